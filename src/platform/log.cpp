@@ -1,0 +1,28 @@
+#include "platform/log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+std::atomic<LogSink> g_sink{nullptr};
+}
+
+void SetLogSink(LogSink sink) { g_sink.store(sink); }
+
+void Log(const char* format, ...)
+{
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (LogSink sink = g_sink.load())
+        sink(line);
+    else
+        std::fputs(line, stderr);
+}
+
+} // namespace plat
