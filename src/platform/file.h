@@ -1,0 +1,115 @@
+// Files and folders. Inside the program names keep the Windows form ("Data\Textures\A.TEX", "Z:\tmp\x");
+// this layer maps them onto the disk: drive Z: is the Linux root, other drive letters come from
+// VANTREL_DRIVE_<letter> (a Linux folder), backslashes become slashes and every component is matched
+// without regard to case against what exists on disk.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// A Windows-form name mapped to a Linux path. Absolute names ("X:\..." or "\\server\...") map through the
+// drive table; relative ones are taken relative to the current folder. Existing components are matched
+// case-insensitively; components that don't exist yet keep the case given. Returns false (with a message in
+// error) for a drive letter that has no mapping or a name that is empty.
+bool MapPath(std::string_view name, std::string& path, std::string* error = nullptr);
+
+// A relative Windows-form name placed under a Linux root folder, for names that must stay inside that folder
+// (the output folder, received files). Refuses absolute names, drive letters and ".." components.
+bool MapRelativePath(const std::string& root, std::string_view name, std::string& path,
+                     std::string* error = nullptr);
+
+// True for "X:\...", "X:/...", "\\..." and "/..." names.
+bool IsAbsoluteName(std::string_view name);
+
+enum class OpenMode {
+    Read,      // existing file, read only
+    Write,     // create or truncate, write only
+    ReadWrite, // existing file, read and write
+    Create,    // create if missing, keep contents, read and write
+};
+
+enum class SeekFrom { Begin, Current, End };
+
+// An open file; closes itself. Paths given to it are Linux paths (use MapPath first).
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    bool Open(const std::string& path, OpenMode mode);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Bytes transferred, or -1 on error. Read returns 0 at the end.
+    int64_t Read(void* buffer, size_t size);
+    int64_t Write(const void* buffer, size_t size);
+    // New position, or -1 on error.
+    int64_t Seek(int64_t offset, SeekFrom from);
+    int64_t Tell() const;
+    int64_t Size() const;
+    bool Flush();
+
+private:
+    int fd_ = -1;
+};
+
+// A file written whole under a temporary name in the target's folder and renamed over the target by
+// Commit, so a failed or abandoned write never leaves a partial file behind.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter(); // abandons (deletes the temporary) unless committed
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Open(const std::string& path);
+    File& file() { return file_; }
+    bool Write(const void* data, size_t size);
+    bool Commit();
+    void Abandon();
+
+private:
+    File file_;
+    std::string target_;
+    std::string temp_;
+};
+
+// Writes a whole file through AtomicFileWriter.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
+
+struct FindData {
+    std::string name;        // the name as it is on disk
+    bool isFolder = false;
+    uint64_t size = 0;
+    int64_t writeTime = 0;   // seconds since 1970
+    int64_t writeTimeNs = 0; // nanoseconds within that second
+};
+
+// Lists the entries of a folder whose names match a wildcard pattern ('*' any run, '?' one character,
+// no regard to case), sorted by name ignoring case so every machine scans in the same order.
+// "." and ".." are never listed. Returns false when the folder cannot be read.
+bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+bool GetFileInfo(const std::string& path, FindData& out);
+// Creates the folder and any missing parents.
+bool CreateFolder(const std::string& path);
+bool DeleteFile(const std::string& path);
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Full path of the running program and the folder that holds it (with a trailing slash).
+std::string ProgramPath();
+std::string ProgramFolder();
+
+} // namespace plat
