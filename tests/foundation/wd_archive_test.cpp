@@ -6,7 +6,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 TEST(WdArchive, BuildAndReadBackPlainAndCompressed)
 {
@@ -17,11 +17,11 @@ TEST(WdArchive, BuildAndReadBackPlainAndCompressed)
         b.SetTitle("Pack");
         CWdArchiveBuilder::MemberOptions zip;
         zip.compress = true;
-        ASSERT_TRUE(b.AddFile("Textures\\a.tex", Bytes("texture a"), {}));
-        ASSERT_TRUE(b.AddFile("Textures\\b.tex", Bytes(std::string(2000, 'b')), zip));
+        ASSERT_TRUE(b.AddFile("Textures\\a.tex", BytesOf("texture a"), {}));
+        ASSERT_TRUE(b.AddFile("Textures\\b.tex", BytesOf(std::string(2000, 'b')), zip));
         ASSERT_TRUE(b.AddLink("Textures\\c.tex", "Textures\\a.tex"));
         std::string error;
-        EXPECT_FALSE(b.AddFile("TEXTURES\\A.TEX", Bytes("dup"), {}, &error));
+        EXPECT_FALSE(b.AddFile("TEXTURES\\A.TEX", BytesOf("dup"), {}, &error));
         EXPECT_NE(error.find("twice"), std::string::npos);
         std::vector<uint8_t> image = b.Build();
 
@@ -76,7 +76,7 @@ TEST(WdArchive, DamagedDirectoriesAreRefused)
     CWdArchiveBuilder b;
     b.SetTime(5);
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(b.AddFile("f" + std::to_string(i), Bytes("x"), {}));
+        ASSERT_TRUE(b.AddFile("f" + std::to_string(i), BytesOf("x"), {}));
     std::vector<uint8_t> image = b.Build();
     WdDirectory dir;
     ASSERT_TRUE(ExtractWdDirectory(image.data(), image.size(), false, dir));
