@@ -50,7 +50,12 @@ CCpuInfo BuildCpuInfo(const plat::CpuIdWords& words, bool (*sseProbe)())
 
 const CCpuInfo& CpuInfo()
 {
-    static const CCpuInfo info = BuildCpuInfo(plat::ReadCpuId(), &plat::ProbeSse);
+    static const CCpuInfo info = [] {
+        CCpuInfo built = BuildCpuInfo(plat::ReadCpuId(), &plat::ProbeSse);
+        // We carry no 3DNow! kernels (today's processors lack the instructions), so the plain ones always run.
+        built.Has3DNow = 0;
+        return built;
+    }();
     return info;
 }
 
