@@ -1,5 +1,6 @@
 #include "foundation/block_pool.h"
 
+#include "foundation/memory.h"
 #include "platform/log.h"
 
 #include <cstdlib>
@@ -21,15 +22,10 @@ CBlockPool::~CBlockPool()
     }
 }
 
-bool CBlockPool::MakeChunk()
+void CBlockPool::MakeChunk()
 {
-    auto* chunk = static_cast<uint8_t*>(std::malloc(blockSize_ * kBlocksPerChunk));
-    auto* stack = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * kBlocksPerChunk));
-    if (chunk == nullptr || stack == nullptr) {
-        std::free(chunk);
-        std::free(stack);
-        return false;
-    }
+    auto* chunk = static_cast<uint8_t*>(AllocZeroedArray(kBlocksPerChunk, blockSize_));
+    auto* stack = static_cast<uint16_t*>(AllocZeroedArray(kBlocksPerChunk, sizeof(uint16_t)));
     // Entry j holds 511 - j, so a fresh chunk hands out its blocks in address order.
     for (int j = 0; j < kBlocksPerChunk; ++j) {
         stack[j] = uint16_t(kBlocksPerChunk - 1 - j);
@@ -38,7 +34,6 @@ bool CBlockPool::MakeChunk()
     freeStacks_[chunkCount_] = stack;
     freeCounts_[chunkCount_] = kBlocksPerChunk;
     ++chunkCount_;
-    return true;
 }
 
 void* CBlockPool::Alloc()
@@ -55,16 +50,11 @@ void* CBlockPool::Alloc()
                 plat::Log("block pool of %zu-byte blocks: all %d chunks are full; further blocks come from the heap",
                           blockSize_, kMaxChunks);
             }
-            void* block = zeroFill_ ? std::calloc(1, blockSize_) : std::malloc(blockSize_);
-            if (block != nullptr) {
-                ++overflowBlocks_;
-                ++blocksInUse_;
-            }
-            return block;
+            ++overflowBlocks_;
+            ++blocksInUse_;
+            return AllocZeroed(blockSize_);
         }
-        if (!MakeChunk()) {
-            return nullptr;
-        }
+        MakeChunk();
     }
     uint16_t index = freeStacks_[chunk][--freeCounts_[chunk]];
     ++blocksInUse_;

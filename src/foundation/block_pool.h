@@ -17,8 +17,8 @@ public:
     CBlockPool(const CBlockPool&) = delete;
     CBlockPool& operator=(const CBlockPool&) = delete;
 
-    // One block, zero-filled when the pool says so; none only when memory runs out. Once all 255 chunks are
-    // full, blocks come from the general heap instead (logged once), so play goes on.
+    // One block, zero-filled when the pool says so. Once all 255 chunks are full, blocks come from the general
+    // heap instead (logged once), so play goes on. Memory exhaustion ends the program, as in AllocZeroed.
     void* Alloc();
     // Takes back a block from this pool's Alloc; none is ignored.
     void Free(void* block);
@@ -36,7 +36,7 @@ public:
 
 private:
     int FindChunk(const void* block) const;
-    bool MakeChunk();
+    void MakeChunk();
 
     uint8_t* chunks_[kMaxChunks] = {};
     uint16_t* freeStacks_[kMaxChunks] = {};
@@ -57,8 +57,7 @@ void* BlockPoolAllocChecked(CBlockPool& pool, size_t size) noexcept;
 
 // Gives a class its own block pool: inside the class body, DECLARE_BLOCK_POOL(CMyClass, zeroFill) makes every
 // `new CMyClass` take a block of that pool and every delete give it back. The pool is a function-local static,
-// so static initialisers may use it safely, and it is torn down at exit. The allocation does not throw: a
-// new-expression yields none when no memory is left, without running the constructor.
+// so static initialisers may use it safely, and it is torn down at exit.
 #define DECLARE_BLOCK_POOL(Class, zeroFill)                                                                     \
 public:                                                                                                        \
     static CBlockPool& GetPool()                                                                               \

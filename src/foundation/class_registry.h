@@ -41,7 +41,7 @@ bool WriteClassId(CStream& stream, const CStreamable& object);
 CStreamable* ReadClassIdAndCreate(CStream& stream);
 
 // The factory of a default-constructible class: `new` runs the class's own allocation (zero-filled memory, or a
-// block of its pool), and yields none when that memory is not available.
+// block of its pool).
 template <class T>
 CStreamable* CreateInstance()
 {

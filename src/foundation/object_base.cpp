@@ -1,19 +1,17 @@
 #include "foundation/object_base.h"
 
+#include "foundation/memory.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#if __has_include("foundation/stream.h")
-#include "foundation/stream.h"
-#define VANTREL_HAVE_STREAM 1
-#endif
 
 uint32_t CStreamable::GetClassId() const { return 0; }
 bool CStreamable::Load(CStream&) { return true; }
 bool CStreamable::Save(CStream&) { return true; }
 CStreamable::~CStreamable() = default;
 
-void* CStreamable::operator new(size_t size) noexcept { return std::calloc(1, size); }
+void* CStreamable::operator new(size_t size) noexcept { return AllocZeroed(size); }
 void CStreamable::operator delete(void* block) noexcept { std::free(block); }
 
 void CPersistentObject::SetInitialized() { flags |= kObjectInitialized; }
@@ -51,7 +49,7 @@ int32_t CRefObject::Release()
     return count;
 }
 
-void* CRefObject::operator new(size_t size) noexcept { return std::calloc(1, size); }
+void* CRefObject::operator new(size_t size) noexcept { return AllocZeroed(size); }
 void CRefObject::operator delete(void* block) noexcept { std::free(block); }
 
 int32_t CRefStreamable::Release()
@@ -121,11 +119,8 @@ int32_t CHandle::GetId() const
     return id;
 }
 
-#ifdef VANTREL_HAVE_STREAM
-#else
-// Stand-ins until the stream layer is merged.
+// Stand-ins until the stream layer is merged: they move nothing and report failure.
 bool CPersistentObject::Load(CStream&) { return false; }
 bool CPersistentObject::Save(CStream&) { return false; }
 bool CRefPersistentObject::Load(CStream&) { return false; }
 bool CRefPersistentObject::Save(CStream&) { return false; }
-#endif
