@@ -7,10 +7,7 @@
 #include "foundation/zlib_block.h"
 #include "platform/file.h"
 #include "platform/log.h"
-#if __has_include("platform/registry.h")
 #include "platform/registry.h"
-#define VFS_HAVE_REGISTRY 1
-#endif
 #include "platform/resource.h"
 
 #include <algorithm>
@@ -173,7 +170,6 @@ void CFileSystem::Init(const char* programFile, const char* title, const char* i
                        const char* subkeyName, const char* dataPathValue, const char* outputDirValue,
                        plat::Registry* registry)
 {
-#ifdef VFS_HAVE_REGISTRY
     if (subkeyName && *subkeyName) {
         plat::Registry& reg = registry ? *registry : plat::Registry::Global();
         plat::RegKey user, machine;
@@ -210,9 +206,6 @@ void CFileSystem::Init(const char* programFile, const char* title, const char* i
             }
         }
     }
-#else
-    (void)subkeyName, (void)dataPathValue, (void)outputDirValue, (void)registry;
-#endif
     if (programFile && *programFile) {
         CFileEntry entry;
         entry.title = title ? title : "";
