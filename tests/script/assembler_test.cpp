@@ -151,6 +151,15 @@ const GoldenCase GoldenCases[] = {
     {"setg byte [ebx]", 0x1C0F, {M(AsmEBX, 0, 1)}, "0F 9F 03"},
     // The compare-and-exchange pair keeps the A6/A7 opcodes.
     {"cmpxchg (A7)", 0x800, {R(AsmECX), R(AsmEDX)}, "0F A7 D1"},
+    {"cmpxchg byte (A6)", 0x800, {M(AsmEBX, 0, 1), R(AsmAL)}, "0F A6 03"},
+    {"cmpxchg word (A7)", 0x800, {M(AsmEBX, 4, 2), R(AsmSI)}, "66 0F A7 73 04"},
+    // The 0F 10-13 move pair, in all six forms.
+    {"move 0F 10", 0x2000, {M(AsmEAX, 0, 1), R(AsmCL)}, "0F 10 08"},
+    {"move 0F 11 word", 0x2000, {M(AsmEAX, 0, 2), R(AsmCX)}, "66 0F 11 08"},
+    {"move 0F 11", 0x2000, {R(AsmEDX), R(AsmECX)}, "0F 11 CA"},
+    {"move 0F 12", 0x2000, {R(AsmCL), M(AsmEAX, 0, 1)}, "0F 12 08"},
+    {"move 0F 13 word", 0x2000, {R(AsmCX), M(AsmEAX, 0, 2)}, "66 0F 13 08"},
+    {"move 0F 13", 0x2000, {R(AsmECX), M(AsmEAX, 0, 4)}, "0F 13 08"},
     {"xadd", 0x801, {M(AsmEAX, 0), R(AsmEDX)}, "0F C1 10"},
 };
 
