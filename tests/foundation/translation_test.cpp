@@ -139,5 +139,26 @@ TEST(LanguageText, ParsesKeyTextLines)
     EXPECT_FALSE(ParseLanguageText(" = x", pairs, error));
 }
 
+TEST(LanTool, WrittenFileLoads)
+{
+    // The suite runs from <build>/tests; the tools sit in <build>/tools.
+    const std::string binary = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+    auto dir = std::filesystem::temp_directory_path() / ("lantool_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "texts.txt") << "translateHello = Hello <%0>\ntranslateTab = a\\tb\n";
+    std::string command = binary + "/tools/lantool " + (dir / "texts.txt").string() + " " +
+                          (dir / "English.lan").string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "English.lan", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+
+    CTranslationMap map;
+    CMemoryLanguageSource source(bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadLanguageFile(source, map));
+    ASSERT_NE(map.Find("translatehello"), nullptr);
+    EXPECT_STREQ(map.Find("translateHello")->c_str(), "Hello <%0>");
+    EXPECT_STREQ(map.Find("translateTab")->c_str(), "a\tb");
+}
 
 } // namespace
