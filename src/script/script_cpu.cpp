@@ -16,8 +16,12 @@
 namespace {
 
 // Guest address map. Page 0 and everything not listed stay unmapped, so null and wild pointers fault.
-constexpr uint32_t kTrampoline = 0x00010000;  // "jmp eax": every call starts here, which keeps one start block
-constexpr uint32_t kSentinel = 0x00010010;    // return address of every host call; reaching it ends the call
+// Every call starts with "jmp eax" here rather than at the handler: the emulator translates its start block anew
+// on every start, so that block is kept tiny.
+constexpr uint32_t kTrampoline = 0x00010000;
+// Return address of every host call: a halt there ends the call. Stopping on a halt costs far less than the
+// emulator's own stop address, which makes it translate code again on every start.
+constexpr uint32_t kSentinel = 0x00010010;
 constexpr uint32_t kTrapBase = 0x00011000;    // native i's trap at kTrapBase + 8 * i
 constexpr uint32_t kTrapSlot = 8;
 constexpr uint32_t kCodeBase = 0x10000000;
@@ -251,10 +255,11 @@ struct CScriptCpu::SImpl {
             uc = nullptr;
             return false;
         }
-        static const uint8_t kStart[] = {0xFF, 0xE0};  // jmp eax
         std::array<uint8_t, kPageSize> page{};
-        std::fill(page.begin(), page.end(), 0xCC);     // int3: faults if ever reached
-        std::memcpy(page.data(), kStart, sizeof kStart);
+        std::fill(page.begin(), page.end(), 0xCC);  // int3: faults if ever reached
+        page[0] = 0xFF;                              // jmp eax
+        page[1] = 0xE0;
+        page[kSentinel - kTrampoline] = 0xF4;        // hlt
         uc_hook hook = 0;
         if (uc_mem_map(uc, kTrampoline, kPageSize, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
             uc_mem_write(uc, kTrampoline, page.data(), page.size()) != UC_ERR_OK ||
@@ -556,16 +561,23 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     if (depth > 0) {
         uc_context_save(s.uc, s.contexts[depth]);
     }
+    // The frame: the return address (the halt that ends the call), then the arguments, first lowest.
     esp -= static_cast<uint32_t>(frameSize);
-    std::vector<uint32_t> frame(argCount + 1);
+    std::array<uint32_t, 16> small;
+    std::vector<uint32_t> large;
+    uint32_t* frame = small.data();
+    if (argCount + 1 > small.size()) {
+        large.resize(argCount + 1);
+        frame = large.data();
+    }
     frame[0] = kSentinel;
-    std::copy(args, args + argCount, frame.begin() + 1);
-    uc_mem_write(s.uc, esp, frame.data(), frameSize);
+    std::copy(args, args + argCount, frame + 1);
+    uc_mem_write(s.uc, esp, frame, frameSize);
     uc_reg_write(s.uc, UC_X86_REG_ESP, &esp);
     uc_reg_write(s.uc, UC_X86_REG_EAX, &address);
 
     s.frames.emplace_back();
-    const uc_err err = uc_emu_start(s.uc, kTrampoline, kSentinel, 0, 0);
+    const uc_err err = uc_emu_start(s.uc, kTrampoline, 0, 0, 0);
     const SFrame done = s.frames.back();
     s.frames.pop_back();
     uint32_t eax = 0;
@@ -598,9 +610,13 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     default:
         return fail(EScriptFault::EmulatorFailed, eip);
     }
-    if (eip != kSentinel) {
-        // Stopped without reaching the return address: a budget stop in a nested call, or a halt instruction.
-        return fail(s.blocksLeft < 0 ? EScriptFault::BudgetExceeded : EScriptFault::Interrupt, eip);
+    if (eip != kSentinel + 1) {
+        // Stopped elsewhere: a budget stop in a nested call, a jump to address 0 (the emulator's stop address when
+        // none is given) or a halt instruction of the script's own.
+        const EScriptFault fault = s.blocksLeft < 0 ? EScriptFault::BudgetExceeded
+                                   : eip == 0       ? EScriptFault::MemoryAccess
+                                                    : EScriptFault::Interrupt;
+        return fail(fault, eip);
     }
     result.value = eax;
     return result;

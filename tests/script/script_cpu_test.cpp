@@ -130,6 +130,32 @@ TEST(ScriptCpu, HandlerCallsNativeWithThreeArgumentsInOrderAndBothPopTheirs)
     }
 }
 
+TEST(ScriptCpu, EveryArgumentCountArrivesInOrder)
+{
+    CScriptCpu cpu;
+    for (uint32_t n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        // handler(w1 .. wn): eax = wn * 65536 + w1 * 256 + w(n/2+1); ret 4n
+        CCode code;
+        code.Emit({0x8B, 0x44, 0x24, int(4 * n)});                   // mov eax, [esp + 4n]
+        code.Emit({0xC1, 0xE0, 0x08});                               // shl eax, 8
+        code.Emit({0x03, 0x44, 0x24, 0x04});                         // add eax, [esp + 4]
+        code.Emit({0xC1, 0xE0, 0x08});                               // shl eax, 8
+        code.Emit({0x03, 0x44, 0x24, int(4 * (n / 2 + 1))});         // add eax, [esp + 4(n/2+1)]
+        code.Ret(int(4 * n));
+        const uint32_t address = code.Load(cpu);
+        std::vector<uint32_t> words(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            words[i] = i + 1;
+        }
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const SScriptCallResult r = cpu.Call(address, words.data(), n);
+            ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+            EXPECT_EQ(r.value, n * 65536 + 256 + (n / 2 + 1));
+        }
+    }
+}
+
 TEST(ScriptCpu, NativeCallsBackIntoModuleCodeAndCallerRegistersSurvive)
 {
     CScriptCpu cpu;
