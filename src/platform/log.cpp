@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace plat {
 
@@ -21,8 +22,13 @@ void Log(const char* format, ...)
     va_end(args);
     if (LogSink sink = g_sink.load())
         sink(line);
-    else
+    else {
+        // Callers hand over one line each, with or without its newline.
         std::fputs(line, stderr);
+        size_t n = std::strlen(line);
+        if (n == 0 || line[n - 1] != '\n')
+            std::fputc('\n', stderr);
+    }
 }
 
 } // namespace plat

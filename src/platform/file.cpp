@@ -1,0 +1,552 @@
+#include "platform/file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveName(std::string_view name)
+{
+    return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+// Orders names ignoring case; names that differ only in case fall back to byte order so the result is total.
+bool LessNoCase(const std::string& a, const std::string& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = (unsigned char)AsciiLower(a[i]), cb = (unsigned char)AsciiLower(b[i]);
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view rest)
+{
+    std::vector<std::string_view> parts;
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && IsSeparator(rest[i]))
+            ++i;
+        size_t start = i;
+        while (i < rest.size() && !IsSeparator(rest[i]))
+            ++i;
+        if (i > start)
+            parts.push_back(rest.substr(start, i - start));
+    }
+    return parts;
+}
+
+void SetError(std::string* error, std::string_view name, const char* why)
+{
+    if (error) {
+        *error = "'";
+        error->append(name);
+        error->append("': ");
+        error->append(why);
+    }
+}
+
+// Appends the components to base, each matched against the folder contents without regard to case. Once a
+// component doesn't exist, the rest can't either and keep the case given.
+std::string AppendMatched(std::string base, const std::vector<std::string_view>& parts)
+{
+    bool exists = true;
+    for (std::string_view part : parts) {
+        if (part == ".")
+            continue;
+        std::string folder = base.empty() ? "." : base;
+        if (!base.empty() && base.back() != '/')
+            base += '/';
+        if (part == ".." || !exists) {
+            base.append(part);
+            continue;
+        }
+        std::string candidate = base + std::string(part);
+        struct stat st;
+        if (lstat(candidate.c_str(), &st) == 0) {
+            base = std::move(candidate);
+            continue;
+        }
+        std::string best;
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string_view entryName = entry->d_name;
+                if (EqualNoCase(entryName, part) && (best.empty() || LessNoCase(std::string(entryName), best)))
+                    best = entryName;
+            }
+            closedir(dir);
+        }
+        if (best.empty()) {
+            exists = false;
+            base.append(part);
+        } else {
+            base += best;
+        }
+    }
+    return base;
+}
+
+std::atomic<uint32_t> g_tempCounter{0};
+
+} // namespace
+
+bool IsAbsoluteName(std::string_view name) { return IsDriveName(name) || (!name.empty() && IsSeparator(name[0])); }
+
+bool MapPath(std::string_view name, std::string& path, std::string* error)
+{
+    if (name.empty()) {
+        SetError(error, name, "empty file name");
+        return false;
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        SetError(error, name, "file name contains a zero byte");
+        return false;
+    }
+    std::string base;
+    std::string_view rest = name;
+    if (IsDriveName(name)) {
+        char letter = char(name[0] & ~0x20);
+        if (letter == 'Z') {
+            base = "/";
+        } else {
+            char variable[] = "VANTREL_DRIVE_?";
+            variable[sizeof variable - 2] = letter;
+            const char* folder = std::getenv(variable);
+            if (!folder || !*folder) {
+                std::string why = std::string("drive ") + letter + ": has no folder (set " + variable + ")";
+                SetError(error, name, why.c_str());
+                return false;
+            }
+            base = folder;
+        }
+        rest = name.substr(2);
+    } else if (name.size() >= 2 && name[0] == '\\' && name[1] == '\\') {
+        SetError(error, name, "network names are not supported");
+        return false;
+    } else if (IsSeparator(name[0])) {
+        base = "/";
+    }
+    path = AppendMatched(std::move(base), SplitComponents(rest));
+    if (path.empty())
+        path = ".";
+    else if (IsSeparator(name.back()) && path.back() != '/')
+        path += '/';
+    return true;
+}
+
+bool MapRelativePath(const std::string& root, std::string_view name, std::string& path, std::string* error)
+{
+    if (name.empty()) {
+        SetError(error, name, "empty file name");
+        return false;
+    }
+    if (name.find('\0') != std::string_view::npos) {
+        SetError(error, name, "file name contains a zero byte");
+        return false;
+    }
+    if (IsAbsoluteName(name)) {
+        SetError(error, name, "absolute names are not allowed here");
+        return false;
+    }
+    if (name.find(':') != std::string_view::npos) {
+        SetError(error, name, "drive letters and ':' are not allowed in a file name");
+        return false;
+    }
+    std::vector<std::string_view> parts = SplitComponents(name);
+    std::erase(parts, std::string_view("."));
+    for (std::string_view part : parts) {
+        if (part == "..") {
+            SetError(error, name, "'..' would leave the folder");
+            return false;
+        }
+    }
+    if (parts.empty()) {
+        SetError(error, name, "names no file");
+        return false;
+    }
+    path = AppendMatched(root.empty() ? std::string(".") : root, parts);
+    return true;
+}
+
+// ---- File ----
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::Open(const std::string& path, OpenMode mode)
+{
+    Close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case OpenMode::Write:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case OpenMode::Create:
+        flags |= O_RDWR | O_CREAT;
+        break;
+    }
+    do
+        fd_ = ::open(path.c_str(), flags, 0666);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        Close();
+        errno = EISDIR;
+        return false;
+    }
+    return true;
+}
+
+void File::Close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+int64_t File::Read(void* buffer, size_t size)
+{
+    if (fd_ < 0)
+        return -1;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done ? int64_t(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t File::Write(const void* buffer, size_t size)
+{
+    if (fd_ < 0)
+        return -1;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t File::Seek(int64_t offset, SeekFrom from)
+{
+    if (fd_ < 0)
+        return -1;
+    int whence = from == SeekFrom::Begin ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    return ::lseek(fd_, off_t(offset), whence);
+}
+
+int64_t File::Tell() const { return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR); }
+
+int64_t File::Size() const
+{
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+bool File::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+// ---- AtomicFileWriter ----
+
+AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+
+bool AtomicFileWriter::Open(const std::string& path)
+{
+    Abandon();
+    if (path.empty() || path.back() == '/')
+        return false;
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A hidden name, so folder scans don't list a file that is still being written.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = folder + "." + base + ".tmp" + std::to_string(getpid()) + "-" +
+                           std::to_string(g_tempCounter.fetch_add(1));
+        int fd;
+        do
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            ::close(fd);
+            if (!file_.Open(temp, OpenMode::ReadWrite)) {
+                ::unlink(temp.c_str());
+                return false;
+            }
+            target_ = path;
+            temp_ = std::move(temp);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size)
+{
+    return file_.IsOpen() && file_.Write(data, size) == int64_t(size);
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (!file_.IsOpen() || temp_.empty())
+        return false;
+    bool ok = file_.Flush();
+    file_.Close();
+    if (ok)
+        ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp_.c_str());
+    temp_.clear();
+    target_.clear();
+    return ok;
+}
+
+void AtomicFileWriter::Abandon()
+{
+    file_.Close();
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+    target_.clear();
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size)
+{
+    AtomicFileWriter writer;
+    return writer.Open(path) && writer.Write(data, size) && writer.Commit();
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
+{
+    File file;
+    if (!file.Open(path, OpenMode::Read))
+        return false;
+    data.clear();
+    uint8_t chunk[65536];
+    for (;;) {
+        int64_t n = file.Read(chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        data.insert(data.end(), chunk, chunk + n);
+    }
+}
+
+// ---- Folders ----
+
+bool WildcardMatch(std::string_view pattern, std::string_view name)
+{
+    // "*.*" means every name to the programs that use it, names without a dot included.
+    if (pattern == "*.*")
+        pattern = "*";
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+namespace {
+
+void FillFindData(const struct stat& st, FindData& out)
+{
+    out.isFolder = S_ISDIR(st.st_mode);
+    out.size = out.isFolder ? 0 : uint64_t(st.st_size);
+    out.writeTime = st.st_mtim.tv_sec;
+    out.writeTimeNs = st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out)
+{
+    out.clear();
+    std::string dirPath = folder.empty() ? std::string(".") : folder;
+    DIR* dir = opendir(dirPath.c_str());
+    if (!dir)
+        return false;
+    int dfd = dirfd(dir);
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !WildcardMatch(pattern, name))
+            continue;
+        struct stat st;
+        if (fstatat(dfd, entry->d_name, &st, 0) != 0)
+            continue; // a dangling link or a file removed meanwhile
+        FindData data;
+        data.name = name;
+        FillFindData(st, data);
+        out.push_back(std::move(data));
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end(), [](const FindData& a, const FindData& b) { return LessNoCase(a.name, b.name); });
+    return true;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool GetFileInfo(const std::string& path, FindData& out)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    size_t slash = trimmed.rfind('/');
+    out.name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    FillFindData(st, out);
+    return true;
+}
+
+bool CreateFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (FolderExists(path))
+        return true;
+    std::string prefix;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!prefix.empty() && prefix != "/" && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+        }
+        if (i < path.size())
+            prefix += path[i];
+    }
+    return FolderExists(path);
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
+{
+    File source;
+    if (!source.Open(from, OpenMode::Read))
+        return false;
+    struct stat st;
+    if (failIfExists && lstat(to.c_str(), &st) == 0)
+        return false;
+    AtomicFileWriter writer;
+    if (!writer.Open(to))
+        return false;
+    uint8_t chunk[65536];
+    for (;;) {
+        int64_t n = source.Read(chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!writer.Write(chunk, size_t(n)))
+            return false;
+    }
+    return writer.Commit();
+}
+
+bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+std::string ProgramPath()
+{
+    std::string path(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || size_t(n) >= path.size())
+        return {};
+    path.resize(size_t(n));
+    return path;
+}
+
+std::string ProgramFolder()
+{
+    std::string path = ProgramPath();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace plat
