@@ -15,14 +15,21 @@ namespace plat {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 bool IsDriveName(std::string_view name)
 {
-    return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return name.size() >= 2 && name[1] == ':' &&
+           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -118,7 +125,10 @@ std::atomic<uint32_t> g_tempCounter{0};
 
 } // namespace
 
-bool IsAbsoluteName(std::string_view name) { return IsDriveName(name) || (!name.empty() && IsSeparator(name[0])); }
+bool IsAbsoluteName(std::string_view name)
+{
+    return IsDriveName(name) || (!name.empty() && IsSeparator(name[0]));
+}
 
 bool MapPath(std::string_view name, std::string& path, std::string* error)
 {
@@ -198,9 +208,15 @@ bool MapRelativePath(const std::string& root, std::string_view name, std::string
 
 // ---- File ----
 
-File::~File() { Close(); }
+File::~File()
+{
+    Close();
+}
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept
 {
@@ -296,7 +312,10 @@ int64_t File::Seek(int64_t offset, SeekFrom from)
     return ::lseek(fd_, off_t(offset), whence);
 }
 
-int64_t File::Tell() const { return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR); }
+int64_t File::Tell() const
+{
+    return fd_ < 0 ? -1 : ::lseek(fd_, 0, SEEK_CUR);
+}
 
 int64_t File::Size() const
 {
@@ -306,11 +325,17 @@ int64_t File::Size() const
     return st.st_size;
 }
 
-bool File::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool File::Flush()
+{
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
 
 // ---- AtomicFileWriter ----
 
-AtomicFileWriter::~AtomicFileWriter() { Abandon(); }
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Abandon();
+}
 
 bool AtomicFileWriter::Open(const std::string& path)
 {
@@ -322,8 +347,8 @@ bool AtomicFileWriter::Open(const std::string& path)
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     // A hidden name, so folder scans don't list a file that is still being written.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + "." + base + ".tmp" + std::to_string(getpid()) + "-" +
-                           std::to_string(g_tempCounter.fetch_add(1));
+        std::string temp =
+            folder + "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(g_tempCounter.fetch_add(1));
         int fd;
         do
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -504,7 +529,10 @@ bool CreateFolder(const std::string& path)
     return FolderExists(path);
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
 {
@@ -530,7 +558,10 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     return writer.Commit();
 }
 
-bool RenameFile(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::string ProgramPath()
 {

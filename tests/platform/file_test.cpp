@@ -37,7 +37,8 @@ std::string WinName(const TempFolder& tmp, const std::string& name)
     return out;
 }
 
-class FileNames : public ::testing::Test {
+class FileNames : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -53,7 +54,8 @@ protected:
 
 TEST_F(FileNames, MapPathMatchesEachComponentIgnoringCase)
 {
-    struct Case {
+    struct Case
+    {
         std::string name;
         std::string expected; // "@" stands for the temporary folder
     } cases[] = {
@@ -90,7 +92,8 @@ TEST_F(FileNames, MapPathRelativeNamesStartAtTheCurrentFolder)
 
 TEST_F(FileNames, MapPathRefusesWhatItCannotMap)
 {
-    for (const std::string& name : std::vector<std::string>{"", "Q:\\x", "\\\\server\\share\\x", std::string("a\0b", 3)}) {
+    for (const std::string& name :
+         std::vector<std::string>{"", "Q:\\x", "\\\\server\\share\\x", std::string("a\0b", 3)}) {
         std::string path, error;
         EXPECT_FALSE(plat::MapPath(name, path, &error)) << name;
         EXPECT_FALSE(error.empty()) << name;
@@ -102,7 +105,8 @@ TEST_F(FileNames, MapPathRefusesWhatItCannotMap)
 
 TEST_F(FileNames, MapRelativePathStaysInsideItsRoot)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* expected; // nullptr: refused
     } cases[] = {
@@ -142,15 +146,24 @@ TEST(FileNamesPlain, AbsoluteNamesAndWildcards)
     for (const char* name : {"", "x", "Data\\x", "1:\\x", ".\\x"})
         EXPECT_FALSE(plat::IsAbsoluteName(name)) << name;
 
-    struct Case {
+    struct Case
+    {
         const char* pattern;
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "anything.txt", true},      {"*.*", "README", true},       {"*.tex", "A.TEX", true},
-        {"*.tex", "a.texx", false},       {"a?c", "ABC", true},          {"a?c", "ac", false},
-        {"*a*b*c", "xxaxxbxxcxc", true},  {"*a*b*c", "xxaxxbxxcxd", false}, {"", "", true},
-        {"", "a", false},                 {"map??.lvl", "MAP01.LVL", true}, {"**", "", true},
+        {"*", "anything.txt", true},
+        {"*.*", "README", true},
+        {"*.tex", "A.TEX", true},
+        {"*.tex", "a.texx", false},
+        {"a?c", "ABC", true},
+        {"a?c", "ac", false},
+        {"*a*b*c", "xxaxxbxxcxc", true},
+        {"*a*b*c", "xxaxxbxxcxd", false},
+        {"", "", true},
+        {"", "a", false},
+        {"map??.lvl", "MAP01.LVL", true},
+        {"**", "", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

@@ -1,0 +1,48 @@
+#include "foundation/class_registry.h"
+
+#include "platform/log.h"
+
+namespace {
+
+// Function-local, so registrations from static initialisers of any file find the list ready.
+CClassRecord*& ClassListHead()
+{
+    static CClassRecord* head = nullptr;
+    return head;
+}
+
+} // namespace
+
+bool RegisterClass(CClassRecord& record)
+{
+    for (const CClassRecord* r = ClassListHead(); r != nullptr; r = r->next) {
+        if (r == &record || r->classId == record.classId) {
+            plat::Log("class id 0x%X is registered twice; the second registration is ignored", record.classId);
+            return false;
+        }
+    }
+    record.next = ClassListHead();
+    ClassListHead() = &record;
+    return true;
+}
+
+const CClassRecord* FindClassRecord(uint32_t classId)
+{
+    for (const CClassRecord* r = ClassListHead(); r != nullptr; r = r->next) {
+        if (r->classId == classId) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+const CClassRecord* GetFirstClassRecord() { return ClassListHead(); }
+
+CStreamable* CreateObjectByClassId(uint32_t classId)
+{
+    const CClassRecord* record = FindClassRecord(classId);
+    if (record == nullptr || record->factory == nullptr) {
+        return nullptr;
+    }
+    return record->factory();
+}

@@ -1,0 +1,318 @@
+#include "platform/registry.h"
+
+#include "platform/file.h"
+#include "platform/log.h"
+#include "platform/temp_folder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> g_logLines;
+void CaptureLog(const char* line) { g_logLines.push_back(line); }
+
+std::string Slurp(const std::string& path)
+{
+    std::vector<uint8_t> data;
+    if (!plat::ReadWholeFile(path, data))
+        return "<missing>";
+    return std::string(data.begin(), data.end());
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_logLines.clear();
+        plat::SetLogSink(CaptureLog);
+    }
+    void TearDown() override { plat::SetLogSink(nullptr); }
+
+    std::string UserPath() const { return tmp / "home/user.reg"; }
+    std::string MachinePath() const { return tmp / "machine.reg"; }
+    std::unique_ptr<plat::Registry> Load() { return std::make_unique<plat::Registry>(UserPath(), MachinePath()); }
+
+    TempFolder tmp;
+};
+
+} // namespace
+
+TEST_F(RegistryTest, EverythingRoundTripsThroughTheFile)
+{
+    std::string allBytes;
+    for (int i = 0; i < 256; ++i)
+        allBytes += char(i);
+    const std::string oddKey = "we[ir]d %20 ;key\t\xc3\xa9";
+    {
+        auto reg = Load();
+        plat::RegKey key;
+        ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Software\\Maker\\Game", plat::RegAccess::All, *reg));
+        EXPECT_TRUE(key.SetDword("Frequency", 22050));
+        EXPECT_TRUE(key.SetString("Renderer", "Open \"GL\" \\ \t\n"));
+        EXPECT_TRUE(key.SetValue("Blob", plat::kRegBinary, allBytes.data(), allBytes.size()));
+        EXPECT_TRUE(key.SetValue("Empty", plat::kRegBinary, nullptr, 0));
+        EXPECT_TRUE(key.SetValue("OneByte", plat::kRegSz, "0", 1)); // no terminating zero
+        EXPECT_TRUE(key.SetValue("Odd dword", plat::kRegDword, "abc", 3));
+        EXPECT_TRUE(key.SetValue(allBytes, 0x12345678, "x", 1));
+        EXPECT_TRUE(key.SetValue("", plat::kRegSz, "default", 8));
+        plat::RegKey sub;
+        ASSERT_TRUE(sub.Create(key, oddKey, plat::RegAccess::All));
+        plat::RegKey root;
+        ASSERT_TRUE(root.Open(plat::Hive::CurrentUser, "", plat::RegAccess::All, *reg));
+        EXPECT_TRUE(root.SetDword("AtRoot", 1));
+        plat::RegKey empty;
+        EXPECT_TRUE(empty.Create(plat::Hive::LocalMachine, "Empty\\Nested", plat::RegAccess::Read, *reg));
+    }
+    auto first = Load();
+    auto second = Load();
+    plat::RegKey key;
+    ASSERT_TRUE(key.Open(plat::Hive::CurrentUser, "Software\\Maker\\Game", plat::RegAccess::Read, *first));
+    uint32_t dword = 0, kind = 0, size = 0;
+    EXPECT_TRUE(key.QueryDword("Frequency", dword));
+    EXPECT_EQ(dword, 22050u);
+    std::string text;
+    EXPECT_TRUE(key.QueryString("Renderer", text));
+    EXPECT_EQ(text, "Open \"GL\" \\ \t\n");
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(key.QueryValue("Blob", &kind, &data));
+    EXPECT_EQ(kind, plat::kRegBinary);
+    EXPECT_EQ(std::string(data.begin(), data.end()), allBytes);
+    EXPECT_TRUE(key.QueryValueInfo("OneByte", &kind, &size));
+    EXPECT_EQ(kind, plat::kRegSz);
+    EXPECT_EQ(size, 1u);
+    EXPECT_TRUE(key.QueryString("OneByte", text));
+    EXPECT_EQ(text, "0");
+    EXPECT_FALSE(key.QueryDword("Odd dword", dword)); // a dword of 3 bytes is kept, but is no number
+    EXPECT_TRUE(key.QueryValueInfo("Odd dword", &kind, &size));
+    EXPECT_EQ(size, 3u);
+    EXPECT_TRUE(key.QueryValue(allBytes, &kind, &data));
+    EXPECT_EQ(kind, 0x12345678u);
+    EXPECT_TRUE(key.QueryString("", text));
+    EXPECT_EQ(text, "default");
+    plat::RegKey odd;
+    EXPECT_TRUE(odd.Open(key, oddKey, plat::RegAccess::Read));
+    plat::RegKey nested;
+    EXPECT_TRUE(nested.Open(plat::Hive::LocalMachine, "empty\\NESTED", plat::RegAccess::Read, *second));
+
+    std::string error;
+    auto a = std::make_unique<plat::RegNode>(), b = std::make_unique<plat::RegNode>();
+    ASSERT_TRUE(plat::Registry::Parse(Slurp(UserPath()), *a, &error)) << error;
+    ASSERT_TRUE(plat::Registry::Parse(plat::Registry::Serialize(*a), *b, &error)) << error;
+    EXPECT_TRUE(plat::Registry::TreesEqual(*a, *b));
+    EXPECT_EQ(plat::Registry::Serialize(*a), Slurp(UserPath()));
+    EXPECT_TRUE(g_logLines.empty());
+}
+
+TEST_F(RegistryTest, NamesMatchIgnoringCaseAndEnumerateInOrder)
+{
+    auto reg = Load();
+    plat::RegKey key;
+    ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Network\\DPLobby", plat::RegAccess::All, *reg));
+    plat::RegKey child;
+    for (const char* name : {"zeta", "Alpha", "beta", "ALPHA"})
+        ASSERT_TRUE(child.Create(key, name, plat::RegAccess::All));
+    EXPECT_TRUE(key.SetDword("Second", 2));
+    EXPECT_TRUE(key.SetDword("First", 1));
+    EXPECT_TRUE(key.SetDword("SECOND", 3)); // replaces, keeps its first spelling and place
+
+    uint32_t subkeys = 0, values = 0;
+    ASSERT_TRUE(key.QueryInfo(&subkeys, &values));
+    EXPECT_EQ(subkeys, 3u);
+    EXPECT_EQ(values, 2u);
+    std::vector<std::string> names;
+    std::string name;
+    for (uint32_t i = 0; key.EnumSubKey(i, name); ++i)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "zeta"}));
+    uint32_t kind = 0;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(key.EnumValue(0, name, &kind, &data));
+    EXPECT_EQ(name, "Second");
+    EXPECT_EQ(data, (std::vector<uint8_t>{3, 0, 0, 0}));
+    EXPECT_FALSE(key.EnumValue(2, name));
+
+    plat::RegKey again;
+    ASSERT_TRUE(again.Open(plat::Hive::CurrentUser, "NETWORK\\dplobby\\ZETA", plat::RegAccess::Read, *reg));
+    EXPECT_TRUE(key.DeleteValue("second"));
+    EXPECT_FALSE(key.DeleteValue("second"));
+    ASSERT_TRUE(key.EnumValue(0, name));
+    EXPECT_EQ(name, "First");
+
+    // The other hive is separate.
+    EXPECT_FALSE(again.Open(plat::Hive::LocalMachine, "Network", plat::RegAccess::Read, *reg));
+}
+
+TEST_F(RegistryTest, AccessRulesAndBadPaths)
+{
+    auto reg = Load();
+    plat::RegKey key;
+    EXPECT_FALSE(key.Open(plat::Hive::CurrentUser, "Missing", plat::RegAccess::Read, *reg));
+    EXPECT_FALSE(key.IsOpen());
+    EXPECT_FALSE(key.SetDword("x", 1)); // closed
+    for (const char* bad : {"\\Lead", "Trail\\", "Double\\\\Sep"})
+        EXPECT_FALSE(key.Create(plat::Hive::CurrentUser, bad, plat::RegAccess::All, *reg)) << bad;
+    ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Sound", plat::RegAccess::All, *reg));
+    EXPECT_TRUE(key.SetDword("SoundType", 1));
+
+    plat::RegKey reader;
+    ASSERT_TRUE(reader.Open(plat::Hive::CurrentUser, "Sound", plat::RegAccess::Read, *reg));
+    EXPECT_FALSE(reader.SetDword("SoundType", 2));
+    EXPECT_FALSE(reader.DeleteValue("SoundType"));
+    uint32_t value = 0;
+    EXPECT_TRUE(reader.QueryDword("SoundType", value));
+    EXPECT_EQ(value, 1u);
+    std::string text;
+    EXPECT_FALSE(reader.QueryString("SoundType", text)); // wrong kind
+
+    plat::RegKey moved(std::move(reader));
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(moved.QueryDword("soundtype", value));
+}
+
+TEST_F(RegistryTest, UnwritablePlaceRefusesWritesButReads)
+{
+    // A plain file where the hive's folder should be: nobody, not even root, can write there.
+    std::ofstream(tmp / "blocker") << "x";
+    plat::Registry reg(tmp / "blocker/user.reg", MachinePath());
+    EXPECT_FALSE(reg.IsWritable(plat::Hive::CurrentUser));
+    EXPECT_TRUE(reg.IsWritable(plat::Hive::LocalMachine));
+    plat::RegKey key;
+    EXPECT_FALSE(key.Create(plat::Hive::CurrentUser, "Sound", plat::RegAccess::All, reg));
+    EXPECT_FALSE(key.Open(plat::Hive::CurrentUser, "", plat::RegAccess::All, reg));
+    EXPECT_TRUE(key.Open(plat::Hive::CurrentUser, "", plat::RegAccess::Read, reg));
+}
+
+TEST_F(RegistryTest, CorruptHiveIsKeptAsideAndReported)
+{
+    plat::CreateFolder(tmp / "home");
+    const std::string bad = "VANTREL-REGISTRY 1\n[Sound]\n\"Frequency\"=dword:123\n";
+    std::ofstream(UserPath()) << bad;
+    std::ofstream(UserPath() + ".corrupt") << "an older one";
+    auto reg = Load();
+    ASSERT_EQ(g_logLines.size(), 1u);
+    EXPECT_NE(g_logLines[0].find("line 3"), std::string::npos) << g_logLines[0];
+    EXPECT_NE(g_logLines[0].find(".corrupt.1"), std::string::npos) << g_logLines[0];
+    EXPECT_EQ(Slurp(UserPath() + ".corrupt.1"), bad);
+    EXPECT_EQ(Slurp(UserPath() + ".corrupt"), "an older one");
+
+    plat::RegKey key;
+    EXPECT_FALSE(key.Open(plat::Hive::CurrentUser, "Sound", plat::RegAccess::Read, *reg));
+    ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Sound", plat::RegAccess::All, *reg));
+    EXPECT_TRUE(key.SetDword("Frequency", 44100));
+    EXPECT_EQ(Slurp(UserPath() + ".corrupt.1"), bad);
+}
+
+TEST_F(RegistryTest, CorruptHiveThatCannotBeMovedStaysReadOnly)
+{
+    // A file we can read but neither rename nor replace.
+    const std::string path = "/proc/self/status";
+    plat::Registry reg(UserPath(), path);
+    ASSERT_EQ(g_logLines.size(), 1u);
+    EXPECT_NE(g_logLines[0].find("cannot be moved aside"), std::string::npos) << g_logLines[0];
+    EXPECT_FALSE(reg.IsWritable(plat::Hive::LocalMachine));
+    plat::RegKey key;
+    EXPECT_TRUE(key.Open(plat::Hive::LocalMachine, "", plat::RegAccess::Read, reg));
+    EXPECT_FALSE(key.Create(plat::Hive::LocalMachine, "Sound", plat::RegAccess::Read, reg));
+    EXPECT_FALSE(key.Open(plat::Hive::LocalMachine, "", plat::RegAccess::All, reg));
+    EXPECT_TRUE(reg.IsWritable(plat::Hive::CurrentUser));
+}
+
+TEST(RegistryParse, RefusesMalformedText)
+{
+    struct Case {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"", 0},
+        {"[Key]\n", 1},
+        {"VANTREL-REGISTRY 2\n", 1},
+        {"VANTREL-REGISTRY 1\n\"v\"=dword:00000001\n", 2},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=dword:0000001\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=dword:0000000g\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=sz:\"abc\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=sz:\"a\\qb\"\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=sz:\"a\\x4\"\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=sz:\"ab\" x\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=hex:1\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=hex:01,\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=hex(x):01\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=hex(4294967296):01\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=str:\"a\"\n", 3},
+        {"VANTREL-REGISTRY 1\n[K]\n\"v\"=hex:01\n\"V\"=hex:02\n", 4},
+        {"VANTREL-REGISTRY 1\n[K]\n[k]\n", 3},
+        {"VANTREL-REGISTRY 1\n[A\\\\B]\n", 2},
+        {"VANTREL-REGISTRY 1\n[A%2]\n", 2},
+        {"VANTREL-REGISTRY 1\n[A]B]\n", 2},
+        {"VANTREL-REGISTRY 1\n[A\n", 2},
+        {"VANTREL-REGISTRY 1\n[A]\njunk\n", 3},
+    };
+    for (const Case& c : cases) {
+        plat::RegNode root;
+        std::string error;
+        EXPECT_FALSE(plat::Registry::Parse(c.text, root, &error)) << c.text;
+        if (c.line > 0) {
+            EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.text << " -> " << error;
+        }
+        EXPECT_TRUE(root.children.empty());
+    }
+
+    plat::RegNode root;
+    std::string error;
+    EXPECT_TRUE(plat::Registry::Parse("; made by hand\r\nVANTREL-REGISTRY 1\r\n\r\n[A\\B]  \r\n\"x\"=hex:\r\n[a]\r\n",
+                                      root, &error))
+        << error;
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0]->name, "A");
+    EXPECT_EQ(root.children[0]->children[0]->values[0].kind, plat::kRegBinary);
+}
+
+TEST(RegistryPaths, EnvironmentChoosesTheFiles)
+{
+    ::unsetenv("VANTREL_HOME");
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    ::setenv("VANTREL_MACHINE_REG", "/m/machine.reg", 1);
+    EXPECT_EQ(plat::Registry::DefaultUserPath(), "/cfg/vantrel/user.reg");
+    EXPECT_EQ(plat::Registry::DefaultMachinePath(), "/m/machine.reg");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("VANTREL_MACHINE_REG");
+    ::setenv("HOME", "/home/me", 1);
+    EXPECT_EQ(plat::Registry::DefaultUserPath(), "/home/me/.config/vantrel/user.reg");
+    EXPECT_EQ(plat::Registry::DefaultMachinePath(), "/etc/vantrel/machine.reg");
+    ::setenv("VANTREL_HOME", "/vh", 1);
+    ::setenv("VANTREL_MACHINE_REG", "/m/machine.reg", 1);
+    EXPECT_EQ(plat::Registry::DefaultUserPath(), "/vh/user.reg");
+    EXPECT_EQ(plat::Registry::DefaultMachinePath(), "/vh/machine.reg");
+}
+
+TEST_F(RegistryTest, SeveralThreadsReadAndWrite)
+{
+    auto reg = Load();
+    plat::RegKey setup;
+    ASSERT_TRUE(setup.Create(plat::Hive::CurrentUser, "Shared", plat::RegAccess::All, *reg));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            plat::RegKey key;
+            ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Shared\\T" + std::to_string(t), plat::RegAccess::All,
+                                   *reg));
+            for (uint32_t i = 0; i < 20; ++i) {
+                EXPECT_TRUE(key.SetDword("Count", i));
+                uint32_t value = 0, subkeys = 0;
+                EXPECT_TRUE(key.QueryDword("Count", value));
+                EXPECT_EQ(value, i);
+                EXPECT_TRUE(setup.QueryInfo(&subkeys, nullptr));
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    auto reloaded = Load();
+    plat::RegKey key;
+    ASSERT_TRUE(key.Open(plat::Hive::CurrentUser, "Shared", plat::RegAccess::Read, *reloaded));
+    uint32_t subkeys = 0;
+    EXPECT_TRUE(key.QueryInfo(&subkeys, nullptr));
+    EXPECT_EQ(subkeys, 4u);
+}
