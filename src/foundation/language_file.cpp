@@ -32,7 +32,7 @@ bool ReadU32(CLanguageSource& source, uint32_t& value)
 bool ReadText(CLanguageSource& source, std::string& text)
 {
     uint32_t length = 0;
-    if (!ReadU32(source, length))
+    if (!ReadU32(source, length) || length > kMaxLanguageTextLength)
         return false;
     text.clear();
     constexpr size_t kChunk = 65536;
@@ -83,10 +83,11 @@ bool LoadLanguageFile(CLanguageSource& source, CTranslationMap& map)
     std::string key, text;
     for (uint32_t i = 0; i < count; ++i) {
         if (!ReadText(source, key) || !ReadText(source, text)) {
-            plat::Log("Language file ends early: %u of %u texts read\n", i, count);
+            plat::Log("Language file ends early or holds a text longer than %u bytes: %u of %u texts read\n",
+                      kMaxLanguageTextLength, i, count);
             break;
         }
-        map.Set(key, text);
+        map.Set(key.c_str(), CString(text.data(), static_cast<int32_t>(text.size())));
     }
     return true;
 }

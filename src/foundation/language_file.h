@@ -11,6 +11,8 @@ class CTranslationMap;
 
 constexpr uint32_t kLanguageFileMagic = 0x004E414C;
 constexpr uint32_t kLanguageFileVersion = 1;
+// No text the player reads comes near this; a longer one marks a corrupt file.
+constexpr uint32_t kMaxLanguageTextLength = 1u << 24;
 
 // Where a language file's bytes come from (a data file, memory).
 class CLanguageSource {

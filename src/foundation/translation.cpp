@@ -8,8 +8,6 @@ namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-bool g_mapHookInstalled = false;
-
 } // namespace
 
 size_t CTranslationMap::Hash::operator()(const std::string& key) const
@@ -31,13 +29,13 @@ bool CTranslationMap::Equal::operator()(const std::string& a, const std::string&
     return true;
 }
 
-const std::string* CTranslationMap::Find(const char* key) const
+const CString* CTranslationMap::Find(const char* key) const
 {
     auto it = map_.find(key);
     return it == map_.end() ? nullptr : &it->second;
 }
 
-const std::string& CTranslationMap::Set(const std::string& key, const std::string& text)
+const CString& CTranslationMap::Set(const char* key, const CString& text)
 {
     auto [it, added] = map_.try_emplace(key, text);
     if (!added)
@@ -51,54 +49,52 @@ CTranslationMap& TheTranslationMap()
     return map;
 }
 
-void InstallTranslationMapHook() { g_mapHookInstalled = true; }
-
-std::string TranslateKey(const char* key)
+CString TranslateKey(const char* key)
 {
-    std::string out;
-    if (g_mapHookInstalled)
-        TranslateFromMap(out, key);
-    else
-        out = key;
+    CString out;
+    TranslateHook(out, key);
     return out;
 }
 
-bool TranslateFromMap(std::string& out, const char* key)
+bool TranslateFromMap(CString& out, const char* key)
 {
     CTranslationMap& map = TheTranslationMap();
-    if (const std::string* text = map.Find(key)) {
+    if (const CString* text = map.Find(key)) {
         out = *text;
         return true;
     }
-    out = map.Set(key, key);
+    out = map.Set(key, CString(key));
     return false;
 }
+
+void TranslateFromMapHook(CString& out, const char* key) { TranslateFromMap(out, key); }
 
 const char* Translate(const char* key)
 {
     CTranslationMap& map = TheTranslationMap();
-    if (const std::string* text = map.Find(key))
+    if (const CString* text = map.Find(key))
         return text->c_str();
-    return map.Set(key, key).c_str();
+    return map.Set(key, CString(key)).c_str();
 }
 
-bool TryTranslate(std::string& out, const char* key)
+bool TryTranslate(CString& out, const char* key)
 {
-    if (const std::string* text = TheTranslationMap().Find(key)) {
+    if (const CString* text = TheTranslationMap().Find(key)) {
         out = *text;
         return true;
     }
-    out.clear();
+    out = EmptyString;
     return false;
 }
 
-void FormatTranslatedArgs(std::string& out, const char* key, const char* const* args, size_t count)
+void FormatTranslatedArgs(CString& result, const char* key, const char* const* args, size_t count)
 {
-    const std::string text = TranslateKey(key);
+    const CString translated = TranslateKey(key);
+    const std::string text(translated.c_str(), static_cast<size_t>(translated.GetLength()));
     size_t room = text.size() + 1;
     for (size_t i = 0; i < count && args[i]; ++i)
         room += std::char_traits<char>::length(args[i]);
-    out.clear();
+    std::string out;
     out.reserve(room);
 
     // A placeholder is "<%" digits ">"; anything that breaks one off stays in the text, except that the
@@ -157,9 +153,10 @@ void FormatTranslatedArgs(std::string& out, const char* key, const char* const* 
             break;
         }
     }
+    result = CString(out.c_str(), static_cast<int32_t>(out.size()));
 }
 
-void FormatTranslated(std::string& out, const char* key, ...)
+void FormatTranslated(CString& out, const char* key, ...)
 {
     std::vector<const char*> args;
     va_list list;

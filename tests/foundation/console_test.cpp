@@ -214,10 +214,11 @@ TEST(ConsoleRegistration, DuplicatesAndInvalidNamesAreRefused)
 
 TEST_F(ConsoleTest, UnknownCommandTextIsPrintedAsTextNotAsFormat)
 {
-    InstallTranslationMapHook();
+    SetTranslateHook(TranslateFromMapHook);
     TheTranslationMap().Set("translateUnknownCommand", "Unknown command %s%n %d");
     EXPECT_EQ(Run("NoSuchThing"), "Unknown command %s%n %d\n");
     TheTranslationMap().Set("translateUnknownCommand", "translateUnknownCommand");
+    SetTranslateHook(DefaultTranslateHook);
 }
 
 TEST_F(ConsoleTest, LongLinesAreTakenWholeAndMessagesCut)

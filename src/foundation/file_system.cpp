@@ -1,0 +1,876 @@
+#include "foundation/file_system.h"
+
+#include "foundation/data_file_header.h"
+#include "foundation/guid_text.h"
+#include "foundation/name_pattern.h"
+#include "foundation/wd_archive.h"
+#include "foundation/zlib_block.h"
+#include "platform/file.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/resource.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+const char* const kProgramFileName = "Vantrel.exe";
+const char* const kProgramTitle = "Vantrel";
+const char* const kProgramGuidText = "6d1f3c2a-8b47-4e0d-9a35-b2c7e41f0a58";
+const uint32_t kProgramTag = 0x01004556; // letters VE, version 0x0100
+
+namespace {
+
+// Links may point at links; a chain longer than this is taken for a loop.
+constexpr int kMaxLinkDepth = 16;
+// Folder scans stop descending here, so a folder link that loops cannot recurse for ever.
+constexpr int kMaxScanDepth = 32;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+uint32_t HashName(std::string_view text)
+{
+    uint32_t h = 0;
+    for (char c : text)
+        h = h * 33 + uint32_t(int32_t(static_cast<signed char>(Lower(c))));
+    return h;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string LowerCopy(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = Lower(c);
+    return out;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name;
+    return path;
+}
+
+// Names that registration takes from outside (written files, copies, received files) must stay below the
+// folder they are registered from.
+bool IsContainedName(std::string_view name)
+{
+    if (name.empty() || plat::IsAbsoluteName(name) || name.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ReadPrefix(const std::string& diskPath, std::vector<uint8_t>& bytes)
+{
+    plat::File file;
+    if (!file.Open(diskPath, plat::OpenMode::Read))
+        return false;
+    bytes.resize(kHeaderProbeBytes);
+    int64_t n = file.Read(bytes.data(), bytes.size());
+    if (n < 0)
+        return false;
+    bytes.resize(size_t(n));
+    return true;
+}
+
+bool ReadAt(plat::File& file, int64_t offset, void* data, size_t size)
+{
+    if (file.Seek(offset, plat::SeekFrom::Begin) != offset)
+        return false;
+    auto p = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        int64_t n = file.Read(p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+std::string ParentFolder(const std::string& diskPath)
+{
+    size_t slash = diskPath.rfind('/');
+    return slash == std::string::npos ? std::string() : diskPath.substr(0, slash);
+}
+
+} // namespace
+
+bool CFileSystem::GuidKey::operator==(const GuidKey& other) const
+{
+    return std::memcmp(bytes, other.bytes, 16) == 0;
+}
+
+size_t CFileSystem::GuidHash::operator()(const GuidKey& key) const
+{
+    uint32_t h = 0;
+    for (uint8_t b : key.bytes)
+        h = h * 33 + b;
+    return h;
+}
+
+CFileSystem::GuidKey CFileSystem::KeyOf(const plat::Guid& guid)
+{
+    GuidKey key;
+    GuidToBytes(guid, key.bytes);
+    return key;
+}
+
+CFileSystem::CFileSystem() { buckets_.resize(kNameBuckets); }
+
+CFileSystem::CFileSystem(const char* programFile, const char* title, const char* identityGuid, uint32_t tag,
+                         const char* subkeyName, const char* dataPathValue, const char* outputDirValue,
+                         plat::Registry* registry)
+    : CFileSystem()
+{
+    Init(programFile, title, identityGuid, tag, subkeyName, dataPathValue, outputDirValue, registry);
+}
+
+CFileSystem::~CFileSystem() = default;
+
+CFileSystem& CFileSystem::Global()
+{
+    static CFileSystem fileSystem;
+    return fileSystem;
+}
+
+void CFileSystem::Clear()
+{
+    buckets_.assign(kNameBuckets, {});
+    count_ = 0;
+    guids_.clear();
+    sources_.clear();
+    sourceIndex_.clear();
+    searches_.clear();
+    outputFolder_.clear();
+}
+
+void CFileSystem::Init(const char* programFile, const char* title, const char* identityGuid, uint32_t tag,
+                       const char* subkeyName, const char* dataPathValue, const char* outputDirValue,
+                       plat::Registry* registry)
+{
+    if (subkeyName && *subkeyName) {
+        plat::Registry& reg = registry ? *registry : plat::Registry::Global();
+        plat::RegKey user, machine;
+        user.Open(plat::Hive::CurrentUser, subkeyName, plat::RegAccess::Read, reg);
+        machine.Open(plat::Hive::LocalMachine, subkeyName, plat::RegAccess::Read, reg);
+        auto read = [&](const char* value, std::string& out) {
+            out.clear();
+            return value && (user.QueryString(value, out) || machine.QueryString(value, out));
+        };
+        std::string text;
+        read(outputDirValue, text);
+        SetOutputFolder(text);
+        if (read(dataPathValue, text)) {
+            size_t start = 0;
+            while (start <= text.size()) {
+                size_t end = text.find(';', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                std::string item = text.substr(start, end - start);
+                start = end + 1;
+                size_t slash = item.find('/');
+                if (slash == std::string::npos)
+                    continue;
+                std::string folder = item.substr(0, slash);
+                std::string pattern = item.substr(slash + 1);
+                bool absolute = (folder.size() >= 2 && folder[1] == ':') || folder.rfind("\\\\", 0) == 0;
+                if (folder.find_first_of("*?<>") != std::string::npos || !absolute) {
+                    plat::Log("file system: data path item \"%s\" skipped (the folder must be absolute)",
+                              item.c_str());
+                    continue;
+                }
+                std::replace(pattern.begin(), pattern.end(), '/', '\\');
+                ScanFolder(folder, pattern);
+            }
+        }
+    }
+    if (programFile && *programFile) {
+        CFileEntry entry;
+        entry.title = title ? title : "";
+        entry.tag = tag;
+        entry.guid = StringToGuid(identityGuid ? identityGuid : "");
+        entry.source = int32_t(sources_.size());
+        SetEntry(programFile, entry);
+        MapGuid(*entry.guid, programFile);
+        std::string module = plat::ProgramPath();
+        std::replace(module.begin(), module.end(), '/', '\\');
+        sources_.push_back({"Z:" + module, 0});
+    }
+}
+
+void InitGlobalFileSystem()
+{
+    std::string key = plat::LoadString(7936) + "\\" + plat::LoadString(7939);
+    std::string dataPath = plat::LoadString(7952);
+    std::string outputDir = plat::LoadString(7953);
+    CFileSystem& fs = CFileSystem::Global();
+    fs.Clear();
+    fs.Init(kProgramFileName, kProgramTitle, kProgramGuidText, kProgramTag, key.c_str(), dataPath.c_str(),
+            outputDir.c_str());
+}
+
+void CFileSystem::SetOutputFolder(std::string_view folder)
+{
+    outputFolder_ = folder;
+    if (!outputFolder_.empty() && outputFolder_.back() != '\\')
+        outputFolder_ += '\\';
+}
+
+bool CFileSystem::MapOutputName(std::string_view name, std::string& diskPath, std::string* error) const
+{
+    std::string root = ".";
+    if (!outputFolder_.empty() && !plat::MapPath(outputFolder_, root, error))
+        return false;
+    if (!IsContainedName(name)) {
+        if (error)
+            *error = "\"" + std::string(name) + "\" would leave the output folder";
+        return false;
+    }
+    return plat::MapRelativePath(root, name, diskPath, error);
+}
+
+// ---- the name map
+
+CFileSystem::Node* CFileSystem::FindNode(std::string_view name)
+{
+    for (Node& node : buckets_[HashName(name) % kNameBuckets])
+        if (EqualNoCase(node.name, name))
+            return &node;
+    return nullptr;
+}
+
+const CFileSystem::Node* CFileSystem::FindNode(std::string_view name) const
+{
+    return const_cast<CFileSystem*>(this)->FindNode(name);
+}
+
+void CFileSystem::SetEntry(std::string_view name, const CFileEntry& entry)
+{
+    if (Node* node = FindNode(name)) {
+        node->entry = entry;
+        return;
+    }
+    auto& chain = buckets_[HashName(name) % kNameBuckets];
+    chain.insert(chain.begin(), Node{std::string(name), entry});
+    ++count_;
+}
+
+bool CFileSystem::RemoveNode(std::string_view name)
+{
+    auto& chain = buckets_[HashName(name) % kNameBuckets];
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
+        if (EqualNoCase(it->name, name)) {
+            chain.erase(it);
+            --count_;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CFileSystem::MapGuid(const plat::Guid& guid, const std::string& name) { guids_[KeyOf(guid)] = name; }
+
+void CFileSystem::UnmapGuid(const plat::Guid& guid) { guids_.erase(KeyOf(guid)); }
+
+bool CFileSystem::LookupGuid(const plat::Guid& guid, std::string& name) const
+{
+    auto it = guids_.find(KeyOf(guid));
+    if (it == guids_.end())
+        return false;
+    name = it->second;
+    return true;
+}
+
+std::string CFileSystem::GetNameByGuid(const plat::Guid& guid) const
+{
+    std::string name;
+    LookupGuid(guid, name);
+    return name;
+}
+
+int32_t CFileSystem::FindSource(std::string_view path) const
+{
+    auto it = sourceIndex_.find(LowerCopy(path));
+    return it == sourceIndex_.end() ? -1 : it->second;
+}
+
+int32_t CFileSystem::AddSource(std::string_view path, uint64_t time)
+{
+    int32_t index = int32_t(sources_.size());
+    sources_.push_back({std::string(path), time});
+    sourceIndex_.emplace(LowerCopy(path), index);
+    return index;
+}
+
+void CFileSystem::DropLastSource()
+{
+    if (sources_.empty())
+        return;
+    auto it = sourceIndex_.find(LowerCopy(sources_.back().path));
+    if (it != sourceIndex_.end() && it->second == int32_t(sources_.size() - 1))
+        sourceIndex_.erase(it);
+    sources_.pop_back();
+}
+
+// ---- lookups
+
+const CFileSystem::Node* CFileSystem::Resolve(std::string_view name, CFileEntry& entry) const
+{
+    std::string current(name);
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        const Node* node = FindNode(current);
+        if (!node)
+            return nullptr;
+        entry = node->entry;
+        if (entry.source < 0 || size_t(entry.source) >= sources_.size())
+            return nullptr;
+        if (!(entry.flags & kFileLink))
+            return node;
+        const std::string& target = sources_[size_t(entry.source)].path;
+        if (!target.empty() && target[0] == '>') {
+            std::string mapped;
+            if (!LookupGuid(StringToGuid(std::string_view(target).substr(1)), mapped))
+                return nullptr;
+            current = mapped;
+        } else {
+            current = target;
+        }
+    }
+    return nullptr;
+}
+
+const char* CFileSystem::FindFile(std::string_view name, CFileEntry& entry) const
+{
+    CFileEntry found;
+    if (!Resolve(name, found))
+        return nullptr;
+    entry = found;
+    return sources_[size_t(found.source)].path.c_str();
+}
+
+uint64_t CFileSystem::GetEntryInfo(std::string_view name) const
+{
+    CFileEntry entry;
+    return Resolve(name, entry) ? sources_[size_t(entry.source)].time : 0;
+}
+
+std::string CFileSystem::GetRealPath(std::string_view name) const
+{
+    CFileEntry entry;
+    const char* path = FindFile(name, entry);
+    return path && entry.length == -1 ? std::string(path) : std::string();
+}
+
+std::string CFileSystem::GetArchiveName(std::string_view name) const
+{
+    CFileEntry entry;
+    if (!FindFile(name, entry) || entry.length == -1)
+        return {};
+    for (const auto& chain : buckets_)
+        for (const Node& node : chain)
+            if (node.entry.source == entry.source && node.entry.length == -1)
+                return node.name;
+    return {};
+}
+
+// ---- changes
+
+void CFileSystem::RemoveEntriesOfSource(int32_t source)
+{
+    for (auto& chain : buckets_) {
+        for (auto it = chain.begin(); it != chain.end();) {
+            if (it->entry.source == source) {
+                if (it->entry.guid) {
+                    auto g = guids_.find(KeyOf(*it->entry.guid));
+                    if (g != guids_.end() && EqualNoCase(g->second, it->name))
+                        guids_.erase(g);
+                }
+                it = chain.erase(it);
+                --count_;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void CFileSystem::RemoveEntry(std::string_view name)
+{
+    const Node* node = FindNode(name);
+    if (!node)
+        return;
+    if (node->entry.tag == kTagArchive) {
+        RemoveEntriesOfSource(node->entry.source);
+        return;
+    }
+    // A GUID that now names another file stays mapped to it.
+    if (node->entry.guid) {
+        auto g = guids_.find(KeyOf(*node->entry.guid));
+        if (g != guids_.end() && EqualNoCase(g->second, node->name))
+            guids_.erase(g);
+    }
+    RemoveNode(name);
+}
+
+bool CFileSystem::DeleteFile(std::string_view name)
+{
+    const Node* node = FindNode(name);
+    if (!node)
+        return false;
+    // A link is only unregistered: deleting it must not delete the file it points at.
+    const CFileEntry& entry = node->entry;
+    if (!(entry.flags & kFileLink) && entry.length == -1 && entry.source >= 0 &&
+        size_t(entry.source) < sources_.size()) {
+        std::string disk;
+        if (plat::MapPath(sources_[size_t(entry.source)].path, disk))
+            plat::DeleteFile(disk);
+    }
+    RemoveEntry(name);
+    return true;
+}
+
+bool CFileSystem::CopyFile(std::string_view newName, std::string_view existingName)
+{
+    CFileEntry entry;
+    const char* path = FindFile(existingName, entry);
+    if (!path)
+        return false;
+    std::string dest, error, source;
+    if (!MapOutputName(newName, dest, &error)) {
+        plat::Log("file system: copy refused: %s", error.c_str());
+        return false;
+    }
+    if (!plat::MapPath(path, source))
+        return false;
+    plat::CreateFolder(ParentFolder(dest));
+    if (entry.length == -1) {
+        if (!plat::CopyFile(source, dest, false))
+            return false;
+        MountFile(outputFolder_, newName);
+        return true;
+    }
+
+    // An archive member: the copy gets a data-file header whenever the member has a title, tag, GUID or
+    // compressed data, so that it reads back as the member did.
+    plat::File file;
+    std::vector<uint8_t> stored(size_t(entry.length));
+    if (!file.Open(source, plat::OpenMode::Read) || !ReadAt(file, entry.offset, stored.data(), stored.size()))
+        return false;
+    file.Close();
+    DataFileHeader header;
+    header.flags = entry.flags & (kFileText | kFileTitle | kFileTag | kFileGuid);
+    header.title = entry.title;
+    header.tag = entry.tag;
+    header.guid = entry.guid;
+    std::vector<uint8_t> data;
+    bool compressed = entry.flags & (kFileCompressed | kFileCopyCompressed);
+    if (compressed) {
+        header.flags |= kFileCompressed;
+        std::vector<uint8_t> plain = EncodeDataFileHeader(header);
+        if (!ZlibCompressBlock(plain.data(), plain.size(), data))
+            return false;
+        if (entry.flags & kFileCompressed) {
+            data.insert(data.end(), stored.begin(), stored.end());
+        } else {
+            std::vector<uint8_t> packed;
+            if (!ZlibCompressBlock(stored.data(), stored.size(), packed))
+                return false;
+            data.insert(data.end(), packed.begin(), packed.end());
+        }
+    } else {
+        if (header.flags)
+            data = EncodeDataFileHeader(header);
+        data.insert(data.end(), stored.begin(), stored.end());
+    }
+    if (!plat::WriteWholeFile(dest, data.data(), data.size()))
+        return false;
+    MountFile(outputFolder_, newName);
+    return true;
+}
+
+// ---- registration
+
+bool CFileSystem::DecideName(const std::string& name, const CFileEntry& entry, uint64_t age, std::string& chosen)
+{
+    Node* held = FindNode(name);
+    if (!held) {
+        chosen = name;
+        return true;
+    }
+    CFileEntry old = held->entry;
+    uint64_t oldAge = old.source >= 0 && size_t(old.source) < sources_.size() ? sources_[size_t(old.source)].time : 0;
+    bool distinctGuids = old.guid && entry.guid && !(*old.guid == *entry.guid);
+    if (oldAge < age) {
+        std::string heldName = held->name;
+        RemoveNode(heldName);
+        if (distinctGuids) {
+            std::string hidden = ">" + GuidToString(*old.guid);
+            SetEntry(hidden, old);
+            MapGuid(*old.guid, hidden);
+        } else if (old.guid) {
+            auto g = guids_.find(KeyOf(*old.guid));
+            if (g != guids_.end() && EqualNoCase(g->second, heldName))
+                guids_.erase(g);
+        }
+        chosen = name;
+        return true;
+    }
+    if (!distinctGuids)
+        return false;
+    std::string hidden = ">" + GuidToString(*entry.guid);
+    if (const Node* h = FindNode(hidden)) {
+        const CFileEntry& e = h->entry;
+        uint64_t hiddenAge = e.source >= 0 && size_t(e.source) < sources_.size() ? sources_[size_t(e.source)].time : 0;
+        if (hiddenAge >= age)
+            return false;
+        if (e.guid) {
+            auto g = guids_.find(KeyOf(*e.guid));
+            if (g != guids_.end() && EqualNoCase(g->second, hidden))
+                guids_.erase(g);
+        }
+        RemoveNode(hidden);
+    }
+    chosen = hidden;
+    return true;
+}
+
+void CFileSystem::Register(const std::string& name, const CFileEntry& entry)
+{
+    SetEntry(name, entry);
+    if (entry.guid)
+        MapGuid(*entry.guid, name);
+}
+
+void CFileSystem::MountFile(std::string_view folder, std::string_view name)
+{
+    if (!IsContainedName(name)) {
+        plat::Log("file system: \"%.*s\" refused: names must stay inside their folder", int(name.size()),
+                  name.data());
+        return;
+    }
+    std::string path = JoinPath(folder, name);
+    std::string disk;
+    if (!plat::MapPath(path, disk))
+        return;
+    MountDiskFile(path, disk, std::string(name), nullptr);
+}
+
+void CFileSystem::MountDiskFile(const std::string& path, const std::string& diskPath, const std::string& name,
+                                const uint64_t* knownTime)
+{
+    uint64_t time;
+    if (knownTime) {
+        time = *knownTime;
+    } else {
+        plat::FindData info;
+        if (!plat::GetFileInfo(diskPath, info) || info.isFolder)
+            return;
+        time = FileTimeFromUnix(info.writeTime, info.writeTimeNs);
+    }
+
+    // Mounting a file again first forgets what it registered before, and takes its new time.
+    int32_t previous = FindSource(path);
+    if (previous >= 0) {
+        RemoveEntriesOfSource(previous);
+        sources_[size_t(previous)].time = time;
+    }
+
+    std::vector<uint8_t> prefix;
+    if (!ReadPrefix(diskPath, prefix) || prefix.size() < 4)
+        return;
+    DataFileHeader header;
+    int32_t offset = 0;
+    if (ProbeDataFileHeader(prefix.data(), prefix.size(), header, offset) == HeaderProbe::Refused)
+        return;
+    CFileEntry entry;
+    entry.flags = header.flags;
+    entry.offset = offset;
+    entry.title = header.title;
+    entry.tag = header.tag;
+    entry.guid = header.guid;
+
+    const std::string& sourcePath = (header.flags & kFileLink) ? header.link : path;
+    int32_t source = FindSource(sourcePath);
+    bool appended = source < 0;
+    if (appended)
+        source = AddSource(sourcePath, time);
+    entry.source = source;
+
+    std::string chosen;
+    if (!DecideName(name, entry, sources_[size_t(source)].time, chosen)) {
+        if (appended)
+            DropLastSource();
+        return;
+    }
+    Register(chosen, entry);
+    if (entry.tag == kTagArchive && !(entry.flags & kFileLink))
+        ReadArchive(chosen, diskPath, time);
+}
+
+void CFileSystem::ReadArchive(const std::string& registeredName, const std::string& diskPath, uint64_t fileTime)
+{
+    const Node* self = FindNode(registeredName);
+    if (!self)
+        return;
+    const int32_t archiveSource = self->entry.source;
+    const bool compressed = self->entry.flags & kFileCompressed;
+
+    // The whole directory is read and checked before any member is registered, so a damaged archive
+    // displaces nothing.
+    WdDirectory dir;
+    bool ok = false;
+    uint32_t d = 0;
+    plat::File file;
+    if (file.Open(diskPath, plat::OpenMode::Read)) {
+        int64_t size = file.Size();
+        uint8_t trailer[4];
+        if (size >= 4 && ReadAt(file, size - 4, trailer, 4)) {
+            d = uint32_t(trailer[0]) | uint32_t(trailer[1]) << 8 | uint32_t(trailer[2]) << 16 |
+                uint32_t(trailer[3]) << 24;
+            if (int64_t(d) <= size - 4) {
+                size_t length = size_t(std::min<int64_t>(size - d, int64_t(kWdMaxDirectoryBytes)));
+                std::vector<uint8_t> bytes(length);
+                if (ReadAt(file, d, bytes.data(), length)) {
+                    if (compressed) {
+                        std::vector<uint8_t> expanded;
+                        ok = ZlibExpandBlock(bytes.data(), bytes.size(), expanded, kWdMaxDirectoryBytes) &&
+                             ReadWdDirectory(expanded.data(), expanded.size(), dir);
+                    } else {
+                        ok = ReadWdDirectory(bytes.data(), bytes.size(), dir);
+                    }
+                }
+            }
+        }
+    }
+    if (!ok) {
+        plat::Log("file system: archive \"%s\" has a damaged directory and is not used", diskPath.c_str());
+        RemoveEntry(registeredName);
+        return;
+    }
+
+    sources_[size_t(archiveSource)].time = dir.time;
+    for (const WdMemberRecord& r : dir.members) {
+        CFileEntry entry;
+        entry.flags = r.flags;
+        entry.title = r.title;
+        entry.tag = r.tag;
+        entry.guid = r.guid;
+        bool appended = false;
+        if (r.flags & kFileLink) {
+            entry.offset = 0;
+            entry.length = 0;
+            entry.source = FindSource(r.link);
+            if (entry.source < 0) {
+                entry.source = AddSource(r.link, fileTime);
+                appended = true;
+            }
+        } else {
+            if (uint64_t(r.offset) + r.length > d || r.offset > uint32_t(INT32_MAX) || r.length > uint32_t(INT32_MAX)) {
+                plat::Log("file system: archive \"%s\": member \"%s\" lies outside the archive data; skipped",
+                          diskPath.c_str(), r.name.c_str());
+                continue;
+            }
+            entry.offset = int32_t(r.offset);
+            entry.length = int32_t(r.length);
+            entry.source = archiveSource;
+        }
+        std::string chosen;
+        if (!DecideName(r.name, entry, sources_[size_t(entry.source)].time, chosen)) {
+            if (appended)
+                DropLastSource();
+            continue;
+        }
+        Register(chosen, entry);
+    }
+}
+
+void CFileSystem::ScanFolder(std::string_view folder, std::string_view pattern)
+{
+    Scan(std::string(folder), std::string(pattern), 0);
+}
+
+void CFileSystem::Scan(const std::string& folder, const std::string& pattern, int depth)
+{
+    size_t wild = pattern.find_first_of("*?>");
+    if (wild == std::string::npos) {
+        MountFile(folder, pattern);
+        return;
+    }
+    if (depth >= kMaxScanDepth)
+        return;
+    size_t cut = pattern.find('\\', wild);
+    std::string rest = cut == std::string::npos ? std::string() : pattern.substr(cut);
+    std::string head = pattern.substr(0, cut);
+    size_t lastSlash = head.rfind('\\');
+    std::string prefix = lastSlash == std::string::npos ? std::string() : head.substr(0, lastSlash + 1);
+    std::string component = head.substr(prefix.size());
+    // A ">" matches within this level, or a whole name here and then goes on in the subfolders.
+    for (size_t pos = component.find('>'); pos != std::string::npos; pos = component.find('>', pos + 1)) {
+        ScanLevelAt(folder, prefix, component.substr(0, pos) + "*", "\\>" + component.substr(pos + 1) + rest,
+                    depth);
+        component[pos] = '*';
+    }
+    ScanLevelAt(folder, prefix, component, rest, depth);
+}
+
+void CFileSystem::ScanFolderLevel(std::string_view folder, std::string_view prefix, std::string_view component,
+                                  std::string_view rest)
+{
+    ScanLevelAt(std::string(folder), std::string(prefix), std::string(component), std::string(rest), 0);
+}
+
+void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& prefix, const std::string& component,
+                              const std::string& rest, int depth)
+{
+    std::string level = prefix.empty() ? folder : JoinPath(folder, prefix);
+    std::string disk;
+    if (!plat::MapPath(level, disk))
+        return;
+    std::vector<plat::FindData> found;
+    if (!plat::ScanFolder(disk, "*", found))
+        return;
+    if (!disk.empty() && disk.back() != '/')
+        disk += '/';
+    for (const plat::FindData& f : found) {
+        if (!MatchNamePattern(f.name, component))
+            continue;
+        if (rest.empty()) {
+            if (f.isFolder)
+                continue;
+            uint64_t time = FileTimeFromUnix(f.writeTime, f.writeTimeNs);
+            MountDiskFile(JoinPath(folder, prefix + f.name), disk + f.name, prefix + f.name, &time);
+        } else if (f.isFolder) {
+            Scan(folder, prefix + f.name + rest, depth + 1);
+        }
+    }
+}
+
+// ---- searches
+
+bool CFileSystem::MatchPattern(std::string_view name, std::string_view pattern)
+{
+    return MatchNamePattern(name, pattern);
+}
+
+bool CFileSystem::AdvanceSearch(Search& search, std::string& name) const
+{
+    while (search.bucket < kNameBuckets) {
+        const auto& chain = buckets_[search.bucket];
+        if (search.index >= chain.size()) {
+            ++search.bucket;
+            search.index = 0;
+            continue;
+        }
+        const Node& node = chain[search.index++];
+        if (MatchNamePattern(node.name, search.pattern)) {
+            name = node.name;
+            return true;
+        }
+    }
+    search.state = 0;
+    return false;
+}
+
+int CFileSystem::FindFirst(std::string_view pattern, std::string& name)
+{
+    size_t handle = 0;
+    while (handle < searches_.size() && searches_[handle].state != -2)
+        ++handle;
+    if (handle == searches_.size())
+        searches_.emplace_back();
+    Search& s = searches_[handle];
+    s.pattern = pattern;
+    s.state = count_ == 0 ? 0 : 1;
+    s.bucket = 0;
+    s.index = 0;
+    if (FindNext(int(handle), name) == 0)
+        return int(handle);
+    FindClose(int(handle));
+    return -1;
+}
+
+int CFileSystem::FindNext(int handle, std::string& name)
+{
+    if (handle < 0 || size_t(handle) >= searches_.size() || searches_[size_t(handle)].state == -2)
+        return -2;
+    Search& s = searches_[size_t(handle)];
+    if (s.state == 0)
+        return -1;
+    return AdvanceSearch(s, name) ? 0 : -1;
+}
+
+int CFileSystem::FindClose(int handle)
+{
+    if (handle < 0 || size_t(handle) >= searches_.size() || searches_[size_t(handle)].state == -2)
+        return -2;
+    searches_[size_t(handle)].state = -2;
+    while (!searches_.empty() && searches_.back().state == -2)
+        searches_.pop_back();
+    return -1;
+}
+
+std::string CFileSystem::MakeUniqueName(std::string_view pattern)
+{
+    std::vector<size_t> marks;
+    for (size_t i = 0; i < pattern.size(); ++i)
+        if (pattern[i] == '?')
+            marks.push_back(i);
+
+    bool any = false;
+    std::string greatest;
+    std::string name;
+    int handle = FindFirst(pattern, name);
+    if (handle >= 0) {
+        do {
+            std::string text;
+            for (size_t pos : marks)
+                if (pos < name.size())
+                    text += name[pos];
+            if (text.size() != marks.size() || (!text.empty() && text[0] == '!'))
+                continue;
+            if (!any || StringLess(greatest, text))
+                greatest = text;
+            any = true;
+        } while (FindNext(handle, name) == 0);
+        FindClose(handle);
+    }
+
+    std::string text(marks.size(), '0');
+    if (any) {
+        text = greatest;
+        if (!CountUpText(text)) {
+            plat::Log("file system: no unique name is left for \"%.*s\"", int(pattern.size()), pattern.data());
+            return {};
+        }
+    }
+    std::string result(pattern);
+    for (size_t i = 0; i < marks.size(); ++i)
+        result[marks[i]] = text[i];
+    if (FindNode(result)) {
+        plat::Log("file system: no unique name is left for \"%.*s\"", int(pattern.size()), pattern.data());
+        return {};
+    }
+    return result;
+}

@@ -1,0 +1,319 @@
+#include "foundation/file_system.h"
+#include "foundation/guid_text.h"
+#include "foundation/zlib_block.h"
+#include "foundation/vfs_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+plat::Guid G(int n)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%08x-0000-4000-8000-0000000000%02x", n, n);
+    return StringToGuid(text);
+}
+
+// A file with an uncompressed header carrying a GUID, then its data.
+std::vector<uint8_t> WithGuid(const plat::Guid& guid, const std::string& data, uint32_t tag = kTagSavedGame)
+{
+    DataFileHeader h;
+    h.flags = MakeHeaderFlags(false, false, "", tag, true);
+    h.tag = tag;
+    h.guid = guid;
+    std::vector<uint8_t> b = EncodeDataFileHeader(h);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+std::vector<uint8_t> LinkFile(const std::string& target)
+{
+    DataFileHeader h;
+    h.flags = kFileLink;
+    h.link = target;
+    return EncodeDataFileHeader(h);
+}
+
+// The bytes a name stands for, read the way a data-file stream reads them.
+std::string Content(const CFileSystem& fs, const std::string& name)
+{
+    CFileEntry e;
+    const char* path = fs.FindFile(name, e);
+    if (!path)
+        return "<none>";
+    std::string disk(path);
+    disk = disk.substr(2);
+    for (char& c : disk)
+        if (c == '\\')
+            c = '/';
+    std::ifstream in(disk, std::ios::binary);
+    std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = e.length < 0 ? all.size() : size_t(e.offset + e.length);
+    if (size_t(e.offset) > all.size() || end > all.size())
+        return "<out of range>";
+    std::vector<uint8_t> data(all.begin() + e.offset, all.begin() + end);
+    if (e.flags & kFileCompressed) {
+        std::vector<uint8_t> out;
+        if (!ZlibExpandBlock(data.data(), data.size(), out, 1 << 24))
+            return "<corrupt>";
+        data = out;
+    }
+    return std::string(data.begin(), data.end());
+}
+
+std::vector<uint8_t> Archive(uint64_t time, const std::vector<std::pair<std::string, std::string>>& files,
+                             bool compressed = false)
+{
+    CWdArchiveBuilder b;
+    b.SetTime(time);
+    b.SetCompressed(compressed);
+    CWdArchiveBuilder::MemberOptions zip;
+    zip.compress = compressed;
+    for (auto& [name, data] : files)
+        EXPECT_TRUE(b.AddFile(name, Bytes(data), zip));
+    return b.Build();
+}
+
+TEST(FileSystem, NewerFileWinsInEitherScanOrder)
+{
+    VfsTree t;
+    t.Write("one/Textures/a.tex", "ten", 10);
+    t.Write("two/Textures/a.tex", "twenty", 20);
+    t.Write("one/short.bin", "abc", 10);
+    for (bool reversed : {false, true}) {
+        CFileSystem fs;
+        fs.ScanFolder(t.Win(reversed ? "two" : "one"), ">");
+        fs.ScanFolder(t.Win(reversed ? "one" : "two"), ">");
+        EXPECT_EQ(Content(fs, "Textures\\a.tex"), "twenty");
+        EXPECT_EQ(Content(fs, "TEXTURES\\A.TEX"), "twenty");
+        EXPECT_EQ(fs.GetEntryInfo("textures\\a.tex"), VfsTree::FileTime(20));
+        // Only patterns treat "/" like a backslash.
+        EXPECT_EQ(Content(fs, "Textures/a.tex"), "<none>");
+        // A file shorter than a header's magic is not registered.
+        EXPECT_EQ(Content(fs, "short.bin"), "<none>");
+    }
+}
+
+TEST(FileSystem, ArchiveTimeOverridesDiskFilesAndArchivesInSubfolders)
+{
+    VfsTree t;
+    t.Write("data/Textures/a.tex", "disk", 20);
+    t.Write("data/Textures/b.tex", "disk b", 20);
+    t.Write("data/Packs/update.wd", Archive(VfsTree::FileTime(30), {{"Textures\\a.tex", "archived"}}), 5);
+    t.Write("data/Packs/deeper/old.wd", Archive(VfsTree::FileTime(10), {{"Textures\\b.tex", "old b"}}, true), 5);
+    t.Write("data/Packs/deeper/note.txt", "not an archive", 5);
+    CFileSystem fs;
+    fs.ScanFolder(t.Win("data"), "Textures\\*");
+    fs.ScanFolder(t.Win("data"), ">.wd");
+    EXPECT_EQ(Content(fs, "Textures\\a.tex"), "archived");
+    EXPECT_EQ(Content(fs, "Textures\\b.tex"), "disk b");
+    EXPECT_EQ(Content(fs, "Packs\\deeper\\note.txt"), "<none>");
+    // The archive's own entry is named by its path below the data folder and takes the directory's time.
+    EXPECT_EQ(fs.GetEntryInfo("Packs\\update.wd"), VfsTree::FileTime(30));
+    EXPECT_EQ(fs.GetEntryInfo("packs\\deeper\\OLD.wd"), VfsTree::FileTime(10));
+    EXPECT_EQ(fs.GetArchiveName("Textures\\a.tex"), "Packs\\update.wd");
+    EXPECT_EQ(fs.GetArchiveName("Textures\\b.tex"), "");
+    EXPECT_EQ(fs.GetRealPath("Textures\\a.tex"), "");
+    EXPECT_EQ(fs.GetRealPath("Textures\\b.tex"), t.Win("data\\Textures\\b.tex"));
+
+    // Removing the archive's name removes its members but leaves the archive file on disk.
+    fs.RemoveEntry("Packs\\update.wd");
+    EXPECT_EQ(Content(fs, "Textures\\a.tex"), "<none>");
+    EXPECT_TRUE(std::filesystem::exists(t.Disk("data/Packs/update.wd")));
+}
+
+TEST(FileSystem, DifferentGuidsKeepTheOlderFileUnderItsHiddenName)
+{
+    VfsTree t;
+    t.Write("a/Saves/game.sav", WithGuid(G(1), "older"), 10);
+    t.Write("b/Saves/game.sav", WithGuid(G(2), "newer"), 20);
+    t.Write("c/Saves/game.sav", WithGuid(G(3), "oldest"), 5);
+    t.Write("d/Saves/game.sav", "no guid, older still", 1);
+    CFileSystem fs;
+    for (const char* folder : {"a", "b", "c", "d"})
+        fs.ScanFolder(t.Win(folder), "Saves\\*.sav");
+    EXPECT_EQ(Content(fs, "Saves\\game.sav"), "newer");
+    std::string hidden = ">" + GuidToString(G(1));
+    EXPECT_EQ(fs.GetNameByGuid(G(1)), hidden);
+    EXPECT_EQ(fs.GetNameByGuid(G(2)), "Saves\\game.sav");
+    EXPECT_EQ(fs.GetNameByGuid(G(3)), ">" + GuidToString(G(3)));
+    CFileEntry e;
+    ASSERT_NE(fs.FindFile(hidden, e), nullptr);
+    EXPECT_EQ(Content(fs, hidden), "older");
+    // Hidden names never come back from a pattern that starts with an ordinary character.
+    std::string name;
+    int h = fs.FindFirst("S>", name);
+    int found = 0;
+    while (h >= 0 && (++found, fs.FindNext(h, name) == 0)) {
+    }
+    fs.FindClose(h);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(fs.GetEntryCount(), 3u);
+}
+
+TEST(FileSystem, LinksResolveByNameAndGuidAndLoopsAreNotFound)
+{
+    VfsTree t;
+    t.Write("d/target.dat", WithGuid(G(7), "payload", kTagLevel), 10);
+    t.Write("d/byname.lnk", LinkFile("target.dat"), 10);
+    t.Write("d/byguid.lnk", LinkFile(">" + GuidToString(G(7))), 10);
+    t.Write("d/loop1.lnk", LinkFile("loop2.lnk"), 10);
+    t.Write("d/loop2.lnk", LinkFile("loop1.lnk"), 10);
+    CFileSystem fs;
+    fs.ScanFolder(t.Win("d"), "*");
+    EXPECT_EQ(Content(fs, "byname.lnk"), "payload");
+    EXPECT_EQ(Content(fs, "byguid.lnk"), "payload");
+    CFileEntry e;
+    EXPECT_EQ(fs.FindFile("loop1.lnk", e), nullptr);
+    // Deleting a link only unregisters it.
+    EXPECT_TRUE(fs.DeleteFile("byname.lnk"));
+    EXPECT_TRUE(std::filesystem::exists(t.Disk("d/target.dat")));
+    EXPECT_EQ(Content(fs, "byname.lnk"), "<none>");
+    fs.RemoveEntry("target.dat");
+    EXPECT_EQ(fs.FindFile("byguid.lnk", e), nullptr);
+    EXPECT_EQ(fs.GetNameByGuid(G(7)), "");
+}
+
+TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
+{
+    VfsTree t;
+    CWdArchiveBuilder b;
+    b.SetTime(VfsTree::FileTime(40));
+    ASSERT_TRUE(b.AddFile("Levels\\one.lnd", WithGuid(G(9), "level one", kTagLevel), {}));
+    ASSERT_TRUE(b.AddLink("Levels\\alias.lnd", ">" + GuidToString(G(9))));
+    ASSERT_TRUE(b.AddFile("Levels\\two.lnd", Bytes("level two"), {}));
+    std::vector<uint8_t> good = b.Build();
+    t.Write("data/a.wd", good, 1);
+
+    t.Write("data/Levels/keep.lnd", "keep me", 10);
+    CWdArchiveBuilder bad;
+    bad.SetTime(VfsTree::FileTime(50));
+    ASSERT_TRUE(bad.AddFile("Levels\\keep.lnd", Bytes("replacement"), {}));
+    ASSERT_TRUE(bad.AddFile("Levels\\three.lnd", Bytes("three"), {}));
+    std::vector<uint8_t> image = bad.Build();
+    // Cut the last record short (by more than the trailer, which the directory stream may run into).
+    std::vector<uint8_t> cut(image.begin(), image.end() - 4 - 10);
+    uint32_t d = uint32_t(image[image.size() - 4]) | uint32_t(image[image.size() - 3]) << 8;
+    for (int i = 0; i < 4; ++i)
+        cut.push_back(uint8_t(d >> (8 * i)));
+    t.Write("data/b.wd", cut, 1);
+    t.Write("data/empty.wd", std::vector<uint8_t>{}, 1);
+
+    CFileSystem fs;
+    fs.ScanFolder(t.Win("data"), "Levels\\*");
+    fs.ScanFolder(t.Win("data"), "*.wd");
+    EXPECT_EQ(Content(fs, "Levels\\one.lnd"), "level one");
+    EXPECT_EQ(Content(fs, "Levels\\alias.lnd"), "level one");
+    EXPECT_EQ(Content(fs, "Levels\\two.lnd"), "level two"); // records after a link are read too
+    EXPECT_EQ(Content(fs, "Levels\\keep.lnd"), "keep me");
+    EXPECT_EQ(Content(fs, "Levels\\three.lnd"), "<none>");
+    CFileEntry e;
+    EXPECT_EQ(fs.FindFile("b.wd", e), nullptr);
+    EXPECT_EQ(fs.FindFile("empty.wd", e), nullptr);
+    // Removing the archive removes its members but not the link it holds.
+    fs.RemoveEntry("a.wd");
+    EXPECT_EQ(fs.FindFile("Levels\\one.lnd", e), nullptr);
+    std::string name;
+    EXPECT_EQ(fs.FindFirst("Levels\\alias.lnd", name), 0);
+}
+
+TEST(FileSystem, RemountForgetsWhatTheFileRegisteredBefore)
+{
+    VfsTree t;
+    t.Write("data/p.wd", Archive(VfsTree::FileTime(30), {{"x.txt", "x1"}, {"y.txt", "y1"}}), 1);
+    CFileSystem fs;
+    fs.ScanFolder(t.Win("data"), "*.wd");
+    EXPECT_EQ(Content(fs, "y.txt"), "y1");
+    t.Write("data/p.wd", Archive(VfsTree::FileTime(31), {{"x.txt", "x2"}}), 2);
+    fs.MountFile(t.Win("data"), "p.wd");
+    EXPECT_EQ(Content(fs, "x.txt"), "x2");
+    EXPECT_EQ(Content(fs, "y.txt"), "<none>");
+    EXPECT_EQ(fs.GetSources().size(), 1u);
+}
+
+TEST(FileSystem, NamesThatLeaveTheFolderAreRefused)
+{
+    VfsTree t;
+    t.Write("out/ok.txt", "fine", 1);
+    t.Write("secret.txt", "outside", 1);
+    CFileSystem fs;
+    fs.SetOutputFolder(t.Win("out"));
+    for (const char* name : {"..\\secret.txt", "sub\\..\\..\\secret.txt", "../secret.txt", "Z:\\etc\\passwd",
+                             "\\etc\\passwd", "/etc/passwd", ""}) {
+        fs.MountFile(fs.GetOutputFolder(), name);
+        std::string disk;
+        EXPECT_FALSE(fs.MapOutputName(name, disk)) << name;
+    }
+    EXPECT_EQ(fs.GetEntryCount(), 0u);
+    fs.MountFile(fs.GetOutputFolder(), "ok.txt");
+    EXPECT_EQ(Content(fs, "ok.txt"), "fine");
+}
+
+TEST(FileSystem, CopiesOfArchiveMembersReadBack)
+{
+    VfsTree t;
+    CWdArchiveBuilder b;
+    b.SetTime(VfsTree::FileTime(30));
+    CWdArchiveBuilder::MemberOptions zip, later;
+    zip.compress = true;
+    later.copyCompressed = true;
+    ASSERT_TRUE(b.AddFile("zipped.txt", Bytes(std::string(500, 'z')), zip));
+    ASSERT_TRUE(b.AddFile("plain.txt", Bytes("plain"), {}));
+    ASSERT_TRUE(b.AddFile("later.txt", Bytes("compress on copy"), later));
+    ASSERT_TRUE(b.AddFile("guid.sav", WithGuid(G(4), "saved"), {}));
+    t.Write("data/p.wd", b.Build(), 1);
+    t.Write("data/whole.txt", "whole file", 1);
+    CFileSystem fs;
+    fs.SetOutputFolder(t.Win("out"));
+    fs.ScanFolder(t.Win("data"), "*");
+    for (const char* name : {"zipped.txt", "plain.txt", "later.txt", "guid.sav", "whole.txt"}) {
+        std::string copy = std::string("Copies\\") + name;
+        ASSERT_TRUE(fs.CopyFile(copy, name)) << name;
+        EXPECT_EQ(Content(fs, copy), Content(fs, name)) << name;
+        EXPECT_EQ(fs.GetRealPath(copy), t.Win("out\\Copies\\") + name);
+    }
+    EXPECT_EQ(fs.GetNameByGuid(G(4)), "Copies\\guid.sav");
+    EXPECT_FALSE(fs.CopyFile("x.txt", "missing.txt"));
+    EXPECT_FALSE(fs.CopyFile("..\\x.txt", "plain.txt"));
+    EXPECT_TRUE(fs.DeleteFile("Copies\\plain.txt"));
+    EXPECT_FALSE(std::filesystem::exists(t.Disk("out/Copies/plain.txt")));
+    EXPECT_FALSE(fs.DeleteFile("Copies\\plain.txt"));
+}
+
+TEST(FileSystem, SearchesAndUniqueNames)
+{
+    CFileSystem fs;
+    std::string name;
+    EXPECT_EQ(fs.FindFirst("*", name), -1);
+    EXPECT_EQ(fs.MakeUniqueName("Temp\\???.tmp"), "Temp\\000.tmp");
+    CFileEntry e;
+    e.source = fs.AddSource("Z:\\nowhere", 1);
+    for (const char* n : {"Temp\\009.tmp", "Temp\\010.tmp", "Temp\\!99.tmp", "Temp\\abc.dat", "Other\\500.tmp"})
+        fs.SetEntry(n, e);
+    EXPECT_EQ(fs.MakeUniqueName("Temp\\???.tmp"), "Temp\\011.tmp");
+    EXPECT_EQ(fs.MakeUniqueName("Temp\\plain.tmp"), "Temp\\plain.tmp");
+    EXPECT_EQ(fs.MakeUniqueName("Temp\\009.tmp"), ""); // no "?" to vary and the name exists
+    fs.SetEntry("Temp\\999.tmp", e);
+    EXPECT_EQ(fs.MakeUniqueName("Temp\\???.tmp"), ""); // the count-up would wrap to an existing name
+
+    int h1 = fs.FindFirst("Temp\\*.tmp", name);
+    int h2 = fs.FindFirst("*\\500.tmp", name);
+    ASSERT_EQ(h1, 0);
+    ASSERT_EQ(h2, 1);
+    EXPECT_EQ(name, "Other\\500.tmp");
+    EXPECT_EQ(fs.FindNext(h2, name), -1);
+    int seen = 1;
+    while (fs.FindNext(h1, name) == 0)
+        ++seen;
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(fs.FindClose(h1), -1);
+    EXPECT_EQ(fs.FindNext(h1, name), -2);
+    EXPECT_EQ(fs.FindClose(h1), -2);
+    // A closed record in the middle is reused.
+    EXPECT_EQ(fs.FindFirst("Temp\\*", name), 0);
+    EXPECT_EQ(fs.FindClose(h2), -1);
+    EXPECT_EQ(fs.FindClose(0), -1);
+    EXPECT_EQ(fs.FindNext(7, name), -2);
+}
+
+} // namespace
