@@ -3,6 +3,7 @@
 // "Parameters\VANTREL.par" and only read afterwards. A type id holds the record class index in its high
 // 16 bits and the record index in its low 16 bits; -1 is none.
 #pragma once
+#include "foundation/object_base.h"
 #include "objects/record_field.h"
 #include "objects/tech_record.h"
 
@@ -27,7 +28,7 @@ public:
     std::vector<CTypeRecord> records;
 };
 
-class CParDatabase {
+class CParDatabase : public CStreamable {
 public:
     static constexpr uint32_t kMagic = 0x00524150; // "PAR\0"
     static constexpr int32_t kVersion = 153;
@@ -35,15 +36,14 @@ public:
 
     CParDatabase();
 
-    virtual ~CParDatabase() = default;
-    virtual uint32_t GetClassId() const { return 0; }
+    uint32_t GetClassId() const override { return 0; }
     // The database is the whole stream: Load reads it to its end. 0 for a wrong magic or a corrupt body
     // (the stream's state becomes 2 and nothing is added); 1 when the file was appended.
-    // STREAM-PENDING virtual bool Load(CStream& stream);
-    // STREAM-PENDING virtual bool Save(CStream& stream);
+    bool Load(CStream& stream) override;
+    bool Save(CStream& stream) override;
 
     // Loads "Parameters\VANTREL.par" through the file system; false leaves the database empty.
-    // STREAM-PENDING bool LoadFromFile();
+    bool LoadFromFile();
 
     // The file body from and to memory. LoadBytes appends like Load; on failure it adds nothing and
     // gives the reason (with the byte offset) in error.
