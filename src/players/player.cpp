@@ -10,5 +10,5 @@ std::string GetObjectTypeDisplayName(const CUnitDesign& design)
     std::string key = "translate";
     if (record && record->HasName())
         key += record->Name();
-    return TranslateKey(key.c_str());
+    return TranslateKey(key.c_str()).c_str();
 }
