@@ -195,15 +195,20 @@ void CrashFilter(const CrashRecord& record) { WriteCrashReport(record); }
 
 namespace {
 
-void OnCrash(const plat::CrashInfo& info)
+void OnCrash(const plat::CrashRecord& crash)
 {
     CrashRecord r;
-    r.code = info.code;
-    r.address = info.address;
-    r.eax = info.rax, r.ebx = info.rbx, r.ecx = info.rcx, r.edx = info.rdx;
-    r.esi = info.rsi, r.edi = info.rdi, r.ebp = info.rbp, r.esp = info.rsp;
-    r.eip = info.rip, r.cs = info.cs, r.ss = info.ss, r.flags = info.flags;
-    r.ds = info.ds, r.es = info.es, r.fs = info.fs, r.gs = info.gs;
+    r.code = crash.exceptionCode;
+    r.address = crash.instructionAddress;
+    if (crash.hasRegisters) {
+        const plat::CrashRegisters& g = crash.registers;
+        r.eax = g.rax, r.ebx = g.rbx, r.ecx = g.rcx, r.edx = g.rdx;
+        r.esi = g.rsi, r.edi = g.rdi, r.ebp = g.rbp, r.esp = g.rsp;
+        r.eip = g.rip, r.cs = g.cs, r.flags = g.eflags;
+        r.fs = g.fs, r.gs = g.gs;
+    } else {
+        r.eip = crash.instructionAddress;
+    }
     CrashFilter(r);
 }
 
@@ -211,6 +216,7 @@ void OnCrash(const plat::CrashInfo& info)
 
 void InstallErrorReport()
 {
-    plat::SetCrashFilter(&OnCrash);
+    plat::SetCrashHandler(&OnCrash);
+    plat::InstallCrashHooks();
     std::atexit(&CloseErrorLog);
 }

@@ -1,31 +1,68 @@
-// Faults that reach the top of a thread unhandled (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT and
-// std::terminate) are handed to one crash filter, on an alternate signal stack, with the fault's code in the
-// classic exception numbering and the registers of the faulting context. After the filter the system's own
-// handling follows: the signal's default action ends the program.
+// Last words of a crashing program. Once the hooks are installed, a fatal signal (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT) or std::terminate fills a CrashRecord and calls the one crash handler; after the handler
+// the process ends by the signal's default action (std::terminate ends by SIGABRT), so the system still sees
+// the crash.
+//
+// Signal handlers run on an alternate stack, so a thread that overflowed its stack still gets its report.
+// The alternate stack is per thread: the installing thread and every plat::Thread started after installation
+// get one; other threads report everything but a stack overflow.
+//
+// The handler runs in a signal handler: it should stick to async-signal-safe work (open, write, close,
+// formatting into its own buffers). A second crash while the handler runs ends the process at once.
 #pragma once
 #include <cstdint>
 
 namespace plat {
 
-struct CrashInfo {
-    uint32_t code = 0;    // 0xC0000005 access violation, 0xC0000094 integer division by zero, ...
-    int signal = 0;       // the signal, 0 for std::terminate
-    uint64_t address = 0; // where the fault happened (the instruction pointer)
-    uint64_t faultAddress = 0; // for memory faults, the address that could not be reached
-    // x86-64 registers; on other machines only ip, sp and fp are filled.
-    uint64_t rax = 0, rbx = 0, rcx = 0, rdx = 0, rsi = 0, rdi = 0, rbp = 0, rsp = 0, rip = 0;
-    uint64_t cs = 0, ss = 0, flags = 0, ds = 0, es = 0, fs = 0, gs = 0;
+// Exception codes the crash report shows, as the program's reports have always named them.
+constexpr uint32_t kCodeAccessViolation = 0xC0000005;
+constexpr uint32_t kCodeInPageError = 0xC0000006;
+constexpr uint32_t kCodeDatatypeMisalignment = 0x80000002;
+constexpr uint32_t kCodeBreakpoint = 0x80000003;
+constexpr uint32_t kCodeIllegalInstruction = 0xC000001D;
+constexpr uint32_t kCodePrivilegedInstruction = 0xC0000096;
+constexpr uint32_t kCodeIntDivideByZero = 0xC0000094;
+constexpr uint32_t kCodeIntOverflow = 0xC0000095;
+constexpr uint32_t kCodeFltDivideByZero = 0xC000008E;
+constexpr uint32_t kCodeFltInexactResult = 0xC000008F;
+constexpr uint32_t kCodeFltInvalidOperation = 0xC0000090;
+constexpr uint32_t kCodeFltOverflow = 0xC0000091;
+constexpr uint32_t kCodeFltUnderflow = 0xC0000093;
+constexpr uint32_t kCodeStackOverflow = 0xC00000FD;
+constexpr uint32_t kCodeAbort = 0x40000015;        // abort(): a fatal application exit
+constexpr uint32_t kCodeCppException = 0xE06D7363; // std::terminate with an exception in flight
+
+struct CrashRegisters
+{
+    uint64_t rax, rbx, rcx, rdx, rsi, rdi, rbp, rsp;
+    uint64_t r8, r9, r10, r11, r12, r13, r14, r15;
+    uint64_t rip, eflags;
+    uint16_t cs, fs, gs;
 };
 
-using CrashFilterFunction = void (*)(const CrashInfo& info);
+struct CrashRecord
+{
+    int signal = 0;     // 0 for std::terminate
+    int signalCode = 0; // si_code of the signal
+    uint32_t exceptionCode = 0;
+    uint64_t faultAddress = 0; // the address the signal names (the data address of a memory fault)
+    uint64_t instructionAddress = 0;
+    bool hasRegisters = false;
+    CrashRegisters registers{};
+    // Return addresses, innermost first, starting at the faulting instruction where it could be found.
+    void* backtrace[64] = {};
+    int backtraceCount = 0;
+    char message[256] = {}; // std::terminate: what() of the exception in flight, when there is one
+};
 
-// Installs the handlers (once) and makes `filter` the one that receives faults; null removes it.
-void SetCrashFilter(CrashFilterFunction filter);
-// Gives the calling thread its alternate signal stack, so that a stack overflow can still be reported.
-// SetCrashFilter does this for the thread that calls it.
-void PrepareCrashStack();
+using CrashHandler = void (*)(const CrashRecord& record);
 
-// The exception code for a signal and its si_code.
-uint32_t ExceptionCodeForSignal(int signal, int signalCode);
+// Installs the signal and terminate hooks (once; later calls do nothing) and gives the calling thread its
+// alternate stack.
+void InstallCrashHooks();
+// The handler to call; nullptr calls none. May be set before or after InstallCrashHooks.
+void SetCrashHandler(CrashHandler handler);
+// Gives the calling thread its alternate signal stack when the hooks are installed (plat::Thread does this).
+void PrepareThreadForCrashes();
 
 } // namespace plat
