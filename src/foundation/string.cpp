@@ -1,6 +1,7 @@
 #include "foundation/string.h"
 
 #include "foundation/memory.h"
+#include "foundation/stream.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -614,3 +615,23 @@ void SetTranslateHook(TranslateHookFunction function)
 }
 
 void DefaultTranslateHook(CString& out, const char* key) { out = key != nullptr ? key : ""; }
+
+CStream& ReadString(CStream& stream, CString& out)
+{
+    uint32_t n = 0;
+    if (stream.ReadU32(n).GetState() != kStreamOk || !stream.CheckReadCount(n, 1, kMaxStreamStringLength)) {
+        out = EmptyString;
+        return stream;
+    }
+    int32_t length = static_cast<int32_t>(n);
+    out.AllocBeforeWrite(length);
+    char* chars = out.ReserveBuffer(length, false);
+    out.ReleaseBuffer(stream.ReadAvailable(chars, length));
+    return stream;
+}
+
+CStream& WriteString(CStream& stream, const CString& text)
+{
+    stream.WriteU32(static_cast<uint32_t>(text.GetLength()));
+    return stream.Write(text.c_str(), text.GetLength());
+}

@@ -162,3 +162,12 @@ using TranslateHookFunction = void (*)(CString& out, const char* key);
 extern TranslateHookFunction TranslateHook;
 void SetTranslateHook(TranslateHookFunction function);
 void DefaultTranslateHook(CString& out, const char* key);
+
+// The longest string ReadString accepts; a longer stored length marks the data as corrupt.
+constexpr uint32_t kMaxStreamStringLength = 16u << 20;
+
+// Stream form: a u32 length, then the characters without terminator. ReadString gives `out` a new exclusive
+// buffer; a length beyond what the stream can still deliver (or beyond kMaxStreamStringLength) sets the stream's
+// state to 4 and leaves `out` empty without allocating. A short read keeps the bytes that arrived.
+CStream& ReadString(CStream& stream, CString& out);
+CStream& WriteString(CStream& stream, const CString& text);

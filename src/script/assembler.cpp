@@ -77,11 +77,20 @@ bool BuildIndexed(const CAsmOperand& op, int r, ModRMBytes out)
     }
     int scaleBits = 0;
     switch (op.scale) {
-    case 1: scaleBits = 0x00; break;
-    case 2: scaleBits = 0x40; break;
-    case 4: scaleBits = 0x80; break;
-    case 8: scaleBits = 0xC0; break;
-    default: return false;
+    case 1:
+        scaleBits = 0x00;
+        break;
+    case 2:
+        scaleBits = 0x40;
+        break;
+    case 4:
+        scaleBits = 0x80;
+        break;
+    case 8:
+        scaleBits = 0xC0;
+        break;
+    default:
+        return false;
     }
     const int indexBits = 8 * (op.index & 7);
     if (op.reg == 0) {
@@ -107,12 +116,27 @@ bool BuildIndexed(const CAsmOperand& op, int r, ModRMBytes out)
     return true;
 }
 
-bool IsRegField(int r) { return r >= 0 && r <= 7; }
+bool IsRegField(int r)
+{
+    return r >= 0 && r <= 7;
+}
 
-int Refuse0(CAssembler&, int32_t) { return 0; }
-int Refuse1(CAssembler&, int32_t, const CAsmOperand&) { return 0; }
-int Refuse2(CAssembler&, int32_t, const CAsmOperand&, const CAsmOperand&) { return 0; }
-int Refuse3(CAssembler&, int32_t, const CAsmOperand&, const CAsmOperand&, const CAsmOperand&) { return 0; }
+int Refuse0(CAssembler&, int32_t)
+{
+    return 0;
+}
+int Refuse1(CAssembler&, int32_t, const CAsmOperand&)
+{
+    return 0;
+}
+int Refuse2(CAssembler&, int32_t, const CAsmOperand&, const CAsmOperand&)
+{
+    return 0;
+}
+int Refuse3(CAssembler&, int32_t, const CAsmOperand&, const CAsmOperand&, const CAsmOperand&)
+{
+    return 0;
+}
 
 constexpr AsmHandlerTable MakeHandlerTable()
 {
@@ -231,11 +255,26 @@ int CAsmOperand::EncodeIndexed(CAssembler& assembler, int regField) const
     return assembler.EmitBytes(bytes, count);
 }
 
-bool CAsmOperand::IsByteOperand() const { return IsR8(*this) || IsMem(*this, 1); }
-bool CAsmOperand::IsWordOperand() const { return IsR16(*this) || IsMem(*this, 2); }
-bool CAsmOperand::IsDwordOperand() const { return IsR32(*this) || IsMem(*this, 4); }
-bool CAsmOperand::IsImm8() const { return kind == AsmImmediate && value >= -128 && value <= 127; }
-bool CAsmOperand::IsImm16() const { return kind == AsmImmediate && value >= -32768 && value <= 32767; }
+bool CAsmOperand::IsByteOperand() const
+{
+    return IsR8(*this) || IsMem(*this, 1);
+}
+bool CAsmOperand::IsWordOperand() const
+{
+    return IsR16(*this) || IsMem(*this, 2);
+}
+bool CAsmOperand::IsDwordOperand() const
+{
+    return IsR32(*this) || IsMem(*this, 4);
+}
+bool CAsmOperand::IsImm8() const
+{
+    return kind == AsmImmediate && value >= -128 && value <= 127;
+}
+bool CAsmOperand::IsImm16() const
+{
+    return kind == AsmImmediate && value >= -32768 && value <= 32767;
+}
 
 CAsmOperand AsmReg(int32_t code)
 {
@@ -243,8 +282,14 @@ CAsmOperand AsmReg(int32_t code)
     return CAsmOperand{AsmRegister, code, 0, 1, 0, block == 128 ? 8 : block / 16};
 }
 
-CAsmOperand AsmImm(int32_t value) { return CAsmOperand{AsmImmediate, 0, 0, 1, value, 4}; }
-CAsmOperand AsmImm32(int32_t value) { return CAsmOperand{AsmImmediate32, 0, 0, 1, value, 4}; }
+CAsmOperand AsmImm(int32_t value)
+{
+    return CAsmOperand{AsmImmediate, 0, 0, 1, value, 4};
+}
+CAsmOperand AsmImm32(int32_t value)
+{
+    return CAsmOperand{AsmImmediate32, 0, 0, 1, value, 4};
+}
 
 CAsmOperand AsmMem(int32_t base, int32_t disp, int32_t size)
 {
@@ -261,13 +306,22 @@ CAsmOperand AsmMemIndexed(int32_t base, int32_t index, int32_t scale, int32_t di
     return CAsmOperand{AsmMemory, base, index, scale, disp, size};
 }
 
-CAsmOperand AsmAbs(int32_t address, int32_t size) { return CAsmOperand{AsmMemory, 0, 0, 1, address, size}; }
+CAsmOperand AsmAbs(int32_t address, int32_t size)
+{
+    return CAsmOperand{AsmMemory, 0, 0, 1, address, size};
+}
 
 // ---- assembling ----
 
-int CAssembler::Assemble(int32_t id) { return Assemble(id, 0, nullptr); }
+int CAssembler::Assemble(int32_t id)
+{
+    return Assemble(id, 0, nullptr);
+}
 
-int CAssembler::Assemble(int32_t id, const CAsmOperand& a) { return Assemble(id, 1, &a); }
+int CAssembler::Assemble(int32_t id, const CAsmOperand& a)
+{
+    return Assemble(id, 1, &a);
+}
 
 int CAssembler::Assemble(int32_t id, const CAsmOperand& a, const CAsmOperand& b)
 {
@@ -291,10 +345,18 @@ int CAssembler::Assemble(int32_t id, int operandCount, const CAsmOperand* operan
     const size_t mark = m_code.size();
     int appended = 0;
     switch (operandCount) {
-    case 0: appended = AsmHandlers.none[family](*this, id); break;
-    case 1: appended = AsmHandlers.one[family](*this, id, operands[0]); break;
-    case 2: appended = AsmHandlers.two[family](*this, id, operands[0], operands[1]); break;
-    default: appended = AsmHandlers.three[family](*this, id, operands[0], operands[1], operands[2]); break;
+    case 0:
+        appended = AsmHandlers.none[family](*this, id);
+        break;
+    case 1:
+        appended = AsmHandlers.one[family](*this, id, operands[0]);
+        break;
+    case 2:
+        appended = AsmHandlers.two[family](*this, id, operands[0], operands[1]);
+        break;
+    default:
+        appended = AsmHandlers.three[family](*this, id, operands[0], operands[1], operands[2]);
+        break;
     }
     // The handlers refuse before writing; this only guards the promise that a refusal leaves no partial bytes.
     if (appended <= 0 || m_code.size() - mark != static_cast<size_t>(appended)) {
@@ -345,15 +407,22 @@ int CAssembler::EmitBytes(const uint8_t* bytes, int count)
     return count;
 }
 
-int CAssembler::EmitOperandSizePrefix(int flag) { return flag != 0 ? EmitByte(0x66) : 0; }
+int CAssembler::EmitOperandSizePrefix(int flag)
+{
+    return flag != 0 ? EmitByte(0x66) : 0;
+}
 
 int CAssembler::EmitImmediateOfClass(int widthClass, int32_t value)
 {
     switch (widthClass) {
-    case AsmWidth8: return EmitByte(value);
-    case AsmWidth16: return EmitWord(value);
-    case AsmWidth32: return EmitDword(value);
-    default: return 0;
+    case AsmWidth8:
+        return EmitByte(value);
+    case AsmWidth16:
+        return EmitWord(value);
+    case AsmWidth32:
+        return EmitDword(value);
+    default:
+        return 0;
     }
 }
 
@@ -364,15 +433,13 @@ int CAssembler::EmitOpImm(int widthClass, int opcode, const CAsmOperand& imm)
     return n + EmitImmediateOfClass(widthClass, imm.value);
 }
 
-int CAssembler::EmitOpModRMImm8(int widthClass, int opcode, int regField, const CAsmOperand& rm,
-                                const CAsmOperand& imm)
+int CAssembler::EmitOpModRMImm8(int widthClass, int opcode, int regField, const CAsmOperand& rm, const CAsmOperand& imm)
 {
     const int n = EmitOpModRM(widthClass, opcode, regField, rm);
     return n == 0 ? 0 : n + EmitByte(imm.value);
 }
 
-int CAssembler::EmitOpModRMImm(int widthClass, int opcode, int regField, const CAsmOperand& rm,
-                               const CAsmOperand& imm)
+int CAssembler::EmitOpModRMImm(int widthClass, int opcode, int regField, const CAsmOperand& rm, const CAsmOperand& imm)
 {
     const int n = EmitOpModRM(widthClass, opcode, regField, rm);
     return n == 0 ? 0 : n + EmitImmediateOfClass(widthClass, imm.value);

@@ -12,12 +12,13 @@ class CAssembler;
 enum AsmOperandKind : int32_t {
     AsmNone = 0,
     AsmRegister = 1,
-    AsmImmediate = 2,     // written in the narrowest width the instruction offers
-    AsmImmediate32 = 3,   // always written in 32 bits
-    AsmMemory = 4,        // displacement in its shortest form
-    AsmMemoryDisp32 = 5,  // displacement always 32 bits, also when it is 0
+    AsmImmediate = 2,    // written in the narrowest width the instruction offers
+    AsmImmediate32 = 3,  // always written in 32 bits
+    AsmMemory = 4,       // displacement in its shortest form
+    AsmMemoryDisp32 = 5, // displacement always 32 bits, also when it is 0
 };
 
+// clang-format off
 // Register codes: the block gives the width, the low three bits the x86 register number.
 enum AsmRegisterCode : int32_t {
     AsmRegNone = 0,
@@ -57,17 +58,19 @@ enum AsmCondition : int32_t {
     AsmCondS, AsmCondNS, AsmCondP, AsmCondNP, AsmCondL, AsmCondGE, AsmCondLE, AsmCondG,
 };
 
-inline constexpr int AsmFamilyCount = 39;  // families 1-38; family 0 holds no instruction
+// clang-format on
+
+inline constexpr int AsmFamilyCount = 39; // families 1-38; family 0 holds no instruction
 inline constexpr int AsmMaxOperands = 3;
 
 struct CAsmOperand
 {
     int32_t kind = AsmNone;
-    int32_t reg = 0;    // register code, or the base register of a memory operand (0 for none)
-    int32_t index = 0;  // memory: index register code, 0 for none
-    int32_t scale = 1;  // memory: 1, 2, 4 or 8
-    int32_t value = 0;  // immediate value, or memory displacement
-    int32_t size = 0;   // width in bytes: 1, 2, 4; 8 for MMX registers
+    int32_t reg = 0;   // register code, or the base register of a memory operand (0 for none)
+    int32_t index = 0; // memory: index register code, 0 for none
+    int32_t scale = 1; // memory: 1, 2, 4 or 8
+    int32_t value = 0; // immediate value, or memory displacement
+    int32_t size = 0;  // width in bytes: 1, 2, 4; 8 for MMX registers
 
     // Appends ModRM, SIB and displacement that make this operand the r/m operand with the given reg field.
     // Returns the byte count, 0 when refused (then nothing is appended).
@@ -89,10 +92,10 @@ struct CAsmOperand
 CAsmOperand AsmReg(int32_t code);
 CAsmOperand AsmImm(int32_t value);
 CAsmOperand AsmImm32(int32_t value);
-CAsmOperand AsmMem(int32_t base, int32_t disp, int32_t size);                 // [base + disp]; base 0 = none
-CAsmOperand AsmMemDisp32(int32_t base, int32_t disp, int32_t size);           // [base + disp32]
+CAsmOperand AsmMem(int32_t base, int32_t disp, int32_t size);       // [base + disp]; base 0 = none
+CAsmOperand AsmMemDisp32(int32_t base, int32_t disp, int32_t size); // [base + disp32]
 CAsmOperand AsmMemIndexed(int32_t base, int32_t index, int32_t scale, int32_t disp, int32_t size);
-CAsmOperand AsmAbs(int32_t address, int32_t size);                            // [address]
+CAsmOperand AsmAbs(int32_t address, int32_t size); // [address]
 
 class CAssembler
 {

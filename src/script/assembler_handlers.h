@@ -25,8 +25,14 @@ struct AsmHandlerTable
 
 namespace asmclass {
 
-inline int Member(int32_t id) { return id & 0xFF; }
-inline int Block(int32_t code) { return code & ~0xF; }
+inline int Member(int32_t id)
+{
+    return id & 0xFF;
+}
+inline int Block(int32_t code)
+{
+    return code & ~0xF;
+}
 
 // A register code names a register only in its block's first eight codes.
 inline bool IsRegisterCode(int32_t code)
@@ -41,26 +47,77 @@ inline bool IsReg(const CAsmOperand& op, int block)
     return op.kind == AsmRegister && IsRegisterCode(op.reg) && Block(op.reg) == block &&
            (op.size == 1 || op.size == 2 || op.size == 4 || op.size == 8);
 }
-inline bool IsR8(const CAsmOperand& op) { return IsReg(op, 16); }
-inline bool IsR16(const CAsmOperand& op) { return IsReg(op, 32); }
-inline bool IsR32(const CAsmOperand& op) { return IsReg(op, 64); }
-inline bool IsMm(const CAsmOperand& op) { return IsReg(op, 128); }
-inline bool IsRegCode(const CAsmOperand& op, int32_t code) { return IsReg(op, Block(code)) && op.reg == code; }
-inline int RegNum(const CAsmOperand& op) { return op.reg & 7; }
+inline bool IsR8(const CAsmOperand& op)
+{
+    return IsReg(op, 16);
+}
+inline bool IsR16(const CAsmOperand& op)
+{
+    return IsReg(op, 32);
+}
+inline bool IsR32(const CAsmOperand& op)
+{
+    return IsReg(op, 64);
+}
+inline bool IsMm(const CAsmOperand& op)
+{
+    return IsReg(op, 128);
+}
+inline bool IsRegCode(const CAsmOperand& op, int32_t code)
+{
+    return IsReg(op, Block(code)) && op.reg == code;
+}
+inline int RegNum(const CAsmOperand& op)
+{
+    return op.reg & 7;
+}
 
-inline bool IsMemory(const CAsmOperand& op) { return op.kind == AsmMemory || op.kind == AsmMemoryDisp32; }
-inline bool IsMem(const CAsmOperand& op, int size) { return IsMemory(op) && op.size == size; }
-inline bool IsAbs(const CAsmOperand& op, int size) { return IsMem(op, size) && op.reg == 0 && op.index == 0; }
+inline bool IsMemory(const CAsmOperand& op)
+{
+    return op.kind == AsmMemory || op.kind == AsmMemoryDisp32;
+}
+inline bool IsMem(const CAsmOperand& op, int size)
+{
+    return IsMemory(op) && op.size == size;
+}
+inline bool IsAbs(const CAsmOperand& op, int size)
+{
+    return IsMem(op, size) && op.reg == 0 && op.index == 0;
+}
 
-inline bool IsImm8(const CAsmOperand& op) { return op.IsImm8(); }
-inline bool IsImm16(const CAsmOperand& op) { return op.IsImm16(); }
-inline bool IsImm32(const CAsmOperand& op) { return op.kind == AsmImmediate || op.kind == AsmImmediate32; }
+inline bool IsImm8(const CAsmOperand& op)
+{
+    return op.IsImm8();
+}
+inline bool IsImm16(const CAsmOperand& op)
+{
+    return op.IsImm16();
+}
+inline bool IsImm32(const CAsmOperand& op)
+{
+    return op.kind == AsmImmediate || op.kind == AsmImmediate32;
+}
 
-inline bool IsRm8(const CAsmOperand& op) { return op.IsByteOperand(); }
-inline bool IsRm16(const CAsmOperand& op) { return op.IsWordOperand(); }
-inline bool IsRm32(const CAsmOperand& op) { return op.IsDwordOperand(); }
-inline bool IsMmOrM4(const CAsmOperand& op) { return IsMm(op) || IsMem(op, 4); }
-inline bool IsR32OrM4(const CAsmOperand& op) { return IsR32(op) || IsMem(op, 4); }
+inline bool IsRm8(const CAsmOperand& op)
+{
+    return op.IsByteOperand();
+}
+inline bool IsRm16(const CAsmOperand& op)
+{
+    return op.IsWordOperand();
+}
+inline bool IsRm32(const CAsmOperand& op)
+{
+    return op.IsDwordOperand();
+}
+inline bool IsMmOrM4(const CAsmOperand& op)
+{
+    return IsMm(op) || IsMem(op, 4);
+}
+inline bool IsR32OrM4(const CAsmOperand& op)
+{
+    return IsR32(op) || IsMem(op, 4);
+}
 
 } // namespace asmclass
 
@@ -98,8 +155,7 @@ int AsmShift(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperan
 int AsmRet0(CAssembler& a, int32_t id);
 int AsmRet1(CAssembler& a, int32_t id, const CAsmOperand& op);
 int AsmSetcc(CAssembler& a, int32_t id, const CAsmOperand& op);
-int AsmShiftDouble(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src,
-                   const CAsmOperand& count);
+int AsmShiftDouble(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src, const CAsmOperand& count);
 int AsmTest(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src);
 int AsmXchg(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src);
 int AsmMove0F(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src);

@@ -8,7 +8,7 @@ namespace {
 
 struct SimpleOp
 {
-    bool word;  // 16-bit member: 66 first
+    bool word; // 16-bit member: 66 first
     uint8_t opcode;
 };
 
@@ -69,10 +69,14 @@ int RegWidth16or32(const CAsmOperand& op)
 bool IsRegOfWidth(const CAsmOperand& op, int widthClass)
 {
     switch (widthClass) {
-    case AsmWidth8: return IsR8(op);
-    case AsmWidth16: return IsR16(op);
-    case AsmWidth32: return IsR32(op);
-    default: return false;
+    case AsmWidth8:
+        return IsR8(op);
+    case AsmWidth16:
+        return IsR16(op);
+    case AsmWidth32:
+        return IsR32(op);
+    default:
+        return false;
     }
 }
 
@@ -270,7 +274,10 @@ int AsmBswap(CAssembler& a, int32_t, const CAsmOperand& op)
     return 1 + a.EmitByte(0xC8 + RegNum(op));
 }
 
-int AsmImul1(CAssembler& a, int32_t, const CAsmOperand& op) { return EmitGroup3(a, 5, op); }
+int AsmImul1(CAssembler& a, int32_t, const CAsmOperand& op)
+{
+    return EmitGroup3(a, 5, op);
+}
 
 int AsmImul2(CAssembler& a, int32_t, const CAsmOperand& dst, const CAsmOperand& src)
 {

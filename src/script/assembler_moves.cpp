@@ -22,20 +22,28 @@ int RmWidth(const CAsmOperand& op)
 bool IsRegOfWidth(const CAsmOperand& op, int widthClass)
 {
     switch (widthClass) {
-    case AsmWidth8: return IsR8(op);
-    case AsmWidth16: return IsR16(op);
-    case AsmWidth32: return IsR32(op);
-    default: return false;
+    case AsmWidth8:
+        return IsR8(op);
+    case AsmWidth16:
+        return IsR16(op);
+    case AsmWidth32:
+        return IsR32(op);
+    default:
+        return false;
     }
 }
 
 bool IsImmOfWidth(const CAsmOperand& op, int widthClass)
 {
     switch (widthClass) {
-    case AsmWidth8: return IsImm8(op);
-    case AsmWidth16: return IsImm16(op);
-    case AsmWidth32: return IsImm32(op);
-    default: return false;
+    case AsmWidth8:
+        return IsImm8(op);
+    case AsmWidth16:
+        return IsImm16(op);
+    case AsmWidth32:
+        return IsImm32(op);
+    default:
+        return false;
     }
 }
 
@@ -122,8 +130,8 @@ constexpr uint8_t MmxOps[] = {
 
 struct MmxShiftOp
 {
-    uint8_t opcode;     // register or memory count
-    uint8_t opcodeImm;  // immediate count
+    uint8_t opcode;    // register or memory count
+    uint8_t opcodeImm; // immediate count
     uint8_t digit;
 };
 
@@ -158,8 +166,9 @@ int AsmMov(CAssembler& a, int32_t, const CAsmOperand& dst, const CAsmOperand& sr
     for (int width = AsmWidth8; width <= AsmWidth32; ++width) {
         if (IsRegOfWidth(dst, width) && IsImmOfWidth(src, width)) {
             const int n = AsmEmitOpPlusReg(a, width, width == AsmWidth8 ? 0xB0 : 0xB8, dst);
-            return n + (width == AsmWidth8 ? a.EmitByte(src.value)
-                                           : width == AsmWidth16 ? a.EmitWord(src.value) : a.EmitDword(src.value));
+            return n + (width == AsmWidth8    ? a.EmitByte(src.value)
+                        : width == AsmWidth16 ? a.EmitWord(src.value)
+                                              : a.EmitDword(src.value));
         }
     }
     const int width = RmWidth(dst);
@@ -277,8 +286,7 @@ int AsmSetcc(CAssembler& a, int32_t id, const CAsmOperand& op)
     return a.Emit0FOpModRM(AsmWidth8, 0x90 + cc, 0, op);
 }
 
-int AsmShiftDouble(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src,
-                   const CAsmOperand& count)
+int AsmShiftDouble(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src, const CAsmOperand& count)
 {
     const int k = Member(id);
     const int width = RmWidth(dst);

@@ -13,26 +13,47 @@
 
 namespace {
 
-CAsmOperand R(int32_t code) { return AsmReg(code); }
-CAsmOperand I(int32_t v) { return AsmImm(v); }
-CAsmOperand I32(int32_t v) { return AsmImm32(v); }
-CAsmOperand M(int32_t base, int32_t disp, int32_t size) { return AsmMem(base, disp, size); }
+CAsmOperand R(int32_t code)
+{
+    return AsmReg(code);
+}
+CAsmOperand I(int32_t v)
+{
+    return AsmImm(v);
+}
+CAsmOperand I32(int32_t v)
+{
+    return AsmImm32(v);
+}
+CAsmOperand M(int32_t base, int32_t disp, int32_t size)
+{
+    return AsmMem(base, disp, size);
+}
 CAsmOperand MX(int32_t base, int32_t index, int32_t scale, int32_t disp, int32_t size)
 {
     return AsmMemIndexed(base, index, scale, disp, size);
 }
-CAsmOperand A(int32_t address, int32_t size) { return AsmAbs(address, size); }
+CAsmOperand A(int32_t address, int32_t size)
+{
+    return AsmAbs(address, size);
+}
 
 // A spread of memory shapes, so that the families between them cover every r/m path.
 CAsmOperand Mem(int32_t size, int shape = 0)
 {
     switch (shape % 6) {
-    case 0: return M(AsmEBX, 0, size);
-    case 1: return M(AsmESP, 4, size);
-    case 2: return M(AsmEBP, -8, size);
-    case 3: return MX(AsmEAX, AsmECX, 2, 0x10, size);
-    case 4: return M(AsmESI, 0x1000, size);
-    default: return A(0x401000, size);
+    case 0:
+        return M(AsmEBX, 0, size);
+    case 1:
+        return M(AsmESP, 4, size);
+    case 2:
+        return M(AsmEBP, -8, size);
+    case 3:
+        return MX(AsmEAX, AsmECX, 2, 0x10, size);
+    case 4:
+        return M(AsmESI, 0x1000, size);
+    default:
+        return A(0x401000, size);
     }
 }
 
@@ -41,9 +62,9 @@ struct DecodeCase
     int32_t id;
     std::vector<CAsmOperand> ops;
     std::string mnemonic;
-    int memSize = 0;            // size the decoder reports for a memory operand, when it differs from the declared
-    bool mnemonicOnly = false;  // implicit or string operands: compare the mnemonic alone
-    bool swapped = false;       // the decoder lists the two operands the other way round
+    int memSize = 0;           // size the decoder reports for a memory operand, when it differs from the declared
+    bool mnemonicOnly = false; // implicit or string operands: compare the mnemonic alone
+    bool swapped = false;      // the decoder lists the two operands the other way round
 };
 
 constexpr uint64_t Address = 0x1000;
@@ -59,11 +80,16 @@ x86_reg DecoderRegister(int32_t code)
     static const x86_reg mm[] = {X86_REG_MM0, X86_REG_MM1, X86_REG_MM2, X86_REG_MM3,
                                  X86_REG_MM4, X86_REG_MM5, X86_REG_MM6, X86_REG_MM7};
     switch (code & ~0xF) {
-    case 16: return r8[code & 7];
-    case 32: return r16[code & 7];
-    case 64: return r32[code & 7];
-    case 128: return mm[code & 7];
-    default: return X86_REG_INVALID;
+    case 16:
+        return r8[code & 7];
+    case 32:
+        return r16[code & 7];
+    case 64:
+        return r32[code & 7];
+    case 128:
+        return mm[code & 7];
+    default:
+        return X86_REG_INVALID;
     }
 }
 
@@ -135,7 +161,8 @@ private:
     static bool Same(const DecodeCase& c, const CAsmOperand& want, const cs_x86_op& got, const cs_insn& insn)
     {
         switch (want.kind) {
-        case AsmRegister: return got.type == X86_OP_REG && got.reg == DecoderRegister(want.reg);
+        case AsmRegister:
+            return got.type == X86_OP_REG && got.reg == DecoderRegister(want.reg);
         case AsmImmediate:
         case AsmImmediate32: {
             if (got.type != X86_OP_IMM) {
@@ -145,7 +172,7 @@ private:
             int width = got.size;
             uint64_t value = static_cast<uint64_t>(got.imm);
             if (IsRelative(c.id)) {
-                value -= Address + insn.size;  // the decoder shows the branch target
+                value -= Address + insn.size; // the decoder shows the branch target
             } else if (insn.detail->x86.encoding.imm_size != 0) {
                 width = insn.detail->x86.encoding.imm_size;
             }
@@ -156,10 +183,11 @@ private:
         case AsmMemoryDisp32: {
             const int size = c.memSize != 0 ? c.memSize : want.size;
             return got.type == X86_OP_MEM && got.size == size && got.mem.base == DecoderRegister(want.reg) &&
-                   got.mem.index == DecoderRegister(want.index) &&
-                   (want.index == 0 || got.mem.scale == want.scale) && got.mem.disp == want.value;
+                   got.mem.index == DecoderRegister(want.index) && (want.index == 0 || got.mem.scale == want.scale) &&
+                   got.mem.disp == want.value;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -199,11 +227,11 @@ const char* const ConditionSuffix[16] = {"o", "no", "b", "ae", "e", "ne", "be", 
 TEST(AssemblerDecode, OneByteMembers)
 {
     const char* const names[] = {
-        "daa",   "das",   "aaa",   "aas",   "pushaw", "pushal", "popaw", "popal", "outsb", "outsw", "outsd",
-        "nop",   "cwde",  "cbw",   "cdq",   "cwd",    "wait",   "pushf", "pushfd", "popf", "popfd", "lahf",
-        "movsb", "movsw", "movsd", "cmpsb", "cmpsw",  "cmpsd",  "stosb", "stosw", "stosd", "lodsb", "lodsw",
-        "lodsd", "scasb", "scasw", "scasd", "leave",  "leave",  "into",  "iret",  "iretd", "xlatb", nullptr,
-        nullptr, nullptr, "hlt",   "cmc",   "clc",    "stc",    "cli",   "sti",   "cld",   "std",
+        "daa",   "das",   "aaa",   "aas",   "pushaw", "pushal", "popaw", "popal",  "outsb", "outsw", "outsd",
+        "nop",   "cwde",  "cbw",   "cdq",   "cwd",    "wait",   "pushf", "pushfd", "popf",  "popfd", "lahf",
+        "movsb", "movsw", "movsd", "cmpsb", "cmpsw",  "cmpsd",  "stosb", "stosw",  "stosd", "lodsb", "lodsw",
+        "lodsd", "scasb", "scasw", "scasd", "leave",  "leave",  "into",  "iret",   "iretd", "xlatb", nullptr,
+        nullptr, nullptr, "hlt",   "cmc",   "clc",    "stc",    "cli",   "sti",    "cld",   "std",
     };
     std::vector<DecodeCase> cases;
     for (int member = 0; member < 0x36; ++member) {
@@ -275,10 +303,8 @@ TEST(AssemblerDecode, ArithmeticGroup)
 TEST(AssemblerDecode, RegisterFromRmAndBitTests)
 {
     std::vector<DecodeCase> cases = {
-        {0x400, {Mem(2, 1), R(AsmDX)}, "arpl"},
-        {0x400, {R(AsmAX), R(AsmCX)}, "arpl"},
-        {0x604, {R(AsmSI), Mem(2, 3)}, "lea"},
-        {0x604, {R(AsmEAX), Mem(4, 1)}, "lea"},
+        {0x400, {Mem(2, 1), R(AsmDX)}, "arpl"}, {0x400, {R(AsmAX), R(AsmCX)}, "arpl"},
+        {0x604, {R(AsmSI), Mem(2, 3)}, "lea"},  {0x604, {R(AsmEAX), Mem(4, 1)}, "lea"},
         {0x604, {R(AsmEDI), Mem(4, 5)}, "lea"},
     };
     const char* const system[] = {"str", "ltr", "verr", "verw", "lmsw"};
@@ -417,14 +443,14 @@ TEST(AssemblerDecode, Moves)
 {
     std::vector<DecodeCase> cases;
     const std::vector<std::vector<CAsmOperand>> mov = {
-        {R(AsmAL), A(0x401000, 1)},  {R(AsmAX), A(0x401002, 2)},  {R(AsmEAX), A(0x401004, 4)},
-        {A(0x401000, 1), R(AsmAL)},  {A(0x401002, 2), R(AsmAX)},  {A(0x401004, 4), R(AsmEAX)},
-        {R(AsmDH), I(-5)},           {R(AsmBP), I(0x1234)},       {R(AsmESI), I(-100000)},
-        {R(AsmEDI), I32(1)},         {Mem(1, 0), I(9)},           {Mem(2, 1), I(-300)},
-        {Mem(4, 2), I(0x12345678)},  {Mem(4, 3), I32(0)},         {Mem(1, 4), R(AsmCH)},
-        {R(AsmBL), R(AsmAH)},        {Mem(2, 5), R(AsmDI)},       {R(AsmCX), R(AsmSP)},
-        {Mem(4, 0), R(AsmEBP)},      {R(AsmECX), R(AsmEDX)},      {R(AsmDL), Mem(1, 1)},
-        {R(AsmBX), Mem(2, 2)},       {R(AsmEBX), Mem(4, 3)},      {R(AsmECX), A(0x401000, 4)},
+        {R(AsmAL), A(0x401000, 1)},  {R(AsmAX), A(0x401002, 2)}, {R(AsmEAX), A(0x401004, 4)},
+        {A(0x401000, 1), R(AsmAL)},  {A(0x401002, 2), R(AsmAX)}, {A(0x401004, 4), R(AsmEAX)},
+        {R(AsmDH), I(-5)},           {R(AsmBP), I(0x1234)},      {R(AsmESI), I(-100000)},
+        {R(AsmEDI), I32(1)},         {Mem(1, 0), I(9)},          {Mem(2, 1), I(-300)},
+        {Mem(4, 2), I(0x12345678)},  {Mem(4, 3), I32(0)},        {Mem(1, 4), R(AsmCH)},
+        {R(AsmBL), R(AsmAH)},        {Mem(2, 5), R(AsmDI)},      {R(AsmCX), R(AsmSP)},
+        {Mem(4, 0), R(AsmEBP)},      {R(AsmECX), R(AsmEDX)},     {R(AsmDL), Mem(1, 1)},
+        {R(AsmBX), Mem(2, 2)},       {R(AsmEBX), Mem(4, 3)},     {R(AsmECX), A(0x401000, 4)},
         {A(0x401000, 4), R(AsmEDX)},
     };
     for (const auto& ops : mov) {
@@ -455,12 +481,24 @@ TEST(AssemblerDecode, Moves)
 TEST(AssemblerDecode, StackAndReturn)
 {
     std::vector<DecodeCase> cases = {
-        {0x1800, {A(0x401000, 2)}, "pop"}, {0x1800, {A(0x401000, 4)}, "pop"}, {0x1800, {R(AsmBX)}, "pop"},
-        {0x1800, {R(AsmEBP)}, "pop"},      {0x1900, {A(0x401000, 2)}, "push"}, {0x1900, {A(-4, 4)}, "push"},
-        {0x1900, {R(AsmCX)}, "push"},      {0x1900, {R(AsmESP)}, "push"},     {0x1900, {I(-1)}, "push"},
-        {0x1900, {I(-1000)}, "push"},      {0x1900, {I(-100000)}, "push"},    {0x1900, {I32(7)}, "push"},
-        {0x1B00, {}, "ret"},               {0x1B01, {}, "retf"},              {0x1B00, {I(0)}, "ret", 0, true},
-        {0x1B00, {I(12)}, "ret"},          {0x1B01, {I(0)}, "retf", 0, true}, {0x1B01, {I(-4)}, "retf"},
+        {0x1800, {A(0x401000, 2)}, "pop"},
+        {0x1800, {A(0x401000, 4)}, "pop"},
+        {0x1800, {R(AsmBX)}, "pop"},
+        {0x1800, {R(AsmEBP)}, "pop"},
+        {0x1900, {A(0x401000, 2)}, "push"},
+        {0x1900, {A(-4, 4)}, "push"},
+        {0x1900, {R(AsmCX)}, "push"},
+        {0x1900, {R(AsmESP)}, "push"},
+        {0x1900, {I(-1)}, "push"},
+        {0x1900, {I(-1000)}, "push"},
+        {0x1900, {I(-100000)}, "push"},
+        {0x1900, {I32(7)}, "push"},
+        {0x1B00, {}, "ret"},
+        {0x1B01, {}, "retf"},
+        {0x1B00, {I(0)}, "ret", 0, true},
+        {0x1B00, {I(12)}, "ret"},
+        {0x1B01, {I(0)}, "retf", 0, true},
+        {0x1B01, {I(-4)}, "retf"},
     };
     CheckAll(cases);
 }
@@ -471,9 +509,9 @@ TEST(AssemblerDecode, Shifts)
     std::vector<DecodeCase> cases;
     for (int k = 0; k < 7; ++k) {
         const std::vector<std::vector<CAsmOperand>> forms = {
-            {R(AsmAL), I(1)},      {Mem(2, k), I(1)},      {R(AsmEDX), I(1)},
+            {R(AsmAL), I(1)},          {Mem(2, k), I(1)},    {R(AsmEDX), I(1)},
             {Mem(1, k + 1), R(AsmCL)}, {R(AsmSI), R(AsmCL)}, {Mem(4, k + 2), R(AsmCL)},
-            {R(AsmBH), I(3)},      {R(AsmDI), I(15)},      {Mem(4, k + 3), I(-1)},
+            {R(AsmBH), I(3)},          {R(AsmDI), I(15)},    {Mem(4, k + 3), I(-1)},
         };
         for (const auto& ops : forms) {
             cases.push_back({0x1A00 + k, ops, names[k]});
@@ -515,10 +553,8 @@ TEST(AssemblerDecode, TestAndExchange)
         {0x1F00, {R(AsmESI), R(AsmEDI)}, "xchg"},
     };
     // The one-byte accumulator forms name the other register.
-    for (const auto& ops : std::vector<std::vector<CAsmOperand>>{{R(AsmAX), R(AsmCX)},
-                                                                 {R(AsmEAX), R(AsmEDI)},
-                                                                 {R(AsmBX), R(AsmAX)},
-                                                                 {R(AsmESP), R(AsmEAX)}}) {
+    for (const auto& ops : std::vector<std::vector<CAsmOperand>>{
+             {R(AsmAX), R(AsmCX)}, {R(AsmEAX), R(AsmEDI)}, {R(AsmBX), R(AsmAX)}, {R(AsmESP), R(AsmEAX)}}) {
         cases.push_back({0x1F00, ops, "xchg", 0, true});
     }
     CheckAll(cases);
@@ -563,13 +599,26 @@ TEST(AssemblerDecode, Mmx)
 TEST(AssemblerDecode, MemoryShapes)
 {
     const std::vector<CAsmOperand> shapes = {
-        M(0, 0x12345678, 4),          M(AsmEAX, 0, 4),          M(AsmEAX, 127, 4),
-        M(AsmEAX, -128, 4),           M(AsmEAX, 128, 4),        M(AsmESP, 0, 4),
-        M(AsmESP, -1, 4),             M(AsmESP, 0x7FFFFFFF, 4), M(AsmEBP, 0, 4),
-        M(AsmEBP, 100, 4),            M(AsmEBP, -1000, 4),      AsmMemDisp32(AsmECX, 0, 4),
-        AsmMemDisp32(AsmESP, 4, 4),   AsmMemDisp32(0, 8, 4),    MX(AsmEDX, AsmEBX, 1, 0, 4),
-        MX(AsmEBP, AsmEDI, 2, 0, 4),  MX(AsmESP, AsmEAX, 4, 1, 4), MX(AsmESI, AsmEBP, 8, -200, 4),
-        MX(0, AsmECX, 4, 0, 4),       MX(0, AsmEAX, 1, -4, 4),
+        M(0, 0x12345678, 4),
+        M(AsmEAX, 0, 4),
+        M(AsmEAX, 127, 4),
+        M(AsmEAX, -128, 4),
+        M(AsmEAX, 128, 4),
+        M(AsmESP, 0, 4),
+        M(AsmESP, -1, 4),
+        M(AsmESP, 0x7FFFFFFF, 4),
+        M(AsmEBP, 0, 4),
+        M(AsmEBP, 100, 4),
+        M(AsmEBP, -1000, 4),
+        AsmMemDisp32(AsmECX, 0, 4),
+        AsmMemDisp32(AsmESP, 4, 4),
+        AsmMemDisp32(0, 8, 4),
+        MX(AsmEDX, AsmEBX, 1, 0, 4),
+        MX(AsmEBP, AsmEDI, 2, 0, 4),
+        MX(AsmESP, AsmEAX, 4, 1, 4),
+        MX(AsmESI, AsmEBP, 8, -200, 4),
+        MX(0, AsmECX, 4, 0, 4),
+        MX(0, AsmEAX, 1, -4, 4),
         CAsmOperand{AsmMemoryDisp32, AsmEBX, AsmESI, 2, 0, 4},
     };
     std::vector<DecodeCase> cases;
@@ -584,7 +633,7 @@ TEST(AssemblerDecode, MemoryShapes)
 // decoder reads back at exactly the returned length, or appends nothing.
 TEST(AssemblerDecode, RandomOperandsAppendWholeInstructionsOrNothing)
 {
-    const int32_t registers[] = {0,     AsmAL, AsmBH, 24,     AsmAX, AsmSP, 40,     AsmEAX,
+    const int32_t registers[] = {0,      AsmAL,  AsmBH,  24, AsmAX,  AsmSP,  40,  AsmEAX,
                                  AsmESP, AsmEBP, AsmEDI, 72, AsmMM0, AsmMM7, 136, -1};
     const int32_t values[] = {0, 1, -1, 3, 4, 127, 128, -128, -129, 255, 32767, 32768, -32769, 0x12345678};
     const int32_t scales[] = {0, 1, 2, 3, 4, 8};
@@ -635,7 +684,7 @@ TEST(AssemblerDecode, RandomOperandsAppendWholeInstructionsOrNothing)
         }
     }
     cs_close(&handle);
-    EXPECT_GT(accepted, 2000);  // the sweep must reach the encoders, not only the refusals
+    EXPECT_GT(accepted, 2000); // the sweep must reach the encoders, not only the refusals
 }
 
 } // namespace

@@ -20,23 +20,41 @@ std::string Hex(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-CAsmOperand R(int32_t code) { return AsmReg(code); }
-CAsmOperand I(int32_t v) { return AsmImm(v); }
-CAsmOperand I32(int32_t v) { return AsmImm32(v); }
-CAsmOperand M(int32_t base, int32_t disp, int32_t size = 4) { return AsmMem(base, disp, size); }
-CAsmOperand M32(int32_t base, int32_t disp, int32_t size = 4) { return AsmMemDisp32(base, disp, size); }
+CAsmOperand R(int32_t code)
+{
+    return AsmReg(code);
+}
+CAsmOperand I(int32_t v)
+{
+    return AsmImm(v);
+}
+CAsmOperand I32(int32_t v)
+{
+    return AsmImm32(v);
+}
+CAsmOperand M(int32_t base, int32_t disp, int32_t size = 4)
+{
+    return AsmMem(base, disp, size);
+}
+CAsmOperand M32(int32_t base, int32_t disp, int32_t size = 4)
+{
+    return AsmMemDisp32(base, disp, size);
+}
 CAsmOperand MX(int32_t base, int32_t index, int32_t scale, int32_t disp, int32_t size = 4)
 {
     return AsmMemIndexed(base, index, scale, disp, size);
 }
-CAsmOperand A(int32_t address, int32_t size = 4) { return AsmAbs(address, size); }
+CAsmOperand A(int32_t address, int32_t size = 4)
+{
+    return AsmAbs(address, size);
+}
 
 struct GoldenCase
 {
     const char* what;
     int32_t id;
     std::vector<CAsmOperand> ops;
-    const char* bytes;  // expected hex, "" for a refusal
+    const char* bytes; // expected hex, "" for a refusal
 };
 
 std::string AssembleHex(const GoldenCase& c, int& returned)
@@ -212,7 +230,7 @@ TEST(Assembler, RefusalsAppendNothing)
 {
     for (const GoldenCase& c : RefusedCases) {
         CAssembler a;
-        ASSERT_EQ(a.Assemble(0x10B), 1);  // a NOP already in the buffer must survive untouched
+        ASSERT_EQ(a.Assemble(0x10B), 1); // a NOP already in the buffer must survive untouched
         EXPECT_EQ(a.Assemble(c.id, static_cast<int>(c.ops.size()), c.ops.data()), 0) << c.what;
         EXPECT_EQ(Hex(a.GetCode()), "90") << c.what;
     }
@@ -231,12 +249,12 @@ TEST(Assembler, OperandCountAboveThreeIsRefused)
 TEST(Assembler, RefusedMemoryOperandLeavesNoPartialInstruction)
 {
     const CAsmOperand badOperands[] = {
-        MX(AsmEBX, AsmESP, 1, 0),             // ESP cannot be an index
-        MX(AsmEBX, AsmESI, 3, 0),             // no such scale
-        MX(AsmEBX, AsmCX, 1, 0),              // index not a 32-bit register
-        M(AsmBX, 0),                          // base not a 32-bit register
-        MX(AsmAL, AsmESI, 1, 0),              // base not a 32-bit register, with an index
-        CAsmOperand{AsmRegister, AsmEAX, 0, 1, 0, 3},  // register of no known size
+        MX(AsmEBX, AsmESP, 1, 0),                     // ESP cannot be an index
+        MX(AsmEBX, AsmESI, 3, 0),                     // no such scale
+        MX(AsmEBX, AsmCX, 1, 0),                      // index not a 32-bit register
+        M(AsmBX, 0),                                  // base not a 32-bit register
+        MX(AsmAL, AsmESI, 1, 0),                      // base not a 32-bit register, with an index
+        CAsmOperand{AsmRegister, AsmEAX, 0, 1, 0, 3}, // register of no known size
     };
     struct Form
     {
@@ -270,7 +288,7 @@ TEST(Assembler, EncodeModRMRefusalsAppendNothing)
     EXPECT_EQ(MX(AsmEBX, AsmESP, 1, 0).EncodeModRM(a, 0), 0);
     EXPECT_EQ(MX(AsmEBX, AsmESI, 3, 0).EncodeModRM(a, 0), 0);
     EXPECT_EQ(I(5).EncodeModRM(a, 0), 0);
-    EXPECT_EQ(M(AsmEAX, 0).EncodeModRM(a, 8), 0);  // reg field out of range
+    EXPECT_EQ(M(AsmEAX, 0).EncodeModRM(a, 8), 0); // reg field out of range
     EXPECT_EQ(a.GetSize(), 0u);
 
     EXPECT_EQ(M(AsmESP, 0x100).EncodeModRM(a, 1), 6);
@@ -307,7 +325,7 @@ TEST(Assembler, EmittingOperations)
     EXPECT_EQ(a.EmitOperandSizePrefix(0), 0);
     EXPECT_EQ(a.EmitOperandSizePrefix(5), 1);
     EXPECT_EQ(a.EmitOpImm(1, 0x05, I(0x1234)), 4);
-    EXPECT_EQ(a.EmitOpImm(7, 0x90, I(0x1234)), 1);  // unknown width class: neither prefix nor immediate
+    EXPECT_EQ(a.EmitOpImm(7, 0x90, I(0x1234)), 1); // unknown width class: neither prefix nor immediate
     EXPECT_EQ(a.Emit0FOp(2, 0xA2), 2);
     EXPECT_EQ(Hex(a.GetCode()), "78 56 FE FF FF FF 66 66 05 34 12 90 0F A2");
 

@@ -1,0 +1,99 @@
+#include "foundation/memory_stream.h"
+
+#include "foundation/memory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr int32_t kDefaultStep = 2048;
+}
+
+CMemoryStream::CMemoryStream(void** block, int32_t* size, uint32_t mode, int32_t limit, int32_t step)
+{
+    OpenBuffer(block, size, mode, limit, step);
+}
+
+CMemoryStream::~CMemoryStream() { Close(); }
+
+bool CMemoryStream::OpenBuffer(void** block, int32_t* size, uint32_t mode, int32_t limit, int32_t step)
+{
+    if (block == nullptr || size == nullptr || (*block != nullptr && *size < 0) || mode_ != 0) {
+        state_ = kStreamError;
+        return false;
+    }
+    if (*block == nullptr) {
+        *size = 0;
+    }
+    if (limit < 0) {
+        limit = *size;
+    }
+    if (step == 0 && *size == 0) {
+        step = kDefaultStep;
+    }
+    block_ = block;
+    size_ = size;
+    step_ = step;
+    cursor_ = (mode & kStreamWrite) != 0 ? limit : 0;
+    return Open(mode, 0, limit);
+}
+
+bool CMemoryStream::Close()
+{
+    bool ok = CStream::Close();
+    block_ = nullptr;
+    size_ = nullptr;
+    cursor_ = 0;
+    step_ = 0;
+    return ok;
+}
+
+int32_t CMemoryStream::RawRead(void* data, int32_t& length, int64_t offset)
+{
+    int64_t at = offset < 0 ? cursor_ : offset;
+    int64_t available = std::max<int64_t>(0, static_cast<int64_t>(*size_) - at);
+    int32_t n = static_cast<int32_t>(std::clamp<int64_t>(length, 0, available));
+    if (n > 0) {
+        std::memcpy(data, static_cast<const uint8_t*>(*block_) + at, static_cast<size_t>(n));
+    }
+    cursor_ = static_cast<int32_t>(std::min<int64_t>(at + n, std::numeric_limits<int32_t>::max()));
+    length = n;
+    return n == 0 ? kStreamEnd : kStreamOk;
+}
+
+int32_t CMemoryStream::RawWrite(const void* data, int32_t& length, int64_t offset)
+{
+    int64_t at = offset < 0 ? *size_ : offset;
+    int64_t end = at + std::max(length, 0);
+    int64_t capacity = cursor_;
+    if (end > capacity) {
+        if (step_ <= 0) {
+            length = 0;
+            return kStreamError;
+        }
+        int64_t grown = capacity;
+        while (grown < end) {
+            grown += step_;
+        }
+        if (grown > std::numeric_limits<int32_t>::max()) {
+            length = 0;
+            return kStreamError;
+        }
+        void* block = AllocZeroed(static_cast<size_t>(grown));
+        if (*block_ != nullptr) {
+            std::memcpy(block, *block_, static_cast<size_t>(std::min<int64_t>(*size_, capacity)));
+            std::free(*block_);
+        }
+        *block_ = block;
+        cursor_ = static_cast<int32_t>(grown);
+    }
+    if (length > 0) {
+        std::memcpy(static_cast<uint8_t*>(*block_) + at, data, static_cast<size_t>(length));
+    }
+    *size_ = static_cast<int32_t>(std::max<int64_t>(*size_, end));
+    return kStreamOk;
+}
+
+int32_t CMemoryStream::RawFlush() { return kStreamOk; }

@@ -1,0 +1,426 @@
+#include "script/script_cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Hand-assembled 32-bit code with labels for call targets; enough for the processor's own tests.
+class CCode {
+public:
+    uint32_t Here() const { return static_cast<uint32_t>(m_bytes.size()); }
+    void Emit(std::initializer_list<int> bytes)
+    {
+        for (int b : bytes) {
+            m_bytes.push_back(static_cast<uint8_t>(b));
+        }
+    }
+    void Emit32(uint32_t v) { Emit({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)}); }
+    // push dword [esp + disp8]
+    void PushArg(int disp) { Emit({0xFF, 0x74, 0x24, disp}); }
+    void CallNative(uint32_t index)
+    {
+        Emit({0xE8});
+        m_natives.push_back({Here(), index});
+        Emit32(0);
+    }
+    void CallLocal(uint32_t target)
+    {
+        Emit({0xE8});
+        m_locals.push_back({Here(), target});
+        Emit32(0);
+    }
+    void Ret(int pop) { pop ? Emit({0xC2, pop, 0}) : Emit({0xC3}); }
+
+    // Copies the code into the processor, binding native calls to their traps; answers the code's guest address.
+    uint32_t Load(CScriptCpu& cpu)
+    {
+        const uint32_t base = cpu.AllocCode(Here());
+        std::vector<uint8_t> bytes = m_bytes;
+        auto patch = [&](uint32_t at, uint32_t target) {
+            const uint32_t rel = target - (base + at + 4);
+            for (int i = 0; i < 4; ++i) {
+                bytes[at + i] = static_cast<uint8_t>(rel >> (8 * i));
+            }
+        };
+        for (auto [at, index] : m_natives) {
+            patch(at, cpu.GetNativeAddress(index));
+        }
+        for (auto [at, target] : m_locals) {
+            patch(at, base + target);
+        }
+        EXPECT_TRUE(cpu.WriteCode(base, bytes.data(), Here()));
+        return base;
+    }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> m_natives;
+    std::vector<std::pair<uint32_t, uint32_t>> m_locals;
+};
+
+// Natives given as host functions; records what each call saw.
+class CNatives : public IScriptNativeHost {
+public:
+    using Fn = std::function<uint32_t(CScriptCpu&, const uint32_t*)>;
+
+    void Add(uint8_t argWords, Fn fn)
+    {
+        m_args.push_back(argWords);
+        m_fns.push_back(std::move(fn));
+    }
+    bool Install(CScriptCpu& cpu) { return cpu.SetNatives(m_args.data(), uint32_t(m_args.size()), this); }
+
+    uint32_t CallNative(CScriptCpu& cpu, uint32_t index, const uint32_t* args, uint32_t argCount) override
+    {
+        EXPECT_EQ(argCount, m_args[index]);
+        return m_fns[index](cpu, args);
+    }
+
+private:
+    std::vector<uint8_t> m_args;
+    std::vector<Fn> m_fns;
+};
+
+SScriptCallResult Call(CScriptCpu& cpu, uint32_t address, std::initializer_list<uint32_t> args)
+{
+    std::vector<uint32_t> words(args);
+    return cpu.Call(address, words.data(), uint32_t(words.size()));
+}
+
+TEST(ScriptCpu, HandlerCallsNativeWithThreeArgumentsInOrderAndBothPopTheirs)
+{
+    CScriptCpu cpu;
+    ASSERT_TRUE(cpu.IsReady());
+    CNatives natives;
+    std::vector<uint32_t> seen;
+    natives.Add(3, [&](CScriptCpu&, const uint32_t* a) {
+        seen.assign(a, a + 3);
+        return a[0] + a[1] * 16 + a[2] * 256;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+
+    // handler(data, a, b, c): ebx = esp; push c, b, a; call native 0; eax += ebx - esp (0 when it popped 3 words);
+    // ret 16 pops the data address and the three arguments.
+    CCode code;
+    code.Emit({0x53});              // push ebx (callee-saved)
+    code.Emit({0x89, 0xE3});        // mov ebx, esp
+    code.PushArg(0x14);             // c: 4 args above the saved ebx and return address
+    code.PushArg(0x14);             // b
+    code.PushArg(0x14);             // a
+    code.CallNative(0);
+    code.Emit({0x29, 0xE3});        // sub ebx, esp
+    code.Emit({0x01, 0xD8});        // add eax, ebx
+    code.Emit({0x5B});              // pop ebx
+    code.Ret(16);
+    const uint32_t handler = code.Load(cpu);
+
+    SScriptCallResult r = Call(cpu, handler, {0x40000000, 1, 2, 3});
+    ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+    EXPECT_EQ(r.value, 1u + 2 * 16 + 3 * 256);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(cpu.GetDepth(), 0u);
+    // A handler that popped wrongly would leave the guest stack off; repeated calls show it stays level.
+    for (uint32_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(Call(cpu, handler, {0, i, 0, 0}).value, i);
+    }
+}
+
+TEST(ScriptCpu, EveryArgumentCountArrivesInOrder)
+{
+    CScriptCpu cpu;
+    for (uint32_t n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
+        // handler(w1 .. wn): eax = wn * 65536 + w1 * 256 + w(n/2+1); ret 4n
+        CCode code;
+        code.Emit({0x8B, 0x44, 0x24, int(4 * n)});                   // mov eax, [esp + 4n]
+        code.Emit({0xC1, 0xE0, 0x08});                               // shl eax, 8
+        code.Emit({0x03, 0x44, 0x24, 0x04});                         // add eax, [esp + 4]
+        code.Emit({0xC1, 0xE0, 0x08});                               // shl eax, 8
+        code.Emit({0x03, 0x44, 0x24, int(4 * (n / 2 + 1))});         // add eax, [esp + 4(n/2+1)]
+        code.Ret(int(4 * n));
+        const uint32_t address = code.Load(cpu);
+        std::vector<uint32_t> words(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            words[i] = i + 1;
+        }
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const SScriptCallResult r = cpu.Call(address, words.data(), n);
+            ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+            EXPECT_EQ(r.value, n * 65536 + 256 + (n / 2 + 1));
+        }
+    }
+}
+
+TEST(ScriptCpu, NativeCallsBackIntoModuleCodeAndCallerRegistersSurvive)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    uint32_t inner = 0;
+    std::vector<uint32_t> depths;
+    // native 0 (one argument): calls inner(data, x) in the module and answers its result + 1000.
+    natives.Add(1, [&](CScriptCpu& c, const uint32_t* a) {
+        depths.push_back(c.GetDepth());
+        const uint32_t args[] = {0, a[0]};
+        const SScriptCallResult r = c.Call(inner, args, 2);
+        EXPECT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+        return r.value + 1000;
+    });
+    natives.Add(0, [&](CScriptCpu& c, const uint32_t*) {
+        depths.push_back(c.GetDepth());
+        return 7u;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+
+    CCode code;
+    // inner(data, x): esi = 0xBAD (clobbers the outer's esi); eax = x * 2 + native 1 (); ret 8
+    inner = code.Here();
+    code.Emit({0xBE});
+    code.Emit32(0xBAD);
+    code.CallNative(1);
+    code.Emit({0x8B, 0x4C, 0x24, 0x08});  // mov ecx, [esp+8]
+    code.Emit({0x8D, 0x04, 0x48});        // lea eax, [eax + ecx*2]
+    code.Ret(8);
+    // outer(data, x): esi = 5; push x; call native 0; eax += esi; ret 8
+    const uint32_t outer = code.Here();
+    code.Emit({0xBE});
+    code.Emit32(5);
+    code.PushArg(8);
+    code.CallNative(0);
+    code.Emit({0x01, 0xF0});  // add eax, esi
+    code.Ret(8);
+    const uint32_t base = code.Load(cpu);
+    inner += base;
+
+    SScriptCallResult r = Call(cpu, base + outer, {0, 20});
+    ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+    EXPECT_EQ(r.value, 20u * 2 + 7 + 1000 + 5);
+    EXPECT_EQ(depths, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(cpu.GetDepth(), 0u);
+}
+
+// Each case is a small routine that must end its call with the given fault; a normal call must work afterwards.
+struct SFaultCase {
+    const char* name;
+    std::vector<int> bytes;
+    EScriptFault fault;
+    uint32_t address;  // expected fault address, 0 when not checked
+};
+
+TEST(ScriptCpu, GuestFaultsEndTheCallAndTheHostGoesOn)
+{
+    const SFaultCase cases[] = {
+        {"endless loop", {0xEB, 0xFE}, EScriptFault::BudgetExceeded, 0},
+        {"wild read", {0xA1, 0x78, 0x56, 0x34, 0x12, 0xC3}, EScriptFault::MemoryAccess, 0x12345678},
+        {"null write", {0xC7, 0x05, 0x10, 0, 0, 0, 1, 0, 0, 0, 0xC3}, EScriptFault::MemoryAccess, 0x10},
+        {"write to own code", {0xE8, 0, 0, 0, 0, 0x58, 0xC6, 0x00, 0x90, 0xC3}, EScriptFault::MemoryAccess, 0},
+        {"jump to null", {0x31, 0xC0, 0xFF, 0xE0}, EScriptFault::MemoryAccess, 0},
+        {"division by zero", {0x31, 0xC9, 0xF7, 0xF1, 0xC3}, EScriptFault::DivideByZero, 0},
+        {"invalid instruction", {0x0F, 0x0B}, EScriptFault::InvalidInstruction, 0},
+        {"software interrupt", {0xCD, 0x80, 0xC3}, EScriptFault::Interrupt, 0},
+        {"halt", {0xF4}, EScriptFault::Interrupt, 0},
+        {"breakpoint", {0xCC}, EScriptFault::Interrupt, 0},
+        {"runaway recursion", {0x81, 0xEC, 0, 0, 1, 0, 0xE8, 0xF5, 0xFF, 0xFF, 0xFF}, EScriptFault::MemoryAccess, 0},
+    };
+    CScriptCpu cpu;
+    cpu.SetBudget(100000);
+    CCode good;
+    good.Emit({0xB8});
+    good.Emit32(42);
+    good.Ret(4);
+    const uint32_t goodAddress = good.Load(cpu);
+    for (const SFaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCode code;
+        for (int b : c.bytes) {
+            code.Emit({b});
+        }
+        const uint32_t address = code.Load(cpu);
+        const SScriptCallResult r = Call(cpu, address, {0});
+        // Some processor exceptions surface as invalid instructions in the emulator; both end the call.
+        if (c.fault == EScriptFault::Interrupt) {
+            EXPECT_TRUE(r.fault == EScriptFault::Interrupt || r.fault == EScriptFault::InvalidInstruction)
+                << CScriptCpu::DescribeResult(r);
+        } else {
+            EXPECT_EQ(r.fault, c.fault) << CScriptCpu::DescribeResult(r);
+        }
+        EXPECT_EQ(r.value, 0u);
+        if (c.address) {
+            EXPECT_EQ(r.faultAddress, c.address);
+        }
+        EXPECT_EQ(cpu.GetDepth(), 0u);
+        const SScriptCallResult after = Call(cpu, goodAddress, {0});
+        EXPECT_TRUE(after.Ok()) << CScriptCpu::DescribeResult(after);
+        EXPECT_EQ(after.value, 42u);
+    }
+}
+
+TEST(ScriptCpu, FaultInNestedCallEndsOnlyThatCallButBudgetEndsTheWholeChain)
+{
+    CScriptCpu cpu;
+    cpu.SetBudget(100000);
+    CNatives natives;
+    uint32_t target = 0;
+    SScriptCallResult nested;
+    natives.Add(0, [&](CScriptCpu& c, const uint32_t*) {
+        const uint32_t data = 0;
+        nested = c.Call(target, &data, 1);
+        return 9u;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+
+    CCode code;
+    const uint32_t outer = code.Here();
+    code.CallNative(0);
+    code.Emit({0x83, 0xC0, 0x01});  // add eax, 1
+    code.Ret(4);
+    const uint32_t wild = code.Here();
+    code.Emit({0xA1, 0x00, 0x00, 0x00, 0x00, 0xC2, 4, 0});  // mov eax, [0]
+    const uint32_t loop = code.Here();
+    code.Emit({0xEB, 0xFE});
+    const uint32_t base = code.Load(cpu);
+
+    target = base + wild;
+    SScriptCallResult r = Call(cpu, base + outer, {0});
+    EXPECT_EQ(nested.fault, EScriptFault::MemoryAccess);
+    ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+    EXPECT_EQ(r.value, 10u);
+
+    target = base + loop;
+    r = Call(cpu, base + outer, {0});
+    EXPECT_EQ(nested.fault, EScriptFault::BudgetExceeded);
+    EXPECT_EQ(r.fault, EScriptFault::BudgetExceeded);
+    EXPECT_EQ(cpu.GetDepth(), 0u);
+
+    target = base + wild;
+    EXPECT_EQ(Call(cpu, base + outer, {0}).value, 10u);
+}
+
+TEST(ScriptCpu, RecursionThroughNativesStopsAtTheDepthLimit)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    uint32_t entry = 0;
+    uint32_t deepest = 0;
+    SScriptCallResult refused;
+    natives.Add(0, [&](CScriptCpu& c, const uint32_t*) {
+        deepest = std::max(deepest, c.GetDepth());
+        const uint32_t data = 0;
+        const SScriptCallResult r = c.Call(entry, &data, 1);
+        if (!r.Ok()) {
+            refused = r;
+        }
+        return r.value + 1;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+    CCode code;
+    code.CallNative(0);
+    code.Ret(4);
+    entry = code.Load(cpu);
+    const SScriptCallResult r = Call(cpu, entry, {0});
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(refused.fault, EScriptFault::NestingTooDeep);
+    EXPECT_EQ(deepest, CScriptCpu::kMaxDepth);
+    EXPECT_EQ(r.value, CScriptCpu::kMaxDepth);
+}
+
+TEST(ScriptCpu, NativeThatThrowsEndsTheCall)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    natives.Add(2, [](CScriptCpu&, const uint32_t*) -> uint32_t { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(natives.Install(cpu));
+    CCode code;
+    code.Emit({0x6A, 1, 0x6A, 2});
+    code.CallNative(0);
+    code.Ret(4);
+    const uint32_t address = code.Load(cpu);
+    EXPECT_EQ(Call(cpu, address, {0}).fault, EScriptFault::NativeFailed);
+}
+
+TEST(ScriptCpu, BadTablesAndTargetsAreRefused)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    const uint8_t tooMany[] = {CScriptCpu::kMaxNativeArgs + 1};
+    EXPECT_FALSE(cpu.SetNatives(tooMany, 1, &natives));
+    EXPECT_EQ(cpu.GetNativeCount(), 0u);
+    const uint8_t two[] = {0, 1};
+    ASSERT_TRUE(cpu.SetNatives(two, 2, &natives));
+    EXPECT_NE(cpu.GetNativeAddress(1), 0u);
+    EXPECT_EQ(cpu.GetNativeAddress(2), 0u);
+    EXPECT_EQ(Call(cpu, 0, {}).fault, EScriptFault::BadTarget);
+    // Jumping into the middle of a trap is not a native call.
+    EXPECT_EQ(Call(cpu, cpu.GetNativeAddress(1) + 1, {}).fault, EScriptFault::BadTarget);
+    EXPECT_EQ(cpu.AllocCode(0), 0u);
+    EXPECT_EQ(cpu.AllocData(0), 0u);
+}
+
+TEST(ScriptCpu, GuestMemoryHelpersStayInsideTheirBlocks)
+{
+    CScriptCpu cpu;
+    const uint32_t a = cpu.AllocData(10);
+    const uint32_t b = cpu.AllocData(100);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(a % 16, 0u);
+    EXPECT_GE(b, a + 10);
+    uint32_t v = 1;
+    EXPECT_TRUE(cpu.ReadU32(b + 96, v));
+    EXPECT_EQ(v, 0u);
+    EXPECT_TRUE(cpu.WriteU32(a, 0xDEADBEEF));
+    EXPECT_TRUE(cpu.ReadU32(a, v));
+    EXPECT_EQ(v, 0xDEADBEEFu);
+    // A freed block comes back zeroed.
+    cpu.Free(a);
+    EXPECT_EQ(cpu.AllocData(10), a);
+    EXPECT_TRUE(cpu.ReadU32(a, v));
+    EXPECT_EQ(v, 0u);
+
+    EXPECT_FALSE(cpu.ReadU32(0, v));
+    EXPECT_FALSE(cpu.ReadU32(0xFFFFFFFE, v));
+    EXPECT_FALSE(cpu.WriteU32(0x12345678, 1));
+    const uint32_t code = cpu.AllocCode(16);
+    const uint8_t ret[] = {0xC3};
+    EXPECT_TRUE(cpu.WriteCode(code, ret, 1));
+    EXPECT_TRUE(cpu.ReadU32(code, v));
+    EXPECT_FALSE(cpu.WriteU32(code, 0)) << "code is not writable through the data helpers";
+    EXPECT_FALSE(cpu.WriteCode(b, ret, 1)) << "data is not code";
+    EXPECT_FALSE(cpu.IsWritable(code, 4));
+    cpu.Free(code);
+    EXPECT_FALSE(cpu.ReadU32(code, v));
+
+    std::string text;
+    const char hello[] = "hello";
+    ASSERT_TRUE(cpu.Write(b, hello, sizeof hello));
+    EXPECT_TRUE(cpu.ReadString(b, text));
+    EXPECT_EQ(text, "hello");
+    EXPECT_FALSE(cpu.ReadString(b, text, 4)) << "longer than allowed";
+    EXPECT_FALSE(cpu.ReadString(0x00000100, text));
+}
+
+TEST(ScriptCpu, TextWithoutTerminatorAtTheEndOfMemoryIsRefused)
+{
+    CScriptCpu cpu;
+    const uint32_t block = cpu.AllocData(CScriptCpu::kPageSize);
+    // Find the end of mapped data: the heap grows in whole pages, so fill up to the last mapped byte.
+    uint32_t end = block;
+    uint8_t byte = 0;
+    while (cpu.Read(end, &byte, 1)) {
+        end += CScriptCpu::kPageSize;
+    }
+    end &= ~(CScriptCpu::kPageSize - 1);
+    const std::vector<char> fill(64, 'x');
+    ASSERT_TRUE(cpu.Write(end - 64, fill.data(), 64));
+    std::string text;
+    EXPECT_FALSE(cpu.ReadString(end - 64, text, 1000));
+    ASSERT_TRUE(cpu.WriteU32(end - 4, 0));
+    EXPECT_TRUE(cpu.ReadString(end - 64, text, 1000));
+    EXPECT_EQ(text.size(), 60u);
+}
+
+} // namespace
