@@ -185,6 +185,12 @@ int CModuleBuilder::PushDataAddress(uint32_t dataOffset)
     return EmitDataRef(AsmIdPush, 0, 1, &op);
 }
 
+int CModuleBuilder::Push(int32_t value)
+{
+    const bool small = value >= -128 && value <= 127;
+    return Emit(AsmIdPush, small ? AsmImm(value) : AsmImm32(value));
+}
+
 int CModuleBuilder::EmitBranch(int32_t id, Label target)
 {
     if (!IsLabel(target)) {

@@ -71,6 +71,10 @@ public:
     int LoadDataAddress(int32_t reg32, uint32_t dataOffset); // MOV reg32, data + offset
     int PushDataAddress(uint32_t dataOffset);                // PUSH data + offset
 
+    // PUSH of a 32-bit constant: the assembler writes 16-bit pushes for values that fit 16 bits, which would
+    // unbalance the stack of a 32-bit handler.
+    int Push(int32_t value);
+
     // Relative branches and calls, always with a 32-bit displacement patched by Finish.
     int Jump(Label target);
     int JumpIf(int condition, Label target);

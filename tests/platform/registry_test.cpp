@@ -12,7 +12,10 @@
 namespace {
 
 std::vector<std::string> g_logLines;
-void CaptureLog(const char* line) { g_logLines.push_back(line); }
+void CaptureLog(const char* line)
+{
+    g_logLines.push_back(line);
+}
 
 std::string Slurp(const std::string& path)
 {
@@ -22,7 +25,8 @@ std::string Slurp(const std::string& path)
     return std::string(data.begin(), data.end());
 }
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -222,7 +226,8 @@ TEST_F(RegistryTest, CorruptHiveThatCannotBeMovedStaysReadOnly)
 
 TEST(RegistryParse, RefusesMalformedText)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int line;
     } cases[] = {
@@ -296,8 +301,8 @@ TEST_F(RegistryTest, SeveralThreadsReadAndWrite)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             plat::RegKey key;
-            ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Shared\\T" + std::to_string(t), plat::RegAccess::All,
-                                   *reg));
+            ASSERT_TRUE(
+                key.Create(plat::Hive::CurrentUser, "Shared\\T" + std::to_string(t), plat::RegAccess::All, *reg));
             for (uint32_t i = 0; i < 20; ++i) {
                 EXPECT_TRUE(key.SetDword("Count", i));
                 uint32_t value = 0, subkeys = 0;

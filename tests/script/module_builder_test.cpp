@@ -147,6 +147,17 @@ TEST(ModuleBuilder, NativeCallsBecomeFixups)
     EXPECT_EQ(U32At(m.code, 4), 0u);
 }
 
+TEST(ModuleBuilder, PushesAreAlways32Bit)
+{
+    CModuleBuilder b;
+    EXPECT_EQ(b.Push(-1), 2);   // 6A FF, sign-extended to 32 bits
+    EXPECT_EQ(b.Push(1000), 5); // 68 E8 03 00 00, not 66 68 E8 03
+    EXPECT_EQ(b.Push(-129), 5);
+    SBuiltModule m;
+    ASSERT_TRUE(b.Finish(m));
+    EXPECT_EQ(m.code, (std::vector<uint8_t>{0xCC, 0x6A, 0xFF, 0x68, 0xE8, 0x03, 0, 0, 0x68, 0x7F, 0xFF, 0xFF, 0xFF}));
+}
+
 TEST(ModuleBuilder, DataReferencesAreRelocated)
 {
     CModuleBuilder b;
