@@ -6,9 +6,9 @@
 std::string GuidToString(const plat::Guid& g)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(g.Data1),
-                  unsigned(g.Data2), unsigned(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
-                  g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(g.data1),
+                  unsigned(g.data2), unsigned(g.data3), g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4],
+                  g.data4[5], g.data4[6], g.data4[7]);
     return text;
 }
 
@@ -21,32 +21,32 @@ plat::Guid StringToGuid(std::string_view text)
     plat::Guid g{};
     if (n < 11)
         return g;
-    g.Data1 = f[0];
-    g.Data2 = uint16_t(f[1]);
-    g.Data3 = uint16_t(f[2]);
+    g.data1 = f[0];
+    g.data2 = uint16_t(f[1]);
+    g.data3 = uint16_t(f[2]);
     for (int i = 0; i < 8; ++i)
-        g.Data4[i] = uint8_t(f[3 + i]);
+        g.data4[i] = uint8_t(f[3 + i]);
     return g;
 }
 
 void GuidToBytes(const plat::Guid& g, uint8_t out[16])
 {
     for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(g.Data1 >> (8 * i));
-    out[4] = uint8_t(g.Data2);
-    out[5] = uint8_t(g.Data2 >> 8);
-    out[6] = uint8_t(g.Data3);
-    out[7] = uint8_t(g.Data3 >> 8);
-    std::memcpy(out + 8, g.Data4, 8);
+        out[i] = uint8_t(g.data1 >> (8 * i));
+    out[4] = uint8_t(g.data2);
+    out[5] = uint8_t(g.data2 >> 8);
+    out[6] = uint8_t(g.data3);
+    out[7] = uint8_t(g.data3 >> 8);
+    std::memcpy(out + 8, g.data4, 8);
 }
 
 plat::Guid GuidFromBytes(const uint8_t in[16])
 {
     plat::Guid g{};
-    g.Data1 = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-    g.Data2 = uint16_t(in[4] | in[5] << 8);
-    g.Data3 = uint16_t(in[6] | in[7] << 8);
-    std::memcpy(g.Data4, in + 8, 8);
+    g.data1 = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+    g.data2 = uint16_t(in[4] | in[5] << 8);
+    g.data3 = uint16_t(in[6] | in[7] << 8);
+    std::memcpy(g.data4, in + 8, 8);
     return g;
 }
 
