@@ -1,0 +1,22 @@
+// What a dying object asks of the effect and spawner classes for its remains: an effect placed at once, or an
+// object made later by the world's spawner list after the type's delay. Until those classes exist the request
+// goes to the installed handler (none: dropped).
+#pragma once
+#include "world/point3.h"
+
+#include <cstdint>
+
+class CWorld;
+
+struct SpawnRequest {
+    bool effect;      // the type is an effect (kind 0x20401): placed at once
+    int32_t typeId;
+    CWorld* world;    // the owner's world, or none
+    CPoint3 position;
+    uint8_t orientation[3];
+    uint16_t visibilityMask;
+};
+
+using SpawnHandler = void (*)(const SpawnRequest& request);
+void SetSpawnHandler(SpawnHandler handler);
+void RequestSpawn(const SpawnRequest& request);

@@ -1,0 +1,402 @@
+// The root of every object made from a type of the parameter database: units, buildings, equipment,
+// missiles, effects, scenery. It binds the object to its type, the type's shared mesh and sound set, keeps a
+// position with three orientation bytes, the holder that carries it, the sound event flags and a small
+// animation state, and saves all of this first in every game object's saved form.
+//
+// It also declares every operation any game object can be asked for, each with a neutral answer, so that
+// game code, scripts and the interface ask any object anything without testing its class first. The order
+// of the operations is part of the design: subclasses keep it and append their own after the last one.
+#pragma once
+#include "foundation/object_base.h"
+#include "world/point3.h"
+
+#include <cstdint>
+
+class CMesh;
+class CScriptModule;
+class CSoundHandle;
+class CStream;
+class CWorld;
+class CWorldPlayer;
+class CRecordField;
+
+// Bits of the flags word used by the root and its direct subclasses.
+enum : uint32_t {
+    kGameObjectInitialized = 0x1, // the last release runs Uninit
+    kGameObjectInPlay = 0x2,
+    kGameObjectOnMap = 0x4,
+    kGameObjectSuspended = 0x8,
+    kGameObjectChanged = 0x100, // changed since the interface last looked
+};
+
+// Orientation bytes: direction, pitch, roll (256 steps a full turn).
+enum { kDirection = 0, kPitch = 1, kRoll = 2 };
+
+class CGameObject : public CRefPersistentObject {
+public:
+    CGameObject();
+    ~CGameObject() override;
+
+    // The number of game objects alive.
+    static int32_t InstanceCount();
+
+    // Non-virtual operations.
+    void GetWorldPosition(CPoint3& out);
+    uint8_t GetWorldDirection();
+    void SetFlagsAndStamp(uint8_t bits);
+    void SetFlagsAndStamp2(uint8_t bits);
+    void ClearStateFlags(uint8_t bits) { stateFlags = uint8_t(stateFlags & ~bits); }
+    // The sound update's read of the event flags: the one-shot low four bits count only within 20 ticks of
+    // their stamp, and are cleared by the read.
+    uint8_t TakeStateFlags();
+    void Kill(int32_t cause, int32_t flags);
+
+    const CRecordField* GetTypeRecord() const { return typeRecord; }
+    int32_t GetTypeId() const { return typeId; }
+    CMesh* GetMesh() const { return mesh; }
+    CSoundHandle* GetSoundSet() const { return soundSet; }
+
+    // Virtual operations, in their fixed order (the four of the streamable base, then SetInitialized and
+    // Uninit of the persistent base, come first).
+    uint32_t GetClassId() const override { return 0x0; }
+    bool Load(CStream& stream) override;
+    bool Save(CStream& stream) override;
+    void Uninit() override;
+    virtual bool InitFromType(int32_t typeId);
+    // Owner-dependent start values (hit points scaled for the owner, default equipment).
+    virtual void InitForPlayer(int32_t) {}
+    // The last step of creation; scripted objects start their script here.
+    virtual void OnCreate() {}
+    virtual void SetScript(CScriptModule*) {}
+    virtual void SetShieldGenerator(int32_t) {}
+    virtual void SetDesignNumber(int32_t) {}
+    virtual int32_t GetDesignNumber() { return -1; }
+    virtual int32_t MoveToCell(int32_t, int32_t, int32_t, uint8_t, int32_t) { return 0; }
+    virtual void Detach() {}
+    // Active objects drop their references into a world that goes away.
+    virtual void ForgetObject(CWorld*) {}
+    virtual void RemoveFromMap(int32_t mode);
+    virtual void PassToEquipment(int32_t) {}
+    virtual void ReleaseTarget(CGameObject*, CGameObject*) {}
+    virtual void UpdateEquipment() {}
+    // For active objects the light level: 0 off, 255 on.
+    virtual void SetAlpha(uint8_t value) { alpha = value; }
+    virtual void GetPointPosition(int32_t, CPoint3& out) { out = position; }
+    virtual CPoint3& GetTopPosition(CPoint3& out)
+    {
+        out = position;
+        return out;
+    }
+    virtual int32_t GetPointPositionA(int32_t, CPoint3& out)
+    {
+        out = position;
+        return 0;
+    }
+    virtual int32_t GetPointPositionB(int32_t, CPoint3& out)
+    {
+        out = position;
+        return 0;
+    }
+    virtual CGameObject* GetCarrier() { return holder ? holder->GetCarrier() : nullptr; }
+    virtual CGameObject* VisitOnce(int32_t view) { return holder ? holder->VisitOnce(view) : nullptr; }
+    virtual CGameObject* GetEquipment(int32_t) { return nullptr; }
+    virtual int32_t SetEquipment(CGameObject*, int32_t, int32_t) { return 0; }
+    virtual int32_t RemoveEquipment(int32_t) { return 0; }
+    virtual int32_t RemoveEquipmentObject(CGameObject*, int32_t) { return 0; }
+    virtual void GetEquipmentPosition(CGameObject*, CPoint3&) {}
+    virtual void GetEquipmentAngles(CGameObject*, uint8_t&, uint8_t&) {}
+    virtual CGameObject* GetHeldObject(int32_t) { return nullptr; }
+    virtual int32_t SetHeldObject(CGameObject*, int32_t) { return 0; }
+    virtual int32_t RemoveHeldObject(int32_t) { return 0; }
+    virtual int32_t RemoveHeldObjectRef(CGameObject*, int32_t) { return 0; }
+    virtual CWorldPlayer* GetPlayer() { return holder ? holder->GetPlayer() : nullptr; }
+    virtual bool SetPlayer(CWorldPlayer* player);
+    virtual int32_t GetSightRange() { return 0; }
+    virtual int32_t Tick(int32_t);
+    virtual int32_t MoveBy(int32_t dx, int32_t dy, int32_t dDirection);
+    virtual int32_t SetPosition(const CPoint3& point, const uint8_t newOrientation[3], int32_t flags);
+    virtual void UnusedHook(int32_t, int32_t, int32_t, int32_t) {}
+    // Seen by every player.
+    virtual uint16_t GetVisibilityMask() { return 0xFFFF; }
+    virtual int32_t IsAirborne() { return 0; }
+    virtual int32_t IsAirborneAndIdle() { return 0; }
+    // How the frame renderer draws objects of the type (word 2 of the type record).
+    virtual int32_t GetDrawKind();
+    virtual int16_t GetHP() { return 0; }
+    virtual int16_t GetMaxHP() { return 0; }
+    virtual int16_t GetShield() { return 0; }
+    virtual int16_t GetMaxShield() { return 0; }
+    virtual int16_t GetExperienceLevel() { return 0; }
+    virtual int16_t GetMaxExperienceLevel() { return 0; }
+    virtual int16_t GetTemperature() { return 0; }
+    virtual int16_t GetMaxTemperature() { return 0; }
+    virtual int16_t GetElectronics() { return 0; }
+    virtual int16_t GetMaxElectronics() { return 0; }
+    virtual int16_t GetAmmo() { return 0; }
+    virtual int16_t GetMaxAmmo() { return 0; }
+    // No damage taken at the root.
+    virtual int32_t Hit(CGameObject*, const CPoint3&, int32_t, int32_t, int32_t, int32_t*, int32_t) { return 0; }
+    virtual void OnDestroy() {}
+    virtual void Destroy(int32_t cause, int32_t flags);
+    virtual void SpawnRemains();
+    virtual CGameObject* SpawnWreck(int32_t damage, int32_t flags);
+    virtual int32_t GetX() { return position.x; }
+    virtual int32_t GetY() { return position.y; }
+    virtual int32_t FindObjectsAround(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual void FindObjectsInArea(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void SortFoundObjects() {}
+    virtual int32_t GetFoundCount() { return 0; }
+    virtual CGameObject* FirstFoundObject() { return nullptr; }
+    virtual CGameObject* NextFoundObject() { return nullptr; }
+    virtual void ClearFoundObjects() {}
+    virtual int32_t FindAllAround(int32_t) { return 0; }
+    virtual int32_t FindKindAround(int32_t, int32_t) { return 0; }
+    virtual int32_t FindAroundExtra(int32_t, int32_t) { return 0; }
+
+    // The blocks through which scripts and the game drive one family of units. Each family implements its
+    // block; here every operation does nothing or answers a neutral value. Places keep their numbers.
+    // ScriptedUnitCall1 to ScriptedUnitCall19
+    virtual void ScriptedUnitCall1(int32_t) {}
+    virtual int32_t ScriptedUnitCall2() { return 0; }
+    virtual void ScriptedUnitCall3(int32_t) {}
+    virtual int32_t ScriptedUnitCall4() { return 0; }
+    virtual int32_t GetActiveValue() { return 0; }
+    virtual int32_t ScriptedUnitCall6() { return 0; }
+    virtual int32_t ScriptedUnitCall7(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall8(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall9(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall10(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall11(int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall12(int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall13(int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall14(int32_t) { return 0; }
+    virtual int32_t ScriptedUnitCall15() { return 0; }
+    virtual int32_t ScriptedUnitCall16() { return 0; }
+    virtual int32_t ScriptedUnitCall17() { return 0; }
+    virtual int32_t ScriptedUnitCall18() { return 0; }
+    virtual int32_t ScriptedUnitCall19(int32_t, int32_t) { return 0; }
+    // Active objects set the changed bit here.
+    virtual void MarkChanged() {}
+    // VehicleCall1 to VehicleCall60
+    virtual void VehicleCall1(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall2(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall3(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall4(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall5(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall6(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall7(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall8(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall9(int32_t) {}
+    virtual void VehicleCall10() {}
+    virtual void VehicleCall11() {}
+    virtual void VehicleCall12(int32_t) {}
+    virtual void VehicleCall13() {}
+    virtual int32_t VehicleCall14() { return 0; }
+    virtual int32_t VehicleCall15() { return 0; }
+    virtual int32_t GetCellX() { return position.x >> 8; }
+    virtual int32_t GetCellY() { return position.y >> 8; }
+    virtual int32_t GetLayer() { return position.z >> 13; }
+    virtual uint8_t GetDirection() { return orientation[0]; }
+    virtual void VehicleCall20(int32_t) {}
+    virtual int32_t VehicleCall21(int32_t, int32_t, int32_t) { return 0; }
+    virtual void VehicleCall22() {}
+    virtual int32_t VehicleCall23() { return 0; }
+    virtual int32_t VehicleCall24(int32_t) { return 0; }
+    virtual int32_t VehicleCall25(int32_t) { return 0; }
+    virtual int32_t VehicleCall26(int32_t) { return 0; }
+    virtual void VehicleCall27(int32_t, int32_t, int32_t) {}
+    virtual void VehicleCall28(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual int32_t VehicleCall29(int32_t, int32_t) { return 0; }
+    virtual int32_t VehicleCall30(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual void VehicleCall31(int32_t, int32_t) {}
+    virtual void VehicleCall32(int32_t) {}
+    virtual int32_t VehicleCall33(int32_t) { return 0; }
+    virtual int32_t VehicleCall34(int32_t) { return 0; }
+    virtual int32_t VehicleCall35() { return 0; }
+    virtual int32_t VehicleCall36() { return 0; }
+    virtual int32_t VehicleCall37() { return 0; }
+    virtual int32_t VehicleCall38() { return 0; }
+    virtual CGameObject* GetLastAttacker() { return nullptr; }
+    virtual void ClearLastAttacker() {}
+    virtual void VehicleCall41(int32_t) {}
+    virtual void VehicleCall42(int32_t) {}
+    virtual int32_t VehicleCall43(int32_t) { return 0; }
+    virtual int32_t VehicleCall44(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t VehicleCall45(int32_t, int32_t) { return 0; }
+    virtual int32_t VehicleCall46(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t VehicleCall47(int32_t) { return 0; }
+    virtual int32_t NeedsAmmunition() { return 0; }
+    virtual int32_t VehicleCall49() { return 0; }
+    virtual void VehicleCall50(int32_t) {}
+    virtual int32_t VehicleCall51() { return 0; }
+    virtual int32_t VehicleCall52() { return 0; }
+    virtual int32_t VehicleCall53() { return 0; }
+    virtual int32_t VehicleCall54() { return 0; }
+    virtual int32_t VehicleCall55() { return 0; }
+    virtual int32_t VehicleCall56() { return 0; }
+    virtual int32_t VehicleCall57() { return 0; }
+    virtual int32_t VehicleCall58() { return 0; }
+    virtual int32_t VehicleCall59() { return 0; }
+    virtual int32_t VehicleCall60(int32_t, int32_t, int32_t) { return 0; }
+    // Vehicle8Call1 to Vehicle8Call21
+    virtual void Vehicle8Call1() {}
+    virtual int32_t Vehicle8Call2() { return 0; }
+    virtual int32_t Vehicle8Call3() { return 0; }
+    virtual int32_t Vehicle8Call4() { return 0; }
+    virtual int32_t Vehicle8Call5(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle8Call6(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle8Call7(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle8Call8(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle8Call9(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle8Call10(int32_t, int32_t, int32_t) { return 0; }
+    virtual void Vehicle8Call11() {}
+    virtual int32_t Vehicle8Call12() { return 0; }
+    virtual int32_t Vehicle8Call13() { return 0; }
+    virtual int32_t Vehicle8Call14() { return 0; }
+    virtual int32_t Vehicle8Call15() { return 0; }
+    virtual int32_t Vehicle8Call16() { return 0; }
+    virtual int32_t Vehicle8Call17() { return 0; }
+    virtual int32_t Vehicle8Call18() { return 0; }
+    virtual int32_t Vehicle8Call19() { return 0; }
+    virtual int32_t Vehicle8Call20() { return 0; }
+    virtual int32_t Vehicle8Call21() { return 0; }
+    // Vehicle4Call1 to Vehicle4Call19
+    virtual void Vehicle4Call1() {}
+    virtual void Vehicle4Call2() {}
+    virtual int32_t Vehicle4Call3() { return 0; }
+    virtual int32_t Vehicle4Call4() { return 0; }
+    virtual int32_t Vehicle4Call5(int32_t) { return 0; }
+    virtual int32_t Vehicle4Call6() { return 0; }
+    virtual void Vehicle4Call7(int32_t, int32_t, int32_t) {}
+    virtual void Vehicle4Call8() {}
+    virtual int32_t Vehicle4Call9() { return 0; }
+    virtual int32_t Vehicle4Call10() { return 0; }
+    virtual int32_t Vehicle4Call11() { return 0; }
+    virtual int32_t Vehicle4Call12() { return 0; }
+    virtual int32_t Vehicle4Call13() { return 0; }
+    virtual int32_t Vehicle4Call14() { return 0; }
+    virtual int32_t Vehicle4Call15() { return 0; }
+    virtual int32_t Vehicle4Call16() { return 0; }
+    virtual int32_t Vehicle4Call17() { return 0; }
+    virtual int32_t Vehicle4Call18() { return 0; }
+    virtual int32_t Vehicle4Call19() { return 0; }
+    // Vehicle10Call1 to Vehicle10Call23
+    virtual void Vehicle10Call1() {}
+    virtual void Vehicle10Call2() {}
+    virtual void Vehicle10Call3(int32_t, int32_t, int32_t) {}
+    virtual int32_t Vehicle10Call4() { return 0; }
+    virtual int32_t Vehicle10Call5() { return 0; }
+    virtual int32_t Vehicle10Call6() { return 0; }
+    virtual int32_t Vehicle10Call7(int32_t) { return 0; }
+    virtual int32_t Vehicle10Call8() { return 0; }
+    virtual int32_t Vehicle10Call9() { return 0; }
+    virtual int32_t Vehicle10Call10() { return 0; }
+    virtual int32_t Vehicle10Call11() { return 0; }
+    virtual int32_t Vehicle10Call12(int32_t) { return 0; }
+    virtual int32_t Vehicle10Call13() { return 0; }
+    virtual int32_t Vehicle10Call14() { return 0; }
+    virtual int32_t Vehicle10Call15() { return 0; }
+    virtual int32_t Vehicle10Call16() { return 0; }
+    virtual int32_t Vehicle10Call17(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle10Call18(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle10Call19(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle10Call20() { return 0; }
+    virtual int32_t Vehicle10Call21() { return 0; }
+    virtual int32_t Vehicle10Call22() { return 0; }
+    virtual int32_t Vehicle10Call23() { return 0; }
+    // Vehicle20Call1 to Vehicle20Call27
+    virtual void Vehicle20Call1(int32_t) {}
+    virtual void Vehicle20Call2(int32_t) {}
+    virtual void Vehicle20Call3(int32_t, int32_t) {}
+    virtual void Vehicle20Call4(int32_t) {}
+    virtual int32_t Vehicle20Call5() { return 0; }
+    virtual int32_t Vehicle20Call6() { return 0; }
+    virtual int32_t Vehicle20Call7() { return 0; }
+    virtual int32_t Vehicle20Call8() { return 0; }
+    virtual int32_t Vehicle20Call9() { return 0; }
+    virtual int32_t Vehicle20Call10() { return 0; }
+    virtual int32_t Vehicle20Call11() { return 0; }
+    virtual int32_t Vehicle20Call12() { return 0; }
+    virtual int32_t Vehicle20Call13() { return 0; }
+    virtual int32_t Vehicle20Call14() { return 0; }
+    virtual int32_t Vehicle20Call15(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call16(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call17(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call18(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call19(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call20(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t Vehicle20Call21(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call22(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call23(int32_t) { return 0; }
+    virtual int32_t Vehicle20Call24(int32_t) { return 0; }
+    virtual void Vehicle20Call25(int32_t) {}
+    virtual void Vehicle20Call26(int32_t) {}
+    virtual void Vehicle20Call27(int32_t) {}
+    // Vehicle1Call1 to Vehicle1Call23
+    virtual void Vehicle1Call1() {}
+    virtual void Vehicle1Call2() {}
+    virtual int32_t Vehicle1Call3() { return 0; }
+    virtual int32_t Vehicle1Call4() { return 0; }
+    virtual int32_t Vehicle1Call5() { return 0; }
+    virtual int32_t Vehicle1Call6(int32_t) { return 0; }
+    virtual int32_t Vehicle1Call7() { return 0; }
+    virtual int32_t Vehicle1Call8() { return 0; }
+    virtual int32_t Vehicle1Call9() { return 0; }
+    virtual int32_t Vehicle1Call10() { return 0; }
+    virtual int32_t Vehicle1Call11() { return 0; }
+    virtual int32_t Vehicle1Call12() { return 0; }
+    virtual int32_t Vehicle1Call13() { return 0; }
+    virtual int32_t Vehicle1Call14() { return 0; }
+    virtual int32_t Vehicle1Call15() { return 0; }
+    virtual int32_t Vehicle1Call16() { return 0; }
+    virtual int32_t Vehicle1Call17() { return 0; }
+    virtual int32_t Vehicle1Call18() { return 0; }
+    virtual int32_t Vehicle1Call19() { return 0; }
+    virtual int32_t Vehicle1Call20() { return 0; }
+    virtual int32_t Vehicle1Call21() { return 0; }
+    virtual void Vehicle1Call22() {}
+    virtual int32_t Vehicle1Call23() { return 0; }
+    // BuilderVehicleCall1 to BuilderVehicleCall20
+    virtual void BuilderVehicleCall1() {}
+    virtual void BuilderVehicleCall2() {}
+    virtual int32_t BuilderVehicleCall3() { return 0; }
+    virtual void BuilderVehicleCall4(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual void BuilderVehicleCall5(int32_t) {}
+    virtual int32_t BuilderVehicleCall6() { return 0; }
+    virtual int32_t BuilderVehicleCall7() { return 0; }
+    virtual int32_t BuilderVehicleCall8(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t BuilderVehicleCall9() { return 0; }
+    virtual int32_t BuilderVehicleCall10() { return 0; }
+    virtual int32_t BuilderVehicleCall11() { return 0; }
+    virtual int32_t BuilderVehicleCall12(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t BuilderVehicleCall13(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t BuilderVehicleCall14(int32_t, int32_t, int32_t) { return 0; }
+    virtual void BuilderVehicleCall15() {}
+    virtual int32_t BuilderVehicleCall16() { return 0; }
+    virtual int32_t BuilderVehicleCall17() { return 0; }
+    virtual int32_t BuilderVehicleCall18() { return 0; }
+    virtual int32_t BuilderVehicleCall19() { return 0; }
+    virtual int32_t BuilderVehicleCall20() { return 0; }
+
+    // Fields, in order.
+    int32_t typeId = -1;
+    const CRecordField* typeRecord = nullptr;
+    CMesh* mesh = nullptr;
+    CSoundHandle* soundSet = nullptr; // none when the type has no sound set
+    uint8_t stateFlags = 0;           // low four bits one-shot sound events, high four persistent
+    uint32_t stamp1 = 0;              // tick of the last one-shot event
+    uint32_t stamp2 = 0;              // tick of the last SetFlagsAndStamp2
+    CPoint3 position;
+    uint8_t orientation[3] = {}; // always read, written and saved together
+    float scale = 1.0f;
+    CGameObject* holder = nullptr; // not counted
+    uint8_t animation[4] = {};     // byte 0 the frame stepped by Tick; the rest belong to subclasses
+    uint8_t alpha = 255;
+
+protected:
+    // The record, mesh and sound set of a type id (step 2 of InitFromType, shared with Load).
+    bool BindType(int32_t id);
+};
+
+// The game's tick counter as the objects stamp it.
+uint32_t CurrentGameTick();

@@ -1,0 +1,62 @@
+#include "objects/stream_values.h"
+
+#include "foundation/stream.h"
+
+bool WriteInt32(CStream& stream, int32_t value)
+{
+    return stream.WriteI32(value).IsUsable();
+}
+
+bool ReadInt32(CStream& stream, int32_t& value)
+{
+    return stream.ReadI32(value).IsUsable();
+}
+
+bool WriteUInt8(CStream& stream, uint8_t value)
+{
+    return stream.WriteU8(value).IsUsable();
+}
+
+bool ReadUInt8(CStream& stream, uint8_t& value)
+{
+    return stream.ReadU8(value).IsUsable();
+}
+
+bool WriteBytes(CStream& stream, const void* data, int32_t size)
+{
+    return stream.Write(data, size).IsUsable();
+}
+
+bool ReadBytes(CStream& stream, void* data, int32_t size)
+{
+    return stream.Read(data, size).IsUsable();
+}
+
+bool StreamOk(const CStream& stream)
+{
+    return stream.IsUsable();
+}
+
+void FailStream(CStream& stream)
+{
+    stream.SetState(kStreamMisuse);
+}
+
+// Object references need the object archive; until it is merged only "no object" can travel.
+bool WriteObjectRef(CStream& stream, CStreamable* object)
+{
+    if (object)
+        FailStream(stream);
+    return WriteInt32(stream, 0);
+}
+
+bool ReadObjectRef(CStream& stream, CStreamable*& object)
+{
+    object = nullptr;
+    int32_t id = 0;
+    if (!ReadInt32(stream, id))
+        return false;
+    if (id != 0)
+        FailStream(stream);
+    return stream.IsUsable();
+}

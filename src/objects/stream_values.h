@@ -1,0 +1,22 @@
+// Little-endian numbers on a stream, for the saved forms of the object code. Each answers whether the
+// stream is still in order; failures stay in the stream's sticky state.
+#pragma once
+#include <cstdint>
+
+class CStream;
+class CStreamable;
+
+bool WriteInt32(CStream& stream, int32_t value);
+bool ReadInt32(CStream& stream, int32_t& value);
+bool WriteUInt8(CStream& stream, uint8_t value);
+bool ReadUInt8(CStream& stream, uint8_t& value);
+bool WriteBytes(CStream& stream, const void* data, int32_t size);
+bool ReadBytes(CStream& stream, void* data, int32_t size);
+bool StreamOk(const CStream& stream);
+// Marks misuse (state 2) on a stream, as a saved form that does not hold together does.
+void FailStream(CStream& stream);
+
+// An object reference through the object archive; a stream that is not an archive cannot carry one and
+// fails with state 2.
+bool WriteObjectRef(CStream& stream, CStreamable* object);
+bool ReadObjectRef(CStream& stream, CStreamable*& object);

@@ -1,0 +1,50 @@
+// The geometry of a mesh that game logic reads (frame counts, attachment points, height), kept apart from
+// anything that draws so the simulation runs without a renderer. Meshes are shared through a cache by
+// name and counted; the scene code installs the loader that reads mesh files.
+#pragma once
+#include "world/point3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMesh {
+public:
+    using Loader = CMesh* (*)(const char* name);
+
+    // The counted mesh of that name (a reference added), loaded on first use; none when it cannot be had.
+    static CMesh* Get(const char* name);
+    // Installs the loader Get uses for names not in the cache; none makes unknown names fail.
+    static void SetLoader(Loader loader);
+    static size_t CachedCount();
+
+    explicit CMesh(const char* name);
+    CMesh(const CMesh&) = delete;
+    CMesh& operator=(const CMesh&) = delete;
+
+    void AddRef() { ++m_refCount; }
+    // Drops one reference; at zero the mesh leaves the cache and is destroyed. Returns the count left.
+    int32_t Release();
+
+    // Frames of the idle animation (the top byte of word 5); 0 counts as 1.
+    int IdleFrameCount() const;
+    // The point in model space; x = 0x8000 when the mesh has no such point.
+    bool GetSlot(int index, CPoint3& out) const;
+    // The point turned by a direction byte; x = 0x8000 (and false) when the mesh has no such point.
+    static bool GetSlotTransformed(const CMesh* mesh, int index, uint8_t direction, CPoint3& out);
+
+    const std::string& Name() const { return m_name; }
+
+    uint32_t word5 = 0;
+    uint8_t actionFrames = 0;
+    uint8_t secondFrames = 0;
+    int32_t height = 0;
+    // Attachment points by index; an index beyond the list or holding x = 0x8000 is absent.
+    std::vector<CPoint3> points;
+
+private:
+    ~CMesh();
+
+    std::string m_name;
+    int32_t m_refCount = 1;
+};

@@ -1,0 +1,38 @@
+#include "shell/session_services.h"
+
+namespace {
+
+bool inMission = false;
+int missionWorld = 0;
+
+} // namespace
+
+SessionTables& GetSessionTables()
+{
+    static SessionTables tables;
+    return tables;
+}
+
+int CountSessionWorlds()
+{
+    int count = 0;
+    for (CWorld* world : GetSessionTables().worlds)
+        count += world != nullptr;
+    return count;
+}
+
+bool InMissionFile()
+{
+    return inMission;
+}
+
+int GetMissionWorld()
+{
+    return missionWorld;
+}
+
+void SetMissionFile(bool inMissionFile, int worldIndex)
+{
+    inMission = inMissionFile;
+    missionWorld = worldIndex;
+}

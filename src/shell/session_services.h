@@ -1,0 +1,26 @@
+// The game session's tables as the object code reads them: the players by number, the worlds, the tick
+// counter and whether a mission file is being written or read. The session itself fills them.
+#pragma once
+#include <cstdint>
+
+class CPlayer;
+class CWorld;
+
+struct SessionTables {
+    CPlayer* players[16] = {};
+    CWorld* worlds[4] = {};
+    CWorld* currentWorld = nullptr;
+    uint32_t tickCounter = 0;
+};
+
+SessionTables& GetSessionTables();
+
+// Number of the four world slots that hold a world.
+int CountSessionWorlds();
+
+// True while a mission file is written or read; objects then store owners as player numbers and
+// positions relative to the origin of the mission's world.
+bool InMissionFile();
+int GetMissionWorld();
+// The session sets these around the world's level write or read for a mission.
+void SetMissionFile(bool inMissionFile, int worldIndex);

@@ -1,0 +1,205 @@
+#include "fixtures/object_fixture.h"
+#include "objects/object_creation.h"
+#include "objects/par_database.h"
+#include "objects/unit_design.h"
+#include "players/player.h"
+#include "script/script_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+int32_t Id(const char* name)
+{
+    return ParDatabase().FindId(name);
+}
+
+CUnitDesign Design(const char* chassis, std::initializer_list<std::pair<const char*, const char*>> places)
+{
+    CUnitDesign design;
+    design.chassis = Id(chassis);
+    int i = 0;
+    for (const auto& [equipment, sub] : places) {
+        design.places[i].equipment = equipment ? Id(equipment) : -1;
+        design.places[i].subEquipment = sub ? Id(sub) : -1;
+        ++i;
+    }
+    return design;
+}
+
+class Creation : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallTestWorld();
+        ClearTestScripts();
+        for (int table = 0; table < 2; ++table)
+            for (uint32_t classId : {0xC00101u, 0x10C00101u, 0x20C00101u, 0x2C00101u})
+                for (bool armed : {false, true})
+                    for (bool flying : {false, true}) {
+                        uint8_t identity[16];
+                        if (GetDefaultUnitScript(classId, armed, flying, identity, table == 0))
+                            AddTestScript(identity, ScriptKindForClass(classId, armed, flying));
+                    }
+    }
+    void TearDown() override { ClearTestScripts(); }
+};
+
+TEST_F(Creation, ClassifiesDesignsByTheirEquipment)
+{
+    struct Case {
+        const char* what;
+        CUnitDesign design;
+        uint32_t classId;
+        bool armed;
+        bool flying;
+    } cases[] = {
+        {"bare tank", Design("Tank", {}), 0xC00101, false, false},
+        {"armed tank", Design("Tank", {{"Cannon", nullptr}}), 0xC00101, true, false},
+        {"radar is no weapon", Design("Tank", {{"Radar", nullptr}, {nullptr, "Cannon"}}), 0xC00101, false, false},
+        {"equipment 0x202 decides the class", Design("Tank", {{"Crane", nullptr}}), 0x20C00101, false, false},
+        {"weapon carried on a weapon", Design("Tank", {{"Radar", "Cannon"}}), 0xC00101, true, false},
+        {"held equipment wins", Design("Tank", {{"Cannon", nullptr}, {nullptr, nullptr}, {"Grabber", nullptr}}),
+         0x10C00101, true, false},
+        {"armed flyer", Design("Copter", {{"Cannon", nullptr}}), 0xC00101, true, true},
+        {"builder keeps its class", Design("Builder", {{"Cannon", nullptr}}), 0x2C00101, false, false},
+    };
+    for (const Case& c : cases) {
+        bool armed = true, flying = true;
+        EXPECT_EQ(ClassifyDesign(c.design, armed, flying), c.classId) << c.what;
+        EXPECT_EQ(armed, c.armed) << c.what;
+        EXPECT_EQ(flying, c.flying) << c.what;
+    }
+}
+
+TEST_F(Creation, DefaultScriptIdentitiesFollowTheirPattern)
+{
+    uint8_t identity[16];
+    ASSERT_TRUE(GetDefaultUnitScript(0xC00101, true, true, identity, false));
+    const uint8_t expected[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50, 0x21, 0, 0, 0, 0, 0, 0, 1, 8};
+    EXPECT_EQ(std::memcmp(identity, expected, 16), 0);
+    struct Case {
+        uint32_t classId;
+        bool armed, flying;
+        int entry;
+    } cases[] = {{0xC00101, true, false, 0}, {0xC00101, false, true, 1}, {0x10C00101, false, false, 2},
+                 {0x2C00101, false, false, 3}, {0x4C00101, false, false, 4}, {0x20C00101, false, false, 5},
+                 {0x8C00101, false, false, 6}, {0x1C00101, false, false, 7}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GetDefaultUnitScript(c.classId, c.armed, c.flying, identity, true));
+        EXPECT_EQ(identity[14], 0);
+        EXPECT_EQ(identity[15], c.entry) << std::hex << c.classId;
+    }
+    EXPECT_FALSE(GetDefaultUnitScript(0x10101, false, false, identity, true));
+}
+
+TEST_F(Creation, ObjectOfTypeIsBoundAndCreated)
+{
+    CGameObject* object = CreateObjectOfType(Id("Cannon"), nullptr, true);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetClassId(), 0x102u);
+    EXPECT_EQ(object->GetTypeId(), Id("Cannon"));
+    EXPECT_EQ(object->flags & 3u, 3u);
+    ASSERT_EQ(TestLog().events.size(), 2u);
+    EXPECT_EQ(TestLog().events[0].rfind("InitForPlayer -1", 0), 0u);
+    EXPECT_EQ(TestLog().events[1].rfind("OnCreate", 0), 0u);
+    object->Release();
+
+    EXPECT_EQ(CreateObjectOfType(-1, nullptr, true), nullptr);
+    EXPECT_EQ(CreateObjectOfType(0x00630000, nullptr, true), nullptr) << "an id outside the database";
+    EXPECT_EQ(CreateObjectOfType(Id("Shield1"), nullptr, true), nullptr) << "a data record is no object type";
+}
+
+TEST_F(Creation, MissingMeshFailsAndLeavesNothingBehind)
+{
+    InstallTestWorld("class 1 5\nrecord \"Ghost\"\n" + std::string("word 0x102 \"Meshes\\Missing\" ") +
+                     "0 0 0 0 none -1 none -1 none -1 none -1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    int32_t before = CGameObject::InstanceCount();
+    EXPECT_EQ(CreateObjectOfType(Id("Ghost"), nullptr, false), nullptr);
+    EXPECT_EQ(CGameObject::InstanceCount(), before);
+}
+
+TEST_F(Creation, DesignBecomesAUnitWithEquipmentAndDefaultScript)
+{
+    CUnitDesign design = Design("Tank", {{"Radar", "Cannon"}, {nullptr, nullptr}, {"Cannon", nullptr}});
+    design.number = 7;
+    design.shieldGenerator = 0;
+    design.name = "Hammer";
+    CGameObject* unit = CreateObjectFromDesign(design, nullptr);
+    ASSERT_NE(unit, nullptr);
+    auto* fake = static_cast<CFakeObject*>(unit);
+    EXPECT_EQ(fake->GetClassId(), 0xC00101u);
+    EXPECT_EQ(fake->designNumber, 7);
+    ASSERT_NE(fake->places[0], nullptr);
+    EXPECT_EQ(fake->places[0]->GetTypeId(), Id("Radar"));
+    ASSERT_NE(fake->places[0]->GetEquipment(0), nullptr) << "the sub-equipment is mounted on the radar";
+    EXPECT_EQ(fake->places[0]->GetEquipment(0)->GetTypeId(), Id("Cannon"));
+    EXPECT_EQ(fake->places[1], nullptr);
+    EXPECT_EQ(fake->places[2]->GetTypeId(), Id("Cannon"));
+    uint8_t expected[16];
+    GetDefaultUnitScript(0xC00101, true, false, expected, true);
+    EXPECT_EQ(std::memcmp(fake->scriptIdentity, expected, 16), 0);
+    EXPECT_EQ(TestLog().unitName, "Hammer");
+    EXPECT_EQ(TestLog().events.back(), "OnCreate " + std::to_string(Id("Tank")));
+
+    CUnitDesign round;
+    round.InitFromObject(unit);
+    EXPECT_TRUE(round.IsEqual(Design("Tank", {{"Radar", "Cannon"}, {nullptr, nullptr}, {"Cannon", nullptr}})));
+    unit->Release();
+}
+
+TEST_F(Creation, SecondTableForOtherRaces)
+{
+    CPlayer owner;
+    owner.race = 2;
+    CWorldPlayer part;
+    part.player = &owner;
+    CGameObject* unit = CreateObjectFromDesign(Design("Tank", {}), &part);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[14], 1);
+    EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[15], 1);
+    unit->Release();
+}
+
+TEST_F(Creation, DesignScriptMustFitTheUnitsKind)
+{
+    uint8_t own[16] = {1, 2, 3};
+    uint8_t platoonScript[16] = {4, 5, 6};
+    AddTestScript(own, 10);
+    AddTestScript(platoonScript, 11);
+    CUnitDesign design = Design("Tank", {});
+    std::memcpy(design.scriptIdentity, own, 16);
+    CGameObject* unit = CreateObjectFromDesign(design, nullptr);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(std::memcmp(static_cast<CFakeObject*>(unit)->scriptIdentity, own, 16), 0);
+    unit->Release();
+
+    // A script of another kind, as a design from another player might name, is not loaded.
+    std::memcpy(design.scriptIdentity, platoonScript, 16);
+    unit = CreateObjectFromDesign(design, nullptr);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[0], 0xEA);
+    unit->Release();
+
+    // Not installed: the default; default missing too: no unit.
+    uint8_t absent[16] = {9};
+    std::memcpy(design.scriptIdentity, absent, 16);
+    ClearTestScripts();
+    int32_t before = CGameObject::InstanceCount();
+    EXPECT_EQ(CreateObjectFromDesign(design, nullptr), nullptr);
+    EXPECT_EQ(CGameObject::InstanceCount(), before);
+}
+
+TEST_F(Creation, DesignsNamingForeignTypesAreRefused)
+{
+    CUnitDesign design = Design("Tank", {});
+    design.places[1].equipment = 0x00FF0001;
+    EXPECT_EQ(CreateObjectFromDesign(design, nullptr), nullptr);
+    design = Design("Tank", {});
+    design.chassis = -1;
+    EXPECT_EQ(CreateObjectFromDesign(design, nullptr), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "fixtures/par_fixture.h"
+#include "objects/par_io.h"
+#include "objects/par_source.h"
+#include "objects/record_types.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CParDatabase Compiled()
+{
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
+    return db;
+}
+
+TEST(ParDatabase, SavedFileLoadsAndSavesBackByteForByte)
+{
+    CParDatabase db = Compiled();
+    std::vector<uint8_t> bytes = db.SaveBytes();
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), 4), std::string("PAR\0", 4));
+    EXPECT_EQ(bytes[4], 153);
+
+    CParDatabase loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+    EXPECT_EQ(loaded.SaveBytes(), bytes);
+    ASSERT_EQ(loaded.RecordClasses().size(), db.RecordClasses().size());
+    EXPECT_EQ(loaded.ResearchRecords().size(), 2u);
+    EXPECT_STREQ(loaded.ResearchRecords()[1].GetName(), "Engines");
+    ASSERT_EQ(loaded.ResearchRecords()[1].Required.size(), 1u);
+    EXPECT_EQ(loaded.ResearchRecords()[1].Required[0], 0);
+    EXPECT_FALSE(loaded.ResearchRecords()[1].hasVideo);
+}
+
+TEST(ParDatabase, FindsTypesByNameIgnoringCaseAndById)
+{
+    CParDatabase db = Compiled();
+    for (const char* name : {"Cannon", "CANNON", "cannon", "cAnNoN"})
+        EXPECT_EQ(db.FindId(name), 0x00010000) << name;
+    EXPECT_EQ(db.FindId("Crane"), 0x00010003);
+    EXPECT_EQ(db.FindId("Nothing"), -1);
+    EXPECT_STREQ(db.GetRecord(0x00010003)->GetName(), "Crane");
+    EXPECT_EQ(db.GetRecord(0x00010009), nullptr);
+    EXPECT_EQ(db.GetRecord(-1), nullptr);
+    EXPECT_EQ(db.FindResearch("engines"), 1);
+    EXPECT_EQ(db.FindResearch("Missing"), -1);
+}
+
+TEST(ParDatabase, EmptyDatabaseFindsNothing)
+{
+    CParDatabase db;
+    std::vector<uint8_t> bytes = db.SaveBytes();
+    EXPECT_EQ(bytes.size(), 24u);
+    CParDatabase loaded;
+    ASSERT_TRUE(loaded.LoadBytes(bytes.data(), bytes.size()));
+    EXPECT_TRUE(loaded.BuildNameIndex());
+    EXPECT_EQ(loaded.FindId("Tank"), -1);
+}
+
+TEST(ParDatabase, NameIndexStopsAtTheFirstRepeatedName)
+{
+    CParDatabase db;
+    db.RecordClasses().resize(1);
+    for (const char* name : {"A", "B", "a", "C"}) {
+        CTypeRecord record;
+        record.SetName(name);
+        db.RecordClasses()[0].records.push_back(record);
+    }
+    EXPECT_FALSE(db.BuildNameIndex());
+    EXPECT_EQ(db.DuplicateName(), "a");
+    EXPECT_EQ(db.FindId("A"), 0);
+    EXPECT_EQ(db.FindId("B"), 1);
+    EXPECT_EQ(db.FindId("C"), -1);
+}
+
+TEST(ParDatabase, LoadAppendsToWhatIsThere)
+{
+    CParDatabase db = Compiled();
+    std::vector<uint8_t> bytes = db.SaveBytes();
+    size_t classes = db.RecordClasses().size();
+    ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(db.RecordClasses().size(), 2 * classes);
+    EXPECT_EQ(db.ResearchRecords().size(), 4u);
+    EXPECT_STREQ(db.RecordClasses()[classes].records[0].GetName(), "Tank");
+}
+
+TEST(ParDatabase, FieldKindsChooseNumberOrText)
+{
+    CParDatabase db;
+    db.RecordClasses().resize(1);
+    CTypeRecord record;
+    record.AddNumber(7);
+    record.AddText("Meshes\\X");
+    record.AddText("");
+    record.AddNumber(-2);
+    db.RecordClasses()[0].records.push_back(record);
+    std::vector<uint8_t> bytes = db.SaveBytes();
+    CParDatabase loaded;
+    ASSERT_TRUE(loaded.LoadBytes(bytes.data(), bytes.size()));
+    const CTypeRecord& r = loaded.RecordClasses()[0].records[0];
+    ASSERT_EQ(r.FieldCount(), 4);
+    EXPECT_EQ(r.Word(0), 7);
+    EXPECT_STREQ(r.GetText(1), "Meshes\\X");
+    EXPECT_EQ(r.GetText(2), nullptr);
+    EXPECT_EQ(r.GetText(3), nullptr);
+    EXPECT_EQ(r.Word(3), -2);
+    EXPECT_EQ(r.Word(4), 0) << "words past the end read as 0";
+}
+
+TEST(ParDatabase, MoveClassFollowsWord38OfVehicles)
+{
+    struct Case {
+        uint32_t classId;
+        int32_t word38;
+        int moveClass;
+    } cases[] = {
+        {0xC00101, 0x18, 3}, {0xC00101, 0x10, 2}, {0xC00101, 0x38, 1}, {0xC00101, 0x28, 3},
+        {0x2C00101, 0x20, 3}, {0x101, 0x18, 1},   {0x10101, 0x10, 1},
+    };
+    for (const Case& c : cases) {
+        CRecordClass recordClass;
+        CTypeRecord record;
+        record.AddNumber(int32_t(c.classId));
+        for (int i = 1; i < 49; ++i)
+            record.AddNumber(i == 38 ? c.word38 : 0);
+        recordClass.records.push_back(record);
+        EXPECT_EQ(recordClass.GetMoveClass(0), c.moveClass) << std::hex << c.classId << " " << c.word38;
+    }
+}
+
+TEST(ParDatabase, SpecialLinksPointIntoTheirRecordClasses)
+{
+    CParDatabase db = Compiled();
+    std::string error;
+    ASSERT_TRUE(db.FindSpecialLinks(&error)) << error;
+    EXPECT_EQ(db.GetSpecialValue(0), db.FindId("Tank"));
+    ASSERT_NE(db.GetFirstListRecord(1), nullptr);
+    EXPECT_EQ(db.GetFirstListRecord(1)->Word(0), 100);
+    EXPECT_EQ(db.GetFirstListRecord(5), nullptr);
+    EXPECT_STREQ(db.GetSecondListName(0), nullptr); // a shield record's word 0 is a number
+    EXPECT_EQ(db.GetSpecialValue(99), -1);
+}
+
+TEST(ParDatabase, MissingSpecialRecordIsNamed)
+{
+    CParDatabase db;
+    db.RecordClasses().resize(1);
+    std::string error;
+    EXPECT_FALSE(db.FindSpecialLinks(&error));
+    EXPECT_NE(error.find("__SPECIAL_UPDATES_FIRST__"), std::string::npos) << error;
+}
+
+// Every prefix of a valid file is refused with the place where it broke, and nothing is added.
+TEST(ParDatabase, TruncatedOrCorruptFilesAddNothing)
+{
+    std::vector<uint8_t> bytes = Compiled().SaveBytes();
+    for (size_t n = 0; n < bytes.size(); n += 7) {
+        CParDatabase db;
+        std::string error;
+        EXPECT_FALSE(db.LoadBytes(bytes.data(), n, &error)) << n;
+        EXPECT_TRUE(db.RecordClasses().empty());
+        EXPECT_NE(error.find("at byte"), std::string::npos) << error;
+    }
+    std::vector<uint8_t> wrongMagic = bytes;
+    wrongMagic[0] = 'X';
+    CParDatabase db;
+    std::string error;
+    EXPECT_FALSE(db.LoadBytes(wrongMagic.data(), wrongMagic.size(), &error));
+    EXPECT_NE(error.find("magic"), std::string::npos);
+
+    // A record class count far beyond what the file can hold is refused before anything is allocated.
+    std::vector<uint8_t> huge = bytes;
+    huge[8] = huge[9] = huge[10] = 0xFF;
+    huge[11] = 0x7F;
+    EXPECT_FALSE(db.LoadBytes(huge.data(), huge.size(), &error));
+    EXPECT_NE(error.find("more than the file can hold"), std::string::npos) << error;
+}
+
+TEST(TechRecord, CostAndTimeFollowTheDivisors)
+{
+    CParDatabase db = Compiled();
+    const CTechRecord& engines = db.ResearchRecords()[1];
+    EXPECT_EQ(engines.GetTimeTicks(), 3600);
+    EXPECT_EQ(engines.GetCost(), 15);
+    ResearchCostDivisor = 10;
+    ResearchTimeDivisor = 10;
+    EXPECT_EQ(engines.GetCost(), 1);
+    EXPECT_EQ(engines.GetTimeTicks(), 360);
+    ResearchCostDivisor = ResearchTimeDivisor = 1;
+    EXPECT_EQ(db.ResearchRecords()[0].GetCost(), 200) << "one world or none uses the single-world price";
+}
+
+} // namespace
