@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include "platform/crash.h"
 #include "platform/file.h"
 #include "platform/log.h"
 
@@ -240,6 +241,7 @@ bool Thread::Start(std::function<void()> body, std::string_view name)
                 state->started = true;
                 Waitable::NotifyLocked();
             }
+            PrepareThreadForCrashes();
             if (!threadName.empty())
                 pthread_setname_np(pthread_self(), threadName.c_str());
             body();

@@ -1,0 +1,16 @@
+// Everything the platform layer offers the rest of the program: the Linux stand-ins for the system services
+// the game was written against. Include the one header you need; this list is the map.
+#pragma once
+
+#include "platform/clock.h"        // monotonic time, the processor clock, the performance counter, sleeping
+#include "platform/cpu.h"          // processor identification words and feature flags
+#include "platform/crash.h"        // fatal-signal and std::terminate hooks that hand a crash record to one handler
+#include "platform/file.h"         // files, folders, scans, Windows-form names mapped onto the disk, atomic writes
+#include "platform/guid.h"         // 128-bit identifiers: stored and text forms, fresh random ones
+#include "platform/log.h"          // where the lower layers report problems until the console stands
+#include "platform/memory_probe.h" // safe looks at memory that may not be there, for crash reports
+#include "platform/message_box.h"  // a message the player must see before the program ends
+#include "platform/registry.h"     // the settings registry: user and machine hives kept as text files
+#include "platform/resource.h"     // string tables and the version block compiled into the program
+#include "platform/system_info.h"  // facts about the machine and the operating system
+#include "platform/thread.h"       // threads, priorities, semaphores, events, waiting on several, single instance

@@ -1,0 +1,347 @@
+#include "foundation/archive.h"
+#include "foundation/class_registry.h"
+#include "foundation/memory_stream.h"
+#include "foundation/object_base.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNodeId = 0x70000001;    // kind 0x70000001
+constexpr uint32_t kSpecialId = 0x70000003; // a node of the narrower kind 0x70000003
+constexpr uint32_t kFailingId = 0x70000005;
+constexpr uint32_t kPlainId = 0x70000009; // not counted
+
+int g_constructed = 0;
+int g_destroyed = 0;
+int g_loaded = 0;
+std::set<class CTestNode*> g_live;
+
+class CTestNode : public CRefPersistentObject
+{
+public:
+    CTestNode()
+    {
+        ++g_constructed;
+        g_live.insert(this);
+    }
+    ~CTestNode() override
+    {
+        ++g_destroyed;
+        g_live.erase(this);
+    }
+    uint32_t GetClassId() const override { return kNodeId; }
+
+    // Like every counted object, the count travels with the object and holders adopt what they read.
+    bool Save(CStream& stream) override
+    {
+        auto& archive = static_cast<CArchive&>(stream);
+        archive.WriteI32(refCount);
+        archive.WriteI32(value);
+        archive.WriteObject(first.Get());
+        archive.WriteObject(second.Get());
+        return archive.IsUsable();
+    }
+    bool Load(CStream& stream) override
+    {
+        ++g_loaded;
+        auto* archive = dynamic_cast<CArchive*>(&stream);
+        if (!archive)
+            return false;
+        archive->ReadI32(refCount);
+        archive->ReadI32(value);
+        CTestNode* a = nullptr;
+        CTestNode* b = nullptr;
+        archive->ReadObjectAs(a, kNodeId);
+        first.Adopt(a);
+        archive->ReadObjectAs(b, kNodeId);
+        second.Adopt(b);
+        return archive->IsUsable();
+    }
+
+    int32_t value = 0;
+    CObjectHolder first;
+    CObjectHolder second;
+};
+
+class CSpecialNode : public CTestNode
+{
+public:
+    uint32_t GetClassId() const override { return kSpecialId; }
+};
+
+// Loads its references, then fails: the archive must not free it while a node it reached holds it.
+class CFailingNode : public CTestNode
+{
+public:
+    uint32_t GetClassId() const override { return kFailingId; }
+    bool Load(CStream& stream) override
+    {
+        CTestNode::Load(stream);
+        return false;
+    }
+};
+
+class CPlainObject : public CStreamable
+{
+public:
+    uint32_t GetClassId() const override { return kPlainId; }
+    bool Save(CStream& stream) override { return stream.WriteU32(word).IsUsable(); }
+    bool Load(CStream& stream) override { return stream.ReadU32(word).IsUsable(); }
+    uint32_t word = 0;
+};
+
+REGISTER_CLASS(CTestNode, kNodeId);
+REGISTER_CLASS(CSpecialNode, kSpecialId);
+REGISTER_CLASS(CFailingNode, kFailingId);
+REGISTER_CLASS(CPlainObject, kPlainId);
+
+struct Buffer
+{
+    void* block = nullptr;
+    int32_t size = 0;
+    ~Buffer() { std::free(block); }
+    std::vector<uint8_t> bytes() const
+    {
+        auto* p = static_cast<const uint8_t*>(block);
+        return std::vector<uint8_t>(p, p + size);
+    }
+};
+
+CArchive* Writer(Buffer& buffer, uint32_t mode = kStreamWrite)
+{
+    return new CArchive(new CMemoryStream(&buffer.block, &buffer.size, mode));
+}
+
+CArchive* Reader(Buffer& buffer, uint32_t mode = kStreamRead)
+{
+    return new CArchive(new CMemoryStream(&buffer.block, &buffer.size, mode));
+}
+
+void ResetCounts() { g_constructed = g_destroyed = g_loaded = 0; }
+
+TEST(Archive, SharedAndCyclicReferencesSurviveARoundTrip)
+{
+    for (uint32_t level : {0u, 0x6000u}) {
+        ResetCounts();
+        Buffer buffer;
+        {
+            // a -> b, a -> c, b -> c (shared), c -> a (cycle)
+            auto* a = new CTestNode;
+            auto* b = new CTestNode;
+            auto* c = new CSpecialNode;
+            a->value = 1, b->value = 2, c->value = 3;
+            a->first.Adopt(b);
+            a->second.Adopt(c);
+            b->first = c;
+            c->first = a;
+            std::unique_ptr<CArchive> out(Writer(buffer, kStreamWrite | level));
+            out->WriteObject(a).WriteObject(c).WriteObject(nullptr);
+            EXPECT_EQ(out->GetState(), kStreamOk);
+            EXPECT_TRUE(out->Close());
+            c->first.Release(); // break the cycle
+            ReleaseRef(a);
+            EXPECT_EQ(g_destroyed, 3);
+        }
+        ResetCounts();
+        std::unique_ptr<CArchive> in(Reader(buffer, kStreamRead | level));
+        CTestNode* a = nullptr;
+        CTestNode* c = nullptr;
+        CStreamable* none = reinterpret_cast<CStreamable*>(1);
+        in->ReadObjectAs(a, kNodeId).ReadObjectAs(c, kSpecialId).ReadObject(none);
+        ASSERT_EQ(in->GetState(), kStreamOk);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(g_constructed, 3);
+        EXPECT_EQ(g_loaded, 3);
+        auto* b = static_cast<CTestNode*>(a->first.Get());
+        EXPECT_EQ(a->value, 1);
+        EXPECT_EQ(b->value, 2);
+        EXPECT_EQ(c->value, 3);
+        EXPECT_EQ(a->second.Get(), c);
+        EXPECT_EQ(b->first.Get(), c);
+        EXPECT_EQ(c->first.Get(), a);
+        EXPECT_EQ(dynamic_cast<CSpecialNode*>(c) != nullptr, true);
+        EXPECT_EQ(a->refCount, 2); // the caller's and c's
+        EXPECT_EQ(c->refCount, 2); // a's and b's
+        in->Close();
+        c->first.Release();
+        ReleaseRef(a);
+        EXPECT_EQ(g_destroyed, 3);
+    }
+}
+
+TEST(Archive, ReferenceFramingAndCounterIds)
+{
+    Buffer buffer;
+    auto* x = new CPlainObject;
+    x->word = 0xAABBCCDD;
+    {
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(x).WriteObject(x).WriteObject(nullptr);
+        out->Close();
+    }
+    std::vector<uint8_t> expected = {1, 0, 0, 0, 0x09, 0, 0, 0x70, 0xDD, 0xCC, 0xBB, 0xAA, 1, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(buffer.bytes(), expected);
+    std::unique_ptr<CArchive> in(Reader(buffer));
+    CStreamable* first = nullptr;
+    CStreamable* second = nullptr;
+    in->ReadObject(first).ReadObject(second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(static_cast<CPlainObject*>(first)->word, 0xAABBCCDDu);
+    delete first;
+    delete x;
+}
+
+TEST(Archive, UnknownClassOrWrongKindFailsEveryLaterRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t kind;
+    };
+    std::vector<uint8_t> good = {2, 0, 0, 0, 0x09, 0, 0, 0x70, 5, 0, 0, 0};
+    auto with = [&](std::vector<uint8_t> head) {
+        head.insert(head.end(), good.begin(), good.end());
+        return head;
+    };
+    Case cases[] = {
+        {"unregistered class id", with({1, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE}), 0},
+        {"class of another kind", with({1, 0, 0, 0, 0x01, 0, 0, 0x70, 0, 0, 0, 0}), kPlainId},
+        {"id cut short", {1, 0}, 0},
+        {"fields cut short", {1, 0, 0, 0, 0x09, 0, 0, 0x70, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        ResetCounts();
+        Buffer buffer;
+        buffer.size = int32_t(c.bytes.size());
+        buffer.block = std::malloc(c.bytes.size());
+        std::memcpy(buffer.block, c.bytes.data(), c.bytes.size());
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CStreamable* object = reinterpret_cast<CStreamable*>(1);
+        CStreamable* later = reinterpret_cast<CStreamable*>(1);
+        in->ReadObject(object, c.kind).ReadObject(later);
+        EXPECT_EQ(object, nullptr) << c.what;
+        EXPECT_EQ(later, nullptr) << c.what;
+        EXPECT_NE(in->GetState(), kStreamOk) << c.what;
+        in.reset();
+        EXPECT_EQ(g_constructed, g_destroyed) << c.what;
+    }
+
+    // The C++ type must fit too.
+    Buffer buffer;
+    auto* plain = new CPlainObject;
+    {
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(plain);
+    }
+    delete plain;
+    std::unique_ptr<CArchive> in(Reader(buffer));
+    CTestNode* node = reinterpret_cast<CTestNode*>(1);
+    in->ReadObjectAs(node);
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(in->GetState(), kStreamMisuse);
+}
+
+TEST(Archive, FailedLoadInsideACycleIsNotFreedWhileHeld)
+{
+    ResetCounts();
+    Buffer buffer;
+    {
+        // a -> f (fails to load) -> a: while a loads, f takes a reference to a, then fails.
+        auto* a = new CTestNode;
+        auto* f = new CFailingNode;
+        a->first.Adopt(f);
+        f->first = a;
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(a);
+        f->first.Release();
+        ReleaseRef(a);
+    }
+    ResetCounts();
+    {
+        // Reading a creates f, f takes a reference back to a and fails; a then fails too.
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CTestNode* a = reinterpret_cast<CTestNode*>(1);
+        in->ReadObjectAs(a);
+        EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(in->GetState(), kStreamMisuse);
+    }
+    // Everything created was released once its last holder let go (no double free under the sanitizer).
+    EXPECT_EQ(g_constructed, g_destroyed);
+
+    // The root fails after its child has loaded and taken a reference back to it: the root must live on.
+    {
+        auto* root = new CFailingNode;
+        auto* child = new CTestNode;
+        root->first.Adopt(child);
+        child->first = root;
+        std::free(buffer.block);
+        buffer.block = nullptr;
+        buffer.size = 0;
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(root);
+        child->first.Release();
+        ReleaseRef(root);
+    }
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CTestNode* root = reinterpret_cast<CTestNode*>(1);
+        in->ReadObjectAs(root);
+        EXPECT_EQ(root, nullptr);
+    }
+    ASSERT_EQ(g_live.size(), 2u);
+    EXPECT_EQ(g_destroyed, 0);
+    for (CTestNode* node : g_live)
+        if (node->GetClassId() == kNodeId) {
+            ASSERT_NE(node->first.Get(), nullptr);
+            EXPECT_EQ(node->first->GetClassId(), kFailingId); // still there, still held
+        }
+    // The two hold each other; break the cycle to let them go.
+    std::vector<CRefPersistentObject*> held;
+    for (CTestNode* node : g_live)
+        held.push_back(node->first.Detach());
+    for (CRefPersistentObject* object : held)
+        ReleaseRef(object);
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST(Archive, WritingAnUnregisteredClassFails)
+{
+    struct CUnregistered : CStreamable
+    {
+        uint32_t GetClassId() const override { return 0x7FFFFFF1; }
+    } object;
+    Buffer buffer;
+    std::unique_ptr<CArchive> out(Writer(buffer));
+    out->WriteObject(&object);
+    EXPECT_EQ(out->GetState(), kStreamMisuse);
+}
+
+TEST(Archive, CloseDetachesAndDeletesTheInnerStream)
+{
+    Buffer buffer;
+    CArchive archive(new CMemoryStream(&buffer.block, &buffer.size, kStreamWrite));
+    EXPECT_TRUE(archive.IsUsable());
+    archive.WriteU32(7);
+    EXPECT_TRUE(archive.Close());
+    EXPECT_EQ(archive.GetInner(), nullptr);
+    EXPECT_EQ(archive.GetMode(), 0u);
+    EXPECT_TRUE(archive.Close() || true);
+    EXPECT_EQ(buffer.size, 4);
+
+    CArchive detached;
+    CStreamable* object = reinterpret_cast<CStreamable*>(1);
+    detached.ReadObject(object);
+    EXPECT_EQ(object, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// Archive directories come from data folders, update packs and received files. Every input is parsed as a
+// bare directory and as a whole archive, and mounted into a file system that already holds a few names.
+#include "foundation/file_system.h"
+#include "foundation/wd_archive.h"
+#include "platform/file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <random>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    WdDirectory dir;
+    ReadWdDirectory(data, size, dir);
+    for (bool compressed : {false, true})
+        ExtractWdDirectory(data, size, compressed, dir);
+
+    static const std::string folder = "/tmp/vantrel-fuzz-wd-" + std::to_string(std::random_device{}());
+    static bool made = plat::CreateFolder(folder);
+    (void)made;
+    if (!plat::WriteWholeFile(folder + "/a.wd", data, size))
+        return 0;
+    CFileSystem fs;
+    CFileEntry entry;
+    entry.source = fs.AddSource("Z:\\elsewhere", 1);
+    fs.SetEntry("Textures\\a.tex", entry);
+    std::string win = "Z:" + folder;
+    for (char& c : win)
+        if (c == '/')
+            c = '\\';
+    fs.MountFile(win, "a.wd");
+    std::string name;
+    int h = fs.FindFirst(">", name);
+    if (h >= 0) {
+        do {
+            fs.FindFile(name, entry);
+            fs.GetArchiveName(name);
+        } while (fs.FindNext(h, name) == 0);
+        fs.FindClose(h);
+    }
+    fs.RemoveEntry("a.wd");
+    return 0;
+}

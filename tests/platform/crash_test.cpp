@@ -1,0 +1,177 @@
+#include "platform/crash.h"
+
+#include "platform/thread.h"
+
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int g_reportFd = -1;
+
+void ReportToParent(const plat::CrashRecord& record)
+{
+    [[maybe_unused]] ssize_t n = write(g_reportFd, &record, sizeof record);
+}
+
+struct Outcome
+{
+    bool handlerRan = false;
+    plat::CrashRecord record;
+    int endSignal = 0; // 0: the child did not die by a signal
+};
+
+// Runs crash() in a child with the hooks installed and brings back what the handler saw and how the child ended.
+Outcome CrashInChild(void (*crash)(), bool onThread = false)
+{
+    Outcome outcome;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return outcome;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        g_reportFd = fds[1];
+        plat::SetCrashHandler(ReportToParent);
+        plat::InstallCrashHooks();
+        if (onThread) {
+            plat::Thread thread;
+            thread.Start(crash, "crasher");
+            thread.Wait();
+        } else {
+            crash();
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&outcome.record);
+    while (got < sizeof outcome.record) {
+        ssize_t n = read(fds[0], bytes + got, sizeof outcome.record - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fds[0]);
+    outcome.handlerRan = got == sizeof outcome.record;
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        outcome.endSignal = WTERMSIG(status);
+    return outcome;
+}
+
+void WriteToLowAddress()
+{
+    *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+}
+
+void DivideByZero()
+{
+    int a = 1, b = 0;
+    asm volatile("cltd\n\tidivl %1" : "+a"(a) : "r"(b) : "edx");
+}
+
+void IllegalInstruction()
+{
+    asm volatile("ud2");
+}
+
+void Abort()
+{
+    std::abort();
+}
+
+volatile int g_depthLimit = 0; // 0: no limit, which the compiler cannot know
+
+[[gnu::noinline]] int Recurse(int depth)
+{
+    if (g_depthLimit && depth >= g_depthLimit)
+        return 0;
+    volatile char block[4096];
+    block[0] = char(depth);
+    return Recurse(depth + 1) + block[0];
+}
+
+void OverflowStack()
+{
+    Recurse(0);
+}
+
+void TerminateWithException()
+{
+    try {
+        throw std::runtime_error("boom at the end");
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+} // namespace
+
+TEST(Crash, HandlerSeesTheSignalAndTheProcessStillDies)
+{
+    struct Case
+    {
+        const char* name;
+        void (*crash)();
+        int signal;
+        uint32_t code;
+    } cases[] = {
+        {"low address write", WriteToLowAddress, SIGSEGV, plat::kCodeAccessViolation},
+        {"integer divide by zero", DivideByZero, SIGFPE, plat::kCodeIntDivideByZero},
+        {"illegal instruction", IllegalInstruction, SIGILL, plat::kCodeIllegalInstruction},
+        {"abort", Abort, SIGABRT, plat::kCodeAbort},
+        {"stack overflow", OverflowStack, SIGSEGV, plat::kCodeStackOverflow},
+    };
+    for (const Case& c : cases) {
+        Outcome o = CrashInChild(c.crash);
+        ASSERT_TRUE(o.handlerRan) << c.name;
+        EXPECT_EQ(o.record.signal, c.signal) << c.name;
+        EXPECT_EQ(o.record.exceptionCode, c.code) << c.name;
+        EXPECT_EQ(o.endSignal, c.signal) << c.name;
+        EXPECT_TRUE(o.record.hasRegisters) << c.name;
+        EXPECT_NE(o.record.registers.rip, 0u) << c.name;
+        EXPECT_NE(o.record.registers.rsp, 0u) << c.name;
+        EXPECT_GT(o.record.backtraceCount, 0) << c.name;
+        if (c.signal != SIGABRT) { // a fault's trace starts at the faulting instruction
+            EXPECT_EQ(uint64_t(o.record.backtrace[0]), o.record.registers.rip) << c.name;
+        }
+    }
+}
+
+TEST(Crash, FaultAddressIsTheAddressTouched)
+{
+    Outcome o = CrashInChild(WriteToLowAddress);
+    ASSERT_TRUE(o.handlerRan);
+    EXPECT_EQ(o.record.faultAddress, 0x10u);
+    o = CrashInChild(IllegalInstruction);
+    ASSERT_TRUE(o.handlerRan);
+    EXPECT_EQ(o.record.faultAddress, o.record.registers.rip);
+}
+
+TEST(Crash, ThreadsStartedLaterAreCoveredToo)
+{
+    Outcome o = CrashInChild(OverflowStack, true);
+    ASSERT_TRUE(o.handlerRan);
+    EXPECT_EQ(o.record.exceptionCode, plat::kCodeStackOverflow);
+    EXPECT_EQ(o.endSignal, SIGSEGV);
+}
+
+TEST(Crash, TerminateReportsTheExceptionInFlight)
+{
+    Outcome o = CrashInChild(TerminateWithException);
+    ASSERT_TRUE(o.handlerRan);
+    EXPECT_EQ(o.record.signal, 0);
+    EXPECT_EQ(o.record.exceptionCode, plat::kCodeCppException);
+    EXPECT_STREQ(o.record.message, "boom at the end");
+    EXPECT_EQ(o.endSignal, SIGABRT);
+    EXPECT_GT(o.record.backtraceCount, 0);
+}
