@@ -1,9 +1,12 @@
 #include "objects/par_database.h"
 
+#include "foundation/file_system.h"
 #include "foundation/stream.h"
 #include "objects/record_types.h"
 #include "platform/log.h"
+#include "platform/resource.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -11,6 +14,22 @@ namespace {
 // Far above any real database; a compressed stream cannot say how long it is, so this bounds what it may
 // expand to.
 constexpr int64_t kMaxDatabaseBytes = 256 << 20;
+
+constexpr uint32_t kParametersFolderId = 5120;
+constexpr uint32_t kDatabaseFileId = 5123;
+
+bool MatchesNoCase(const std::string& a, const char* b)
+{
+    if (a.size() != std::strlen(b))
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -51,4 +70,22 @@ bool CParDatabase::Save(CStream& stream)
     if (!stream.IsUsable())
         stream.SetState(kStreamMisuse);
     return true;
+}
+
+bool GetParFileInfo(const char* name, uint8_t guid[16], uint32_t& tag)
+{
+    std::memset(guid, 0, 16);
+    tag = 0;
+    std::string file = name ? name : "";
+    // The saved-game writer passes the stored file name, which already ends in ".par".
+    bool hasExtension = file.size() >= 4 && MatchesNoCase(file.substr(file.size() - 4), ".par");
+    if (!hasExtension)
+        file += ".par";
+    CFileEntry entry;
+    if (!CFileSystem::Global().FindFile(plat::LoadString(kParametersFolderId) + "\\" + file, entry))
+        return false;
+    tag = entry.tag;
+    if (entry.guid)
+        entry.guid->ToBytes(guid);
+    return tag != 0;
 }

@@ -10,6 +10,7 @@ public:
 
     // A counted module, or none when no file has that identity or it cannot be loaded.
     static CScriptModule* LoadByGuid(const uint8_t identity[16]);
+    // Installs the loader; none restores the stand-in that knows only the registered file's identity and kind.
     static void SetLoader(Loader loader);
 
     CScriptModule(const uint8_t identity[16], uint32_t kindTag);
