@@ -133,11 +133,11 @@ TEST(ScriptCpuModule, BuiltModuleCallsNativesAndIsCalledBackThroughTheImage)
     b.SetEvent(2, event2);
     b.SetEvent(3, event3);
     b.SetFunction(0, function0);
-    SBuiltModule built;
+    CScriptImage built;
     ASSERT_TRUE(b.Finish(built)) << b.GetError();
 
     CScriptImage image;
-    ASSERT_TRUE(ReadValidated(built.WriteEco(), image));
+    ASSERT_TRUE(ReadValidated(CModuleBuilder::WriteEco(built), image));
     ASSERT_EQ(image.eventRows.size(), 4u);
 
     CScriptCpu cpu;
