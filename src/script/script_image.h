@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/object_base.h"
-#include "foundation/vfs_guid.h"
+#include "platform/guid.h"
 
 class CStream;
 
