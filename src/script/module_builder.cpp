@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr uint32_t EcoMagic = 0x004F4345; // "ECO\0"
-constexpr uint32_t EcoVersion = 1;
-
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i) {
