@@ -2,8 +2,8 @@
 
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
-#include "foundation/vfs_file.h"
 #include "foundation/stream.h"
+#include "foundation/vfs_file.h"
 #include "objects/record_types.h"
 #include "platform/log.h"
 #include "platform/resource.h"

@@ -22,7 +22,8 @@
 namespace {
 
 // Bytes written through an archive over a memory block, and an archive that reads them back.
-class MemoryArchive {
+class MemoryArchive
+{
 public:
     ~MemoryArchive() { std::free(m_block); }
 
@@ -242,7 +243,8 @@ TEST(PlayerRefs, MissionFilesNamePlayersByNumber)
 }
 
 // The database file as the program finds it: "Parameters\VANTREL.par" in a mounted data folder.
-class DatabaseFile : public testing::Test {
+class DatabaseFile : public testing::Test
+{
 protected:
     void SetUp() override { CFileSystem::Global().Clear(); }
     void TearDown() override { CFileSystem::Global().Clear(); }
