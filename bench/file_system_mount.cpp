@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -19,7 +20,7 @@ struct Tree
 
     Tree()
     {
-        root = std::filesystem::temp_directory_path() / "vantrel-bench-mount";
+        root = std::filesystem::temp_directory_path() / ("vantrel-bench-mount-" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(root);
         for (int folder = 0; folder < 100; ++folder) {
             auto dir = root / "Data" / ("Folder" + std::to_string(folder));

@@ -1,7 +1,7 @@
 // The small self-describing header that data files may start with: compression, title, kind tag, GUID and
 // link target. Files are FF A1 D0 <flags> then the fields the flags announce, little-endian.
 #pragma once
-#include "foundation/vfs_guid.h"
+#include "platform/guid.h"
 
 #include <cstddef>
 #include <cstdint>

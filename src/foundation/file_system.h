@@ -6,7 +6,7 @@
 //
 // Paths keep the Windows form ("Z:\home\me\data\Textures.wd"); the platform file layer maps them to the disk.
 #pragma once
-#include "foundation/vfs_guid.h"
+#include "platform/guid.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "foundation/guid_text.h"
 
 #include <cstdio>
-#include <cstring>
 
 std::string GuidToString(const plat::Guid& g)
 {
@@ -29,33 +28,8 @@ plat::Guid StringToGuid(std::string_view text)
     return g;
 }
 
-void GuidToBytes(const plat::Guid& g, uint8_t out[16])
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = uint8_t(g.data1 >> (8 * i));
-    out[4] = uint8_t(g.data2);
-    out[5] = uint8_t(g.data2 >> 8);
-    out[6] = uint8_t(g.data3);
-    out[7] = uint8_t(g.data3 >> 8);
-    std::memcpy(out + 8, g.data4, 8);
-}
+void GuidToBytes(const plat::Guid& g, uint8_t out[16]) { g.ToBytes(out); }
 
-plat::Guid GuidFromBytes(const uint8_t in[16])
-{
-    plat::Guid g{};
-    g.data1 = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-    g.data2 = uint16_t(in[4] | in[5] << 8);
-    g.data3 = uint16_t(in[6] | in[7] << 8);
-    std::memcpy(g.data4, in + 8, 8);
-    return g;
-}
+plat::Guid GuidFromBytes(const uint8_t in[16]) { return plat::Guid::FromBytes(in); }
 
-bool GuidIsZero(const plat::Guid& g)
-{
-    uint8_t b[16];
-    GuidToBytes(g, b);
-    for (uint8_t x : b)
-        if (x)
-            return false;
-    return true;
-}
+bool GuidIsZero(const plat::Guid& g) { return g.IsZero(); }

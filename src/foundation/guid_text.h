@@ -1,6 +1,6 @@
 // The text form of file GUIDs: hidden names (">" + text), link targets and the program stamp use it.
 #pragma once
-#include "foundation/vfs_guid.h"
+#include "platform/guid.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #pragma once
 #include "foundation/file_stream.h"
 #include "foundation/string.h"
-#include "foundation/vfs_guid.h"
+#include "platform/guid.h"
 
 #include <cstdarg>
 

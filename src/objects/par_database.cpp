@@ -43,14 +43,6 @@ bool ReadArray(CParReader& reader, std::vector<T>& out, int32_t& step, size_t mi
 
 } // namespace
 
-uint32_t HashNameNoCase(const char* text)
-{
-    uint32_t h = 0;
-    for (; *text; ++text)
-        h = h * 33 + uint32_t(int32_t(static_cast<signed char>(LowerAscii(*text))));
-    return h;
-}
-
 bool CRecordClass::Load(CParReader& reader)
 {
     *this = CRecordClass();

@@ -542,8 +542,9 @@ std::string Registry::DefaultMachinePath()
 
 Registry& Registry::Global()
 {
-    static Registry registry(DefaultUserPath(), DefaultMachinePath());
-    return registry;
+    // Never destroyed, so keys held by other static objects stay valid through the exit handlers.
+    static auto* registry = new Registry(DefaultUserPath(), DefaultMachinePath());
+    return *registry;
 }
 
 const std::string& Registry::HivePath(Hive hive) const

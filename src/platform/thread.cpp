@@ -22,16 +22,18 @@ namespace plat {
 
 namespace {
 
+// Never destroyed: a thread still blocked in a wait when the program exits must not meet a destroyed
+// condition variable (destroying one with waiters may block for ever).
 std::mutex& SyncMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::condition_variable& SyncSignal()
 {
-    static std::condition_variable signal;
-    return signal;
+    static auto* signal = new std::condition_variable;
+    return *signal;
 }
 
 // The nice value a Normal thread has: the process's own when first asked.

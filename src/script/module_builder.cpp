@@ -1,14 +1,13 @@
 #include "script/module_builder.h"
 
+#include "foundation/memory_stream.h"
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 namespace {
-
-constexpr uint32_t EcoMagic = 0x004F4345; // "ECO\0"
-constexpr uint32_t EcoVersion = 1;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -33,6 +32,22 @@ uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t offset)
     return value;
 }
 
+// An empty text and a record without states naming it as label and command text; returns the record's offset.
+uint32_t AppendDefaultDescription(std::vector<uint8_t>& data)
+{
+    while (data.size() % 4 != 0) {
+        data.push_back(0);
+    }
+    const auto text = static_cast<uint32_t>(data.size());
+    PutU32(data, 0);
+    PutU32(data, 0); // no characters, and the zero byte padded to a word
+    const auto record = static_cast<uint32_t>(data.size());
+    for (uint32_t word : {0u, 0u, 0u, 0u, text, text}) {
+        PutU32(data, word);
+    }
+    return record;
+}
+
 std::string IdText(int32_t id)
 {
     char buf[32];
@@ -42,49 +57,25 @@ std::string IdText(int32_t id)
 
 } // namespace
 
-// ---- the finished module ----
+// ---- the module file ----
 
-std::vector<uint8_t> SBuiltModule::WriteEco() const
+std::vector<uint8_t> CModuleBuilder::WriteEco(const CScriptImage& image)
 {
-    std::vector<uint8_t> out;
-    PutU32(out, EcoMagic);
-    PutU32(out, EcoVersion);
-    PutU32(out, instanceSize);
-    PutU32(out, static_cast<uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, static_cast<uint32_t>(relocations.size()));
-    for (uint32_t r : relocations) {
-        PutU32(out, r);
+    void* block = nullptr;
+    int32_t size = 0;
+    {
+        CMemoryStream stream(&block, &size, kStreamWrite);
+        image.WriteImage(stream);
+        stream.Close();
     }
-    PutU32(out, static_cast<uint32_t>(fixups.size()));
-    for (const SBuiltNativeFixup& f : fixups) {
-        PutU32(out, f.codeOffset);
-        PutU32(out, f.nativeIndex);
-    }
-    PutU32(out, static_cast<uint32_t>(states.size()));
-    for (uint32_t s : states) {
-        PutU32(out, s);
-    }
-    PutU32(out, static_cast<uint32_t>(events.size()));
-    for (const SBuiltEventRow& row : events) {
-        PutU32(out, row.handler);
-        PutU32(out, row.description);
-        for (uint32_t word : row.reserved) {
-            PutU32(out, word);
-        }
-    }
-    PutU32(out, static_cast<uint32_t>(functions.size()));
-    for (uint32_t f : functions) {
-        PutU32(out, f);
-    }
-    PutU32(out, static_cast<uint32_t>(code.size()));
-    out.insert(out.end(), code.begin(), code.end());
-    return out;
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    std::free(block);
+    return bytes;
 }
 
-bool SBuiltModule::WriteEcoFile(const std::string& path) const
+bool CModuleBuilder::WriteEcoFile(const CScriptImage& image, const std::string& path)
 {
-    const std::vector<uint8_t> bytes = WriteEco();
+    const std::vector<uint8_t> bytes = WriteEco(image);
     return plat::WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
@@ -308,10 +299,10 @@ void CModuleBuilder::SetEvent(uint32_t event, Label handler, uint32_t descriptio
     SetEventCount(event + 1);
     m_events[event].handler = handler;
     m_events[event].row.description = description;
-    m_events[event].row.reserved = reserved;
+    std::copy(reserved.begin(), reserved.end(), m_events[event].row.reserved);
 }
 
-void CModuleBuilder::SetEventRow(uint32_t event, const SBuiltEventRow& row)
+void CModuleBuilder::SetEventRow(uint32_t event, const SScriptEventRow& row)
 {
     SetEventCount(event + 1);
     m_events[event].handler = -1;
@@ -359,45 +350,58 @@ bool CModuleBuilder::Resolve(Label label, uint32_t& offset)
     return true;
 }
 
-bool CModuleBuilder::Finish(SBuiltModule& out)
+bool CModuleBuilder::Finish(CScriptImage& out)
 {
     if (!m_error.empty()) {
         return false;
     }
-    SBuiltModule module;
-    module.instanceSize = m_instanceSize;
-    module.data = m_data;
-    module.relocations = m_relocations;
-    module.fixups = m_fixups;
-    module.code = m_code;
+    std::vector<uint8_t> code = m_code;
     for (const LabelPatch& patch : m_patches) {
         uint32_t target = 0;
         if (!Resolve(patch.label, target)) {
             return false;
         }
-        PatchU32(module.code, patch.operandOffset, target - (patch.operandOffset + 4));
+        PatchU32(code, patch.operandOffset, target - (patch.operandOffset + 4));
     }
+    std::vector<uint32_t> states;
     for (Label state : m_states) {
         uint32_t offset = 0;
         if (!Resolve(state, offset)) {
             return false;
         }
-        module.states.push_back(offset);
+        states.push_back(offset);
     }
+    std::vector<uint8_t> data = m_data;
+    uint32_t defaultDescription = DefaultDescription;
+    std::vector<SScriptEventRow> events;
     for (const EventEntry& entry : m_events) {
-        SBuiltEventRow row = entry.row;
+        SScriptEventRow row = entry.row;
         if (entry.handler >= 0 && !Resolve(entry.handler, row.handler)) {
             return false;
         }
-        module.events.push_back(row);
+        if (entry.handler >= 0 && row.description == DefaultDescription) {
+            if (defaultDescription == DefaultDescription) {
+                defaultDescription = AppendDefaultDescription(data);
+            }
+            row.description = defaultDescription;
+        }
+        events.push_back(row);
     }
+    std::vector<uint32_t> functions;
     for (Label function : m_functions) {
         uint32_t offset = 0;
         if (function >= 0 && !Resolve(function, offset)) {
             return false;
         }
-        module.functions.push_back(offset);
+        functions.push_back(offset);
     }
-    out = std::move(module);
+    out.instanceSize = m_instanceSize;
+    out.staticData = std::move(data);
+    out.relocations = m_relocations;
+    out.nativeFixups = m_fixups;
+    out.stateHandlers = std::move(states);
+    out.eventRows = std::move(events);
+    out.functionHandlers = std::move(functions);
+    out.code = std::move(code);
     return true;
 }

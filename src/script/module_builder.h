@@ -4,43 +4,12 @@
 #pragma once
 
 #include "script/assembler.h"
+#include "script/script_image.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// One row of a module's event table.
-struct SBuiltEventRow
-{
-    uint32_t handler = 0;     // code offset; 0 = no handler
-    uint32_t description = 0; // static-data offset of the description record
-    std::array<uint32_t, 3> reserved{};
-};
-
-struct SBuiltNativeFixup
-{
-    uint32_t codeOffset = 0; // of the 32-bit operand of a relative call
-    uint32_t nativeIndex = 0;
-};
-
-// A finished module, field for field as the module file holds it.
-struct SBuiltModule
-{
-    uint32_t instanceSize = 0;
-    std::vector<uint8_t> data;
-    std::vector<uint32_t> relocations;
-    std::vector<SBuiltNativeFixup> fixups;
-    std::vector<uint32_t> states;
-    std::vector<SBuiltEventRow> events;
-    std::vector<uint32_t> functions;
-    std::vector<uint8_t> code;
-
-    // The module file's bytes.
-    std::vector<uint8_t> WriteEco() const;
-    // Writes the bytes to a file (complete or not at all).
-    bool WriteEcoFile(const std::string& path) const;
-};
 
 class CModuleBuilder
 {
@@ -100,16 +69,28 @@ public:
     void SetInstanceSize(uint32_t size) { m_instanceSize = size; }
     // Adds the next state handler; returns its state number.
     uint32_t AddState(Label handler);
+    // Every event with a handler needs a description record. Given as the description, this asks Finish for one
+    // shared record of a command without states and with empty texts, added after the module's own data.
+    static constexpr uint32_t DefaultDescription = 0xFFFFFFFF;
+
     // Sets event row n (the table grows to n + 1 rows; rows in between have no handler).
-    void SetEvent(uint32_t event, Label handler, uint32_t description = 0, std::array<uint32_t, 3> reserved = {});
+    void SetEvent(uint32_t event, Label handler, uint32_t description = DefaultDescription,
+                  std::array<uint32_t, 3> reserved = {});
     // A row without a handler that still carries its other four words.
-    void SetEventRow(uint32_t event, const SBuiltEventRow& row);
+    void SetEventRow(uint32_t event, const SScriptEventRow& row);
     void SetEventCount(uint32_t count);
     void SetFunction(uint32_t function, Label handler);
     void SetFunctionCount(uint32_t count);
 
-    // Resolves labels and produces the module; false when a label is unbound or an earlier call failed.
-    bool Finish(SBuiltModule& out);
+    // Resolves labels and fills the image; false (image untouched) when a label is unbound or an earlier call
+    // failed.
+    bool Finish(CScriptImage& out);
+
+    // The module file's bytes, and the file itself (complete or not at all).
+    static std::vector<uint8_t> WriteEco(const CScriptImage& image);
+    static bool WriteEcoFile(const CScriptImage& image, const std::string& path);
+
+    // The first problem met while building; empty while all is well.
     const std::string& GetError() const { return m_error; }
 
 private:
@@ -121,7 +102,7 @@ private:
     struct EventEntry
     {
         Label handler = -1; // -1: no handler
-        SBuiltEventRow row;
+        SScriptEventRow row;
     };
 
     int Append(const CAssembler& assembler, int length);
@@ -135,7 +116,7 @@ private:
     std::vector<int64_t> m_labels; // bound offset, or -1
     std::vector<LabelPatch> m_patches;
     std::vector<uint32_t> m_relocations;
-    std::vector<SBuiltNativeFixup> m_fixups;
+    std::vector<SScriptNativeFixup> m_fixups;
     std::vector<Label> m_states;
     std::vector<EventEntry> m_events;
     std::vector<Label> m_functions; // -1: no handler

@@ -239,7 +239,6 @@ bool CScriptImage::Validate(uint32_t nativeCount, std::string& error) const
 {
     error.clear();
     const uint64_t codeSize = code.size();
-    const uint64_t dataSize = staticData.size();
     // The game's own words 0 and 1 of every instance.
     if (instanceSize < 8) {
         error = Format("its instance size %" PRIu32 " is below 8", instanceSize);
@@ -278,55 +277,57 @@ bool CScriptImage::Validate(uint32_t nativeCount, std::string& error) const
             return false;
         }
     }
-
-    // A text at X is a word, then characters from X + 4 up to a zero byte inside the data: it is sound when some
-    // zero byte lies at X + 4 or later. textRun[p] counts the sound text offsets stored at p, p + 4, p + 8, ...,
-    // so that every record is checked in constant time however many rows share or overlap it.
-    const uint8_t* data = staticData.data();
-    const uint8_t* lastZeroAt =
-        staticData.empty() ? nullptr : static_cast<const uint8_t*>(memrchr(data, 0, staticData.size()));
-    const int64_t lastZero = lastZeroAt ? lastZeroAt - data : -1;
-    auto soundText = [&](uint32_t offset) { return int64_t(offset) + 4 <= lastZero; };
-    std::vector<uint32_t> textRun;
-    auto buildTextRuns = [&] {
-        textRun.assign(dataSize + 4, 0);
-        for (uint64_t p = dataSize >= 4 ? dataSize - 4 + 1 : 0; p-- > 0;) {
-            textRun[p] = soundText(Word(data + p)) ? textRun[p + 4] + 1 : 0;
-        }
-    };
     for (size_t i = 0; i < eventRows.size(); ++i) {
-        const SScriptEventRow& row = eventRows[i];
-        if (row.handler == 0) {
-            continue;  // the rest of the row is never read
-        }
-        if (row.handler >= codeSize) {
-            error = Format("event %zu has its handler at code offset %" PRIu32 ", outside the code", i, row.handler);
+        const uint32_t handler = eventRows[i].handler;
+        if (handler != 0 && handler >= codeSize) {
+            error = Format("event %zu has its handler at code offset %" PRIu32 ", outside the code", i, handler);
             return false;
         }
-        const uint64_t record = row.description;
-        if (record + kScriptDescriptionSize > dataSize) {
-            error = Format("event %zu has its description at %" PRIu64 ", outside the static data", i, record);
-            return false;
+    }
+    return true;
+}
+
+bool CScriptImage::IsDescriptionSound(uint32_t index, std::string* error) const
+{
+    auto refuse = [&](std::string why) {
+        if (error) {
+            *error = std::move(why);
         }
-        const uint32_t stateCount = Word(data + record);
-        const uint32_t stateVariable = Word(data + record + 4);
-        const uint64_t texts = uint64_t(stateCount) + 1;
-        if (record + kScriptDescriptionSize + texts * 4 > dataSize) {
-            error = Format("event %zu has a description with %" PRIu32 " states beyond the static data", i,
-                           stateCount);
-            return false;
-        }
-        if ((stateCount != 0 || stateVariable != 0) && stateVariable + uint64_t(4) > instanceSize) {
-            error = Format("event %zu keeps its state at instance offset %" PRIu32 ", outside the instance data", i,
-                           stateVariable);
-            return false;
-        }
-        if (textRun.empty()) {
-            buildTextRuns();
-        }
-        if (!soundText(Word(data + record + 16)) || textRun[record + kScriptDescriptionSize] < texts) {
-            error = Format("event %zu has a description text outside the static data", i);
-            return false;
+        return false;
+    };
+    if (index >= eventRows.size() || eventRows[index].handler == 0) {
+        return refuse(Format("event %" PRIu32 " has no handler", index));
+    }
+    const uint64_t dataSize = staticData.size();
+    const uint8_t* data = staticData.data();
+    const uint64_t record = eventRows[index].description;
+    if (record + kScriptDescriptionSize > dataSize) {
+        return refuse(Format("event %" PRIu32 " has its description at %" PRIu64 ", outside the static data", index,
+                             record));
+    }
+    const uint32_t stateCount = Word(data + record);
+    const uint32_t stateVariable = Word(data + record + 4);
+    const uint64_t texts = uint64_t(stateCount) + 1;
+    if (record + kScriptDescriptionSize + texts * 4 > dataSize) {
+        return refuse(Format("event %" PRIu32 " has a description with %" PRIu32 " states beyond the static data",
+                             index, stateCount));
+    }
+    if ((stateCount != 0 || stateVariable != 0) && stateVariable + uint64_t(4) > instanceSize) {
+        return refuse(Format("event %" PRIu32 " keeps its state at instance offset %" PRIu32
+                             ", outside the instance data",
+                             index, stateVariable));
+    }
+    // A text at X is a word, then characters from X + 4 up to a zero byte inside the data: it is sound when some
+    // zero byte lies at X + 4 or later, which keeps the check of every text constant in time.
+    const uint8_t* lastZeroAt = static_cast<const uint8_t*>(memrchr(data, 0, staticData.size()));
+    const int64_t lastZero = lastZeroAt ? lastZeroAt - data : -1;
+    auto soundText = [&](uint64_t at) { return int64_t(Word(data + at)) + 4 <= lastZero; };
+    if (!soundText(record + 16)) {
+        return refuse(Format("event %" PRIu32 " has its label text outside the static data", index));
+    }
+    for (uint64_t i = 0; i < texts; ++i) {
+        if (!soundText(record + kScriptDescriptionSize + 4 * i)) {
+            return refuse(Format("event %" PRIu32 " has its text %" PRIu64 " outside the static data", index, i));
         }
     }
     return true;

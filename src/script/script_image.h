@@ -56,10 +56,16 @@ public:
     // Makes this image an exact copy of `other`.
     void CopyFrom(const CScriptImage& other);
 
-    // Checks everything linking and the command queries rely on: relocation and fix-up operands inside the code,
-    // native indexes below nativeCount, handler offsets inside the code, description records, their texts and
-    // state variables inside the static data and the instance data. False with the first problem in `error`.
+    // Checks everything that linking and running rely on: relocation and fix-up operands inside the code, native
+    // indexes below nativeCount, handler offsets inside the code, an instance of at least the two words the game
+    // uses. False with the first problem in `error`.
     bool Validate(uint32_t nativeCount, std::string& error) const;
+    // Whether event row `row` has a handler and a description record that the command queries may read: the
+    // record, its label and state texts inside the static data (each text ended by a zero byte there) and its
+    // state variable inside the instance data. Sound modules give rows that are never queried (events 0 to 3) no
+    // record at all, so a bad record does not refuse the module: the queries answer such a row as one without a
+    // handler. `error` (optional) says what is wrong.
+    bool IsDescriptionSound(uint32_t row, std::string* error = nullptr) const;
 
     bool operator==(const CScriptImage& other) const;
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
         namespace fs = std::filesystem;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string leaf = std::string("vfs-") + (info ? info->test_suite_name() : "x") + "-" +
-                           (info ? info->name() : "y") + "-" + std::to_string(counter()++);
+                           (info ? info->name() : "y") + "-" + std::to_string(counter()++) + "-" +
+                           std::to_string(std::random_device{}());
         for (char& c : leaf)
             if (c == '/')
                 c = '_';

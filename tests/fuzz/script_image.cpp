@@ -1,5 +1,6 @@
 // Module files from anywhere: reading must never crash or over-allocate, and an image that passes validation
-// must be safe to link and to query (every patched word and every description read lies inside its block).
+// must be safe to link, and one whose description records are sound safe to query (every patched word and every
+// description read lies inside its block).
 #include "foundation/memory_stream.h"
 #include "script/script_image.h"
 
@@ -31,11 +32,15 @@ void LinkAndQuery(const CScriptImage& image)
     }
     std::vector<uint8_t> instance(image.instanceSize > 0x10000 ? 0 : image.instanceSize);
     volatile size_t sum = 0;
-    for (const SScriptEventRow& row : image.eventRows) {
+    for (uint32_t index = 0; index < image.eventRows.size(); ++index) {
+        const SScriptEventRow& row = image.eventRows[index];
         if (!row.handler) {
             continue;
         }
         sum = sum + code[row.handler];
+        if (!image.IsDescriptionSound(index)) {
+            continue;
+        }
         const uint32_t count = WordAt(image.staticData, row.description);
         const uint32_t variable = WordAt(image.staticData, uint64_t(row.description) + 4);
         if ((count || variable) && !instance.empty()) {

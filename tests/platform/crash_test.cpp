@@ -68,10 +68,9 @@ Outcome CrashInChild(void (*crash)(), bool onThread = false)
     return outcome;
 }
 
-void WriteToLowAddress()
-{
-    *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
-}
+volatile uintptr_t g_lowAddress = 0x10; // through a variable, so the compiler sees no constant bad pointer
+
+void WriteToLowAddress() { *reinterpret_cast<volatile int*>(g_lowAddress) = 1; }
 
 void DivideByZero()
 {

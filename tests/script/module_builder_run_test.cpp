@@ -30,10 +30,10 @@ struct LinkedModule
 
 // Loads the module the way linking does: data references get the data block's address added, native call
 // operands point at the natives.
-bool Link(CScriptCpu& cpu, const SBuiltModule& m, LinkedModule& out)
+bool Link(CScriptCpu& cpu, const CScriptImage& m, LinkedModule& out)
 {
     out.code = cpu.AllocCode(static_cast<uint32_t>(m.code.size()));
-    out.data = cpu.AllocData(static_cast<uint32_t>(m.data.size()));
+    out.data = cpu.AllocData(static_cast<uint32_t>(m.staticData.size()));
     if (out.code == 0 || out.data == 0) {
         return false;
     }
@@ -51,11 +51,11 @@ bool Link(CScriptCpu& cpu, const SBuiltModule& m, LinkedModule& out)
     for (uint32_t r : m.relocations) {
         add(r, out.data);
     }
-    for (const SBuiltNativeFixup& f : m.fixups) {
+    for (const SScriptNativeFixup& f : m.nativeFixups) {
         add(f.codeOffset, cpu.GetNativeAddress(f.nativeIndex) - (out.code + f.codeOffset + 4));
     }
     return cpu.WriteCode(out.code, code.data(), static_cast<uint32_t>(code.size())) &&
-           cpu.Write(out.data, m.data.data(), static_cast<uint32_t>(m.data.size()));
+           cpu.Write(out.data, m.staticData.data(), static_cast<uint32_t>(m.staticData.size()));
 }
 
 TEST(ModuleBuilderRun, BuiltHandlerRunsOnTheScriptProcessor)
@@ -100,7 +100,7 @@ TEST(ModuleBuilderRun, BuiltHandlerRunsOnTheScriptProcessor)
     b.Emit(AsmIdRet);
 
     b.SetEvent(0, handler);
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m)) << b.GetError();
 
     CScriptCpu cpu;
@@ -112,10 +112,10 @@ TEST(ModuleBuilderRun, BuiltHandlerRunsOnTheScriptProcessor)
     ASSERT_TRUE(Link(cpu, m, linked));
 
     const uint32_t args[3] = {0, 4, 2};
-    const SScriptCallResult first = cpu.Call(linked.code + m.events[0].handler, args, 3);
+    const SScriptCallResult first = cpu.Call(linked.code + m.eventRows[0].handler, args, 3);
     ASSERT_TRUE(first.Ok()) << CScriptCpu::DescribeResult(first);
     EXPECT_EQ(first.value, (42u + 100u) * 2u + 2u);
-    const SScriptCallResult second = cpu.Call(linked.code + m.events[0].handler, args, 3);
+    const SScriptCallResult second = cpu.Call(linked.code + m.eventRows[0].handler, args, 3);
     ASSERT_TRUE(second.Ok()) << CScriptCpu::DescribeResult(second);
     EXPECT_EQ(second.value, (42u + 101u) * 2u + 2u); // the counter in static data went up
     EXPECT_EQ(host.calls, 2);
@@ -131,7 +131,7 @@ TEST(ModuleBuilderRun, BuiltHandlerRunsOnTheScriptProcessor)
 TEST(ModuleBuilderRun, OffsetZeroStops)
 {
     CModuleBuilder b;
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m));
     CScriptCpu cpu;
     ASSERT_TRUE(cpu.IsReady());

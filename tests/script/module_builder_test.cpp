@@ -1,6 +1,8 @@
 // The module builder: label patching, data references, native fix-ups, tables and the module file's bytes.
 #include "script/module_builder.h"
 
+#include "foundation/memory_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,11 @@
 #include <vector>
 
 namespace {
+
+std::array<uint32_t, 3> Reserved(const SScriptEventRow& row)
+{
+    return {row.reserved[0], row.reserved[1], row.reserved[2]};
+}
 
 uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset)
 {
@@ -47,35 +54,35 @@ struct EcoReader
     }
 };
 
-SBuiltModule ReadBack(const std::vector<uint8_t>& bytes)
+CScriptImage ReadBack(const std::vector<uint8_t>& bytes)
 {
     EcoReader r{bytes};
-    SBuiltModule m;
+    CScriptImage m;
     EXPECT_EQ(r.Word(), 0x004F4345u);
     EXPECT_EQ(r.Word(), 1u);
     m.instanceSize = r.Word();
-    m.data = r.Bytes(r.Word());
+    m.staticData = r.Bytes(r.Word());
     for (uint32_t n = r.Word(), i = 0; i < n; ++i) {
         m.relocations.push_back(r.Word());
     }
     for (uint32_t n = r.Word(), i = 0; i < n; ++i) {
         const uint32_t offset = r.Word();
-        m.fixups.push_back({offset, r.Word()});
+        m.nativeFixups.push_back({offset, r.Word()});
     }
     for (uint32_t n = r.Word(), i = 0; i < n; ++i) {
-        m.states.push_back(r.Word());
+        m.stateHandlers.push_back(r.Word());
     }
     for (uint32_t n = r.Word(), i = 0; i < n; ++i) {
-        SBuiltEventRow row;
+        SScriptEventRow row;
         row.handler = r.Word();
         row.description = r.Word();
         for (uint32_t& word : row.reserved) {
             word = r.Word();
         }
-        m.events.push_back(row);
+        m.eventRows.push_back(row);
     }
     for (uint32_t n = r.Word(), i = 0; i < n; ++i) {
-        m.functions.push_back(r.Word());
+        m.functionHandlers.push_back(r.Word());
     }
     m.code = r.Bytes(r.Word());
     EXPECT_EQ(r.pos, bytes.size()) << "nothing may follow the code";
@@ -84,7 +91,7 @@ SBuiltModule ReadBack(const std::vector<uint8_t>& bytes)
 
 TEST(ModuleBuilder, EmptyModuleIsTenWords)
 {
-    const std::vector<uint8_t> bytes = SBuiltModule{}.WriteEco();
+    const std::vector<uint8_t> bytes = CModuleBuilder::WriteEco(CScriptImage{});
     ASSERT_EQ(bytes.size(), 40u);
     EXPECT_EQ(std::memcmp(bytes.data(), "ECO\0", 4), 0);
     EXPECT_EQ(U32At(bytes, 4), 1u);
@@ -97,7 +104,7 @@ TEST(ModuleBuilder, CodeStartsWithABreakpointSoNoHandlerSitsAtZero)
 {
     CModuleBuilder b;
     EXPECT_EQ(b.GetCodeOffset(), 1u);
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m));
     EXPECT_EQ(m.code, std::vector<uint8_t>{0xCC});
 }
@@ -117,7 +124,7 @@ TEST(ModuleBuilder, BranchesAndCallsReachTheirLabels)
     b.Emit(AsmIdRet);                            // 22: C3
     ASSERT_TRUE(b.Bind(sub));                    // 23
     b.Emit(AsmIdRet, AsmImm(4));                 // 23: C2 04 00
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m)) << b.GetError();
     ASSERT_EQ(m.code.size(), 26u);
     EXPECT_EQ(m.code[6], 0x0F);
@@ -128,7 +135,7 @@ TEST(ModuleBuilder, BranchesAndCallsReachTheirLabels)
     EXPECT_EQ(m.code[17], 0xE9);
     EXPECT_EQ(static_cast<int32_t>(U32At(m.code, 18)), 1 - 22);
     EXPECT_TRUE(m.relocations.empty());
-    EXPECT_TRUE(m.fixups.empty());
+    EXPECT_TRUE(m.nativeFixups.empty());
 }
 
 TEST(ModuleBuilder, NativeCallsBecomeFixups)
@@ -137,12 +144,12 @@ TEST(ModuleBuilder, NativeCallsBecomeFixups)
     b.Emit(AsmIdPush, AsmImm(7));     // 1: 6A 07
     EXPECT_EQ(b.CallNative(1239), 5); // 3: E8 00 00 00 00
     EXPECT_EQ(b.CallNative(0), 5);    // 8
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m));
-    ASSERT_EQ(m.fixups.size(), 2u);
-    EXPECT_EQ(m.fixups[0].codeOffset, 4u);
-    EXPECT_EQ(m.fixups[0].nativeIndex, 1239u);
-    EXPECT_EQ(m.fixups[1].codeOffset, 9u);
+    ASSERT_EQ(m.nativeFixups.size(), 2u);
+    EXPECT_EQ(m.nativeFixups[0].codeOffset, 4u);
+    EXPECT_EQ(m.nativeFixups[0].nativeIndex, 1239u);
+    EXPECT_EQ(m.nativeFixups[1].codeOffset, 9u);
     EXPECT_EQ(m.code[3], 0xE8);
     EXPECT_EQ(U32At(m.code, 4), 0u);
 }
@@ -153,7 +160,7 @@ TEST(ModuleBuilder, PushesAreAlways32Bit)
     EXPECT_EQ(b.Push(-1), 2);   // 6A FF, sign-extended to 32 bits
     EXPECT_EQ(b.Push(1000), 5); // 68 E8 03 00 00, not 66 68 E8 03
     EXPECT_EQ(b.Push(-129), 5);
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m));
     EXPECT_EQ(m.code, (std::vector<uint8_t>{0xCC, 0x6A, 0xFF, 0x68, 0xE8, 0x03, 0, 0, 0x68, 0x7F, 0xFF, 0xFF, 0xFF}));
 }
@@ -171,16 +178,16 @@ TEST(ModuleBuilder, DataReferencesAreRelocated)
     EXPECT_EQ(b.EmitDataRef(AsmIdMov, 1, 2, load), 6); // 11: 8B 15 00 00 00 00
     const CAsmOperand store[2] = {AsmMemDisp32(AsmEBX, 8, 4), AsmReg(AsmEAX)};
     EXPECT_EQ(b.EmitDataRef(AsmIdMov, 0, 2, store), 6); // 17: 89 83 08 00 00 00
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m)) << b.GetError();
     EXPECT_EQ(m.relocations, (std::vector<uint32_t>{2, 7, 13, 19}));
     EXPECT_EQ(m.code[1], 0xB9);
     EXPECT_EQ(m.code[6], 0x68);
     EXPECT_EQ(U32At(m.code, 19), 8u);
     // The text: its length word, the characters, a zero byte.
-    ASSERT_EQ(m.data.size(), 4u + 4u + 6u);
-    EXPECT_EQ(U32At(m.data, 4), 5u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(m.data.data() + 8), "hello");
+    ASSERT_EQ(m.staticData.size(), 4u + 4u + 6u);
+    EXPECT_EQ(U32At(m.staticData, 4), 5u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.staticData.data() + 8), "hello");
 }
 
 // A data reference whose address is not the last four bytes of the instruction would be relocated at the wrong
@@ -207,7 +214,7 @@ TEST(ModuleBuilder, DataReferencesThatCannotBeRelocatedAreRefused)
         EXPECT_EQ(b.EmitDataRef(c.id, c.dataOperand, static_cast<int>(c.ops.size()), c.ops.data()), 0) << c.what;
         EXPECT_EQ(b.GetCodeOffset(), 1u) << c.what;
         EXPECT_FALSE(b.GetError().empty()) << c.what;
-        SBuiltModule m;
+        CScriptImage m;
         EXPECT_FALSE(b.Finish(m)) << c.what;
     }
 }
@@ -222,21 +229,21 @@ TEST(ModuleBuilder, DescriptionRecordLayout)
     const uint32_t command = b.AddText("Toggle");
     const uint32_t withStates = b.AddDescription(16, 42, 3, label, {off, on}, command);
     const uint32_t stateless = b.AddDescription(0, 0, 0, label, {}, command);
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m));
     EXPECT_EQ(label % 4, 0u);
     EXPECT_EQ(withStates % 4, 0u);
     const std::vector<uint32_t> expected = {2, 16, 42, 3, label, off, on, command};
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(U32At(m.data, withStates + 4 * i), expected[i]) << i;
+        EXPECT_EQ(U32At(m.staticData, withStates + 4 * i), expected[i]) << i;
     }
     EXPECT_EQ(stateless, withStates + 4 * 8);
     const std::vector<uint32_t> expectedStateless = {0, 0, 0, 0, label, command};
     for (size_t i = 0; i < expectedStateless.size(); ++i) {
-        EXPECT_EQ(U32At(m.data, stateless + 4 * i), expectedStateless[i]) << i;
+        EXPECT_EQ(U32At(m.staticData, stateless + 4 * i), expectedStateless[i]) << i;
     }
-    EXPECT_EQ(m.data.size(), stateless + 4 * 6);
-    EXPECT_STREQ(reinterpret_cast<const char*>(m.data.data() + command + 4), "Toggle");
+    EXPECT_EQ(m.staticData.size(), stateless + 4 * 6);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.staticData.data() + command + 4), "Toggle");
 }
 
 TEST(ModuleBuilder, HandlerTables)
@@ -259,44 +266,57 @@ TEST(ModuleBuilder, HandlerTables)
     b.Emit(AsmIdRet, AsmImm(12));
     const uint32_t record = b.AddDescription(0, 0, 0, 0, {}, b.AddText("Go"));
     b.SetEvent(0, destroy);
-    b.SetEvent(1, serialize, 0, {1, 2, 3});
+    b.SetEvent(1, serialize, CModuleBuilder::DefaultDescription, {1, 2, 3});
     b.SetEvent(7, order, record, {0xFFFFFFFF, 0, 0x80000000});
-    b.SetEventRow(3, SBuiltEventRow{0, 0x44, {5, 6, 7}}); // no handler, the other words kept
+    b.SetEventRow(3, SScriptEventRow{0, 0x44, {5, 6, 7}}); // no handler, the other words kept
     EXPECT_EQ(b.AddState(state), 0u);
     EXPECT_EQ(b.AddState(destroy), 1u);
     b.SetFunction(2, function);
     b.SetFunctionCount(4);
-    SBuiltModule m;
+    CScriptImage m;
     ASSERT_TRUE(b.Finish(m)) << b.GetError();
     EXPECT_EQ(m.instanceSize, 24u);
-    ASSERT_EQ(m.events.size(), 8u);
-    EXPECT_EQ(m.events[0].handler, 1u);
-    EXPECT_EQ(m.events[1].handler, 4u);
-    EXPECT_EQ(m.events[1].reserved, (std::array<uint32_t, 3>{1, 2, 3}));
-    EXPECT_EQ(m.events[2].handler, 0u);
-    EXPECT_EQ(m.events[3].handler, 0u);
-    EXPECT_EQ(m.events[3].description, 0x44u);
-    EXPECT_EQ(m.events[3].reserved, (std::array<uint32_t, 3>{5, 6, 7}));
-    EXPECT_EQ(m.events[7].handler, 7u);
-    EXPECT_EQ(m.events[7].description, record);
-    EXPECT_EQ(m.events[7].reserved, (std::array<uint32_t, 3>{0xFFFFFFFF, 0, 0x80000000}));
-    EXPECT_EQ(m.states, (std::vector<uint32_t>{7, 1}));
-    EXPECT_EQ(m.functions, (std::vector<uint32_t>{0, 0, 10, 0}));
-
-    // The file holds every field in order and reads back equal.
-    const std::vector<uint8_t> bytes = m.WriteEco();
-    const SBuiltModule back = ReadBack(bytes);
-    EXPECT_EQ(back.instanceSize, m.instanceSize);
-    EXPECT_EQ(back.data, m.data);
-    EXPECT_EQ(back.states, m.states);
-    EXPECT_EQ(back.functions, m.functions);
-    EXPECT_EQ(back.code, m.code);
-    ASSERT_EQ(back.events.size(), m.events.size());
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        EXPECT_EQ(back.events[i].handler, m.events[i].handler);
-        EXPECT_EQ(back.events[i].description, m.events[i].description);
-        EXPECT_EQ(back.events[i].reserved, m.events[i].reserved);
+    ASSERT_EQ(m.eventRows.size(), 8u);
+    EXPECT_EQ(m.eventRows[0].handler, 1u);
+    EXPECT_EQ(m.eventRows[1].handler, 4u);
+    EXPECT_EQ(Reserved(m.eventRows[1]), (std::array<uint32_t, 3>{1, 2, 3}));
+    // Events 0 and 1 share one stateless record with empty texts, added after the module's own data.
+    const uint32_t shared = m.eventRows[0].description;
+    EXPECT_EQ(m.eventRows[1].description, shared);
+    EXPECT_GT(shared, record);
+    ASSERT_EQ(m.staticData.size(), shared + 24u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(U32At(m.staticData, shared + 4 * i), 0u);
     }
+    const uint32_t emptyText = U32At(m.staticData, shared + 16);
+    EXPECT_EQ(U32At(m.staticData, shared + 20), emptyText);
+    EXPECT_EQ(m.staticData[emptyText + 4], 0);
+    EXPECT_EQ(m.eventRows[2].handler, 0u);
+    EXPECT_EQ(m.eventRows[3].handler, 0u);
+    EXPECT_EQ(m.eventRows[3].description, 0x44u);
+    EXPECT_EQ(Reserved(m.eventRows[3]), (std::array<uint32_t, 3>{5, 6, 7}));
+    EXPECT_EQ(m.eventRows[7].handler, 7u);
+    EXPECT_EQ(m.eventRows[7].description, record);
+    EXPECT_EQ(Reserved(m.eventRows[7]), (std::array<uint32_t, 3>{0xFFFFFFFF, 0, 0x80000000}));
+    EXPECT_EQ(m.stateHandlers, (std::vector<uint32_t>{7, 1}));
+    EXPECT_EQ(m.functionHandlers, (std::vector<uint32_t>{0, 0, 10, 0}));
+
+    // The file holds every field in order (read here word by word), and the image reader gives the same image
+    // back, reserved words included; writing that again gives the same bytes.
+    const std::vector<uint8_t> bytes = CModuleBuilder::WriteEco(m);
+    EXPECT_TRUE(ReadBack(bytes) == m);
+    CScriptImage read;
+    void* block = const_cast<uint8_t*>(bytes.data());
+    int32_t size = static_cast<int32_t>(bytes.size());
+    {
+        CMemoryStream stream(&block, &size, kStreamRead);
+        std::string error;
+        ASSERT_TRUE(read.ReadImage(stream, error)) << error;
+    }
+    EXPECT_TRUE(read == m);
+    EXPECT_EQ(CModuleBuilder::WriteEco(read), bytes);
+    std::string problem;
+    EXPECT_TRUE(m.Validate(kScriptNativeCount, problem)) << problem;
 }
 
 TEST(ModuleBuilder, ErrorsFailTheModule)
@@ -304,7 +324,7 @@ TEST(ModuleBuilder, ErrorsFailTheModule)
     {
         CModuleBuilder b;
         b.Jump(b.NewLabel()); // never bound
-        SBuiltModule m;
+        CScriptImage m;
         EXPECT_FALSE(b.Finish(m));
         EXPECT_NE(b.GetError().find("not bound"), std::string::npos);
     }
@@ -312,7 +332,7 @@ TEST(ModuleBuilder, ErrorsFailTheModule)
         CModuleBuilder b;
         EXPECT_EQ(b.Emit(AsmIdMov, AsmReg(AsmEAX)), 0); // MOV with one operand
         EXPECT_EQ(b.GetCodeOffset(), 1u);
-        SBuiltModule m;
+        CScriptImage m;
         EXPECT_FALSE(b.Finish(m));
     }
     {
@@ -323,13 +343,13 @@ TEST(ModuleBuilder, ErrorsFailTheModule)
         EXPECT_FALSE(b.Bind(99));
         EXPECT_EQ(b.Jump(99), 0);
         EXPECT_EQ(b.JumpIf(16, label), 0);
-        SBuiltModule m;
+        CScriptImage m;
         EXPECT_FALSE(b.Finish(m));
     }
     {
         CModuleBuilder b;
         b.SetEvent(0, b.NewLabel());
-        SBuiltModule m;
+        CScriptImage m;
         EXPECT_FALSE(b.Finish(m));
     }
 }
@@ -338,12 +358,12 @@ TEST(ModuleBuilder, WritesAFile)
 {
     CModuleBuilder b;
     b.SetEvent(0, b.NewLabel());
-    SBuiltModule m;
+    CScriptImage m;
     b.Bind(0);
     b.Emit(AsmIdRet, AsmImm(4));
     ASSERT_TRUE(b.Finish(m));
     const std::string path = ::testing::TempDir() + "module_builder_test.eco";
-    ASSERT_TRUE(m.WriteEcoFile(path));
+    ASSERT_TRUE(CModuleBuilder::WriteEcoFile(m, path));
     std::vector<uint8_t> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -354,7 +374,7 @@ TEST(ModuleBuilder, WritesAFile)
     }
     std::fclose(f);
     std::remove(path.c_str());
-    EXPECT_EQ(bytes, m.WriteEco());
+    EXPECT_EQ(bytes, CModuleBuilder::WriteEco(m));
 }
 
 } // namespace

@@ -134,6 +134,10 @@ TEST(ScriptImage, WritesTheFieldsInOrderAndReadsThemBackUnchanged)
     EXPECT_EQ(back.eventRows[1].description, 0xFFFFFFF0u) << "a row without handler keeps its other words";
     EXPECT_EQ(back.eventRows[2].reserved[2], 0xFFFFFFFFu);
     EXPECT_TRUE(back.Validate(kScriptNativeCount, error)) << error;
+    EXPECT_TRUE(back.IsDescriptionSound(0));
+    EXPECT_FALSE(back.IsDescriptionSound(1)) << "no handler";
+    EXPECT_TRUE(back.IsDescriptionSound(2));
+    EXPECT_FALSE(back.IsDescriptionSound(3)) << "no such row";
 
     CScriptImage copy;
     copy.code = {1, 2, 3};
@@ -204,6 +208,7 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
         const char* name;
         std::function<void(CScriptImage&)> change;
         const char* reason;  // part of the message; nullptr = still valid
+        bool description = false;  // a fault of event 0's description record, which leaves the module valid
     };
     const uint32_t codeSize = static_cast<uint32_t>(Sample().code.size());
     const uint32_t dataSize = static_cast<uint32_t>(Sample().staticData.size());
@@ -227,22 +232,22 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
         {"row without handler is not read", [](CScriptImage& i) { i.eventRows[1].description = 0xFFFFFFFF; },
          nullptr},
         {"description beyond the data", [&](CScriptImage& i) { i.eventRows[0].description = dataSize - 19; },
-         "description at"},
+         "description at", true},
         {"description far out", [](CScriptImage& i) { i.eventRows[0].description = 0xFFFFFFF0; },
-         "description at"},
-        {"more states than texts", [&](CScriptImage& i) { i.staticData[record] = 3; }, "3 states"},
+         "description at", true},
+        {"more states than texts", [&](CScriptImage& i) { i.staticData[record] = 3; }, "3 states", true},
         {"huge state count", [&](CScriptImage& i) { std::memset(&i.staticData[record], 0xFF, 4); },
-         "4294967295 states"},
+         "4294967295 states", true},
         {"state variable outside the instance", [&](CScriptImage& i) { i.staticData[record + 4] = 13; },
-         "instance offset 13"},
-        {"state variable on the last word", [&](CScriptImage& i) { i.staticData[record + 4] = 12; }, nullptr},
+         "instance offset 13", true},
+        {"state variable on the last word", [&](CScriptImage& i) { i.staticData[record + 4] = 12; }, nullptr, true},
         {"stateless record ignores the variable", [&](CScriptImage& i) {
              i.staticData[record] = 0;
              i.staticData[record + 4] = 0;
          },
-         nullptr},
-        {"label outside the data", [&](CScriptImage& i) { i.staticData[record + 16] = 0xF0; }, "text"},
-        {"state text outside the data", [&](CScriptImage& i) { i.staticData[record + 24] = 0xF0; }, "text"},
+         nullptr, true},
+        {"label outside the data", [&](CScriptImage& i) { i.staticData[record + 16] = 0xF0; }, "text", true},
+        {"state text outside the data", [&](CScriptImage& i) { i.staticData[record + 24] = 0xF0; }, "text", true},
         {"text without terminator", [&](CScriptImage& i) {
              // Point the command text at the last word, after which no zero byte follows.
              i.staticData.push_back(1);
@@ -250,7 +255,7 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
              const uint32_t end = uint32_t(i.staticData.size()) - 4;
              std::memcpy(&i.staticData[record + 28], &end, 4);
          },
-         "text"},
+         "text", true},
         {"instance size below 8", [](CScriptImage& i) { i.instanceSize = 7; }, "below 8"},
     };
     for (const SCase& c : cases) {
@@ -258,7 +263,13 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
         CScriptImage image = Sample();
         c.change(image);
         std::string error;
-        if (c.reason) {
+        if (c.description) {
+            EXPECT_TRUE(image.Validate(kScriptNativeCount, error)) << error;
+            EXPECT_EQ(image.IsDescriptionSound(0, &error), c.reason == nullptr) << error;
+            if (c.reason) {
+                EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            }
+        } else if (c.reason) {
             EXPECT_FALSE(image.Validate(kScriptNativeCount, error));
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         } else {
