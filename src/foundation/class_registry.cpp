@@ -1,5 +1,6 @@
 #include "foundation/class_registry.h"
 
+#include "foundation/stream.h"
 #include "platform/log.h"
 
 namespace {
@@ -45,4 +46,24 @@ CStreamable* CreateObjectByClassId(uint32_t classId)
         return nullptr;
     }
     return record->factory();
+}
+
+bool WriteClassId(CStream& stream, const CStreamable& object)
+{
+    const CClassRecord* record = FindClassRecord(object.GetClassId());
+    if (record == nullptr) {
+        return false;
+    }
+    stream.WriteU32(record->classId);
+    return (stream.GetMode() & (kStreamRead | kStreamWrite)) != 0 && stream.GetState() == kStreamOk;
+}
+
+CStreamable* ReadClassIdAndCreate(CStream& stream)
+{
+    uint32_t classId = 0;
+    stream.ReadU32(classId);
+    if ((stream.GetMode() & (kStreamRead | kStreamWrite)) == 0 || stream.GetState() != kStreamOk) {
+        return nullptr;
+    }
+    return CreateObjectByClassId(classId);
 }

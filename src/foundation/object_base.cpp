@@ -1,6 +1,8 @@
 #include "foundation/object_base.h"
 
 #include "foundation/memory.h"
+#include "foundation/stream.h"
+#include "platform/log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -119,8 +121,114 @@ int32_t CHandle::GetId() const
     return id;
 }
 
-// Stand-ins until the stream layer is merged: they move nothing and report failure.
-bool CPersistentObject::Load(CStream&) { return false; }
-bool CPersistentObject::Save(CStream&) { return false; }
-bool CRefPersistentObject::Load(CStream&) { return false; }
-bool CRefPersistentObject::Save(CStream&) { return false; }
+bool CPersistentObject::Load(CStream& stream)
+{
+    stream.ReadU32(flags);
+    return stream.GetState() == kStreamOk;
+}
+
+bool CPersistentObject::Save(CStream& stream)
+{
+    stream.WriteU32(flags);
+    return stream.GetState() == kStreamOk;
+}
+
+bool CRefPersistentObject::Load(CStream& stream)
+{
+    if (!CPersistentObject::Load(stream)) {
+        return false;
+    }
+    int32_t count = 0;
+    stream.ReadI32(count);
+    if (stream.GetState() != kStreamOk) {
+        return false;
+    }
+    // A count below 1 from a damaged file would let the object die while it is still held, or never.
+    if (count < 1) {
+        plat::Log("refusing a saved object whose reference count is %d", count);
+        stream.SetState(kStreamError);
+        return false;
+    }
+    refCount = count;
+    return true;
+}
+
+bool CRefPersistentObject::Save(CStream& stream)
+{
+    CPersistentObject::Save(stream);
+    stream.WriteI32(refCount);
+    return stream.GetState() == kStreamOk;
+}
+
+bool CObjectHolder::SaveRefPresence(CStream& stream) const
+{
+    stream.WriteU8(object_ != nullptr ? 1 : 0);
+    if (object_ != nullptr && !object_->Save(stream)) {
+        return false;
+    }
+    return stream.GetState() == kStreamOk;
+}
+
+namespace {
+
+bool ReadShorts(CStream& stream, int16_t* values)
+{
+    for (int i = 0; i < 3; ++i) {
+        uint16_t value = uint16_t(values[i]);
+        stream.ReadU16(value);
+        values[i] = int16_t(value);
+    }
+    return stream.GetState() == kStreamOk;
+}
+
+} // namespace
+
+bool ReadShort3(CStream& stream, int16_t* values) { return ReadShorts(stream, values); }
+bool ReadShort3b(CStream& stream, int16_t* values) { return ReadShorts(stream, values); }
+
+bool WriteShort3(CStream& stream, const int16_t* values)
+{
+    for (int i = 0; i < 3; ++i) {
+        stream.WriteU16(uint16_t(values[i]));
+    }
+    return stream.GetState() == kStreamOk;
+}
+
+bool ReadByte3(CStream& stream, uint8_t* values)
+{
+    for (int i = 0; i < 3; ++i) {
+        stream.ReadU8(values[i]);
+    }
+    return stream.GetState() == kStreamOk;
+}
+
+bool WriteByte3(CStream& stream, const uint8_t* values)
+{
+    for (int i = 0; i < 3; ++i) {
+        stream.WriteU8(values[i]);
+    }
+    return stream.GetState() == kStreamOk;
+}
+
+bool ReadGuid(CStream& stream, void* guid)
+{
+    auto* bytes = static_cast<uint8_t*>(guid);
+    for (int i = 0; i < 4; ++i) {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes + 4 * i, 4);
+        stream.ReadU32(word);
+        std::memcpy(bytes + 4 * i, &word, 4);
+    }
+    return stream.GetState() == kStreamOk;
+}
+
+bool WriteGuid(CStream& stream, const void* guid)
+{
+    const auto* bytes = static_cast<const uint8_t*>(guid);
+    for (int i = 0; i < 4; ++i) {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes + 4 * i, 4);
+        stream.WriteU32(word);
+    }
+    return stream.GetState() == kStreamOk;
+}
