@@ -5,9 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "foundation/file_stream.h"
+#include "foundation/file_system.h"
+#include "foundation/guid_text.h"
 #include "foundation/stream.h"
+#include "foundation/vfs_file.h"
 #include "platform/log.h"
 
 namespace {
@@ -161,20 +164,21 @@ bool CScriptImage::ReadImage(CStream& stream, std::string& error)
     return true;
 }
 
-bool CScriptImage::ReadFile(const char* fileName)
+bool CScriptImage::ReadFile(const plat::Guid& guid)
 {
-    CFileStream stream;
-    if (!fileName || !stream.OpenPath(fileName, kStreamRead) || stream.GetState() != kStreamOk) {
+    std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByGuid(guid, kStreamRead));
+    if (!file || !file->IsUsable()) {
         return false;
     }
     std::string error;
-    bool ok = ReadImage(stream, error);
-    if (ok) {
-        ok = Validate(kScriptNativeCount, error);
-    }
-    stream.Close();
+    const bool ok = ReadImage(*file, error) && Validate(kScriptNativeCount, error);
+    file->Close();
     if (!ok && !error.empty()) {
-        ReportRefusedScriptImage(fileName, error);
+        std::string name = CFileSystem::Global().GetNameByGuid(guid);
+        if (name.empty()) {
+            name = GuidToString(guid);
+        }
+        ReportRefusedScriptImage(name.c_str(), error);
     }
     return ok;
 }

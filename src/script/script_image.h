@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/object_base.h"
+#include "platform/guid.h"
 
 class CStream;
 
@@ -49,8 +50,11 @@ public:
     // read in pieces, so a count beyond the data fails at the end of the data). `error` (optional) says why.
     bool ReadImage(CStream& stream);
     bool ReadImage(CStream& stream, std::string& error);
-    // Reads and validates a module file for kScriptNativeCount natives; a refusal is logged naming the file.
-    bool ReadFile(const char* fileName);
+    // Reads the module file registered under `guid` with the file system, and validates it for
+    // kScriptNativeCount natives. False when the file does not open or its stream is not ok right after opening
+    // (nothing reported, as ever), and when it is refused; a refusal for anything but a wrong magic or version is
+    // logged naming the file.
+    bool ReadFile(const plat::Guid& guid);
     // Writes the stored layout at the stream's position; always true (failures stay in the stream's state).
     bool WriteImage(CStream& stream) const;
     // Makes this image an exact copy of `other`.

@@ -1,22 +1,22 @@
 #include "script/script_image.h"
 
+#include "foundation/file_system.h"
+#include "foundation/guid_text.h"
 #include "foundation/memory_stream.h"
+#include "foundation/vfs_file.h"
+#include "foundation/vfs_tree.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -282,58 +282,66 @@ class ScriptImageFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("vantrel-script-image-" + std::to_string(getpid()));
-        fs::create_directories(root_);
+        CFileSystem::Global().Clear();
+        CFileSystem::Global().SetOutputFolder(tree.Win("out"));
         lines_().clear();
         plat::SetLogSink([](const char* line) { lines_().push_back(line); });
     }
     void TearDown() override
     {
         plat::SetLogSink(nullptr);
-        fs::remove_all(root_);
+        CFileSystem::Global().Clear();
     }
-    std::string Put(const char* name, const Bytes& bytes)
+    // Saves the bytes as a data file with a header carrying the GUID, which registers it with the file system.
+    plat::Guid Put(const char* name, int n, const Bytes& bytes)
     {
-        const std::string path = (root_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path;
+        char text[64];
+        std::snprintf(text, sizeof text, "5c41b7e0-0000-4000-8000-0000000000%02x", n);
+        const plat::Guid guid = StringToGuid(text);
+        CVfsFile out;
+        EXPECT_TRUE(out.Open(name, kStreamWrite));
+        WriteFileHeader(out, &guid, "script", 0, false);
+        out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_TRUE(out.Close());
+        return guid;
     }
     static std::vector<std::string>& lines_()
     {
         static std::vector<std::string> lines;
         return lines;
     }
-    fs::path root_;
+    VfsTree tree;
 };
 
-TEST_F(ScriptImageFile, ReadsSoundFilesAndNamesTheFileOfARefusal)
+TEST_F(ScriptImageFile, ReadsSoundFilesByGuidAndNamesTheFileOfARefusal)
 {
-    const std::string good = Put("good.eco", Write(Sample()));
+    const plat::Guid good = Put("Scripts\\good.eco", 1, Write(Sample()));
     CScriptImage image;
-    EXPECT_TRUE(image.ReadFile(good.c_str()));
+    EXPECT_TRUE(image.ReadFile(good));
     EXPECT_TRUE(image == Sample());
     EXPECT_TRUE(lines_().empty());
 
     CScriptImage bad = Sample();
     bad.nativeFixups[0].codeOffset = 100;
-    const std::string badPath = Put("bad.eco", Write(bad));
+    const plat::Guid badGuid = Put("Scripts\\bad.eco", 2, Write(bad));
     CScriptImage refused;
-    EXPECT_FALSE(refused.ReadFile(badPath.c_str()));
+    EXPECT_FALSE(refused.ReadFile(badGuid));
     ASSERT_EQ(lines_().size(), 1u);
-    EXPECT_NE(lines_()[0].find(badPath), std::string::npos) << lines_()[0];
+    EXPECT_NE(lines_()[0].find("Scripts\\bad.eco"), std::string::npos) << lines_()[0];
     EXPECT_NE(lines_()[0].find("native fix-up 0"), std::string::npos) << lines_()[0];
 
     Bytes cut = Write(Sample());
     cut.resize(cut.size() - 1);
-    const std::string cutPath = Put("cut.eco", cut);
-    EXPECT_FALSE(CScriptImage().ReadFile(cutPath.c_str()));
+    const plat::Guid cutGuid = Put("Scripts\\cut.eco", 3, cut);
+    EXPECT_FALSE(CScriptImage().ReadFile(cutGuid));
     ASSERT_EQ(lines_().size(), 2u);
     EXPECT_NE(lines_()[1].find("ends inside its code"), std::string::npos) << lines_()[1];
 
-    // A missing file or a wrong version gives no image and, as always, no message.
-    EXPECT_FALSE(CScriptImage().ReadFile((root_ / "missing.eco").string().c_str()));
-    const std::string v2 = Put("v2.eco", Words({kScriptImageMagic, 2, 8, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_FALSE(CScriptImage().ReadFile(v2.c_str()));
+    // An unknown GUID (the all-zero one included) or a wrong version gives no image and, as ever, no message.
+    EXPECT_FALSE(CScriptImage().ReadFile(plat::Guid{}));
+    EXPECT_FALSE(CScriptImage().ReadFile(StringToGuid("5c41b7e0-0000-4000-8000-000000000099")));
+    const plat::Guid v2 = Put("Scripts\\v2.eco", 4, Words({kScriptImageMagic, 2, 8, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(CScriptImage().ReadFile(v2));
     EXPECT_EQ(lines_().size(), 2u);
 }
 
