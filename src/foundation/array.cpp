@@ -1,5 +1,7 @@
 #include "foundation/array.h"
 
+#include "foundation/archive.h"
+
 #include "platform/log.h"
 
 #include <algorithm>
@@ -74,17 +76,25 @@ void CStringArray::Sort(bool caseSensitive)
     });
 }
 
-// Until the object archive is linked in, object references have no stream form; saying so through the state
-// keeps a save from passing as complete.
-__attribute__((weak)) void WriteObjectReference(CStream& stream, CRefPersistentObject*)
+// Object references only exist inside an archive; anything else is misuse. Reading adds no reference: the count
+// each object saved with it is again the number of its holders once all of them are read.
+void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
 {
-    stream.SetState(kStreamMisuse);
+    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+        archive->WriteObject(object);
+    } else {
+        stream.SetState(kStreamMisuse);
+    }
 }
 
-__attribute__((weak)) void ReadObjectReference(CStream& stream, CRefPersistentObject*& object)
+void ReadObjectReference(CStream& stream, CRefPersistentObject*& object)
 {
     object = nullptr;
-    stream.SetState(kStreamMisuse);
+    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+        archive->ReadObjectAs(object);
+    } else {
+        stream.SetState(kStreamMisuse);
+    }
 }
 
 CObjectArray* LoadOwnedObjectArray(CStream& stream)
