@@ -1,7 +1,5 @@
 #include "foundation/array.h"
 
-#include "foundation/archive.h"
-
 #include "platform/log.h"
 
 #include <algorithm>
@@ -76,26 +74,7 @@ void CStringArray::Sort(bool caseSensitive)
     });
 }
 
-// Object references only exist inside an archive; anything else is misuse. Reading adds no reference: the count
-// each object saved with it is again the number of its holders once all of them are read.
-void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
-{
-    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
-        archive->WriteObject(object);
-    } else {
-        stream.SetState(kStreamMisuse);
-    }
-}
-
-void ReadObjectReference(CStream& stream, CRefPersistentObject*& object)
-{
-    object = nullptr;
-    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
-        archive->ReadObjectAs(object);
-    } else {
-        stream.SetState(kStreamMisuse);
-    }
-}
+// WriteObjectReference and ReadObjectReference live with the archive.
 
 CObjectArray* LoadOwnedObjectArray(CStream& stream)
 {
