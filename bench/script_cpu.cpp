@@ -31,6 +31,7 @@ struct SMachine {
     uint32_t thousand = 0;
     uint32_t empty = 0;
     uint32_t nested = 0;
+    uint32_t tenNatives = 0;
 
     SMachine()
     {
@@ -62,6 +63,13 @@ struct SMachine {
         nested = base + uint32_t(code.size());
         call(cpu.GetNativeAddress(1));
         emit({0xC2, 4, 0});
+        // handler(data, x): ten native calls in a row, as a busy state handler makes; ret 8
+        tenNatives = base + uint32_t(code.size());
+        for (int i = 0; i < 10; ++i) {
+            emit({0xFF, 0x74, 0x24, 0x08});
+            call(cpu.GetNativeAddress(0));
+        }
+        emit({0xC2, 8, 0});
         host.nestedTarget = empty;
         cpu.WriteCode(base, code.data(), uint32_t(code.size()));
     }
@@ -81,10 +89,12 @@ void BM_HandlerWithOneNative(benchmark::State& state) { Run(state, &SMachine::on
 void BM_Handler1000Instructions(benchmark::State& state) { Run(state, &SMachine::thousand, 1); }
 void BM_EmptyHandler(benchmark::State& state) { Run(state, &SMachine::empty, 1); }
 void BM_NativeCallingBackIntoScript(benchmark::State& state) { Run(state, &SMachine::nested, 1); }
+void BM_HandlerWithTenNatives(benchmark::State& state) { Run(state, &SMachine::tenNatives, 2); }
 
 BENCHMARK(BM_HandlerWithOneNative);
 BENCHMARK(BM_Handler1000Instructions);
 BENCHMARK(BM_EmptyHandler);
 BENCHMARK(BM_NativeCallingBackIntoScript);
+BENCHMARK(BM_HandlerWithTenNatives);
 
 } // namespace
