@@ -32,6 +32,7 @@ struct SMachine {
     uint32_t empty = 0;
     uint32_t nested = 0;
     uint32_t tenNatives = 0;
+    uint32_t thousandWithStores = 0;
 
     SMachine()
     {
@@ -56,6 +57,10 @@ struct SMachine {
         // handler(data): 333 rounds of add/dec/jnz plus set-up: about 1,000 instructions
         thousand = base + uint32_t(code.size());
         emit({0x31, 0xC0, 0xB9, 0x4D, 0x01, 0, 0, 0x01, 0xC8, 0x49, 0x75, 0xFB, 0xC2, 4, 0});
+        // handler(data): the same length with one store in five, as compiled code pushes and spills:
+        // 200 rounds of push eax / add eax, ecx / pop edx / dec ecx / jnz
+        thousandWithStores = base + uint32_t(code.size());
+        emit({0x31, 0xC0, 0xB9, 0xC8, 0, 0, 0, 0x50, 0x01, 0xC8, 0x5A, 0x49, 0x75, 0xF9, 0xC2, 4, 0});
         // handler(data): xor eax, eax; ret 4
         empty = base + uint32_t(code.size());
         emit({0x31, 0xC0, 0xC2, 4, 0});
@@ -90,9 +95,14 @@ void BM_Handler1000Instructions(benchmark::State& state) { Run(state, &SMachine:
 void BM_EmptyHandler(benchmark::State& state) { Run(state, &SMachine::empty, 1); }
 void BM_NativeCallingBackIntoScript(benchmark::State& state) { Run(state, &SMachine::nested, 1); }
 void BM_HandlerWithTenNatives(benchmark::State& state) { Run(state, &SMachine::tenNatives, 2); }
+void BM_Handler1000InstructionsOneInFiveAStore(benchmark::State& state)
+{
+    Run(state, &SMachine::thousandWithStores, 1);
+}
 
 BENCHMARK(BM_HandlerWithOneNative);
 BENCHMARK(BM_Handler1000Instructions);
+BENCHMARK(BM_Handler1000InstructionsOneInFiveAStore);
 BENCHMARK(BM_EmptyHandler);
 BENCHMARK(BM_NativeCallingBackIntoScript);
 BENCHMARK(BM_HandlerWithTenNatives);
