@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <strings.h>
 
 namespace {
 
@@ -25,17 +24,22 @@ void TrimBlanks(std::string& text)
     text = text.substr(start, end - start);
 }
 
-bool NamesEqual(const std::string& a, const std::string& b)
+// Compares n characters (or up to the end of both) without regard to ASCII case.
+bool EqualNoCase(const char* a, const char* b, size_t n)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < n; ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+        if (a[i] == '\0')
+            return true;
+    }
+    return true;
 }
 
 bool StartsWithName(const std::string& line, const std::string& name)
 {
-    if (line.size() < name.size() || !NamesEqual(line.substr(0, name.size()), name))
+    if (line.size() < name.size() || !EqualNoCase(line.c_str(), name.c_str(), name.size()))
         return false;
     if (line.size() == name.size())
         return true;
@@ -91,9 +95,8 @@ bool CConsole::Print(const char* format, ...)
 
 int CConsole::FindEntry(const char* name) const
 {
-    std::string wanted = name;
     for (size_t i = entries_.size(); i-- > 0;) {
-        if (NamesEqual(entries_[i].name(), wanted))
+        if (EqualNoCase(entries_[i].name().c_str(), name, entries_[i].name().size() + 1))
             return static_cast<int>(i);
     }
     return -1;

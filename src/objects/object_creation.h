@@ -41,7 +41,8 @@ bool GetDefaultUnitScript(uint32_t classId, bool armed, bool flying, uint8_t ide
 // The script kind that drives objects of a class; 0 for classes no unit script drives.
 uint32_t ScriptKindForClass(uint32_t classId, bool armed, bool flying);
 
-struct UnitScriptFile {
+struct UnitScriptFile
+{
     uint8_t identity[16];
     std::string name; // the translated title, or the file's name
     uint32_t kind;

@@ -258,8 +258,8 @@ bool CParDatabase::FindSpecialLinks(std::string* error)
         if (!GetRecordClass(link)) {
             const char* target = record.GetText(0);
             return fail(std::string("special update link ") + std::to_string(i) + " (record \"" +
-                        (record.HasName() ? record.Name() : std::string()) + "\") names \"" +
-                        (target ? target : "") + "\", which is not a type of the database");
+                        (record.HasName() ? record.Name() : std::string()) + "\") names \"" + (target ? target : "") +
+                        "\", which is not a type of the database");
         }
     }
     return true;

@@ -14,7 +14,8 @@
 class CStream;
 struct RecordTypeProblems;
 
-class CRecordClass {
+class CRecordClass
+{
 public:
     bool Load(CParReader& reader);
     void Save(CParWriter& writer) const;
@@ -28,7 +29,8 @@ public:
     std::vector<CTypeRecord> records;
 };
 
-class CParDatabase : public CStreamable {
+class CParDatabase : public CStreamable
+{
 public:
     static constexpr uint32_t kMagic = 0x00524150; // "PAR\0"
     static constexpr int32_t kVersion = 153;
@@ -91,7 +93,8 @@ private:
     int32_t m_classStep = 0; // growth steps of the two saved arrays, kept so a file saves back as it was
     int32_t m_researchStep = 0;
     std::vector<std::string> m_fileNames;
-    struct NameNode {
+    struct NameNode
+    {
         std::string name;
         int32_t id;
     };

@@ -94,7 +94,7 @@ bool WritePlayerRef(CStream& stream, CWorldPlayer* player)
 {
     if (InMissionFile()) {
         WriteInt32(stream, player ? player->playerNumber : -1);
-        return true;
+        return player != nullptr;
     }
     WriteObjectRef(stream, player);
     return true;
@@ -116,7 +116,7 @@ bool ReadPlayerRef(CStream& stream, CWorldPlayer*& player)
         return true;
     }
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object);
+    ReadObjectRef(stream, object, 0x204);
     player = dynamic_cast<CWorldPlayer*>(object);
     if (object && !player)
         FailStream(stream);

@@ -17,6 +17,7 @@ bool ReadTypeName(CStream& stream, int32_t& typeId);
 bool WriteTypeIdArray(CStream& stream, const std::vector<int32_t>& typeIds);
 bool ReadTypeIdArray(CStream& stream, std::vector<int32_t>& typeIds);
 
+// In a mission file false for no player (written as -1).
 bool WritePlayerRef(CStream& stream, CWorldPlayer* player);
 // In a mission file a player number outside 0 to 15, or one without a part on the mission's world, leaves
 // `player` as it was.

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-class CMesh {
+class CMesh
+{
 public:
     using Loader = CMesh* (*)(const char* name);
 

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-class CScriptModule {
+class CScriptModule
+{
 public:
     using Loader = CScriptModule* (*)(const uint8_t identity[16]);
 

@@ -41,7 +41,8 @@ void AddFile(const char* name, uint32_t tag, const uint8_t* identity, const char
     CFileSystem::Global().MountFile(folder, name);
 }
 
-class FileLookup : public testing::Test {
+class FileLookup : public testing::Test
+{
 protected:
     void SetUp() override { CFileSystem::Global().Clear(); }
     void TearDown() override { CFileSystem::Global().Clear(); }

@@ -111,13 +111,14 @@ TEST(ParDatabase, FieldKindsChooseNumberOrText)
 
 TEST(ParDatabase, MoveClassFollowsWord38OfVehicles)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t classId;
         int32_t word38;
         int moveClass;
     } cases[] = {
-        {0xC00101, 0x18, 3}, {0xC00101, 0x10, 2}, {0xC00101, 0x38, 1}, {0xC00101, 0x28, 3},
-        {0x2C00101, 0x20, 3}, {0x101, 0x18, 1},   {0x10101, 0x10, 1},
+        {0xC00101, 0x18, 3},  {0xC00101, 0x10, 2}, {0xC00101, 0x38, 1}, {0xC00101, 0x28, 3},
+        {0x2C00101, 0x20, 3}, {0x101, 0x18, 1},    {0x10101, 0x10, 1},
     };
     for (const Case& c : cases) {
         CRecordClass recordClass;
