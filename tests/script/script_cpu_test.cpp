@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -421,6 +422,32 @@ TEST(ScriptCpu, TextWithoutTerminatorAtTheEndOfMemoryIsRefused)
     ASSERT_TRUE(cpu.WriteU32(end - 4, 0));
     EXPECT_TRUE(cpu.ReadString(end - 64, text, 1000));
     EXPECT_EQ(text.size(), 60u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptCpu, OneThreadAfterAnotherMayUseTheSameProcessor)
+{
+    // Set-up scripts run on the main thread, game scripts on the tick thread, never at the same time.
+    CScriptCpu cpu;
+    CNatives natives;
+    natives.Add(1, [](CScriptCpu&, const uint32_t* a) { return a[0] * 2; });
+    ASSERT_TRUE(natives.Install(cpu));
+    CCode code;
+    code.PushArg(8);
+    code.CallNative(0);
+    code.Ret(8);
+    const uint32_t handler = code.Load(cpu);
+    EXPECT_EQ(Call(cpu, handler, {0, 4}).value, 8u);
+    for (uint32_t round = 1; round <= 3; ++round) {
+        uint32_t value = 0;
+        std::thread other([&] { value = Call(cpu, handler, {0, round}).value; });
+        other.join();
+        EXPECT_EQ(value, round * 2);
+        EXPECT_EQ(Call(cpu, handler, {0, round + 10}).value, (round + 10) * 2);
+    }
 }
 
 } // namespace
