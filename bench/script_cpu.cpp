@@ -10,7 +10,8 @@
 
 namespace {
 
-class CHost : public IScriptNativeHost {
+class CHost : public IScriptNativeHost
+{
 public:
     uint32_t nestedTarget = 0;
 
@@ -24,7 +25,8 @@ public:
     }
 };
 
-struct SMachine {
+struct SMachine
+{
     CScriptCpu cpu;
     CHost host;
     uint32_t oneNative = 0;
@@ -90,11 +92,26 @@ void Run(benchmark::State& state, uint32_t SMachine::*entry, uint32_t argCount)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_HandlerWithOneNative(benchmark::State& state) { Run(state, &SMachine::oneNative, 2); }
-void BM_Handler1000Instructions(benchmark::State& state) { Run(state, &SMachine::thousand, 1); }
-void BM_EmptyHandler(benchmark::State& state) { Run(state, &SMachine::empty, 1); }
-void BM_NativeCallingBackIntoScript(benchmark::State& state) { Run(state, &SMachine::nested, 1); }
-void BM_HandlerWithTenNatives(benchmark::State& state) { Run(state, &SMachine::tenNatives, 2); }
+void BM_HandlerWithOneNative(benchmark::State& state)
+{
+    Run(state, &SMachine::oneNative, 2);
+}
+void BM_Handler1000Instructions(benchmark::State& state)
+{
+    Run(state, &SMachine::thousand, 1);
+}
+void BM_EmptyHandler(benchmark::State& state)
+{
+    Run(state, &SMachine::empty, 1);
+}
+void BM_NativeCallingBackIntoScript(benchmark::State& state)
+{
+    Run(state, &SMachine::nested, 1);
+}
+void BM_HandlerWithTenNatives(benchmark::State& state)
+{
+    Run(state, &SMachine::tenNatives, 2);
+}
 void BM_Handler1000InstructionsOneInFiveAStore(benchmark::State& state)
 {
     Run(state, &SMachine::thousandWithStores, 1);

@@ -191,14 +191,19 @@ TEST(GameObject, MissionFilesStorePositionsFromTheWorldsOrigin)
     CGameObject* object = CreateObjectByType(ParDatabase().FindId("Wreck"));
     object->position = CPoint3{20000, 500, 2048};
     MemoryArchive memory;
-    EXPECT_TRUE(WriteMissionPosition(memory.Writer(), object->position));
+    memory.Writer().WriteObject(object);
     CArchive& in = memory.Reader();
-    EXPECT_EQ(memory.Bytes()[0] | memory.Bytes()[1] << 8, 20000 - 16384);
-    CPoint3 back;
-    EXPECT_TRUE(ReadMissionPosition(in, back));
-    EXPECT_EQ(back, object->position);
+    // Object id, class id, flags, count, name length and name, flags byte, two stamps: then x.
+    const int xOffset = 4 + 4 + 4 + 4 + 4 + 5 + 1 + 4 + 4;
+    ASSERT_GT(memory.Size(), xOffset + 2);
+    EXPECT_EQ(memory.Bytes()[xOffset] | memory.Bytes()[xOffset + 1] << 8, 20000 - 16384);
+    CGameObject* loaded = nullptr;
+    in.ReadObjectAs(loaded);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->position, object->position);
     SetMissionFile(false, 0);
     GetSessionTables().worlds[1] = nullptr;
+    loaded->Release();
     object->Release();
 }
 
