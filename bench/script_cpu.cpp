@@ -1,6 +1,8 @@
 // Cost of entering script code: one handler call with one native call, a 1,000-instruction handler, and the
 // nested path (native -> script -> return) that order natives take. The game's load is about 2,000 scripted units
 // at 20 ticks a second, i.e. 40,000 state-handler calls a second, each making a few native calls.
+// The handler with stores shows the emulator's dearest operation: it checks every guest memory write for code to
+// invalidate, which makes a store cost about a hundred times an instruction that stays in registers.
 #include "script/script_cpu.h"
 
 #include <benchmark/benchmark.h>

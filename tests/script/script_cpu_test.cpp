@@ -364,6 +364,28 @@ TEST(ScriptCpu, BadTablesAndTargetsAreRefused)
     EXPECT_EQ(cpu.AllocData(0), 0u);
 }
 
+TEST(ScriptCpu, NativeWhoseArgumentsLieOutsideMemoryEndsTheCall)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    bool called = false;
+    natives.Add(3, [&](CScriptCpu&, const uint32_t*) {
+        called = true;
+        return 0u;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+    // The stack pointer moved to the last word of the stack: the return address fits, the arguments do not.
+    CCode code;
+    code.Emit({0xBC});
+    code.Emit32(0xF0100000);
+    code.CallNative(0);
+    code.Ret(4);
+    const uint32_t address = code.Load(cpu);
+    const SScriptCallResult r = Call(cpu, address, {0});
+    EXPECT_EQ(r.fault, EScriptFault::MemoryAccess) << CScriptCpu::DescribeResult(r);
+    EXPECT_FALSE(called);
+}
+
 TEST(ScriptCpu, GuestMemoryHelpersStayInsideTheirBlocks)
 {
     CScriptCpu cpu;
