@@ -77,6 +77,7 @@ TEST_F(FileLookup, UnitScriptChoicesPutTheDefaultFirst)
     AddFile("Scripts\\Units\\Armed.eco", 2, armedDefault);
     AddFile("Scripts\\Units\\Builder.eco", 8, builder);
     EXPECT_EQ(ListUnitScripts().size(), 3u);
+    EXPECT_EQ(ListUnitScriptFiles().size(), 3u);
 
     std::vector<UnitScriptFile> choices;
     EXPECT_EQ(GetUnitScriptChoices(0xC00101, true, false, choices), "Scripts\\Units\\Armed.eco");
