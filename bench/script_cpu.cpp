@@ -1,6 +1,8 @@
 // Cost of entering script code: one handler call with one native call, a 1,000-instruction handler, and the
 // nested path (native -> script -> return) that order natives take. The game's load is about 2,000 scripted units
 // at 20 ticks a second, i.e. 40,000 state-handler calls a second, each making a few native calls.
+// The handler with stores shows the emulator's dearest operation: it checks every guest memory write for code to
+// invalidate, which makes a store cost about a hundred times an instruction that stays in registers.
 #include "script/script_cpu.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +12,8 @@
 
 namespace {
 
-class CHost : public IScriptNativeHost {
+class CHost : public IScriptNativeHost
+{
 public:
     uint32_t nestedTarget = 0;
 
@@ -24,7 +27,8 @@ public:
     }
 };
 
-struct SMachine {
+struct SMachine
+{
     CScriptCpu cpu;
     CHost host;
     uint32_t oneNative = 0;
@@ -90,11 +94,26 @@ void Run(benchmark::State& state, uint32_t SMachine::*entry, uint32_t argCount)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_HandlerWithOneNative(benchmark::State& state) { Run(state, &SMachine::oneNative, 2); }
-void BM_Handler1000Instructions(benchmark::State& state) { Run(state, &SMachine::thousand, 1); }
-void BM_EmptyHandler(benchmark::State& state) { Run(state, &SMachine::empty, 1); }
-void BM_NativeCallingBackIntoScript(benchmark::State& state) { Run(state, &SMachine::nested, 1); }
-void BM_HandlerWithTenNatives(benchmark::State& state) { Run(state, &SMachine::tenNatives, 2); }
+void BM_HandlerWithOneNative(benchmark::State& state)
+{
+    Run(state, &SMachine::oneNative, 2);
+}
+void BM_Handler1000Instructions(benchmark::State& state)
+{
+    Run(state, &SMachine::thousand, 1);
+}
+void BM_EmptyHandler(benchmark::State& state)
+{
+    Run(state, &SMachine::empty, 1);
+}
+void BM_NativeCallingBackIntoScript(benchmark::State& state)
+{
+    Run(state, &SMachine::nested, 1);
+}
+void BM_HandlerWithTenNatives(benchmark::State& state)
+{
+    Run(state, &SMachine::tenNatives, 2);
+}
 void BM_Handler1000InstructionsOneInFiveAStore(benchmark::State& state)
 {
     Run(state, &SMachine::thousandWithStores, 1);
