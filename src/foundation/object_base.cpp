@@ -11,7 +11,17 @@
 uint32_t CStreamable::GetClassId() const { return 0; }
 bool CStreamable::Load(CStream&) { return true; }
 bool CStreamable::Save(CStream&) { return true; }
-CStreamable::~CStreamable() = default;
+namespace {
+StreamableDestroyHook g_destroyHook = nullptr;
+}
+
+void SetStreamableDestroyHook(StreamableDestroyHook hook) { g_destroyHook = hook; }
+
+CStreamable::~CStreamable()
+{
+    if (g_destroyHook != nullptr)
+        g_destroyHook(this);
+}
 
 void* CStreamable::operator new(size_t size) noexcept { return AllocZeroed(size); }
 void CStreamable::operator delete(void* block) noexcept { std::free(block); }
