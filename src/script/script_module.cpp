@@ -169,7 +169,7 @@ bool CScriptModule::Load(CStream& stream)
         return false;
     std::string error;
     if (!ReadImage(stream, error) || !Validate(kScriptNativeCount, error)) {
-        ReportRefusedScriptImage("a saved game", error);
+        ReportRefusedScriptImage("a saved game", error.empty() ? "it is not a script module" : error);
         return false;
     }
     if (!Link())
