@@ -21,8 +21,8 @@ std::vector<uint8_t> MakeDatabase(int types)
         record.AddNumber(0xC00101);
         record.AddText("Meshes\\Vehicle" + std::to_string(i % 50));
         for (int w = 2; w < 49; ++w) {
-            bool text = w == 6 || w == 8 || w == 10 || w == 12 || w == 22 || w == 24 || w == 39 || w == 41 ||
-                        w == 43 || w == 45 || w == 47;
+            bool text = w == 6 || w == 8 || w == 10 || w == 12 || w == 22 || w == 24 || w == 39 || w == 41 || w == 43 ||
+                        w == 45 || w == 47;
             if (text)
                 record.AddText(w == 10 ? "Vehicle" + std::to_string((i + 1) % types) : std::string());
             else

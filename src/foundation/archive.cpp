@@ -1,5 +1,6 @@
 #include "foundation/archive.h"
 
+#include "foundation/array.h"
 #include "foundation/class_registry.h"
 #include "foundation/object_base.h"
 
@@ -186,4 +187,23 @@ void CArchive::ReleaseAbandoned()
         else
             delete object;
     }
+}
+
+// The stream form of counted references in object arrays. The reference an item holds is one of those counted
+// in the object's saved count, so reading takes no further one.
+void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
+{
+    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+        archive->WriteObject(object);
+    else
+        stream.SetState(kStreamMisuse);
+}
+
+void ReadObjectReference(CStream& stream, CRefPersistentObject*& object)
+{
+    object = nullptr;
+    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+        archive->ReadObjectAs(object);
+    else
+        stream.SetState(kStreamMisuse);
 }

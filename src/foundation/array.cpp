@@ -74,18 +74,7 @@ void CStringArray::Sort(bool caseSensitive)
     });
 }
 
-// Until the object archive is linked in, object references have no stream form; saying so through the state
-// keeps a save from passing as complete.
-__attribute__((weak)) void WriteObjectReference(CStream& stream, CRefPersistentObject*)
-{
-    stream.SetState(kStreamMisuse);
-}
-
-__attribute__((weak)) void ReadObjectReference(CStream& stream, CRefPersistentObject*& object)
-{
-    object = nullptr;
-    stream.SetState(kStreamMisuse);
-}
+// WriteObjectReference and ReadObjectReference live with the archive.
 
 CObjectArray* LoadOwnedObjectArray(CStream& stream)
 {

@@ -450,14 +450,15 @@ inline int32_t ReleaseRefObject(CRefObject* object) { return object->Release(); 
 using CRefArray = CArray<CountedRefKind<CRefObject, ReleaseRefObject>>;
 
 // Counted CRefPersistentObject references, dying by the counted-object rule. Each item is saved as an object
-// reference of the object archive, which supplies the two functions below (one reference taken per item read).
+// reference of the object archive (the stream must be a CArchive; any other stream gets state 2). Reading takes
+// no reference of its own: an object's saved count already counts every holder.
 void WriteObjectReference(CStream& stream, CRefPersistentObject* object);
 void ReadObjectReference(CStream& stream, CRefPersistentObject*& object);
 
 struct ObjectRefKind : CountedRefKind<CRefPersistentObject, ReleaseRef>
 {
     static constexpr bool kHasStreamForm = true;
-    static constexpr uint32_t kMinStreamSize = 1;
+    static constexpr uint32_t kMinStreamSize = 4; // an object id
     static void WriteItem(CStream& stream, const Item& item) { WriteObjectReference(stream, item); }
     static void ReadItem(CStream& stream, Item& item)
     {

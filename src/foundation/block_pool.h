@@ -58,14 +58,20 @@ void* BlockPoolAllocChecked(CBlockPool& pool, size_t size) noexcept;
 // Gives a class its own block pool: inside the class body, DECLARE_BLOCK_POOL(CMyClass, zeroFill) makes every
 // `new CMyClass` take a block of that pool and every delete give it back. The pool is a function-local static,
 // so static initialisers may use it safely, and it is torn down at exit.
-#define DECLARE_BLOCK_POOL(Class, zeroFill)                                                                     \
-public:                                                                                                        \
-    static CBlockPool& GetPool()                                                                               \
-    {                                                                                                          \
-        static CBlockPool pool(sizeof(Class), zeroFill);                                                       \
-        return pool;                                                                                           \
-    }                                                                                                          \
-    static void* operator new(size_t size) noexcept { return BlockPoolAllocChecked(GetPool(), size); }       \
-    static void operator delete(void* block) noexcept { GetPool().Free(block); }                             \
-                                                                                                               \
+#define DECLARE_BLOCK_POOL(Class, zeroFill)                                                                            \
+public:                                                                                                                \
+    static CBlockPool& GetPool()                                                                                       \
+    {                                                                                                                  \
+        static CBlockPool pool(sizeof(Class), zeroFill);                                                               \
+        return pool;                                                                                                   \
+    }                                                                                                                  \
+    static void* operator new(size_t size) noexcept                                                                    \
+    {                                                                                                                  \
+        return BlockPoolAllocChecked(GetPool(), size);                                                                 \
+    }                                                                                                                  \
+    static void operator delete(void* block) noexcept                                                                  \
+    {                                                                                                                  \
+        GetPool().Free(block);                                                                                         \
+    }                                                                                                                  \
+                                                                                                                       \
 private:

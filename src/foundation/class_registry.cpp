@@ -37,7 +37,10 @@ const CClassRecord* FindClassRecord(uint32_t classId)
     return nullptr;
 }
 
-const CClassRecord* GetFirstClassRecord() { return ClassListHead(); }
+const CClassRecord* GetFirstClassRecord()
+{
+    return ClassListHead();
+}
 
 CStreamable* CreateObjectByClassId(uint32_t classId)
 {

@@ -42,8 +42,7 @@ CStreamable* ReadClassIdAndCreate(CStream& stream);
 
 // The factory of a default-constructible class: `new` runs the class's own allocation (zero-filled memory, or a
 // block of its pool).
-template <class T>
-CStreamable* CreateInstance()
+template <class T> CStreamable* CreateInstance()
 {
     return new T;
 }
@@ -70,6 +69,6 @@ private:
 #define VANTREL_REGISTRATION_NAME2(line) classRegistration_##line
 #define VANTREL_REGISTRATION_NAME(line) VANTREL_REGISTRATION_NAME2(line)
 // At namespace scope in the class's source file: REGISTER_CLASS(COrder, 0x8004);
-#define REGISTER_CLASS(Class, classId)                                                                            \
-    static CClassRegistration VANTREL_REGISTRATION_NAME(__LINE__)(classId, int32_t(sizeof(Class)),               \
+#define REGISTER_CLASS(Class, classId)                                                                                 \
+    static CClassRegistration VANTREL_REGISTRATION_NAME(__LINE__)(classId, int32_t(sizeof(Class)),                     \
                                                                   &CreateInstance<Class>)

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <strings.h>
 
 namespace {
 
@@ -25,17 +24,22 @@ void TrimBlanks(std::string& text)
     text = text.substr(start, end - start);
 }
 
-bool NamesEqual(const std::string& a, const std::string& b)
+// Compares n characters (or up to the end of both) without regard to ASCII case.
+bool EqualNoCase(const char* a, const char* b, size_t n)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < n; ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+        if (a[i] == '\0')
+            return true;
+    }
+    return true;
 }
 
 bool StartsWithName(const std::string& line, const std::string& name)
 {
-    if (line.size() < name.size() || !NamesEqual(line.substr(0, name.size()), name))
+    if (line.size() < name.size() || !EqualNoCase(line.c_str(), name.c_str(), name.size()))
         return false;
     if (line.size() == name.size())
         return true;
@@ -57,6 +61,9 @@ CConsole::CConsole() = default;
 
 CConsole::~CConsole()
 {
+    for (CScheduledLine* line : queue_)
+        ReleaseRef(line);
+    queue_.clear();
     if (this == g_globalConsole) {
         plat::SetLogSink(nullptr);
         g_globalConsole = nullptr;
@@ -91,9 +98,8 @@ bool CConsole::Print(const char* format, ...)
 
 int CConsole::FindEntry(const char* name) const
 {
-    std::string wanted = name;
     for (size_t i = entries_.size(); i-- > 0;) {
-        if (NamesEqual(entries_[i].name(), wanted))
+        if (EqualNoCase(entries_[i].name().c_str(), name, entries_[i].name().size() + 1))
             return static_cast<int>(i);
     }
     return -1;
@@ -172,16 +178,16 @@ bool CConsole::Schedule(uint32_t tick, uint32_t period, uint32_t count, int mode
         Print("It's too late\n");
         return false;
     }
-    auto scheduled = std::make_shared<CScheduledLine>();
+    auto* scheduled = new CScheduledLine;
     scheduled->tick = tick;
     scheduled->period = period;
     scheduled->count = count;
     scheduled->line = line;
     lastScheduledTick_ = tick;
     auto at = std::upper_bound(queue_.begin(), queue_.end(), tick,
-                               [](uint32_t t, const std::shared_ptr<CScheduledLine>& q) { return t < q->tick; });
+                               [](uint32_t t, const CScheduledLine* q) { return t < q->tick; });
     size_t index = static_cast<size_t>(at - queue_.begin());
-    queue_.insert(at, std::move(scheduled));
+    queue_.insert(at, scheduled);
     if (walking_ && index < walkIndex_)
         ++walkIndex_;
     return true;
@@ -196,7 +202,7 @@ bool CConsole::RunDue(int64_t tick)
     walkIndex_ = 0;
     uint32_t runs = 0;
     while (walkIndex_ < queue_.size()) {
-        std::shared_ptr<CScheduledLine> line = queue_[walkIndex_];
+        CScheduledLine* line = queue_[walkIndex_];
         if (line->tick > currentTick_)
             break;
         ++walkIndex_;
@@ -209,13 +215,16 @@ bool CConsole::RunDue(int64_t tick)
         if (line->period != 0 && line->count != 1)
             Schedule(currentTick_ + line->period, line->period, line->count == 0 ? 0 : line->count - 1,
                      kScheduleAbsolute, line->line.c_str());
+        // Held while it runs: the line may delete itself from the queue.
+        line->AddRef();
         Execute(line->line.c_str());
+        ReleaseRef(line);
     }
     walking_ = false;
 
     size_t removed = 0;
     while (removed < queue_.size() && queue_[removed]->tick <= currentTick_)
-        ++removed;
+        ReleaseRef(queue_[removed++]);
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(removed));
     return removed > 0;
 }
@@ -254,12 +263,17 @@ bool CConsole::ListScheduled(const char* range)
     uint32_t from, to;
     if (!ParseTickRange(range, from, to))
         return false;
-    auto snapshot = queue_;
-    for (const auto& line : snapshot) {
+    // Printing may run code that changes the queue: list from a held copy.
+    std::vector<CScheduledLine*> snapshot = queue_;
+    for (CScheduledLine* line : snapshot)
+        line->AddRef();
+    for (CScheduledLine* line : snapshot) {
         if (line->tick >= from && line->tick <= to)
             Print("%i %i %i: %s\n", static_cast<int>(line->tick), static_cast<int>(line->period),
                   static_cast<int>(line->count), line->line.c_str());
     }
+    for (CScheduledLine* line : snapshot)
+        ReleaseRef(line);
     return true;
 }
 
@@ -270,6 +284,7 @@ bool CConsole::DeleteScheduled(const char* range)
         return false;
     for (size_t i = 0; i < queue_.size();) {
         if (queue_[i]->tick >= from && queue_[i]->tick <= to) {
+            ReleaseRef(queue_[i]);
             queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
             if (walking_ && i < walkIndex_)
                 --walkIndex_;

@@ -10,19 +10,23 @@
 //   Name [(]argument[)]       calls a command
 #pragma once
 #include "foundation/console_entry.h"
+#include "foundation/object_base.h"
+#include "foundation/string.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-// A line waiting in the queue; scheduled lines are never saved with a game.
-struct CScheduledLine {
+// A line waiting in the queue; scheduled lines are never saved with a game (class id 0).
+class CScheduledLine : public CRefPersistentObject {
+public:
+    uint32_t GetClassId() const override { return 0; }
+
     uint32_t tick = 0;
     uint32_t period = 0; // 0: runs once
     uint32_t count = 0;  // runs left; 0: without end
-    std::string line;
+    CString line;
 };
 
 enum ScheduleMode { kScheduleAbsolute = 0, kScheduleRelative = 1, kScheduleAfterLast = 2 };
@@ -64,7 +68,8 @@ public:
 
     size_t EntryCount() const { return entries_.size(); }
     const CConsoleEntry& Entry(size_t index) const { return entries_[index]; }
-    const std::vector<std::shared_ptr<CScheduledLine>>& ScheduledLines() const { return queue_; }
+    // The queue holds one reference to each line.
+    const std::vector<CScheduledLine*>& ScheduledLines() const { return queue_; }
     uint32_t CurrentTick() const { return currentTick_; }
     uint32_t LastScheduledTick() const { return lastScheduledTick_; }
 
@@ -78,7 +83,7 @@ private:
     bool ParseTickRange(const char* range, uint32_t& from, uint32_t& to) const;
 
     std::vector<CConsoleEntry> entries_;
-    std::vector<std::shared_ptr<CScheduledLine>> queue_;
+    std::vector<CScheduledLine*> queue_;
     uint32_t currentTick_ = 0;
     uint32_t lastScheduledTick_ = 0;
     Output output_;

@@ -1,26 +1,22 @@
 #include "foundation/console_script_file.h"
 
-#include "platform/file.h"
+#include "foundation/vfs_file.h"
 
-#include <vector>
+#include <memory>
 
-// Reads the named file from the disk until the virtual file system can be asked for it.
 ConsoleScriptRead ReadConsoleScript(const std::string& name, std::string& text)
 {
     text.clear();
-    std::string path;
-    if (!plat::MapPath(name, path))
-        return ConsoleScriptRead::NotOpened;
-    plat::File file;
-    if (!plat::FileExists(path) || !file.Open(path, plat::OpenMode::Read))
+    std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByName(name.c_str(), kStreamRead | kStreamText));
+    if ((file->GetMode() & kStreamRead) == 0 || file->GetState() != kStreamOk)
         return ConsoleScriptRead::NotOpened;
     char buffer[4096];
-    while (true) {
-        int64_t got = file.Read(buffer, sizeof buffer);
-        if (got < 0)
-            return ConsoleScriptRead::Error;
-        if (got == 0)
-            return ConsoleScriptRead::Complete;
-        text.append(buffer, static_cast<size_t>(got));
+    while (file->GetState() == kStreamOk) {
+        int32_t got = file->ReadAvailable(buffer, static_cast<int32_t>(sizeof buffer));
+        if (got > 0)
+            text.append(buffer, static_cast<size_t>(got));
     }
+    ConsoleScriptRead result = file->GetState() == kStreamEnd ? ConsoleScriptRead::Complete : ConsoleScriptRead::Error;
+    file->Close();
+    return result;
 }

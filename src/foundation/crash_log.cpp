@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <cctype>
 
 namespace {
 
@@ -98,6 +98,15 @@ void OpenLog()
     WriteHeader();
 }
 
+bool SameModule(const char* a, const char* b)
+{
+    for (; *a != '\0' || *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return true;
+}
+
 const char* FileNameOf(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
@@ -109,7 +118,7 @@ void WriteFrame(uint64_t address)
     char module[sizeof g_lastModule];
     if (!plat::ModuleOfAddress(address, module, sizeof module))
         module[0] = '\0';
-    if (strcasecmp(module, g_lastModule) != 0) {
+    if (!SameModule(module, g_lastModule)) {
         WriteErrorLog("Module: %s\r\n", FileNameOf(module));
         std::snprintf(g_lastModule, sizeof g_lastModule, "%s", module);
     }

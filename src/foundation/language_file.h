@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class CStream;
 class CTranslationMap;
 
 constexpr uint32_t kLanguageFileMagic = 0x004E414C;
@@ -36,6 +37,9 @@ private:
 // Reads the pairs into `map`, later pairs winning. False when magic or version don't fit (nothing is added).
 // Reading stops at the first pair the data end in; the pairs read before it stay.
 bool LoadLanguageFile(CLanguageSource& source, CTranslationMap& map);
+
+// The same from a stream into the program's translation map.
+bool LoadLanguageFile(CStream& stream);
 
 using LanguagePairs = std::vector<std::pair<std::string, std::string>>;
 // The bytes of a language file holding `pairs` in order.

@@ -7,15 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 
-
-uint32_t CStreamable::GetClassId() const { return 0; }
-bool CStreamable::Load(CStream&) { return true; }
-bool CStreamable::Save(CStream&) { return true; }
+uint32_t CStreamable::GetClassId() const
+{
+    return 0;
+}
+bool CStreamable::Load(CStream&)
+{
+    return true;
+}
+bool CStreamable::Save(CStream&)
+{
+    return true;
+}
 namespace {
 StreamableDestroyHook g_destroyHook = nullptr;
 }
 
-void SetStreamableDestroyHook(StreamableDestroyHook hook) { g_destroyHook = hook; }
+void SetStreamableDestroyHook(StreamableDestroyHook hook)
+{
+    g_destroyHook = hook;
+}
 
 CStreamable::~CStreamable()
 {
@@ -23,10 +34,19 @@ CStreamable::~CStreamable()
         g_destroyHook(this);
 }
 
-void* CStreamable::operator new(size_t size) noexcept { return AllocZeroed(size); }
-void CStreamable::operator delete(void* block) noexcept { std::free(block); }
+void* CStreamable::operator new(size_t size) noexcept
+{
+    return AllocZeroed(size);
+}
+void CStreamable::operator delete(void* block) noexcept
+{
+    std::free(block);
+}
 
-void CPersistentObject::SetInitialized() { flags |= kObjectInitialized; }
+void CPersistentObject::SetInitialized()
+{
+    flags |= kObjectInitialized;
+}
 
 void CPersistentObject::Uninit()
 {
@@ -48,7 +68,10 @@ int32_t CRefPersistentObject::Release()
     return count;
 }
 
-int32_t ReleaseRef(CRefPersistentObject* object) { return object != nullptr ? object->Release() : 0; }
+int32_t ReleaseRef(CRefPersistentObject* object)
+{
+    return object != nullptr ? object->Release() : 0;
+}
 
 CRefObject::~CRefObject() = default;
 
@@ -61,8 +84,14 @@ int32_t CRefObject::Release()
     return count;
 }
 
-void* CRefObject::operator new(size_t size) noexcept { return AllocZeroed(size); }
-void CRefObject::operator delete(void* block) noexcept { std::free(block); }
+void* CRefObject::operator new(size_t size) noexcept
+{
+    return AllocZeroed(size);
+}
+void CRefObject::operator delete(void* block) noexcept
+{
+    std::free(block);
+}
 
 int32_t CRefStreamable::Release()
 {
@@ -88,7 +117,10 @@ void CObjectHolder::Set(CRefPersistentObject* object)
     ReleaseRef(std::exchange(object_, object));
 }
 
-void CObjectHolder::Adopt(CRefPersistentObject* object) { ReleaseRef(std::exchange(object_, object)); }
+void CObjectHolder::Adopt(CRefPersistentObject* object)
+{
+    ReleaseRef(std::exchange(object_, object));
+}
 
 CRefHolder& CRefHolder::operator=(CRefHolder&& other) noexcept
 {
@@ -193,8 +225,14 @@ bool ReadShorts(CStream& stream, int16_t* values)
 
 } // namespace
 
-bool ReadShort3(CStream& stream, int16_t* values) { return ReadShorts(stream, values); }
-bool ReadShort3b(CStream& stream, int16_t* values) { return ReadShorts(stream, values); }
+bool ReadShort3(CStream& stream, int16_t* values)
+{
+    return ReadShorts(stream, values);
+}
+bool ReadShort3b(CStream& stream, int16_t* values)
+{
+    return ReadShorts(stream, values);
+}
 
 bool WriteShort3(CStream& stream, const int16_t* values)
 {

@@ -59,9 +59,9 @@ void RegistryKeyPair::Close()
     machine.Close();
 }
 
-bool RegistryKeyPair::ListSubkeys(std::vector<CString>& out) const
+bool RegistryKeyPair::ListSubkeys(CStringArray& out) const
 {
-    out.clear();
+    out.SetSize(0);
     for (const plat::RegKey* key : {&user, &machine}) {
         uint32_t count = 0;
         if (!key->IsOpen() || !key->QueryInfo(&count, nullptr))
@@ -76,7 +76,7 @@ bool RegistryKeyPair::ListSubkeys(std::vector<CString>& out) const
                     listed = listed || SameName(name, existing.c_str());
             }
             if (!listed)
-                out.emplace_back(name.c_str());
+                out.Add(CString(name.c_str()));
         }
     }
     return true;

@@ -1,6 +1,7 @@
 // Small services over the operating system: registry key pairs, the program's version text, keeping the
 // display awake, the system's version record, local time and the start-up switches.
 #pragma once
+#include "foundation/array.h"
 #include "foundation/string.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
@@ -19,7 +20,7 @@ public:
 
     // The names of the user key's subkeys, then those of the machine key's not already listed (compared
     // ignoring case); each key from its highest index down. Always true.
-    bool ListSubkeys(std::vector<CString>& out) const;
+    bool ListSubkeys(CStringArray& out) const;
 
     plat::RegKey user;
     plat::RegKey machine;

@@ -280,7 +280,9 @@ void CString::AssignText(const char* text, int32_t n)
         AllocBeforeWrite(buffer_->length + n);
     }
     // The source may be part of this very buffer.
-    std::memmove(buffer_->chars(), text, static_cast<size_t>(n));
+    if (n > 0) {
+        std::memmove(buffer_->chars(), text, static_cast<size_t>(n));
+    }
     buffer_->length = n;
     buffer_->chars()[n] = 0;
 }

@@ -27,7 +27,10 @@ CCpuInfo BuildCpuInfo(const plat::CpuIdWords& words, bool (*sseProbe)());
 const CCpuInfo& CpuInfo();
 
 // The 64-bit time stamp (monotonic nanoseconds here).
-inline uint64_t ReadTimeStamp() { return plat::ReadTimeStamp(); }
+inline uint64_t ReadTimeStamp()
+{
+    return plat::ReadTimeStamp();
+}
 
 // Time-stamp counts per millisecond; 0 until MeasureCpuSpeed has run. Users call MeasureCpuSpeed first
 // whenever it is still 0.

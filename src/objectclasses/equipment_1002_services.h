@@ -7,7 +7,8 @@
 
 class CGameObject;
 
-struct DesignReaders {
+struct DesignReaders
+{
     int32_t (*linkedId)(CGameObject& placeholder) = nullptr;
     int32_t (*linkedValue)(CGameObject& placeholder) = nullptr;
     int32_t (*shieldGeneratorEntry)(CGameObject& unit) = nullptr;

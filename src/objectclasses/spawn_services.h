@@ -8,10 +8,11 @@
 
 class CWorld;
 
-struct SpawnRequest {
-    bool effect;      // the type is an effect (kind 0x20401): placed at once
+struct SpawnRequest
+{
+    bool effect; // the type is an effect (kind 0x20401): placed at once
     int32_t typeId;
-    CWorld* world;    // the owner's world, or none
+    CWorld* world; // the owner's world, or none
     CPoint3 position;
     uint8_t orientation[3];
     uint16_t visibilityMask;

@@ -32,7 +32,8 @@ enum : uint32_t {
 // Orientation bytes: direction, pitch, roll (256 steps a full turn).
 enum { kDirection = 0, kPitch = 1, kRoll = 2 };
 
-class CGameObject : public CRefPersistentObject {
+class CGameObject : public CRefPersistentObject
+{
 public:
     CGameObject();
     ~CGameObject() override;

@@ -174,12 +174,24 @@ bool GetDefaultUnitScript(uint32_t classId, bool armed, bool flying, uint8_t ide
     case kKindVehicle:
         entry = !armed ? 1 : flying ? 8 : 0;
         break;
-    case 0x10C00101: entry = 2; break;
-    case 0x2C00101: entry = 3; break;
-    case 0x4C00101: entry = 4; break;
-    case 0x20C00101: entry = 5; break;
-    case 0x8C00101: entry = 6; break;
-    case 0x1C00101: entry = 7; break;
+    case 0x10C00101:
+        entry = 2;
+        break;
+    case 0x2C00101:
+        entry = 3;
+        break;
+    case 0x4C00101:
+        entry = 4;
+        break;
+    case 0x20C00101:
+        entry = 5;
+        break;
+    case 0x8C00101:
+        entry = 6;
+        break;
+    case 0x1C00101:
+        entry = 7;
+        break;
     default:
         return false;
     }
@@ -194,15 +206,24 @@ bool GetDefaultUnitScript(uint32_t classId, bool armed, bool flying, uint8_t ide
 uint32_t ScriptKindForClass(uint32_t classId, bool armed, bool flying)
 {
     switch (classId) {
-    case kKindPlatoon: return kScriptKindPlatoon;
-    case kKindVehicle: return !armed ? kScriptKindUnarmedVehicle : flying ? kScriptKindArmedFlyer : kScriptKindArmedVehicle;
-    case 0x8C00101: return kScriptKind8C00101;
-    case 0x4C00101: return kScriptKind4C00101;
-    case 0x10C00101: return kScriptKind10C00101;
-    case 0x20C00101: return kScriptKind20C00101;
-    case 0x1C00101: return kScriptKind1C00101;
-    case 0x2C00101: return kScriptKind2C00101;
-    default: return 0;
+    case kKindPlatoon:
+        return kScriptKindPlatoon;
+    case kKindVehicle:
+        return !armed ? kScriptKindUnarmedVehicle : flying ? kScriptKindArmedFlyer : kScriptKindArmedVehicle;
+    case 0x8C00101:
+        return kScriptKind8C00101;
+    case 0x4C00101:
+        return kScriptKind4C00101;
+    case 0x10C00101:
+        return kScriptKind10C00101;
+    case 0x20C00101:
+        return kScriptKind20C00101;
+    case 0x1C00101:
+        return kScriptKind1C00101;
+    case 0x2C00101:
+        return kScriptKind2C00101;
+    default:
+        return 0;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "objects/par_database.h"
 
+#include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/stream.h"
+#include "foundation/vfs_file.h"
 #include "objects/record_types.h"
 #include "platform/log.h"
 #include "platform/resource.h"
@@ -69,6 +71,54 @@ bool CParDatabase::Save(CStream& stream)
     stream.Write(bytes.data(), int32_t(bytes.size()));
     if (!stream.IsUsable())
         stream.SetState(kStreamMisuse);
+    return true;
+}
+
+bool CParDatabase::LoadFromFile()
+{
+    CArchive archive(CVfsFile::CreateOpenByResource(kDatabaseFileId));
+    if (!archive.IsUsable()) {
+        plat::Log("parameter database: \"%s\\%s\" cannot be opened", plat::LoadString(kParametersFolderId).c_str(),
+                  plat::LoadString(kDatabaseFileId).c_str());
+        archive.Close();
+        return false;
+    }
+    m_fileNames.clear();
+    m_research.clear();
+    m_classes.clear();
+    std::string why;
+    // Loading appends; a load from file starts the arrays afresh (the name index stays, as the first
+    // load's names keep their ids).
+    bool ok = Load(archive);
+    archive.Close();
+    if (ok) {
+        m_fileNames.push_back(plat::LoadString(kDatabaseFileId));
+        if (!BuildNameIndex())
+            plat::Log("parameter database: the type name \"%s\" is used twice; later names cannot be found",
+                      DuplicateName().c_str());
+        RecordTypeProblems problems;
+        if (RecordTypesValidated())
+            // References were resolved by the first load; the size checks still guard this one.
+            CheckRecordTypes(*this, BuiltInRecordLayouts(), BuiltInRecordReferences(), false, &problems);
+        else
+            ValidateRecordTypes(*this, &problems);
+        for (const RecordTypeProblem& problem : problems.warnings)
+            plat::Log("parameter database: %s", problem.text.c_str());
+        for (const RecordTypeProblem& problem : problems.faults)
+            plat::Log("parameter database: %s", problem.text.c_str());
+        if (!problems.faults.empty())
+            why = "its records do not fit the program's record layouts";
+        else
+            FindSpecialLinks(&why);
+    } else {
+        why = "the file is not a parameter database or is damaged";
+    }
+    if (!why.empty()) {
+        plat::Log("parameter database: \"%s\" refused: %s", plat::LoadString(kDatabaseFileId).c_str(), why.c_str());
+        Clear();
+        m_specialId = m_link1 = m_link2 = -1;
+        return false;
+    }
     return true;
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-class CParReader {
+class CParReader
+{
 public:
     CParReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
@@ -32,7 +33,8 @@ private:
     std::string m_error;
 };
 
-class CParWriter {
+class CParWriter
+{
 public:
     void WriteU32(uint32_t value);
     void WriteI32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }

@@ -22,12 +22,14 @@ bool SameNameNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-struct Token {
+struct Token
+{
     enum Kind { Word, Text } kind;
     std::string value;
 };
 
-class SourceCompiler {
+class SourceCompiler
+{
 public:
     SourceCompiler(const std::string& fileName, CParDatabase& out, ParSourceResult& result)
         : m_file(fileName), m_db(out), m_result(result)
@@ -59,7 +61,8 @@ private:
     std::vector<int> m_researchLines;
     // Research names are resolved once every research record is known; fixups name their slots by index
     // since the arrays still grow while the source is read.
-    struct PendingRef {
+    struct PendingRef
+    {
         int line;
         std::string name;
         bool inResearch;
@@ -285,8 +288,8 @@ void SourceCompiler::Line(int line, std::string_view text)
         for (size_t i = 1; i < tokens.size(); ++i) {
             int32_t index = -1;
             if (tokens[i].kind == Token::Text)
-                m_pending.push_back({line, tokens[i].value, true, m_db.ResearchRecords().size() - 1, 0,
-                                     r.Required.size()});
+                m_pending.push_back(
+                    {line, tokens[i].value, true, m_db.ResearchRecords().size() - 1, 0, r.Required.size()});
             else if (!Number(tokens[i], index))
                 return;
             r.Required.push_back(index);

@@ -22,10 +22,10 @@
 
 class CParDatabase;
 
-struct ParSourceResult {
+struct ParSourceResult
+{
     std::vector<std::string> errors;   // "file:line: message"; the database is unusable when any
     std::vector<std::string> warnings; // checks that failed without making the file unusable
 };
 
-bool CompileParSource(std::string_view text, const std::string& fileName, CParDatabase& out,
-                      ParSourceResult& result);
+bool CompileParSource(std::string_view text, const std::string& fileName, CParDatabase& out, ParSourceResult& result);

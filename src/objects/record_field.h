@@ -10,7 +10,8 @@
 class CParReader;
 class CParWriter;
 
-class CRecordField {
+class CRecordField
+{
 public:
     CRecordField() = default;
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct NamedType {
+struct NamedType
+{
     const char* name;
     uint32_t category;
     uint32_t words;
@@ -15,16 +16,15 @@ struct NamedType {
 
 // Named data records of categories 7 to 10.
 constexpr NamedType kNamedTypes[] = {
-    {"CShieldGeneratorData", 7, 5},        {"CSoundPackData", 8, 8},
-    {"CTalkPackData", 8, 7},               {"CPlayerTalkPackData", 8, 23},
-    {"CTalkPackDelaysData", 10, 7},        {"CPlayerTalkPackDelaysData", 10, 23},
-    {"CMusicPackData", 10, 19},            {"CMeshButtonData", 10, 5},
-    {"CPlayerInterfaceMeshesData", 10, 16}, {"CSpecialMeshData", 10, 2},
-    {"CExperienceLevelData", 10, 6},       {"CSpecialUpdateLinkData", 9, 2},
+    {"CShieldGeneratorData", 7, 5}, {"CSoundPackData", 8, 8},        {"CTalkPackData", 8, 7},
+    {"CPlayerTalkPackData", 8, 23}, {"CTalkPackDelaysData", 10, 7},  {"CPlayerTalkPackDelaysData", 10, 23},
+    {"CMusicPackData", 10, 19},     {"CMeshButtonData", 10, 5},      {"CPlayerInterfaceMeshesData", 10, 16},
+    {"CSpecialMeshData", 10, 2},    {"CExperienceLevelData", 10, 6}, {"CSpecialUpdateLinkData", 9, 2},
     {"CSpecialNameData", 10, 1},
 };
 
-struct ClassLayout {
+struct ClassLayout
+{
     const char* name;
     uint32_t classId;
     uint32_t words;
@@ -94,7 +94,8 @@ bool& ValidatedFlag()
 }
 
 // The program's registrations, made before main like every other static registration.
-struct BuiltInRegistrations {
+struct BuiltInRegistrations
+{
     BuiltInRegistrations()
     {
         for (const NamedType& type : kNamedTypes)
@@ -210,8 +211,8 @@ bool CheckRecordTypes(CParDatabase& database, const std::vector<RecordLayout>& l
                 const int have = record.FieldCount();
                 if (layout.named) {
                     if (have < want)
-                        fault(Describe(database, int(c), int(r)) + " has " + std::to_string(have) +
-                              " words; " + layout.name + " needs " + std::to_string(want));
+                        fault(Describe(database, int(c), int(r)) + " has " + std::to_string(have) + " words; " +
+                              layout.name + " needs " + std::to_string(want));
                     else if (have != want)
                         warn(Describe(database, int(c), int(r)) + " has " + std::to_string(have) + " words; " +
                              layout.name + " has " + std::to_string(want));

@@ -9,14 +9,16 @@
 
 class CParDatabase;
 
-struct RecordLayout {
-    bool named;       // a named record type (key = category) or a class record layout (key = class id)
+struct RecordLayout
+{
+    bool named; // a named record type (key = category) or a class record layout (key = class id)
     uint32_t key;
     uint32_t size;    // bytes: four times the word count
     const char* name; // for messages only
 };
 
-struct RecordReference {
+struct RecordReference
+{
     bool named;
     uint32_t key;
     uint32_t textOffset; // byte offset of the word that holds a type name
@@ -41,12 +43,14 @@ const std::vector<RecordReference>& BuiltInRecordReferences();
 // layout, a reference to a word the record lacks, a type id word that holds a text); a database with
 // faults is refused. `warnings` are the other failed checks (a word count above the exact layout, a name
 // that no type has): the game runs with them.
-struct RecordTypeProblem {
+struct RecordTypeProblem
+{
     std::string text;
     int classIndex;
     int recordIndex;
 };
-struct RecordTypeProblems {
+struct RecordTypeProblems
+{
     std::vector<RecordTypeProblem> faults;
     std::vector<RecordTypeProblem> warnings;
 };

@@ -1,5 +1,6 @@
 #include "objects/stream_values.h"
 
+#include "foundation/archive.h"
 #include "foundation/stream.h"
 
 bool WriteInt32(CStream& stream, int32_t value)
@@ -42,17 +43,21 @@ void FailStream(CStream& stream)
     stream.SetState(kStreamMisuse);
 }
 
-// Object references need the object archive; until it is merged only "no object" can travel.
 bool WriteObjectRef(CStream& stream, CStreamable* object)
 {
+    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+        return archive->WriteObject(object).IsUsable();
+    // A plain stream cannot carry object references; only "no object" travels on it.
     if (object)
         FailStream(stream);
     return WriteInt32(stream, 0);
 }
 
-bool ReadObjectRef(CStream& stream, CStreamable*& object)
+bool ReadObjectRef(CStream& stream, CStreamable*& object, uint32_t kind)
 {
     object = nullptr;
+    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+        return archive->ReadObject(object, kind).IsUsable();
     int32_t id = 0;
     if (!ReadInt32(stream, id))
         return false;

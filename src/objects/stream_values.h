@@ -17,6 +17,6 @@ bool StreamOk(const CStream& stream);
 void FailStream(CStream& stream);
 
 // An object reference through the object archive; a stream that is not an archive cannot carry one and
-// fails with state 2.
+// fails with state 2. Reading creates only classes of the given kind (0: any).
 bool WriteObjectRef(CStream& stream, CStreamable* object);
-bool ReadObjectRef(CStream& stream, CStreamable*& object);
+bool ReadObjectRef(CStream& stream, CStreamable*& object, uint32_t kind = 0);

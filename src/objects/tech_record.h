@@ -9,7 +9,8 @@
 class CParReader;
 class CParWriter;
 
-class CTechRecord {
+class CTechRecord
+{
 public:
     bool Load(CParReader& reader);
     void Save(CParWriter& writer) const;

@@ -1,12 +1,12 @@
 #include "objects/unit_design.h"
 
+#include "objectclasses/equipment_1002_services.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/record_types.h"
 #include "objects/stream_values.h"
 #include "objects/type_names.h"
-#include "objectclasses/equipment_1002_services.h"
 
 #include <cstring>
 

@@ -11,9 +11,11 @@ class CGameObject;
 class CStream;
 struct CUnitDesignEntry;
 
-class CUnitDesign : public CStreamable {
+class CUnitDesign : public CStreamable
+{
 public:
-    struct Place {
+    struct Place
+    {
         int32_t equipment = -1;    // type id, -1 empty
         int32_t subEquipment = -1; // type id of what the equipment carries, -1 none
         bool operator==(const Place&) const = default;
@@ -43,14 +45,16 @@ public:
 };
 
 // A design-list entry: the design with each place annotated with what the chassis and equipment allow.
-struct CUnitDesignEntry {
+struct CUnitDesignEntry
+{
     enum PlaceFlags : uint32_t {
         kChassisHasPlace = 1,
         kCanCarry = 2,
         kHasEquipment = 4,
         kHasSubEquipment = 8,
     };
-    struct Place {
+    struct Place
+    {
         uint32_t flags = 0;
         int32_t kind = 0; // chassis word 27 + place index; 0 = the chassis has no such place
         int32_t equipment = -1;

@@ -354,6 +354,10 @@ bool AtomicFileWriter::Open(const std::string& path)
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
+            // A replaced file keeps its permissions (a private file stays private).
+            struct stat existing;
+            if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+                ::fchmod(fd, existing.st_mode & 07777);
             ::close(fd);
             if (!file_.Open(temp, OpenMode::ReadWrite)) {
                 ::unlink(temp.c_str());

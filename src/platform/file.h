@@ -10,10 +10,11 @@
 
 namespace plat {
 
-// A Windows-form name mapped to a Linux path. Absolute names ("X:\..." or "\\server\...") map through the
-// drive table; relative ones are taken relative to the current folder. Existing components are matched
-// case-insensitively; components that don't exist yet keep the case given. Returns false (with a message in
-// error) for a drive letter that has no mapping or a name that is empty.
+// A Windows-form name mapped to a Linux path. Drive names ("X:\...") map through the drive table, "\..." and
+// "/..." start at the Linux root, relative names are taken relative to the current folder. Existing components
+// are matched case-insensitively (an exact spelling wins, else the first in name order); components that don't
+// exist yet keep the case given. Returns false (with a message in error) for a drive letter that has no
+// mapping, a network name ("\\server\..."), a name with a zero byte or an empty name.
 bool MapPath(std::string_view name, std::string& path, std::string* error = nullptr);
 
 // A relative Windows-form name placed under a Linux root folder, for names that must stay inside that folder
@@ -94,7 +95,8 @@ struct FindData {
 };
 
 // Lists the entries of a folder whose names match a wildcard pattern ('*' any run, '?' one character,
-// no regard to case), sorted by name ignoring case so every machine scans in the same order.
+// no regard to case; "*.*" matches every name, dot or not), sorted by name ignoring case so every machine
+// scans in the same order.
 // "." and ".." are never listed. Returns false when the folder cannot be read.
 bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
@@ -106,6 +108,7 @@ bool GetFileInfo(const std::string& path, FindData& out);
 bool CreateFolder(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// Replaces an existing target.
 bool RenameFile(const std::string& from, const std::string& to);
 
 // Full path of the running program and the folder that holds it (with a trailing slash).

@@ -10,7 +10,8 @@ class CWorld;
 class CPlayer;
 class CUnitDesign;
 
-class CWorldPlayer : public CPersistentObject {
+class CWorldPlayer : public CPersistentObject
+{
 public:
     uint32_t GetClassId() const override { return 0x204; }
 
@@ -24,7 +25,8 @@ public:
     uint16_t sideBit = 0;
 };
 
-class CPlayer : public CPersistentObject {
+class CPlayer : public CPersistentObject
+{
 public:
     uint32_t GetClassId() const override { return 0x404; }
 

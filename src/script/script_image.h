@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/object_base.h"
+#include "platform/guid.h"
 
 class CStream;
 
@@ -18,7 +19,8 @@ constexpr uint32_t kScriptImageVersion = 1;
 constexpr uint32_t kScriptNativeCount = 1240;
 
 // A call site to bind: the 32-bit operand of a relative call at codeOffset, to become native nativeIndex.
-struct SScriptNativeFixup {
+struct SScriptNativeFixup
+{
     uint32_t codeOffset = 0;
     uint32_t nativeIndex = 0;
 
@@ -26,7 +28,8 @@ struct SScriptNativeFixup {
 };
 
 // Row i of the event table (20 bytes in the file).
-struct SScriptEventRow {
+struct SScriptEventRow
+{
     uint32_t handler = 0;      // code offset of the handler; 0 = the module has none
     uint32_t description = 0;  // static-data offset of the description record, read only with a handler
     uint32_t reserved[3] = {}; // kept and written back, never interpreted
@@ -37,20 +40,25 @@ struct SScriptEventRow {
 // Size of the fixed part of a description record: state count, state variable, value, flags, label.
 constexpr uint32_t kScriptDescriptionSize = 20;
 
-class CScriptCode : public CPersistentObject {
+class CScriptCode : public CPersistentObject
+{
 public:
     std::vector<uint8_t> code;
 };
 
-class CScriptImage : public CScriptCode {
+class CScriptImage : public CScriptCode
+{
 public:
     // Reads the stored layout from the stream's position. False for a wrong magic or version, and for a stream
     // that ends or fails before the image is complete (counts are never trusted for allocation: sections are
     // read in pieces, so a count beyond the data fails at the end of the data). `error` (optional) says why.
     bool ReadImage(CStream& stream);
     bool ReadImage(CStream& stream, std::string& error);
-    // Reads and validates a module file for kScriptNativeCount natives; a refusal is logged naming the file.
-    bool ReadFile(const char* fileName);
+    // Reads the module file registered under `guid` with the file system, and validates it for
+    // kScriptNativeCount natives. False when the file does not open or its stream is not ok right after opening
+    // (nothing reported, as ever), and when it is refused; a refusal for anything but a wrong magic or version is
+    // logged naming the file.
+    bool ReadFile(const plat::Guid& guid);
     // Writes the stored layout at the stream's position; always true (failures stay in the stream's state).
     bool WriteImage(CStream& stream) const;
     // Makes this image an exact copy of `other`.

@@ -6,7 +6,8 @@
 class CPlayer;
 class CWorld;
 
-struct SessionTables {
+struct SessionTables
+{
     CPlayer* players[16] = {};
     CWorld* worlds[4] = {};
     CWorld* currentWorld = nullptr;

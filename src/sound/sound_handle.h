@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-class CSoundHandle {
+class CSoundHandle
+{
 public:
     // The handle of that id with a reference added, created when absent; none for -1.
     static CSoundHandle* Acquire(int32_t id);

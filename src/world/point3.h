@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-struct CPoint3 {
+struct CPoint3
+{
     uint16_t x = 0;
     uint16_t y = 0;
     uint16_t z = 0;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-class CWorld : public CPersistentObject {
+class CWorld : public CPersistentObject
+{
 public:
     uint32_t GetClassId() const override { return 0x4004; }
 

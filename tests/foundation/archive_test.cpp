@@ -1,4 +1,5 @@
 #include "foundation/archive.h"
+#include "foundation/array.h"
 #include "foundation/class_registry.h"
 #include "foundation/memory_stream.h"
 #include "foundation/object_base.h"
@@ -175,6 +176,52 @@ TEST(Archive, SharedAndCyclicReferencesSurviveARoundTrip)
         ReleaseRef(a);
         EXPECT_EQ(g_destroyed, 3);
     }
+}
+
+TEST(Archive, ObjectArraysKeepTheirSharedItems)
+{
+    ResetCounts();
+    Buffer buffer;
+    {
+        CObjectArray items;
+        auto* a = new CTestNode;
+        auto* b = new CTestNode;
+        a->value = 10;
+        b->value = 20;
+        items.Add(a);
+        items.Add(b);
+        items.Add(a);
+        ReleaseRef(a);
+        ReleaseRef(b);
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        EXPECT_TRUE(items.Save(*out));
+        EXPECT_TRUE(out->Close());
+    }
+    EXPECT_EQ(g_destroyed, 2);
+    ResetCounts();
+    {
+        CObjectArray items;
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        ASSERT_TRUE(items.Load(*in));
+        ASSERT_EQ(items.GetSize(), 3);
+        EXPECT_EQ(items[0], items[2]);
+        EXPECT_EQ(static_cast<CTestNode*>(items[1])->value, 20);
+        EXPECT_EQ(items[0]->refCount, 2);
+        EXPECT_EQ(g_constructed, 2);
+    }
+    EXPECT_EQ(g_destroyed, 2);
+
+    // Outside an archive object references have no stream form.
+    CObjectArray items;
+    auto* a = new CTestNode;
+    items.Add(a);
+    ReleaseRef(a);
+    void* block = nullptr;
+    int32_t size = 0;
+    CMemoryStream plain(&block, &size, kStreamWrite);
+    EXPECT_FALSE(items.Save(plain));
+    plain.Close();
+    std::free(block);
 }
 
 TEST(Archive, ReferenceFramingAndCounterIds)

@@ -1,4 +1,6 @@
+#include "foundation/archive.h"
 #include "foundation/array.h"
+#include "foundation/class_registry.h"
 #include "foundation/memory_stream.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +389,51 @@ public:
 private:
     int* uninits_;
 };
+
+constexpr uint32_t kArrayItemId = 0x7A000001;
+int g_itemDeaths = 0;
+
+class CArrayItem : public CRefPersistentObject
+{
+public:
+    ~CArrayItem() override { ++g_itemDeaths; }
+    uint32_t GetClassId() const override { return kArrayItemId; }
+    bool Save(CStream& stream) override { return CRefPersistentObject::Save(stream) && stream.WriteU32(value).IsUsable(); }
+    bool Load(CStream& stream) override { return CRefPersistentObject::Load(stream) && stream.ReadU32(value).IsUsable(); }
+    uint32_t value = 0;
+};
+REGISTER_CLASS(CArrayItem, kArrayItemId);
+
+TEST(CObjectArray, SavesThroughTheArchiveAndRebuildsSharing)
+{
+    g_itemDeaths = 0;
+    Block block;
+    {
+        auto* item = new CArrayItem;
+        item->value = 77;
+        CObjectArray list;
+        list.Add(item);
+        list.Add(nullptr);
+        list.Add(item);
+        item->Release(); // the two slots hold it
+        CArchive out(new CMemoryStream(&block.data, &block.size, 0x2));
+        EXPECT_TRUE(list.Save(out));
+        EXPECT_TRUE(out.Close());
+    }
+    EXPECT_EQ(g_itemDeaths, 1);
+    {
+        CObjectArray back;
+        CArchive in(new CMemoryStream(&block.data, &block.size, 0x1));
+        EXPECT_TRUE(back.Load(in));
+        ASSERT_EQ(back.GetSize(), 3);
+        ASSERT_NE(back[0], nullptr);
+        EXPECT_EQ(back[0], back[2]);
+        EXPECT_EQ(back[1], nullptr);
+        EXPECT_EQ(back[0]->refCount, 2);
+        EXPECT_EQ(static_cast<CArrayItem*>(back[0])->value, 77u);
+    }
+    EXPECT_EQ(g_itemDeaths, 2); // the rebuilt object died with its last slot
+}
 
 TEST(CObjectArray, ReleasesByTheCountedObjectRuleAndRefusesToStreamWithoutAnArchive)
 {

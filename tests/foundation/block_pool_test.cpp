@@ -10,7 +10,10 @@ namespace {
 
 using BlockPoolTest = LogCaptureTest;
 
-uint8_t* BlockOf(void* first, size_t blockSize, int index) { return static_cast<uint8_t*>(first) + index * blockSize; }
+uint8_t* BlockOf(void* first, size_t blockSize, int index)
+{
+    return static_cast<uint8_t*>(first) + index * blockSize;
+}
 
 TEST_F(BlockPoolTest, FreshChunkHandsOutBlocksInAddressOrder)
 {
@@ -65,7 +68,8 @@ TEST_F(BlockPoolTest, FreedBlocksComeBackLastInFirstOutFromTheLowestChunk)
 
 TEST_F(BlockPoolTest, ZeroFillDecidesWhatAReusedBlockHolds)
 {
-    struct Case {
+    struct Case
+    {
         bool zeroFill;
         uint8_t expected;
     };

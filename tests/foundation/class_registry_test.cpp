@@ -67,7 +67,10 @@ TEST_F(ClassRegistryTest, RecordsDescribeTheirClass)
     EXPECT_EQ(FindClassRecord(0x3), nullptr);
 }
 
-CStreamable* NoMemory() { return nullptr; }
+CStreamable* NoMemory()
+{
+    return nullptr;
+}
 int madeByFirst = 0;
 CStreamable* FirstFactory()
 {

@@ -1,12 +1,15 @@
 #include "foundation/console.h"
 #include "foundation/console_line.h"
+#include "foundation/file_system.h"
 #include "foundation/translation.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -315,48 +318,56 @@ TEST_F(ConsoleTest, DeleteFromInsideTheWalkKeepsTheWalkSound)
     EXPECT_TRUE(console.ScheduledLines().empty());
 }
 
+// Scripts are data files: the tests register theirs in the program's file system under virtual names.
 class ConsoleScriptTest : public ConsoleTest {
 protected:
     void SetUp() override
     {
         ConsoleTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("console_script_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        dir = std::filesystem::temp_directory_path() / ("console_script_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override
+    {
+        for (const auto& name : names)
+            CFileSystem::Global().RemoveEntry(name);
+        std::filesystem::remove_all(dir);
+    }
 
-    std::string Write(const char* name, const std::string& text)
+    void Write(const std::string& name, const std::string& text)
     {
         auto path = dir / name;
         std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        CFileEntry entry;
+        entry.source = CFileSystem::Global().AddSource("Z:" + path.string(), 1);
+        CFileSystem::Global().SetEntry(name, entry);
+        names.push_back(name);
     }
 
     std::filesystem::path dir;
+    std::vector<std::string> names;
 };
 
 TEST_F(ConsoleScriptTest, ScriptRunsEveryLineIncludingALastOneWithoutLineEnd)
 {
-    std::string path = Write("auto.con", "Test.Int 4\r\n\r\n  GameRate 9\nEcho last");
+    Write("autoexec.con", "Test.Int 4\r\n\r\n  GameRate 9\nEcho last");
     bool answer = false;
-    std::string out = Run(("@" + path).c_str(), &answer);
+    std::string out = Run("@autoexec.con", &answer);
     EXPECT_TRUE(answer);
-    EXPECT_EQ(out, "Test.Int = 4\nGameRate(9) -> \nEcho(\"last\") -> \nFile " + path + " successfully read\n");
+    EXPECT_EQ(out, "Test.Int = 4\nGameRate(9) -> \nEcho(\"last\") -> \nFile autoexec.con successfully read\n");
 
-    std::string missing = (dir / "missing.con").string();
-    EXPECT_EQ(Run(("@" + missing).c_str(), &answer), "Cannot open file " + missing + "\n");
+    EXPECT_EQ(Run("@missing.con", &answer), "Cannot open file missing.con\n");
     EXPECT_FALSE(answer);
 }
 
 TEST_F(ConsoleScriptTest, ScriptThatRunsItselfStopsAtTheDepthLimit)
 {
-    std::string path = (dir / "self.con").string();
-    Write("self.con", "Cmd.Void\n@" + path + "\n");
+    Write("self.con", "Cmd.Void\n@self.con\n");
     bool answer = false;
-    std::string out = Run(("@" + path).c_str(), &answer);
+    std::string out = Run("@self.con", &answer);
     EXPECT_TRUE(answer);
     EXPECT_EQ(calls.log.size(), static_cast<size_t>(CConsole::kMaxScriptDepth));
-    EXPECT_NE(out.find("not run: scripts nested deeper than 16\n"), std::string::npos);
+    EXPECT_NE(out.find("Script self.con not run: scripts nested deeper than 16\n"), std::string::npos);
 }
 
 TEST(ConsoleNumbers, NumberListAndIntegerPrefixes)
@@ -386,6 +397,26 @@ TEST(ConsoleNumbers, NumberListAndIntegerPrefixes)
     EXPECT_STREQ(ParseConsoleInteger("0xffffffffffffffffff", n), "");
     EXPECT_EQ(n.magnitude, UINT64_MAX);
     EXPECT_EQ(ConsoleIntegerToDword(n), 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+std::string g_globalOutput;
+void CaptureGlobal(const char* text) { g_globalOutput += text; }
+
+// Once the program's console has an output, problems the lower layers report reach it.
+TEST(GlobalConsole, BecomesTheLogSinkWhenItGetsAnOutput)
+{
+    CConsole& console = TheConsole();
+    EXPECT_GE(console.FindEntry("Console.Help"), 0);
+    ASSERT_TRUE(console.SetOutput(&CaptureGlobal, "Console.List"));
+    EXPECT_EQ(g_globalOutput, "Console.List(\"\") -> 1\n");
+    g_globalOutput.clear();
+    plat::Log("disk %s is full\n", "Z:");
+    EXPECT_EQ(g_globalOutput, "disk Z: is full\n");
+    plat::SetLogSink(nullptr);
 }
 
 } // namespace

@@ -112,6 +112,20 @@ TEST_F(CFileStreamTest, StartAndLimitWindow)
     EXPECT_FALSE(past.Close());
 }
 
+TEST_F(CFileStreamTest, SequentialStreamWithAStartSeeksBackToItsOwnStart)
+{
+    std::string data = Sample(2000);
+    Put("s.bin", data);
+    CFileStream in(PathOf("s.bin").c_str(), 0x1, 100);
+    std::string first(700, 0), again(700, 0);
+    in.Read(first.data(), 700);
+    in.Seek(0, 0);
+    in.Read(again.data(), 700);
+    EXPECT_EQ(in.GetState(), kStreamOk);
+    EXPECT_EQ(first, data.substr(100, 700));
+    EXPECT_EQ(again, first);
+}
+
 TEST_F(CFileStreamTest, OpeningFailures)
 {
     CFileStream missing(PathOf("none.bin").c_str(), 0x1);

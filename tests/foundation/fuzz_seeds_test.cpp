@@ -86,3 +86,35 @@ TEST(FuzzSeeds, DISABLED_WdDirectory)
 }
 
 } // namespace
+
+namespace {
+
+// References as the archive writes them: id, class id and fields the first time, the id alone later.
+TEST(FuzzSeeds, DISABLED_ArchiveReadObject)
+{
+    const uint32_t node = 0x7E000001, leaf = 0x7E000003;
+    auto words = [](std::initializer_list<uint32_t> list) {
+        std::vector<uint8_t> out;
+        for (uint32_t w : list)
+            for (int i = 0; i < 4; ++i)
+                out.push_back(uint8_t(w >> (8 * i)));
+        return out;
+    };
+    auto with = [](uint8_t control, std::vector<uint8_t> body) {
+        body.insert(body.begin(), control);
+        return body;
+    };
+    // node 1 -> node 2 (-> node 1, none), leaf 3 twice
+    auto graph = words({1, node, 11, 2, node, 22, 1, 0, 0, 3, leaf, 33, 3});
+    Save("archive_read_object", "cycle", with(0, graph));
+    Save("archive_read_object", "cycle_compressed", with(1, Zip(graph)));
+    Save("archive_read_object", "leaf_first", with(2, words({5, leaf, 7, 5, 0})));
+    Save("archive_read_object", "unknown_class", with(0, words({1, 0x12345678, 0, 2, node, 1, 0, 0})));
+    Save("archive_read_object", "wrong_kind", with(2, words({1, node, 1, 0, 0})));
+    Save("archive_read_object", "failing_leaf", with(0, words({1, node, 4, 2, leaf, 0xDEADBEEF, 0, 2})));
+    auto cut = graph;
+    cut.resize(cut.size() - 9);
+    Save("archive_read_object", "truncated", with(0, cut));
+}
+
+} // namespace

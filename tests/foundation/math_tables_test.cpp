@@ -10,8 +10,7 @@
 namespace {
 
 // FNV-1a over the little-endian bytes of every entry: one number that changes with any bit of a table.
-template <class T, size_t N>
-uint64_t HashTable(const std::array<T, N>& table)
+template <class T, size_t N> uint64_t HashTable(const std::array<T, N>& table)
 {
     uint64_t hash = 0xcbf29ce484222325ull;
     for (const T& value : table) {
@@ -24,7 +23,10 @@ uint64_t HashTable(const std::array<T, N>& table)
     return hash;
 }
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+uint32_t Bits(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
 
 // Lockstep games compare state across machines, so these bits are part of the game: a change here is a
 // protocol change, never a tidy-up.
@@ -40,7 +42,8 @@ TEST(MathTables, GoldenHashes)
 
 TEST(MathTables, GoldenBitPatterns)
 {
-    struct Case {
+    struct Case
+    {
         int index;
         uint32_t sin, cos, tan;
     };

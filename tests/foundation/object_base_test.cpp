@@ -28,7 +28,8 @@ private:
 
 TEST(ObjectBase, LastReleaseRunsUninitOnlyForALiveObject)
 {
-    struct Case {
+    struct Case
+    {
         bool live;
         int32_t extraRefs;
         int32_t remaining;

@@ -55,7 +55,8 @@ using ObjectRecordsLog = LogCaptureTest;
 
 TEST_F(ObjectRecordsLog, LoadingRefusesShortDataAndCountsBelowOne)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes bytes;
         int32_t state;

@@ -43,9 +43,10 @@ TEST(PlatformServices, SubkeysOfBothHivesAreListedOnceUserFirst)
 
         RegistryKeyPair pair;
         ASSERT_TRUE(pair.Open("Network\\DPLobby", registry));
-        std::vector<CString> names{CString("stale")};
+        CStringArray names;
+        names.Add(CString("stale"));
         EXPECT_TRUE(pair.ListSubkeys(names));
-        ASSERT_EQ(names.size(), 3u);
+        ASSERT_EQ(names.GetSize(), 3);
         EXPECT_STREQ(names[0].c_str(), "Shared");
         EXPECT_STREQ(names[1].c_str(), "A");
         EXPECT_STREQ(names[2].c_str(), "B");
@@ -54,7 +55,7 @@ TEST(PlatformServices, SubkeysOfBothHivesAreListedOnceUserFirst)
         RegistryKeyPair missing;
         EXPECT_FALSE(missing.Open("Network\\Nothing", registry));
         EXPECT_TRUE(missing.ListSubkeys(names));
-        EXPECT_TRUE(names.empty());
+        EXPECT_TRUE(names.IsEmpty());
     }
     std::filesystem::remove_all(dir);
 }

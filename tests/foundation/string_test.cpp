@@ -74,6 +74,11 @@ TEST(CString, TextsThatComeFromTheStringItself)
     EXPECT_EQ(s, "abcabcabc");
     s = s.c_str() + 6;
     EXPECT_EQ(s, "abc");
+    CString none;
+    none = static_cast<const char*>(nullptr); // a null text reads as empty
+    EXPECT_EQ(none, "");
+    none += static_cast<const char*>(nullptr);
+    EXPECT_EQ(CString(static_cast<const char*>(nullptr)), "");
     s.Format("%s-%s", s.c_str(), s.c_str());
     EXPECT_EQ(s, "abc-abc");
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-plat::CpuIdWords Words(const char* vendor, uint32_t maxLeaf, uint32_t standard, uint32_t maxExtended,
-                       uint32_t extended)
+plat::CpuIdWords Words(const char* vendor, uint32_t maxLeaf, uint32_t standard, uint32_t maxExtended, uint32_t extended)
 {
     plat::CpuIdWords words;
     words.hasCpuid = true;
@@ -35,7 +34,8 @@ bool ProbeFaults()
 TEST(CpuInfo, FlagsFollowTheIdentificationWords)
 {
     constexpr uint32_t kMmxTscCmov = 0x800000 | 0x10 | 0x8000;
-    struct Case {
+    struct Case
+    {
         const char* name;
         plat::CpuIdWords words;
         bool (*probe)();
@@ -44,22 +44,22 @@ TEST(CpuInfo, FlagsFollowTheIdentificationWords)
         int probeCalls;
     };
     const Case cases[] = {
-        {"intel with sse", Words("GenuineIntel", 13, kMmxTscCmov, 0x80000008, 0x80000000u), ProbeRuns,
-         "GenuineIntel", 0, 0x800000, 0x10, 0x8000, 1, 1},
-        {"intel whose probe faults", Words("GenuineIntel", 2, 0x10, 0x80000004, 0), ProbeFaults, "GenuineIntel", 0,
-         0, 0x10, 0, 0, 1},
-        {"amd with 3dnow", Words("AuthenticAMD", 1, kMmxTscCmov, 0x80000001, 0x80000000u), ProbeRuns,
-         "AuthenticAMD", 1, 0x800000, 0x10, 0x8000, 0, 0},
+        {"intel with sse", Words("GenuineIntel", 13, kMmxTscCmov, 0x80000008, 0x80000000u), ProbeRuns, "GenuineIntel",
+         0, 0x800000, 0x10, 0x8000, 1, 1},
+        {"intel whose probe faults", Words("GenuineIntel", 2, 0x10, 0x80000004, 0), ProbeFaults, "GenuineIntel", 0, 0,
+         0x10, 0, 0, 1},
+        {"amd with 3dnow", Words("AuthenticAMD", 1, kMmxTscCmov, 0x80000001, 0x80000000u), ProbeRuns, "AuthenticAMD", 1,
+         0x800000, 0x10, 0x8000, 0, 0},
         {"vendor compared ignoring case", Words("authenticamd", 1, 0x10, 0x80000001, 0x80000000u), ProbeRuns,
          "authenticamd", 1, 0, 0x10, 0, 0, 0},
         {"amd without the 3dnow bit", Words("AuthenticAMD", 1, 0x10, 0x80000001, 0x7FFFFFFFu), ProbeRuns,
          "AuthenticAMD", 0, 0, 0x10, 0, 0, 0},
         {"3dnow bit on another vendor", Words("CyrixInstead", 1, 0x10, 0x80000001, 0x80000000u), ProbeRuns,
          "CyrixInstead", 0, 0, 0x10, 0, 0, 0},
-        {"no extended leaves", Words("AuthenticAMD", 1, 0x10, 0x0000000D, 0x80000000u), ProbeRuns, "AuthenticAMD",
-         0, 0, 0x10, 0, 0, 0},
-        {"zero feature word empties the vendor", Words("GenuineIntel", 1, 0, 0x80000001, 0), ProbeRuns, "", 0, 0, 0,
-         0, 0, 0},
+        {"no extended leaves", Words("AuthenticAMD", 1, 0x10, 0x0000000D, 0x80000000u), ProbeRuns, "AuthenticAMD", 0, 0,
+         0x10, 0, 0, 0},
+        {"zero feature word empties the vendor", Words("GenuineIntel", 1, 0, 0x80000001, 0), ProbeRuns, "", 0, 0, 0, 0,
+         0, 0},
         {"no leaf 1", Words("GenuineIntel", 0, kMmxTscCmov, 0, 0), ProbeRuns, "", 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -95,16 +95,15 @@ TEST(CpuInfo, ThisProcessor)
 
 TEST(CpuSpeed, InsertBestValueKeepsTheFiveLargestDescending)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t before[5];
         uint32_t value;
         uint32_t after[5];
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0}, 7, {7, 0, 0, 0, 0}},
-        {{9, 7, 5, 3, 1}, 6, {9, 7, 6, 5, 3}},
-        {{9, 7, 5, 3, 1}, 10, {10, 9, 7, 5, 3}},
-        {{9, 7, 5, 3, 1}, 1, {9, 7, 5, 3, 1}}, // exceeds none: dropped
+        {{0, 0, 0, 0, 0}, 7, {7, 0, 0, 0, 0}},   {{9, 7, 5, 3, 1}, 6, {9, 7, 6, 5, 3}},
+        {{9, 7, 5, 3, 1}, 10, {10, 9, 7, 5, 3}}, {{9, 7, 5, 3, 1}, 1, {9, 7, 5, 3, 1}}, // exceeds none: dropped
         {{9, 7, 5, 3, 1}, 5, {9, 7, 5, 5, 3}}, // ties go after the equal values
         {{0, 0, 0, 0, 0}, 0, {0, 0, 0, 0, 0}},
     };
@@ -147,7 +146,8 @@ struct FakeClocks
 
 TEST(CpuSpeed, RatesAreCountsPerMillisecondRounded)
 {
-    struct Case {
+    struct Case
+    {
         uint64_t frequency, perCount;
         uint32_t expected;
     };

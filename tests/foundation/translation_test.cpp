@@ -1,8 +1,11 @@
+#include "foundation/file_system.h"
 #include "foundation/language_file.h"
+#include "foundation/vfs_file.h"
 #include "foundation/translation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +162,76 @@ TEST(LanTool, WrittenFileLoads)
     ASSERT_NE(map.Find("translatehello"), nullptr);
     EXPECT_STREQ(map.Find("translateHello")->c_str(), "Hello <%0>");
     EXPECT_STREQ(map.Find("translateTab")->c_str(), "a\tb");
+}
+
+} // namespace
+
+namespace {
+
+// Language files reach the program through its file system: plain ones from a data folder and one written
+// compressed under a data-file header into the output folder.
+TEST(LoadLanguages, EveryLanguageFileLoadsInSearchOrder)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("languages_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    CFileSystem& fs = CFileSystem::Global();
+    const std::string oldOutput = fs.GetOutputFolder();
+    TheTranslationMap().Clear();
+
+    auto plain = [&](const std::string& name, const LanguagePairs& pairs) {
+        auto path = dir / name;
+        auto bytes = WriteLanguageFile(pairs);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        CFileEntry entry;
+        entry.source = fs.AddSource("Z:" + path.string(), 1);
+        fs.SetEntry("Language\\" + name, entry);
+    };
+    plain("A.lan", {{"translateShared", "from A"}, {"translateOnlyA", "A"}});
+    plain("B.lan", {{"translateShared", "from B"}});
+    plain("Broken.lan", {{"translateBroken", "x"}});
+    {
+        // Not a language file: another magic.
+        std::ofstream(dir / "Broken.lan", std::ios::binary) << "NAL";
+    }
+    fs.SetOutputFolder("Z:" + dir.string());
+    {
+        CVfsFile writer;
+        ASSERT_TRUE(writer.Open("Language\\Packed.lan", kStreamWrite | 0x6000));
+        WriteFileHeader(writer, nullptr, "Packed texts", 0, true);
+        auto bytes = WriteLanguageFile({{"translatePacked", "unpacked"}});
+        writer.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        ASSERT_TRUE(writer.Close());
+    }
+
+    std::vector<std::string> order;
+    std::string name;
+    for (int h = fs.FindFirst("Language\\*.lan", name); h >= 0 && !name.empty();) {
+        order.push_back(name);
+        if (fs.FindNext(h, name) != 0) {
+            fs.FindClose(h);
+            break;
+        }
+    }
+    ASSERT_EQ(order.size(), 4u);
+    size_t a = std::find(order.begin(), order.end(), "Language\\A.lan") - order.begin();
+    size_t b = std::find(order.begin(), order.end(), "Language\\B.lan") - order.begin();
+
+    bool lastWasBroken = order.back() == "Language\\Broken.lan";
+    EXPECT_EQ(LoadLanguages(), !lastWasBroken);
+    EXPECT_STREQ(Translate("TRANSLATESHARED"), a > b ? "from A" : "from B");
+    EXPECT_STREQ(Translate("translateOnlyA"), "A");
+    EXPECT_STREQ(Translate("translatePacked"), "unpacked");
+    EXPECT_EQ(TheTranslationMap().Find("translateBroken"), nullptr);
+    // LoadLanguages installed the map as the hook.
+    EXPECT_STREQ(TranslateKey("translateOnlyA").c_str(), "A");
+
+    for (const char* n : {"Language\\A.lan", "Language\\B.lan", "Language\\Broken.lan", "Language\\Packed.lan"})
+        fs.RemoveEntry(n);
+    fs.SetOutputFolder(oldOutput);
+    TheTranslationMap().Clear();
+    SetTranslateHook(DefaultTranslateHook);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ void AddFile(const char* name, uint32_t tag, const uint8_t* identity, const char
     CFileSystem::Global().MountFile(folder, name);
 }
 
-class FileLookup : public testing::Test {
+class FileLookup : public testing::Test
+{
 protected:
     void SetUp() override { CFileSystem::Global().Clear(); }
     void TearDown() override { CFileSystem::Global().Clear(); }
@@ -81,6 +82,7 @@ TEST_F(FileLookup, UnitScriptChoicesPutTheDefaultFirst)
     AddFile("Scripts\\Units\\Armed.eco", 2, armedDefault);
     AddFile("Scripts\\Units\\Builder.eco", 8, builder);
     EXPECT_EQ(ListUnitScripts().size(), 3u);
+    EXPECT_EQ(ListUnitScriptFiles().size(), 3u);
 
     std::vector<UnitScriptFile> choices;
     EXPECT_EQ(GetUnitScriptChoices(0xC00101, true, false, choices), "Scripts\\Units\\Armed.eco");

@@ -29,7 +29,8 @@ CUnitDesign Design(const char* chassis, std::initializer_list<std::pair<const ch
     return design;
 }
 
-class Creation : public testing::Test {
+class Creation : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +50,8 @@ protected:
 
 TEST_F(Creation, ClassifiesDesignsByTheirEquipment)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         CUnitDesign design;
         uint32_t classId;
@@ -80,11 +82,12 @@ TEST_F(Creation, DefaultScriptIdentitiesFollowTheirPattern)
     ASSERT_TRUE(GetDefaultUnitScript(0xC00101, true, true, identity, false));
     const uint8_t expected[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50, 0x21, 0, 0, 0, 0, 0, 0, 1, 8};
     EXPECT_EQ(std::memcmp(identity, expected, 16), 0);
-    struct Case {
+    struct Case
+    {
         uint32_t classId;
         bool armed, flying;
         int entry;
-    } cases[] = {{0xC00101, true, false, 0}, {0xC00101, false, true, 1}, {0x10C00101, false, false, 2},
+    } cases[] = {{0xC00101, true, false, 0},   {0xC00101, false, true, 1},   {0x10C00101, false, false, 2},
                  {0x2C00101, false, false, 3}, {0x4C00101, false, false, 4}, {0x20C00101, false, false, 5},
                  {0x8C00101, false, false, 6}, {0x1C00101, false, false, 7}};
     for (const Case& c : cases) {

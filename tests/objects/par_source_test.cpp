@@ -7,7 +7,8 @@ namespace {
 
 TEST(ParSource, ErrorsNameTheirLine)
 {
-    struct Case {
+    struct Case
+    {
         std::string source;
         std::string expect;
     } cases[] = {
@@ -34,8 +35,9 @@ TEST(ParSource, ErrorsNameTheirLine)
 
 TEST(ParSource, ClassNamesAndCommentsAreUnderstood)
 {
-    std::string source = TestParSource() + "class 2 8  # a comment after values\n"
-                                           "record -\nword CBuilderVehicle -5 0x7fffffff -2147483648 \"#not a comment\"\n";
+    std::string source = TestParSource() +
+                         "class 2 8  # a comment after values\n"
+                         "record -\nword CBuilderVehicle -5 0x7fffffff -2147483648 \"#not a comment\"\n";
     CParDatabase db;
     ASSERT_TRUE(CompileTestPar(source, db));
     const CTypeRecord& r = db.RecordClasses().back().records[0];

@@ -21,7 +21,8 @@ TEST(RecordTypes, RegisteredTablesHaveTheirFullSize)
         EXPECT_EQ(ref.idOffset, ref.textOffset + 4);
 }
 
-struct SizeCase {
+struct SizeCase
+{
     const char* what;
     int32_t category;
     uint32_t classId;
@@ -30,7 +31,9 @@ struct SizeCase {
     bool fault;
 };
 
-class RecordSizes : public testing::TestWithParam<SizeCase> {};
+class RecordSizes : public testing::TestWithParam<SizeCase>
+{
+};
 
 TEST_P(RecordSizes, AreCheckedByKind)
 {
@@ -54,20 +57,14 @@ TEST_P(RecordSizes, AreCheckedByKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordSizes,
-    testing::Values(SizeCase{"vehicle 49", 1, 0xC00101, 49, true, false},
-                    SizeCase{"vehicle 48", 1, 0xC00101, 48, false, true},
-                    SizeCase{"vehicle 50", 1, 0xC00101, 50, false, false},
-                    SizeCase{"builder 81", 1, 0x2C00101, 81, true, false},
-                    SizeCase{"builder 80", 1, 0x2C00101, 80, false, true},
-                    SizeCase{"root 14", 1, 0x0, 14, true, false},
-                    SizeCase{"root 13", 1, 0x0, 13, false, true},
-                    SizeCase{"category 8 any", 8, 0, 3, true, false},
-                    SizeCase{"category 10 any", 10, 0, 40, true, false},
-                    SizeCase{"category 7 five", 7, 0, 5, true, false},
-                    SizeCase{"category 7 six", 7, 0, 6, false, false},
-                    SizeCase{"category 7 four", 7, 0, 4, false, true},
-                    SizeCase{"category 9 two", 9, 0, 2, true, false},
-                    SizeCase{"category 9 one", 9, 0, 1, false, true}),
+    testing::Values(
+        SizeCase{"vehicle 49", 1, 0xC00101, 49, true, false}, SizeCase{"vehicle 48", 1, 0xC00101, 48, false, true},
+        SizeCase{"vehicle 50", 1, 0xC00101, 50, false, false}, SizeCase{"builder 81", 1, 0x2C00101, 81, true, false},
+        SizeCase{"builder 80", 1, 0x2C00101, 80, false, true}, SizeCase{"root 14", 1, 0x0, 14, true, false},
+        SizeCase{"root 13", 1, 0x0, 13, false, true}, SizeCase{"category 8 any", 8, 0, 3, true, false},
+        SizeCase{"category 10 any", 10, 0, 40, true, false}, SizeCase{"category 7 five", 7, 0, 5, true, false},
+        SizeCase{"category 7 six", 7, 0, 6, false, false}, SizeCase{"category 7 four", 7, 0, 4, false, true},
+        SizeCase{"category 9 two", 9, 0, 2, true, false}, SizeCase{"category 9 one", 9, 0, 1, false, true}),
     [](const testing::TestParamInfo<SizeCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

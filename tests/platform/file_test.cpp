@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +45,8 @@ protected:
     {
         plat::CreateFolder(tmp / "Data/Textures");
         Touch(tmp / "Data/Textures/a.tex");
+        Touch(tmp / "Data/Textures/b.TEX"); // two names that differ only in case
+        Touch(tmp / "Data/Textures/B.tex");
         ::setenv("VANTREL_DRIVE_C", tmp.path().c_str(), 1);
         ::unsetenv("VANTREL_DRIVE_Q");
     }
@@ -64,6 +67,8 @@ TEST_F(FileNames, MapPathMatchesEachComponentIgnoringCase)
         {"@\\data\\textures\\New\\File.Txt", "@/Data/Textures/New/File.Txt"}, // missing parts keep their case
         {"@\\Data\\.\\textures\\\\a.tex", "@/Data/Textures/a.tex"},
         {"@\\data\\", "@/Data/"},
+        {"@\\data\\textures\\b.TEX", "@/Data/Textures/b.TEX"}, // the exact spelling wins
+        {"@\\data\\textures\\b.tex", "@/Data/Textures/B.tex"}, // else the first in name order
         {"C:\\data\\TEXTURES\\a.TEX", "@/Data/Textures/a.tex"},
         {"c:data\\textures", "@/Data/Textures"},
     };
@@ -230,6 +235,12 @@ TEST(File, AtomicWriterLeavesTheTargetUntouchedUntilCommit)
     EXPECT_EQ(Slurp(path), "new!");
     ASSERT_TRUE(plat::ScanFolder(tmp.path(), "*", found));
     EXPECT_EQ(found.size(), 1u);
+
+    ::chmod(path.c_str(), 0600);
+    EXPECT_TRUE(plat::WriteWholeFile(path, "private", 7));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     EXPECT_FALSE(writer.Open(tmp / "missing/x.sav"));
     EXPECT_TRUE(plat::WriteWholeFile(tmp / "w.bin", "\0\1\2", 3));

@@ -1,22 +1,22 @@
 #include "script/script_image.h"
 
+#include "foundation/file_system.h"
+#include "foundation/guid_text.h"
 #include "foundation/memory_stream.h"
+#include "foundation/vfs_file.h"
+#include "foundation/vfs_tree.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -147,7 +147,8 @@ TEST(ScriptImage, WritesTheFieldsInOrderAndReadsThemBackUnchanged)
 
 TEST(ScriptImage, WrongMagicOrVersionIsRefusedSilentlyBeforeAnythingElse)
 {
-    struct SCase {
+    struct SCase
+    {
         const char* name;
         Bytes bytes;
         int32_t position;
@@ -204,11 +205,12 @@ TEST(ScriptImage, CountsBeyondTheDataAreRefusedWithoutAllocatingThem)
 
 TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
 {
-    struct SCase {
+    struct SCase
+    {
         const char* name;
         std::function<void(CScriptImage&)> change;
-        const char* reason;  // part of the message; nullptr = still valid
-        bool description = false;  // a fault of event 0's description record, which leaves the module valid
+        const char* reason;       // part of the message; nullptr = still valid
+        bool description = false; // a fault of event 0's description record, which leaves the module valid
     };
     const uint32_t codeSize = static_cast<uint32_t>(Sample().code.size());
     const uint32_t dataSize = static_cast<uint32_t>(Sample().staticData.size());
@@ -216,39 +218,42 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
     const SCase cases[] = {
         {"relocation on the last word", [&](CScriptImage& i) { i.relocations = {codeSize - 4}; }, nullptr},
         {"relocation past the last word", [&](CScriptImage& i) { i.relocations = {codeSize - 3}; }, "relocation 0"},
-        {"relocation far out", [](CScriptImage& i) { i.relocations = {0, 0xFFFFFFFE}; }, "relocation 1"},
+        {"relocation far out",
+         [](CScriptImage& i) {
+             i.relocations = {0, 0xFFFFFFFE};
+         },
+         "relocation 1"},
         {"fix-up past the last word", [&](CScriptImage& i) { i.nativeFixups[0].codeOffset = codeSize - 3; },
          "native fix-up 0"},
         {"native index beyond the table", [](CScriptImage& i) { i.nativeFixups[0].nativeIndex = 1240; },
          "names native 1240"},
-        {"state handler at the code size", [&](CScriptImage& i) { i.stateHandlers[1] = codeSize; },
-         "state handler 1"},
-        {"state handler 0 without code", [](CScriptImage& i) { i.code.clear(), i.relocations.clear(),
-                                                               i.nativeFixups.clear(); },
-         "state handler 0"},
+        {"state handler at the code size", [&](CScriptImage& i) { i.stateHandlers[1] = codeSize; }, "state handler 1"},
+        {"state handler 0 without code",
+         [](CScriptImage& i) { i.code.clear(), i.relocations.clear(), i.nativeFixups.clear(); }, "state handler 0"},
         {"function handler beyond the code", [&](CScriptImage& i) { i.functionHandlers[0] = codeSize + 5; },
          "function handler 0"},
         {"event handler beyond the code", [&](CScriptImage& i) { i.eventRows[2].handler = codeSize; }, "event 2"},
-        {"row without handler is not read", [](CScriptImage& i) { i.eventRows[1].description = 0xFFFFFFFF; },
-         nullptr},
+        {"row without handler is not read", [](CScriptImage& i) { i.eventRows[1].description = 0xFFFFFFFF; }, nullptr},
         {"description beyond the data", [&](CScriptImage& i) { i.eventRows[0].description = dataSize - 19; },
          "description at", true},
-        {"description far out", [](CScriptImage& i) { i.eventRows[0].description = 0xFFFFFFF0; },
-         "description at", true},
+        {"description far out", [](CScriptImage& i) { i.eventRows[0].description = 0xFFFFFFF0; }, "description at",
+         true},
         {"more states than texts", [&](CScriptImage& i) { i.staticData[record] = 3; }, "3 states", true},
-        {"huge state count", [&](CScriptImage& i) { std::memset(&i.staticData[record], 0xFF, 4); },
-         "4294967295 states", true},
+        {"huge state count", [&](CScriptImage& i) { std::memset(&i.staticData[record], 0xFF, 4); }, "4294967295 states",
+         true},
         {"state variable outside the instance", [&](CScriptImage& i) { i.staticData[record + 4] = 13; },
          "instance offset 13", true},
         {"state variable on the last word", [&](CScriptImage& i) { i.staticData[record + 4] = 12; }, nullptr, true},
-        {"stateless record ignores the variable", [&](CScriptImage& i) {
+        {"stateless record ignores the variable",
+         [&](CScriptImage& i) {
              i.staticData[record] = 0;
              i.staticData[record + 4] = 0;
          },
          nullptr, true},
         {"label outside the data", [&](CScriptImage& i) { i.staticData[record + 16] = 0xF0; }, "text", true},
         {"state text outside the data", [&](CScriptImage& i) { i.staticData[record + 24] = 0xF0; }, "text", true},
-        {"text without terminator", [&](CScriptImage& i) {
+        {"text without terminator",
+         [&](CScriptImage& i) {
              // Point the command text at the last word, after which no zero byte follows.
              i.staticData.push_back(1);
              i.staticData.push_back(1);
@@ -278,62 +283,71 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
     }
 }
 
-class ScriptImageFile : public testing::Test {
+class ScriptImageFile : public testing::Test
+{
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() / ("vantrel-script-image-" + std::to_string(getpid()));
-        fs::create_directories(root_);
+        CFileSystem::Global().Clear();
+        CFileSystem::Global().SetOutputFolder(tree.Win("out"));
         lines_().clear();
         plat::SetLogSink([](const char* line) { lines_().push_back(line); });
     }
     void TearDown() override
     {
         plat::SetLogSink(nullptr);
-        fs::remove_all(root_);
+        CFileSystem::Global().Clear();
     }
-    std::string Put(const char* name, const Bytes& bytes)
+    // Saves the bytes as a data file with a header carrying the GUID, which registers it with the file system.
+    plat::Guid Put(const char* name, int n, const Bytes& bytes)
     {
-        const std::string path = (root_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path;
+        char text[64];
+        std::snprintf(text, sizeof text, "5c41b7e0-0000-4000-8000-0000000000%02x", n);
+        const plat::Guid guid = StringToGuid(text);
+        CVfsFile out;
+        EXPECT_TRUE(out.Open(name, kStreamWrite));
+        WriteFileHeader(out, &guid, "script", 0, false);
+        out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_TRUE(out.Close());
+        return guid;
     }
     static std::vector<std::string>& lines_()
     {
         static std::vector<std::string> lines;
         return lines;
     }
-    fs::path root_;
+    VfsTree tree;
 };
 
-TEST_F(ScriptImageFile, ReadsSoundFilesAndNamesTheFileOfARefusal)
+TEST_F(ScriptImageFile, ReadsSoundFilesByGuidAndNamesTheFileOfARefusal)
 {
-    const std::string good = Put("good.eco", Write(Sample()));
+    const plat::Guid good = Put("Scripts\\good.eco", 1, Write(Sample()));
     CScriptImage image;
-    EXPECT_TRUE(image.ReadFile(good.c_str()));
+    EXPECT_TRUE(image.ReadFile(good));
     EXPECT_TRUE(image == Sample());
     EXPECT_TRUE(lines_().empty());
 
     CScriptImage bad = Sample();
     bad.nativeFixups[0].codeOffset = 100;
-    const std::string badPath = Put("bad.eco", Write(bad));
+    const plat::Guid badGuid = Put("Scripts\\bad.eco", 2, Write(bad));
     CScriptImage refused;
-    EXPECT_FALSE(refused.ReadFile(badPath.c_str()));
+    EXPECT_FALSE(refused.ReadFile(badGuid));
     ASSERT_EQ(lines_().size(), 1u);
-    EXPECT_NE(lines_()[0].find(badPath), std::string::npos) << lines_()[0];
+    EXPECT_NE(lines_()[0].find("Scripts\\bad.eco"), std::string::npos) << lines_()[0];
     EXPECT_NE(lines_()[0].find("native fix-up 0"), std::string::npos) << lines_()[0];
 
     Bytes cut = Write(Sample());
     cut.resize(cut.size() - 1);
-    const std::string cutPath = Put("cut.eco", cut);
-    EXPECT_FALSE(CScriptImage().ReadFile(cutPath.c_str()));
+    const plat::Guid cutGuid = Put("Scripts\\cut.eco", 3, cut);
+    EXPECT_FALSE(CScriptImage().ReadFile(cutGuid));
     ASSERT_EQ(lines_().size(), 2u);
     EXPECT_NE(lines_()[1].find("ends inside its code"), std::string::npos) << lines_()[1];
 
-    // A missing file or a wrong version gives no image and, as always, no message.
-    EXPECT_FALSE(CScriptImage().ReadFile((root_ / "missing.eco").string().c_str()));
-    const std::string v2 = Put("v2.eco", Words({kScriptImageMagic, 2, 8, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_FALSE(CScriptImage().ReadFile(v2.c_str()));
+    // An unknown GUID (the all-zero one included) or a wrong version gives no image and, as ever, no message.
+    EXPECT_FALSE(CScriptImage().ReadFile(plat::Guid{}));
+    EXPECT_FALSE(CScriptImage().ReadFile(StringToGuid("5c41b7e0-0000-4000-8000-000000000099")));
+    const plat::Guid v2 = Put("Scripts\\v2.eco", 4, Words({kScriptImageMagic, 2, 8, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(CScriptImage().ReadFile(v2));
     EXPECT_EQ(lines_().size(), 2u);
 }
 

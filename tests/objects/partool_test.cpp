@@ -1,0 +1,54 @@
+#include "fixtures/par_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Runs the tool from <build>/tools with a shell command; answers its exit status and what it printed.
+int RunPartool(const std::string& arguments, std::string& output)
+{
+    const std::string binary =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/tools/partool";
+    std::string command = binary + " " + arguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[512];
+    output.clear();
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Partool, CompilesASourceTheLoaderTakesAndReportsLines)
+{
+    auto dir = std::filesystem::temp_directory_path() / "vantrel_partool_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "db.txt") << TestParSource();
+    std::ofstream(dir / "bad.txt") << "class 0 1\nrecord \"A\"\nword oops\n";
+    std::string output;
+
+    EXPECT_EQ(RunPartool("--help", output), 0);
+    EXPECT_NE(output.find("usage: partool"), std::string::npos);
+
+    ASSERT_EQ(RunPartool((dir / "db.txt").string() + " -o " + (dir / "out.par").string(), output), 0) << output;
+    std::ifstream in(dir / "out.par", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CParDatabase db;
+    ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(db.SaveBytes(), bytes);
+
+    EXPECT_EQ(RunPartool((dir / "bad.txt").string() + " -o " + (dir / "bad.par").string(), output), 1);
+    EXPECT_NE(output.find("bad.txt:3: \"oops\" is neither a number"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "bad.par"));
+    EXPECT_EQ(RunPartool("", output), 2);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

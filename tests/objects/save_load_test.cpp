@@ -1,0 +1,336 @@
+#include "fixtures/object_fixture.h"
+#include "fixtures/par_fixture.h"
+#include "foundation/archive.h"
+#include "foundation/file_system.h"
+#include "foundation/memory_stream.h"
+#include "objects/object_creation.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
+#include "objects/type_names.h"
+#include "objects/unit_design.h"
+#include "platform/file.h"
+#include "players/player.h"
+#include "shell/session_services.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Bytes written through an archive over a memory block, and an archive that reads them back.
+class MemoryArchive
+{
+public:
+    ~MemoryArchive() { std::free(m_block); }
+
+    CArchive& Writer()
+    {
+        m_writer = std::make_unique<CArchive>(new CMemoryStream(&m_block, &m_size, kStreamWrite));
+        return *m_writer;
+    }
+    CArchive& Reader()
+    {
+        EXPECT_TRUE(m_writer->Close());
+        m_reader = std::make_unique<CArchive>(new CMemoryStream(&m_block, &m_size, kStreamRead));
+        return *m_reader;
+    }
+    const uint8_t* Bytes() const { return static_cast<const uint8_t*>(m_block); }
+    int32_t Size() const { return m_size; }
+
+private:
+    void* m_block = nullptr;
+    int32_t m_size = 0;
+    std::unique_ptr<CArchive> m_writer;
+    std::unique_ptr<CArchive> m_reader;
+};
+
+TEST(TypeNames, TravelAsNames)
+{
+    InstallTestWorld();
+    MemoryArchive memory;
+    CArchive& out = memory.Writer();
+    WriteTypeName(out, -1);
+    WriteTypeName(out, ParDatabase().FindId("Cannon"));
+    WriteTypeName(out, 0x00010063); // beyond the section: its first entry's name
+    WriteTypeName(out, 0x00630000); // no such section: none
+    CDwordArray written;
+    written.Add(uint32_t(ParDatabase().FindId("Tank")));
+    written.Add(uint32_t(-1));
+    WriteTypeIdArray(out, written);
+    WriteTypeIdArray(out, CDwordArray());
+    CArchive& in = memory.Reader();
+    const uint8_t expected[] = {0, 0, 0, 0, 6, 0, 0, 0, 'C', 'a', 'n', 'n', 'o', 'n'};
+    ASSERT_GE(memory.Size(), int32_t(sizeof expected));
+    EXPECT_EQ(std::memcmp(memory.Bytes(), expected, sizeof expected), 0);
+
+    int32_t id = 5;
+    EXPECT_TRUE(ReadTypeName(in, id));
+    EXPECT_EQ(id, -1);
+    ReadTypeName(in, id);
+    EXPECT_EQ(id, ParDatabase().FindId("Cannon"));
+    ReadTypeName(in, id);
+    EXPECT_EQ(id, ParDatabase().FindId("Cannon"));
+    ReadTypeName(in, id);
+    EXPECT_EQ(id, -1);
+    CDwordArray ids;
+    EXPECT_TRUE(ReadTypeIdArray(in, ids));
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(int32_t(ids[0]), ParDatabase().FindId("Tank"));
+    EXPECT_EQ(int32_t(ids[1]), -1);
+    EXPECT_TRUE(ReadTypeIdArray(in, ids));
+    EXPECT_EQ(ids.GetSize(), 0);
+}
+
+TEST(TypeNames, OverlongOrUnknownNamesGiveNone)
+{
+    InstallTestWorld();
+    MemoryArchive memory;
+    CArchive& out = memory.Writer();
+    out.WriteI32(7).Write("Nothing", 7);
+    out.WriteI32(0x7FFFFFF0);
+    CArchive& in = memory.Reader();
+    int32_t id = 0;
+    ReadTypeName(in, id);
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_FALSE(ReadTypeName(in, id));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(in.GetState(), kStreamMisuse);
+}
+
+TEST(UnitDesign, SavedFormKeepsEverythingAndNamesTypes)
+{
+    InstallTestWorld();
+    CUnitDesign design;
+    design.number = 12;
+    design.chassis = ParDatabase().FindId("Tank");
+    design.further[0] = 1, design.further[1] = 2, design.further[2] = 3;
+    design.shieldGenerator = 4;
+    design.scriptIdentity[5] = 0x55;
+    design.places[0] = {ParDatabase().FindId("Radar"), ParDatabase().FindId("Cannon")};
+    design.places[3] = {ParDatabase().FindId("Crane"), -1};
+    design.name = "Anvil";
+    MemoryArchive memory;
+    EXPECT_TRUE(design.Save(memory.Writer()));
+    CArchive& in = memory.Reader();
+    CUnitDesign loaded;
+    EXPECT_TRUE(loaded.Load(in));
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_TRUE(loaded.IsEqual(design));
+    EXPECT_EQ(loaded.number, 12);
+    EXPECT_EQ(loaded.further[2], 3);
+    EXPECT_STREQ(loaded.name.c_str(), "Anvil");
+}
+
+TEST(UnitDesign, ATypeThatNoLongerExistsComesBackAsNone)
+{
+    InstallTestWorld();
+    CUnitDesign design;
+    design.chassis = ParDatabase().FindId("Tank");
+    design.places[1].equipment = ParDatabase().FindId("Grabber");
+    MemoryArchive memory;
+    design.Save(memory.Writer());
+    InstallTestWorld(); // the same database again, then one without the grabber
+    ParDatabase().Clear();
+    std::string source = TestParSource();
+    source.replace(source.find("record \"Grabber\""), 16, "record \"Gripper\"");
+    CompileTestPar(source, ParDatabase());
+    CUnitDesign loaded;
+    loaded.Load(memory.Reader());
+    EXPECT_EQ(loaded.chassis, ParDatabase().FindId("Tank"));
+    EXPECT_EQ(loaded.places[1].equipment, -1);
+}
+
+TEST(GameObject, SaveAndLoadThroughTheArchive)
+{
+    InstallTestWorld();
+    CGameObject* object = CreateObjectByType(ParDatabase().FindId("Wreck"));
+    ASSERT_NE(object, nullptr);
+    object->stateFlags = 0x21;
+    object->stamp1 = 100;
+    object->stamp2 = 200;
+    object->position = CPoint3{300, 400, 2048 + 8192};
+    object->orientation[0] = 1, object->orientation[1] = 2, object->orientation[2] = 3;
+    object->scale = 1.5f;
+    object->animation[0] = 2, object->animation[3] = 9;
+    object->alpha = 77;
+    MemoryArchive memory;
+    memory.Writer().WriteObject(object);
+    CArchive& in = memory.Reader();
+    CGameObject* loaded = nullptr;
+    in.ReadObjectAs(loaded);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_EQ(loaded->typeId, ParDatabase().FindId("Wreck"));
+    EXPECT_EQ(loaded->GetTypeRecord(), object->GetTypeRecord());
+    EXPECT_EQ(loaded->GetMesh(), object->GetMesh());
+    EXPECT_EQ(loaded->flags, object->flags);
+    EXPECT_EQ(loaded->stateFlags, 0x21);
+    EXPECT_EQ(loaded->stamp1, 100u);
+    EXPECT_EQ(loaded->stamp2, 200u);
+    EXPECT_EQ(loaded->position, object->position);
+    EXPECT_EQ(loaded->orientation[2], 3);
+    EXPECT_EQ(loaded->scale, 1.5f);
+    EXPECT_EQ(loaded->animation[3], 9);
+    EXPECT_EQ(loaded->alpha, 77);
+    loaded->Release();
+    object->Release();
+}
+
+TEST(GameObject, MissionFilesStorePositionsFromTheWorldsOrigin)
+{
+    InstallTestWorld();
+    CWorld world;
+    world.left = 64;
+    GetSessionTables().worlds[1] = &world;
+    SetMissionFile(true, 1);
+    CGameObject* object = CreateObjectByType(ParDatabase().FindId("Wreck"));
+    object->position = CPoint3{20000, 500, 2048};
+    MemoryArchive memory;
+    memory.Writer().WriteObject(object);
+    CArchive& in = memory.Reader();
+    // Object id, class id, flags, count, name length and name, flags byte, two stamps: then x.
+    const int xOffset = 4 + 4 + 4 + 4 + 4 + 5 + 1 + 4 + 4;
+    ASSERT_GT(memory.Size(), xOffset + 2);
+    EXPECT_EQ(memory.Bytes()[xOffset] | memory.Bytes()[xOffset + 1] << 8, 20000 - 16384);
+    CGameObject* loaded = nullptr;
+    in.ReadObjectAs(loaded);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->position, object->position);
+    SetMissionFile(false, 0);
+    GetSessionTables().worlds[1] = nullptr;
+    loaded->Release();
+    object->Release();
+}
+
+TEST(GameObject, AnUnknownTypeNameFailsTheLoad)
+{
+    InstallTestWorld();
+    CGameObject* object = CreateObjectByType(ParDatabase().FindId("Grabber"));
+    MemoryArchive memory;
+    memory.Writer().WriteObject(object);
+    object->Release();
+    ParDatabase().Clear();
+    CompileTestPar(TestParSource().replace(TestParSource().find("\"Grabber\""), 9, "\"Gripper\""), ParDatabase());
+    CArchive& in = memory.Reader();
+    CGameObject* loaded = nullptr;
+    in.ReadObjectAs(loaded);
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_NE(in.GetState(), kStreamOk);
+}
+
+TEST(PlayerRefs, MissionFilesNamePlayersByNumber)
+{
+    CPlayer seven;
+    CWorldPlayer onWorld0;
+    onWorld0.player = &seven;
+    onWorld0.playerNumber = 7;
+    seven.worldPlayers[0] = &onWorld0;
+    GetSessionTables().players[7] = &seven;
+    SetMissionFile(true, 0);
+    MemoryArchive memory;
+    CArchive& out = memory.Writer();
+    EXPECT_TRUE(WritePlayerRef(out, &onWorld0));
+    EXPECT_FALSE(WritePlayerRef(out, nullptr));
+    out.WriteI32(99);
+    out.WriteI32(7);
+    CArchive& in = memory.Reader();
+    CWorldPlayer marker;
+    CWorldPlayer* player = &marker;
+    ReadPlayerRef(in, player);
+    EXPECT_EQ(player, &onWorld0);
+    player = &marker;
+    ReadPlayerRef(in, player);
+    EXPECT_EQ(player, &marker) << "-1 leaves the reference";
+    ReadPlayerRef(in, player);
+    EXPECT_EQ(player, &marker) << "no player 99";
+    SetMissionFile(true, 1);
+    ReadPlayerRef(in, player);
+    EXPECT_EQ(player, &marker) << "player 7 has no part on world 1";
+    SetMissionFile(false, 0);
+    GetSessionTables().players[7] = nullptr;
+}
+
+// The database file as the program finds it: "Parameters\VANTREL.par" in a mounted data folder.
+class DatabaseFile : public testing::Test
+{
+protected:
+    void SetUp() override { CFileSystem::Global().Clear(); }
+    void TearDown() override { CFileSystem::Global().Clear(); }
+
+    void Mount(const std::vector<uint8_t>& bytes)
+    {
+        std::string root = testing::TempDir() + "vantrel_objects_par";
+        plat::CreateFolder(root + "/Parameters");
+        ASSERT_TRUE(plat::WriteWholeFile(root + "/Parameters/VANTREL.par", bytes.data(), bytes.size()));
+        std::string folder = "Z:" + root;
+        for (char& c : folder)
+            if (c == '/')
+                c = '\\';
+        CFileSystem::Global().MountFile(folder, "Parameters\\VANTREL.par");
+    }
+};
+
+TEST_F(DatabaseFile, LoadsFindsTypesAndSavesBackTheSameBytes)
+{
+    CParDatabase source;
+    ASSERT_TRUE(CompileTestPar(TestParSource(), source));
+    std::vector<uint8_t> bytes = source.SaveBytes();
+    Mount(bytes);
+    CParDatabase db;
+    ASSERT_TRUE(db.LoadFromFile());
+    EXPECT_EQ(db.SaveBytes(), bytes);
+    ASSERT_EQ(db.LoadedFileNames().size(), 1u);
+    EXPECT_EQ(db.LoadedFileNames()[0], "VANTREL.par");
+    EXPECT_EQ(db.FindId("cannon"), source.FindId("Cannon"));
+    EXPECT_EQ(db.SpecialRecordId(), source.FindId("__SPECIAL_UPDATES_FIRST__"));
+    EXPECT_EQ(db.GetSpecialValue(0), db.FindId("Tank"));
+    EXPECT_EQ(db.Link1(), db.FindId("Level0"));
+
+    MemoryArchive memory;
+    EXPECT_TRUE(db.Save(memory.Writer()));
+    memory.Reader();
+    EXPECT_EQ(std::vector<uint8_t>(memory.Bytes(), memory.Bytes() + memory.Size()), bytes);
+}
+
+TEST_F(DatabaseFile, RefusesFilesTheGameCouldNotUse)
+{
+    std::string noSpecial = TestParSource();
+    noSpecial.replace(noSpecial.find("__SPECIAL_UPDATES_FIRST__"), 25, "NotSpecial");
+    CParDatabase partial;
+    ParSourceResult ignored;
+    CompileParSource(noSpecial, "t", partial, ignored);
+    std::vector<uint8_t> cases[3];
+    cases[0] = partial.SaveBytes();
+    CParDatabase good;
+    CompileTestPar(TestParSource(), good);
+    cases[1] = good.SaveBytes();
+    cases[1].resize(cases[1].size() - 9);
+    // A vehicle shortened by one word.
+    CParDatabase shortened;
+    CompileTestPar(TestParSource(), shortened);
+    CTypeRecord& tank = shortened.RecordClasses()[0].records[0];
+    CTypeRecord cut;
+    cut.SetName(tank.Name());
+    for (int i = 0; i < 48; ++i)
+        tank.IsText(i) ? cut.AddText(tank.GetText(i) ? tank.GetText(i) : "") : cut.AddNumber(tank.Word(i));
+    tank = cut;
+    cases[2] = shortened.SaveBytes();
+    for (const auto& bytes : cases) {
+        CFileSystem::Global().Clear();
+        Mount(bytes);
+        CParDatabase db;
+        EXPECT_FALSE(db.LoadFromFile());
+        EXPECT_TRUE(db.RecordClasses().empty());
+        EXPECT_EQ(db.FindId("Tank"), -1);
+    }
+    CFileSystem::Global().Clear();
+    CParDatabase db;
+    EXPECT_FALSE(db.LoadFromFile()) << "no file at all";
+}
+
+} // namespace
