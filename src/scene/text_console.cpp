@@ -6,7 +6,8 @@
 
 namespace {
 
-struct STextConsole {
+struct STextConsole
+{
     std::mutex lock;
     char cells[kTextConsoleLines][kTextConsoleColumns];
     int32_t line = 0;

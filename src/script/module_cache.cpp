@@ -39,6 +39,6 @@ void CScriptModuleCache::Remove(const uint8_t guid[16], const CScriptModule* mod
 
 CScriptModuleCache& ScriptModuleCache()
 {
-    static CScriptModuleCache* cache = new CScriptModuleCache();  // modules may outlive static teardown
+    static CScriptModuleCache* cache = new CScriptModuleCache(); // modules may outlive static teardown
     return *cache;
 }

@@ -10,7 +10,8 @@
 
 class CScriptModule;
 
-class CScriptModuleCache {
+class CScriptModuleCache
+{
 public:
     CScriptModule* Find(const uint8_t guid[16]) const;
     // Names `module` under the GUID; a node already there now names this module (the module it named stays

@@ -13,7 +13,8 @@ class CScriptCpu;
 
 // One call of a native: its index, the argument words the script pushed (first argument first) and the
 // processor it came from, through which the native may read guest memory or call back into scripts.
-struct SScriptNativeCall {
+struct SScriptNativeCall
+{
     CScriptCpu& cpu;
     uint32_t index;
     const uint32_t* args;
@@ -22,13 +23,15 @@ struct SScriptNativeCall {
 
 using ScriptNativeFunction = uint32_t (*)(const SScriptNativeCall& call);
 
-struct SScriptNativeEntry {
-    std::string name;  // what error reports and look-ups call it; families share one name
+struct SScriptNativeEntry
+{
+    std::string name; // what error reports and look-ups call it; families share one name
     uint8_t argWords = 0;
     ScriptNativeFunction function = nullptr;
 };
 
-class CScriptNativeTable {
+class CScriptNativeTable
+{
 public:
     // Appends a native; its index is the table's size before. -1 (nothing added) when the table is full or
     // the native pops more words than the processor passes.

@@ -13,7 +13,10 @@ namespace {
 
 CArchive* g_scriptArchive = nullptr;
 
-uint32_t Arg(const SScriptNativeCall& call) { return call.argCount > 0 ? call.args[0] : 0; }
+uint32_t Arg(const SScriptNativeCall& call)
+{
+    return call.argCount > 0 ? call.args[0] : 0;
+}
 
 // The archive for a serializer and the variable's address checked writable; none (after a report) when the
 // script serializes outside its event 1 run by a save or load, or names memory that is not its own.
@@ -27,7 +30,10 @@ CArchive* SerializerArchive(const SScriptNativeCall& call, const char* name)
     return g_scriptArchive;
 }
 
-bool IsLoading(const CArchive& archive) { return (archive.GetMode() & kStreamRead) != 0; }
+bool IsLoading(const CArchive& archive)
+{
+    return (archive.GetMode() & kStreamRead) != 0;
+}
 
 void DropReference(uint32_t handle)
 {
@@ -57,9 +63,15 @@ void SerializeObject(const SScriptNativeCall& call, CArchive& archive, bool coun
 
 } // namespace
 
-void SetScriptArchive(CArchive* archive) { g_scriptArchive = archive; }
+void SetScriptArchive(CArchive* archive)
+{
+    g_scriptArchive = archive;
+}
 
-CArchive* GetScriptArchive() { return g_scriptArchive; }
+CArchive* GetScriptArchive()
+{
+    return g_scriptArchive;
+}
 
 uint32_t& GameRandomSeed()
 {

@@ -20,11 +20,11 @@ uint32_t& GameRandomSeed();
 int32_t ScriptRand(int32_t n);
 
 // Native functions, each taking one argument word.
-uint32_t NativeScriptPrintText(const SScriptNativeCall& call);      // text -> console print's result
-uint32_t NativeScriptPrintInt(const SScriptNativeCall& call);       // i32 -> console print's result
-uint32_t NativeScriptReleaseObject(const SScriptNativeCall& call);  // object -> 0
-uint32_t NativeScriptAddRefObject(const SScriptNativeCall& call);   // object -> the same object
-uint32_t NativeSerializeScriptInt(const SScriptNativeCall& call);   // address of a variable -> 0
+uint32_t NativeScriptPrintText(const SScriptNativeCall& call);     // text -> console print's result
+uint32_t NativeScriptPrintInt(const SScriptNativeCall& call);      // i32 -> console print's result
+uint32_t NativeScriptReleaseObject(const SScriptNativeCall& call); // object -> 0
+uint32_t NativeScriptAddRefObject(const SScriptNativeCall& call);  // object -> the same object
+uint32_t NativeSerializeScriptInt(const SScriptNativeCall& call);  // address of a variable -> 0
 uint32_t NativeSerializeScriptObject(const SScriptNativeCall& call);
 uint32_t NativeSerializeScriptCountedObject(const SScriptNativeCall& call);
-uint32_t NativeScriptRand(const SScriptNativeCall& call);           // n -> 0 to n - 1
+uint32_t NativeScriptRand(const SScriptNativeCall& call); // n -> 0 to n - 1

@@ -4,7 +4,10 @@
 
 namespace {
 
-const char* Text(const char* s) { return s ? s : "(null)"; }
+const char* Text(const char* s)
+{
+    return s ? s : "(null)";
+}
 
 } // namespace
 
@@ -36,29 +39,28 @@ int32_t ScriptErrorI5(const char* name, uint32_t object, int32_t a, int32_t b, i
 int32_t ScriptErrorI6(const char* name, uint32_t object, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                       int32_t f)
 {
-    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c, d, e,
-                         f);
+    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c, d, e, f);
 }
 
 int32_t ScriptErrorI7(const char* name, uint32_t object, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                       int32_t f, int32_t g)
 {
-    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c, d,
-                         e, f, g);
+    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c, d, e, f,
+                         g);
 }
 
 int32_t ScriptErrorI8(const char* name, uint32_t object, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                       int32_t f, int32_t g, int32_t h)
 {
-    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c,
-                         d, e, f, g, h);
+    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c, d, e,
+                         f, g, h);
 }
 
 int32_t ScriptErrorI9(const char* name, uint32_t object, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
                       int32_t f, int32_t g, int32_t h, int32_t i)
 {
-    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d,%d,%d,%d)", object, Text(name), a, b,
-                         c, d, e, f, g, h, i);
+    return DisplayPrintf("\nError in script -> (%08X)->%s(%d,%d,%d,%d,%d,%d,%d,%d,%d)", object, Text(name), a, b, c, d,
+                         e, f, g, h, i);
 }
 
 int32_t ScriptErrorS(const char* name, uint32_t object, const char* s)
@@ -79,8 +81,8 @@ int32_t ScriptErrorSI(const char* name, uint32_t object, const char* s, int32_t 
 int32_t ScriptErrorSI5(const char* name, uint32_t object, const char* s, int32_t a, int32_t b, int32_t c, int32_t d,
                        int32_t e)
 {
-    return DisplayPrintf("\nError in script -> (%08X)->%s('%s',%d,%d,%d,%d,%d)", object, Text(name), Text(s), a, b,
-                         c, d, e);
+    return DisplayPrintf("\nError in script -> (%08X)->%s('%s',%d,%d,%d,%d,%d)", object, Text(name), Text(s), a, b, c,
+                         d, e);
 }
 
 int32_t ScriptErrorP(const char* name, uint32_t object, uint32_t p)

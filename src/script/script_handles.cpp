@@ -11,7 +11,10 @@ constexpr uint32_t kSlotBits = 20;
 constexpr uint32_t kMaxSlots = 1u << kSlotBits;
 constexpr uint32_t kTextSlotBits = 12;
 
-void OnDestroyed(const CStreamable* object) { ScriptHandles().Forget(object); }
+void OnDestroyed(const CStreamable* object)
+{
+    ScriptHandles().Forget(object);
+}
 
 } // namespace
 
@@ -36,7 +39,7 @@ uint32_t CScriptHandles::FromObject(const CStreamable* object)
         slot = static_cast<uint32_t>(m_slots.size());
         m_slots.emplace_back();
     } else {
-        return 0;  // a million live objects: scripts see none rather than an ambiguous value
+        return 0; // a million live objects: scripts see none rather than an ambiguous value
     }
     m_slots[slot].object = object;
     const uint32_t handle = uint32_t(m_slots[slot].generation) << kSlotBits | slot;

@@ -13,10 +13,11 @@
 class CScriptCpu;
 class CStreamable;
 
-class CScriptHandles {
+class CScriptHandles
+{
 public:
     static constexpr uint32_t kTextBase = 0xE0000000;
-    static constexpr uint32_t kTextSlots = 4096;  // a text handle stays valid for this many newer texts
+    static constexpr uint32_t kTextSlots = 4096; // a text handle stays valid for this many newer texts
     static constexpr uint32_t kMaxTextLength = 4096;
 
     CScriptHandles();
@@ -43,11 +44,13 @@ public:
     uint32_t GetObjectCount() const { return static_cast<uint32_t>(m_byObject.size()); }
 
 private:
-    struct SSlot {
+    struct SSlot
+    {
         const CStreamable* object = nullptr;
         uint8_t generation = 1;
     };
-    struct SText {
+    struct SText
+    {
         std::string text;
         uint32_t generation = 0;
     };

@@ -9,11 +9,13 @@
 
 namespace {
 
-struct SAbortedCall : std::exception {
+struct SAbortedCall : std::exception
+{
     const char* what() const noexcept override { return "script call aborted by a native"; }
 };
 
-class CNativeDispatch final : public IScriptNativeHost {
+class CNativeDispatch final : public IScriptNativeHost
+{
 public:
     uint32_t CallNative(CScriptCpu& cpu, uint32_t index, const uint32_t* args, uint32_t argCount) override
     {
@@ -26,7 +28,8 @@ public:
     }
 };
 
-struct SMachine {
+struct SMachine
+{
     CScriptCpu cpu;
     CNativeDispatch dispatch;
     uint32_t boundRevision = ~0u;
@@ -58,7 +61,7 @@ struct SMachine {
 
 SMachine& Machine()
 {
-    static SMachine* machine = new SMachine();  // lives until exit: modules may be released from static teardown
+    static SMachine* machine = new SMachine(); // lives until exit: modules may be released from static teardown
     return *machine;
 }
 

@@ -48,7 +48,7 @@ bool ReadImageByGuid(CScriptImage& image, const uint8_t guid[16])
 void AddWord(std::vector<uint8_t>& code, uint32_t at, uint32_t value)
 {
     uint32_t word = 0;
-    std::memcpy(&word, &code[at], 4);  // little-endian host, as the module's code
+    std::memcpy(&word, &code[at], 4); // little-endian host, as the module's code
     word += value;
     std::memcpy(&code[at], &word, 4);
 }
@@ -76,7 +76,10 @@ void CScriptModule::FreeGuestMemory()
     m_data = 0;
 }
 
-void CScriptModule::SetLoader(Loader loader) { g_loader = loader; }
+void CScriptModule::SetLoader(Loader loader)
+{
+    g_loader = loader;
+}
 
 CScriptModule* CScriptModule::Load(const char* fileName)
 {
@@ -145,8 +148,7 @@ bool CScriptModule::Link()
     for (uint32_t& handler : stateHandlers)
         handler += m_code;
     if ((!code.empty() && !cpu.WriteCode(m_code, code.data(), static_cast<uint32_t>(code.size()))) ||
-        (!staticData.empty() &&
-         !cpu.Write(m_data, staticData.data(), static_cast<uint32_t>(staticData.size())))) {
+        (!staticData.empty() && !cpu.Write(m_data, staticData.data(), static_cast<uint32_t>(staticData.size())))) {
         FreeGuestMemory();
         return false;
     }

@@ -11,7 +11,8 @@
 
 class CStream;
 
-class CScriptModule : public CScriptImage {
+class CScriptModule : public CScriptImage
+{
 public:
     static constexpr uint32_t kClassId = 0x20004;
     // A replacement for loading by GUID (test fakes); none restores the real loader.
@@ -75,8 +76,9 @@ public:
     uint32_t KindTag() const { return m_kindTag; }
 
 private:
-    struct SRecord {
-        uint32_t address = 0;  // guest address of the description record
+    struct SRecord
+    {
+        uint32_t address = 0; // guest address of the description record
         uint32_t count = 0;
         uint32_t variable = 0;
     };

@@ -55,7 +55,7 @@ void CScriptObject::Destroy(CScriptObject* instance)
 {
     if (instance == nullptr || instance->m_destroyPending)
         return;
-    ++instance->m_busy;  // event 0 must not finish the instance under this call
+    ++instance->m_busy; // event 0 must not finish the instance under this call
     instance->CallEvent(0);
     instance->m_destroyPending = true;
     instance->Leave();
@@ -67,7 +67,10 @@ void CScriptObject::Leave()
         Finish();
 }
 
-void CScriptObject::Finish() { delete this; }
+void CScriptObject::Finish()
+{
+    delete this;
+}
 
 uint32_t CScriptObject::Invoke(const char* kind, uint32_t number, uint32_t address, const uint32_t* args,
                                uint32_t argCount)
@@ -100,7 +103,10 @@ uint32_t CScriptObject::CallFunctionWords(uint32_t function, const uint32_t* arg
     return Invoke("function", function, m_module->GetFunctionHandler(function), args, argCount);
 }
 
-uint32_t CScriptObject::CallEvent(uint32_t event) { return CallEventWords(event, nullptr, 0); }
+uint32_t CScriptObject::CallEvent(uint32_t event)
+{
+    return CallEventWords(event, nullptr, 0);
+}
 
 uint32_t CScriptObject::CallEvent1(uint32_t event, uint32_t a)
 {
@@ -127,7 +133,10 @@ uint32_t CScriptObject::CallEvent6(uint32_t event, uint32_t a, uint32_t b, uint3
     return CallEventWords(event, args, 6);
 }
 
-uint32_t CScriptObject::CallFunction(uint32_t function) { return CallFunctionWords(function, nullptr, 0); }
+uint32_t CScriptObject::CallFunction(uint32_t function)
+{
+    return CallFunctionWords(function, nullptr, 0);
+}
 
 uint32_t CScriptObject::CallFunction1(uint32_t function, uint32_t a)
 {
@@ -180,7 +189,10 @@ uint32_t CScriptObject::GetOwnerHandle() const
     return value;
 }
 
-CStreamable* CScriptObject::GetOwner() const { return ScriptHandles().ToObject(GetOwnerHandle()); }
+CStreamable* CScriptObject::GetOwner() const
+{
+    return ScriptHandles().ToObject(GetOwnerHandle());
+}
 
 int32_t CScriptObject::GetWaitCounter() const
 {
@@ -189,7 +201,10 @@ int32_t CScriptObject::GetWaitCounter() const
     return static_cast<int32_t>(value);
 }
 
-void CScriptObject::SetWaitCounter(int32_t value) { ScriptCpu().WriteU32(m_block + kWaitOffset, uint32_t(value)); }
+void CScriptObject::SetWaitCounter(int32_t value)
+{
+    ScriptCpu().WriteU32(m_block + kWaitOffset, uint32_t(value));
+}
 
 uint32_t CScriptObject::ReadDataWord(uint32_t index) const
 {
@@ -236,7 +251,7 @@ bool CScriptObject::Load(CArchive& archive, CScriptObject*& place, CStreamable* 
     auto refuse = [&](const char* why) {
         plat::Log("Script: a saved script instance is refused: %s", why);
         archive.SetState(kStreamMisuse);
-        if (module) {  // a module that no other instance holds goes with the refusal
+        if (module) { // a module that no other instance holds goes with the refusal
             module->AddRef();
             module->Release();
         }

@@ -11,7 +11,8 @@ class CArchive;
 class CScriptModule;
 class CStreamable;
 
-class CScriptObject {
+class CScriptObject
+{
 public:
     // Bytes of the header before the instance data: owner, wait counter, module.
     static constexpr uint32_t kHeaderSize = 12;
@@ -80,8 +81,8 @@ private:
     void Leave();
     void Finish();
 
-    CScriptModule* m_module = nullptr;  // one reference
-    uint32_t m_block = 0;               // guest address of the header
-    uint32_t m_busy = 0;                // calls running on this instance
+    CScriptModule* m_module = nullptr; // one reference
+    uint32_t m_block = 0;              // guest address of the header
+    uint32_t m_busy = 0;               // calls running on this instance
     bool m_destroyPending = false;
 };

@@ -15,9 +15,8 @@ template <class T> void ReleaseInto(T*& field)
 
 } // namespace
 
-CScriptNative::CScriptNative(ScriptNativeFunction entry, int32_t staticFlag, const char* name,
-                             CScriptType* returnType, std::initializer_list<CScriptType*> argTypes,
-                             int32_t argWords)
+CScriptNative::CScriptNative(ScriptNativeFunction entry, int32_t staticFlag, const char* name, CScriptType* returnType,
+                             std::initializer_list<CScriptType*> argTypes, int32_t argWords)
     : m_staticFlag(staticFlag)
 {
     Describe(name, returnType, argTypes);
@@ -139,7 +138,10 @@ void CScriptType::ReleaseLists()
     ReleaseInto(m_events);
 }
 
-void CScriptType::ReleaseBase() { ReleaseInto(m_baseType); }
+void CScriptType::ReleaseBase()
+{
+    ReleaseInto(m_baseType);
+}
 
 std::vector<CScriptType*>& ScriptTypeList()
 {
@@ -168,7 +170,7 @@ void UnregisterScriptNatives()
         type->ReleaseLists();
         CScriptType* base = type->GetBaseType();
         if (base)
-            base->AddRef();  // kept while its own links go, so the walk never reaches a freed type
+            base->AddRef(); // kept while its own links go, so the walk never reaches a freed type
         while (base) {
             base->ReleaseLists();
             CScriptType* next = base->GetBaseType();

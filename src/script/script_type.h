@@ -15,7 +15,8 @@
 class CScriptType;
 
 // A native, method or event: name, return type and argument types (each held with a reference).
-class CScriptNative : public CRefObject {
+class CScriptNative : public CRefObject
+{
 public:
     // A native: the argument types are read up to the first none, and only when a return type is given. The
     // native is appended to the native table; its index is the table's size before. It pops its listed
@@ -46,7 +47,8 @@ private:
 };
 
 // An event handler that scripts of a type implement.
-class CScriptEvent : public CScriptNative {
+class CScriptEvent : public CScriptNative
+{
 public:
     CScriptEvent(const char* name, CScriptType* returnType, std::initializer_list<CScriptType*> argTypes = {})
         : CScriptNative(name, returnType, argTypes)
@@ -55,7 +57,8 @@ public:
 };
 
 // A function handler that scripts of a type implement.
-class CScriptMethod : public CScriptNative {
+class CScriptMethod : public CScriptNative
+{
 public:
     CScriptMethod(const char* name, CScriptType* returnType, std::initializer_list<CScriptType*> argTypes = {})
         : CScriptNative(name, returnType, argTypes)
@@ -64,7 +67,8 @@ public:
 };
 
 // Descriptors in add order, each held with a reference.
-class CScriptMemberList : public CRefObject {
+class CScriptMemberList : public CRefObject
+{
 public:
     ~CScriptMemberList() override;
     void Append(CScriptNative* member);
@@ -75,14 +79,15 @@ private:
 };
 
 enum EScriptTypeKind : int32_t {
-    kScriptTypeObject = 0,  // object or scope type
+    kScriptTypeObject = 0, // object or scope type
     kScriptTypeInt = 1,
     kScriptTypeString = 2,
     kScriptTypeVoid = 3,
     kScriptTypeArray = 5,
 };
 
-class CScriptType : public CRefObject {
+class CScriptType : public CRefObject
+{
 public:
     CScriptType(const char* name, int32_t kind);
     explicit CScriptType(int32_t kind);
@@ -113,7 +118,8 @@ public:
     CScriptType* GetBaseType() const { return m_baseType; }
     CScriptType* GetElementType() const { return m_elementType; }
     int32_t GetTypeNumber() const { return m_typeNumber; }
-    struct SEnumConstant {
+    struct SEnumConstant
+    {
         CString name;
         int32_t value;
     };
@@ -140,7 +146,8 @@ std::vector<CScriptType*>& ScriptTypeList();
 void AppendScriptType(CScriptType* type);
 
 // The types registration uses as common argument and return types, released at program exit.
-struct SScriptCommonTypes {
+struct SScriptCommonTypes
+{
     CRefHolder intType;
     CRefHolder stringType;
     CRefHolder intArrayType;

@@ -12,7 +12,10 @@
 
 namespace {
 
-uint32_t Nop(const SScriptNativeCall&) { return 0; }
+uint32_t Nop(const SScriptNativeCall&)
+{
+    return 0;
+}
 
 // The natives of the runtime tests' modules at the same indexes; the object serializers stay no-ops, since a
 // saved object that no game object holds would have no owner here.
@@ -24,17 +27,30 @@ void InstallNatives()
     done = true;
     CScriptNativeTable& table = ScriptNativeTable();
     table.Clear();
-    const struct {
+    const struct
+    {
         uint32_t words;
         ScriptNativeFunction function;
     } natives[] = {
-        {1, &Nop}, {1, &Nop}, {0, &Nop}, {0, nullptr}, {0, &Nop}, {1, &NativeSerializeScriptInt},
-        {0, &Nop}, {1, &NativeScriptPrintInt}, {0, &Nop}, {1, &NativeScriptPrintText}, {1, &Nop}, {1, &Nop},
-        {1, &NativeScriptAddRefObject}, {1, &NativeScriptReleaseObject}, {1, &NativeScriptRand},
+        {1, &Nop},
+        {1, &Nop},
+        {0, &Nop},
+        {0, nullptr},
+        {0, &Nop},
+        {1, &NativeSerializeScriptInt},
+        {0, &Nop},
+        {1, &NativeScriptPrintInt},
+        {0, &Nop},
+        {1, &NativeScriptPrintText},
+        {1, &Nop},
+        {1, &Nop},
+        {1, &NativeScriptAddRefObject},
+        {1, &NativeScriptReleaseObject},
+        {1, &NativeScriptRand},
     };
     for (const auto& native : natives)
         table.Add("", native.words, native.function);
-    ScriptCpu().SetBudget(200000);  // saved code may loop forever
+    ScriptCpu().SetBudget(200000); // saved code may loop forever
 }
 
 } // namespace

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CScriptModule* module = nullptr;
     archive.ReadObjectAs(module, CScriptModule::kClassId);
     if (module != nullptr) {
-        module->AddRef();  // the holder a saved instance would be
+        module->AddRef(); // the holder a saved instance would be
         const uint32_t rows = static_cast<uint32_t>(module->eventRows.size()) + 2;
         for (uint32_t row = 0; row < rows && row < 256; ++row) {
             module->GetCommandStateText(row, 0);

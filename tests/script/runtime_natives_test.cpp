@@ -21,7 +21,8 @@ namespace {
 
 constexpr uint8_t kGuidPrint[16] = {0x77, 1};
 
-class RuntimeNativesTest : public testing::Test {
+class RuntimeNativesTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,13 +39,14 @@ protected:
 
 TEST_F(RuntimeNativesTest, ScriptRandDrawsFromTheGameSeed)
 {
-    struct SCase {
+    struct SCase
+    {
         uint32_t seed;
         int32_t n;
         int32_t result;
         uint32_t seedAfter;
     };
-    const uint32_t wrapped = 0xFFFFFFFFu * 214013u + 2531011u;  // the step wraps around in 32 bits
+    const uint32_t wrapped = 0xFFFFFFFFu * 214013u + 2531011u; // the step wraps around in 32 bits
     for (const SCase& c : {SCase{1, 100, 41, 214013u + 2531011u}, SCase{1, 0, 0, 1}, SCase{1, -7, 0, 1},
                            SCase{1, 1, 0, 214013u + 2531011u},
                            SCase{0xFFFFFFFF, 32768, static_cast<int32_t>((wrapped >> 16) & 0x7FFF), wrapped}}) {
@@ -57,7 +59,7 @@ TEST_F(RuntimeNativesTest, ScriptRandDrawsFromTheGameSeed)
 
 TEST_F(RuntimeNativesTest, ReferencesGoThroughCheckedHandles)
 {
-    auto* plain = new CTestScriptObject();  // not initialised: its last release skips Uninit
+    auto* plain = new CTestScriptObject(); // not initialised: its last release skips Uninit
     const uint32_t handle = ScriptHandles().FromObject(plain);
     EXPECT_EQ(ScriptHandles().FromObject(plain), handle) << "one object, one handle";
     EXPECT_EQ(Call(&NativeScriptAddRefObject, handle), handle);
@@ -67,7 +69,7 @@ TEST_F(RuntimeNativesTest, ReferencesGoThroughCheckedHandles)
     EXPECT_EQ(CTestScriptObject::destroyed, 1);
     EXPECT_EQ(CTestScriptObject::uninits, 0);
     EXPECT_EQ(ScriptHandles().ToObject(handle), nullptr) << "the handle died with its object";
-    Call(&NativeScriptReleaseObject, handle);  // stale: nothing happens
+    Call(&NativeScriptReleaseObject, handle); // stale: nothing happens
     EXPECT_EQ(Call(&NativeScriptAddRefObject, handle), handle);
     Call(&NativeScriptReleaseObject, 0);
     Call(&NativeScriptReleaseObject, 0x00123456);
@@ -93,7 +95,7 @@ TEST_F(RuntimeNativesTest, PrintsShowTextsFromScriptDataAndTextHandles)
     b.PushDataAddress(text + 4);
     b.CallNative(kTestNativePrintText);
     b.Emit(AsmIdRet, AsmImm(4));
-    b.Bind(ev3);  // (value, text)
+    b.Bind(ev3); // (value, text)
     b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmMem(AsmESP, 8, 4));
     b.Emit(AsmIdPush, AsmReg(AsmEAX));
     b.CallNative(kTestNativePrintInt);
@@ -120,7 +122,7 @@ TEST_F(RuntimeNativesTest, PrintsShowTextsFromScriptDataAndTextHandles)
     instance->CallEvent3(3, static_cast<uint32_t>(-5), ScriptHandles().FromText(" and a handle"), 0);
     EXPECT_EQ(LastConsoleLine(), "-5 and a handle");
     DisplayPrintf("\n");
-    instance->CallEvent3(3, 6, 0xE7654321, 0);  // a text handle that was never made prints nothing
+    instance->CallEvent3(3, 6, 0xE7654321, 0); // a text handle that was never made prints nothing
     EXPECT_EQ(LastConsoleLine(), "6");
     CScriptObject::Destroy(instance);
     UnmountScriptFiles();
@@ -153,7 +155,7 @@ TEST_F(RuntimeNativesTest, LoadingACountedObjectDropsTheReferenceTheVariableHeld
     }
     const uint32_t variable = ScriptCpu().AllocData(4);
     auto* held = new CTestScriptObject();
-    held->AddRef();  // the variable's reference
+    held->AddRef(); // the variable's reference
     ScriptCpu().WriteU32(variable, ScriptHandles().FromObject(held));
     {
         CArchive in(new CMemoryStream(&block, &size, kStreamRead));

@@ -13,15 +13,15 @@ namespace {
 
 TEST(ScriptError, EveryShapePrintsItsExactLine)
 {
-    struct SCase {
+    struct SCase
+    {
         std::function<int32_t()> report;
         std::string line;
     };
     const SCase cases[] = {
         {[] { return ScriptError("GetHP", 0); }, "Error in script -> (00000000)->GetHP()"},
         {[] { return ScriptErrorI("AddMoney", 0, 500); }, "Error in script -> (00000000)->AddMoney(500)"},
-        {[] { return ScriptErrorII("SetTimer", 0x00100001, 3, -1); },
-         "Error in script -> (00100001)->SetTimer(3,-1)"},
+        {[] { return ScriptErrorII("SetTimer", 0x00100001, 3, -1); }, "Error in script -> (00100001)->SetTimer(3,-1)"},
         {[] { return ScriptErrorIII("CommandMove", 0xABCDEF12, 10, 20, 1); },
          "Error in script -> (ABCDEF12)->CommandMove(10,20,1)"},
         {[] { return ScriptErrorI5("ShowArea", 0, 1, 2, 3, 4, 5); },

@@ -41,9 +41,13 @@ template <class Write> std::vector<uint8_t> Archived(Write write)
     return bytes;
 }
 
-void Patch(std::vector<uint8_t>& bytes, size_t offset, uint32_t word) { std::memcpy(&bytes[offset], &word, 4); }
+void Patch(std::vector<uint8_t>& bytes, size_t offset, uint32_t word)
+{
+    std::memcpy(&bytes[offset], &word, 4);
+}
 
-class ScriptFuzzSeeds : public testing::Test {
+class ScriptFuzzSeeds : public testing::Test
+{
 protected:
     void SetUp() override
     {

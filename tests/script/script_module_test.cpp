@@ -13,7 +13,8 @@
 
 namespace {
 
-class ScriptModuleTest : public testing::Test {
+class ScriptModuleTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -60,7 +61,7 @@ TEST_F(ScriptModuleTest, LoadsByGuidOrNameLinksRunsAndIsSharedThroughTheCache)
 TEST_F(ScriptModuleTest, FilesThatDoNotLoadGiveNoModuleAndStayOutOfTheCache)
 {
     CScriptImage broken = BuildTestModule(1);
-    broken.nativeFixups.push_back({0, kScriptNativeCount});  // a native no table holds
+    broken.nativeFixups.push_back({0, kScriptNativeCount}); // a native no table holds
     MountScriptFile("Scripts\\Broken.eco", kGuidB, broken);
     const size_t cached = ScriptModuleCache().GetSize();
 
@@ -88,7 +89,7 @@ TEST_F(ScriptModuleTest, HandlerNumbersOutsideTheTablesAreNoHandler)
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->CallEvent(124), 0u);
     EXPECT_EQ(instance->CallFunction4(77, 1, 2, 3, 4), 0u);
-    instance->WriteDataWord(0, 9);  // a state the module lacks
+    instance->WriteDataWord(0, 9); // a state the module lacks
     instance->RunState();
     EXPECT_EQ(instance->ReadDataWord(2), 0u);
     EXPECT_EQ(instance->GetWaitCounter(), 0);
@@ -105,13 +106,14 @@ TEST_F(ScriptModuleTest, CommandQueriesReadTheDescriptionRecords)
     ASSERT_NE(instance, nullptr);
     const uint32_t data = instance->GetData();
 
-    struct SCase {
+    struct SCase
+    {
         int32_t stateWord;
         int32_t state;
         std::string text;
     };
-    for (const SCase& c : {SCase{0, 0, "stateA"}, SCase{2, 2, "stateC"}, SCase{3, -1, "???"},
-                           SCase{5, -1, "???"}, SCase{-1, -1, "???"}}) {
+    for (const SCase& c : {SCase{0, 0, "stateA"}, SCase{2, 2, "stateC"}, SCase{3, -1, "???"}, SCase{5, -1, "???"},
+                           SCase{-1, -1, "???"}}) {
         instance->WriteDataWord(3, static_cast<uint32_t>(c.stateWord));
         EXPECT_EQ(module->GetCommandState(5, data), c.state) << c.stateWord;
         EXPECT_EQ(module->GetCommandStateText(5, data), c.text) << c.stateWord;

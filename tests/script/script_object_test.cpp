@@ -12,7 +12,8 @@
 
 namespace {
 
-class ScriptObjectTest : public testing::Test {
+class ScriptObjectTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -64,7 +65,7 @@ TEST_F(ScriptObjectTest, TheStateTickSleepsForTheHandlersResult)
 {
     CScriptObject* instance = CScriptObject::Create(module, nullptr);
     ASSERT_NE(instance, nullptr);
-    instance->RunState();  // state 0: word 2 = 1, next state 1, sleep 3
+    instance->RunState(); // state 0: word 2 = 1, next state 1, sleep 3
     EXPECT_EQ(instance->ReadDataWord(2), 1u);
     EXPECT_EQ(instance->ReadDataWord(0), 1u);
     EXPECT_EQ(instance->GetWaitCounter(), 3);
@@ -73,7 +74,7 @@ TEST_F(ScriptObjectTest, TheStateTickSleepsForTheHandlersResult)
         EXPECT_EQ(instance->GetWaitCounter(), left);
         EXPECT_EQ(instance->ReadDataWord(2), 1u) << "only counting down";
     }
-    instance->RunState();  // state 1: word 2 += 100, next state 0, no sleep
+    instance->RunState(); // state 1: word 2 += 100, next state 0, no sleep
     EXPECT_EQ(instance->ReadDataWord(2), 101u);
     instance->RunState();
     EXPECT_EQ(instance->ReadDataWord(2), 102u) << "a result of 0 runs the next state on the next tick";
@@ -141,7 +142,7 @@ TEST_F(ScriptObjectTest, AnInstanceDestroyedInsideItsOwnHandlerGoesWhenTheCallRe
     const uint32_t victimData = victim->GetData();
     uint32_t reusedData = 0;
     ScriptTestHook() = [&](uint32_t) {
-        CScriptObject::Destroy(victim);  // the owner dies inside the script's own event
+        CScriptObject::Destroy(victim); // the owner dies inside the script's own event
         EXPECT_EQ(ScriptModuleCache().Find(kGuidB), beta) << "the module's code is still running";
         CScriptObject* other = CScriptObject::Create(module, nullptr);
         reusedData = other->GetData();

@@ -20,7 +20,8 @@
 namespace {
 
 // A game object that owns a script instance and saves it with itself.
-class CTestScriptOwner : public CRefPersistentObject {
+class CTestScriptOwner : public CRefPersistentObject
+{
 public:
     static constexpr uint32_t kClassId = 0x7E02;
     ~CTestScriptOwner() override { CScriptObject::Destroy(script); }
@@ -31,8 +32,7 @@ public:
     }
     bool Load(CStream& stream) override
     {
-        return CRefPersistentObject::Load(stream) &&
-               CScriptObject::Load(dynamic_cast<CArchive&>(stream), script, this);
+        return CRefPersistentObject::Load(stream) && CScriptObject::Load(dynamic_cast<CArchive&>(stream), script, this);
     }
 
     CScriptObject* script = nullptr;
@@ -40,7 +40,8 @@ public:
 
 REGISTER_CLASS(CTestScriptOwner, CTestScriptOwner::kClassId);
 
-struct SBuffer {
+struct SBuffer
+{
     void* block = nullptr;
     int32_t size = 0;
     ~SBuffer() { std::free(block); }
@@ -63,7 +64,8 @@ std::unique_ptr<CArchive> Reader(SBuffer& buffer)
     return std::make_unique<CArchive>(new CMemoryStream(&buffer.block, &buffer.size, kStreamRead));
 }
 
-class ScriptSaveTest : public testing::Test {
+class ScriptSaveTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -106,13 +108,13 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
         for (int i = 0; i < 6; ++i) {
             owners[i] = new CTestScriptOwner();
             if (i == 5)
-                continue;  // an owner without a script
+                continue; // an owner without a script
             owners[i]->script = CScriptObject::Create(i < 3 ? alpha : beta, owners[i]);
             CScriptObject* s = owners[i]->script;
             s->CallEvent1(2, 1000 + i);
             for (int tick = 0; tick < i; ++tick)
                 s->RunState();
-            if (i == 0 || i == 1 || i == 3) {  // the script keeps a counted reference
+            if (i == 0 || i == 1 || i == 3) { // the script keeps a counted reference
                 shared->AddRef();
                 s->WriteDataWord(4, sharedHandle);
             }
@@ -138,7 +140,7 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     }
     const int32_t savedCount = shared->refCount;
     for (int i = 0; i < 3; ++i)
-        shared->Release();  // what the scripts' event 0 would do
+        shared->Release(); // what the scripts' event 0 would do
     for (CTestScriptOwner*& owner : owners)
         owner->Release();
     shared->Release();
@@ -189,7 +191,7 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     for (CTestScriptOwner* owner : owners)
         owner->Release();
     for (int i = 0; i < savedCount - 3; ++i)
-        loaded->Release();  // the holders outside the scripts, which the test stands for
+        loaded->Release(); // the holders outside the scripts, which the test stands for
     EXPECT_EQ(ScriptModuleCache().Find(kGuidA), nullptr);
 }
 
@@ -238,11 +240,12 @@ TEST_F(ScriptSaveTest, BrokenSavedInstancesAreRefused)
 {
     SBuffer good;
     SaveOneInstance(good);
-    struct SCase {
+    struct SCase
+    {
         const char* what;
-        int32_t offset;  // word to patch, or -1
+        int32_t offset; // word to patch, or -1
         uint32_t value;
-        int32_t cut;     // bytes to keep, or -1
+        int32_t cut; // bytes to keep, or -1
     };
     const SCase cases[] = {
         {"a size that differs from the module's", 4, 28, -1},

@@ -90,9 +90,9 @@ CScriptImage BuildCommandModule()
     const auto ret = b.NewLabel();
     b.Bind(ret);
     EmitReturn(b, 0, 0);
-    const uint32_t states = b.AddDescription(12, 77, 3, b.AddText("labelKey"),
-                                             {b.AddText("stateA"), b.AddText("stateB"), b.AddText("stateC")},
-                                             b.AddText("commandKey"));
+    const uint32_t states =
+        b.AddDescription(12, 77, 3, b.AddText("labelKey"),
+                         {b.AddText("stateA"), b.AddText("stateB"), b.AddText("stateC")}, b.AddText("commandKey"));
     const uint32_t single = b.AddDescription(0, 5, 0, b.AddText("singleLabel"), {}, b.AddText("singleKey"));
     b.SetEvent(5, ret, states);
     b.SetEvent(6, ret, single);

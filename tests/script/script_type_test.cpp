@@ -10,21 +10,27 @@ namespace {
 int g_typesFreed = 0;
 int g_descriptorsFreed = 0;
 
-class CCountedType : public CScriptType {
+class CCountedType : public CScriptType
+{
 public:
     using CScriptType::CScriptType;
     ~CCountedType() override { ++g_typesFreed; }
 };
 
-class CCountedEvent : public CScriptEvent {
+class CCountedEvent : public CScriptEvent
+{
 public:
     using CScriptEvent::CScriptEvent;
     ~CCountedEvent() override { ++g_descriptorsFreed; }
 };
 
-uint32_t Answer(const SScriptNativeCall&) { return 42; }
+uint32_t Answer(const SScriptNativeCall&)
+{
+    return 42;
+}
 
-class ScriptTypeTest : public testing::Test {
+class ScriptTypeTest : public testing::Test
+{
 protected:
     void SetUp() override { ScriptNativeTable().Clear(); }
     void TearDown() override { ScriptNativeTable().Clear(); }
@@ -53,8 +59,8 @@ TEST_F(ScriptTypeTest, NativesTakeTheNextIndexAndEventsLeaveTheTableAlone)
     EXPECT_EQ(cut->GetArgTypes().size(), 1u) << "the list ends at the first missing type";
     EXPECT_EQ(intType->refCount, 1 + 3 + 2 + 1 + 2 + 2);
 
-    for (CScriptNative* d : {first, static_cast<CScriptNative*>(event), static_cast<CScriptNative*>(method),
-                             second, bare, cut})
+    for (CScriptNative* d :
+         {first, static_cast<CScriptNative*>(event), static_cast<CScriptNative*>(method), second, bare, cut})
         d->Release();
     EXPECT_EQ(intType->refCount, 1);
     intType->Release();
@@ -91,11 +97,11 @@ TEST_F(ScriptTypeTest, TeardownFreesEveryTypeAndDescriptorOnlyTheListReaches)
     auto* base = new CCountedType("", kScriptTypeObject);
     auto* middle = new CCountedType("", kScriptTypeObject);
     auto* top = new CCountedType("", kScriptTypeObject);
-    auto* loose = new CCountedType("", kScriptTypeObject);  // reachable only through a base link
+    auto* loose = new CCountedType("", kScriptTypeObject); // reachable only through a base link
     middle->SetBaseType(loose);
     loose->Release();
     top->SetBaseType(middle);
-    middle->SetBaseType(base);  // replaces the link to `loose`, which goes at once
+    middle->SetBaseType(base); // replaces the link to `loose`, which goes at once
     EXPECT_EQ(g_typesFreed, 1);
     loose = new CCountedType("", kScriptTypeObject);
     base->SetBaseType(loose);
