@@ -27,8 +27,7 @@ function(vantrel_add_test_folder name)
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/extra_libs.cmake")
         include("${CMAKE_CURRENT_SOURCE_DIR}/${name}/extra_libs.cmake")
     endif()
-    gtest_discover_tests(test_${name}
-        PROPERTIES LABELS ${name}
-                   ENVIRONMENT "VANTREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests;VANTREL_BINARY_DIR=${CMAKE_BINARY_DIR}"
-        DISCOVERY_TIMEOUT 60)
+    target_compile_definitions(test_${name} PRIVATE
+        VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -55,8 +55,13 @@ void CArchive::TakeInnerState()
 
 bool CArchive::Close()
 {
+    bool writing = (mode_ & kStreamWrite) != 0;
     bool ok = CStream::Close();
     if (inner_ != nullptr) {
+        // A save that failed in the archive's layer must not be completed by the stream beneath: a file
+        // stream then drops its temporary file instead of putting it in place.
+        if (writing && !ok)
+            inner_->SetState(kStreamError);
         // The archive's layer did the compression; the inner stream must not finish one it never ran.
         InnerAccess::Mode(*inner_) &= ~kStreamLevelMask;
         ok = inner_->Close() && ok;
@@ -114,13 +119,7 @@ CArchive& CArchive::WriteObject(CStreamable* object)
     written_.emplace(object, id);
     WriteU32(id);
     // A class that is not registered could never be read back: fail now rather than write a broken file.
-    uint32_t classId = object->GetClassId();
-    if (FindClassRecord(classId) == nullptr) {
-        SetState(kStreamMisuse);
-        return *this;
-    }
-    WriteU32(classId);
-    if (!object->Save(*this))
+    if (!WriteClassId(*this, *object) || !object->Save(*this))
         SetState(kStreamMisuse);
     return *this;
 }

@@ -27,7 +27,8 @@ constexpr int kRemainsWord = 11;
 constexpr int kWreckWord = 13;
 constexpr int kRemainsMeshPoint = 45;
 
-// Map objects take damage through their own operation; the root only knows that it exists.
+// A passive wreck takes the damage through the map object's TakeDamage; until that class exists the wreck
+// stays whole.
 void DamageWreck(CGameObject&, const CPoint3&, int32_t, int32_t) {}
 
 } // namespace

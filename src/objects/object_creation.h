@@ -2,6 +2,7 @@
 // pieces of equipment and the script that drives it) or, in a saved game, from its class id. Creation never
 // hands out a half-made object: every failure releases what was made and gives none.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ struct UnitScriptFile
 };
 // Every unit script file ("Scripts\Units\*.eco").
 std::vector<UnitScriptFile> ListUnitScripts();
+// Their identities alone.
+std::vector<std::array<uint8_t, 16>> ListUnitScriptFiles();
 // The unit scripts usable for a class, the default first; returns the default's name (empty when the
 // default is not installed).
 std::string GetUnitScriptChoices(uint32_t classId, bool armed, bool flying, std::vector<UnitScriptFile>& choices);

@@ -95,7 +95,10 @@ int CRecordClass::GetMoveBits(int32_t typeId) const
     return (record.Word(38) >> 3) & 7;
 }
 
-CParDatabase::CParDatabase() : m_buckets(kNameBuckets) {}
+CParDatabase::CParDatabase()
+{
+    m_names.InitHashTable(kNameBuckets);
+}
 
 bool CParDatabase::LoadBytes(const uint8_t* data, size_t size, std::string* error)
 {
@@ -161,8 +164,7 @@ bool CParDatabase::BuildNameIndex()
                 m_duplicateName = name;
                 return false;
             }
-            auto& bucket = m_buckets[HashNameNoCase(name) % m_buckets.size()];
-            bucket.insert(bucket.begin(), NameNode{name, int32_t((uint32_t(c) << 16) + uint32_t(r))});
+            m_names.SetAt(name, int32_t((uint32_t(c) << 16) + uint32_t(r)));
         }
     }
     return true;
@@ -170,12 +172,10 @@ bool CParDatabase::BuildNameIndex()
 
 int32_t CParDatabase::FindId(const char* name) const
 {
-    if (m_buckets.empty() || !name)
+    int32_t id = -1;
+    if (!name || !m_names.Lookup(name, id))
         return -1;
-    for (const NameNode& node : m_buckets[HashNameNoCase(name) % m_buckets.size()])
-        if (NamesEqualNoCase(node.name, name))
-            return node.id;
-    return -1;
+    return id;
 }
 
 int32_t CParDatabase::FindResearch(const char* name) const
@@ -267,8 +267,7 @@ bool CParDatabase::FindSpecialLinks(std::string* error)
 
 void CParDatabase::ClearNameIndex()
 {
-    for (auto& bucket : m_buckets)
-        bucket.clear();
+    m_names.RemoveAll();
 }
 
 void CParDatabase::Clear()

@@ -3,6 +3,7 @@
 // "Parameters\VANTREL.par" and only read afterwards. A type id holds the record class index in its high
 // 16 bits and the record index in its low 16 bits; -1 is none.
 #pragma once
+#include "foundation/hash_map.h"
 #include "foundation/object_base.h"
 #include "objects/record_field.h"
 #include "objects/tech_record.h"
@@ -93,12 +94,7 @@ private:
     int32_t m_classStep = 0; // growth steps of the two saved arrays, kept so a file saves back as it was
     int32_t m_researchStep = 0;
     std::vector<std::string> m_fileNames;
-    struct NameNode
-    {
-        std::string name;
-        int32_t id;
-    };
-    std::vector<std::vector<NameNode>> m_buckets;
+    CHashMap<NameKey, PlainKind<int32_t>> m_names;
     std::string m_duplicateName;
     int32_t m_specialId = 0;
     int32_t m_link1 = 0;
@@ -107,8 +103,6 @@ private:
 
 // The one database of the program.
 CParDatabase& ParDatabase();
-
-uint32_t HashNameNoCase(const char* text);
 
 // Looks up "Parameters\<name>.par" ("<name>" may already end in ".par"); the GUID is all zero when the
 // file has none. True when its kind tag is not 0.

@@ -51,31 +51,30 @@ bool ReadTypeName(CStream& stream, int32_t& typeId)
     return true;
 }
 
-bool WriteTypeIdArray(CStream& stream, const std::vector<int32_t>& typeIds)
+bool WriteTypeIdArray(CStream& stream, const CDwordArray& typeIds)
 {
-    WriteInt32(stream, int32_t(typeIds.size()));
-    for (int32_t id : typeIds)
-        WriteTypeName(stream, id);
+    WriteInt32(stream, typeIds.GetSize());
+    for (int32_t i = 0; i < typeIds.GetSize(); ++i)
+        WriteTypeName(stream, int32_t(typeIds[i]));
     return stream.IsUsable();
 }
 
-bool ReadTypeIdArray(CStream& stream, std::vector<int32_t>& typeIds)
+bool ReadTypeIdArray(CStream& stream, CDwordArray& typeIds)
 {
-    typeIds.clear();
     int32_t count = 0;
     if (!ReadInt32(stream, count))
         return false;
     // Every name takes at least its four length bytes.
-    if (count < 0 || !stream.CheckReadCount(uint64_t(count), 4, 0x10000)) {
+    if (count < 0 || !stream.CheckReadCount(uint64_t(count), 4, kMaxLoadedArraySize)) {
         FailStream(stream);
         return false;
     }
-    typeIds.resize(size_t(count), -1);
-    for (int32_t& id : typeIds)
-        if (!ReadTypeName(stream, id))
-            break;
-    if (typeIds.empty())
-        std::vector<int32_t>().swap(typeIds);
+    typeIds.SetSize(count);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t id = -1;
+        ReadTypeName(stream, id);
+        typeIds[i] = uint32_t(id);
+    }
     return stream.IsUsable();
 }
 

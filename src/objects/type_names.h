@@ -3,10 +3,10 @@
 // database whose ids moved. Inside a mission file owners travel as player numbers and positions relative
 // to the origin of the mission's world.
 #pragma once
+#include "foundation/array.h"
 #include "world/point3.h"
 
 #include <cstdint>
-#include <vector>
 
 class CStream;
 class CWorldPlayer;
@@ -14,8 +14,9 @@ class CWorldPlayer;
 bool WriteTypeName(CStream& stream, int32_t typeId);
 // Unknown names, names longer than any type name can be and failed reads give -1.
 bool ReadTypeName(CStream& stream, int32_t& typeId);
-bool WriteTypeIdArray(CStream& stream, const std::vector<int32_t>& typeIds);
-bool ReadTypeIdArray(CStream& stream, std::vector<int32_t>& typeIds);
+// A count, then that many type names. Reading sizes the array first; an empty count frees it.
+bool WriteTypeIdArray(CStream& stream, const CDwordArray& typeIds);
+bool ReadTypeIdArray(CStream& stream, CDwordArray& typeIds);
 
 // In a mission file false for no player (written as -1).
 bool WritePlayerRef(CStream& stream, CWorldPlayer* player);

@@ -49,6 +49,16 @@ std::vector<UnitScriptFile> ListUnitScripts()
     return files;
 }
 
+std::vector<std::array<uint8_t, 16>> ListUnitScriptFiles()
+{
+    std::vector<std::array<uint8_t, 16>> identities;
+    for (const UnitScriptFile& file : ListUnitScripts()) {
+        identities.emplace_back();
+        std::memcpy(identities.back().data(), file.identity, 16);
+    }
+    return identities;
+}
+
 std::string GetUnitScriptChoices(uint32_t classId, bool armed, bool flying, std::vector<UnitScriptFile>& choices)
 {
     uint32_t kind = ScriptKindForClass(classId, armed, flying);

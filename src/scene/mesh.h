@@ -36,10 +36,21 @@ public:
 
     const std::string& Name() const { return m_name; }
 
-    uint32_t word5 = 0;
-    uint8_t actionFrames = 0;
-    uint8_t secondFrames = 0;
+    uint32_t word5 = 0;       // top byte: frames of the idle animation
+    uint8_t actionFrames = 0; // byte 21
+    uint8_t secondFrames = 0; // byte 22
     int32_t height = 0;
+    int16_t extents[4] = {};    // the box ground alignment samples
+    uint32_t footprint[4] = {}; // words 107 to 110
+    uint64_t edgeMasks[4] = {}; // words 112 to 119
+    struct MountSlot
+    {
+        uint8_t angles[2];       // the two angle bytes of the slot
+        uint8_t sectorCentre;    // byte 486 + 8 x slot
+        uint8_t sectorHalfWidth; // byte 487 + 8 x slot
+    };
+    MountSlot mountSlots[4] = {};
+    std::vector<uint16_t> heightProfile; // a structure's heights over its footprint
     // Attachment points by index; an index beyond the list or holding x = 0x8000 is absent.
     std::vector<CPoint3> points;
 

@@ -22,16 +22,16 @@ constexpr uint32_t kTrampoline = 0x00010000;
 // Return address of every host call: a halt there ends the call. Stopping on a halt costs far less than the
 // emulator's own stop address, which makes it translate code again on every start.
 constexpr uint32_t kSentinel = 0x00010010;
-constexpr uint32_t kTrapBase = 0x00011000;    // native i's trap at kTrapBase + 8 * i
+constexpr uint32_t kTrapBase = 0x00011000; // native i's trap at kTrapBase + 8 * i
 constexpr uint32_t kTrapSlot = 8;
 constexpr uint32_t kCodeBase = 0x10000000;
 constexpr uint32_t kCodeEnd = 0x40000000;
 constexpr uint32_t kHeapBase = 0x40000000;
 constexpr uint32_t kHeapEnd = 0xE0000000;
 constexpr uint32_t kHeapGrow = 0x00100000;
-constexpr uint32_t kStackBase = 0xF0000000;  // 1 MiB, unmapped space below it catches overflow
+constexpr uint32_t kStackBase = 0xF0000000; // 1 MiB, unmapped space below it catches overflow
 constexpr uint32_t kStackTop = 0xF0100000;
-constexpr uint32_t kStackReserve = 256;      // kept free below a nested call's frame
+constexpr uint32_t kStackReserve = 256; // kept free below a nested call's frame
 constexpr uint32_t kDataAlign = 16;
 
 constexpr uint32_t PageRound(uint64_t size)
@@ -39,15 +39,17 @@ constexpr uint32_t PageRound(uint64_t size)
     return static_cast<uint32_t>((size + CScriptCpu::kPageSize - 1) & ~uint64_t(CScriptCpu::kPageSize - 1));
 }
 
-struct SFrame {
+struct SFrame
+{
     EScriptFault fault = EScriptFault::None;
     uint32_t faultAddress = 0;
-    uint32_t memoryAddress = 0;  // last invalid access seen by the memory hook
+    uint32_t memoryAddress = 0; // last invalid access seen by the memory hook
 };
 
 } // namespace
 
-struct CScriptCpu::SImpl {
+struct CScriptCpu::SImpl
+{
     CScriptCpu* self = nullptr;
     uc_engine* uc = nullptr;
     uc_hook trapHook = 0;
@@ -65,7 +67,8 @@ struct CScriptCpu::SImpl {
     int64_t blocksLeft = 0;
 
     // Memory: code blocks by start (size in bytes asked, pages mapped), heap blocks and free ranges.
-    struct SCode {
+    struct SCode
+    {
         uint32_t size;
         uint32_t mapped;
     };
@@ -205,8 +208,8 @@ struct CScriptCpu::SImpl {
         uint32_t esp = 0;
         uc_reg_read(uc, UC_X86_REG_ESP, &esp);
         // The return address lies at ESP, the first argument above it.
-        if (argCount && (!IsReadable(esp + 4, argCount * 4) ||
-                         uc_mem_read(uc, esp + 4, args.data(), argCount * 4) != UC_ERR_OK)) {
+        if (argCount &&
+            (!IsReadable(esp + 4, argCount * 4) || uc_mem_read(uc, esp + 4, args.data(), argCount * 4) != UC_ERR_OK)) {
             Fail(EScriptFault::MemoryAccess, esp + 4);
             return;
         }
@@ -256,10 +259,10 @@ struct CScriptCpu::SImpl {
             return false;
         }
         std::array<uint8_t, kPageSize> page{};
-        std::fill(page.begin(), page.end(), 0xCC);  // int3: faults if ever reached
-        page[0] = 0xFF;                              // jmp eax
+        std::fill(page.begin(), page.end(), 0xCC); // int3: faults if ever reached
+        page[0] = 0xFF;                            // jmp eax
         page[1] = 0xE0;
-        page[kSentinel - kTrampoline] = 0xF4;        // hlt
+        page[kSentinel - kTrampoline] = 0xF4; // hlt
         uc_hook hook = 0;
         if (uc_mem_map(uc, kTrampoline, kPageSize, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
             uc_mem_write(uc, kTrampoline, page.data(), page.size()) != UC_ERR_OK ||
@@ -625,17 +628,28 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
 const char* CScriptCpu::DescribeFault(EScriptFault fault)
 {
     switch (fault) {
-    case EScriptFault::None: return "no fault";
-    case EScriptFault::MemoryAccess: return "invalid memory access";
-    case EScriptFault::InvalidInstruction: return "invalid instruction";
-    case EScriptFault::DivideByZero: return "division by zero";
-    case EScriptFault::Interrupt: return "processor exception";
-    case EScriptFault::BudgetExceeded: return "instruction budget exceeded";
-    case EScriptFault::StackOverflow: return "script stack overflow";
-    case EScriptFault::NestingTooDeep: return "script calls nested too deeply";
-    case EScriptFault::BadTarget: return "call to an invalid address";
-    case EScriptFault::NativeFailed: return "native failed";
-    case EScriptFault::EmulatorFailed: return "script processor failed";
+    case EScriptFault::None:
+        return "no fault";
+    case EScriptFault::MemoryAccess:
+        return "invalid memory access";
+    case EScriptFault::InvalidInstruction:
+        return "invalid instruction";
+    case EScriptFault::DivideByZero:
+        return "division by zero";
+    case EScriptFault::Interrupt:
+        return "processor exception";
+    case EScriptFault::BudgetExceeded:
+        return "instruction budget exceeded";
+    case EScriptFault::StackOverflow:
+        return "script stack overflow";
+    case EScriptFault::NestingTooDeep:
+        return "script calls nested too deeply";
+    case EScriptFault::BadTarget:
+        return "call to an invalid address";
+    case EScriptFault::NativeFailed:
+        return "native failed";
+    case EScriptFault::EmulatorFailed:
+        return "script processor failed";
     }
     return "unknown fault";
 }

@@ -15,29 +15,31 @@ class CScriptCpu;
 
 enum class EScriptFault : uint8_t {
     None,
-    MemoryAccess,       // read, write or fetch of memory that is not mapped or not allowed
+    MemoryAccess, // read, write or fetch of memory that is not mapped or not allowed
     InvalidInstruction,
     DivideByZero,
-    Interrupt,          // any other processor exception or software interrupt
-    BudgetExceeded,     // the instruction budget of the outermost call ran out
-    StackOverflow,      // no room left on the guest stack for a nested call
+    Interrupt,      // any other processor exception or software interrupt
+    BudgetExceeded, // the instruction budget of the outermost call ran out
+    StackOverflow,  // no room left on the guest stack for a nested call
     NestingTooDeep,
-    BadTarget,          // a call to address 0 or into the middle of a native's trap
-    NativeFailed,       // a native threw instead of answering
-    EmulatorFailed,     // the emulator itself could not start or ended for an unknown reason
+    BadTarget,      // a call to address 0 or into the middle of a native's trap
+    NativeFailed,   // a native threw instead of answering
+    EmulatorFailed, // the emulator itself could not start or ended for an unknown reason
 };
 
-struct SScriptCallResult {
-    uint32_t value = 0;         // EAX when the call returned; 0 after a fault
+struct SScriptCallResult
+{
+    uint32_t value = 0; // EAX when the call returned; 0 after a fault
     EScriptFault fault = EScriptFault::None;
-    uint32_t faultAddress = 0;  // where the fault happened: the accessed address for memory faults, else EIP
+    uint32_t faultAddress = 0; // where the fault happened: the accessed address for memory faults, else EIP
 
     bool Ok() const { return fault == EScriptFault::None; }
 };
 
 // The host side of the natives. Natives run synchronously inside the script's call and may call back into script
 // code through the CPU they are given. They must not throw (a throw ends the script call with NativeFailed).
-class IScriptNativeHost {
+class IScriptNativeHost
+{
 public:
     virtual uint32_t CallNative(CScriptCpu& cpu, uint32_t index, const uint32_t* args, uint32_t argCount) = 0;
 
@@ -45,7 +47,8 @@ protected:
     ~IScriptNativeHost() = default;
 };
 
-class CScriptCpu {
+class CScriptCpu
+{
 public:
     static constexpr uint32_t kPageSize = 0x1000;
     static constexpr uint32_t kMaxNativeArgs = 32;

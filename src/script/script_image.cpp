@@ -235,8 +235,8 @@ void CScriptImage::CopyFrom(const CScriptImage& other)
 bool CScriptImage::operator==(const CScriptImage& other) const
 {
     return instanceSize == other.instanceSize && staticData == other.staticData && relocations == other.relocations &&
-           nativeFixups == other.nativeFixups && stateHandlers == other.stateHandlers &&
-           eventRows == other.eventRows && functionHandlers == other.functionHandlers && code == other.code;
+           nativeFixups == other.nativeFixups && stateHandlers == other.stateHandlers && eventRows == other.eventRows &&
+           functionHandlers == other.functionHandlers && code == other.code;
 }
 
 bool CScriptImage::Validate(uint32_t nativeCount, std::string& error) const
@@ -258,8 +258,8 @@ bool CScriptImage::Validate(uint32_t nativeCount, std::string& error) const
     for (size_t i = 0; i < nativeFixups.size(); ++i) {
         const SScriptNativeFixup& fixup = nativeFixups[i];
         if (fixup.codeOffset + uint64_t(4) > codeSize) {
-            error = Format("native fix-up %zu at code offset %" PRIu32 " lies outside the code (%" PRIu64 " bytes)",
-                           i, fixup.codeOffset, codeSize);
+            error = Format("native fix-up %zu at code offset %" PRIu32 " lies outside the code (%" PRIu64 " bytes)", i,
+                           fixup.codeOffset, codeSize);
             return false;
         }
         if (fixup.nativeIndex >= nativeCount) {
@@ -276,8 +276,8 @@ bool CScriptImage::Validate(uint32_t nativeCount, std::string& error) const
     }
     for (size_t i = 0; i < functionHandlers.size(); ++i) {
         if (functionHandlers[i] != 0 && functionHandlers[i] >= codeSize) {
-            error = Format("function handler %zu at code offset %" PRIu32 " lies outside the code", i,
-                           functionHandlers[i]);
+            error =
+                Format("function handler %zu at code offset %" PRIu32 " lies outside the code", i, functionHandlers[i]);
             return false;
         }
     }
@@ -306,8 +306,8 @@ bool CScriptImage::IsDescriptionSound(uint32_t index, std::string* error) const
     const uint8_t* data = staticData.data();
     const uint64_t record = eventRows[index].description;
     if (record + kScriptDescriptionSize > dataSize) {
-        return refuse(Format("event %" PRIu32 " has its description at %" PRIu64 ", outside the static data", index,
-                             record));
+        return refuse(
+            Format("event %" PRIu32 " has its description at %" PRIu64 ", outside the static data", index, record));
     }
     const uint32_t stateCount = Word(data + record);
     const uint32_t stateVariable = Word(data + record + 4);

@@ -19,7 +19,8 @@ constexpr uint32_t kScriptImageVersion = 1;
 constexpr uint32_t kScriptNativeCount = 1240;
 
 // A call site to bind: the 32-bit operand of a relative call at codeOffset, to become native nativeIndex.
-struct SScriptNativeFixup {
+struct SScriptNativeFixup
+{
     uint32_t codeOffset = 0;
     uint32_t nativeIndex = 0;
 
@@ -27,7 +28,8 @@ struct SScriptNativeFixup {
 };
 
 // Row i of the event table (20 bytes in the file).
-struct SScriptEventRow {
+struct SScriptEventRow
+{
     uint32_t handler = 0;      // code offset of the handler; 0 = the module has none
     uint32_t description = 0;  // static-data offset of the description record, read only with a handler
     uint32_t reserved[3] = {}; // kept and written back, never interpreted
@@ -38,12 +40,14 @@ struct SScriptEventRow {
 // Size of the fixed part of a description record: state count, state variable, value, flags, label.
 constexpr uint32_t kScriptDescriptionSize = 20;
 
-class CScriptCode : public CPersistentObject {
+class CScriptCode : public CPersistentObject
+{
 public:
     std::vector<uint8_t> code;
 };
 
-class CScriptImage : public CScriptCode {
+class CScriptImage : public CScriptCode
+{
 public:
     // Reads the stored layout from the stream's position. False for a wrong magic or version, and for a stream
     // that ends or fails before the image is complete (counts are never trusted for allocation: sections are

@@ -2,6 +2,7 @@
 #include "foundation/console_line.h"
 #include "foundation/file_system.h"
 #include "foundation/translation.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,26 @@ TEST(ConsoleNumbers, NumberListAndIntegerPrefixes)
     EXPECT_STREQ(ParseConsoleInteger("0xffffffffffffffffff", n), "");
     EXPECT_EQ(n.magnitude, UINT64_MAX);
     EXPECT_EQ(ConsoleIntegerToDword(n), 0xFFFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+std::string g_globalOutput;
+void CaptureGlobal(const char* text) { g_globalOutput += text; }
+
+// Once the program's console has an output, problems the lower layers report reach it.
+TEST(GlobalConsole, BecomesTheLogSinkWhenItGetsAnOutput)
+{
+    CConsole& console = TheConsole();
+    EXPECT_GE(console.FindEntry("Console.Help"), 0);
+    ASSERT_TRUE(console.SetOutput(&CaptureGlobal, "Console.List"));
+    EXPECT_EQ(g_globalOutput, "Console.List(\"\") -> 1\n");
+    g_globalOutput.clear();
+    plat::Log("disk %s is full\n", "Z:");
+    EXPECT_EQ(g_globalOutput, "disk Z: is full\n");
+    plat::SetLogSink(nullptr);
 }
 
 } // namespace

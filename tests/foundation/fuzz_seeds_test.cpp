@@ -92,7 +92,7 @@ namespace {
 // References as the archive writes them: id, class id and fields the first time, the id alone later.
 TEST(FuzzSeeds, DISABLED_ArchiveReadObject)
 {
-    const uint32_t node = 0x7E000001, leaf = 0x7E000003;
+    const uint32_t node = 0x7E000001, leaf = 0x7E000002;
     auto words = [](std::initializer_list<uint32_t> list) {
         std::vector<uint8_t> out;
         for (uint32_t w : list)

@@ -1,3 +1,4 @@
+#include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/guid_text.h"
 #include "foundation/vfs_file.h"
@@ -140,6 +141,39 @@ TEST_F(VfsFileTest, WritesNeverLeaveTheOutputFolderAndFailuresKeepTheOldFile)
     for (auto& e : std::filesystem::recursive_directory_iterator(tree.Disk("out")))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
+}
+
+TEST_F(VfsFileTest, ArchivesOverDataFilesRoundTripAndFailedSavesLeaveNothing)
+{
+    plat::Guid guid = SaveGuid();
+    {
+        CArchive out(CVfsFile::CreateOpenByName("Saves\\game.sav", 0x6002));
+        ASSERT_TRUE(out.IsUsable());
+        WriteFileHeader(out, &guid, "Game", kTagSavedGame, true);
+        out.WriteU32(0x12345678);
+        out.WriteObject(nullptr);
+        EXPECT_TRUE(out.Close());
+    }
+    {
+        CArchive in(CVfsFile::CreateOpenByGuid(guid, kStreamRead));
+        ASSERT_TRUE(in.IsUsable());
+        uint32_t word = 0;
+        CStreamable* none = reinterpret_cast<CStreamable*>(1);
+        in.ReadU32(word);
+        in.ReadObject(none);
+        EXPECT_EQ(word, 0x12345678u);
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(in.GetState(), kStreamOk);
+    }
+    {
+        CArchive out(CVfsFile::CreateOpenByName("Saves\\broken.sav", 0x6002));
+        out.WriteU32(1);
+        out.SetState(kStreamMisuse); // as an object whose Save failed leaves it
+        EXPECT_FALSE(out.Close());
+    }
+    EXPECT_FALSE(std::filesystem::exists(tree.Disk("out/Saves/broken.sav")));
+    CFileEntry entry;
+    EXPECT_EQ(CFileSystem::Global().FindFile("Saves\\broken.sav", entry), nullptr);
 }
 
 TEST_F(VfsFileTest, WrittenFileOverridesTheDataFolderCopy)

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kFuzzNode = 0x7E000001;
-constexpr uint32_t kFuzzLeaf = 0x7E000003;
+constexpr uint32_t kFuzzLeaf = 0x7E000002; // not of the node's kind: its id lacks bit 0
 
 std::set<class CFuzzNode*>& LiveNodes()
 {

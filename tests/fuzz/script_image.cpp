@@ -1,8 +1,8 @@
 // Module files from anywhere: reading must never crash or over-allocate, and an image that passes validation
 // must be safe to link, and one whose description records are sound safe to query (every patched word and every
 // description read lies inside its block).
-#include "foundation/memory_stream.h"
 #include "script/script_image.h"
+#include "foundation/memory_stream.h"
 
 #include <cstdlib>
 #include <cstring>

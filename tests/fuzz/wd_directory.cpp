@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <fstream>
 #include <random>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,8 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string folder = "/tmp/vantrel-fuzz-wd-" + std::to_string(std::random_device{}());
     static bool made = plat::CreateFolder(folder);
     (void)made;
-    if (!plat::WriteWholeFile(folder + "/a.wd", data, size))
-        return 0;
+    {
+        // A plain write: the atomic writer's flush to disk would dominate every run.
+        std::ofstream out(folder + "/a.wd", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        if (!out)
+            return 0;
+    }
     CFileSystem fs;
     CFileEntry entry;
     entry.source = fs.AddSource("Z:\\elsewhere", 1);

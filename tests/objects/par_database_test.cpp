@@ -7,16 +7,17 @@
 
 namespace {
 
-CParDatabase Compiled()
+std::vector<uint8_t> CompiledBytes()
 {
     CParDatabase db;
     CompileTestPar(TestParSource(), db);
-    return db;
+    return db.SaveBytes();
 }
 
 TEST(ParDatabase, SavedFileLoadsAndSavesBackByteForByte)
 {
-    CParDatabase db = Compiled();
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
     std::vector<uint8_t> bytes = db.SaveBytes();
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), 4), std::string("PAR\0", 4));
@@ -36,7 +37,8 @@ TEST(ParDatabase, SavedFileLoadsAndSavesBackByteForByte)
 
 TEST(ParDatabase, FindsTypesByNameIgnoringCaseAndById)
 {
-    CParDatabase db = Compiled();
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
     for (const char* name : {"Cannon", "CANNON", "cannon", "cAnNoN"})
         EXPECT_EQ(db.FindId(name), 0x00010000) << name;
     EXPECT_EQ(db.FindId("Crane"), 0x00010003);
@@ -77,7 +79,8 @@ TEST(ParDatabase, NameIndexStopsAtTheFirstRepeatedName)
 
 TEST(ParDatabase, LoadAppendsToWhatIsThere)
 {
-    CParDatabase db = Compiled();
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
     std::vector<uint8_t> bytes = db.SaveBytes();
     size_t classes = db.RecordClasses().size();
     ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size()));
@@ -133,7 +136,8 @@ TEST(ParDatabase, MoveClassFollowsWord38OfVehicles)
 
 TEST(ParDatabase, SpecialLinksPointIntoTheirRecordClasses)
 {
-    CParDatabase db = Compiled();
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
     std::string error;
     ASSERT_TRUE(db.FindSpecialLinks(&error)) << error;
     EXPECT_EQ(db.GetSpecialValue(0), db.FindId("Tank"));
@@ -156,7 +160,7 @@ TEST(ParDatabase, MissingSpecialRecordIsNamed)
 // Every prefix of a valid file is refused with the place where it broke, and nothing is added.
 TEST(ParDatabase, TruncatedOrCorruptFilesAddNothing)
 {
-    std::vector<uint8_t> bytes = Compiled().SaveBytes();
+    std::vector<uint8_t> bytes = CompiledBytes();
     for (size_t n = 0; n < bytes.size(); n += 7) {
         CParDatabase db;
         std::string error;
@@ -181,7 +185,8 @@ TEST(ParDatabase, TruncatedOrCorruptFilesAddNothing)
 
 TEST(TechRecord, CostAndTimeFollowTheDivisors)
 {
-    CParDatabase db = Compiled();
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
     const CTechRecord& engines = db.ResearchRecords()[1];
     EXPECT_EQ(engines.GetTimeTicks(), 3600);
     EXPECT_EQ(engines.GetCost(), 15);

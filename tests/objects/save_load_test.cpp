@@ -57,7 +57,11 @@ TEST(TypeNames, TravelAsNames)
     WriteTypeName(out, ParDatabase().FindId("Cannon"));
     WriteTypeName(out, 0x00010063); // beyond the section: its first entry's name
     WriteTypeName(out, 0x00630000); // no such section: none
-    WriteTypeIdArray(out, {ParDatabase().FindId("Tank"), -1});
+    CDwordArray written;
+    written.Add(uint32_t(ParDatabase().FindId("Tank")));
+    written.Add(uint32_t(-1));
+    WriteTypeIdArray(out, written);
+    WriteTypeIdArray(out, CDwordArray());
     CArchive& in = memory.Reader();
     const uint8_t expected[] = {0, 0, 0, 0, 6, 0, 0, 0, 'C', 'a', 'n', 'n', 'o', 'n'};
     ASSERT_GE(memory.Size(), int32_t(sizeof expected));
@@ -72,9 +76,13 @@ TEST(TypeNames, TravelAsNames)
     EXPECT_EQ(id, ParDatabase().FindId("Cannon"));
     ReadTypeName(in, id);
     EXPECT_EQ(id, -1);
-    std::vector<int32_t> ids;
+    CDwordArray ids;
     EXPECT_TRUE(ReadTypeIdArray(in, ids));
-    EXPECT_EQ(ids, (std::vector<int32_t>{ParDatabase().FindId("Tank"), -1}));
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(int32_t(ids[0]), ParDatabase().FindId("Tank"));
+    EXPECT_EQ(int32_t(ids[1]), -1);
+    EXPECT_TRUE(ReadTypeIdArray(in, ids));
+    EXPECT_EQ(ids.GetSize(), 0);
 }
 
 TEST(TypeNames, OverlongOrUnknownNamesGiveNone)
@@ -183,14 +191,19 @@ TEST(GameObject, MissionFilesStorePositionsFromTheWorldsOrigin)
     CGameObject* object = CreateObjectByType(ParDatabase().FindId("Wreck"));
     object->position = CPoint3{20000, 500, 2048};
     MemoryArchive memory;
-    EXPECT_TRUE(WriteMissionPosition(memory.Writer(), object->position));
+    memory.Writer().WriteObject(object);
     CArchive& in = memory.Reader();
-    EXPECT_EQ(memory.Bytes()[0] | memory.Bytes()[1] << 8, 20000 - 16384);
-    CPoint3 back;
-    EXPECT_TRUE(ReadMissionPosition(in, back));
-    EXPECT_EQ(back, object->position);
+    // Object id, class id, flags, count, name length and name, flags byte, two stamps: then x.
+    const int xOffset = 4 + 4 + 4 + 4 + 4 + 5 + 1 + 4 + 4;
+    ASSERT_GT(memory.Size(), xOffset + 2);
+    EXPECT_EQ(memory.Bytes()[xOffset] | memory.Bytes()[xOffset + 1] << 8, 20000 - 16384);
+    CGameObject* loaded = nullptr;
+    in.ReadObjectAs(loaded);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->position, object->position);
     SetMissionFile(false, 0);
     GetSessionTables().worlds[1] = nullptr;
+    loaded->Release();
     object->Release();
 }
 

@@ -13,10 +13,11 @@
 
 namespace {
 
-constexpr uint32_t kNativeMix = 5;       // (a, b, c) -> a + 16 b + 256 c
-constexpr uint32_t kNativeCallBack = 9;  // (x) -> the module's function 0 called with x, plus 1000
+constexpr uint32_t kNativeMix = 5;      // (a, b, c) -> a + 16 b + 256 c
+constexpr uint32_t kNativeCallBack = 9; // (x) -> the module's function 0 called with x, plus 1000
 
-struct SLinked {
+struct SLinked
+{
     uint32_t code = 0;
     uint32_t data = 0;
     uint32_t instance = 0;
@@ -65,7 +66,8 @@ bool Link(CScriptCpu& cpu, const CScriptImage& image, SLinked& out)
            cpu.Write(out.data, image.staticData.data(), uint32_t(image.staticData.size()));
 }
 
-class CHost : public IScriptNativeHost {
+class CHost : public IScriptNativeHost
+{
 public:
     uint32_t function0 = 0;
     uint32_t instance = 0;
@@ -99,7 +101,7 @@ TEST(ScriptCpuModule, BuiltModuleCallsNativesAndIsCalledBackThroughTheImage)
 
     // event 2 (data, a, b, c): native mix (a, b, c) + the module's bonus word; ret 16
     b.Bind(event2);
-    for (int i = 0; i < 3; ++i) {  // c, b, a: each push moves the next argument to the same offset
+    for (int i = 0; i < 3; ++i) { // c, b, a: each push moves the next argument to the same offset
         b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmMem(AsmESP, 16, 4));
         b.Emit(AsmIdPush, AsmReg(AsmEAX));
     }

@@ -5,12 +5,14 @@
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // Hand-assembled 32-bit code with labels for call targets; enough for the processor's own tests.
-class CCode {
+class CCode
+{
 public:
     uint32_t Here() const { return static_cast<uint32_t>(m_bytes.size()); }
     void Emit(std::initializer_list<int> bytes)
@@ -64,7 +66,8 @@ private:
 };
 
 // Natives given as host functions; records what each call saw.
-class CNatives : public IScriptNativeHost {
+class CNatives : public IScriptNativeHost
+{
 public:
     using Fn = std::function<uint32_t(CScriptCpu&, const uint32_t*)>;
 
@@ -107,15 +110,15 @@ TEST(ScriptCpu, HandlerCallsNativeWithThreeArgumentsInOrderAndBothPopTheirs)
     // handler(data, a, b, c): ebx = esp; push c, b, a; call native 0; eax += ebx - esp (0 when it popped 3 words);
     // ret 16 pops the data address and the three arguments.
     CCode code;
-    code.Emit({0x53});              // push ebx (callee-saved)
-    code.Emit({0x89, 0xE3});        // mov ebx, esp
-    code.PushArg(0x14);             // c: 4 args above the saved ebx and return address
-    code.PushArg(0x14);             // b
-    code.PushArg(0x14);             // a
+    code.Emit({0x53});       // push ebx (callee-saved)
+    code.Emit({0x89, 0xE3}); // mov ebx, esp
+    code.PushArg(0x14);      // c: 4 args above the saved ebx and return address
+    code.PushArg(0x14);      // b
+    code.PushArg(0x14);      // a
     code.CallNative(0);
-    code.Emit({0x29, 0xE3});        // sub ebx, esp
-    code.Emit({0x01, 0xD8});        // add eax, ebx
-    code.Emit({0x5B});              // pop ebx
+    code.Emit({0x29, 0xE3}); // sub ebx, esp
+    code.Emit({0x01, 0xD8}); // add eax, ebx
+    code.Emit({0x5B});       // pop ebx
     code.Ret(16);
     const uint32_t handler = code.Load(cpu);
 
@@ -137,11 +140,11 @@ TEST(ScriptCpu, EveryArgumentCountArrivesInOrder)
         SCOPED_TRACE(n);
         // handler(w1 .. wn): eax = wn * 65536 + w1 * 256 + w(n/2+1); ret 4n
         CCode code;
-        code.Emit({0x8B, 0x44, 0x24, int(4 * n)});                   // mov eax, [esp + 4n]
-        code.Emit({0xC1, 0xE0, 0x08});                               // shl eax, 8
-        code.Emit({0x03, 0x44, 0x24, 0x04});                         // add eax, [esp + 4]
-        code.Emit({0xC1, 0xE0, 0x08});                               // shl eax, 8
-        code.Emit({0x03, 0x44, 0x24, int(4 * (n / 2 + 1))});         // add eax, [esp + 4(n/2+1)]
+        code.Emit({0x8B, 0x44, 0x24, int(4 * n)});           // mov eax, [esp + 4n]
+        code.Emit({0xC1, 0xE0, 0x08});                       // shl eax, 8
+        code.Emit({0x03, 0x44, 0x24, 0x04});                 // add eax, [esp + 4]
+        code.Emit({0xC1, 0xE0, 0x08});                       // shl eax, 8
+        code.Emit({0x03, 0x44, 0x24, int(4 * (n / 2 + 1))}); // add eax, [esp + 4(n/2+1)]
         code.Ret(int(4 * n));
         const uint32_t address = code.Load(cpu);
         std::vector<uint32_t> words(n);
@@ -182,8 +185,8 @@ TEST(ScriptCpu, NativeCallsBackIntoModuleCodeAndCallerRegistersSurvive)
     code.Emit({0xBE});
     code.Emit32(0xBAD);
     code.CallNative(1);
-    code.Emit({0x8B, 0x4C, 0x24, 0x08});  // mov ecx, [esp+8]
-    code.Emit({0x8D, 0x04, 0x48});        // lea eax, [eax + ecx*2]
+    code.Emit({0x8B, 0x4C, 0x24, 0x08}); // mov ecx, [esp+8]
+    code.Emit({0x8D, 0x04, 0x48});       // lea eax, [eax + ecx*2]
     code.Ret(8);
     // outer(data, x): esi = 5; push x; call native 0; eax += esi; ret 8
     const uint32_t outer = code.Here();
@@ -191,7 +194,7 @@ TEST(ScriptCpu, NativeCallsBackIntoModuleCodeAndCallerRegistersSurvive)
     code.Emit32(5);
     code.PushArg(8);
     code.CallNative(0);
-    code.Emit({0x01, 0xF0});  // add eax, esi
+    code.Emit({0x01, 0xF0}); // add eax, esi
     code.Ret(8);
     const uint32_t base = code.Load(cpu);
     inner += base;
@@ -204,11 +207,12 @@ TEST(ScriptCpu, NativeCallsBackIntoModuleCodeAndCallerRegistersSurvive)
 }
 
 // Each case is a small routine that must end its call with the given fault; a normal call must work afterwards.
-struct SFaultCase {
+struct SFaultCase
+{
     const char* name;
     std::vector<int> bytes;
     EScriptFault fault;
-    uint32_t address;  // expected fault address, 0 when not checked
+    uint32_t address; // expected fault address, 0 when not checked
 };
 
 TEST(ScriptCpu, GuestFaultsEndTheCallAndTheHostGoesOn)
@@ -276,10 +280,10 @@ TEST(ScriptCpu, FaultInNestedCallEndsOnlyThatCallButBudgetEndsTheWholeChain)
     CCode code;
     const uint32_t outer = code.Here();
     code.CallNative(0);
-    code.Emit({0x83, 0xC0, 0x01});  // add eax, 1
+    code.Emit({0x83, 0xC0, 0x01}); // add eax, 1
     code.Ret(4);
     const uint32_t wild = code.Here();
-    code.Emit({0xA1, 0x00, 0x00, 0x00, 0x00, 0xC2, 4, 0});  // mov eax, [0]
+    code.Emit({0xA1, 0x00, 0x00, 0x00, 0x00, 0xC2, 4, 0}); // mov eax, [0]
     const uint32_t loop = code.Here();
     code.Emit({0xEB, 0xFE});
     const uint32_t base = code.Load(cpu);
@@ -360,6 +364,28 @@ TEST(ScriptCpu, BadTablesAndTargetsAreRefused)
     EXPECT_EQ(cpu.AllocData(0), 0u);
 }
 
+TEST(ScriptCpu, NativeWhoseArgumentsLieOutsideMemoryEndsTheCall)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    bool called = false;
+    natives.Add(3, [&](CScriptCpu&, const uint32_t*) {
+        called = true;
+        return 0u;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+    // The stack pointer moved to the last word of the stack: the return address fits, the arguments do not.
+    CCode code;
+    code.Emit({0xBC});
+    code.Emit32(0xF0100000);
+    code.CallNative(0);
+    code.Ret(4);
+    const uint32_t address = code.Load(cpu);
+    const SScriptCallResult r = Call(cpu, address, {0});
+    EXPECT_EQ(r.fault, EScriptFault::MemoryAccess) << CScriptCpu::DescribeResult(r);
+    EXPECT_FALSE(called);
+}
+
 TEST(ScriptCpu, GuestMemoryHelpersStayInsideTheirBlocks)
 {
     CScriptCpu cpu;
@@ -421,6 +447,32 @@ TEST(ScriptCpu, TextWithoutTerminatorAtTheEndOfMemoryIsRefused)
     ASSERT_TRUE(cpu.WriteU32(end - 4, 0));
     EXPECT_TRUE(cpu.ReadString(end - 64, text, 1000));
     EXPECT_EQ(text.size(), 60u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptCpu, OneThreadAfterAnotherMayUseTheSameProcessor)
+{
+    // Set-up scripts run on the main thread, game scripts on the tick thread, never at the same time.
+    CScriptCpu cpu;
+    CNatives natives;
+    natives.Add(1, [](CScriptCpu&, const uint32_t* a) { return a[0] * 2; });
+    ASSERT_TRUE(natives.Install(cpu));
+    CCode code;
+    code.PushArg(8);
+    code.CallNative(0);
+    code.Ret(8);
+    const uint32_t handler = code.Load(cpu);
+    EXPECT_EQ(Call(cpu, handler, {0, 4}).value, 8u);
+    for (uint32_t round = 1; round <= 3; ++round) {
+        uint32_t value = 0;
+        std::thread other([&] { value = Call(cpu, handler, {0, round}).value; });
+        other.join();
+        EXPECT_EQ(value, round * 2);
+        EXPECT_EQ(Call(cpu, handler, {0, round + 10}).value, (round + 10) * 2);
+    }
 }
 
 } // namespace

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,7 +147,8 @@ TEST(ScriptImage, WritesTheFieldsInOrderAndReadsThemBackUnchanged)
 
 TEST(ScriptImage, WrongMagicOrVersionIsRefusedSilentlyBeforeAnythingElse)
 {
-    struct SCase {
+    struct SCase
+    {
         const char* name;
         Bytes bytes;
         int32_t position;
@@ -204,11 +205,12 @@ TEST(ScriptImage, CountsBeyondTheDataAreRefusedWithoutAllocatingThem)
 
 TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
 {
-    struct SCase {
+    struct SCase
+    {
         const char* name;
         std::function<void(CScriptImage&)> change;
-        const char* reason;  // part of the message; nullptr = still valid
-        bool description = false;  // a fault of event 0's description record, which leaves the module valid
+        const char* reason;       // part of the message; nullptr = still valid
+        bool description = false; // a fault of event 0's description record, which leaves the module valid
     };
     const uint32_t codeSize = static_cast<uint32_t>(Sample().code.size());
     const uint32_t dataSize = static_cast<uint32_t>(Sample().staticData.size());
@@ -216,39 +218,42 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
     const SCase cases[] = {
         {"relocation on the last word", [&](CScriptImage& i) { i.relocations = {codeSize - 4}; }, nullptr},
         {"relocation past the last word", [&](CScriptImage& i) { i.relocations = {codeSize - 3}; }, "relocation 0"},
-        {"relocation far out", [](CScriptImage& i) { i.relocations = {0, 0xFFFFFFFE}; }, "relocation 1"},
+        {"relocation far out",
+         [](CScriptImage& i) {
+             i.relocations = {0, 0xFFFFFFFE};
+         },
+         "relocation 1"},
         {"fix-up past the last word", [&](CScriptImage& i) { i.nativeFixups[0].codeOffset = codeSize - 3; },
          "native fix-up 0"},
         {"native index beyond the table", [](CScriptImage& i) { i.nativeFixups[0].nativeIndex = 1240; },
          "names native 1240"},
-        {"state handler at the code size", [&](CScriptImage& i) { i.stateHandlers[1] = codeSize; },
-         "state handler 1"},
-        {"state handler 0 without code", [](CScriptImage& i) { i.code.clear(), i.relocations.clear(),
-                                                               i.nativeFixups.clear(); },
-         "state handler 0"},
+        {"state handler at the code size", [&](CScriptImage& i) { i.stateHandlers[1] = codeSize; }, "state handler 1"},
+        {"state handler 0 without code",
+         [](CScriptImage& i) { i.code.clear(), i.relocations.clear(), i.nativeFixups.clear(); }, "state handler 0"},
         {"function handler beyond the code", [&](CScriptImage& i) { i.functionHandlers[0] = codeSize + 5; },
          "function handler 0"},
         {"event handler beyond the code", [&](CScriptImage& i) { i.eventRows[2].handler = codeSize; }, "event 2"},
-        {"row without handler is not read", [](CScriptImage& i) { i.eventRows[1].description = 0xFFFFFFFF; },
-         nullptr},
+        {"row without handler is not read", [](CScriptImage& i) { i.eventRows[1].description = 0xFFFFFFFF; }, nullptr},
         {"description beyond the data", [&](CScriptImage& i) { i.eventRows[0].description = dataSize - 19; },
          "description at", true},
-        {"description far out", [](CScriptImage& i) { i.eventRows[0].description = 0xFFFFFFF0; },
-         "description at", true},
+        {"description far out", [](CScriptImage& i) { i.eventRows[0].description = 0xFFFFFFF0; }, "description at",
+         true},
         {"more states than texts", [&](CScriptImage& i) { i.staticData[record] = 3; }, "3 states", true},
-        {"huge state count", [&](CScriptImage& i) { std::memset(&i.staticData[record], 0xFF, 4); },
-         "4294967295 states", true},
+        {"huge state count", [&](CScriptImage& i) { std::memset(&i.staticData[record], 0xFF, 4); }, "4294967295 states",
+         true},
         {"state variable outside the instance", [&](CScriptImage& i) { i.staticData[record + 4] = 13; },
          "instance offset 13", true},
         {"state variable on the last word", [&](CScriptImage& i) { i.staticData[record + 4] = 12; }, nullptr, true},
-        {"stateless record ignores the variable", [&](CScriptImage& i) {
+        {"stateless record ignores the variable",
+         [&](CScriptImage& i) {
              i.staticData[record] = 0;
              i.staticData[record + 4] = 0;
          },
          nullptr, true},
         {"label outside the data", [&](CScriptImage& i) { i.staticData[record + 16] = 0xF0; }, "text", true},
         {"state text outside the data", [&](CScriptImage& i) { i.staticData[record + 24] = 0xF0; }, "text", true},
-        {"text without terminator", [&](CScriptImage& i) {
+        {"text without terminator",
+         [&](CScriptImage& i) {
              // Point the command text at the last word, after which no zero byte follows.
              i.staticData.push_back(1);
              i.staticData.push_back(1);
@@ -278,7 +283,8 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
     }
 }
 
-class ScriptImageFile : public testing::Test {
+class ScriptImageFile : public testing::Test
+{
 protected:
     void SetUp() override
     {
