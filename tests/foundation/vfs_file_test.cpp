@@ -212,6 +212,19 @@ TEST_F(VfsFileTest, ArchiveMembersReadThroughTheStream)
     }
 }
 
+TEST_F(VfsFileTest, OpensByStringResourceAndFormattedName)
+{
+    tree.Write("data/Parameters/VANTREL.par", "database", 1);
+    tree.Write("data/Levels/Level7.lnd", "seven", 1);
+    CFileSystem::Global().ScanFolder(tree.Win("data"), ">");
+    std::unique_ptr<CVfsFile> par(CVfsFile::CreateOpenByResource(5123));
+    ASSERT_TRUE(par->IsUsable());
+    EXPECT_EQ(ReadAll(*par), "database");
+    CVfsFile level;
+    ASSERT_TRUE(level.OpenFormatted("Levels", "Level%d.lnd", 7));
+    EXPECT_EQ(ReadAll(level), "seven");
+}
+
 TEST(FileNames, MakeFileName)
 {
     EXPECT_STREQ(MakeFileName("Levels", "%s.lnd", "One").c_str(), "Levels\\One.lnd");
