@@ -27,7 +27,10 @@ struct InnerAccess : CStream
 
 } // namespace
 
-CArchive::CArchive(CStream* inner) { Attach(inner); }
+CArchive::CArchive(CStream* inner)
+{
+    Attach(inner);
+}
 
 CArchive::~CArchive()
 {

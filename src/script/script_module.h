@@ -95,6 +95,47 @@ private:
     uint32_t m_data = 0;
 };
 
+// Holds one module reference: assigning a module takes a reference to it and releases the one held before.
+class CScriptModuleRef
+{
+public:
+    CScriptModuleRef() = default;
+    explicit CScriptModuleRef(CScriptModule* module) { Set(module); }
+    CScriptModuleRef(const CScriptModuleRef& other) { Set(other.m_module); }
+    CScriptModuleRef& operator=(const CScriptModuleRef& other)
+    {
+        Set(other.m_module);
+        return *this;
+    }
+    CScriptModuleRef& operator=(CScriptModule* module)
+    {
+        Set(module);
+        return *this;
+    }
+    ~CScriptModuleRef() { Clear(); }
+
+    void Set(CScriptModule* module)
+    {
+        if (module)
+            module->AddRef();
+        Clear();
+        m_module = module;
+    }
+    void Clear()
+    {
+        if (CScriptModule* held = m_module) {
+            m_module = nullptr;
+            held->Release();
+        }
+    }
+    CScriptModule* Get() const { return m_module; }
+    CScriptModule* operator->() const { return m_module; }
+    explicit operator bool() const { return m_module != nullptr; }
+
+private:
+    CScriptModule* m_module = nullptr;
+};
+
 // Script kinds of unit script files by the objects they drive (the kind tag of the file).
 enum : uint32_t {
     kScriptKindArmedVehicle = 2,

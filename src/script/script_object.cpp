@@ -31,7 +31,6 @@ CScriptObject* CScriptObject::Allocate(CScriptModule* module, uint32_t ownerHand
     }
     auto* instance = new CScriptObject();
     instance->m_module = module;
-    module->AddRef();
     instance->m_block = block;
     cpu.WriteU32(block + kOwnerOffset, ownerHandle);
     cpu.WriteU32(block + kModuleOffset, module->GetCodeAddress());
@@ -47,8 +46,7 @@ CScriptObject* CScriptObject::Create(CScriptModule* module, CStreamable* owner)
 CScriptObject::~CScriptObject()
 {
     FreeScriptMemory(m_block);
-    if (m_module)
-        m_module->Release();
+    m_module.Clear();
 }
 
 void CScriptObject::Destroy(CScriptObject* instance)
@@ -227,7 +225,7 @@ bool CScriptObject::Save(CArchive& archive, CScriptObject* instance)
     }
     archive.WriteU32(kPresentMarker);
     archive.WriteU32(instance->m_module->GetInstanceSize());
-    archive.WriteObject(instance->m_module);
+    archive.WriteObject(instance->m_module.Get());
     archive.WriteI32(instance->GetWaitCounter());
     SetScriptArchive(&archive);
     instance->CallEvent(1);

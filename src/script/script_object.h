@@ -5,10 +5,11 @@
 // and the module reference go once the guest call has returned.
 #pragma once
 
+#include "script/script_module.h"
+
 #include <cstdint>
 
 class CArchive;
-class CScriptModule;
 class CStreamable;
 
 class CScriptObject
@@ -54,7 +55,7 @@ public:
     // size differs from its module's instance size is refused: false, none placed, the archive's state set.
     static bool Load(CArchive& archive, CScriptObject*& place, CStreamable* owner);
 
-    CScriptModule* GetModule() const { return m_module; }
+    CScriptModule* GetModule() const { return m_module.Get(); }
     // Guest address of the instance data.
     uint32_t GetData() const { return m_block + kHeaderSize; }
     uint32_t GetOwnerHandle() const;
@@ -81,7 +82,7 @@ private:
     void Leave();
     void Finish();
 
-    CScriptModule* m_module = nullptr; // one reference
+    CScriptModuleRef m_module;
     uint32_t m_block = 0;              // guest address of the header
     uint32_t m_busy = 0;               // calls running on this instance
     bool m_destroyPending = false;

@@ -1,7 +1,7 @@
 #include "foundation/file_system.h"
 #include "foundation/guid_text.h"
-#include "foundation/zlib_block.h"
 #include "foundation/vfs_tree.h"
+#include "foundation/zlib_block.h"
 
 #include <gtest/gtest.h>
 

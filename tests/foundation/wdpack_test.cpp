@@ -42,9 +42,15 @@ TEST(Wdpack, PacksAFolderThatMountsAndListsIt)
     t.Write("single.txt", "single");
     std::string root = t.root().string();
     std::string output;
-    ASSERT_EQ(RunPacker("create " + root + "/data/pack.wd --time 130000000000000000 --title Pack --compress "
-                  "--compress-members --guid 01234567-89ab-cdef-0123-456789abcdef " + root + "/src "
-                  "'Extra/s.txt=" + root + "/single.txt' --link 'Alias.tex=Textures\\a.tex'", t, &output), 0)
+    ASSERT_EQ(RunPacker("create " + root +
+                            "/data/pack.wd --time 130000000000000000 --title Pack --compress "
+                            "--compress-members --guid 01234567-89ab-cdef-0123-456789abcdef " +
+                            root +
+                            "/src "
+                            "'Extra/s.txt=" +
+                            root + "/single.txt' --link 'Alias.tex=Textures\\a.tex'",
+                        t, &output),
+              0)
         << output;
     ASSERT_EQ(RunPacker("list " + root + "/data/pack.wd", t, &output), 0);
     EXPECT_NE(output.find("Textures\\a.tex"), std::string::npos) << output;
