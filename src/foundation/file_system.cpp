@@ -1,4 +1,5 @@
 #include "foundation/file_system.h"
+#include "platform/text.h"
 
 #include "foundation/data_file_header.h"
 #include "foundation/guid_text.h"
@@ -26,7 +27,7 @@ constexpr int kMaxLinkDepth = 16;
 // Folder scans stop descending here, so a folder link that loops cannot recurse for ever.
 constexpr int kMaxScanDepth = 32;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c) { return plat::AsciiLower(c); }
 
 uint32_t HashName(std::string_view text)
 {
@@ -36,23 +37,8 @@ uint32_t HashName(std::string_view text)
     return h;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-std::string LowerCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = Lower(c);
-    return out;
-}
+using plat::EqualNoCase;
+using plat::LowerCopy;
 
 std::string JoinPath(std::string_view folder, std::string_view name)
 {
@@ -137,7 +123,10 @@ CFileSystem::GuidKey CFileSystem::KeyOf(const plat::Guid& guid)
     return key;
 }
 
-CFileSystem::CFileSystem() { buckets_.resize(kNameBuckets); }
+CFileSystem::CFileSystem()
+{
+    buckets_.resize(kNameBuckets);
+}
 
 CFileSystem::CFileSystem(const char* programFile, const char* title, const char* identityGuid, uint32_t tag,
                          const char* subkeyName, const char* dataPathValue, const char* outputDirValue,
@@ -197,8 +186,7 @@ void CFileSystem::Init(const char* programFile, const char* title, const char* i
                 std::string pattern = item.substr(slash + 1);
                 bool absolute = (folder.size() >= 2 && folder[1] == ':') || folder.rfind("\\\\", 0) == 0;
                 if (folder.find_first_of("*?<>") != std::string::npos || !absolute) {
-                    plat::Log("file system: data path item \"%s\" skipped (the folder must be absolute)",
-                              item.c_str());
+                    plat::Log("file system: data path item \"%s\" skipped (the folder must be absolute)", item.c_str());
                     continue;
                 }
                 std::replace(pattern.begin(), pattern.end(), '/', '\\');
@@ -290,9 +278,15 @@ bool CFileSystem::RemoveNode(std::string_view name)
     return false;
 }
 
-void CFileSystem::MapGuid(const plat::Guid& guid, const std::string& name) { guids_[KeyOf(guid)] = name; }
+void CFileSystem::MapGuid(const plat::Guid& guid, const std::string& name)
+{
+    guids_[KeyOf(guid)] = name;
+}
 
-void CFileSystem::UnmapGuid(const plat::Guid& guid) { guids_.erase(KeyOf(guid)); }
+void CFileSystem::UnmapGuid(const plat::Guid& guid)
+{
+    guids_.erase(KeyOf(guid));
+}
 
 bool CFileSystem::LookupGuid(const plat::Guid& guid, std::string& name) const
 {
@@ -566,8 +560,7 @@ void CFileSystem::Register(const std::string& name, const CFileEntry& entry)
 void CFileSystem::MountFile(std::string_view folder, std::string_view name)
 {
     if (!IsContainedName(name)) {
-        plat::Log("file system: \"%.*s\" refused: names must stay inside their folder", int(name.size()),
-                  name.data());
+        plat::Log("file system: \"%.*s\" refused: names must stay inside their folder", int(name.size()), name.data());
         return;
     }
     std::string path = JoinPath(folder, name);
@@ -728,8 +721,7 @@ void CFileSystem::Scan(const std::string& folder, const std::string& pattern, in
     std::string component = head.substr(prefix.size());
     // A ">" matches within this level, or a whole name here and then goes on in the subfolders.
     for (size_t pos = component.find('>'); pos != std::string::npos; pos = component.find('>', pos + 1)) {
-        ScanLevelAt(folder, prefix, component.substr(0, pos) + "*", "\\>" + component.substr(pos + 1) + rest,
-                    depth);
+        ScanLevelAt(folder, prefix, component.substr(0, pos) + "*", "\\>" + component.substr(pos + 1) + rest, depth);
         component[pos] = '*';
     }
     ScanLevelAt(folder, prefix, component, rest, depth);
