@@ -20,7 +20,8 @@ struct Tree
 
     Tree()
     {
-        root = std::filesystem::temp_directory_path() / ("vantrel-bench-mount-" + std::to_string(std::random_device{}()));
+        root =
+            std::filesystem::temp_directory_path() / ("vantrel-bench-mount-" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(root);
         for (int folder = 0; folder < 100; ++folder) {
             auto dir = root / "Data" / ("Folder" + std::to_string(folder));
@@ -35,8 +36,8 @@ struct Tree
             for (int m = 0; m < 1000; ++m) {
                 // Even members override plain files; odd ones are new names.
                 std::string name = m % 2 == 0 ? "Folder" + std::to_string(a * 10 + m / 100) + "\\File" +
-                                                     std::to_string(m % 100) + ".dat"
-                                               : "Packed" + std::to_string(a) + "\\Member" + std::to_string(m);
+                                                    std::to_string(m % 100) + ".dat"
+                                              : "Packed" + std::to_string(a) + "\\Member" + std::to_string(m);
                 std::string data = "member " + std::to_string(m);
                 b.AddFile(name, std::vector<uint8_t>(data.begin(), data.end()), {});
             }

@@ -1,8 +1,24 @@
-// Entry point of the game program. Start-up grows here as the subsystems it runs are built.
+// Entry point of the game program. Start-up runs the foundation's steps in the order the game needs them;
+// the later steps (window, renderer, session) join here as their subsystems are built.
+#include "foundation/console.h"
+#include "foundation/crash_log.h"
+#include "foundation/file_system.h"
+#include "foundation/install_test.h"
+#include "foundation/platform_services.h"
+#include "foundation/translation.h"
+
 #include <cstdio>
 
 int main(int, char**)
 {
-    std::fprintf(stderr, "Vantrel: the game cannot start yet; only its foundation is built.\n");
+    InstallErrorReport();
+    InstallTest(0);
+    InitGlobalFileSystem();
+    InstallTest(1);
+    TheConsole().SetOutput([](const char* text) { std::fputs(text, stdout); });
+    LoadLanguages();
+    KeepDisplayOn(kKeepDisplayOnFlags);
+
+    std::fprintf(stderr, "Vantrel: the data are installed, but the game itself cannot start yet.\n");
     return 1;
 }

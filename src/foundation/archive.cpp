@@ -27,7 +27,10 @@ struct InnerAccess : CStream
 
 } // namespace
 
-CArchive::CArchive(CStream* inner) { Attach(inner); }
+CArchive::CArchive(CStream* inner)
+{
+    Attach(inner);
+}
 
 CArchive::~CArchive()
 {
@@ -119,13 +122,7 @@ CArchive& CArchive::WriteObject(CStreamable* object)
     written_.emplace(object, id);
     WriteU32(id);
     // A class that is not registered could never be read back: fail now rather than write a broken file.
-    uint32_t classId = object->GetClassId();
-    if (FindClassRecord(classId) == nullptr) {
-        SetState(kStreamMisuse);
-        return *this;
-    }
-    WriteU32(classId);
-    if (!object->Save(*this))
+    if (!WriteClassId(*this, *object) || !object->Save(*this))
         SetState(kStreamMisuse);
     return *this;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 void ArraySizeFault(int64_t items)
 {
@@ -75,6 +77,42 @@ void CStringArray::Sort(bool caseSensitive)
 }
 
 // WriteObjectReference and ReadObjectReference live with the archive.
+
+CObjectValue& CObjectValue::operator=(const CObjectValue& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    // Take the new reference before dropping the old one: the old object may be what keeps the new one alive.
+    if (other.object != nullptr) {
+        other.object->AddRef();
+    }
+    ReleaseRef(std::exchange(object, other.object));
+    value = other.value;
+    values.SetSize(other.values.GetSize(), other.values.GetGrowBy());
+    if (other.values.GetSize() > 0) {
+        std::memcpy(values.GetData(), other.values.GetData(), sizeof(uint32_t) * size_t(other.values.GetSize()));
+    }
+    return *this;
+}
+
+void ObjectValueKind::WriteItem(CStream& stream, const Item& item)
+{
+    WriteObjectReference(stream, item.object);
+    stream.WriteU32(item.value);
+    if (!const_cast<CDwordArray&>(item.values).Save(stream)) {
+        stream.SetState(kStreamMisuse);
+    }
+}
+
+void ObjectValueKind::ReadItem(CStream& stream, Item& item)
+{
+    CRefPersistentObject* object = nullptr;
+    ReadObjectReference(stream, object);
+    ReleaseRef(std::exchange(item.object, object)); // the saved count already counts this holder
+    stream.ReadU32(item.value);
+    item.values.Load(stream);
+}
 
 CObjectArray* LoadOwnedObjectArray(CStream& stream)
 {

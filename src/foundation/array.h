@@ -26,6 +26,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 // Loaded sizes and steps above these mark the data as corrupt.
 constexpr uint32_t kMaxLoadedArraySize = 1u << 24;
@@ -469,6 +470,30 @@ struct ObjectRefKind : CountedRefKind<CRefPersistentObject, ReleaseRef>
     }
 };
 using CObjectArray = CArray<ObjectRefKind>;
+
+// A counted object with a value and a list of words. Copies take their own reference and their own words.
+struct CObjectValue
+{
+    CObjectValue() = default;
+    CObjectValue(const CObjectValue& other) { *this = other; }
+    CObjectValue& operator=(const CObjectValue& other);
+    ~CObjectValue() { ReleaseRef(std::exchange(object, nullptr)); }
+
+    CRefPersistentObject* object = nullptr;
+    uint32_t value = 0;
+    CDwordArray values;
+};
+
+// Saved as the object reference (archive), the u32 value, then the inner array by its own Save; an inner save
+// that fails marks the stream as misused.
+struct ObjectValueKind : RecordKind<CObjectValue>
+{
+    static constexpr bool kHasStreamForm = true;
+    static constexpr uint32_t kMinStreamSize = 4 + 4 + 8; // object id, value, inner size and step
+    static void WriteItem(CStream& stream, const Item& item);
+    static void ReadItem(CStream& stream, Item& item);
+};
+using CObjectValueArray = CArray<ObjectValueKind>;
 
 // An optional owned object array: a presence byte (0 = none), then the array. Answers a new array the caller
 // owns, or none when absent or when the presence byte could not be read. A load that fails part way leaves the

@@ -46,7 +46,10 @@ bool CByteReader::ReadBytes(void* out, size_t n)
     return p != nullptr;
 }
 
-bool CByteReader::Skip(size_t n) { return Take(n) != nullptr; }
+bool CByteReader::Skip(size_t n)
+{
+    return Take(n) != nullptr;
+}
 
 std::string CByteReader::ReadShortString()
 {

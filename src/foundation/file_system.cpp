@@ -26,7 +26,10 @@ constexpr int kMaxLinkDepth = 16;
 // Folder scans stop descending here, so a folder link that loops cannot recurse for ever.
 constexpr int kMaxScanDepth = 32;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 uint32_t HashName(std::string_view text)
 {
@@ -137,7 +140,10 @@ CFileSystem::GuidKey CFileSystem::KeyOf(const plat::Guid& guid)
     return key;
 }
 
-CFileSystem::CFileSystem() { buckets_.resize(kNameBuckets); }
+CFileSystem::CFileSystem()
+{
+    buckets_.resize(kNameBuckets);
+}
 
 CFileSystem::CFileSystem(const char* programFile, const char* title, const char* identityGuid, uint32_t tag,
                          const char* subkeyName, const char* dataPathValue, const char* outputDirValue,
@@ -197,8 +203,7 @@ void CFileSystem::Init(const char* programFile, const char* title, const char* i
                 std::string pattern = item.substr(slash + 1);
                 bool absolute = (folder.size() >= 2 && folder[1] == ':') || folder.rfind("\\\\", 0) == 0;
                 if (folder.find_first_of("*?<>") != std::string::npos || !absolute) {
-                    plat::Log("file system: data path item \"%s\" skipped (the folder must be absolute)",
-                              item.c_str());
+                    plat::Log("file system: data path item \"%s\" skipped (the folder must be absolute)", item.c_str());
                     continue;
                 }
                 std::replace(pattern.begin(), pattern.end(), '/', '\\');
@@ -290,9 +295,15 @@ bool CFileSystem::RemoveNode(std::string_view name)
     return false;
 }
 
-void CFileSystem::MapGuid(const plat::Guid& guid, const std::string& name) { guids_[KeyOf(guid)] = name; }
+void CFileSystem::MapGuid(const plat::Guid& guid, const std::string& name)
+{
+    guids_[KeyOf(guid)] = name;
+}
 
-void CFileSystem::UnmapGuid(const plat::Guid& guid) { guids_.erase(KeyOf(guid)); }
+void CFileSystem::UnmapGuid(const plat::Guid& guid)
+{
+    guids_.erase(KeyOf(guid));
+}
 
 bool CFileSystem::LookupGuid(const plat::Guid& guid, std::string& name) const
 {
@@ -566,8 +577,7 @@ void CFileSystem::Register(const std::string& name, const CFileEntry& entry)
 void CFileSystem::MountFile(std::string_view folder, std::string_view name)
 {
     if (!IsContainedName(name)) {
-        plat::Log("file system: \"%.*s\" refused: names must stay inside their folder", int(name.size()),
-                  name.data());
+        plat::Log("file system: \"%.*s\" refused: names must stay inside their folder", int(name.size()), name.data());
         return;
     }
     std::string path = JoinPath(folder, name);
@@ -728,8 +738,7 @@ void CFileSystem::Scan(const std::string& folder, const std::string& pattern, in
     std::string component = head.substr(prefix.size());
     // A ">" matches within this level, or a whole name here and then goes on in the subfolders.
     for (size_t pos = component.find('>'); pos != std::string::npos; pos = component.find('>', pos + 1)) {
-        ScanLevelAt(folder, prefix, component.substr(0, pos) + "*", "\\>" + component.substr(pos + 1) + rest,
-                    depth);
+        ScanLevelAt(folder, prefix, component.substr(0, pos) + "*", "\\>" + component.substr(pos + 1) + rest, depth);
         component[pos] = '*';
     }
     ScanLevelAt(folder, prefix, component, rest, depth);

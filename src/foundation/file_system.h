@@ -162,7 +162,7 @@ private:
 void InitGlobalFileSystem();
 
 // The program's own entry: the identity its peers see.
-extern const char* const kProgramFileName;  // "Vantrel.exe"
-extern const char* const kProgramTitle;     // "Vantrel"
+extern const char* const kProgramFileName; // "Vantrel.exe"
+extern const char* const kProgramTitle;    // "Vantrel"
 extern const char* const kProgramGuidText;
 extern const uint32_t kProgramTag;

@@ -28,8 +28,17 @@ plat::Guid StringToGuid(std::string_view text)
     return g;
 }
 
-void GuidToBytes(const plat::Guid& g, uint8_t out[16]) { g.ToBytes(out); }
+void GuidToBytes(const plat::Guid& g, uint8_t out[16])
+{
+    g.ToBytes(out);
+}
 
-plat::Guid GuidFromBytes(const uint8_t in[16]) { return plat::Guid::FromBytes(in); }
+plat::Guid GuidFromBytes(const uint8_t in[16])
+{
+    return plat::Guid::FromBytes(in);
+}
 
-bool GuidIsZero(const plat::Guid& g) { return g.IsZero(); }
+bool GuidIsZero(const plat::Guid& g)
+{
+    return g.IsZero();
+}

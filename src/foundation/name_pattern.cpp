@@ -2,9 +2,15 @@
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
-bool IsWildcardRun(char c) { return c == '*' || c == '>'; }
+bool IsWildcardRun(char c)
+{
+    return c == '*' || c == '>';
+}
 
 bool MatchFrom(std::string_view name, std::string_view pattern)
 {
@@ -65,7 +71,10 @@ bool MatchFrom(std::string_view name, std::string_view pattern)
 
 } // namespace
 
-bool MatchNamePattern(std::string_view name, std::string_view pattern) { return MatchFrom(name, pattern); }
+bool MatchNamePattern(std::string_view name, std::string_view pattern)
+{
+    return MatchFrom(name, pattern);
+}
 
 bool StringLess(std::string_view a, std::string_view b)
 {

@@ -13,4 +13,7 @@ bool StringLess(std::string_view a, std::string_view b);
 // runs past the first character or a character cannot be raised, so the caller never reuses an existing name.
 bool CountUpText(std::string& text);
 
-inline bool IsNameSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsNameSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}

@@ -19,7 +19,20 @@ bool CStreamable::Save(CStream&)
 {
     return true;
 }
-CStreamable::~CStreamable() = default;
+namespace {
+StreamableDestroyHook g_destroyHook = nullptr;
+}
+
+void SetStreamableDestroyHook(StreamableDestroyHook hook)
+{
+    g_destroyHook = hook;
+}
+
+CStreamable::~CStreamable()
+{
+    if (g_destroyHook != nullptr)
+        g_destroyHook(this);
+}
 
 void* CStreamable::operator new(size_t size) noexcept
 {

@@ -27,6 +27,11 @@ public:
     static void operator delete(void* block) noexcept;
 };
 
+// Called with every streamable object as its destruction ends, when set: holders of weak references (the
+// script runtime's object handles) forget the object there. One hook; setting another replaces it.
+using StreamableDestroyHook = void (*)(const CStreamable* object);
+void SetStreamableDestroyHook(StreamableDestroyHook hook);
+
 // Flag bit 0 of a persistent object: it is live (initialised and not yet taken down).
 constexpr uint32_t kObjectInitialized = 0x1;
 

@@ -7,7 +7,10 @@
 
 #include <string>
 
-CVfsFile::~CVfsFile() { Close(); }
+CVfsFile::~CVfsFile()
+{
+    Close();
+}
 
 CVfsFile* CVfsFile::CreateOpenByName(const char* name, uint32_t mode)
 {

@@ -48,7 +48,7 @@ class CWdArchiveBuilder
 public:
     struct MemberOptions
     {
-        bool compress = false;     // store the bytes as a zlib stream
+        bool compress = false; // store the bytes as a zlib stream
         bool copyCompressed = false;
         bool text = false;
     };

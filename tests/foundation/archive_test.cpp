@@ -125,7 +125,10 @@ CArchive* Reader(Buffer& buffer, uint32_t mode = kStreamRead)
     return new CArchive(new CMemoryStream(&buffer.block, &buffer.size, mode));
 }
 
-void ResetCounts() { g_constructed = g_destroyed = g_loaded = 0; }
+void ResetCounts()
+{
+    g_constructed = g_destroyed = g_loaded = 0;
+}
 
 TEST(Archive, SharedAndCyclicReferencesSurviveARoundTrip)
 {

@@ -162,7 +162,8 @@ TEST(CStringArray, SortAndAssignment)
     EXPECT_EQ(copy[5], "\xE9t\xE9");
     CStringArray self;
     self.AddSplit(0, "q", ',');
-    self = self;
+    const CStringArray& same = self;
+    self = same;
     EXPECT_EQ(self.GetSize(), 1);
 }
 
@@ -452,6 +453,66 @@ TEST(CObjectArray, ReleasesByTheCountedObjectRuleAndRefusesToStreamWithoutAnArch
         EXPECT_EQ(out.GetState(), kStreamMisuse);
     }
     EXPECT_EQ(uninits, 1);
+}
+
+TEST(CObjectValueArray, SavesReferenceValueAndInnerArrayInOrder)
+{
+    g_itemDeaths = 0;
+    Block block;
+    {
+        auto* item = new CArrayItem;
+        item->value = 5;
+        CObjectValueArray list;
+        {
+            CObjectValue first;
+            first.object = item; // takes over the creator's reference
+            first.value = 0xA1;
+            first.values.Add(11);
+            first.values.Add(12);
+            list.Add(first);
+            EXPECT_EQ(item->refCount, 2); // the copy in the array holds its own
+            CObjectValue second;
+            second.value = 0xB2;
+            list.Add(second);
+        }
+        EXPECT_EQ(item->refCount, 1);
+        EXPECT_EQ(list[0].values.GetSize(), 2);
+        CArchive out(new CMemoryStream(&block.data, &block.size, 0x2));
+        EXPECT_TRUE(list.Save(out));
+        EXPECT_TRUE(out.Close());
+    }
+    EXPECT_EQ(g_itemDeaths, 1);
+    // The second item's tail: no object (its reference form), 0xB2, then an empty inner array (size 0, step 0).
+    std::vector<uint8_t> bytes = block.Bytes();
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 12, bytes.end()),
+              (std::vector<uint8_t>{0xB2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    {
+        CObjectValueArray back;
+        CArchive in(new CMemoryStream(&block.data, &block.size, 0x1));
+        EXPECT_TRUE(back.Load(in));
+        ASSERT_EQ(back.GetSize(), 2);
+        ASSERT_NE(back[0].object, nullptr);
+        EXPECT_EQ(static_cast<CArrayItem*>(back[0].object)->value, 5u);
+        EXPECT_EQ(back[0].object->refCount, 1);
+        EXPECT_EQ(back[0].value, 0xA1u);
+        ASSERT_EQ(back[0].values.GetSize(), 2);
+        EXPECT_EQ(back[0].values[1], 12u);
+        EXPECT_EQ(back[1].object, nullptr);
+        EXPECT_EQ(back[1].value, 0xB2u);
+        EXPECT_EQ(back[1].values.GetSize(), 0);
+    }
+    EXPECT_EQ(g_itemDeaths, 2); // the item died with the array that held it
+}
+
+TEST(CObjectValueArray, AStreamThatIsNotAnArchiveIsMisuse)
+{
+    Block block;
+    CObjectValueArray list;
+    list.SetSize(1);
+    CMemoryStream out(&block.data, &block.size, 0x2);
+    EXPECT_FALSE(list.Save(out));
+    EXPECT_EQ(out.GetState(), kStreamMisuse);
 }
 
 TEST(CObjectArray, LoadOwnedObjectArray)

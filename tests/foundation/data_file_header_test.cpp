@@ -7,7 +7,10 @@
 
 namespace {
 
-plat::Guid SampleGuid() { return StringToGuid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"); }
+plat::Guid SampleGuid()
+{
+    return StringToGuid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+}
 
 std::vector<uint8_t> SaveAHeaderBytes()
 {

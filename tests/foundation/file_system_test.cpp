@@ -1,7 +1,7 @@
 #include "foundation/file_system.h"
 #include "foundation/guid_text.h"
-#include "foundation/zlib_block.h"
 #include "foundation/vfs_tree.h"
+#include "foundation/zlib_block.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +163,8 @@ TEST(FileSystem, LinksResolveByNameAndGuidAndLoopsAreNotFound)
     fs.ScanFolder(t.Win("d"), "*");
     EXPECT_EQ(Content(fs, "byname.lnk"), "payload");
     EXPECT_EQ(Content(fs, "byguid.lnk"), "payload");
+    // A whole file's real path, header and all.
+    EXPECT_EQ(fs.GetRealPath("target.dat"), t.Win("d\\target.dat"));
     CFileEntry e;
     EXPECT_EQ(fs.FindFile("loop1.lnk", e), nullptr);
     // Deleting a link only unregisters it.

@@ -54,10 +54,10 @@ TEST(FuzzSeeds, DISABLED_DataFileHeader)
     cut.resize(cut.size() - 5);
     Save("data_file_header", "truncated", cut);
     Save("data_file_header", "compressed_bit_clear", Zip(Header(0x10, "", kTagArchive, false, "")));
-    Save("data_file_header", "guid_text", std::vector<uint8_t>({'0', 'a', '1', 'b', '2', 'c', '3', 'd', '-', '4',
-                                                                 'e', '5', 'f', '-', '6', '0', '7', '1', '-', '8',
-                                                                 '2', '9', '3', '-', 'a', '4', 'b', '5', 'c', '6',
-                                                                 'd', '7', 'e', '8', 'f', '9'}));
+    Save("data_file_header", "guid_text",
+         std::vector<uint8_t>({'0', 'a', '1', 'b', '2', 'c', '3', 'd', '-', '4', 'e', '5',
+                               'f', '-', '6', '0', '7', '1', '-', '8', '2', '9', '3', '-',
+                               'a', '4', 'b', '5', 'c', '6', 'd', '7', 'e', '8', 'f', '9'}));
 }
 
 TEST(FuzzSeeds, DISABLED_WdDirectory)

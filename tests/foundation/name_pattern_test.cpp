@@ -63,7 +63,7 @@ TEST(NamePattern, CountUpCarriesAndReportsWrap)
         const char* out;
         bool ok;
     } cases[] = {
-        {"009", "010", true}, {"010", "011", true}, {"099", "100", true}, {"a9", "b0", true},
+        {"009", "010", true}, {"010", "011", true},  {"099", "100", true}, {"a9", "b0", true},
         {"az", "a{", true},   {"999", "000", false}, {"", "", false},
     };
     for (auto& c : cases) {

@@ -85,7 +85,8 @@ TEST(ObjectBase, ObjectHolderTakesAndReleasesItsReference)
         EXPECT_EQ(object->refCount, 2);
         CObjectHolder b = a;
         EXPECT_EQ(object->refCount, 3);
-        b = b; // assigning the held object to itself keeps it
+        const CObjectHolder& same = b;
+        b = same; // assigning the held object to itself keeps it
         EXPECT_EQ(object->refCount, 3);
         CObjectHolder c(std::move(b));
         EXPECT_FALSE(b);

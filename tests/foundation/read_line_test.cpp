@@ -62,6 +62,7 @@ TEST(ReadLine, FlagCombinations)
         {"quotes ignored without their flag", "\"a  b\"\n", 1, 260, {"\"a b\""}},
         {"line comment with text before it", "ab //c\nd\n", 13, 260, {"ab", "d"}},
         {"a line longer than max comes in pieces", "abcdefg\n", 0, 3, {"abc", "def", "g"}},
+        {"a line of exactly max leaves its line feed to the next piece", "abc\nd\n", 0, 3, {"abc", "\nd"}},
         {"last line without line feed", "x\ny", 0, 260, {"x", "y"}},
         {"comment-only lines are skipped", "//a\n//b\nc", 4, 260, {"c"}},
         {"empty text", "", 15, 260, {}},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -177,11 +178,14 @@ struct FormatCase
     int32_t capacity;
 };
 
-template <class... Args>
-CString Formatted(int32_t& written, const char* format, Args... args)
+CString Formatted(int32_t& written, const char* format, ...) __attribute__((format(printf, 2, 3)));
+CString Formatted(int32_t& written, const char* format, ...)
 {
+    va_list args;
+    va_start(args, format);
     CString s;
-    written = s.Format(format, args...);
+    written = s.FormatV(format, args);
+    va_end(args);
     return s;
 }
 

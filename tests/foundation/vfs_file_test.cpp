@@ -13,7 +13,10 @@
 
 namespace {
 
-plat::Guid SaveGuid() { return StringToGuid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"); }
+plat::Guid SaveGuid()
+{
+    return StringToGuid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+}
 
 class VfsFileTest : public ::testing::Test
 {
@@ -54,7 +57,8 @@ TEST_F(VfsFileTest, SaveAHeaderMatchesByteForByteAndReadsBack)
     std::vector<uint8_t> header;
     size_t consumed = 0;
     ASSERT_TRUE(ZlibExpandBlock(file.data(), file.size(), header, 4096, &consumed));
-    std::vector<uint8_t> expected = {0xFF, 0xA1, 0xD0, 0x39, 0x06, 'S', 'a', 'v', 'e', ' ', 'A', 0x47, 0x53, 0x00, 0x11};
+    std::vector<uint8_t> expected = {0xFF, 0xA1, 0xD0, 0x39, 0x06, 'S',  'a', 'v',
+                                     'e',  ' ',  'A',  0x47, 0x53, 0x00, 0x11};
     uint8_t g[16];
     GuidToBytes(guid, g);
     expected.insert(expected.end(), g, g + 16);
@@ -200,11 +204,25 @@ TEST_F(VfsFileTest, ArchiveMembersReadThroughTheStream)
     ASSERT_TRUE(b.AddFile("Text\\plain.txt", Bytes("plain member"), {}));
     tree.Write("data/pack.wd", b.Build(), 1);
     CFileSystem::Global().ScanFolder(tree.Win("data"), "*.wd");
-    for (auto [name, text] : {std::pair{"Text\\zipped.txt", "compressed member"}, {"Text\\plain.txt", "plain member"}}) {
+    for (auto [name, text] :
+         {std::pair{"Text\\zipped.txt", "compressed member"}, {"Text\\plain.txt", "plain member"}}) {
         CVfsFile in;
         ASSERT_TRUE(in.Open(name, kStreamRead)) << name;
         EXPECT_EQ(ReadAll(in), text);
     }
+}
+
+TEST_F(VfsFileTest, OpensByStringResourceAndFormattedName)
+{
+    tree.Write("data/Parameters/VANTREL.par", "database", 1);
+    tree.Write("data/Levels/Level7.lnd", "seven", 1);
+    CFileSystem::Global().ScanFolder(tree.Win("data"), ">");
+    std::unique_ptr<CVfsFile> par(CVfsFile::CreateOpenByResource(5123));
+    ASSERT_TRUE(par->IsUsable());
+    EXPECT_EQ(ReadAll(*par), "database");
+    CVfsFile level;
+    ASSERT_TRUE(level.OpenFormatted("Levels", "Level%d.lnd", 7));
+    EXPECT_EQ(ReadAll(level), "seven");
 }
 
 TEST(FileNames, MakeFileName)
@@ -221,11 +239,14 @@ TEST(FileSystemStartUp, ReadsOutputFolderAndDataPathFromTheRegistry)
 {
     VfsTree tree;
     tree.Write("data/Textures/a.tex", "texture", 1);
-    tree.Write("data/Packs/p.wd", [] {
-        CWdArchiveBuilder b;
-        b.AddFile("Packed\\m.txt", Bytes("member"), {});
-        return b.Build();
-    }(), 1);
+    tree.Write(
+        "data/Packs/p.wd",
+        [] {
+            CWdArchiveBuilder b;
+            b.AddFile("Packed\\m.txt", Bytes("member"), {});
+            return b.Build();
+        }(),
+        1);
     tree.Write("data2/Textures/b.tex", "second folder", 1);
     std::string home = tree.root().string() + "/home";
     std::filesystem::create_directories(home);

@@ -6,7 +6,10 @@
 
 namespace {
 
-std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> BytesOf(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST(WdArchive, BuildAndReadBackPlainAndCompressed)
 {

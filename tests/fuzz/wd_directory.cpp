@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <fstream>
 #include <random>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,6 +4,7 @@
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/unit_design.h"
+#include "script/module_builder.h"
 #include "script/script_services.h"
 
 #include "platform/file.h"
@@ -25,7 +26,11 @@ void AddFile(const char* name, uint32_t tag, const uint8_t* identity, const char
         header.guid = plat::Guid::FromBytes(identity);
     header.flags = MakeHeaderFlags(false, false, header.title, tag, identity != nullptr);
     std::vector<uint8_t> bytes = EncodeDataFileHeader(header);
-    bytes.push_back('x');
+    // The body is a module with nothing in it, so script loaders can read the file as a real module.
+    CScriptImage body;
+    body.instanceSize = 8;
+    std::vector<uint8_t> eco = CModuleBuilder::WriteEco(body);
+    bytes.insert(bytes.end(), eco.begin(), eco.end());
 
     std::string root = testing::TempDir() + "vantrel_objects_files";
     std::string path = root + "/" + name;

@@ -172,6 +172,9 @@ int Create(int argc, char** argv)
     std::vector<uint8_t> image = builder.Build();
     if (image.size() > 0xFFFFFFFFu)
         return Fail("the archive would pass 4 GiB");
+    std::filesystem::path parent = std::filesystem::path(output).parent_path();
+    if (!parent.empty())
+        plat::CreateFolder(parent.string());
     if (!plat::WriteWholeFile(output, image.data(), image.size()))
         return Fail("cannot write " + output);
     std::printf("%s: %zu members, %zu bytes\n", output.c_str(), builder.size(), image.size());

@@ -1,0 +1,102 @@
+#include "script/script_machine.h"
+
+#include "platform/log.h"
+#include "script/native_table.h"
+#include "script/script_image.h"
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+struct SAbortedCall : std::exception
+{
+    const char* what() const noexcept override { return "script call aborted by a native"; }
+};
+
+class CNativeDispatch final : public IScriptNativeHost
+{
+public:
+    uint32_t CallNative(CScriptCpu& cpu, uint32_t index, const uint32_t* args, uint32_t argCount) override
+    {
+        const SScriptNativeEntry* entry = ScriptNativeTable().Get(index);
+        if (entry == nullptr || entry->function == nullptr) {
+            plat::Log("Script: native %u is not available; the script call ends", index);
+            throw SAbortedCall();
+        }
+        return entry->function(SScriptNativeCall{cpu, index, args, argCount});
+    }
+};
+
+struct SMachine
+{
+    CScriptCpu cpu;
+    CNativeDispatch dispatch;
+    uint32_t boundRevision = ~0u;
+    std::vector<uint32_t> deferred;
+
+    void Bind()
+    {
+        const CScriptNativeTable& table = ScriptNativeTable();
+        if (boundRevision == table.GetRevision() || cpu.GetDepth() != 0)
+            return;
+        // Every index a module may name gets a trap; one without a native ends the call that reaches it.
+        std::vector<uint8_t> words(kScriptNativeCount, 0);
+        for (uint32_t i = 0; i < table.GetSize(); ++i)
+            words[i] = table.Get(i)->argWords;
+        if (cpu.SetNatives(words.data(), kScriptNativeCount, &dispatch))
+            boundRevision = table.GetRevision();
+        else
+            plat::Log("Script: the natives could not be bound to the script processor");
+    }
+
+    void FlushDeferred()
+    {
+        std::vector<uint32_t> blocks;
+        blocks.swap(deferred);
+        for (uint32_t address : blocks)
+            cpu.Free(address);
+    }
+};
+
+SMachine& Machine()
+{
+    static SMachine* machine = new SMachine(); // lives until exit: modules may be released from static teardown
+    return *machine;
+}
+
+} // namespace
+
+CScriptCpu& ScriptCpu()
+{
+    SMachine& m = Machine();
+    m.Bind();
+    return m.cpu;
+}
+
+void FreeScriptMemory(uint32_t address)
+{
+    if (address == 0)
+        return;
+    SMachine& m = Machine();
+    if (m.cpu.GetDepth() != 0)
+        m.deferred.push_back(address);
+    else
+        m.cpu.Free(address);
+}
+
+SScriptCallResult CallScriptCode(uint32_t address, const uint32_t* args, uint32_t argCount)
+{
+    SMachine& m = Machine();
+    m.Bind();
+    SScriptCallResult result = m.cpu.Call(address, args, argCount);
+    if (m.cpu.GetDepth() == 0 && !m.deferred.empty())
+        m.FlushDeferred();
+    return result;
+}
+
+void AbortScriptCall(const char* why)
+{
+    plat::Log("Script: %s; the script call ends", why);
+    throw SAbortedCall();
+}
