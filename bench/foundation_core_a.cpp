@@ -83,15 +83,19 @@ std::vector<uint8_t> Payload(size_t n)
     return bytes;
 }
 
-// Writes 1 MiB in records of 64 bytes, as object saves do.
+// Writes 1 MiB in records of 64 bytes, as object saves do. Argument 2: 0 starts from no block, so the block
+// grows in steps of 2048 bytes and is copied at every step (what the network writers do with small blocks);
+// 1 writes into a block that already has room, which measures the stream alone.
 void BM_StreamWrite(benchmark::State& state)
 {
     const uint32_t mode = static_cast<uint32_t>(state.range(0));
+    const bool withRoom = state.range(1) != 0;
     std::vector<uint8_t> data = Payload(1 << 20);
+    const int32_t room = 2 << 20;
     for (auto _ : state) {
-        void* block = nullptr;
+        void* block = withRoom ? std::malloc(static_cast<size_t>(room)) : nullptr;
         int32_t size = 0;
-        CMemoryStream out(&block, &size, mode);
+        CMemoryStream out(&block, &size, mode, withRoom ? room : -1);
         for (size_t at = 0; at < data.size(); at += 64) {
             out.Write(data.data() + at, 64);
         }
@@ -100,7 +104,12 @@ void BM_StreamWrite(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
-BENCHMARK(BM_StreamWrite)->Arg(0x2)->Arg(0x6002)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamWrite)
+    ->Args({0x2, 0})
+    ->Args({0x2, 1})
+    ->Args({0x6002, 0})
+    ->Args({0x6002, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StreamRead(benchmark::State& state)
 {

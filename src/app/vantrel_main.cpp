@@ -1,11 +1,6 @@
 // Entry point of the game program. Start-up runs the foundation's steps in the order the game needs them;
 // the later steps (window, renderer, session) join here as their subsystems are built.
-#include "foundation/console.h"
-#include "foundation/crash_log.h"
-#include "foundation/file_system.h"
-#include "foundation/install_test.h"
-#include "foundation/platform_services.h"
-#include "foundation/translation.h"
+#include "foundation/foundation.h"
 
 #include <cstdio>
 

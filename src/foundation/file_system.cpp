@@ -1,4 +1,5 @@
 #include "foundation/file_system.h"
+#include "platform/text.h"
 
 #include "foundation/data_file_header.h"
 #include "foundation/guid_text.h"
@@ -26,10 +27,7 @@ constexpr int kMaxLinkDepth = 16;
 // Folder scans stop descending here, so a folder link that loops cannot recurse for ever.
 constexpr int kMaxScanDepth = 32;
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+char Lower(char c) { return plat::AsciiLower(c); }
 
 uint32_t HashName(std::string_view text)
 {
@@ -39,23 +37,8 @@ uint32_t HashName(std::string_view text)
     return h;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
-std::string LowerCopy(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = Lower(c);
-    return out;
-}
+using plat::EqualNoCase;
+using plat::LowerCopy;
 
 std::string JoinPath(std::string_view folder, std::string_view name)
 {

@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,33 +27,12 @@ bool IsDriveName(std::string_view name)
            ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
 // Orders names ignoring case; names that differ only in case fall back to byte order so the result is total.
-bool LessNoCase(const std::string& a, const std::string& b)
+bool LessNoCaseTotal(const std::string& a, const std::string& b)
 {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = (unsigned char)AsciiLower(a[i]), cb = (unsigned char)AsciiLower(b[i]);
-        if (ca != cb)
-            return ca < cb;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
+    if (LessNoCase(a, b))
+        return true;
+    return !LessNoCase(b, a) && a < b;
 }
 
 std::vector<std::string_view> SplitComponents(std::string_view rest)
@@ -106,7 +86,7 @@ std::string AppendMatched(std::string base, const std::vector<std::string_view>&
         if (DIR* dir = opendir(folder.c_str())) {
             while (dirent* entry = readdir(dir)) {
                 std::string_view entryName = entry->d_name;
-                if (EqualNoCase(entryName, part) && (best.empty() || LessNoCase(std::string(entryName), best)))
+                if (EqualNoCase(entryName, part) && (best.empty() || LessNoCaseTotal(std::string(entryName), best)))
                     best = entryName;
             }
             closedir(dir);
@@ -485,7 +465,7 @@ bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector
         out.push_back(std::move(data));
     }
     closedir(dir);
-    std::sort(out.begin(), out.end(), [](const FindData& a, const FindData& b) { return LessNoCase(a.name, b.name); });
+    std::sort(out.begin(), out.end(), [](const FindData& a, const FindData& b) { return LessNoCaseTotal(a.name, b.name); });
     return true;
 }
 

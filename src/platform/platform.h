@@ -13,4 +13,5 @@
 #include "platform/registry.h"     // the settings registry: user and machine hives kept as text files
 #include "platform/resource.h"     // string tables and the version block compiled into the program
 #include "platform/system_info.h"  // facts about the machine and the operating system
+#include "platform/text.h"         // names compared without regard to case, the same on every machine
 #include "platform/thread.h"       // threads, priorities, semaphores, events, waiting on several, single instance

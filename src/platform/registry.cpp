@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/text.h"
 
 #include "platform/file.h"
 #include "platform/log.h"
@@ -17,31 +18,6 @@ namespace {
 
 constexpr std::string_view kHeader = "VANTREL-REGISTRY 1";
 
-char Fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
-}
-
-bool LessNoCase(std::string_view a, std::string_view b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = (unsigned char)Fold(a[i]), cb = (unsigned char)Fold(b[i]);
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
 
 RegNode* FindChild(const RegNode& node, std::string_view name)
 {
