@@ -297,7 +297,9 @@ bool CGameObject::Load(CStream& stream)
     stamp1 = uint32_t(word);
     ReadInt32(stream, word);
     stamp2 = uint32_t(word);
-    if (!ReadMissionPosition(stream, position) || !ReadBytes(stream, orientation, 3))
+    // A mission without its world still gives the position as stored; only bytes that cannot be read fail.
+    ReadMissionPosition(stream, position);
+    if (!ReadBytes(stream, orientation, 3))
         FailStream(stream);
     ReadInt32(stream, word);
     std::memcpy(&scale, &word, 4);

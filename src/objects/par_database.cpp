@@ -6,6 +6,11 @@ namespace {
 
 constexpr uint32_t kNameBuckets = 199;
 
+// A type id keeps the record class in its high 16 bits (non-negative, so below 0x8000) and the record in its
+// low 16: a file with more would hand out ids that name other records.
+constexpr int32_t kMaxRecordClasses = 0x8000;
+constexpr int32_t kMaxRecordsPerClass = 0x10000;
+
 char LowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -22,11 +27,19 @@ bool NamesEqualNoCase(const std::string& a, const char* b)
 
 // A saved growable array: count, growth step (-1 keeps the present one), then the elements.
 template <typename T>
-bool ReadArray(CParReader& reader, std::vector<T>& out, int32_t& step, size_t minElementSize, const char* what)
+bool ReadArray(CParReader& reader, std::vector<T>& out, int32_t& step, size_t minElementSize, const char* what,
+               int32_t maxCount = INT32_MAX)
 {
     int32_t count = 0;
     int32_t fileStep = 0;
-    if (!reader.ReadCount(count, minElementSize, what) || !reader.ReadI32(fileStep))
+    if (!reader.ReadCount(count, minElementSize, what))
+        return false;
+    if (count > maxCount) {
+        reader.Fail(std::string(what) + " " + std::to_string(count) + " is more than a type id can address (" +
+                    std::to_string(maxCount) + ")");
+        return false;
+    }
+    if (!reader.ReadI32(fileStep))
         return false;
     if (fileStep != -1)
         step = fileStep;
@@ -52,6 +65,11 @@ bool CRecordClass::Load(CParReader& reader)
     // A type record takes at least twelve bytes: name length, research count, field count.
     if (!reader.ReadCount(count, 12, "record count"))
         return false;
+    if (count > kMaxRecordsPerClass) {
+        reader.Fail("record count " + std::to_string(count) + " is more than a type id can address (" +
+                    std::to_string(kMaxRecordsPerClass) + ")");
+        return false;
+    }
     records.resize(size_t(count));
     for (CTypeRecord& record : records)
         if (!record.Load(reader))
@@ -112,8 +130,10 @@ bool CParDatabase::LoadBytes(const uint8_t* data, size_t size, std::string* erro
     if (reader.ReadU32(magic) && magic != kMagic)
         reader.Fail("not a parameter database (wrong magic)");
     // Every record class takes twelve bytes and every research record at least 48.
-    if (reader.ReadI32(version) && ReadArray(reader, classes, classStep, 12, "record class count"))
+    if (reader.ReadI32(version) && ReadArray(reader, classes, classStep, 12, "record class count", kMaxRecordClasses))
         ReadArray(reader, research, researchStep, 48, "research record count");
+    if (reader.Ok() && m_classes.size() + classes.size() > size_t(kMaxRecordClasses))
+        reader.Fail("the record classes of this file and those already loaded are more than a type id can address");
     if (!reader.Ok()) {
         if (error)
             *error = reader.Error();

@@ -3,6 +3,7 @@
 #include "objects/par_database.h"
 #include "objects/record_types.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -71,6 +72,8 @@ private:
         size_t slot;
     };
     std::vector<PendingRef> m_pending;
+    // Research indexes given as numbers, checked once the number of research records is known.
+    std::vector<std::pair<int, int32_t>> m_numericResearch;
 };
 
 bool SourceCompiler::Tokenize(std::string_view text, std::vector<Token>& tokens)
@@ -120,9 +123,13 @@ bool SourceCompiler::Number(const Token& token, int32_t& out)
     errno = 0;
     char* end = nullptr;
     bool negative = !s.empty() && s[0] == '-';
-    long long value = std::strtoll(s.c_str() + (negative ? 1 : 0), &end, 0);
-    if (s.empty() || (negative && s.size() == 1) || *end != 0 || errno == ERANGE ||
-        (s.size() > 1 && s[negative ? 1 : 0] == '-')) {
+    const char* digits = s.c_str() + (negative ? 1 : 0);
+    // Decimal unless written 0x...: a leading zero is not an octal prefix here.
+    bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    long long value = std::strtoll(hex ? digits + 2 : digits, &end, hex ? 16 : 10);
+    bool digitFirst = std::isxdigit(static_cast<unsigned char>(hex ? digits[2] : digits[0])) &&
+                      (hex || std::isdigit(static_cast<unsigned char>(digits[0])));
+    if (!digitFirst || *end != 0 || errno == ERANGE) {
         Error("\"" + s + "\" is neither a number nor a class layout name");
         return false;
     }
@@ -224,6 +231,8 @@ void SourceCompiler::Line(int line, std::string_view text)
                                          classes.back().records.size() - 1, m_record->research.size()});
                 else if (!Number(tokens[i], index))
                     return;
+                else
+                    m_numericResearch.push_back({line, index});
                 m_record->research.push_back(index);
             }
             return;
@@ -292,6 +301,8 @@ void SourceCompiler::Line(int line, std::string_view text)
                     {line, tokens[i].value, true, m_db.ResearchRecords().size() - 1, 0, r.Required.size()});
             else if (!Number(tokens[i], index))
                 return;
+            else
+                m_numericResearch.push_back({line, index});
             r.Required.push_back(index);
         }
         r.RequiredCount = static_cast<int32_t>(r.Required.size());
@@ -319,6 +330,11 @@ void SourceCompiler::Finish()
         else
             m_db.RecordClasses()[ref.owner].records[ref.classIndex].research[ref.slot] = index;
     }
+    const size_t researchCount = m_db.ResearchRecords().size();
+    for (const auto& [line, index] : m_numericResearch)
+        if (index < 0 || size_t(index) >= researchCount)
+            Error(line, "research index " + std::to_string(index) + " names no research record (there are " +
+                            std::to_string(researchCount) + ")");
     if (!m_result.errors.empty())
         return;
 

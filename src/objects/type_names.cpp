@@ -47,6 +47,9 @@ bool ReadTypeName(CStream& stream, int32_t& typeId)
     std::string name(size_t(length), '\0');
     if (!ReadBytes(stream, name.data(), length))
         return false;
+    // A zero inside would let the name stand for the type named by its first part.
+    if (name.find('\0') != std::string::npos)
+        return true;
     typeId = ParDatabase().FindId(name.c_str());
     return true;
 }

@@ -1,4 +1,5 @@
 #include "fixtures/object_fixture.h"
+#include "foundation/class_registry.h"
 #include "objectclasses/spawn_services.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -40,6 +41,17 @@ TEST(GameObject, StartsUnboundAndBindsToItsType)
     EXPECT_TRUE(object->InitFromType(-1));
     EXPECT_EQ(object->flags, 3u);
     EXPECT_EQ(object->GetMesh(), nullptr);
+
+    // As a saved game makes it: by class id, unbound until its saved form is read.
+    CGameObject* byId = dynamic_cast<CGameObject*>(CreateObjectByClassId(0x0));
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(byId->GetClassId(), 0x0u);
+    EXPECT_EQ(byId->typeId, -1);
+    EXPECT_EQ(byId->GetTypeRecord(), nullptr);
+    EXPECT_EQ(byId->scale, 1.0f);
+    EXPECT_EQ(byId->alpha, 255);
+    EXPECT_EQ(byId->flags, 0u);
+    byId->Release();
 
     EXPECT_TRUE(object->InitFromType(Id("Tank")));
     ASSERT_NE(object->GetMesh(), nullptr);

@@ -61,6 +61,8 @@ TEST_F(Creation, ClassifiesDesignsByTheirEquipment)
         {"bare tank", Design("Tank", {}), 0xC00101, false, false},
         {"armed tank", Design("Tank", {{"Cannon", nullptr}}), 0xC00101, true, false},
         {"radar is no weapon", Design("Tank", {{"Radar", nullptr}, {nullptr, "Cannon"}}), 0xC00101, false, false},
+        {"nor is it carried", Design("Tank", {{"Radar", "Radar"}}), 0xC00101, false, false},
+        {"weapon kind 2 is no weapon", Design("Tank", {{"Jammer", "Jammer"}}), 0xC00101, false, false},
         {"equipment 0x202 decides the class", Design("Tank", {{"Crane", nullptr}}), 0x20C00101, false, false},
         {"weapon carried on a weapon", Design("Tank", {{"Radar", "Cannon"}}), 0xC00101, true, false},
         {"held equipment wins", Design("Tank", {{"Cannon", nullptr}, {nullptr, nullptr}, {"Grabber", nullptr}}),
@@ -189,6 +191,12 @@ TEST_F(Creation, DesignScriptMustFitTheUnitsKind)
     // Not installed: the default; default missing too: no unit.
     uint8_t absent[16] = {9};
     std::memcpy(design.scriptIdentity, absent, 16);
+    unit = CreateObjectFromDesign(design, nullptr);
+    ASSERT_NE(unit, nullptr);
+    uint8_t unarmedDefault[16];
+    GetDefaultUnitScript(0xC00101, false, false, unarmedDefault, true);
+    EXPECT_EQ(std::memcmp(static_cast<CFakeObject*>(unit)->scriptIdentity, unarmedDefault, 16), 0);
+    unit->Release();
     ClearTestScripts();
     int32_t before = CGameObject::InstanceCount();
     EXPECT_EQ(CreateObjectFromDesign(design, nullptr), nullptr);

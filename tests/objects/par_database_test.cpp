@@ -2,6 +2,8 @@
 #include "objects/par_io.h"
 #include "objects/par_source.h"
 #include "objects/record_types.h"
+#include "shell/session_services.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -98,18 +100,27 @@ TEST(ParDatabase, FieldKindsChooseNumberOrText)
     record.AddText("Meshes\\X");
     record.AddText("");
     record.AddNumber(-2);
+    record.AddText("Seven", 7); // every kind but 0 is a text
+    record.AddText("", 255);
     db.RecordClasses()[0].records.push_back(record);
     std::vector<uint8_t> bytes = db.SaveBytes();
     CParDatabase loaded;
     ASSERT_TRUE(loaded.LoadBytes(bytes.data(), bytes.size()));
-    const CTypeRecord& r = loaded.RecordClasses()[0].records[0];
-    ASSERT_EQ(r.FieldCount(), 4);
+    EXPECT_EQ(loaded.SaveBytes(), bytes) << "kind bytes travel unchanged";
+    const CTypeRecord r = loaded.RecordClasses()[0].records[0]; // a copy duplicates every text
+    EXPECT_FALSE(r.HasName()) << "a record without name writes length 0 and reads back without one";
+    EXPECT_EQ(r.GetName(), nullptr);
+    ASSERT_EQ(r.FieldCount(), 6);
     EXPECT_EQ(r.Word(0), 7);
     EXPECT_STREQ(r.GetText(1), "Meshes\\X");
     EXPECT_EQ(r.GetText(2), nullptr);
     EXPECT_EQ(r.GetText(3), nullptr);
     EXPECT_EQ(r.Word(3), -2);
-    EXPECT_EQ(r.Word(4), 0) << "words past the end read as 0";
+    EXPECT_EQ(r.Kind(4), 7);
+    EXPECT_STREQ(r.GetText(4), "Seven");
+    EXPECT_EQ(r.Kind(5), 255);
+    EXPECT_EQ(r.GetText(5), nullptr);
+    EXPECT_EQ(r.Word(6), 0) << "words past the end read as 0";
 }
 
 TEST(ParDatabase, MoveClassFollowsWord38OfVehicles)
@@ -183,6 +194,57 @@ TEST(ParDatabase, TruncatedOrCorruptFilesAddNothing)
     EXPECT_NE(error.find("more than the file can hold"), std::string::npos) << error;
 }
 
+// Type ids hold the record class in 15 bits and the record in 16: files with more would make ids that name
+// other records, so they are refused.
+TEST(ParDatabase, CountsBeyondWhatATypeIdAddressesAreRefused)
+{
+    struct Case
+    {
+        int32_t classes;
+        int32_t records; // in the last class
+        bool ok;
+    } cases[] = {{0x8000, 0, true}, {0x8001, 0, false}, {1, 0x10000, true}, {1, 0x10001, false}};
+    for (const Case& c : cases) {
+        CParWriter writer;
+        writer.WriteU32(CParDatabase::kMagic);
+        writer.WriteI32(CParDatabase::kVersion);
+        writer.WriteI32(c.classes);
+        writer.WriteI32(0);
+        for (int32_t i = 0; i < c.classes; ++i) {
+            const int32_t records = i == c.classes - 1 ? c.records : 0;
+            writer.WriteI32(0);
+            writer.WriteI32(1);
+            writer.WriteI32(records);
+            for (int32_t r = 0; r < records; ++r)
+                for (int word = 0; word < 3; ++word)
+                    writer.WriteI32(0); // no name, no research, no fields
+        }
+        writer.WriteI32(0);
+        writer.WriteI32(0);
+        CParDatabase db;
+        std::string error;
+        EXPECT_EQ(db.LoadBytes(writer.Bytes().data(), writer.Bytes().size(), &error), c.ok)
+            << c.classes << " " << c.records << " " << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("more than a type id can address"), std::string::npos) << error;
+        }
+    }
+    // Appending cannot pass the limit either.
+    CParWriter writer;
+    writer.WriteU32(CParDatabase::kMagic);
+    writer.WriteI32(CParDatabase::kVersion);
+    writer.WriteI32(0x4001);
+    writer.WriteI32(0);
+    for (int32_t i = 0; i < 0x4001; ++i)
+        writer.WriteI32(0), writer.WriteI32(1), writer.WriteI32(0);
+    writer.WriteI32(0);
+    writer.WriteI32(0);
+    CParDatabase db;
+    ASSERT_TRUE(db.LoadBytes(writer.Bytes().data(), writer.Bytes().size()));
+    EXPECT_FALSE(db.LoadBytes(writer.Bytes().data(), writer.Bytes().size()));
+    EXPECT_EQ(db.RecordClasses().size(), 0x4001u);
+}
+
 TEST(TechRecord, CostAndTimeFollowTheDivisors)
 {
     CParDatabase db;
@@ -195,7 +257,48 @@ TEST(TechRecord, CostAndTimeFollowTheDivisors)
     EXPECT_EQ(engines.GetCost(), 1);
     EXPECT_EQ(engines.GetTimeTicks(), 360);
     ResearchCostDivisor = ResearchTimeDivisor = 1;
-    EXPECT_EQ(db.ResearchRecords()[0].GetCost(), 200) << "one world or none uses the single-world price";
+    const CTechRecord& armour = db.ResearchRecords()[0];
+    EXPECT_EQ(armour.GetCost(), 200) << "one world or none uses the single-world price";
+    EXPECT_EQ(armour.GetTimeRaw(), 2);
+    CWorld first, second;
+    GetSessionTables().worlds[0] = &first;
+    EXPECT_EQ(armour.GetCost(), 200);
+    GetSessionTables().worlds[3] = &second;
+    EXPECT_EQ(armour.GetCost(), 400) << "two worlds use the multi-world price";
+    EXPECT_EQ(armour.GetTimeRaw(), 3);
+    EXPECT_EQ(armour.GetTimeTicks(), 3600);
+    GetSessionTables().worlds[0] = GetSessionTables().worlds[3] = nullptr;
+}
+
+TEST(TechRecord, MissingTextsAndListsStayMissing)
+{
+    struct Case
+    {
+        int32_t requiredCount;
+        std::vector<int32_t> required;
+    } cases[] = {{0, {}}, {-3, {}}, {2, {4, 5}}};
+    for (const Case& c : cases) {
+        CTechRecord record;
+        record.Word1 = 11;
+        record.RequiredCount = c.requiredCount;
+        record.Required = c.required;
+        CParWriter writer;
+        record.Save(writer);
+        const std::vector<uint8_t>& bytes = writer.Bytes();
+        ASSERT_EQ(bytes.size(), 48 + 4 * c.required.size());
+        for (size_t offset : {24u, 28u, 36u})
+            EXPECT_EQ(bytes[offset] | bytes[offset + 1] | bytes[offset + 2] | bytes[offset + 3], 0)
+                << "an absent text is written as length 0";
+        CParReader reader(bytes.data(), bytes.size());
+        CTechRecord loaded;
+        ASSERT_TRUE(loaded.Load(reader));
+        CTechRecord copy = loaded;
+        EXPECT_EQ(copy.GetName(), nullptr);
+        EXPECT_FALSE(copy.hasVideo || copy.hasTreeMesh);
+        EXPECT_EQ(copy.Word1, 11);
+        EXPECT_EQ(copy.RequiredCount, c.requiredCount) << "kept as read, so the file saves back unchanged";
+        EXPECT_EQ(copy.Required, c.required);
+    }
 }
 
 } // namespace

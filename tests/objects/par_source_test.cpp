@@ -23,6 +23,10 @@ TEST(ParSource, ErrorsNameTheirLine)
         {"class 0 10\nrecord \"Twice\"\nword 1\nrecord \"twice\"\nword 2\n",
          "t.txt:4: the type name \"twice\" is used again (first at line 2)"},
         {"class 0 1\nrecord \"Short\"\nword CVehicle \"m\" 0\n", "t.txt:2: record \"Short\""},
+        {"class 0 1\nrecord \"A\"\nword 0x\n", "t.txt:3: \"0x\" is neither"},
+        {"class 0 1\nrecord \"A\"\nword +5\n", "t.txt:3: \"+5\" is neither"},
+        {"class 0 1\nrecord \"A\"\nresearch 0\n", "t.txt:3: research index 0 names no research record (there are 0)"},
+        {"research_record \"R\"\nrequires -1\n", "t.txt:2: research index -1 names no research record"},
     };
     for (const Case& c : cases) {
         CParDatabase db;
@@ -37,7 +41,7 @@ TEST(ParSource, ClassNamesAndCommentsAreUnderstood)
 {
     std::string source = TestParSource() +
                          "class 2 8  # a comment after values\n"
-                         "record -\nword CBuilderVehicle -5 0x7fffffff -2147483648 \"#not a comment\"\n";
+                         "record -\nword CBuilderVehicle -5 0x7fffffff -2147483648 \"#not a comment\" 010 -0X10\n";
     CParDatabase db;
     ASSERT_TRUE(CompileTestPar(source, db));
     const CTypeRecord& r = db.RecordClasses().back().records[0];
@@ -47,6 +51,8 @@ TEST(ParSource, ClassNamesAndCommentsAreUnderstood)
     EXPECT_EQ(r.Word(2), 0x7fffffff);
     EXPECT_EQ(r.Word(3), INT32_MIN);
     EXPECT_STREQ(r.GetText(4), "#not a comment");
+    EXPECT_EQ(r.Word(5), 10) << "a leading zero does not make a number octal";
+    EXPECT_EQ(r.Word(6), -16);
     EXPECT_EQ(db.RecordClasses().back().side, 2);
 }
 

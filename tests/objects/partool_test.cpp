@@ -1,4 +1,5 @@
 #include "fixtures/par_fixture.h"
+#include "objects/record_types.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,52 @@ TEST(Partool, CompilesASourceTheLoaderTakesAndReportsLines)
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.par"));
     EXPECT_EQ(RunPartool("", output), 2);
     std::filesystem::remove_all(dir);
+}
+
+// A source with a record of every class layout and every named record type, using numbers, class names,
+// texts and empty texts, compiles without a complaint and loads as the game loads it.
+TEST(Partool, EveryRecordKindCompilesAndLoads)
+{
+    auto dir = std::filesystem::temp_directory_path() / "vantrel_partool_every";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "every.txt") << AllRecordKindsParSource();
+    std::string output;
+    ASSERT_EQ(RunPartool((dir / "every.txt").string() + " -o " + (dir / "every.par").string(), output), 0) << output;
+    EXPECT_EQ(output, "") << "no warnings";
+    std::ifstream in(dir / "every.par", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+
+    CParDatabase db;
+    std::string error;
+    ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+    EXPECT_EQ(db.SaveBytes(), bytes);
+    ASSERT_TRUE(db.BuildNameIndex());
+    RecordTypeProblems problems;
+    EXPECT_TRUE(CheckRecordTypes(db, BuiltInRecordLayouts(), BuiltInRecordReferences(), false, &problems));
+    EXPECT_TRUE(problems.faults.empty() && problems.warnings.empty());
+    EXPECT_TRUE(db.FindSpecialLinks(&error)) << error;
+
+    int references = 0;
+    for (const RecordLayout& layout : BuiltInRecordLayouts()) {
+        const CTypeRecord* record = db.GetRecord(db.FindId((std::string("every") + layout.name).c_str()));
+        ASSERT_NE(record, nullptr) << layout.name;
+        EXPECT_EQ(uint32_t(record->FieldCount()), layout.size / 4) << layout.name;
+        if (layout.named)
+            continue;
+        EXPECT_EQ(uint32_t(record->Word(0)), layout.key) << layout.name;
+        for (const RecordReference& ref : BuiltInRecordReferences()) {
+            if (ref.named || !IsKindOf(layout.key, ref.key))
+                continue;
+            EXPECT_STREQ(record->GetText(int(ref.textOffset / 4)), "Tank") << layout.name;
+            EXPECT_EQ(record->Word(int(ref.idOffset / 4)), db.FindId("Tank")) << layout.name << " " << ref.idOffset;
+            if (ref.key == layout.key)
+                ++references;
+        }
+    }
+    EXPECT_EQ(references, 51) << "every class reference pair was resolved once on its own class";
+    const CTypeRecord* link = db.GetRecord(db.FindId("EveryCSpecialUpdateLinkData"));
+    EXPECT_EQ(link->Word(1), db.FindId("Copter"));
 }
 
 } // namespace

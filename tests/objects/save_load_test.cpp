@@ -3,6 +3,7 @@
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
+#include "foundation/vfs_file.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -91,11 +92,15 @@ TEST(TypeNames, OverlongOrUnknownNamesGiveNone)
     MemoryArchive memory;
     CArchive& out = memory.Writer();
     out.WriteI32(7).Write("Nothing", 7);
+    out.WriteI32(9).Write("Tank\0Tank", 9);
     out.WriteI32(0x7FFFFFF0);
     CArchive& in = memory.Reader();
     int32_t id = 0;
     ReadTypeName(in, id);
     EXPECT_EQ(id, -1);
+    EXPECT_TRUE(in.IsUsable());
+    ReadTypeName(in, id);
+    EXPECT_EQ(id, -1) << "a zero inside a name does not make it the name before the zero";
     EXPECT_TRUE(in.IsUsable());
     EXPECT_FALSE(ReadTypeName(in, id));
     EXPECT_EQ(id, -1);
@@ -204,6 +209,19 @@ TEST(GameObject, MissionFilesStorePositionsFromTheWorldsOrigin)
     SetMissionFile(false, 0);
     GetSessionTables().worlds[1] = nullptr;
     loaded->Release();
+
+    // A mission whose world is not there: the position travels as it is and the stream stays in order.
+    SetMissionFile(true, 2);
+    MemoryArchive noWorld;
+    noWorld.Writer().WriteObject(object);
+    CArchive& again = noWorld.Reader();
+    loaded = nullptr;
+    again.ReadObjectAs(loaded);
+    SetMissionFile(false, 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(again.IsUsable());
+    EXPECT_EQ(loaded->position, object->position);
+    loaded->Release();
     object->Release();
 }
 
@@ -295,6 +313,64 @@ TEST_F(DatabaseFile, LoadsFindsTypesAndSavesBackTheSameBytes)
     EXPECT_TRUE(db.Save(memory.Writer()));
     memory.Reader();
     EXPECT_EQ(std::vector<uint8_t>(memory.Bytes(), memory.Bytes() + memory.Size()), bytes);
+}
+
+// Stored like any data file: compressed under a data-file header that gives it a kind tag and an identity,
+// which the saved-game writer reads back by the stored file name.
+TEST_F(DatabaseFile, LoadsCompressedUnderAHeaderAndReportsItsIdentity)
+{
+    std::string root = testing::TempDir() + "vantrel_objects_par_out";
+    std::string folder = "Z:" + root;
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    CFileSystem::Global().SetOutputFolder(folder);
+    CParDatabase source;
+    ASSERT_TRUE(CompileTestPar(TestParSource(), source));
+    std::vector<uint8_t> bytes = source.SaveBytes();
+    const uint8_t identity[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+    const plat::Guid guid = plat::Guid::FromBytes(identity);
+    CVfsFile out;
+    ASSERT_TRUE(out.Open("Parameters\\VANTREL.par", 0x6000 | kStreamWrite));
+    WriteFileHeader(out, &guid, "Parameters", 0x00524150, true);
+    out.Write(bytes.data(), int32_t(bytes.size()));
+    ASSERT_TRUE(out.Close());
+
+    CParDatabase db;
+    ASSERT_TRUE(db.LoadFromFile());
+    EXPECT_EQ(db.SaveBytes(), bytes);
+    uint8_t found[16] = {};
+    uint32_t tag = 0;
+    ASSERT_EQ(db.LoadedFileNames().size(), 1u);
+    EXPECT_TRUE(GetParFileInfo(db.LoadedFileNames()[0].c_str(), found, tag));
+    EXPECT_EQ(tag, 0x00524150u);
+    EXPECT_EQ(std::memcmp(found, identity, 16), 0);
+}
+
+// The program loads once; a second load starts the arrays afresh but keeps the first load's name index, whose
+// first name already being present stops the new indexing at once.
+TEST_F(DatabaseFile, ASecondLoadKeepsTheFirstLoadsNames)
+{
+    CParDatabase first;
+    ASSERT_TRUE(CompileTestPar(TestParSource(), first));
+    Mount(first.SaveBytes());
+    CParDatabase db;
+    ASSERT_TRUE(db.LoadFromFile());
+    const int32_t copter = db.FindId("Copter");
+    ASSERT_EQ(copter, 0x00000001);
+
+    std::string swapped = TestParSource();
+    swapped.replace(swapped.find("record \"Tank\""), 13, "record \"Tmp\"");
+    swapped.replace(swapped.find("record \"Copter\""), 15, "record \"Tank\"");
+    swapped.replace(swapped.find("record \"Tmp\""), 12, "record \"Copter\"");
+    CParDatabase second;
+    ASSERT_TRUE(CompileTestPar(swapped, second));
+    ASSERT_EQ(second.FindId("Copter"), 0x00000000);
+    CFileSystem::Global().Clear();
+    Mount(second.SaveBytes());
+    ASSERT_TRUE(db.LoadFromFile());
+    EXPECT_EQ(db.FindId("Copter"), copter);
+    EXPECT_STREQ(db.GetRecord(copter)->GetName(), "Tank") << "the records are the second file's";
 }
 
 TEST_F(DatabaseFile, RefusesFilesTheGameCouldNotUse)
