@@ -48,6 +48,10 @@ uint32_t AppendDefaultDescription(std::vector<uint8_t>& data)
     return record;
 }
 
+// Handler tables of real modules hold a few hundred rows; a number far beyond that is a caller's mistake, not a
+// request for gigabytes of table.
+constexpr uint32_t kMaxTableRows = 0x10000;
+
 std::string IdText(int32_t id)
 {
     char buf[32];
@@ -296,7 +300,9 @@ void CModuleBuilder::SetEvent(uint32_t event, Label handler, uint32_t descriptio
         Fail("event " + std::to_string(event) + " with unknown label " + std::to_string(handler));
         return;
     }
-    SetEventCount(event + 1);
+    if (!SetEventCount(event + uint64_t(1))) {
+        return;
+    }
     m_events[event].handler = handler;
     m_events[event].row.description = description;
     std::copy(reserved.begin(), reserved.end(), m_events[event].row.reserved);
@@ -304,16 +310,23 @@ void CModuleBuilder::SetEvent(uint32_t event, Label handler, uint32_t descriptio
 
 void CModuleBuilder::SetEventRow(uint32_t event, const SScriptEventRow& row)
 {
-    SetEventCount(event + 1);
+    if (!SetEventCount(event + uint64_t(1))) {
+        return;
+    }
     m_events[event].handler = -1;
     m_events[event].row = row;
 }
 
-void CModuleBuilder::SetEventCount(uint32_t count)
+bool CModuleBuilder::SetEventCount(uint64_t count)
 {
+    if (count > kMaxTableRows) {
+        Fail("event table of " + std::to_string(count) + " rows");
+        return false;
+    }
     if (m_events.size() < count) {
         m_events.resize(count);
     }
+    return true;
 }
 
 void CModuleBuilder::SetFunction(uint32_t function, Label handler)
@@ -322,15 +335,22 @@ void CModuleBuilder::SetFunction(uint32_t function, Label handler)
         Fail("function " + std::to_string(function) + " with unknown label " + std::to_string(handler));
         return;
     }
-    SetFunctionCount(function + 1);
+    if (!SetFunctionCount(function + uint64_t(1))) {
+        return;
+    }
     m_functions[function] = handler;
 }
 
-void CModuleBuilder::SetFunctionCount(uint32_t count)
+bool CModuleBuilder::SetFunctionCount(uint64_t count)
 {
+    if (count > kMaxTableRows) {
+        Fail("function table of " + std::to_string(count) + " entries");
+        return false;
+    }
     if (m_functions.size() < count) {
         m_functions.resize(count, -1);
     }
+    return true;
 }
 
 void CModuleBuilder::Fail(const std::string& message)

@@ -78,9 +78,10 @@ public:
                   std::array<uint32_t, 3> reserved = {});
     // A row without a handler that still carries its other four words.
     void SetEventRow(uint32_t event, const SScriptEventRow& row);
-    void SetEventCount(uint32_t count);
+    // The table setters refuse (recording an error) more than 65,536 rows.
+    bool SetEventCount(uint64_t count);
     void SetFunction(uint32_t function, Label handler);
-    void SetFunctionCount(uint32_t count);
+    bool SetFunctionCount(uint64_t count);
 
     // Resolves labels and fills the image; false (image untouched) when a label is unbound or an earlier call
     // failed.

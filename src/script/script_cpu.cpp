@@ -190,6 +190,18 @@ struct CScriptCpu::SImpl
         return true;
     }
 
+    bool ResetProcessorState()
+    {
+        static uint32_t flags = 0x00000002;  // only the bit that always reads as 1
+        static uint16_t fpuControl = 0x037F; // as after FNINIT: all exceptions masked, extended precision
+        static uint16_t fpuStatus = 0;
+        static uint16_t fpuTags = 0xFFFF;    // every register empty
+        static uint32_t sseControl = 0x1F80; // all exceptions masked, round to nearest
+        static int regs[] = {UC_X86_REG_EFLAGS, UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR};
+        static void* const values[] = {&flags, &fpuControl, &fpuStatus, &fpuTags, &sseControl};
+        return uc_reg_write_batch(uc, regs, values, 5) == UC_ERR_OK;
+    }
+
     static void OnTrap(uc_engine*, uint64_t address, uint32_t, void* user)
     {
         static_cast<SImpl*>(user)->Trap(static_cast<uint32_t>(address));
@@ -548,6 +560,13 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     uint32_t esp = kStackTop - 16;
     if (depth == 0) {
         s.blocksLeft = static_cast<int64_t>(s.budget);
+        // Compiled code expects what a freshly started process gives it: clear flags (direction, trap) and the
+        // x87 and SSE units in their initial state. A call that faulted, or a script that misbehaved, must not
+        // leave another setting for the next call (the emulator itself starts with x87 exceptions unmasked and
+        // single precision).
+        if (!s.ResetProcessorState()) {
+            return fail(EScriptFault::EmulatorFailed, address);
+        }
     } else {
         // A nested call runs below the frame of the native that makes it; the caller's registers come back after.
         uc_reg_read(s.uc, UC_X86_REG_ESP, &esp);

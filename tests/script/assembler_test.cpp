@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,10 @@ const GoldenCase GoldenCases[] = {
     {"move 0F 13 word", 0x2000, {R(AsmCX), M(AsmEAX, 0, 2)}, "66 0F 13 08"},
     {"move 0F 13", 0x2000, {R(AsmECX), M(AsmEAX, 0, 4)}, "0F 13 08"},
     {"xadd", 0x801, {M(AsmEAX, 0), R(AsmEDX)}, "0F C1 10"},
+    // A family of one member takes every id of the family for it.
+    {"mov under member FF", 0x16FF, {R(AsmEAX), R(AsmECX)}, "89 C8"},
+    {"push under member 5", 0x1905, {I(1)}, "6A 01"},
+    {"int under member 1", 0x1001, {I(3)}, "CC"},
 };
 
 TEST(Assembler, GoldenBytes)
@@ -233,6 +238,40 @@ TEST(Assembler, RefusalsAppendNothing)
         ASSERT_EQ(a.Assemble(0x10B), 1); // a NOP already in the buffer must survive untouched
         EXPECT_EQ(a.Assemble(c.id, static_cast<int>(c.ops.size()), c.ops.data()), 0) << c.what;
         EXPECT_EQ(Hex(a.GetCode()), "90") << c.what;
+    }
+}
+
+// Each operand count has its own handler table; a family answers only the counts it has forms for, and every
+// other entry refuses whatever it is given.
+TEST(Assembler, FamiliesAnswerOnlyTheOperandCountsTheyHaveFormsFor)
+{
+    const std::set<int> withHandler[4] = {
+        {1, 2, 27},
+        {5, 9, 10, 12, 13, 16, 17, 18, 19, 20, 21, 24, 25, 27, 28},
+        {3, 4, 6, 7, 8, 11, 13, 14, 15, 22, 23, 26, 30, 31, 32, 33, 34, 35, 36, 37, 38},
+        {13, 29},
+    };
+    const CAsmOperand samples[] = {R(AsmEAX), R(AsmAL), R(AsmAX), R(AsmCL),     R(AsmDX),        R(AsmMM0),
+                                   I(1),      I(1000),  I32(1),   M(AsmEBX, 0), M(AsmEBX, 0, 2), M(AsmEBX, 0, 1)};
+    constexpr int kSamples = sizeof(samples) / sizeof(samples[0]);
+    for (int count = 0; count <= 3; ++count) {
+        int tuples = 1;
+        for (int i = 0; i < count; ++i) {
+            tuples *= kSamples;
+        }
+        for (int family = 0; family < 39; ++family) {
+            bool accepted = false;
+            for (int tuple = 0; tuple < tuples && !accepted; ++tuple) {
+                CAsmOperand ops[3];
+                for (int i = 0, rest = tuple; i < count; ++i, rest /= kSamples) {
+                    ops[i] = samples[rest % kSamples];
+                }
+                CAssembler a;
+                accepted = a.Assemble(family << 8, count, ops) > 0;
+            }
+            EXPECT_EQ(accepted, withHandler[count].count(family) == 1)
+                << "family " << family << ", " << count << " operands";
+        }
     }
 }
 

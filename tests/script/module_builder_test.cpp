@@ -352,6 +352,23 @@ TEST(ModuleBuilder, ErrorsFailTheModule)
         CScriptImage m;
         EXPECT_FALSE(b.Finish(m));
     }
+    // Table numbers beyond any module's tables fail the module instead of wrapping or allocating them.
+    for (int which = 0; which < 3; ++which) {
+        CModuleBuilder b;
+        const auto label = b.NewLabel();
+        b.Bind(label);
+        b.Emit(AsmIdRet, AsmImm(4));
+        if (which == 0) {
+            b.SetEvent(0xFFFFFFFF, label);
+        } else if (which == 1) {
+            b.SetEventRow(0xFFFFFFFF, SScriptEventRow{});
+        } else {
+            b.SetFunction(0x10000, label);
+        }
+        CScriptImage m;
+        EXPECT_FALSE(b.Finish(m)) << which;
+        EXPECT_NE(b.GetError().find("table of"), std::string::npos) << b.GetError();
+    }
 }
 
 TEST(ModuleBuilder, WritesAFile)

@@ -229,12 +229,28 @@ TEST(ScriptCpu, GuestFaultsEndTheCallAndTheHostGoesOn)
         {"halt", {0xF4}, EScriptFault::Interrupt, 0},
         {"breakpoint", {0xCC}, EScriptFault::Interrupt, 0},
         {"runaway recursion", {0x81, 0xEC, 0, 0, 1, 0, 0xE8, 0xF5, 0xFF, 0xFF, 0xFF}, EScriptFault::MemoryAccess, 0},
+        // Processor state that a script leaves behind must not reach the next call: a set trap flag would end
+        // every later call, a set direction flag or another rounding mode would change what they compute.
+        {"trap flag set", {0x9C, 0x81, 0x0C, 0x24, 0, 1, 0, 0, 0x9D, 0x90, 0xC3}, EScriptFault::Interrupt, 0},
+        {"direction flag left set", {0xFD, 0x0F, 0x0B}, EScriptFault::InvalidInstruction, 0},
+        {"rounding mode left changed",
+         {0x68, 0x7F, 0x0C, 0, 0, 0xD9, 0x2C, 0x24, 0x0F, 0x0B},
+         EScriptFault::InvalidInstruction,
+         0},
     };
     CScriptCpu cpu;
     cpu.SetBudget(100000);
+    // Answers 42 when the trap and direction flags are clear and the x87 control word is the default one.
     CCode good;
-    good.Emit({0xB8});
-    good.Emit32(42);
+    good.Emit({0x9C, 0x58});                   // pushfd; pop eax
+    good.Emit({0x25, 0x00, 0x05, 0x00, 0x00}); // and eax, TF | DF
+    good.Emit({0x83, 0xEC, 0x04});             // sub esp, 4
+    good.Emit({0xD9, 0x3C, 0x24});             // fnstcw [esp]
+    good.Emit({0x0F, 0xB7, 0x0C, 0x24});       // movzx ecx, word [esp]
+    good.Emit({0x83, 0xC4, 0x04});             // add esp, 4
+    good.Emit({0x81, 0xF1, 0x7F, 0x03, 0, 0}); // xor ecx, 37Fh
+    good.Emit({0x09, 0xC8});                   // or eax, ecx
+    good.Emit({0x83, 0xC0, 0x2A});             // add eax, 42
     good.Ret(4);
     const uint32_t goodAddress = good.Load(cpu);
     for (const SFaultCase& c : cases) {
