@@ -66,6 +66,35 @@ std::string FormatValue(uint32_t type, CConsoleValue value, const char* text)
     return buf;
 }
 
+// An optional sign, digits with an optional point (at least one digit), then an optional exponent of e or E,
+// an optional sign and digits; nothing after it.
+bool IsDecimalNumber(const char* p)
+{
+    auto digits = [&p] {
+        const char* start = p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        return p != start;
+    };
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool mantissa = digits();
+    if (*p == '.') {
+        ++p;
+        mantissa = digits() || mantissa;
+    }
+    if (!mantissa)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return *p == '\0';
+}
+
 } // namespace
 
 CConsoleEntry CConsoleEntry::Make(uint32_t type, const char* format, va_list args)
@@ -206,6 +235,11 @@ bool CConsoleEntry::Execute(CConsole& console, const char* argument) const
             break;
         }
         case kConsoleFloat: {
+            // Only the decimal form: the library reader would also take hexadecimal, "inf" and "nan".
+            if (!IsDecimalNumber(argument)) {
+                console.Print("Bad arguments\n");
+                return false;
+            }
             char* end = nullptr;
             double v = std::strtod(argument, &end);
             if (end == argument || *end != '\0') {

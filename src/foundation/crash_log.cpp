@@ -123,7 +123,7 @@ void WriteFrame(uint64_t address)
         std::snprintf(g_lastModule, sizeof g_lastModule, "%s", module);
     }
     WriteErrorLog("  module not accessible\r\n");
-    WriteErrorLog("    address: 0x%016llX\r\n", static_cast<unsigned long long>(address));
+    WriteErrorLog("    address: 0x%08llX\r\n", static_cast<unsigned long long>(address));
 }
 
 void WalkStack(uint64_t frame, uint64_t address)
@@ -185,14 +185,14 @@ void WriteCrashReport(const CrashRecord& r)
         WriteErrorLog("  Description: %s\r\n", name);
     else
         WriteErrorLog("  Description unavailable\r\n");
-    WriteErrorLog("Exception address: 0x%016llx\r\n", static_cast<ull>(r.address));
-    WriteErrorLog("Registers: EAX = 0x%016llx EBX = 0x%016llx ECX = 0x%016llx EDX = 0x%016llx\r\n", ull(r.eax),
+    WriteErrorLog("Exception address: 0x%08llx\r\n", static_cast<ull>(r.address));
+    WriteErrorLog("Registers: EAX = 0x%08llx EBX = 0x%08llx ECX = 0x%08llx EDX = 0x%08llx\r\n", ull(r.eax),
                   ull(r.ebx), ull(r.ecx), ull(r.edx));
-    WriteErrorLog("Registers: ESI = 0x%016llx EDI = 0x%016llx EBP = 0x%016llx ESP = 0x%016llx\r\n", ull(r.esi),
+    WriteErrorLog("Registers: ESI = 0x%08llx EDI = 0x%08llx EBP = 0x%08llx ESP = 0x%08llx\r\n", ull(r.esi),
                   ull(r.edi), ull(r.ebp), ull(r.esp));
-    WriteErrorLog("Registers: EIP = 0x%016llx CS  = 0x%016llx SS  = 0x%016llx Flg = 0x%016llx\r\n", ull(r.eip),
+    WriteErrorLog("Registers: EIP = 0x%08llx CS  = 0x%08llx SS  = 0x%08llx Flg = 0x%08llx\r\n", ull(r.eip),
                   ull(r.cs), ull(r.ss), ull(r.flags));
-    WriteErrorLog("Registers: DS =  0x%016llx ES  = 0x%016llx FS  = 0x%016llx GS  = 0x%016llx\r\n", ull(r.ds),
+    WriteErrorLog("Registers: DS =  0x%08llx ES  = 0x%08llx FS  = 0x%08llx GS  = 0x%08llx\r\n", ull(r.ds),
                   ull(r.es), ull(r.fs), ull(r.gs));
     WriteErrorLog("\r\nCall stack:\r\n");
     WriteErrorLog("%s", kSeparator);

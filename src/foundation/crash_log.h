@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// The fault as the report shows it. Registers are 64-bit and keep the classic names (EAX holds RAX).
+// The fault as the report shows it. Registers are 64-bit and keep the classic names (EAX holds RAX); the
+// report prints them with at least eight hexadecimal digits, so a wider value shows in full.
 struct CrashRecord {
     uint32_t code = 0;
     uint64_t address = 0;

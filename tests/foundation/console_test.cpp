@@ -109,8 +109,17 @@ TEST_F(ConsoleTest, LinesAndTheirOutputs)
         {"animbutton.x", "animbutton.x = 1.500000\n", true},
         {"animbutton.x -2.5E-1", "animbutton.x = -0.250000\n", true},
         {"animbutton.x 1e39", "Value not in range\n", false},
-        {"animbutton.x nan", "Value not in range\n", false},
+        {"animbutton.x nan", "Bad arguments\n", false},
+        {"animbutton.x inf", "Bad arguments\n", false},
+        {"animbutton.x 0x10", "Bad arguments\n", false},
+        {"animbutton.x 1e", "Bad arguments\n", false},
+        {"animbutton.x .", "Bad arguments\n", false},
         {"animbutton.x 1.5.", "Bad arguments\n", false},
+        {"animbutton.x .5", "animbutton.x = 0.500000\n", true},
+        {"animbutton.x +3.E+1", "animbutton.x = 30.000000\n", true},
+        {"Network.Sync = 1", "Network.Sync = 1\n", true},
+        {"Network.Sync 0", "Network.Sync = 0\n", true},
+        {"Network.Sync", "Network.Sync = 0\n", true},
         {"GameInterface.AutoFlip 1", "GameInterface.AutoFlip = 1\n", true},
         {"GameInterface.AutoFlip 0", "GameInterface.AutoFlip = 0\n", true},
         {"GameInterface.AutoFlip 2", "Value not in range\n", false},
@@ -250,6 +259,16 @@ TEST_F(ConsoleTest, ScheduledLinesRunAtTheirTicks)
     // The endless line stays queued; Console.Delete alone empties the queue.
     EXPECT_EQ(console.ScheduledLines().size(), 1u);
     EXPECT_EQ(Run("Console.Delete"), "Console.Delete(\"\") -> 1\n");
+    EXPECT_TRUE(console.ScheduledLines().empty());
+}
+
+TEST_F(ConsoleTest, RelativeLineRunsItsCountPeriodTicksApart)
+{
+    console.RunDue(5);
+    Run("+20,20,3: GameRate 10");
+    for (int t = 0; t < 80; ++t)
+        console.RunDue();
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"GameRate 10 @25", "GameRate 10 @45", "GameRate 10 @65"}));
     EXPECT_TRUE(console.ScheduledLines().empty());
 }
 

@@ -117,6 +117,17 @@ TEST_F(CrashLogDeathTest, FaultsAppendTheirReportWithOneHeaderPerRun)
 #endif
 }
 
+CrashRecord ReportedRecord()
+{
+    CrashRecord record;
+    record.code = 0x12345678;
+    record.address = 0x401000;
+    record.eax = 1, record.ebx = 2, record.ecx = 3, record.edx = 4, record.esi = 5, record.edi = 6;
+    record.esp = 0x7ffc12345678;
+    record.cs = 0x33, record.ss = 0x2b, record.flags = 0x10246;
+    return record;
+}
+
 TEST_F(CrashLogDeathTest, ReportsOfOneRunShareTheHeaderAndFramesOfOneModuleNameItOnce)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
@@ -126,8 +137,7 @@ TEST_F(CrashLogDeathTest, ReportsOfOneRunShareTheHeaderAndFramesOfOneModuleNameI
         uintptr_t here = reinterpret_cast<uintptr_t>(&WriteToBadAddress);
         alignas(16) static uint64_t outer[2] = {0, here + 2};
         alignas(16) static uint64_t inner[2] = {reinterpret_cast<uintptr_t>(outer), here + 1};
-        CrashRecord record;
-        record.code = 0x12345678;
+        CrashRecord record = ReportedRecord();
         record.ebp = reinterpret_cast<uintptr_t>(inner);
         record.eip = here;
         WriteCrashReport(record);
@@ -139,7 +149,20 @@ TEST_F(CrashLogDeathTest, ReportsOfOneRunShareTheHeaderAndFramesOfOneModuleNameI
     EXPECT_EXIT(twoReports(), ::testing::ExitedWithCode(5), "");
     std::string text = ReadFile(log);
     EXPECT_EQ(Count(text, std::string(66, '*')), 1u);
-    EXPECT_EQ(Count(text, "  Code: 12345678\r\n  Description unavailable\r\n"), 2u);
+    // Values print with at least eight hexadecimal digits, wider ones in full.
+    EXPECT_EQ(Count(text, "Unhandled Exception\r\n  Code: 12345678\r\n  Description unavailable\r\n"
+                          "Exception address: 0x00401000\r\n"
+                          "Registers: EAX = 0x00000001 EBX = 0x00000002 ECX = 0x00000003 EDX = 0x00000004\r\n"
+                          "Registers: ESI = 0x00000005 EDI = 0x00000006 EBP = 0x"),
+              2u);
+    EXPECT_EQ(Count(text, " ESP = 0x7ffc12345678\r\n"
+                          "Registers: EIP = 0x"),
+              2u);
+    EXPECT_EQ(Count(text, " CS  = 0x00000033 SS  = 0x0000002b Flg = 0x00010246\r\n"
+                          "Registers: DS =  0x00000000 ES  = 0x00000000 FS  = 0x00000000 GS  = 0x00000000\r\n"
+                          "\r\nCall stack:\r\n" +
+                              std::string(66, '-') + "\r\n"),
+              2u);
     EXPECT_EQ(Count(text, "Module: test_foundation\r\n"), 1u);
     EXPECT_EQ(Count(text, "    address: 0x"), 3u);
 }

@@ -1,6 +1,7 @@
 #include "foundation/install_test.h"
 
 #include "foundation/file_system.h"
+#include "foundation/vfs_tree.h"
 #include "foundation/platform_services.h"
 #include "platform/registry.h"
 
@@ -118,7 +119,7 @@ TEST_F(InstallTestTest, Mode1ComparesTheUpdateArchivesIdentities)
 
 TEST_F(InstallTestTest, RequiredArchivesComeFromTheSettings)
 {
-    EXPECT_EQ(RequiredArchives(*registry).size(), 20u);
+    EXPECT_EQ(RequiredArchives(*registry), std::vector<std::string>(std::begin(kArchives), std::end(kArchives)));
     plat::RegKey machine = Key(plat::Hive::LocalMachine);
     machine.SetString("RequiredArchives", "");
     EXPECT_TRUE(RequiredArchives(*registry).empty());
@@ -162,6 +163,55 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
 
     if (std::to_string(::getpid()) == std::getenv("INSTALL_TEST_PARENT"))
         std::filesystem::remove_all(home);
+}
+
+// The start-up order for real: the registry under VANTREL_HOME names a data tree whose "WDFiles" folder holds
+// archives made by our packer; the file system mounts it and mode 1 checks it.
+TEST(InstallTestDeathTest, Mode1ChecksTheArchivesOfAMountedDataTree)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VfsTree tree;
+    auto writeArchive = [&](const std::string& name, const plat::Guid* identity) {
+        CWdArchiveBuilder builder;
+        builder.SetTime(VfsTree::FileTime(1)); // the file system knows an archive by its directory's time
+        if (identity)
+            builder.SetGuid(*identity);
+        builder.AddFile("Members\\" + name + ".txt", {'x'}, {});
+        tree.Write("data/WDFiles/" + name, builder.Build(), 1);
+    };
+    for (const char* name : kArchives) {
+        plat::Guid identity;
+        writeArchive(name, ExpectedArchiveIdentity(name, identity) ? &identity : nullptr);
+    }
+    const std::string home = (tree.root() / "home").string();
+    std::filesystem::create_directories(home);
+    setenv("VANTREL_HOME", home.c_str(), 1);
+    {
+        plat::Registry registry(plat::Registry::DefaultUserPath(), plat::Registry::DefaultMachinePath());
+        plat::RegKey key;
+        ASSERT_TRUE(key.Create(plat::Hive::LocalMachine, EditionBaseKey() + "\\FileSystem", plat::RegAccess::All,
+                               registry));
+        ASSERT_TRUE(key.SetString("DataPath", tree.Win("data") + "/>"));
+    }
+    auto startUp = [] {
+        InstallTest(0);
+        InitGlobalFileSystem();
+        InstallTest(1);
+        std::exit(3);
+    };
+    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(3), "");
+
+    // An update archive that is not the expected one stops the program.
+    plat::Guid foreign{0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
+    writeArchive("Update002.wd", &foreign);
+    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(0), "Update002.wd is not the expected one(.|\n)*isn't properly");
+    // So does a missing one.
+    plat::Guid identity;
+    ASSERT_TRUE(ExpectedArchiveIdentity("Update002.wd", identity));
+    writeArchive("Update002.wd", &identity);
+    std::filesystem::remove(tree.Disk("data/WDFiles/Meshes.wd"));
+    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(0), "Meshes.wd is missing(.|\n)*isn't properly");
+    unsetenv("VANTREL_HOME");
 }
 
 } // namespace

@@ -4,11 +4,40 @@
 
 TEST(Resource, StringsCompiledFromTheScriptsAreFoundById)
 {
-    EXPECT_EQ(plat::LoadString(7936), "Software\\Kestrow\\Vantrel\\BaseGame");
-    EXPECT_EQ(plat::LoadString(8000), "Vantrel isn't properly installed.\nPlease reinstall program.");
-    EXPECT_EQ(plat::LoadString(8192), "WDFiles");
-    EXPECT_EQ(plat::LoadString(8212), "Update007.wd");
-    EXPECT_EQ(plat::LoadString(6146), "Units\\*.eco");
+    const struct {
+        uint32_t id;
+        const char* text;
+    } strings[] = {
+        {6146, "Units\\*.eco"},
+        {7936, "Software\\Kestrow\\Vantrel\\BaseGame"},
+        {7939, "FileSystem"},
+        {7952, "DataPath"},
+        {8000, "Vantrel isn't properly installed.\nPlease reinstall program."},
+        {8001, "Error"},
+        {8192, "WDFiles"},
+        {8193, "Textures.wd"},
+        {8194, "Meshes.wd"},
+        {8195, "Parameters.wd"},
+        {8196, "Language.wd"},
+        {8197, "Terrains.wd"},
+        {8198, "Interface.wd"},
+        {8199, "Sounds.wd"},
+        {8200, "Players.wd"},
+        {8201, "Levels.wd"},
+        {8202, "InterfaceEx.wd"},
+        {8203, "Scripts.wd"},
+        {8204, "TerrainsEx.wd"},
+        {8205, "Wave22kH.wd"},
+        {8206, "Update001.wd"},
+        {8207, "Update002.wd"},
+        {8208, "Update003.wd"},
+        {8209, "Update004.wd"},
+        {8210, "Update005.wd"},
+        {8211, "Update006.wd"},
+        {8212, "Update007.wd"},
+    };
+    for (const auto& s : strings)
+        EXPECT_EQ(plat::LoadString(s.id), s.text) << s.id;
 
     std::string text = "left over";
     EXPECT_FALSE(plat::LoadString(8213, text)); // same block as 8208..8212, not defined
