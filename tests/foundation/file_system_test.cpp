@@ -251,6 +251,7 @@ TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
     ASSERT_TRUE(b.AddFile("Levels\\one.lnd", WithGuid(G(9), "level one", kTagLevel), {}));
     ASSERT_TRUE(b.AddLink("Levels\\alias.lnd", ">" + GuidToString(G(9))));
     ASSERT_TRUE(b.AddFile("Levels\\two.lnd", Bytes("level two"), {}));
+    ASSERT_TRUE(b.AddFile("Packs\\inner.wd", Archive(VfsTree::FileTime(40), {{"x.txt", "inner x"}}), {}));
     std::vector<uint8_t> good = b.Build();
     t.Write("data/a.wd", good, 1);
 
@@ -279,6 +280,10 @@ TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
     CFileEntry e;
     EXPECT_EQ(fs.FindFile("b.wd", e), nullptr);
     EXPECT_EQ(fs.FindFile("empty.wd", e), nullptr);
+    // A member that is an archive itself is one file: removing it leaves its siblings.
+    EXPECT_TRUE(fs.DeleteFile("Packs\\inner.wd"));
+    EXPECT_EQ(fs.FindFile("Packs\\inner.wd", e), nullptr);
+    EXPECT_EQ(Content(fs, "Levels\\two.lnd"), "level two");
     // Removing the archive removes its members but not the link it holds.
     fs.RemoveEntry("a.wd");
     EXPECT_EQ(fs.FindFile("Levels\\one.lnd", e), nullptr);
