@@ -251,6 +251,8 @@ CGameObject* CGameObject::SpawnWreck(int32_t damage, int32_t wreckFlags)
     object->InitForPlayer(-1);
     object->OnCreate();
     // Passive scenery takes the cell under the place and the damage; everything else is set down as it is.
+    // The wreck's visibility mask and the scatter effect's own placement belong to the map object and scatter
+    // effect classes; until they exist the wreck keeps its own mask and a scatter effect is set down directly.
     if (IsKindOf(object->GetClassId(), 0x201)) {
         object->MoveToCell(place.x >> 8, place.y >> 8, place.z >> 13, orientation[kDirection], 1);
         if (damage > 0)

@@ -285,6 +285,33 @@ bool CParDatabase::FindSpecialLinks(std::string* error)
     return true;
 }
 
+bool CParDatabase::CheckResearchIndexes(std::string* error) const
+{
+    const size_t count = m_research.size();
+    auto fits = [count](int32_t index) { return index >= 0 && size_t(index) < count; };
+    auto fail = [&](const std::string& who, int32_t index) {
+        if (error)
+            *error = who + " names research index " + std::to_string(index) + ", but there are " +
+                     std::to_string(count) + " research records";
+        return false;
+    };
+    for (size_t c = 0; c < m_classes.size(); ++c)
+        for (size_t r = 0; r < m_classes[c].records.size(); ++r)
+            for (int32_t index : m_classes[c].records[r].research)
+                if (!fits(index)) {
+                    const CTypeRecord& record = m_classes[c].records[r];
+                    return fail(
+                        (record.HasName() ? "record \"" + record.Name() + "\"" : std::string("unnamed record")) +
+                            " (record class " + std::to_string(c) + ", record " + std::to_string(r) + ")",
+                        index);
+                }
+    for (size_t i = 0; i < count; ++i)
+        for (int32_t index : m_research[i].Required)
+            if (!fits(index))
+                return fail("research record \"" + m_research[i].name + "\" (" + std::to_string(i) + ")", index);
+    return true;
+}
+
 void CParDatabase::ClearNameIndex()
 {
     m_names.RemoveAll();

@@ -66,6 +66,9 @@ public:
 
     // Finds the special record and its two links; false with the reason when they are missing.
     bool FindSpecialLinks(std::string* error);
+    // Whether every research index of the type records and research records names a research record, so that
+    // the technology tables may index with them; false with the first offender named.
+    bool CheckResearchIndexes(std::string* error) const;
 
     // The record of a type id, or nullptr for -1 and ids outside the database.
     const CTypeRecord* GetRecord(int32_t typeId) const;

@@ -108,7 +108,7 @@ bool CParDatabase::LoadFromFile()
             plat::Log("parameter database: %s", problem.text.c_str());
         if (!problems.faults.empty())
             why = "its records do not fit the program's record layouts";
-        else
+        else if (CheckResearchIndexes(&why))
             FindSpecialLinks(&why);
     } else {
         why = "the file is not a parameter database or is damaged";

@@ -55,8 +55,9 @@ public:
     static constexpr uint32_t kMaxNatives = 0x10000;
     static constexpr uint32_t kMaxDepth = 32;
     // Counted in executed basic blocks (a few instructions each), which keeps the count nearly free and makes an
-    // overrun end at the same place on every machine.
-    static constexpr uint64_t kDefaultBudget = 20'000'000;
+    // overrun end at the same place on every machine. A handler that needs millions of blocks is already far too
+    // slow for a game tick; a runaway loop that stores to memory reaches this budget in about a second.
+    static constexpr uint64_t kDefaultBudget = 2'000'000;
 
     CScriptCpu();
     ~CScriptCpu();

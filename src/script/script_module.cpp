@@ -34,15 +34,7 @@ uint32_t KindTagOf(const uint8_t guid[16])
 
 bool ReadImageByGuid(CScriptImage& image, const uint8_t guid[16])
 {
-    std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByGuid(plat::Guid::FromBytes(guid), kStreamRead));
-    if (!file || !(file->GetMode() & kStreamRead) || file->GetState() != kStreamOk)
-        return false;
-    std::string error;
-    bool ok = image.ReadImage(*file, error) && image.Validate(kScriptNativeCount, error);
-    file->Close();
-    if (!ok && !error.empty())
-        ReportRefusedScriptImage(plat::Guid::FromBytes(guid).ToString().c_str(), error);
-    return ok;
+    return image.ReadFile(plat::Guid::FromBytes(guid));
 }
 
 void AddWord(std::vector<uint8_t>& code, uint32_t at, uint32_t value)

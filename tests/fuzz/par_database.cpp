@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RecordTypeProblems problems;
     CheckRecordTypes(db, BuiltInRecordLayouts(), BuiltInRecordReferences(), true, &problems);
     db.FindSpecialLinks(nullptr);
+    db.CheckResearchIndexes(nullptr);
     for (int k = -1; k < 4; ++k) {
         db.GetSpecialValue(k);
         db.GetFirstListRecord(k);

@@ -165,6 +165,16 @@ TEST_F(Creation, SecondTableForOtherRaces)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[14], 1);
     EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[15], 1);
+    EXPECT_EQ(TestLog().unitName, "translateTank") << "a design without number or name shows its type's name";
+    unit->Release();
+
+    // A numbered design without a name leaves the unit's name as it is.
+    TestLog().unitName = "unchanged";
+    CUnitDesign numbered = Design("Tank", {});
+    numbered.number = 3;
+    unit = CreateObjectFromDesign(numbered, &part);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(TestLog().unitName, "unchanged");
     unit->Release();
 }
 

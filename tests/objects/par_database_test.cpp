@@ -159,6 +159,19 @@ TEST(ParDatabase, SpecialLinksPointIntoTheirRecordClasses)
     EXPECT_EQ(db.GetSpecialValue(99), -1);
 }
 
+TEST(ParDatabase, ResearchIndexesMustNameResearchRecords)
+{
+    CParDatabase db;
+    CompileTestPar(TestParSource(), db);
+    std::string error;
+    EXPECT_TRUE(db.CheckResearchIndexes(&error)) << error;
+    db.RecordClasses()[1].records[2].research = {1, 2};
+    EXPECT_FALSE(db.CheckResearchIndexes(&error));
+    EXPECT_NE(error.find("record \"Grabber\" (record class 1, record 2) names research index 2, but there are 2"),
+              std::string::npos)
+        << error;
+}
+
 TEST(ParDatabase, MissingSpecialRecordIsNamed)
 {
     CParDatabase db;

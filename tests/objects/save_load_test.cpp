@@ -380,7 +380,7 @@ TEST_F(DatabaseFile, RefusesFilesTheGameCouldNotUse)
     CParDatabase partial;
     ParSourceResult ignored;
     CompileParSource(noSpecial, "t", partial, ignored);
-    std::vector<uint8_t> cases[3];
+    std::vector<uint8_t> cases[5];
     cases[0] = partial.SaveBytes();
     CParDatabase good;
     CompileTestPar(TestParSource(), good);
@@ -396,6 +396,15 @@ TEST_F(DatabaseFile, RefusesFilesTheGameCouldNotUse)
         tank.IsText(i) ? cut.AddText(tank.GetText(i) ? tank.GetText(i) : "") : cut.AddNumber(tank.Word(i));
     tank = cut;
     cases[2] = shortened.SaveBytes();
+    // Research indexes past the research records, on a type record and on a research record.
+    CParDatabase dangling;
+    CompileTestPar(TestParSource(), dangling);
+    dangling.RecordClasses()[0].records[1].research.push_back(2);
+    cases[3] = dangling.SaveBytes();
+    dangling.RecordClasses()[0].records[1].research.clear();
+    dangling.ResearchRecords()[0].Required.push_back(-1);
+    dangling.ResearchRecords()[0].RequiredCount = 1;
+    cases[4] = dangling.SaveBytes();
     for (const auto& bytes : cases) {
         CFileSystem::Global().Clear();
         Mount(bytes);
