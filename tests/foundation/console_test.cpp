@@ -201,6 +201,14 @@ TEST(ConsolePattern, WildcardsIgnoreCase)
     EXPECT_TRUE(MatchPattern("*e*e", "Console.Delete"));
     EXPECT_FALSE(MatchPattern("Console", "Console.Help"));
     EXPECT_TRUE(MatchPattern("*", ""));
+    EXPECT_TRUE(MatchPattern("Console.Help*?", "Console.Help"));
+    EXPECT_TRUE(MatchPattern("Con**p", "Console.Help"));
+    EXPECT_FALSE(MatchPattern("*x", "Console.Help"));
+    EXPECT_FALSE(MatchPattern("Console.Hel?p", "Console.Help"));
+    EXPECT_TRUE(MatchPattern("*l*p", "Console.Help"));
+    // Stars that cannot match must not take long to say so.
+    EXPECT_FALSE(MatchPattern("*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?x",
+                              "GameInterface.AutoFlip.Something.Longer.Than.Thirty"));
 }
 
 TEST(ConsoleRegistration, DuplicatesAndInvalidNamesAreRefused)
