@@ -93,7 +93,10 @@ bool CParDatabase::LoadFromFile()
     archive.Close();
     if (ok) {
         m_fileNames.push_back(plat::LoadString(kDatabaseFileId));
-        if (!BuildNameIndex())
+        // A later load keeps the first load's names, so its indexing stops at once; only a first load can
+        // find a name used twice.
+        const bool firstIndex = m_names.IsEmpty();
+        if (!BuildNameIndex() && firstIndex)
             plat::Log("parameter database: the type name \"%s\" is used twice; later names cannot be found",
                       DuplicateName().c_str());
         RecordTypeProblems problems;
