@@ -9,7 +9,23 @@
 #include <cstdlib>
 #include <cstring>
 
-CConsoleValue::CConsoleValue(float v) { std::memcpy(&bits_, &v, sizeof v); }
+CConsoleValue::CConsoleValue(float v) : kind_(Kind::Float) { std::memcpy(&bits_, &v, sizeof v); }
+
+CConsoleValue CConsoleValue::ConvertedTo(uint32_t type) const
+{
+    if (type == kConsoleFloat && kind_ != Kind::Float)
+        return CConsoleValue(kind_ == Kind::Unsigned ? static_cast<float>(AsDword()) : static_cast<float>(AsInt()));
+    if ((type == kConsoleInt || type == kConsoleDword) && kind_ == Kind::Float) {
+        // Saturating, so that a float limit beyond the integer range stays a limit.
+        const double v = static_cast<double>(AsFloat());
+        if (v != v)
+            return CConsoleValue(0);
+        if (type == kConsoleInt)
+            return CConsoleValue(v <= INT32_MIN ? INT32_MIN : v >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
+        return CConsoleValue(v <= 0 ? 0u : v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v));
+    }
+    return *this;
+}
 
 float CConsoleValue::AsFloat() const
 {
@@ -22,7 +38,7 @@ CConsoleValue ConsoleTypeMinimum(uint32_t type)
 {
     switch (type) {
     case kConsoleInt: return CConsoleValue(INT32_MIN);
-    case kConsoleFloat: return CConsoleValue(0xFF7FFFFFu);
+    case kConsoleFloat: return CConsoleValue(-FLT_MAX); // bit pattern 0xFF7FFFFF
     default: return CConsoleValue(0u);
     }
 }
@@ -32,7 +48,7 @@ CConsoleValue ConsoleTypeMaximum(uint32_t type)
     switch (type) {
     case kConsoleInt: return CConsoleValue(INT32_MAX);
     case kConsoleDword: return CConsoleValue(0xFFFFFFFFu);
-    case kConsoleFloat: return CConsoleValue(0x7F7FFFFFu);
+    case kConsoleFloat: return CConsoleValue(FLT_MAX); // bit pattern 0x7F7FFFFF
     default: return CConsoleValue(0u);
     }
 }
@@ -170,8 +186,8 @@ CONSOLE_INIT_OBJECT(InitCommandVoidString2, CommandVoidString2, 0x815)
 
 CConsoleEntry& CConsoleEntry::SetRange(CConsoleValue minimum, CConsoleValue maximum)
 {
-    minimum_ = minimum;
-    maximum_ = maximum;
+    minimum_ = minimum.ConvertedTo(ArgumentType());
+    maximum_ = maximum.ConvertedTo(ArgumentType());
     return *this;
 }
 
@@ -187,7 +203,7 @@ CConsoleEntry& CConsoleEntry::SetBitMask(uint32_t mask)
 CConsoleEntry& CConsoleEntry::SetDefault(CConsoleValue value)
 {
     type_ |= kConsoleHasDefault;
-    default_ = value;
+    default_ = value.ConvertedTo(ArgumentType());
     return *this;
 }
 

@@ -162,6 +162,31 @@ TEST_F(ConsoleTest, BitFlagSetsAndClearsOnlyItsMask)
     EXPECT_EQ(word, 3u);
 }
 
+// Limits and defaults mean the numbers written, whatever type of number the registering code wrote them in.
+TEST_F(ConsoleTest, RangesAndDefaultsTakeTheEntrysType)
+{
+    float x = 0;
+    int32_t percent = 0;
+    console.Register(CConsoleEntry::InitFloatVar("Ui.X", &x).SetRange(0, 640u).SetDefault(320));
+    console.Register(CConsoleEntry::InitIntVar("Ui.Percent", &percent).SetRange(0.0, 100.5).SetDefault(50.9f));
+    EXPECT_EQ(ConsoleTypeMinimum(kConsoleFloat).bits(), 0xFF7FFFFFu);
+    EXPECT_EQ(ConsoleTypeMaximum(kConsoleFloat).bits(), 0x7F7FFFFFu);
+    struct Case {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"Ui.X 600.5", "Ui.X = 600.500000\n"},
+        {"Ui.X 641", "Value not in range\n"},
+        {"Ui.X", "Ui.X = 320.000000\n"},
+        {"Ui.Percent 100", "Ui.Percent = 100\n"},
+        {"Ui.Percent 101", "Value not in range\n"},
+        {"Ui.Percent", "Ui.Percent = 50\n"},
+        {"Console.Help Ui.X", "float Ui.X =320.000000 [0.000000,640.000000] \nConsole.Help(\"Ui.X\") -> \n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.line), c.output) << c.line;
+}
+
 TEST_F(ConsoleTest, HelpLines)
 {
     struct Case {
