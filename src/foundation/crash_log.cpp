@@ -1,4 +1,5 @@
 #include "foundation/crash_log.h"
+#include "platform/text.h"
 
 #include "foundation/file_system.h"
 #include "platform/memory_probe.h"
@@ -98,15 +99,6 @@ void OpenLog()
     WriteHeader();
 }
 
-bool SameModule(const char* a, const char* b)
-{
-    for (; *a != '\0' || *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return true;
-}
-
 const char* FileNameOf(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
@@ -118,7 +110,7 @@ void WriteFrame(uint64_t address)
     char module[sizeof g_lastModule];
     if (!plat::ModuleOfAddress(address, module, sizeof module))
         module[0] = '\0';
-    if (!SameModule(module, g_lastModule)) {
+    if (!plat::EqualNoCase(module, g_lastModule)) {
         WriteErrorLog("Module: %s\r\n", FileNameOf(module));
         std::snprintf(g_lastModule, sizeof g_lastModule, "%s", module);
     }
