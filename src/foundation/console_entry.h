@@ -24,7 +24,8 @@ constexpr uint32_t kConsoleCommand = 0x800;
 // A 32-bit box holding an int, unsigned or float bit pattern, read by the entry's type. It remembers whether
 // it was made from a floating-point number, so that a range or default written as SetRange(0, 640) for a float
 // entry, or SetRange(0.0, 1.0) for an int one, still means those numbers.
-class CConsoleValue {
+class CConsoleValue
+{
 public:
     CConsoleValue() = default;
     CConsoleValue(int32_t v) : bits_(static_cast<uint32_t>(v)) {}
@@ -45,7 +46,8 @@ private:
     Kind kind_ = Kind::Signed;
 };
 
-class CConsoleEntry {
+class CConsoleEntry
+{
 public:
     using Command = void (*)();
     using CommandVoidInt = void (*)(int32_t);
@@ -60,8 +62,7 @@ public:
     // Each takes the name format, the target, then the format's arguments. A name that comes out empty or
     // longer than kMaxNameLength leaves the entry invalid, and registering it is refused.
     static CConsoleEntry InitIntVar(const char* format, int32_t* target, ...) __attribute__((format(printf, 1, 3)));
-    static CConsoleEntry InitDwordVar(const char* format, uint32_t* target, ...)
-        __attribute__((format(printf, 1, 3)));
+    static CConsoleEntry InitDwordVar(const char* format, uint32_t* target, ...) __attribute__((format(printf, 1, 3)));
     static CConsoleEntry InitFloatVar(const char* format, float* target, ...) __attribute__((format(printf, 1, 3)));
     static CConsoleEntry InitCommand(const char* format, Command target, ...) __attribute__((format(printf, 1, 3)));
     static CConsoleEntry InitCommandVoidInt(const char* format, CommandVoidInt target, ...)

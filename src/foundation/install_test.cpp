@@ -35,7 +35,10 @@ const plat::Guid kUpdateIdentities[7] = {
     {0x5f0c7d21, 0x9a4e, 0x4b73, {0x8e, 0x12, 0x3d, 0x6a, 0x01, 0xc4, 0x7b, 0x07}},
 };
 
-std::string FileSystemKeyPath() { return EditionBaseKey() + "\\" + plat::LoadString(kFileSystemKeyId); }
+std::string FileSystemKeyPath()
+{
+    return EditionBaseKey() + "\\" + plat::LoadString(kFileSystemKeyId);
+}
 
 bool PassesMode0(plat::Registry& registry)
 {

@@ -26,11 +26,17 @@ bool FillOsVersionInfo()
 
 const bool s_osVersionFilled = FillOsVersionInfo();
 
-uint32_t ReadU32(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p)
+{
+    return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 } // namespace
 
-std::string EditionBaseKey() { return plat::LoadString(7936); }
+std::string EditionBaseKey()
+{
+    return plat::LoadString(7936);
+}
 
 bool RegistryKeyPair::Open(const char* subkey, plat::Registry& registry)
 {
@@ -100,7 +106,10 @@ void FormatProductVersion(uint32_t high, uint32_t low, CString& out)
     out += tail;
 }
 
-void KeepDisplayOn(uint32_t flags) { plat::SetThreadExecutionState(flags); }
+void KeepDisplayOn(uint32_t flags)
+{
+    plat::SetThreadExecutionState(flags);
+}
 
 bool SystemTimeToLocal(const SystemTime& universal, SystemTime& local)
 {
