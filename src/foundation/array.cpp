@@ -71,9 +71,8 @@ int CompareBytes(const CString& a, const CString& b, bool caseSensitive)
 
 void CStringArray::Sort(bool caseSensitive)
 {
-    std::sort(begin(), end(), [caseSensitive](const CString& a, const CString& b) {
-        return CompareBytes(a, b, caseSensitive) < 0;
-    });
+    std::sort(begin(), end(),
+              [caseSensitive](const CString& a, const CString& b) { return CompareBytes(a, b, caseSensitive) < 0; });
 }
 
 // WriteObjectReference and ReadObjectReference live with the archive.

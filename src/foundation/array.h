@@ -36,8 +36,7 @@ constexpr int32_t kMaxLoadedGrowStep = 1 << 20;
 [[noreturn]] void ArraySizeFault(int64_t items);
 
 // Plain values and records: new items are zero, nothing to release, no stream form.
-template <class T>
-struct PlainKind
+template <class T> struct PlainKind
 {
     static_assert(std::is_trivially_copyable_v<T>);
     using Item = T;
@@ -74,8 +73,7 @@ struct StringKind
 
 // Counted references: new slots are none; a slot that dies or is overwritten releases its object. T provides
 // AddRef(); Release is how the kind's objects die (CRefObject::Release, the counted-object rule, ...).
-template <class T, int32_t (*ReleaseFn)(T*)>
-struct CountedRefKind
+template <class T, int32_t (*ReleaseFn)(T*)> struct CountedRefKind
 {
     using Item = T*;
     static constexpr bool kHasStreamForm = false;
@@ -106,8 +104,7 @@ struct CountedRefKind
 };
 
 // Records built by their class: constructed when made, their destructor when they die, copy-assigned.
-template <class T>
-struct RecordKind
+template <class T> struct RecordKind
 {
     using Item = T;
     static constexpr bool kHasStreamForm = false;
@@ -126,8 +123,7 @@ struct RecordKind
     static void Assign(Item& to, const Item& from) { to = from; }
 };
 
-template <class Kind>
-class CArray : public CStreamable
+template <class Kind> class CArray : public CStreamable
 {
 public:
     using Item = typename Kind::Item;
@@ -321,8 +317,7 @@ protected:
 };
 
 // An array kept in the order of a comparison: less(a, b) is true when a goes before b.
-template <class Kind>
-class CSortedArray : public CArray<Kind>
+template <class Kind> class CSortedArray : public CArray<Kind>
 {
 public:
     using Item = typename Kind::Item;
@@ -416,8 +411,7 @@ private:
     Less less_;
 };
 
-template <class T>
-using CPlainArray = CArray<PlainKind<T>>;
+template <class T> using CPlainArray = CArray<PlainKind<T>>;
 using CDwordArray = CArray<DwordKind>;
 using CWordArray = CArray<PlainKind<uint16_t>>;
 using CByteArray = CArray<PlainKind<uint8_t>>;
@@ -447,7 +441,10 @@ public:
 };
 
 // Counted CRefObject references (the child list of every window, among others).
-inline int32_t ReleaseRefObject(CRefObject* object) { return object->Release(); }
+inline int32_t ReleaseRefObject(CRefObject* object)
+{
+    return object->Release();
+}
 using CRefArray = CArray<CountedRefKind<CRefObject, ReleaseRefObject>>;
 
 // Counted CRefPersistentObject references, dying by the counted-object rule. Each item is saved as an object

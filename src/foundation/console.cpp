@@ -11,7 +11,10 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 void TrimBlanks(std::string& text)
 {
@@ -136,8 +139,7 @@ bool CConsole::Execute(const char* text)
             if (*end != '\0' || values[0] < 0)
                 return false;
             return Schedule(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
-                            static_cast<uint32_t>(values[2]), static_cast<int>(prefix),
-                            line.c_str() + colon + 1);
+                            static_cast<uint32_t>(values[2]), static_cast<int>(prefix), line.c_str() + colon + 1);
         }
     }
 
@@ -304,7 +306,8 @@ void CConsole::RegisterBuiltins()
     auto remove = [](void* console, const char* range) -> int32_t {
         return static_cast<CConsole*>(console)->DeleteScheduled(range) ? 1 : 0;
     };
-    const struct {
+    const struct
+    {
         CConsoleEntry entry;
     } builtins[] = {
         {CConsoleEntry::InitCommandVoidString2("Console.Help", help, static_cast<void*>(this)).SetDefault("")},

@@ -19,7 +19,8 @@
 #include <vector>
 
 // A line waiting in the queue; scheduled lines are never saved with a game (class id 0).
-class CScheduledLine : public CRefPersistentObject {
+class CScheduledLine : public CRefPersistentObject
+{
 public:
     uint32_t GetClassId() const override { return 0; }
 
@@ -31,7 +32,8 @@ public:
 
 enum ScheduleMode { kScheduleAbsolute = 0, kScheduleRelative = 1, kScheduleAfterLast = 2 };
 
-class CConsole {
+class CConsole
+{
 public:
     using Output = std::function<void(const char* text)>;
 

@@ -9,7 +9,26 @@
 #include <cstdlib>
 #include <cstring>
 
-CConsoleValue::CConsoleValue(float v) { std::memcpy(&bits_, &v, sizeof v); }
+CConsoleValue::CConsoleValue(float v) : kind_(Kind::Float)
+{
+    std::memcpy(&bits_, &v, sizeof v);
+}
+
+CConsoleValue CConsoleValue::ConvertedTo(uint32_t type) const
+{
+    if (type == kConsoleFloat && kind_ != Kind::Float)
+        return CConsoleValue(kind_ == Kind::Unsigned ? static_cast<float>(AsDword()) : static_cast<float>(AsInt()));
+    if ((type == kConsoleInt || type == kConsoleDword) && kind_ == Kind::Float) {
+        // Saturating, so that a float limit beyond the integer range stays a limit.
+        const double v = static_cast<double>(AsFloat());
+        if (v != v)
+            return CConsoleValue(0);
+        if (type == kConsoleInt)
+            return CConsoleValue(v <= INT32_MIN ? INT32_MIN : v >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(v));
+        return CConsoleValue(v <= 0 ? 0u : v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v));
+    }
+    return *this;
+}
 
 float CConsoleValue::AsFloat() const
 {
@@ -21,31 +40,44 @@ float CConsoleValue::AsFloat() const
 CConsoleValue ConsoleTypeMinimum(uint32_t type)
 {
     switch (type) {
-    case kConsoleInt: return CConsoleValue(INT32_MIN);
-    case kConsoleFloat: return CConsoleValue(0xFF7FFFFFu);
-    default: return CConsoleValue(0u);
+    case kConsoleInt:
+        return CConsoleValue(INT32_MIN);
+    case kConsoleFloat:
+        return CConsoleValue(-FLT_MAX); // bit pattern 0xFF7FFFFF
+    default:
+        return CConsoleValue(0u);
     }
 }
 
 CConsoleValue ConsoleTypeMaximum(uint32_t type)
 {
     switch (type) {
-    case kConsoleInt: return CConsoleValue(INT32_MAX);
-    case kConsoleDword: return CConsoleValue(0xFFFFFFFFu);
-    case kConsoleFloat: return CConsoleValue(0x7F7FFFFFu);
-    default: return CConsoleValue(0u);
+    case kConsoleInt:
+        return CConsoleValue(INT32_MAX);
+    case kConsoleDword:
+        return CConsoleValue(0xFFFFFFFFu);
+    case kConsoleFloat:
+        return CConsoleValue(FLT_MAX); // bit pattern 0x7F7FFFFF
+    default:
+        return CConsoleValue(0u);
     }
 }
 
 const char* ConsoleTypeName(uint32_t type)
 {
     switch (type) {
-    case kConsoleVoid: return "void";
-    case kConsoleInt: return "int";
-    case kConsoleDword: return "DWORD";
-    case kConsoleFloat: return "float";
-    case kConsoleText: return "LPCTSTR";
-    default: return "";
+    case kConsoleVoid:
+        return "void";
+    case kConsoleInt:
+        return "int";
+    case kConsoleDword:
+        return "DWORD";
+    case kConsoleFloat:
+        return "float";
+    case kConsoleText:
+        return "LPCTSTR";
+    default:
+        return "";
     }
 }
 
@@ -56,11 +88,19 @@ std::string FormatValue(uint32_t type, CConsoleValue value, const char* text)
 {
     char buf[64];
     switch (type) {
-    case kConsoleInt: std::snprintf(buf, sizeof buf, "%i", value.AsInt()); return buf;
-    case kConsoleDword: std::snprintf(buf, sizeof buf, "%u", value.AsDword()); return buf;
-    case kConsoleFloat: std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value.AsFloat())); break;
-    case kConsoleText: return std::string("\"") + (text ? text : "") + "\"";
-    default: return std::string();
+    case kConsoleInt:
+        std::snprintf(buf, sizeof buf, "%i", value.AsInt());
+        return buf;
+    case kConsoleDword:
+        std::snprintf(buf, sizeof buf, "%u", value.AsDword());
+        return buf;
+    case kConsoleFloat:
+        std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value.AsFloat()));
+        break;
+    case kConsoleText:
+        return std::string("\"") + (text ? text : "") + "\"";
+    default:
+        return std::string();
     }
     // "%f" of the largest float needs 46 characters; nothing larger can be stored.
     return buf;
@@ -114,16 +154,16 @@ CConsoleEntry CConsoleEntry::Make(uint32_t type, const char* format, va_list arg
     return entry;
 }
 
-#define CONSOLE_INIT(method, targetType, typeWord, field, cast)                                                    \
-    CConsoleEntry CConsoleEntry::method(const char* format, targetType target, ...)                                 \
-    {                                                                                                              \
-        va_list args;                                                                                              \
-        va_start(args, target);                                                                                    \
-        CConsoleEntry entry = Make(typeWord, format, args);                                                        \
-        va_end(args);                                                                                              \
-        if (entry.IsValid())                                                                                       \
-            entry.field = cast(target);                                                                            \
-        return entry;                                                                                              \
+#define CONSOLE_INIT(method, targetType, typeWord, field, cast)                                                        \
+    CConsoleEntry CConsoleEntry::method(const char* format, targetType target, ...)                                    \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, target);                                                                                        \
+        CConsoleEntry entry = Make(typeWord, format, args);                                                            \
+        va_end(args);                                                                                                  \
+        if (entry.IsValid())                                                                                           \
+            entry.field = cast(target);                                                                                \
+        return entry;                                                                                                  \
     }
 
 #define AS_VARIABLE(t) static_cast<void*>(t)
@@ -143,22 +183,22 @@ CONSOLE_INIT(InitCommandIntString, CommandIntString, 0x825, function_, AS_FUNCTI
 #undef CONSOLE_INIT
 
 // The object is the first format argument: read it from a copy of the list, then format with the whole list.
-#define CONSOLE_INIT_OBJECT(method, targetType, typeWord)                                                          \
-    CConsoleEntry CConsoleEntry::method(const char* format, targetType target, ...)                                 \
-    {                                                                                                              \
-        va_list args;                                                                                              \
-        va_start(args, target);                                                                                    \
-        va_list copy;                                                                                              \
-        va_copy(copy, args);                                                                                       \
-        void* object = va_arg(copy, void*);                                                                        \
-        va_end(copy);                                                                                              \
-        CConsoleEntry entry = Make(typeWord, format, args);                                                        \
-        va_end(args);                                                                                              \
-        if (entry.IsValid()) {                                                                                     \
-            entry.function_ = AS_FUNCTION(target);                                                                 \
-            entry.object_ = object;                                                                                \
-        }                                                                                                          \
-        return entry;                                                                                              \
+#define CONSOLE_INIT_OBJECT(method, targetType, typeWord)                                                              \
+    CConsoleEntry CConsoleEntry::method(const char* format, targetType target, ...)                                    \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, target);                                                                                        \
+        va_list copy;                                                                                                  \
+        va_copy(copy, args);                                                                                           \
+        void* object = va_arg(copy, void*);                                                                            \
+        va_end(copy);                                                                                                  \
+        CConsoleEntry entry = Make(typeWord, format, args);                                                            \
+        va_end(args);                                                                                                  \
+        if (entry.IsValid()) {                                                                                         \
+            entry.function_ = AS_FUNCTION(target);                                                                     \
+            entry.object_ = object;                                                                                    \
+        }                                                                                                              \
+        return entry;                                                                                                  \
     }
 
 CONSOLE_INIT_OBJECT(InitCommandIntString2, CommandIntString2, 0x825)
@@ -170,8 +210,8 @@ CONSOLE_INIT_OBJECT(InitCommandVoidString2, CommandVoidString2, 0x815)
 
 CConsoleEntry& CConsoleEntry::SetRange(CConsoleValue minimum, CConsoleValue maximum)
 {
-    minimum_ = minimum;
-    maximum_ = maximum;
+    minimum_ = minimum.ConvertedTo(ArgumentType());
+    maximum_ = maximum.ConvertedTo(ArgumentType());
     return *this;
 }
 
@@ -187,7 +227,7 @@ CConsoleEntry& CConsoleEntry::SetBitMask(uint32_t mask)
 CConsoleEntry& CConsoleEntry::SetDefault(CConsoleValue value)
 {
     type_ |= kConsoleHasDefault;
-    default_ = value;
+    default_ = value.ConvertedTo(ArgumentType());
     return *this;
 }
 
@@ -198,7 +238,10 @@ CConsoleEntry& CConsoleEntry::SetDefault(const char* text)
     return *this;
 }
 
-bool CConsoleEntry::Register() const { return TheConsole().Register(*this); }
+bool CConsoleEntry::Register() const
+{
+    return TheConsole().Register(*this);
+}
 
 bool CConsoleEntry::Execute(CConsole& console, const char* argument) const
 {

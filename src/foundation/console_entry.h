@@ -21,12 +21,15 @@ constexpr uint32_t kConsoleHasDefault = 0x200;
 constexpr uint32_t kConsoleBitFlag = 0x400;
 constexpr uint32_t kConsoleCommand = 0x800;
 
-// A 32-bit box holding an int, unsigned or float bit pattern, read by the entry's type.
-class CConsoleValue {
+// A 32-bit box holding an int, unsigned or float bit pattern, read by the entry's type. It remembers whether
+// it was made from a floating-point number, so that a range or default written as SetRange(0, 640) for a float
+// entry, or SetRange(0.0, 1.0) for an int one, still means those numbers.
+class CConsoleValue
+{
 public:
     CConsoleValue() = default;
     CConsoleValue(int32_t v) : bits_(static_cast<uint32_t>(v)) {}
-    CConsoleValue(uint32_t v) : bits_(v) {}
+    CConsoleValue(uint32_t v) : bits_(v), kind_(Kind::Unsigned) {}
     CConsoleValue(float v);
     CConsoleValue(double v) : CConsoleValue(static_cast<float>(v)) {}
 
@@ -34,12 +37,17 @@ public:
     int32_t AsInt() const { return static_cast<int32_t>(bits_); }
     uint32_t AsDword() const { return bits_; }
     float AsFloat() const;
+    // The same number as a value of `type` (kConsoleInt, kConsoleDword or kConsoleFloat).
+    CConsoleValue ConvertedTo(uint32_t type) const;
 
 private:
+    enum class Kind : uint8_t { Signed, Unsigned, Float };
     uint32_t bits_ = 0;
+    Kind kind_ = Kind::Signed;
 };
 
-class CConsoleEntry {
+class CConsoleEntry
+{
 public:
     using Command = void (*)();
     using CommandVoidInt = void (*)(int32_t);
@@ -54,8 +62,7 @@ public:
     // Each takes the name format, the target, then the format's arguments. A name that comes out empty or
     // longer than kMaxNameLength leaves the entry invalid, and registering it is refused.
     static CConsoleEntry InitIntVar(const char* format, int32_t* target, ...) __attribute__((format(printf, 1, 3)));
-    static CConsoleEntry InitDwordVar(const char* format, uint32_t* target, ...)
-        __attribute__((format(printf, 1, 3)));
+    static CConsoleEntry InitDwordVar(const char* format, uint32_t* target, ...) __attribute__((format(printf, 1, 3)));
     static CConsoleEntry InitFloatVar(const char* format, float* target, ...) __attribute__((format(printf, 1, 3)));
     static CConsoleEntry InitCommand(const char* format, Command target, ...) __attribute__((format(printf, 1, 3)));
     static CConsoleEntry InitCommandVoidInt(const char* format, CommandVoidInt target, ...)

@@ -16,9 +16,15 @@ int DigitValue(char c)
     return 99;
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -90,28 +96,28 @@ const char* ParseNumberList(const char* text, int n, int32_t* values)
     return p;
 }
 
+// One pass with a single way back to the last "*": a run of stars cannot make a typed pattern take
+// exponential time, and the answer is the one trying every split would give.
 bool MatchPattern(const char* pattern, const char* name)
 {
-    while (*pattern != '\0') {
+    const char* star = nullptr; // the pattern after the last "*" met
+    const char* resume = name;  // where that "*" would take its next character from
+    while (*name != '\0') {
         if (*pattern == '*') {
+            star = ++pattern;
+            resume = name;
+        } else if (*pattern != '\0' && (*pattern == '?' || Lower(*pattern) == Lower(*name))) {
             ++pattern;
-            if (*pattern == '\0')
-                return true;
-            for (const char* at = name; *at != '\0'; ++at) {
-                if ((*pattern == '?' || Lower(*at) == Lower(*pattern)) && MatchPattern(pattern, at))
-                    return true;
-            }
+            ++name;
+        } else if (star) {
+            pattern = star;
+            name = ++resume;
+        } else {
             return false;
         }
-        if (*pattern == '?') {
-            if (*name != '\0')
-                ++name;
-        } else {
-            if (Lower(*pattern) != Lower(*name))
-                return false;
-            ++name;
-        }
-        ++pattern;
     }
-    return *name == '\0';
+    // The name is used up: "*" takes nothing, and so does "?".
+    while (*pattern == '*' || *pattern == '?')
+        ++pattern;
+    return *pattern == '\0';
 }

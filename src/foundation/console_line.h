@@ -5,7 +5,8 @@
 // An integer with the prefix rules of console input: an optional sign, then "0x"/"0X" and hexadecimal digits,
 // a leading 0 and octal digits, or decimal digits. `magnitude` saturates at UINT64_MAX. Answers the position
 // after the last digit read, or `text` itself when no digit was read.
-struct ConsoleInteger {
+struct ConsoleInteger
+{
     bool negative = false;
     uint64_t magnitude = 0;
 };

@@ -1,17 +1,18 @@
 #include "foundation/crash_log.h"
+#include "platform/text.h"
 
 #include "foundation/file_system.h"
-#include "platform/memory_probe.h"
 #include "platform/crash.h"
 #include "platform/file.h"
+#include "platform/memory_probe.h"
 #include "platform/system_info.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 
 namespace {
 
@@ -23,21 +24,22 @@ char g_lastModule[512];
 const char kSeparator[] = "------------------------------------------------------------------\r\n";
 const char kHeaderLine[] = "******************************************************************\r\n";
 
-struct ExceptionNameEntry {
+struct ExceptionNameEntry
+{
     uint32_t code;
     const char* name;
 };
 const ExceptionNameEntry kExceptionNames[] = {
-    {0xC0000005, "EXCEPTION_ACCESS_VIOLATION"},      {0xC000008C, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {0x80000003, "EXCEPTION_BREAKPOINT"},            {0x80000002, "EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND"},  {0xC000008E, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
-    {0xC000008F, "EXCEPTION_FLT_INEXACT_RESULT"},    {0xC0000090, "EXCEPTION_FLT_INVALID_OPERATION"},
-    {0xC0000091, "EXCEPTION_FLT_OVERFLOW"},          {0xC0000092, "EXCEPTION_FLT_STACK_CHECK"},
-    {0xC0000093, "EXCEPTION_FLT_UNDERFLOW"},         {0x80000001, "EXCEPTION_GUARD_PAGE"},
-    {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION"},   {0xC0000006, "EXCEPTION_IN_PAGE_ERROR"},
-    {0xC0000094, "EXCEPTION_INT_DIVIDE_BY_ZERO"},    {0xC0000095, "EXCEPTION_INT_OVERFLOW"},
-    {0xC0000026, "EXCEPTION_INVALID_DISPOSITION"},   {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
-    {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION"},      {0x80000004, "EXCEPTION_SINGLE_STEP"},
+    {0xC0000005, "EXCEPTION_ACCESS_VIOLATION"},     {0xC000008C, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {0x80000003, "EXCEPTION_BREAKPOINT"},           {0x80000002, "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND"}, {0xC000008E, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {0xC000008F, "EXCEPTION_FLT_INEXACT_RESULT"},   {0xC0000090, "EXCEPTION_FLT_INVALID_OPERATION"},
+    {0xC0000091, "EXCEPTION_FLT_OVERFLOW"},         {0xC0000092, "EXCEPTION_FLT_STACK_CHECK"},
+    {0xC0000093, "EXCEPTION_FLT_UNDERFLOW"},        {0x80000001, "EXCEPTION_GUARD_PAGE"},
+    {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION"},  {0xC0000006, "EXCEPTION_IN_PAGE_ERROR"},
+    {0xC0000094, "EXCEPTION_INT_DIVIDE_BY_ZERO"},   {0xC0000095, "EXCEPTION_INT_OVERFLOW"},
+    {0xC0000026, "EXCEPTION_INVALID_DISPOSITION"},  {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION"},     {0x80000004, "EXCEPTION_SINGLE_STEP"},
     {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},
 };
 
@@ -52,7 +54,10 @@ void Append(const char* text, size_t length)
     }
 }
 
-void AppendText(const char* text) { Append(text, std::strlen(text)); }
+void AppendText(const char* text)
+{
+    Append(text, std::strlen(text));
+}
 
 // "Www Mmm dd hh:mm:ss yyyy" with the day padded by a blank.
 void FormatLogTime(const plat::CalendarTime& t, char* out, size_t size)
@@ -98,15 +103,6 @@ void OpenLog()
     WriteHeader();
 }
 
-bool SameModule(const char* a, const char* b)
-{
-    for (; *a != '\0' || *b != '\0'; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return true;
-}
-
 const char* FileNameOf(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
@@ -118,7 +114,7 @@ void WriteFrame(uint64_t address)
     char module[sizeof g_lastModule];
     if (!plat::ModuleOfAddress(address, module, sizeof module))
         module[0] = '\0';
-    if (!SameModule(module, g_lastModule)) {
+    if (!plat::EqualNoCase(module, g_lastModule)) {
         WriteErrorLog("Module: %s\r\n", FileNameOf(module));
         std::snprintf(g_lastModule, sizeof g_lastModule, "%s", module);
     }
@@ -175,7 +171,10 @@ void WriteErrorLog(const char* format, ...)
     Append(text, std::min(static_cast<size_t>(length), sizeof text - 1));
 }
 
-void CloseErrorLog() { g_log.Close(); }
+void CloseErrorLog()
+{
+    g_log.Close();
+}
 
 void WriteCrashReport(const CrashRecord& r)
 {
@@ -186,21 +185,24 @@ void WriteCrashReport(const CrashRecord& r)
     else
         WriteErrorLog("  Description unavailable\r\n");
     WriteErrorLog("Exception address: 0x%08llx\r\n", static_cast<ull>(r.address));
-    WriteErrorLog("Registers: EAX = 0x%08llx EBX = 0x%08llx ECX = 0x%08llx EDX = 0x%08llx\r\n", ull(r.eax),
-                  ull(r.ebx), ull(r.ecx), ull(r.edx));
-    WriteErrorLog("Registers: ESI = 0x%08llx EDI = 0x%08llx EBP = 0x%08llx ESP = 0x%08llx\r\n", ull(r.esi),
-                  ull(r.edi), ull(r.ebp), ull(r.esp));
-    WriteErrorLog("Registers: EIP = 0x%08llx CS  = 0x%08llx SS  = 0x%08llx Flg = 0x%08llx\r\n", ull(r.eip),
-                  ull(r.cs), ull(r.ss), ull(r.flags));
-    WriteErrorLog("Registers: DS =  0x%08llx ES  = 0x%08llx FS  = 0x%08llx GS  = 0x%08llx\r\n", ull(r.ds),
-                  ull(r.es), ull(r.fs), ull(r.gs));
+    WriteErrorLog("Registers: EAX = 0x%08llx EBX = 0x%08llx ECX = 0x%08llx EDX = 0x%08llx\r\n", ull(r.eax), ull(r.ebx),
+                  ull(r.ecx), ull(r.edx));
+    WriteErrorLog("Registers: ESI = 0x%08llx EDI = 0x%08llx EBP = 0x%08llx ESP = 0x%08llx\r\n", ull(r.esi), ull(r.edi),
+                  ull(r.ebp), ull(r.esp));
+    WriteErrorLog("Registers: EIP = 0x%08llx CS  = 0x%08llx SS  = 0x%08llx Flg = 0x%08llx\r\n", ull(r.eip), ull(r.cs),
+                  ull(r.ss), ull(r.flags));
+    WriteErrorLog("Registers: DS =  0x%08llx ES  = 0x%08llx FS  = 0x%08llx GS  = 0x%08llx\r\n", ull(r.ds), ull(r.es),
+                  ull(r.fs), ull(r.gs));
     WriteErrorLog("\r\nCall stack:\r\n");
     WriteErrorLog("%s", kSeparator);
     WalkStack(r.ebp, r.eip);
     WriteErrorLog("%s", kSeparator);
 }
 
-void CrashFilter(const CrashRecord& record) { WriteCrashReport(record); }
+void CrashFilter(const CrashRecord& record)
+{
+    WriteCrashReport(record);
+}
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 // The fault as the report shows it. Registers are 64-bit and keep the classic names (EAX holds RAX); the
 // report prints them with at least eight hexadecimal digits, so a wider value shows in full.
-struct CrashRecord {
+struct CrashRecord
+{
     uint32_t code = 0;
     uint64_t address = 0;
     uint64_t eax = 0, ebx = 0, ecx = 0, edx = 0;

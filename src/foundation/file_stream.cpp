@@ -11,7 +11,10 @@ CFileStream::CFileStream(const char* path, uint32_t mode, int32_t start, int32_t
     OpenPath(path, mode, start, limit);
 }
 
-CFileStream::~CFileStream() { Close(); }
+CFileStream::~CFileStream()
+{
+    Close();
+}
 
 bool CFileStream::OpenPath(const char* path, uint32_t mode, int32_t start, int32_t limit)
 {
@@ -134,7 +137,10 @@ int32_t CFileStream::RawWrite(const void* data, int32_t& length, int64_t offset)
     return kStreamOk;
 }
 
-int32_t CFileStream::RawFlush() { return ActiveFile().Flush() ? kStreamOk : kStreamError; }
+int32_t CFileStream::RawFlush()
+{
+    return ActiveFile().Flush() ? kStreamOk : kStreamError;
+}
 
 void CreateFolders(const char* path)
 {

@@ -82,8 +82,8 @@ int32_t CountNodeBlocks(const CNodeBlock* chain)
 }
 
 CNodePool::CNodePool(size_t nodeSize, int32_t blockSize)
-    : nodeSize_(nodeSize < sizeof(FreeNode) ? sizeof(FreeNode) : (nodeSize + alignof(FreeNode) - 1) &
-                                                                       ~(alignof(FreeNode) - 1)),
+    : nodeSize_(nodeSize < sizeof(FreeNode) ? sizeof(FreeNode)
+                                            : (nodeSize + alignof(FreeNode) - 1) & ~(alignof(FreeNode) - 1)),
       blockSize_(blockSize > 0 ? blockSize : kHashNodeBlockSize)
 {
 }

@@ -109,8 +109,7 @@ struct GuidKey
 };
 
 // Integer ids, hashed as the unsigned key divided by 16.
-template <class Int>
-struct IntKey
+template <class Int> struct IntKey
 {
     using Key = Int;
     using Arg = Int;
@@ -125,8 +124,7 @@ struct IntKey
 constexpr uint32_t kDefaultHashBuckets = 17;
 constexpr int32_t kHashNodeBlockSize = 10;
 
-template <class KeyKind, class ValueKind>
-class CHashMap : public CStreamable
+template <class KeyKind, class ValueKind> class CHashMap : public CStreamable
 {
 public:
     using Key = typename KeyKind::Key;
@@ -251,8 +249,7 @@ public:
     }
 
     // Visits every entry, bucket by bucket and along each chain (a fixed order for equal contents and history).
-    template <class F>
-    void ForEach(F&& visit) const
+    template <class F> void ForEach(F&& visit) const
     {
         if (buckets_ == nullptr) {
             return;
@@ -313,10 +310,8 @@ private:
 };
 
 // The instances the program uses.
-using CNameStringMap = CHashMap<NameKey, StringKind>; // names to texts (the translation map)
-template <class T>
-using CNamePointerMap = CHashMap<NameKey, PlainKind<T*>>; // names to objects (caches)
-using CGuidNameMap = CHashMap<GuidKey, StringKind>;        // GUIDs to names
+using CNameStringMap = CHashMap<NameKey, StringKind>;                        // names to texts (the translation map)
+template <class T> using CNamePointerMap = CHashMap<NameKey, PlainKind<T*>>; // names to objects (caches)
+using CGuidNameMap = CHashMap<GuidKey, StringKind>;                          // GUIDs to names
 using CIdMap = CHashMap<IntKey<uint16_t>, CountedRefKind<CRefObject, ReleaseRefObject>>;
-template <class Int, class ValueKind>
-using CIntMap = CHashMap<IntKey<Int>, ValueKind>; // further id maps
+template <class Int, class ValueKind> using CIntMap = CHashMap<IntKey<Int>, ValueKind>; // further id maps

@@ -1,4 +1,5 @@
 #include "foundation/install_test.h"
+#include "platform/text.h"
 
 #include "foundation/file_system.h"
 #include "foundation/platform_services.h"
@@ -34,18 +35,10 @@ const plat::Guid kUpdateIdentities[7] = {
     {0x5f0c7d21, 0x9a4e, 0x4b73, {0x8e, 0x12, 0x3d, 0x6a, 0x01, 0xc4, 0x7b, 0x07}},
 };
 
-bool SameName(const std::string& a, const std::string& b)
+std::string FileSystemKeyPath()
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return EditionBaseKey() + "\\" + plat::LoadString(kFileSystemKeyId);
 }
-
-std::string FileSystemKeyPath() { return EditionBaseKey() + "\\" + plat::LoadString(kFileSystemKeyId); }
 
 bool PassesMode0(plat::Registry& registry)
 {
@@ -123,7 +116,7 @@ std::vector<std::string> RequiredArchives(plat::Registry& registry)
 bool ExpectedArchiveIdentity(const std::string& archiveName, plat::Guid& identity)
 {
     for (uint32_t id = kFirstUpdateArchiveId; id <= kLastArchiveId; ++id) {
-        if (SameName(archiveName, plat::LoadString(id))) {
+        if (plat::EqualNoCase(archiveName, plat::LoadString(id))) {
             identity = kUpdateIdentities[id - kFirstUpdateArchiveId];
             return true;
         }

@@ -16,14 +16,16 @@ constexpr uint32_t kLanguageFileVersion = 1;
 constexpr uint32_t kMaxLanguageTextLength = 1u << 24;
 
 // Where a language file's bytes come from (a data file, memory).
-class CLanguageSource {
+class CLanguageSource
+{
 public:
     virtual ~CLanguageSource() = default;
     // Exactly `size` bytes, or false at the end of the data or on an error.
     virtual bool Read(void* buffer, size_t size) = 0;
 };
 
-class CMemoryLanguageSource : public CLanguageSource {
+class CMemoryLanguageSource : public CLanguageSource
+{
 public:
     CMemoryLanguageSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool Read(void* buffer, size_t size) override;

@@ -10,7 +10,8 @@
 
 namespace {
 
-class CStreamLanguageSource : public CLanguageSource {
+class CStreamLanguageSource : public CLanguageSource
+{
 public:
     explicit CStreamLanguageSource(CStream& stream) : stream_(stream) {}
     bool Read(void* buffer, size_t size) override

@@ -16,7 +16,10 @@ CMemoryStream::CMemoryStream(void** block, int32_t* size, uint32_t mode, int32_t
     OpenBuffer(block, size, mode, limit, step);
 }
 
-CMemoryStream::~CMemoryStream() { Close(); }
+CMemoryStream::~CMemoryStream()
+{
+    Close();
+}
 
 bool CMemoryStream::OpenBuffer(void** block, int32_t* size, uint32_t mode, int32_t limit, int32_t step)
 {
@@ -96,4 +99,7 @@ int32_t CMemoryStream::RawWrite(const void* data, int32_t& length, int64_t offse
     return kStreamOk;
 }
 
-int32_t CMemoryStream::RawFlush() { return kStreamOk; }
+int32_t CMemoryStream::RawFlush()
+{
+    return kStreamOk;
+}

@@ -1,4 +1,5 @@
 #include "foundation/platform_services.h"
+#include "platform/text.h"
 
 #include "platform/resource.h"
 
@@ -25,23 +26,17 @@ bool FillOsVersionInfo()
 
 const bool s_osVersionFilled = FillOsVersionInfo();
 
-bool SameName(const std::string& a, const char* b)
+uint32_t ReadU32(const uint8_t* p)
 {
-    size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-
-uint32_t ReadU32(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 } // namespace
 
-std::string EditionBaseKey() { return plat::LoadString(7936); }
+std::string EditionBaseKey()
+{
+    return plat::LoadString(7936);
+}
 
 bool RegistryKeyPair::Open(const char* subkey, plat::Registry& registry)
 {
@@ -73,7 +68,7 @@ bool RegistryKeyPair::ListSubkeys(CStringArray& out) const
             bool listed = false;
             if (key == &machine) {
                 for (const CString& existing : out)
-                    listed = listed || SameName(name, existing.c_str());
+                    listed = listed || plat::EqualNoCase(name, existing.c_str());
             }
             if (!listed)
                 out.Add(CString(name.c_str()));
@@ -111,7 +106,10 @@ void FormatProductVersion(uint32_t high, uint32_t low, CString& out)
     out += tail;
 }
 
-void KeepDisplayOn(uint32_t flags) { plat::SetThreadExecutionState(flags); }
+void KeepDisplayOn(uint32_t flags)
+{
+    plat::SetThreadExecutionState(flags);
+}
 
 bool SystemTimeToLocal(const SystemTime& universal, SystemTime& local)
 {

@@ -12,7 +12,8 @@
 
 // The user key (all access) and the machine key (read only) of one path under the edition's base key; either
 // may be absent.
-class RegistryKeyPair {
+class RegistryKeyPair
+{
 public:
     // Opens "<base key>\<subkey>" in both hives; true when at least one of them opened.
     bool Open(const char* subkey, plat::Registry& registry = plat::Registry::Global());
@@ -42,7 +43,8 @@ void KeepDisplayOn(uint32_t flags);
 
 // The system's version record, filled before the entry point; the platform id is 2 (the NT family, whose
 // time conversion the program uses).
-struct COsVersionInfo {
+struct COsVersionInfo
+{
     uint32_t size = 148;
     uint32_t majorVersion = 0;
     uint32_t minorVersion = 0;

@@ -14,7 +14,10 @@ namespace {
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
 
-bool IsWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsWhite(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 } // namespace
 
@@ -27,7 +30,10 @@ bool CStreamBase::Close()
     return true;
 }
 
-CStream::~CStream() { FreeBuffers(); }
+CStream::~CStream()
+{
+    FreeBuffers();
+}
 
 void CStream::FreeBuffers()
 {
@@ -318,11 +324,20 @@ CStream& CStream::Write(const void* data, int32_t n)
     return *this;
 }
 
-CStream& CStream::ReadByte(uint8_t& byte) { return Read(&byte, 1); }
+CStream& CStream::ReadByte(uint8_t& byte)
+{
+    return Read(&byte, 1);
+}
 
-CStream& CStream::WriteByte(uint8_t byte) { return Write(&byte, 1); }
+CStream& CStream::WriteByte(uint8_t byte)
+{
+    return Write(&byte, 1);
+}
 
-CStream& CStream::ReadU8(uint8_t& value) { return Read(&value, 1); }
+CStream& CStream::ReadU8(uint8_t& value)
+{
+    return Read(&value, 1);
+}
 
 CStream& CStream::ReadU16(uint16_t& value)
 {
@@ -337,8 +352,8 @@ CStream& CStream::ReadU32(uint32_t& value)
 {
     uint8_t b[4];
     if (ReadAvailable(b, 4) == 4) {
-        value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+        value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+                (static_cast<uint32_t>(b[3]) << 24);
     }
     return *this;
 }
@@ -351,7 +366,10 @@ CStream& CStream::ReadI32(int32_t& value)
     return *this;
 }
 
-CStream& CStream::WriteU8(uint8_t value) { return Write(&value, 1); }
+CStream& CStream::WriteU8(uint8_t value)
+{
+    return Write(&value, 1);
+}
 
 CStream& CStream::WriteU16(uint16_t value)
 {
@@ -366,7 +384,10 @@ CStream& CStream::WriteU32(uint32_t value)
     return Write(b, 4);
 }
 
-CStream& CStream::WriteI32(int32_t value) { return WriteU32(static_cast<uint32_t>(value)); }
+CStream& CStream::WriteI32(int32_t value)
+{
+    return WriteU32(static_cast<uint32_t>(value));
+}
 
 bool CStream::NextByte(uint8_t& c)
 {

@@ -28,7 +28,10 @@ EmptyStorage g_emptyStorage = {{1, 0, 0}, {0, 0, 0, 0}};
     std::abort();
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 int32_t TextLength(const char* text)
 {
@@ -451,9 +454,15 @@ CString CString::Mid(int32_t pos, int32_t count) const
     return CString(c_str() + p, static_cast<int32_t>(c));
 }
 
-CString CString::MidFrom(int32_t pos) const { return Mid(pos, GetLength() - std::max(pos, 0)); }
+CString CString::MidFrom(int32_t pos) const
+{
+    return Mid(pos, GetLength() - std::max(pos, 0));
+}
 
-CString CString::Left(int32_t n) const { return CString(c_str(), std::clamp(n, 0, GetLength())); }
+CString CString::Left(int32_t n) const
+{
+    return CString(c_str(), std::clamp(n, 0, GetLength()));
+}
 
 CString CString::Right(int32_t n) const
 {
@@ -531,8 +540,7 @@ int32_t CString::FormatV(const char* format, va_list args)
 
 bool operator==(const CString& a, const CString& b)
 {
-    return a.GetLength() == b.GetLength() &&
-           std::memcmp(a.c_str(), b.c_str(), static_cast<size_t>(a.GetLength())) == 0;
+    return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), static_cast<size_t>(a.GetLength())) == 0;
 }
 
 bool operator==(const CString& a, const char* b)
@@ -616,7 +624,10 @@ void SetTranslateHook(TranslateHookFunction function)
     TranslateHook = function != nullptr ? function : DefaultTranslateHook;
 }
 
-void DefaultTranslateHook(CString& out, const char* key) { out = key != nullptr ? key : ""; }
+void DefaultTranslateHook(CString& out, const char* key)
+{
+    out = key != nullptr ? key : "";
+}
 
 CStream& ReadString(CStream& stream, CString& out)
 {

@@ -141,14 +141,22 @@ bool operator==(const CString& a, const char* b);
 CString ConcatStrings(const CString& a, const CString& b);
 CString ConcatStringChars(const CString& a, const char* text);
 CString ConcatCharsString(const char* text, const CString& b);
-inline CString operator+(const CString& a, const CString& b) { return ConcatStrings(a, b); }
-inline CString operator+(const CString& a, const char* text) { return ConcatStringChars(a, text); }
-inline CString operator+(const char* text, const CString& b) { return ConcatCharsString(text, b); }
+inline CString operator+(const CString& a, const CString& b)
+{
+    return ConcatStrings(a, b);
+}
+inline CString operator+(const CString& a, const char* text)
+{
+    return ConcatStringChars(a, text);
+}
+inline CString operator+(const char* text, const CString& b)
+{
+    return ConcatCharsString(text, b);
+}
 
 // The folder, a backslash and the filled format; an empty folder gives only the format, an empty format only the
 // folder. Returns `out`.
-CString& FormatString(CString& out, const char* folder, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+CString& FormatString(CString& out, const char* folder, const char* format, ...) __attribute__((format(printf, 3, 4)));
 CString& FormatStringV(CString& out, const char* folder, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
 

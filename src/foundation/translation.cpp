@@ -6,7 +6,10 @@
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 } // namespace
 
@@ -67,7 +70,10 @@ bool TranslateFromMap(CString& out, const char* key)
     return false;
 }
 
-void TranslateFromMapHook(CString& out, const char* key) { TranslateFromMap(out, key); }
+void TranslateFromMapHook(CString& out, const char* key)
+{
+    TranslateFromMap(out, key);
+}
 
 const char* Translate(const char* key)
 {

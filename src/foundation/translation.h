@@ -9,7 +9,8 @@
 #include <unordered_map>
 
 // Keys compare and hash without regard to case.
-class CTranslationMap {
+class CTranslationMap
+{
 public:
     // The stored text of `key`, or null.
     const CString* Find(const char* key) const;
@@ -19,10 +20,12 @@ public:
     void Clear() { map_.clear(); }
 
 private:
-    struct Hash {
+    struct Hash
+    {
         size_t operator()(const std::string& key) const;
     };
-    struct Equal {
+    struct Equal
+    {
         bool operator()(const std::string& a, const std::string& b) const;
     };
     std::unordered_map<std::string, CString, Hash, Equal> map_;

@@ -1,4 +1,5 @@
 #include "objects/par_database.h"
+#include "platform/text.h"
 
 #include "objects/par_io.h"
 
@@ -10,20 +11,6 @@ constexpr uint32_t kNameBuckets = 199;
 // low 16: a file with more would hand out ids that name other records.
 constexpr int32_t kMaxRecordClasses = 0x8000;
 constexpr int32_t kMaxRecordsPerClass = 0x10000;
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool NamesEqualNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return i == a.size() && b[i] == 0;
-}
 
 // A saved growable array: count, growth step (-1 keeps the present one), then the elements.
 template <typename T>
@@ -203,7 +190,7 @@ int32_t CParDatabase::FindResearch(const char* name) const
     if (!name)
         return -1;
     for (size_t i = 0; i < m_research.size(); ++i)
-        if (m_research[i].hasName && NamesEqualNoCase(m_research[i].name, name))
+        if (m_research[i].hasName && plat::EqualNoCase(m_research[i].name, name))
             return static_cast<int32_t>(i);
     return -1;
 }

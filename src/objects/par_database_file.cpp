@@ -1,4 +1,5 @@
 #include "objects/par_database.h"
+#include "platform/text.h"
 
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
@@ -19,19 +20,6 @@ constexpr int64_t kMaxDatabaseBytes = 256 << 20;
 
 constexpr uint32_t kParametersFolderId = 5120;
 constexpr uint32_t kDatabaseFileId = 5123;
-
-bool MatchesNoCase(const std::string& a, const char* b)
-{
-    if (a.size() != std::strlen(b))
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -93,7 +81,10 @@ bool CParDatabase::LoadFromFile()
     archive.Close();
     if (ok) {
         m_fileNames.push_back(plat::LoadString(kDatabaseFileId));
-        if (!BuildNameIndex())
+        // A later load keeps the first load's names, so its indexing stops at once; only a first load can
+        // find a name used twice.
+        const bool firstIndex = m_names.IsEmpty();
+        if (!BuildNameIndex() && firstIndex)
             plat::Log("parameter database: the type name \"%s\" is used twice; later names cannot be found",
                       DuplicateName().c_str());
         RecordTypeProblems problems;
@@ -128,7 +119,7 @@ bool GetParFileInfo(const char* name, uint8_t guid[16], uint32_t& tag)
     tag = 0;
     std::string file = name ? name : "";
     // The saved-game writer passes the stored file name, which already ends in ".par".
-    bool hasExtension = file.size() >= 4 && MatchesNoCase(file.substr(file.size() - 4), ".par");
+    bool hasExtension = file.size() >= 4 && plat::EqualNoCase(file.substr(file.size() - 4), ".par");
     if (!hasExtension)
         file += ".par";
     CFileEntry entry;

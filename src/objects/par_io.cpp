@@ -7,7 +7,7 @@ void CParReader::Fail(const std::string& message)
     if (!m_error.empty())
         return;
     char where[48];
-    std::snprintf(where, sizeof where, " (at byte %zu)", m_pos);
+    std::snprintf(where, sizeof where, " (at byte %zu)", Offset());
     m_error = message + where;
 }
 
@@ -19,9 +19,7 @@ bool CParReader::ReadU32(uint32_t& out)
         Fail("the file ends inside a number");
         return false;
     }
-    const uint8_t* p = m_data + m_pos;
-    out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    m_pos += 4;
+    out = m_bytes.ReadU32();
     return true;
 }
 
@@ -42,7 +40,7 @@ bool CParReader::ReadU8(uint8_t& out)
         Fail("the file ends inside a field kind");
         return false;
     }
-    out = m_data[m_pos++];
+    out = m_bytes.ReadU8();
     return true;
 }
 
@@ -59,8 +57,8 @@ bool CParReader::ReadText(std::string& out, bool& present)
         Fail("a text of " + std::to_string(length) + " bytes runs past the end of the file");
         return false;
     }
-    out.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
-    m_pos += length;
+    out.resize(length);
+    m_bytes.ReadBytes(out.data(), length);
     present = true;
     return true;
 }
@@ -80,14 +78,6 @@ bool CParReader::ReadCount(int32_t& out, size_t minElementSize, const char* what
     return true;
 }
 
-void CParWriter::WriteU32(uint32_t value)
-{
-    m_bytes.push_back(uint8_t(value));
-    m_bytes.push_back(uint8_t(value >> 8));
-    m_bytes.push_back(uint8_t(value >> 16));
-    m_bytes.push_back(uint8_t(value >> 24));
-}
-
 void CParWriter::WriteText(const std::string& text, bool present)
 {
     if (!present || text.empty()) {
@@ -95,5 +85,5 @@ void CParWriter::WriteText(const std::string& text, bool present)
         return;
     }
     WriteU32(static_cast<uint32_t>(text.size()));
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    m_bytes.WriteBytes(text.data(), text.size());
 }

@@ -1,4 +1,5 @@
 #include "objects/par_source.h"
+#include "platform/text.h"
 
 #include "objects/par_database.h"
 #include "objects/record_types.h"
@@ -9,19 +10,6 @@
 #include <map>
 
 namespace {
-
-bool SameNameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 struct Token
 {
@@ -345,7 +333,7 @@ void SourceCompiler::Finish()
         // m_recordLines is ordered by (class, record), which is the order the index was built in.
         for (const auto& [where, line] : m_recordLines) {
             const CTypeRecord& record = m_db.RecordClasses()[size_t(where.first)].records[size_t(where.second)];
-            if (!record.HasName() || !SameNameNoCase(record.Name(), name))
+            if (!record.HasName() || !plat::EqualNoCase(record.Name(), name))
                 continue;
             if (!first) {
                 first = line;

@@ -11,13 +11,25 @@ uint64_t MonotonicNanoseconds()
     return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
 }
 
-uint64_t ReadTimeStamp() { return MonotonicNanoseconds(); }
+uint64_t ReadTimeStamp()
+{
+    return MonotonicNanoseconds();
+}
 
-uint64_t QueryPerformanceCounter() { return MonotonicNanoseconds(); }
+uint64_t QueryPerformanceCounter()
+{
+    return MonotonicNanoseconds();
+}
 
-uint64_t QueryPerformanceFrequency() { return 1000000000ull; }
+uint64_t QueryPerformanceFrequency()
+{
+    return 1000000000ull;
+}
 
-uint32_t TickCountMs() { return uint32_t(MonotonicNanoseconds() / 1000000ull); }
+uint32_t TickCountMs()
+{
+    return uint32_t(MonotonicNanoseconds() / 1000000ull);
+}
 
 void SleepMs(uint32_t ms)
 {

@@ -465,7 +465,8 @@ bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector
         out.push_back(std::move(data));
     }
     closedir(dir);
-    std::sort(out.begin(), out.end(), [](const FindData& a, const FindData& b) { return LessNoCaseTotal(a.name, b.name); });
+    std::sort(out.begin(), out.end(),
+              [](const FindData& a, const FindData& b) { return LessNoCaseTotal(a.name, b.name); });
     return true;
 }
 

@@ -19,8 +19,7 @@ bool MapPath(std::string_view name, std::string& path, std::string* error = null
 
 // A relative Windows-form name placed under a Linux root folder, for names that must stay inside that folder
 // (the output folder, received files). Refuses absolute names, drive letters and ".." components.
-bool MapRelativePath(const std::string& root, std::string_view name, std::string& path,
-                     std::string* error = nullptr);
+bool MapRelativePath(const std::string& root, std::string_view name, std::string& path, std::string* error = nullptr);
 
 // True for "X:\...", "X:/...", "\\..." and "/..." names.
 bool IsAbsoluteName(std::string_view name);
@@ -35,7 +34,8 @@ enum class OpenMode {
 enum class SeekFrom { Begin, Current, End };
 
 // An open file; closes itself. Paths given to it are Linux paths (use MapPath first).
-class File {
+class File
+{
 public:
     File() = default;
     ~File();
@@ -63,7 +63,8 @@ private:
 
 // A file written whole under a temporary name in the target's folder and renamed over the target by
 // Commit, so a failed or abandoned write never leaves a partial file behind.
-class AtomicFileWriter {
+class AtomicFileWriter
+{
 public:
     AtomicFileWriter() = default;
     ~AtomicFileWriter(); // abandons (deletes the temporary) unless committed
@@ -86,8 +87,9 @@ private:
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
 
-struct FindData {
-    std::string name;        // the name as it is on disk
+struct FindData
+{
+    std::string name; // the name as it is on disk
     bool isFolder = false;
     uint64_t size = 0;
     int64_t writeTime = 0;   // seconds since 1970

@@ -11,7 +11,10 @@ namespace {
 std::atomic<LogSink> g_sink{nullptr};
 }
 
-void SetLogSink(LogSink sink) { g_sink.store(sink); }
+void SetLogSink(LogSink sink)
+{
+    g_sink.store(sink);
+}
 
 void Log(const char* format, ...)
 {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view kHeader = "VANTREL-REGISTRY 1";
 
-
 RegNode* FindChild(const RegNode& node, std::string_view name)
 {
     auto it =

@@ -14,7 +14,8 @@ enum ResourceType : uint32_t {
     kResourceVersion = 16,
 };
 
-struct ResourceBytes {
+struct ResourceBytes
+{
     const uint8_t* data = nullptr;
     size_t size = 0;
 };

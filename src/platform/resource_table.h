@@ -5,7 +5,8 @@
 
 namespace plat::detail {
 
-struct CompiledResource {
+struct CompiledResource
+{
     uint32_t type;
     uint32_t id;
     const uint8_t* data;

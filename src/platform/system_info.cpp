@@ -49,8 +49,8 @@ void FromTm(const struct tm& t, uint16_t milliseconds, CalendarTime& out)
 
 bool UniversalToLocal(const CalendarTime& universal, CalendarTime& local)
 {
-    if (universal.month < 1 || universal.month > 12 || universal.day < 1 || universal.day > 31 ||
-        universal.hour > 23 || universal.minute > 59 || universal.second > 59)
+    if (universal.month < 1 || universal.month > 12 || universal.day < 1 || universal.day > 31 || universal.hour > 23 ||
+        universal.minute > 59 || universal.second > 59)
         return false;
     struct tm t = {};
     t.tm_year = universal.year - 1900;
@@ -77,13 +77,22 @@ bool SecondsToLocal(int64_t seconds, CalendarTime& local)
     return true;
 }
 
-int64_t CurrentSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t CurrentSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 namespace {
 std::atomic<uint32_t> g_executionState{0x80000000u};
 }
 
-uint32_t SetThreadExecutionState(uint32_t flags) { return g_executionState.exchange(flags); }
-uint32_t GetThreadExecutionState() { return g_executionState.load(); }
+uint32_t SetThreadExecutionState(uint32_t flags)
+{
+    return g_executionState.exchange(flags);
+}
+uint32_t GetThreadExecutionState()
+{
+    return g_executionState.load();
+}
 
 } // namespace plat

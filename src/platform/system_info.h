@@ -5,7 +5,8 @@
 
 namespace plat {
 
-struct OsVersion {
+struct OsVersion
+{
     uint32_t major = 0;
     uint32_t minor = 0;
     uint32_t build = 0;
@@ -17,7 +18,8 @@ OsVersion GetOsVersion();
 std::string GetComputerName();
 
 // A calendar time split into fields, in the form the program's callers use.
-struct CalendarTime {
+struct CalendarTime
+{
     uint16_t year = 0;
     uint16_t month = 0;     // 1..12
     uint16_t dayOfWeek = 0; // 0 Sunday

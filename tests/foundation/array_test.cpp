@@ -23,8 +23,8 @@ struct GrowthCase
 TEST(CArray, GrowthRule)
 {
     const GrowthCase cases[] = {
-        {0, 1, 0, 1},          {1, 2, 0, 5},          {80, 81, 0, 90},    {16000, 16001, 0, 17024},
-        {10, 100, 0, 100},     {10, 11, 7, 17},       {10, 30, 7, 30},    {5000, 5001, 0, 5625},
+        {0, 1, 0, 1},      {1, 2, 0, 5},    {80, 81, 0, 90}, {16000, 16001, 0, 17024},
+        {10, 100, 0, 100}, {10, 11, 7, 17}, {10, 30, 7, 30}, {5000, 5001, 0, 5625},
     };
     for (const GrowthCase& c : cases) {
         CDwordArray a;
@@ -113,11 +113,7 @@ TEST(CStringArray, AddSplit)
         std::vector<std::string> parts;
     };
     const Case cases[] = {
-        {"a,,b,", {"a", "", "b", ""}},
-        {"abc", {"abc"}},
-        {",", {"", ""}},
-        {"", {}},
-        {nullptr, {}},
+        {"a,,b,", {"a", "", "b", ""}}, {"abc", {"abc"}}, {",", {"", ""}}, {"", {}}, {nullptr, {}},
     };
     for (const Case& c : cases) {
         CStringArray a;
@@ -167,7 +163,10 @@ TEST(CStringArray, SortAndAssignment)
     EXPECT_EQ(self.GetSize(), 1);
 }
 
-bool ScoreBefore(const uint32_t& a, const uint32_t& b) { return a > b; }
+bool ScoreBefore(const uint32_t& a, const uint32_t& b)
+{
+    return a > b;
+}
 
 TEST(CSortedArray, InsertsBeforeEqualsAndSorts)
 {
@@ -203,7 +202,10 @@ TEST(CSortedArray, InsertsBeforeEqualsAndSorts)
     empty.Sort();
 }
 
-bool ShorterFirst(const CString& a, const CString& b) { return a.GetLength() < b.GetLength(); }
+bool ShorterFirst(const CString& a, const CString& b)
+{
+    return a.GetLength() < b.GetLength();
+}
 
 TEST(CSortedArray, SortsStringsWithoutLosingReferences)
 {
@@ -249,7 +251,8 @@ TEST(CArray, StreamForm)
         EXPECT_TRUE(a.Save(out));
         ASSERT_TRUE(out.Close());
     }
-    EXPECT_EQ(block.Bytes(), (std::vector<uint8_t>{3, 0, 0, 0, 0, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0, 0}));
+    EXPECT_EQ(block.Bytes(),
+              (std::vector<uint8_t>{3, 0, 0, 0, 0, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0, 0}));
 
     CDwordArray b;
     b.Add(99);
@@ -399,8 +402,14 @@ class CArrayItem : public CRefPersistentObject
 public:
     ~CArrayItem() override { ++g_itemDeaths; }
     uint32_t GetClassId() const override { return kArrayItemId; }
-    bool Save(CStream& stream) override { return CRefPersistentObject::Save(stream) && stream.WriteU32(value).IsUsable(); }
-    bool Load(CStream& stream) override { return CRefPersistentObject::Load(stream) && stream.ReadU32(value).IsUsable(); }
+    bool Save(CStream& stream) override
+    {
+        return CRefPersistentObject::Save(stream) && stream.WriteU32(value).IsUsable();
+    }
+    bool Load(CStream& stream) override
+    {
+        return CRefPersistentObject::Load(stream) && stream.ReadU32(value).IsUsable();
+    }
     uint32_t value = 0;
 };
 REGISTER_CLASS(CArrayItem, kArrayItemId);

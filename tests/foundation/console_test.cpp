@@ -13,21 +13,34 @@
 
 namespace {
 
-struct Calls {
+struct Calls
+{
     std::vector<std::string> log;
 };
 Calls* g_calls = nullptr;
 CConsole* g_console = nullptr;
 
-void GameRate(uint32_t rate) { g_calls->log.push_back("GameRate " + std::to_string(rate) + " @" + std::to_string(g_console->CurrentTick())); }
+void GameRate(uint32_t rate)
+{
+    g_calls->log.push_back("GameRate " + std::to_string(rate) + " @" + std::to_string(g_console->CurrentTick()));
+}
 int32_t DefaultCmd(int32_t v)
 {
     g_calls->log.push_back("Default " + std::to_string(v));
     return v * 2;
 }
-void Echo(const char* text) { g_calls->log.push_back(std::string("Echo ") + text); }
-void Nothing() { g_calls->log.push_back("Nothing"); }
-int32_t Answer() { return 42; }
+void Echo(const char* text)
+{
+    g_calls->log.push_back(std::string("Echo ") + text);
+}
+void Nothing()
+{
+    g_calls->log.push_back("Nothing");
+}
+int32_t Answer()
+{
+    return 42;
+}
 int32_t Length(void* object, const char* text)
 {
     return static_cast<int32_t>(std::string(text).size()) + *static_cast<int32_t*>(object);
@@ -39,7 +52,8 @@ int32_t RescheduleNow(void* object, const char*)
     return 0;
 }
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -82,7 +96,8 @@ protected:
 
 TEST_F(ConsoleTest, LinesAndTheirOutputs)
 {
-    struct Case {
+    struct Case
+    {
         const char* line;
         const char* output;
         bool answer;
@@ -146,8 +161,8 @@ TEST_F(ConsoleTest, LinesAndTheirOutputs)
     }
     EXPECT_EQ(intVar, 3);
     EXPECT_EQ(flipVar, 3u);
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"GameRate 20 @0", "GameRate 30 @0", "Default -1", "Echo hello  world",
-                                                   "Echo =x", "Nothing", "Nothing"}));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"GameRate 20 @0", "GameRate 30 @0", "Default -1",
+                                                   "Echo hello  world", "Echo =x", "Nothing", "Nothing"}));
 }
 
 TEST_F(ConsoleTest, BitFlagSetsAndClearsOnlyItsMask)
@@ -162,22 +177,49 @@ TEST_F(ConsoleTest, BitFlagSetsAndClearsOnlyItsMask)
     EXPECT_EQ(word, 3u);
 }
 
+// Limits and defaults mean the numbers written, whatever type of number the registering code wrote them in.
+TEST_F(ConsoleTest, RangesAndDefaultsTakeTheEntrysType)
+{
+    float x = 0;
+    int32_t percent = 0;
+    console.Register(CConsoleEntry::InitFloatVar("Ui.X", &x).SetRange(0, 640u).SetDefault(320));
+    console.Register(CConsoleEntry::InitIntVar("Ui.Percent", &percent).SetRange(0.0, 100.5).SetDefault(50.9f));
+    EXPECT_EQ(ConsoleTypeMinimum(kConsoleFloat).bits(), 0xFF7FFFFFu);
+    EXPECT_EQ(ConsoleTypeMaximum(kConsoleFloat).bits(), 0x7F7FFFFFu);
+    struct Case
+    {
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {"Ui.X 600.5", "Ui.X = 600.500000\n"},
+        {"Ui.X 641", "Value not in range\n"},
+        {"Ui.X", "Ui.X = 320.000000\n"},
+        {"Ui.Percent 100", "Ui.Percent = 100\n"},
+        {"Ui.Percent 101", "Value not in range\n"},
+        {"Ui.Percent", "Ui.Percent = 50\n"},
+        {"Console.Help Ui.X", "float Ui.X =320.000000 [0.000000,640.000000] \nConsole.Help(\"Ui.X\") -> \n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.line), c.output) << c.line;
+}
+
 TEST_F(ConsoleTest, HelpLines)
 {
-    struct Case {
+    struct Case
+    {
         const char* pattern;
         const char* output;
     } cases[] = {
         {"Network.Sync", "int Network.Sync  [0,1] \nConsole.Help(\"Network.Sync\") -> \n"},
-        {"GameInterface.AutoFlip", "DWORD GameInterface.AutoFlip  [,1] \nConsole.Help(\"GameInterface.AutoFlip\") -> \n"},
+        {"GameInterface.AutoFlip",
+         "DWORD GameInterface.AutoFlip  [,1] \nConsole.Help(\"GameInterface.AutoFlip\") -> \n"},
         {"GameRate", "void GameRate(DWORD) [,160] \nConsole.Help(\"GameRate\") -> \n"},
         {"Console.Hel?", "void Console.Help(LPCTSTR=\"\")  \nConsole.Help(\"Console.Hel?\") -> \n"},
         {"animbutton.x", "float animbutton.x   \nConsole.Help(\"animbutton.x\") -> \n"},
         {"Cmd.Default", "int Cmd.Default(int=-1)  \nConsole.Help(\"Cmd.Default\") -> \n"},
         {"Test.Int", "int Test.Int  [0,10] \nConsole.Help(\"Test.Int\") -> \n"},
-        {"Console.*",
-         "Possible commands are:\nvoid Console.Help(LPCTSTR=\"\")  \nint Console.List(LPCTSTR=\"\")  \n"
-         "int Console.Delete(LPCTSTR=\"\")  \nConsole.Help(\"Console.*\") -> \n"},
+        {"Console.*", "Possible commands are:\nvoid Console.Help(LPCTSTR=\"\")  \nint Console.List(LPCTSTR=\"\")  \n"
+                      "int Console.Delete(LPCTSTR=\"\")  \nConsole.Help(\"Console.*\") -> \n"},
         {"*.x", "float animbutton.x   \nConsole.Help(\"*.x\") -> \n"},
         {"nothing*", "Console.Help(\"nothing*\") -> \n"},
     };
@@ -201,6 +243,14 @@ TEST(ConsolePattern, WildcardsIgnoreCase)
     EXPECT_TRUE(MatchPattern("*e*e", "Console.Delete"));
     EXPECT_FALSE(MatchPattern("Console", "Console.Help"));
     EXPECT_TRUE(MatchPattern("*", ""));
+    EXPECT_TRUE(MatchPattern("Console.Help*?", "Console.Help"));
+    EXPECT_TRUE(MatchPattern("Con**p", "Console.Help"));
+    EXPECT_FALSE(MatchPattern("*x", "Console.Help"));
+    EXPECT_FALSE(MatchPattern("Console.Hel?p", "Console.Help"));
+    EXPECT_TRUE(MatchPattern("*l*p", "Console.Help"));
+    // Stars that cannot match must not take long to say so.
+    EXPECT_FALSE(MatchPattern("*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?x",
+                              "GameInterface.AutoFlip.Something.Longer.Than.Thirty"));
 }
 
 TEST(ConsoleRegistration, DuplicatesAndInvalidNamesAreRefused)
@@ -338,7 +388,8 @@ TEST_F(ConsoleTest, DeleteFromInsideTheWalkKeepsTheWalkSound)
 }
 
 // Scripts are data files: the tests register theirs in the program's file system under virtual names.
-class ConsoleScriptTest : public ConsoleTest {
+class ConsoleScriptTest : public ConsoleTest
+{
 protected:
     void SetUp() override
     {
@@ -423,7 +474,10 @@ TEST(ConsoleNumbers, NumberListAndIntegerPrefixes)
 namespace {
 
 std::string g_globalOutput;
-void CaptureGlobal(const char* text) { g_globalOutput += text; }
+void CaptureGlobal(const char* text)
+{
+    g_globalOutput += text;
+}
 
 // Once the program's console has an output, problems the lower layers report reach it.
 TEST(GlobalConsole, BecomesTheLogSinkWhenItGetsAnOutput)

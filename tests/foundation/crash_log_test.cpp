@@ -30,7 +30,8 @@ size_t Count(const std::string& text, const std::string& part)
     return n;
 }
 
-class CrashLogDeathTest : public ::testing::Test {
+class CrashLogDeathTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -55,7 +56,10 @@ protected:
 volatile uintptr_t g_badAddress = 16;
 volatile int g_zero = 0;
 
-[[gnu::noinline]] void WriteToBadAddress() { *reinterpret_cast<volatile int*>(g_badAddress) = 1; }
+[[gnu::noinline]] void WriteToBadAddress()
+{
+    *reinterpret_cast<volatile int*>(g_badAddress) = 1;
+}
 
 [[gnu::noinline]] int DivideByZero()
 {

@@ -20,9 +20,8 @@ class CFileStreamTest : public testing::Test
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() /
-                ("vantrel-file-stream-" + std::to_string(getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() / ("vantrel-file-stream-" + std::to_string(getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -87,8 +86,8 @@ TEST_F(CFileStreamTest, StartAndLimitWindow)
         int32_t limit;
         size_t expected;
     };
-    for (const Case& c : {Case{0x1, 100, 50, 50}, Case{0x1, 100, -1, 900}, Case{0x5, 100, 5000, 900},
-                          Case{0x1, 1000, -1, 0}}) {
+    for (const Case& c :
+         {Case{0x1, 100, 50, 50}, Case{0x1, 100, -1, 900}, Case{0x5, 100, 5000, 900}, Case{0x1, 1000, -1, 0}}) {
         CFileStream in(PathOf("w.bin").c_str(), c.mode, c.start, c.limit);
         ASSERT_EQ(in.GetState(), kStreamOk);
         std::string back(1000, 0);

@@ -1,8 +1,8 @@
 #include "foundation/install_test.h"
 
 #include "foundation/file_system.h"
-#include "foundation/vfs_tree.h"
 #include "foundation/platform_services.h"
+#include "foundation/vfs_tree.h"
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +18,14 @@ const char* const kArchives[] = {"Textures.wd",  "Meshes.wd",     "Parameters.wd
                                  "Scripts.wd",   "TerrainsEx.wd", "Wave22kH.wd",   "Update001.wd", "Update002.wd",
                                  "Update003.wd", "Update004.wd",  "Update005.wd",  "Update006.wd", "Update007.wd"};
 
-class InstallTestTest : public ::testing::Test {
+class InstallTestTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::temp_directory_path() /
-              ("install_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("install_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         registry = std::make_unique<plat::Registry>((dir / "user.reg").string(), (dir / "machine.reg").string());
     }
@@ -143,7 +144,8 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
     // The child re-runs this test: both must agree on the folder, so the parent's pid travels in the environment.
     if (!std::getenv("INSTALL_TEST_PARENT"))
         setenv("INSTALL_TEST_PARENT", std::to_string(::getpid()).c_str(), 1);
-    auto home = std::filesystem::temp_directory_path() / ("install_home_" + std::string(std::getenv("INSTALL_TEST_PARENT")));
+    auto home =
+        std::filesystem::temp_directory_path() / ("install_home_" + std::string(std::getenv("INSTALL_TEST_PARENT")));
     std::filesystem::create_directories(home);
     setenv("VANTREL_HOME", home.c_str(), 1);
 
@@ -153,8 +155,8 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
     {
         plat::Registry registry((home / "user.reg").string(), (home / "machine.reg").string());
         plat::RegKey key;
-        ASSERT_TRUE(key.Create(plat::Hive::LocalMachine, EditionBaseKey() + "\\FileSystem", plat::RegAccess::All,
-                               registry));
+        ASSERT_TRUE(
+            key.Create(plat::Hive::LocalMachine, EditionBaseKey() + "\\FileSystem", plat::RegAccess::All, registry));
         ASSERT_TRUE(key.SetString("DataPath", "Z:\\nowhere/*"));
     }
     EXPECT_EXIT((InstallTest(0), std::exit(3)), ::testing::ExitedWithCode(3), "");
@@ -189,8 +191,8 @@ TEST(InstallTestDeathTest, Mode1ChecksTheArchivesOfAMountedDataTree)
     {
         plat::Registry registry(plat::Registry::DefaultUserPath(), plat::Registry::DefaultMachinePath());
         plat::RegKey key;
-        ASSERT_TRUE(key.Create(plat::Hive::LocalMachine, EditionBaseKey() + "\\FileSystem", plat::RegAccess::All,
-                               registry));
+        ASSERT_TRUE(
+            key.Create(plat::Hive::LocalMachine, EditionBaseKey() + "\\FileSystem", plat::RegAccess::All, registry));
         ASSERT_TRUE(key.SetString("DataPath", tree.Win("data") + "/>"));
     }
     auto startUp = [] {

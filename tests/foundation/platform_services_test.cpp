@@ -9,7 +9,8 @@ namespace {
 
 TEST(PlatformServices, VersionText)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t high, low;
         const char* text;
     } cases[] = {

@@ -6,8 +6,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
-#include <malloc.h>
 #include <cstring>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -253,8 +253,8 @@ struct SeekCase
     int32_t readFirst; // bytes read before seeking
     int32_t offset;
     int32_t whence;
-    int32_t state;     // after the seek
-    int32_t expectAt;  // stream offset of the next byte read (when state is 0)
+    int32_t state;    // after the seek
+    int32_t expectAt; // stream offset of the next byte read (when state is 0)
 };
 
 TEST(CStream, SeekRules)
@@ -264,7 +264,7 @@ TEST(CStream, SeekRules)
         {0x1, 10, 0, 0, kStreamOk, 0},
         {0x1, 700, 0, 0, kStreamOk, 0}, // outside the buffered window: fetched again
         {0x1, 0, 5, 0, kStreamMisuse, 0},
-        {0x1, 3, -3, 1, kStreamOk, 0},  // lands on 0, which a sequential stream may do
+        {0x1, 3, -3, 1, kStreamOk, 0}, // lands on 0, which a sequential stream may do
         {0x5, 0, 700, 0, kStreamOk, 700},
         {0x5, 600, -550, 1, kStreamOk, 50},
         {0x5, 10, 20, 1, kStreamOk, 30},
@@ -515,8 +515,7 @@ TEST(CStream, LittleEndianFields)
         out.WriteU8(0x11).WriteU16(0x2233).WriteU32(0x44556677u).WriteI32(-2);
         ASSERT_TRUE(out.Close());
     }
-    EXPECT_EQ(block.Bytes(),
-              (std::vector<uint8_t>{0x11, 0x33, 0x22, 0x77, 0x66, 0x55, 0x44, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(block.Bytes(), (std::vector<uint8_t>{0x11, 0x33, 0x22, 0x77, 0x66, 0x55, 0x44, 0xFE, 0xFF, 0xFF, 0xFF}));
     CMemoryStream in(&block.data, &block.size, 0x1);
     uint8_t a = 0;
     uint16_t b = 0;

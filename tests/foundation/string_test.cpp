@@ -96,7 +96,7 @@ TEST(CString, PartsAreClampedToTheText)
 {
     const MidCase cases[] = {
         {"abcd", 10, 5, ""}, {"abcd", 2, 10, "cd"}, {"abcd", -3, 2, "ab"}, {"abcd", 1, -1, ""},
-        {"abcd", 4, 1, ""},  {"abcd", 1, 2, "bc"},  {"", 0, 3, ""},       {"abcd", 0, 0x7FFFFFFF, "abcd"},
+        {"abcd", 4, 1, ""},  {"abcd", 1, 2, "bc"},  {"", 0, 3, ""},        {"abcd", 0, 0x7FFFFFFF, "abcd"},
     };
     for (const MidCase& c : cases) {
         CString result = CString(c.text).Mid(c.pos, c.count);
@@ -302,10 +302,7 @@ TEST(CString, FormatStringJoinsFolderAndName)
         const char* expected;
     };
     const Case cases[] = {
-        {"Levels", "%s.lnd", "Levels\\Map.lnd"},
-        {"", "%s.lnd", "Map.lnd"},
-        {"Levels", "", "Levels"},
-        {"", "", ""},
+        {"Levels", "%s.lnd", "Levels\\Map.lnd"}, {"", "%s.lnd", "Map.lnd"}, {"Levels", "", "Levels"}, {"", "", ""},
         {"100%s", "%s", "100%s\\Map"}, // a folder is never read as a format
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #include "foundation/file_system.h"
 #include "foundation/language_file.h"
-#include "foundation/vfs_file.h"
 #include "foundation/translation.h"
+#include "foundation/vfs_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 namespace {
 
 // Every test starts from an empty map and the map's hook, and leaves the default hook behind.
-class TranslationTest : public ::testing::Test {
+class TranslationTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -37,7 +38,8 @@ protected:
 TEST_F(TranslationTest, FormatTranslatedFillsPlaceholders)
 {
     TheTranslationMap().Set("translateUnits", "Player <%0> has <%1> units");
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::vector<const char*> args;
         const char* expected;
@@ -132,8 +134,8 @@ TEST(LanguageText, ParsesKeyTextLines)
 {
     LanguagePairs pairs;
     std::string error;
-    ASSERT_TRUE(ParseLanguageText("# comment\n\ntranslateA = Text with = sign\r\n  translateB=Line\\nbreak\\\\ \n", pairs,
-                                  error));
+    ASSERT_TRUE(ParseLanguageText("# comment\n\ntranslateA = Text with = sign\r\n  translateB=Line\\nbreak\\\\ \n",
+                                  pairs, error));
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[0], (std::pair<std::string, std::string>{"translateA", "Text with = sign"}));
     EXPECT_EQ(pairs[1].second, "Line\nbreak\\");
@@ -181,8 +183,8 @@ TEST(LoadLanguages, EveryLanguageFileLoadsInSearchOrder)
     auto plain = [&](const std::string& name, const LanguagePairs& pairs) {
         auto path = dir / name;
         auto bytes = WriteLanguageFile(pairs);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         CFileEntry entry;
         entry.source = fs.AddSource("Z:" + path.string(), 1);
         fs.SetEntry("Language\\" + name, entry);

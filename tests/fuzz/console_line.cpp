@@ -10,8 +10,14 @@ int32_t g_int = 0;
 uint32_t g_dword = 0;
 uint32_t g_flags = 0;
 float g_float = 0;
-int32_t Command(int32_t v) { return v; }
-int32_t TextCommand(const char* text) { return static_cast<int32_t>(text[0]); }
+int32_t Command(int32_t v)
+{
+    return v;
+}
+int32_t TextCommand(const char* text)
+{
+    return static_cast<int32_t>(text[0]);
+}
 
 } // namespace
 

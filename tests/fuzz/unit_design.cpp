@@ -1,6 +1,6 @@
 // Unit designs arrive from other players: their saved form must never read out of bounds, whatever the bytes.
-#include "foundation/memory_stream.h"
 #include "objects/unit_design.h"
+#include "foundation/memory_stream.h"
 
 #include <cstdint>
 

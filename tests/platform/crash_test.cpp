@@ -70,7 +70,10 @@ Outcome CrashInChild(void (*crash)(), bool onThread = false)
 
 volatile uintptr_t g_lowAddress = 0x10; // through a variable, so the compiler sees no constant bad pointer
 
-void WriteToLowAddress() { *reinterpret_cast<volatile int*>(g_lowAddress) = 1; }
+void WriteToLowAddress()
+{
+    *reinterpret_cast<volatile int*>(g_lowAddress) = 1;
+}
 
 void DivideByZero()
 {

@@ -3,4 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(PlatformHeader, CompilesAlone) { EXPECT_GT(plat::QueryPerformanceFrequency(), 0u); }
+TEST(PlatformHeader, CompilesAlone)
+{
+    EXPECT_GT(plat::QueryPerformanceFrequency(), 0u);
+}

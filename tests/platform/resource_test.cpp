@@ -4,7 +4,8 @@
 
 TEST(Resource, StringsCompiledFromTheScriptsAreFoundById)
 {
-    const struct {
+    const struct
+    {
         uint32_t id;
         const char* text;
     } strings[] = {

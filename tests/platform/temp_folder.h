@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <string>
 
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder()
     {

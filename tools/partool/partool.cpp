@@ -40,24 +40,25 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 void PrintHelp()
 {
-    std::printf("usage: partool SOURCE -o OUTPUT.par\n"
-                "\n"
-                "Compiles a parameter database text source into the binary database the game loads\n"
-                "(\"Parameters\\VANTREL.par\"). Errors name the source line; nothing is written when there are any.\n"
-                "\n"
-                "Source statements, one a line ('#' starts a comment, texts in double quotes):\n"
-                "  class SIDE CATEGORY                 start a record class\n"
-                "  record \"NAME\" | -                   start a type record in it\n"
-                "  research INDEX|\"RESEARCH\"...        research indexes of the record\n"
-                "  word VALUE...                       record words: number (decimal or 0x hex), class layout\n"
-                "                                      name (its class id), \"text\" or none (a text field without text)\n"
-                "  research_record \"NAME\"              start a research record, then any of:\n"
-                "    word1 N   side N   cost MULTI SINGLE   time MULTI SINGLE   tab N   tree_mesh_view N\n"
-                "    video \"TEXT\"|none   tree_mesh \"TEXT\"|none   requires INDEX|\"RESEARCH\"...\n"
-                "\n"
-                "Options:\n"
-                "  -o FILE     the database to write\n"
-                "  --help      this text\n");
+    std::printf(
+        "usage: partool SOURCE -o OUTPUT.par\n"
+        "\n"
+        "Compiles a parameter database text source into the binary database the game loads\n"
+        "(\"Parameters\\VANTREL.par\"). Errors name the source line; nothing is written when there are any.\n"
+        "\n"
+        "Source statements, one a line ('#' starts a comment, texts in double quotes):\n"
+        "  class SIDE CATEGORY                 start a record class\n"
+        "  record \"NAME\" | -                   start a type record in it\n"
+        "  research INDEX|\"RESEARCH\"...        research indexes of the record\n"
+        "  word VALUE...                       record words: number (decimal or 0x hex), class layout\n"
+        "                                      name (its class id), \"text\" or none (a text field without text)\n"
+        "  research_record \"NAME\"              start a research record, then any of:\n"
+        "    word1 N   side N   cost MULTI SINGLE   time MULTI SINGLE   tab N   tree_mesh_view N\n"
+        "    video \"TEXT\"|none   tree_mesh \"TEXT\"|none   requires INDEX|\"RESEARCH\"...\n"
+        "\n"
+        "Options:\n"
+        "  -o FILE     the database to write\n"
+        "  --help      this text\n");
 }
 
 } // namespace

@@ -7,13 +7,15 @@
 
 namespace rescomp {
 
-struct VersionInfo {
+struct VersionInfo
+{
     bool present = false;
     std::array<uint16_t, 4> fileVersion{};
     std::array<uint16_t, 4> productVersion{};
 };
 
-struct ResourceScript {
+struct ResourceScript
+{
     std::map<uint32_t, std::string> strings; // id -> UTF-8 text
     VersionInfo version;
 };

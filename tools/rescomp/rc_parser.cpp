@@ -10,14 +10,16 @@ namespace {
 
 enum class TokenKind { Word, Number, Text, Comma, Open, Close, End };
 
-struct Token {
+struct Token
+{
     TokenKind kind = TokenKind::End;
     std::string text;
     uint64_t number = 0;
     int line = 0;
 };
 
-class Lexer {
+class Lexer
+{
 public:
     Lexer(const std::string& text) : text_(text) {}
 
@@ -137,11 +139,21 @@ private:
             }
             char e = text_[pos_++];
             switch (e) {
-            case 'n': token.text += '\n'; break;
-            case 'r': token.text += '\r'; break;
-            case 't': token.text += '\t'; break;
-            case '\\': token.text += '\\'; break;
-            case '"': token.text += '"'; break;
+            case 'n':
+                token.text += '\n';
+                break;
+            case 'r':
+                token.text += '\r';
+                break;
+            case 't':
+                token.text += '\t';
+                break;
+            case '\\':
+                token.text += '\\';
+                break;
+            case '"':
+                token.text += '"';
+                break;
             default:
                 error = std::string("unknown escape '\\") + e + "'";
                 return false;
@@ -154,7 +166,8 @@ private:
     int line_ = 1;
 };
 
-class Parser {
+class Parser
+{
 public:
     Parser(const std::string& fileName, const std::string& text, ResourceScript& out)
         : fileName_(fileName), lexer_(text), out_(out)

@@ -66,8 +66,14 @@ bool Utf8ToUtf16(const std::string& text, std::vector<uint16_t>& out)
     return true;
 }
 
-uint32_t High(const std::array<uint16_t, 4>& v) { return uint32_t(v[0]) << 16 | v[1]; }
-uint32_t Low(const std::array<uint16_t, 4>& v) { return uint32_t(v[2]) << 16 | v[3]; }
+uint32_t High(const std::array<uint16_t, 4>& v)
+{
+    return uint32_t(v[0]) << 16 | v[1];
+}
+uint32_t Low(const std::array<uint16_t, 4>& v)
+{
+    return uint32_t(v[2]) << 16 | v[3];
+}
 
 std::vector<uint8_t> BuildVersionBlock(const VersionInfo& version)
 {
@@ -76,7 +82,7 @@ std::vector<uint8_t> BuildVersionBlock(const VersionInfo& version)
     PutU16(out, 0); // total length, filled in below
     PutU16(out, 52);
     PutU16(out, 0);
-    for (const char* p = key; ; ++p) {
+    for (const char* p = key;; ++p) {
         PutU16(out, static_cast<uint8_t>(*p));
         if (*p == '\0')
             break;
@@ -154,8 +160,8 @@ std::string GenerateSource(const std::vector<BinaryResource>& resources)
     src += "} // namespace\n\n";
     src += "extern const CompiledResource kCompiledResources[] = {\n";
     for (size_t i = 0; i < resources.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "    {%u, %u, kData%zu, sizeof kData%zu},\n", resources[i].type,
-                      resources[i].id, i, i);
+        std::snprintf(buf, sizeof buf, "    {%u, %u, kData%zu, sizeof kData%zu},\n", resources[i].type, resources[i].id,
+                      i, i);
         src += buf;
     }
     if (resources.empty())

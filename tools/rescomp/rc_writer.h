@@ -8,7 +8,8 @@
 
 namespace rescomp {
 
-struct BinaryResource {
+struct BinaryResource
+{
     uint32_t type = 0;
     uint32_t id = 0;
     std::vector<uint8_t> bytes;
