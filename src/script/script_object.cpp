@@ -51,12 +51,23 @@ CScriptObject::~CScriptObject()
 
 void CScriptObject::Destroy(CScriptObject* instance)
 {
-    if (instance == nullptr || instance->m_destroyPending)
+    if (instance == nullptr || instance->m_destroying)
         return;
-    ++instance->m_busy; // event 0 must not finish the instance under this call
+    instance->m_destroying = true; // an owner destroyed again from inside event 0 does not run it twice
+    ++instance->m_busy;            // event 0 must not finish the instance under this call
     instance->CallEvent(0);
     instance->m_destroyPending = true;
     instance->Leave();
+}
+
+void CScriptObject::Serialize(CArchive& archive)
+{
+    // Event 1 may save or load a game object that owns a script of its own; that nested event 1 must hand the
+    // archive back, not clear it, or the rest of this script's variables would be skipped.
+    CArchive* outer = GetScriptArchive();
+    SetScriptArchive(&archive);
+    CallEvent(1);
+    SetScriptArchive(outer);
 }
 
 void CScriptObject::Leave()
@@ -227,9 +238,7 @@ bool CScriptObject::Save(CArchive& archive, CScriptObject* instance)
     archive.WriteU32(instance->m_module->GetInstanceSize());
     archive.WriteObject(instance->m_module.Get());
     archive.WriteI32(instance->GetWaitCounter());
-    SetScriptArchive(&archive);
-    instance->CallEvent(1);
-    SetScriptArchive(nullptr);
+    instance->Serialize(archive);
     return true;
 }
 
@@ -265,9 +274,7 @@ bool CScriptObject::Load(CArchive& archive, CScriptObject*& place, CStreamable* 
     if (instance == nullptr)
         return refuse("it cannot be created");
     instance->SetWaitCounter(wait);
-    SetScriptArchive(&archive);
-    instance->CallEvent(1);
-    SetScriptArchive(nullptr);
+    instance->Serialize(archive);
     if (!archive.IsUsable()) {
         // The variables did not read back whole; no half-loaded instance is handed out. Event 0 must not run.
         instance->m_destroyPending = true;

@@ -78,6 +78,8 @@ private:
     uint32_t Invoke(const char* kind, uint32_t number, uint32_t address, const uint32_t* args, uint32_t argCount);
     uint32_t CallEventWords(uint32_t event, const uint32_t* args, uint32_t argCount);
     uint32_t CallFunctionWords(uint32_t function, const uint32_t* args, uint32_t argCount);
+    // Runs event 1 with the archive as the current script archive.
+    void Serialize(CArchive& archive);
     // Ends one call; destroys the instance when it was the last running one and destruction waits.
     void Leave();
     void Finish();
@@ -86,4 +88,5 @@ private:
     uint32_t m_block = 0;              // guest address of the header
     uint32_t m_busy = 0;               // calls running on this instance
     bool m_destroyPending = false;
+    bool m_destroying = false; // Destroy has begun (event 0 may still run)
 };

@@ -141,7 +141,9 @@ TEST_F(ScriptObjectTest, AnInstanceDestroyedInsideItsOwnHandlerGoesWhenTheCallRe
     beta->Release();
     const uint32_t victimData = victim->GetData();
     uint32_t reusedData = 0;
-    ScriptTestHook() = [&](uint32_t) {
+    ScriptTestHook() = [&](uint32_t from) {
+        if (from != 50)
+            return 0u; // only event 7 of the victim acts, not event 0 of either
         CScriptObject::Destroy(victim); // the owner dies inside the script's own event
         EXPECT_EQ(ScriptModuleCache().Find(kGuidB), beta) << "the module's code is still running";
         CScriptObject* other = CScriptObject::Create(module, nullptr);
@@ -154,6 +156,22 @@ TEST_F(ScriptObjectTest, AnInstanceDestroyedInsideItsOwnHandlerGoesWhenTheCallRe
     EXPECT_NE(reusedData, victimData) << "the block is not handed out again while its handler runs";
     EXPECT_EQ(ScriptModuleCache().Find(kGuidB), nullptr) << "freed once the call returned";
     EXPECT_EQ(ScriptTestRecord(), (std::vector<uint32_t>{950, 940})) << "event 0 of each ran once";
+}
+
+TEST_F(ScriptObjectTest, AnOwnerDestroyedAgainFromInsideEvent0RunsItOnce)
+{
+    CScriptObject* instance = CScriptObject::Create(module, nullptr);
+    ASSERT_NE(instance, nullptr);
+    int reentered = 0;
+    ScriptTestHook() = [&](uint32_t from) {
+        if (from == 940 && reentered++ == 0)
+            CScriptObject::Destroy(instance); // event 0's native tears the owner down once more
+        return 0u;
+    };
+    CScriptObject::Destroy(instance);
+    EXPECT_EQ(reentered, 1);
+    EXPECT_EQ(ScriptTestRecord(), std::vector<uint32_t>{940});
+    EXPECT_EQ(module->GetRefCount(), 1) << "the instance went, and its module reference with it";
 }
 
 } // namespace

@@ -118,14 +118,19 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
                 shared->AddRef();
                 s->WriteDataWord(4, sharedHandle);
             }
+            s->WriteDataWord(5, 500 + i); // serialized after the object
         }
+        // A script that holds an owner with a script of its own, saved later: that owner is stored inside this
+        // script's event 1, and its own event 1 runs nested in it.
+        owners[4]->AddRef();
+        owners[2]->script->WriteDataWord(4, ScriptHandles().FromObject(owners[4]));
         alpha->Release();
         beta->Release();
     }
-    uint32_t words[5][4];
+    uint32_t words[5][6];
     int32_t waits[5];
     for (int i = 0; i < 5; ++i) {
-        for (uint32_t w = 0; w < 4; ++w)
+        for (uint32_t w = 0; w < 6; ++w)
             words[i][w] = owners[i]->script->ReadDataWord(w);
         waits[i] = owners[i]->script->GetWaitCounter();
     }
@@ -141,6 +146,7 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     const int32_t savedCount = shared->refCount;
     for (int i = 0; i < 3; ++i)
         shared->Release(); // what the scripts' event 0 would do
+    owners[4]->Release();
     for (CTestScriptOwner*& owner : owners)
         owner->Release();
     shared->Release();
@@ -166,7 +172,7 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
 
     for (int i = 0; i < 5; ++i) {
         CScriptObject* s = owners[i]->script;
-        for (uint32_t w = 0; w < 4; ++w)
+        for (uint32_t w : {0u, 1u, 2u, 3u, 5u}) // word 4 holds an object, whose handle is new
             EXPECT_EQ(s->ReadDataWord(w), words[i][w]) << i << " word " << w;
         EXPECT_EQ(s->GetWaitCounter(), waits[i]) << i;
         EXPECT_EQ(s->GetOwner(), owners[i]);
@@ -177,7 +183,7 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     EXPECT_EQ(loaded->refCount, savedCount) << "the saved count accounts for the scripts' references";
     EXPECT_EQ(owners[1]->script->ReadDataWord(4), owners[0]->script->ReadDataWord(4));
     EXPECT_EQ(owners[3]->script->ReadDataWord(4), owners[0]->script->ReadDataWord(4));
-    EXPECT_EQ(owners[2]->script->ReadDataWord(4), 0u);
+    EXPECT_EQ(ScriptHandles().ToObject(owners[2]->script->ReadDataWord(4)), owners[4]);
 
     // The rebuilt modules run without their files.
     EXPECT_EQ(owners[1]->script->CallFunction1(0, 1), 11u);
@@ -188,6 +194,7 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     in->Close();
     for (int i = 0; i < 3; ++i)
         loaded->Release();
+    owners[4]->Release();
     for (CTestScriptOwner* owner : owners)
         owner->Release();
     for (int i = 0; i < savedCount - 3; ++i)

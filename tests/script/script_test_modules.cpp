@@ -12,11 +12,13 @@ CScriptImage BuildTestModule(int32_t tag)
 
     b.Bind(ev0);
     EmitCallNative1(b, kTestNativeRecord, 900 + tag);
+    EmitCallNative1(b, kTestNativeHook, 900 + tag);
     b.Emit(AsmIdRet, AsmImm(4));
 
     b.Bind(ev1);
     EmitSerializeWords(b, kTestNativeSerializeInt, {0, 1, 2, 3});
     EmitSerializeWords(b, kTestNativeSerializeCounted, {4});
+    EmitSerializeWords(b, kTestNativeSerializeInt, {5});
     b.Emit(AsmIdRet, AsmImm(4));
 
     b.Bind(ev2);

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // A unit-like script; `tag` tells modules apart. Instance size 24 (words 0 to 5).
-//  event 0 (): Record(900 + tag)          event 1 (): Serialize int words 0 to 3, then counted object word 4
+//  event 0 (): Record(900 + tag), then Hook(900 + tag)
+//  event 1 (): Serialize int words 0 to 3, then counted object word 4, then int word 5
 //  event 2 (a): word 3 = a, result a      event 5 (): result tag
 //  event 6 (): read through address 0     event 7 (): Hook(tag), then word 5 = 77, result 1
 //  event 8 (): calls native 3 (none)      event 9 (): Serialize int word 0
