@@ -111,6 +111,16 @@ TEST_F(VfsFileTest, HeaderFilesReadSequentiallyAndMissingNamesStayClosed)
     plain.Write("abc", 3);
     ASSERT_TRUE(plain.Close());
     EXPECT_EQ(tree.Read("out/plain.txt"), Bytes("abc"));
+    // Text mode is recorded in the header, and readers leave the line ends as they were written.
+    CVfsFile text;
+    ASSERT_TRUE(text.Open("text.txt", kStreamWrite | kStreamText));
+    WriteFileHeader(text, nullptr, "T", 0, false);
+    text.Write("a\nb", 3);
+    ASSERT_TRUE(text.Close());
+    EXPECT_EQ(tree.Read("out/text.txt"), (std::vector<uint8_t>{0xFF, 0xA1, 0xD0, 0x0C, 1, 'T', 'a', '\r', '\n', 'b'}));
+    CVfsFile textIn;
+    ASSERT_TRUE(textIn.Open("text.txt", kStreamRead | kStreamText));
+    EXPECT_EQ(ReadAll(textIn), "a\r\nb");
     // A header after the first flush is refused.
     CVfsFile late;
     ASSERT_TRUE(late.Open("late.txt", kStreamWrite));
