@@ -58,6 +58,11 @@ void CArchive::TakeInnerState()
 
 bool CArchive::Close()
 {
+    // Closing a detached archive again changes nothing and has nothing to report.
+    if (inner_ == nullptr && mode_ == 0) {
+        ReleaseAbandoned();
+        return true;
+    }
     bool writing = (mode_ & kStreamWrite) != 0;
     bool ok = CStream::Close();
     if (inner_ != nullptr) {

@@ -25,7 +25,8 @@ public:
     // Keeps the stream as inner stream and opens the archive's own layer with its mode, start and limit.
     // Write any data-file header through the archive, not the inner stream.
     bool Attach(CStream* inner);
-    // Finishes the data, closes and deletes the inner stream. Answers whether both closed cleanly.
+    // Finishes the data, closes and deletes the inner stream. Answers whether both closed cleanly; a detached
+    // archive closes again with nothing to report.
     bool Close() override;
 
     CArchive& WriteObject(CStreamable* object);

@@ -58,8 +58,9 @@ enum class HeaderProbe {
     Refused, // damaged or inconsistent: the file must not be registered
 };
 
-// Looks for a header in the leading bytes of a file (the whole file, or at least its first 64 KiB). A
-// compressed header ends where the inflater finished its zlib stream.
+// Looks for a header in the leading bytes of a file (the whole file, or at least its first kHeaderProbeBytes).
+// A compressed header ends where the inflater finished its zlib stream.
 HeaderProbe ProbeDataFileHeader(const uint8_t* data, size_t size, DataFileHeader& header, int32_t& dataOffset);
 
-constexpr size_t kHeaderProbeBytes = 65536;
+// The largest header is 536 bytes, and its zlib stream little more, so mounting reads only this much of a file.
+constexpr size_t kHeaderProbeBytes = 4096;

@@ -415,8 +415,11 @@ void CFileSystem::RemoveEntry(std::string_view name)
     const Node* node = FindNode(name);
     if (!node)
         return;
-    if (node->entry.tag == kTagArchive) {
-        RemoveEntriesOfSource(node->entry.source);
+    // Only an archive's own entry stands for its members: a member or a link that merely carries the archive
+    // tag is one file, and its source is shared with files that must stay.
+    const CFileEntry& entry = node->entry;
+    if (entry.tag == kTagArchive && entry.length == -1 && !(entry.flags & kFileLink)) {
+        RemoveEntriesOfSource(entry.source);
         return;
     }
     // A GUID that now names another file stays mapped to it.

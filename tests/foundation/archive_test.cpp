@@ -385,7 +385,8 @@ TEST(Archive, CloseDetachesAndDeletesTheInnerStream)
     EXPECT_TRUE(archive.Close());
     EXPECT_EQ(archive.GetInner(), nullptr);
     EXPECT_EQ(archive.GetMode(), 0u);
-    EXPECT_TRUE(archive.Close() || true);
+    EXPECT_TRUE(archive.Close()); // again: nothing changes
+    EXPECT_EQ(archive.GetMode(), 0u);
     EXPECT_EQ(buffer.size, 4);
 
     CArchive detached;

@@ -73,7 +73,25 @@ TEST(DataFileHeader, ProbeCases)
     ZlibCompressBlock(reinterpret_cast<const uint8_t*>(text.data()), text.size(), zlibPlain);
     std::vector<uint8_t> clearBit = {0xFF, 0xA1, 0xD0, 0x10, 1, 2, 3, 4};
     ZlibCompressBlock(clearBit.data(), clearBit.size(), zlibWrongFlag);
+    // The largest header, with bytes that do not compress, still lies inside what mounting reads of a file.
+    DataFileHeader largest;
+    largest.flags = 0x79;
+    uint32_t seed = 1;
+    for (int i = 0; i < 255; ++i) {
+        seed = seed * 214013 + 2531011;
+        largest.title += char(seed >> 16);
+        largest.link += char(seed >> 8);
+    }
+    largest.tag = kTagSavedGame;
+    largest.guid = SampleGuid();
+    std::vector<uint8_t> largestHeader = EncodeDataFileHeader(largest), largestFile, data = {1, 2, 3};
+    ASSERT_EQ(largestHeader.size(), 536u);
+    ZlibCompressBlock(largestHeader.data(), largestHeader.size(), largestFile);
+    int32_t largestOffset = int32_t(largestFile.size());
+    largestFile.insert(largestFile.end(), data.begin(), data.end());
+    largestFile.resize(kHeaderProbeBytes);
     Case cases[] = {
+        {"largest compressed header", largestFile, HeaderProbe::Found, largestOffset},
         {"plain text", {'a', 'b', 'c', 'd', 'e'}, HeaderProbe::None, 0},
         {"three bytes", {0xFF, 0xA1, 0xD0}, HeaderProbe::None, 0},
         {"title and tag", plainWithTitle, HeaderProbe::Found, 11},

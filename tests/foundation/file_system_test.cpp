@@ -151,6 +151,73 @@ TEST(FileSystem, DifferentGuidsKeepTheOlderFileUnderItsHiddenName)
     EXPECT_EQ(fs.GetEntryCount(), 3u);
 }
 
+// One name claimed by several files, each in its own data folder, mounted in the order listed: what the name
+// finds, and what each GUID finds.
+TEST(FileSystem, PrecedenceBetweenCopiesOfOneName)
+{
+    struct File
+    {
+        int time;
+        int guid; // 0: the file has no header
+        const char* text;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<File> files;
+        const char* holder;
+        std::vector<std::pair<int, const char*>> byGuid;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"equal times: the first keeps the name", {{10, 0, "first"}, {10, 0, "second"}}, "first", {}, 1},
+        {"a newer file without GUID unmaps the older one's",
+         {{10, 1, "old"}, {20, 0, "newer"}},
+         "newer",
+         {{1, "<none>"}},
+         1},
+        {"a newer file with the same GUID takes it over", {{10, 1, "old"}, {20, 1, "new"}}, "new", {{1, "new"}}, 1},
+        {"an older file with the same GUID is refused", {{20, 1, "new"}, {10, 1, "old"}}, "new", {{1, "new"}}, 1},
+        {"an older file with a GUID under a holder without one is refused",
+         {{20, 0, "newer"}, {10, 1, "old"}},
+         "newer",
+         {{1, "<none>"}},
+         1},
+        {"the displaced holder keeps its GUID under its hidden name",
+         {{10, 1, "old"}, {20, 2, "new"}},
+         "new",
+         {{1, "old"}, {2, "new"}},
+         2},
+        {"a newer copy replaces an older one at the hidden name",
+         {{20, 2, "top"}, {10, 1, "old"}, {15, 1, "less old"}},
+         "top",
+         {{1, "less old"}, {2, "top"}},
+         2},
+        {"an older copy is refused at the hidden name",
+         {{20, 2, "top"}, {15, 1, "hidden"}, {10, 1, "older"}},
+         "top",
+         {{1, "hidden"}},
+         2},
+    };
+    for (const Case& c : cases) {
+        VfsTree t;
+        CFileSystem fs;
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            const File& f = c.files[i];
+            std::string folder = "f" + std::to_string(i);
+            if (f.guid)
+                t.Write(folder + "/n.dat", WithGuid(G(f.guid), f.text), f.time);
+            else
+                t.Write(folder + "/n.dat", f.text, f.time);
+            fs.ScanFolder(t.Win(folder), "*");
+        }
+        EXPECT_EQ(Content(fs, "n.dat"), c.holder) << c.what;
+        for (auto [guid, text] : c.byGuid)
+            EXPECT_EQ(Content(fs, fs.GetNameByGuid(G(guid))), text) << c.what << ", GUID " << guid;
+        EXPECT_EQ(fs.GetEntryCount(), c.entries) << c.what;
+    }
+}
+
 TEST(FileSystem, LinksResolveByNameAndGuidAndLoopsAreNotFound)
 {
     VfsTree t;
@@ -184,6 +251,7 @@ TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
     ASSERT_TRUE(b.AddFile("Levels\\one.lnd", WithGuid(G(9), "level one", kTagLevel), {}));
     ASSERT_TRUE(b.AddLink("Levels\\alias.lnd", ">" + GuidToString(G(9))));
     ASSERT_TRUE(b.AddFile("Levels\\two.lnd", Bytes("level two"), {}));
+    ASSERT_TRUE(b.AddFile("Packs\\inner.wd", Archive(VfsTree::FileTime(40), {{"x.txt", "inner x"}}), {}));
     std::vector<uint8_t> good = b.Build();
     t.Write("data/a.wd", good, 1);
 
@@ -212,6 +280,10 @@ TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
     CFileEntry e;
     EXPECT_EQ(fs.FindFile("b.wd", e), nullptr);
     EXPECT_EQ(fs.FindFile("empty.wd", e), nullptr);
+    // A member that is an archive itself is one file: removing it leaves its siblings.
+    EXPECT_TRUE(fs.DeleteFile("Packs\\inner.wd"));
+    EXPECT_EQ(fs.FindFile("Packs\\inner.wd", e), nullptr);
+    EXPECT_EQ(Content(fs, "Levels\\two.lnd"), "level two");
     // Removing the archive removes its members but not the link it holds.
     fs.RemoveEntry("a.wd");
     EXPECT_EQ(fs.FindFile("Levels\\one.lnd", e), nullptr);
@@ -287,16 +359,11 @@ TEST(FileSystem, SearchesAndUniqueNames)
     CFileSystem fs;
     std::string name;
     EXPECT_EQ(fs.FindFirst("*", name), -1);
-    EXPECT_EQ(fs.MakeUniqueName("Temp\\???.tmp"), "Temp\\000.tmp");
     CFileEntry e;
     e.source = fs.AddSource("Z:\\nowhere", 1);
-    for (const char* n : {"Temp\\009.tmp", "Temp\\010.tmp", "Temp\\!99.tmp", "Temp\\abc.dat", "Other\\500.tmp"})
+    for (const char* n :
+         {"Temp\\009.tmp", "Temp\\010.tmp", "Temp\\!99.tmp", "Temp\\abc.dat", "Other\\500.tmp", "Temp\\999.tmp"})
         fs.SetEntry(n, e);
-    EXPECT_EQ(fs.MakeUniqueName("Temp\\???.tmp"), "Temp\\011.tmp");
-    EXPECT_EQ(fs.MakeUniqueName("Temp\\plain.tmp"), "Temp\\plain.tmp");
-    EXPECT_EQ(fs.MakeUniqueName("Temp\\009.tmp"), ""); // no "?" to vary and the name exists
-    fs.SetEntry("Temp\\999.tmp", e);
-    EXPECT_EQ(fs.MakeUniqueName("Temp\\???.tmp"), ""); // the count-up would wrap to an existing name
 
     int h1 = fs.FindFirst("Temp\\*.tmp", name);
     int h2 = fs.FindFirst("*\\500.tmp", name);
@@ -316,6 +383,39 @@ TEST(FileSystem, SearchesAndUniqueNames)
     EXPECT_EQ(fs.FindClose(h2), -1);
     EXPECT_EQ(fs.FindClose(0), -1);
     EXPECT_EQ(fs.FindNext(7, name), -2);
+}
+
+TEST(FileSystem, UniqueNames)
+{
+    struct Case
+    {
+        std::vector<const char*> names;
+        const char* pattern;
+        const char* result; // empty: no name is left
+    };
+    const Case cases[] = {
+        {{}, "Temp\\???.tmp", "Temp\\000.tmp"},
+        {{"Temp\\009.tmp", "Temp\\010.tmp"}, "Temp\\???.tmp", "Temp\\011.tmp"},
+        {{"Temp\\100.tmp", "Temp\\099.tmp"}, "Temp\\???.tmp", "Temp\\101.tmp"}, // the greatest, not the last found
+        {{"Temp\\009.tmp", "Temp\\!99.tmp"}, "Temp\\???.tmp", "Temp\\010.tmp"}, // "!" texts do not count
+        {{"Temp\\!99.tmp"}, "Temp\\???.tmp", "Temp\\000.tmp"},
+        {{"TEMP\\099.TMP"}, "Temp\\???.tmp", "Temp\\100.tmp"},
+        {{"Temp\\abc.dat", "Other\\500.tmp", "Temp\\sub\\123.tmp"}, "Temp\\???.tmp", "Temp\\000.tmp"},
+        {{"Temp\\a9.tmp"}, "Temp\\??.tmp", "Temp\\b0.tmp"},
+        {{"Temp\\999.tmp"}, "Temp\\???.tmp", ""}, // the count-up would wrap to an existing name
+        {{"Temp\\009.tmp"}, "Temp\\009.tmp", ""}, // no "?" to vary and the name exists
+        {{}, "Temp\\plain.tmp", "Temp\\plain.tmp"},
+    };
+    for (const Case& c : cases) {
+        CFileSystem fs;
+        CFileEntry e;
+        e.source = fs.AddSource("Z:\\nowhere", 1);
+        for (const char* n : c.names)
+            fs.SetEntry(n, e);
+        EXPECT_EQ(fs.MakeUniqueName(c.pattern), c.result) << c.pattern << " after " << c.names.size() << " names";
+        // Only computed, never reserved.
+        EXPECT_EQ(fs.MakeUniqueName(c.pattern), c.result);
+    }
 }
 
 } // namespace

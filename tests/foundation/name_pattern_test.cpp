@@ -47,6 +47,10 @@ const MatchCase kCases[] = {
     {"", "", true},
     {"a\\", "a\\*", true},
     {"a.", "a.*", true},
+    {"ab", "ab*?", false},      // a wildcard with more pattern after it never takes an empty remainder
+    {"a\\b", "*?", true},       // before "?" a "*" may pass separators
+    {"a\\b\\c", "a*\\c", true}, // and before a separator too
+    {"a\\b", "a*\\b", true},
 };
 
 TEST(NamePattern, MatchTable)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <memory>
 
@@ -225,13 +226,22 @@ TEST_F(VfsFileTest, OpensByStringResourceAndFormattedName)
     EXPECT_EQ(ReadAll(level), "seven");
 }
 
+// The format passed as data, the way callers hand on a name they were given (an empty format among them).
+CString FileNameFromData(const char* folder, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    CString out = MakeFileNameV(folder, format, args);
+    va_end(args);
+    return out;
+}
+
 TEST(FileNames, MakeFileName)
 {
     EXPECT_STREQ(MakeFileName("Levels", "%s.lnd", "One").c_str(), "Levels\\One.lnd");
     EXPECT_STREQ(MakeFileName("", "%d.tmp", 7).c_str(), "7.tmp");
-    const char* empty = "";
-    EXPECT_STREQ(MakeFileName("Folder", empty).c_str(), "Folder");
-    EXPECT_STREQ(MakeFileName("", empty).c_str(), "");
+    EXPECT_STREQ(FileNameFromData("Folder", "").c_str(), "Folder");
+    EXPECT_STREQ(FileNameFromData("", "").c_str(), "");
     EXPECT_STREQ(MakeFileName("100%", "x").c_str(), "100%\\x");
 }
 
@@ -257,7 +267,8 @@ TEST(FileSystemStartUp, ReadsOutputFolderAndDataPathFromTheRegistry)
     ASSERT_TRUE(user.Create(plat::Hive::CurrentUser, key, plat::RegAccess::All, registry));
     ASSERT_TRUE(machine.Create(plat::Hive::LocalMachine, key, plat::RegAccess::All, registry));
     // The user's value wins over the machine's; relative folders and items without "/" are skipped.
-    user.SetString("DataPath", tree.Win("data") + "/Textures\\*;" + tree.Win("data") + "/>.wd;relative/x;nothing;" +
+    // A folder may end with a backslash; the names stay relative to it.
+    user.SetString("DataPath", tree.Win("data") + "/Textures\\*;" + tree.Win("data") + "\\/>.wd;relative/x;nothing;" +
                                    tree.Win("data2") + "/Textures/*");
     machine.SetString("DataPath", tree.Win("data2") + "/>");
     machine.SetString("OutputDir", tree.Win("out"));
