@@ -85,8 +85,8 @@ private:
     void Finish();
 
     CScriptModuleRef m_module;
-    uint32_t m_block = 0;              // guest address of the header
-    uint32_t m_busy = 0;               // calls running on this instance
+    uint32_t m_block = 0; // guest address of the header
+    uint32_t m_busy = 0;  // calls running on this instance
     bool m_destroyPending = false;
     bool m_destroying = false; // Destroy has begun (event 0 may still run)
 };

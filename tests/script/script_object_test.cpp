@@ -142,8 +142,9 @@ TEST_F(ScriptObjectTest, AnInstanceDestroyedInsideItsOwnHandlerGoesWhenTheCallRe
     const uint32_t victimData = victim->GetData();
     uint32_t reusedData = 0;
     ScriptTestHook() = [&](uint32_t from) {
+        // Only event 7 of the victim acts, not event 0 of either instance.
         if (from != 50)
-            return 0u; // only event 7 of the victim acts, not event 0 of either
+            return 0u;
         CScriptObject::Destroy(victim); // the owner dies inside the script's own event
         EXPECT_EQ(ScriptModuleCache().Find(kGuidB), beta) << "the module's code is still running";
         CScriptObject* other = CScriptObject::Create(module, nullptr);

@@ -309,6 +309,7 @@ TEST_F(ScriptSaveTest, ASavedGameReplacesTheCachedModuleWithoutLosingEither)
     CScriptModule* fromSave = loaded->GetModule();
     EXPECT_NE(fromSave, fromFile);
     EXPECT_EQ(ScriptModuleCache().Find(kGuidA), fromSave);
+    EXPECT_TRUE(fromSave->GetUnlinked() == fromFile->GetUnlinked()) << "the saved game holds the module as read";
 
     EXPECT_EQ(old->CallFunction1(0, 5), 15u) << "both work for their own holders";
     EXPECT_EQ(loaded->CallFunction1(0, 6), 16u);
