@@ -7,7 +7,9 @@
 #include <cstring>
 #include <exception>
 #include <execinfo.h>
+#include <mutex>
 #include <pthread.h>
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -38,6 +40,14 @@ struct AltStack
     }
 };
 thread_local AltStack t_altStack;
+
+thread_local sigjmp_buf* t_recovery = nullptr;
+std::once_flag g_abortHandlerOnce;
+std::atomic<bool> g_abortHandlerReady{false}; // spares every run the cost of call_once
+// What SIGABRT did before a recovery point installed the handler without the crash hooks.
+struct sigaction g_previousAbort
+{
+};
 
 uint32_t ExceptionCodeFor(int signal, int code, uint64_t faultAddress, uint64_t stackPointer)
 {
@@ -159,6 +169,20 @@ void EndByDefaultAction(int signal)
 
 void OnSignal(int signal, siginfo_t* info, void* context)
 {
+    // glibc's abort() has reset its stage and released its lock before raising, so leaving the handler by a
+    // jump is sound; the point's owner unblocks SIGABRT.
+    if (signal == SIGABRT && t_recovery)
+        siglongjmp(*t_recovery, 1);
+    if (!g_installed.load()) {
+        // Installed only for recovery points: hand the abort back to whatever was there before.
+        sigaction(SIGABRT, &g_previousAbort, nullptr);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, SIGABRT);
+        pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+        raise(SIGABRT);
+        return;
+    }
     int savedErrno = errno;
     if (EnterCrash()) {
         CrashRecord& record = g_record;
@@ -179,6 +203,7 @@ void OnSignal(int signal, siginfo_t* info, void* context)
 
 void OnTerminate()
 {
+    t_recovery = nullptr; // terminate is a crash of the host, never something to recover from
     if (EnterCrash()) {
         CrashRecord& record = g_record;
         record = CrashRecord{};
@@ -205,7 +230,55 @@ void OnTerminate()
     std::_Exit(EXIT_FAILURE);
 }
 
+void InstallAbortHandlerOnce()
+{
+    if (g_abortHandlerReady.load(std::memory_order_acquire))
+        return;
+    std::call_once(g_abortHandlerOnce, [] {
+        if (g_installed.load())
+            return;
+        struct sigaction action
+        {
+        };
+        action.sa_sigaction = OnSignal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGABRT, &action, &g_previousAbort);
+    });
+    g_abortHandlerReady.store(true, std::memory_order_release);
+}
+
 } // namespace
+
+bool RunRecoveringFromAbort(void (*body)(void*), void* context)
+{
+    InstallAbortHandlerOnce();
+    sigjmp_buf point;
+    sigjmp_buf* const outer = t_recovery;
+    // The signal mask is not saved: that would cost a system call on every run; SIGABRT is unblocked by hand.
+    if (sigsetjmp(point, 0) != 0) {
+        t_recovery = outer;
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, SIGABRT);
+        pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+        return false;
+    }
+    t_recovery = &point;
+    body(context);
+    t_recovery = outer;
+    return true;
+}
+
+AbortRecoveryPause::AbortRecoveryPause() : m_saved(t_recovery)
+{
+    t_recovery = nullptr;
+}
+
+AbortRecoveryPause::~AbortRecoveryPause()
+{
+    t_recovery = static_cast<sigjmp_buf*>(m_saved);
+}
 
 void PrepareThreadForCrashes()
 {

@@ -9,6 +9,9 @@
 //
 // The handler runs in a signal handler: it should stick to async-signal-safe work (open, write, close,
 // formatting into its own buffers). A second crash while the handler runs ends the process at once.
+//
+// A thread may also run code under a recovery point for abort(): for a library that aborts on bad input it was
+// fed, so that the input's owner fails instead of the whole process.
 #pragma once
 #include <cstdint>
 
@@ -64,5 +67,26 @@ void InstallCrashHooks();
 void SetCrashHandler(CrashHandler handler);
 // Gives the calling thread its alternate signal stack when the hooks are installed (plat::Thread does this).
 void PrepareThreadForCrashes();
+
+// Runs body(context) under a recovery point of this thread: when body aborts, control comes back here at once and
+// the answer is false; otherwise true. Nothing body's frames own is cleaned up after an abort, and whatever state
+// they were changing is left half done, so body must be a thin call into code whose state the caller then drops.
+// Points nest; an abort reaches the innermost one. Without a point (or under a pause) abort() behaves as it always
+// did: the crash handler when the hooks are installed, then the default action.
+bool RunRecoveringFromAbort(void (*body)(void*), void* context);
+
+// Hides this thread's recovery point while it lives: host code called from inside a recovered body (a callback)
+// must never be abandoned halfway, so an abort there ends the process as usual.
+class AbortRecoveryPause
+{
+public:
+    AbortRecoveryPause();
+    ~AbortRecoveryPause();
+    AbortRecoveryPause(const AbortRecoveryPause&) = delete;
+    AbortRecoveryPause& operator=(const AbortRecoveryPause&) = delete;
+
+private:
+    void* m_saved;
+};
 
 } // namespace plat

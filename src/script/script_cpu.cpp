@@ -11,6 +11,9 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
+
+#include "platform/crash.h"
 #include "platform/log.h"
 
 namespace {
@@ -39,6 +42,38 @@ constexpr uint32_t PageRound(uint64_t size)
     return static_cast<uint32_t>((size + CScriptCpu::kPageSize - 1) & ~uint64_t(CScriptCpu::kPageSize - 1));
 }
 
+// Guest memory lives in host buffers of our own, so that it outlives the emulator instance that maps it.
+struct SRegion
+{
+    uint32_t size = 0;
+    uint32_t perms = 0;
+    uint8_t* host = nullptr;
+
+    SRegion(uint32_t bytes, uint32_t protection) : size(bytes), perms(protection)
+    {
+        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        host = memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
+    }
+    ~SRegion()
+    {
+        if (host) {
+            munmap(host, size);
+        }
+    }
+    SRegion(const SRegion&) = delete;
+    SRegion& operator=(const SRegion&) = delete;
+};
+
+// Emulators abandoned after an abort, with their saved contexts. They stay reachable on purpose: never freed, but
+// not reported as leaks either.
+void KeepAbandoned(void* pointer)
+{
+    static auto* lock = new std::mutex;
+    static auto* abandoned = new std::vector<void*>;
+    std::lock_guard guard(*lock);
+    abandoned->push_back(pointer);
+}
+
 struct SFrame
 {
     EScriptFault fault = EScriptFault::None;
@@ -54,6 +89,11 @@ struct CScriptCpu::SImpl
     uc_engine* uc = nullptr;
     uc_hook trapHook = 0;
     std::recursive_mutex lock;
+    // Set when the emulator aborted inside a call: every level of that call ends with EngineFailure, and the
+    // outermost one opens a new emulator over the same memory.
+    bool broken = false;
+    // Every mapped range by guest address.
+    std::map<uint32_t, std::unique_ptr<SRegion>> regions;
 
     // Natives.
     std::vector<uint8_t> nativeArgs;
@@ -150,7 +190,7 @@ struct CScriptCpu::SImpl
         if (uint64_t(heapMapped) + grow > kHeapEnd) {
             return false;
         }
-        if (uc_mem_map(uc, heapMapped, grow, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) {
+        if (!MapRegion(heapMapped, static_cast<uint32_t>(grow), UC_PROT_READ | UC_PROT_WRITE)) {
             return false;
         }
         AddFree(heapMapped, static_cast<uint32_t>(grow));
@@ -176,18 +216,72 @@ struct CScriptCpu::SImpl
         heapFree.emplace(address, size);
     }
 
-    bool Zero(uint32_t address, uint32_t size)
+    // Maps a new range over a fresh zeroed buffer and records it. While the emulator is broken only the record is
+    // made; the new emulator maps it.
+    bool MapRegion(uint32_t address, uint32_t size, uint32_t perms)
     {
-        static const std::array<uint8_t, 4096> zeros{};
+        auto region = std::make_unique<SRegion>(size, perms);
+        if (!region->host) {
+            return false;
+        }
+        if (uc && !broken && uc_mem_map_ptr(uc, address, size, perms, region->host) != UC_ERR_OK) {
+            return false;
+        }
+        regions[address] = std::move(region);
+        return true;
+    }
+
+    void UnmapRegion(uint32_t address)
+    {
+        auto it = regions.find(address);
+        if (it == regions.end()) {
+            return;
+        }
+        if (uc && !broken) {
+            uc_mem_unmap(uc, address, it->second->size);
+            uc_ctl_remove_cache(uc, uint64_t(address), uint64_t(address) + it->second->size);
+        }
+        regions.erase(it);
+    }
+
+    // Host pointer of the byte at address and how many bytes follow it in its buffer; null when unmapped.
+    uint8_t* HostAt(uint32_t address, uint32_t& available) const
+    {
+        auto it = regions.upper_bound(address);
+        if (it == regions.begin()) {
+            return nullptr;
+        }
+        --it;
+        const uint64_t offset = uint64_t(address) - it->first;
+        if (offset >= it->second->size) {
+            return nullptr;
+        }
+        available = static_cast<uint32_t>(it->second->size - offset);
+        return it->second->host + offset;
+    }
+
+    // Host access never goes through the emulator, which may be broken when a native touches memory. A range may
+    // span neighbouring regions (the heap grows in pieces); callers check it first.
+    template <typename Fn>
+    bool ForEachPiece(uint32_t address, uint32_t size, Fn fn) const
+    {
         while (size) {
-            const uint32_t n = std::min<uint32_t>(size, zeros.size());
-            if (uc_mem_write(uc, address, zeros.data(), n) != UC_ERR_OK) {
+            uint32_t available = 0;
+            uint8_t* host = HostAt(address, available);
+            if (!host) {
                 return false;
             }
+            const uint32_t n = std::min(size, available);
+            fn(host, n);
             address += n;
             size -= n;
         }
         return true;
+    }
+
+    bool Zero(uint32_t address, uint32_t size)
+    {
+        return ForEachPiece(address, size, [](uint8_t* host, uint32_t n) { std::memset(host, 0, n); });
     }
 
     bool ResetProcessorState()
@@ -227,12 +321,19 @@ struct CScriptCpu::SImpl
         }
         uint32_t result = 0;
         if (host) {
+            // The native is host code: an abort inside it must not jump over its frames.
+            plat::AbortRecoveryPause pause;
             try {
                 result = host->CallNative(*self, index, args.data(), argCount);
             } catch (...) {
                 Fail(EScriptFault::NativeFailed, address);
                 return;
             }
+        }
+        if (broken) {
+            // A call nested in the native broke the emulator: no more guest code runs on it.
+            Fail(EScriptFault::EngineFailure, address);
+            return;
         }
         // The trap's own "ret 4n" pops the arguments and returns to the caller.
         uc_reg_write(uc, UC_X86_REG_EAX, &result);
@@ -264,30 +365,80 @@ struct CScriptCpu::SImpl
         return false;
     }
 
+    // Opens an emulator over the recorded memory with our hooks; false leaves none.
+    bool Open()
+    {
+        uc = nullptr;
+        trapHook = 0;
+        uc_engine* fresh = nullptr;
+        if (uc_open(UC_ARCH_X86, UC_MODE_32, &fresh) != UC_ERR_OK) {
+            return false;
+        }
+        bool ok = true;
+        for (const auto& [address, region] : regions) {
+            ok = ok && uc_mem_map_ptr(fresh, address, region->size, region->perms, region->host) == UC_ERR_OK;
+        }
+        uc_hook hook = 0;
+        ok = ok &&
+             uc_hook_add(fresh, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0) == UC_ERR_OK &&
+             uc_hook_add(fresh, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt), this, 1, 0) == UC_ERR_OK &&
+             uc_hook_add(fresh, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&OnBadMemory), this, 1, 0) ==
+                 UC_ERR_OK;
+        if (ok && trapMapped) {
+            ok = uc_hook_add(fresh, &trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnTrap), this,
+                             uint64_t(kTrapBase), uint64_t(kTrapBase) + trapMapped - 1) == UC_ERR_OK;
+        }
+        if (!ok) {
+            uc_close(fresh);
+            trapHook = 0;
+            return false;
+        }
+        uc = fresh;
+        return true;
+    }
+
     bool Start()
     {
-        if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc) != UC_ERR_OK) {
-            uc = nullptr;
+        if (!MapRegion(kTrampoline, kPageSize, UC_PROT_READ | UC_PROT_EXEC) ||
+            !MapRegion(kStackBase, kStackTop - kStackBase, UC_PROT_READ | UC_PROT_WRITE)) {
             return false;
         }
-        std::array<uint8_t, kPageSize> page{};
-        std::fill(page.begin(), page.end(), 0xCC); // int3: faults if ever reached
-        page[0] = 0xFF;                            // jmp eax
+        uint8_t* page = regions[kTrampoline]->host;
+        std::fill(page, page + kPageSize, 0xCC); // int3: faults if ever reached
+        page[0] = 0xFF;                          // jmp eax
         page[1] = 0xE0;
         page[kSentinel - kTrampoline] = 0xF4; // hlt
-        uc_hook hook = 0;
-        if (uc_mem_map(uc, kTrampoline, kPageSize, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK ||
-            uc_mem_write(uc, kTrampoline, page.data(), page.size()) != UC_ERR_OK ||
-            uc_mem_map(uc, kStackBase, kStackTop - kStackBase, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK ||
-            uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0) != UC_ERR_OK ||
-            uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt), this, 1, 0) != UC_ERR_OK ||
-            uc_hook_add(uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&OnBadMemory), this, 1, 0) !=
-                UC_ERR_OK) {
-            uc_close(uc);
-            uc = nullptr;
-            return false;
+        return Open();
+    }
+
+    // After an abort the old emulator's state is inconsistent: it is abandoned, not closed (closing it could
+    // abort again), and leaks with its saved contexts; that is acceptable for so rare an event. Guest memory,
+    // natives and hooks carry over to the new one.
+    void Rebuild()
+    {
+        KeepAbandoned(uc);
+        for (uc_context*& context : contexts) {
+            if (context) {
+                KeepAbandoned(context);
+                context = nullptr;
+            }
         }
-        return true;
+        broken = false;
+        if (!Open()) {
+            plat::Log("Script processor: the emulator could not be restarted after it failed");
+        }
+    }
+
+    struct SRun
+    {
+        uc_engine* uc;
+        uc_err err;
+    };
+
+    static void RunEmulator(void* context)
+    {
+        SRun* run = static_cast<SRun*>(context);
+        run->err = uc_emu_start(run->uc, kTrampoline, 0, 0, 0);
     }
 };
 
@@ -323,8 +474,7 @@ bool CScriptCpu::SetNatives(const uint8_t* argWords, uint32_t count, IScriptNati
         s.trapHook = 0;
     }
     if (s.trapMapped) {
-        uc_mem_unmap(s.uc, kTrapBase, s.trapMapped);
-        uc_ctl_remove_cache(s.uc, uint64_t(kTrapBase), uint64_t(kTrapBase) + s.trapMapped);
+        s.UnmapRegion(kTrapBase);
         s.trapMapped = 0;
     }
     s.nativeArgs.clear();
@@ -334,7 +484,11 @@ bool CScriptCpu::SetNatives(const uint8_t* argWords, uint32_t count, IScriptNati
     }
     // Each trap is "ret 4n" (or "ret"); the hook on the trap range runs the native just before it.
     const uint32_t mapped = PageRound(uint64_t(count) * kTrapSlot);
-    std::vector<uint8_t> traps(mapped, 0xCC);
+    if (!s.MapRegion(kTrapBase, mapped, UC_PROT_READ | UC_PROT_EXEC)) {
+        return false;
+    }
+    uint8_t* traps = s.regions[kTrapBase]->host;
+    std::fill(traps, traps + mapped, 0xCC);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* slot = &traps[i * kTrapSlot];
         const uint32_t pop = argWords[i] * 4u;
@@ -346,18 +500,13 @@ bool CScriptCpu::SetNatives(const uint8_t* argWords, uint32_t count, IScriptNati
             slot[2] = static_cast<uint8_t>(pop >> 8);
         }
     }
-    if (uc_mem_map(s.uc, kTrapBase, mapped, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK) {
-        return false;
-    }
-    s.trapMapped = mapped;
-    if (uc_mem_write(s.uc, kTrapBase, traps.data(), traps.size()) != UC_ERR_OK ||
-        uc_hook_add(s.uc, &s.trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&SImpl::OnTrap), &s, uint64_t(kTrapBase),
-                    uint64_t(kTrapBase) + mapped - 1) != UC_ERR_OK) {
-        uc_mem_unmap(s.uc, kTrapBase, mapped);
-        s.trapMapped = 0;
+    if (uc_hook_add(s.uc, &s.trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&SImpl::OnTrap), &s,
+                    uint64_t(kTrapBase), uint64_t(kTrapBase) + mapped - 1) != UC_ERR_OK) {
+        s.UnmapRegion(kTrapBase);
         s.trapHook = 0;
         return false;
     }
+    s.trapMapped = mapped;
     s.nativeArgs.assign(argWords, argWords + count);
     return true;
 }
@@ -386,7 +535,7 @@ uint32_t CScriptCpu::AllocCode(uint32_t size)
         return 0;
     }
     const uint32_t address = s.codeNext;
-    if (uc_mem_map(s.uc, address, mapped, UC_PROT_READ | UC_PROT_EXEC) != UC_ERR_OK) {
+    if (!s.MapRegion(address, mapped, UC_PROT_READ | UC_PROT_EXEC)) {
         return 0;
     }
     s.codeNext += mapped + kPageSize;
@@ -436,8 +585,7 @@ void CScriptCpu::Free(uint32_t address)
         return;
     }
     if (auto it = s.code.find(address); it != s.code.end()) {
-        uc_mem_unmap(s.uc, address, it->second.mapped);
-        uc_ctl_remove_cache(s.uc, uint64_t(address), uint64_t(address) + it->second.mapped);
+        s.UnmapRegion(address);
         s.code.erase(it);
     }
 }
@@ -449,7 +597,12 @@ bool CScriptCpu::WriteCode(uint32_t address, const void* data, uint32_t size)
     if (!s.uc || (size && !data) || !s.FindCode(address, size)) {
         return false;
     }
-    return size == 0 || uc_mem_write(s.uc, address, data, size) == UC_ERR_OK;
+    // Code is written once, before it ever runs, and its addresses are never reused: no translation can be stale.
+    const uint8_t* from = static_cast<const uint8_t*>(data);
+    return s.ForEachPiece(address, size, [&](uint8_t* host, uint32_t n) {
+        std::memcpy(host, from, n);
+        from += n;
+    });
 }
 
 bool CScriptCpu::Read(uint32_t address, void* out, uint32_t size) const
@@ -458,7 +611,11 @@ bool CScriptCpu::Read(uint32_t address, void* out, uint32_t size) const
     if (!s.uc || (size && !out) || !s.IsReadable(address, size)) {
         return false;
     }
-    return size == 0 || uc_mem_read(s.uc, address, out, size) == UC_ERR_OK;
+    uint8_t* to = static_cast<uint8_t*>(out);
+    return s.ForEachPiece(address, size, [&](uint8_t* host, uint32_t n) {
+        std::memcpy(to, host, n);
+        to += n;
+    });
 }
 
 bool CScriptCpu::Write(uint32_t address, const void* data, uint32_t size)
@@ -467,7 +624,11 @@ bool CScriptCpu::Write(uint32_t address, const void* data, uint32_t size)
     if (!s.uc || (size && !data) || !s.IsWritable(address, size)) {
         return false;
     }
-    return size == 0 || uc_mem_write(s.uc, address, data, size) == UC_ERR_OK;
+    const uint8_t* from = static_cast<const uint8_t*>(data);
+    return s.ForEachPiece(address, size, [&](uint8_t* host, uint32_t n) {
+        std::memcpy(host, from, n);
+        from += n;
+    });
 }
 
 bool CScriptCpu::ReadU32(uint32_t address, uint32_t& value) const
@@ -550,6 +711,10 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     if (!s.uc) {
         return fail(EScriptFault::EmulatorFailed, address);
     }
+    if (s.broken) {
+        // A native whose nested call broke the emulator calls again: the whole chain is ending.
+        return fail(EScriptFault::EngineFailure, address);
+    }
     if (address == 0 || (argCount && !args)) {
         return fail(EScriptFault::BadTarget, address);
     }
@@ -599,9 +764,22 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     uc_reg_write(s.uc, UC_X86_REG_EAX, &address);
 
     s.frames.emplace_back();
-    const uc_err err = uc_emu_start(s.uc, kTrampoline, 0, 0, 0);
+    // Every level has its own recovery point, so an abort never jumps over a native's frames (natives run with
+    // recovery paused).
+    SImpl::SRun run{s.uc, UC_ERR_OK};
+    if (!plat::RunRecoveringFromAbort(&SImpl::RunEmulator, &run)) {
+        s.broken = true;
+    }
     const SFrame done = s.frames.back();
     s.frames.pop_back();
+    if (s.broken) {
+        // Nothing of the broken emulator is read, not even its registers.
+        if (depth == 0) {
+            s.Rebuild();
+        }
+        return fail(EScriptFault::EngineFailure, address);
+    }
+    const uc_err err = run.err;
     uint32_t eax = 0;
     uc_reg_read(s.uc, UC_X86_REG_EAX, &eax);
     const uint32_t eip = s.Eip();
@@ -669,6 +847,8 @@ const char* CScriptCpu::DescribeFault(EScriptFault fault)
         return "native failed";
     case EScriptFault::EmulatorFailed:
         return "script processor failed";
+    case EScriptFault::EngineFailure:
+        return "script code the processor could not translate";
     }
     return "unknown fault";
 }

@@ -25,6 +25,7 @@ enum class EScriptFault : uint8_t {
     BadTarget,      // a call to address 0 or into the middle of a native's trap
     NativeFailed,   // a native threw instead of answering
     EmulatorFailed, // the emulator itself could not start or ended for an unknown reason
+    EngineFailure,  // the emulator aborted on the code (some far jumps and calls); it is restarted, memory kept
 };
 
 struct SScriptCallResult

@@ -177,3 +177,90 @@ TEST(Crash, TerminateReportsTheExceptionInFlight)
     EXPECT_EQ(o.endSignal, SIGABRT);
     EXPECT_GT(o.record.backtraceCount, 0);
 }
+
+namespace {
+
+void AbortBody(void*)
+{
+    std::abort();
+}
+
+void CountBody(void* context)
+{
+    ++*static_cast<int*>(context);
+}
+
+// Points nest: an abort inside an inner point ends only the inner body.
+void NestedBody(void* context)
+{
+    const bool inner = plat::RunRecoveringFromAbort(AbortBody, nullptr);
+    *static_cast<int*>(context) += inner ? 100 : 1;
+}
+
+// Exit code 7 when every abort came back to its point, the process surviving each.
+int RecoverInChild(bool installHooks)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        if (installHooks) {
+            g_reportFd = -1;
+            plat::SetCrashHandler(ReportToParent);
+            plat::InstallCrashHooks();
+        }
+        int count = 0;
+        bool ok = !plat::RunRecoveringFromAbort(AbortBody, nullptr);
+        ok = ok && !plat::RunRecoveringFromAbort(AbortBody, nullptr); // SIGABRT was unblocked again
+        ok = ok && plat::RunRecoveringFromAbort(CountBody, &count) && count == 1;
+        ok = ok && plat::RunRecoveringFromAbort(NestedBody, &count) && count == 2;
+        _exit(ok ? 7 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+void AbortWhilePaused(void*)
+{
+    plat::AbortRecoveryPause pause;
+    std::abort();
+}
+
+void AbortUnderPause()
+{
+    plat::RunRecoveringFromAbort(AbortWhilePaused, nullptr);
+}
+
+void AbortAfterARecovery()
+{
+    plat::RunRecoveringFromAbort(AbortBody, nullptr);
+    std::abort();
+}
+
+} // namespace
+
+TEST(Crash, AbortUnderARecoveryPointReturnsToIt)
+{
+    EXPECT_EQ(RecoverInChild(true), 7);
+    EXPECT_EQ(RecoverInChild(false), 7);
+}
+
+TEST(Crash, AbortOutsideARecoveryPointOrUnderAPauseStillCrashes)
+{
+    for (void (*crash)() : {AbortUnderPause, AbortAfterARecovery}) {
+        Outcome o = CrashInChild(crash);
+        EXPECT_TRUE(o.handlerRan);
+        EXPECT_EQ(o.record.exceptionCode, plat::kCodeAbort);
+        EXPECT_EQ(o.endSignal, SIGABRT);
+    }
+    // Without the hooks the recovery handler hands an abort with no point to the default action.
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        AbortAfterARecovery();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+}

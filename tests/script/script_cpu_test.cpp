@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -237,6 +238,9 @@ TEST(ScriptCpu, GuestFaultsEndTheCallAndTheHostGoesOn)
          {0x68, 0x7F, 0x0C, 0, 0, 0xD9, 0x2C, 0x24, 0x0F, 0x0B},
          EScriptFault::InvalidInstruction,
          0},
+        // The emulator aborts while translating these far transfers through a register; only the call may end.
+        {"far jump through a register", {0xFF, 0xEF, 0xC3}, EScriptFault::EngineFailure, 0},
+        {"far call through a register", {0xFF, 0xD8, 0xC3}, EScriptFault::EngineFailure, 0},
     };
     CScriptCpu cpu;
     cpu.SetBudget(100000);
@@ -318,6 +322,110 @@ TEST(ScriptCpu, FaultInNestedCallEndsOnlyThatCallButBudgetEndsTheWholeChain)
 
     target = base + wild;
     EXPECT_EQ(Call(cpu, base + outer, {0}).value, 10u);
+}
+
+// handler(data): stores 0x11223344 at data, ends its block, then runs the given bytes.
+CCode StoreThenRun(std::initializer_list<int> bytes)
+{
+    CCode code;
+    code.Emit({0x8B, 0x44, 0x24, 0x04});             // mov eax, [esp+4]
+    code.Emit({0xC7, 0x00, 0x44, 0x33, 0x22, 0x11}); // mov dword [eax], 11223344h
+    code.Emit({0xEB, 0x00});                         // jmp short next: the store runs before the rest is translated
+    code.Emit(bytes);
+    return code;
+}
+
+TEST(ScriptCpu, CodeTheEmulatorAbortsOnEndsTheWholeCallAndMemoryNativesAndCodeSurvive)
+{
+    CScriptCpu cpu;
+    cpu.SetBudget(100000);
+    CNatives natives;
+    uint32_t nestedTarget = 0;
+    SScriptCallResult nested;
+    SScriptCallResult again;
+    uint32_t seenByNative = 0;
+    // native 0 (data): calls nestedTarget(data) back in the module; once that broke the emulator, calls again.
+    natives.Add(1, [&](CScriptCpu& c, const uint32_t* a) {
+        const uint32_t data = a[0];
+        nested = c.Call(nestedTarget, &data, 1);
+        again = c.Call(nestedTarget, &data, 1);
+        EXPECT_TRUE(c.ReadU32(data, seenByNative));
+        return 5u;
+    });
+    natives.Add(1, [](CScriptCpu&, const uint32_t* a) { return a[0] * 3; });
+    ASSERT_TRUE(natives.Install(cpu));
+
+    CCode good; // good(data, x): answers native 1 (x)
+    good.PushArg(8);
+    good.CallNative(1);
+    good.Ret(8);
+    const uint32_t goodAddress = good.Load(cpu);
+    CCode outer; // outer(data): native 0 (data) + 1
+    outer.PushArg(4);
+    outer.CallNative(0);
+    outer.Emit({0x83, 0xC0, 0x01});
+    outer.Ret(4);
+    const uint32_t outerAddress = outer.Load(cpu);
+    const uint32_t data = cpu.AllocData(16);
+    ASSERT_NE(data, 0u);
+
+    for (std::initializer_list<int> bad : {std::initializer_list<int>{0xFF, 0xEF, 0xC3}, {0xFF, 0xD8, 0xC3}}) {
+        SCOPED_TRACE(bad.begin()[1]);
+        const uint32_t badAddress = StoreThenRun(bad).Load(cpu);
+        uint32_t value = 0;
+
+        ASSERT_TRUE(cpu.WriteU32(data, 0));
+        ASSERT_TRUE(cpu.WriteU32(data + 4, 0xAABBCCDD));
+        SScriptCallResult r = Call(cpu, badAddress, {data});
+        EXPECT_EQ(r.fault, EScriptFault::EngineFailure) << CScriptCpu::DescribeResult(r);
+        EXPECT_EQ(r.value, 0u);
+        EXPECT_EQ(cpu.GetDepth(), 0u);
+        EXPECT_TRUE(cpu.ReadU32(data, value));
+        EXPECT_EQ(value, 0x11223344u) << "the guest's store before the failure stays";
+        EXPECT_TRUE(cpu.ReadU32(data + 4, value));
+        EXPECT_EQ(value, 0xAABBCCDDu) << "the host's data stays";
+        EXPECT_EQ(Call(cpu, goodAddress, {data, 7}).value, 21u);
+
+        // Nested: the native's call fails, so does every further call it makes, and then the outer call.
+        ASSERT_TRUE(cpu.WriteU32(data, 0));
+        nestedTarget = badAddress;
+        r = Call(cpu, outerAddress, {data});
+        EXPECT_EQ(nested.fault, EScriptFault::EngineFailure) << CScriptCpu::DescribeResult(nested);
+        EXPECT_EQ(again.fault, EScriptFault::EngineFailure) << CScriptCpu::DescribeResult(again);
+        EXPECT_EQ(seenByNative, 0x11223344u);
+        EXPECT_EQ(r.fault, EScriptFault::EngineFailure) << CScriptCpu::DescribeResult(r);
+        EXPECT_EQ(cpu.GetDepth(), 0u);
+
+        // The restarted processor runs old and new code, natives included, and nests again.
+        EXPECT_EQ(Call(cpu, goodAddress, {data, 9}).value, 27u);
+        nestedTarget = goodAddress;
+        CCode fresh;
+        fresh.Emit({0xB8});
+        fresh.Emit32(77); // mov eax, 77
+        fresh.Ret(4);
+        nestedTarget = fresh.Load(cpu);
+        r = Call(cpu, outerAddress, {data});
+        ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+        EXPECT_EQ(r.value, 6u);
+        EXPECT_EQ(nested.value, 77u);
+    }
+}
+
+TEST(ScriptCpuDeathTest, AbortInsideANativeStillEndsTheProcess)
+{
+    // Recovering there would jump over the host's own frames; only the emulator's aborts are recovered.
+    EXPECT_DEATH(
+        {
+            CScriptCpu cpu;
+            CNatives natives;
+            natives.Add(0, [](CScriptCpu&, const uint32_t*) -> uint32_t { std::abort(); });
+            natives.Install(cpu);
+            CCode code;
+            code.CallNative(0);
+            code.Ret(4);
+            Call(cpu, code.Load(cpu), {0});
+        },
+        "");
 }
 
 TEST(ScriptCpu, RecursionThroughNativesStopsAtTheDepthLimit)
