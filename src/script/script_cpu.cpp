@@ -262,8 +262,7 @@ struct CScriptCpu::SImpl
 
     // Host access never goes through the emulator, which may be broken when a native touches memory. A range may
     // span neighbouring regions (the heap grows in pieces); callers check it first.
-    template <typename Fn>
-    bool ForEachPiece(uint32_t address, uint32_t size, Fn fn) const
+    template <typename Fn> bool ForEachPiece(uint32_t address, uint32_t size, Fn fn) const
     {
         while (size) {
             uint32_t available = 0;
@@ -500,8 +499,8 @@ bool CScriptCpu::SetNatives(const uint8_t* argWords, uint32_t count, IScriptNati
             slot[2] = static_cast<uint8_t>(pop >> 8);
         }
     }
-    if (uc_hook_add(s.uc, &s.trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&SImpl::OnTrap), &s,
-                    uint64_t(kTrapBase), uint64_t(kTrapBase) + mapped - 1) != UC_ERR_OK) {
+    if (uc_hook_add(s.uc, &s.trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&SImpl::OnTrap), &s, uint64_t(kTrapBase),
+                    uint64_t(kTrapBase) + mapped - 1) != UC_ERR_OK) {
         s.UnmapRegion(kTrapBase);
         s.trapHook = 0;
         return false;

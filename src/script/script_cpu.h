@@ -4,6 +4,7 @@
 // a handler with 32-bit argument words by the scripts' convention (arguments pushed last to first, the callee pops
 // them, the result in EAX); natives are trap addresses that hand their index and argument words to the host and
 // pop them the same way. A guest fault or a budget overrun ends that call with a fault result; the host goes on.
+// So does code the emulator itself aborts on: the emulator is restarted over the same guest memory.
 // Nothing outside script_cpu.cpp depends on the emulator behind this interface.
 #pragma once
 
