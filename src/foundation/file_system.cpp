@@ -27,7 +27,10 @@ constexpr int kMaxLinkDepth = 16;
 // Folder scans stop descending here, so a folder link that loops cannot recurse for ever.
 constexpr int kMaxScanDepth = 32;
 
-char Lower(char c) { return plat::AsciiLower(c); }
+char Lower(char c)
+{
+    return plat::AsciiLower(c);
+}
 
 uint32_t HashName(std::string_view text)
 {

@@ -365,6 +365,9 @@ TEST(FileSystem, SearchesAndUniqueNames)
          {"Temp\\009.tmp", "Temp\\010.tmp", "Temp\\!99.tmp", "Temp\\abc.dat", "Other\\500.tmp", "Temp\\999.tmp"})
         fs.SetEntry(n, e);
 
+    // A search that finds nothing is closed at once.
+    EXPECT_EQ(fs.FindFirst("Nothing\\*", name), -1);
+    EXPECT_EQ(fs.FindNext(0, name), -2);
     int h1 = fs.FindFirst("Temp\\*.tmp", name);
     int h2 = fs.FindFirst("*\\500.tmp", name);
     ASSERT_EQ(h1, 0);

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override { CFileSystem::Global().Clear(); }
 
-    std::string ReadAll(CVfsFile& file)
+    std::string ReadAll(CStream& file)
     {
         std::string out;
         uint8_t c;
@@ -213,13 +213,27 @@ TEST_F(VfsFileTest, ArchiveMembersReadThroughTheStream)
     zip.compress = true;
     ASSERT_TRUE(b.AddFile("Text\\zipped.txt", Bytes("compressed member"), zip));
     ASSERT_TRUE(b.AddFile("Text\\plain.txt", Bytes("plain member"), {}));
+    // A saved game packed as it was written: its header is a zlib stream of its own, and so are its data.
+    CVfsFile save;
+    ASSERT_TRUE(save.Open("Saves\\packed.sav", 0x6002));
+    plat::Guid guid = SaveGuid();
+    WriteFileHeader(save, &guid, "Packed", kTagSavedGame, true);
+    save.Write("saved member", 12);
+    ASSERT_TRUE(save.Close());
+    ASSERT_TRUE(b.AddFile("Saves\\packed.sav", tree.Read("out/Saves/packed.sav"), {}));
+    CFileSystem::Global().Clear();
     tree.Write("data/pack.wd", b.Build(), 1);
     CFileSystem::Global().ScanFolder(tree.Win("data"), "*.wd");
-    for (auto [name, text] :
-         {std::pair{"Text\\zipped.txt", "compressed member"}, {"Text\\plain.txt", "plain member"}}) {
+    EXPECT_EQ(CFileSystem::Global().GetNameByGuid(guid), "Saves\\packed.sav");
+    for (auto [name, text] : {std::pair{"Text\\zipped.txt", "compressed member"},
+                              {"Text\\plain.txt", "plain member"},
+                              {"Saves\\packed.sav", "saved member"}}) {
         CVfsFile in;
         ASSERT_TRUE(in.Open(name, kStreamRead)) << name;
         EXPECT_EQ(ReadAll(in), text);
+        // Loaders read members through an object archive stacked on the stream.
+        CArchive archive(CVfsFile::CreateOpenByName(name, kStreamRead));
+        EXPECT_EQ(ReadAll(archive), text) << name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ void AddFile(const char* name, uint32_t tag, const uint8_t* identity, const char
     std::vector<uint8_t> eco = CModuleBuilder::WriteEco(body);
     bytes.insert(bytes.end(), eco.begin(), eco.end());
 
-    std::string root = testing::TempDir() + "vantrel_objects_files";
+    std::string root = testing::TempDir() + "vantrel_objects_files_" + std::to_string(::getpid());
     std::string path = root + "/" + name;
     for (char& c : path)
         if (c == '\\')

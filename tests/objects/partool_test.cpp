@@ -2,6 +2,7 @@
 #include "objects/record_types.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +30,7 @@ int RunPartool(const std::string& arguments, std::string& output)
 
 TEST(Partool, CompilesASourceTheLoaderTakesAndReportsLines)
 {
-    auto dir = std::filesystem::temp_directory_path() / "vantrel_partool_test";
+    auto dir = std::filesystem::temp_directory_path() / ("vantrel_partool_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "db.txt") << TestParSource();
     std::ofstream(dir / "bad.txt") << "class 0 1\nrecord \"A\"\nword oops\n";
@@ -56,7 +57,7 @@ TEST(Partool, CompilesASourceTheLoaderTakesAndReportsLines)
 // texts and empty texts, compiles without a complaint and loads as the game loads it.
 TEST(Partool, EveryRecordKindCompilesAndLoads)
 {
-    auto dir = std::filesystem::temp_directory_path() / "vantrel_partool_every";
+    auto dir = std::filesystem::temp_directory_path() / ("vantrel_partool_every_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "every.txt") << AllRecordKindsParSource();
     std::string output;

@@ -15,6 +15,7 @@
 #include "world/world.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -282,7 +283,7 @@ protected:
 
     void Mount(const std::vector<uint8_t>& bytes)
     {
-        std::string root = testing::TempDir() + "vantrel_objects_par";
+        std::string root = testing::TempDir() + "vantrel_objects_par_" + std::to_string(::getpid());
         plat::CreateFolder(root + "/Parameters");
         ASSERT_TRUE(plat::WriteWholeFile(root + "/Parameters/VANTREL.par", bytes.data(), bytes.size()));
         std::string folder = "Z:" + root;
@@ -319,7 +320,7 @@ TEST_F(DatabaseFile, LoadsFindsTypesAndSavesBackTheSameBytes)
 // which the saved-game writer reads back by the stored file name.
 TEST_F(DatabaseFile, LoadsCompressedUnderAHeaderAndReportsItsIdentity)
 {
-    std::string root = testing::TempDir() + "vantrel_objects_par_out";
+    std::string root = testing::TempDir() + "vantrel_objects_par_out_" + std::to_string(::getpid());
     std::string folder = "Z:" + root;
     for (char& c : folder)
         if (c == '/')

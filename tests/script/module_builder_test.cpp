@@ -4,6 +4,7 @@
 #include "foundation/memory_stream.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -379,7 +380,7 @@ TEST(ModuleBuilder, WritesAFile)
     b.Bind(0);
     b.Emit(AsmIdRet, AsmImm(4));
     ASSERT_TRUE(b.Finish(m));
-    const std::string path = ::testing::TempDir() + "module_builder_test.eco";
+    const std::string path = ::testing::TempDir() + "module_builder_test_" + std::to_string(::getpid()) + ".eco";
     ASSERT_TRUE(CModuleBuilder::WriteEcoFile(m, path));
     std::vector<uint8_t> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
