@@ -614,15 +614,7 @@ bool RegKey::Open(Hive hive, std::string_view path, RegAccess access, Registry& 
 
 bool RegKey::Open(const RegKey& parent, std::string_view path, RegAccess access)
 {
-    if (!parent.IsOpen()) {
-        Close();
-        return false;
-    }
-    Registry& registry = *parent.registry_;
-    Hive hive = parent.hive_;
-    RegNode* start = parent.node_;
-    Close();
-    return OpenAt(registry, hive, start, path, access, false);
+    return OpenBelow(parent, path, access, false);
 }
 
 bool RegKey::Create(Hive hive, std::string_view path, RegAccess access, Registry& registry)
@@ -633,6 +625,12 @@ bool RegKey::Create(Hive hive, std::string_view path, RegAccess access, Registry
 
 bool RegKey::Create(const RegKey& parent, std::string_view path, RegAccess access)
 {
+    return OpenBelow(parent, path, access, true);
+}
+
+// The parent may be this very key, so its place is taken before this key closes.
+bool RegKey::OpenBelow(const RegKey& parent, std::string_view path, RegAccess access, bool create)
+{
     if (!parent.IsOpen()) {
         Close();
         return false;
@@ -641,7 +639,7 @@ bool RegKey::Create(const RegKey& parent, std::string_view path, RegAccess acces
     Hive hive = parent.hive_;
     RegNode* start = parent.node_;
     Close();
-    return OpenAt(registry, hive, start, path, access, true);
+    return OpenAt(registry, hive, start, path, access, create);
 }
 
 bool RegKey::QueryValueInfo(std::string_view name, uint32_t* kind, uint32_t* size) const

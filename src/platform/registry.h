@@ -147,6 +147,7 @@ public:
 
 private:
     bool OpenAt(Registry& registry, Hive hive, RegNode* start, std::string_view path, RegAccess access, bool create);
+    bool OpenBelow(const RegKey& parent, std::string_view path, RegAccess access, bool create);
 
     Registry* registry_ = nullptr;
     Hive hive_ = Hive::CurrentUser;
