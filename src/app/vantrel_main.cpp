@@ -9,6 +9,7 @@ int main(int, char**)
     InstallErrorReport();
     InstallTest(0);
     InitGlobalFileSystem();
+    PrepareErrorLog(); // the log lives in the output folder, known only now
     InstallTest(1);
     TheConsole().SetOutput([](const char* text) { std::fputs(text, stdout); });
     LoadLanguages();

@@ -69,20 +69,39 @@ void FormatLogTime(const plat::CalendarTime& t, char* out, size_t size)
                   t.day, t.hour, t.minute, t.second, t.year);
 }
 
+// What the log's first lines need, worked out before any crash: the heap may be what broke, and a crash
+// inside the allocator would hang a handler that allocates.
+struct SPreparedLog
+{
+    bool ready = false;
+    std::string outputFolder; // the folder the path was made for
+    std::string diskPath;     // empty: the name could not be mapped
+    std::string program;
+    std::string programTime;
+};
+SPreparedLog g_prepared;
+
+std::string ProgramTimeLine(const std::string& program)
+{
+    char line[64] = "";
+    plat::CalendarTime time;
+    plat::FindData info;
+    if (plat::GetFileInfo(program, info) && plat::SecondsToLocal(info.writeTime, time))
+        FormatLogTime(time, line, sizeof line);
+    return line;
+}
+
 void WriteHeader()
 {
     AppendText(kHeaderLine);
-    std::string program = plat::ProgramPath();
-    AppendText(program.c_str());
+    if (!g_prepared.ready)
+        PrepareErrorLog();
+    AppendText(g_prepared.program.c_str());
+    AppendText("\r\n");
+    AppendText(g_prepared.programTime.c_str());
     AppendText("\r\n");
     char line[64];
     plat::CalendarTime time;
-    plat::FindData info;
-    if (plat::GetFileInfo(program, info) && plat::SecondsToLocal(info.writeTime, time)) {
-        FormatLogTime(time, line, sizeof line);
-        AppendText(line);
-    }
-    AppendText("\r\n");
     if (plat::SecondsToLocal(plat::CurrentSeconds(), time)) {
         FormatLogTime(time, line, sizeof line);
         AppendText(line);
@@ -94,10 +113,11 @@ void WriteHeader()
 void OpenLog()
 {
     g_logTried = true;
-    std::string path;
-    if (!plat::MapPath(ErrorLogPath(), path))
+    if (!g_prepared.ready || g_prepared.outputFolder != CFileSystem::Global().GetOutputFolder())
+        PrepareErrorLog();
+    if (g_prepared.diskPath.empty())
         return;
-    if (!g_log.Open(path, plat::OpenMode::Create))
+    if (!g_log.Open(g_prepared.diskPath, plat::OpenMode::Create))
         return;
     g_log.Seek(0, plat::SeekFrom::End);
     WriteHeader();
@@ -146,6 +166,20 @@ void WalkStack(uint64_t frame, uint64_t address)
 std::string ErrorLogPath()
 {
     return CFileSystem::Global().GetOutputFolder() + plat::GetComputerName() + "-Errors.txt";
+}
+
+void PrepareErrorLog()
+{
+    SPreparedLog prepared;
+    prepared.outputFolder = CFileSystem::Global().GetOutputFolder();
+    if (!plat::MapPath(ErrorLogPath(), prepared.diskPath))
+        prepared.diskPath.clear();
+    prepared.program = plat::ProgramPath();
+    prepared.programTime = ProgramTimeLine(prepared.program);
+    plat::CalendarTime time;
+    plat::SecondsToLocal(plat::CurrentSeconds(), time); // the time zone is loaded now, not in the crash
+    prepared.ready = true;
+    g_prepared = std::move(prepared);
 }
 
 const char* ExceptionName(uint32_t code)
@@ -227,6 +261,7 @@ void OnCrash(const plat::CrashRecord& crash)
 
 void InstallErrorReport()
 {
+    PrepareErrorLog();
     plat::SetCrashHandler(&OnCrash);
     plat::InstallCrashHooks();
     std::atexit(&CloseErrorLog);

@@ -29,5 +29,8 @@ void CloseErrorLog();
 
 // The log's name: the output folder, the computer's name and "-Errors.txt".
 std::string ErrorLogPath();
+// Works out the log's disk path and the header's program lines ahead of a crash. InstallErrorReport does it;
+// call it again once the output folder is set (a crash under another folder works them out late).
+void PrepareErrorLog();
 // "EXCEPTION_ACCESS_VIOLATION" and the rest; null for a code without name.
 const char* ExceptionName(uint32_t code);
