@@ -82,8 +82,8 @@ uint32_t MeasureTicksPerMs(const CCpuSpeedSource& source)
     }
     uint32_t best[5] = {};
     for (int round = 0; round < 101; ++round) {
-        // The original raised the thread to time-critical priority here; a desktop process may not, so a
-        // round that gets preempted just reads high and the five largest absorb it.
+        // Calibration would like time-critical priority, which a desktop process may not get: a round that is
+        // preempted just reads high, and keeping the five largest absorbs it.
         uint64_t start = source.readCounter(source.context);
         uint64_t c0 = 0, t0 = 0;
         do {
