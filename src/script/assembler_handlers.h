@@ -110,6 +110,33 @@ inline bool IsRm32(const CAsmOperand& op)
 {
     return op.IsDwordOperand();
 }
+// Width class for the r/m8, r/m16, r/m32 triple, or -1 when the operand is none of them.
+inline int RmWidth(const CAsmOperand& op)
+{
+    if (IsRm8(op)) {
+        return AsmWidth8;
+    }
+    if (IsRm16(op)) {
+        return AsmWidth16;
+    }
+    if (IsRm32(op)) {
+        return AsmWidth32;
+    }
+    return -1;
+}
+inline bool IsRegOfWidth(const CAsmOperand& op, int widthClass)
+{
+    switch (widthClass) {
+    case AsmWidth8:
+        return IsR8(op);
+    case AsmWidth16:
+        return IsR16(op);
+    case AsmWidth32:
+        return IsR32(op);
+    default:
+        return false;
+    }
+}
 inline bool IsMmOrM4(const CAsmOperand& op)
 {
     return IsMm(op) || IsMem(op, 4);

@@ -39,21 +39,6 @@ constexpr uint8_t RegFromRMOps[] = {0x02, 0x03, 0xBC, 0xBD, 0x8D};
 
 constexpr uint8_t UnaryDigits[] = {2, 3, 4, 6, 7};
 
-// Width class for the r/m8, r/m16, r/m32 triple, or -1 when the operand is none of them.
-int RmWidth(const CAsmOperand& op)
-{
-    if (IsRm8(op)) {
-        return AsmWidth8;
-    }
-    if (IsRm16(op)) {
-        return AsmWidth16;
-    }
-    if (IsRm32(op)) {
-        return AsmWidth32;
-    }
-    return -1;
-}
-
 // Width class for r16 / r32, or -1.
 int RegWidth16or32(const CAsmOperand& op)
 {
@@ -64,20 +49,6 @@ int RegWidth16or32(const CAsmOperand& op)
         return AsmWidth32;
     }
     return -1;
-}
-
-bool IsRegOfWidth(const CAsmOperand& op, int widthClass)
-{
-    switch (widthClass) {
-    case AsmWidth8:
-        return IsR8(op);
-    case AsmWidth16:
-        return IsR16(op);
-    case AsmWidth32:
-        return IsR32(op);
-    default:
-        return false;
-    }
 }
 
 // The F6/F7 group with a reg digit: (r/m8) F6 /d, (r/m16) 66 F7 /d, (r/m32) F7 /d.

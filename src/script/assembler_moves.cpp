@@ -5,34 +5,6 @@ using namespace asmclass;
 
 namespace {
 
-int RmWidth(const CAsmOperand& op)
-{
-    if (IsRm8(op)) {
-        return AsmWidth8;
-    }
-    if (IsRm16(op)) {
-        return AsmWidth16;
-    }
-    if (IsRm32(op)) {
-        return AsmWidth32;
-    }
-    return -1;
-}
-
-bool IsRegOfWidth(const CAsmOperand& op, int widthClass)
-{
-    switch (widthClass) {
-    case AsmWidth8:
-        return IsR8(op);
-    case AsmWidth16:
-        return IsR16(op);
-    case AsmWidth32:
-        return IsR32(op);
-    default:
-        return false;
-    }
-}
-
 bool IsImmOfWidth(const CAsmOperand& op, int widthClass)
 {
     switch (widthClass) {

@@ -1,3 +1,4 @@
+#include "fixtures/mounted_file.h"
 #include "fixtures/object_fixture.h"
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
@@ -7,10 +8,7 @@
 #include "script/module_builder.h"
 #include "script/script_services.h"
 
-#include "platform/file.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -32,19 +30,7 @@ void AddFile(const char* name, uint32_t tag, const uint8_t* identity, const char
     body.instanceSize = 8;
     std::vector<uint8_t> eco = CModuleBuilder::WriteEco(body);
     bytes.insert(bytes.end(), eco.begin(), eco.end());
-
-    std::string root = testing::TempDir() + "vantrel_objects_files_" + std::to_string(::getpid());
-    std::string path = root + "/" + name;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    plat::CreateFolder(path.substr(0, path.rfind('/')));
-    ASSERT_TRUE(plat::WriteWholeFile(path, bytes.data(), bytes.size()));
-    std::string folder = "Z:" + root;
-    for (char& c : folder)
-        if (c == '/')
-            c = '\\';
-    CFileSystem::Global().MountFile(folder, name);
+    MountTestFile(name, bytes);
 }
 
 class FileLookup : public testing::Test

@@ -1,3 +1,4 @@
+#include "fixtures/mounted_file.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "foundation/archive.h"
@@ -281,17 +282,7 @@ protected:
     void SetUp() override { CFileSystem::Global().Clear(); }
     void TearDown() override { CFileSystem::Global().Clear(); }
 
-    void Mount(const std::vector<uint8_t>& bytes)
-    {
-        std::string root = testing::TempDir() + "vantrel_objects_par_" + std::to_string(::getpid());
-        plat::CreateFolder(root + "/Parameters");
-        ASSERT_TRUE(plat::WriteWholeFile(root + "/Parameters/VANTREL.par", bytes.data(), bytes.size()));
-        std::string folder = "Z:" + root;
-        for (char& c : folder)
-            if (c == '/')
-                c = '\\';
-        CFileSystem::Global().MountFile(folder, "Parameters\\VANTREL.par");
-    }
+    void Mount(const std::vector<uint8_t>& bytes) { MountTestFile("Parameters\\VANTREL.par", bytes); }
 };
 
 TEST_F(DatabaseFile, LoadsFindsTypesAndSavesBackTheSameBytes)
