@@ -15,3 +15,4 @@
 #include "platform/system_info.h"  // facts about the machine and the operating system
 #include "platform/text.h"         // names compared without regard to case, the same on every machine
 #include "platform/thread.h"       // threads, priorities, semaphores, events, waiting on several, single instance
+#include "platform/window.h"       // the main window, its message queue and the clipboard

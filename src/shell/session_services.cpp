@@ -36,3 +36,14 @@ void SetMissionFile(bool inMissionFile, int worldIndex)
     inMission = inMissionFile;
     missionWorld = worldIndex;
 }
+
+// Least forms until the session tables and the game step are built.
+void InitSessionTables() {}
+
+void DoneSessionTables() {}
+
+uint32_t GameStep(uint32_t)
+{
+    ++GetSessionTables().tickCounter;
+    return 0;
+}

@@ -25,3 +25,12 @@ bool InMissionFile();
 int GetMissionWorld();
 // The session sets these around the world's level write or read for a mission.
 void SetMissionFile(bool inMissionFile, int worldIndex);
+
+// Session start-up and tear-down, run once by the program's start-up and shut-down. They fill and empty the
+// session tables (and anything that lives exactly as long as them, such as the script natives).
+void InitSessionTables();
+void DoneSessionTables();
+
+// One game tick, run by the game-tick thread while it holds the frame semaphore. flags: update-flag bits the
+// caller wants set (the tick thread passes 0). Returns 0.
+uint32_t GameStep(uint32_t flags);

@@ -1,0 +1,89 @@
+// The program's main window and its message queue. Window-system events arrive as the small window messages
+// the game's message procedure handles; the OpenGL layer draws into the same window. Without a display the
+// video driver can be SDL's "dummy" one (SDL_VIDEODRIVER=dummy): windows then exist but show nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// Starts and stops the window system. Start answers false, with a message, when no video driver works.
+bool StartVideo(std::string* error = nullptr);
+void StopVideo();
+// Name of the video driver in use ("x11", "dummy"), empty before StartVideo.
+std::string VideoDriverName();
+
+enum WindowFlags : uint32_t {
+    WindowOpenGL = 1u << 0, // the OpenGL layer may draw into it
+    WindowResizable = 1u << 1,
+    WindowFullScreen = 1u << 2,
+    WindowHidden = 1u << 3,
+};
+
+class Window
+{
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Create(const char* title, int width, int height, uint32_t flags, std::string* error = nullptr);
+    void Destroy();
+    bool IsOpen() const { return handle_ != nullptr; }
+
+    void SetTitle(const char* title);
+    bool SetClientSize(int width, int height);
+    void GetClientSize(int& width, int& height) const;
+    bool SetFullScreen(bool fullScreen);
+    void Show(bool visible);
+    uint32_t Id() const;
+    // The window system's own handle (an SDL_Window*), for the layers inside src/platform only.
+    void* NativeHandle() const { return handle_; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+enum class MessageKind : uint8_t {
+    None,
+    Quit,       // the program was asked to end (PostQuit, or the session is closing)
+    Close,      // the user closed the window
+    Activate,   // focus gained
+    Deactivate, // focus lost
+    Size,       // x, y: new client size
+    Paint,      // the window must be drawn again
+    KeyDown,    // key: scan code of the window system (SDL scancode), repeat: 1 for auto-repeat
+    KeyUp,
+    Text,       // text: UTF-8 text typed
+    MouseMove,  // x, y: client position
+    ButtonDown, // button: 1 left, 2 middle, 3 right; x, y
+    ButtonUp,
+    Wheel, // y: notches, positive away from the user
+};
+
+struct WindowMessage
+{
+    MessageKind kind = MessageKind::None;
+    uint32_t window = 0; // Window::Id of the window it is for, 0 for none
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t key = 0;
+    uint8_t button = 0;
+    bool repeat = false;
+    int exitCode = 0; // with Quit
+    char text[32] = {};
+};
+
+// Takes the next message without waiting; false when there is none.
+bool PeekWindowMessage(WindowMessage& message);
+// Waits up to timeoutMs (negative: for ever) for the next message; false on time-out.
+bool WaitWindowMessage(WindowMessage& message, int timeoutMs);
+// Queues a Quit message with the exit code; safe from any thread.
+void PostQuit(int exitCode);
+
+// The system clipboard, as UTF-8 text.
+bool SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
+} // namespace plat

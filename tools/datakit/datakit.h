@@ -1,0 +1,38 @@
+// datakit: makes the sample data folder from nothing. Each kind of data file has a step file of its own in
+// this folder that registers itself with DATAKIT_STEP; steps run by rank, then by name, so a step that packs
+// or indexes what others wrote takes a higher rank.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace datakit {
+
+struct Context
+{
+    std::string dataDir; // Linux path of the data folder being made
+};
+
+// Writes a file under the data folder. The name keeps the game's form ("Textures\Default.tex"); missing
+// folders are made. Returns false with a message in error.
+bool WriteDataFile(const Context& ctx, std::string_view name, const void* data, size_t size, std::string& error);
+bool WriteDataFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Linux path of a name under the data folder (no file is touched); empty with a message on a bad name.
+std::string DataPath(const Context& ctx, std::string_view name, std::string& error);
+
+using StepFunction = bool (*)(const Context& ctx, std::string& error);
+
+struct StepRegistration
+{
+    StepRegistration(const char* name, int rank, StepFunction function);
+};
+
+} // namespace datakit
+
+#define DATAKIT_CONCAT2(a, b) a##b
+#define DATAKIT_CONCAT(a, b) DATAKIT_CONCAT2(a, b)
+// Registers a step: DATAKIT_STEP("sounds", 30, WriteSounds);
+#define DATAKIT_STEP(name, rank, function)                                                                             \
+    static const datakit::StepRegistration DATAKIT_CONCAT(datakitStep_, __LINE__)(name, rank, function)
