@@ -5,8 +5,11 @@
 #include "platform/clock.h"        // monotonic time, the processor clock, the performance counter, sleeping
 #include "platform/cpu.h"          // processor identification words and feature flags
 #include "platform/crash.h"        // fatal-signal and std::terminate hooks that hand a crash record to one handler
+#include "platform/display.h"      // display monitors and full-screen display modes
 #include "platform/file.h"         // files, folders, scans, Windows-form names mapped onto the disk, atomic writes
+#include "platform/gl.h"           // OpenGL: the library, entry points by name, pixel formats, contexts
 #include "platform/guid.h"         // 128-bit identifiers: stored and text forms, fresh random ones
+#include "platform/library.h"      // libraries bound at run time by file name, mapped onto our stand-ins
 #include "platform/log.h"          // where the lower layers report problems until the console stands
 #include "platform/memory_probe.h" // safe looks at memory that may not be there, for crash reports
 #include "platform/message_box.h"  // a message the player must see before the program ends

@@ -178,6 +178,37 @@ void Window::Show(bool visible)
         SDL_HideWindow(static_cast<SDL_Window*>(handle_));
 }
 
+void Window::SetPosition(int x, int y)
+{
+    if (handle_)
+        SDL_SetWindowPosition(static_cast<SDL_Window*>(handle_), x, y);
+}
+
+void Window::GetPosition(int& x, int& y) const
+{
+    x = y = 0;
+    if (handle_)
+        SDL_GetWindowPosition(static_cast<SDL_Window*>(handle_), &x, &y);
+}
+
+void Window::SetBordered(bool bordered)
+{
+    if (handle_)
+        SDL_SetWindowBordered(static_cast<SDL_Window*>(handle_), bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::Maximize()
+{
+    if (handle_)
+        SDL_MaximizeWindow(static_cast<SDL_Window*>(handle_));
+}
+
+void Window::Restore()
+{
+    if (handle_)
+        SDL_RestoreWindow(static_cast<SDL_Window*>(handle_));
+}
+
 uint32_t Window::Id() const
 {
     return handle_ ? SDL_GetWindowID(static_cast<SDL_Window*>(handle_)) : 0;

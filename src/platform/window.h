@@ -37,6 +37,13 @@ public:
     void GetClientSize(int& width, int& height) const;
     bool SetFullScreen(bool fullScreen);
     void Show(bool visible);
+    // Moves the window's top-left corner to (x, y) of the virtual screen.
+    void SetPosition(int x, int y);
+    void GetPosition(int& x, int& y) const;
+    // With or without caption and frame.
+    void SetBordered(bool bordered);
+    void Maximize();
+    void Restore();
     uint32_t Id() const;
     // The window system's own handle (an SDL_Window*), for the layers inside src/platform only.
     void* NativeHandle() const { return handle_; }

@@ -75,6 +75,23 @@ int32_t DisplayPrintf(const char* format, ...)
     return console.line * kTextConsoleColumns + console.column;
 }
 
+int32_t DisplayPrintAt(int32_t column, int32_t row, const char* format, ...)
+{
+    if (row < 0 || row >= kTextConsoleLines || column < 0 || column >= kTextConsoleColumns)
+        return 0;
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    STextConsole& console = Console();
+    std::lock_guard guard(console.lock);
+    int32_t stored = 0;
+    for (const char* p = buffer; *p && *p != '\n' && column < kTextConsoleColumns; ++p, ++stored)
+        console.cells[row][column++] = *p;
+    return stored;
+}
+
 std::vector<std::string> GetTextConsoleLines()
 {
     STextConsole& console = Console();

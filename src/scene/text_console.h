@@ -14,6 +14,10 @@ constexpr int32_t kTextConsoleColumns = 80;
 // (line * columns + column).
 int32_t DisplayPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Formats at most 255 characters into the grid from (column, row) on, without moving the write position; the
+// text stops at a newline or at the end of the row. Returns the number of characters stored.
+int32_t DisplayPrintAt(int32_t column, int32_t row, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
 // The console's lines, top first, trailing blanks removed.
 std::vector<std::string> GetTextConsoleLines();
 void ClearTextConsole();

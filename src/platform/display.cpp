@@ -1,0 +1,97 @@
+#include "platform/display.h"
+
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace plat::display {
+namespace {
+
+std::optional<std::vector<Monitor>>& TestTable()
+{
+    static std::optional<std::vector<Monitor>> table;
+    return table;
+}
+
+Rect ToRect(const SDL_Rect& r)
+{
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+Uint32 FormatForDepth(int bitDepth)
+{
+    switch (bitDepth) {
+    case 15:
+        return SDL_PIXELFORMAT_RGB555;
+    case 16:
+        return SDL_PIXELFORMAT_RGB565;
+    case 24:
+        return SDL_PIXELFORMAT_RGB888;
+    default:
+        return SDL_PIXELFORMAT_RGB888;
+    }
+}
+
+} // namespace
+
+std::vector<Monitor> ListMonitors()
+{
+    if (TestTable())
+        return *TestTable();
+    std::vector<Monitor> monitors;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return monitors;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{}, usable{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0)
+            continue;
+        if (SDL_GetDisplayUsableBounds(i, &usable) != 0)
+            usable = bounds;
+        Monitor m;
+        m.handle = static_cast<uint32_t>(i + 1);
+        m.bounds = ToRect(bounds);
+        m.work = ToRect(usable);
+        m.primary = i == 0;
+        std::snprintf(m.deviceName, sizeof m.deviceName, "\\\\.\\DISPLAY%d", i + 1);
+        monitors.push_back(m);
+    }
+    return monitors;
+}
+
+void SetMonitorTable(std::optional<std::vector<Monitor>> table)
+{
+    TestTable() = std::move(table);
+}
+
+bool SetFullScreenMode(Window& window, int width, int height, int bitDepth)
+{
+    auto* sdlWindow = static_cast<SDL_Window*>(window.NativeHandle());
+    if (!sdlWindow || width <= 0 || height <= 0)
+        return false;
+    int displayIndex = SDL_GetWindowDisplayIndex(sdlWindow);
+    if (displayIndex < 0)
+        return false;
+    SDL_DisplayMode wanted{};
+    wanted.format = FormatForDepth(bitDepth);
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest{};
+    if (!SDL_GetClosestDisplayMode(displayIndex, &wanted, &closest))
+        return false;
+    if (closest.w != width || closest.h != height)
+        return false;
+    if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0)
+        return false;
+    return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+bool RestoreDesktopMode(Window& window)
+{
+    auto* sdlWindow = static_cast<SDL_Window*>(window.NativeHandle());
+    return sdlWindow && SDL_SetWindowFullscreen(sdlWindow, 0) == 0;
+}
+
+} // namespace plat::display

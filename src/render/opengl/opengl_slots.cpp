@@ -1,0 +1,169 @@
+#include "render/opengl/opengl_slots.h"
+
+#include "platform/gl.h"
+#include "render/opengl/gl_functions.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
+
+#include <cmath>
+
+namespace {
+
+int32_t BeginFrame(const float* clearColour, int32_t clear)
+{
+    RenderState.DepthFar = 1.0f;
+    RenderState.DepthNear = 0.0f;
+    RenderState.DepthScale = 1.0f;
+    RenderState.DepthBias = 0.0f;
+    if (clearColour != nullptr)
+        GL.glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    GL.glClearDepth(1.0);
+    if (clear)
+        GL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GL.glShadeModel(GraphSmoothShades ? GL_SMOOTH : GL_FLAT);
+    GL.glEnable(GL_TEXTURE_2D);
+    GL.glEnable(GL_COLOR_MATERIAL);
+    return 1;
+}
+
+int32_t EndFrame(int32_t present)
+{
+    GL.glFinish();
+    if (!present)
+        return 1;
+    plat::Window* window = OpenGLWindow();
+    return window != nullptr && plat::gl::SwapBuffers(*window) ? 1 : 0;
+}
+
+void SetTexturing(int32_t on)
+{
+    if (on)
+        GL.glEnable(GL_TEXTURE_2D);
+    else
+        GL.glDisable(GL_TEXTURE_2D);
+}
+
+void SetBlendAdditive()
+{
+    GL.glEnable(GL_BLEND);
+    GL.glBlendFunc(GL_ONE, GL_ONE);
+}
+
+void SetBlendOff()
+{
+    GL.glDisable(GL_BLEND);
+}
+
+void SetBlendAlpha()
+{
+    GL.glEnable(GL_BLEND);
+    GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void SetDepthWrite(int32_t on)
+{
+    GL.glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void SetDepthTest(int32_t on)
+{
+    GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS);
+}
+
+void SetTextureClamp(int32_t repeat)
+{
+    const GLint mode = repeat ? GL_REPEAT : GL_CLAMP;
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+}
+
+void SetTextureFilter(int32_t bilinear, int32_t mipmap)
+{
+    GLint minify = GL_NEAREST, magnify = GL_NEAREST;
+    if (bilinear) {
+        minify = mipmap ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR;
+        magnify = GL_LINEAR;
+    }
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+}
+
+void SetDither(int32_t on)
+{
+    if (on)
+        GL.glEnable(GL_DITHER);
+    else
+        GL.glDisable(GL_DITHER);
+}
+
+void SetFogColor(const float* rgb)
+{
+    if (rgb == nullptr)
+        return;
+    const GLfloat colour[4] = {rgb[0], rgb[1], rgb[2], 0.0f};
+    GL.glFogfv(GL_FOG_COLOR, colour);
+}
+
+// This back end draws no fog, whatever it is asked.
+void SetFogEnable(int32_t)
+{
+    GL.glDisable(GL_FOG);
+}
+
+int32_t GetFogCapability()
+{
+    return 0;
+}
+
+void SetDepthRange(float nearZ, float farZ)
+{
+    RenderState.DepthNear = nearZ;
+    RenderState.DepthFar = farZ;
+    RenderState.DepthScale = farZ - nearZ;
+    RenderState.DepthBias = nearZ;
+}
+
+void SetGamma(float red, float green, float blue)
+{
+    uint16_t ramps[3][256];
+    const float factors[3] = {red, green, blue};
+    for (int channel = 0; channel < 3; ++channel) {
+        for (int i = 0; i < 256; ++i) {
+            double x = i * 0.003921569;
+            double entry = factors[channel] > 0.0f ? std::pow(x, 1.0 / factors[channel]) * 65535.0 : 0.0;
+            entry = entry < 0.0 ? 0.0 : entry > 65535.0 ? 65535.0 : entry;
+            ramps[channel][i] = static_cast<uint16_t>(static_cast<uint32_t>(entry) & 0xFF00u);
+        }
+    }
+    if (plat::Window* window = OpenGLWindow())
+        plat::gl::SetGammaRamp(*window, ramps[0], ramps[1], ramps[2]);
+}
+
+} // namespace
+
+void InstallOpenGLSlots(int32_t version)
+{
+    (void)version; // the texture routines choose their form by it
+    Renderer.BeginFrame = BeginFrame;
+    Renderer.EndFrame = EndFrame;
+    Renderer.SetTexturing = SetTexturing;
+    Renderer.SetBlendAdditive = SetBlendAdditive;
+    Renderer.SetBlendOff = SetBlendOff;
+    Renderer.SetBlendAlpha = SetBlendAlpha;
+    Renderer.SetDepthWrite = SetDepthWrite;
+    Renderer.SetDepthTest = SetDepthTest;
+    Renderer.SetTextureClamp = SetTextureClamp;
+    Renderer.SetTextureFilter = SetTextureFilter;
+    Renderer.SetDither = SetDither;
+    Renderer.SetFogColor = SetFogColor;
+    Renderer.SetFogEnable = SetFogEnable;
+    Renderer.GetFogCapability = GetFogCapability;
+    Renderer.SetDepthRange = SetDepthRange;
+    Renderer.SetGamma = SetGamma;
+}
+
+void ClearOpenGLSlots()
+{
+    ClearRendererSlots(Renderer);
+}

@@ -1,0 +1,15 @@
+// Everything the renderer offers the rest of the program. Include the one header you need; this list is the map.
+#pragma once
+
+#include "render/colour.h"               // "r,g,b" and "r,g,b,a" colour texts, opaque four-float colours
+#include "render/device_list.h"          // the graphics device list, the configured default device, the monitors
+#include "render/direct_draw.h"          // full-screen display modes for the main window and the way back
+#include "render/graphics_device.h"      // device-list entries and their display modes
+#include "render/library_binding.h"      // OpenGL, Glide and JPEG libraries bound by entry-point name
+#include "render/opengl/opengl_device.h" // the OpenGL back end: listing, open and close
+#include "render/primitive_rules.h"      // winding, guard band, depth mapping, mesh-face walks every back end keeps
+#include "render/recording_back_end.h"   // a back end that logs slot calls and kept triangles, without a device
+#include "render/render_buffers.h"       // transformed vertices and deferred translucent triangles
+#include "render/render_settings.h"      // the renderer's settings: user key, then machine key, defaults written back
+#include "render/renderer_interface.h"   // the 50-slot drawing table that the open back end fills
+#include "render/renderer_state.h"       // screen metrics, conventions of the open back end, counters, scene light
