@@ -3,7 +3,7 @@
 #include "platform/library.h"
 #include "render/device_list.h"
 #include "render/opengl/opengl_device.h"
-#include "render_registry.h"
+#include "fixtures/render_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -155,8 +155,11 @@ void UndoOpen(bool restoreWindow)
         UnloadOpenGL();
         g_backEnd.libraryLoaded = false;
     }
-    if (restoreWindow)
+    g_backEnd.window = nullptr;
+    if (restoreWindow) {
         ReleaseDirectDraw();
+        SetDisplayWindow(nullptr);
+    }
 }
 
 } // namespace
