@@ -3,6 +3,8 @@
 #include "render/renderer_state.h"
 #include "scene/texture/texture.h"
 
+#include <cmath>
+
 namespace {
 
 bool IsClipped(const TransformedVertex& v, int clipDword)
@@ -52,6 +54,17 @@ bool InsideGuardBand(const float* p0, const float* p1, const float* p2, float ri
 float MapDepth(float z)
 {
     return z * RenderState.DepthScale + RenderState.DepthBias;
+}
+
+void BuildGammaRamp(float factor, uint16_t (&ramp)[256])
+{
+    for (int i = 0; i < 256; ++i) {
+        const double x = i * 0.003921569;
+        // A factor of 0 or below has no meaning; it darkens the channel instead of dividing by zero.
+        double entry = factor > 0.0f ? std::pow(x, 1.0 / factor) * 65535.0 : 0.0;
+        entry = entry < 0.0 ? 0.0 : entry > 65535.0 ? 65535.0 : entry;
+        ramp[i] = static_cast<uint16_t>(static_cast<uint32_t>(entry) & 0xFF00u);
+    }
 }
 
 void DrawMeshFacesByRules(CTexture* texture, const MeshFaceArray* faces, int32_t faceMask, const MeshFaceRules& rules,

@@ -18,6 +18,9 @@ bool InsideGuardBand(const float* p0, const float* p1, const float* p2, float ri
 // z * DepthScale + DepthBias of the open back end.
 float MapDepth(float z);
 
+// The gamma ramp of one channel: entry i = (i / 255)^(1 / factor) * 65535, clamped, low 8 bits cleared.
+void BuildGammaRamp(float factor, uint16_t (&ramp)[256]);
+
 // Draws one mesh triangle from three vertex records.
 using DrawRecordTriangle = void (*)(const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c);
 

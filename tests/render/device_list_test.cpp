@@ -1,9 +1,9 @@
+#include "fixtures/render_registry.h"
 #include "platform/display.h"
 #include "platform/gl.h"
 #include "platform/library.h"
 #include "render/device_list.h"
 #include "render/opengl/opengl_device.h"
-#include "fixtures/render_registry.h"
 
 #include <gtest/gtest.h>
 

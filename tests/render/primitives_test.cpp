@@ -141,3 +141,16 @@ TEST(PrimitiveRules, WindingValueAndFacing)
     EXPECT_TRUE(IsFrontFacing(0.0f, false));
     EXPECT_TRUE(IsFrontFacing(0.0f, true));
 }
+
+TEST(PrimitiveRules, GammaRampEntries)
+{
+    uint16_t ramp[256];
+    BuildGammaRamp(1.0f, ramp);
+    EXPECT_EQ(ramp[0], 0);
+    EXPECT_EQ(ramp[128], 0x8000);
+    EXPECT_EQ(ramp[255], 0xFF00);
+    BuildGammaRamp(2.0f, ramp);
+    EXPECT_EQ(ramp[64], 0x8000); // sqrt(64 / 255) * 65535 = 32831.7; a factor of 1 gives 0x4000
+    BuildGammaRamp(0.0f, ramp);
+    EXPECT_EQ(ramp[255], 0);
+}

@@ -3,6 +3,7 @@
 #include "foundation/console.h"
 #include "platform/window.h"
 #include "render/device_list.h"
+#include "render/direct_draw.h"
 #include "render/library_binding.h"
 #include "render/opengl/gl_functions.h"
 #include "render/opengl/opengl_device.h"
@@ -148,4 +149,24 @@ TEST_F(OpenGLDevice, ADeviceWithoutAFormatForItsDepthFailsAndLeavesNothing)
     EXPECT_EQ(RenderState.RendererOpen, 0);
     EXPECT_FALSE(IsOpenGLLoaded());
     ExpectNoSlots();
+}
+
+TEST_F(OpenGLDevice, MonitorsComeFromTheDisplayWithStableNames)
+{
+    ASSERT_GE(MonitorList.GetSize(), 1);
+    EXPECT_EQ(MonitorList[0].handle, 1u);
+    EXPECT_EQ(MonitorList[0].flags & kMonitorPrimary, kMonitorPrimary);
+    EXPECT_STREQ(MonitorList[0].deviceName, "\\\\.\\DISPLAY1");
+    EXPECT_GT(MonitorList[0].monitorRect[2], MonitorList[0].monitorRect[0]);
+    EXPECT_EQ(FindMonitor(1), 0);
+}
+
+TEST_F(OpenGLDevice, AFullScreenModeTheDisplayLacksChangesNothing)
+{
+    SetDisplayWindow(&window);
+    EXPECT_EQ(SetFullScreenMode(12345, 777, 32, kCooperativeNormal), 0);
+    int width = 0, height = 0;
+    window.GetClientSize(width, height);
+    EXPECT_EQ(width, 640);
+    SetDisplayWindow(nullptr);
 }

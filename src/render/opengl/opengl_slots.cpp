@@ -2,10 +2,9 @@
 
 #include "platform/gl.h"
 #include "render/opengl/gl_functions.h"
+#include "render/primitive_rules.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
-
-#include <cmath>
 
 namespace {
 
@@ -127,15 +126,9 @@ void SetDepthRange(float nearZ, float farZ)
 void SetGamma(float red, float green, float blue)
 {
     uint16_t ramps[3][256];
-    const float factors[3] = {red, green, blue};
-    for (int channel = 0; channel < 3; ++channel) {
-        for (int i = 0; i < 256; ++i) {
-            double x = i * 0.003921569;
-            double entry = factors[channel] > 0.0f ? std::pow(x, 1.0 / factors[channel]) * 65535.0 : 0.0;
-            entry = entry < 0.0 ? 0.0 : entry > 65535.0 ? 65535.0 : entry;
-            ramps[channel][i] = static_cast<uint16_t>(static_cast<uint32_t>(entry) & 0xFF00u);
-        }
-    }
+    BuildGammaRamp(red, ramps[0]);
+    BuildGammaRamp(green, ramps[1]);
+    BuildGammaRamp(blue, ramps[2]);
     if (plat::Window* window = OpenGLWindow())
         plat::gl::SetGammaRamp(*window, ramps[0], ramps[1], ramps[2]);
 }
