@@ -170,3 +170,18 @@ TEST_F(OpenGLDevice, AFullScreenModeTheDisplayLacksChangesNothing)
     EXPECT_EQ(width, 640);
     SetDisplayWindow(nullptr);
 }
+
+TEST_F(OpenGLDevice, OpensAtEveryListedDepth)
+{
+    for (uint32_t depth : {16u, 24u, 32u}) {
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", depth);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", 800);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", 600);
+        ASSERT_NE(OpenDefault(), nullptr) << depth;
+        EXPECT_EQ(RenderState.DisplayScaleX, 400.0f);
+        const float black[4] = {0, 0, 0, 1};
+        EXPECT_EQ(Renderer.BeginFrame(black, 1), 1) << depth;
+        EXPECT_EQ(Renderer.EndFrame(0), 1);
+        EXPECT_EQ(OpenGLClose(1), 1);
+    }
+}
