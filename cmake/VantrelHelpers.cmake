@@ -15,8 +15,7 @@ function(vantrel_add_source_folders)
     endforeach()
 endfunction()
 
-# One GoogleTest executable per tests/<folder>, labelled with the folder's name; folders named *_gui need a
-# display and carry the label gui as well (test.sh runs those under Xvfb).
+# One GoogleTest executable per tests/<folder>, labelled with the folder's name.
 function(vantrel_add_test_folder name)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
     if(NOT srcs)
@@ -30,9 +29,5 @@ function(vantrel_add_test_folder name)
     endif()
     target_compile_definitions(test_${name} PRIVATE
         VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    set(labels ${name})
-    if(name MATCHES "_gui$")
-        list(APPEND labels gui)
-    endif()
-    gtest_discover_tests(test_${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
 endfunction()
