@@ -60,7 +60,7 @@ base='Software\Kestrow\Vantrel\BaseGame'
 {
     echo "VANTREL-REGISTRY 1"
     echo "[$base\\FileSystem]"
-    echo "\"DataPath\"=sz:\"$(reg_text "$(windows_path "$data")/*;$(windows_path "$scripts")/*")\""
+    echo "\"DataPath\"=sz:\"$(reg_text "$(windows_path "$data")/>;$(windows_path "$scripts")/*")\""
     echo "\"OutputDir\"=sz:\"$(reg_text "$(windows_path "$home/output")")\""
     echo "\"RequiredArchives\"=sz:\"$(cd "$data" && ls *.wd 2>/dev/null | paste -sd ';')\""
     echo "[$base\\Graphics\\Default]"
