@@ -1,10 +1,12 @@
 #include "gameview/startup_services.h"
 #include "shell/main_window.h"
 #include "shell/settings_keys.h"
+#include "shell/win_main.h"
 
 #include "platform/temp_folder.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +106,25 @@ TEST(SettingsKeys, MissingValuesAreWrittenToTheUserKeyWithTheirDefault)
     EXPECT_EQ(QuerySettingDword(pair, "Frequency", 22050), 44100u);
     pair.user.SetString("Frequency", "fast");
     EXPECT_EQ(QuerySettingDword(pair, "Frequency", 22050), 22050u) << "a value of another kind counts as missing";
+}
+
+} // namespace
+
+namespace {
+
+// The setup program sits beside the program file; a name without a folder keeps its first character, as the
+// game cuts it.
+TEST(SetupProgram, IsLookedForBesideTheProgramFile)
+{
+    TempFolder folder;
+    EXPECT_EQ(SetupProgramPath(folder / "vantrel"), folder / "Setup.exe");
+    std::ofstream(folder / "vantrel-setup") << "";
+    EXPECT_EQ(SetupProgramPath(folder / "vantrel"), folder / "vantrel-setup") << "the Linux name when only it exists";
+    std::ofstream(folder / "Setup.exe") << "";
+    EXPECT_EQ(SetupProgramPath(folder / "vantrel"), folder / "Setup.exe");
+    EXPECT_EQ(SetupProgramPath("vantrel"), "vSetup.exe");
+    EXPECT_EQ(SetupProgramCommand("/opt/game/vantrel"),
+              (std::vector<std::string>{"/opt/game/Setup.exe", "/opt/game/vantrel"}));
 }
 
 } // namespace
