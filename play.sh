@@ -54,8 +54,8 @@ reg_text() {
 # The game names folders in Windows form: drive Z: is the Linux root.
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
-# What an installation and the setup program would write: where the data are, which archives they hold, and
-# the graphics device (the OpenGL device, 640 by 480, in a window).
+# What an installation and the setup program would write: where the data are, which archives they hold, the
+# graphics device (the OpenGL device, 640 by 480, in a window), and no intro (the sample data have no videos).
 base='Software\Kestrow\Vantrel\BaseGame'
 {
     echo "VANTREL-REGISTRY 1"
@@ -70,6 +70,8 @@ base='Software\Kestrow\Vantrel\BaseGame'
     echo '"BitDepth"=dword:00000010'
     echo '"FullScreen"=dword:00000000'
     echo '"RendererType"=dword:00000001'
+    echo "[$base\\Intro]"
+    echo '"ShowOnStart"=dword:00000000'
 } >"$home/machine.reg"
 mkdir -p "$home/output"
 

@@ -71,9 +71,10 @@ plat::Event& TickRunEvent()
     return Objects().run;
 }
 
-void GameTickThread()
+namespace {
+
+void RunTickThread(TickObjects& objects)
 {
-    TickObjects& objects = Objects();
     CGameClock& clock = GameClock();
     const uint32_t perMs = clock.CountsPerMs();
     plat::Waitable* runPair[] = {&objects.run, &objects.stop};
@@ -142,6 +143,13 @@ void GameTickThread()
     }
 }
 
+} // namespace
+
+void GameTickThread()
+{
+    RunTickThread(Objects());
+}
+
 int StartGameTickThread(int32_t flag)
 {
     TickObjects& objects = Objects();
@@ -152,7 +160,8 @@ int StartGameTickThread(int32_t flag)
         if (thread.IsRunning() && !thread.IsCurrent())
             thread.Wait(); // a thread told to stop may still be on its way out
         objects.stop.Reset();
-        if (!thread.Start(GameTickThread, "GameTick")) {
+        // The thread keeps to the objects of the pass that started it.
+        if (!thread.Start([&objects] { RunTickThread(objects); }, "GameTick")) {
             objects.stop.Set();
             return 0;
         }

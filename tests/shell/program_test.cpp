@@ -99,7 +99,7 @@ TEST_F(ProgramTest, FirstRunWritesItsDefaultsTicksAndEndsOnQuit)
 TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
 {
     ConfigureDevice();
-    WriteAutoexec("GameRate 20\n1: GraphRate 20\n60: Quit\n");
+    WriteAutoexec("GameRate 20\n1: GraphRate 20\n200: Quit\n");
     ChildProcess first;
     ASSERT_TRUE(Start(first, kProgram, "first.txt"));
     // The first copy holds the guard once its tick thread has run a tick.
