@@ -1,23 +1,10 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds the dev preset (sanitizers on) and runs every test.
+# Sets up a fresh Debian machine, builds the dev preset (sanitizers on), runs every test, then starts the game
+# once headless through play.sh as a smoke test.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-missing=()
-while read -r pkg; do
-    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done < cmake/debian-packages.txt
-if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "test.sh: packages are missing and only root can install them: ${missing[*]}" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+cmake/install-packages.sh
 
 jobs=$(nproc)
 cmake --preset dev
@@ -32,4 +19,8 @@ ctest --output-on-failure -j "$jobs" -LE gui || status=1
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
     xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui || status=1
 fi
+cd ../..
+
+echo "smoke test: play.sh --smoke"
+./play.sh --smoke --preset dev || status=1
 exit $status

@@ -1,20 +1,25 @@
-// Entry point of the game program. Start-up runs the foundation's steps in the order the game needs them;
-// the later steps (window, renderer, session) join here as their subsystems are built.
+// Entry point of the game program. The steps that run before the game's own start-up (single instance,
+// installation test, crash report, registry keys, file system, console, timing) run here in the order the
+// game needs them; then the shell's start-up takes over.
 #include "foundation/foundation.h"
+#include "shell/game_timing.h"
+#include "shell/win_main.h"
 
-#include <cstdio>
+#include <cstdlib>
 
 int main(int, char**)
 {
-    InstallErrorReport();
+    // A second copy ends at once and quietly; the first is unaffected.
+    if (!AcquireSingleInstance())
+        return 0;
     InstallTest(0);
+    InstallErrorReport();
+    OpenRegistryBaseKeys();
     InitGlobalFileSystem();
     PrepareErrorLog(); // the log lives in the output folder, known only now
     InstallTest(1);
-    TheConsole().SetOutput([](const char* text) { std::fputs(text, stdout); });
-    LoadLanguages();
-    KeepDisplayOn(kKeepDisplayOnFlags);
-
-    std::fprintf(stderr, "Vantrel: the data are installed, but the game itself cannot start yet.\n");
-    return 1;
+    TheConsole();
+    CpuInfo();
+    InitGameTiming();
+    return WinMain(1);
 }

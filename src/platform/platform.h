@@ -13,6 +13,7 @@
 #include "platform/log.h"          // where the lower layers report problems until the console stands
 #include "platform/memory_probe.h" // safe looks at memory that may not be there, for crash reports
 #include "platform/message_box.h"  // a message the player must see before the program ends
+#include "platform/process.h"      // starting another program, without a shell in between
 #include "platform/registry.h"     // the settings registry: user and machine hives kept as text files
 #include "platform/resource.h"     // string tables and the version block compiled into the program
 #include "platform/system_info.h"  // facts about the machine and the operating system

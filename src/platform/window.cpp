@@ -9,9 +9,17 @@ namespace {
 
 Uint32 QuitEventType()
 {
-    static const Uint32 type = SDL_RegisterEvents(1);
+    static const Uint32 type = SDL_RegisterEvents(2);
     return type;
 }
+
+// Registered together with the quit event, so it follows it.
+Uint32 UserEventType()
+{
+    return QuitEventType() + 1;
+}
+
+int cursorCount = 0;
 
 bool Translate(const SDL_Event& event, WindowMessage& out)
 {
@@ -78,6 +86,13 @@ bool Translate(const SDL_Event& event, WindowMessage& out)
         if (event.type == QuitEventType()) {
             out.kind = MessageKind::Quit;
             out.exitCode = event.user.code;
+            return true;
+        }
+        if (event.type == UserEventType()) {
+            out.kind = MessageKind::User;
+            out.key = static_cast<uint32_t>(event.user.code);
+            out.x = static_cast<int32_t>(reinterpret_cast<intptr_t>(event.user.data1));
+            out.y = static_cast<int32_t>(reinterpret_cast<intptr_t>(event.user.data2));
             return true;
         }
         return false;
@@ -197,6 +212,11 @@ void Window::SetBordered(bool bordered)
         SDL_SetWindowBordered(static_cast<SDL_Window*>(handle_), bordered ? SDL_TRUE : SDL_FALSE);
 }
 
+bool Window::IsBordered() const
+{
+    return handle_ && !(SDL_GetWindowFlags(static_cast<SDL_Window*>(handle_)) & SDL_WINDOW_BORDERLESS);
+}
+
 void Window::Maximize()
 {
     if (handle_)
@@ -255,6 +275,26 @@ void PostQuit(int exitCode)
     event.type = QuitEventType();
     event.user.code = exitCode;
     SDL_PushEvent(&event);
+}
+
+bool PostWindowMessage(uint32_t number, int32_t x, int32_t y)
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return false;
+    SDL_Event event{};
+    event.type = UserEventType();
+    event.user.code = static_cast<Sint32>(number);
+    event.user.data1 = reinterpret_cast<void*>(static_cast<intptr_t>(x));
+    event.user.data2 = reinterpret_cast<void*>(static_cast<intptr_t>(y));
+    return SDL_PushEvent(&event) == 1;
+}
+
+int ShowCursor(bool show)
+{
+    cursorCount += show ? 1 : -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return cursorCount;
 }
 
 bool SetClipboardText(const std::string& text)

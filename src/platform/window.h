@@ -37,11 +37,13 @@ public:
     void GetClientSize(int& width, int& height) const;
     bool SetFullScreen(bool fullScreen);
     void Show(bool visible);
-    // Moves the window's top-left corner to (x, y) of the virtual screen.
+    // Moves the window's client area to (x, y) on the desktop.
     void SetPosition(int x, int y);
     void GetPosition(int& x, int& y) const;
-    // With or without caption and frame.
+    // With or without the window frame and its caption.
     void SetBordered(bool bordered);
+    bool IsBordered() const;
+    // Fills the desktop (maximised), or back to its normal size.
     void Maximize();
     void Restore();
     uint32_t Id() const;
@@ -67,6 +69,7 @@ enum class MessageKind : uint8_t {
     ButtonDown, // button: 1 left, 2 middle, 3 right; x, y
     ButtonUp,
     Wheel, // y: notches, positive away from the user
+    User,  // key: the program's own message number, x and y: its two values (PostWindowMessage)
 };
 
 struct WindowMessage
@@ -88,6 +91,12 @@ bool PeekWindowMessage(WindowMessage& message);
 bool WaitWindowMessage(WindowMessage& message, int timeoutMs);
 // Queues a Quit message with the exit code; safe from any thread.
 void PostQuit(int exitCode);
+// Queues a message of the program's own (kind User); safe from any thread. False when the queue is not running.
+bool PostWindowMessage(uint32_t number, int32_t x, int32_t y);
+
+// Shows (true) or hides (false) the mouse cursor by a display count, as the program's callers count it: the
+// cursor shows while the count is 0 or more. Answers the new count.
+int ShowCursor(bool show);
 
 // The system clipboard, as UTF-8 text.
 bool SetClipboardText(const std::string& text);

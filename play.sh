@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Builds the game, makes the sample data folder with tools/datakit and starts the game in a window. Its
+# settings live in a folder of its own (build/<preset>/play, through VANTREL_HOME), never in your own
+# settings unless you ask for them. Without a display the game runs headless (SDL's dummy video).
+#
+#   ./play.sh                   build the release preset and play
+#   ./play.sh --preset dev      use another preset (dev: the sanitizer build)
+#   ./play.sh --user-settings   keep the game's user settings in your own settings file
+#   ./play.sh --smoke           a short headless run that quits after 300 game ticks and checks that it did
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+preset=release
+smoke=0
+user_settings=0
+while (($#)); do
+    case "$1" in
+    --preset) preset=${2:?--preset needs a name}; shift ;;
+    --smoke) smoke=1 ;;
+    --user-settings) user_settings=1 ;;
+    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "play.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+cmake/install-packages.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)" --target vantrel datakit
+
+build="$root/build/$preset"
+home="$build/play"
+data="$home/data"
+scripts="$home/scripts"
+mkdir -p "$home" "$scripts"
+rm -rf "$data"
+"$build/tools/datakit" "$data" >/dev/null
+
+# A text for the settings file: backslashes and quotes escaped, bytes outside printable ASCII as \xHH.
+reg_text() {
+    local LC_ALL=C s=$1 out="" c h i
+    for ((i = 0; i < ${#s}; i++)); do
+        c=${s:i:1}
+        case "$c" in
+        '\') out+='\\' ;;
+        '"') out+='\"' ;;
+        [[:print:]]) out+=$c ;;
+        *) printf -v h '\\x%02X' "'$c"; out+=$h ;;
+        esac
+    done
+    printf '%s' "$out"
+}
+# The game names folders in Windows form: drive Z: is the Linux root.
+windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+# What an installation and the setup program would write: where the data are, which archives they hold, the
+# graphics device (the OpenGL device, 640 by 480, in a window), and no intro (the sample data have no videos).
+base='Software\Kestrow\Vantrel\BaseGame'
+{
+    echo "VANTREL-REGISTRY 1"
+    echo "[$base\\FileSystem]"
+    echo "\"DataPath\"=sz:\"$(reg_text "$(windows_path "$data")/>;$(windows_path "$scripts")/*")\""
+    echo "\"OutputDir\"=sz:\"$(reg_text "$(windows_path "$home/output")")\""
+    echo "\"RequiredArchives\"=sz:\"$(cd "$data" && ls *.wd 2>/dev/null | paste -sd ';')\""
+    echo "[$base\\Graphics\\Default]"
+    echo '"Renderer"=sz:"OpenGL Hardware"'
+    echo '"Width"=dword:00000280'
+    echo '"Height"=dword:000001e0'
+    echo '"BitDepth"=dword:00000010'
+    echo '"FullScreen"=dword:00000000'
+    echo '"RendererType"=dword:00000001'
+    echo "[$base\\Intro]"
+    echo '"ShowOnStart"=dword:00000000'
+} >"$home/machine.reg"
+mkdir -p "$home/output"
+
+if ((user_settings)); then
+    export VANTREL_MACHINE_REG="$home/machine.reg"
+    unset VANTREL_HOME
+else
+    export VANTREL_HOME="$home"
+fi
+
+if ((smoke)); then
+    printf 'GameRate 100\n300: Quit\n' >"$scripts/autoexec.con"
+    export SDL_AUDIODRIVER=dummy
+    # A lock folder of its own, so that a game you are playing does not turn this run into a second copy.
+    export XDG_RUNTIME_DIR="$home/run"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    log="$home/smoke.log"
+    code=0
+    # The OpenGL device is listed from a real display: without one the run gets a virtual one of its own.
+    run=()
+    if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+        run=(xvfb-run -a)
+    fi
+    timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
+    if ((code != 0)) || ! grep -q "Quit() -> " "$log"; then
+        cat "$log" >&2
+        echo "play.sh: smoke run failed (exit code $code)" >&2
+        exit 1
+    fi
+    echo "play.sh: smoke run ended after 300 ticks with exit code 0"
+    exit 0
+fi
+
+printf 'GameRate 20\n' >"$scripts/autoexec.con"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${SDL_VIDEODRIVER:-}" ]]; then
+    if command -v xvfb-run >/dev/null; then
+        echo "play.sh: no display found; the game runs headless on a virtual display. End it with Ctrl+C."
+        exec xvfb-run -a "$build/src/app/vantrel"
+    fi
+    echo "play.sh: no display found; the game runs headless (SDL dummy video), where no OpenGL device can be listed."
+    export SDL_VIDEODRIVER=dummy
+fi
+exec "$build/src/app/vantrel"

@@ -1,0 +1,34 @@
+// What the program's start-up, frame loop and game-tick thread need of the multiplayer layer. Until the
+// network sessions exist these keep the state of "no network game".
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Flag bits of the session: a lobby launched the program and its connection waits, the two pause bits of a
+// network game, a network game is open.
+constexpr uint32_t kNetLobbyConnection = 0x400000;
+constexpr uint32_t kNetPauseBits = 0x3000;
+constexpr uint32_t kNetGameOpen = 4;
+extern std::atomic<uint32_t> NetSessionFlags;
+
+// The network layer object, alive from start-up to shut-down.
+class CNetSession
+{
+public:
+    CNetSession();
+    ~CNetSession();
+    CNetSession(const CNetSession&) = delete;
+    CNetSession& operator=(const CNetSession&) = delete;
+};
+
+// The lobby player's short name, else long name, else empty.
+std::string NetGetLobbyConnection();
+// Once a game tick, on the game-tick thread.
+void NetGameTick(uint32_t flags);
+// After every change of the tick period (time-stamp counts).
+void NetSetTurnTiming(uint64_t tickPeriod);
+// At every change of the game mode.
+void NetOnGameModeStart(uint32_t gameMode);
+// At shut-down, unless a lobby launched the program.
+void NetOpenProviderSite();

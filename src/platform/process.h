@@ -1,0 +1,13 @@
+// Starting another program: the program file and its arguments are handed over as they are, with no shell
+// in between, so no character of a path can change what runs.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Starts argv[0] with the arguments argv[1..], the environment and working folder of this process, without
+// waiting for it. False with a message when it could not be started (a missing or non-executable file).
+bool StartProgram(const std::vector<std::string>& argv, std::string* error = nullptr);
+
+} // namespace plat

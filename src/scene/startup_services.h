@@ -1,0 +1,41 @@
+// What the program's start-up, display passes and frame loop need of the scene renderer: its global
+// textures and caches, the text console's font, the renderer start and stop, the video that waits for the end
+// of a display pass, the cameras and one drawn frame. Until the scene renderer is built these are its least
+// forms: nothing is loaded and a frame draws nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+void LoadLightTextures();
+void ReleaseLightTextures();
+void ClearMeshCache();
+void ReleaseTextureCache();
+void BuildTextConsoleFont();
+void ReleaseTextConsoleFont();
+
+// Starts the graphics device of the list entry and the scene renderer in the window (plat::Window*). Non-zero
+// when both started.
+int StartRenderer(int deviceIndex, void* window);
+// Stops them; windowed: the pass ran in a window.
+void StopRenderer(int windowed);
+// The screen size the renderer started with (0, 0 while stopped).
+float RendererScreenWidth();
+float RendererScreenHeight();
+
+// A video to play when the frame loop ends; a campaign sets it and ends the loop.
+std::string GetPendingVideo();
+void SetPendingVideo(const std::string& name);
+
+void ResetCameras();
+// Moves the cameras by the time passed, while the camera motion switch is on.
+void UpdateCameras();
+// Releases the object the camera follows and clears the reference.
+void ReleaseFollowedObjects();
+
+// The terrain renderer's visible area: two corners (x0, y0, x1, y1); start-up empties it with -1, -2, -1, -2.
+extern int32_t TerrainVisibleArea[4];
+
+// Draws one frame (0: a normal frame).
+void RenderScene(int32_t warmUp);
+// Frames drawn (the least form counts them).
+uint32_t RenderedSceneCount();

@@ -1,0 +1,54 @@
+#include "shell/frame_loop.h"
+
+#include "gameview/startup_services.h"
+#include "scene/startup_services.h"
+#include "shell/game_clock.h"
+#include "shell/game_tick.h"
+#include "shell/game_timing.h"
+#include "shell/main_window.h"
+#include "sound/sound_start_services.h"
+
+int RunFrameLoop()
+{
+    CGameClock& clock = GameClock();
+    const int32_t perMs = static_cast<int32_t>(clock.CountsPerMs());
+    plat::Semaphore& semaphore = FrameSemaphore();
+    plat::Event& stop = TickStopEvent();
+    plat::Event& run = TickRunEvent();
+    int exitCode = 0;
+    for (;;) {
+        plat::WindowMessage message;
+        bool quit = false;
+        while (plat::PeekWindowMessage(message)) {
+            if (message.kind == plat::MessageKind::Quit) {
+                quit = true;
+                exitCode = message.exitCode;
+                break;
+            }
+            MainWindowProc(message);
+        }
+        if (quit)
+            break;
+
+        semaphore.Wait();
+        FrameStartTime = clock.Now();
+        ProcessFrameInput(0);
+        UpdateCameras();
+        RenderScene(0);
+        if (stop.IsSet() || !run.IsSet())
+            UpdateSound(0); // the tick thread does it while ticks run
+        ++FrameCount;
+        const uint64_t tickSeen = NextTickTime;
+        semaphore.Release();
+
+        // The period arithmetic runs on the low 32 bits, which hold several seconds of counts.
+        const uint32_t left = static_cast<uint32_t>(FramePeriod + FrameStartTime - clock.Now());
+        const int32_t ms = static_cast<int32_t>(left) / perMs;
+        clock.Sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0);
+        // One frame a tick: wait for the next tick, but only while ticks run, or the loop would never wake.
+        while (MinFramePeriod == 0 && NextTickTime == tickSeen && !stop.IsSet() && run.IsSet())
+            clock.Sleep(0);
+    }
+    StartGameTickThread(0);
+    return exitCode;
+}

@@ -1,0 +1,125 @@
+#include "tick_fixture.h"
+
+#include "foundation/console_entry.h"
+#include "gameview/startup_services.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "scene/startup_services.h"
+#include "shell/frame_loop.h"
+#include "shell/main_window.h"
+#include "sound/sound_start_services.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class FrameLoopTest : public TickFixture
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_TRUE(plat::StartVideo());
+        plat::WindowMessage drained;
+        while (plat::PeekWindowMessage(drained)) {
+        }
+        TickFixture::SetUp();
+    }
+};
+
+// Without ticks every frame draws, updates the sound itself and sleeps out the rest of its period.
+TEST_F(FrameLoopTest, FramesArePacedByGraphRateAndEndOnQuit)
+{
+    SetFrameRates(25, 5);
+    const uint32_t scenes = RenderedSceneCount();
+    const uint32_t soundUpdates = SoundUpdateCount();
+    std::vector<uint32_t> sleeps;
+    clock.onSleep = [&](uint32_t ms) {
+        EXPECT_FALSE(SemaphoreHeld());
+        clock.AdvanceMs(0);
+        sleeps.push_back(ms);
+        if (sleeps.size() == 5)
+            plat::PostQuit(7);
+    };
+    EXPECT_EQ(RunFrameLoop(), 7);
+    EXPECT_EQ(FrameCount.load(), 5u);
+    EXPECT_EQ(RenderedSceneCount() - scenes, 5u);
+    EXPECT_EQ(SoundUpdateCount() - soundUpdates, 5u) << "no ticks run, so the frames update the sound";
+    EXPECT_EQ(sleeps, (std::vector<uint32_t>(5, 40)));
+    EXPECT_TRUE(TickStopEvent().IsSet());
+}
+
+// The frame lock makes each frame wait for a tick, but not while the game is paused: no tick would ever come.
+TEST_F(FrameLoopTest, FrameLockWaitsForATickOnlyWhileTicksRun)
+{
+    SetFrameLock(1);
+    TickStopEvent().Reset(); // ticks "run" (the test plays the tick thread)
+    int yields = 0;
+    int frames = 0;
+    clock.onSleep = [&](uint32_t ms) {
+        if (ms != 0) {
+            ++frames;
+            if (frames == 3)
+                SetGamePaused(1);
+            if (frames == 6)
+                plat::PostQuit(0);
+            return;
+        }
+        if (++yields % 4 == 0)
+            NextTickTime += 1; // a tick has run
+    };
+    EXPECT_EQ(RunFrameLoop(), 0);
+    EXPECT_EQ(yields, 8) << "two frames waited for four yields each; the paused ones did not wait";
+    SetGamePaused(0);
+}
+
+// The real threads: a console line scheduled for the fifth tick quits, and the loop stops the tick thread.
+TEST(FrameLoopThreads, QuitWhileTickingStopsTheTickThread)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(plat::StartVideo());
+    InitGameTiming();
+    SetGameRate(160);
+    SetFrameRates(160, 5);
+    CreateTickObjects();
+    CConsole& console = TheConsole();
+    console.SetOutput([](const char*) {});
+    console.DeleteScheduled("");
+    console.Schedule(5, 0, 1, kScheduleRelative, "Quit");
+    const uint32_t firstTick = console.CurrentTick();
+    ASSERT_EQ(StartGameTickThread(1), 1);
+    EXPECT_EQ(StartGameTickThread(1), 0) << "a running thread is not started twice";
+    EXPECT_EQ(RunFrameLoop(), 0);
+    EXPECT_FALSE(IsGameTickThreadRunning());
+    EXPECT_TRUE(TickStopEvent().IsSet());
+    EXPECT_GE(console.CurrentTick() - firstTick, 5u);
+    EXPECT_GE(FrameCount.load(), 1u);
+    EXPECT_EQ(StartGameTickThread(0), 0) << "already stopped";
+}
+
+// The tick thread may stop itself from inside a tick without waiting for itself.
+TEST(FrameLoopThreads, TheTickThreadStopsItselfWithoutWaiting)
+{
+    InitGameTiming();
+    SetGameRate(160);
+    CreateTickObjects();
+    static std::atomic<int> answer{-1};
+    static const bool registered =
+        CConsoleEntry::InitCommand("Test.StopTicks", [] { answer = StartGameTickThread(0); }).Register();
+    (void)registered;
+    CConsole& console = TheConsole();
+    console.SetOutput([](const char*) {});
+    console.DeleteScheduled("");
+    console.Schedule(2, 0, 1, kScheduleRelative, "Test.StopTicks");
+    ASSERT_EQ(StartGameTickThread(1), 1);
+    ASSERT_TRUE(plat::WaitFor(TickStopEvent(), 10000));
+    for (int i = 0; i < 1000 && IsGameTickThreadRunning(); ++i)
+        plat::SleepMs(5);
+    EXPECT_FALSE(IsGameTickThreadRunning());
+    EXPECT_EQ(answer.load(), 1);
+    EXPECT_EQ(StartGameTickThread(0), 0);
+}
+
+} // namespace

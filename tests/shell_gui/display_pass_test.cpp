@@ -1,0 +1,107 @@
+// Whole display passes in this process: WinMain against settings and data of the test's own, listing the real
+// OpenGL device on the display (under Xvfb in the test run). Each ctest case runs in a process of its own, so the
+// settings store can be pointed at the test's folder before first use; run together in one process, the cases skip
+// themselves.
+#include "foundation/console.h"
+#include "foundation/console_entry.h"
+#include "foundation/file_system.h"
+#include "foundation/platform_services.h"
+#include "platform/registry.h"
+#include "platform/temp_folder.h"
+#include "render/startup_services.h"
+#include "scene/startup_services.h"
+#include "shell/game_timing.h"
+#include "shell/win_main.h"
+#include "sound/sound_start_services.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+int passes = 0;
+int soundStartedInPass = -1;
+
+void CountPass()
+{
+    ++passes;
+    // The first pass queues a video for its end, as a campaign does before it ends the frame loop.
+    if (passes == 1)
+        SetPendingVideo("video\\intro1.wd1");
+}
+
+void NoteSound()
+{
+    soundStartedInPass = IsSoundStarted() ? 1 : 0;
+}
+
+struct PassCase
+{
+    uint32_t soundType;
+    uint32_t showIntro;
+};
+
+class DisplayPassTest : public ::testing::TestWithParam<PassCase>
+{
+protected:
+    void SetUp() override
+    {
+        setenv("VANTREL_HOME", home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (plat::Registry::Global().HivePath(plat::Hive::CurrentUser) != home / "user.reg")
+            GTEST_SKIP() << "the settings store was opened before this case (run it through ctest)";
+        static const bool registered = CConsoleEntry::InitCommand("Test.CountPass", CountPass).Register() &&
+                                       CConsoleEntry::InitCommand("Test.NoteSound", NoteSound).Register();
+        (void)registered;
+    }
+
+    plat::RegKey Machine(const std::string& subkey)
+    {
+        plat::RegKey key;
+        EXPECT_TRUE(key.Create(plat::Hive::LocalMachine, EditionBaseKey() + "\\" + subkey, plat::RegAccess::All));
+        return key;
+    }
+
+    TempFolder home;
+};
+
+// Two passes: the video queued in the first plays between them and the second builds a new window. The intro
+// plays in the first pass only, and only when asked; SoundType 0 starts no sound.
+TEST_P(DisplayPassTest, APendingVideoStartsASecondPass)
+{
+    const PassCase& c = GetParam();
+    std::filesystem::create_directories(home / "data/video");
+    for (int i = 0; i < 2; ++i)
+        std::ofstream(home / ("data/video/intro" + std::to_string(i) + ".wd1")) << "frames";
+    std::ofstream(home / "data/autoexec.con") << "Test.CountPass\n+2: Test.NoteSound\n+5: Quit\n";
+    std::string folder = home / "data";
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    Machine("FileSystem").SetString("DataPath", "Z:" + folder + "/>");
+    plat::RegKey device = Machine("Graphics\\Default");
+    device.SetString("Renderer", "OpenGL Hardware");
+    for (auto [name, value] : {std::pair{"Width", 640}, {"Height", 480}, {"BitDepth", 16}, {"RendererType", 1}})
+        device.SetDword(name, static_cast<uint32_t>(value));
+    Machine("Sound").SetDword("SoundType", c.soundType);
+    Machine("Intro").SetDword("ShowOnStart", c.showIntro);
+
+    InitGlobalFileSystem();
+    InitGameTiming();
+    const uint32_t videosBefore = PlayedVideoCount();
+    EXPECT_EQ(WinMain(1), 0);
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(PlayedVideoCount() - videosBefore, (c.showIntro ? 2u : 0u) + 1u)
+        << "two intro videos exist; the pending one plays once";
+    EXPECT_EQ(GetPendingVideo(), "");
+    EXPECT_EQ(soundStartedInPass, c.soundType ? 1 : 0);
+    EXPECT_FALSE(IsSoundStarted()) << "stopped with the pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DisplayPassTest, ::testing::Values(PassCase{1, 1}, PassCase{0, 1}, PassCase{1, 0}),
+                         [](const auto& info) {
+                             return "Sound" + std::to_string(info.param.soundType) + "Intro" +
+                                    std::to_string(info.param.showIntro);
+                         });
+
+} // namespace

@@ -1,0 +1,22 @@
+// The language file "Language\English.lan" with the texts the program shows so far.
+#include "datakit.h"
+
+#include "foundation/language_file.h"
+
+namespace {
+
+bool WriteLanguage(const datakit::Context& ctx, std::string& error)
+{
+    const LanguagePairs pairs = {
+        {"translateLoading", "Loading..."},
+        {"translateAutosaveName", "Autosave"},
+        {"translateAutosaveMessage", "Game saved"},
+        {"translateQuickSaveNamePrefix", "Quick save "},
+        {"translateEliminatedMessage", "%s has been eliminated"},
+    };
+    return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
+}
+
+} // namespace
+
+DATAKIT_STEP("language", 10, WriteLanguage);
