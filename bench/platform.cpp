@@ -53,6 +53,19 @@ void RegistryQueryDword(benchmark::State& state)
 }
 BENCHMARK(RegistryQueryDword);
 
+// A hive with one key of many values (the settings file is parsed whole at start-up).
+void RegistryParseManyValues(benchmark::State& state)
+{
+    std::string text = "VANTREL-REGISTRY 1\n[Big]\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+    for (auto _ : state) {
+        plat::RegNode root;
+        benchmark::DoNotOptimize(plat::Registry::Parse(text, root, nullptr));
+    }
+}
+BENCHMARK(RegistryParseManyValues)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 // One hand-over of a one-unit semaphore between two threads, as frames and ticks take turns.
 void SemaphoreHandOver(benchmark::State& state)
 {

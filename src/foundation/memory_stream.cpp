@@ -76,14 +76,17 @@ int32_t CMemoryStream::RawWrite(const void* data, int32_t& length, int64_t offse
             length = 0;
             return kStreamError;
         }
+        // Growing by at least the block's own size keeps a long write linear (a fixed step would copy a
+        // block of a few MB thousands of times); what is stored does not change.
         int64_t grown = capacity;
         while (grown < end) {
-            grown += step_;
+            grown += std::max<int64_t>(step_, grown);
         }
-        if (grown > std::numeric_limits<int32_t>::max()) {
+        if (end > std::numeric_limits<int32_t>::max()) {
             length = 0;
             return kStreamError;
         }
+        grown = std::min<int64_t>(grown, std::numeric_limits<int32_t>::max());
         void* block = AllocZeroed(static_cast<size_t>(grown));
         if (*block_ != nullptr) {
             std::memcpy(block, *block_, static_cast<size_t>(std::min<int64_t>(*size_, capacity)));

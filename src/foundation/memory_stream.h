@@ -8,8 +8,9 @@ class CMemoryStream : public CStream
 {
 public:
     CMemoryStream() = default;
-    // `limit` -1: the current size. `step` is how much a full block grows (0 with an empty block: 2048; 0 with a
-    // block of data: writing past its end fails).
+    // `limit` -1: the current size. `step` is the least a full block grows by (0 with an empty block: 2048; 0
+    // with a block of data: writing past its end fails); a larger block grows by its own size, so long writes
+    // copy it only a few times.
     CMemoryStream(void** block, int32_t* size, uint32_t mode, int32_t limit = -1, int32_t step = 0);
     ~CMemoryStream() override;
 
