@@ -39,6 +39,18 @@ void MapPathOtherCase(benchmark::State& state)
 }
 BENCHMARK(MapPathOtherCase)->Arg(1000);
 
+// What a level load maps: a mounted file's path keeps its name as the folder listing gave it, so only the
+// folders typed into the settings may be in another case; none of their listings holds the 1,000 files.
+void MapPathMountedName(benchmark::State& state)
+{
+    std::string folder = MakeFolderOfFiles(int(state.range(0)));
+    std::string name = "Z:" + folder + "\\DATA\\TEXTURES\\Tex7.tex";
+    std::string path;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plat::MapPath(name, path));
+}
+BENCHMARK(MapPathMountedName)->Arg(1000);
+
 void RegistryQueryDword(benchmark::State& state)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "vantrel-bench-reg").string();

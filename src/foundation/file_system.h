@@ -84,8 +84,8 @@ public:
     int FindFirst(std::string_view pattern, std::string& name);
     int FindNext(int handle, std::string& name);
     int FindClose(int handle);
-    // A name made from the pattern by filling its "?" characters so that no registered name has it; empty
-    // when the count-up runs out of names.
+    // A name made from the pattern by filling its "?" characters so that no registered name has it: the count
+    // goes on from the greatest name found, wrapping round; empty only when every name it can make is taken.
     std::string MakeUniqueName(std::string_view pattern);
 
     // Where written files go: empty or ending with a backslash.

@@ -1,6 +1,7 @@
 // A stream over a memory block that the caller owns before and after: reading reads the block from offset 0 up
 // to its size; writing appends at the size and may replace the block by a larger one, updating the caller's
-// block pointer and size as it goes. Blocks the stream makes come from AllocZeroed; release them with std::free.
+// block pointer and size as it goes. Blocks the stream makes or grows come from std::realloc; release them with
+// std::free (a block handed in to be grown must come from the C allocator too).
 #pragma once
 #include "foundation/stream.h"
 
