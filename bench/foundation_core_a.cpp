@@ -84,8 +84,8 @@ std::vector<uint8_t> Payload(size_t n)
 }
 
 // Writes 1 MiB in records of 64 bytes, as object saves do. Argument 2: 0 starts from no block, so the block
-// grows in steps of 2048 bytes and is copied at every step (what the network writers do with small blocks);
-// 1 writes into a block that already has room, which measures the stream alone.
+// grows as it fills (from 2048 bytes, by its own size at each step); 1 writes into a block that already has
+// room, which measures the stream alone.
 void BM_StreamWrite(benchmark::State& state)
 {
     const uint32_t mode = static_cast<uint32_t>(state.range(0));
@@ -134,5 +134,24 @@ void BM_StreamRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_StreamRead)->Arg(0x1)->Arg(0x6001)->Unit(benchmark::kMillisecond);
+
+// A saved game of a few MB written from no block in 64-byte records: the growth of the block must not copy
+// it over and over.
+void BM_StreamWriteSavedGame(benchmark::State& state)
+{
+    std::vector<uint8_t> data = Payload(size_t(state.range(0)) << 20);
+    for (auto _ : state) {
+        void* block = nullptr;
+        int32_t size = 0;
+        CMemoryStream out(&block, &size, 0x2);
+        for (size_t at = 0; at < data.size(); at += 64) {
+            out.Write(data.data() + at, 64);
+        }
+        out.Close();
+        std::free(block);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_StreamWriteSavedGame)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -39,6 +39,18 @@ void MapPathOtherCase(benchmark::State& state)
 }
 BENCHMARK(MapPathOtherCase)->Arg(1000);
 
+// What a level load maps: a mounted file's path keeps its name as the folder listing gave it, so only the
+// folders typed into the settings may be in another case; none of their listings holds the 1,000 files.
+void MapPathMountedName(benchmark::State& state)
+{
+    std::string folder = MakeFolderOfFiles(int(state.range(0)));
+    std::string name = "Z:" + folder + "\\DATA\\TEXTURES\\Tex7.tex";
+    std::string path;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plat::MapPath(name, path));
+}
+BENCHMARK(MapPathMountedName)->Arg(1000);
+
 void RegistryQueryDword(benchmark::State& state)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "vantrel-bench-reg").string();
@@ -52,6 +64,19 @@ void RegistryQueryDword(benchmark::State& state)
         benchmark::DoNotOptimize(key.QueryDword("value19", value));
 }
 BENCHMARK(RegistryQueryDword);
+
+// A hive with one key of many values (the settings file is parsed whole at start-up).
+void RegistryParseManyValues(benchmark::State& state)
+{
+    std::string text = "VANTREL-REGISTRY 1\n[Big]\n";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+    for (auto _ : state) {
+        plat::RegNode root;
+        benchmark::DoNotOptimize(plat::Registry::Parse(text, root, nullptr));
+    }
+}
+BENCHMARK(RegistryParseManyValues)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // One hand-over of a one-unit semaphore between two threads, as frames and ticks take turns.
 void SemaphoreHandOver(benchmark::State& state)

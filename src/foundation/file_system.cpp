@@ -98,6 +98,13 @@ bool ReadAt(plat::File& file, int64_t offset, void* data, size_t size)
     return true;
 }
 
+// Counts a text up by one; a carry past the first character is dropped ("999" becomes "000"). False when a
+// character cannot be raised.
+bool CountUpWrapping(std::string& text)
+{
+    return CountUpText(text) || std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; });
+}
+
 std::string ParentFolder(const std::string& diskPath)
 {
     size_t slash = diskPath.rfind('/');
@@ -207,7 +214,7 @@ void CFileSystem::Init(const char* programFile, const char* title, const char* i
         MapGuid(*entry.guid, programFile);
         std::string module = plat::ProgramPath();
         std::replace(module.begin(), module.end(), '/', '\\');
-        sources_.push_back({"Z:" + module, 0});
+        AddSource("Z:" + module, 0);
     }
 }
 
@@ -286,9 +293,14 @@ void CFileSystem::MapGuid(const plat::Guid& guid, const std::string& name)
     guids_[KeyOf(guid)] = name;
 }
 
-void CFileSystem::UnmapGuid(const plat::Guid& guid)
+void CFileSystem::UnmapGuid(const CFileEntry& entry, std::string_view name)
 {
-    guids_.erase(KeyOf(guid));
+    if (!entry.guid)
+        return;
+    // A GUID that now names another file stays mapped to it.
+    auto g = guids_.find(KeyOf(*entry.guid));
+    if (g != guids_.end() && EqualNoCase(g->second, name))
+        guids_.erase(g);
 }
 
 bool CFileSystem::LookupGuid(const plat::Guid& guid, std::string& name) const
@@ -399,11 +411,7 @@ void CFileSystem::RemoveEntriesOfSource(int32_t source)
     for (auto& chain : buckets_) {
         for (auto it = chain.begin(); it != chain.end();) {
             if (it->entry.source == source) {
-                if (it->entry.guid) {
-                    auto g = guids_.find(KeyOf(*it->entry.guid));
-                    if (g != guids_.end() && EqualNoCase(g->second, it->name))
-                        guids_.erase(g);
-                }
+                UnmapGuid(it->entry, it->name);
                 it = chain.erase(it);
                 --count_;
             } else {
@@ -425,12 +433,7 @@ void CFileSystem::RemoveEntry(std::string_view name)
         RemoveEntriesOfSource(entry.source);
         return;
     }
-    // A GUID that now names another file stays mapped to it.
-    if (node->entry.guid) {
-        auto g = guids_.find(KeyOf(*node->entry.guid));
-        if (g != guids_.end() && EqualNoCase(g->second, node->name))
-            guids_.erase(g);
-    }
+    UnmapGuid(node->entry, node->name);
     RemoveNode(name);
 }
 
@@ -529,10 +532,8 @@ bool CFileSystem::DecideName(const std::string& name, const CFileEntry& entry, u
             std::string hidden = ">" + GuidToString(*old.guid);
             SetEntry(hidden, old);
             MapGuid(*old.guid, hidden);
-        } else if (old.guid) {
-            auto g = guids_.find(KeyOf(*old.guid));
-            if (g != guids_.end() && EqualNoCase(g->second, heldName))
-                guids_.erase(g);
+        } else {
+            UnmapGuid(old, heldName);
         }
         chosen = name;
         return true;
@@ -545,11 +546,7 @@ bool CFileSystem::DecideName(const std::string& name, const CFileEntry& entry, u
         uint64_t hiddenAge = e.source >= 0 && size_t(e.source) < sources_.size() ? sources_[size_t(e.source)].time : 0;
         if (hiddenAge >= age)
             return false;
-        if (e.guid) {
-            auto g = guids_.find(KeyOf(*e.guid));
-            if (g != guids_.end() && EqualNoCase(g->second, hidden))
-                guids_.erase(g);
-        }
+        UnmapGuid(e, hidden);
         RemoveNode(hidden);
     }
     chosen = hidden;
@@ -636,34 +633,12 @@ void CFileSystem::ReadArchive(const std::string& registeredName, const std::stri
     const int32_t archiveSource = self->entry.source;
     const bool compressed = self->entry.flags & kFileCompressed;
 
-    // The whole directory is read and checked before any member is registered, so a damaged archive
-    // displaces nothing.
+    // The whole directory is read and checked before any member is registered, so a damaged archive displaces
+    // nothing: no older file loses its name to a member listed before the damage, and none of its link members
+    // is registered either (reading record by record would leave both behind).
     WdDirectory dir;
-    bool ok = false;
     uint32_t d = 0;
-    plat::File file;
-    if (file.Open(diskPath, plat::OpenMode::Read)) {
-        int64_t size = file.Size();
-        uint8_t trailer[4];
-        if (size >= 4 && ReadAt(file, size - 4, trailer, 4)) {
-            d = uint32_t(trailer[0]) | uint32_t(trailer[1]) << 8 | uint32_t(trailer[2]) << 16 |
-                uint32_t(trailer[3]) << 24;
-            if (int64_t(d) <= size - 4) {
-                size_t length = size_t(std::min<int64_t>(size - d, int64_t(kWdMaxDirectoryBytes)));
-                std::vector<uint8_t> bytes(length);
-                if (ReadAt(file, d, bytes.data(), length)) {
-                    if (compressed) {
-                        std::vector<uint8_t> expanded;
-                        ok = ZlibExpandBlock(bytes.data(), bytes.size(), expanded, kWdMaxDirectoryBytes) &&
-                             ReadWdDirectory(expanded.data(), expanded.size(), dir);
-                    } else {
-                        ok = ReadWdDirectory(bytes.data(), bytes.size(), dir);
-                    }
-                }
-            }
-        }
-    }
-    if (!ok) {
+    if (!ReadWdDirectoryFile(diskPath, compressed, dir, d)) {
         plat::Log("file system: archive \"%s\" has a damaged directory and is not used", diskPath.c_str());
         RemoveEntry(registeredName);
         return;
@@ -707,7 +682,13 @@ void CFileSystem::ReadArchive(const std::string& registeredName, const std::stri
 
 void CFileSystem::ScanFolder(std::string_view folder, std::string_view pattern)
 {
+    scannedLevels_.clear();
+    std::string disk;
+    plat::FindData root;
+    if (plat::MapPath(folder, disk) && plat::GetFileInfo(disk, root) && root.isFolder)
+        scannedLevels_.emplace(root.device, root.inode, "\\" + std::string(pattern));
     Scan(std::string(folder), std::string(pattern), 0);
+    scannedLevels_.clear();
 }
 
 void CFileSystem::Scan(const std::string& folder, const std::string& pattern, int depth)
@@ -736,7 +717,9 @@ void CFileSystem::Scan(const std::string& folder, const std::string& pattern, in
 void CFileSystem::ScanFolderLevel(std::string_view folder, std::string_view prefix, std::string_view component,
                                   std::string_view rest)
 {
+    scannedLevels_.clear();
     ScanLevelAt(std::string(folder), std::string(prefix), std::string(component), std::string(rest), 0);
+    scannedLevels_.clear();
 }
 
 void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& prefix, const std::string& component,
@@ -751,6 +734,8 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
         return;
     if (!disk.empty() && disk.back() != '/')
         disk += '/';
+    // Real entries go first, so a folder that a link aliases is registered under its own name.
+    std::stable_partition(found.begin(), found.end(), [](const plat::FindData& f) { return !f.isLink; });
     for (const plat::FindData& f : found) {
         if (!MatchNamePattern(f.name, component))
             continue;
@@ -759,7 +744,9 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
                 continue;
             uint64_t time = FileTimeFromUnix(f.writeTime, f.writeTimeNs);
             MountDiskFile(JoinPath(folder, prefix + f.name), disk + f.name, prefix + f.name, &time);
-        } else if (f.isFolder) {
+        } else if (f.isFolder && scannedLevels_.emplace(f.device, f.inode, rest).second) {
+            // Folder links can reach one folder by many names, or loop back up: a folder is entered once for
+            // each rest of the pattern, under the first name it was reached by.
             Scan(folder, prefix + f.name + rest, depth + 1);
         }
     }
@@ -855,20 +842,27 @@ std::string CFileSystem::MakeUniqueName(std::string_view pattern)
         FindClose(handle);
     }
 
+    // The count-up starts after the greatest name found; when that name is taken anyway (the count wrapped round,
+    // or a name without "!" sorts above the rest) it goes on, wrapping, until a free name turns up or it is back
+    // where it began.
     std::string text(marks.size(), '0');
     if (any) {
         text = greatest;
-        if (!CountUpText(text)) {
+        if (!CountUpWrapping(text)) {
             plat::Log("file system: no unique name is left for \"%.*s\"", int(pattern.size()), pattern.data());
             return {};
         }
     }
+    const std::string first = text;
     std::string result(pattern);
-    for (size_t i = 0; i < marks.size(); ++i)
-        result[marks[i]] = text[i];
-    if (FindNode(result)) {
-        plat::Log("file system: no unique name is left for \"%.*s\"", int(pattern.size()), pattern.data());
-        return {};
+    for (;;) {
+        for (size_t i = 0; i < marks.size(); ++i)
+            result[marks[i]] = text[i];
+        if (!FindNode(result))
+            return result;
+        if (!CountUpWrapping(text) || text == first)
+            break;
     }
-    return result;
+    plat::Log("file system: no unique name is left for \"%.*s\"", int(pattern.size()), pattern.data());
+    return {};
 }

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -82,8 +84,8 @@ public:
     int FindFirst(std::string_view pattern, std::string& name);
     int FindNext(int handle, std::string& name);
     int FindClose(int handle);
-    // A name made from the pattern by filling its "?" characters so that no registered name has it; empty
-    // when the count-up runs out of names.
+    // A name made from the pattern by filling its "?" characters so that no registered name has it: the count
+    // goes on from the greatest name found, wrapping round; empty only when every name it can make is taken.
     std::string MakeUniqueName(std::string_view pattern);
 
     // Where written files go: empty or ending with a backslash.
@@ -134,7 +136,8 @@ private:
     const Node* Resolve(std::string_view name, CFileEntry& entry) const;
     bool RemoveNode(std::string_view name);
     void MapGuid(const plat::Guid& guid, const std::string& name);
-    void UnmapGuid(const plat::Guid& guid);
+    // Unmaps the entry's GUID when it still names `name`.
+    void UnmapGuid(const CFileEntry& entry, std::string_view name);
     void RemoveEntriesOfSource(int32_t source);
     int32_t FindSource(std::string_view path) const;
     void DropLastSource();
@@ -156,6 +159,8 @@ private:
     std::unordered_map<std::string, int32_t> sourceIndex_; // lower-cased path -> index
     std::vector<Search> searches_;
     std::string outputFolder_;
+    // Folders (device, inode) the scan under way has entered, each with the rest of the pattern it was entered for.
+    std::set<std::tuple<uint64_t, uint64_t, std::string>> scannedLevels_;
 };
 
 // Builds the global file system from the program's registry settings and resources (start-up calls it once).

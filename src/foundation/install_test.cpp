@@ -134,5 +134,6 @@ void InstallTest(int mode)
     if (CheckInstallation(mode, plat::Registry::Global(), CFileSystem::Global()))
         return;
     plat::ShowErrorBox(plat::LoadString(kFailureCaptionId).c_str(), plat::LoadString(kFailureTextId).c_str());
-    std::exit(0);
+    // A start that fails must not look like a clean exit to whoever launched the game.
+    std::exit(kInstallFailureExitCode);
 }

@@ -18,8 +18,9 @@ class Registry;
 struct Guid;
 } // namespace plat
 
-// Ends the program (exit code 0) after showing the failure box when the test fails.
+// Ends the program (exit code kInstallFailureExitCode) after showing the failure box when the test fails.
 void InstallTest(int mode);
+constexpr int kInstallFailureExitCode = 1;
 
 // The test itself; true when it passes.
 bool CheckInstallation(int mode, plat::Registry& registry, const CFileSystem& fileSystem);

@@ -1,7 +1,5 @@
 #include "foundation/memory_stream.h"
 
-#include "foundation/memory.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -76,21 +74,29 @@ int32_t CMemoryStream::RawWrite(const void* data, int32_t& length, int64_t offse
             length = 0;
             return kStreamError;
         }
+        // Growing by at least the block's own size keeps a long write linear (a fixed step would copy a
+        // block of a few MB thousands of times); what is stored does not change.
         int64_t grown = capacity;
         while (grown < end) {
-            grown += step_;
+            grown += std::max<int64_t>(step_, grown);
         }
-        if (grown > std::numeric_limits<int32_t>::max()) {
+        if (end > std::numeric_limits<int32_t>::max()) {
             length = 0;
             return kStreamError;
         }
-        void* block = AllocZeroed(static_cast<size_t>(grown));
-        if (*block_ != nullptr) {
-            std::memcpy(block, *block_, static_cast<size_t>(std::min<int64_t>(*size_, capacity)));
-            std::free(*block_);
+        grown = std::min<int64_t>(grown, std::numeric_limits<int32_t>::max());
+        // realloc keeps the content and, for large blocks, moves pages instead of copying them.
+        void* block = std::realloc(*block_, static_cast<size_t>(grown));
+        if (block == nullptr) {
+            length = 0;
+            return kStreamError;
         }
         *block_ = block;
         cursor_ = static_cast<int32_t>(grown);
+    }
+    if (at > *size_) {
+        // A write past the end leaves no unset bytes inside the size.
+        std::memset(static_cast<uint8_t*>(*block_) + *size_, 0, static_cast<size_t>(at - *size_));
     }
     if (length > 0) {
         std::memcpy(static_cast<uint8_t*>(*block_) + at, data, static_cast<size_t>(length));

@@ -1,6 +1,7 @@
 // A stream over a memory block that the caller owns before and after: reading reads the block from offset 0 up
 // to its size; writing appends at the size and may replace the block by a larger one, updating the caller's
-// block pointer and size as it goes. Blocks the stream makes come from AllocZeroed; release them with std::free.
+// block pointer and size as it goes. Blocks the stream makes or grows come from std::realloc; release them with
+// std::free (a block handed in to be grown must come from the C allocator too).
 #pragma once
 #include "foundation/stream.h"
 
@@ -8,8 +9,9 @@ class CMemoryStream : public CStream
 {
 public:
     CMemoryStream() = default;
-    // `limit` -1: the current size. `step` is how much a full block grows (0 with an empty block: 2048; 0 with a
-    // block of data: writing past its end fails).
+    // `limit` -1: the current size. `step` is the least a full block grows by (0 with an empty block: 2048; 0
+    // with a block of data: writing past its end fails); a larger block grows by its own size, so long writes
+    // copy it only a few times.
     CMemoryStream(void** block, int32_t* size, uint32_t mode, int32_t limit = -1, int32_t step = 0);
     ~CMemoryStream() override;
 

@@ -10,7 +10,7 @@ bool MatchNamePattern(std::string_view name, std::string_view pattern);
 bool StringLess(std::string_view a, std::string_view b);
 
 // Counts a text up by one from its last character ("9" wraps to "0" and carries). Answers false when the carry
-// runs past the first character or a character cannot be raised, so the caller never reuses an existing name.
+// runs past the first character (the text is then all "0") or a character cannot be raised.
 bool CountUpText(std::string& text);
 
 inline bool IsNameSeparator(char c)

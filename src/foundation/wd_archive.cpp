@@ -3,6 +3,9 @@
 #include "foundation/byte_reader.h"
 #include "foundation/guid_text.h"
 #include "foundation/zlib_block.h"
+#include "platform/file.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -65,7 +68,18 @@ std::vector<uint8_t> EncodeWdDirectory(const WdDirectory& dir)
     return std::move(out.bytes());
 }
 
-bool ExtractWdDirectory(const uint8_t* file, size_t size, bool compressed, WdDirectory& out)
+bool ReadWdDirectoryBlock(const uint8_t* data, size_t size, bool compressed, WdDirectory& out)
+{
+    if (!compressed)
+        return ReadWdDirectory(data, size, out);
+    std::vector<uint8_t> expanded;
+    size_t consumed = 0;
+    if (!ZlibExpandBlock(data, size, expanded, kWdMaxDirectoryBytes, &consumed))
+        return false;
+    return ReadWdDirectory(expanded.data(), expanded.size(), out);
+}
+
+bool ExtractWdDirectory(const uint8_t* file, size_t size, bool compressed, WdDirectory& out, uint32_t* dataEnd)
 {
     if (size < 4)
         return false;
@@ -73,25 +87,45 @@ bool ExtractWdDirectory(const uint8_t* file, size_t size, bool compressed, WdDir
     uint32_t d = trailer.ReadU32();
     if (d > size - 4)
         return false;
+    if (dataEnd)
+        *dataEnd = d;
     // The directory stream runs from its offset to the end of the file, the trailer included.
-    const uint8_t* dir = file + d;
-    size_t dirSize = size - d;
-    if (!compressed)
-        return ReadWdDirectory(dir, dirSize, out);
-    std::vector<uint8_t> expanded;
-    size_t consumed = 0;
-    if (!ZlibExpandBlock(dir, dirSize, expanded, kWdMaxDirectoryBytes, &consumed))
+    return ReadWdDirectoryBlock(file + d, size - d, compressed, out);
+}
+
+bool ReadWdDirectoryFile(const std::string& diskPath, bool compressed, WdDirectory& out, uint32_t& dataEnd)
+{
+    plat::File file;
+    if (!file.Open(diskPath, plat::OpenMode::Read))
         return false;
-    return ReadWdDirectory(expanded.data(), expanded.size(), out);
+    int64_t size = file.Size();
+    uint8_t trailer[4];
+    if (size < 4 || file.Seek(size - 4, plat::SeekFrom::Begin) != size - 4 || file.Read(trailer, 4) != 4)
+        return false;
+    CByteReader in(trailer, 4);
+    uint32_t d = in.ReadU32();
+    if (int64_t(d) > size - 4)
+        return false;
+    // Only the directory is read; no directory that the reader accepts is longer than the cap, packed or not.
+    size_t length = size_t(std::min<int64_t>(size - d, int64_t(kWdMaxDirectoryBytes)));
+    std::vector<uint8_t> bytes(length);
+    if (file.Seek(d, plat::SeekFrom::Begin) != int64_t(d) || file.Read(bytes.data(), length) != int64_t(length))
+        return false;
+    dataEnd = d;
+    return ReadWdDirectoryBlock(bytes.data(), bytes.size(), compressed, out);
 }
 
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds)
 {
-    // FILETIME counts 100 ns steps from 1601-01-01; earlier moments clamp to 0.
-    int64_t s = seconds + 11644473600LL;
-    if (s < 0)
+    // FILETIME counts 100 ns steps from 1601-01-01; earlier moments clamp to 0, later than it can hold to its
+    // greatest value.
+    if (seconds < -kUnixToFileTimeSeconds)
         return 0;
-    return uint64_t(s) * 10000000ull + uint64_t(nanoseconds < 0 ? 0 : nanoseconds) / 100;
+    if (seconds > kMaxUnixFileTimeSeconds)
+        return UINT64_MAX;
+    uint64_t steps = uint64_t(seconds + kUnixToFileTimeSeconds) * 10000000ull;
+    uint64_t extra = uint64_t(std::clamp<int64_t>(nanoseconds, 0, 999999999)) / 100;
+    return steps > UINT64_MAX - extra ? UINT64_MAX : steps + extra;
 }
 
 bool CWdArchiveBuilder::CheckName(const std::string& name, std::string* error) const
@@ -107,22 +141,8 @@ bool CWdArchiveBuilder::CheckName(const std::string& name, std::string* error) c
         return fail("member name longer than 255 bytes");
     if (members_.size() >= 65535)
         return fail("an archive holds at most 65535 members");
-    for (const Member& m : members_) {
-        const std::string& other = m.record.name;
-        if (other.size() == name.size()) {
-            bool same = true;
-            for (size_t i = 0; i < name.size() && same; ++i) {
-                char a = name[i], b = other[i];
-                if (a >= 'a' && a <= 'z')
-                    a = char(a - 32);
-                if (b >= 'a' && b <= 'z')
-                    b = char(b - 32);
-                same = a == b;
-            }
-            if (same)
-                return fail("member name given twice");
-        }
-    }
+    if (names_.count(name))
+        return fail("member name given twice");
     return true;
 }
 
@@ -166,6 +186,7 @@ bool CWdArchiveBuilder::AddFile(const std::string& name, const std::vector<uint8
         m.record.flags |= kFileCopyCompressed;
     if (options.text)
         m.record.flags |= kFileText;
+    names_.insert(name);
     members_.push_back(std::move(m));
     return true;
 }
@@ -183,6 +204,7 @@ bool CWdArchiveBuilder::AddLink(const std::string& name, const std::string& targ
     m.record.name = name;
     m.record.flags = kFileLink;
     m.record.link = target;
+    names_.insert(name);
     members_.push_back(std::move(m));
     return true;
 }
@@ -202,7 +224,8 @@ std::vector<uint8_t> CWdArchiveBuilder::Build() const
     std::vector<uint8_t> out = EncodeDataFileHeader(header);
     if (compressed_) {
         std::vector<uint8_t> packed;
-        ZlibCompressBlock(out.data(), out.size(), packed);
+        if (!ZlibCompressBlock(out.data(), out.size(), packed))
+            return {};
         out = std::move(packed);
     }
     WdDirectory dir;
@@ -220,7 +243,8 @@ std::vector<uint8_t> CWdArchiveBuilder::Build() const
     std::vector<uint8_t> dirBytes = EncodeWdDirectory(dir);
     if (compressed_) {
         std::vector<uint8_t> packed;
-        ZlibCompressBlock(dirBytes.data(), dirBytes.size(), packed);
+        if (!ZlibCompressBlock(dirBytes.data(), dirBytes.size(), packed))
+            return {};
         dirBytes = std::move(packed);
     }
     out.insert(out.end(), dirBytes.begin(), dirBytes.end());

@@ -3,9 +3,11 @@
 // lives in the file system.
 #pragma once
 #include "foundation/data_file_header.h"
+#include "platform/text.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,22 @@ constexpr size_t kWdMaxDirectoryBytes = 64u << 20;
 bool ReadWdDirectory(const uint8_t* data, size_t size, WdDirectory& out);
 std::vector<uint8_t> EncodeWdDirectory(const WdDirectory& dir);
 
-// Directory bytes of a whole archive image: finds the trailer, checks the offset and expands a compressed
-// directory. The header flags tell whether it is compressed.
-bool ExtractWdDirectory(const uint8_t* file, size_t size, bool compressed, WdDirectory& out);
+// A directory from its stored bytes (from its offset to the end of the file), expanded first when the archive
+// is compressed.
+bool ReadWdDirectoryBlock(const uint8_t* data, size_t size, bool compressed, WdDirectory& out);
+// The directory of a whole archive image: finds the trailer, checks the offset and reads the directory. The
+// header flags tell whether it is compressed. dataEnd, when given, gets the directory's offset: members' data
+// must lie before it.
+bool ExtractWdDirectory(const uint8_t* file, size_t size, bool compressed, WdDirectory& out,
+                        uint32_t* dataEnd = nullptr);
+// The same for an archive on disk, reading only its trailer and directory.
+bool ReadWdDirectoryFile(const std::string& diskPath, bool compressed, WdDirectory& out, uint32_t& dataEnd);
 
-// FILETIME of a moment given as seconds since 1970 and nanoseconds.
+// FILETIME of a moment given as seconds since 1970 and nanoseconds; moments before 1601 give 0 and moments
+// after kMaxUnixFileTimeSeconds the greatest FILETIME.
 uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
+constexpr int64_t kUnixToFileTimeSeconds = 11644473600LL; // 1601-01-01 to 1970-01-01
+constexpr int64_t kMaxUnixFileTimeSeconds = int64_t(UINT64_MAX / 10000000ull) - kUnixToFileTimeSeconds;
 
 // Builds an archive image in memory.
 class CWdArchiveBuilder
@@ -69,6 +81,7 @@ public:
     void AddRecord(const WdMemberRecord& record, const std::vector<uint8_t>& stored);
 
     size_t size() const { return members_.size(); }
+    // The archive image; empty (no archive is) when the header or directory could not be compressed.
     std::vector<uint8_t> Build() const;
 
 private:
@@ -79,7 +92,12 @@ private:
         WdMemberRecord record;
         std::vector<uint8_t> stored;
     };
+    struct NameLess
+    {
+        bool operator()(const std::string& a, const std::string& b) const { return plat::LessNoCase(a, b); }
+    };
     std::vector<Member> members_;
+    std::set<std::string, NameLess> names_; // member names, as the file system compares them
     uint64_t time_ = 0;
     std::string title_;
     std::optional<plat::Guid> guid_;

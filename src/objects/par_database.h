@@ -40,8 +40,10 @@ public:
     CParDatabase();
 
     uint32_t GetClassId() const override { return 0; }
-    // The database is the whole stream: Load reads it to its end. 0 for a wrong magic or a corrupt body
-    // (the stream's state becomes 2 and nothing is added); 1 when the file was appended.
+    // The database is the whole stream: Load reads it to its end, so afterwards the stream's state is 1 (end of
+    // data) whatever the body held. 0 for a wrong magic or a corrupt body (nothing is added; state 2 only where
+    // the stream had not reached its end, as when it holds more than a database may be); 1 when the file was
+    // appended.
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
 

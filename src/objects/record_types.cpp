@@ -196,6 +196,18 @@ bool CheckRecordTypes(CParDatabase& database, const std::vector<RecordLayout>& l
             problems->warnings.push_back({std::move(text), int(c), int(r)});
     };
 
+    // Word 0 of an object type record is its class id. A text there holds only its text's index, which would
+    // pose as a class number: such a record is a fault and no layout or reference applies to it.
+    auto hasTextClass = [](const CRecordClass& recordClass, const CTypeRecord& record) {
+        return !IsNamedRecordCategory(recordClass.category) && record.IsText(0);
+    };
+    for (c = 0; c < classes.size(); ++c) {
+        for (r = 0; r < classes[c].records.size(); ++r) {
+            if (hasTextClass(classes[c], classes[c].records[r]))
+                fault(Describe(database, int(c), int(r)) + " holds a text in word 0, where its class id belongs");
+        }
+    }
+
     for (const RecordLayout& layout : layouts) {
         const int want = static_cast<int>(layout.size / 4);
         for (c = 0; c < classes.size(); ++c) {
@@ -219,7 +231,7 @@ bool CheckRecordTypes(CParDatabase& database, const std::vector<RecordLayout>& l
                     continue;
                 }
                 const uint32_t classWord = static_cast<uint32_t>(record.Word(0));
-                if (!IsKindOf(classWord, layout.key))
+                if (hasTextClass(recordClass, record) || !IsKindOf(classWord, layout.key))
                     continue;
                 if (have < want)
                     fault(Describe(database, int(c), int(r)) + " has " + std::to_string(have) + " words; " +
@@ -241,7 +253,8 @@ bool CheckRecordTypes(CParDatabase& database, const std::vector<RecordLayout>& l
                 continue;
             for (r = 0; r < recordClass.records.size(); ++r) {
                 CTypeRecord& record = recordClass.records[r];
-                if (!reference.named && !IsKindOf(static_cast<uint32_t>(record.Word(0)), reference.key))
+                if (!reference.named && (hasTextClass(recordClass, record) ||
+                                         !IsKindOf(static_cast<uint32_t>(record.Word(0)), reference.key)))
                     continue;
                 if (textWord >= record.FieldCount() || idWord >= record.FieldCount()) {
                     fault(Describe(database, int(c), int(r)) + " lacks word " +

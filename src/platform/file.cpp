@@ -226,17 +226,20 @@ bool File::Open(const std::string& path, OpenMode mode)
         flags |= O_RDWR | O_CREAT;
         break;
     }
+    // Without O_NONBLOCK, opening a FIFO blocks until the other end opens it.
     do
-        fd_ = ::open(path.c_str(), flags, 0666);
+        fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
         return false;
     struct stat st;
-    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        int why = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         Close();
-        errno = EISDIR;
+        errno = why;
         return false;
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     return true;
 }
 
@@ -320,11 +323,23 @@ AtomicFileWriter::~AtomicFileWriter()
 bool AtomicFileWriter::Open(const std::string& path)
 {
     Abandon();
-    if (path.empty() || path.back() == '/')
+    error_.clear();
+    if (path.empty() || path.back() == '/') {
+        error_ = "'" + path + "' names no file";
         return false;
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    std::string target;
+    if (!ResolveWriteTarget(path, target, &error_))
+        return false;
+    struct stat existing;
+    bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        error_ = "'" + path + "' is not a regular file (a device, FIFO, socket or folder); it is not replaced";
+        return false;
+    }
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     // A hidden name, so folder scans don't list a file that is still being written.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp =
@@ -335,21 +350,22 @@ bool AtomicFileWriter::Open(const std::string& path)
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             // A replaced file keeps its permissions (a private file stays private).
-            struct stat existing;
-            if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+            if (exists)
                 ::fchmod(fd, existing.st_mode & 07777);
             ::close(fd);
             if (!file_.Open(temp, OpenMode::ReadWrite)) {
+                error_ = "'" + temp + "': " + std::strerror(errno);
                 ::unlink(temp.c_str());
                 return false;
             }
-            target_ = path;
+            target_ = std::move(target);
             temp_ = std::move(temp);
             return true;
         }
         if (errno != EEXIST)
-            return false;
+            break;
     }
+    error_ = "'" + path + "': cannot create a file beside it (" + std::strerror(errno) + ")";
     return false;
 }
 
@@ -366,8 +382,10 @@ bool AtomicFileWriter::Commit()
     file_.Close();
     if (ok)
         ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        error_ = "'" + target_ + "': " + std::strerror(errno);
         ::unlink(temp_.c_str());
+    }
     temp_.clear();
     target_.clear();
     return ok;
@@ -382,10 +400,50 @@ void AtomicFileWriter::Abandon()
     target_.clear();
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size)
+bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error)
 {
     AtomicFileWriter writer;
-    return writer.Open(path) && writer.Write(data, size) && writer.Commit();
+    if (writer.Open(path)) {
+        if (!writer.Write(data, size)) {
+            if (error)
+                *error = "'" + path + "': " + std::strerror(errno);
+            return false;
+        }
+        if (writer.Commit())
+            return true;
+    }
+    if (error)
+        *error = writer.Error();
+    return false;
+}
+
+bool ResolveWriteTarget(const std::string& path, std::string& target, std::string* error)
+{
+    std::string current = path;
+    // As many links as the system itself follows before it calls the chain a loop.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = std::move(current);
+            return true;
+        }
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size()) {
+            target = std::move(current);
+            return true;
+        }
+        link.resize(size_t(n));
+        if (link[0] == '/') {
+            current = std::move(link);
+        } else {
+            size_t slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+        }
+    }
+    if (error)
+        *error = "'" + path + "': too many levels of symbolic links";
+    return false;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data)
@@ -440,6 +498,8 @@ void FillFindData(const struct stat& st, FindData& out)
     out.size = out.isFolder ? 0 : uint64_t(st.st_size);
     out.writeTime = st.st_mtim.tv_sec;
     out.writeTimeNs = st.st_mtim.tv_nsec;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
 }
 
 } // namespace
@@ -457,11 +517,15 @@ bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector
         if (name == "." || name == ".." || !WildcardMatch(pattern, name))
             continue;
         struct stat st;
+        bool isLink = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN && fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            isLink = S_ISLNK(st.st_mode);
         if (fstatat(dfd, entry->d_name, &st, 0) != 0)
             continue; // a dangling link or a file removed meanwhile
         FindData data;
         data.name = name;
         FillFindData(st, data);
+        data.isLink = isLink;
         out.push_back(std::move(data));
     }
     closedir(dir);

@@ -33,7 +33,8 @@ enum class OpenMode {
 
 enum class SeekFrom { Begin, Current, End };
 
-// An open file; closes itself. Paths given to it are Linux paths (use MapPath first).
+// An open file; closes itself. Paths given to it are Linux paths (use MapPath first). Folders, FIFOs and
+// sockets are refused: opening a FIFO would wait for a writer for ever.
 class File
 {
 public:
@@ -62,7 +63,9 @@ private:
 };
 
 // A file written whole under a temporary name in the target's folder and renamed over the target by
-// Commit, so a failed or abandoned write never leaves a partial file behind.
+// Commit, so a failed or abandoned write never leaves a partial file behind. A target that is a symbolic
+// link is written through to the file it names (the link stays); a target that exists and is not a regular
+// file (a device, FIFO, socket or folder) is refused, since renaming over it would replace it.
 class AtomicFileWriter
 {
 public:
@@ -76,15 +79,22 @@ public:
     bool Write(const void* data, size_t size);
     bool Commit();
     void Abandon();
+    // Why the last Open or Commit failed.
+    const std::string& Error() const { return error_; }
 
 private:
     File file_;
     std::string target_;
     std::string temp_;
+    std::string error_;
 };
 
-// Writes a whole file through AtomicFileWriter.
-bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// Writes a whole file through AtomicFileWriter; on failure error (when given) says why.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+
+// The path a write to `path` lands on: symbolic links in its last component are followed to the name they
+// finally stand for, which need not exist yet. False, with a reason, for a chain that loops.
+bool ResolveWriteTarget(const std::string& path, std::string& target, std::string* error = nullptr);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
 
 struct FindData
@@ -94,6 +104,9 @@ struct FindData
     uint64_t size = 0;
     int64_t writeTime = 0;   // seconds since 1970
     int64_t writeTimeNs = 0; // nanoseconds within that second
+    uint64_t device = 0;     // with inode, tells whether two names reach one folder
+    uint64_t inode = 0;
+    bool isLink = false; // listed through a symbolic link (the other fields describe what it points at)
 };
 
 // Lists the entries of a folder whose names match a wildcard pattern ('*' any run, '?' one character,

@@ -8,9 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <pwd.h>
 #include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace plat {
 
@@ -338,8 +343,11 @@ std::string FolderOf(const std::string& path)
 
 // Whether we could write the file at path by the temporary-and-rename route: the folder must be writable,
 // or, when it doesn't exist yet, the nearest folder above it that does.
-bool CanWriteAt(const std::string& path)
+bool CanWriteAt(const std::string& linkPath)
 {
+    std::string path;
+    if (!ResolveWriteTarget(linkPath, path))
+        return false;
     std::string folder = FolderOf(path);
     for (;;) {
         if (FolderExists(folder))
@@ -348,6 +356,91 @@ bool CanWriteAt(const std::string& path)
         if (access(folder.c_str(), F_OK) == 0 || folder == "/" || folder == ".")
             return false; // something that is not a folder is in the way
         folder = FolderOf(folder);
+    }
+}
+
+// Holds an exclusive flock on a file beside the hive while a save reads, merges and writes it, so two
+// processes saving at once take turns instead of writing over each other's values. The hive itself can't
+// carry the lock: every save replaces its file.
+class HiveLock
+{
+public:
+    explicit HiveLock(const std::string& hivePath)
+    {
+        std::string target;
+        if (!ResolveWriteTarget(hivePath, target))
+            target = hivePath;
+        path_ = target + ".lock";
+        do
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0)
+            return;
+        int rc;
+        do
+            rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HiveLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // drops the lock
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+void CopyTree(const RegNode& from, RegNode& to)
+{
+    to.name = from.name;
+    to.values = from.values;
+    to.children.clear();
+    for (const auto& child : from.children) {
+        to.children.push_back(std::make_unique<RegNode>());
+        CopyTree(*child, *to.children.back());
+    }
+}
+
+// The key path of every node, for carrying changes from one tree to another.
+void CollectPaths(const RegNode& node, std::vector<std::string>& path,
+                  std::map<const RegNode*, std::vector<std::string>>& out)
+{
+    out[&node] = path;
+    for (const auto& child : node.children) {
+        path.push_back(child->name);
+        CollectPaths(*child, path, out);
+        path.pop_back();
+    }
+}
+
+RegNode& MakePath(RegNode& root, const std::vector<std::string>& path)
+{
+    RegNode* node = &root;
+    for (const std::string& part : path) {
+        RegNode* child = FindChild(*node, part);
+        node = child ? child : AddChild(*node, part);
+    }
+    return *node;
+}
+
+// Makes the live tree show what was saved. Nodes are only ever added, never replaced, because open keys
+// point at them.
+void MergeSaved(const RegNode& saved, RegNode& live)
+{
+    live.values = saved.values;
+    for (const auto& child : saved.children) {
+        RegNode* mine = FindChild(live, child->name);
+        MergeSaved(*child, mine ? *mine : *AddChild(live, child->name));
     }
 }
 
@@ -361,9 +454,18 @@ std::string EnvOr(const char* name, const std::string& fallback)
 
 struct Registry::HiveState
 {
+    // One change this process made and has not yet saved; a save applies these to what is on disk then.
+    struct Change
+    {
+        enum Kind { CreateKey, SetValue, DeleteValue } kind;
+        const RegNode* node;
+        RegValue value; // the value set, or only the name of the value deleted
+    };
+
     std::string path;
     RegNode root;
-    bool readOnly = false; // couldn't be loaded and couldn't be moved aside
+    bool readOnly = false; // couldn't be loaded and couldn't be moved aside, or isn't a regular file
+    std::vector<Change> pending;
 };
 
 // ---- Registry ----
@@ -377,6 +479,8 @@ bool Registry::Parse(std::string_view text, RegNode& root, std::string* error)
     bool sawHeader = false;
     RegNode* current = nullptr;
     std::set<const RegNode*> listed;
+    // Folded names of the current key's values, so a key with many values parses in linear time.
+    std::unordered_set<std::string> valueNames;
     std::vector<std::string> parts;
     const char* why = nullptr;
     while (pos < text.size()) {
@@ -411,6 +515,7 @@ bool Registry::Parse(std::string_view text, RegNode& root, std::string* error)
                 break;
             }
             current = node;
+            valueNames.clear();
             continue;
         }
         if (line[0] == '"') {
@@ -421,7 +526,7 @@ bool Registry::Parse(std::string_view text, RegNode& root, std::string* error)
             RegValue value;
             if (!ReadValue(line, value, why))
                 break;
-            if (FindValue(*current, value.name)) {
+            if (!valueNames.insert(LowerCopy(value.name)).second) {
                 why = "value listed twice";
                 break;
             }
@@ -462,6 +567,14 @@ Registry::Registry(std::string userPath, std::string machinePath)
         hives_[i] = std::make_unique<HiveState>();
         HiveState& hive = *hives_[i];
         hive.path = std::move(paths[i]);
+        struct stat st;
+        if (::stat(hive.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            // Reading a FIFO would wait for a writer for ever, and no save could replace a folder.
+            Log("registry: %s is not a regular file; its settings are not used and nothing is saved there",
+                hive.path.c_str());
+            hive.readOnly = true;
+            continue;
+        }
         std::vector<uint8_t> bytes;
         if (!ReadWholeFile(hive.path, bytes)) {
             if (errno != ENOENT && FileExists(hive.path)) {
@@ -539,12 +652,60 @@ bool Registry::SaveLocked(Hive hive)
     HiveState& state = State(hive);
     if (state.readOnly)
         return false;
-    std::string text = Serialize(state.root);
     std::string folder = FolderOf(state.path);
-    if (!CreateFolder(folder) || !WriteWholeFile(state.path, text.data(), text.size())) {
+    if (!CreateFolder(folder)) {
         Log("registry: cannot save %s (%s)", state.path.c_str(), std::strerror(errno));
         return false;
     }
+    HiveLock lock(state.path);
+    if (!lock.Held()) {
+        Log("registry: cannot save %s: cannot lock %s (%s)", state.path.c_str(), lock.Path().c_str(),
+            std::strerror(errno));
+        return false;
+    }
+
+    // Another process may have saved since we read the file: start from what is there now and apply only
+    // this process's changes, so neither loses the other's values.
+    RegNode saved;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (ReadWholeFile(state.path, bytes)) {
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!Parse(text, saved, &error)) {
+            Log("registry: %s was damaged by another writer (%s); this run's settings replace it", state.path.c_str(),
+                error.c_str());
+            CopyTree(state.root, saved);
+        }
+    } else if (errno != ENOENT) {
+        Log("registry: cannot read %s before saving (%s); this run's settings replace it", state.path.c_str(),
+            std::strerror(errno));
+        CopyTree(state.root, saved);
+    }
+    std::map<const RegNode*, std::vector<std::string>> paths;
+    std::vector<std::string> path;
+    CollectPaths(state.root, path, paths);
+    for (const HiveState::Change& change : state.pending) {
+        auto where = paths.find(change.node);
+        if (where == paths.end())
+            continue;
+        RegNode& node = MakePath(saved, where->second);
+        if (change.kind == HiveState::Change::SetValue) {
+            if (RegValue* v = FindValue(node, change.value.name))
+                *v = change.value;
+            else
+                node.values.push_back(change.value);
+        } else if (change.kind == HiveState::Change::DeleteValue) {
+            std::erase_if(node.values, [&](const RegValue& v) { return EqualNoCase(v.name, change.value.name); });
+        }
+    }
+
+    std::string text = Serialize(saved);
+    if (!WriteWholeFile(state.path, text.data(), text.size(), &error)) {
+        Log("registry: cannot save %s", error.c_str());
+        return false; // the changes stay pending and go with the next save
+    }
+    state.pending.clear();
+    MergeSaved(saved, state.root);
     return true;
 }
 
@@ -594,6 +755,7 @@ bool RegKey::OpenAt(Registry& registry, Hive hive, RegNode* start, std::string_v
             return false;
         for (; i < parts.size(); ++i)
             node = AddChild(*node, parts[i]);
+        state.pending.push_back({Registry::HiveState::Change::CreateKey, node, {}});
         if (!registry.SaveLocked(hive))
             return false;
     }
@@ -706,6 +868,7 @@ bool RegKey::SetValue(std::string_view name, uint32_t kind, const void* data, si
     v->kind = kind;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     v->data.assign(bytes, bytes + size);
+    registry_->State(hive_).pending.push_back({Registry::HiveState::Change::SetValue, node_, *v});
     return registry_->SaveLocked(hive_);
 }
 
@@ -731,7 +894,9 @@ bool RegKey::DeleteValue(std::string_view name)
     auto it = std::find_if(values.begin(), values.end(), [&](const RegValue& v) { return EqualNoCase(v.name, name); });
     if (it == values.end())
         return false;
+    RegValue gone{it->name, kRegNone, {}};
     values.erase(it);
+    registry_->State(hive_).pending.push_back({Registry::HiveState::Change::DeleteValue, node_, std::move(gone)});
     return registry_->SaveLocked(hive_);
 }
 

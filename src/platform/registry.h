@@ -24,8 +24,14 @@
 //
 // A corrupt or unreadable hive file is reported through plat::Log and never overwritten: the file is moved
 // aside to <name>.corrupt (or <name>.corrupt.N when that exists) and the hive starts empty. When the file
-// cannot be moved aside, the hive stays empty and read-only for the run. A hive whose file or folder we cannot
-// write refuses opening keys for writing, as a system hive refuses a user without rights.
+// cannot be moved aside, the hive stays empty and read-only for the run. A hive path that names something other
+// than a regular file (a folder, a FIFO, a device) is reported and left alone: the hive is empty and read-only.
+// A hive whose file or folder we cannot write refuses opening keys for writing, as a system hive refuses a user
+// without rights. A hive file that is a symbolic link is saved through to the file it names.
+//
+// Several processes may share a hive: each save takes an exclusive flock on <name>.lock beside the file,
+// reads the file as it is then, applies only the changes this process has made since its last save, writes
+// it back and takes in what the others saved. Reads between saves see this process's view.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -80,25 +80,30 @@ CStreamable* FirstFactory()
 
 TEST_F(ClassRegistryTest, LaterRegistrationsGoFirstAndDuplicatesAreRefused)
 {
-    static CClassRecord first{nullptr, 0x7F000001, 16, &FirstFactory};
-    static CClassRecord empty{nullptr, 0x7F000002, 16, &NoMemory};
-    static CClassRecord duplicate{nullptr, 0x7F000001, 16, &NoMemory};
-    ASSERT_TRUE(RegisterClass(first));
-    ASSERT_TRUE(RegisterClass(empty));
-    EXPECT_EQ(GetFirstClassRecord(), &empty);
-    EXPECT_EQ(empty.next, &first);
+    // Registrations stay for the life of the process, so every run of this test (--gtest_repeat) registers
+    // records of its own under ids no earlier run used.
+    static uint32_t run = 0;
+    const uint32_t firstId = 0x7F100000 + 2 * run++;
+    auto* first = new CClassRecord{nullptr, firstId, 16, &FirstFactory};
+    auto* empty = new CClassRecord{nullptr, firstId + 1, 16, &NoMemory};
+    CClassRecord duplicate{nullptr, firstId, 16, &NoMemory};
+    ASSERT_TRUE(RegisterClass(*first));
+    ASSERT_TRUE(RegisterClass(*empty));
+    EXPECT_EQ(GetFirstClassRecord(), empty);
+    EXPECT_EQ(empty->next, first);
 
     // Neither a second record for an id nor the same record again may change the list.
     EXPECT_FALSE(RegisterClass(duplicate));
-    EXPECT_FALSE(RegisterClass(empty));
-    EXPECT_EQ(GetFirstClassRecord(), &empty);
+    EXPECT_FALSE(RegisterClass(*empty));
+    EXPECT_EQ(GetFirstClassRecord(), empty);
     EXPECT_EQ(Lines().size(), 2u);
 
-    CStreamable* made = CreateObjectByClassId(0x7F000001);
+    madeByFirst = 0;
+    CStreamable* made = CreateObjectByClassId(firstId);
     EXPECT_EQ(madeByFirst, 1);
     delete made;
     // A factory without memory yields none.
-    EXPECT_EQ(CreateObjectByClassId(0x7F000002), nullptr);
+    EXPECT_EQ(CreateObjectByClassId(firstId + 1), nullptr);
 }
 
 class CUnregistered : public CRefPersistentObject

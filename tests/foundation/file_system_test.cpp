@@ -1,9 +1,13 @@
 #include "foundation/file_system.h"
 #include "foundation/guid_text.h"
+#include "foundation/log_capture.h"
 #include "foundation/vfs_tree.h"
 #include "foundation/zlib_block.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -259,6 +263,7 @@ TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
     CWdArchiveBuilder bad;
     bad.SetTime(VfsTree::FileTime(50));
     ASSERT_TRUE(bad.AddFile("Levels\\keep.lnd", Bytes("replacement"), {}));
+    ASSERT_TRUE(bad.AddLink("Levels\\badlink.lnd", "Levels\\keep.lnd"));
     ASSERT_TRUE(bad.AddFile("Levels\\three.lnd", Bytes("three"), {}));
     std::vector<uint8_t> image = bad.Build();
     // Cut the last record short (by more than the trailer, which the directory stream may run into).
@@ -275,8 +280,12 @@ TEST(FileSystem, ArchiveLinksAndDamagedDirectories)
     EXPECT_EQ(Content(fs, "Levels\\one.lnd"), "level one");
     EXPECT_EQ(Content(fs, "Levels\\alias.lnd"), "level one");
     EXPECT_EQ(Content(fs, "Levels\\two.lnd"), "level two"); // records after a link are read too
+    // The damaged directory is refused whole before any member registers: the older disk file keeps its name
+    // and the link member before the damage is not registered (reading record by record would have displaced
+    // the one and left the other).
     EXPECT_EQ(Content(fs, "Levels\\keep.lnd"), "keep me");
     EXPECT_EQ(Content(fs, "Levels\\three.lnd"), "<none>");
+    EXPECT_EQ(Content(fs, "Levels\\badlink.lnd"), "<none>");
     CFileEntry e;
     EXPECT_EQ(fs.FindFile("b.wd", e), nullptr);
     EXPECT_EQ(fs.FindFile("empty.wd", e), nullptr);
@@ -303,6 +312,114 @@ TEST(FileSystem, RemountForgetsWhatTheFileRegisteredBefore)
     EXPECT_EQ(Content(fs, "x.txt"), "x2");
     EXPECT_EQ(Content(fs, "y.txt"), "<none>");
     EXPECT_EQ(fs.GetSources().size(), 1u);
+}
+
+// A file mounted again takes its new time, where keeping its first time would let an older copy elsewhere
+// hold the name against the file just rewritten.
+TEST(FileSystem, RemountTakesTheFilesNewTime)
+{
+    VfsTree t;
+    t.Write("data/t.txt", "first", 10);
+    t.Write("other/t.txt", "other", 15);
+    CFileSystem fs;
+    fs.MountFile(t.Win("data"), "t.txt");
+    fs.MountFile(t.Win("other"), "t.txt");
+    EXPECT_EQ(Content(fs, "t.txt"), "other");
+    t.Write("data/t.txt", "rewritten", 20);
+    fs.MountFile(t.Win("data"), "t.txt");
+    EXPECT_EQ(Content(fs, "t.txt"), "rewritten");
+    EXPECT_EQ(fs.GetEntryInfo("t.txt"), VfsTree::FileTime(20));
+    EXPECT_EQ(fs.GetSources().size(), 2u);
+}
+
+// The program's own entry is found by its path like any other source, so mounting that path again reuses it.
+TEST(FileSystem, TheProgramsSourceIsKnownByItsPath)
+{
+    CFileSystem fs;
+    fs.Init(kProgramFileName, kProgramTitle, kProgramGuidText, kProgramTag, "", "", "");
+    ASSERT_EQ(fs.GetSources().size(), 1u);
+    const std::string path = fs.GetSources()[0].path;
+    size_t slash = path.rfind('\\');
+    ASSERT_NE(slash, std::string::npos);
+    fs.MountFile(path.substr(0, slash), path.substr(slash + 1));
+    EXPECT_EQ(fs.GetSources().size(), 1u);
+}
+
+using FileSystemLogTest = LogCaptureTest;
+
+// Folder links may alias or loop (a data folder holding two links to itself would otherwise be walked 2^32
+// ways down): every folder is listed once for each part of a pattern, real folders before links.
+TEST_F(FileSystemLogTest, ScansEnterEveryFolderOnce)
+{
+    VfsTree t;
+    t.Write("data/a.txt", "file a", 1);
+    t.Write("data/sub/b.txt", "file b", 1);
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(".", t.Disk("data/self1"));
+    fs::create_directory_symlink(".", t.Disk("data/self2"));
+    fs::create_directory_symlink("..", t.Disk("data/sub/up"));
+    fs::create_directory_symlink("sub", t.Disk("data/alias"));
+    fs::create_symlink("loop", t.Disk("data/loop"));
+    for (const char* pattern : {">", "*\\>", "*"}) {
+        CFileSystem files;
+        files.ScanFolder(t.Win("data"), pattern);
+        std::vector<std::string> names;
+        std::string name;
+        for (int h = files.FindFirst(">", name), more = h >= 0 ? 0 : -1; more == 0; more = files.FindNext(h, name))
+            names.push_back(name);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected;
+        if (std::string(pattern) != "*\\>")
+            expected.push_back("a.txt");
+        if (std::string(pattern) != "*")
+            expected.push_back("sub\\b.txt");
+        // "a.txt" is no match at the top, but the link back up holds it one folder down (entered there once).
+        if (std::string(pattern) == "*\\>")
+            expected.push_back("sub\\up\\a.txt");
+        EXPECT_EQ(names, expected) << pattern;
+    }
+}
+
+TEST_F(FileSystemLogTest, ArchivesAreGuardedAgainstOddRecordsAndFiles)
+{
+    VfsTree t;
+    // A member whose data would lie beyond the archive's data area is skipped, with a line in the log.
+    CWdArchiveBuilder b;
+    b.SetTime(VfsTree::FileTime(30));
+    ASSERT_TRUE(b.AddFile("good.txt", Bytes("good"), {}));
+    std::vector<uint8_t> image = b.Build();
+    WdDirectory dir;
+    uint32_t dataEnd = 0;
+    ASSERT_TRUE(ExtractWdDirectory(image.data(), image.size(), false, dir, &dataEnd));
+    WdMemberRecord outside;
+    outside.name = "outside.txt";
+    outside.offset = 4;
+    outside.length = dataEnd; // runs into the directory
+    dir.members.push_back(outside);
+    image.resize(dataEnd);
+    std::vector<uint8_t> directory = EncodeWdDirectory(dir);
+    image.insert(image.end(), directory.begin(), directory.end());
+    for (int i = 0; i < 4; ++i)
+        image.push_back(uint8_t(dataEnd >> (8 * i)));
+    t.Write("data/p.wd", image, 1);
+    // A link file that carries the archive tag is a link, never read as an archive.
+    DataFileHeader link;
+    link.flags = kFileLink | kFileTag;
+    link.tag = kTagArchive;
+    link.link = "real.txt";
+    t.Write("data/link.wd", EncodeDataFileHeader(link), 1);
+    t.Write("data/real.txt", "real", 1);
+
+    CFileSystem fs;
+    fs.ScanFolder(t.Win("data"), "*");
+    EXPECT_EQ(Content(fs, "good.txt"), "good");
+    EXPECT_EQ(Content(fs, "outside.txt"), "<none>");
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_NE(Lines()[0].find("\"outside.txt\" lies outside the archive data"), std::string::npos) << Lines()[0];
+    EXPECT_EQ(Content(fs, "link.wd"), "real");
+    CFileEntry e;
+    ASSERT_NE(fs.FindFile("link.wd", e), nullptr);
+    EXPECT_EQ(fs.GetArchiveName("real.txt"), "");
 }
 
 TEST(FileSystem, NamesThatLeaveTheFolderAreRefused)
@@ -405,7 +522,16 @@ TEST(FileSystem, UniqueNames)
         {{"TEMP\\099.TMP"}, "Temp\\???.tmp", "Temp\\100.tmp"},
         {{"Temp\\abc.dat", "Other\\500.tmp", "Temp\\sub\\123.tmp"}, "Temp\\???.tmp", "Temp\\000.tmp"},
         {{"Temp\\a9.tmp"}, "Temp\\??.tmp", "Temp\\b0.tmp"},
-        {{"Temp\\999.tmp"}, "Temp\\???.tmp", ""}, // the count-up would wrap to an existing name
+        {{"Temp\\999.tmp"}, "Temp\\???.tmp", "Temp\\000.tmp"}, // the count-up wraps to a free name
+        {{"Temp\\999.tmp", "Temp\\000.tmp", "Temp\\001.tmp"}, "Temp\\???.tmp", "Temp\\002.tmp"},
+        {{"Temp\\5.tmp", "Temp\\6.tmp", "Temp\\7.tmp", "Temp\\8.tmp", "Temp\\9.tmp", "Temp\\0.tmp", "Temp\\1.tmp",
+          "Temp\\2.tmp", "Temp\\3.tmp"},
+         "Temp\\?.tmp",
+         "Temp\\4.tmp"}, // found after a wrap, below where the count began
+        {{"Temp\\0.tmp", "Temp\\1.tmp", "Temp\\2.tmp", "Temp\\3.tmp", "Temp\\4.tmp", "Temp\\5.tmp", "Temp\\6.tmp",
+          "Temp\\7.tmp", "Temp\\8.tmp", "Temp\\9.tmp"},
+         "Temp\\?.tmp",
+         ""},                                     // every name is taken
         {{"Temp\\009.tmp"}, "Temp\\009.tmp", ""}, // no "?" to vary and the name exists
         {{}, "Temp\\plain.tmp", "Temp\\plain.tmp"},
     };

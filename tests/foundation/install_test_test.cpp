@@ -137,7 +137,7 @@ TEST_F(InstallTestTest, RequiredArchivesComeFromTheSettings)
 }
 
 // The real test runs in a child with VANTREL_HOME pointing at a folder of ours: a failure shows the box and
-// ends the program with exit code 0, a pass returns.
+// ends the program with exit code 1, a pass returns.
 TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -149,7 +149,7 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
     std::filesystem::create_directories(home);
     setenv("VANTREL_HOME", home.c_str(), 1);
 
-    EXPECT_EXIT(InstallTest(0), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(InstallTest(0), ::testing::ExitedWithCode(kInstallFailureExitCode),
                 "Error: Vantrel isn't properly installed.\nPlease reinstall program.");
 
     {
@@ -161,7 +161,7 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
     }
     EXPECT_EXIT((InstallTest(0), std::exit(3)), ::testing::ExitedWithCode(3), "");
     // Mode 1 against the empty global file system: every archive is missing.
-    EXPECT_EXIT(InstallTest(1), ::testing::ExitedWithCode(0), "isn't properly installed");
+    EXPECT_EXIT(InstallTest(1), ::testing::ExitedWithCode(kInstallFailureExitCode), "isn't properly installed");
 
     if (std::to_string(::getpid()) == std::getenv("INSTALL_TEST_PARENT"))
         std::filesystem::remove_all(home);
@@ -206,13 +206,15 @@ TEST(InstallTestDeathTest, Mode1ChecksTheArchivesOfAMountedDataTree)
     // An update archive that is not the expected one stops the program.
     plat::Guid foreign{0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
     writeArchive("Update002.wd", &foreign);
-    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(0), "Update002.wd is not the expected one(.|\n)*isn't properly");
+    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(kInstallFailureExitCode),
+                "Update002.wd is not the expected one(.|\n)*isn't properly");
     // So does a missing one.
     plat::Guid identity;
     ASSERT_TRUE(ExpectedArchiveIdentity("Update002.wd", identity));
     writeArchive("Update002.wd", &identity);
     std::filesystem::remove(tree.Disk("data/WDFiles/Meshes.wd"));
-    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(0), "Meshes.wd is missing(.|\n)*isn't properly");
+    EXPECT_EXIT(startUp(), ::testing::ExitedWithCode(kInstallFailureExitCode),
+                "Meshes.wd is missing(.|\n)*isn't properly");
     unsetenv("VANTREL_HOME");
 }
 

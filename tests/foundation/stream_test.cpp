@@ -468,8 +468,28 @@ TEST(CMemoryStream, WritingFromNothingGrowsInSteps)
     ASSERT_TRUE(out.Close());
     EXPECT_EQ(block.size, 5000);
     EXPECT_EQ(block.Bytes(), data);
-    // The block the stream made holds three steps of 2048 bytes.
+    // The block the stream made holds at least three steps of 2048 bytes.
     EXPECT_GE(malloc_usable_size(block.data), 6144u);
+}
+
+TEST(CMemoryStream, ALongWriteMovesTheBlockOnlyAFewTimes)
+{
+    Block block;
+    CMemoryStream out(&block.data, &block.size, 0x2);
+    std::vector<uint8_t> data = SampleBytes(4 << 20);
+    int moves = 0;
+    void* seen = block.data;
+    for (size_t at = 0; at < data.size(); at += 512) {
+        out.Write(data.data() + at, 512);
+        if (block.data != seen) {
+            ++moves;
+            seen = block.data;
+        }
+    }
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(block.Bytes(), data);
+    // 2048 bytes doubling to 4 MB: a dozen blocks, where fixed steps of 2048 would make two thousand.
+    EXPECT_LE(moves, 13);
 }
 
 TEST(CMemoryStream, AFullBlockWithoutStepFailsAndASmallStepGrowsUntilTheWriteFits)

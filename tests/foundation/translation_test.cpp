@@ -4,6 +4,7 @@
 #include "foundation/vfs_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -156,6 +157,17 @@ TEST(LanTool, WrittenFileLoads)
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(dir / "English.lan", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // An output that is not a regular file is refused, not replaced by one.
+    ASSERT_EQ(::mkfifo((dir / "fifo.lan").c_str(), 0600), 0);
+    std::string refused = binary + "/tools/lantool " + (dir / "texts.txt").string() + " " +
+                          (dir / "fifo.lan").string() + " 2>" + (dir / "says.txt").string();
+    int rc = std::system(refused.c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.lan"));
+    std::ifstream says(dir / "says.txt");
+    std::string message((std::istreambuf_iterator<char>(says)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
     std::filesystem::remove_all(dir);
 
     CTranslationMap map;

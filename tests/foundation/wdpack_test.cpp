@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +68,53 @@ TEST(Wdpack, PacksAFolderThatMountsAndListsIt)
     EXPECT_EQ(fs.GetArchiveName("Levels\\one.lnd"), "pack.wd");
 }
 
+// Files are named by their path inside the folder, links or not; folder links that loop are entered once.
+TEST(Wdpack, NamesMembersByTheirPathInsideTheFolder)
+{
+    namespace fs = std::filesystem;
+    VfsTree t;
+    t.Write("src/a.txt", "a");
+    t.Write("src/sub/b.txt", "b");
+    t.Write("outside/other.txt", "other");
+    fs::create_directory_symlink(".", t.Disk("src/self"));
+    fs::create_directory_symlink("..", t.Disk("src/sub/up"));
+    fs::create_symlink("../outside/other.txt", t.Disk("src/linked.txt"));
+    std::string root = t.root().string();
+    std::string output;
+    ASSERT_EQ(RunPacker("create " + root + "/data/pack.wd --time-unix 1833029933770 " + root + "/src", t, &output), 0)
+        << output;
+    CFileSystem files;
+    files.ScanFolder(t.Win("data"), "*.wd");
+    std::vector<std::string> names;
+    std::string name;
+    for (int h = files.FindFirst(">", name), more = h >= 0 ? 0 : -1; more == 0; more = files.FindNext(h, name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "linked.txt", "pack.wd", "sub\\b.txt"})) << output;
+    EXPECT_EQ(files.GetEntryInfo("a.txt"), FileTimeFromUnix(kMaxUnixFileTimeSeconds, 0));
+
+    // Entries that cannot be read are named, and nothing is written.
+    fs::create_symlink("loop", t.Disk("src/loop"));
+    fs::create_symlink("missing.txt", t.Disk("src/sub/dangling"));
+    EXPECT_EQ(RunPacker("create " + root + "/data/bad.wd " + root + "/src", t, &output), 1);
+    EXPECT_NE(output.find("src/loop"), std::string::npos) << output;
+    EXPECT_NE(output.find("src/sub/dangling"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(t.Disk("data/bad.wd")));
+}
+
+// The output goes through the atomic writer: a device, FIFO or folder at the output path is refused.
+TEST(Wdpack, RefusesAnOutputThatIsNotARegularFile)
+{
+    VfsTree t;
+    t.Write("a.txt", "a");
+    std::string root = t.root().string();
+    ASSERT_EQ(::mkfifo((root + "/out.wd").c_str(), 0600), 0);
+    std::string output;
+    EXPECT_EQ(RunPacker("create " + root + "/out.wd " + root + "/a.txt", t, &output), 1);
+    EXPECT_NE(output.find("not a regular file"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::is_fifo(t.Disk("out.wd")));
+}
+
 TEST(Wdpack, ExplainsMistakes)
 {
     ASSERT_TRUE(std::filesystem::exists(Packer())) << "wdpack is built with the tests: " << Packer();
@@ -87,6 +136,10 @@ TEST(Wdpack, ExplainsMistakes)
         {"create " + root + "/x.wd " + root + "/missing.txt", 1, "cannot read"},
         {"create " + root + "/x.wd --guid nonsense " + root + "/a.txt", 1, "--guid"},
         {"create " + root + "/x.wd --time -5 " + root + "/a.txt", 1, "--time"},
+        // Seconds whose FILETIME would not fit in 64 bits are refused, not wrapped.
+        {"create " + root + "/x.wd --time-unix 1833029933771 " + root + "/a.txt", 1, "--time-unix"},
+        {"create " + root + "/x.wd --time-unix 9223372036854775807 " + root + "/a.txt", 1, "--time-unix"},
+        {"create " + root + "/x.wd --time-unix 18446744073709551615 " + root + "/a.txt", 1, "--time-unix"},
         {"create " + root + "/x.wd a=" + root + "/a.txt A=" + root + "/a.txt", 1, "given twice"},
         {"create " + root + "/x.wd --bogus", 1, "unknown option"},
         {"list " + root + "/a.txt", 1, "not an archive"},

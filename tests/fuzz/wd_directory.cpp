@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -17,9 +18,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (bool compressed : {false, true})
         ExtractWdDirectory(data, size, compressed, dir);
 
-    static const std::string folder = "/tmp/vantrel-fuzz-wd-" + std::to_string(std::random_device{}());
-    static bool made = plat::CreateFolder(folder);
-    (void)made;
+    // One folder for the whole run, removed when the process ends.
+    static const struct ScratchFolder
+    {
+        ScratchFolder()
+        {
+            path =
+                (std::filesystem::temp_directory_path() / ("vantrel-fuzz-wd-" + std::to_string(std::random_device{}())))
+                    .string();
+            plat::CreateFolder(path);
+        }
+        ~ScratchFolder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        std::string path;
+    } scratch;
+    const std::string& folder = scratch.path;
     {
         // A plain write: the atomic writer's flush to disk would dominate every run.
         std::ofstream out(folder + "/a.wd", std::ios::binary | std::ios::trunc);

@@ -1,4 +1,5 @@
 #include "fixtures/par_fixture.h"
+#include "foundation/memory_stream.h"
 #include "objects/par_io.h"
 #include "objects/par_source.h"
 #include "objects/record_types.h"
@@ -6,6 +7,9 @@
 #include "world/world.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -205,6 +209,20 @@ TEST(ParDatabase, TruncatedOrCorruptFilesAddNothing)
     huge[11] = 0x7F;
     EXPECT_FALSE(db.LoadBytes(huge.data(), huge.size(), &error));
     EXPECT_NE(error.find("more than the file can hold"), std::string::npos) << error;
+
+    // Load takes the whole stream before it parses, so a corrupt body leaves the stream at its end (state 1).
+    for (size_t n : {size_t(0), size_t(4), bytes.size() / 2}) {
+        void* block = std::malloc(bytes.size());
+        std::memcpy(block, bytes.data(), bytes.size());
+        int32_t size = int32_t(n);
+        CMemoryStream in(&block, &size, kStreamRead);
+        CParDatabase loaded;
+        EXPECT_FALSE(loaded.Load(in)) << n;
+        EXPECT_EQ(in.GetState(), kStreamEnd) << n;
+        EXPECT_TRUE(loaded.RecordClasses().empty());
+        in.Close();
+        std::free(block);
+    }
 }
 
 // Type ids hold the record class in 15 bits and the record in 16: files with more would make ids that name

@@ -111,6 +111,27 @@ TEST(RecordTypes, ATextWhereATypeIdBelongsIsAFault)
     EXPECT_STREQ(db.RecordClasses()[0].records[0].GetText(1), "oops");
 }
 
+TEST(RecordTypes, ATextInTheClassWordIsAFaultAndNoClassNumber)
+{
+    CParDatabase db;
+    db.RecordClasses().resize(1);
+    db.RecordClasses()[0].category = 1;
+    CTypeRecord record;
+    record.SetName("Odd");
+    // Its text index (1) would read as class 0x1 and pass that layout's size check.
+    record.AddText("Tank");
+    for (int i = 1; i < 21; ++i)
+        record.AddNumber(0);
+    db.RecordClasses()[0].records.push_back(record);
+    db.BuildNameIndex();
+    RecordTypeProblems problems;
+    EXPECT_FALSE(CheckRecordTypes(db, BuiltInRecordLayouts(), BuiltInRecordReferences(), true, &problems));
+    ASSERT_EQ(problems.faults.size(), 1u);
+    EXPECT_NE(problems.faults[0].text.find("word 0"), std::string::npos) << problems.faults[0].text;
+    EXPECT_TRUE(problems.warnings.empty()) << "no layout or reference applies to it";
+    EXPECT_EQ(db.RecordClasses()[0].records[0].Word(7), 0) << "its reference words stay untouched";
+}
+
 TEST(RecordTypes, ValidateRunsOnceAndEmptiesTheLists)
 {
     CParDatabase db;

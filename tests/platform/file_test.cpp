@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -245,6 +247,85 @@ TEST(File, AtomicWriterLeavesTheTargetUntouchedUntilCommit)
     EXPECT_FALSE(writer.Open(tmp / "missing/x.sav"));
     EXPECT_TRUE(plat::WriteWholeFile(tmp / "w.bin", "\0\1\2", 3));
     EXPECT_EQ(Slurp(tmp / "w.bin"), std::string("\0\1\2", 3));
+}
+
+// Renaming over the target would replace a device node or a FIFO with a regular file (a writer run as root
+// turned /dev/full into one): anything at the path that is not a regular file is refused, with a reason.
+TEST(File, AtomicWriterRefusesTargetsThatAreNotRegularFiles)
+{
+    TempFolder tmp;
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(plat::CreateFolder(tmp / "folder"));
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = tmp / "sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::symlink("fifo", (tmp / "to-fifo").c_str()), 0);
+
+    for (const char* name : {"fifo", "folder", "sock", "to-fifo"}) {
+        std::string error;
+        EXPECT_FALSE(plat::WriteWholeFile(tmp / name, "x", 1, &error)) << name;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << name << ": " << error;
+        plat::AtomicFileWriter writer;
+        EXPECT_FALSE(writer.Open(tmp / name)) << name;
+        EXPECT_FALSE(writer.Error().empty());
+    }
+    ::close(sock);
+    struct stat st;
+    ASSERT_EQ(::stat((tmp / "fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat((tmp / "sock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_TRUE(plat::FolderExists(tmp / "folder"));
+    std::vector<plat::FindData> found;
+    ASSERT_TRUE(plat::ScanFolder(tmp.path(), "*", found));
+    EXPECT_EQ(found.size(), 4u) << "no temporary left behind";
+
+    // Nor does reading a FIFO wait for a writer that never comes.
+    plat::File file;
+    EXPECT_FALSE(file.Open(tmp / "fifo", plat::OpenMode::Read));
+    EXPECT_FALSE(file.Open(tmp / "fifo", plat::OpenMode::Create));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(plat::ReadWholeFile(tmp / "fifo", bytes));
+}
+
+// A symbolic link at the target is written through: the file it names gets the bytes and the link stays.
+TEST(File, AtomicWriterWritesThroughSymbolicLinks)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(plat::CreateFolder(tmp / "real"));
+    Touch(tmp / "real/settings.reg", "old");
+    ::chmod((tmp / "real/settings.reg").c_str(), 0600);
+    ASSERT_EQ(::symlink("real/settings.reg", (tmp / "relative").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "relative").c_str(), (tmp / "chain").c_str()), 0);
+    ASSERT_EQ(::symlink("real/later.reg", (tmp / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-b", (tmp / "loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", (tmp / "loop-b").c_str()), 0);
+
+    EXPECT_TRUE(plat::WriteWholeFile(tmp / "relative", "one", 3));
+    EXPECT_EQ(Slurp(tmp / "real/settings.reg"), "one");
+    EXPECT_TRUE(plat::WriteWholeFile(tmp / "chain", "two", 3));
+    EXPECT_EQ(Slurp(tmp / "real/settings.reg"), "two");
+    struct stat st;
+    for (const char* link : {"relative", "chain"}) {
+        ASSERT_EQ(::lstat((tmp / link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " was replaced";
+    }
+    ASSERT_EQ(::stat((tmp / "real/settings.reg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file behind the link keeps its permissions";
+
+    EXPECT_TRUE(plat::WriteWholeFile(tmp / "dangling", "new", 3));
+    EXPECT_EQ(Slurp(tmp / "real/later.reg"), "new");
+    ASSERT_EQ(::lstat((tmp / "dangling").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    std::string error;
+    EXPECT_FALSE(plat::WriteWholeFile(tmp / "loop-a", "x", 1, &error));
+    EXPECT_NE(error.find("symbolic links"), std::string::npos) << error;
 }
 
 TEST(File, ScanIsSortedIgnoringCaseAndFiltered)

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -320,4 +322,105 @@ TEST_F(RegistryTest, SeveralThreadsReadAndWrite)
     uint32_t subkeys = 0;
     EXPECT_TRUE(key.QueryInfo(&subkeys, nullptr));
     EXPECT_EQ(subkeys, 4u);
+}
+
+// Two processes with the game's settings open save in turns, each applying only its own changes to what the
+// other saved; none of the values either of them set is lost, and each takes in the other's values.
+TEST_F(RegistryTest, TwoWritersAtOnceKeepEachOthersValues)
+{
+    auto first = Load();
+    auto second = Load(); // a second process: its own view of the same files
+    constexpr int kValues = 100;
+    auto writer = [](plat::Registry* reg, char prefix) {
+        plat::RegKey key;
+        ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Shared", plat::RegAccess::All, *reg));
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_TRUE(key.SetDword(prefix + std::to_string(i), uint32_t(i)));
+    };
+    std::thread a(writer, first.get(), 'A');
+    std::thread b(writer, second.get(), 'B');
+    a.join();
+    b.join();
+
+    auto reloaded = Load();
+    plat::RegKey key;
+    ASSERT_TRUE(key.Open(plat::Hive::CurrentUser, "Shared", plat::RegAccess::Read, *reloaded));
+    uint32_t values = 0;
+    ASSERT_TRUE(key.QueryInfo(nullptr, &values));
+    EXPECT_EQ(values, 2u * kValues);
+    uint32_t v = 0;
+    EXPECT_TRUE(key.QueryDword("A99", v));
+    EXPECT_EQ(v, 99u);
+    EXPECT_TRUE(key.QueryDword("B0", v));
+
+    // A later save of one takes in what the other saved since, and a deletion reaches the file.
+    plat::RegKey mine, theirs;
+    ASSERT_TRUE(mine.Open(plat::Hive::CurrentUser, "Shared", plat::RegAccess::All, *first));
+    ASSERT_TRUE(theirs.Open(plat::Hive::CurrentUser, "Shared", plat::RegAccess::All, *second));
+    ASSERT_TRUE(theirs.SetString("Theirs", "x"));
+    ASSERT_TRUE(theirs.DeleteValue("B7"));
+    ASSERT_TRUE(mine.SetString("Mine", "y"));
+    std::string text;
+    EXPECT_TRUE(mine.QueryString("Theirs", text));
+    EXPECT_FALSE(mine.QueryValueInfo("B7", nullptr, nullptr));
+    auto last = Load();
+    ASSERT_TRUE(key.Open(plat::Hive::CurrentUser, "Shared", plat::RegAccess::Read, *last));
+    EXPECT_TRUE(key.QueryString("Theirs", text));
+    EXPECT_TRUE(key.QueryString("Mine", text));
+    EXPECT_FALSE(key.QueryValueInfo("B7", nullptr, nullptr));
+    EXPECT_TRUE(key.QueryValueInfo("B8", nullptr, nullptr));
+}
+
+// A FIFO would hold start-up waiting for a writer, and a folder could never be saved: both are refused when the
+// hive opens, with a message, and the hive stays empty and read-only.
+TEST_F(RegistryTest, HivePathsThatAreNotRegularFilesAreRefused)
+{
+    plat::CreateFolder(tmp / "home");
+    ASSERT_EQ(::mkfifo(UserPath().c_str(), 0600), 0);
+    plat::CreateFolder(MachinePath());
+    auto reg = Load();
+    ASSERT_EQ(g_logLines.size(), 2u);
+    for (const std::string& line : g_logLines)
+        EXPECT_NE(line.find("not a regular file"), std::string::npos) << line;
+    for (plat::Hive hive : {plat::Hive::CurrentUser, plat::Hive::LocalMachine}) {
+        EXPECT_FALSE(reg->IsWritable(hive));
+        plat::RegKey key;
+        EXPECT_FALSE(key.Create(hive, "Sound", plat::RegAccess::All, *reg));
+        EXPECT_TRUE(key.Open(hive, "", plat::RegAccess::Read, *reg));
+    }
+}
+
+// A hive kept elsewhere behind a symbolic link stays behind it.
+TEST_F(RegistryTest, ASymlinkedHiveIsSavedThroughTheLink)
+{
+    plat::CreateFolder(tmp / "home");
+    plat::CreateFolder(tmp / "dotfiles");
+    std::ofstream(tmp / "dotfiles/user.reg") << "VANTREL-REGISTRY 1\n[Sound]\n\"Volume\"=dword:00000005\n";
+    ASSERT_EQ(::symlink((tmp / "dotfiles/user.reg").c_str(), UserPath().c_str()), 0);
+    {
+        auto reg = Load();
+        EXPECT_TRUE(reg->IsWritable(plat::Hive::CurrentUser));
+        plat::RegKey key;
+        ASSERT_TRUE(key.Open(plat::Hive::CurrentUser, "Sound", plat::RegAccess::All, *reg));
+        ASSERT_TRUE(key.SetDword("Frequency", 22050));
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(UserPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(Slurp(tmp / "dotfiles/user.reg").find("\"Frequency\"=dword:00005622"), std::string::npos);
+    EXPECT_NE(Slurp(tmp / "dotfiles/user.reg").find("\"Volume\"=dword:00000005"), std::string::npos);
+}
+
+// Duplicates are found by name ignoring case however many values a key holds.
+TEST(RegistryParse, ManyValuesInOneKey)
+{
+    std::string text = "VANTREL-REGISTRY 1\n[Big]\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+    plat::RegNode root;
+    std::string error;
+    ASSERT_TRUE(plat::Registry::Parse(text, root, &error)) << error;
+    EXPECT_EQ(root.children[0]->values.size(), 5000u);
+    EXPECT_FALSE(plat::Registry::Parse(text + "\"VALUE4999\"=dword:00000002\n", root, &error));
+    EXPECT_EQ(error.rfind("line 5003:", 0), 0u) << error;
 }

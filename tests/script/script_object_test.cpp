@@ -84,6 +84,33 @@ TEST_F(ScriptObjectTest, TheStateTickSleepsForTheHandlersResult)
     CScriptObject::Destroy(instance);
 }
 
+// Handlers that answer one of their arguments, for the call variants the unit-like module has no handler for:
+// events 2 and 3 take five arguments, 4 and 5 six; functions 0 and 1 take two, 2 and 3 three.
+CScriptImage BuildArgumentModule()
+{
+    CModuleBuilder b;
+    b.SetInstanceSize(8);
+    struct Handler
+    {
+        bool event;
+        uint32_t number, argWords, answer;
+    };
+    const Handler handlers[] = {{true, 2, 5, 5},  {true, 3, 5, 1},  {true, 4, 6, 6},  {true, 5, 6, 3},
+                                {false, 0, 2, 2}, {false, 1, 2, 1}, {false, 2, 3, 3}, {false, 3, 3, 2}};
+    for (const Handler& h : handlers) {
+        const auto label = b.NewLabel();
+        b.Bind(label);
+        EmitReturnArg(b, h.answer, h.argWords);
+        if (h.event)
+            b.SetEvent(h.number, label);
+        else
+            b.SetFunction(h.number, label);
+    }
+    CScriptImage image;
+    EXPECT_TRUE(b.Finish(image)) << b.GetError();
+    return image;
+}
+
 TEST_F(ScriptObjectTest, EveryCallVariantPassesArgumentsAndTheResult)
 {
     CScriptObject* instance = CScriptObject::Create(module, nullptr);
@@ -96,6 +123,24 @@ TEST_F(ScriptObjectTest, EveryCallVariantPassesArgumentsAndTheResult)
     EXPECT_EQ(instance->CallEvent(3), 0u) << "an event without handler";
     EXPECT_EQ(instance->CallFunction(5), 0u);
     CScriptObject::Destroy(instance);
+
+    constexpr uint8_t kGuidArguments[16] = {0xD4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+    MountScriptFile("Scripts\\Arguments.eco", kGuidArguments, BuildArgumentModule());
+    CScriptModule* arguments = CScriptModule::LoadByGuid(kGuidArguments);
+    ASSERT_NE(arguments, nullptr);
+    CScriptObject* wide = CScriptObject::Create(arguments, nullptr);
+    ASSERT_NE(wide, nullptr);
+    // Each variant pushes its arguments in order, after the instance's data address.
+    EXPECT_EQ(wide->CallEvent5(2, 11, 12, 13, 14, 15), 15u);
+    EXPECT_EQ(wide->CallEvent5(3, 11, 12, 13, 14, 15), 11u);
+    EXPECT_EQ(wide->CallEvent6(4, 21, 22, 23, 24, 25, 26), 26u);
+    EXPECT_EQ(wide->CallEvent6(5, 21, 22, 23, 24, 25, 26), 23u);
+    EXPECT_EQ(wide->CallFunction2(0, 31, 32), 32u);
+    EXPECT_EQ(wide->CallFunction2(1, 31, 32), 31u);
+    EXPECT_EQ(wide->CallFunction3(2, 41, 42, 43), 43u);
+    EXPECT_EQ(wide->CallFunction3(3, 41, 42, 43), 42u);
+    CScriptObject::Destroy(wide);
+    arguments->Release();
 }
 
 TEST_F(ScriptObjectTest, AFaultEndsOnlyItsCallWithAReport)

@@ -27,8 +27,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<uint8_t> bytes = WriteLanguageFile(pairs);
-    if (!plat::WriteWholeFile(argv[2], bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "lantool: cannot write %s\n", argv[2]);
+    if (!plat::WriteWholeFile(argv[2], bytes.data(), bytes.size(), &error)) {
+        std::fprintf(stderr, "lantool: %s\n", error.c_str());
         return 1;
     }
     std::printf("lantool: %zu texts written to %s\n", pairs.size(), argv[2]);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,55 @@ struct Input
     std::string path;
 };
 
+// Every file below a folder, named by its path inside the folder: a linked file is packed under the link's
+// own name, whatever it points at. A folder reached twice (links that alias or loop) is entered once. Entries
+// that cannot be read (dangling or looping links, no permission) are reported; false when there were any.
+bool CollectFolder(const std::string& root, std::vector<Input>& out)
+{
+    namespace fs = std::filesystem;
+    bool ok = true;
+    std::set<std::pair<uint64_t, uint64_t>> entered;
+    auto report = [&](const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "wdpack: cannot read %s: %s\n", path.c_str(), why.c_str());
+        ok = false;
+    };
+    // Folders still to list: disk path and name inside the root ("" for the root).
+    std::vector<std::pair<std::string, std::string>> pending{{root, ""}};
+    while (!pending.empty()) {
+        auto [folder, inside] = pending.back();
+        pending.pop_back();
+        plat::FindData self;
+        if (!plat::GetFileInfo(folder, self)) {
+            report(folder, std::strerror(errno));
+            continue;
+        }
+        if (!entered.emplace(self.device, self.inode).second) {
+            std::fprintf(stderr, "wdpack: %s is a folder already packed; not entered twice\n", folder.c_str());
+            continue;
+        }
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        if (ec) {
+            report(folder, ec.message());
+            continue;
+        }
+        for (const std::string& name : names) {
+            std::string path = folder + "/" + name;
+            std::string virtualName = inside.empty() ? name : inside + "\\" + name;
+            plat::FindData info;
+            if (!plat::GetFileInfo(path, info))
+                report(path, std::strerror(errno));
+            else if (info.isFolder)
+                pending.emplace_back(path, virtualName);
+            else
+                out.push_back({virtualName, path});
+        }
+    }
+    return ok;
+}
+
 int Create(int argc, char** argv)
 {
     if (argc < 1)
@@ -106,6 +156,9 @@ int Create(int argc, char** argv)
             uint64_t n;
             if (!v || !ParseNumber(v, n))
                 return Fail(arg + " needs a non-negative whole number");
+            if (arg == "--time-unix" && n > uint64_t(kMaxUnixFileTimeSeconds))
+                return Fail("--time-unix " + std::string(v) + " is past the last time an archive can hold (" +
+                            std::to_string(kMaxUnixFileTimeSeconds) + ")");
             time = arg == "--time" ? n : FileTimeFromUnix(int64_t(n), 0);
         } else if (arg == "--title") {
             const char* v = value("text");
@@ -140,11 +193,8 @@ int Create(int argc, char** argv)
             std::error_code ec;
             if (fs::is_directory(arg, ec)) {
                 std::vector<Input> found;
-                for (auto it = fs::recursive_directory_iterator(arg, ec); !ec && it != fs::end(it); it.increment(ec))
-                    if (it->is_regular_file())
-                        found.push_back({VirtualName(fs::relative(it->path(), arg).string()), it->path().string()});
-                if (ec)
-                    return Fail("cannot read folder " + arg + ": " + ec.message());
+                if (!CollectFolder(arg, found))
+                    return Fail("folder " + arg + " holds entries that cannot be read; nothing written");
                 std::sort(found.begin(), found.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
                 inputs.insert(inputs.end(), found.begin(), found.end());
             } else {
@@ -170,13 +220,15 @@ int Create(int argc, char** argv)
         if (!builder.AddLink(name, target, &error))
             return Fail(error);
     std::vector<uint8_t> image = builder.Build();
+    if (image.empty())
+        return Fail("the archive header or directory could not be compressed");
     if (image.size() > 0xFFFFFFFFu)
         return Fail("the archive would pass 4 GiB");
     std::filesystem::path parent = std::filesystem::path(output).parent_path();
     if (!parent.empty())
         plat::CreateFolder(parent.string());
-    if (!plat::WriteWholeFile(output, image.data(), image.size()))
-        return Fail("cannot write " + output);
+    if (!plat::WriteWholeFile(output, image.data(), image.size(), &error))
+        return Fail("cannot write the archive: " + error);
     std::printf("%s: %zu members, %zu bytes\n", output.c_str(), builder.size(), image.size());
     return 0;
 }
