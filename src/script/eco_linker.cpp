@@ -143,7 +143,9 @@ private:
             if (Ignored(target) || r.type == kElfRel386None)
                 continue;
             const SElfSymbol& sym = symbols[r.symbol];
-            const std::string what = sym.name.empty() ? "section data" : sym.name;
+            std::string what = sym.name;
+            if (what.empty())
+                what = sym.section < sections.size() ? sections[sym.section].name : "an unnamed symbol";
             EPlace place = EPlace::None;
             uint32_t offset = 0;
             const bool defined = Locate(sym, place, offset);
