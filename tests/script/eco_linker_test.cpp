@@ -3,6 +3,8 @@
 #include "fixtures/mounted_file.h"
 #include "fixtures/script_fixture.h"
 
+#include "foundation/archive.h"
+#include "foundation/memory_stream.h"
 #include "scene/text_console.h"
 #include "script/eco_linker.h"
 #include "script/native_registration.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,10 +201,31 @@ TEST(EcoLinker, TheSampleMissionScriptLoadsAndRuns)
     EXPECT_EQ(mission->ReadDataWord(3), 2u) << "timer 0 ran twice";
     GameRandomSeed() = 1;
     EXPECT_EQ(mission->CallFunction2(10, 7, 0), 41u) << "artefact 7 answers ScriptRand(100)";
-    EXPECT_EQ(mission->CallFunction2(10, 3, 0), 0u);
+    EXPECT_EQ(mission->CallFunction2(10, 3, 0), 0u) << "other artefacts are left lying";
     GameRandomSeed() = 1;
     EXPECT_EQ(mission->CallFunction4(14, 0, 0, 3, 4), 5001u) << "Distance 5, one greeting so far";
     EXPECT_EQ(mission->CallFunction4(15, 0, 0, 3, 4), 0u) << "no function 15";
+
+    // The script's own event 1 saves and loads its variables with the game.
+    void* block = nullptr;
+    int32_t size = 0;
+    {
+        CArchive out(new CMemoryStream(&block, &size, kStreamWrite));
+        ASSERT_TRUE(CScriptObject::Save(out, mission));
+        out.Close();
+    }
+    CScriptObject* loaded = nullptr;
+    {
+        CArchive in(new CMemoryStream(&block, &size, kStreamRead));
+        ASSERT_TRUE(CScriptObject::Load(in, loaded, nullptr));
+        in.Close();
+    }
+    std::free(block);
+    ASSERT_NE(loaded, nullptr);
+    for (uint32_t word : {0u, 2u, 3u, 4u})
+        EXPECT_EQ(loaded->ReadDataWord(word), mission->ReadDataWord(word)) << "word " << word;
+    EXPECT_EQ(loaded->GetWaitCounter(), mission->GetWaitCounter());
+    CScriptObject::Destroy(loaded);
 
     CScriptObject::Destroy(mission);
     UnmountScriptFiles();
