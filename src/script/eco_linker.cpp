@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kMaxAlign = 4096;
 constexpr uint32_t kMaxHandlers = 65536;
-constexpr uint32_t kMaxBlock = 64u << 20;
+constexpr uint32_t kMaxBlock = 4u << 20; // code or data; real scripts stay far below
 
 enum class EPlace : uint8_t { None, Code, Data };
 

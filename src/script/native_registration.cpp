@@ -152,10 +152,13 @@ uint32_t NativeNotBuilt(const SScriptNativeCall& call)
 
 bool RegisterScriptNatives()
 {
-    if (ScriptNativeTable().GetSize() != 0 || !ScriptTypeList().empty()) {
+    if (!ScriptTypeList().empty()) {
         plat::Log("Script: natives are registered already; registration skipped");
         return false;
     }
+    // A session started again after its tear-down: the table is rebuilt in the same order, so every index (and
+    // every trap address linked code calls) stays what it was.
+    ScriptNativeTable().Clear();
     static const auto nativeMakers = NativeMakers(std::make_index_sequence<kMaxArgs>{});
     static const auto handlerMakers = HandlerMakers(std::make_index_sequence<kMaxArgs>{});
 

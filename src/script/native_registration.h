@@ -13,7 +13,8 @@
 class CScriptNative;
 class CScriptType;
 
-// False (nothing registered, a log line) when the native table or the type list is not empty.
+// False (nothing registered, a log line) while an earlier registration stands (until UnregisterScriptNatives).
+// The native table is built anew, so whatever it held before is gone.
 bool RegisterScriptNatives();
 
 // A game function for a native index, taken when registration reaches that index: the subsystems that own the

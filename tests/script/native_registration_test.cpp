@@ -246,10 +246,19 @@ TEST_F(NativeRegistrationTest, ConstantsAreTheSixtyNamesOnce)
     EXPECT_FALSE(GetScriptType(Platoon)->AddEnumConstant("typeTanks", 9)) << "a name the type holds";
 }
 
-TEST_F(NativeRegistrationTest, RegisteringTwiceChangesNothing)
+TEST_F(NativeRegistrationTest, RegisteringTwiceChangesNothingButASessionMayStartAgain)
 {
+    const CScriptType* object = GetScriptType(Object);
     EXPECT_FALSE(RegisterScriptNatives());
     EXPECT_EQ(ScriptNativeTable().GetSize(), 1240u);
+    EXPECT_EQ(ScriptTypeList().size(), 16u);
+    EXPECT_EQ(GetScriptType(Object), object);
+
+    UnregisterScriptNatives();
+    EXPECT_EQ(ScriptNativeTable().GetSize(), 1240u);
+    ASSERT_TRUE(RegisterScriptNatives()) << "after a tear-down the next session start registers again";
+    EXPECT_EQ(ScriptNativeTable().GetSize(), 1240u);
+    EXPECT_EQ(ScriptNativeTable().Get(981)->name, "CommandStop");
     EXPECT_EQ(ScriptTypeList().size(), 16u);
 }
 
