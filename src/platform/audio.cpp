@@ -118,6 +118,9 @@ public:
     {
         if (started_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The device lives and dies on one thread (the mixing thread, or the start's probe); the library keeps
+        // per-thread data (its error text) that a thread of ours must hand back itself.
+        SDL_TLSCleanup();
     }
 
     bool Start()
