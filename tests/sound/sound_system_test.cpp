@@ -4,6 +4,7 @@
 #include "fixtures/fake_audio_device.h"
 #include "foundation/console.h"
 #include "foundation/platform_services.h"
+#include "foundation/timing.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 
@@ -114,6 +115,29 @@ TEST_F(SoundStartTest, EmulatedDriversFollowTheSetting)
     uint32_t written = 0;
     EXPECT_TRUE(key.QueryDword("EnumerateEmulatedDrivers", written)); // a missing value is written back
     EXPECT_EQ(written, 1u);
+}
+
+TEST_F(SoundStartTest, MixerTypeChoosesTheKernels)
+{
+    plat::RegKey key;
+    ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, EditionBaseKey() + "\\Sound", plat::RegAccess::All));
+    struct Case
+    {
+        uint32_t mixerType;
+        int form;
+    };
+    // 0 and 3 take the best form the processor has (no rounded form without that processor's extension); 9 is
+    // not a choice and gets the plain kernels rather than none.
+    int best = CpuInfo().Has3DNow ? kMixFormPackedRounded : CpuInfo().HasMMX ? kMixFormPacked : kMixFormPlain;
+    int packed = CpuInfo().HasMMX ? kMixFormPacked : kMixFormPlain;
+    for (Case c : {Case{0, best}, Case{1, kMixFormPlain}, Case{2, packed}, Case{3, best}, Case{9, kMixFormPlain}}) {
+        ASSERT_TRUE(key.SetDword("MixerType", c.mixerType));
+        SelectMixKernels(c.form == kMixFormPlain ? kMixFormPacked : kMixFormPlain);
+        ASSERT_EQ(StartSound(22050, kSoundMixAuto, 16, 16), 1);
+        EXPECT_EQ(MixKernelTable[3], GetMixKernel(c.form, 3)) << c.mixerType;
+        StopSound();
+    }
+    key.DeleteValue("MixerType");
 }
 
 TEST_F(SoundStartTest, TheMixingThreadFillsTheBufferAheadOfTheCursor)
