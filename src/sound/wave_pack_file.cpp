@@ -28,13 +28,19 @@ WavePackReadResult ReadWavePackFile(CStream& stream, WavePackFile& out)
             return WavePackReadResult::TooLarge;
     if (total > kMaxWavePackEntries || blockSize > kMaxWavePackBlock)
         return WavePackReadResult::TooLarge;
-    // One zero byte past the block ends a name that the block cuts off.
-    std::vector<uint8_t> block(size_t(blockSize) + 1, 0);
-    if (blockSize > 0) {
-        stream.Read(block.data(), int32_t(blockSize));
+    // Read in steps so that a size the file does not back costs no more memory than the file holds; one zero
+    // byte past the block ends a name that the block cuts off.
+    std::vector<uint8_t> block;
+    uint32_t done = 0;
+    while (done < blockSize) {
+        uint32_t step = blockSize - done < (1u << 16) ? blockSize - done : (1u << 16);
+        block.resize(done + step);
+        stream.Read(block.data() + done, int32_t(step));
         if (stream.GetState() != kStreamOk)
             return WavePackReadResult::ShortBlock;
+        done += step;
     }
+    block.push_back(0);
     out.entries.assign(size_t(total), WavePackEntry{});
     ParseWavePackEntries(block.data(), blockSize, out.entries);
     return WavePackReadResult::Ok;
