@@ -2,6 +2,7 @@
 // the game was written against. Include the one header you need; this list is the map.
 #pragma once
 
+#include "platform/audio.h"        // sound output: one looping buffer that the game's mixer fills
 #include "platform/clock.h"        // monotonic time, the processor clock, the performance counter, sleeping
 #include "platform/cpu.h"          // processor identification words and feature flags
 #include "platform/crash.h"        // fatal-signal and std::terminate hooks that hand a crash record to one handler

@@ -1,45 +1,81 @@
 #include "sound/sound_handle.h"
 
-#include <map>
+#include "foundation/hash_map.h"
+#include "objects/par_database.h"
+#include "sound/wave_pack.h"
+
+#include <mutex>
 
 namespace {
 
-std::map<int32_t, CSoundHandle*>& Table()
+constexpr uint32_t kHandleBuckets = 101;
+
+struct HandleRegistry
 {
-    static std::map<int32_t, CSoundHandle*> table;
-    return table;
+    HandleRegistry() { map.InitHashTable(kHandleBuckets); }
+    std::recursive_mutex lock;
+    CIntMap<uint32_t, PlainKind<CSoundHandle*>> map;
+};
+
+HandleRegistry& Registry()
+{
+    static HandleRegistry registry;
+    return registry;
 }
 
 } // namespace
 
 CSoundHandle* CSoundHandle::Acquire(int32_t id)
 {
-    if (id == -1)
-        return nullptr;
-    auto it = Table().find(id);
-    if (it != Table().end()) {
-        ++it->second->m_refCount;
-        return it->second;
+    HandleRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    CSoundHandle* handle = nullptr;
+    if (registry.map.Lookup(uint32_t(id), handle)) {
+        ++handle->m_refCount;
+        return handle;
     }
-    CSoundHandle* handle = new CSoundHandle(id);
-    Table()[id] = handle;
+    handle = new CSoundHandle(id);
+    if (const CTypeRecord* record = ParDatabase().GetRecord(id)) {
+        handle->m_packs.assign(size_t(record->FieldCount()), nullptr);
+        for (int i = 0; i < record->FieldCount(); ++i) {
+            const char* name = record->GetText(i);
+            if (name && *name)
+                handle->m_packs[size_t(i)] = CWavePack::Get(name);
+        }
+    }
+    registry.map.SetAt(uint32_t(id), handle);
     return handle;
 }
 
 int CSoundHandle::LiveCount()
 {
-    return static_cast<int>(Table().size());
+    HandleRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
+    return registry.map.GetCount();
+}
+
+CWavePack* CSoundHandle::GetPack(int32_t index) const
+{
+    if (index < 0 || index >= PackCount())
+        return nullptr;
+    return m_packs[size_t(index)];
 }
 
 CSoundHandle::~CSoundHandle()
 {
-    Table().erase(m_id);
+    for (CWavePack* pack : m_packs)
+        if (pack)
+            pack->Release();
 }
 
 int32_t CSoundHandle::Release()
 {
+    HandleRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock);
     int32_t left = --m_refCount;
-    if (left == 0)
-        delete this;
-    return left;
+    if (left > 0)
+        return left;
+    registry.map.RemoveKey(uint32_t(m_id));
+    delete this;
+    return 0;
 }

@@ -1,27 +1,37 @@
-// A shared sound set of a type (or a unit's talk pack), counted and kept in a table by id while in use.
-// Acquiring never needs a sound device; the sound code fills the handle's contents when it plays.
+// CSoundHandle: the wave packs of one database type, shared by type id among all objects of that type (and
+// the talk sets of the players). Entry n of a handle is the pack of the type record's word n when that word
+// names one; object events play from the first eight. Acquiring needs no sound device: a handle of a type
+// without packs is empty and plays nothing.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+class CWavePack;
 
 class CSoundHandle
 {
 public:
-    // The handle of that id with a reference added, created when absent; none for -1.
+    // The handle of that type id with a reference added, created (with its packs) when absent; never none.
     static CSoundHandle* Acquire(int32_t id);
     static int LiveCount();
 
     CSoundHandle(const CSoundHandle&) = delete;
     CSoundHandle& operator=(const CSoundHandle&) = delete;
 
-    // Drops one reference; at zero the handle leaves its table and is freed. Returns the count left.
+    // Drops one reference; at zero the handle leaves its table and releases its packs. Returns the count left.
     int32_t Release();
     int32_t Id() const { return m_id; }
     int32_t RefCount() const { return m_refCount; }
+
+    int32_t PackCount() const { return static_cast<int32_t>(m_packs.size()); }
+    // The pack of an entry; none for an empty entry or an index outside the handle.
+    CWavePack* GetPack(int32_t index) const;
 
 private:
     explicit CSoundHandle(int32_t id) : m_id(id) {}
     ~CSoundHandle();
 
+    std::vector<CWavePack*> m_packs;
     int32_t m_id;
     int32_t m_refCount = 1;
 };
