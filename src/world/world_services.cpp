@@ -1,7 +1,10 @@
 #include "world/world.h"
 
+#include "foundation/class_registry.h"
 #include "shell/mission_script_services.h"
 #include "world/world_map_services.h"
+
+REGISTER_CLASS(CWorld, 0x4004);
 
 CWorld::CWorld() : missionScript(new CMissionScript(this)) {}
 
