@@ -89,6 +89,9 @@ CWorldPlayer::CWorldPlayer() : controller(new CAIPlayer(this)) {}
 
 CWorldPlayer::~CWorldPlayer()
 {
+    // The view must not keep showing a part that is gone.
+    if (CGameView* shown = GetSessionTables().gameView; shown && shown->GetCurrentPlayer() == this)
+        shown->SetCurrentPlayer(nullptr);
     buildingNumbers.clear();
     FreeOptional(laserWallTowers);
     if (controller)

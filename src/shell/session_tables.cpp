@@ -189,9 +189,6 @@ int32_t DestroyPlayer(CPlayer* player)
                 world->RemovePlayer(doomed);
         ClearPlayerBanner(doomed);
         session.players[slot] = nullptr;
-        if (session.gameView && session.gameView->GetCurrentPlayer() &&
-            session.gameView->GetCurrentPlayer()->owner == doomed)
-            session.gameView->SetCurrentPlayer(nullptr);
         delete doomed;
     }
     return 1;
