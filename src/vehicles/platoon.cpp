@@ -14,8 +14,6 @@ CPlatoon::~CPlatoon()
     for (int32_t i = 0; i < members.GetSize(); ++i)
         if (auto* unit = dynamic_cast<CActive*>(members[i]); unit && unit->platoon == this)
             unit->platoon = nullptr;
-    if (COrder* order = std::exchange(pendingOrder, nullptr))
-        order->Release();
 }
 
 int32_t CPlatoon::Tick(int32_t)
@@ -26,10 +24,10 @@ int32_t CPlatoon::Tick(int32_t)
 
 void CPlatoon::ReceiveOrder(COrder* order)
 {
-    if (order)
-        order->AddRef();
-    if (COrder* old = std::exchange(pendingOrder, order))
-        old->Release();
+    if (!order)
+        return;
+    pendingCode = order->code;
+    std::memcpy(pendingArgs, order->args, sizeof pendingArgs);
 }
 
 void CPlatoon::SetScriptByGuid(const uint8_t guid[16])

@@ -18,7 +18,8 @@ public:
     uint32_t GetClassId() const override { return kClassId; }
     // Drops members that died; 0 tells the owner part to drop the platoon.
     int32_t Tick(int32_t) override;
-    // Keeps the order as the platoon's pending one.
+    // Keeps the code and argument bytes of the order as the platoon's pending one (not the order itself, whose
+    // target may be the platoon).
     void ReceiveOrder(COrder* order) override;
     void SetScriptByGuid(const uint8_t guid[16]) override;
 
@@ -34,6 +35,7 @@ public:
 
     int32_t number = 0;
     CObjectArray members;
-    COrder* pendingOrder = nullptr; // counted
+    int32_t pendingCode = -1;
+    uint8_t pendingArgs[6] = {};
     uint8_t scriptGuid[16] = {};
 };

@@ -290,9 +290,8 @@ TEST_F(Queue, FormPlatoonTakesOnlyThisSidesUnitsAndSetsTheLight)
         partA->FormPlatoon(list);
         ASSERT_NE(units[0]->platoon, nullptr);
         CPlatoon* platoon = units[0]->platoon;
-        ASSERT_NE(platoon->pendingOrder, nullptr);
-        EXPECT_EQ(platoon->pendingOrder->code, 44);
-        EXPECT_EQ(platoon->pendingOrder->args[0], c.expected);
+        EXPECT_EQ(platoon->pendingCode, 44);
+        EXPECT_EQ(platoon->pendingArgs[0], c.expected);
         EXPECT_EQ(stranger->platoon, nullptr) << "another side's unit stays out";
         EXPECT_EQ(platoon->GetUnitCount(), int32_t(c.modes.size()));
         EXPECT_EQ(partA->talksPlayed.back(), 13);
