@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kCostWord = 4;
 constexpr int kAddOnSectionWord = 25;
-constexpr int kBuildingTypeWord = 31;
 constexpr uint32_t kAlwaysCountsClass = 0x8C00101;
 
 int32_t TypeWord(const CGameObject* object, int word)
@@ -76,19 +75,13 @@ int32_t CWorldPlayer::SetMoney(int32_t amount)
     return amount;
 }
 
-// The money deposited at a transport base is the bases' to tell; until they exist it counts as 0.
+// Money deposited at transport bases (building types 11 and 31) joins the sum once the bases keep it; the walk
+// still drops dead entries as every walk of the list does.
 int32_t CWorldPlayer::GetTotalMoney()
 {
-    int32_t total = money;
-    if (buildings) {
+    if (buildings)
         DropDeadObjects(*buildings);
-        for (CRefPersistentObject* building : *buildings) {
-            int32_t type = TypeWord(static_cast<CGameObject*>(building), kBuildingTypeWord);
-            if (type == 11 || type == 31)
-                total += 0;
-        }
-    }
-    return total;
+    return money;
 }
 
 void CWorldPlayer::GiveMoneyToAlly(int32_t side, int32_t amount)

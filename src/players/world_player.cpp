@@ -122,9 +122,15 @@ void CWorldPlayer::SetOwner(CPlayer* player)
     sideMask = player->sideMask;
     index = colourIndex = LowestSideIndex(sideMask);
     friends = player->friends;
+    ChooseVoice();
+}
+
+// The local side hears its race's talk set; other sides and unknown races have none.
+void CWorldPlayer::ChooseVoice()
+{
     CSoundHandle* newVoice = nullptr;
-    if (player->isLocal) {
-        int special = player->race == 1 ? 11 : player->race == 2 ? 10 : player->race == 3 ? 12 : -1;
+    if (owner && owner->isLocal) {
+        int special = owner->race == 1 ? 11 : owner->race == 2 ? 10 : owner->race == 3 ? 12 : -1;
         int32_t id = special < 0 ? -1 : ParDatabase().GetSpecialValue(special);
         if (id != -1)
             newVoice = CSoundHandle::Acquire(id);

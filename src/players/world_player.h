@@ -93,6 +93,7 @@ public:
 
     // Binding.
     void SetOwner(CPlayer* player);
+    void ChooseVoice();
     void SetWorld(CWorld* newWorld, uint8_t role);
     void SetView(CGameView* newView);
     CGameView* GetView() const { return view; }

@@ -114,7 +114,7 @@ bool CWorldPlayer::Load(CStream& stream)
     }
     stream.ReadI32(money).ReadI32(dayPhase);
     reportTimers.Load(stream);
-    SetOwner(owner);
+    ChooseVoice();
     stream.ReadI32(lastTalkTick);
     if (!pendingTalks.Load(stream) || !supplyWaiting.Load(stream))
         stream.SetState(kStreamMisuse);
