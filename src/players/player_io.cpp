@@ -113,13 +113,22 @@ bool CPlayer::Load(CStream& stream)
         stream.SetState(kStreamMisuse);
         index = 0;
     }
-    for (CWorldPlayer*& part : worldPlayers) {
+    for (int w = 0; w < 4; ++w) {
         CStreamable* object = nullptr;
         ReadObjectRef(stream, object, CWorldPlayer::kClassId);
         auto* loaded = dynamic_cast<CWorldPlayer*>(object);
-        if (loaded != part) {
-            delete part;
-            part = loaded;
+        // A player owns its parts outright: a part that names another owner, or one already taken by an
+        // earlier slot, would be freed twice, so the file is refused instead.
+        bool taken = false;
+        for (int earlier = 0; earlier < w; ++earlier)
+            taken = taken || (loaded && worldPlayers[earlier] == loaded);
+        if (loaded && (loaded->owner != this || taken)) {
+            stream.SetState(kStreamMisuse);
+            loaded = nullptr;
+        }
+        if (loaded != worldPlayers[w]) {
+            delete worldPlayers[w];
+            worldPlayers[w] = loaded;
         }
     }
     if (!technology->Load(stream))

@@ -281,6 +281,20 @@ TEST_F(Players, ABadRingIndexIsRefused)
     delete loaded;
 }
 
+TEST_F(Players, APartTwiceOrOfAnotherOwnerIsRefused)
+{
+    CPlayer player;
+    auto* part = new CWorldPlayer;
+    part->SetOwner(&player);
+    player.worldPlayers[0] = part;
+    player.worldPlayers[2] = part; // a file that names one part for two worlds
+    int32_t state = kStreamOk;
+    CPlayer* loaded = RoundTrip(player, 0, &state);
+    player.worldPlayers[2] = nullptr;
+    EXPECT_NE(state, kStreamOk);
+    EXPECT_EQ(loaded, nullptr) << "refused, and nothing is freed twice";
+}
+
 TEST(PlayerCounters, FreshRecordIs332ZeroBytesAndRoundTrips)
 {
     void* block = nullptr;
