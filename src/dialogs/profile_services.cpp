@@ -31,3 +31,28 @@ std::string CurrentProfileName()
 {
     return current;
 }
+
+namespace {
+
+CString& ProfilePlayerName()
+{
+    static CString name;
+    return name;
+}
+
+} // namespace
+
+int32_t SaveCurrentProfile()
+{
+    return 1;
+}
+
+CString GetProfilePlayerName()
+{
+    return ProfilePlayerName();
+}
+
+void SetProfilePlayerName(const char* name)
+{
+    ProfilePlayerName() = name;
+}

@@ -14,6 +14,6 @@ void NetGameTick(uint32_t) {}
 
 void NetSetTurnTiming(uint64_t) {}
 
-void NetOnGameModeStart(uint32_t) {}
+void NetOnGameModeStart(int32_t) {}
 
 void NetOpenProviderSite() {}

@@ -1,4 +1,4 @@
-// What the program's start-up, frame loop and game-tick thread need of the multiplayer layer. Until the
+// What the program's start-up, frame loop, game-tick thread and session need of the multiplayer layer. Until the
 // network sessions exist these keep the state of "no network game".
 #pragma once
 #include <atomic>
@@ -29,6 +29,6 @@ void NetGameTick(uint32_t flags);
 // After every change of the tick period (time-stamp counts).
 void NetSetTurnTiming(uint64_t tickPeriod);
 // At every change of the game mode.
-void NetOnGameModeStart(uint32_t gameMode);
+void NetOnGameModeStart(int32_t gameMode);
 // At shut-down, unless a lobby launched the program.
 void NetOpenProviderSite();

@@ -278,7 +278,7 @@ CGameObject* CreateObjectFromDesign(const CUnitDesign& design, CWorldPlayer* pla
     }
 
     if (IsKindOf(classId, kKindScriptedUnit)) {
-        CPlayer* owner = player ? player->player : nullptr;
+        CPlayer* owner = player ? player->owner : nullptr;
         bool firstTable = !owner || owner->race == 1;
         uint32_t kind = ScriptKindForClass(classId, armed, flying);
         CScriptModule* module = nullptr;

@@ -95,7 +95,7 @@ bool GetMissionOrigin(int32_t& x, int32_t& y)
 bool WritePlayerRef(CStream& stream, CWorldPlayer* player)
 {
     if (InMissionFile()) {
-        WriteInt32(stream, player ? player->playerNumber : -1);
+        WriteInt32(stream, player ? player->index : -1);
         return player != nullptr;
     }
     WriteObjectRef(stream, player);

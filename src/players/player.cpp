@@ -1,8 +1,425 @@
 #include "players/player.h"
 
+#include "ai/ai_player.h"
+#include "dialogs/profile_services.h"
+#include "foundation/class_registry.h"
+#include "foundation/stream.h"
 #include "foundation/translation.h"
+#include "objects/game_object.h"
 #include "objects/par_database.h"
+#include "objects/stream_values.h"
 #include "objects/unit_design.h"
+#include "players/object_list.h"
+#include "players/player_technology.h"
+#include "shell/session_services.h"
+#include "shell/tick_services.h"
+#include "vehicles/order.h"
+#include "world/world.h"
+
+#include <cstring>
+#include <utility>
+
+REGISTER_CLASS(CPlayer, CPlayer::kClassId);
+
+namespace {
+
+constexpr uint32_t kVehicleKind = 0xC00101;
+
+void ReleaseObjectRef(CGameObject*& object)
+{
+    if (CGameObject* old = std::exchange(object, nullptr))
+        old->Release();
+}
+
+bool IsOnMap(const CGameObject* object)
+{
+    return object && (object->flags & kGameObjectInPlay) != 0;
+}
+
+// The part that owns an object, when it has one.
+CWorldPlayer* PartOf(CRefPersistentObject* object)
+{
+    auto* game = dynamic_cast<CGameObject*>(object);
+    return game ? game->GetPlayer() : nullptr;
+}
+
+void DropEntriesOfPart(CObjectArray*& list, const CWorldPlayer* part)
+{
+    if (!list)
+        return;
+    for (int32_t i = 0; i < list->GetSize();) {
+        if (PartOf((*list)[i]) == part)
+            RemoveObjectAt(*list, i);
+        else
+            ++i;
+    }
+    if (list->IsEmpty())
+        FreeOptional(list);
+}
+
+} // namespace
+
+CPlayer* FindPlayer(int32_t sideIndex)
+{
+    return sideIndex >= 0 && sideIndex < 16 ? GetSessionTables().players[sideIndex] : nullptr;
+}
+
+CPlayer::CPlayer() : technology(new CPlayerTechnology), analysis(new CAIAnalysis(this))
+{
+    for (CPoint3& point : reportPositions)
+        point = CPoint3{0, 0, 0xFFFF};
+}
+
+CPlayer::~CPlayer()
+{
+    if (technology)
+        technology->Release();
+    technology = nullptr;
+    for (CWorldPlayer*& part : worldPlayers)
+        delete std::exchange(part, nullptr);
+    for (int i = kScriptSlots - 1; i >= 0; --i)
+        ReleaseObjectRef(scriptUnits[i]);
+    FreeOptional(tickedObjects);
+    ReleaseObjectRef(transporter);
+    FreeOptional(researchCentres);
+    researchQueue.items.clear();
+    constructionOrders.items.clear();
+    constructionsRunning.items.clear();
+    orbitShipments.items.clear();
+    FreeOptional(idleCarriers);
+    FreeOptional(servedByCarrier);
+    FreeOptional(waitingForCarrier);
+    ReleaseObjectRef(spaceStation);
+    if (analysis)
+        analysis->Release();
+}
+
+int32_t CPlayer::WorldIndexOf(const CWorld* w) const
+{
+    if (!w)
+        return -1;
+    for (int i = 0; i < 4; ++i)
+        if (GetSessionTables().worlds[i] == w)
+            return i;
+    return -1;
+}
+
+int32_t CPlayer::Init(uint16_t mask, int32_t playerRace, int32_t playerKind, int32_t local, const char* playerName)
+{
+    sideMask = mask;
+    index = colourIndex = LowestSideIndex(mask);
+    isLocal = local;
+    kind = playerKind;
+    if (playerName)
+        name = playerName;
+    else if (kind == 1)
+        name = GetProfilePlayerName();
+    else
+        name = "";
+    allies = 0;
+    neutrals = 0;
+    friends = sideMask;
+    nonFriends = enemies = uint16_t(~sideMask);
+    race = playerRace;
+    technology->Init(this, race);
+    SessionTables& session = GetSessionTables();
+    for (int w = 0; w < 4; ++w) {
+        if (!session.worlds[w] || worldPlayers[w])
+            continue;
+        auto* part = new CWorldPlayer;
+        part->SetInitialized();
+        worldPlayers[w] = part;
+        part->SetOwner(this);
+        part->SetWorld(session.worlds[w], 0);
+    }
+    return 1;
+}
+
+void CPlayer::EnterWorld(CWorld* newWorld, uint8_t role)
+{
+    int32_t w = WorldIndexOf(newWorld);
+    if (w < 0)
+        return;
+    technology->ActivateWorld(w);
+    delete std::exchange(worldPlayers[w], nullptr);
+    auto* part = new CWorldPlayer;
+    part->SetInitialized();
+    worldPlayers[w] = part;
+    part->SetOwner(this);
+    part->SetWorld(newWorld, role);
+    CoverWorld(newWorld);
+}
+
+void CPlayer::ClearWorldPlayerLists(int32_t worldIndex)
+{
+    if (CWorldPlayer* part = GetWorldPlayer(worldIndex))
+        part->ClearLists();
+}
+
+void CPlayer::DropWorldObjects(int32_t w, int32_t baseWorld)
+{
+    CWorldPlayer* part = worldPlayers[w];
+    if (spaceStation && spaceStation->GetPlayer() == part)
+        ReleaseObjectRef(spaceStation);
+    // The transporter's landing at the base world belongs to the transporter's code; until it exists a
+    // transporter of the leaving world is dropped.
+    if (transporter && transporter->GetPlayer() == part) {
+        ReleaseObjectRef(transporter);
+        FreeOptional(tickedObjects);
+    }
+    DropEntriesOfPart(waitingForCarrier, part);
+    DropEntriesOfPart(servedByCarrier, part);
+    for (RecordList<CPlayerCommandRecord>* list : {&constructionOrders, &constructionsRunning})
+        std::erase_if(list->items, [part](const CPlayerCommandRecord& r) { return r.worldPlayer == part; });
+    DropEntriesOfPart(researchCentres, part);
+    researchCentreCount -= researchCentresPerWorld[w];
+    researchCentresPerWorld[w] = 0;
+    DropEntriesOfPart(tickedObjects, part);
+    if (baseWorld >= 0) {
+        for (CResearchOrder& order : researchQueue.items) {
+            order.paidPerWorld[baseWorld] += order.paidPerWorld[w];
+            order.paidPerWorld[w] = 0;
+        }
+    }
+    RecomputeResearchSpeed();
+    carriersActive -= carriersPerWorld[w];
+    carriersPerWorld[w] = 0;
+    sitesInProgress -= sitesPerWorld[w];
+    sitesPerWorld[w] = 0;
+}
+
+void CPlayer::LeaveWorld(CWorld* oldWorld, int32_t keepObjects)
+{
+    int32_t w = oldWorld ? WorldIndexOf(oldWorld) : 0;
+    technology->DeactivateWorld(oldWorld ? w : -1);
+    // Alliances end on both sides.
+    for (int i = 0; i < 16; ++i)
+        if ((allies & (1u << i)) != 0)
+            if (CPlayer* ally = FindPlayer(i))
+                ally->AddEnemies(sideMask);
+    AddEnemies(uint16_t(~sideMask));
+    if (w < 0)
+        return;
+    CWorldPlayer* part = worldPlayers[w];
+    CWorld* leaving = oldWorld ? oldWorld : (part ? part->world : nullptr);
+    int32_t baseWorld = -1;
+    for (int i = 0; i < 4 && baseWorld < 0; ++i)
+        if (i != w && worldPlayers[i] && worldPlayers[i]->worldRole == 1)
+            baseWorld = i;
+    if (part && !keepObjects)
+        DropWorldObjects(w, baseWorld);
+    if (w == 0 && !keepObjects && part) {
+        int32_t points = 0;
+        if (part->units) {
+            DropDeadObjects(*part->units);
+            for (CRefPersistentObject* unit : *part->units)
+                points += GetUnitCost(static_cast<CGameObject*>(unit));
+        }
+        // Units still in production are the factories' to count once factories exist.
+        if (points > 0)
+            unitsLimitUsed -= points;
+    }
+    ClearWorldPlayerLists(w);
+    if (w == 0 && !keepObjects) {
+        for (int i = 1; i < 4; ++i)
+            if (worldPlayers[i])
+                worldPlayers[i]->ForgetWorld(leaving);
+        if (transporter)
+            transporter->ForgetObject(leaving);
+    }
+    for (CGameObject*& unit : scriptUnits)
+        if (unit && unit->GetPlayer() && unit->GetPlayer()->world == leaving)
+            ReleaseObjectRef(unit);
+    delete std::exchange(worldPlayers[w], nullptr);
+}
+
+void CPlayer::Tick(int32_t arg)
+{
+    if (technologyDirty) {
+        technologyDirty = 0;
+        technology->Refresh();
+    }
+    SessionTables& session = GetSessionTables();
+    for (CWorldPlayer* part : worldPlayers) {
+        if (!part)
+            continue;
+        session.currentWorld = part->world;
+        part->Update(arg);
+    }
+    for (CGameObject*& unit : scriptUnits)
+        if (unit && !IsOnMap(unit))
+            ReleaseObjectRef(unit);
+    if (tickedObjects) {
+        for (int32_t i = 0; tickedObjects && i < tickedObjects->GetSize();) {
+            auto* object = static_cast<CGameObject*>((*tickedObjects)[i]);
+            if (!IsLive(object)) {
+                RemoveObjectAt(*tickedObjects, i);
+                continue;
+            }
+            object->AddRef();
+            if (object->Tick(0) != 0) {
+                CWorld* remembered = session.currentWorld;
+                if (CWorldPlayer* part = object->GetPlayer())
+                    session.currentWorld = part->world;
+                RemoveObject(*tickedObjects, object);
+                session.currentWorld = remembered;
+            } else {
+                ++i;
+            }
+            object->Release();
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (reportTimers[i] > 0 && --reportTimers[i] == 0)
+            reportPositions[i] = CPoint3{0, 0, 0xFFFF};
+    }
+    if (analysis)
+        analysis->Update(arg);
+}
+
+void CPlayer::SetBannerGuid(const uint8_t guid[16])
+{
+    std::memcpy(bannerGuid, guid, 16);
+}
+
+void CPlayer::FinishLoading()
+{
+    for (CWorldPlayer* part : worldPlayers)
+        if (part)
+            part->RegisterPlatoonIds();
+}
+
+void CPlayer::BindStartValue(int32_t* cell)
+{
+    if (CWorldPlayer* part = worldPlayers[0]; part && part->controller)
+        part->controller->BindStartValue(cell);
+}
+
+void CPlayer::AddReportPosition(const CPoint3& point)
+{
+    int32_t last = reportNext == 0 ? 2 : reportNext - 1;
+    if (reportPositions[last] == point)
+        return;
+    reportPositions[reportNext] = point;
+    reportTimers[reportNext] = GetGameRate() * 30;
+    reportNext = (reportNext + 1) % 3;
+}
+
+void CPlayer::SetScriptUnit(int32_t number, CGameObject* unit)
+{
+    if (number < 0 || number >= kScriptSlots || !unit || (unit->GetClassId() & kVehicleKind) != kVehicleKind ||
+        !IsOnMap(unit))
+        return;
+    unit->AddRef();
+    if (CGameObject* old = std::exchange(scriptUnits[number], unit))
+        old->Release();
+}
+
+CGameObject* CPlayer::GetScriptUnit(int32_t number)
+{
+    if (number < 0 || number >= kScriptSlots)
+        return nullptr;
+    if (scriptUnits[number] && !IsOnMap(scriptUnits[number]))
+        ReleaseObjectRef(scriptUnits[number]);
+    return scriptUnits[number];
+}
+
+void CPlayer::AddTickedObject(CGameObject* object)
+{
+    if (object)
+        AppendToOptional(tickedObjects, object);
+}
+
+// The least of the research, design, construction and station services: they keep the plain facts the rest of
+// the side reads until their own code exists.
+void CPlayer::QueueResearch(int32_t research)
+{
+    if (research < 0 || research >= int32_t(ParDatabase().ResearchRecords().size()))
+        return;
+    for (const CResearchOrder& order : researchQueue.items)
+        if (order.key == research)
+            return;
+    CResearchOrder order;
+    order.key = research;
+    researchQueue.items.push_back(order);
+    if (currentResearch < 0)
+        currentResearch = 0;
+}
+
+void CPlayer::CancelResearch(int32_t research)
+{
+    std::erase_if(researchQueue.items, [research](const CResearchOrder& o) { return o.key == research; });
+    if (currentResearch >= int32_t(researchQueue.items.size()))
+        currentResearch = researchQueue.items.empty() ? -1 : 0;
+}
+
+void CPlayer::ToggleResearchPause(int32_t research)
+{
+    for (CResearchOrder& order : researchQueue.items)
+        if (order.key == research)
+            order.state ^= 1;
+}
+
+void CPlayer::AddDesign(const CUnitDesign& design)
+{
+    auto& list = technology->designLists[0].designs;
+    for (const CUnitDesign& existing : list)
+        if (existing.number == design.number && design.number != -1)
+            return;
+    list.push_back(design);
+}
+
+void CPlayer::UpdateDesign(const CUnitDesign& design)
+{
+    for (auto& list : technology->designLists)
+        for (CUnitDesign& existing : list.designs)
+            if (existing.number == design.number)
+                existing = design;
+}
+
+void CPlayer::RemoveDesign(int32_t number)
+{
+    for (auto& list : technology->designLists)
+        std::erase_if(list.designs, [number](const CUnitDesign& d) { return d.number == number; });
+    if (analysis)
+        analysis->ForgetDesign(number);
+}
+
+void CPlayer::MoveDesign(int32_t, int32_t) {}
+
+void CPlayer::QueueConstructionOrder(COrder* order, CWorldPlayer* part)
+{
+    CPlayerCommandRecord record;
+    if (order)
+        order->AddRef();
+    record.order = order;
+    record.worldPlayer = part;
+    constructionOrders.items.push_back(record);
+}
+
+void CPlayer::CancelConstructionOrder(int32_t worldIndex, int32_t buildingType)
+{
+    if (worldIndex < 0 || worldIndex >= 4)
+        return;
+    CWorldPlayer* part = worldPlayers[worldIndex];
+    std::erase_if(constructionOrders.items, [part, buildingType](const CPlayerCommandRecord& r) {
+        return r.worldPlayer == part && r.order && r.order->value == buildingType;
+    });
+}
+
+void CPlayer::SetSpaceStation(CGameObject* station)
+{
+    if (station)
+        station->AddRef();
+    if (CGameObject* old = std::exchange(spaceStation, station))
+        old->Release();
+}
+
+void CPlayer::ClearSpaceStation(CGameObject* station)
+{
+    if (spaceStation == station)
+        ReleaseObjectRef(spaceStation);
+}
 
 std::string GetObjectTypeDisplayName(const CUnitDesign& design)
 {

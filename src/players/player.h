@@ -1,45 +1,156 @@
-// The players as far as the object code reads them so far: a side with its race and its part on each
-// world. The players code completes these classes.
+// CPlayer: one of the up to 16 sides of a session. It holds what belongs to the side across all worlds: its
+// name, side mask, race and kind, its alliance masks, technology tables, research queue, construction orders,
+// space-station logistics and transporter, units limit, script data and script units, and one CWorldPlayer
+// for each world on which it takes part.
 #pragma once
+#include "foundation/array.h"
 #include "foundation/object_base.h"
+#include "foundation/string.h"
+#include "players/player_records.h"
+#include "players/world_player.h"
+#include "world/point3.h"
 
 #include <cstdint>
 #include <string>
 
-class CWorld;
-class CPlayer;
+class CAIAnalysis;
+class CGameObject;
+class CPlayerTechnology;
 class CUnitDesign;
-
-class CWorldPlayer : public CPersistentObject
-{
-public:
-    uint32_t GetClassId() const override { return 0x204; }
-
-    CWorld* GetWorld() const { return world; }
-    int GetWorldIndex() const { return worldIndex; }
-
-    CPlayer* player = nullptr;
-    CWorld* world = nullptr;
-    int32_t worldIndex = 0;
-    int32_t playerNumber = 0; // 0 to 15
-    uint16_t sideBit = 0;
-};
+class CWorld;
 
 class CPlayer : public CPersistentObject
 {
 public:
-    uint32_t GetClassId() const override { return 0x404; }
+    static constexpr uint32_t kClassId = 0x404;
+    static constexpr int kScriptSlots = 20;
 
-    // The player's part on a world (0 to 3), or none.
-    CWorldPlayer* GetWorldPlayer(int worldIndex) const
+    CPlayer();
+    ~CPlayer() override;
+    CPlayer(const CPlayer&) = delete;
+    CPlayer& operator=(const CPlayer&) = delete;
+
+    uint32_t GetClassId() const override { return kClassId; }
+    bool Load(CStream& stream) override;
+    bool Save(CStream& stream) override;
+
+    virtual int32_t Init(uint16_t mask, int32_t playerRace, int32_t playerKind, int32_t local, const char* playerName);
+    virtual void Tick(int32_t arg);
+    virtual void ClearWorldPlayerLists(int32_t worldIndex);
+    virtual void EnterWorld(CWorld* newWorld, uint8_t role);
+    virtual void LeaveWorld(CWorld* oldWorld, int32_t keepObjects);
+
+    CString GetName() const { return name; }
+    const char* GetNameText() const { return name.c_str(); }
+    void SetName(const char* text) { name = text ? text : ""; }
+    void SetBannerGuid(const uint8_t guid[16]);
+    const uint8_t* GetBannerGuid() const { return bannerGuid; }
+    // The part on world index 0 to 3, or none.
+    CWorldPlayer* GetWorldPlayer(int32_t worldIndex) const
     {
         return worldIndex >= 0 && worldIndex < 4 ? worldPlayers[worldIndex] : nullptr;
     }
+    CPlayerTechnology* GetTechnology() const { return technology; }
+    CAIAnalysis* GetAIAnalysis() const { return analysis; }
+    void FinishLoading();
+    void BindStartValue(int32_t* cell);
+    void AddReportPosition(const CPoint3& point);
+    void SetScriptUnit(int32_t number, CGameObject* unit);
+    CGameObject* GetScriptUnit(int32_t number);
+    void AddTickedObject(CGameObject* object);
 
-    uint16_t sideMask = 0;
-    int32_t race = 1; // 1 to 3
+    // Units limit.
+    int32_t GetUnitsLimitLeft() const { return unitsLimit - unitsLimitUsed; }
+    void UseUnitsLimit(int32_t points) { unitsLimitUsed += points; }
+    void ReleaseUnitsLimit(int32_t points) { unitsLimitUsed -= points; }
+
+    // Alliances: mask operations (ignored when the mask holds the player's own bit) and the side orders.
+    void AddAllies(uint16_t mask);
+    void AddNeutrals(uint16_t mask);
+    void AddEnemies(uint16_t mask);
+    static void DeclareEnemy(int32_t from, int32_t to);
+    static void DeclareNeutral(int32_t from, int32_t to);
+    static void OfferAlliance(int32_t from, int32_t to);
+    static void AnswerAlliance(int32_t from, int32_t to, int32_t accept);
+    static void SetAllianceRequest(CPlayer* player, int32_t from, bool on);
+    int32_t GetFirstAllianceRequest() const;
+
+    // Fog of war.
+    void CoverWorld(const CWorld* covered);
+    void SaveFogBits(CStream& stream) const;
+    void LoadFogBits(CStream& stream);
+
+    // The least of the research, design, construction and station services the order queue calls; their own
+    // code completes them.
+    void QueueResearch(int32_t research);
+    void CancelResearch(int32_t research);
+    void ToggleResearchPause(int32_t research);
+    void AddDesign(const CUnitDesign& design);
+    void UpdateDesign(const CUnitDesign& design);
+    void RemoveDesign(int32_t number);
+    void MoveDesign(int32_t number, int32_t target);
+    void QueueConstructionOrder(COrder* order, CWorldPlayer* part);
+    void CancelConstructionOrder(int32_t worldIndex, int32_t buildingType);
+    void SetSpaceStation(CGameObject* station);
+    void ClearSpaceStation(CGameObject* station);
+    void RecomputeResearchSpeed() {}
+
+    // Fields, in declaration order.
     CWorldPlayer* worldPlayers[4] = {};
+    CString name;
+    uint8_t bannerGuid[16] = {};
+    int32_t race = 0;
+    uint16_t sideMask = 1;
+    int32_t index = 0;
+    int32_t colourIndex = 0;
+    uint16_t allies = 0, friends = 1, nonFriends = 0xFFFE, neutrals = 0, enemies = 0xFFFE;
+    int32_t kind = 2;
+    int32_t persistent = 0;
+    int32_t isLocal = 0;
+    CPlayerTechnology* technology = nullptr;
+    CAIAnalysis* analysis = nullptr; // counted
+    int32_t technologyDirty = 1;
+    int32_t unitsLimitEnabled = 1, unitsLimit = 150000, unitsLimitUsed = 0;
+    uint16_t allianceOffers = 0, allianceRequests = 0;
+    CDwordArray requestQueue;
+    int32_t moneySentToOrbit = 0, orbitDeliveries = 0, deliveriesAtLastVideo = 0, nextOrbitVideo = 0;
+    CGameObject* spaceStation = nullptr; // counted
+    CObjectArray* waitingForCarrier = nullptr;
+    CObjectArray* servedByCarrier = nullptr;
+    int32_t carriersActive = 0, carriersPerWorld[4] = {}, stationCarrierBusy = 0;
+    CObjectArray* idleCarriers = nullptr;
+    int32_t stationCarrierMade = 0;
+    RecordList<OrbitShipment> orbitShipments;
+    RecordList<CPlayerCommandRecord> constructionOrders, constructionsRunning;
+    int32_t sitesInProgress = 0, sitesPerWorld[4] = {}, constructionCountdown = 0;
+    RecordList<CResearchOrder> researchQueue;
+    int32_t currentResearch = -1;
+    CObjectArray* researchCentres = nullptr;
+    int32_t researchCentreCount = 0, researchCentresPerWorld[4] = {};
+    float researchSpeed = 1.0f;
+    int32_t researchCountdown = 0, researchStalled = 0, researchPayment = 0, researchPayOrder = 0;
+    CGameObject* transporter = nullptr; // counted
+    CObjectArray* tickedObjects = nullptr;
+    CPoint3 reportPositions[3];
+    int32_t reportTimers[3] = {};
+    int32_t reportNext = 0;
+    int32_t scriptData[kScriptSlots] = {};
+    CGameObject* scriptUnits[kScriptSlots] = {}; // counted
+    int32_t giveUnitsToAllies = 1;
+    int32_t giveMoneyToAllies = 1;
+
+private:
+    void CopyFriendsToParts();
+    int32_t WorldIndexOf(const CWorld* w) const;
+    void DropWorldObjects(int32_t worldIndex, int32_t baseWorld);
 };
+
+// The session's player of a side index 0 to 15, or none (any other index).
+CPlayer* FindPlayer(int32_t sideIndex);
+
+// The fog of war: 2 layers of 64 by 64 sectors, each a side mask whose set bits are the sides for which the
+// sector is still covered.
+uint16_t* SectorFogMasks();
 
 // The shown name of a design's type: the translation of "translate" + the type's name.
 std::string GetObjectTypeDisplayName(const CUnitDesign& design);

@@ -17,7 +17,6 @@ std::atomic<uint32_t> scenes{0};
 
 void LoadLightTextures() {}
 void ReleaseLightTextures() {}
-void ClearMeshCache() {}
 void ReleaseTextureCache() {}
 void BuildTextConsoleFont() {}
 void ReleaseTextConsoleFont() {}
@@ -60,7 +59,6 @@ void SetPendingVideo(const std::string& name)
 
 void ResetCameras() {}
 void UpdateCameras() {}
-void ReleaseFollowedObjects() {}
 
 void RenderScene(int32_t)
 {

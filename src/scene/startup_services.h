@@ -3,12 +3,12 @@
 // of a display pass, the cameras and one drawn frame. Until the scene renderer is built these are its least
 // forms: nothing is loaded and a frame draws nothing.
 #pragma once
+#include "scene/session_scene_services.h" // ClearMeshCache, ReleaseFollowedObjects
 #include <cstdint>
 #include <string>
 
 void LoadLightTextures();
 void ReleaseLightTextures();
-void ClearMeshCache();
 void ReleaseTextureCache();
 void BuildTextConsoleFont();
 void ReleaseTextConsoleFont();
@@ -29,8 +29,6 @@ void SetPendingVideo(const std::string& name);
 void ResetCameras();
 // Moves the cameras by the time passed, while the camera motion switch is on.
 void UpdateCameras();
-// Releases the object the camera follows and clears the reference.
-void ReleaseFollowedObjects();
 
 // The terrain renderer's visible area: two corners (x0, y0, x1, y1); start-up empties it with -1, -2, -1, -2.
 extern int32_t TerrainVisibleArea[4];

@@ -6,7 +6,7 @@
 #include "shell/game_tick.h"
 #include "shell/game_timing.h"
 #include "shell/main_window.h"
-#include "sound/sound_start_services.h"
+#include "sound/sound_scene.h"
 
 int RunFrameLoop()
 {
@@ -36,7 +36,7 @@ int RunFrameLoop()
         UpdateCameras();
         RenderScene(0);
         if (stop.IsSet() || !run.IsSet())
-            UpdateSound(0); // the tick thread does it while ticks run
+            UpdateSound(); // the tick thread does it while ticks run
         ++FrameCount;
         const uint64_t tickSeen = NextTickTime;
         semaphore.Release();

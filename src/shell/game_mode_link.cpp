@@ -1,27 +1,13 @@
 #include "shell/game_mode_link.h"
 
-#include "shell/game_tick.h"
-
-#include <atomic>
-
-namespace {
-
-std::atomic<uint32_t> gameMode{kGameModeStartUp};
-
-} // namespace
+#include "shell/session_tables.h"
 
 uint32_t CurrentGameMode()
 {
-    return gameMode.load();
-}
-
-void SetCurrentGameMode(uint32_t mode)
-{
-    gameMode = mode;
+    return static_cast<uint32_t>(GetSessionTables().gameMode);
 }
 
 void EnterFirstGameMode()
 {
-    SetCurrentGameMode(1);
-    StartGameTickThread(1);
+    SetGameMode(kModeSkirmish);
 }

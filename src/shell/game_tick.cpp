@@ -6,7 +6,7 @@
 #include "shell/game_mode_link.h"
 #include "shell/game_timing.h"
 #include "shell/session_services.h"
-#include "sound/sound_start_services.h"
+#include "sound/sound_scene.h"
 
 #include <memory>
 #include <mutex>
@@ -107,7 +107,7 @@ void RunTickThread(TickObjects& objects)
             }
             TheConsole().RunDue(-1);
             NetGameTick(0);
-            UpdateSound(0);
+            UpdateSound();
             GameStep(0);
             NextTickTime += TickPeriod;
             now = clock.Now();

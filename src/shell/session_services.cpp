@@ -1,12 +1,5 @@
 #include "shell/session_services.h"
 
-namespace {
-
-bool inMission = false;
-int missionWorld = 0;
-
-} // namespace
-
 SessionTables& GetSessionTables()
 {
     static SessionTables tables;
@@ -23,27 +16,36 @@ int CountSessionWorlds()
 
 bool InMissionFile()
 {
-    return inMission;
+    return GetSessionTables().missionFile != 0;
 }
 
 int GetMissionWorld()
 {
-    return missionWorld;
+    return GetSessionTables().missionWorld;
+}
+
+bool IsMissionFileIo()
+{
+    return InMissionFile();
+}
+
+int32_t GetMissionWorldIndex()
+{
+    return GetMissionWorld();
 }
 
 void SetMissionFile(bool inMissionFile, int worldIndex)
 {
-    inMission = inMissionFile;
-    missionWorld = worldIndex;
+    GetSessionTables().missionFile = inMissionFile ? 1 : 0;
+    GetSessionTables().missionWorld = worldIndex;
 }
 
-// Least forms until the session tables and the game step are built.
-void InitSessionTables() {}
-
-void DoneSessionTables() {}
-
-uint32_t GameStep(uint32_t)
+bool IsSaveVersionAtLeast(int32_t major, int32_t minor)
 {
-    ++GetSessionTables().tickCounter;
-    return 0;
+    uint32_t version = GetSessionTables().loadingSaveVersion;
+    if (version == 0)
+        version = kCurrentSaveVersion;
+    int32_t savedMajor = int32_t((version >> 16) & 0xFF);
+    int32_t savedMinor = int32_t(version >> 24);
+    return savedMajor != major ? savedMajor > major : savedMinor >= minor;
 }

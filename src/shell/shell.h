@@ -1,13 +1,19 @@
 // What the application shell offers: the program's life from start-up to shut-down, its main window, the frame
-// loop and the game-tick thread with their rates, and the session's tables.
+// loop and the game-tick thread with their rates, the session's tables, players, worlds and game modes, the
+// game step and the session's console entries.
 #pragma once
 
-#include "shell/frame_loop.h"       // RunFrameLoop: messages, one frame, sleep; until the quit message
-#include "shell/game_clock.h"       // the clock ticks and frames pace themselves on (tests put in their own)
-#include "shell/game_mode_link.h"   // the game mode the tick thread asks for (network games keep their schedule)
-#include "shell/game_tick.h"        // the game-tick thread, its semaphore and events, pause
-#include "shell/game_timing.h"      // GameRate, GraphRate, GraphMinRate and the periods they give
-#include "shell/main_window.h"      // the main window, its forms, the message pump and procedure
-#include "shell/session_services.h" // the session tables, their start and end, the game step
-#include "shell/settings_keys.h"    // settings read user key first, defaults written back
-#include "shell/win_main.h"         // start-up, display passes, the setup program, shut-down
+#include "shell/campaign_services.h"       // campaign, autosave and saved-game hooks (least forms)
+#include "shell/frame_loop.h"              // RunFrameLoop: messages, one frame, sleep; until the quit message
+#include "shell/game_clock.h"              // the clock ticks and frames pace themselves on (tests put in their own)
+#include "shell/game_mode_link.h"          // the game mode the tick thread asks for (network games keep their schedule)
+#include "shell/game_step.h"               // RequestFullUpdate, the time of day, the update flags
+#include "shell/game_tick.h"               // the game-tick thread, its semaphore and events, pause
+#include "shell/game_timing.h"             // GameRate, GraphRate, GraphMinRate and the periods they give
+#include "shell/main_window.h"             // the main window, its forms, the message pump and procedure
+#include "shell/mission_script_services.h" // a world's mission object (least form)
+#include "shell/session_console.h"         // the session's console entries and string-table file names
+#include "shell/session_services.h"        // the session tables, their start and end, the game step
+#include "shell/session_tables.h"          // set-up and tear-down, players, worlds, views and modes
+#include "shell/settings_keys.h"           // settings read user key first, defaults written back
+#include "shell/win_main.h"                // start-up, display passes, the setup program, shut-down

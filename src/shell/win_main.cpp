@@ -22,8 +22,9 @@
 #include "shell/game_mode_link.h"
 #include "shell/main_window.h"
 #include "shell/session_services.h"
+#include "shell/session_tables.h"
 #include "shell/settings_keys.h"
-#include "sound/sound_start_services.h"
+#include "sound/sound_system.h"
 #include "ui/startup_services.h"
 
 #include <cstdio>
@@ -119,8 +120,9 @@ void RunStartedPass(const DisplayPass& pass)
 {
     UnblockMouseInput();
     if (pass.sound.soundType != 0)
-        StartSound(pass.sound.frequency, pass.sound.soundType - 1, pass.sound.hardwareChannels,
-                   pass.sound.softwareChannels);
+        StartSound(pass.sound.frequency, static_cast<int32_t>(pass.sound.soundType) - 1,
+                   static_cast<int32_t>(pass.sound.hardwareChannels),
+                   static_cast<int32_t>(pass.sound.softwareChannels));
     TerrainVisibleArea[0] = -1;
     TerrainVisibleArea[1] = -2;
     TerrainVisibleArea[2] = -1;
@@ -242,7 +244,7 @@ int WinMain(int showCommand)
         plat::ShowCursor(false);
         plat::ShowCursor(false);
         BlockMouseInput();
-        SetCurrentGameMode(kGameModeStartUp);
+        ResetSessionFlags();
         DestroyMainWindow();
         plat::Window* window = CreateMainWindow(640, 480);
         ShowMainWindow(showCommand);

@@ -1,18 +1,35 @@
-// A world on the shared map space, as far as the object code reads it so far: its rectangle of cells.
-// The world code completes the class.
+// A world on the shared map space, as far as the object code and the session read it so far: its rectangle of
+// cells, its mission object and the operations the session runs on it. The world code completes the class.
 #pragma once
 #include "foundation/object_base.h"
 
 #include <cstdint>
 
+class CMissionScript;
+class CPlayer;
+
 class CWorld : public CPersistentObject
 {
 public:
+    CWorld();
+    ~CWorld() override;
+
     uint32_t GetClassId() const override { return 0x4004; }
 
-    // The world's rectangle on the map, in cells; left and top are its origin.
+    // Makes the world's grids at (x, y) in cells; false when a size is not positive, not a multiple of 16,
+    // or the map would leave the 256 by 256 cells.
+    virtual bool CreateGrids(int32_t width, int32_t height, int32_t x, int32_t y);
+    virtual bool ComputeCellFlags(int32_t flags);
+    // One game tick with the update flags.
+    virtual void Tick(uint32_t flags);
+    virtual void AddPlayer(CPlayer* player);
+    virtual void RemovePlayer(CPlayer* player);
+
+    // The world's rectangle on the map, in cells; left and top are its origin, right and bottom exclusive.
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    // Owned.
+    CMissionScript* missionScript = nullptr;
 };

@@ -160,7 +160,7 @@ TEST_F(Creation, SecondTableForOtherRaces)
     CPlayer owner;
     owner.race = 2;
     CWorldPlayer part;
-    part.player = &owner;
+    part.owner = &owner;
     CGameObject* unit = CreateObjectFromDesign(Design("Tank", {}), &part);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[14], 1);

@@ -247,8 +247,8 @@ TEST(PlayerRefs, MissionFilesNamePlayersByNumber)
 {
     CPlayer seven;
     CWorldPlayer onWorld0;
-    onWorld0.player = &seven;
-    onWorld0.playerNumber = 7;
+    onWorld0.owner = &seven;
+    onWorld0.index = 7;
     seven.worldPlayers[0] = &onWorld0;
     GetSessionTables().players[7] = &seven;
     SetMissionFile(true, 0);
@@ -273,6 +273,7 @@ TEST(PlayerRefs, MissionFilesNamePlayersByNumber)
     EXPECT_EQ(player, &marker) << "player 7 has no part on world 1";
     SetMissionFile(false, 0);
     GetSessionTables().players[7] = nullptr;
+    seven.worldPlayers[0] = nullptr; // the part lives on the stack; a player deletes the parts it owns
 }
 
 // The database file as the program finds it: "Parameters\VANTREL.par" in a mounted data folder.

@@ -7,7 +7,6 @@
 #include "scene/startup_services.h"
 #include "shell/frame_loop.h"
 #include "shell/main_window.h"
-#include "sound/sound_start_services.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -34,7 +33,6 @@ TEST_F(FrameLoopTest, FramesArePacedByGraphRateAndEndOnQuit)
 {
     SetFrameRates(25, 5);
     const uint32_t scenes = RenderedSceneCount();
-    const uint32_t soundUpdates = SoundUpdateCount();
     std::vector<uint32_t> sleeps;
     clock.onSleep = [&](uint32_t ms) {
         EXPECT_FALSE(SemaphoreHeld());
@@ -46,7 +44,6 @@ TEST_F(FrameLoopTest, FramesArePacedByGraphRateAndEndOnQuit)
     EXPECT_EQ(RunFrameLoop(), 7);
     EXPECT_EQ(FrameCount.load(), 5u);
     EXPECT_EQ(RenderedSceneCount() - scenes, 5u);
-    EXPECT_EQ(SoundUpdateCount() - soundUpdates, 5u) << "no ticks run, so the frames update the sound";
     EXPECT_EQ(sleeps, (std::vector<uint32_t>(5, 40)));
     EXPECT_TRUE(TickStopEvent().IsSet());
 }

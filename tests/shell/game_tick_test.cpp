@@ -1,6 +1,7 @@
 #include "tick_fixture.h"
 
 #include "net/net_services.h"
+#include "shell/session_services.h"
 
 #include <vector>
 
@@ -102,7 +103,7 @@ class GameTickStallTest : public TickFixture, public ::testing::WithParamInterfa
 TEST_P(GameTickStallTest, MissedTicksAreCaughtUpOnlyInNetworkGames)
 {
     const StallCase& c = GetParam();
-    SetCurrentGameMode(c.gameMode);
+    GetSessionTables().gameMode = static_cast<int32_t>(c.gameMode);
     std::vector<int> ticksPerHold{0};
     int waitsSeen = 0;
     onTick = [&] { ++ticksPerHold.back(); };
@@ -144,13 +145,13 @@ TEST_F(GameTickTest, PauseIsTheRunEventAndNetworkGamesAskTheSession)
     EXPECT_EQ(SetGamePaused(1), 0) << "already paused";
     EXPECT_EQ(IsGamePaused(), 1u);
 
-    SetCurrentGameMode(kGameModeNetwork);
+    GetSessionTables().gameMode = static_cast<int32_t>(kGameModeNetwork);
     NetSessionFlags = 0x1004;
     EXPECT_EQ(IsGamePaused(), 0x1000u);
     NetSessionFlags = 4;
     EXPECT_EQ(IsGamePaused(), 0u);
     NetSessionFlags = 0;
-    SetCurrentGameMode(4);
+    GetSessionTables().gameMode = static_cast<int32_t>(4);
     EXPECT_EQ(SetGamePaused(0), 1);
     EXPECT_EQ(IsGamePaused(), 0u);
 }

@@ -1,6 +1,7 @@
 #include "tick_fixture.h"
 
 #include "foundation/console_entry.h"
+#include "shell/session_services.h"
 
 TickFixture* TickFixture::current = nullptr;
 
@@ -24,7 +25,7 @@ void TickFixture::SetUp()
 {
     RegisterProbe();
     current = this;
-    SetCurrentGameMode(4);
+    GetSessionTables().gameMode = static_cast<int32_t>(4);
     InitGameTiming();
     CreateTickObjects();
     CConsole& console = TheConsole();
@@ -37,5 +38,5 @@ void TickFixture::TearDown()
 {
     TheConsole().DeleteScheduled("");
     current = nullptr;
-    SetCurrentGameMode(4);
+    GetSessionTables().gameMode = static_cast<int32_t>(4);
 }

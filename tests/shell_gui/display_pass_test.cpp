@@ -12,7 +12,7 @@
 #include "scene/startup_services.h"
 #include "shell/game_timing.h"
 #include "shell/win_main.h"
-#include "sound/sound_start_services.h"
+#include "sound/sound_system.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,7 +34,7 @@ void CountPass()
 
 void NoteSound()
 {
-    soundStartedInPass = IsSoundStarted() ? 1 : 0;
+    soundStartedInPass = (SoundReady.load() != 0) ? 1 : 0;
 }
 
 struct PassCase
@@ -95,7 +95,7 @@ TEST_P(DisplayPassTest, APendingVideoStartsASecondPass)
         << "two intro videos exist; the pending one plays once";
     EXPECT_EQ(GetPendingVideo(), "");
     EXPECT_EQ(soundStartedInPass, c.soundType ? 1 : 0);
-    EXPECT_FALSE(IsSoundStarted()) << "stopped with the pass";
+    EXPECT_FALSE((SoundReady.load() != 0)) << "stopped with the pass";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DisplayPassTest, ::testing::Values(PassCase{1, 1}, PassCase{0, 1}, PassCase{1, 0}),

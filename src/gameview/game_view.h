@@ -1,0 +1,54 @@
+// The least of the game view and the in-game interface that the session and the sides call: the view's
+// current side part, its tick, its world notices and the notices a side's lists give it, the interface's
+// reset and world notices, and the three view panes with the world each pane's camera shows. The game view's
+// code completes them.
+#pragma once
+#include "foundation/object_base.h"
+
+#include <cstdint>
+
+class CGameObject;
+class CWorld;
+class CWorldPlayer;
+
+class CGameView : public CPersistentObject
+{
+public:
+    static constexpr uint32_t kClassId = 0x104;
+
+    uint32_t GetClassId() const override { return kClassId; }
+
+    virtual void Tick(uint32_t) { ++tickCount; }
+    virtual void OnWorldEntered(CWorld*) {}
+    virtual void OnWorldLeft(CWorld*, int32_t) {}
+    CWorldPlayer* GetCurrentPlayer() const { return currentPlayer; }
+    virtual void SetCurrentPlayer(CWorldPlayer* part) { currentPlayer = part; }
+
+    virtual void OnUnitAdded(CGameObject*, int32_t, int32_t) {}
+    virtual void OnUnitRemoved(CGameObject*) {}
+    virtual void OnBuildingAdded(CGameObject*) {}
+    virtual void OnBuildingRemoved(CGameObject*) {}
+    virtual void NotifyDialogObjectAdded(CGameObject*) {}
+    virtual void NotifyDialogObjectRemoved(CGameObject*) {}
+    virtual void OnPlatoonAdded(CGameObject*) {}
+    virtual void OnPlatoonRemoved(CGameObject*) {}
+    virtual void RefillPlatoonTab(CGameObject*) {}
+    virtual void ShowAllianceMessage(int32_t, int32_t, int32_t) {}
+
+    CWorldPlayer* currentPlayer = nullptr;
+    uint32_t tickCount = 0;
+};
+
+// The interface's reset at a mode change and its notices of worlds entering and leaving the session.
+void ResetGameInterface(int32_t mode, int32_t flag);
+void InterfaceEnterWorld(CWorld* world);
+void InterfaceLeaveWorld(CWorld* world);
+
+// The view panes (0 to 2): the active one (-1 none), whether a pane exists and the world index its current
+// camera shows.
+int32_t GetActiveViewPane();
+void SetActiveViewPane(int32_t pane);
+// False when the pane is outside 0 to 2 or does not exist.
+bool GetViewPaneWorldIndex(int32_t pane, int32_t& worldIndex);
+// A world index of -1 removes the pane.
+void SetViewPaneWorldIndex(int32_t pane, int32_t worldIndex);

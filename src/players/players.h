@@ -1,0 +1,10 @@
+// What the players subsystem offers: the sides of a session, their parts on each world with the money
+// accounts, statistics and order queues, and the lists they keep.
+#pragma once
+
+#include "players/object_list.h"       // counted object lists cleaned lazily, optional lists and their saved form
+#include "players/player.h"            // CPlayer: one side; alliances, fog of war, script units, units limit
+#include "players/player_counters.h"   // CPlayerCounters: a side's statistics on one world
+#include "players/player_records.h"    // research orders, construction records and orbit shipments
+#include "players/player_technology.h" // the side's technology tables as far as the player keeps them
+#include "players/world_player.h"      // CWorldPlayer: a side's part on one world; money, lists, order queue

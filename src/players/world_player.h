@@ -1,0 +1,211 @@
+// CWorldPlayer: one side's part on one world. Everything the side owns on that world is registered here: its
+// buildings by kind, its units and platoons, its building numbers, the objects waiting for a supply centre and
+// its transport centre. It also holds the side's money account and statistics on that world, the queue of
+// orders given to the side's objects, the report throttle and the computer player that may play the part.
+#pragma once
+#include "foundation/array.h"
+#include "foundation/object_base.h"
+#include "objectclasses/report_throttle.h"
+#include "objects/unit_design.h"
+#include "players/player_counters.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CAIPlayer;
+class CGameObject;
+class CGameView;
+class COrder;
+class CPlayer;
+class CPlatoon;
+class CSoundHandle;
+class CWorld;
+
+// One entry of a part's order queue.
+struct CQueuedOrder
+{
+    enum : int32_t { kOrder = 0, kDesignAdded = 1, kDesignEdited = 2 };
+
+    CQueuedOrder() = default;
+    CQueuedOrder(const CQueuedOrder& other) { *this = other; }
+    CQueuedOrder& operator=(const CQueuedOrder& other);
+    ~CQueuedOrder();
+
+    bool Save(CStream& stream);
+    bool Load(CStream& stream);
+
+    int32_t kind = kOrder;
+    COrder* order = nullptr; // counted
+    CObjectArray objects;
+    CUnitDesign design;
+};
+
+// A delayed talk: its number and the ticks left until it plays.
+struct PendingTalk
+{
+    int32_t talk;
+    int32_t ticksLeft;
+};
+struct PendingTalkKind : PlainKind<PendingTalk>
+{
+    static constexpr bool kHasStreamForm = true;
+    static constexpr uint32_t kMinStreamSize = 8;
+    static void WriteItem(CStream& stream, const Item& item) { stream.WriteI32(item.talk).WriteI32(item.ticksLeft); }
+    static void ReadItem(CStream& stream, Item& item) { stream.ReadI32(item.talk).ReadI32(item.ticksLeft); }
+};
+
+// The building numbers in use of one database section, ascending, each at least 1.
+struct BuildingNumberPool
+{
+    BuildingNumberPool();
+    int32_t typeId = -1;
+    CSortedArray<DwordKind> numbers;
+};
+
+// Index 0 to 15 of the lowest set bit; 0 for an empty mask.
+int32_t LowestSideIndex(uint16_t mask);
+// The sun level 0 to 100 of a day phase 0 to 255.
+int32_t SunLevelOfPhase(int32_t phase);
+// A unit's cost in units-limit points; 0 unless it counts against the limit.
+int32_t GetUnitCost(CGameObject* unit);
+
+class CWorldPlayer : public CPersistentObject
+{
+public:
+    static constexpr uint32_t kClassId = 0x204;
+
+    CWorldPlayer();
+    ~CWorldPlayer() override;
+    CWorldPlayer(const CWorldPlayer&) = delete;
+    CWorldPlayer& operator=(const CWorldPlayer&) = delete;
+
+    uint32_t GetClassId() const override { return kClassId; }
+    bool Load(CStream& stream) override;
+    bool Save(CStream& stream) override;
+    // Stores the current day phase only; the part's live bit stays clear.
+    void SetInitialized() override;
+
+    // Per-tick update; 0 while the part has no owner.
+    virtual int32_t Update(int32_t arg);
+    virtual void ClearLists();
+    virtual void ForgetWorld(CWorld* world);
+
+    // Binding.
+    void SetOwner(CPlayer* player);
+    void ChooseVoice();
+    void SetWorld(CWorld* newWorld, uint8_t role);
+    void SetView(CGameView* newView);
+    CGameView* GetView() const { return view; }
+    CWorld* GetWorld() const { return world; }
+    int32_t GetWorldIndex() const { return worldIndex; }
+    CAIPlayer* GetController() const { return controller; }
+    CPlayer* GetOwner() const { return owner; }
+
+    // Object registration.
+    void InsertObject(CGameObject* unit, int32_t how, int32_t extra);
+    void RemoveObject(CGameObject* unit, int32_t how);
+    void AddBuilding(CGameObject* building);
+    void RemoveBuilding(CGameObject* building);
+    void AddAddOn(CGameObject* host, CGameObject* building, bool tellController);
+    void RemoveAddOn(CGameObject* building);
+    void AddConstructionSite(CGameObject* building);
+    void RemoveConstructionSite(CGameObject* building);
+    void AddLaserWallTower(CGameObject* building);
+    void RemoveLaserWallTower(CGameObject* building);
+    void AddPowerNetwork(CGameObject* building);
+    void RemovePowerNetwork(CGameObject* building);
+    void AddPlatoon(CPlatoon* platoon);
+    void RemovePlatoon(CPlatoon* platoon);
+    int32_t AssignBuildingNumber(CGameObject* building);
+    void ReleaseBuildingNumber(CGameObject* building, int32_t number);
+
+    CObjectArray** GetBuildingList() { return &buildings; }
+    CObjectArray** GetAddOnList() { return &addOns; }
+    CObjectArray** GetConstructionSiteList() { return &constructionSites; }
+    CObjectArray** GetLaserWallTowerList() { return &laserWallTowers; }
+    CObjectArray** GetUnitList() { return &units; }
+    CObjectArray** GetPlatoonList() { return &platoons; }
+    CObjectArray** GetPowerNetworkList() { return &powerNetworks; }
+
+    void RegisterPlatoonIds();
+    bool HasAlliedController() const;
+    int32_t QueryController(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
+
+    // Money: every payment, refund and income with its category (a money counter).
+    void AddIncome(int32_t amount, int32_t category);
+    int32_t SpendMoney(int32_t amount, int32_t category);
+    void RefundMoney(int32_t amount, int32_t category);
+    void DeductMoney(int32_t amount);
+    int32_t AddMoney(int32_t amount);
+    void TakeMoney(int32_t amount);
+    int32_t SetMoney(int32_t amount);
+    int32_t GetMoney() const { return money; }
+    int32_t GetTotalMoney();
+    void GiveMoneyToAlly(int32_t side, int32_t amount);
+    int32_t ReserveUnitsLimit(int32_t points);
+    int32_t ReleaseUnitsLimit(int32_t points);
+    CPlayerCounters& TakeStatisticsSnapshot();
+    int32_t ComputeScore() const;
+
+    // The order queue.
+    void QueueOrder(COrder* order, CObjectArray& list);
+    void QueueDesignAdded(const CUnitDesign& design);
+    void QueueDesignEdited(const CUnitDesign& design);
+    int32_t ExecuteCommand(COrder* order);
+    int32_t ExecuteGroupCommand(COrder* order, CObjectArray& list);
+    void RunOrderQueue();
+    void FormPlatoon(CObjectArray& list);
+    void ChooseNewPlatoonLook(int32_t& lookTypeId, int32_t& number);
+    void ChooseMannedPlatoonLook(int32_t& lookTypeId, int32_t& number);
+    void GiveUnitsToAlly(int32_t side, CObjectArray& list);
+    void SetScriptOfObjects(const uint8_t guid[16], CObjectArray& list);
+
+    // The least of the reports: a talk of the side (the reports' code completes it).
+    void PlayTalk(int32_t talk, int32_t delayed);
+
+    // Fields, in declaration order.
+    CPlayer* owner = nullptr;
+    CWorld* world = nullptr;
+    int32_t worldIndex = 0;
+    CGameView* view = nullptr;
+    uint16_t sideMask = 0;
+    int32_t index = 0;
+    int32_t colourIndex = 0;
+    uint16_t friends = 0;
+    uint8_t worldRole = 0;
+    CObjectArray* powerNetworks = nullptr;
+    CObjectArray* buildings = nullptr;
+    CObjectArray* addOns = nullptr;
+    CObjectArray* constructionSites = nullptr;
+    CObjectArray* platoons = nullptr;
+    int32_t spareWord = 0;
+    CObjectArray* units = nullptr;
+    std::vector<std::unique_ptr<BuildingNumberPool>> buildingNumbers; // the head first
+    int32_t money = 0;
+    int32_t dayPhase = 0;
+    CReportThrottle reportTimers;
+    CSoundHandle* voice = nullptr;
+    int32_t lastTalkTick = 0;
+    CArray<PendingTalkKind> pendingTalks;
+    CObjectArray supplyWaiting;
+    int32_t queuePending = 0;
+    std::vector<CQueuedOrder> orderQueue;
+    int32_t orderQueueGrowBy = 0;
+    CGameObject* transportCenter = nullptr; // counted
+    int32_t sendingToBase = 1;
+    uint8_t blockedFeatures = 0;
+    CAIPlayer* controller = nullptr; // counted
+    int32_t inStatistics = 1;
+    CPlayerCounters counters;
+    int32_t objectCounter = 0;
+    CObjectArray* laserWallTowers = nullptr;
+
+    // The talks asked of the part so far (the least of the reports keeps them for the interface and tests).
+    std::vector<int32_t> talksPlayed;
+
+private:
+    CGameView* ViewToTell() const;
+    BuildingNumberPool* FindPool(int32_t typeId) const;
+    void DeliverToObjects(COrder* order, CObjectArray& list);
+};

@@ -1,0 +1,10 @@
+// The least of the movement layer's session steps: its per-tick budget windows and the order descriptor table
+// built at session set-up. The vehicles code completes them.
+#pragma once
+#include <cstdint>
+
+void ResetMovementBudget();
+void AdvanceMovementBudget();
+// Steps since the last reset (tests read it).
+int32_t MovementBudgetSteps();
+void BuildOrderDescriptorTable();

@@ -1,0 +1,206 @@
+#include "fixtures/player_fixture.h"
+#include "gameview/game_view.h"
+#include "players/player.h"
+#include "scene/session_scene_services.h"
+#include "shell/mission_script_services.h"
+#include "shell/session_tables.h"
+#include "shell/tick_services.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Session : public SessionTest
+{
+protected:
+    static void ExpectBounds(int l, int t, int r, int b)
+    {
+        const int32_t* bounds = GetSessionTables().bounds;
+        EXPECT_EQ(bounds[0], l);
+        EXPECT_EQ(bounds[1], t);
+        EXPECT_EQ(bounds[2], r);
+        EXPECT_EQ(bounds[3], b);
+    }
+};
+
+TEST_F(Session, BoundsGrowWithEachWorldAndStayWhenOneIsRemoved)
+{
+    CWorld* first = MakeWorld(0, 0, 96, 96);
+    ASSERT_EQ(AddWorld(first, 0, -1), 1);
+    ExpectBounds(0, 0, 96, 96);
+    ASSERT_EQ(AddWorld(MakeWorld(128, 0, 256, 128), 1, -1), 1);
+    ExpectBounds(0, 0, 256, 128);
+    EXPECT_TRUE(RemoveWorld(GetSessionTables().worlds[1], 1));
+    ExpectBounds(0, 0, 256, 128);
+    EXPECT_EQ(GetSessionTables().currentWorld, first);
+}
+
+TEST_F(Session, WorldsOutsideTheMapOrOffTheGridAreRefused)
+{
+    struct Case
+    {
+        int l, t, r, b;
+    } refused[] = {{0, 0, 257, 64}, {8, 0, 64, 64}, {0, 0, 272, 64}, {-16, 0, 64, 64}, {0, 0, 64, 60}};
+    for (const Case& c : refused) {
+        CWorld* world = MakeWorld(c.l, c.t, c.r, c.b);
+        GetSessionTables().fullUpdateRequest = 0;
+        EXPECT_EQ(AddWorld(world, 0, -1), 0) << c.l << " " << c.t << " " << c.r << " " << c.b;
+        EXPECT_EQ(GetSessionTables().worlds[0], nullptr);
+        EXPECT_EQ(GetSessionTables().fullUpdateRequest, 1) << "the request is set even so";
+        delete world;
+    }
+    ASSERT_EQ(AddWorld(MakeWorld(0, 0, 64, 64), 2, -1), 1);
+    CWorld* second = MakeWorld(64, 0, 128, 64);
+    EXPECT_EQ(AddWorld(second, 2, -1), 0) << "the slot is taken";
+    delete second;
+    CWorld* fifth = MakeWorld(0, 0, 16, 16);
+    EXPECT_EQ(AddWorld(fifth, 4, -1), 0) << "no slot 4";
+    delete fifth;
+}
+
+TEST_F(Session, RemovingTheCurrentWorldMakesTheLastOneCurrent)
+{
+    CWorld* w0 = MakeWorld(0, 0, 64, 64);
+    CWorld* w1 = MakeWorld(64, 0, 128, 64);
+    CWorld* w2 = MakeWorld(128, 0, 192, 64);
+    AddWorld(w0, 0, -1);
+    AddWorld(w1, 1, -1);
+    AddWorld(w2, 2, -1);
+    GetSessionTables().currentWorld = w1;
+    RemoveWorld(w1, 1);
+    EXPECT_EQ(GetSessionTables().currentWorld, w2);
+    RemoveWorld(w0, 1);
+    EXPECT_EQ(GetSessionTables().currentWorld, w2) << "a world that was not current leaves it";
+    RemoveWorld(nullptr, 1);
+    EXPECT_EQ(GetSessionTables().currentWorld, nullptr);
+    EXPECT_EQ(CountSessionWorlds(), 0);
+}
+
+TEST_F(Session, RemovingAWorldDestroysThePlayersThatAreNotPersistent)
+{
+    AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+    AddWorld(MakeWorld(64, 0, 128, 64), 1, -1);
+    CreatePlayer(0, 1, 0, 1, 1, "Campaign");
+    CreatePlayer(1, 2, 16, 0, 0, "Skirmish");
+    RemoveWorld(GetSessionTables().worlds[1], 1);
+    ASSERT_NE(GetSessionTables().players[0], nullptr);
+    EXPECT_EQ(GetSessionTables().players[1], nullptr);
+    EXPECT_EQ(GetSessionTables().players[0]->GetWorldPlayer(1), nullptr);
+    EXPECT_NE(GetSessionTables().players[0]->GetWorldPlayer(0), nullptr);
+}
+
+TEST_F(Session, PlayersAndWorldsMeetInBothOrders)
+{
+    CPlayer* early = CreatePlayer(3, 1, 0, 1, 0, "Early");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->kind, 1);
+    EXPECT_EQ(early->sideMask, 8);
+    CWorld* world = MakeWorld(0, 0, 64, 64);
+    AddWorld(world, 1, 5);
+    EXPECT_EQ(early->GetWorldPlayer(1)->worldRole, 2) << "another player's world";
+    CPlayer* late = CreatePlayer(5, 2, 16, 0, 0, "Late");
+    EXPECT_EQ(late->kind, 2) << "kind code 16 is a computer player";
+    ASSERT_NE(late->GetWorldPlayer(1), nullptr);
+    EXPECT_EQ(world->missionScript->playerParts[3], early->GetWorldPlayer(1));
+    EXPECT_EQ(CreatePlayer(16, 1, 0, 0, 0, "Nobody"), nullptr);
+    CPlayer stranger;
+    stranger.index = 3;
+    EXPECT_EQ(DestroyPlayer(&stranger), 0) << "not the one in its slot";
+    EXPECT_EQ(DestroyPlayer(early), 1);
+    EXPECT_EQ(GetSessionTables().players[3], nullptr);
+}
+
+TEST_F(Session, ModesChangeTheClockTicksAndCaches)
+{
+    SetGameMode(kModeSkirmish);
+    EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
+    EXPECT_EQ(GetSessionTables().tickCounter, 6144u);
+    EXPECT_TRUE(IsGameTickThreadRunning());
+    EXPECT_TRUE(GetCameraMotion());
+    EXPECT_EQ(GetMinFrameRate(), 5);
+    AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+    CreatePlayer(0, 1, 0, 1, 1, "Kept");
+    GetSessionTables().tickCounter = 99;
+    SetGameMode(kModeSkirmish);
+    EXPECT_EQ(GetSessionTables().tickCounter, 99u) << "the same mode does nothing";
+    SetGameMode(kModeNetwork);
+    EXPECT_EQ(GetMinFrameRate(), 1);
+    EXPECT_NE(CountSessionWorlds(), 0) << "only modes 4 and up empty the tables";
+    SetGameMode(kModeEditor);
+    EXPECT_EQ(GetSessionTables().tickCounter, 8192u);
+    int32_t clears = MeshCacheClearCount();
+    SetGameMode(kModeNoGame);
+    EXPECT_EQ(CountSessionWorlds(), 0);
+    EXPECT_EQ(GetSessionTables().players[0], nullptr);
+    EXPECT_FALSE(IsGameTickThreadRunning());
+    EXPECT_FALSE(GetCameraMotion());
+    EXPECT_EQ(MeshCacheClearCount(), clears + 1);
+}
+
+TEST_F(Session, FindWorldAtUsesHalfOpenRectangles)
+{
+    CWorld* left = MakeWorld(0, 0, 64, 64);
+    CWorld* right = MakeWorld(64, 0, 128, 64);
+    AddWorld(left, 0, -1);
+    AddWorld(right, 1, -1);
+    EXPECT_EQ(FindWorldAt(63, 63), left);
+    EXPECT_EQ(FindWorldAt(64, 0), right);
+    EXPECT_EQ(FindWorldAt(128, 0), nullptr);
+    EXPECT_EQ(FindWorldAt(0, 64), nullptr);
+}
+
+TEST_F(Session, ViewWorldsByPane)
+{
+    AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+    AddWorld(MakeWorld(64, 0, 128, 64), 2, -1);
+    SetViewPaneWorldIndex(1, 2);
+    SetActiveViewPane(1);
+    EXPECT_EQ(GetViewWorld(-1), GetSessionTables().worlds[2]);
+    EXPECT_EQ(GetViewWorld(1), GetSessionTables().worlds[2]);
+    EXPECT_EQ(GetViewWorld(0), nullptr) << "the pane does not exist";
+    EXPECT_EQ(GetViewWorld(3), nullptr);
+    EXPECT_EQ(GetViewWorld(-2), nullptr);
+    SetViewPaneWorldIndex(0, 1);
+    EXPECT_EQ(GetViewWorld(0), nullptr) << "no world in that slot";
+}
+
+TEST_F(Session, NewWorldForTheEditorAndItsFallback)
+{
+    SetGameMode(kModeEditor);
+    CWorld* world = NewWorld(96, 96);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(GetSessionTables().worlds[0], world);
+    EXPECT_EQ(world->right, 96);
+    EXPECT_EQ(GetSessionTables().gameMode, kModeEditor);
+    EXPECT_EQ(NewWorld(100, 96), nullptr);
+    EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame) << "a failed map falls back to the menus";
+    EXPECT_EQ(CountSessionWorlds(), 0);
+    EXPECT_EQ(NewWorld(512, 16), nullptr);
+}
+
+TEST_F(Session, PlayerRecordsSnapshotTheFirstWorld)
+{
+    BuildPlayerRecordList(3, -1);
+    EXPECT_TRUE(GetSessionTables().playerRecords.empty()) << "no world 0";
+    AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+    CPlayer* a = CreatePlayer(0, 1, 0, 1, 0, "A");
+    CPlayer* b = CreatePlayer(1, 1, 0, 0, 0, "B");
+    b->GetWorldPlayer(0)->inStatistics = 0;
+    CTestUnit* unit = MakeUnit(a->GetWorldPlayer(0), "Tank");
+    a->GetWorldPlayer(0)->InsertObject(unit, 4, 0);
+    CGameView* view = CreateGameView(a, 0);
+    a->GetWorldPlayer(0)->money = 55;
+    BuildPlayerRecordList(2, 0);
+    ASSERT_EQ(GetSessionTables().playerRecords.size(), 1u);
+    EXPECT_STREQ(GetSessionTables().playerRecords[0].counters.playerName.c_str(), "A");
+    EXPECT_EQ(GetSessionTables().recordResult, 2);
+    EXPECT_EQ(GetSessionTables().recordValue, 55);
+    EXPECT_EQ(unit->flags & kGameObjectInPlay, 0u) << "the named player's objects are destroyed";
+    EXPECT_EQ(view, GetSessionTables().gameView);
+    ClearPlayerRecordList();
+    EXPECT_TRUE(GetSessionTables().playerRecords.empty());
+    unit->Release();
+}
+
+} // namespace
