@@ -104,6 +104,9 @@ public:
     // Number of calls running now (0 between calls).
     uint32_t GetDepth() const;
 
+    // Version of the emulator library in use, e.g. "2.1.1".
+    static std::string EmulatorVersion();
+
     static const char* DescribeFault(EScriptFault fault);
     // One line for a script error report, e.g. "invalid memory access at 0x12345678".
     static std::string DescribeResult(const SScriptCallResult& result);
