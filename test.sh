@@ -19,6 +19,9 @@ if ((${#missing[@]})); then
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The script processor's emulator (Unicorn 2.1.1), fetched into build/unicorn when the system's is older.
+cmake/install-unicorn.sh build/unicorn
+
 jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
