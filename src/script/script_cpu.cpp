@@ -165,6 +165,12 @@ struct CScriptCpu::SImpl
     bool broken = false;
     // Every mapped range by guest address.
     std::map<uint32_t, std::unique_ptr<SRegion>> regions;
+    // Buffers of released ranges by size, kept for the next range of that size: returning memory to the system
+    // and touching fresh pages cost far more than the link that follows (a 64 KiB module: 2 ms against 0.1 ms).
+    std::multimap<uint32_t, std::unique_ptr<SRegion>> spare;
+    uint8_t* stackHost = nullptr; // the stack's buffer, which never moves
+    uint64_t spareBytes = 0;
+    static constexpr uint64_t kSpareLimit = 64u << 20;
 
     // Natives.
     std::vector<uint8_t> nativeArgs;
@@ -287,7 +293,16 @@ struct CScriptCpu::SImpl
     // made; the new emulator maps it.
     bool MapRegion(uint32_t address, uint32_t size, uint32_t perms)
     {
-        auto region = std::make_unique<SRegion>(size, perms);
+        std::unique_ptr<SRegion> region;
+        if (auto it = spare.find(size); it != spare.end()) {
+            region = std::move(it->second);
+            spare.erase(it);
+            spareBytes -= size;
+            std::memset(region->host, 0, size);
+            region->perms = perms;
+        } else {
+            region = std::make_unique<SRegion>(size, perms);
+        }
         if (!region->host) {
             return false;
         }
@@ -308,6 +323,10 @@ struct CScriptCpu::SImpl
             // Translations are found through the mapping, so they go first; the range may be mapped again later.
             uc_ctl_remove_cache(uc, uint64_t(address), uint64_t(address) + it->second->size);
             uc_mem_unmap(uc, address, it->second->size);
+        }
+        if (it->second->host && spareBytes + it->second->size <= kSpareLimit) {
+            spareBytes += it->second->size;
+            spare.emplace(it->second->size, std::move(it->second));
         }
         regions.erase(it);
     }
@@ -536,6 +555,7 @@ struct CScriptCpu::SImpl
             !MapRegion(kStackBase, kStackTop - kStackBase, UC_PROT_READ | UC_PROT_WRITE)) {
             return false;
         }
+        stackHost = regions[kStackBase]->host;
         uint8_t* table = regions[kDescriptorTable]->host;
         for (size_t i = 0; i < std::size(kDescriptors); ++i) {
             for (int b = 0; b < 8; ++b) {
@@ -915,9 +935,11 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     }
     frame[0] = kSentinel;
     std::copy(args, args + argCount, frame + 1);
-    uc_mem_write(s.uc, esp, frame, frameSize);
-    uc_reg_write(s.uc, UC_X86_REG_ESP, &esp);
-    uc_reg_write(s.uc, UC_X86_REG_EAX, &address);
+    // Straight into the stack's buffer: the emulator's own write looks the range up every time.
+    std::memcpy(s.stackHost + (esp - kStackBase), frame, frameSize);
+    int regs[] = {UC_X86_REG_ESP, UC_X86_REG_EAX};
+    void* const values[] = {&esp, &address};
+    uc_reg_write_batch(s.uc, regs, values, 2);
 
     s.frames.emplace_back();
     // Every level has its own recovery point, so an abort never jumps over a native's frames (natives run with
