@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -890,4 +891,14 @@ TEST(ScriptCpu, EmulatorRestartsCostNoMemory)
     const uint64_t grown = after > before ? after - before : 0;
     // An abandoned emulator kept about 3 MB; the emulator library itself keeps 32 bytes of each.
     EXPECT_LT(grown, uint64_t(kRestarts) * 4 * 1024) << grown / 1024 << " KiB more after " << kRestarts << " restarts";
+}
+
+TEST(ScriptCpu, RunsOnAnEmulatorWithoutTheSlowStorePath)
+{
+    // 2.0.x pays about 80 ns on every guest store; the build links 2.1.1 or newer, and the loader must find it
+    // (not an older copy the system may hold under the same library name).
+    const std::string version = CScriptCpu::EmulatorVersion();
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << version;
+    EXPECT_GE(major * 10000 + minor * 100 + patch, 20101u) << version;
 }
