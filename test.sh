@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 
 cmake/install-packages.sh
 
+# The script processor's emulator (Unicorn 2.1.1), fetched into build/unicorn when the system's is older.
+cmake/install-unicorn.sh build/unicorn
+
 jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"

@@ -1,11 +1,9 @@
 // Cost of entering script code: one handler call with one native call, a 1,000-instruction handler, and the
 // nested path (native -> script -> return) that order natives take. The game's load is about 2,000 scripted units
 // at 20 ticks a second, i.e. 40,000 state-handler calls a second, each making a few native calls.
-// The handler with stores shows the emulator's dearest operation: it checks every guest memory write for code to
-// invalidate, which makes a store cost about a hundred times an instruction that stays in registers. In Unicorn
-// 2.0.1 no mapping or hook choice avoids it: separate or host-backed data mappings, writable code pages and fewer
-// hooks all measured the same; data mapped as device memory cuts a store to about a third but makes every load
-// ten times dearer or more, which compiled code (more loads than stores) would not gain from.
+// The handler with stores is the one to watch: Unicorn 2.0.x checks every guest store for code to invalidate
+// (about 80 ns each, a hundred register instructions), 2.1.1 does not; it should stay within three times the
+// register-only handler. Every outermost call also restores the clean processor context (about 0.1-0.2 µs).
 #include "script/script_cpu.h"
 
 #include <benchmark/benchmark.h>

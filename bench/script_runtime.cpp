@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -78,9 +79,8 @@ void BM_TickOf2000Owners(benchmark::State& state)
 }
 BENCHMARK(BM_TickOf2000Owners)->Unit(benchmark::kMillisecond);
 
-void BM_Link64KModuleWith2000Fixups(benchmark::State& state)
+CScriptImage LargeImage()
 {
-    ScriptNativeTable().Clear();
     CScriptImage image;
     image.instanceSize = 8;
     image.code.assign(64 * 1024, 0x90);
@@ -91,12 +91,54 @@ void BM_Link64KModuleWith2000Fixups(benchmark::State& state)
         image.relocations.push_back(i * 32 + 8);
     }
     image.stateHandlers.push_back(0);
+    return image;
+}
+
+void BM_Link64KModuleWith2000Fixups(benchmark::State& state)
+{
+    ScriptNativeTable().Clear();
+    const CScriptImage image = LargeImage();
     for (auto _ : state) {
         CScriptModule* module = LinkedModule(image);
+        if (module == nullptr) {
+            state.SkipWithError("the module could not be linked");
+            break;
+        }
         benchmark::DoNotOptimize(module);
         module->Release();
     }
 }
 BENCHMARK(BM_Link64KModuleWith2000Fixups)->Unit(benchmark::kMillisecond);
+
+// Links without end, as a long session loading and releasing modules does: the code space of a released module is
+// used again, so the 100,000th link costs what the first did (the code space holds about 11,500 at once).
+void BM_Link64KModule100000Times(benchmark::State& state)
+{
+    ScriptNativeTable().Clear();
+    const CScriptImage image = LargeImage();
+    constexpr int64_t kBucket = 10000;
+    double firstBucket = 0, lastBucket = 0;
+    int64_t done = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        CScriptModule* module = LinkedModule(image);
+        if (module == nullptr) {
+            state.SkipWithError("the module could not be linked");
+            break;
+        }
+        module->Release();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (done < kBucket) {
+            firstBucket += seconds;
+        }
+        if (done >= state.max_iterations - kBucket) {
+            lastBucket += seconds;
+        }
+        ++done;
+    }
+    state.counters["first_10k_ms_per_link"] = firstBucket * 1000 / kBucket;
+    state.counters["last_10k_ms_per_link"] = lastBucket * 1000 / kBucket;
+}
+BENCHMARK(BM_Link64KModule100000Times)->Iterations(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,12 +19,17 @@
 namespace {
 
 // Guest address map. Page 0 and everything not listed stay unmapped, so null and wild pointers fault.
+// The descriptor table: flat segments for the start-up code and for guest code at user privilege. Read-only:
+// every descriptor is stored with its accessed bit set, so the processor never writes to it.
+constexpr uint32_t kDescriptorTable = 0x0000F000;
 // Every call starts with "jmp eax" here rather than at the handler: the emulator translates its start block anew
 // on every start, so that block is kept tiny.
 constexpr uint32_t kTrampoline = 0x00010000;
-// Return address of every host call: a halt there ends the call. Stopping on a halt costs far less than the
-// emulator's own stop address, which makes it translate code again on every start.
+// Return address of every host call: a halt there ends the call. At user privilege the halt faults at once, which
+// costs far less than the emulator's own stop address (that one makes it translate code again on every start).
 constexpr uint32_t kSentinel = 0x00010010;
+// Start-up code, run once per emulator at full privilege: it drops to user privilege (see Open).
+constexpr uint32_t kStartUp = 0x00010040;
 constexpr uint32_t kTrapBase = 0x00011000; // native i's trap at kTrapBase + 8 * i
 constexpr uint32_t kTrapSlot = 8;
 constexpr uint32_t kCodeBase = 0x10000000;
@@ -36,6 +41,31 @@ constexpr uint32_t kStackBase = 0xF0000000; // 1 MiB, unmapped space below it ca
 constexpr uint32_t kStackTop = 0xF0100000;
 constexpr uint32_t kStackReserve = 256; // kept free below a nested call's frame
 constexpr uint32_t kDataAlign = 16;
+
+// Selectors of the descriptor table (index * 8 + requested privilege).
+constexpr uint16_t kSystemCode = 0x08;
+constexpr uint16_t kSystemData = 0x10;
+constexpr uint16_t kUserCode = 0x1B;
+constexpr uint16_t kUserData = 0x23;
+constexpr uint32_t kUserFlags = 0x00000202; // interrupts on, as every user process starts
+
+// A flat 4 GiB segment descriptor: 32-bit, page granular, present, accessed.
+constexpr uint64_t FlatDescriptor(bool code, uint32_t privilege)
+{
+    const uint64_t type = code ? 0xB : 0x3; // execute/read or read/write, accessed
+    return 0xFFFFull | type << 40 | 1ull << 44 | uint64_t(privilege) << 45 | 1ull << 47 | 0xFull << 48 | 1ull << 54 |
+           1ull << 55;
+}
+constexpr uint64_t kDescriptors[] = {0, FlatDescriptor(true, 0), FlatDescriptor(false, 0), FlatDescriptor(true, 3),
+                                     FlatDescriptor(false, 3)};
+
+// Loads the user data segments, then "returns" to user privilege at the sentinel with the stack at its top.
+// mov eax, kUserData; mov ds, ax; mov es, ax; xor ecx, ecx; mov fs, cx; mov gs, cx;
+// push kUserData; push kStackTop - 16; push kUserFlags; push kUserCode; push kSentinel; iretd
+constexpr uint8_t kStartUpCode[] = {0xB8, kUserData, 0,    0,    0,         0x8E, 0xD8, 0x8E, 0xC0, 0x31, 0xC9, 0x8E,
+                                    0xE1, 0x8E,      0xE9, 0x6A, kUserData, 0x68, 0xF0, 0xFF, 0x0F, 0xF0, 0x68, 0x02,
+                                    0x02, 0x00,      0x00, 0x6A, kUserCode, 0x68, 0x10, 0x00, 0x01, 0x00, 0xCF};
+static_assert(kStackTop - 16 == 0xF00FFFF0 && kSentinel == 0x00010010 && kUserFlags == 0x202);
 
 constexpr uint32_t PageRound(uint64_t size)
 {
@@ -64,24 +94,65 @@ struct SRegion
     SRegion& operator=(const SRegion&) = delete;
 };
 
-// Emulators abandoned after an abort, with their saved contexts. They stay reachable on purpose: never freed, but
-// not reported as leaks either.
-void KeepAbandoned(void* pointer)
-{
-    static auto* lock = new std::mutex;
-    static auto* abandoned = new std::vector<void*>;
-    std::lock_guard guard(*lock);
-    abandoned->push_back(pointer);
-}
-
 struct SFrame
 {
     EScriptFault fault = EScriptFault::None;
     uint32_t faultAddress = 0;
     uint32_t memoryAddress = 0; // last invalid access seen by the memory hook
+    bool returned = false;      // the call reached its return address
 };
 
+// Inserts a free range into a map of free ranges, merging it with its neighbours.
+void AddFreeRange(std::map<uint32_t, uint32_t>& ranges, uint32_t address, uint32_t size)
+{
+    auto next = ranges.lower_bound(address);
+    if (next != ranges.end() && address + size == next->first) {
+        size += next->second;
+        next = ranges.erase(next);
+    }
+    if (next != ranges.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == address) {
+            prev->second += size;
+            return;
+        }
+    }
+    ranges.emplace(address, size);
+}
+
+// Takes `size` bytes from the first free range that holds them; 0 when none does.
+uint32_t TakeFreeRange(std::map<uint32_t, uint32_t>& ranges, uint32_t size)
+{
+    auto fit = std::find_if(ranges.begin(), ranges.end(), [&](const auto& r) { return r.second >= size; });
+    if (fit == ranges.end()) {
+        return 0;
+    }
+    const uint32_t address = fit->first;
+    const uint32_t rest = fit->second - size;
+    ranges.erase(fit);
+    if (rest) {
+        ranges.emplace(address + size, rest);
+    }
+    return address;
+}
+
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VANTREL_LEAK_CHECKED
+// Unicorn 2.1.1 keeps 32 bytes from an emulator's first mapping after the emulator is closed; not ours to free.
+// Its frames carry no names without a slow unwinder, so the library as a whole is named.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libunicorn.so\n";
+}
+#endif
 
 struct CScriptCpu::SImpl
 {
@@ -94,6 +165,12 @@ struct CScriptCpu::SImpl
     bool broken = false;
     // Every mapped range by guest address.
     std::map<uint32_t, std::unique_ptr<SRegion>> regions;
+    // Buffers of released ranges by size, kept for the next range of that size: returning memory to the system
+    // and touching fresh pages cost far more than the link that follows (a 64 KiB module: 2 ms against 0.1 ms).
+    std::multimap<uint32_t, std::unique_ptr<SRegion>> spare;
+    uint8_t* stackHost = nullptr; // the stack's buffer, which never moves
+    uint64_t spareBytes = 0;
+    static constexpr uint64_t kSpareLimit = 64u << 20;
 
     // Natives.
     std::vector<uint8_t> nativeArgs;
@@ -103,6 +180,9 @@ struct CScriptCpu::SImpl
     // Calls.
     std::vector<SFrame> frames;
     std::array<uc_context*, kMaxDepth> contexts{};
+    // The processor as the start-up code left it: user privilege, flat segments, x87 and SSE in their initial
+    // state. Every outermost call starts from it, whatever an earlier call changed.
+    uc_context* clean = nullptr;
     uint64_t budget = kDefaultBudget;
     int64_t blocksLeft = 0;
 
@@ -113,21 +193,32 @@ struct CScriptCpu::SImpl
         uint32_t mapped;
     };
     std::map<uint32_t, SCode> code;
+    std::map<uint32_t, uint32_t> codeFree; // released code space, each range with its guard page
     uint32_t codeNext = kCodeBase;
     std::map<uint32_t, uint32_t> heapUsed;
     std::map<uint32_t, uint32_t> heapFree;
     uint32_t heapMapped = kHeapBase;
 
-    ~SImpl()
+    ~SImpl() { Close(); }
+
+    // Frees the emulator and its saved contexts; guest memory stays, it is ours.
+    void Close()
     {
-        for (uc_context* context : contexts) {
+        for (uc_context*& context : contexts) {
             if (context) {
                 uc_context_free(context);
+                context = nullptr;
             }
+        }
+        if (clean) {
+            uc_context_free(clean);
+            clean = nullptr;
         }
         if (uc) {
             uc_close(uc);
+            uc = nullptr;
         }
+        trapHook = 0;
     }
 
     SFrame* Frame() { return frames.empty() ? nullptr : &frames.back(); }
@@ -193,34 +284,25 @@ struct CScriptCpu::SImpl
         if (!MapRegion(heapMapped, static_cast<uint32_t>(grow), UC_PROT_READ | UC_PROT_WRITE)) {
             return false;
         }
-        AddFree(heapMapped, static_cast<uint32_t>(grow));
+        AddFreeRange(heapFree, heapMapped, static_cast<uint32_t>(grow));
         heapMapped += static_cast<uint32_t>(grow);
         return true;
-    }
-
-    // Inserts a free range, merging it with its neighbours.
-    void AddFree(uint32_t address, uint32_t size)
-    {
-        auto next = heapFree.lower_bound(address);
-        if (next != heapFree.end() && address + size == next->first) {
-            size += next->second;
-            next = heapFree.erase(next);
-        }
-        if (next != heapFree.begin()) {
-            auto prev = std::prev(next);
-            if (prev->first + prev->second == address) {
-                prev->second += size;
-                return;
-            }
-        }
-        heapFree.emplace(address, size);
     }
 
     // Maps a new range over a fresh zeroed buffer and records it. While the emulator is broken only the record is
     // made; the new emulator maps it.
     bool MapRegion(uint32_t address, uint32_t size, uint32_t perms)
     {
-        auto region = std::make_unique<SRegion>(size, perms);
+        std::unique_ptr<SRegion> region;
+        if (auto it = spare.find(size); it != spare.end()) {
+            region = std::move(it->second);
+            spare.erase(it);
+            spareBytes -= size;
+            std::memset(region->host, 0, size);
+            region->perms = perms;
+        } else {
+            region = std::make_unique<SRegion>(size, perms);
+        }
         if (!region->host) {
             return false;
         }
@@ -238,8 +320,13 @@ struct CScriptCpu::SImpl
             return;
         }
         if (uc && !broken) {
-            uc_mem_unmap(uc, address, it->second->size);
+            // Translations are found through the mapping, so they go first; the range may be mapped again later.
             uc_ctl_remove_cache(uc, uint64_t(address), uint64_t(address) + it->second->size);
+            uc_mem_unmap(uc, address, it->second->size);
+        }
+        if (it->second->host && spareBytes + it->second->size <= kSpareLimit) {
+            spareBytes += it->second->size;
+            spare.emplace(it->second->size, std::move(it->second));
         }
         regions.erase(it);
     }
@@ -283,18 +370,6 @@ struct CScriptCpu::SImpl
         return ForEachPiece(address, size, [](uint8_t* host, uint32_t n) { std::memset(host, 0, n); });
     }
 
-    bool ResetProcessorState()
-    {
-        static uint32_t flags = 0x00000002;  // only the bit that always reads as 1
-        static uint16_t fpuControl = 0x037F; // as after FNINIT: all exceptions masked, extended precision
-        static uint16_t fpuStatus = 0;
-        static uint16_t fpuTags = 0xFFFF;    // every register empty
-        static uint32_t sseControl = 0x1F80; // all exceptions masked, round to nearest
-        static int regs[] = {UC_X86_REG_EFLAGS, UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR};
-        static void* const values[] = {&flags, &fpuControl, &fpuStatus, &fpuTags, &sseControl};
-        return uc_reg_write_batch(uc, regs, values, 5) == UC_ERR_OK;
-    }
-
     static void OnTrap(uc_engine*, uint64_t address, uint32_t, void* user)
     {
         static_cast<SImpl*>(user)->Trap(static_cast<uint32_t>(address));
@@ -302,6 +377,9 @@ struct CScriptCpu::SImpl
 
     void Trap(uint32_t address)
     {
+        if (SFrame* frame = Frame(); frame && frame->fault != EScriptFault::None) {
+            return; // the call already ended (an I/O instruction before, in the same block)
+        }
         const uint32_t offset = address - kTrapBase;
         const uint32_t index = offset / kTrapSlot;
         if (offset % kTrapSlot != 0 || index >= nativeArgs.size()) {
@@ -349,10 +427,41 @@ struct CScriptCpu::SImpl
     static void OnInterrupt(uc_engine*, uint32_t number, void* user)
     {
         SImpl* impl = static_cast<SImpl*>(user);
+        const uint32_t eip = impl->Eip();
+        // The sentinel's halt faults as a protection fault (or, right after another fault in a nested call, as a
+        // double fault): the call has returned.
+        if ((number == 13 || number == 8) && eip == kSentinel) {
+            if (SFrame* frame = impl->Frame()) {
+                frame->returned = true;
+            }
+            uc_emu_stop(impl->uc);
+            return;
+        }
         const EScriptFault fault = number == 0   ? EScriptFault::DivideByZero
                                    : number == 6 ? EScriptFault::InvalidInstruction
                                                  : EScriptFault::Interrupt;
-        impl->Fail(fault, impl->Eip());
+        impl->Fail(fault, eip);
+    }
+
+    // Port I/O is privileged, but the emulator runs it at any privilege (as reads of 0 and ignored writes).
+    static uint32_t OnPortIn(uc_engine*, uint32_t, int, void* user)
+    {
+        SImpl* impl = static_cast<SImpl*>(user);
+        impl->Fail(EScriptFault::Interrupt, impl->Eip());
+        return 0;
+    }
+
+    static void OnPortOut(uc_engine*, uint32_t, int, uint32_t, void* user)
+    {
+        SImpl* impl = static_cast<SImpl*>(user);
+        impl->Fail(EScriptFault::Interrupt, impl->Eip());
+    }
+
+    // So are system calls, which the emulator otherwise skips.
+    static void OnSystemCall(uc_engine*, void* user)
+    {
+        SImpl* impl = static_cast<SImpl*>(user);
+        impl->Fail(EScriptFault::Interrupt, impl->Eip());
     }
 
     static bool OnBadMemory(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user)
@@ -364,65 +473,117 @@ struct CScriptCpu::SImpl
         return false;
     }
 
-    // Opens an emulator over the recorded memory with our hooks; false leaves none.
+    // Opens an emulator over the recorded memory with our hooks, runs the start-up code and keeps the clean
+    // context it leaves; false leaves none.
     bool Open()
     {
-        uc = nullptr;
-        trapHook = 0;
-        uc_engine* fresh = nullptr;
-        if (uc_open(UC_ARCH_X86, UC_MODE_32, &fresh) != UC_ERR_OK) {
+        Close();
+        if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc) != UC_ERR_OK) {
+            uc = nullptr;
             return false;
         }
         bool ok = true;
         for (const auto& [address, region] : regions) {
-            ok = ok && uc_mem_map_ptr(fresh, address, region->size, region->perms, region->host) == UC_ERR_OK;
+            ok = ok && uc_mem_map_ptr(uc, address, region->size, region->perms, region->host) == UC_ERR_OK;
         }
         uc_hook hook = 0;
-        ok = ok &&
-             uc_hook_add(fresh, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0) == UC_ERR_OK &&
-             uc_hook_add(fresh, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt), this, 1, 0) == UC_ERR_OK &&
-             uc_hook_add(fresh, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&OnBadMemory), this, 1, 0) ==
-                 UC_ERR_OK;
+        ok = ok && uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0) == UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt), this, 1, 0) == UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&OnBadMemory), this, 1, 0) ==
+                 UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnPortIn), this, 1, 0, UC_X86_INS_IN) ==
+                 UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnPortOut), this, 1, 0, UC_X86_INS_OUT) ==
+                 UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnSystemCall), this, 1, 0,
+                         UC_X86_INS_SYSCALL) == UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnSystemCall), this, 1, 0,
+                         UC_X86_INS_SYSENTER) == UC_ERR_OK;
         if (ok && trapMapped) {
-            ok = uc_hook_add(fresh, &trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnTrap), this,
-                             uint64_t(kTrapBase), uint64_t(kTrapBase) + trapMapped - 1) == UC_ERR_OK;
+            ok = uc_hook_add(uc, &trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnTrap), this, uint64_t(kTrapBase),
+                             uint64_t(kTrapBase) + trapMapped - 1) == UC_ERR_OK;
         }
-        if (!ok) {
-            uc_close(fresh);
-            trapHook = 0;
+        if (!ok || !EnterUserMode()) {
+            Close();
             return false;
         }
-        uc = fresh;
         return true;
+    }
+
+    // Guest code runs at user privilege, so that every privileged instruction faults and ends its call. The
+    // emulator starts at full privilege with half-set segments; the only way down is the processor's own: an
+    // interrupt return to a user code segment, run here once. Then the x87 and SSE units are put in the state a
+    // freshly started process sees (the emulator starts with x87 exceptions unmasked and single precision), and
+    // the whole processor is kept as the clean context.
+    bool EnterUserMode()
+    {
+        uc_x86_mmr table{};
+        table.base = kDescriptorTable;
+        table.limit = sizeof kDescriptors - 1;
+        uint32_t esp = kStackTop - 64;
+        uint16_t ss = kSystemData, cs = kSystemCode;
+        if (uc_reg_write(uc, UC_X86_REG_GDTR, &table) != UC_ERR_OK ||
+            uc_reg_write(uc, UC_X86_REG_ESP, &esp) != UC_ERR_OK || uc_reg_write(uc, UC_X86_REG_SS, &ss) != UC_ERR_OK ||
+            uc_reg_write(uc, UC_X86_REG_CS, &cs) != UC_ERR_OK) {
+            return false;
+        }
+        blocksLeft = 16; // the block hook counts these blocks too
+        if (uc_emu_start(uc, kStartUp, kSentinel, 0, 0) != UC_ERR_OK || Eip() != kSentinel) {
+            return false;
+        }
+        uint16_t fpuControl = 0x037F; // as after FNINIT: all exceptions masked, extended precision
+        uint16_t fpuStatus = 0;
+        uint16_t fpuTags = 0xFFFF;    // every register empty
+        uint32_t sseControl = 0x1F80; // all exceptions masked, round to nearest
+        int regs[] = {UC_X86_REG_FPCW, UC_X86_REG_FPSW, UC_X86_REG_FPTAG, UC_X86_REG_MXCSR};
+        void* const values[] = {&fpuControl, &fpuStatus, &fpuTags, &sseControl};
+        if (uc_reg_write_batch(uc, regs, values, 4) != UC_ERR_OK) {
+            return false;
+        }
+        uint16_t codeSelector = 0;
+        uc_reg_read(uc, UC_X86_REG_CS, &codeSelector);
+        if (codeSelector != kUserCode) {
+            return false;
+        }
+        return uc_context_alloc(uc, &clean) == UC_ERR_OK && uc_context_save(uc, clean) == UC_ERR_OK;
     }
 
     bool Start()
     {
-        if (!MapRegion(kTrampoline, kPageSize, UC_PROT_READ | UC_PROT_EXEC) ||
+        if (!MapRegion(kDescriptorTable, kPageSize, UC_PROT_READ) ||
+            !MapRegion(kTrampoline, kPageSize, UC_PROT_READ | UC_PROT_EXEC) ||
             !MapRegion(kStackBase, kStackTop - kStackBase, UC_PROT_READ | UC_PROT_WRITE)) {
             return false;
+        }
+        stackHost = regions[kStackBase]->host;
+        uint8_t* table = regions[kDescriptorTable]->host;
+        for (size_t i = 0; i < std::size(kDescriptors); ++i) {
+            for (int b = 0; b < 8; ++b) {
+                table[i * 8 + b] = static_cast<uint8_t>(kDescriptors[i] >> (8 * b));
+            }
         }
         uint8_t* page = regions[kTrampoline]->host;
         std::fill(page, page + kPageSize, 0xCC); // int3: faults if ever reached
         page[0] = 0xFF;                          // jmp eax
         page[1] = 0xE0;
         page[kSentinel - kTrampoline] = 0xF4; // hlt
+        std::copy(std::begin(kStartUpCode), std::end(kStartUpCode), page + (kStartUp - kTrampoline));
         return Open();
     }
 
-    // After an abort the old emulator's state is inconsistent: it is abandoned, not closed (closing it could
-    // abort again), and leaks with its saved contexts; that is acceptable for so rare an event. Guest memory,
-    // natives and hooks carry over to the new one.
+    // After an abort the old emulator is closed and a new one opened over the same guest memory, natives and
+    // hooks, so a restart costs no memory. The abort happened while it translated code; closing frees what it
+    // holds without translating anything. Should closing abort too, the old emulator is left as it is.
     void Rebuild()
     {
-        KeepAbandoned(uc);
-        for (uc_context*& context : contexts) {
-            if (context) {
-                KeepAbandoned(context);
-                context = nullptr;
-            }
-        }
         broken = false;
+        if (!plat::RunRecoveringFromAbort([](void* impl) { static_cast<SImpl*>(impl)->Close(); }, this)) {
+            plat::Log("Script processor: the failed emulator could not be closed");
+            uc = nullptr;
+            clean = nullptr;
+            contexts = {};
+            trapHook = 0;
+        }
         if (!Open()) {
             plat::Log("Script processor: the emulator could not be restarted after it failed");
         }
@@ -527,18 +688,31 @@ uint32_t CScriptCpu::AllocCode(uint32_t size)
     if (!s.uc || size == 0) {
         return 0;
     }
-    const uint32_t mapped = PageRound(size);
-    // Code addresses are never reused (and a page is left unmapped after each block), so no translation of freed
-    // code can ever run again.
-    if (uint64_t(s.codeNext) + mapped + kPageSize > kCodeEnd) {
+    const uint64_t mapped = PageRound(size);
+    // Each block is followed by an unmapped guard page, so code running off its end faults. Released space is
+    // used again: its translations were dropped when it was released (and are again when code is written).
+    const uint64_t span = mapped + kPageSize;
+    if (span > kCodeEnd - kCodeBase) {
         return 0;
     }
-    const uint32_t address = s.codeNext;
-    if (!s.MapRegion(address, mapped, UC_PROT_READ | UC_PROT_EXEC)) {
+    uint32_t address = TakeFreeRange(s.codeFree, static_cast<uint32_t>(span));
+    const bool reused = address != 0;
+    if (!reused) {
+        if (uint64_t(s.codeNext) + span > kCodeEnd) {
+            return 0;
+        }
+        address = s.codeNext;
+    }
+    if (!s.MapRegion(address, static_cast<uint32_t>(mapped), UC_PROT_READ | UC_PROT_EXEC)) {
+        if (reused) {
+            AddFreeRange(s.codeFree, address, static_cast<uint32_t>(span));
+        }
         return 0;
     }
-    s.codeNext += mapped + kPageSize;
-    s.code.emplace(address, SImpl::SCode{size, mapped});
+    if (!reused) {
+        s.codeNext += static_cast<uint32_t>(span);
+    }
+    s.code.emplace(address, SImpl::SCode{size, static_cast<uint32_t>(mapped)});
     return address;
 }
 
@@ -579,12 +753,13 @@ void CScriptCpu::Free(uint32_t address)
         return;
     }
     if (auto it = s.heapUsed.find(address); it != s.heapUsed.end()) {
-        s.AddFree(it->first, it->second);
+        AddFreeRange(s.heapFree, it->first, it->second);
         s.heapUsed.erase(it);
         return;
     }
     if (auto it = s.code.find(address); it != s.code.end()) {
         s.UnmapRegion(address);
+        AddFreeRange(s.codeFree, address, it->second.mapped + kPageSize);
         s.code.erase(it);
     }
 }
@@ -596,12 +771,16 @@ bool CScriptCpu::WriteCode(uint32_t address, const void* data, uint32_t size)
     if (!s.uc || (size && !data) || !s.FindCode(address, size)) {
         return false;
     }
-    // Code is written once, before it ever runs, and its addresses are never reused: no translation can be stale.
     const uint8_t* from = static_cast<const uint8_t*>(data);
-    return s.ForEachPiece(address, size, [&](uint8_t* host, uint32_t n) {
+    const bool ok = s.ForEachPiece(address, size, [&](uint8_t* host, uint32_t n) {
         std::memcpy(host, from, n);
         from += n;
     });
+    // The space may have held other code before: no translation of it may survive.
+    if (ok && size && !s.broken) {
+        uc_ctl_remove_cache(s.uc, uint64_t(address), uint64_t(address) + size);
+    }
+    return ok;
 }
 
 bool CScriptCpu::Read(uint32_t address, void* out, uint32_t size) const
@@ -724,11 +903,9 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     uint32_t esp = kStackTop - 16;
     if (depth == 0) {
         s.blocksLeft = static_cast<int64_t>(s.budget);
-        // Compiled code expects what a freshly started process gives it: clear flags (direction, trap) and the
-        // x87 and SSE units in their initial state. A call that faulted, or a script that misbehaved, must not
-        // leave another setting for the next call (the emulator itself starts with x87 exceptions unmasked and
-        // single precision).
-        if (!s.ResetProcessorState()) {
+        // Compiled code expects what a freshly started process gives it. Whatever an earlier call left behind
+        // (flags, segment registers, x87 and SSE settings, a fault in flight) must not reach this one.
+        if (uc_context_restore(s.uc, s.clean) != UC_ERR_OK) {
             return fail(EScriptFault::EmulatorFailed, address);
         }
     } else {
@@ -758,9 +935,11 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     }
     frame[0] = kSentinel;
     std::copy(args, args + argCount, frame + 1);
-    uc_mem_write(s.uc, esp, frame, frameSize);
-    uc_reg_write(s.uc, UC_X86_REG_ESP, &esp);
-    uc_reg_write(s.uc, UC_X86_REG_EAX, &address);
+    // Straight into the stack's buffer: the emulator's own write looks the range up every time.
+    std::memcpy(s.stackHost + (esp - kStackBase), frame, frameSize);
+    int regs[] = {UC_X86_REG_ESP, UC_X86_REG_EAX};
+    void* const values[] = {&esp, &address};
+    uc_reg_write_batch(s.uc, regs, values, 2);
 
     s.frames.emplace_back();
     // Every level has its own recovery point, so an abort never jumps over a native's frames (natives run with
@@ -809,9 +988,9 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     default:
         return fail(EScriptFault::EmulatorFailed, eip);
     }
-    if (eip != kSentinel + 1) {
+    if (!done.returned) {
         // Stopped elsewhere: a budget stop in a nested call, a jump to address 0 (the emulator's stop address when
-        // none is given) or a halt instruction of the script's own.
+        // none is given), or the processor halting on a fault it could not deliver.
         const EScriptFault fault = s.blocksLeft < 0 ? EScriptFault::BudgetExceeded
                                    : eip == 0       ? EScriptFault::MemoryAccess
                                                     : EScriptFault::Interrupt;
@@ -819,6 +998,15 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     }
     result.value = eax;
     return result;
+}
+
+std::string CScriptCpu::EmulatorVersion()
+{
+    unsigned int major = 0, minor = 0;
+    const unsigned int version = uc_version(&major, &minor);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u", version >> 24 & 0xFF, version >> 16 & 0xFF, version >> 8 & 0xFF);
+    return text;
 }
 
 const char* CScriptCpu::DescribeFault(EScriptFault fault)

@@ -3,7 +3,8 @@
 // Module code never runs natively: it runs here, in a private 32-bit address space (one per game). The host calls
 // a handler with 32-bit argument words by the scripts' convention (arguments pushed last to first, the callee pops
 // them, the result in EAX); natives are trap addresses that hand their index and argument words to the host and
-// pop them the same way. A guest fault or a budget overrun ends that call with a fault result; the host goes on.
+// pop them the same way. Guest code runs at user privilege and every outermost call starts from the same clean
+// processor state. A guest fault or a budget overrun ends that call with a fault result; the host goes on.
 // So does code the emulator itself aborts on: the emulator is restarted over the same guest memory.
 // Nothing outside script_cpu.cpp depends on the emulator behind this interface.
 #pragma once
@@ -26,7 +27,7 @@ enum class EScriptFault : uint8_t {
     BadTarget,      // a call to address 0 or into the middle of a native's trap
     NativeFailed,   // a native threw instead of answering
     EmulatorFailed, // the emulator itself could not start or ended for an unknown reason
-    EngineFailure,  // the emulator aborted on the code (some far jumps and calls); it is restarted, memory kept
+    EngineFailure,  // the emulator aborted translating the code; it is restarted, memory kept
 };
 
 struct SScriptCallResult
@@ -103,6 +104,9 @@ public:
     uint64_t GetBudget() const;
     // Number of calls running now (0 between calls).
     uint32_t GetDepth() const;
+
+    // Version of the emulator library in use, e.g. "2.1.1".
+    static std::string EmulatorVersion();
 
     static const char* DescribeFault(EScriptFault fault);
     // One line for a script error report, e.g. "invalid memory access at 0x12345678".

@@ -12,6 +12,9 @@
 #include "foundation/stream.h"
 #include "foundation/vfs_file.h"
 #include "platform/log.h"
+#include "script/script_object.h"
+
+static_assert(kScriptMaxInstanceSize == CScriptObject::kMaxInstanceSize, "a valid module's instances can be created");
 
 namespace {
 
@@ -246,6 +249,11 @@ bool CScriptImage::Validate(uint32_t nativeCount, std::string& error) const
     // The game's own words 0 and 1 of every instance.
     if (instanceSize < 8) {
         error = Format("its instance size %" PRIu32 " is below 8", instanceSize);
+        return false;
+    }
+    if (instanceSize > kScriptMaxInstanceSize) {
+        error = Format("its instance size %" PRIu32 " is beyond %" PRIu32 " bytes", instanceSize,
+                       kScriptMaxInstanceSize);
         return false;
     }
     for (size_t i = 0; i < relocations.size(); ++i) {

@@ -15,6 +15,8 @@ class CStream;
 // The file's first word: the bytes "E", "C", "O", 0.
 constexpr uint32_t kScriptImageMagic = 0x004F4345;
 constexpr uint32_t kScriptImageVersion = 1;
+// The largest instance a module may ask for; a script instance beyond it is never created.
+constexpr uint32_t kScriptMaxInstanceSize = 16u << 20;
 // Natives that compiled modules may name; the native table holds exactly this many.
 constexpr uint32_t kScriptNativeCount = 1240;
 
@@ -66,7 +68,7 @@ public:
 
     // Checks everything that linking and running rely on: relocation and fix-up operands inside the code, native
     // indexes below nativeCount, handler offsets inside the code, an instance of at least the two words the game
-    // uses. False with the first problem in `error`.
+    // uses and at most kScriptMaxInstanceSize bytes. False with the first problem in `error`.
     bool Validate(uint32_t nativeCount, std::string& error) const;
     // Whether event row `row` has a handler and a description record that the command queries may read: the
     // record, its label and state texts inside the static data (each text ended by a zero byte there) and its

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_TEST_ASAN 1
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -21,6 +27,26 @@ public:
         for (int b : bytes) {
             m_bytes.push_back(static_cast<uint8_t>(b));
         }
+    }
+    void Emit(const std::vector<int>& bytes)
+    {
+        for (int b : bytes) {
+            m_bytes.push_back(static_cast<uint8_t>(b));
+        }
+    }
+    // A short conditional jump (opcode) to a target bound later with BindShort.
+    void JumpShort(int opcode)
+    {
+        Emit({opcode, 0});
+        m_short.push_back(Here() - 1);
+    }
+    // Points every pending short jump here.
+    void BindShort()
+    {
+        for (uint32_t at : m_short) {
+            m_bytes[at] = static_cast<uint8_t>(Here() - (at + 1));
+        }
+        m_short.clear();
     }
     void Emit32(uint32_t v) { Emit({int(v & 0xFF), int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)}); }
     // push dword [esp + disp8]
@@ -64,6 +90,7 @@ private:
     std::vector<uint8_t> m_bytes;
     std::vector<std::pair<uint32_t, uint32_t>> m_natives;
     std::vector<std::pair<uint32_t, uint32_t>> m_locals;
+    std::vector<uint32_t> m_short;
 };
 
 // Natives given as host functions; records what each call saw.
@@ -238,7 +265,8 @@ TEST(ScriptCpu, GuestFaultsEndTheCallAndTheHostGoesOn)
          {0x68, 0x7F, 0x0C, 0, 0, 0xD9, 0x2C, 0x24, 0x0F, 0x0B},
          EScriptFault::InvalidInstruction,
          0},
-        // The emulator aborts while translating these far transfers through a register; only the call may end.
+        // Far transfers through a register: invalid instructions, though older emulators abort translating them
+        // (an engine failure); either way only the call ends.
         {"far jump through a register", {0xFF, 0xEF, 0xC3}, EScriptFault::EngineFailure, 0},
         {"far call through a register", {0xFF, 0xD8, 0xC3}, EScriptFault::EngineFailure, 0},
     };
@@ -268,6 +296,9 @@ TEST(ScriptCpu, GuestFaultsEndTheCallAndTheHostGoesOn)
         // Some processor exceptions surface as invalid instructions in the emulator; both end the call.
         if (c.fault == EScriptFault::Interrupt) {
             EXPECT_TRUE(r.fault == EScriptFault::Interrupt || r.fault == EScriptFault::InvalidInstruction)
+                << CScriptCpu::DescribeResult(r);
+        } else if (c.fault == EScriptFault::EngineFailure) {
+            EXPECT_TRUE(r.fault == EScriptFault::EngineFailure || r.fault == EScriptFault::InvalidInstruction)
                 << CScriptCpu::DescribeResult(r);
         } else {
             EXPECT_EQ(r.fault, c.fault) << CScriptCpu::DescribeResult(r);
@@ -335,8 +366,25 @@ CCode StoreThenRun(std::initializer_list<int> bytes)
     return code;
 }
 
+// The emulator aborts translating a locked bit test between registers (an invalid instruction): code it aborts on.
+// Older versions abort on far transfers through a register as well.
+constexpr std::initializer_list<int> kLockedBitTest = {0xF0, 0x0F, 0xA3, 0xC3, 0xC3};
+constexpr std::initializer_list<int> kLockedBitSet = {0xF0, 0x0F, 0xAB, 0xC3, 0xC3};
+
+// Whether this emulator build aborts on kLockedBitTest; later versions may not.
+bool EmulatorAbortsOnLockedBitTest()
+{
+    CScriptCpu cpu;
+    CCode code;
+    code.Emit(kLockedBitTest);
+    return Call(cpu, code.Load(cpu), {0}).fault == EScriptFault::EngineFailure;
+}
+
 TEST(ScriptCpu, CodeTheEmulatorAbortsOnEndsTheWholeCallAndMemoryNativesAndCodeSurvive)
 {
+    if (!EmulatorAbortsOnLockedBitTest()) {
+        GTEST_SKIP() << "this emulator translates the locked bit test without aborting";
+    }
     CScriptCpu cpu;
     cpu.SetBudget(100000);
     CNatives natives;
@@ -369,8 +417,8 @@ TEST(ScriptCpu, CodeTheEmulatorAbortsOnEndsTheWholeCallAndMemoryNativesAndCodeSu
     const uint32_t data = cpu.AllocData(16);
     ASSERT_NE(data, 0u);
 
-    for (std::initializer_list<int> bad : {std::initializer_list<int>{0xFF, 0xEF, 0xC3}, {0xFF, 0xD8, 0xC3}}) {
-        SCOPED_TRACE(bad.begin()[1]);
+    for (std::initializer_list<int> bad : {kLockedBitTest, kLockedBitSet}) {
+        SCOPED_TRACE(bad.begin()[2]);
         const uint32_t badAddress = StoreThenRun(bad).Load(cpu);
         uint32_t value = 0;
 
@@ -600,3 +648,257 @@ TEST(ScriptCpu, OneThreadAfterAnotherMayUseTheSameProcessor)
 }
 
 } // namespace
+
+namespace {
+
+// Hostile code: each case must end only its own call, and the next call must find the processor as a fresh call
+// does. `mayReturn` marks code that is allowed at user privilege (it only changes state the next call must not
+// see); everything else must fault.
+struct SHostileCase
+{
+    const char* name;
+    std::vector<int> bytes;
+    bool mayReturn;
+};
+
+// probe(data): checks what compiled code relies on and answers 42 when all of it holds: the data segments work
+// (a string store through ES), the x87 and SSE units run (so CR0.TS is clear and SSE is enabled), flags, x87
+// control and SSE control are the defaults.
+CCode CleanStateProbe()
+{
+    CCode c;
+    c.Emit({0x8B, 0x7C, 0x24, 0x04});       // mov edi, [esp+4]
+    c.Emit({0xB8, 0x44, 0x33, 0x22, 0x11}); // mov eax, 11223344h
+    c.Emit({0xAB});                         // stosd: through ES, and DF must be clear
+    c.Emit({0x8B, 0x47, 0xFC});             // mov eax, [edi-4]: through DS
+    c.Emit({0x3D, 0x44, 0x33, 0x22, 0x11}); // cmp eax, 11223344h
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0xD9, 0xE8});                   // fld1
+    c.Emit({0xDB, 0x1F});                   // fistp dword [edi]
+    c.Emit({0x83, 0x3F, 0x01});             // cmp dword [edi], 1
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0x0F, 0x57, 0xC0});             // xorps xmm0, xmm0
+    c.Emit({0x0F, 0xAE, 0x1F});             // stmxcsr [edi]
+    c.Emit({0x81, 0x3F, 0x80, 0x1F, 0, 0}); // cmp dword [edi], 1F80h
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0xD9, 0x3F});                   // fnstcw [edi]
+    c.Emit({0x66, 0x81, 0x3F, 0x7F, 0x03}); // cmp word [edi], 37Fh
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0xDD, 0x7F, 0x04});             // fnstsw [edi+4]
+    c.Emit({0x66, 0x83, 0x7F, 0x04, 0x00}); // cmp word [edi+4], 0: nothing pending, stack empty
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0x9C, 0x58});                   // pushfd; pop eax
+    c.Emit({0xA9, 0x00, 0x05, 0x00, 0x00}); // test eax, TF | DF
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0x8C, 0xD8});                   // mov eax, ds
+    c.Emit({0x8C, 0xC1});                   // mov ecx, es
+    c.Emit({0x39, 0xC8});                   // cmp eax, ecx
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0x8C, 0xD1});                   // mov ecx, ss
+    c.Emit({0x39, 0xC8});                   // cmp eax, ecx
+    c.JumpShort(0x75);                      // jne fail
+    c.Emit({0x6A, 0x2A, 0x58});             // push 42; pop eax
+    c.Ret(4);
+    c.BindShort();
+    c.Emit({0x31, 0xC0}); // fail: xor eax, eax
+    c.Ret(4);
+    return c;
+}
+
+} // namespace
+
+TEST(ScriptCpu, HostileCodeEndsOnlyItsOwnCallAndLeavesNothingBehind)
+{
+    const SHostileCase cases[] = {
+        // Privileged instructions: guest code runs at user privilege, so each faults.
+        {"cli", {0xFA, 0xC2, 4, 0}, false},
+        {"sti", {0xFB, 0xC2, 4, 0}, false},
+        {"in from a port", {0xE4, 0x60, 0xC2, 4, 0}, false},
+        {"out to a port", {0xE6, 0x60, 0xC2, 4, 0}, false},
+        {"in through dx", {0xEC, 0xC2, 4, 0}, false},
+        {"out through dx", {0xEE, 0xC2, 4, 0}, false},
+        {"string out", {0x6E, 0xC2, 4, 0}, false},
+        {"wrmsr", {0x0F, 0x30, 0xC2, 4, 0}, false},
+        {"rdmsr", {0x0F, 0x32, 0xC2, 4, 0}, false},
+        {"read cr0", {0x0F, 0x20, 0xC0, 0xC2, 4, 0}, false},
+        {"set CR0.TS", {0x0F, 0x20, 0xC0, 0x83, 0xC8, 0x08, 0x0F, 0x22, 0xC0, 0xC2, 4, 0}, false},
+        {"clts", {0x0F, 0x06, 0xC2, 4, 0}, false},
+        {"clear CR4.OSFXSR", {0x31, 0xC0, 0x0F, 0x22, 0xE0, 0xC2, 4, 0}, false},
+        {"write cr3", {0x31, 0xC0, 0x0F, 0x22, 0xD8, 0xC2, 4, 0}, false},
+        {"write dr7", {0xB8, 0x01, 0x00, 0x00, 0x00, 0x0F, 0x23, 0xF8, 0xC2, 0x04, 0x00}, false},
+        {"read dr6", {0x0F, 0x21, 0xF0, 0xC2, 4, 0}, false},
+        {"lgdt", {0x8B, 0x44, 0x24, 0x04, 0x0F, 0x01, 0x10, 0xC2, 4, 0}, false},
+        {"lidt", {0x8B, 0x44, 0x24, 0x04, 0x0F, 0x01, 0x18, 0xC2, 4, 0}, false},
+        {"lldt", {0x31, 0xC0, 0x0F, 0x00, 0xD0, 0xC2, 4, 0}, false},
+        {"ltr", {0x31, 0xC0, 0x0F, 0x00, 0xD8, 0xC2, 4, 0}, false},
+        {"invlpg", {0x8B, 0x44, 0x24, 0x04, 0x0F, 0x01, 0x38, 0xC2, 4, 0}, false},
+        {"wbinvd", {0x0F, 0x09, 0xC2, 4, 0}, false},
+        {"hlt", {0xF4, 0xC2, 4, 0}, false},
+        {"sysenter", {0x0F, 0x34, 0xC2, 4, 0}, false},
+        {"syscall", {0x0F, 0x05, 0xC2, 4, 0}, false},
+        {"load a system selector into ss", {0x6A, 0x10, 0x17, 0xC2, 4, 0}, false},
+        {"far return to system code", {0x6A, 0x08, 0x68, 0, 0, 1, 0, 0xCB}, false},
+        {"far call through a register", {0xFF, 0xD8, 0xC2, 4, 0}, false},
+        {"far jump through a register", {0xFF, 0xE8, 0xC2, 4, 0}, false},
+        {"locked bit test between registers", {0xF0, 0x0F, 0xA3, 0xC3, 0xC2, 4, 0}, false},
+        // State a user program may change; the next call must not see it.
+        {"reload ds", {0x1E, 0x1F, 0xC2, 0x04, 0x00}, true},
+        {"null es", {0x31, 0xC0, 0x8E, 0xC0, 0xC2, 4, 0}, true},
+        {"null ds", {0x31, 0xC0, 0x8E, 0xD8, 0xC2, 4, 0}, true},
+        {"null fs and gs", {0x31, 0xC0, 0x8E, 0xE0, 0x8E, 0xE8, 0xC2, 4, 0}, true},
+        {"direction flag", {0xFD, 0xC2, 4, 0}, true},
+        {"x87 exceptions unmasked, single precision",
+         {0x68, 0x40, 0x00, 0, 0, 0xD9, 0x2C, 0x24, 0x58, 0xC2, 4, 0},
+         true},
+        {"SSE exceptions unmasked, flush to zero",
+         {0x68, 0x00, 0x80, 0, 0, 0x0F, 0xAE, 0x14, 0x24, 0x58, 0xC2, 4, 0},
+         true},
+        {"x87 stack left full",
+         {0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xD9, 0xE8, 0xC2, 4, 0},
+         true},
+        {"x87 fault pending", {0xD9, 0xEE, 0xD9, 0xE8, 0xDE, 0xF1, 0xC2, 4, 0}, true},
+    };
+    CScriptCpu cpu;
+    cpu.SetBudget(100000);
+    const uint32_t probe = CleanStateProbe().Load(cpu);
+    const uint32_t data = cpu.AllocData(64);
+    ASSERT_NE(data, 0u);
+    SScriptCallResult first = Call(cpu, probe, {data + 16});
+    ASSERT_TRUE(first.Ok()) << CScriptCpu::DescribeResult(first);
+    ASSERT_EQ(first.value, 42u);
+    for (const SHostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCode code;
+        code.Emit(c.bytes);
+        const uint32_t address = code.Load(cpu);
+        const SScriptCallResult r = Call(cpu, address, {data});
+        if (!c.mayReturn) {
+            EXPECT_FALSE(r.Ok()) << "ran at user privilege";
+        }
+        EXPECT_EQ(cpu.GetDepth(), 0u);
+        // Twice: a fault must not turn the next fault into another kind either.
+        for (int i = 0; i < 2; ++i) {
+            const SScriptCallResult after = Call(cpu, probe, {data + 16});
+            EXPECT_TRUE(after.Ok()) << CScriptCpu::DescribeResult(after);
+            EXPECT_EQ(after.value, 42u);
+        }
+        cpu.Free(address);
+    }
+}
+
+TEST(ScriptCpu, FaultsKeepTheirKindCallAfterCall)
+{
+    // A fault the emulator handed to us stays "in flight" inside it; the next faults must not turn into double
+    // faults or silent stops.
+    CScriptCpu cpu;
+    CCode code;
+    code.Emit({0x31, 0xC9, 0xF7, 0xF1, 0xC3}); // xor ecx, ecx; div ecx
+    const uint32_t address = code.Load(cpu);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Call(cpu, address, {0}).fault, EScriptFault::DivideByZero);
+    }
+}
+
+TEST(ScriptCpu, ReleasedCodeSpaceIsUsedAgainWithoutStaleCode)
+{
+    CScriptCpu cpu;
+    constexpr uint32_t kSize = 64 * 1024;
+    auto load = [&](uint32_t value) {
+        std::vector<uint8_t> bytes(kSize, 0xCC);
+        bytes[0] = 0xB8; // mov eax, value; ret 4
+        for (int i = 0; i < 4; ++i) {
+            bytes[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+        }
+        bytes[5] = 0xC2;
+        bytes[6] = 4;
+        bytes[7] = 0;
+        const uint32_t address = cpu.AllocCode(kSize);
+        EXPECT_NE(address, 0u);
+        EXPECT_TRUE(cpu.WriteCode(address, bytes.data(), kSize));
+        return address;
+    };
+    const uint32_t first = load(1);
+    EXPECT_EQ(Call(cpu, first, {0}).value, 1u);
+    cpu.Free(first);
+    // Its translation must not answer for the new code at the same place.
+    const uint32_t second = load(2);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(Call(cpu, second, {0}).value, 2u);
+    // Freed code no longer runs.
+    cpu.Free(second);
+    EXPECT_EQ(Call(cpu, second, {0}).fault, EScriptFault::MemoryAccess);
+    // More links than the code space holds at once (about 11,500 of this size).
+    for (uint32_t i = 0; i < 12000; ++i) {
+        const uint32_t address = cpu.AllocCode(kSize);
+        ASSERT_NE(address, 0u) << "link " << i;
+        cpu.Free(address);
+    }
+    // Neighbouring releases merge into room for a larger block.
+    const uint32_t a = cpu.AllocCode(kSize), b = cpu.AllocCode(kSize);
+    cpu.Free(a);
+    cpu.Free(b);
+    EXPECT_EQ(cpu.AllocCode(2 * kSize), a);
+}
+
+namespace {
+
+// Memory in use: under AddressSanitizer the allocator's own count (its quarantine keeps freed memory resident),
+// else the resident size.
+uint64_t MemoryInUse()
+{
+#ifdef VANTREL_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#endif
+    FILE* file = std::fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0, resident = 0;
+    if (file) {
+        if (std::fscanf(file, "%llu %llu", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(file);
+    }
+    return resident * 4096;
+}
+
+} // namespace
+
+TEST(ScriptCpu, EmulatorRestartsCostNoMemory)
+{
+    if (!EmulatorAbortsOnLockedBitTest()) {
+        GTEST_SKIP() << "this emulator translates the locked bit test without aborting";
+    }
+    CScriptCpu cpu;
+    CCode bad;
+    bad.Emit(kLockedBitTest);
+    const uint32_t badAddress = bad.Load(cpu);
+    CCode good;
+    good.Emit({0xB8, 7, 0, 0, 0, 0xC2, 4, 0});
+    const uint32_t goodAddress = good.Load(cpu);
+    auto restart = [&] {
+        EXPECT_EQ(Call(cpu, badAddress, {0}).fault, EScriptFault::EngineFailure);
+        EXPECT_EQ(Call(cpu, goodAddress, {0}).value, 7u);
+    };
+    for (int i = 0; i < 20; ++i) {
+        restart();
+    }
+    const uint64_t before = MemoryInUse();
+    constexpr int kRestarts = 300;
+    for (int i = 0; i < kRestarts; ++i) {
+        restart();
+    }
+    const uint64_t after = MemoryInUse();
+    const uint64_t grown = after > before ? after - before : 0;
+    // An abandoned emulator kept about 3 MB; the emulator library itself keeps 32 bytes of each.
+    EXPECT_LT(grown, uint64_t(kRestarts) * 4 * 1024) << grown / 1024 << " KiB more after " << kRestarts << " restarts";
+}
+
+TEST(ScriptCpu, RunsOnAnEmulatorWithoutTheSlowStorePath)
+{
+    // 2.0.x pays about 80 ns on every guest store; the build links 2.1.1 or newer, and the loader must find it
+    // (not an older copy the system may hold under the same library name).
+    const std::string version = CScriptCpu::EmulatorVersion();
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch), 3) << version;
+    EXPECT_GE(major * 10000 + minor * 100 + patch, 20101u) << version;
+}

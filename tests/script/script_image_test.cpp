@@ -262,6 +262,11 @@ TEST(ScriptImage, ValidationRefusesWhatLinkingOrTheQueriesWouldMisuse)
          },
          "text", true},
         {"instance size below 8", [](CScriptImage& i) { i.instanceSize = 7; }, "below 8"},
+        // No instance beyond this could ever be created.
+        {"instance size beyond 16 MiB", [](CScriptImage& i) { i.instanceSize = (16u << 20) + 1; },
+         "instance size 16777217 is beyond 16777216 bytes"},
+        {"huge instance size", [](CScriptImage& i) { i.instanceSize = 0xFFFFFFFF; }, "beyond 16777216"},
+        {"instance size of 16 MiB", [](CScriptImage& i) { i.instanceSize = 16u << 20; }, nullptr},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

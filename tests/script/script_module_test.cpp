@@ -58,6 +58,31 @@ TEST_F(ScriptModuleTest, LoadsByGuidOrNameLinksRunsAndIsSharedThroughTheCache)
     EXPECT_EQ(third->Release(), 0);
 }
 
+TEST_F(ScriptModuleTest, ReleasedModuleCodeSpaceServesTheNextLinkWithItsOwnCode)
+{
+    MountScriptFile("Scripts\\Units\\Alpha.eco", kGuidA, BuildTestModule(40), 2);
+    MountScriptFile("Scripts\\Units\\Beta.eco", kGuidB, BuildTestModule(77), 2);
+    auto eventFive = [](CScriptModule* module) {
+        CScriptObject* instance = CScriptObject::Create(module, nullptr);
+        EXPECT_NE(instance, nullptr);
+        const uint32_t value = instance ? instance->CallEvent(5) : 0;
+        CScriptObject::Destroy(instance);
+        return value;
+    };
+    CScriptModule* alpha = CScriptModule::LoadByGuid(kGuidA);
+    ASSERT_NE(alpha, nullptr);
+    const uint32_t address = alpha->GetCodeAddress();
+    EXPECT_EQ(eventFive(alpha), 40u);
+    EXPECT_EQ(alpha->Release(), 0);
+
+    // Same size, same place: what runs there now is the new module's code, not a translation of the old one.
+    CScriptModule* beta = CScriptModule::LoadByGuid(kGuidB);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->GetCodeAddress(), address);
+    EXPECT_EQ(eventFive(beta), 77u);
+    EXPECT_EQ(beta->Release(), 0);
+}
+
 TEST_F(ScriptModuleTest, FilesThatDoNotLoadGiveNoModuleAndStayOutOfTheCache)
 {
     CScriptImage broken = BuildTestModule(1);
