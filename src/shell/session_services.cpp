@@ -38,6 +38,11 @@ void SetMissionFile(bool inMissionFile, int worldIndex)
 }
 
 // Least forms until the session tables and the game step are built.
+CPlayer* CreatePlayer(int32_t, int32_t, int32_t, bool, bool, const char*)
+{
+    return nullptr;
+}
+
 void InitSessionTables() {}
 
 void DoneSessionTables() {}

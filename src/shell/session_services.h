@@ -26,6 +26,11 @@ int GetMissionWorld();
 // The session sets these around the world's level write or read for a mission.
 void SetMissionFile(bool inMissionFile, int worldIndex);
 
+// A new player in a slot (0 to 15) with a race (1 to 3) and a kind code (16: a computer player), entered in the
+// player table and announced to the worlds; none on failure. The session builds players; until it does none can
+// be made here.
+CPlayer* CreatePlayer(int32_t slot, int32_t race, int32_t kindCode, bool local, bool persistent, const char* name);
+
 // Session start-up and tear-down, run once by the program's start-up and shut-down. They fill and empty the
 // session tables (and anything that lives exactly as long as them, such as the script natives).
 void InitSessionTables();

@@ -1,0 +1,3 @@
+#include "net/net_services.h"
+
+uint32_t NetSessionFlags = 0;
