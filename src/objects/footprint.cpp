@@ -78,27 +78,59 @@ struct AdjacentChoice
     }
 };
 
+// Visits the cells next to a footprint placed at a cell (the cross-grown footprint without the footprint, in row
+// order) that lie in the map space, are not excluded and whose kind on the layer suits the passability.
+template <class Visit>
+void ForEachAdjacentCandidate(uint32_t word, int32_t cellX, int32_t cellY, int32_t layer, int32_t passKind,
+                              int32_t excluded1, int32_t excluded2, Visit visit)
+{
+    const uint64_t around = ExpandFootprintCross(word) & ~ExpandNibbleMask(word);
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) {
+            if (!GridHasCell(around, row, column))
+                continue;
+            int32_t x, y;
+            GridCell(word, cellX, cellY, row, column, x, y);
+            const int32_t packed = PackCell(x, y);
+            if (!CCellWordGrid::Contains(x, y) || packed == excluded1 || packed == excluded2)
+                continue;
+            const int kind = KindOnLayer(x, y, layer);
+            if (KindSuitsMovement(passKind, kind))
+                visit(x, y, kind);
+        }
+}
+
+bool IsAskersCell(const CPoint3& asker, int32_t x, int32_t y)
+{
+    return x == (asker.x >> kCellShift) && y == (asker.y >> kCellShift);
+}
+
 } // namespace
 
 const std::array<uint64_t, 16> FootprintSquareTable = MakeTable(true);
 const std::array<uint64_t, 16> FootprintCrossTable = MakeTable(false);
 
-uint64_t ExpandFootprint(uint32_t mask)
+namespace {
+
+uint64_t Expand(uint32_t mask, const std::array<uint64_t, 16>& table)
 {
     uint64_t grown = 0;
     for (int i = 0; i < 16; ++i)
         if (mask & (0x8000u >> i))
-            grown |= FootprintSquareTable[size_t(i)];
+            grown |= table[size_t(i)];
     return grown;
+}
+
+} // namespace
+
+uint64_t ExpandFootprint(uint32_t mask)
+{
+    return Expand(mask, FootprintSquareTable);
 }
 
 uint64_t ExpandFootprintCross(uint32_t mask)
 {
-    uint64_t grown = 0;
-    for (int i = 0; i < 16; ++i)
-        if (mask & (0x8000u >> i))
-            grown |= FootprintCrossTable[size_t(i)];
-    return grown;
+    return Expand(mask, FootprintCrossTable);
 }
 
 uint64_t ExpandNibbleMask(uint32_t mask)
@@ -207,25 +239,13 @@ bool CMapObject::FindAdjacentCell(const CPoint3& asker, int32_t passKind, int32_
     const int32_t layer = position.z >> kLayerShift;
     if (layer != 0 && layer != 1)
         return false;
-    const int32_t cellX = position.x >> kCellShift;
-    const int32_t cellY = position.y >> kCellShift;
-    const uint32_t word = GetOccupiedMask(orientation[kDirection]);
-    const uint64_t around = ExpandFootprintCross(word) & ~ExpandNibbleMask(word);
     AdjacentChoice choice;
-    for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 8; ++column) {
-            if (!GridHasCell(around, row, column))
-                continue;
-            int32_t x, y;
-            GridCell(word, cellX, cellY, row, column, x, y);
-            const int32_t packed = PackCell(x, y);
-            if (!CCellWordGrid::Contains(x, y) || packed == excluded1 || packed == excluded2)
-                continue;
-            if (!KindSuitsMovement(passKind, KindOnLayer(x, y, layer)))
-                continue;
-            const bool own = x == (asker.x >> kCellShift) && y == (asker.y >> kCellShift);
-            choice.Offer(x, y, CellOccupancy(CellGrid.Get(x, y), layer), own, CheapDistance(asker, x, y));
-        }
+    ForEachAdjacentCandidate(GetOccupiedMask(orientation[kDirection]), position.x >> kCellShift,
+                             position.y >> kCellShift, layer, passKind, excluded1, excluded2,
+                             [&](int32_t x, int32_t y, int) {
+                                 choice.Offer(x, y, CellOccupancy(CellGrid.Get(x, y), layer), IsAskersCell(asker, x, y),
+                                              CheapDistance(asker, x, y));
+                             });
     if (choice.taken)
         out = choice.cell;
     return choice.taken;
@@ -243,40 +263,28 @@ bool CMapObject::FindFlatAdjacentCell(int32_t cellX, int32_t cellY, int32_t laye
     CellRect bounds;
     GetFootprintBounds(ExpandNibbleMask(word), cellX - FootprintAnchorColumn(word) - 1,
                        cellY - FootprintAnchorRow(word) - 1, bounds);
-    const uint64_t around = ExpandFootprintCross(word) & ~ExpandNibbleMask(word);
     AdjacentChoice choice;
-    for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 8; ++column) {
-            if (!GridHasCell(around, row, column))
-                continue;
-            int32_t x, y;
-            GridCell(word, cellX, cellY, row, column, x, y);
-            const int32_t packed = PackCell(x, y);
-            if (!CCellWordGrid::Contains(x, y) || packed == excluded1 || packed == excluded2)
-                continue;
-            const int kind = KindOnLayer(x, y, layer);
-            if (!KindSuitsMovement(passKind, kind))
-                continue;
-            int64_t unevenness;
-            if (layer == 0 && kind == kKindLavaShore) {
-                unevenness = INT32_MAX;
-            } else {
-                int32_t low = INT32_MAX, high = INT32_MIN;
-                for (int corner = 0; corner < 4; ++corner) {
-                    const int32_t px = x + (corner & 1);
-                    const int32_t py = y + (corner >> 1);
-                    const bool inside =
-                        px >= bounds.left && px <= bounds.right && py >= bounds.top && py <= bounds.bottom;
-                    const int32_t h = inside ? ownHeight : HeightGrid.Get(px, py);
-                    low = h < low ? h : low;
-                    high = h > high ? h : high;
-                }
-                unevenness = high - low < 32 ? 0 : high - low;
-            }
-            const bool own = x == (asker.x >> kCellShift) && y == (asker.y >> kCellShift);
-            choice.Offer(x, y, CellOccupancy(CellGrid.Get(x, y), layer), own,
-                         (unevenness << 32) | CheapDistance(asker, x, y));
-        }
+    ForEachAdjacentCandidate(word, cellX, cellY, layer, passKind, excluded1, excluded2,
+                             [&](int32_t x, int32_t y, int kind) {
+                                 // The spread of the cell's corner heights, the footprint's own corners at the standing
+                                 // height; lava shore is the worst ground.
+                                 int64_t unevenness = INT32_MAX;
+                                 if (layer != 0 || kind != kKindLavaShore) {
+                                     int32_t low = INT32_MAX, high = INT32_MIN;
+                                     for (int corner = 0; corner < 4; ++corner) {
+                                         const int32_t px = x + (corner & 1);
+                                         const int32_t py = y + (corner >> 1);
+                                         const bool inside = px >= bounds.left && px <= bounds.right &&
+                                                             py >= bounds.top && py <= bounds.bottom;
+                                         const int32_t h = inside ? ownHeight : HeightGrid.Get(px, py);
+                                         low = h < low ? h : low;
+                                         high = h > high ? h : high;
+                                     }
+                                     unevenness = high - low < 32 ? 0 : high - low;
+                                 }
+                                 choice.Offer(x, y, CellOccupancy(CellGrid.Get(x, y), layer), IsAskersCell(asker, x, y),
+                                              (unevenness << 32) | CheapDistance(asker, x, y));
+                             });
     if (choice.taken)
         out = choice.cell;
     return choice.taken;

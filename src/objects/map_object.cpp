@@ -305,18 +305,15 @@ void CMapObject::RemoveFromSectors()
 
 void CMapObject::AddPresence()
 {
-    const int32_t slot = PlayerSlot(*this);
-    if (slot < 0)
-        return;
-    const int sx = SectorOf(position.x);
-    const int sy = SectorOf(position.y);
-    uint8_t& count = SectorPlayerGrid.At(sx, sy).counts[slot];
-    if (count < 255)
-        ++count;
-    SectorMaskGrid.At(sx, sy) |= uint16_t(1u << slot);
+    ChangePresence(+1);
 }
 
 void CMapObject::RemovePresence()
+{
+    ChangePresence(-1);
+}
+
+void CMapObject::ChangePresence(int32_t change)
 {
     const int32_t slot = PlayerSlot(*this);
     if (slot < 0)
@@ -324,10 +321,17 @@ void CMapObject::RemovePresence()
     const int sx = SectorOf(position.x);
     const int sy = SectorOf(position.y);
     uint8_t& count = SectorPlayerGrid.At(sx, sy).counts[slot];
+    uint16_t& mask = SectorMaskGrid.At(sx, sy);
+    if (change > 0) {
+        if (count < 255)
+            ++count;
+        mask |= uint16_t(1u << slot);
+        return;
+    }
     if (count > 0)
         --count;
     if (count == 0)
-        SectorMaskGrid.At(sx, sy) &= uint16_t(~(1u << slot));
+        mask &= uint16_t(~(1u << slot));
 }
 
 int32_t CMapObject::RegisterPresence()

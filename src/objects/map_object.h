@@ -192,6 +192,10 @@ public:
     uint32_t lastDamageEffectTick = 0;
     uint8_t snow = 0;
     int32_t objectId = -1; // not saved
+
+private:
+    // Counts the object in (+1) or out of (-1) its sector's presence.
+    void ChangePresence(int32_t change);
 };
 
 // The pass counters that VisitOnce compares against: view 0 the scene renderer's, view 1 the sound update's.

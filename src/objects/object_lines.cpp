@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,8 @@ constexpr int kMaxKills = 1020;
 // made before the first mismatch, as sscanf counts them.
 struct ScanOut
 {
+    ScanOut(int32_t* value) : number(value) {}
+    ScanOut(std::string* value) : text(value) {}
     int32_t* number = nullptr;
     std::string* text = nullptr;
 };
@@ -47,9 +50,9 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-int Scan(const char* text, const char* format, std::initializer_list<ScanOut> outs)
+int Scan(const char* text, const char* format, const std::vector<ScanOut>& outs)
 {
-    const ScanOut* out = outs.begin();
+    auto out = outs.begin();
     int count = 0;
     const char* p = text;
     for (const char* f = format; *f; ++f) {
@@ -103,6 +106,16 @@ int Scan(const char* text, const char* format, std::initializer_list<ScanOut> ou
         ++count;
     }
     return count;
+}
+
+// The numbers of a line's format, then its type and up to four equipment names after " # ".
+int ScanObject(const char* text, const char* numbers, ObjectLine& line, std::initializer_list<int32_t*> values)
+{
+    std::vector<ScanOut> outs(values.begin(), values.end());
+    outs.push_back(&line.type);
+    for (std::string& name : line.equipment)
+        outs.push_back(&name);
+    return Scan(text, (std::string(numbers) + " %s # %s %s %s %s").c_str(), outs);
 }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
@@ -207,6 +220,20 @@ CMapObject* AsMapObject(CGameObject* object)
     return map;
 }
 
+// The design of a line (the type as chassis, the type's default shield entry or, with takeLineShield, the line's
+// for an active type that has a default, the equipment), made into the object for the owner.
+CMapObject* CreateFromDesignLine(const ObjectLine& line, int32_t typeId, const CRecordField& record,
+                                 bool takeLineShield, CWorldPlayer* owner)
+{
+    CUnitDesign design;
+    design.chassis = typeId;
+    design.shieldGenerator = DefaultShield(record);
+    if (takeLineShield && IsKindOf(ClassOf(&record), kKindActive) && design.shieldGenerator >= 0)
+        design.shieldGenerator = line.shield;
+    ParseEquipment(line, record, design);
+    return AsMapObject(CreateObjectFromDesign(design, owner));
+}
+
 // Hands back the object when it got registered on the map (the creator's reference released, the map holds
 // it); releases it and answers none otherwise.
 CMapObject* KeepWhenRegistered(CMapObject* object)
@@ -297,31 +324,11 @@ bool ParseObjectLineV1(const char* line, ObjectLine& out)
     if (!line)
         return false;
     ObjectLine parsed;
-    std::string* eq = parsed.equipment;
-    int n = Scan(line, "%d, %d, %d %s # %s %s %s %s",
-                 {{&parsed.x},
-                  {&parsed.y},
-                  {&parsed.direction},
-                  {nullptr, &parsed.type},
-                  {nullptr, &eq[0]},
-                  {nullptr, &eq[1]},
-                  {nullptr, &eq[2]},
-                  {nullptr, &eq[3]}});
-    if (n < 4) {
+    if (ScanObject(line, "%d, %d, %d", parsed, {&parsed.x, &parsed.y, &parsed.direction}) < 4) {
         parsed = ObjectLine();
-        n = Scan(line, "%d, %d %s # %s %s %s %s",
-                 {{&parsed.x},
-                  {&parsed.y},
-                  {nullptr, &parsed.type},
-                  {nullptr, &eq[0]},
-                  {nullptr, &eq[1]},
-                  {nullptr, &eq[2]},
-                  {nullptr, &eq[3]}});
-        if (n < 3)
+        if (ScanObject(line, "%d, %d", parsed, {&parsed.x, &parsed.y}) < 3)
             return false;
     }
-    if (parsed.type.empty())
-        return false;
     out = parsed;
     return true;
 }
@@ -334,32 +341,14 @@ bool ParseObjectLineV2(const char* line, ObjectLine& out)
     if (std::strncmp(line, "bridge", 6) == 0) {
         parsed.bridge = true;
         if (Scan(line, "bridge %d, %d, %d, %d, %d, %d",
-                 {{&parsed.bridgeTypeId},
-                  {&parsed.x},
-                  {&parsed.y},
-                  {&parsed.direction},
-                  {&parsed.height},
-                  {&parsed.variation}}) < 6)
+                 {&parsed.bridgeTypeId, &parsed.x, &parsed.y, &parsed.direction, &parsed.height, &parsed.variation}) <
+            6)
             return false;
-        out = parsed;
-        return true;
-    }
-    std::string* eq = parsed.equipment;
-    if (Scan(line, "%d, %d, %d, %d, %d, %d, %d, %d %s # %s %s %s %s",
-             {{&parsed.x},
-              {&parsed.y},
-              {&parsed.direction},
-              {&parsed.player},
-              {&parsed.hp},
-              {&parsed.kills},
-              {&parsed.electronics},
-              {&parsed.shield},
-              {nullptr, &parsed.type},
-              {nullptr, &eq[0]},
-              {nullptr, &eq[1]},
-              {nullptr, &eq[2]},
-              {nullptr, &eq[3]}}) < 9)
+    } else if (ScanObject(line, "%d, %d, %d, %d, %d, %d, %d, %d", parsed,
+                          {&parsed.x, &parsed.y, &parsed.direction, &parsed.player, &parsed.hp, &parsed.kills,
+                           &parsed.electronics, &parsed.shield}) < 9) {
         return false;
+    }
     out = parsed;
     return true;
 }
@@ -372,55 +361,20 @@ bool ParseObjectLineV3(const char* line, ObjectLine& out)
     if (std::strncmp(line, "bridge", 6) == 0) {
         parsed.bridge = true;
         if (Scan(line, "bridge %s %d, %d, %d, %d, %d",
-                 {{nullptr, &parsed.type},
-                  {&parsed.x},
-                  {&parsed.y},
-                  {&parsed.direction},
-                  {&parsed.height},
-                  {&parsed.variation}}) < 6)
+                 {&parsed.type, &parsed.x, &parsed.y, &parsed.direction, &parsed.height, &parsed.variation}) < 6)
             return false;
         out = parsed;
         return true;
     }
-    std::string* eq = parsed.equipment;
+    const char* nine = "%d, %d, %d, %d, %d, %d, %d, %d, %d";
     int32_t* l = parsed.links;
-    int n = Scan(line, "%d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d %s # %s %s %s %s",
-                 {{&parsed.x},
-                  {&parsed.y},
-                  {&parsed.layer},
-                  {&parsed.direction},
-                  {&parsed.player},
-                  {&parsed.hp},
-                  {&parsed.kills},
-                  {&parsed.electronics},
-                  {&parsed.shield},
-                  {&l[0]},
-                  {&l[1]},
-                  {&l[2]},
-                  {&l[3]},
-                  {nullptr, &parsed.type},
-                  {nullptr, &eq[0]},
-                  {nullptr, &eq[1]},
-                  {nullptr, &eq[2]},
-                  {nullptr, &eq[3]}});
-    if (n < 14) {
+    if (ScanObject(line, (std::string(nine) + ", %d, %d, %d, %d").c_str(), parsed,
+                   {&parsed.x, &parsed.y, &parsed.layer, &parsed.direction, &parsed.player, &parsed.hp, &parsed.kills,
+                    &parsed.electronics, &parsed.shield, &l[0], &l[1], &l[2], &l[3]}) < 14) {
         parsed = ObjectLine();
-        n = Scan(line, "%d, %d, %d, %d, %d, %d, %d, %d, %d %s # %s %s %s %s",
-                 {{&parsed.x},
-                  {&parsed.y},
-                  {&parsed.layer},
-                  {&parsed.direction},
-                  {&parsed.player},
-                  {&parsed.hp},
-                  {&parsed.kills},
-                  {&parsed.electronics},
-                  {&parsed.shield},
-                  {nullptr, &parsed.type},
-                  {nullptr, &eq[0]},
-                  {nullptr, &eq[1]},
-                  {nullptr, &eq[2]},
-                  {nullptr, &eq[3]}});
-        if (n < 10)
+        if (ScanObject(line, nine, parsed,
+                       {&parsed.x, &parsed.y, &parsed.layer, &parsed.direction, &parsed.player, &parsed.hp,
+                        &parsed.kills, &parsed.electronics, &parsed.shield}) < 10)
             return false;
     }
     out = parsed;
@@ -437,13 +391,9 @@ CMapObject* CreateObjectFromLineV1(const char* text)
     const CRecordField* record = db.GetRecord(typeId);
     if (!record)
         return nullptr;
-    CUnitDesign design;
-    design.chassis = typeId;
-    design.shieldGenerator = DefaultShield(*record);
-    ParseEquipment(line, *record, design);
     const CRecordClass* recordClass = db.GetRecordClass(typeId);
     CWorldPlayer* owner = recordClass && recordClass->side != 0 ? GetGameViewCurrentPlayer() : nullptr;
-    CMapObject* object = AsMapObject(CreateObjectFromDesign(design, owner));
+    CMapObject* object = CreateFromDesignLine(line, typeId, *record, false, owner);
     if (!object)
         return nullptr;
     object->SetVisibilityMask(0xFFFF);
@@ -475,21 +425,13 @@ CMapObject* CreateObjectFromLineV2(const char* text)
         if (!record)
             return nullptr;
     }
-    const bool active = IsKindOf(ClassOf(record), kKindActive);
-    CUnitDesign design;
-    design.chassis = typeId;
-    design.shieldGenerator = DefaultShield(*record);
-    if (active && design.shieldGenerator >= 0)
-        design.shieldGenerator = line.shield;
-    ParseEquipment(line, *record, design);
-    CurrentWorld current = GetCurrentWorld();
     CWorldPlayer* owner = nullptr;
-    if (active) {
-        owner = LineOwner(line.player, current, true);
+    if (IsKindOf(ClassOf(record), kKindActive)) {
+        owner = LineOwner(line.player, GetCurrentWorld(), true);
         if (!owner)
             return nullptr;
     }
-    CMapObject* object = AsMapObject(CreateObjectFromDesign(design, owner));
+    CMapObject* object = CreateFromDesignLine(line, typeId, *record, true, owner);
     if (!object)
         return nullptr;
     if (IsKindOf(object->GetClassId(), kKindBuilding)) {
@@ -553,19 +495,13 @@ CMapObject* CreateObjectFromLineV3(const char* text, bool refuseActive, int32_t&
     const bool active = IsKindOf(classId, kKindActive);
     if (refuseActive && (active || IsKindOf(classId, kKindCellWatcher)))
         return nullptr;
-    CUnitDesign design;
-    design.chassis = typeId;
-    design.shieldGenerator = DefaultShield(*record);
-    if (active && design.shieldGenerator >= 0)
-        design.shieldGenerator = line.shield;
-    ParseEquipment(line, *record, design);
     CWorldPlayer* owner = nullptr;
     if (active) {
         owner = LineOwner(line.player, current, false);
         if (!owner)
             return nullptr;
     }
-    CMapObject* object = AsMapObject(CreateObjectFromDesign(design, owner));
+    CMapObject* object = CreateFromDesignLine(line, typeId, *record, true, owner);
     if (!object)
         return nullptr;
     const bool building = IsKindOf(object->GetClassId(), kKindBuilding);
