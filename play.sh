@@ -26,6 +26,7 @@ while (($#)); do
 done
 
 cmake/install-packages.sh
+cmake/install-unicorn.sh build/unicorn
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" --target vantrel datakit
 

@@ -2,6 +2,8 @@
 
 #include "foundation/class_registry.h"
 #include "objectclasses/spawn_services.h"
+#include "objects/effect_services.h"
+#include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/record_types.h"
@@ -26,10 +28,6 @@ constexpr int kSoundSetWord = 7;
 constexpr int kRemainsWord = 11;
 constexpr int kWreckWord = 13;
 constexpr int kRemainsMeshPoint = 45;
-
-// A passive wreck takes the damage through the map object's TakeDamage; until that class exists the wreck
-// stays whole.
-void DamageWreck(CGameObject&, const CPoint3&, int32_t, int32_t) {}
 
 } // namespace
 
@@ -250,13 +248,18 @@ CGameObject* CGameObject::SpawnWreck(int32_t damage, int32_t wreckFlags)
     }
     object->InitForPlayer(-1);
     object->OnCreate();
-    // Passive scenery takes the cell under the place and the damage; everything else is set down as it is.
-    // The wreck's visibility mask and the scatter effect's own placement belong to the map object and scatter
-    // effect classes; until they exist the wreck keeps its own mask and a scatter effect is set down directly.
-    if (IsKindOf(object->GetClassId(), 0x201)) {
+    // The wreck is seen by whoever saw this object. Passive scenery takes the cell under the place and the
+    // damage; a scatter piece is thrown from the place; everything else is set down as it is.
+    CMapObject* mapObject = dynamic_cast<CMapObject*>(object);
+    if (mapObject)
+        mapObject->SetVisibilityMask(GetVisibilityMask());
+    const uint32_t classId = object->GetClassId();
+    if (IsKindOf(classId, kKindPassive)) {
         object->MoveToCell(place.x >> 8, place.y >> 8, place.z >> 13, orientation[kDirection], 1);
-        if (damage > 0)
-            DamageWreck(*object, place, damage, wreckFlags);
+        if (damage > 0 && mapObject)
+            mapObject->TakeDamage(place, 0, damage, wreckFlags);
+    } else if (IsKindOf(classId, kKindScatterEffect)) {
+        SpawnEffectScattered(*object, place, worldOrientation);
     } else {
         object->SetPosition(place, worldOrientation, 1);
     }
@@ -290,7 +293,7 @@ bool CGameObject::Load(CStream& stream)
         return false;
     int32_t id = -1;
     ReadTypeName(stream, id);
-    if (id == -1 || !BindType(id))
+    if (id == -1 ? !m_untyped : !BindType(id))
         return false;
     typeId = id;
     int32_t word = 0;

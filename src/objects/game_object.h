@@ -397,6 +397,10 @@ public:
 protected:
     // The record, mesh and sound set of a type id (step 2 of InitFromType, shared with Load).
     bool BindType(int32_t id);
+
+    // Set by classes whose objects have no database type (the sector proxies): their saved form names none,
+    // which Load then accepts instead of failing.
+    bool m_untyped = false;
 };
 
 // The game's tick counter as the objects stamp it.

@@ -1,9 +1,17 @@
 // What the game object model offers: the parameter database of every game type, unit designs, the root of all
-// game objects and the ways objects are created and named in saved games.
+// game objects and the ways objects are created and named in saved games, the objects that stand on the map with
+// their footprints and cell queries, object-list lines, the command list and cell lines.
 #pragma once
 
+#include "objects/cell_lines.h"      // TraceLine, TraceGridLine: the cells a straight line crosses
+#include "objects/command_list.h"    // CCommandList: the merged commands of the selected objects
+#include "objects/footprint.h"       // footprint words, grown footprints and their bounds
 #include "objects/game_object.h"     // CGameObject: the root of every game object
+#include "objects/map_cells.h"       // occupancy, cell heights and the cell queries
+#include "objects/map_object.h"      // CMapObject: objects on the map, their sectors, footprints and ground
 #include "objects/object_creation.h" // objects from types, designs and class ids
+#include "objects/object_id_table.h" // the objects-by-id table of network games
+#include "objects/object_lines.h"    // object-list lines of three generations
 #include "objects/par_database.h"    // CParDatabase: types by name and id
 #include "objects/par_source.h"      // the text source our tools compile into a database
 #include "objects/record_field.h"    // CRecordField: one type record

@@ -1,6 +1,5 @@
 #include "objects/session_object_services.h"
 
-void ClearObjectIdTable() {}
 void ReleaseActiveObjectList() {}
 void ResetObjectModelGlobals() {}
 void ResetObjectTables() {}

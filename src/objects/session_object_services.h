@@ -2,8 +2,8 @@
 // emptied at a session tear-down, and the shared pointers and tables reset at its set-up. The object model
 // completes them.
 #pragma once
+#include "objects/object_id_table.h" // ClearObjectIdTable
 
-void ClearObjectIdTable();
 void ReleaseActiveObjectList();
 void ResetObjectModelGlobals();
 void ResetObjectTables();

@@ -138,22 +138,6 @@ uint32_t TakeFreeRange(std::map<uint32_t, uint32_t>& ranges, uint32_t size)
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VANTREL_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VANTREL_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef VANTREL_LEAK_CHECKED
-// Unicorn 2.1.1 keeps 32 bytes from an emulator's first mapping after the emulator is closed; not ours to free.
-// Its frames carry no names without a slow unwinder, so the library as a whole is named.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libunicorn.so\n";
-}
-#endif
-
 struct CScriptCpu::SImpl
 {
     CScriptCpu* self = nullptr;

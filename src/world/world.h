@@ -1,13 +1,19 @@
-// A world on the shared map space, as far as the object code and the session read it so far: its rectangle of
-// cells, its mission object and the operations the session runs on it. The world code completes the class.
+// The world subsystem: the global grids of the map space (world/world_grids.h), the terrain footprint helpers
+// (world/terrain_footprint.h), and the worlds that share the map space, each owning a rectangle of it.
 #pragma once
 #include "foundation/object_base.h"
+#include "world/minimap_services.h"
+#include "world/point3.h"
+#include "world/terrain_footprint.h"
+#include "world/world_grids.h"
 
 #include <cstdint>
 
 class CMissionScript;
 class CPlayer;
 
+// A world on the shared map space, as far as the object code and the session read it so far: its rectangle of
+// cells, its mission object and the operations the session runs on it. The world code completes the class.
 class CWorld : public CPersistentObject
 {
 public:

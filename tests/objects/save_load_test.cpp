@@ -1,3 +1,4 @@
+#include "fixtures/memory_archive.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
@@ -23,33 +24,6 @@
 #include <memory>
 
 namespace {
-
-// Bytes written through an archive over a memory block, and an archive that reads them back.
-class MemoryArchive
-{
-public:
-    ~MemoryArchive() { std::free(m_block); }
-
-    CArchive& Writer()
-    {
-        m_writer = std::make_unique<CArchive>(new CMemoryStream(&m_block, &m_size, kStreamWrite));
-        return *m_writer;
-    }
-    CArchive& Reader()
-    {
-        EXPECT_TRUE(m_writer->Close());
-        m_reader = std::make_unique<CArchive>(new CMemoryStream(&m_block, &m_size, kStreamRead));
-        return *m_reader;
-    }
-    const uint8_t* Bytes() const { return static_cast<const uint8_t*>(m_block); }
-    int32_t Size() const { return m_size; }
-
-private:
-    void* m_block = nullptr;
-    int32_t m_size = 0;
-    std::unique_ptr<CArchive> m_writer;
-    std::unique_ptr<CArchive> m_reader;
-};
 
 TEST(TypeNames, TravelAsNames)
 {

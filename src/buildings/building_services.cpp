@@ -1,0 +1,63 @@
+#include "buildings/building_services.h"
+
+#include "objects/game_object.h"
+#include "objects/record_field.h"
+
+namespace {
+
+constexpr int kBuildingKindWord = 31;
+
+BuildingHandlers& Handlers()
+{
+    static BuildingHandlers handlers;
+    return handlers;
+}
+
+} // namespace
+
+void SetBuildingHandlers(const BuildingHandlers& handlers)
+{
+    Handlers() = handlers;
+}
+
+int32_t GetCurrentBuildingKind(CGameObject& building)
+{
+    if (Handlers().currentKind)
+        return Handlers().currentKind(building);
+    const CRecordField* record = building.GetTypeRecord();
+    return record ? record->Word(kBuildingKindWord) : 0;
+}
+
+void SetConstructionPercent(CGameObject& building, int32_t percent)
+{
+    if (Handlers().setConstructionPercent)
+        Handlers().setConstructionPercent(building, percent);
+}
+
+CGameObject* GetLinkedBuilding(CGameObject& building, int32_t index)
+{
+    return Handlers().getLinkedBuilding ? Handlers().getLinkedBuilding(building, index) : nullptr;
+}
+
+void SetLinkedBuildingRaw(CGameObject& building, CGameObject* other)
+{
+    if (Handlers().setLinkedBuildingRaw)
+        Handlers().setLinkedBuildingRaw(building, other);
+}
+
+void UnlinkBuilding(CGameObject& building, CGameObject* other)
+{
+    if (Handlers().unlink)
+        Handlers().unlink(building, other);
+}
+
+CGameObject* FindAdjacentLink(CGameObject& building, int32_t x, int32_t y, int32_t layer)
+{
+    return Handlers().findAdjacentLink ? Handlers().findAdjacentLink(building, x, y, layer) : nullptr;
+}
+
+void LinkWallPiece(CGameObject& wall, CGameObject* first, CGameObject* second)
+{
+    if (Handlers().linkWallPiece)
+        Handlers().linkWallPiece(wall, first, second);
+}

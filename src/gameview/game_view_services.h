@@ -1,0 +1,16 @@
+// What the object model asks of the game view before it is built: the local player's part on its world, which
+// owns objects that generation-1 object-list lines create, and whether the current view record shows the
+// surface or the tunnel level (the layer such lines place objects on). The game view keeps both; until then
+// there is no current player and no current view record.
+#pragma once
+
+class CWorldPlayer;
+
+// CGameView::GetCurrentPlayer: the local player's world player, or none while no game view exists.
+CWorldPlayer* GetGameViewCurrentPlayer();
+void SetGameViewCurrentPlayer(CWorldPlayer* player);
+
+// The layer the current view record (GetView (-1)) shows: 0 the surface, 1 the tunnel level, -1 when
+// no view record is current.
+int GetCurrentViewLayer();
+void SetCurrentViewLayer(int layer);

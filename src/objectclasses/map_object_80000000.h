@@ -1,0 +1,24 @@
+// The sector proxy (class 0x80000000): lists a footprint object in a neighbouring sector that its footprint
+// reaches into, so that the cell queries and every walk over that sector's list find it. The footprint object
+// (its holder) makes, places and drops its proxies (CMapObject::AddSectorProxy); a proxy answers for its holder
+// as carrier and in the once-per-pass visits, is not solid (no object id), not destructible, and counts for no
+// side in the sector presence, which the footprint object keeps for its own sector only. It has no database
+// type; its saved form names none.
+#pragma once
+#include "objects/map_object.h"
+
+class CMapObject80000000 : public CMapObject
+{
+public:
+    static constexpr uint32_t kClassId = 0x80000000u;
+
+    CMapObject80000000() { m_untyped = true; }
+
+    uint32_t GetClassId() const override { return kClassId; }
+    CGameObject* GetCarrier() override { return holder && IsInitialized() ? holder->GetCarrier() : nullptr; }
+    CGameObject* VisitOnce(int32_t view) override { return holder ? holder->VisitOnce(view) : nullptr; }
+    CWorldPlayer* GetPlayer() override { return nullptr; }
+    int32_t IsSolid() override { return 0; }
+    int32_t IsDestructible() override { return 0; }
+    int32_t IsTargetable() override { return 0; }
+};

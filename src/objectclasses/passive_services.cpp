@@ -1,0 +1,41 @@
+#include "objectclasses/passive_services.h"
+
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+
+#include <cstdio>
+
+namespace {
+
+PassiveHandlers& Handlers()
+{
+    static PassiveHandlers handlers;
+    return handlers;
+}
+
+} // namespace
+
+void SetPassiveHandlers(const PassiveHandlers& handlers)
+{
+    Handlers() = handlers;
+}
+
+void PlaceBridgeOnCell(CGameObject& passive, int32_t x, int32_t y, int32_t direction, int32_t height, int32_t variation)
+{
+    if (Handlers().placeOnCell)
+        Handlers().placeOnCell(passive, x, y, direction, height, variation);
+    else
+        passive.MoveToCell(x, y, 0, uint8_t(direction), 1);
+}
+
+std::string FormatBridgeLine(CGameObject& passive, int32_t originX, int32_t originY)
+{
+    const CRecordField* record = passive.GetTypeRecord();
+    const char* name = record && record->HasName() ? record->GetName() : "";
+    int32_t height = Handlers().deckHeight ? Handlers().deckHeight(passive) : passive.position.z & 0x1FFF;
+    int32_t variation = Handlers().variation ? Handlers().variation(passive) : 0;
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " %d, %d, %d, %d, %d", passive.GetCellX() - originX,
+                  passive.GetCellY() - originY, int(passive.GetDirection()), height, variation);
+    return std::string("bridge ") + name + numbers;
+}

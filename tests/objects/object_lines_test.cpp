@@ -1,0 +1,412 @@
+#include "fixtures/map_fixture.h"
+#include "fixtures/object_fixture.h"
+#include "fixtures/par_fixture.h"
+#include "gameview/game_view_services.h"
+#include "objectclasses/passive_services.h"
+#include "objects/map_cells.h"
+#include "objects/map_object.h"
+#include "objects/object_creation.h"
+#include "objects/object_lines.h"
+#include "objects/par_database.h"
+#include "players/player.h"
+#include "shell/session_services.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+int32_t Id(const char* name)
+{
+    return ParDatabase().FindId(name);
+}
+
+std::string LineTypes()
+{
+    std::string s = "class 1 11\n";
+    s += "record \"Rover\"\n" +
+         TypeWords(0xC00101, 49, "Meshes\\Rover",
+                   {{14, "120"}, {18, "10"}, {26, "0"}, {27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
+    s += "class 1 12\n";
+    s += "record \"Depot\"\n" + TypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}});
+    s += "record \"Gate\"\n" + TypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
+    s += "record \"Wall\"\n" + TypeWords(0x10101, 82, "Meshes\\Wall", {{14, "500"}, {31, "27"}});
+    s += "class 1 13\n";
+    s += "record \"HoleTop\"\n" + TypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
+    s += "record \"HoleBottom\"\n" + TypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
+    s += "class 0 14\n";
+    s += "record \"Deck\"\n" + TypeWords(0x201, 24, "Meshes\\Deck", {{14, "100"}, {21, "256"}});
+    s += "record \"Stone\"\n" + TypeWords(0x201, 24, "Meshes\\Stone", {{14, "80"}});
+    s += "record \"Spark\"\n" + TypeWords(0x401, 21, "Meshes\\Spark", {});
+    return s;
+}
+
+// The map, the test database with unit scripts for armed and unarmed vehicles, and the active stand-ins.
+class LineScope
+{
+public:
+    LineScope()
+    {
+        InstallTestWorld(LineTypes());
+        for (bool armed : {false, true}) {
+            uint8_t identity[16];
+            GetDefaultUnitScript(0xC00101, armed, false, identity, true);
+            AddTestScript(identity, ScriptKindForClass(0xC00101, armed, false));
+        }
+        InstallActiveStandIns();
+    }
+    ~LineScope()
+    {
+        RemoveActiveStandIns();
+        ClearTestScripts();
+        SetPassiveHandlers(PassiveHandlers());
+    }
+
+private:
+    ScopedMapSpace m_map;
+};
+
+// A player with a part on world 0 of the session.
+struct Side
+{
+    explicit Side(int number, int worldIndex = 0) : number(number)
+    {
+        auto* part = new CWorldPlayer; // the player owns its parts
+        part->owner = &player;
+        part->index = number;
+        part->sideMask = uint16_t(1 << number);
+        player.sideMask = uint16_t(1 << number);
+        player.race = 1;
+        player.worldPlayers[worldIndex] = part;
+        GetSessionTables().players[number] = &player;
+    }
+    ~Side() { GetSessionTables().players[number] = nullptr; }
+    CWorldPlayer* Part() const
+    {
+        for (CWorldPlayer* part : player.worldPlayers)
+            if (part)
+                return part;
+        return nullptr;
+    }
+    int number;
+    CPlayer player;
+};
+
+CFakeObject* AsFake(CMapObject* object)
+{
+    return dynamic_cast<CFakeObject*>(object);
+}
+
+int CellX(const CMapObject* object)
+{
+    return object->position.x >> 8;
+}
+int CellY(const CMapObject* object)
+{
+    return object->position.y >> 8;
+}
+int Layer(const CMapObject* object)
+{
+    return object->position.z >> 13;
+}
+
+TEST(ObjectLines, ParsersNeedTheirFields)
+{
+    ObjectLine line;
+    ASSERT_TRUE(ParseObjectLineV1("10, 12, 64 Rover # Cannon Radar", line));
+    EXPECT_EQ(line.x, 10);
+    EXPECT_EQ(line.direction, 64);
+    EXPECT_EQ(line.type, "Rover");
+    EXPECT_EQ(line.equipment[1], "Radar");
+    ASSERT_TRUE(ParseObjectLineV1("10, 12 Rover", line));
+    EXPECT_EQ(line.direction, 0);
+    EXPECT_TRUE(line.equipment[0].empty());
+    EXPECT_FALSE(ParseObjectLineV1("10, 12", line));
+    EXPECT_FALSE(ParseObjectLineV1("10 ,12 Rover", line)) << "a separator exactly as in the format";
+    EXPECT_FALSE(ParseObjectLineV1("", line));
+
+    ASSERT_TRUE(ParseObjectLineV2("1, 2, 3, 4, 5, 6, 7, 8 Rover", line));
+    EXPECT_EQ(line.shield, 8);
+    EXPECT_FALSE(ParseObjectLineV2("1, 2, 3, 4, 5, 6, 7 Rover", line));
+    ASSERT_TRUE(ParseObjectLineV2("bridge 7, 1, 2, 64, 300, 2", line));
+    EXPECT_TRUE(line.bridge);
+    EXPECT_EQ(line.bridgeTypeId, 7);
+    EXPECT_EQ(line.variation, 2);
+    EXPECT_FALSE(ParseObjectLineV2("bridge 7, 1, 2, 64, 300", line));
+
+    ASSERT_TRUE(ParseObjectLineV3("1, 2, 0, 0, 3, 100, 0, 0, -1 Depot # Radar", line));
+    EXPECT_EQ(line.links[0], -1);
+    EXPECT_EQ(line.links[3], -1) << "a building line of 9 numbers has no links";
+    EXPECT_EQ(line.equipment[0], "Radar");
+    ASSERT_TRUE(ParseObjectLineV3("1, 2, 0, 0, 3, 100, 0, 0, -1, 5, 6, 7, 8 Wall", line));
+    EXPECT_EQ(line.links[0], 5);
+    EXPECT_EQ(line.links[3], 8);
+    EXPECT_EQ(line.type, "Wall");
+    ASSERT_TRUE(ParseObjectLineV3("bridge Deck 1, 2, 64, 300, 2", line));
+    EXPECT_EQ(line.type, "Deck");
+    EXPECT_EQ(line.height, 300);
+    EXPECT_FALSE(ParseObjectLineV3("1, 2, 0, 0, 3, 100, 0, 0 Depot", line));
+
+    // Every number and name is bounded.
+    EXPECT_TRUE(ParseObjectLineV1("2147483647, -2147483648 Stone", line));
+    EXPECT_FALSE(ParseObjectLineV1("2147483648, 1 Stone", line));
+    EXPECT_FALSE(ParseObjectLineV1("99999999999999999999, 1 Stone", line));
+    EXPECT_TRUE(ParseObjectLineV1(("1, 1 " + std::string(kMaxLineName, 'a')).c_str(), line));
+    EXPECT_FALSE(ParseObjectLineV1(("1, 1 " + std::string(kMaxLineName + 1, 'a')).c_str(), line));
+    ASSERT_TRUE(ParseObjectLineV1(("1, 1 Stone # " + std::string(kMaxLineName + 1, 'a')).c_str(), line));
+    EXPECT_TRUE(line.equipment[0].empty()) << "a name too long ends the parse there";
+}
+
+TEST(ObjectLines, FirstGenerationPlacesAtTheViewsLayerForTheCurrentPlayer)
+{
+    LineScope scope;
+    Side side(2);
+    SetGameViewCurrentPlayer(side.Part());
+    SetCurrentViewLayer(0);
+    CMapObject* rover = CreateObjectFromLineV1("10, 12, 64 Rover # Cannon");
+    ASSERT_NE(rover, nullptr);
+    EXPECT_EQ(CellX(rover), 10);
+    EXPECT_EQ(CellY(rover), 12);
+    EXPECT_EQ(Layer(rover), 0);
+    EXPECT_EQ(rover->orientation[0], 64);
+    EXPECT_EQ(rover->GetPlayer(), side.Part());
+    EXPECT_EQ(rover->GetVisibilityMask(), 0xFFFF);
+    EXPECT_TRUE(rover->flags & kGameObjectOnMap);
+    EXPECT_EQ(rover->refCount, 1) << "only the map holds it";
+    ASSERT_NE(rover->GetEquipment(0), nullptr);
+    EXPECT_EQ(rover->GetEquipment(0)->GetTypeId(), Id("Cannon"));
+    EXPECT_EQ(AsFake(rover)->shieldEntry, 0) << "the type's default shield entry";
+
+    SetCurrentViewLayer(-1);
+    CMapObject* stone = CreateObjectFromLineV1("3, 4 Stone");
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(Layer(stone), 1) << "without a view record: the tunnel level";
+    EXPECT_EQ(stone->orientation[0], 0);
+    EXPECT_EQ(stone->GetPlayer(), nullptr) << "a type of no side has no owner";
+
+    EXPECT_EQ(CreateObjectFromLineV1("3, 4 Nothing"), nullptr);
+    EXPECT_EQ(CreateObjectFromLineV1("300, 4 Stone"), nullptr);
+    EXPECT_EQ(CreateObjectFromLineV1("3, -1 Stone"), nullptr);
+    EXPECT_EQ(CreateObjectFromLineV1("3 Stone"), nullptr);
+}
+
+TEST(ObjectLines, SecondGenerationTakesOwnerAndCondition)
+{
+    LineScope scope;
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
+    Side side(3);
+    SetCurrentViewLayer(0);
+    CMapObject* rover = CreateObjectFromLineV2("5, 6, 100, 3, 50, 40, 20, 1 Rover # Cannon@Radar");
+    ASSERT_NE(rover, nullptr);
+    EXPECT_EQ(rover->GetPlayer(), side.Part());
+    EXPECT_EQ(rover->orientation[0], 100);
+    EXPECT_EQ(rover->GetHP(), 60);
+    EXPECT_EQ(AsFake(rover)->kills, 40);
+    EXPECT_EQ(AsFake(rover)->electronics, 20 * 1024 / 100);
+    EXPECT_TRUE(AsFake(rover)->suspended) << "204 is above the type's limit of 10";
+    EXPECT_EQ(AsFake(rover)->shieldEntry, 1) << "the line's shield";
+    ASSERT_NE(rover->GetEquipment(0), nullptr);
+    ASSERT_NE(rover->GetEquipment(0)->GetEquipment(0), nullptr);
+    EXPECT_EQ(rover->GetEquipment(0)->GetEquipment(0)->GetTypeId(), Id("Radar"));
+
+    CMapObject* clamped = CreateObjectFromLineV2("7, 6, 0, 3, 150, 5000, -7, 9 Rover");
+    ASSERT_NE(clamped, nullptr);
+    EXPECT_EQ(clamped->GetHP(), 120);
+    EXPECT_EQ(AsFake(clamped)->kills, 1020);
+    EXPECT_EQ(AsFake(clamped)->electronics, 0);
+    EXPECT_FALSE(AsFake(clamped)->suspended);
+    EXPECT_EQ(AsFake(clamped)->shieldEntry, 2);
+
+    EXPECT_EQ(CreateObjectFromLineV2("5, 7, 0, 16, 100, 0, 0, -1 Rover"), nullptr);
+    EXPECT_EQ(CreateObjectFromLineV2("5, 7, 0, 4, 100, 0, 0, -1 Rover"), nullptr)
+        << "player 4 does not exist and the session cannot make players yet";
+    CMapObject* stone = CreateObjectFromLineV2("5, 8, 0, 4, 50, 0, 0, -1 Stone");
+    ASSERT_NE(stone, nullptr) << "passive objects have no owner";
+    EXPECT_EQ(stone->GetHP(), 40);
+
+    // Buildings of kind 4 are complete; tunnel entrances come with their partner on the other layer.
+    CMapObject* depot = CreateObjectFromLineV2("10, 10, 0, 3, 100, 0, 0, -1 Depot");
+    ASSERT_NE(depot, nullptr);
+    ASSERT_EQ(BuildingLinks().percents.size(), 1u);
+    EXPECT_EQ(BuildingLinks().percents[0].second, 100);
+    CMapObject* hole = CreateObjectFromLineV2("20, 20, 64, 3, 100, 0, 0, -1 HoleBottom");
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->GetTypeId(), Id("HoleTop")) << "the surface takes entry 0";
+    EXPECT_EQ(Layer(hole), 0);
+    ASSERT_EQ(BuildingLinks().links.size(), 2u);
+    auto* partner = dynamic_cast<CMapObject*>(BuildingLinks().links[0].second);
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(BuildingLinks().links[0].first, hole);
+    EXPECT_EQ(BuildingLinks().links[1].first, partner);
+    EXPECT_EQ(BuildingLinks().links[1].second, hole);
+    EXPECT_EQ(partner->GetTypeId(), Id("HoleBottom"));
+    EXPECT_EQ(Layer(partner), 1);
+    EXPECT_EQ(CellX(partner), 20);
+    EXPECT_EQ(partner->GetPlayer(), side.Part());
+
+    // Bridges by type number.
+    static std::vector<int32_t> placed;
+    placed.clear();
+    PassiveHandlers passive;
+    passive.placeOnCell = [](CGameObject& bridge, int32_t x, int32_t y, int32_t direction, int32_t height,
+                             int32_t variation) {
+        placed = {x, y, direction, height, variation};
+        bridge.MoveToCell(x, y, 0, uint8_t(direction), 1);
+    };
+    SetPassiveHandlers(passive);
+    CMapObject* deck = CreateObjectFromLineV2(("bridge " + std::to_string(Id("Deck")) + ", 3, 4, 64, 300, 2").c_str());
+    ASSERT_NE(deck, nullptr);
+    EXPECT_EQ(placed, (std::vector<int32_t>{3, 4, 64, 300, 2}));
+    EXPECT_EQ(CreateObjectFromLineV2(("bridge " + std::to_string(Id("Rover")) + ", 3, 4, 64, 300, 2").c_str()), nullptr)
+        << "not a passive type";
+    EXPECT_EQ(CreateObjectFromLineV2("bridge 999999, 3, 4, 64, 300, 2"), nullptr);
+}
+
+TEST(ObjectLines, ThirdGenerationReadsFromTheWorldsOrigin)
+{
+    LineScope scope;
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(64, 16, 128, 80));
+    Side side(3);
+    Side elsewhere(5, 1);
+    int32_t linkX = 0, linkY = 0, linkLayer = 0;
+    CMapObject* rover = CreateObjectFromLineV3("3, 4, 1, 64, 3, 100, -1, 0, -1 Rover", false, linkX, linkY, linkLayer);
+    ASSERT_NE(rover, nullptr);
+    EXPECT_EQ(CellX(rover), 67);
+    EXPECT_EQ(CellY(rover), 20);
+    EXPECT_EQ(Layer(rover), 1);
+    EXPECT_EQ(AsFake(rover)->kills, 0) << "-1 reads as 0";
+    EXPECT_EQ(linkX, -1);
+    EXPECT_EQ(linkLayer, -1);
+    CMapObject* deep = CreateObjectFromLineV3("4, 4, 5, 0, 3, 100, 0, 0, -1 Rover", false, linkX, linkY, linkLayer);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(Layer(deep), 1) << "layers above 1 are 1";
+
+    EXPECT_EQ(CreateObjectFromLineV3("5, 4, 0, 0, 3, 100, 0, 0, -1 Rover", true, linkX, linkY, linkLayer), nullptr)
+        << "active objects refused";
+    EXPECT_NE(CreateObjectFromLineV3("5, 4, 0, 0, 3, 100, 0, 0, -1 Stone", true, linkX, linkY, linkLayer), nullptr);
+    EXPECT_EQ(CreateObjectFromLineV3("6, 4, 0, 0, 5, 100, 0, 0, -1 Rover", false, linkX, linkY, linkLayer), nullptr)
+        << "player 5 has no part on this world";
+    EXPECT_EQ(CreateObjectFromLineV3("6, 4, 0, 0, 4, 100, 0, 0, -1 Rover", false, linkX, linkY, linkLayer), nullptr)
+        << "players are never made here";
+    EXPECT_EQ(CreateObjectFromLineV3("200, 4, 0, 0, 3, 100, 0, 0, -1 Rover", false, linkX, linkY, linkLayer), nullptr)
+        << "beyond the map space";
+
+    // Wall pieces link to the wall pieces at their link cells; teleports report theirs.
+    CMapObject* first =
+        CreateObjectFromLineV3("10, 10, 0, 0, 3, 100, 0, 0, -1, -1, -1, -1, -1 Wall", false, linkX, linkY, linkLayer);
+    ASSERT_NE(first, nullptr);
+    SetCellOccupancy(kOccupancyStructure, 74, 26, 0, 0);
+    CMapObject* second =
+        CreateObjectFromLineV3("11, 10, 0, 0, 3, 100, 0, 0, -1, 10, 10, 9, 9 Wall", false, linkX, linkY, linkLayer);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(BuildingLinks().walls.size(), 2u);
+    EXPECT_EQ(std::get<0>(BuildingLinks().walls[1]), second);
+    EXPECT_EQ(std::get<1>(BuildingLinks().walls[1]), first);
+    EXPECT_EQ(std::get<2>(BuildingLinks().walls[1]), nullptr);
+    EXPECT_EQ(linkX, -1);
+    CMapObject* gate =
+        CreateObjectFromLineV3("20, 20, 0, 0, 3, 100, 0, 0, -1, 30, 31, -1, -1 Gate", false, linkX, linkY, linkLayer);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(linkX, 94);
+    EXPECT_EQ(linkY, 47);
+    EXPECT_EQ(linkLayer, 0);
+
+    // A tunnel entrance finds its partner on the other layer of its cell.
+    CMapObject* top = CreateObjectFromLineV3("5, 5, 0, 0, 3, 100, 0, 0, -1 HoleTop", false, linkX, linkY, linkLayer);
+    ASSERT_NE(top, nullptr);
+    SetCellOccupancy(kOccupancyStructure, 69, 21, 0, 0);
+    CMapObject* bottom =
+        CreateObjectFromLineV3("5, 5, 1, 0, 3, 100, 0, 0, -1 HoleBottom", false, linkX, linkY, linkLayer);
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_EQ(BuildingLinks().links.size(), 2u);
+    EXPECT_EQ(BuildingLinks().links[0], (std::pair<CGameObject*, CGameObject*>{bottom, top}));
+    EXPECT_EQ(BuildingLinks().links[1], (std::pair<CGameObject*, CGameObject*>{top, bottom}));
+
+    CMapObject* deck = CreateObjectFromLineV3("bridge Deck 3, 4, 64, 300, 2", false, linkX, linkY, linkLayer);
+    ASSERT_NE(deck, nullptr);
+    EXPECT_EQ(CellX(deck), 67);
+    EXPECT_EQ(CellY(deck), 20);
+}
+
+TEST(ObjectLines, WrittenLinesReadBackTheSame)
+{
+    LineScope scope;
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(64, 16, 128, 80));
+    Side side(3);
+    int32_t linkX, linkY, linkLayer;
+    CMapObject* rover = CreateObjectFromLineV3("3, 4, 0, 0, 3, 100, 7, 0, 1 Rover # Cannon@Radar Cannon", false, linkX,
+                                               linkY, linkLayer);
+    ASSERT_NE(rover, nullptr);
+    rover->orientation[0] = 100;
+    rover->SetHitPoints(30);
+    AsFake(rover)->maxElectronics = 1024;
+    AsFake(rover)->electronics = 512;
+    CString text;
+    ASSERT_EQ(WriteObjectLine(*rover, 64, 16, text), 1);
+    EXPECT_STREQ(text.c_str(), "3, 4, 0, 128, 3, 25, 7, 50, 1 Rover # Cannon@Radar Cannon")
+        << "direction rounded to a quarter turn, hit points and electronics in percent";
+    ASSERT_EQ(WriteObjectLine(*rover, 0, 0, text), 1);
+    EXPECT_STREQ(text.c_str(), "67, 20, 0, 128, 3, 25, 7, 50, 1 Rover # Cannon@Radar Cannon");
+
+    // Read back (as a level would) and written again: the same line.
+    ASSERT_EQ(WriteObjectLine(*rover, 64, 16, text), 1);
+    rover->RemoveFromMap(0);
+    CMapObject* again = CreateObjectFromLineV3(text.c_str(), false, linkX, linkY, linkLayer);
+    ASSERT_NE(again, nullptr);
+    AsFake(again)->maxElectronics = 1024;
+    CString second;
+    ASSERT_EQ(WriteObjectLine(*again, 64, 16, second), 1);
+    EXPECT_STREQ(second.c_str(), "3, 4, 0, 128, 3, 25, 7, 50, 1 Rover # Cannon@Radar Cannon");
+
+    // Buildings write their links and leave out their built-in equipment.
+    CMapObject* target = CreateObjectFromLineV3("30, 31, 0, 0, 3, 100, 0, 0, -1 Gate", false, linkX, linkY, linkLayer);
+    CMapObject* gate =
+        CreateObjectFromLineV3("20, 20, 0, 0, 3, 100, 0, 0, -1, 30, 31, -1, -1 Gate", false, linkX, linkY, linkLayer);
+    ASSERT_NE(gate, nullptr);
+    BuildingLinks().links.emplace_back(gate, target);
+    ASSERT_EQ(WriteObjectLine(*gate, 64, 16, text), 1);
+    EXPECT_STREQ(text.c_str(), "20, 20, 0, 0, 3, 100, 0, 0, -1, 30, 31, -1, -1 Gate");
+    target->AddRef();
+    target->RemoveFromMap(0);
+    ASSERT_EQ(WriteObjectLine(*gate, 64, 16, text), 1);
+    EXPECT_STREQ(text.c_str(), "20, 20, 0, 0, 3, 100, 0, 0, -1, -1, -1, -1, -1 Gate") << "only buildings on the map";
+    target->Release();
+
+    CMapObject* depot =
+        CreateObjectFromLineV3("8, 8, 0, 0, 3, 100, 0, 0, -1 Depot # Cannon Radar", false, linkX, linkY, linkLayer);
+    ASSERT_NE(depot, nullptr);
+    EXPECT_EQ(depot->GetEquipment(0), nullptr) << "place 1 has built-in equipment: the name is skipped";
+    ASSERT_NE(depot->GetEquipment(1), nullptr);
+    CGameObject* builtIn = CreateObjectByType(Id("Cannon"));
+    depot->SetEquipment(builtIn, 0, 0);
+    builtIn->Release();
+    ASSERT_EQ(WriteObjectLine(*depot, 64, 16, text), 1);
+    EXPECT_STREQ(text.c_str(), "8, 8, 0, 0, 3, 100, 0, 0, -1, -1, -1, -1, -1 Depot # Radar");
+
+    // Passive objects, bridges; flying objects are not written.
+    CMapObject* stone = CreateObjectFromLineV3("1, 2, 1, 200, 0, 50, 0, 0, -1 Stone", false, linkX, linkY, linkLayer);
+    ASSERT_NE(stone, nullptr);
+    ASSERT_EQ(WriteObjectLine(*stone, 64, 16, text), 1);
+    EXPECT_STREQ(text.c_str(), "1, 2, 1, 192, 0, 50, -1, 0, -1 Stone") << "no owner: player 0, kills -1";
+    CMapObject* deck = CreateObjectFromLineV3("bridge Deck 3, 4, 64, 300, 2", false, linkX, linkY, linkLayer);
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(WriteObjectLine(*deck, 64, 16, text), 1);
+    EXPECT_STREQ(text.c_str(), "bridge Deck 3, 4, 64, 0, 0") << "without the passive class: no deck height";
+    class CSpark : public CMapObject
+    {
+    public:
+        uint32_t GetClassId() const override { return 0x401; }
+    };
+    CSpark* spark = new CSpark;
+    ASSERT_TRUE(spark->InitFromType(Id("Spark")));
+    EXPECT_EQ(WriteObjectLine(*spark, 0, 0, text), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    spark->Release();
+    CMapObject untyped;
+    EXPECT_EQ(WriteObjectLine(untyped, 0, 0, text), 0) << "no type";
+}
+
+} // namespace
