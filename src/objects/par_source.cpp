@@ -376,3 +376,22 @@ bool CompileParSource(std::string_view text, const std::string& fileName, CParDa
     compiler.Finish();
     return result.errors.empty();
 }
+
+std::string ParTypeWords(uint32_t classId, int words, const char* mesh, const std::map<int, std::string>& overrides)
+{
+    std::vector<std::string> values(size_t(words), "0");
+    for (const RecordReference& ref : BuiltInRecordReferences()) {
+        if (ref.named || !IsKindOf(classId, ref.key) || int(ref.idOffset / 4) >= words)
+            continue;
+        values[ref.textOffset / 4] = "none";
+        values[ref.idOffset / 4] = "-1";
+    }
+    values[0] = std::to_string(classId);
+    values[1] = std::string("\"") + mesh + "\"";
+    for (const auto& [word, value] : overrides)
+        values[size_t(word)] = value;
+    std::string line = "word";
+    for (const std::string& v : values)
+        line += " " + v;
+    return line + "\n";
+}

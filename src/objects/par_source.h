@@ -16,6 +16,8 @@
 // records against the program's record layouts and writes the type id of every referenced name into its
 // id word, so the file loads and saves back unchanged.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,3 +31,8 @@ struct ParSourceResult
 };
 
 bool CompileParSource(std::string_view text, const std::string& fileName, CParDatabase& out, ParSourceResult& result);
+
+// One "word" line of the text source for an object type record of the class: every type reference the class
+// takes starts empty (none, -1), every other word 0, word 0 the class id and word 1 the mesh; then the
+// overrides (word index to its text). For the sample data and the tests, which write their sources in code.
+std::string ParTypeWords(uint32_t classId, int words, const char* mesh, const std::map<int, std::string>& overrides);

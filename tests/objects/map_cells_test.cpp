@@ -27,13 +27,13 @@ int32_t Id(const char* name)
 std::string CellTypes()
 {
     std::string s = "class 0 6\n";
-    s += "record \"Post\"\n" + TypeWords(0x1, 21, "Meshes\\Post", {{14, "10"}});
-    s += "record \"Raft\"\n" + TypeWords(0x1, 21, "Meshes\\Raft", {{14, "10"}, {20, "1"}});
-    s += "record \"Skimmer\"\n" + TypeWords(0x1, 21, "Meshes\\Skimmer", {{14, "10"}, {20, "2"}});
-    s += "record \"Wall\"\n" + TypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
-    s += "record \"Deck\"\n" + TypeWords(0x201, 24, "Meshes\\Deck", {{14, "10"}, {21, "256"}});
-    s += "record \"Gate\"\n" + TypeWords(0x10101, 82, "Meshes\\Gate", {{14, "10"}, {31, "16"}});
-    s += "record \"Depot\"\n" + TypeWords(0x10101, 82, "Meshes\\Depot", {{14, "10"}, {31, "5"}});
+    s += "record \"Post\"\n" + ParTypeWords(0x1, 21, "Meshes\\Post", {{14, "10"}});
+    s += "record \"Raft\"\n" + ParTypeWords(0x1, 21, "Meshes\\Raft", {{14, "10"}, {20, "1"}});
+    s += "record \"Skimmer\"\n" + ParTypeWords(0x1, 21, "Meshes\\Skimmer", {{14, "10"}, {20, "2"}});
+    s += "record \"Wall\"\n" + ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
+    s += "record \"Deck\"\n" + ParTypeWords(0x201, 24, "Meshes\\Deck", {{14, "10"}, {21, "256"}});
+    s += "record \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "10"}, {31, "16"}});
+    s += "record \"Depot\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Depot", {{14, "10"}, {31, "5"}});
     return s;
 }
 

@@ -32,14 +32,14 @@ int32_t Id(const char* name)
 std::string MapTypes()
 {
     std::string s = "class 0 6\n";
-    s += "record \"Hut\"\n" + TypeWords(0x1, 21, "Meshes\\Hut", {{8, "\"Wreck\""}, {14, "100"}, {16, "20"}});
-    s += "record \"Rock\"\n" + TypeWords(0x1, 21, "Meshes\\Rock", {{14, "50"}, {16, "100"}});
-    s += "record \"Hall\"\n" + TypeWords(0x1, 21, "Meshes\\Hall", {{14, "300"}});
-    s += "record \"Ruin\"\n" + TypeWords(0x201, 24, "Meshes\\Ruin", {{14, "100"}});
-    s += "record \"Debris\"\n" + TypeWords(0x40401, 38, "Meshes\\Debris", {});
-    s += "record \"Shed\"\n" + TypeWords(0x1, 21, "Meshes\\Shed", {{12, "\"Ruin\""}, {14, "10"}});
-    s += "record \"Cart\"\n" + TypeWords(0x1, 21, "Meshes\\Cart", {{12, "\"Debris\""}, {14, "10"}});
-    s += "record \"Crate\"\n" + TypeWords(0x1, 21, "Meshes\\Crate", {{12, "\"Wreck\""}, {14, "10"}});
+    s += "record \"Hut\"\n" + ParTypeWords(0x1, 21, "Meshes\\Hut", {{8, "\"Wreck\""}, {14, "100"}, {16, "20"}});
+    s += "record \"Rock\"\n" + ParTypeWords(0x1, 21, "Meshes\\Rock", {{14, "50"}, {16, "100"}});
+    s += "record \"Hall\"\n" + ParTypeWords(0x1, 21, "Meshes\\Hall", {{14, "300"}});
+    s += "record \"Ruin\"\n" + ParTypeWords(0x201, 24, "Meshes\\Ruin", {{14, "100"}});
+    s += "record \"Debris\"\n" + ParTypeWords(0x40401, 38, "Meshes\\Debris", {});
+    s += "record \"Shed\"\n" + ParTypeWords(0x1, 21, "Meshes\\Shed", {{12, "\"Ruin\""}, {14, "10"}});
+    s += "record \"Cart\"\n" + ParTypeWords(0x1, 21, "Meshes\\Cart", {{12, "\"Debris\""}, {14, "10"}});
+    s += "record \"Crate\"\n" + ParTypeWords(0x1, 21, "Meshes\\Crate", {{12, "\"Wreck\""}, {14, "10"}});
     return s;
 }
 

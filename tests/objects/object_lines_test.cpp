@@ -28,19 +28,19 @@ std::string LineTypes()
 {
     std::string s = "class 1 11\n";
     s += "record \"Rover\"\n" +
-         TypeWords(0xC00101, 49, "Meshes\\Rover",
+         ParTypeWords(0xC00101, 49, "Meshes\\Rover",
                    {{14, "120"}, {18, "10"}, {26, "0"}, {27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
     s += "class 1 12\n";
-    s += "record \"Depot\"\n" + TypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}});
-    s += "record \"Gate\"\n" + TypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
-    s += "record \"Wall\"\n" + TypeWords(0x10101, 82, "Meshes\\Wall", {{14, "500"}, {31, "27"}});
+    s += "record \"Depot\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}});
+    s += "record \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
+    s += "record \"Wall\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Wall", {{14, "500"}, {31, "27"}});
     s += "class 1 13\n";
-    s += "record \"HoleTop\"\n" + TypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
-    s += "record \"HoleBottom\"\n" + TypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
+    s += "record \"HoleTop\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
+    s += "record \"HoleBottom\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
     s += "class 0 14\n";
-    s += "record \"Deck\"\n" + TypeWords(0x201, 24, "Meshes\\Deck", {{14, "100"}, {21, "256"}});
-    s += "record \"Stone\"\n" + TypeWords(0x201, 24, "Meshes\\Stone", {{14, "80"}});
-    s += "record \"Spark\"\n" + TypeWords(0x401, 21, "Meshes\\Spark", {});
+    s += "record \"Deck\"\n" + ParTypeWords(0x201, 24, "Meshes\\Deck", {{14, "100"}, {21, "256"}});
+    s += "record \"Stone\"\n" + ParTypeWords(0x201, 24, "Meshes\\Stone", {{14, "80"}});
+    s += "record \"Spark\"\n" + ParTypeWords(0x401, 21, "Meshes\\Spark", {});
     return s;
 }
 

@@ -77,7 +77,7 @@ TEST(RecordTypes, ReferencesResolveToTypeIds)
 {
     std::string source = TestParSource();
     source += "class 1 3\n";
-    source += "record \"Ruin\"\n" + TypeWords(0x0, 14, "Meshes\\Ruin", {{10, "\"Wreck\""}, {12, "\"NoSuchType\""}});
+    source += "record \"Ruin\"\n" + ParTypeWords(0x0, 14, "Meshes\\Ruin", {{10, "\"Wreck\""}, {12, "\"NoSuchType\""}});
     CParDatabase db;
     ParSourceResult result;
     ASSERT_TRUE(CompileParSource(source, "t.txt", db, result));

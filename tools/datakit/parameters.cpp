@@ -11,35 +11,14 @@
 
 namespace {
 
-// The words of an object type record: every type reference the class takes starts empty (none, -1), every
-// other word 0, word 0 the class id and word 1 the mesh; then the overrides.
-std::string TypeWords(uint32_t classId, int words, const char* mesh, const std::map<int, std::string>& overrides)
-{
-    std::vector<std::string> values(size_t(words), "0");
-    for (const RecordReference& ref : BuiltInRecordReferences()) {
-        if (ref.named || !IsKindOf(classId, ref.key) || int(ref.idOffset / 4) >= words)
-            continue;
-        values[ref.textOffset / 4] = "none";
-        values[ref.idOffset / 4] = "-1";
-    }
-    values[0] = std::to_string(classId);
-    values[1] = std::string("\"") + mesh + "\"";
-    for (const auto& [word, value] : overrides)
-        values[size_t(word)] = value;
-    std::string line = "word";
-    for (const std::string& v : values)
-        line += " " + v;
-    return line + "\n";
-}
-
 std::string SampleParSource()
 {
     std::string s;
     s += "class 1 1\n";
-    s += "record \"Tank\"\n" + TypeWords(0xC00101, 49, "Meshes\\Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
+    s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
     s += "class 1 2\n";
-    s += "record \"Cannon\"\n" + TypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
-    s += "record \"Radar\"\n" + TypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
+    s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
+    s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
     s += "class 0 7\n";
     s += "record \"Shield1\"\nword 1 2 3 4 5\n";
     s += "class 0 8\n";
