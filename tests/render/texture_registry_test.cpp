@@ -2,6 +2,7 @@
 #include "foundation/console.h"
 #include "foundation/file_system.h"
 #include "render/recording_back_end.h"
+#include "render/render_buffers.h"
 #include "scene/texture/texture.h"
 #include "scene/texture/texture_file_writer.h"
 
@@ -31,14 +32,23 @@ protected:
         MountTestFile("Textures\\Sides.tex", Frames(4, 2, 1, 0x20, 0xFF00FF00));
         MountTestFile("Terens\\Grass.tex", Frames(1, 1, 1, 0, 0xFF00FF00));
     }
-    void SetUp() override { RecordingBackEnd::Open(RecordingConfig{}); }
+    void SetUp() override
+    {
+        // Deferred triangles of other suites hold their textures; the reload walks the whole registry.
+        DeferredTriangles.info.SetSize(0);
+        DeferredTriangles.count = 0;
+        SizeRenderBuffers();
+        RecordingBackEnd::Open(RecordingConfig{});
+        before = TextureRegistry().size();
+    }
     void TearDown() override
     {
         ReleaseKeptTextures();
-        EXPECT_TRUE(TextureRegistry().empty());
+        EXPECT_EQ(TextureRegistry().size(), before);
         TextureSelectionLock = 0;
         RecordingBackEnd::Close();
     }
+    size_t before = 0;
 };
 
 TEST_F(TextureRegistryTest, OneTexturePerNameIgnoringCase)
@@ -47,7 +57,8 @@ TEST_F(TextureRegistryTest, OneTexturePerNameIgnoringCase)
     CTexture* b = CTexture::Get("textures\\default.tex");
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->refCount, 2);
-    EXPECT_EQ(FindTextureIndex("TEXTURES\\DEFAULT.TEX"), 0);
+    ASSERT_GE(FindTextureIndex("TEXTURES\\DEFAULT.TEX"), 0);
+    EXPECT_EQ(TextureRegistry()[size_t(FindTextureIndex("TEXTURES\\DEFAULT.TEX"))], a);
     // A file that cannot be read yields the default texture with a reference.
     CTexture* missing = CTexture::Get("Textures\\Missing.tex");
     EXPECT_EQ(missing, a);
@@ -63,10 +74,11 @@ TEST_F(TextureRegistryTest, TheRegistryStaysSortedIgnoringCase)
     CTexture* u = CTexture::Get("Textures\\Units.tex");
     CTexture* t = CTexture::Get("Terens\\Grass.tex");
     CTexture* s = CTexture::Get("Textures\\Sides.tex");
-    ASSERT_EQ(TextureRegistry().size(), 3u);
-    EXPECT_EQ(TextureRegistry()[0], t);
-    EXPECT_EQ(TextureRegistry()[1], s);
-    EXPECT_EQ(TextureRegistry()[2], u);
+    const auto& r = TextureRegistry();
+    for (size_t i = 1; i < r.size(); ++i)
+        EXPECT_FALSE(TextureNameLess(r[i]->name, r[i - 1]->name));
+    EXPECT_LT(FindTextureIndex("Terens\\Grass.tex"), FindTextureIndex("Textures\\Sides.tex"));
+    EXPECT_LT(FindTextureIndex("textures\\sides.tex"), FindTextureIndex("Textures\\Units.tex"));
     EXPECT_TRUE(TextureNameLess("a_", "B")); // letters compare as lower case, '_' (0x5F) sorts before 'b'
     u->Release();
     t->Release();
@@ -173,8 +185,8 @@ TEST_F(TextureRegistryTest, TwoTexturesOfOneNameEachLeaveByPointer)
     CTexture* first = CTexture::Create(1, 1, 1, 0, "Same");
     CTexture* second = CTexture::Create(1, 1, 1, 0, "same");
     second->Release();
-    ASSERT_EQ(TextureRegistry().size(), 1u);
-    EXPECT_EQ(TextureRegistry()[0], first);
+    ASSERT_EQ(TextureRegistry().size(), before + 1);
+    EXPECT_EQ(TextureRegistry()[size_t(FindTextureIndex("SAME"))], first);
     first->Release();
 }
 
@@ -193,7 +205,7 @@ TEST_F(TextureRegistryTest, PurgeReleasesKeptTexturesNobodyElseHolds)
     ASSERT_EQ(KeptTextures().size(), 1u);
     EXPECT_EQ(KeptTextures()[0], b);
     EXPECT_EQ(b->refCount, 3);
-    EXPECT_EQ(TextureRegistry().size(), 1u);
+    EXPECT_EQ(TextureRegistry().size(), before + 1);
     b->Release();
     b->Release();
 }
