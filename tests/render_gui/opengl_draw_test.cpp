@@ -206,6 +206,9 @@ TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
             c = '\\';
     CFileSystem::Global().SetOutputFolder(folder);
     const float blue[4] = {0, 0, 1, 1};
+    // One frame presented first, so that the window system has taken the new size.
+    ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+    Renderer.EndFrame(1);
     ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
     Renderer.SetTexturing(0);
     Renderer.DrawQuad2D(0, 2, 0, 2, 0, 0, 0, 0, 0xFFFFFFFF, 0.5f); // screen rows 1 and 2 of columns 0 and 1
