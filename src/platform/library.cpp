@@ -1,6 +1,7 @@
 #include "platform/library.h"
 
 #include "platform/gl.h"
+#include "platform/jpeg.h"
 #include "platform/text.h"
 
 #include <cctype>
@@ -24,7 +25,8 @@ bool StartGL()
 
 std::vector<LibraryStandIn> BuiltIns()
 {
-    return {LibraryStandIn{"opengl32.dll", StartGL, gl::GetProcAddress, gl::UnloadLibrary}};
+    return {LibraryStandIn{"opengl32.dll", StartGL, gl::GetProcAddress, gl::UnloadLibrary},
+            LibraryStandIn{"ijl10.dll", [] { return true; }, jpeg::FindEntryPoint, [] {}}};
 }
 
 struct StandIns

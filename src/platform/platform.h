@@ -10,6 +10,7 @@
 #include "platform/file.h"         // files, folders, scans, Windows-form names mapped onto the disk, atomic writes
 #include "platform/gl.h"           // OpenGL: the library, entry points by name, pixel formats, contexts
 #include "platform/guid.h"         // 128-bit identifiers: stored and text forms, fresh random ones
+#include "platform/jpeg.h"         // JPEG decode and encode over libjpeg-turbo, and the JPEG library's entry points
 #include "platform/library.h"      // libraries bound at run time by file name, mapped onto our stand-ins
 #include "platform/log.h"          // where the lower layers report problems until the console stands
 #include "platform/memory_probe.h" // safe looks at memory that may not be there, for crash reports

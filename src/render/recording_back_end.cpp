@@ -203,11 +203,11 @@ void Fill(RendererInterface& s)
     };
     s.UploadTexture = [](CTextureImage* image) -> int32_t {
         Recorder& r = State();
-        Log(RendererSlot::UploadTexture, {image ? double(image->detailLoading) : 0.0});
+        Log(RendererSlot::UploadTexture, {image ? double(image->requestedLevel) : 0.0});
         if (!image || (r.config.cardCapacity > 0 && r.resident >= r.config.cardCapacity))
             return 0;
         ++r.resident;
-        image->residentDetail = image->detailLoading;
+        image->residentLevel = image->requestedLevel;
         image->cardHandle = r.nextHandle++;
         return 1;
     };
@@ -216,7 +216,7 @@ void Fill(RendererInterface& s)
         if (image && image->cardHandle != 0 && State().resident > 0)
             --State().resident;
         if (image) {
-            image->residentDetail = 0;
+            image->residentLevel = 0;
             image->cardHandle = 0;
         }
     };

@@ -5,11 +5,16 @@
 #include "render/device_list.h"          // the graphics device list, the configured default device, the monitors
 #include "render/direct_draw.h"          // full-screen display modes for the main window and the way back
 #include "render/graphics_device.h"      // device-list entries and their display modes
+#include "render/graphics_device_init.h" // device start from the settings, close, texture eviction
 #include "render/library_binding.h"      // OpenGL, Glide and JPEG libraries bound by entry-point name
 #include "render/opengl/opengl_device.h" // the OpenGL back end: listing, open and close
+#include "render/opengl/opengl_draw.h"   // the OpenGL back end's texture and primitive routines
 #include "render/primitive_rules.h"      // winding, guard band, depth mapping, mesh-face walks every back end keeps
 #include "render/recording_back_end.h"   // a back end that logs slot calls and kept triangles, without a device
 #include "render/render_buffers.h"       // transformed vertices and deferred translucent triangles
+#include "render/render_console.h"       // the "Graph." console entries and the quad offsets they hold
 #include "render/render_settings.h"      // the renderer's settings: user key, then machine key, defaults written back
+#include "render/render_statistics.h"    // the statistics line, BMP screenshots and frame capture
 #include "render/renderer_interface.h"   // the 50-slot drawing table that the open back end fills
+#include "render/texel_calibration.h"    // once-a-run measurement of the quad offsets
 #include "render/renderer_state.h"       // screen metrics, conventions of the open back end, counters, scene light

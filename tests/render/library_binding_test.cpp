@@ -91,8 +91,17 @@ TEST_F(LibraryBinding, AGlideLibraryLackingANameLeavesThatSlotNullAndStillLoads)
     EXPECT_EQ(GlideEntryPoints[0], nullptr);
 }
 
+TEST_F(LibraryBinding, TheJpegLibraryIsBuiltIn)
+{
+    ASSERT_EQ(LoadJpegLibrary("ijl10.dll"), 1);
+    for (int i = 0; i < kJpegEntryCount; ++i)
+        EXPECT_NE(JpegEntryPoints[i], nullptr) << JpegEntryNames[i];
+    UnloadJpegLibrary();
+}
+
 TEST_F(LibraryBinding, LibrariesWithoutAStandInAreMissing)
 {
+    plat::UnregisterLibraryStandIn("ijl10.dll");
     EXPECT_EQ(LoadGlide("glide3x.dll"), 0);
     EXPECT_EQ(LoadJpegLibrary("ijl10.dll"), 0);
     EXPECT_EQ(IsJpegLibraryLoaded(), 0);

@@ -156,8 +156,8 @@ TEST(TextureSelection, AFullCardEvictsTheImageBoundLongestAgo)
         texture->Select(frame, kFullDetail);
     }
     EXPECT_EQ(RecordingBackEnd::ResidentImages(), 2);
-    EXPECT_EQ(texture->images[0]->residentDetail, 0);
-    EXPECT_EQ(texture->images[2]->residentDetail, kFullDetail);
+    EXPECT_EQ(texture->images[0]->residentLevel, 0);
+    EXPECT_EQ(texture->images[2]->residentLevel, kFullDetail);
     // A code past the images picks image 0 instead of memory beyond them.
     EXPECT_EQ(texture->ImageIndex(7), -1);
     texture->Release();

@@ -21,6 +21,8 @@ const char* const OpenGLUsedEntryPoints[] = {
     "glGetString", "glEnable",   "glDisable",       "glDepthFunc",  "glShadeModel", "glMatrixMode",  "glLoadIdentity",
     "glOrtho",     "glViewport", "glClearColor",    "glClearDepth", "glClear",      "glFinish",      "glDepthMask",
     "glBlendFunc", "glTexEnvi",  "glTexParameteri", "glFogfv",      "glReadPixels", "glPixelStorei",
+    "glGenTextures", "glDeleteTextures", "glBindTexture", "glTexImage2D", "glBegin", "glEnd", "glColor3f", "glColor4f",
+    "glTexCoord2f", "glVertex3f",
 };
 const int OpenGLUsedEntryPointCount = static_cast<int>(std::size(OpenGLUsedEntryPoints));
 

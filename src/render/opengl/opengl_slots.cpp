@@ -2,6 +2,7 @@
 
 #include "platform/gl.h"
 #include "render/opengl/gl_functions.h"
+#include "render/opengl/opengl_draw.h"
 #include "render/primitive_rules.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
@@ -137,7 +138,7 @@ void SetGamma(float red, float green, float blue)
 
 void InstallOpenGLSlots(int32_t version)
 {
-    (void)version; // the texture routines choose their form by it
+    InstallOpenGLDrawSlots(Renderer, version);
     Renderer.BeginFrame = BeginFrame;
     Renderer.EndFrame = EndFrame;
     Renderer.SetTexturing = SetTexturing;

@@ -1,0 +1,280 @@
+#include "render/opengl/opengl_draw.h"
+
+#include "render/opengl/gl_functions.h"
+#include "render/primitive_rules.h"
+#include "render/render_buffers.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
+#include "scene/cursor_point.h"
+#include "scene/texture/texture.h"
+
+#include <algorithm>
+#include <vector>
+
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+
+namespace {
+
+// Names handed out when the driver gives none; from 1 at every open.
+GLuint g_nextTextureName = 1;
+
+GLint SmoothFilter()
+{
+    return GraphSmoothTextures ? GL_LINEAR : GL_NEAREST;
+}
+
+// Loads the image's levels from the one the detail asks for: each missing step of detail below full drops the
+// largest level while it is wider than 32 texels and more than one level is left.
+void LoadLevels(const CTextureImage& image, GLint internalFormat)
+{
+    int32_t w = image.width, h = image.height, n = std::max(1, image.mipCount);
+    size_t offset = 0;
+    const bool bytes = image.format == kFormatByte;
+    for (int32_t k = kFullDetail - image.requestedLevel; k > 0 && w > 32 && n > 1; --k) {
+        offset += static_cast<size_t>(w) * static_cast<size_t>(h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        --n;
+    }
+    const size_t available = bytes ? image.pixels.size() * 4 : image.pixels.size();
+    GL.glPixelStorei(GL_UNPACK_ALIGNMENT, bytes ? 1 : 4);
+    for (int32_t level = 0; level < n; ++level) {
+        const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+        if (offset + count > available)
+            break; // never read past the texels the image holds
+        if (bytes) {
+            const auto* base = reinterpret_cast<const uint8_t*>(image.pixels.data());
+            GL.glTexImage2D(GL_TEXTURE_2D, level, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, base + offset);
+        } else {
+            GL.glTexImage2D(GL_TEXTURE_2D, level, internalFormat, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                            image.pixels.data() + offset);
+        }
+        offset += count;
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n - 1);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, SmoothFilter());
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, SmoothFilter());
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+int32_t UploadTexture(CTextureImage* image)
+{
+    if (image == nullptr)
+        return 0;
+    GL.glEnable(GL_TEXTURE_2D);
+    GLuint name = 0;
+    GL.glGenTextures(1, &name);
+    if (name == 0)
+        name = g_nextTextureName++;
+    image->cardHandle = name;
+    GL.glBindTexture(GL_TEXTURE_2D, name);
+    LoadLevels(*image, image->HasAlpha() ? GL_RGBA : GL_RGB);
+    GL.glBindTexture(GL_TEXTURE_2D, 0);
+    image->residentLevel = image->requestedLevel;
+    return image->cardHandle != 0 ? 1 : 0;
+}
+
+// Without texture objects: into the default texture, and resident at no detail so that the next selection
+// loads it again.
+int32_t UploadTextureUnnamed(CTextureImage* image)
+{
+    if (image == nullptr)
+        return 0;
+    GL.glEnable(GL_TEXTURE_2D);
+    LoadLevels(*image, GL_RGBA);
+    image->residentLevel = 0;
+    return 1;
+}
+
+void FreeTexture(CTextureImage* image)
+{
+    if (image == nullptr)
+        return;
+    if (image->cardHandle != 0) {
+        const GLuint name = image->cardHandle;
+        GL.glDeleteTextures(1, &name);
+    }
+    image->residentLevel = 0;
+    image->cardHandle = 0;
+}
+
+void FreeNothing(CTextureImage*) {}
+
+void BindTexture(CTextureImage* image)
+{
+    GL.glEnable(GL_TEXTURE_2D);
+    GL.glBindTexture(GL_TEXTURE_2D, image ? image->cardHandle : 0);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, SmoothFilter());
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, SmoothFilter());
+    GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (image != nullptr && image->HasAlpha()) {
+        GL.glEnable(GL_BLEND);
+        GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        GL.glDisable(GL_BLEND);
+    }
+}
+
+void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, float uRight, float vTop, float vBottom,
+                uint32_t colour, float z)
+{
+    RenderState.TrianglesSubmitted += 2;
+    RenderState.TrianglesDrawn += 2;
+    const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
+    const float t = flip - top, b = flip - bottom;
+    GL.glColor4f(float(colour & 0xFF) / 256.0f, float(colour >> 8 & 0xFF) / 256.0f, float(colour >> 16 & 0xFF) / 256.0f,
+                 float(colour >> 24) / 256.0f);
+    GL.glBegin(GL_TRIANGLE_FAN);
+    GL.glTexCoord2f(uRight, vTop);
+    GL.glVertex3f(right, t, z);
+    GL.glTexCoord2f(uLeft, vTop);
+    GL.glVertex3f(left, t, z);
+    GL.glTexCoord2f(uLeft, vBottom);
+    GL.glVertex3f(left, b, z);
+    GL.glTexCoord2f(uRight, vBottom);
+    GL.glVertex3f(right, b, z);
+    GL.glEnd();
+}
+
+struct Corner
+{
+    const float* pos;
+    const float* colour;
+    float u, v;
+};
+
+// One triangle: colours of three or four channels (alpha from the argument when given as >= 0).
+void EmitTriangle(const Corner (&c)[3], int channels, float alpha)
+{
+    GL.glBegin(GL_TRIANGLES);
+    for (const Corner& k : c) {
+        if (channels == 4)
+            GL.glColor4f(k.colour[0], k.colour[1], k.colour[2], k.colour[3]);
+        else if (alpha >= 0.0f)
+            GL.glColor4f(k.colour[0], k.colour[1], k.colour[2], alpha);
+        else
+            GL.glColor3f(k.colour[0], k.colour[1], k.colour[2]);
+        GL.glTexCoord2f(k.u, k.v);
+        GL.glVertex3f(k.pos[0], k.pos[1], MapDepth(k.pos[2]));
+    }
+    GL.glEnd();
+}
+
+bool FrontFacing(const float* p0, const float* p1, const float* p2)
+{
+    return IsFrontFacing(WindingValue(p0[0], p0[1], p1[0], p1[1], p2[0], p2[1]), false);
+}
+
+// The counted forms: submitted on entry, drawn when kept.
+void Triangle(const Corner (&c)[3], int channels, float alpha, bool counted, bool culled)
+{
+    if (counted)
+        ++RenderState.TrianglesSubmitted;
+    if (culled && !FrontFacing(c[0].pos, c[1].pos, c[2].pos))
+        return;
+    if (!InsideGuardBand(c[0].pos, c[1].pos, c[2].pos, RenderState.GuardBandRight))
+        return;
+    EmitTriangle(c, channels, alpha);
+    if (counted)
+        ++RenderState.TrianglesDrawn;
+}
+
+void DrawRecord(const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c)
+{
+    GL.glBegin(GL_TRIANGLES);
+    for (const TransformedVertex* v : {&a, &b, &c}) {
+        GL.glTexCoord2f(v->d[GLVertex::U].f, v->d[GLVertex::V].f);
+        GL.glColor3f(v->d[GLVertex::Red].f, v->d[GLVertex::Green].f, v->d[GLVertex::Blue].f);
+        GL.glVertex3f(v->d[GLVertex::X].f, v->d[GLVertex::Y].f, v->d[GLVertex::Depth].f);
+    }
+    GL.glEnd();
+}
+
+constexpr MeshFaceRules kRules{GLVertex::Clip, false};
+
+int32_t UpdateTextureImage(CTextureImage* image, const uint32_t* pixels)
+{
+    if (image == nullptr || pixels == nullptr || image->width <= 0 || image->height <= 0)
+        return 0;
+    // A 256 x 192 video frame of 0xAARRGGBB pixels, the layout the images keep too.
+    constexpr size_t kFramePixels = 256 * 192;
+    std::vector<uint32_t> buffer(static_cast<size_t>(image->width) * static_cast<size_t>(image->height), 0);
+    std::copy_n(pixels, std::min(kFramePixels, buffer.size()), buffer.begin());
+    GL.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    GL.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                    buffer.data());
+    return 1;
+}
+
+void ReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels)
+{
+    if (pixels == nullptr || x1 < x0 || y1 < y0)
+        return;
+    GL.glFinish();
+    const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+    GL.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The rows named: the bottom one of the block is window row ScreenHeight - 1 - y1.
+    GL.glReadPixels(x0, RenderState.ScreenHeight - 1 - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    for (int32_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels + static_cast<size_t>(top) * w, pixels + static_cast<size_t>(top + 1) * w,
+                         pixels + static_cast<size_t>(bottom) * w);
+}
+
+} // namespace
+
+void InstallOpenGLDrawSlots(RendererInterface& s, int32_t version)
+{
+    g_nextTextureName = 1;
+    const bool textureObjects = version >= 65537;
+    s.BindTexture = BindTexture;
+    s.UploadTexture = textureObjects ? UploadTexture : UploadTextureUnnamed;
+    s.FreeTexture = textureObjects ? FreeTexture : FreeNothing;
+    s.DrawQuad2D = DrawQuad2D;
+    s.UpdateTextureImage = UpdateTextureImage;
+    s.ReadPixels = ReadPixels;
+    s.DrawTriangle = [](const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1,
+                        float u1, float v1, const float* p2, const float* c2, float u2, float v2) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 3, -1.0f, true, false);
+    };
+    s.DrawTriangleFog = [](const float* p0, const float* c0, float u0, float v0, float, const float* p1,
+                           const float* c1, float u1, float v1, float, const float* p2, const float* c2, float u2,
+                           float v2, float) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 3, -1.0f, true, false);
+    };
+    s.DrawTriangleFogAlpha = [](const float* p0, const float* c0, float u0, float v0, float, const float* p1,
+                                const float* c1, float u1, float v1, float, const float* p2, const float* c2, float u2,
+                                float v2, float, float alpha) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 3, std::max(alpha, 0.0f), true, false);
+    };
+    s.DrawTriangleFogCulled = [](const float* p0, const float* c0, float u0, float v0, float, const float* p1,
+                                 const float* c1, float u1, float v1, float, const float* p2, const float* c2, float u2,
+                                 float v2, float) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 3, -1.0f, true, true);
+    };
+    s.DrawTriangleRGBA = [](const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1,
+                            float u1, float v1, const float* p2, const float* c2, float u2, float v2) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 4, -1.0f, false, false);
+    };
+    s.DrawTriangleRGBAFog = [](const float* p0, const float* c0, float u0, float v0, float, const float* p1,
+                               const float* c1, float u1, float v1, float, const float* p2, const float* c2, float u2,
+                               float v2, float) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 4, -1.0f, false, false);
+    };
+    s.DrawTriangleRGBAFogCulled = [](const float* p0, const float* c0, float u0, float v0, float, const float* p1,
+                                     const float* c1, float u1, float v1, float, const float* p2, const float* c2,
+                                     float u2, float v2, float) {
+        Triangle({{p0, c0, u0, v0}, {p1, c1, u1, v1}, {p2, c2, u2, v2}}, 4, -1.0f, false, true);
+    };
+    s.DrawMeshFaces = [](CTexture* texture, const MeshFaceArray* faces, int32_t faceMask) {
+        DrawMeshFacesByRules(texture, faces, faceMask, kRules, DrawRecord);
+    };
+    s.FlushDeferredTriangles = [](int32_t) { FlushDeferredByRules(kRules, DrawRecord); };
+    s.MeshHitTest = [](const MeshFaceArray* faces) {
+        return MeshHitTestByRules(faces, kRules, CursorScreenX, CursorScreenY);
+    };
+}

@@ -1,0 +1,10 @@
+// The OpenGL back end's texture and primitive routines: uploads and binds of texture images, triangles in
+// immediate mode, screen quads, mesh faces and the deferred translucent triangles, pixel read-back and the
+// video-frame texture update.
+#pragma once
+#include <cstdint>
+
+struct RendererInterface;
+
+// Puts the routines into the table; below version 1.1 (65537) uploads go to the unnamed default texture.
+void InstallOpenGLDrawSlots(RendererInterface& table, int32_t version);

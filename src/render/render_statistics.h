@@ -1,0 +1,43 @@
+// Services of the frame routine: the statistics line (frame rate, triangles, texture load) printed into the
+// on-screen text console, screenshots ("SShot000.bmp" ...) and frame capture ("Avi000.bmp" ...) as
+// uncompressed 24-bit BMP files written through the file system.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FrameStatsEntry
+{
+    uint64_t timeStamp = 0;
+    int32_t submitted = 0;
+    int32_t drawn = 0;
+};
+
+struct FrameStatsRingState
+{
+    FrameStatsEntry entries[20];
+    int32_t head = 0;
+    int32_t tail = 0;
+};
+extern FrameStatsRingState FrameStatsRing;
+extern float DisplayedFrameRate;
+
+// Empties the ring (device start).
+void ClearFrameStatistics();
+// Once a frame after a successful BeginFrame.
+void PrintRenderStatistics();
+// The same with the time stamp given (tests).
+void PrintRenderStatisticsAt(uint64_t timeStamp);
+
+// The BMP bytes of a width x height screen read as red, green, blue, alpha bytes, top row first.
+std::vector<uint8_t> EncodeScreenBitmap(const uint32_t* pixels, int32_t width, int32_t height);
+// Writes the current screen under that virtual name: 1, or 0 when the file cannot be written.
+int32_t WriteScreenBitmap(const char* name);
+// "SShot%03d.bmp" / "Avi%03d.bmp": the first number whose name is not registered; 999 when all are.
+std::string FirstFreeBitmapName(const char* prefix);
+// The "Graph.ScreenShot" command.
+int32_t TakeScreenshot();
+// After every EndFrame: writes the frame while "Graph.Avi" is set.
+void CaptureAviFrame();
+// Set by frame capture: the frame loop stops spacing frames while capturing.
+extern int32_t UnthrottledFramesRequested;

@@ -1,0 +1,250 @@
+// Drawing, texture upload, screenshots and device start on the system's OpenGL (Xvfb with Mesa).
+#include "fixtures/mounted_file.h"
+#include "fixtures/render_registry.h"
+#include "foundation/file_system.h"
+#include "platform/file.h"
+#include "platform/window.h"
+#include "render/device_list.h"
+#include "render/graphics_device_init.h"
+#include "render/opengl/gl_functions.h"
+#include "render/opengl/opengl_device.h"
+#include "render/render_buffers.h"
+#include "render/render_console.h"
+#include "render/render_statistics.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
+#include "render/texel_calibration.h"
+#include "scene/texture/texture.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+class OpenGLDraw : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(plat::StartVideo(&error)) << error;
+    }
+    static void TearDownTestSuite() { plat::StopVideo(); }
+
+    void SetUp() override
+    {
+        // Mesa's software renderer allocates from shader code it compiles while drawing, where no suppression
+        // by library name can see it; the drawing code of ours is checked for leaks by the tests without a
+        // display.
+        __lsan_disable();
+        std::string error;
+        ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
+        GraphicsDeviceList.SetSize(0);
+        MonitorList.SetSize(0);
+        EnumerateMonitors();
+        ListOpenGLDevices(&window);
+        Configure(640, 480);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
+        TexelCalibrationRequested = 1;
+    }
+    void TearDown() override
+    {
+        CloseGraphicsDevice(1);
+        GraphicsDeviceList.SetSize(0);
+        window.Destroy();
+        __lsan_enable();
+    }
+    void Configure(uint32_t width, uint32_t height)
+    {
+        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", width);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", height);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "RendererType", 1);
+    }
+    bool Start()
+    {
+        const int32_t index = FindDefaultDevice();
+        return index >= 0 && InitGraphicsDevice(index, &window) == 1;
+    }
+    uint32_t PixelAt(int x, int y)
+    {
+        uint32_t pixel = 0;
+        Renderer.ReadPixels(x, y, x, y, &pixel);
+        return pixel & 0x00FFFFFF; // red, green, blue bytes
+    }
+
+    RenderRegistryFixture reg;
+    plat::Window window;
+};
+
+// As read, red in the lowest byte; quad colours are divided by 256, so full intensity reads back as 254.
+constexpr uint32_t kRed = 0x0000FE, kGreen = 0x00FE00, kBlue = 0xFF0000;
+
+} // namespace
+
+TEST_F(OpenGLDraw, DeviceStartsFromTheSettingsAndAgainAfterARestart)
+{
+    reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "AdjustXYLeft", uint32_t(-384));
+    reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "AdjustBluredUVRight", 255);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(RenderState.RendererKind, kRendererOpenGL);
+    EXPECT_EQ(RenderState.ScreenWidth, 640);
+    EXPECT_FLOAT_EQ(RenderState.InvHalfScreenHeight, 1.0f / 240.0f);
+    EXPECT_FLOAT_EQ(QuadCorrections.X1, -1.0f);
+    EXPECT_FLOAT_EQ(QuadCorrections.S2B, 0.0f);
+    EXPECT_EQ(TexelCalibrationRequested, 0);
+    EXPECT_EQ(GraphKatmai, 1);
+    EXPECT_EQ(TransformedVertexBuffer.GetSize(), 50000);
+    EXPECT_FLOAT_EQ(RenderState.SunDirection[2], 1.7f);
+    uint32_t katmai = 0;
+    EXPECT_TRUE(reg.UserDword("Processor", "Katmai", katmai));
+    EXPECT_TRUE(reg.UserDword("Graphics", "GammaCorrection", katmai));
+
+    // A texture on the card survives the restart by being evicted first.
+    CTexture* texture = CTexture::Create(4, 4, 1, 0, "restart");
+    texture->Select(0, kFullDetail);
+    EXPECT_NE(texture->images[0]->cardHandle, 0u);
+    const auto* storage = TransformedVertexBuffer.GetData();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(texture->images[0]->residentLevel, 0);
+    EXPECT_EQ(TransformedVertexBuffer.GetData(), storage);
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    texture->Select(0, kFullDetail);
+    EXPECT_NE(texture->images[0]->cardHandle, 0u);
+    texture->Release();
+    EXPECT_EQ(CloseGraphicsDevice(0), 0);
+    EXPECT_EQ(RenderState.RendererKind, kRendererNone);
+    EXPECT_FALSE(RendererSlotFilled(Renderer, RendererSlot::BeginFrame));
+}
+
+TEST_F(OpenGLDraw, AnOtherRendererTypeFailsWithoutTouchingTheSceneLight)
+{
+    ASSERT_GE(GraphicsDeviceList.GetSize(), 1);
+    CGraphicsDevice* device = GraphicsDeviceList[0];
+    const int32_t kept = device->rendererType;
+    device->rendererType = 4;
+    RenderState.AmbientColour[0] = 0.9f;
+    EXPECT_EQ(InitGraphicsDevice(FindDefaultDevice(), &window), 0);
+    EXPECT_FLOAT_EQ(RenderState.AmbientColour[0], 0.9f);
+    device->rendererType = kept;
+    RenderState.AmbientColour[0] = 0.5f;
+}
+
+TEST_F(OpenGLDraw, ARedQuadReadsBackRedAndRowsComeTopFirst)
+{
+    ASSERT_TRUE(Start());
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    Renderer.SetTexturing(0);
+    Renderer.DrawQuad2D(0, 640, 0, 240, 0, 0, 0, 0, 0xFF0000FF, 0.5f);   // top half red
+    Renderer.DrawQuad2D(0, 640, 240, 480, 0, 0, 0, 0, 0xFF00FF00, 0.5f); // bottom half green
+    EXPECT_EQ(RenderState.TrianglesSubmitted, 4);
+    EXPECT_EQ(PixelAt(320, 100), kRed);
+    EXPECT_EQ(PixelAt(320, 400), kGreen);
+    // The whole screen: the top row first, nothing outside the frame. Interface quads sit one row above their
+    // numbers (their y is flipped as height - y - 1), so the top row stays as cleared.
+    std::vector<uint32_t> screen(640 * 480);
+    Renderer.ReadPixels(0, 0, 639, 479, screen.data());
+    EXPECT_EQ(screen[0] & 0xFFFFFF, 0u);
+    EXPECT_EQ(screen[640] & 0xFFFFFF, kRed);
+    EXPECT_EQ(screen[639 * 1 + 479 * 640] & 0xFFFFFF, kGreen);
+    EXPECT_EQ(screen[200 * 640] & 0xFFFFFF, kRed);
+}
+
+TEST_F(OpenGLDraw, TexturedTrianglesDrawTheirTexels)
+{
+    ASSERT_TRUE(Start());
+    CTexture* texture = CTexture::Create(2, 2, 1, 0, "blue");
+    texture->images[0]->Fill(0xFF0000FF); // 0xAARRGGBB: blue
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    RenderState.TrianglesSubmitted = RenderState.TrianglesDrawn = 0;
+    texture->Select(0, kFullDetail);
+    const float white[3] = {1, 1, 1};
+    // y grows upward here: a counter-clockwise triangle over the lower-left area.
+    const float p0[3] = {10, 10, 0.5f}, p1[3] = {300, 10, 0.5f}, p2[3] = {10, 300, 0.5f};
+    Renderer.DrawTriangleFogCulled(p0, white, 0, 0, 0, p1, white, 1, 0, 0, p2, white, 0, 1, 0);
+    EXPECT_EQ(RenderState.TrianglesDrawn, 1);
+    Renderer.DrawTriangleFogCulled(p0, white, 0, 0, 0, p2, white, 0, 1, 0, p1, white, 1, 0, 0); // clockwise
+    EXPECT_EQ(RenderState.TrianglesDrawn, 1);
+    EXPECT_EQ(RenderState.TrianglesSubmitted, 2);
+    EXPECT_EQ(PixelAt(50, 479 - 50), kBlue) << std::hex << PixelAt(50, 479 - 50) << " " << PixelAt(20, 400);
+    texture->Release();
+}
+
+TEST_F(OpenGLDraw, UploadsStartFromTheLevelTheDetailAsksFor)
+{
+    ASSERT_TRUE(Start());
+    CTexture* texture = CTexture::Create(64, 64, 1, 0, "mips");
+    CTextureImage& image = *texture->images[0];
+    image.mipCount = 2;
+    image.pixelCount = 64 * 64 + 32 * 32;
+    image.pixels.assign(size_t(image.pixelCount), 0xFFFF0000);                 // red level 0
+    std::fill(image.pixels.begin() + 64 * 64, image.pixels.end(), 0xFF00FF00); // green level 1
+    image.Bind(4094);
+    GLint width = 0;
+    GL.glBindTexture(GL_TEXTURE_2D, image.cardHandle);
+    GL.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 32); // the second skip is refused: 32 is not wider than 32
+    texture->Release();
+}
+
+TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
+{
+    Configure(800, 600);
+    ASSERT_TRUE(Start());
+    const std::string out = testing::TempDir() + "vantrel_shots_" + std::to_string(::getpid());
+    plat::CreateFolder(out);
+    std::string folder = "Z:" + out + "/";
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    CFileSystem::Global().SetOutputFolder(folder);
+    const float blue[4] = {0, 0, 1, 1};
+    // One frame presented first, so that the window system has taken the new size.
+    ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+    Renderer.EndFrame(1);
+    ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+    Renderer.SetTexturing(0);
+    Renderer.DrawQuad2D(0, 2, 0, 2, 0, 0, 0, 0, 0xFFFFFFFF, 0.5f); // screen rows 1 and 2 of columns 0 and 1
+    EXPECT_EQ(TakeScreenshot(), 1);
+    EXPECT_EQ(TakeScreenshot(), 1);
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(plat::ReadWholeFile(out + "/SShot000.bmp", bmp));
+    EXPECT_TRUE(plat::FileExists(out + "/SShot001.bmp"));
+    ASSERT_EQ(bmp.size(), 1440054u);
+    const uint8_t header[30] = {'B', 'M', 0x36, 0xF9, 0x15, 0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
+                                0,   0,   0,    0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0,  1, 0, 24, 0};
+    EXPECT_EQ(std::memcmp(bmp.data(), header, sizeof header), 0);
+    // Bottom row first: screen row 1 is the file's row 598.
+    const size_t topLeft = 54 + size_t(598) * 800 * 3;
+    EXPECT_EQ(bmp[topLeft], 254);
+    EXPECT_EQ(bmp[topLeft + 1], 254);
+    EXPECT_EQ(bmp[topLeft + 2], 254);
+    EXPECT_EQ(bmp[topLeft + 800 * 3], 255); // screen row 0: the clear colour, blue
+    EXPECT_EQ(bmp[54], 255);                // blue, green, red of a blue pixel
+    EXPECT_EQ(bmp[55], 0);
+    EXPECT_EQ(bmp[56], 0);
+    CFileSystem::Global().SetOutputFolder("");
+}
+
+TEST_F(OpenGLDraw, CalibrationFindsOffsetsOnTheSoftwareRenderer)
+{
+    reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 0);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(TexelCalibrationRequested, 1);
+    TexelCalibrationWaitMs = 0;
+    QuadCorrections = QuadCorrectionValues{};
+    QuadCorrections.X1 = 99.0f;
+    CalibrateTexelOffsets();
+    EXPECT_EQ(TexelCalibrationRequested, 0);
+    EXPECT_NE(QuadCorrections.X1, 99.0f);
+    for (float v : {QuadCorrections.X1, QuadCorrections.X2, QuadCorrections.X1B, QuadCorrections.X2B})
+        EXPECT_TRUE(v == 0.5f || v == -0.5f || v == 0.0f) << v;
+    TexelCalibrationWaitMs = 1000;
+}
