@@ -1,48 +1,45 @@
 #include "scene/startup_services.h"
 
+#include "render/graphics_device_init.h"
+#include "render/renderer_state.h"
+
 #include <atomic>
 #include <mutex>
-
-int32_t TerrainVisibleArea[4] = {-1, -2, -1, -2};
 
 namespace {
 
 std::mutex pendingVideoLock;
 std::string pendingVideo;
-float screenWidth = 0;
-float screenHeight = 0;
 std::atomic<uint32_t> scenes{0};
 
 } // namespace
 
 void LoadLightTextures() {}
 void ReleaseLightTextures() {}
-void ReleaseTextureCache() {}
 void BuildTextConsoleFont() {}
 void ReleaseTextConsoleFont() {}
 
+// The scene renderer itself has nothing to start yet: the graphics device is the whole of it.
 int StartRenderer(int deviceIndex, void* window)
 {
     if (deviceIndex < 0 || window == nullptr)
         return 0;
-    screenWidth = 640;
-    screenHeight = 480;
-    return 1;
+    return InitGraphicsDevice(deviceIndex, static_cast<plat::Window*>(window));
 }
 
-void StopRenderer(int)
+void StopRenderer(int windowed)
 {
-    screenWidth = screenHeight = 0;
+    CloseGraphicsDevice(windowed);
 }
 
 float RendererScreenWidth()
 {
-    return screenWidth;
+    return RenderState.ScreenWidthF;
 }
 
 float RendererScreenHeight()
 {
-    return screenHeight;
+    return RenderState.ScreenHeightF;
 }
 
 std::string GetPendingVideo()

@@ -9,7 +9,6 @@
 
 void LoadLightTextures();
 void ReleaseLightTextures();
-void ReleaseTextureCache();
 void BuildTextConsoleFont();
 void ReleaseTextConsoleFont();
 
@@ -29,9 +28,6 @@ void SetPendingVideo(const std::string& name);
 void ResetCameras();
 // Moves the cameras by the time passed, while the camera motion switch is on.
 void UpdateCameras();
-
-// The terrain renderer's visible area: two corners (x0, y0, x1, y1); start-up empties it with -1, -2, -1, -2.
-extern int32_t TerrainVisibleArea[4];
 
 // Draws one frame (0: a normal frame).
 void RenderScene(int32_t warmUp);

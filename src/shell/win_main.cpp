@@ -18,6 +18,7 @@
 #include "render/renderer_state.h"
 #include "render/startup_services.h"
 #include "scene/startup_services.h"
+#include "scene/texture/texture.h"
 #include "shell/frame_loop.h"
 #include "shell/game_mode_link.h"
 #include "shell/main_window.h"
@@ -123,10 +124,6 @@ void RunStartedPass(const DisplayPass& pass)
         StartSound(pass.sound.frequency, static_cast<int32_t>(pass.sound.soundType) - 1,
                    static_cast<int32_t>(pass.sound.hardwareChannels),
                    static_cast<int32_t>(pass.sound.softwareChannels));
-    TerrainVisibleArea[0] = -1;
-    TerrainVisibleArea[1] = -2;
-    TerrainVisibleArea[2] = -1;
-    TerrainVisibleArea[3] = -2;
     ResetCameras();
     PumpMessages();
     StartKeyboard();
@@ -294,7 +291,7 @@ int WinMain(int showCommand)
     DoneSessionTables();
     ReleaseLightTextures();
     ClearMeshCache();
-    ReleaseTextureCache();
+    ReleaseKeptTextures();
     ReleaseInterfaceSchemes();
     UnloadJpegLibrary();
     if (!(NetSessionFlags.load() & kNetLobbyConnection))
