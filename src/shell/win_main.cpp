@@ -27,6 +27,7 @@
 #include "shell/settings_keys.h"
 #include "sound/sound_system.h"
 #include "ui/startup_services.h"
+#include "world/world_grids.h"
 
 #include <cstdio>
 
@@ -232,6 +233,7 @@ int WinMain(int showCommand)
     if (!RegisterMainWindowClass())
         return 1;
     EnumerateMonitors();
+    InitWorldGrids();
     InitSessionTables();
 
     bool firstPass = true;
@@ -256,6 +258,7 @@ int WinMain(int showCommand)
             pass.enumerationKeys.Close();
             ReleaseFollowedObjects();
             DoneSessionTables();
+            DoneWorldGrids();
             return started ? 0 : 1;
         }
         const CGraphicsDevice& entry = *GraphicsDeviceList[device];
@@ -289,6 +292,7 @@ int WinMain(int showCommand)
     } while (restart);
 
     DoneSessionTables();
+    DoneWorldGrids();
     ReleaseLightTextures();
     ClearMeshCache();
     ReleaseKeptTextures();
