@@ -79,7 +79,7 @@ void BM_Frame20000TexturedTriangles(benchmark::State& state)
     texture->images[0]->Fill(0xFF808080);
     const float clear[4] = {0, 0, 0, 1};
     const float white[3] = {1, 1, 1};
-    for (auto _ : state) {
+    auto frame = [&] {
         Renderer.BeginFrame(clear, 1);
         texture->Select(0, kFullDetail);
         // 200 x 100 grid of small triangles covering the screen.
@@ -89,10 +89,30 @@ void BM_Frame20000TexturedTriangles(benchmark::State& state)
             Renderer.DrawTriangleFogCulled(p0, white, 0, 0, 0, p1, white, 1, 0, 0, p2, white, 0, 1, 0);
         }
         Renderer.EndFrame(1);
-    }
+    };
+    // The software renderer compiles its shaders at the first draw with a state; that is start-up, not a frame.
+    frame();
+    for (auto _ : state)
+        frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     texture->Release();
 }
 BENCHMARK(BM_Frame20000TexturedTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the frame above: clear, finish and present with nothing drawn.
+void BM_FrameEmpty(benchmark::State& state)
+{
+    if (!TheDevice().open) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    const float clear[4] = {0, 0, 0, 1};
+    for (auto _ : state) {
+        Renderer.BeginFrame(clear, 1);
+        Renderer.EndFrame(1);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -248,3 +248,47 @@ TEST_F(OpenGLDraw, CalibrationFindsOffsetsOnTheSoftwareRenderer)
         EXPECT_TRUE(v == 0.5f || v == -0.5f || v == 0.0f) << v;
     TexelCalibrationWaitMs = 1000;
 }
+
+// Triangles reach the driver in batches: a texture change, a state change, the batch limit and a read in the
+// middle of the frame must each see every triangle drawn before them, in order.
+TEST_F(OpenGLDraw, TrianglesKeepTheirOrderAcrossTexturesStatesAndReads)
+{
+    ASSERT_TRUE(Start());
+    CTexture* blue = CTexture::Create(2, 2, 1, 0, "batch blue");
+    blue->images[0]->Fill(0xFF0000FF);
+    CTexture* red = CTexture::Create(2, 2, 1, 0, "batch red");
+    red->images[0]->Fill(0xFFFF0000);
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    const float white[3] = {1, 1, 1}, green[3] = {0, 1, 0}, redColour[3] = {1, 0, 0};
+    auto triangle = [](const float* a, const float* b, const float* c, const float* colour) {
+        Renderer.DrawTriangle(a, colour, 0, 0, b, colour, 1, 0, c, colour, 0, 1);
+    };
+    // y grows upward here. The red triangle overlaps the blue one and, drawn later at the same depth, wins.
+    blue->Select(0, kFullDetail);
+    const float a0[3] = {10, 10, 0.5f}, a1[3] = {300, 10, 0.5f}, a2[3] = {10, 300, 0.5f};
+    triangle(a0, a1, a2, white);
+    red->Select(0, kFullDetail); // first use: uploads mid-frame
+    const float b0[3] = {100, 10, 0.5f}, b1[3] = {400, 10, 0.5f}, b2[3] = {100, 300, 0.5f};
+    triangle(b0, b1, b2, white);
+    Renderer.SetTexturing(0);
+    const float c0[3] = {500, 10, 0.5f}, c1[3] = {600, 10, 0.5f}, c2[3] = {500, 100, 0.5f};
+    triangle(c0, c1, c2, green);
+    // More triangles than one batch holds: the last, green, one lands on top of the red ones.
+    const float d0[3] = {500, 200, 0.5f}, d1[3] = {600, 200, 0.5f}, d2[3] = {500, 300, 0.5f};
+    const float e0[3] = {420, 200, 0.5f}, e1[3] = {480, 200, 0.5f}, e2[3] = {420, 260, 0.5f};
+    const float blueColour[3] = {0, 0, 1};
+    triangle(e0, e1, e2, blueColour);
+    for (int i = 0; i < 20000; ++i)
+        triangle(d0, d1, d2, i == 19999 ? green : redColour);
+    EXPECT_EQ(PixelAt(50, 479 - 50), kBlue);
+    EXPECT_EQ(PixelAt(150, 479 - 50), 0x0000FFu);
+    EXPECT_EQ(PixelAt(350, 479 - 50), 0x0000FFu);
+    EXPECT_EQ(PixelAt(520, 479 - 30), 0x00FF00u);
+    EXPECT_EQ(PixelAt(520, 479 - 220), 0x00FF00u);
+    EXPECT_EQ(PixelAt(430, 479 - 220), kBlue);
+    EXPECT_EQ(GL.glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Renderer.EndFrame(0);
+    blue->Release();
+    red->Release();
+}

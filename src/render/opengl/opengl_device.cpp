@@ -17,13 +17,16 @@
 
 uint32_t OpenGLNextTextureName = 1;
 
+// clang-format off
 const char* const OpenGLUsedEntryPoints[] = {
     "glGetString", "glEnable",   "glDisable",       "glDepthFunc",  "glShadeModel", "glMatrixMode",  "glLoadIdentity",
     "glOrtho",     "glViewport", "glClearColor",    "glClearDepth", "glClear",      "glFinish",      "glDepthMask",
     "glBlendFunc", "glTexEnvi",  "glTexParameteri", "glFogfv",      "glReadPixels", "glPixelStorei",
-    "glGenTextures", "glDeleteTextures", "glBindTexture", "glTexImage2D", "glBegin", "glEnd", "glColor3f", "glColor4f",
-    "glTexCoord2f", "glVertex3f",
+    "glGenTextures", "glDeleteTextures", "glBindTexture", "glTexImage2D", "glBegin", "glEnd", "glColor4f",
+    "glTexCoord2f", "glVertex3f", "glEnableClientState", "glDisableClientState", "glVertexPointer", "glColorPointer",
+    "glTexCoordPointer", "glDrawArrays",
 };
+// clang-format on
 const int OpenGLUsedEntryPointCount = static_cast<int>(std::size(OpenGLUsedEntryPoints));
 
 namespace {

@@ -64,6 +64,7 @@ void LoadLevels(const CTextureImage& image, GLint internalFormat)
 
 int32_t UploadTexture(CTextureImage* image)
 {
+    FlushOpenGLTriangles();
     if (image == nullptr)
         return 0;
     GL.glEnable(GL_TEXTURE_2D);
@@ -83,6 +84,7 @@ int32_t UploadTexture(CTextureImage* image)
 // loads it again.
 int32_t UploadTextureUnnamed(CTextureImage* image)
 {
+    FlushOpenGLTriangles();
     if (image == nullptr)
         return 0;
     GL.glEnable(GL_TEXTURE_2D);
@@ -93,6 +95,7 @@ int32_t UploadTextureUnnamed(CTextureImage* image)
 
 void FreeTexture(CTextureImage* image)
 {
+    FlushOpenGLTriangles();
     if (image == nullptr)
         return;
     if (image->cardHandle != 0) {
@@ -107,6 +110,7 @@ void FreeNothing(CTextureImage*) {}
 
 void BindTexture(CTextureImage* image)
 {
+    FlushOpenGLTriangles();
     GL.glEnable(GL_TEXTURE_2D);
     GL.glBindTexture(GL_TEXTURE_2D, image ? image->cardHandle : 0);
     GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, SmoothFilter());
@@ -123,6 +127,7 @@ void BindTexture(CTextureImage* image)
 void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, float uRight, float vTop, float vBottom,
                 uint32_t colour, float z)
 {
+    FlushOpenGLTriangles();
     RenderState.TrianglesSubmitted += 2;
     RenderState.TrianglesDrawn += 2;
     const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
@@ -148,21 +153,39 @@ struct Corner
     float u, v;
 };
 
+// Consecutive triangles wait here and go to the driver in one draw: a begin/end pair per triangle costs more
+// than the triangle itself on a software renderer. Every other routine that reaches the driver flushes first, so
+// the order of drawing and state is the one the callers asked for.
+struct BatchVertex
+{
+    float x, y, z;
+    float r, g, b, a;
+    float u, v;
+};
+
+constexpr size_t kBatchLimit = 3 * 16384;
+std::vector<BatchVertex> g_batch;
+bool g_batchArrays = false; // client vertex arrays (1.1 and later); else one begin/end around the batch
+
+void PushVertex(float x, float y, float z, float r, float g, float b, float a, float u, float v)
+{
+    g_batch.push_back({x, y, z, r, g, b, a, u, v});
+}
+
+void ReserveTriangle()
+{
+    if (g_batch.size() + 3 > kBatchLimit)
+        FlushOpenGLTriangles();
+}
+
 // One triangle: colours of three or four channels (alpha from the argument when given as >= 0).
 void EmitTriangle(const Corner (&c)[3], int channels, float alpha)
 {
-    GL.glBegin(GL_TRIANGLES);
+    ReserveTriangle();
     for (const Corner& k : c) {
-        if (channels == 4)
-            GL.glColor4f(k.colour[0], k.colour[1], k.colour[2], k.colour[3]);
-        else if (alpha >= 0.0f)
-            GL.glColor4f(k.colour[0], k.colour[1], k.colour[2], alpha);
-        else
-            GL.glColor3f(k.colour[0], k.colour[1], k.colour[2]);
-        GL.glTexCoord2f(k.u, k.v);
-        GL.glVertex3f(k.pos[0], k.pos[1], MapDepth(k.pos[2]));
+        const float a = channels == 4 ? k.colour[3] : alpha >= 0.0f ? alpha : 1.0f;
+        PushVertex(k.pos[0], k.pos[1], MapDepth(k.pos[2]), k.colour[0], k.colour[1], k.colour[2], a, k.u, k.v);
     }
-    GL.glEnd();
 }
 
 bool FrontFacing(const float* p0, const float* p1, const float* p2)
@@ -186,19 +209,17 @@ void Triangle(const Corner (&c)[3], int channels, float alpha, bool counted, boo
 
 void DrawRecord(const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c)
 {
-    GL.glBegin(GL_TRIANGLES);
-    for (const TransformedVertex* v : {&a, &b, &c}) {
-        GL.glTexCoord2f(v->d[GLVertex::U].f, v->d[GLVertex::V].f);
-        GL.glColor3f(v->d[GLVertex::Red].f, v->d[GLVertex::Green].f, v->d[GLVertex::Blue].f);
-        GL.glVertex3f(v->d[GLVertex::X].f, v->d[GLVertex::Y].f, v->d[GLVertex::Depth].f);
-    }
-    GL.glEnd();
+    ReserveTriangle();
+    for (const TransformedVertex* v : {&a, &b, &c})
+        PushVertex(v->d[GLVertex::X].f, v->d[GLVertex::Y].f, v->d[GLVertex::Depth].f, v->d[GLVertex::Red].f,
+                   v->d[GLVertex::Green].f, v->d[GLVertex::Blue].f, 1.0f, v->d[GLVertex::U].f, v->d[GLVertex::V].f);
 }
 
 constexpr MeshFaceRules kRules{GLVertex::Clip, false};
 
 int32_t UpdateTextureImage(CTextureImage* image, const uint32_t* pixels)
 {
+    FlushOpenGLTriangles();
     if (image == nullptr || pixels == nullptr || image->width <= 0 || image->height <= 0)
         return 0;
     // A 256 x 192 video frame of 0xAARRGGBB pixels, the layout the images keep too.
@@ -213,6 +234,7 @@ int32_t UpdateTextureImage(CTextureImage* image, const uint32_t* pixels)
 
 void ReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels)
 {
+    FlushOpenGLTriangles();
     if (pixels == nullptr || x1 < x0 || y1 < y0)
         return;
     GL.glFinish();
@@ -227,10 +249,50 @@ void ReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels
 
 } // namespace
 
+void FlushOpenGLTriangles()
+{
+    if (g_batch.empty())
+        return;
+    const BatchVertex& last = g_batch.back();
+    const auto count = static_cast<GLsizei>(g_batch.size());
+    if (g_batchArrays) {
+        constexpr GLsizei stride = sizeof(BatchVertex);
+        GL.glEnableClientState(GL_VERTEX_ARRAY);
+        GL.glEnableClientState(GL_COLOR_ARRAY);
+        GL.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        GL.glVertexPointer(3, GL_FLOAT, stride, &g_batch[0].x);
+        GL.glColorPointer(4, GL_FLOAT, stride, &g_batch[0].r);
+        GL.glTexCoordPointer(2, GL_FLOAT, stride, &g_batch[0].u);
+        GL.glDrawArrays(GL_TRIANGLES, 0, count);
+        GL.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        GL.glDisableClientState(GL_COLOR_ARRAY);
+        GL.glDisableClientState(GL_VERTEX_ARRAY);
+        // Arrays leave the current colour and texture coordinate undefined; keep the last vertex's, as before.
+        GL.glColor4f(last.r, last.g, last.b, last.a);
+        GL.glTexCoord2f(last.u, last.v);
+    } else {
+        GL.glBegin(GL_TRIANGLES);
+        for (const BatchVertex& v : g_batch) {
+            GL.glColor4f(v.r, v.g, v.b, v.a);
+            GL.glTexCoord2f(v.u, v.v);
+            GL.glVertex3f(v.x, v.y, v.z);
+        }
+        GL.glEnd();
+    }
+    g_batch.clear();
+}
+
+void DiscardOpenGLTriangles()
+{
+    g_batch.clear();
+}
+
 void InstallOpenGLDrawSlots(RendererInterface& s, int32_t version)
 {
     g_nextTextureName = 1;
     const bool textureObjects = version >= 65537;
+    DiscardOpenGLTriangles();
+    g_batchArrays = textureObjects;
     s.BindTexture = BindTexture;
     s.UploadTexture = textureObjects ? UploadTexture : UploadTextureUnnamed;
     s.FreeTexture = textureObjects ? FreeTexture : FreeNothing;

@@ -1,5 +1,5 @@
 // The OpenGL back end's texture and primitive routines: uploads and binds of texture images, triangles in
-// immediate mode, screen quads, mesh faces and the deferred translucent triangles, pixel read-back and the
+// batches, screen quads, mesh faces and the deferred translucent triangles, pixel read-back and the
 // video-frame texture update.
 #pragma once
 #include <cstdint>
@@ -8,3 +8,8 @@ struct RendererInterface;
 
 // Puts the routines into the table; below version 1.1 (65537) uploads go to the unnamed default texture.
 void InstallOpenGLDrawSlots(RendererInterface& table, int32_t version);
+
+// Sends the triangles still waiting to the driver; everything else that talks to the driver calls this first.
+void FlushOpenGLTriangles();
+// Drops them, for when the context goes away.
+void DiscardOpenGLTriangles();

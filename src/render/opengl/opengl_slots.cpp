@@ -11,6 +11,7 @@ namespace {
 
 int32_t BeginFrame(const float* clearColour, int32_t clear)
 {
+    FlushOpenGLTriangles();
     RenderState.DepthFar = 1.0f;
     RenderState.DepthNear = 0.0f;
     RenderState.DepthScale = 1.0f;
@@ -28,6 +29,7 @@ int32_t BeginFrame(const float* clearColour, int32_t clear)
 
 int32_t EndFrame(int32_t present)
 {
+    FlushOpenGLTriangles();
     GL.glFinish();
     if (!present)
         return 1;
@@ -37,6 +39,7 @@ int32_t EndFrame(int32_t present)
 
 void SetTexturing(int32_t on)
 {
+    FlushOpenGLTriangles();
     if (on)
         GL.glEnable(GL_TEXTURE_2D);
     else
@@ -45,17 +48,20 @@ void SetTexturing(int32_t on)
 
 void SetBlendAdditive()
 {
+    FlushOpenGLTriangles();
     GL.glEnable(GL_BLEND);
     GL.glBlendFunc(GL_ONE, GL_ONE);
 }
 
 void SetBlendOff()
 {
+    FlushOpenGLTriangles();
     GL.glDisable(GL_BLEND);
 }
 
 void SetBlendAlpha()
 {
+    FlushOpenGLTriangles();
     GL.glEnable(GL_BLEND);
     GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -63,16 +69,19 @@ void SetBlendAlpha()
 
 void SetDepthWrite(int32_t on)
 {
+    FlushOpenGLTriangles();
     GL.glDepthMask(on ? GL_TRUE : GL_FALSE);
 }
 
 void SetDepthTest(int32_t on)
 {
+    FlushOpenGLTriangles();
     GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS);
 }
 
 void SetTextureClamp(int32_t repeat)
 {
+    FlushOpenGLTriangles();
     const GLint mode = repeat ? GL_REPEAT : GL_CLAMP;
     GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
     GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
@@ -80,6 +89,7 @@ void SetTextureClamp(int32_t repeat)
 
 void SetTextureFilter(int32_t bilinear, int32_t mipmap)
 {
+    FlushOpenGLTriangles();
     GLint minify = GL_NEAREST, magnify = GL_NEAREST;
     if (bilinear) {
         minify = mipmap ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR;
@@ -91,6 +101,7 @@ void SetTextureFilter(int32_t bilinear, int32_t mipmap)
 
 void SetDither(int32_t on)
 {
+    FlushOpenGLTriangles();
     if (on)
         GL.glEnable(GL_DITHER);
     else
@@ -99,6 +110,7 @@ void SetDither(int32_t on)
 
 void SetFogColor(const float* rgb)
 {
+    FlushOpenGLTriangles();
     if (rgb == nullptr)
         return;
     const GLfloat colour[4] = {rgb[0], rgb[1], rgb[2], 0.0f};
@@ -108,6 +120,7 @@ void SetFogColor(const float* rgb)
 // This back end draws no fog, whatever it is asked.
 void SetFogEnable(int32_t)
 {
+    FlushOpenGLTriangles();
     GL.glDisable(GL_FOG);
 }
 
@@ -126,6 +139,7 @@ void SetDepthRange(float nearZ, float farZ)
 
 void SetGamma(float red, float green, float blue)
 {
+    FlushOpenGLTriangles();
     uint16_t ramps[3][256];
     BuildGammaRamp(red, ramps[0]);
     BuildGammaRamp(green, ramps[1]);
@@ -159,5 +173,6 @@ void InstallOpenGLSlots(int32_t version)
 
 void ClearOpenGLSlots()
 {
+    DiscardOpenGLTriangles();
     ClearRendererSlots(Renderer);
 }
