@@ -1,11 +1,40 @@
 #include "scene/mesh.h"
 
+#include "foundation/console_entry.h"
 #include "foundation/math_tables.h"
+#include "foundation/vfs_file.h"
 
 #include <cmath>
 #include <map>
 
+int32_t MeshCacheKeep = 1;
+
 namespace {
+
+const bool s_registered = CConsoleEntry::InitIntVar("Graph.Mesh.Cache", &MeshCacheKeep).SetRange(0, 1).Register();
+
+std::vector<CMesh*>& KeepList()
+{
+    static std::vector<CMesh*> list;
+    return list;
+}
+
+bool ReadWholeFile(CVfsFile& file, std::vector<uint8_t>& bytes)
+{
+    uint8_t chunk[4096];
+    for (;;) {
+        int32_t got = file.ReadAvailable(chunk, int32_t(sizeof(chunk)));
+        if (got <= 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return file.GetState() == kStreamOk || !bytes.empty();
+}
+
+bool OpenMesh(CVfsFile& file, const char* name)
+{
+    return file.OpenFormatted("Meshes", "%s.msh", name) && file.IsUsable();
+}
 
 std::string Key(const char* name)
 {
@@ -24,7 +53,7 @@ std::map<std::string, CMesh*>& Cache()
 
 CMesh::Loader& CurrentLoader()
 {
-    static CMesh::Loader loader = nullptr;
+    static CMesh::Loader loader = &CMesh::LoadMeshFile;
     return loader;
 }
 
@@ -61,13 +90,75 @@ size_t CMesh::CachedCount()
     return Cache().size();
 }
 
+void CMesh::ClearMeshCache()
+{
+    std::vector<CMesh*> kept;
+    kept.swap(KeepList());
+    for (CMesh* mesh : kept)
+        mesh->Release();
+}
+
+size_t CMesh::KeptCount()
+{
+    return KeepList().size();
+}
+
+void CMesh::KeepLoaded(CMesh* mesh)
+{
+    if (mesh && MeshCacheKeep == 1) {
+        mesh->AddRef();
+        KeepList().push_back(mesh);
+    }
+}
+
+CMesh* CMesh::LoadMeshFile(const char* name)
+{
+    CVfsFile file;
+    if (!OpenMesh(file, name)) {
+        file.Close();
+        if (!OpenMesh(file, "XXDEFAULT"))
+            return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(file, bytes);
+    file.Close();
+    CByteReader in(bytes.data(), bytes.size());
+    MeshFileData data;
+    if (!ReadMeshFile(in, 1.0f, data))
+        return nullptr;
+    CMesh* mesh = new CMesh(name);
+    mesh->Assign(std::move(data));
+    KeepLoaded(mesh);
+    return mesh;
+}
+
+void CMesh::Assign(MeshFileData data)
+{
+    block = data.block;
+    pendingCloses = data.pendingCloses;
+    parts = std::move(data.parts);
+    word5 = block.frameCounts;
+    for (int k = 0; k < 4; ++k) {
+        footprint[k] = block.rotatedFootprint[size_t(k)];
+        edgeMasks[k] = block.rotatedCellMasks[size_t(k)];
+    }
+    height = block.cellHeights[0];
+    points.assign(block.slots.size(), CPoint3{kNoMeshPoint, kNoMeshPoint, kNoMeshPoint});
+    for (size_t i = 0; i < block.slots.size(); ++i)
+        if (block.slots[i].x != -32768)
+            points[i] = CPoint3{uint16_t(block.slots[i].x), uint16_t(block.slots[i].y), uint16_t(block.slots[i].z)};
+}
+
 CMesh::CMesh(const char* name) : m_name(name ? name : "") {}
 
 CMesh::~CMesh()
 {
-    auto it = Cache().find(Key(m_name.c_str()));
-    if (it != Cache().end() && it->second == this)
-        Cache().erase(it);
+    // By pointer: a renamed mesh would otherwise leave its entry behind, dangling.
+    for (auto it = Cache().begin(); it != Cache().end(); ++it)
+        if (it->second == this) {
+            Cache().erase(it);
+            break;
+        }
 }
 
 int32_t CMesh::Release()

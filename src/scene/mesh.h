@@ -2,11 +2,14 @@
 // anything that draws so the simulation runs without a renderer. Meshes are shared through a cache by
 // name and counted; the scene code installs the loader that reads mesh files.
 #pragma once
+#include "scene/mesh/mesh_file.h"
 #include "world/point3.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+extern int32_t MeshCacheKeep; // "Graph.Mesh.Cache"
 
 class CMesh
 {
@@ -18,6 +21,14 @@ public:
     // Installs the loader Get uses for names not in the cache; none makes unknown names fail.
     static void SetLoader(Loader loader);
     static size_t CachedCount();
+    // Releases every mesh the keep list holds and empties it.
+    static void ClearMeshCache();
+    static size_t KeptCount();
+    // Appends a mesh just read from a file to the keep list, with one more reference, while "Graph.Mesh.Cache"
+    // is 1.
+    static void KeepLoaded(CMesh* mesh);
+    // Reads "Meshes\<name>.msh", falling back to "XXDEFAULT"; the default loader.
+    static CMesh* LoadMeshFile(const char* name);
 
     explicit CMesh(const char* name);
     CMesh(const CMesh&) = delete;
@@ -35,6 +46,16 @@ public:
     static bool GetSlotTransformed(const CMesh* mesh, int index, uint8_t direction, CPoint3& out);
 
     const std::string& Name() const { return m_name; }
+    // The cache entry stays under the requested name; the entry is found by pointer when the mesh goes.
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    int32_t RefCount() const { return m_refCount; }
+
+    // Fills the block and geometry from a mesh file image and derives the fields game logic reads.
+    void Assign(MeshFileData data);
+
+    MeshBlock block;
+    uint32_t pendingCloses = 0;
+    std::vector<MeshPartRecord> parts;
 
     uint32_t word5 = 0;       // top byte: frames of the idle animation
     uint8_t actionFrames = 0; // byte 21
