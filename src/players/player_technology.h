@@ -5,19 +5,59 @@
 #include "foundation/object_base.h"
 #include "objects/unit_design.h"
 
+class CParDatabase;
+class CRecordClass;
+
 #include <cstdint>
 #include <vector>
 
 class CPlayer;
 
+// Bit 0 equal and another bit shared: whether an equipment mount mask fits a slot mask.
+bool IsMountCompatible(int32_t a, int32_t b);
+
 class CPlayerTechnology : public CRefStreamable
 {
 public:
     void Init(CPlayer* player, int32_t playerRace);
+
+    // Rebuilds the tables from the database; the disabled and blocked research lists and the design number stay.
+    void Init(CPlayer* player, int32_t playerRace, const CParDatabase& db);
+    void CompleteResearch(int32_t research, const CParDatabase& db);
+    bool ArePrerequisitesResearched(int32_t research, const CParDatabase& db) const;
+    void EnableResearch(const char* name, bool enable, const CParDatabase& db);
+    void EnableBuilding(int32_t world, const char* typeName, bool enable, const CParDatabase& db);
+    // Applies start research 1 when a world sits in any slot but the first, else 2 then 3 (network) or 4.
+    void ApplyStartResearch(const char* const startNames[4], bool worldBeyondFirst, bool networkGame,
+                            const CParDatabase& db);
+    void CopyFrom(const CPlayerTechnology* other);
+
+    // The listed version of the family of typeId, or -1.
+    int32_t FindAvailableType(int32_t typeId) const { return FindFamily(typeLists[5], typeId); }
+    int32_t FindAvailableShield(int32_t typeId) const { return FindFamily(typeLists[6], typeId); }
+    int32_t FindTypeInLists(int32_t typeId) const;
+    int32_t FindAvailableChassis(int32_t typeId) const;
+    int32_t GetMaxShieldLevel(int32_t chassisId, const CParDatabase& db) const;
+    void ListMountableEquipment(int32_t slotMask, CDwordArray& out, const CParDatabase& db) const;
+
+    static int32_t SortedFind(const CDwordArray& list, int32_t value);
+    static void SortedInsert(CDwordArray& list, int32_t value);
+    static bool SortedRemove(CDwordArray& list, int32_t value);
+    static int32_t FindFamily(const CDwordArray& list, int32_t typeId);
+    static void AddTypeVersion(CDwordArray& list, int32_t typeId);
+
+private:
+    bool PassesRaceTest(const CRecordClass& section) const;
+    CDwordArray* ListOfKind(const CParDatabase& db, int32_t typeId);
+    void UpdateResearchLists(int32_t research, const CParDatabase& db);
+    void UnlockTypes(int32_t research, const CParDatabase& db);
+    void ApplyResearch(int32_t research, const CParDatabase& db);
+
+public:
     void Refresh() {}
-    void ActivateWorld(int32_t) {}
+    void ActivateWorld(int32_t world);
     // index -1: every world.
-    void DeactivateWorld(int32_t) {}
+    void DeactivateWorld(int32_t world);
 
     // A list or design that fails to load marks the stream (state 2) and loading goes on.
     bool Load(CStream& stream) override;
