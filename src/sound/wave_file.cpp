@@ -39,6 +39,21 @@ bool SkipBytes(CStream& stream, uint32_t n)
 
 } // namespace
 
+bool ReadSoundBytes(CStream& stream, uint32_t size, std::vector<uint8_t>& out)
+{
+    out.clear();
+    uint32_t done = 0;
+    while (done < size) {
+        const uint32_t step = size - done < (1u << 16) ? size - done : (1u << 16);
+        out.resize(done + step);
+        stream.Read(out.data() + done, int32_t(step));
+        if (stream.GetState() != kStreamOk)
+            return false;
+        done += step;
+    }
+    return true;
+}
+
 WaveReadResult ReadWaveFile(CStream& stream, uint32_t outputRate, WaveData& out)
 {
     uint32_t riff = 0, riffSize = 0, wave = 0, fmt = 0, fmtSize = 0;
@@ -73,17 +88,9 @@ WaveReadResult ReadWaveFile(CStream& stream, uint32_t outputRate, WaveData& out)
         if (size > kMaxWaveDataBytes)
             return WaveReadResult::TooLarge;
         uint32_t rounded = (size + 7) & ~7u;
-        // Read in steps so that a size the file does not back costs no more memory than the file holds.
         std::vector<uint8_t> bytes;
-        uint32_t done = 0;
-        while (done < size) {
-            uint32_t step = size - done < (1u << 16) ? size - done : (1u << 16);
-            bytes.resize(done + step);
-            stream.Read(bytes.data() + done, int32_t(step));
-            if (stream.GetState() != kStreamOk)
-                return WaveReadResult::NoData;
-            done += step;
-        }
+        if (!ReadSoundBytes(stream, size, bytes))
+            return WaveReadResult::NoData;
         bytes.resize(rounded, 0);
         out.samples.assign(rounded / 2, 0);
         if (rounded)

@@ -33,6 +33,10 @@ struct WaveData
 
 WaveReadResult ReadWaveFile(CStream& stream, uint32_t outputRate, WaveData& out);
 
+// Reads size bytes into out in 64 KiB steps, so that a size the file does not back costs no more memory than
+// the file holds; false when the stream fails first.
+bool ReadSoundBytes(CStream& stream, uint32_t size, std::vector<uint8_t>& out);
+
 // A mono 16-bit PCM wave file of the samples at the rate (tools and tests).
 std::vector<uint8_t> EncodeWaveFile(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels = 1,
                                     uint16_t bitsPerSample = 16);

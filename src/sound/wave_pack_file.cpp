@@ -2,6 +2,7 @@
 
 #include "foundation/byte_reader.h"
 #include "foundation/stream.h"
+#include "sound/wave_file.h"
 
 #include <cstring>
 
@@ -28,18 +29,10 @@ WavePackReadResult ReadWavePackFile(CStream& stream, WavePackFile& out)
             return WavePackReadResult::TooLarge;
     if (total > kMaxWavePackEntries || blockSize > kMaxWavePackBlock)
         return WavePackReadResult::TooLarge;
-    // Read in steps so that a size the file does not back costs no more memory than the file holds; one zero
-    // byte past the block ends a name that the block cuts off.
+    // One zero byte past the block ends a name that the block cuts off.
     std::vector<uint8_t> block;
-    uint32_t done = 0;
-    while (done < blockSize) {
-        uint32_t step = blockSize - done < (1u << 16) ? blockSize - done : (1u << 16);
-        block.resize(done + step);
-        stream.Read(block.data() + done, int32_t(step));
-        if (stream.GetState() != kStreamOk)
-            return WavePackReadResult::ShortBlock;
-        done += step;
-    }
+    if (!ReadSoundBytes(stream, blockSize, block))
+        return WavePackReadResult::ShortBlock;
     block.push_back(0);
     out.entries.assign(size_t(total), WavePackEntry{});
     ParseWavePackEntries(block.data(), blockSize, out.entries);
