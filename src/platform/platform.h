@@ -7,8 +7,8 @@
 #include "platform/cpu.h"          // processor identification words and feature flags
 #include "platform/crash.h"        // fatal-signal and std::terminate hooks that hand a crash record to one handler
 #include "platform/display.h"      // display monitors and full-screen display modes
-#include "platform/font.h"         // fonts drawn with FreeType for the glyph pages and the setup dialog
 #include "platform/file.h"         // files, folders, scans, Windows-form names mapped onto the disk, atomic writes
+#include "platform/font.h"         // fonts drawn with FreeType for the glyph pages and the setup dialog
 #include "platform/gl.h"           // OpenGL: the library, entry points by name, pixel formats, contexts
 #include "platform/guid.h"         // 128-bit identifiers: stored and text forms, fresh random ones
 #include "platform/jpeg.h"         // JPEG decode and encode over libjpeg-turbo, and the JPEG library's entry points
