@@ -2,6 +2,7 @@
 #include "fixtures/technology_fixture.h"
 #include "foundation/memory_stream.h"
 #include "gameview/game_view.h"
+#include "objects/map_object.h"
 #include "players/player.h"
 #include "shell/session_tables.h"
 #include "world/world.h"
@@ -53,6 +54,13 @@ protected:
 };
 
 using Message = std::tuple<int32_t, int32_t, int32_t>;
+
+class Watcher : public CMapObject
+{
+public:
+    void UpdateVisibility(int32_t flag) override { refreshes.push_back(flag); }
+    std::vector<int32_t> refreshes;
+};
 
 TEST_F(Alliances, BrokenAlliancesBreakOnBothSidesOneSidedOnesDoNot)
 {
@@ -146,6 +154,28 @@ TEST_F(Alliances, UncoveringClearsTheSideAndItsAlliesOnOneLayerOnly)
     c->UncoverWorld(world, 1);
     EXPECT_EQ(SectorFogMask(1, 3, 3) & 0xF, 0xB);
     EXPECT_EQ(WorldMapAreaUpdateCount(), again) << "C's sectors are not the shown side's";
+}
+
+TEST_F(Alliances, RedrawingASectorRefreshesItsCellsAndItsLiveObjects)
+{
+    auto* live = new Watcher;
+    auto* dead = new Watcher;
+    live->flags |= kGameObjectInitialized;
+    ASSERT_EQ(SectorGridAdd(dead, 2, 3), 1);
+    ASSERT_EQ(SectorGridAdd(live, 2, 3), 1);
+    dead->Release();
+    const int32_t before = WorldMapAreaUpdateCount();
+    a->RedrawSector(2, 3, 1);
+    EXPECT_EQ(WorldMapAreaUpdateCount() - before, 16);
+    EXPECT_EQ(live->refreshes, (std::vector<int32_t>{1}));
+    ASSERT_NE(SectorGrid.Get(2, 3), nullptr);
+    EXPECT_EQ(SectorGrid.Get(2, 3)->GetSize(), 1) << "the dead entry is released and removed";
+    a->RedrawSector(64, 0, 0);
+    a->RedrawSector(0, -1, 0);
+    EXPECT_EQ(WorldMapAreaUpdateCount() - before, 16) << "outside the grid: nothing";
+    live->flags = 0;
+    live->Release();
+    ClearSectorGrid();
 }
 
 TEST_F(Alliances, TheFogBitmapRoundTripsByteForByte)
