@@ -56,7 +56,10 @@ public:
     // 1 when the offering side is a computer player, else when a controller of the analysed side accepts.
     virtual int32_t AcceptsAlliance(int32_t offeringIndex);
     virtual void ForgetDesign(int32_t) {}
+    // Recomputes a computer side's production and research choices after a research completes.
+    virtual void RefreshChoices(int32_t) { ++refreshCount; }
 
     CPlayer* player = nullptr; // not counted
     int32_t updateCount = 0;
+    int32_t refreshCount = 0;
 };

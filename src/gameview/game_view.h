@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CGameObject;
+class CUnitDesign;
 class CWorld;
 class CWorldPlayer;
 
@@ -34,6 +35,15 @@ public:
     virtual void OnPlatoonRemoved(CGameObject*) {}
     virtual void RefillPlatoonTab(CGameObject*) {}
     virtual void ShowAllianceMessage(int32_t, int32_t, int32_t) {}
+    // The side's technology changed: a research finished, a design was edited, removed or moved, a design
+    // was added, the research centres changed, a building type was switched.
+    virtual void OnResearchFinished(int32_t, int32_t) {}
+    virtual void OnTechnologyChanged(int32_t, int32_t, int32_t) {}
+    virtual void OnDesignAdded(int32_t) {}
+    virtual int32_t OnResearchCentresChanged(int32_t x) { return x; }
+    virtual void OnBuildingEnabled(int32_t, int32_t) {}
+    // A resolved profile design for the current side: queued through the side's order queue.
+    virtual void ApplyUnitDesign(const CUnitDesign& design);
 
     CWorldPlayer* currentPlayer = nullptr;
     uint32_t tickCount = 0;

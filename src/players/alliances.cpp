@@ -2,10 +2,16 @@
 #include "ai/ai_player.h"
 #include "foundation/stream.h"
 #include "gameview/game_view.h"
+#include "objects/map_object.h"
 #include "players/player.h"
 #include "shell/game_step.h"
 #include "shell/session_services.h"
 #include "world/world.h"
+#include "world/world_grids.h"
+#include "world/world_map_area.h"
+#include "world/world_map_services.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -170,30 +176,71 @@ int32_t CPlayer::GetFirstAllianceRequest() const
     return requestQueue.IsEmpty() ? -1 : int32_t(requestQueue[0]);
 }
 
-uint16_t* SectorFogMasks()
+uint16_t& SectorFogMask(int32_t layer, int32_t row, int32_t column)
 {
-    static uint16_t masks[2 * 64 * 64];
-    return masks;
+    // The world's sector cover grid is the one fog table: sight, placement and the minimap read it too.
+    return SectorCoverGrid.At(layer, column, row);
 }
 
 void CPlayer::CoverWorld(const CWorld* covered)
 {
     if (!covered)
         return;
-    uint16_t* masks = SectorFogMasks();
     for (int layer = 0; layer < 2; ++layer)
-        for (int row = covered->top / 4; row < covered->bottom / 4 && row < 64; ++row)
-            for (int column = covered->left / 4; column < covered->right / 4 && column < 64; ++column)
-                if (row >= 0 && column >= 0)
-                    masks[(layer * 64 + row) * 64 + column] |= sideMask;
+        for (int row = std::max(covered->top / 4, 0); row < covered->bottom / 4 && row < 64; ++row)
+            for (int column = std::max(covered->left / 4, 0); column < covered->right / 4 && column < 64; ++column)
+                SectorFogMask(layer, row, column) |= sideMask;
+}
+
+void CPlayer::UncoverWorld(const CWorld* uncovered, int32_t layer)
+{
+    if (!uncovered || (layer != 0 && layer != 1))
+        return;
+    const uint16_t shown = GetFogViewMask();
+    for (int row = std::max(uncovered->top / 4, 0); row <= (uncovered->bottom - 1) / 4 && row < 64; ++row)
+        for (int column = std::max(uncovered->left / 4, 0); column <= (uncovered->right - 1) / 4 && column < 64;
+             ++column) {
+            uint16_t& mask = SectorFogMask(layer, row, column);
+            const uint16_t cleared = uint16_t(mask & friends);
+            if (!cleared)
+                continue;
+            mask = uint16_t(mask & ~friends);
+            if (cleared & shown)
+                RedrawSector(column, row, layer);
+        }
+}
+
+void CPlayer::RedrawSector(int32_t column, int32_t row, int32_t layer)
+{
+    if (column < 0 || column >= 64 || row < 0 || row >= 64)
+        return;
+    for (int y = row * 4; y < row * 4 + 4; ++y)
+        for (int x = column * 4; x < column * 4 + 4; ++x)
+            WorldMapUpdateArea(layer == 0 ? 15 : 3, x, y, layer);
+    ForEachInSector(column, row, [](CGameObject* object) {
+        if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+            mapObject->UpdateVisibility(1);
+        return true;
+    });
+}
+
+void CPlayer::ShareWith(uint16_t mask)
+{
+    if (mask & sideMask)
+        return;
+    for (int i = 0; i < 16; ++i)
+        if (mask & (1u << i))
+            if (CPlayer* other = FindPlayer(i))
+                other->AddAllies(sideMask);
+    AddAllies(mask);
+    RequestFullUpdate();
 }
 
 void CPlayer::SaveFogBits(CStream& stream) const
 {
     uint32_t words[256] = {};
-    const uint16_t* masks = SectorFogMasks();
     for (int i = 0; i < 2 * 64 * 64; ++i)
-        if (masks[i] & sideMask)
+        if (SectorFogMask(i / 4096, i / 64 % 64, i % 64) & sideMask)
             words[i / 32] |= 1u << (i % 32);
     for (uint32_t word : words)
         stream.WriteU32(word);
@@ -206,11 +253,11 @@ void CPlayer::LoadFogBits(CStream& stream)
         stream.ReadU32(word);
     if (stream.GetState() != kStreamOk)
         return;
-    uint16_t* masks = SectorFogMasks();
     for (int i = 0; i < 2 * 64 * 64; ++i) {
+        uint16_t& mask = SectorFogMask(i / 4096, i / 64 % 64, i % 64);
         if (words[i / 32] & (1u << (i % 32)))
-            masks[i] |= sideMask;
+            mask |= sideMask;
         else
-            masks[i] = uint16_t(masks[i] & ~sideMask);
+            mask = uint16_t(mask & ~sideMask);
     }
 }

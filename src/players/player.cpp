@@ -237,7 +237,7 @@ void CPlayer::Tick(int32_t arg)
 {
     if (technologyDirty) {
         technologyDirty = 0;
-        technology->Refresh();
+        technology->ApplyStartResearch();
     }
     SessionTables& session = GetSessionTables();
     for (CWorldPlayer* part : worldPlayers) {
@@ -269,6 +269,7 @@ void CPlayer::Tick(int32_t arg)
             object->Release();
         }
     }
+    TickResearch();
     for (int i = 0; i < 3; ++i) {
         if (reportTimers[i] > 0 && --reportTimers[i] == 0)
             reportPositions[i] = CPoint3{0, 0, 0xFFFF};
@@ -330,63 +331,8 @@ void CPlayer::AddTickedObject(CGameObject* object)
         AppendToOptional(tickedObjects, object);
 }
 
-// The least of the research, design, construction and station services: they keep the plain facts the rest of
-// the side reads until their own code exists.
-void CPlayer::QueueResearch(int32_t research)
-{
-    if (research < 0 || research >= int32_t(ParDatabase().ResearchRecords().size()))
-        return;
-    for (const CResearchOrder& order : researchQueue.items)
-        if (order.key == research)
-            return;
-    CResearchOrder order;
-    order.key = research;
-    researchQueue.items.push_back(order);
-    if (currentResearch < 0)
-        currentResearch = 0;
-}
-
-void CPlayer::CancelResearch(int32_t research)
-{
-    std::erase_if(researchQueue.items, [research](const CResearchOrder& o) { return o.key == research; });
-    if (currentResearch >= int32_t(researchQueue.items.size()))
-        currentResearch = researchQueue.items.empty() ? -1 : 0;
-}
-
-void CPlayer::ToggleResearchPause(int32_t research)
-{
-    for (CResearchOrder& order : researchQueue.items)
-        if (order.key == research)
-            order.state ^= 1;
-}
-
-void CPlayer::AddDesign(const CUnitDesign& design)
-{
-    auto& list = technology->designLists[0].designs;
-    for (const CUnitDesign& existing : list)
-        if (existing.number == design.number && design.number != -1)
-            return;
-    list.push_back(design);
-}
-
-void CPlayer::UpdateDesign(const CUnitDesign& design)
-{
-    for (auto& list : technology->designLists)
-        for (CUnitDesign& existing : list.designs)
-            if (existing.number == design.number)
-                existing = design;
-}
-
-void CPlayer::RemoveDesign(int32_t number)
-{
-    for (auto& list : technology->designLists)
-        std::erase_if(list.designs, [number](const CUnitDesign& d) { return d.number == number; });
-    if (analysis)
-        analysis->ForgetDesign(number);
-}
-
-void CPlayer::MoveDesign(int32_t, int32_t) {}
-
+// The least of the construction and station services: they keep the plain facts the rest of the side reads
+// until their own code exists.
 void CPlayer::QueueConstructionOrder(COrder* order, CWorldPlayer* part)
 {
     CPlayerCommandRecord record;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CAIAnalysis;
 class CGameObject;
@@ -59,10 +60,12 @@ public:
     CGameObject* GetScriptUnit(int32_t number);
     void AddTickedObject(CGameObject* object);
 
-    // Units limit.
-    int32_t GetUnitsLimitLeft() const { return unitsLimit - unitsLimitUsed; }
+    // Military units limit; the points left are never below 0.
+    int32_t GetUnitsLimitLeft() const;
     void UseUnitsLimit(int32_t points) { unitsLimitUsed += points; }
     void ReleaseUnitsLimit(int32_t points) { unitsLimitUsed -= points; }
+    void EnableMilitaryUnitsLimit(int32_t value) { unitsLimitEnabled = value; }
+    void SetMilitaryUnitsLimit(int32_t value) { unitsLimit = value; }
 
     // Alliances: mask operations (ignored when the mask holds the player's own bit) and the side orders.
     void AddAllies(uint16_t mask);
@@ -77,23 +80,44 @@ public:
 
     // Fog of war.
     void CoverWorld(const CWorld* covered);
+    // Uncovers the world's sectors on one layer for this side and its allies.
+    void UncoverWorld(const CWorld* uncovered, int32_t layer);
+    void RedrawSector(int32_t column, int32_t row, int32_t layer);
+    // The map editor's sharing: this side and every existing side of the mask become allies both ways.
+    void ShareWith(uint16_t mask);
     void SaveFogBits(CStream& stream) const;
     void LoadFogBits(CStream& stream);
 
-    // The least of the research, design, construction and station services the order queue calls; their own
-    // code completes them.
+    // Research queue: orders 278 (queue), 279 (cancel) and 280 (pause or resume), and the native AddResearch.
     void QueueResearch(int32_t research);
     void CancelResearch(int32_t research);
     void ToggleResearchPause(int32_t research);
+    void CompleteResearch(int32_t research);
+    void AddResearchCentre(CGameObject* building);
+    void RemoveResearchCentre(CGameObject* building);
+    // Index of the queued order of the research, or -1.
+    int32_t FindResearch(int32_t research) const;
+    RecordList<CResearchOrder>* GetResearchQueue() { return &researchQueue; }
+    int32_t GetResearchQueueSize() const { return int32_t(researchQueue.items.size()); }
+    CDwordArray* GetTechnologyLists();
+    float ScaleByResearchSpeed(float x) const { return x * researchSpeed; }
+    void UpdateResearchSpeed();
+    void RecomputeResearchSpeed() { UpdateResearchSpeed(); }
+    void TickResearch();
+
+    // Designs, switches and the technology copied from another side; every part hears of the change.
     void AddDesign(const CUnitDesign& design);
     void UpdateDesign(const CUnitDesign& design);
     void RemoveDesign(int32_t number);
     void MoveDesign(int32_t number, int32_t target);
+    void CopyTechnologyFrom(CPlayer* other);
+    void EnableResearch(const char* name, int32_t on);
+    void EnableBuilding(int32_t worldIndex, const char* typeName, int32_t on);
+
     void QueueConstructionOrder(COrder* order, CWorldPlayer* part);
     void CancelConstructionOrder(int32_t worldIndex, int32_t buildingType);
     void SetSpaceStation(CGameObject* station);
     void ClearSpaceStation(CGameObject* station);
-    void RecomputeResearchSpeed() {}
 
     // Fields, in declaration order.
     CWorldPlayer* worldPlayers[4] = {};
@@ -141,6 +165,14 @@ public:
 
 private:
     void CopyFriendsToParts();
+    void AppendResearch(int32_t research, std::vector<int32_t>& visited);
+    void RemoveResearchAt(int32_t i);
+    void ChooseNextResearch();
+    void StartCurrentResearch();
+    void RenumberResearch();
+    void CancelDependentResearch(int32_t research);
+    bool PayResearch(int32_t amount);
+    void FinishCurrentResearch();
     int32_t WorldIndexOf(const CWorld* w) const;
     void DropWorldObjects(int32_t worldIndex, int32_t baseWorld);
 };
@@ -149,8 +181,8 @@ private:
 CPlayer* FindPlayer(int32_t sideIndex);
 
 // The fog of war: 2 layers of 64 by 64 sectors, each a side mask whose set bits are the sides for which the
-// sector is still covered.
-uint16_t* SectorFogMasks();
+// sector is still covered. Rows and columns outside 0 to 63 reach a scratch mask.
+uint16_t& SectorFogMask(int32_t layer, int32_t row, int32_t column);
 
 // The shown name of a design's type: the translation of "translate" + the type's name.
 std::string GetObjectTypeDisplayName(const CUnitDesign& design);

@@ -8,6 +8,7 @@
 #include "objects/type_names.h"
 #include "players/player.h"
 #include "players/player_records.h"
+#include "shell/session_services.h"
 
 void CPlayerTechnology::Init(CPlayer* player, int32_t playerRace)
 {
@@ -268,6 +269,18 @@ void CPlayerTechnology::UnlockTypes(int32_t research, const CParDatabase& db)
             if (!list)
                 continue;
             AddTypeVersion(*list, id);
+            const int32_t kind = sections[s].category;
+            if (kind == 1) {
+                if (list == &typeLists[kWater]) {
+                    UpgradeDesigns(kWaterDesigns, id, kind);
+                } else {
+                    UpgradeDesigns(kMilitaryDesigns, id, kind);
+                    UpgradeDesigns(kCivilDesigns, id, kind);
+                }
+            } else if (kind == 2 || kind == 6) {
+                for (int k : {kMilitaryDesigns, kCivilDesigns, kWaterDesigns})
+                    UpgradeDesigns(k, id, kind);
+            }
             if (list != &buildingsAvailable)
                 continue;
             for (int w = 0; w < 4; ++w) {
@@ -309,6 +322,17 @@ void CPlayerTechnology::ApplyStartResearch(const char* const startNames[4], bool
     }
     apply(2);
     apply(networkGame ? 3 : 4);
+}
+
+void CPlayerTechnology::ApplyStartResearch()
+{
+    const CParDatabase& db = ParDatabase();
+    const char* names[4] = {};
+    for (int i = 1; i <= 4; ++i)
+        names[i - 1] = db.GetSecondListName(i);
+    const SessionTables& session = GetSessionTables();
+    const bool beyondFirst = session.worlds[1] || session.worlds[2] || session.worlds[3];
+    ApplyStartResearch(names, beyondFirst, session.gameMode == kModeNetwork, db);
 }
 
 void CPlayerTechnology::EnableResearch(const char* name, bool enable, const CParDatabase& db)

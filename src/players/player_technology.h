@@ -30,6 +30,8 @@ public:
     // Applies start research 1 when a world sits in any slot but the first, else 2 then 3 (network) or 4.
     void ApplyStartResearch(const char* const startNames[4], bool worldBeyondFirst, bool networkGame,
                             const CParDatabase& db);
+    // The same with the database's start researches and the session's world table and game mode.
+    void ApplyStartResearch();
     void CopyFrom(const CPlayerTechnology* other);
 
     // The listed version of the family of typeId, or -1.
@@ -40,6 +42,25 @@ public:
     int32_t GetMaxShieldLevel(int32_t chassisId, const CParDatabase& db) const;
     void ListMountableEquipment(int32_t slotMask, CDwordArray& out, const CParDatabase& db) const;
 
+    // Design lists.
+    enum : int { kMilitaryDesigns = 0, kCivilDesigns = 1, kWaterDesigns = 2, kRemovedDesigns = 3 };
+    int32_t AddDesign(CUnitDesign design);
+    int32_t GetDesignNumber(const CUnitDesign& design);
+    CUnitDesign* FindEqualDesign(const CUnitDesign& design);
+    CUnitDesign* FindEqualEditorDesign(const CUnitDesignEntry& entry);
+    // 2 when the design moved to another list, else 1.
+    int32_t UpdateDesign(CUnitDesign design);
+    void RemoveDesign(int32_t number);
+    void MoveDesign(int32_t number, int32_t target);
+    CUnitDesign* FindEntry(int32_t number);
+    CUnitDesign* FindMilitaryDesign(int32_t number) { return FindInList(kMilitaryDesigns, number); }
+    CUnitDesign* FindCivilDesign(int32_t number) { return FindInList(kCivilDesigns, number); }
+    CUnitDesign* FindWaterDesign(int32_t number) { return FindInList(kWaterDesigns, number); }
+    // Moves the designs of a list to the improved version typeId of a chassis (kind 1) or equipment family.
+    void UpgradeDesigns(int list, int32_t typeId, int32_t kind);
+    void GetDesignWeaponStats(const CUnitDesign& design, int32_t& damage, int32_t& range, int32_t& antiAir,
+                              int32_t& ammunition) const;
+
     static int32_t SortedFind(const CDwordArray& list, int32_t value);
     static void SortedInsert(CDwordArray& list, int32_t value);
     static bool SortedRemove(CDwordArray& list, int32_t value);
@@ -47,6 +68,8 @@ public:
     static void AddTypeVersion(CDwordArray& list, int32_t typeId);
 
 private:
+    std::vector<CUnitDesign>* ListForCategory(int32_t category);
+    CUnitDesign* FindInList(int list, int32_t number);
     bool PassesRaceTest(const CRecordClass& section) const;
     CDwordArray* ListOfKind(const CParDatabase& db, int32_t typeId);
     void UpdateResearchLists(int32_t research, const CParDatabase& db);
@@ -54,7 +77,6 @@ private:
     void ApplyResearch(int32_t research, const CParDatabase& db);
 
 public:
-    void Refresh() {}
     void ActivateWorld(int32_t world);
     // index -1: every world.
     void DeactivateWorld(int32_t world);

@@ -2,9 +2,10 @@
 // accounts, statistics and order queues, and the lists they keep.
 #pragma once
 
+#include "players/design_lists.h"      // design category, price, time and names; profile designs pending
 #include "players/object_list.h"       // counted object lists cleaned lazily, optional lists and their saved form
-#include "players/player.h"            // CPlayer: one side; alliances, fog of war, script units, units limit
+#include "players/player.h"            // CPlayer: one side; alliances, fog of war, research queue, units limit
 #include "players/player_counters.h"   // CPlayerCounters: a side's statistics on one world
 #include "players/player_records.h"    // research orders, construction records and orbit shipments
-#include "players/player_technology.h" // the side's technology tables as far as the player keeps them
+#include "players/player_technology.h" // technology tables and unit design lists
 #include "players/world_player.h"      // CWorldPlayer: a side's part on one world; money, lists, order queue

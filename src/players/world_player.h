@@ -161,6 +161,22 @@ public:
     void GiveUnitsToAlly(int32_t side, CObjectArray& list);
     void SetScriptOfObjects(const uint8_t guid[16], CObjectArray& list);
 
+    // The side's technology: a research finished (silent 0: counted and announced), a design changed, the
+    // notices to the view, and the forwards to the owner.
+    void OnResearchFinished(int32_t research, int32_t silent);
+    void NotifyBuildingsOfTechnology(int32_t id, int32_t a, int32_t state);
+    void NotifyViewDesignAdded(int32_t number);
+    int32_t NotifyViewResearchCentres(int32_t x);
+    void NotifyViewBuildingEnabled(int32_t a, int32_t b);
+    int32_t NotifyViewResearchEnabled(int32_t a, int32_t b);
+    void RegisterResearchCentre(CGameObject* building);
+    void UnregisterResearchCentre(CGameObject* building);
+    CDwordArray* GetResearchAvailable();
+    CDwordArray* GetWorldBuildings();
+    float ScaleByResearchSpeed(float x);
+    void EnableBuilding(const char* name, int32_t on);
+    void EnableResearch(const char* name, int32_t on);
+
     // The least of the reports: a talk of the side (the reports' code completes it).
     void PlayTalk(int32_t talk, int32_t delayed);
 

@@ -134,16 +134,18 @@ TEST_F(Queue, OnlyObjectsStillOfTheSideGetTheOrder)
 TEST_F(Queue, DesignEntriesAndUnknownKinds)
 {
     CUnitDesign design;
-    design.number = 4;
+    design.number = 4; // the side numbers its designs itself
     design.chassis = TypeIdOf("Tank");
     partA->QueueDesignAdded(design);
+    design.number = 0;
     design.chassis = TypeIdOf("Truck");
     partA->QueueDesignEdited(design);
     partA->orderQueue.emplace_back().kind = 3;
     partA->Update(0);
-    auto& military = a->GetTechnology()->designLists[0].designs;
-    ASSERT_EQ(military.size(), 1u);
-    EXPECT_EQ(military[0].chassis, TypeIdOf("Truck"));
+    auto& civil = a->GetTechnology()->designLists[CPlayerTechnology::kCivilDesigns].designs;
+    ASSERT_EQ(civil.size(), 1u);
+    EXPECT_EQ(civil[0].chassis, TypeIdOf("Truck"));
+    EXPECT_EQ(civil[0].number, 0);
 }
 
 TEST_F(Queue, SidesSpeakOnlyForThemselves)

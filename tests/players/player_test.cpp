@@ -127,9 +127,9 @@ TEST_F(Players, EnteringAWorldCoversItAndRefusesStrangers)
     AddWorld(world, 1, 3);
     ASSERT_NE(a->GetWorldPlayer(1), nullptr);
     EXPECT_EQ(a->GetWorldPlayer(1)->worldRole, 1) << "the local player's base world";
-    EXPECT_NE(SectorFogMasks()[8 * 64 + 4] & 8, 0) << "covered for the new player";
-    EXPECT_NE(SectorFogMasks()[(64 + 15) * 64 + 11] & 8, 0) << "on both layers";
-    EXPECT_EQ(SectorFogMasks()[8 * 64 + 12] & 8, 0) << "only inside the rectangle";
+    EXPECT_NE(SectorFogMask(0, 8, 4) & 8, 0) << "covered for the new player";
+    EXPECT_NE(SectorFogMask(1, 15, 11) & 8, 0) << "on both layers";
+    EXPECT_EQ(SectorFogMask(0, 8, 12) & 8, 0) << "only inside the rectangle";
     CWorld stray;
     a->EnterWorld(&stray, 0);
     EXPECT_EQ(a->GetWorldPlayer(0), nullptr);
