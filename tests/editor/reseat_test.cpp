@@ -22,6 +22,7 @@ std::string ReseatTypes()
     s += "record \"Boat\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Boat", {{38, "16"}});
     s += "record \"Hover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Hover", {{38, "8"}});
     s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Truck", {});
+    s += "record \"Wall\"\n" + ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
     return s;
 }
 
@@ -100,6 +101,25 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
 
     for (CMapObject* object : {hut, stone, pier, boat, hover, truck, tunnelTruck, farTruck})
         object->Release();
+}
+
+TEST(ReseatObjects, StructuresKeepTheirCellsClosedThroughTheDerivation)
+{
+    // The passages open every edge the ground allows; a wall standing on the ground closes its cell again.
+    ScopedMapSpace map;
+    InstallTestWorld(ReseatTypes());
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
+    world->border = 2;
+    EXPECT_EQ(ComputeTerrainCells(*world, 0, 0, 64, 64, 0), 1);
+    EXPECT_EQ(CellGrid.Get(30, 30) & 0xF0, 0xF0u);
+    CMapObject* wall = Place("Wall", 30, 30);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(ComputeTerrainCells(*world, 28, 28, 33, 33, 0), 1);
+    EXPECT_EQ(CellGrid.Get(30, 30) & 0xF0, 0u);
+    EXPECT_EQ(CellGrid.Get(25, 25) & 0xF0, 0xF0u);
+    EXPECT_EQ(ComputeTerrainCells(*world, 0, 0, 64, 64, 0), 0) << "the wall's edges stay as they were";
+    EXPECT_EQ(CellGrid.Get(30, 30) & 0xF0, 0u);
+    wall->Release();
 }
 
 } // namespace
