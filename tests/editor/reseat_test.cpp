@@ -52,6 +52,7 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     CMapObject* truck = Place("Truck", 38, 30);
     CMapObject* tunnelTruck = Place("Truck", 40, 30, 1);
     CMapObject* farTruck = Place("Truck", 50, 30);
+    CMapObject* edgeTruck = Place("Truck", 41, 30); // in the last, partial sector of the grown rectangle
 
     // The ground rises 10 a point eastward; soil with the variation bit under the hut becomes plain class 3.
     for (int y = 0; y < 64; ++y)
@@ -82,6 +83,7 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     EXPECT_EQ(truck->position.z, 2048 + 385);
     EXPECT_EQ(tunnelTruck->position.z, 1 << 13) << "the tunnel level is not moved";
     EXPECT_EQ(farTruck->position.z, 0) << "outside the rectangle";
+    EXPECT_EQ(edgeTruck->position.z, 2048 + 415);
     // A levelled building widens the rectangle to whole sectors and one more on each side.
     EXPECT_EQ(x0, 12);
     EXPECT_EQ(y0, 12);
@@ -99,7 +101,7 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     EXPECT_EQ(x1, 64);
     EXPECT_EQ(y1, 64);
 
-    for (CMapObject* object : {hut, stone, pier, boat, hover, truck, tunnelTruck, farTruck})
+    for (CMapObject* object : {hut, stone, pier, boat, hover, truck, tunnelTruck, farTruck, edgeTruck})
         object->Release();
 }
 
