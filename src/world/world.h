@@ -2,6 +2,7 @@
 // (world/terrain_footprint.h), and the worlds that share the map space, each owning a rectangle of it.
 #pragma once
 #include "foundation/object_base.h"
+#include "world/level_info.h"
 #include "world/minimap_services.h"
 #include "world/point3.h"
 #include "world/terrain_footprint.h"
@@ -38,4 +39,9 @@ public:
     int32_t bottom = 0;
     // Owned.
     CMissionScript* missionScript = nullptr;
+
+    // Read by the terrain derivation (editor/terrain_cells.h).
+    int32_t border = 16;    // width in cells of the impassable band along the rectangle's edges
+    int32_t pocketSize = 2; // largest pocket of passable cells meant to be closed (not done by the derivation)
+    CLevelInfo descriptor;  // liquidKind 2: the liquid is lava
 };

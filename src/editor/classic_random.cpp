@@ -1,0 +1,7 @@
+#include "editor/classic_random.h"
+
+CClassicRandom& TerrainRandom()
+{
+    static CClassicRandom random;
+    return random;
+}
