@@ -116,7 +116,7 @@ CPathRegion* GetCellRegion(int32_t x, int32_t y, int32_t layer, int32_t plane);
 
 // Rebuilds the regions of the blocks touching the rectangle (x0, y0) to (x1, y1), right and bottom exclusive,
 // on the layer, and their links to the neighbouring blocks. The world is the session's world holding the
-// rectangle's first cell (else the current world, else the whole map space).
+// rectangle's first cell, else the whole map space.
 void UpdateRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t layer);
 // The same within a given world rectangle (cells, right and bottom exclusive).
 void UpdateRegionsInWorld(int32_t worldLeft, int32_t worldTop, int32_t worldRight, int32_t worldBottom, int32_t x0,

@@ -260,11 +260,10 @@ void GetPathWorldRect(int32_t x, int32_t y, int32_t rect[4])
         rect[3] = world->bottom;
         return true;
     };
+    // A world not yet in the session (one being loaded) is not another world's business: the map space stands in.
     for (const CWorld* world : session.worlds)
         if (world && x >= world->left && x < world->right && y >= world->top && y < world->bottom && take(world))
             return;
-    if (take(session.currentWorld))
-        return;
     rect[0] = rect[1] = 0;
     rect[2] = rect[3] = kMapSize;
 }

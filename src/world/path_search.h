@@ -99,6 +99,6 @@ bool HeapEmpty();
 void HeapPush(int32_t x, int32_t y, uint16_t cost);
 SearchQueueEntry HeapPop();
 
-// The rectangle (cells, right and bottom exclusive) of the session's world holding a cell, else the current
-// world's, else the whole map space.
+// The rectangle (cells, right and bottom exclusive) of the session's world holding a cell, else the whole map
+// space.
 void GetPathWorldRect(int32_t x, int32_t y, int32_t rect[4]);

@@ -464,7 +464,9 @@ TEST(PathSearch, AirFloodFillGoesAroundMarkedCellsAndWalksBack)
     ScopedPathMap map;
     CWorld* world = MakeCurrentWorld(16, 16, 48, 48);
     AirGrid.FillRect(16, 16, 48, 48, 0x1000); // air class 1
-    EXPECT_EQ(AirFloodFill(100, 100, 30, 25), 0) << "a unit outside the world is never reached";
+    AirGrid.At(40, 40) = 0xF000;
+    EXPECT_EQ(AirFloodFill(40, 40, 30, 25), 0) << "a unit on a cell of class 15 is never reached";
+    AirGrid.At(40, 40) = 0x1000;
     EXPECT_EQ(DistanceGrid.At(15, 20), kDistanceWall) << "outside the world";
     EXPECT_EQ(DistanceGrid.At(47, 47), 22);
     EXPECT_EQ(AirFloodFill(20, 20, 30, 25), 10);
