@@ -60,10 +60,15 @@ void FindPathBench(benchmark::State& state, bool (*wall)(int, int), int x, int y
 {
     DrawMap(wall);
     CRegionArray path;
+    StepSequence steps = 0;
     for (auto _ : state) {
         path.RemoveAll();
-        benchmark::DoNotOptimize(FindPath(x, y, 0, gx, gy, 0, 0, kGroundCosts, kOccupancyCosts, path));
+        steps = FindPath(x, y, 0, gx, gy, 0, 0, kGroundCosts, kOccupancyCosts, path);
+        benchmark::DoNotOptimize(steps);
     }
+    // What a search found, so that a figure for no way at all shows as such.
+    state.counters["steps"] = StepCount(steps);
+    state.counters["regions"] = path.GetSize();
     ClearAllRegions();
 }
 
@@ -89,8 +94,12 @@ void AirBench(benchmark::State& state, bool maze)
     for (int y = 0; y < kMapSize; ++y)
         for (int x = 0; x < kMapSize; ++x)
             AirGrid.At(x, y) = maze && Maze(x, y) ? 0xF000 : 0x1000;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(AirFloodFill(250, 250, 5, 5));
+    int32_t distance = 0;
+    for (auto _ : state) {
+        distance = AirFloodFill(250, 250, 5, 5);
+        benchmark::DoNotOptimize(distance);
+    }
+    state.counters["distance"] = distance;
 }
 void BM_AirFloodFillOpen(benchmark::State& state)
 {
