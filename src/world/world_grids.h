@@ -215,7 +215,7 @@ struct SearchQueueEntry
     uint8_t y;
     uint16_t cost;
 };
-constexpr int kSearchQueueSize = 4096;
+constexpr int kSearchQueueSize = kMapCellCount; // a search pushes a cell at most once: never full
 extern SearchQueueEntry SearchQueue[kSearchQueueSize];
 
 // Sector grids (index sy * 64 + sx).
