@@ -124,6 +124,27 @@ TEST_F(ActiveObject, FirePositionRoundsToEighths)
     }
 }
 
+TEST_F(ActiveObject, OwnRaceSelectionAndRepaint)
+{
+    CTestActive* scout = Place("Scout", firstPart, 10, 10);
+    CTestActive* enemy = Place("Scout", secondPart, 12, 10);
+    // "Rock" stands in a section of kind 4 for race 1.
+    EXPECT_TRUE(scout->IsTypeOfOwnRace(ParDatabase().FindId("Rock")));
+    EXPECT_FALSE(enemy->IsTypeOfOwnRace(ParDatabase().FindId("Rock"))) << "race 2";
+    EXPECT_FALSE(scout->IsTypeOfOwnRace(ParDatabase().FindId("Scout"))) << "a section of another kind";
+    EXPECT_FALSE(scout->IsTypeOfOwnRace(-1));
+    scout->SetSelected(1, 1);
+    EXPECT_EQ(scout->IsMarked80(), 1);
+    EXPECT_EQ(scout->voices, std::vector<int32_t>({0}));
+    scout->SetSelected(0, 1);
+    EXPECT_EQ(scout->IsMarked80(), 0);
+    EXPECT_EQ(scout->voices.size(), 1u);
+    scout->Repaint(7);
+    EXPECT_EQ(scout->GetActiveValue(), 7);
+    EXPECT_FALSE(CActive::IsValidSlotIndex(4));
+    EXPECT_TRUE(CActive::IsValidSlotIndex(3));
+}
+
 TEST_F(ActiveObject, ChangePlayerKeepsTheQueueWithinTheSide)
 {
     // Another part of the same side (a second world) and a part of another side.
