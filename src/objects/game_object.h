@@ -143,16 +143,17 @@ public:
     virtual CGameObject* SpawnWreck(int32_t damage, int32_t flags);
     virtual int32_t GetX() { return position.x; }
     virtual int32_t GetY() { return position.y; }
-    virtual int32_t FindObjectsAround(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    // The searches answer an object (no reference added) or none.
+    virtual CGameObject* FindObjectsAround(int32_t, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
     virtual void FindObjectsInArea(int32_t, int32_t, int32_t, int32_t) {}
     virtual void SortFoundObjects() {}
     virtual int32_t GetFoundCount() { return 0; }
-    virtual CGameObject* FirstFoundObject() { return nullptr; }
+    virtual int32_t FirstFoundObject() { return 0; }
     virtual CGameObject* NextFoundObject() { return nullptr; }
     virtual void ClearFoundObjects() {}
-    virtual int32_t FindAllAround(int32_t) { return 0; }
-    virtual int32_t FindKindAround(int32_t, int32_t) { return 0; }
-    virtual int32_t FindAroundExtra(int32_t, int32_t) { return 0; }
+    virtual CGameObject* FindAllAround(int32_t) { return nullptr; }
+    virtual CGameObject* FindKindAround(int32_t, int32_t) { return nullptr; }
+    virtual CGameObject* FindAroundExtra(int32_t, int32_t) { return nullptr; }
 
     // The blocks through which scripts and the game drive one family of units. Each family implements its
     // block; here every operation does nothing or answers a neutral value. Places keep their numbers.

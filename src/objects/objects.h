@@ -3,6 +3,7 @@
 // their footprints and cell queries, object-list lines, the command list and cell lines.
 #pragma once
 
+#include "objects/active.h"          // CActive: owned objects with damage, sight, the tick, orders and searches
 #include "objects/cell_lines.h"      // TraceLine, TraceGridLine: the cells a straight line crosses
 #include "objects/command_list.h"    // CCommandList: the merged commands of the selected objects
 #include "objects/footprint.h"       // footprint words, grown footprints and their bounds

@@ -55,3 +55,21 @@ void CPlatoon::RemoveMember(CActive* unit)
         unit->platoon = nullptr;
     RemoveObject(members, unit);
 }
+
+int32_t CPlatoon::AddUnit(CActive* unit)
+{
+    if (!unit || unit->VehicleCall14() != 0)
+        return 0;
+    AddMember(unit);
+    return 1;
+}
+
+int32_t CPlatoon::RemoveUnit(CActive* unit, int32_t leaveAnyway, int32_t, int32_t)
+{
+    if (!unit)
+        return 0;
+    if (leaveAnyway == 0 && unit->VehicleCall14() != 0)
+        return 0;
+    RemoveMember(unit);
+    return 1;
+}

@@ -1,0 +1,357 @@
+// Sight: the periodic scan of the sectors around an active object, which uncovers them for its side and the
+// sides that share its vision, announces newly found detail fields and marks the non-allied objects it sees
+// along an unblocked line; the line tests; and the visibility marks of one period.
+#include "objects/active.h"
+#include "objects/object_creation.h"
+#include "objects/record_field.h"
+#include "objects/record_types.h"
+#include "players/active_player_services.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "shell/session_services.h"
+#include "vehicles/angles.h"
+#include "world/minimap_services.h"
+#include "world/world.h"
+#include "world/world_climate.h"
+#include "world/world_grids.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSightRangeWord = 21;
+
+struct SpanTable
+{
+    CircleSpan spans[kMaxSightRadius + 1][65];
+
+    SpanTable()
+    {
+        for (int r = 0; r <= kMaxSightRadius; ++r)
+            for (int j = -32; j <= 32; ++j) {
+                CircleSpan& span = spans[r][j + 32];
+                if (r == 1) {
+                    span = j >= -1 && j <= 1 ? CircleSpan{31, 33} : CircleSpan{0, -1};
+                } else if (r < std::abs(j)) {
+                    span = {0, -1};
+                } else {
+                    // Integer square root, exact for these small values.
+                    int b = 0;
+                    while ((b + 1) * (b + 1) <= r * r - j * j)
+                        ++b;
+                    span = {int8_t(32 - b), int8_t(32 + b)};
+                }
+            }
+    }
+};
+
+const SpanTable& Spans()
+{
+    static const SpanTable table;
+    return table;
+}
+
+struct SectorRect
+{
+    int left = 0, top = 0, right = kSectorGridSize - 1, bottom = kSectorGridSize - 1; // inclusive
+};
+
+SectorRect WorldSectors(const CWorldPlayer* part)
+{
+    SectorRect rect;
+    const CWorld* world = part ? part->GetWorld() : nullptr;
+    if (world && world->right > world->left && world->bottom > world->top) {
+        rect.left = world->left >> 2;
+        rect.top = world->top >> 2;
+        rect.right = (world->right - 1) >> 2;
+        rect.bottom = (world->bottom - 1) >> 2;
+    }
+    return rect;
+}
+
+int32_t LayerOf(const CGameObject& object)
+{
+    return (object.position.z & 0xE000) >> 13;
+}
+
+// Clears the sides of the mask from the sector's unexplored bits; answers the bits cleared.
+uint16_t Explore(int32_t layer, int32_t sx, int32_t sy, uint16_t sides)
+{
+    uint16_t& unexplored = UnexploredSectorMask(layer, sx, sy);
+    const uint16_t cleared = uint16_t(unexplored & sides);
+    if (cleared)
+        unexplored = uint16_t(unexplored & ~sides);
+    return cleared;
+}
+
+} // namespace
+
+const CircleSpan& CircleSpans(int32_t radius, int32_t row)
+{
+    static const CircleSpan empty{0, -1};
+    if (radius < 0 || radius > kMaxSightRadius || row < -32 || row > 32)
+        return empty;
+    return Spans().spans[radius][row + 32];
+}
+
+bool HasLineOfSight(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2)
+{
+    const int32_t dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    const int32_t d = ApproxDistance3(dx, dy, dz);
+    int16_t sx = 0, sy = 0, sz = 0;
+    if (d >= 1) {
+        sx = int16_t(dx * 256 / d);
+        sy = int16_t(dy * 256 / d);
+        sz = int16_t(dz * 256 / d);
+    }
+    const int32_t steps = d / 256 - 1;
+    uint16_t x = uint16_t(x1), y = uint16_t(y1), z = uint16_t(z1);
+    for (int32_t i = 0; i < steps; ++i) {
+        x = uint16_t(x + sx);
+        y = uint16_t(y + sy);
+        z = uint16_t(z + sz);
+        if (z < HeightGrid.Get(x >> 8, y >> 8))
+            return false;
+    }
+    return true;
+}
+
+bool HasTunnelLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const int32_t dx = x2 - x1, dy = y2 - y1;
+    const int32_t d = ApproxDistance2(dx, dy);
+    int16_t sx = 0, sy = 0;
+    if (d >= 1) {
+        sx = int16_t(dx * 192 / d);
+        sy = int16_t(dy * 192 / d);
+    }
+    const int32_t steps = d / 192 - 1;
+    uint16_t x = uint16_t(x1), y = uint16_t(y1);
+    for (int32_t i = 0; i < steps; ++i) {
+        x = uint16_t(x + sx);
+        y = uint16_t(y + sy);
+        if (!(CellGrid.Get(x >> 8, y >> 8) & kCellTunnelLevel))
+            return false;
+    }
+    return true;
+}
+
+int32_t CActive::GetSightRange()
+{
+    int32_t range = typeRecord ? typeRecord->Word(kSightRangeWord) : 0;
+    for (CGameObject* item : equipment)
+        if (item && item->GetSightRange() > range)
+            range = item->GetSightRange();
+    range += ExperienceTable[size_t(GetExperienceLevel())][4];
+    // A radius beyond the circle table would read outside it: data and bonuses are held to 0..31.
+    return range < 0 ? 0 : range > kMaxSightRadius ? kMaxSightRadius : range;
+}
+
+void CActive::UpdateByLayer()
+{
+    if (LayerOf(*this) == 0)
+        ScanSightSurface();
+    else
+        ScanSightUnderground();
+    AfterSightScan();
+}
+
+namespace {
+
+// What one scan needs of the scanning object's side.
+struct ScanSides
+{
+    uint16_t side = 0;    // the owner's side bit
+    uint16_t hostile = 0; // every side but the owner player's own
+    uint16_t shared = 0;  // the sides that share the owner's vision (its friends)
+    uint16_t enemies = 0;
+};
+
+bool GetScanSides(CWorldPlayer* part, ScanSides& out)
+{
+    if (!part || !part->owner)
+        return false;
+    out.side = part->sideMask;
+    out.hostile = uint16_t(~part->owner->sideMask);
+    out.shared = part->owner->friends;
+    out.enemies = part->owner->enemies;
+    return true;
+}
+
+} // namespace
+
+void CActive::ScanSightSurface()
+{
+    ScanSides sides;
+    if (!GetScanSides(player, sides))
+        return;
+    const int32_t eye = GetBaseHeight() & 0x1FFF;
+    const int32_t sx = position.x >> kSectorShift;
+    const int32_t sy = position.y >> kSectorShift;
+    int32_t range = GetSightRange();
+    const int32_t t = TimeOfDay();
+    const bool dark = t < 81 || t > 194;
+    if (dark && range > 1)
+        --range;
+    if (IsWorldSightReduced(player->GetWorld(), sx, sy, 0) && range > 1)
+        --range;
+    const SectorRect rect = WorldSectors(player);
+    for (int32_t j = -range; j <= range; ++j) {
+        const int32_t row = sy + j;
+        if (row < rect.top || row > rect.bottom)
+            continue;
+        const CircleSpan& span = CircleSpans(range, j);
+        for (int32_t column = sx - 32 + span.first; column <= sx - 32 + span.last; ++column) {
+            if (column < rect.left || column > rect.right)
+                continue;
+            const uint16_t cleared = Explore(0, column, row, sides.shared);
+            if (cleared) {
+                if (cleared & WorldMapPlayerMask)
+                    MarkSector(*player->owner, column, row, 0);
+                CheckNewDetailField(column, row, 0);
+            }
+            if (!(SectorMaskGrid.Get(column, row) & sides.hostile))
+                continue;
+            ForEachInSector(column, row, [&](CGameObject* entry) {
+                auto* seen = dynamic_cast<CMapObject*>(entry->GetCarrier());
+                if (!seen || seen->IsVisibleToAll(sides.side) || seen->IsSeenBy(sides.side) || LayerOf(*seen) != 0)
+                    return true;
+                if (!HasLineOfSight(position.x, position.y, eye, seen->position.x, seen->position.y,
+                                    seen->GetBaseHeight() & 0x1FFF))
+                    return true;
+                auto* active = dynamic_cast<CActive*>(seen);
+                if (dark && active && active->lightMode == 2 &&
+                    ApproxDistance2(seen->position.x - position.x, seen->position.y - position.y) > range * 1024 / 2)
+                    return true;
+                CWorldPlayer* seenOwner = seen->GetPlayer();
+                if (!seen->IsVisibleTo(sides.side) && seenOwner && seenOwner->owner &&
+                    (seenOwner->owner->sideMask & sides.enemies) && !IsKindOf(seen->GetClassId(), kKindBuilding) &&
+                    (!dark || active))
+                    PlayVoiceAt(4, seen->position);
+                seen->AddVisibleTo(sides.side);
+                return true;
+            });
+        }
+    }
+}
+
+void CActive::ScanSightUnderground()
+{
+    ScanSides sides;
+    if (!GetScanSides(player, sides))
+        return;
+    const int32_t sx = position.x >> kSectorShift;
+    const int32_t sy = position.y >> kSectorShift;
+    const SectorRect rect = WorldSectors(player);
+    for (int32_t row = sy - 1; row <= sy + 1; ++row) {
+        if (row < rect.top || row > rect.bottom)
+            continue;
+        for (int32_t column = sx - 1; column <= sx + 1; ++column) {
+            if (column < rect.left || column > rect.right)
+                continue;
+            const uint16_t cleared = Explore(1, column, row, sides.shared);
+            if (cleared & WorldMapPlayerMask)
+                MarkSector(*player->owner, column, row, 1);
+            if (!(SectorMaskGrid.Get(column, row) & sides.hostile))
+                continue;
+            ForEachInSector(column, row, [&](CGameObject* entry) {
+                auto* seen = dynamic_cast<CMapObject*>(entry->GetCarrier());
+                if (!seen || seen->IsVisibleToAll(sides.side) || seen->IsSeenBy(sides.side) ||
+                    (seen->position.z & 0xE000) != 0x2000)
+                    return true;
+                if (!HasTunnelLine(position.x, position.y, seen->position.x, seen->position.y))
+                    return true;
+                CWorldPlayer* seenOwner = seen->GetPlayer();
+                if (!seen->IsVisibleTo(sides.side) && seenOwner && seenOwner->owner &&
+                    (seenOwner->owner->sideMask & sides.enemies) && !IsKindOf(seen->GetClassId(), kKindBuilding))
+                    PlayVoiceAt(4, seen->position);
+                seen->AddVisibleTo(sides.side);
+                return true;
+            });
+        }
+    }
+}
+
+void CActive::CheckNewDetailField(int32_t sx, int32_t sy, int32_t layer)
+{
+    if (layer != 0 || !player || !player->owner)
+        return;
+    const CWorld* world = player->GetWorld();
+    const uint16_t ownSides = player->owner->sideMask;
+    auto knownAcross = [&](int32_t x, int32_t y) {
+        if (world && (x < world->left || x >= world->right || y < world->top || y >= world->bottom))
+            return false;
+        if (!CMapGrid<uint8_t, kMapSize, kMapSize>::Contains(x, y) || DetailGrid.Get(x, y) == 0)
+            return false;
+        return (UnexploredSectorMask(0, x >> 2, y >> 2) & ownSides) == 0;
+    };
+    bool found = false;
+    for (int32_t y = 4 * sy; y < 4 * sy + 4; ++y)
+        for (int32_t x = 4 * sx; x < 4 * sx + 4; ++x) {
+            if (DetailGrid.Get(x, y) == 0)
+                continue;
+            found = true;
+            if ((x == 4 * sx && knownAcross(x - 1, y)) || (x == 4 * sx + 3 && knownAcross(x + 1, y)) ||
+                (y == 4 * sy && knownAcross(x, y - 1)) || (y == 4 * sy + 3 && knownAcross(x, y + 1)))
+                return;
+        }
+    if (found)
+        AnnounceDetailField(sx, sy);
+}
+
+void CActive::AnnounceDetailField(int32_t sx, int32_t sy)
+{
+    if (!player)
+        return;
+    CPoint3 where;
+    where.x = uint16_t((sx + 1) * 1024);
+    where.y = uint16_t((sy + 1) * 1024);
+    where.z = 0;
+    PlayTalkAt(*player, 21, where, 0);
+    if (!player->owner)
+        return;
+    const uint16_t allies = player->owner->allies;
+    for (int32_t n = 0; n < 16; ++n) {
+        if (!(allies & (1u << n)))
+            continue;
+        CPlayer* ally = GetSessionTables().players[n];
+        CWorldPlayer* part = ally ? ally->GetWorldPlayer(player->GetWorldIndex()) : nullptr;
+        if (part)
+            PlayTalkAt(*part, 21, where, 0);
+    }
+}
+
+// Visibility marks of one period.
+
+void CActive::UpdateVisibility(int32_t)
+{
+    if ((previousVisibilityMask & WorldMapPlayerMask) && !(visibilityMask & WorldMapPlayerMask))
+        ShowOnMinimap(0);
+    previousVisibilityMask = visibilityMask;
+    visibilityMask = player ? player->sideMask : 0;
+    previousDetectionMask = detectionMask;
+    detectionMask = 0;
+    boostFlags = uint8_t(boostFlags << 4);
+}
+
+int32_t CActive::CanBeSeenBy(uint16_t mask)
+{
+    const uint16_t detected = uint16_t(detectionMask | previousDetectionMask);
+    const uint16_t ownSide = player ? player->sideMask : 0;
+    const uint16_t seenBy = uint16_t((visibilityMask | previousVisibilityMask) & ~ownSide);
+    return detected != 0 && !(detected & mask) && seenBy == 0 ? 1 : 0;
+}
+
+void CActive::AddVisibleTo(uint16_t mask)
+{
+    const bool showNow = (mask & WorldMapPlayerMask) && !(previousVisibilityMask & mask);
+    visibilityMask = uint16_t(visibilityMask | mask);
+    if (showNow)
+        ShowOnMinimap(1);
+}
+
+void CActive::AddSeenBy(uint16_t mask)
+{
+    if (alpha == 0)
+        detectionMask = uint16_t(detectionMask | mask);
+}

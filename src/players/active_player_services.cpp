@@ -1,0 +1,84 @@
+#include "players/active_player_services.h"
+
+#include "objects/game_object.h"
+#include "objects/map_object.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "sound/play_requests.h"
+#include "world/world_grids.h"
+
+namespace {
+
+int32_t underAttackTicks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+int32_t markedSectors = 0;
+
+bool PlayerIndexOk(int32_t index)
+{
+    return index >= 0 && index < 16;
+}
+
+} // namespace
+
+bool HasTalkController(const CWorldPlayer&)
+{
+    return true;
+}
+
+void PlayTalkAt(CWorldPlayer& part, int32_t kind, const CPoint3& where, int32_t queue)
+{
+    if (part.owner)
+        part.owner->AddReportPosition(where);
+    part.PlayTalk(kind, queue);
+}
+
+void PlayReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, int32_t variant)
+{
+    if (kind == -1 || !voice || !part.reportTimers.AllowReport(kind))
+        return;
+    PlayReportSound(voice, kind, variant);
+}
+
+void PlayObjectReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, const CPoint3& where, int32_t variant)
+{
+    if (kind == -1 || !voice || !part.reportTimers.AllowReport(kind))
+        return;
+    if (part.owner)
+        part.owner->AddReportPosition(where);
+    PlayReportSound(voice, kind, variant);
+}
+
+void MarkUnderAttack(CWorldPlayer& part)
+{
+    if (PlayerIndexOk(part.index))
+        underAttackTicks[part.index] = int32_t(CurrentGameTick());
+}
+
+int32_t LastUnderAttackTick(const CWorldPlayer& part)
+{
+    return PlayerIndexOk(part.index) ? underAttackTicks[part.index] : -1;
+}
+
+void CollectUnits(CWorldPlayer& part, CGameObject* object, int32_t value)
+{
+    part.InsertObject(object, 0, value);
+}
+
+uint16_t& UnexploredSectorMask(int32_t layer, int32_t sx, int32_t sy)
+{
+    return SectorFogMask(layer, sy, sx);
+}
+
+void MarkSector(CPlayer&, int32_t sx, int32_t sy, int32_t)
+{
+    ++markedSectors;
+    ForEachInSector(sx, sy, [](CGameObject* object) {
+        if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+            mapObject->ShowOnMinimap(1);
+        return true;
+    });
+}
+
+int32_t MarkedSectorCount()
+{
+    return markedSectors;
+}
