@@ -9,11 +9,11 @@ std::vector<uint8_t> ModelBytes()
 {
     MeshFileData data;
     for (int p = 0; p < 4; ++p) {
-        MeshPartRecord part;
+        CMeshPart part;
         part.vertexCount = 400;
         part.groups.resize(100);
         for (uint16_t f = 0; f + 2 < 400; f += 3)
-            part.faces.push_back({f, uint16_t(f + 1), uint16_t(f + 2), 1});
+            part.AddFace({f, uint16_t(f + 1), uint16_t(f + 2), 1});
         part.textureName = "Textures\\Units.tex";
         data.parts.push_back(std::move(part));
     }
