@@ -1,6 +1,5 @@
 #include "scene/mesh.h"
 
-#include "foundation/console_entry.h"
 #include "foundation/file_system.h"
 #include "foundation/hash_map.h"
 #include "foundation/math_tables.h"
@@ -16,8 +15,6 @@
 int32_t MeshCacheKeep = 1;
 
 namespace {
-
-const bool s_registered = CConsoleEntry::InitIntVar("Graph.Mesh.Cache", &MeshCacheKeep).SetRange(0, 1).Register();
 
 std::vector<CMesh*>& KeepList()
 {

@@ -100,8 +100,9 @@ TEST_F(DatakitMeshes, BothFormsReadAndAgree)
         binary->Save(again);
         EXPECT_EQ(again.bytes(), saved.bytes()) << name << ": the binary form round-trips";
         for (const CMeshPart& part : binary->parts) {
-            if (part.faces.GetSize() > 0)
+            if (part.faces.GetSize() > 0) {
                 EXPECT_NE(part.texture, nullptr) << name;
+            }
         }
     }
 }
