@@ -1,10 +1,7 @@
 #include "fixtures/mounted_file.h"
 #include "foundation/console.h"
 #include "foundation/file_system.h"
-#include "scene/mesh.h"
-#include "scene/mesh/mesh_settings.h"
-#include "scene/texture/texture.h"
-#include "scene/texture/texture_file_writer.h"
+#include "scene/scene.h"
 
 #include <gtest/gtest.h>
 
