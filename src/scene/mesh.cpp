@@ -1,17 +1,20 @@
 #include "scene/mesh.h"
 
-#include "foundation/console_entry.h"
+#include "foundation/file_system.h"
+#include "foundation/hash_map.h"
 #include "foundation/math_tables.h"
 #include "foundation/vfs_file.h"
+#include "render/renderer_state.h"
+#include "scene/mesh/mesh_object.h"
+#include "scene/mesh/mesh_text.h"
 
 #include <cmath>
-#include <map>
+#include <cstring>
+#include <strings.h>
 
 int32_t MeshCacheKeep = 1;
 
 namespace {
-
-const bool s_registered = CConsoleEntry::InitIntVar("Graph.Mesh.Cache", &MeshCacheKeep).SetRange(0, 1).Register();
 
 std::vector<CMesh*>& KeepList()
 {
@@ -19,35 +22,10 @@ std::vector<CMesh*>& KeepList()
     return list;
 }
 
-bool ReadWholeFile(CVfsFile& file, std::vector<uint8_t>& bytes)
+// Keys are copies of the requested names, compared ignoring case; the map holds no reference.
+CNamePointerMap<CMesh>& Cache()
 {
-    uint8_t chunk[4096];
-    for (;;) {
-        int32_t got = file.ReadAvailable(chunk, int32_t(sizeof(chunk)));
-        if (got <= 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    return file.GetState() == kStreamOk || !bytes.empty();
-}
-
-bool OpenMesh(CVfsFile& file, const char* name)
-{
-    return file.OpenFormatted("Meshes", "%s.msh", name) && file.IsUsable();
-}
-
-std::string Key(const char* name)
-{
-    std::string key(name ? name : "");
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return key;
-}
-
-std::map<std::string, CMesh*>& Cache()
-{
-    static std::map<std::string, CMesh*> cache;
+    static CNamePointerMap<CMesh> cache;
     return cache;
 }
 
@@ -62,21 +40,72 @@ int Round(float value)
     return static_cast<int>(std::lround(value));
 }
 
+bool ReadWholeFile(CVfsFile& file, std::vector<uint8_t>& bytes)
+{
+    uint8_t chunk[4096];
+    for (;;) {
+        int32_t got = file.ReadAvailable(chunk, int32_t(sizeof(chunk)));
+        if (got <= 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return file.GetState() == kStreamOk || file.GetState() == kStreamEnd;
+}
+
+bool OpenForm(CVfsFile& file, const char* name, bool text)
+{
+    file.Close();
+    CString path = MakeFileName("Meshes", text ? "%s.aod" : "%s.msh", name);
+    return file.Open(path.c_str(), kStreamRead | (text ? kStreamText : 0)) && file.IsUsable();
+}
+
+// The cached binary file of an effect description carries a non-zero tag in its file-system entry.
+bool IsEffectCache(const char* name)
+{
+    CString path = MakeFileName("Meshes", "%s.msh", name);
+    CFileEntry entry;
+    return CFileSystem::Global().FindFile(path.c_str(), entry) && entry.tag != 0;
+}
+
+CMesh* ReadBinary(CVfsFile& file, const char* name, const char* opened)
+{
+    // Effect descriptions are another kind of mesh this loader does not make.
+    if (IsEffectCache(opened))
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes))
+        return nullptr;
+    CByteReader in(bytes.data(), bytes.size());
+    auto* mesh = new CMeshObject(name);
+    if (!mesh->Load(in)) {
+        mesh->Release();
+        return nullptr;
+    }
+    return mesh;
+}
+
+CMesh* ReadText(CVfsFile& file, const char* name)
+{
+    ReadMeshLine(file);
+    // Effect descriptions ("Dynamic" first line) are another kind of mesh this loader does not make.
+    if (strcasecmp(MeshLineStart, "Dynamic") == 0)
+        return nullptr;
+    return ReadTextMesh(file, name);
+}
+
 } // namespace
 
 CMesh* CMesh::Get(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    std::string key = Key(name);
-    auto it = Cache().find(key);
-    if (it != Cache().end()) {
-        it->second->AddRef();
-        return it->second;
+    if (CMesh** found = Cache().Find(name)) {
+        (*found)->AddRef();
+        return *found;
     }
     CMesh* mesh = CurrentLoader() ? CurrentLoader()(name) : nullptr;
     if (mesh)
-        Cache()[key] = mesh;
+        Cache().SetAt(name, mesh);
     return mesh;
 }
 
@@ -87,7 +116,7 @@ void CMesh::SetLoader(Loader loader)
 
 size_t CMesh::CachedCount()
 {
-    return Cache().size();
+    return size_t(Cache().GetCount());
 }
 
 void CMesh::ClearMeshCache()
@@ -113,52 +142,48 @@ void CMesh::KeepLoaded(CMesh* mesh)
 
 CMesh* CMesh::LoadMeshFile(const char* name)
 {
-    CVfsFile file;
-    if (!OpenMesh(file, name)) {
-        file.Close();
-        if (!OpenMesh(file, "XXDEFAULT"))
-            return nullptr;
-    }
-    std::vector<uint8_t> bytes;
-    ReadWholeFile(file, bytes);
-    file.Close();
-    CByteReader in(bytes.data(), bytes.size());
-    MeshFileData data;
-    if (!ReadMeshFile(in, 1.0f, data))
+    if (!name)
         return nullptr;
-    CMesh* mesh = new CMesh(name);
-    mesh->Assign(std::move(data));
+    CVfsFile file;
+    const char* opened = name;
+    bool text = false;
+    if (!OpenForm(file, opened, false))
+        text = OpenForm(file, opened, true);
+    if (!file.IsUsable()) {
+        opened = "XXDEFAULT";
+        text = false;
+        if (!OpenForm(file, opened, false))
+            text = OpenForm(file, opened, true);
+        if (!file.IsUsable()) {
+            file.Close();
+            return nullptr;
+        }
+    }
+    // The reader follows the form actually opened, also when the fallback found the other form.
+    CMesh* mesh = text ? ReadText(file, name) : ReadBinary(file, name, opened);
+    file.Close();
+    if (!mesh)
+        return nullptr;
+    mesh->SyncGameFields();
     KeepLoaded(mesh);
     return mesh;
-}
-
-void CMesh::Assign(MeshFileData data)
-{
-    block = data.block;
-    pendingCloses = data.pendingCloses;
-    parts = std::move(data.parts);
-    word5 = block.frameCounts;
-    for (int k = 0; k < 4; ++k) {
-        footprint[k] = block.rotatedFootprint[size_t(k)];
-        edgeMasks[k] = block.rotatedCellMasks[size_t(k)];
-    }
-    height = block.cellHeights[0];
-    points.assign(block.slots.size(), CPoint3{kNoMeshPoint, kNoMeshPoint, kNoMeshPoint});
-    for (size_t i = 0; i < block.slots.size(); ++i)
-        if (block.slots[i].x != -32768)
-            points[i] = CPoint3{uint16_t(block.slots[i].x), uint16_t(block.slots[i].y), uint16_t(block.slots[i].z)};
 }
 
 CMesh::CMesh(const char* name) : m_name(name ? name : "") {}
 
 CMesh::~CMesh()
 {
-    // By pointer: a renamed mesh would otherwise leave its entry behind, dangling.
-    for (auto it = Cache().begin(); it != Cache().end(); ++it)
-        if (it->second == this) {
-            Cache().erase(it);
-            break;
+    // By pointer: a mesh renamed by its reader would otherwise leave its entry behind, dangling.
+    std::string key;
+    bool found = false;
+    Cache().ForEach([&](const CString& nodeKey, CMesh* const& value) {
+        if (value == this && !found) {
+            key = nodeKey.c_str();
+            found = true;
         }
+    });
+    if (found)
+        Cache().RemoveKey(key.c_str());
 }
 
 int32_t CMesh::Release()
@@ -167,6 +192,85 @@ int32_t CMesh::Release()
     if (left == 0)
         delete this;
     return left;
+}
+
+bool CMesh::Load(CByteReader& in)
+{
+    return ReadMeshBlock(in, block);
+}
+
+void CMesh::Save(CByteWriter& out) const
+{
+    WriteMeshBlock(out, block);
+}
+
+int CMesh::GetSlot(int index, int direction, int16_t out[3]) const
+{
+    if (index < 0 || index >= kMeshSlotCount) {
+        out[0] = -32768, out[1] = 0, out[2] = 0;
+        return 0;
+    }
+    const MeshSlot& slot = block.slots[size_t(index)];
+    const int16_t x = slot.x, y = slot.y, z = slot.z;
+    out[2] = z;
+    if (x == -32768) {
+        out[0] = x, out[1] = y;
+        return 0;
+    }
+    switch (direction) {
+    case 0:
+        out[0] = y, out[1] = int16_t(-x);
+        break;
+    case 64:
+        out[0] = x, out[1] = y;
+        break;
+    case 128:
+        out[0] = int16_t(-y), out[1] = x;
+        break;
+    default:
+        out[0] = int16_t(-x), out[1] = int16_t(-y);
+        break;
+    }
+    return 1;
+}
+
+int CMesh::GetSlotTransformed(int index, int angle, int16_t out[3]) const
+{
+    if (index < 0 || index >= kMeshSlotCount) {
+        out[0] = -32768, out[1] = 0, out[2] = 0;
+        return 0;
+    }
+    const MeshSlot& slot = block.slots[size_t(index)];
+    out[2] = slot.z;
+    if (slot.x == -32768) {
+        out[0] = slot.x, out[1] = slot.y;
+        return 0;
+    }
+    const float s = SinTable[size_t(angle & 255)];
+    const float c = CosTable[size_t(angle & 255)];
+    out[0] = int16_t(int32_t(s * float(slot.x) + c * float(slot.y)));
+    out[1] = int16_t(int32_t(s * float(slot.y) - c * float(slot.x)));
+    return 1;
+}
+
+void CMesh::SyncGameFields()
+{
+    word5 = block.frameCounts;
+    actionFrames = uint8_t(block.frameCounts >> 8);
+    secondFrames = uint8_t(block.frameCounts >> 16);
+    height = block.cellHeights[0];
+    for (int k = 0; k < 4; ++k) {
+        extents[k] = int16_t(block.shadowExtents[size_t(k)]);
+        footprint[k] = block.rotatedFootprint[size_t(k)];
+        edgeMasks[k] = block.rotatedCellMasks[size_t(k)];
+        const MeshSlot& slot = block.slots[size_t(k)];
+        mountSlots[k] = MountSlot{{slot.direction, slot.extra}, slot.direction, slot.extra};
+    }
+    heightProfile.assign(block.cellHeights.begin(), block.cellHeights.end());
+    points.assign(block.slots.size(), CPoint3{kNoMeshPoint, kNoMeshPoint, kNoMeshPoint});
+    for (size_t i = 0; i < block.slots.size(); ++i)
+        if (block.slots[i].x != -32768)
+            points[i] = CPoint3{uint16_t(block.slots[i].x), uint16_t(block.slots[i].y), uint16_t(block.slots[i].z)};
 }
 
 int CMesh::IdleFrameCount() const
@@ -201,3 +305,5 @@ bool CMesh::GetSlotTransformed(const CMesh* mesh, int index, uint8_t direction, 
     out.z = point.z;
     return true;
 }
+
+void IgnoreCallback(void*, void*) {}

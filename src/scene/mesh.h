@@ -1,6 +1,7 @@
-// The geometry of a mesh that game logic reads (frame counts, attachment points, height), kept apart from
-// anything that draws so the simulation runs without a renderer. Meshes are shared through a cache by
-// name and counted; the scene code installs the loader that reads mesh files.
+// A named, counted model shared by every object of a type. The base record holds what game logic queries (the
+// 4 x 4 cell footprint, attachment slots, light positions, animation channel counts) and works without a
+// renderer; CMeshObject (scene/mesh/mesh_object.h) adds the drawable parts. The cache keeps one mesh per name;
+// while "Graph.Mesh.Cache" is 1 every mesh read from a file also stays on the keep list until ClearMeshCache.
 #pragma once
 #include "scene/mesh/mesh_file.h"
 #include "world/point3.h"
@@ -10,6 +11,9 @@
 #include <vector>
 
 extern int32_t MeshCacheKeep; // "Graph.Mesh.Cache"
+
+class CByteReader;
+class CByteWriter;
 
 class CMesh
 {
@@ -27,7 +31,8 @@ public:
     // Appends a mesh just read from a file to the keep list, with one more reference, while "Graph.Mesh.Cache"
     // is 1.
     static void KeepLoaded(CMesh* mesh);
-    // Reads "Meshes\<name>.msh", falling back to "XXDEFAULT"; the default loader.
+    // Reads "Meshes\<name>.msh", else "Meshes\<name>.aod", falling back to "XXDEFAULT" in the same order; the
+    // default loader. The new mesh carries the requested name.
     static CMesh* LoadMeshFile(const char* name);
 
     explicit CMesh(const char* name);
@@ -38,11 +43,22 @@ public:
     // Drops one reference; at zero the mesh leaves the cache and is destroyed. Returns the count left.
     int32_t Release();
 
+    // The "MESH" block (872 bytes); Load fails on a short block, a wrong magic or version.
+    virtual bool Load(CByteReader& in);
+    virtual void Save(CByteWriter& out) const;
+
+    // The slot turned by a quarter-turn direction (64 is the model's own orientation); 0 for an empty slot,
+    // which is copied out unchanged.
+    int GetSlot(int index, int direction, int16_t out[3]) const;
+    // The slot turned by any direction through the 256-step tables, truncated toward zero.
+    int GetSlotTransformed(int index, int angle, int16_t out[3]) const;
+
     // Frames of the idle animation (the top byte of word 5); 0 counts as 1.
     int IdleFrameCount() const;
     // The point in model space; x = 0x8000 when the mesh has no such point.
     bool GetSlot(int index, CPoint3& out) const;
-    // The point turned by a direction byte; x = 0x8000 (and false) when the mesh has no such point.
+    // The point turned by a direction byte, each product rounded; x = 0x8000 (and false) when the mesh has no
+    // such point. Game logic uses this form.
     static bool GetSlotTransformed(const CMesh* mesh, int index, uint8_t direction, CPoint3& out);
 
     const std::string& Name() const { return m_name; }
@@ -50,20 +66,19 @@ public:
     void SetName(const char* name) { m_name = name ? name : ""; }
     int32_t RefCount() const { return m_refCount; }
 
-    // Fills the block and geometry from a mesh file image and derives the fields game logic reads.
-    void Assign(MeshFileData data);
+    // Derives the fields game logic reads from the block; called after every load.
+    void SyncGameFields();
 
     MeshBlock block;
-    uint32_t pendingCloses = 0;
-    std::vector<MeshPartRecord> parts;
 
-    uint32_t word5 = 0;       // top byte: frames of the idle animation
+    // What game logic reads, derived from the block (tests set them directly).
+    uint32_t word5 = 0;       // the channel frame counts; top byte: frames of the idle animation
     uint8_t actionFrames = 0; // byte 21
     uint8_t secondFrames = 0; // byte 22
     int32_t height = 0;
-    int16_t extents[4] = {};    // the box ground alignment samples
-    uint32_t footprint[4] = {}; // words 107 to 110
-    uint64_t edgeMasks[4] = {}; // words 112 to 119
+    int16_t extents[4] = {};    // the bounds: |max y|, |min y|, |max x|, |min x| in 1/256 cell
+    uint32_t footprint[4] = {}; // per quarter turn
+    uint64_t edgeMasks[4] = {}; // per quarter turn
     struct MountSlot
     {
         uint8_t angles[2];       // the two angle bytes of the slot
@@ -75,9 +90,13 @@ public:
     // Attachment points by index; an index beyond the list or holding x = 0x8000 is absent.
     std::vector<CPoint3> points;
 
-private:
-    ~CMesh();
+protected:
+    virtual ~CMesh();
 
+private:
     std::string m_name;
     int32_t m_refCount = 1;
 };
+
+// Does nothing; passed where a callback is required and nothing is to be done.
+void IgnoreCallback(void* a, void* b);

@@ -1,5 +1,7 @@
 #include "scene/session_scene_services.h"
 
+#include "scene/mesh.h"
+
 namespace {
 
 bool cameraMotion = false;
@@ -25,6 +27,7 @@ void ReleaseFollowedObjects() {}
 void ClearMeshCache()
 {
     ++meshCacheClears;
+    CMesh::ClearMeshCache();
 }
 
 int32_t MeshCacheClearCount()

@@ -14,8 +14,6 @@ std::atomic<uint32_t> scenes{0};
 
 } // namespace
 
-void LoadLightTextures() {}
-void ReleaseLightTextures() {}
 void BuildTextConsoleFont() {}
 void ReleaseTextConsoleFont() {}
 

@@ -3,12 +3,11 @@
 // of a display pass, the cameras and one drawn frame. Until the scene renderer is built these are its least
 // forms: nothing is loaded and a frame draws nothing.
 #pragma once
+#include "scene/mesh/mesh_settings.h"     // LoadLightTextures, ReleaseLightTextures
 #include "scene/session_scene_services.h" // ClearMeshCache, ReleaseFollowedObjects
 #include <cstdint>
 #include <string>
 
-void LoadLightTextures();
-void ReleaseLightTextures();
 void BuildTextConsoleFont();
 void ReleaseTextConsoleFont();
 

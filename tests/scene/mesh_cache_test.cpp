@@ -93,3 +93,49 @@ TEST_F(MeshCache, RenamedMeshLeavesNoEntryBehind)
     a->Release();
     EXPECT_EQ(CMesh::CachedCount(), 0u);
 }
+
+namespace {
+
+std::vector<uint8_t> TextBytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+const char* kTextModel =
+    "Materials 1\r\n{\r\n  Texture Default.tex\r\n}\r\nObject Hull\r\n{\r\n"
+    "  VertexList 3\r\n  {\r\n    Vertex 0,0,0\r\n    Vertex 1,0,0\r\n    Vertex 0,-1,0.5\r\n  }\r\n"
+    "  NormalList 1\r\n  {\r\n    Normal 0,0,1\r\n  }\r\n"
+    "  FaceList 1\r\n  {\r\n    Face 0,1,2,0,0,0,0\r\n  }\r\n}\r\n";
+
+} // namespace
+
+TEST_F(MeshCache, TextModelsAreReadWhenNoBinaryFormExists)
+{
+    MountTestFile("Meshes\\Hull.aod", TextBytes(kTextModel));
+    MountTestFile("Meshes\\Puff.aod", TextBytes("  Dynamic\r\n{\r\n}\r\n"));
+    MeshCacheKeep = 0;
+    CMesh* hull = CMesh::Get("Hull");
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->Name(), "Hull") << "the root object's name";
+    EXPECT_EQ(hull->footprint[1] & 0xffff, 0x8000u) << "no boxes: one cell";
+    EXPECT_EQ(hull->height, 128) << "the highest vertex, 0.5 cell";
+    EXPECT_EQ(CMesh::Get("hull"), hull);
+    hull->Release();
+    EXPECT_EQ(hull->Release(), 0);
+    EXPECT_EQ(CMesh::CachedCount(), 0u);
+
+    EXPECT_EQ(CMesh::Get("Puff"), nullptr) << "effect descriptions are not mesh objects";
+    EXPECT_EQ(CMesh::CachedCount(), 0u);
+
+    // A text model renamed by its reader still leaves the cache when it goes.
+    MountTestFile("Meshes\\Renamed.aod", TextBytes(kTextModel));
+    CMesh* renamed = CMesh::Get("Renamed");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->Name(), "Hull");
+    EXPECT_EQ(CMesh::CachedCount(), 1u) << "under the requested name";
+    EXPECT_EQ(renamed->Release(), 0);
+    EXPECT_EQ(CMesh::CachedCount(), 0u);
+
+    for (const char* name : {"Meshes\\Hull.aod", "Meshes\\Puff.aod", "Meshes\\Renamed.aod"})
+        CFileSystem::Global().RemoveEntry(name);
+}

@@ -6,9 +6,9 @@
 
 namespace {
 
-MeshPartRecord BoxPart(uint32_t vertices)
+CMeshPart BoxPart(uint32_t vertices)
 {
-    MeshPartRecord part;
+    CMeshPart part;
     part.vertexCount = vertices;
     part.groups.resize((vertices + 3) / 4);
     for (uint32_t v = 0; v < vertices; ++v) {
@@ -18,14 +18,16 @@ MeshPartRecord BoxPart(uint32_t vertices)
     }
     part.flags = 0x800;
     part.textureName = "Textures\\Box.tex";
-    part.faces.push_back({0, 1, 2, 1});
-    part.listA.resize(2);
-    part.listA[1][3] = 7;
-    part.listC.resize(1);
-    part.listC[0][63] = 9;
-    part.value128 = 128;
+    part.AddFace({0, 1, 2, 1});
+    part.scaleKeys.resize(2);
+    part.scaleKeys[1][2] = 7.0f;
+    part.rotationKeys.resize(1);
+    part.rotationKeys[0][15] = 9.0f;
+    part.channel = 2;
     part.position[0] = 2.0f;
-    part.partByte = 5;
+    part.barrelAngle = 5;
+    part.groups[0].firstSamePosition[1] = 0;
+    part.groups[0].firstSameNormal[3] = 2;
     return part;
 }
 
@@ -100,19 +102,23 @@ TEST(MeshFile, PartChainRoundTripsAndScalesUV)
     ASSERT_TRUE(Read(Bytes(TwoParts()), back, 256.0f));
     ASSERT_EQ(back.parts.size(), 2u);
     EXPECT_EQ(back.pendingCloses, 1u);
-    const MeshPartRecord& first = back.parts[0];
+    const CMeshPart& first = back.parts[0];
     EXPECT_EQ(first.vertexCount, 5u);
     ASSERT_EQ(first.groups.size(), 2u); // five vertices need two groups of four
-    EXPECT_EQ(first.groups[1][0 * 4 + 0], 4.0f);
-    EXPECT_EQ(first.groups[1][6 * 4 + 0], 128.0f);
-    EXPECT_EQ(first.groups[1][7 * 4 + 0], 64.0f);
+    EXPECT_EQ(first.groups[1].c[kMeshX][0], 4.0f);
+    EXPECT_EQ(first.groups[1].c[kMeshU][0], 128.0f);
+    EXPECT_EQ(first.groups[1].c[kMeshV][0], 64.0f);
+    EXPECT_EQ(first.groups[0].firstSamePosition[1], 0);
+    EXPECT_EQ(first.groups[0].firstSamePosition[2], -1);
+    EXPECT_EQ(first.groups[0].firstSameNormal[3], 2);
     EXPECT_EQ(first.textureName, "Textures\\Box.tex");
-    ASSERT_EQ(first.faces.size(), 1u);
+    ASSERT_EQ(first.faces.GetSize(), 1);
     EXPECT_EQ(first.faces[0].third, 2);
-    EXPECT_EQ(first.listA[1][3], 7);
-    EXPECT_EQ(first.listC[0][63], 9);
+    EXPECT_EQ(first.scaleKeys[1][2], 7.0f);
+    EXPECT_EQ(first.rotationKeys[0][15], 9.0f);
+    EXPECT_EQ(first.channel, 2);
     EXPECT_EQ(first.position[0], 2.0f);
-    EXPECT_EQ(first.partByte, 5);
+    EXPECT_EQ(first.barrelAngle, 5);
     EXPECT_EQ(back.parts[1].flags, 1u);
 
     MeshFileData unscaled;

@@ -9,16 +9,16 @@
 namespace {
 
 // One top-level part holding the given (x, y, z) vertices and faces.
-std::vector<MeshPartRecord> Solid(const std::vector<std::array<float, 3>>& points,
-                                  const std::vector<MeshFileFace>& faces)
+std::vector<CMeshPart> Solid(const std::vector<std::array<float, 3>>& points, const std::vector<MeshFace>& faces)
 {
-    MeshPartRecord part;
+    CMeshPart part;
     part.vertexCount = uint32_t(points.size());
     part.groups.resize((points.size() + 3) / 4);
     for (uint32_t v = 0; v < part.vertexCount; ++v)
         for (int c = 0; c < 3; ++c)
             part.Component(v, c) = points[v][size_t(c)];
-    part.faces = faces;
+    for (const MeshFace& face : faces)
+        part.AddFace(face);
     return {part};
 }
 

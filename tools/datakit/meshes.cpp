@@ -1,112 +1,305 @@
-// Sample models built from simple solids: a box, a wedge, a turret on a hull and a tree, plus the fallback model
-// every missing mesh name resolves to. They are written in the binary mesh form the game loads first.
+// Sample models built from simple solids: a box, a wedge, a tank with a turret, a tree, a two-by-two depot, the
+// fallback model every missing name resolves to and the three status models drawn over units. Each is written
+// in the text form and, read back through the game's own reader, in the binary form the game loads first.
 #include "datakit.h"
-#include "scene/mesh/mesh_file.h"
+#include "foundation/byte_reader.h"
+#include "foundation/memory_stream.h"
+#include "scene/mesh/mesh_object.h"
+#include "scene/mesh/mesh_text.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
-using Point = std::array<float, 3>;
+using Point = std::array<float, 3>; // x east, y south, z up: the game's frame (the text stores y negated)
 
-// A part of flat-shaded faces: every face gets its own three vertices so u and v can differ per face.
-MeshPartRecord Solid(const std::vector<Point>& corners, const std::vector<std::array<int, 3>>& faces,
-                     const char* texture)
+struct Solid
 {
-    MeshPartRecord part;
-    part.vertexCount = uint32_t(faces.size() * 3);
-    part.groups.resize((part.vertexCount + 3) / 4);
-    const float uv[3][2] = {{0, 0}, {1, 0}, {1, 1}};
-    uint32_t v = 0;
-    for (const auto& face : faces) {
-        MeshFileFace out{uint16_t(v), uint16_t(v + 1), uint16_t(v + 2), 1};
-        for (int i = 0; i < 3; ++i, ++v) {
-            for (int c = 0; c < 3; ++c)
-                part.Component(v, c) = corners[size_t(face[size_t(i)])][size_t(c)];
-            part.Component(v, 6) = uv[i][0];
-            part.Component(v, 7) = uv[i][1];
+    std::vector<Point> corners;
+    std::vector<std::array<int, 3>> faces;
+};
+
+Solid Cuboid(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return {{{x0, y0, z0},
+             {x1, y0, z0},
+             {x1, y1, z0},
+             {x0, y1, z0},
+             {x0, y0, z1},
+             {x1, y0, z1},
+             {x1, y1, z1},
+             {x0, y1, z1}},
+            {{0, 1, 2},
+             {0, 2, 3},
+             {4, 5, 6},
+             {4, 6, 7},
+             {0, 1, 5},
+             {0, 5, 4},
+             {1, 2, 6},
+             {1, 6, 5},
+             {2, 3, 7},
+             {2, 7, 6},
+             {3, 0, 4},
+             {3, 4, 7}}};
+}
+
+// A ramp rising toward +x.
+Solid Wedge(float half, float height)
+{
+    return {{{-half, -half, 0},
+             {half, -half, 0},
+             {half, half, 0},
+             {-half, half, 0},
+             {half, -half, height},
+             {half, half, height}},
+            {{0, 1, 2}, {0, 2, 3}, {1, 2, 5}, {1, 5, 4}, {0, 1, 4}, {3, 2, 5}, {0, 4, 5}, {0, 5, 3}}};
+}
+
+Solid Pyramid(float half, float z0, float z1)
+{
+    return {{{-half, -half, z0}, {half, -half, z0}, {half, half, z0}, {-half, half, z0}, {0, 0, z1}},
+            {{0, 1, 2}, {0, 2, 3}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}};
+}
+
+Solid Octahedron(float r, float z)
+{
+    return {{{r, 0, z}, {0, r, z}, {-r, 0, z}, {0, -r, z}, {0, 0, z + r}, {0, 0, z - r}},
+            {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 5}, {3, 0, 5}}};
+}
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.6g", double(value) == 0.0 ? 0.0 : double(value));
+    return text;
+}
+
+std::string Triple(float x, float y, float z)
+{
+    return Number(x) + "," + Number(y) + "," + Number(z);
+}
+
+// One object of a model: solids with a material each, plus verbatim lines (position, flags, boxes, slots,
+// lights, animation) and child objects.
+struct ObjectText
+{
+    std::string name;
+    std::vector<std::string> lines;
+    std::vector<std::pair<Solid, int>> solids;
+    std::vector<ObjectText> children;
+};
+
+void Emit(const ObjectText& object, const std::string& indent, std::string& out, const char* eol)
+{
+    auto line = [&](const std::string& text, int depth = 0) {
+        out += indent + std::string(size_t(depth) * 2, ' ') + text + eol;
+    };
+    line("Object " + object.name);
+    line("{");
+    for (const std::string& text : object.lines)
+        line(text, 1);
+    if (!object.solids.empty()) {
+        // Faces are wound so that the game's up test (the negated cross product of the two edges from the
+        // first corner) points out of the solid, and each distinct face normal is listed once.
+        std::vector<Point> positions, normals;
+        struct Face
+        {
+            int p[3];
+            int n;
+            int material;
+        };
+        std::vector<Face> faces;
+        for (const auto& [solid, material] : object.solids) {
+            const int base = int(positions.size());
+            Point centre{};
+            for (const Point& c : solid.corners)
+                for (size_t i = 0; i < 3; ++i)
+                    centre[i] += c[i] / float(solid.corners.size());
+            positions.insert(positions.end(), solid.corners.begin(), solid.corners.end());
+            for (auto corners : solid.faces) {
+                auto at = [&](int i) { return solid.corners[size_t(corners[size_t(i)])]; };
+                auto normalOf = [&]() {
+                    const Point a = at(0), b = at(1), c = at(2);
+                    const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+                    const float e2[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+                    Point n = {-(e1[1] * e2[2] - e1[2] * e2[1]), -(e1[2] * e2[0] - e1[0] * e2[2]),
+                               -(e1[0] * e2[1] - e1[1] * e2[0])};
+                    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                    for (float& v : n)
+                        v /= length;
+                    return n;
+                };
+                Point n = normalOf();
+                const Point a = at(0);
+                if (n[0] * (a[0] - centre[0]) + n[1] * (a[1] - centre[1]) + n[2] * (a[2] - centre[2]) < 0) {
+                    std::swap(corners[1], corners[2]);
+                    n = normalOf();
+                }
+                int normal = -1;
+                for (size_t i = 0; i < normals.size(); ++i)
+                    if (std::fabs(normals[i][0] - n[0]) + std::fabs(normals[i][1] - n[1]) +
+                            std::fabs(normals[i][2] - n[2]) <
+                        1e-5f)
+                        normal = int(i);
+                if (normal < 0) {
+                    normal = int(normals.size());
+                    normals.push_back(n);
+                }
+                faces.push_back({{base + corners[0], base + corners[1], base + corners[2]}, normal, material});
+            }
         }
-        part.faces.push_back(out);
+        line("VertexList " + std::to_string(positions.size()), 1);
+        line("{", 1);
+        for (const Point& p : positions)
+            line("Vertex " + Triple(p[0], -p[1], p[2]), 2);
+        line("}", 1);
+        line("UVVertexList 3", 1);
+        line("{", 1);
+        line("UVVertex 0,0", 2);
+        line("UVVertex 1,0", 2);
+        line("UVVertex 1,1", 2);
+        line("}", 1);
+        line("NormalList " + std::to_string(normals.size()), 1);
+        line("{", 1);
+        for (const Point& n : normals)
+            line("Normal " + Triple(n[0], -n[1], n[2]), 2);
+        line("}", 1);
+        line("FaceList " + std::to_string(faces.size()), 1);
+        line("{", 1);
+        for (const Face& f : faces) {
+            line("Face " + std::to_string(f.p[0]) + "," + std::to_string(f.p[1]) + "," + std::to_string(f.p[2]) +
+                     ",0,1,2," + std::to_string(f.n) + "," + std::to_string(f.n) + "," + std::to_string(f.n) + "," +
+                     std::to_string(f.material),
+                 2);
+        }
+        line("}", 1);
     }
-    part.textureName = texture;
-    return part;
+    for (const ObjectText& child : object.children)
+        Emit(child, indent + "  ", out, eol);
+    line("}");
 }
 
-MeshPartRecord Box(float x0, float y0, float z0, float x1, float y1, float z1, const char* texture)
+std::string ModelText(const std::vector<std::string>& materials, const ObjectText& root, const char* eol = "\n")
 {
-    const std::vector<Point> c = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                                  {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-    return Solid(c,
-                 {{0, 2, 1},
-                  {0, 3, 2},
-                  {4, 5, 6},
-                  {4, 6, 7},
-                  {0, 1, 5},
-                  {0, 5, 4},
-                  {1, 2, 6},
-                  {1, 6, 5},
-                  {2, 3, 7},
-                  {2, 7, 6},
-                  {3, 0, 4},
-                  {3, 4, 7}},
-                 texture);
+    std::string out = std::string("Globals") + eol + "{" + eol + "  Author datakit" + eol + "}" + eol;
+    out += "Materials " + std::to_string(materials.size()) + eol + "{" + eol;
+    for (const std::string& material : materials)
+        out += "  Texture " + material + eol;
+    out += std::string("}") + eol;
+    Emit(root, "", out, eol);
+    return out;
 }
 
-MeshPartRecord Wedge(float size, const char* texture)
+// A counted block of entry lines.
+void AddBlock(ObjectText& object, const char* keyword, const std::vector<std::string>& entries)
 {
-    const float h = size / 2;
-    const std::vector<Point> c = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, {-h, -h, size}, {-h, h, size}};
-    return Solid(c, {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {3, 5, 2}, {1, 2, 5}, {1, 5, 4}, {0, 4, 5}, {0, 5, 3}}, texture);
+    object.lines.push_back(std::string(keyword) + " " + std::to_string(entries.size()));
+    object.lines.push_back("{");
+    for (const std::string& entry : entries)
+        object.lines.push_back("  " + entry);
+    object.lines.push_back("}");
 }
 
-MeshPartRecord Pyramid(float half, float z0, float z1, const char* texture)
+struct Model
 {
-    const std::vector<Point> c = {
-        {-half, -half, z0}, {half, -half, z0}, {half, half, z0}, {-half, half, z0}, {0, 0, z1}};
-    return Solid(c, {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}, texture);
-}
+    const char* name;
+    std::string text;
+};
 
-MeshFileData Model(std::vector<MeshPartRecord> parts, uint32_t footprint, int16_t height)
+std::vector<Model> Models()
 {
-    MeshFileData data;
-    data.block.footprint = footprint;
-    data.block.cellHeights[0] = height;
-    data.block.frameCounts = 0x01000000;
-    data.parts = std::move(parts);
-    return data;
-}
+    std::vector<Model> models;
+    const std::vector<std::string> plain = {"Default.tex"};
+    const std::vector<std::string> two = {"Default.tex", "logo1.tex"};
 
-bool WriteModel(const datakit::Context& ctx, const char* name, const MeshFileData& data, std::string& error)
-{
-    CByteWriter out;
-    WriteMeshFile(out, data);
-    return datakit::WriteDataFile(ctx, std::string("Meshes\\") + name + ".msh", out.bytes(), error);
+    // A one-cell cube standing in cell (0, 0); its box makes it a footprint model, recentred on the cell.
+    ObjectText box{"Box", {}, {{Cuboid(0, 0, 0, 1, 1, 1), 0}}, {}};
+    AddBlock(box, "Boxes", {"Box 0.5,-0.5,1,0,0,0,0"});
+    models.push_back({"Box", ModelText(plain, box)});
+
+    // Without boxes: single-cell, its height computed from the vertices.
+    models.push_back({"Wedge", ModelText(plain, {"Wedge", {}, {{Wedge(0.5f, 0.5f), 0}}, {}})});
+
+    // A tank: a hull with a second material on its deck, a turret opening a level and a barrel inside it.
+    ObjectText barrel{
+        "Barrel", {"Position 0.2,0,0.12", "Barrel 0.1"}, {{Cuboid(0, -0.04f, -0.04f, 0.6f, 0.04f, 0.04f), 0}}, {}};
+    ObjectText turret{"Turret", {"Position 0,0,0.5"}, {{Cuboid(-0.25f, -0.25f, 0, 0.25f, 0.25f, 0.25f), 0}}, {barrel}};
+    AddBlock(turret, "Slots", {"Slot MI,1,0,0,0.25,1,0,0.25"});
+    ObjectText hull{
+        "Tank",
+        {},
+        {{Cuboid(-0.6f, -0.4f, 0, 0.6f, 0.4f, 0.45f), 0}, {Cuboid(-0.3f, -0.3f, 0.45f, 0.3f, 0.3f, 0.5f), 1}},
+        {turret}};
+    AddBlock(hull, "Slots",
+             {"Slot CE,0,0,0,0.5,1,0,0.5", "Slot LN,0,-0.7,0,0,-1.7,0,0", "Slot BC,1,0,0,0.5,1,0,0.5,0.5"});
+    models.push_back({"Turret", ModelText(two, hull)});
+
+    // A tree whose crown sways on channel 0 (eight frames); written with CR LF line ends.
+    ObjectText crown{"Crown",
+                     {"Position 0,0,0.6", "Animation 0,8", "{", "  Translation 0,0,0,0", "  Translation 4,0.05,0,0",
+                      "  Translation 7,0,0,0", "}"},
+                     {{Pyramid(0.4f, 0, 1.0f), 1}},
+                     {}};
+    ObjectText tree{"Tree", {}, {{Cuboid(-0.05f, -0.05f, 0, 0.05f, 0.05f, 0.6f), 0}}, {crown}};
+    models.push_back({"Tree", ModelText(two, tree, "\r\n")});
+
+    // A two-by-two depot: boxes with passage switches, entry and exit slots, a spot and an omni light, and a
+    // fan spinning on channel 1.
+    ObjectText fan{"Fan",
+                   {"Position 1,-1,0.8", "Rotor 1", "Animation 1,16", "{", "  TcbRotation 0,0,0,1,0",
+                    "  TcbRotation 15,0,0,1,6", "}"},
+                   {{Cuboid(-0.4f, -0.05f, 0, 0.4f, 0.05f, 0.05f), 1}},
+                   {}};
+    ObjectText depot{"Depot", {}, {{Cuboid(0, 0, 0, 2, 2, 0.75f), 0}}, {fan}};
+    AddBlock(depot, "Boxes",
+             {"Box 0.5,-0.5,0.75,1,0,0,1", "Box 1.5,-0.5,0.75,0,0,0,0", "Box 0.5,-1.5,0.75,0,0,0,0",
+              "Box 1.5,-1.5,0.75,0,1,1,0"});
+    AddBlock(depot, "Slots",
+             {"Slot TR,1,0.5,-2.2,0,0.5,-3,0", "Slot TR,2,1.5,-2.2,0,1.5,-3,0", "Slot LN,0,1,-2.5,0,1,-3.5,0"});
+    AddBlock(depot, "Lights", {"Light 1,1,-2,0.7,1,-3,0,0.8,0.5,1,1,0.9,0.6", "Omni 1,1,-1,1,2,1,0.8,0.4"});
+    models.push_back({"Depot", ModelText(two, depot)});
+
+    models.push_back({"XXDEFAULT", ModelText(plain, {"XXDEFAULT", {}, {{Pyramid(0.3f, 0, 0.6f), 0}}, {}})});
+
+    // Status models drawn over units.
+    models.push_back({"Noise", ModelText(plain, {"Noise", {"ViewerFaced 1"}, {{Octahedron(0.12f, 1.1f), 0}}, {}})});
+    models.push_back({"Scream", ModelText(plain, {"Scream", {}, {{Pyramid(0.1f, 1.3f, 1.0f), 0}}, {}})});
+    models.push_back({"Disable", ModelText(plain, {"Disable",
+                                                   {},
+                                                   {{Cuboid(-0.2f, -0.03f, 1.1f, 0.2f, 0.03f, 1.16f), 0},
+                                                    {Cuboid(-0.03f, -0.2f, 1.1f, 0.03f, 0.2f, 1.16f), 0}},
+                                                   {}})});
+    return models;
 }
 
 bool WriteMeshes(const datakit::Context& ctx, std::string& error)
 {
-    const char* skin = "Textures\\Default.tex";
-    MeshFileData box = Model({Box(-0.5f, -0.5f, 0, 0.5f, 0.5f, 1, skin)}, 0x8000, 256);
-    MeshFileData wedge = Model({Wedge(1, skin)}, 0x8000, 256);
-
-    // The turret opens a level under the hull, so it turns with its own transform; slot 1 is its mount.
-    MeshPartRecord turret = Box(-0.25f, -0.25f, 0, 0.25f, 0.25f, 0.25f, skin);
-    turret.flags = 0x800 | 0x1000;
-    turret.position[2] = 0.5f;
-    MeshPartRecord barrel = Box(0.25f, -0.05f, 0.1f, 0.9f, 0.05f, 0.2f, skin);
-    barrel.flags = 0;
-    MeshFileData tank = Model({Box(-0.6f, -0.4f, 0, 0.6f, 0.4f, 0.5f, skin), turret, barrel}, 0x8000, 192);
-    tank.pendingCloses = 1;
-    tank.block.slots[1] = {0, 0, 128, 0, 128};
-
-    MeshFileData tree =
-        Model({Box(-0.05f, -0.05f, 0, 0.05f, 0.05f, 0.6f, skin), Pyramid(0.4f, 0.4f, 1.6f, skin)}, 0x8000, 410);
-    MeshFileData fallback = Model({Pyramid(0.3f, 0, 0.6f, skin)}, 0x8000, 154);
-
-    return WriteModel(ctx, "Box", box, error) && WriteModel(ctx, "Wedge", wedge, error) &&
-           WriteModel(ctx, "Turret", tank, error) && WriteModel(ctx, "Tree", tree, error) &&
-           WriteModel(ctx, "XXDEFAULT", fallback, error);
+    for (const Model& model : Models()) {
+        std::string text = model.text;
+        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".aod", text.data(), text.size(),
+                                    error))
+            return false;
+        // The binary form is what the game's reader makes of the text.
+        void* block = text.data();
+        int32_t size = int32_t(text.size());
+        CMemoryStream stream(&block, &size, kStreamRead);
+        ReadMeshLine(stream);
+        CMeshObject* mesh = ReadTextMesh(stream, model.name);
+        if (!mesh) {
+            error = std::string("the sample model ") + model.name + " does not read back";
+            return false;
+        }
+        CByteWriter out;
+        mesh->Save(out);
+        mesh->Release();
+        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".msh", out.bytes(), error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "scene/mesh/mesh_file.h"
 
 #include "render/render_buffers.h"
+#include "scene/texture/texture.h"
 
 #include <bit>
 #include <cstring>
 
 namespace {
+
+constexpr size_t kMeshGroupBytes = sizeof(MeshVertexGroup);
 
 float ReadF32(CByteReader& in)
 {
@@ -42,25 +45,27 @@ bool ReadCount(CByteReader& in, size_t recordSize, uint32_t& count)
     return in.ok() && uint64_t(count) * recordSize <= in.remaining();
 }
 
-template <size_t N> bool ReadRecords(CByteReader& in, std::vector<std::array<uint8_t, N>>& list)
+template <size_t N> bool ReadKeys(CByteReader& in, std::vector<std::array<float, N>>& list)
 {
     uint32_t count = 0;
-    if (!ReadCount(in, N, count))
+    if (!ReadCount(in, N * 4, count))
         return false;
     list.resize(count);
-    for (auto& record : list)
-        in.ReadBytes(record.data(), N);
+    for (auto& key : list)
+        for (float& value : key)
+            value = ReadF32(in);
     return in.ok();
 }
 
-template <size_t N> void WriteRecords(CByteWriter& out, const std::vector<std::array<uint8_t, N>>& list)
+template <size_t N> void WriteKeys(CByteWriter& out, const std::vector<std::array<float, N>>& list)
 {
     out.WriteU32(uint32_t(list.size()));
-    for (const auto& record : list)
-        out.WriteBytes(record.data(), N);
+    for (const auto& key : list)
+        for (float value : key)
+            WriteF32(out, value);
 }
 
-bool ReadPart(CByteReader& in, float uvScale, MeshPartRecord& part, bool& more, std::string* error)
+bool ReadPart(CByteReader& in, float uvScale, CMeshPart& part, bool& more, std::string* error)
 {
     part.vertexCount = in.ReadU32();
     uint32_t groupCount = 0;
@@ -71,14 +76,19 @@ bool ReadPart(CByteReader& in, float uvScale, MeshPartRecord& part, bool& more, 
     if (uint64_t(part.vertexCount) > uint64_t(groupCount) * 4)
         return Fail(error, "mesh part has fewer vertex groups than vertices");
     part.groups.resize(groupCount);
-    for (auto& group : part.groups)
-        for (float& value : group)
-            value = ReadF32(in);
-    for (auto& group : part.groups)
+    for (MeshVertexGroup& group : part.groups) {
+        for (auto& component : group.c)
+            for (float& value : component)
+                value = ReadF32(in);
+        for (int16_t& index : group.firstSameNormal)
+            index = int16_t(in.ReadU16());
+        for (int16_t& index : group.firstSamePosition)
+            index = int16_t(in.ReadU16());
         for (int lane = 0; lane < 4; ++lane) {
-            group[6 * 4 + lane] *= uvScale;
-            group[7 * 4 + lane] *= uvScale;
+            group.c[kMeshU][lane] *= uvScale;
+            group.c[kMeshV][lane] *= uvScale;
         }
+    }
     part.flags = in.ReadU32();
     uint32_t nameLength = 0;
     if (!ReadCount(in, 1, nameLength))
@@ -88,8 +98,8 @@ bool ReadPart(CByteReader& in, float uvScale, MeshPartRecord& part, bool& more, 
     uint32_t faceCount = 0;
     if (!ReadCount(in, 8, faceCount))
         return Fail(error, "mesh file ends inside a part");
-    part.faces.resize(faceCount);
-    for (auto& face : part.faces) {
+    part.faces.SetSize(int32_t(faceCount));
+    for (MeshFace& face : part.faces) {
         face.first = in.ReadU16();
         face.second = in.ReadU16();
         face.third = in.ReadU16();
@@ -97,16 +107,54 @@ bool ReadPart(CByteReader& in, float uvScale, MeshPartRecord& part, bool& more, 
         if (face.first >= part.vertexCount || face.second >= part.vertexCount || face.third >= part.vertexCount)
             return Fail(error, "mesh face names a vertex the part does not have");
     }
-    if (!ReadRecords(in, part.listA) || !ReadRecords(in, part.listB) || !ReadRecords(in, part.listC))
+    if (!ReadKeys(in, part.scaleKeys) || !ReadKeys(in, part.translationKeys) || !ReadKeys(in, part.rotationKeys))
         return Fail(error, "mesh file ends inside a part");
-    part.value128 = in.ReadU32();
+    part.channel = int32_t(in.ReadU32());
     for (float& value : part.position)
         value = ReadF32(in);
-    part.partByte = in.ReadU8();
+    part.barrelAngle = in.ReadU8();
     more = in.ReadU32() != 0;
     if (!in.ok())
         return Fail(error, "mesh file ends inside a part");
     return true;
+}
+
+void WritePart(CByteWriter& out, const CMeshPart& part, float uvScale, bool more)
+{
+    out.WriteU32(part.vertexCount);
+    out.WriteU32(uint32_t(part.groups.size()));
+    for (const MeshVertexGroup& group : part.groups) {
+        for (int component = 0; component < 9; ++component)
+            for (int lane = 0; lane < 4; ++lane) {
+                float value = group.c[component][lane];
+                if ((component == kMeshU || component == kMeshV) && uvScale != 1.0f)
+                    value /= uvScale;
+                WriteF32(out, value);
+            }
+        for (int16_t index : group.firstSameNormal)
+            out.WriteU16(uint16_t(index));
+        for (int16_t index : group.firstSamePosition)
+            out.WriteU16(uint16_t(index));
+    }
+    out.WriteU32(part.flags);
+    const std::string& name = !part.textureName.empty() || !part.texture ? part.textureName : part.texture->name;
+    out.WriteU32(uint32_t(name.size()));
+    out.WriteBytes(name.data(), name.size());
+    out.WriteU32(uint32_t(part.faces.GetSize()));
+    for (const MeshFace& face : part.faces) {
+        out.WriteU16(face.first);
+        out.WriteU16(face.second);
+        out.WriteU16(face.third);
+        out.WriteU16(face.flags);
+    }
+    WriteKeys(out, part.scaleKeys);
+    WriteKeys(out, part.translationKeys);
+    WriteKeys(out, part.rotationKeys);
+    out.WriteU32(uint32_t(part.channel));
+    for (float value : part.position)
+        WriteF32(out, value);
+    out.WriteU8(part.barrelAngle);
+    out.WriteU32(more ? 1 : 0);
 }
 
 } // namespace
@@ -182,50 +230,38 @@ void WriteMeshBlock(CByteWriter& out, const MeshBlock& block)
         out.WriteU16(extent);
 }
 
-bool ReadMeshFile(CByteReader& in, float uvScale, MeshFileData& out, std::string* error)
+bool ReadMeshParts(CByteReader& in, float uvScale, uint32_t& pendingCloses, std::vector<CMeshPart>& parts,
+                   std::string* error)
 {
-    if (!ReadMeshBlock(in, out.block))
-        return Fail(error, "mesh file has no valid MESH block");
-    out.pendingCloses = in.ReadU32();
+    pendingCloses = in.ReadU32();
     if (!in.ok())
         return Fail(error, "mesh file ends before its parts");
+    parts.clear();
     bool more = true;
     while (more) {
-        out.parts.emplace_back();
-        if (!ReadPart(in, uvScale, out.parts.back(), more, error))
+        parts.emplace_back();
+        if (!ReadPart(in, uvScale, parts.back(), more, error))
             return false;
     }
     return true;
 }
 
+void WriteMeshParts(CByteWriter& out, uint32_t pendingCloses, const std::vector<CMeshPart>& parts, float uvScale)
+{
+    out.WriteU32(pendingCloses);
+    for (size_t i = 0; i < parts.size(); ++i)
+        WritePart(out, parts[i], uvScale, i + 1 < parts.size());
+}
+
+bool ReadMeshFile(CByteReader& in, float uvScale, MeshFileData& out, std::string* error)
+{
+    if (!ReadMeshBlock(in, out.block))
+        return Fail(error, "mesh file has no valid MESH block");
+    return ReadMeshParts(in, uvScale, out.pendingCloses, out.parts, error);
+}
+
 void WriteMeshFile(CByteWriter& out, const MeshFileData& data)
 {
     WriteMeshBlock(out, data.block);
-    out.WriteU32(data.pendingCloses);
-    for (size_t i = 0; i < data.parts.size(); ++i) {
-        const MeshPartRecord& part = data.parts[i];
-        out.WriteU32(part.vertexCount);
-        out.WriteU32(uint32_t(part.groups.size()));
-        for (const auto& group : part.groups)
-            for (float value : group)
-                WriteF32(out, value);
-        out.WriteU32(part.flags);
-        out.WriteU32(uint32_t(part.textureName.size()));
-        out.WriteBytes(part.textureName.data(), part.textureName.size());
-        out.WriteU32(uint32_t(part.faces.size()));
-        for (const MeshFileFace& face : part.faces) {
-            out.WriteU16(face.first);
-            out.WriteU16(face.second);
-            out.WriteU16(face.third);
-            out.WriteU16(face.flags);
-        }
-        WriteRecords(out, part.listA);
-        WriteRecords(out, part.listB);
-        WriteRecords(out, part.listC);
-        out.WriteU32(part.value128);
-        for (float value : part.position)
-            WriteF32(out, value);
-        out.WriteU8(part.partByte);
-        out.WriteU32(i + 1 < data.parts.size() ? 1 : 0);
-    }
+    WriteMeshParts(out, data.pendingCloses, data.parts);
 }

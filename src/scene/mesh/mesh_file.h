@@ -1,8 +1,9 @@
 // The binary mesh cache file: the 872-byte "MESH" base block, then the pending level closes and a chain of
-// part records. Everything here is plain data so the reader can be checked and fuzzed without a renderer;
-// every count and index from the file is checked before it sizes or indexes anything.
+// part records. The reader looks no texture up, so it can be checked and fuzzed without a renderer; every
+// count and index from the file is checked before it sizes or indexes anything.
 #pragma once
 #include "foundation/byte_reader.h"
+#include "scene/mesh/mesh_part.h"
 
 #include <array>
 #include <cstdint>
@@ -42,42 +43,21 @@ struct MeshBlock
 bool ReadMeshBlock(CByteReader& in, MeshBlock& out);
 void WriteMeshBlock(CByteWriter& out, const MeshBlock& block);
 
-constexpr size_t kMeshGroupFloats = 40; // 10 components x 4 lanes, component-major
-constexpr size_t kMeshGroupBytes = kMeshGroupFloats * 4;
+// Reads the level count and the part chain that follow the block; uvScale multiplies u and v as they are read.
+// On failure returns false with an error text; the parts read so far stay in parts.
+bool ReadMeshParts(CByteReader& in, float uvScale, uint32_t& pendingCloses, std::vector<CMeshPart>& parts,
+                   std::string* error = nullptr);
+// Writes them back in the file's form; u and v are divided by uvScale so the file keeps unscaled values.
+void WriteMeshParts(CByteWriter& out, uint32_t pendingCloses, const std::vector<CMeshPart>& parts,
+                    float uvScale = 1.0f);
 
-struct MeshFileFace
-{
-    uint16_t first = 0;
-    uint16_t second = 0;
-    uint16_t third = 0;
-    uint16_t flags = 0;
-};
-
-struct MeshPartRecord
-{
-    uint32_t vertexCount = 0;
-    std::vector<std::array<float, kMeshGroupFloats>> groups;
-    uint32_t flags = 0;
-    std::string textureName;
-    std::vector<MeshFileFace> faces;
-    std::vector<std::array<uint8_t, 12>> listA;
-    std::vector<std::array<uint8_t, 12>> listB;
-    std::vector<std::array<uint8_t, 64>> listC;
-    uint32_t value128 = 0;
-    float position[3] = {};
-    uint8_t partByte = 0;
-
-    float& Component(uint32_t vertex, int component) { return groups[vertex / 4][size_t(component) * 4 + vertex % 4]; }
-};
-
+// A whole ".msh" image as plain data (textures are not looked up).
 struct MeshFileData
 {
     MeshBlock block;
     uint32_t pendingCloses = 0;
-    std::vector<MeshPartRecord> parts;
+    std::vector<CMeshPart> parts;
 };
 
-// Reads a whole ".msh" image. uvScale multiplies u and v as they are read. On failure returns false with an
-// error text; the parts read so far stay in out.
 bool ReadMeshFile(CByteReader& in, float uvScale, MeshFileData& out, std::string* error = nullptr);
 void WriteMeshFile(CByteWriter& out, const MeshFileData& data);

@@ -36,20 +36,17 @@ int EdgeAt(int r0, int b0, int r1, int b1, int r)
     return b0 + (b1 - b0) * (r - r0) / (r1 - r0);
 }
 
-template <typename Visit> void ForTopLevelParts(const std::vector<MeshPartRecord>& parts, Visit visit)
+template <typename Visit> void ForTopLevelParts(const std::vector<CMeshPart>& parts, Visit visit)
 {
-    int depth = 0;
-    for (const MeshPartRecord& part : parts) {
-        depth += (part.flags & 0x800) ? 1 : 0;
-        depth -= int(part.flags & 0xff);
+    ForEachPartDepth(parts, [&](const CMeshPart& part, int depth) {
         if (depth == 0)
             visit(part);
-    }
+    });
 }
 
-float Lane(const MeshPartRecord& part, uint32_t vertex, int component)
+float Lane(const CMeshPart& part, uint32_t vertex, int component)
 {
-    return part.groups[vertex / 4][size_t(component) * 4 + vertex % 4];
+    return part.Component(vertex, component);
 }
 
 } // namespace
@@ -72,11 +69,11 @@ void FillShadowTriangle(uint32_t rows[32], int a, int s, int c, int b, int e, in
         SetSpan(rows, r, EdgeAt(top.row, top.bit, low.row, low.bit, r), EdgeAt(mid.row, mid.bit, low.row, low.bit, r));
 }
 
-ShadowBounds RasteriseShadow(const std::vector<MeshPartRecord>& parts, float kx, float ky, uint32_t rows[32])
+ShadowBounds RasteriseShadow(const std::vector<CMeshPart>& parts, float kx, float ky, uint32_t rows[32])
 {
     std::fill(rows, rows + 32, 0u);
     ShadowBounds bounds;
-    ForTopLevelParts(parts, [&](const MeshPartRecord& part) {
+    ForTopLevelParts(parts, [&](const CMeshPart& part) {
         for (uint32_t v = 0; v < part.vertexCount && v / 4 < part.groups.size(); ++v) {
             const float z = Lane(part, v, 2);
             const float x = Lane(part, v, 0) + kx * z;
@@ -95,8 +92,8 @@ ShadowBounds RasteriseShadow(const std::vector<MeshPartRecord>& parts, float kx,
         const float g = (value - low) * 28.0f / span;
         return (std::isfinite(g) ? int(std::clamp(g, 0.0f, 28.0f)) : 0) + 2;
     };
-    ForTopLevelParts(parts, [&](const MeshPartRecord& part) {
-        for (const MeshFileFace& face : part.faces) {
+    ForTopLevelParts(parts, [&](const CMeshPart& part) {
+        for (const MeshFace& face : part.faces) {
             const uint16_t ids[3] = {face.first, face.second, face.third};
             int gx[3], gy[3];
             bool inside = true;
@@ -150,8 +147,8 @@ CTexture* MakeShadowTexture(const uint32_t rows[32], uint32_t value)
     return texture;
 }
 
-void BuildSunShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& parts, int k, int32_t key, float sx,
-                    float sy, float sz)
+void BuildSunShadow(MeshShadows& shadows, const std::vector<CMeshPart>& parts, int k, int32_t key, float sx, float sy,
+                    float sz)
 {
     MeshShadowSlot& slot = shadows.slots[k & 3];
     slot.key = key;
@@ -163,14 +160,14 @@ void BuildSunShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& par
     CTexture::ReleaseRef(std::exchange(slot.texture, texture));
 }
 
-void BuildFlatShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& parts)
+void BuildFlatShadow(MeshShadows& shadows, const std::vector<CMeshPart>& parts)
 {
     uint32_t rows[32];
     RasteriseShadow(parts, 0.0f, 0.0f, rows);
     CTexture::ReleaseRef(std::exchange(shadows.flatShadow, MakeShadowTexture(rows, 0x40000000u)));
 }
 
-CTexture* GetSunShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& parts, int k, int32_t key, float sx,
+CTexture* GetSunShadow(MeshShadows& shadows, const std::vector<CMeshPart>& parts, int k, int32_t key, float sx,
                        float sy, float sz, ShadowBounds& bounds)
 {
     MeshShadowSlot& slot = shadows.slots[k & 3];

@@ -1,7 +1,7 @@
 // Shadows a mesh lays on the ground: its faces projected along the sun (one image per quarter turn of the
 // object) or straight down, rasterised into a 28 x 28 grid inside a 32 x 32 alpha texture.
 #pragma once
-#include "scene/mesh/mesh_file.h"
+#include "scene/mesh/mesh_part.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,7 +42,7 @@ void FillShadowTriangle(uint32_t rows[32], int a, int s, int c, int b, int e, in
 
 // Projects the faces of the top-level parts with X = x + kx z, Y = y + ky z into the masks; the bounds found
 // are returned. A zero extent in X or Y leaves the masks empty.
-ShadowBounds RasteriseShadow(const std::vector<MeshPartRecord>& parts, float kx, float ky, uint32_t rows[32]);
+ShadowBounds RasteriseShadow(const std::vector<CMeshPart>& parts, float kx, float ky, uint32_t rows[32]);
 
 // The sun projection coefficients of quarter turn k for sun direction (sx, sy, sz).
 void SunShadowProjection(int k, float sx, float sy, float sz, float& kx, float& ky);
@@ -51,8 +51,8 @@ void SunShadowProjection(int k, float sx, float sy, float sz, float& kx, float& 
 CTexture* MakeShadowTexture(const uint32_t rows[32], uint32_t value);
 
 // Rebuilds slot k when it has no texture or another key; returns its texture with a reference added, or null.
-CTexture* GetSunShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& parts, int k, int32_t key, float sx,
+CTexture* GetSunShadow(MeshShadows& shadows, const std::vector<CMeshPart>& parts, int k, int32_t key, float sx,
                        float sy, float sz, ShadowBounds& bounds);
-void BuildSunShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& parts, int k, int32_t key, float sx,
-                    float sy, float sz);
-void BuildFlatShadow(MeshShadows& shadows, const std::vector<MeshPartRecord>& parts);
+void BuildSunShadow(MeshShadows& shadows, const std::vector<CMeshPart>& parts, int k, int32_t key, float sx, float sy,
+                    float sz);
+void BuildFlatShadow(MeshShadows& shadows, const std::vector<CMeshPart>& parts);

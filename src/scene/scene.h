@@ -1,0 +1,21 @@
+// Everything the scene renderer offers the rest of the program. Include the one header you need; this list is
+// the map.
+#pragma once
+
+#include "scene/cursor_point.h"                // the cursor's screen point the hit tests compare against
+#include "scene/matrix.h"                      // 4 x 4 row-vector matrices and their rotations
+#include "scene/mesh.h"                        // CMesh: counted models by name, the cache and keep list, slots
+#include "scene/mesh/mesh_face.h"              // the faces of a part as the drawing slots read them
+#include "scene/mesh/mesh_file.h"              // the binary ".msh" form: the "MESH" block and the part chain
+#include "scene/mesh/mesh_object.h"            // CMeshObject: parts, bounds, turned footprints, mesh points
+#include "scene/mesh/mesh_part.h"              // CMeshPart and its vertex groups, flags and animation keys
+#include "scene/mesh/mesh_settings.h"          // "Graph.Mesh." settings and the light textures
+#include "scene/mesh/mesh_shadow.h"            // sun and flat shadow images of a mesh
+#include "scene/mesh/mesh_text.h"              // the ".aod" model text reader and its line reader
+#include "scene/session_scene_services.h"      // what the session's set-up and tear-down call
+#include "scene/startup_services.h"            // what start-up and the frame loop call
+#include "scene/text_console.h"                // the on-screen text console scripts write to
+#include "scene/texture/texture.h"             // CTexture and the texture registry
+#include "scene/texture/texture_file.h"        // reading ".tex" files
+#include "scene/texture/texture_file_writer.h" // writing ".tex" files (tools and tests)
+#include "scene/texture/texture_image.h"       // one texture image and its residency on the card
