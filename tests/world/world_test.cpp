@@ -1,5 +1,6 @@
 #include "fixtures/map_fixture.h"
 #include "foundation/console.h"
+#include "objects/map_object.h"
 #include "shell/loading_progress.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -213,6 +214,70 @@ TEST(WorldConsole, WorldMapFlagsSetsTheWholeWord)
     TheConsole().Execute("WorldMap.Flags 5");
     EXPECT_EQ(world->worldFlags, 5u);
     GetSessionTables().currentWorld = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A map object that counts what the world asks of it.
+class CCountingObject : public CMapObject
+{
+public:
+    int32_t Tick(int32_t flags) override
+    {
+        ++ticks;
+        lastFlags = flags;
+        return 1;
+    }
+    void UpdateVisibility(int32_t flags) override { visibility += 1 + flags; }
+    void Detach() override { ++detached; }
+
+    int32_t ticks = 0, lastFlags = -1, visibility = 0, detached = 0;
+};
+
+CCountingObject* Place(int32_t x, int32_t y)
+{
+    auto* object = new CCountingObject;
+    EXPECT_TRUE(object->InitFromType(-1));
+    object->position = CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0};
+    SectorGridAdd(object, -1, -1);
+    object->Release(); // the sector list holds it
+    return object;
+}
+
+TEST(WorldTick, TicksFreeObjectsOfItsSectorsOnly)
+{
+    ScopedMapSpace map;
+    CWorld world;
+    ASSERT_TRUE(world.CreateGrids(32, 32, 0, 0));
+    CCountingObject* free = Place(5, 5);
+    CCountingObject* carried = Place(6, 5);
+    carried->holder = free;
+    CCountingObject* elsewhere = Place(40, 5);
+    CCountingObject* dead = Place(7, 7);
+    dead->flags &= ~kObjectInitialized;
+
+    world.Tick(2 | 4);
+    EXPECT_EQ(free->ticks, 1);
+    EXPECT_EQ(free->lastFlags, 2) << "the refresh bit is for the visibility pass only";
+    EXPECT_EQ(free->visibility, 1 + 4);
+    EXPECT_EQ(carried->ticks, 0);
+    EXPECT_EQ(elsewhere->ticks, 0);
+    world.Tick(0);
+    EXPECT_EQ(free->ticks, 2);
+    EXPECT_EQ(free->visibility, 5);
+    // The dead entry left the list on the first pass.
+    ASSERT_NE(SectorGrid.Get(1, 1), nullptr);
+    EXPECT_EQ(SectorGrid.Get(1, 1)->GetSize(), 2);
+
+    free->AddRef();
+    world.Uninit();
+    EXPECT_EQ(free->detached, 1);
+    EXPECT_EQ(SectorGrid.Get(1, 1), nullptr);
+    EXPECT_NE(SectorGrid.Get(10, 1), nullptr) << "another world's sectors stay";
+    free->Release();
+    DeleteSectorList(10, 1);
 }
 
 } // namespace
