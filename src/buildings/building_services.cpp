@@ -61,3 +61,24 @@ void LinkWallPiece(CGameObject& wall, CGameObject* first, CGameObject* second)
     if (Handlers().linkWallPiece)
         Handlers().linkWallPiece(wall, first, second);
 }
+
+bool IsBuildingFull(CGameObject& building)
+{
+    return Handlers().isFull ? Handlers().isFull(building) : false;
+}
+
+void SetLinkedBuilding(CGameObject& building, CGameObject* other)
+{
+    if (Handlers().setLinkedBuilding)
+        Handlers().setLinkedBuilding(building, other);
+    else
+        SetLinkedBuildingRaw(building, other);
+}
+
+void AttachAddOn(CGameObject& addOn, CGameObject& base)
+{
+    if (Handlers().attachAddOn)
+        Handlers().attachAddOn(addOn, base);
+    else
+        SetLinkedBuildingRaw(addOn, &base);
+}

@@ -17,6 +17,9 @@ struct BuildingHandlers
     void (*unlink)(CGameObject& building, CGameObject* other) = nullptr;
     CGameObject* (*findAdjacentLink)(CGameObject& building, int32_t x, int32_t y, int32_t layer) = nullptr;
     void (*linkWallPiece)(CGameObject& wall, CGameObject* first, CGameObject* second) = nullptr;
+    bool (*isFull)(CGameObject& building) = nullptr;
+    void (*setLinkedBuilding)(CGameObject& building, CGameObject* other) = nullptr;
+    void (*attachAddOn)(CGameObject& addOn, CGameObject& base) = nullptr;
 };
 void SetBuildingHandlers(const BuildingHandlers& handlers);
 
@@ -36,3 +39,10 @@ void UnlinkBuilding(CGameObject& building, CGameObject* other);
 CGameObject* FindAdjacentLink(CGameObject& building, int32_t x, int32_t y, int32_t layer);
 // Links a wall piece (kind 27) to its two neighbours (none for a missing one), unlinking it from them first.
 void LinkWallPiece(CGameObject& wall, CGameObject* first, CGameObject* second);
+// CBuilding::IsFull: the stored amount has reached the type's capacity (without the building classes: never).
+bool IsBuildingFull(CGameObject& building);
+// CBuilding::SetLinkedBuilding: links a loaded teleport to the teleport at its recorded link cell (without the
+// building classes: the raw link).
+void SetLinkedBuilding(CGameObject& building, CGameObject* other);
+// A loaded add-on takes its base building and is attached to it (without the building classes: the raw link).
+void AttachAddOn(CGameObject& addOn, CGameObject& base);

@@ -36,15 +36,24 @@ bool IsValidLevelSize(uint32_t width, uint32_t height, uint32_t border)
 
 bool ReadLevelBody(CStream& stream, uint32_t tag, LevelFileData& out)
 {
-    out.version3 = tag != kLevelChunk;
-    if (out.version3) {
+    bool version3 = tag != kLevelChunk;
+    if (version3) {
         uint32_t chunk = 0;
         stream.ReadU32(chunk);
         if (!stream.IsUsable() || chunk != kLevelChunkV3)
             return false;
     }
-    stream.ReadU32(out.width);
-    stream.ReadU32(out.height);
+    uint32_t width = 0, height = 0;
+    stream.ReadU32(width);
+    stream.ReadU32(height);
+    return stream.IsUsable() && ReadLevelBodyAfterSize(stream, version3, width, height, out);
+}
+
+bool ReadLevelBodyAfterSize(CStream& stream, bool version3, uint32_t width, uint32_t height, LevelFileData& out)
+{
+    out.version3 = version3;
+    out.width = width;
+    out.height = height;
     stream.ReadU32(out.border);
     // The sizes drive the grid loops: checked before anything is allocated.
     if (!stream.IsUsable() || !IsValidLevelSize(out.width, out.height, out.border))

@@ -36,5 +36,7 @@ bool IsValidLevelSize(uint32_t width, uint32_t height, uint32_t border);
 // Reads everything after the header (with the older chunk word when `tag` is not kLevelChunk); false for a
 // wrong chunk word, a size or border that is not valid, or a short stream.
 bool ReadLevelBody(CStream& stream, uint32_t tag, LevelFileData& out);
+// The same from the border on, for callers that have read the width and height themselves.
+bool ReadLevelBodyAfterSize(CStream& stream, bool version3, uint32_t width, uint32_t height, LevelFileData& out);
 // Writes the body in the form `data.version3` names (the older form with its chunk word first).
 CStream& WriteLevelBody(CStream& stream, const LevelFileData& data);

@@ -3,6 +3,9 @@
 #include "foundation/file_system.h"
 #include "foundation/stream.h"
 #include "foundation/vfs_file.h"
+#include "scene/terrain_shading.h"
+#include "shell/loading_progress.h"
+#include "shell/session_tables.h"
 
 #include <memory>
 #include <utility>
@@ -173,7 +176,11 @@ int32_t ReadTerrainData(const plat::Guid& guid)
     if (!ReadTerrainBody(*file, entry.tag, name.c_str(), set))
         return 0;
     InstallTerrain(guid, std::move(set));
-    return 1;
+    // The worlds on the map recompute their cells with the new patterns.
+    ForEachWorld(nullptr, 0);
+    int32_t result = LoadTerrainTextures(loaded.textureSet.c_str());
+    AdvanceProgress(1);
+    return result;
 }
 
 int32_t FindTilePattern(int32_t c1, int32_t c2, int32_t c3, int32_t c4, bool variant, std::vector<uint16_t>& out,

@@ -1,0 +1,156 @@
+// Terrains and levels: the default terrain set (its tile patterns, climate, minimap colours and texture set) and
+// levels made from height maps. A height map gives every corner point a height; the level's terrain types,
+// water and resources follow from it, so a new map is one height function.
+#include "datakit.h"
+#include "foundation/memory_stream.h"
+#include "foundation/vfs_file.h"
+#include "scene/texture/texture_file_writer.h"
+#include "world/level_file.h"
+#include "world/terrain_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// Fixed identities, so the data set is the same on every run and levels find their terrain.
+plat::Guid FixedGuid(uint8_t kind, uint8_t number)
+{
+    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
+    return plat::Guid::FromBytes(bytes);
+}
+
+const plat::Guid kTerrainGuid = FixedGuid('T', 1);
+
+// A data file: header (title, kind tag, GUID) and the body a writer puts after it, compressed when asked.
+template <class Body>
+bool WriteWithHeader(const datakit::Context& ctx, const char* name, const char* title, uint32_t tag,
+                     const plat::Guid& guid, bool compressed, Body&& body, std::string& error)
+{
+    void* block = nullptr;
+    int32_t size = 0;
+    bool ok;
+    {
+        CMemoryStream out(&block, &size, kStreamWrite | (compressed ? 0x6000u : 0u));
+        WriteFileHeader(out, &guid, title, tag, compressed);
+        body(out);
+        ok = out.GetState() == kStreamOk && out.Close();
+    }
+    if (ok)
+        ok = datakit::WriteDataFile(ctx, name, block, size_t(size), error);
+    else
+        error = std::string("could not write ") + name;
+    std::free(block);
+    return ok;
+}
+
+// Every corner combination of the eight terrain types is one pattern: a texture set of 8 x 8 x 8 x 8 would be
+// large, so the patterns cover the combinations that a height map makes (neighbouring types) and the flat ones.
+TerrainSet DefaultTerrain()
+{
+    TerrainSet set;
+    set.climate = 3;
+    for (int a = 0; a < 8; ++a)
+        for (int b = a; b < 8 && b <= a + 1; ++b)
+            for (int mask = 0; mask < 16; ++mask) {
+                int c[4];
+                for (int i = 0; i < 4; ++i)
+                    c[i] = (mask >> i & 1) ? b : a;
+                uint16_t code = uint16_t(c[0] << 9 | c[1] << 6 | c[2] << 3 | c[3]);
+                uint16_t canonical = code;
+                CanonicalTileCode(canonical);
+                bool seen = false;
+                for (uint16_t known : set.codes) {
+                    uint16_t k = known;
+                    CanonicalTileCode(k);
+                    seen = seen || k == canonical;
+                }
+                if (!seen && (a != b || mask == 0))
+                    set.codes.push_back(code);
+            }
+    set.textureSet = "Zezoz1";
+    // Minimap colours per terrain type: sand, grass, dark grass, earth, rock, high rock, snow, ice.
+    set.colours = {0xFFC8B478, 0xFF50A040, 0xFF3C7830, 0xFF7C6444, 0xFF808080, 0xFF646464, 0xFFF0F0F0, 0xFFC0E0F0};
+    return set;
+}
+
+// The terrain set's tile textures: one 64 by 64 image per terrain type, each a shade of its minimap colour.
+std::vector<uint8_t> TerrainTextures(const TerrainSet& set)
+{
+    std::vector<TextureFileImage> images;
+    for (uint32_t colour : set.colours) {
+        TextureFileImage image;
+        image.width = image.height = 64;
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                image.texels.push_back(((x ^ y) & 8) ? colour : (colour & 0xFFFEFEFE) >> 1 | 0xFF000000);
+        images.push_back(image);
+    }
+    const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};
+    return WriteTextureFileBytes(images, counts);
+}
+
+// A level from a height map over its corner points. Terrain types follow the height; corners below the water
+// surface are sand under water; resources lie on the grass.
+LevelFileData LevelFromHeightMap(uint32_t width, uint32_t height, uint32_t border, const char* title,
+                                 const std::function<int32_t(uint32_t, uint32_t)>& heightAt, int32_t waterSurface)
+{
+    LevelFileData level;
+    level.width = width;
+    level.height = height;
+    level.border = border;
+    level.title = title;
+    level.terrainGuid = kTerrainGuid;
+    level.waterLevel = uint32_t(waterSurface);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const int32_t h = std::clamp(heightAt(x, y), 0, 8191);
+            const bool inBorder = x < border || y < border || x >= width - border || y >= height - border;
+            uint8_t type = h < waterSurface + 16 ? 0 : h < 2200 ? 1 : h < 2400 ? 2 : h < 2600 ? 3 : 4;
+            level.heights.push_back(uint16_t(h));
+            level.tunnels.push_back(64);
+            level.terrain.push_back(type);
+            level.resources.push_back(!inBorder && type == 2 && (x * 7 + y * 13) % 5 == 0 ? 12 : 0);
+            level.liquid.push_back(h < waterSurface ? uint16_t(waterSurface) : 0);
+        }
+    return level;
+}
+
+bool WriteLevel(const datakit::Context& ctx, const char* name, const LevelFileData& level, uint8_t number,
+                std::string& error)
+{
+    const std::string path = std::string("Levels\\") + name + ".lnd";
+    return WriteWithHeader(
+        ctx, path.c_str(), name, kLevelChunk, FixedGuid('L', number), true,
+        [&](CStream& out) { WriteLevelBody(out, level); }, error);
+}
+
+bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
+{
+    const TerrainSet terrain = DefaultTerrain();
+    if (!WriteWithHeader(
+            ctx, "Terrains\\Zezoz1.dat", nullptr, kTerrainChunk, kTerrainGuid, false,
+            [&](CStream& out) { WriteTerrainBody(out, terrain); }, error) ||
+        !datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.tex", TerrainTextures(terrain), error))
+        return false;
+
+    // Two valleys between a ridge, with a lake in the lower one.
+    auto valleys = [](uint32_t x, uint32_t y) {
+        const double fx = double(x) / 128.0, fy = double(y) / 128.0;
+        double h = 2150 + 350 * std::sin(fx * 6.2832) * std::cos(fy * 3.1416) + 120 * std::sin((fx + fy) * 12.566);
+        const double dx = fx - 0.7, dy = fy - 0.6;
+        h -= 500 * std::exp(-(dx * dx + dy * dy) * 40);
+        return int32_t(std::lround(h));
+    };
+    if (!WriteLevel(ctx, "Valleys", LevelFromHeightMap(128, 128, 16, "translateLevelValleys", valleys, 1900), 1, error))
+        return false;
+    // A small flat field for quick games and tests.
+    auto flat = [](uint32_t, uint32_t) { return 2048; };
+    return WriteLevel(ctx, "Field", LevelFromHeightMap(64, 64, 8, "translateLevelField", flat, 1900), 2, error);
+}
+
+} // namespace
+
+DATAKIT_STEP("levels", 25, WriteTerrainsAndLevels);
