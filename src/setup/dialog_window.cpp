@@ -1,8 +1,8 @@
 #include "setup/dialog_window.h"
 
 #include "platform/font.h"
+#include "platform/surface.h"
 #include "platform/window.h"
-#include "platform/window_surface.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_program.h"
 

@@ -1,4 +1,4 @@
-#include "platform/window_surface.h"
+#include "platform/surface.h"
 
 #include "platform/window.h"
 
