@@ -15,10 +15,11 @@
 #include "platform/library.h"      // libraries bound at run time by file name, mapped onto our stand-ins
 #include "platform/log.h"          // where the lower layers report problems until the console stands
 #include "platform/memory_probe.h" // safe looks at memory that may not be there, for crash reports
-#include "platform/message_box.h"  // a message the player must see before the program ends
+#include "platform/message_box.h"  // error boxes, and questions with OK or Yes and No
 #include "platform/process.h"      // starting another program, without a shell in between
 #include "platform/registry.h"     // the settings registry: user and machine hives kept as text files
 #include "platform/resource.h"     // string tables and the version block compiled into the program
+#include "platform/surface.h"      // windows painted from our own pixels, and the held state of a key
 #include "platform/system_info.h"  // facts about the machine and the operating system
 #include "platform/text.h"         // names compared without regard to case, the same on every machine
 #include "platform/thread.h"       // threads, priorities, semaphores, events, waiting on several, single instance

@@ -11,13 +11,16 @@ class CDisplayMode : public CRefObject
 public:
     ~CDisplayMode() override;
 
-    uint32_t testFlags = 0; // bit 0: the setup program's test passed, bit 1: it failed
+    // The setup program's test results: 1 passed full screen, 2 failed full screen, 4 passed windowed,
+    // 8 failed windowed.
+    uint32_t testFlags = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t bitDepth = 0;
     int32_t refreshRate = 0;
-    float testTime = 0.0f; // written by the setup program's mode test
-    float testValue = 0.0f;
+    // Seconds the last passed test of each kind took; 0 when failed or not tested.
+    float fullScreenTime = 0.0f;
+    float windowedTime = 0.0f;
     CDisplayMode* next = nullptr; // counted
 };
 

@@ -8,7 +8,7 @@ namespace rescomp {
 
 namespace {
 
-enum class TokenKind { Word, Number, Text, Comma, Open, Close, End };
+enum class TokenKind { Word, Number, Text, Comma, Pipe, Open, Close, End };
 
 struct Token
 {
@@ -35,6 +35,11 @@ public:
         if (c == ',') {
             ++pos_;
             token.kind = TokenKind::Comma;
+            return true;
+        }
+        if (c == '|') {
+            ++pos_;
+            token.kind = TokenKind::Pipe;
             return true;
         }
         if (c == '{' || c == '}') {
@@ -185,8 +190,11 @@ public:
             } else if (token_.kind == TokenKind::Word && token_.text == "VERSIONINFO") {
                 if (!ParseVersionInfo())
                     return Fail(error);
+            } else if (token_.kind == TokenKind::Number) {
+                if (!ParseNumberedResource())
+                    return Fail(error);
             } else {
-                message_ = "expected STRINGTABLE or VERSIONINFO";
+                message_ = "expected STRINGTABLE, VERSIONINFO or a numbered DIALOG";
                 return Fail(error);
             }
         }
@@ -286,12 +294,251 @@ private:
         return Expect(TokenKind::Close, "END (version string tables are not supported)");
     }
 
+    bool ParseNumberedResource()
+    {
+        const uint64_t id = token_.number;
+        if (id == 0 || id > 0xFFFF) {
+            message_ = "resource id " + std::to_string(id) + " is outside 1 to 65535";
+            return false;
+        }
+        if (!Advance())
+            return false;
+        if (token_.kind != TokenKind::Word || token_.text != "DIALOG") {
+            message_ = "expected DIALOG after a resource id";
+            return false;
+        }
+        Dialog dialog;
+        if (!Advance() || !ParseDialog(dialog))
+            return false;
+        if (!out_.dialogs.emplace(static_cast<uint32_t>(id), std::move(dialog)).second) {
+            message_ = "dialog " + std::to_string(id) + " is defined twice";
+            return false;
+        }
+        return true;
+    }
+
+    bool ParseDialog(Dialog& dialog);
+    bool ParseControl(Dialog& dialog);
+    bool ParseInt(int32_t& out);
+    bool ParseStyle(uint32_t& out);
+    bool Comma();
+
     std::string fileName_;
     Lexer lexer_;
     ResourceScript& out_;
     Token token_;
     std::string message_;
 };
+
+// Style names the dialog statements may use.
+struct StyleName
+{
+    const char* name;
+    uint32_t value;
+};
+constexpr StyleName kStyleNames[] = {
+    {"WS_POPUP", 0x80000000},    {"WS_CHILD", 0x40000000},  {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000},
+    {"WS_CAPTION", 0x00C00000},  {"WS_BORDER", 0x00800000}, {"WS_VSCROLL", 0x00200000}, {"WS_HSCROLL", 0x00100000},
+    {"WS_SYSMENU", 0x00080000},  {"WS_GROUP", 0x00020000},  {"WS_TABSTOP", 0x00010000}, {"DS_MODALFRAME", 0x80},
+    {"DS_SETFONT", 0x40},        {"DS_CENTER", 0x800},      {"BS_PUSHBUTTON", 0x0},     {"BS_DEFPUSHBUTTON", 0x1},
+    {"BS_CHECKBOX", 0x2},        {"BS_AUTOCHECKBOX", 0x3},  {"BS_RADIOBUTTON", 0x4},    {"BS_GROUPBOX", 0x7},
+    {"BS_AUTORADIOBUTTON", 0x9}, {"SS_LEFT", 0x0},          {"SS_CENTER", 0x1},         {"SS_RIGHT", 0x2},
+    {"LBS_NOTIFY", 0x1},         {"LBS_SORT", 0x2},         {"LBS_USETABSTOPS", 0x80},  {"LBS_NOINTEGRALHEIGHT", 0x100},
+};
+
+// Statements that make one control: the class, its default style and whether a text comes first.
+struct ControlStatement
+{
+    const char* name;
+    uint16_t classAtom;
+    uint32_t style;
+    bool hasText;
+};
+constexpr uint32_t kTab = 0x00010000, kGroup = 0x00020000;
+constexpr ControlStatement kControlStatements[] = {
+    {"DEFPUSHBUTTON", 0x80, 0x1 | kTab, true},
+    {"PUSHBUTTON", 0x80, 0x0 | kTab, true},
+    {"AUTOCHECKBOX", 0x80, 0x3 | kTab, true},
+    {"CHECKBOX", 0x80, 0x2 | kTab, true},
+    {"AUTORADIOBUTTON", 0x80, 0x9, true},
+    {"RADIOBUTTON", 0x80, 0x4, true},
+    {"GROUPBOX", 0x80, 0x7, true},
+    {"LTEXT", 0x82, 0x0 | kGroup, true},
+    {"CTEXT", 0x82, 0x1 | kGroup, true},
+    {"RTEXT", 0x82, 0x2 | kGroup, true},
+    {"LISTBOX", 0x83, 0x1 | 0x00800000, false},
+    {"EDITTEXT", 0x81, 0x00800000 | kTab, false},
+};
+constexpr uint32_t kChildVisible = 0x40000000 | 0x10000000;
+
+struct ClassName
+{
+    const char* name;
+    uint16_t atom;
+};
+constexpr ClassName kClassNames[] = {{"BUTTON", 0x80},  {"EDIT", 0x81},      {"STATIC", 0x82},
+                                     {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+
+bool Parser::Comma()
+{
+    if (token_.kind != TokenKind::Comma) {
+        message_ = "expected a comma";
+        return false;
+    }
+    return Advance();
+}
+
+bool Parser::ParseInt(int32_t& out)
+{
+    if (token_.kind != TokenKind::Number || token_.number > 0x7FFF) {
+        message_ = "expected a number from 0 to 32767";
+        return false;
+    }
+    out = static_cast<int32_t>(token_.number);
+    return Advance();
+}
+
+// name | name | number ...
+bool Parser::ParseStyle(uint32_t& out)
+{
+    out = 0;
+    for (;;) {
+        if (token_.kind == TokenKind::Number) {
+            out |= static_cast<uint32_t>(token_.number);
+        } else if (token_.kind == TokenKind::Word) {
+            bool known = false;
+            for (const StyleName& s : kStyleNames)
+                if (token_.text == s.name) {
+                    out |= s.value;
+                    known = true;
+                }
+            if (!known) {
+                message_ = "unknown style " + token_.text;
+                return false;
+            }
+        } else {
+            message_ = "expected a style";
+            return false;
+        }
+        if (!Advance())
+            return false;
+        if (token_.kind != TokenKind::Pipe)
+            return true;
+        if (!Advance())
+            return false;
+    }
+}
+
+bool Parser::ParseDialog(Dialog& dialog)
+{
+    if (!ParseInt(dialog.x) || !Comma() || !ParseInt(dialog.y) || !Comma() || !ParseInt(dialog.cx) || !Comma() ||
+        !ParseInt(dialog.cy))
+        return false;
+    while (token_.kind == TokenKind::Word) {
+        const std::string statement = token_.text;
+        if (!Advance())
+            return false;
+        if (statement == "STYLE") {
+            if (!ParseStyle(dialog.style))
+                return false;
+        } else if (statement == "CAPTION") {
+            if (token_.kind != TokenKind::Text) {
+                message_ = "expected the caption's text";
+                return false;
+            }
+            dialog.caption = token_.text;
+            if (!Advance())
+                return false;
+        } else if (statement == "FONT") {
+            int32_t size = 0;
+            if (!ParseInt(size) || !Comma())
+                return false;
+            if (token_.kind != TokenKind::Text) {
+                message_ = "expected the font's name";
+                return false;
+            }
+            dialog.hasFont = true;
+            dialog.pointSize = static_cast<uint16_t>(size);
+            dialog.faceName = token_.text;
+            if (!Advance())
+                return false;
+        } else {
+            message_ = "unknown dialog statement " + statement;
+            return false;
+        }
+    }
+    if (dialog.hasFont)
+        dialog.style |= 0x40;
+    if (!Expect(TokenKind::Open, "BEGIN"))
+        return false;
+    while (token_.kind == TokenKind::Word)
+        if (!ParseControl(dialog))
+            return false;
+    return Expect(TokenKind::Close, "END or a control");
+}
+
+bool Parser::ParseControl(Dialog& dialog)
+{
+    DialogControl control;
+    const std::string statement = token_.text;
+    if (!Advance())
+        return false;
+    const ControlStatement* kind = nullptr;
+    for (const ControlStatement& s : kControlStatements)
+        if (statement == s.name)
+            kind = &s;
+    int32_t id = 0;
+    if (kind == nullptr && statement != "CONTROL") {
+        message_ = "unknown control statement " + statement;
+        return false;
+    }
+    if (kind == nullptr || kind->hasText) {
+        if (token_.kind != TokenKind::Text) {
+            message_ = "expected the control's text";
+            return false;
+        }
+        control.text = token_.text;
+        if (!Advance() || !Comma())
+            return false;
+    }
+    if (!ParseInt(id))
+        return false;
+    control.id = static_cast<uint32_t>(id);
+    if (kind == nullptr) {
+        // CONTROL "text", id, class, style, x, y, cx, cy
+        if (!Comma())
+            return false;
+        std::string name = token_.text;
+        if (token_.kind != TokenKind::Text && token_.kind != TokenKind::Word) {
+            message_ = "expected the control's class";
+            return false;
+        }
+        for (char& ch : name)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (const ClassName& c : kClassNames)
+            if (name == c.name)
+                control.classAtom = c.atom;
+        if (control.classAtom == 0)
+            control.className = token_.text;
+        if (!Advance() || !Comma() || !ParseStyle(control.style))
+            return false;
+        control.style |= kChildVisible;
+    } else {
+        control.classAtom = kind->classAtom;
+        control.style = kind->style | kChildVisible;
+    }
+    if (!Comma() || !ParseInt(control.x) || !Comma() || !ParseInt(control.y) || !Comma() || !ParseInt(control.cx) ||
+        !Comma() || !ParseInt(control.cy))
+        return false;
+    if (kind != nullptr && token_.kind == TokenKind::Comma) {
+        uint32_t extra = 0;
+        if (!Advance() || !ParseStyle(extra))
+            return false;
+        control.style |= extra;
+    }
+    dialog.controls.push_back(std::move(control));
+    return true;
+}
 
 } // namespace
 

@@ -7,6 +7,7 @@ namespace rescomp {
 
 namespace {
 
+constexpr uint32_t kTypeDialog = 5;
 constexpr uint32_t kTypeString = 6;
 constexpr uint32_t kTypeVersion = 16;
 
@@ -107,6 +108,56 @@ std::vector<uint8_t> BuildVersionBlock(const VersionInfo& version)
     return out;
 }
 
+bool PutText(std::vector<uint8_t>& out, const std::string& text)
+{
+    std::vector<uint16_t> units;
+    if (!Utf8ToUtf16(text, units))
+        return false;
+    for (uint16_t u : units)
+        PutU16(out, u);
+    PutU16(out, 0);
+    return true;
+}
+
+// The classic template: header, no menu, the default class, caption, font; then each control, aligned to four
+// bytes, with its class as an atom or a name, its text and no creation data.
+bool BuildDialog(const Dialog& dialog, std::vector<uint8_t>& out)
+{
+    PutU32(out, dialog.style);
+    PutU32(out, dialog.exStyle);
+    PutU16(out, static_cast<uint32_t>(dialog.controls.size()));
+    for (int32_t v : {dialog.x, dialog.y, dialog.cx, dialog.cy})
+        PutU16(out, static_cast<uint32_t>(v) & 0xFFFF);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    if (!PutText(out, dialog.caption))
+        return false;
+    if (dialog.hasFont) {
+        PutU16(out, dialog.pointSize);
+        if (!PutText(out, dialog.faceName))
+            return false;
+    }
+    for (const DialogControl& c : dialog.controls) {
+        while (out.size() % 4 != 0)
+            out.push_back(0);
+        PutU32(out, c.style);
+        PutU32(out, c.exStyle);
+        for (int32_t v : {c.x, c.y, c.cx, c.cy})
+            PutU16(out, static_cast<uint32_t>(v) & 0xFFFF);
+        PutU16(out, c.id & 0xFFFF);
+        if (c.classAtom != 0) {
+            PutU16(out, 0xFFFF);
+            PutU16(out, c.classAtom);
+        } else if (!PutText(out, c.className)) {
+            return false;
+        }
+        if (!PutText(out, c.text))
+            return false;
+        PutU16(out, 0);
+    }
+    return true;
+}
+
 } // namespace
 
 bool BuildResources(const ResourceScript& script, std::vector<BinaryResource>& out, std::string& error)
@@ -132,6 +183,16 @@ bool BuildResources(const ResourceScript& script, std::vector<BinaryResource>& o
             PutU16(res.bytes, static_cast<uint32_t>(units.size()));
             for (uint16_t u : units)
                 PutU16(res.bytes, u);
+        }
+        out.push_back(std::move(res));
+    }
+    for (const auto& [id, dialog] : script.dialogs) {
+        BinaryResource res;
+        res.type = kTypeDialog;
+        res.id = id;
+        if (dialog.controls.size() > 0xFFFF || !BuildDialog(dialog, res.bytes)) {
+            error = "dialog " + std::to_string(id) + " has a text that is not valid UTF-8 or too many controls";
+            return false;
         }
         out.push_back(std::move(res));
     }

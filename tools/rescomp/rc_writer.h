@@ -16,8 +16,8 @@ struct BinaryResource
 };
 
 // String blocks of 16 strings each (block id = string id / 16 + 1), each string a 16-bit length and that many
-// UTF-16 code units; then the version block when the script declares one. False with a message for text
-// that is not valid UTF-8 or too long.
+// UTF-16 code units; then the classic dialog templates; then the version block when the script declares one.
+// False with a message for text that is not valid UTF-8 or too long.
 bool BuildResources(const ResourceScript& script, std::vector<BinaryResource>& out, std::string& error);
 
 std::string GenerateSource(const std::vector<BinaryResource>& resources);

@@ -124,28 +124,6 @@ void BindTexture(CTextureImage* image)
     }
 }
 
-void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, float uRight, float vTop, float vBottom,
-                uint32_t colour, float z)
-{
-    FlushOpenGLTriangles();
-    RenderState.TrianglesSubmitted += 2;
-    RenderState.TrianglesDrawn += 2;
-    const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
-    const float t = flip - top, b = flip - bottom;
-    GL.glColor4f(float(colour & 0xFF) / 256.0f, float(colour >> 8 & 0xFF) / 256.0f, float(colour >> 16 & 0xFF) / 256.0f,
-                 float(colour >> 24) / 256.0f);
-    GL.glBegin(GL_TRIANGLE_FAN);
-    GL.glTexCoord2f(uRight, vTop);
-    GL.glVertex3f(right, t, z);
-    GL.glTexCoord2f(uLeft, vTop);
-    GL.glVertex3f(left, t, z);
-    GL.glTexCoord2f(uLeft, vBottom);
-    GL.glVertex3f(left, b, z);
-    GL.glTexCoord2f(uRight, vBottom);
-    GL.glVertex3f(right, b, z);
-    GL.glEnd();
-}
-
 struct Corner
 {
     const float* pos;
@@ -213,6 +191,25 @@ void DrawRecord(const TransformedVertex& a, const TransformedVertex& b, const Tr
     for (const TransformedVertex* v : {&a, &b, &c})
         PushVertex(v->d[GLVertex::X].f, v->d[GLVertex::Y].f, v->d[GLVertex::Depth].f, v->d[GLVertex::Red].f,
                    v->d[GLVertex::Green].f, v->d[GLVertex::Blue].f, 1.0f, v->d[GLVertex::U].f, v->d[GLVertex::V].f);
+}
+
+// A screen quad joins the triangle batch as the two triangles its fan would make, so runs of quads (the
+// interface, the setup program's render test) reach the driver in one draw.
+void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, float uRight, float vTop, float vBottom,
+                uint32_t colour, float z)
+{
+    RenderState.TrianglesSubmitted += 2;
+    RenderState.TrianglesDrawn += 2;
+    if (g_batch.size() + 6 > kBatchLimit)
+        FlushOpenGLTriangles();
+    const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
+    const float t = flip - top, b = flip - bottom;
+    const float red = float(colour & 0xFF) / 256.0f, green = float(colour >> 8 & 0xFF) / 256.0f,
+                blue = float(colour >> 16 & 0xFF) / 256.0f, alpha = float(colour >> 24) / 256.0f;
+    const float corners[4][4] = {
+        {right, t, uRight, vTop}, {left, t, uLeft, vTop}, {left, b, uLeft, vBottom}, {right, b, uRight, vBottom}};
+    for (int k : {0, 1, 2, 0, 2, 3})
+        PushVertex(corners[k][0], corners[k][1], z, red, green, blue, alpha, corners[k][2], corners[k][3]);
 }
 
 constexpr MeshFaceRules kRules{GLVertex::Clip, false};
