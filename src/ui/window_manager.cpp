@@ -305,31 +305,40 @@ void DrawWindows()
         uint32_t startLayer = 0;
         size_t startIndex = 0;
         // The last exclusive window in drawing order (layer, then list index) hides everything drawn before it.
-        for (uint32_t layer = 0;; ++layer) {
+        // Layers are walked in ascending order, from one in use to the next one in use.
+        for (uint32_t layer = 0;;) {
             bool higher = false;
+            uint32_t next = 0;
             for (size_t i = 0; i < list.size(); ++i) {
                 const uint32_t l = list[i]->GetLayer();
                 if (l == layer && list[i]->IsExclusive()) {
                     startLayer = layer;
                     startIndex = i;
                 }
-                if (l > layer)
+                if (l > layer && (!higher || l < next)) {
                     higher = true;
+                    next = l;
+                }
             }
             if (!higher)
                 break;
+            layer = next;
         }
-        for (uint32_t layer = startLayer;; ++layer) {
+        for (uint32_t layer = startLayer;;) {
             bool higher = false;
+            uint32_t next = 0;
             for (size_t i = layer == startLayer ? startIndex : 0; i < list.size(); ++i) {
                 const uint32_t l = list[i]->GetLayer();
                 if (l == layer)
                     list[i]->Draw(0);
-                else if (l > layer)
+                else if (l > layer && (!higher || l < next)) {
                     higher = true;
+                    next = l;
+                }
             }
             if (!higher)
                 break;
+            layer = next;
         }
     } catch (...) {
         // a fault ends the pass; the filter is restored below

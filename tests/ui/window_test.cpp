@@ -311,3 +311,28 @@ TEST(WindowPlacement, MoveByMovesLooksAndChildren)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureLooks, TilesOfAGridCoverTheWindow)
+{
+    CTexture* texture = CTexture::Create(64, 64, 2, 128, nullptr);
+    TestWindow window;
+    ASSERT_EQ(window.Create({10, 10, 110, 60}, nullptr), 1);
+    window.BuildTextureLook(texture, 0.0f, 1.0f, 0.0f, 1.0f, 2, 1, 1, 0, 1);
+    ASSERT_EQ(window.Looks().size(), 1u);
+    const CWindowLook& look = *window.Looks().front();
+    EXPECT_EQ(look.state, -1);
+    ASSERT_EQ(look.framePieces.size(), 2u);
+    EXPECT_EQ(look.framePieces[0]->rect, (UiRect{10, 10, 60, 60}));
+    EXPECT_EQ(look.framePieces[1]->rect, (UiRect{60, 10, 110, 60}));
+    EXPECT_EQ(look.framePieces[1]->flags, 1 | kPieceAlpha | kPieceUnfiltered);
+    EXPECT_FLOAT_EQ(look.framePieces[1]->tu1, 1.0f);
+    // the right half only: one tile, the second image
+    window.BuildTextureLook(texture, 0.5f, 1.0f, 0.0f, 1.0f, 2, 1, 1, 0, 0);
+    ASSERT_EQ(window.Looks().front()->framePieces.size(), 1u);
+    EXPECT_EQ(window.Looks().front()->framePieces[0]->flags, 1 | kPieceUnfiltered);
+    texture->Release();
+}
+
+} // namespace
