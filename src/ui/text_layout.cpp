@@ -137,7 +137,12 @@ int32_t ApplyTextTag(const TextTag& tag, TextScanState& scan)
     return -1;
 }
 
-TextSize MeasureTextLine(const char* text, int32_t length, uint32_t flags, const CBitmapFont& font, int32_t* caret)
+namespace {
+
+// The measuring scan. With a limit of 0 or more it stops as soon as the width is known to exceed the limit (x
+// never goes back) and answers that partial width.
+int32_t ScanWidth(const char* text, int32_t length, uint32_t flags, const CBitmapFont& font, int32_t* caret,
+                  int32_t limit)
 {
     const bool edit = (flags & kTextEdit) != 0;
     const bool tags = (flags & kTextTags) && !edit;
@@ -178,6 +183,8 @@ TextSize MeasureTextLine(const char* text, int32_t length, uint32_t flags, const
         }
         if (before >= 0 && after < 0 && caretIndex < i)
             after = x;
+        if (limit >= 0 && x + (edit ? space : space / 2) > limit)
+            return x + (edit ? space : space / 2);
     }
     if (caret != nullptr) {
         if (before < 0)
@@ -187,7 +194,14 @@ TextSize MeasureTextLine(const char* text, int32_t length, uint32_t flags, const
         *caret = int32_t((uint32_t(before) & 0xFFF) | (uint32_t(after + space) & 0x3FF) << 12);
     }
     x += edit ? space : space / 2;
-    return {x, font.height};
+    return x;
+}
+
+} // namespace
+
+TextSize MeasureTextLine(const char* text, int32_t length, uint32_t flags, const CBitmapFont& font, int32_t* caret)
+{
+    return {ScanWidth(text, length, flags, font, caret, -1), font.height};
 }
 
 TextSize BreakTextLines(const char* text, uint32_t flags, const CBitmapFont& font, int32_t width,
@@ -206,7 +220,9 @@ TextSize BreakTextLines(const char* text, uint32_t flags, const CBitmapFont& fon
         int32_t segmentStart = start;
         for (;;) {
             const int32_t segmentLength = end - segmentStart;
-            int32_t lineWidth = MeasureTextLine(text + segmentStart, segmentLength, flags, font).width;
+            // With wrapping, a segment wider than the width is measured only until that is known.
+            int32_t lineWidth =
+                ScanWidth(text + segmentStart, segmentLength, flags, font, nullptr, wrap ? std::max(width, 0) : -1);
             int32_t breakAt = segmentLength; // relative; the separator
             if (wrap && lineWidth > width) {
                 int32_t chosen = -1, chosenWidth = 0;
@@ -229,6 +245,8 @@ TextSize BreakTextLines(const char* text, uint32_t flags, const CBitmapFont& fon
                 if (chosen >= 0) {
                     breakAt = chosen;
                     lineWidth = chosenWidth;
+                } else {
+                    lineWidth = MeasureTextLine(text + segmentStart, segmentLength, flags, font).width;
                 }
             }
             lines.push_back({lineWidth, segmentStart, breakAt + 1, font.height});
