@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -299,6 +300,9 @@ void PreloadInterfaceFonts()
             continue;
         char line[261] = {};
         file->ReadLine(line, 260, 4, nullptr);
+        // Selection files are written with Windows line ends.
+        for (size_t n = std::strlen(line); n > 0 && (line[n - 1] == '\r' || line[n - 1] == ' '); --n)
+            line[n - 1] = 0;
         const CString dataName = MakeFileName("Interface", "%s.dat", line);
         CFileEntry entry;
         if (fs.FindFile(dataName.c_str(), entry) != nullptr && entry.tag == kInterfaceDataTag)

@@ -189,3 +189,26 @@ TEST(SampleData, DatakitLookSetLoads)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FontCaches, PreloadFollowsSelectionFiles)
+{
+    InterfaceFixture fixture;
+    const std::string name = MountSpec("UiPreload", MakeTestLookSet());
+    const std::string selection = "UiPreload\r\nCursor\r\nCompass\r\n";
+    MountTestFile("Interface\\UiPreload.int", std::vector<uint8_t>(selection.begin(), selection.end()));
+    const int32_t saved = AllFontsAtStart;
+    AllFontsAtStart = 1;
+    PreloadInterfaceFonts();
+    std::vector<CBitmapFont*>* fonts = nullptr;
+    std::vector<CTexture*>* pages = nullptr;
+    ASSERT_TRUE(FindCachedFonts("interface\\uipreload.DAT", fonts, pages));
+    EXPECT_EQ(fonts->size(), 1u);
+    EXPECT_FALSE(pages->empty());
+    FreeFontCaches();
+    EXPECT_FALSE(FindCachedFonts(name.c_str(), fonts, pages));
+    AllFontsAtStart = saved;
+}
+
+} // namespace
