@@ -81,7 +81,8 @@ protected:
         // leaks by the suites without a display.
         __lsan_disable();
         std::string error;
-        ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
+        // Hidden: a shown window would cover the windows of other suites that read their screen back at the same time.
+        ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL | plat::WindowHidden, &error)) << error;
         GraphicsDeviceList.SetSize(0);
         MonitorList.SetSize(0);
         EnumerateMonitors();
