@@ -1,5 +1,7 @@
 #include "gameview/startup_services.h"
 
+#include "ui/interface_tables.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -9,7 +11,11 @@ std::atomic<bool> keyboardActive{false};
 
 } // namespace
 
-void SetInterfaceScreenSize(int32_t, int32_t) {}
+void SetInterfaceScreenSize(int32_t width, int32_t height)
+{
+    InterfaceTables.screenWidth = width;
+    InterfaceTables.screenHeight = height;
+}
 
 void StartKeyboard()
 {

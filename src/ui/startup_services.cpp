@@ -1,20 +1,15 @@
 #include "ui/startup_services.h"
 
-#include "foundation/platform_services.h"
-
-namespace {
-
-bool loaded = false;
-
-} // namespace
+#include "ui/bitmap_font.h"
+#include "ui/interface_tables.h"
 
 void LoadInterfaceSettings()
 {
-    if (loaded)
-        return;
-    loaded = true;
-    RegistryKeyPair pair;
-    pair.Open("Interface");
+    ReadAllFontsAtStart();
 }
 
-void ReleaseInterfaceSchemes() {}
+void ReleaseInterfaceSchemes()
+{
+    ReleaseInterfaceData();
+    FreeFontCaches();
+}

@@ -1,0 +1,3 @@
+#include "scene/mesh_draw_settings.h"
+
+MeshDrawSettingsValues MeshDrawSettings;

@@ -1,0 +1,214 @@
+// Interface data files: the type word check, the tables, numbers that must name what the file brought, the
+// font caches, and the sample look set that datakit writes.
+#include "fixtures/child_process.h"
+#include "fixtures/interface_fixture.h"
+#include "fixtures/mounted_file.h"
+#include "foundation/data_file_header.h"
+#include "foundation/file_system.h"
+#include "platform/file.h"
+#include "scene/texture/texture.h"
+#include "ui/bitmap_font.h"
+#include "ui/interface_tables.h"
+#include "ui/scheme.h"
+#include "ui/window.h"
+#include "ui/window_manager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class PlainWindow : public CWindow
+{
+public:
+    int32_t closed = 0;
+    int32_t Close() override
+    {
+        ++closed;
+        return 1;
+    }
+};
+
+std::string MountSpec(const std::string& name, const InterfaceDataSpec& spec)
+{
+    MountLookSet(name, spec);
+    return "Interface\\" + name + ".dat";
+}
+
+TEST(InterfaceTables, LoadsTheTablesAndRefusesOtherTypeWords)
+{
+    InterfaceFixture fixture;
+    ASSERT_TRUE(fixture.LoadTestLookSet());
+    EXPECT_EQ(InterfaceTables.textures.size(), 1u);
+    EXPECT_EQ(InterfaceTables.fonts.size(), 1u);
+    EXPECT_FALSE(InterfaceTables.glyphPages.empty());
+    ASSERT_NE(GetInterfaceScheme(kTestFrameScheme), nullptr);
+    EXPECT_EQ(GetInterfaceScheme(kTestFrameScheme)->width, -8);
+    EXPECT_EQ(GetInterfaceScheme(99), nullptr);
+    EXPECT_EQ(GetInterfaceFont(1), nullptr);
+    EXPECT_EQ(GetInterfaceTexture(-1), nullptr);
+
+    // A level file under an interface name is refused before anything is closed.
+    auto* window = new PlainWindow;
+    AddTopLevelWindow(window);
+    DataFileHeader header;
+    header.tag = kTagLevel;
+    header.flags = MakeHeaderFlags(false, false, "", kTagLevel, false);
+    auto bytes = EncodeDataFileHeader(header);
+    const auto content = EncodeInterfaceContent(MakeTestLookSet());
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    MountTestFile("Interface\\NotUi.dat", bytes);
+    EXPECT_EQ(LoadInterfaceData("Interface\\NotUi.dat"), 0);
+    EXPECT_EQ(LoadInterfaceData("Interface\\Missing.dat"), 0);
+    EXPECT_EQ(window->closed, 0);
+    EXPECT_EQ(TopLevelWindows().size(), 1u);
+    EXPECT_EQ(InterfaceTables.fonts.size(), 1u);
+
+    // A good load removes every window first.
+    ASSERT_TRUE(fixture.LoadTestLookSet());
+    EXPECT_EQ(window->closed, 1);
+    EXPECT_TRUE(TopLevelWindows().empty());
+    window->Release();
+}
+
+TEST(InterfaceTables, SoundsKeepTheirSlotsAndLaterSchemesWin)
+{
+    InterfaceFixture fixture;
+    InterfaceDataSpec spec = MakeTestLookSet();
+    spec.sounds = {"NoSuchSound", "NorThisOne"};
+    InterfaceSchemeSpec again = spec.schemes[0];
+    again.flags = kSchemeFixedWidth;
+    spec.schemes.push_back(again);
+    ASSERT_EQ(LoadInterfaceData(MountSpec("UiSounds", spec).c_str()), 1);
+    EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
+    EXPECT_EQ(GetInterfaceSound(1), InterfaceTables.sounds[1]);
+    // the fixed-width flag adds horizontal stretching and the width comes from state 0 times the scale
+    const CScheme* scheme = GetInterfaceScheme(kTestFrameScheme);
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(scheme->flags, kSchemeFixedWidth | kSchemeStretchX);
+    EXPECT_EQ(scheme->width, 16);
+}
+
+TEST(InterfaceTables, NumbersThatNameNothingRefuseTheFile)
+{
+    InterfaceFixture fixture;
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(InterfaceDataSpec&);
+    } cases[] = {
+        {"UiBadTexture", [](InterfaceDataSpec& s) { s.schemes[0].states[0].codes[3] = 7; }},
+        {"UiBadFont", [](InterfaceDataSpec& s) { s.schemes[1].states[0].properties[0] = 5; }},
+        {"UiNoState0", [](InterfaceDataSpec& s) { s.schemes[1].states[0].key = 9; }},
+        {"UiMissingTexture", [](InterfaceDataSpec& s) { s.textures.push_back("NeverWritten"); }},
+        {"UiCutShort", [](InterfaceDataSpec& s) { s.schemes[0].states[0].properties.assign(3, 0); }},
+    };
+    for (const Case& c : cases) {
+        InterfaceDataSpec spec = MakeTestLookSet();
+        c.spoil(spec);
+        MountLookSet(c.name, MakeTestLookSet());
+        MountTestFile(std::string("Interface\\") + c.name + ".dat", EncodeInterfaceDataFile(spec));
+        // A missing texture falls back to the default texture; without that one too the load must fail.
+        if (std::string(c.name) == "UiMissingTexture" &&
+            CFileSystem::Global().GetEntryInfo("Textures\\Default.tex") != 0)
+            continue;
+        if (std::string(c.name) == "UiCutShort") {
+            // The same bytes cut in the middle of the scheme list.
+            auto bytes = EncodeInterfaceDataFile(spec);
+            ASSERT_GT(bytes.size(), 40u);
+            bytes.erase(bytes.end() - 40, bytes.end());
+            MountTestFile("Interface\\UiCutShort.dat", bytes);
+        }
+        EXPECT_EQ(LoadInterfaceData((std::string("Interface\\") + c.name + ".dat").c_str()), 0) << c.name;
+    }
+}
+
+TEST(PackedRecords, WalkStaysInsideTheTable)
+{
+    const std::vector<uint32_t> table = {0, 0, 0u << 16 | 3, 1, 2, 3, 1u << 16 | 1, 42, 5u << 16 | 0, kPropertyEnd};
+    int32_t length = -1;
+    const uint32_t* record = FindPackedRecord(table, 1, &length);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[0], 42u);
+    EXPECT_EQ(length, 1);
+    EXPECT_NE(FindPackedRecord(table, 0), nullptr);
+    EXPECT_NE(FindPackedRecord(table, 5), nullptr);
+    EXPECT_EQ(FindPackedRecord(table, 3), nullptr);
+    EXPECT_EQ(FindPackedRecord(table, 6), nullptr);
+    // A length that runs past the table, and a table without its end word.
+    EXPECT_EQ(FindPackedRecord({0, 0, 0u << 16 | 200, 1}, 0), nullptr);
+    EXPECT_EQ(FindPackedRecord({0, 0, 0u << 16 | 1, 7}, 1), nullptr);
+    EXPECT_EQ(FindPackedRecord({}, 0), nullptr);
+}
+
+TEST(FontCaches, AllFontsAtStartBuildsEachFontOnce)
+{
+    InterfaceFixture fixture;
+    const std::string name = MountSpec("UiCached", MakeTestLookSet());
+    const int32_t saved = AllFontsAtStart;
+    AllFontsAtStart = 1;
+    ASSERT_EQ(ReadInterfaceFonts(name.c_str()), 1);
+    EXPECT_TRUE(InterfaceTables.glyphPages.empty()); // the cache took the pages made
+    ASSERT_EQ(LoadInterfaceData(name.c_str()), 1);
+    ASSERT_EQ(InterfaceTables.fonts.size(), 1u);
+    const CBitmapFont* first = InterfaceTables.fonts[0];
+    const size_t pages = InterfaceTables.glyphPages.size();
+    const int32_t created = CreatedTextureCounter;
+    ASSERT_EQ(LoadInterfaceData(name.c_str()), 1);
+    EXPECT_EQ(InterfaceTables.fonts[0], first);
+    EXPECT_EQ(InterfaceTables.glyphPages.size(), pages);
+    EXPECT_EQ(CreatedTextureCounter, created); // no new glyph page
+    ReleaseInterfaceData();
+    FreeFontCaches();
+    EXPECT_EQ(AllFontsAtStart, 0);
+    AllFontsAtStart = saved;
+}
+
+TEST(SampleData, DatakitLookSetLoads)
+{
+    const std::string datakit = std::string(VANTREL_BINARY_DIR) + "/tools/datakit";
+    ASSERT_TRUE(plat::FileExists(datakit)) << datakit;
+    const std::string out = testing::TempDir() + "vantrel_ui_datakit_" + std::to_string(::getpid());
+    ChildProcess child;
+    ASSERT_TRUE(child.Start({datakit, "--only", "interface", out}, {}, out + ".log"));
+    ASSERT_EQ(child.Wait(120000), 0) << child.Output();
+    std::string folder = "Z:" + out;
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    for (const char* file : {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
+                             "Interface\\Cursor.tex", "Interface\\Compass.tex"})
+        CFileSystem::Global().MountFile(folder, file);
+    InterfaceFixture fixture;
+    ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
+    EXPECT_EQ(InterfaceTables.fonts.size(), 3u);
+    EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
+    for (int id = 0; id <= 4; ++id)
+        EXPECT_NE(GetInterfaceScheme(id), nullptr) << id;
+    EXPECT_GT(GetInterfaceScheme(4)->width, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FontCaches, PreloadFollowsSelectionFiles)
+{
+    InterfaceFixture fixture;
+    const std::string name = MountSpec("UiPreload", MakeTestLookSet());
+    const std::string selection = "UiPreload\r\nCursor\r\nCompass\r\n";
+    MountTestFile("Interface\\UiPreload.int", std::vector<uint8_t>(selection.begin(), selection.end()));
+    const int32_t saved = AllFontsAtStart;
+    AllFontsAtStart = 1;
+    PreloadInterfaceFonts();
+    std::vector<CBitmapFont*>* fonts = nullptr;
+    std::vector<CTexture*>* pages = nullptr;
+    ASSERT_TRUE(FindCachedFonts("interface\\uipreload.DAT", fonts, pages));
+    EXPECT_EQ(fonts->size(), 1u);
+    EXPECT_FALSE(pages->empty());
+    FreeFontCaches();
+    EXPECT_FALSE(FindCachedFonts(name.c_str(), fonts, pages));
+    AllFontsAtStart = saved;
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The interface look set: frame textures drawn here, the fonts (DejaVu faces), the schemes of the window frame,
+// buttons, plain text, text selection and the dialog unit look, the interface data file that carries them and
+// the selection file "Interface\Standard.int" that names it with the cursor and compass textures.
+#include "datakit.h"
+#include "scene/texture/texture_file_writer.h"
+#include "ui/interface_data.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kSide = 128;
+
+uint32_t Argb(uint32_t r, uint32_t g, uint32_t b)
+{
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+// A bevelled nine-slice block: a light outer edge, a dark inner edge, a border band and a patterned centre.
+void DrawBlock(std::vector<uint32_t>& pixels, int x0, int y0, int w, int h, int border, uint32_t band, uint32_t centreA,
+               uint32_t centreB)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+            uint32_t c;
+            if (edge == 0)
+                c = (x == 0 || y == 0) ? Argb(230, 230, 240) : Argb(20, 20, 30);
+            else if (edge == border - 1)
+                c = (x == w - border || y == h - border) ? Argb(220, 220, 235) : Argb(30, 30, 45);
+            else if (edge < border)
+                c = band;
+            else
+                c = ((x / 4 + y / 4) & 1) ? centreA : centreB;
+            pixels[size_t(y0 + y) * kSide + size_t(x0 + x)] = c;
+        }
+}
+
+std::vector<uint8_t> FramesTexture()
+{
+    TextureFileImage image;
+    image.width = image.height = kSide;
+    image.texels.assign(size_t(kSide) * kSide, Argb(0, 0, 0));
+    DrawBlock(image.texels, 0, 0, 48, 48, 8, Argb(90, 100, 140), Argb(28, 36, 70), Argb(32, 40, 76));
+    DrawBlock(image.texels, 48, 0, 32, 24, 4, Argb(70, 80, 110), Argb(50, 60, 100), Argb(50, 60, 100));
+    DrawBlock(image.texels, 48, 24, 32, 24, 4, Argb(120, 130, 170), Argb(80, 95, 150), Argb(80, 95, 150));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 80; x < 96; ++x)
+            image.texels[size_t(y) * kSide + size_t(x)] = Argb(60, 110, 200);
+    DrawBlock(image.texels, 0, 64, 32, 64, 2, Argb(100, 100, 100), Argb(40, 40, 40), Argb(40, 40, 40));
+    return WriteTextureFileBytes(image);
+}
+
+std::vector<uint8_t> SmallTexture(uint32_t colour)
+{
+    TextureFileImage image;
+    image.width = image.height = 32;
+    image.texels.assign(32 * 32, colour);
+    return WriteTextureFileBytes(image);
+}
+
+// Nine parts of a block at (x, y) of size w by h with border b, all from texture 0.
+InterfaceStateSpec BlockState(int16_t key, int16_t x, int16_t y, int16_t w, int16_t h, int16_t b,
+                              std::vector<uint32_t> properties)
+{
+    InterfaceStateSpec s;
+    s.key = key;
+    s.properties = std::move(properties);
+    const int16_t xs[4] = {x, int16_t(x + b), int16_t(x + w - b), int16_t(x + w)};
+    const int16_t ys[4] = {y, int16_t(y + b), int16_t(y + h - b), int16_t(y + h)};
+    // part: column index, row index
+    const int cells[9][2] = {{1, 1}, {1, 0}, {1, 2}, {0, 1}, {2, 1}, {0, 0}, {2, 0}, {0, 2}, {2, 2}};
+    for (int part = 0; part < 9; ++part) {
+        s.codes[part] = 0;
+        s.rects[part][0] = xs[cells[part][0]];
+        s.rects[part][1] = ys[cells[part][1]];
+        s.rects[part][2] = xs[cells[part][0] + 1];
+        s.rects[part][3] = ys[cells[part][1] + 1];
+    }
+    return s;
+}
+
+// A state with no frame at all: only a font and a text colour.
+InterfaceStateSpec TextState(int16_t key, uint32_t font, uint32_t colour)
+{
+    InterfaceStateSpec s;
+    s.key = key;
+    s.properties = {font, 0, 0 << 16 | 1, colour};
+    return s;
+}
+
+// Property words: font, word 1, record 0 (text colour), record 1 (selection scheme).
+std::vector<uint32_t> Properties(uint32_t font, uint32_t colour, uint32_t selectionScheme)
+{
+    return {font, 0, 0u << 16 | 1, colour, 1u << 16 | 1, selectionScheme};
+}
+
+InterfaceDataSpec StandardLookSet()
+{
+    InterfaceDataSpec spec;
+    spec.textures = {"Frames"};
+    spec.sounds = {"Click", "ButtonSEL"};
+    FontRecord text;
+    text.face = "DejaVu Sans";
+    text.height = 15;
+    text.shadowX = 1;
+    text.shadowY = 1;
+    FontRecord bold = text;
+    bold.weight = 700;
+    bold.height = 17;
+    FontRecord mono;
+    mono.face = "DejaVu Sans Mono";
+    mono.height = 13;
+    spec.fonts = {text, bold, mono};
+
+    constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF40E0FF, kGrey = 0xFF909090;
+    InterfaceSchemeSpec window{0, 0, {BlockState(0, 0, 0, 48, 48, 8, Properties(0, kWhite, 3))}};
+    InterfaceSchemeSpec button{1,
+                               0x10 | 0x40, // the centre pattern placed in the middle both ways
+                               {BlockState(0, 48, 0, 32, 24, 4, Properties(1, kWhite, 3)),
+                                BlockState(1, 48, 24, 32, 24, 4, Properties(1, kYellow, 3)),
+                                BlockState(2, 48, 0, 32, 24, 4, Properties(1, kGrey, 3))}};
+    InterfaceSchemeSpec plain{2, 0, {TextState(0, 0, kWhite), TextState(1, 2, kYellow)}};
+    InterfaceStateSpec selection;
+    selection.codes[0] = 0;
+    selection.rects[0][0] = 80;
+    selection.rects[0][2] = 96;
+    selection.rects[0][3] = 16;
+    InterfaceSchemeSpec selectionScheme{3, 0, {selection}};
+    // The dialog unit look: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
+    InterfaceSchemeSpec units{4, 0x3, {BlockState(0, 0, 64, 32, 64, 2, Properties(0, kWhite, 3))}};
+    spec.schemes = {window, button, plain, selectionScheme, units};
+    return spec;
+}
+
+bool WriteInterface(const datakit::Context& ctx, std::string& error)
+{
+    if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", SmallTexture(0xFFFFFFFF), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(StandardLookSet()), error))
+        return false;
+    const std::string selection = "Standard\r\nCursor\r\nCompass\r\n";
+    return datakit::WriteDataFile(ctx, "Interface\\Standard.int", selection.data(), selection.size(), error);
+}
+
+} // namespace
+
+DATAKIT_STEP("interface", 25, WriteInterface);
