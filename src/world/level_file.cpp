@@ -4,7 +4,7 @@
 
 namespace {
 
-template <typename T> void ReadCells(CStream& stream, std::vector<T>& cells, size_t n)
+template <typename T> void ReadPlane(CStream& stream, std::vector<T>& cells, size_t n)
 {
     cells.assign(n, 0);
     for (T& v : cells) {
@@ -15,7 +15,7 @@ template <typename T> void ReadCells(CStream& stream, std::vector<T>& cells, siz
     }
 }
 
-template <typename T> void WriteCells(CStream& stream, const std::vector<T>& cells, size_t n)
+template <typename T> void WritePlane(CStream& stream, const std::vector<T>& cells, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         T v = i < cells.size() ? cells[i] : T(0);
@@ -27,6 +27,26 @@ template <typename T> void WriteCells(CStream& stream, const std::vector<T>& cel
 }
 
 } // namespace
+
+void ReadCells(CStream& stream, std::vector<uint8_t>& cells, size_t n)
+{
+    ReadPlane(stream, cells, n);
+}
+
+void ReadCells(CStream& stream, std::vector<uint16_t>& cells, size_t n)
+{
+    ReadPlane(stream, cells, n);
+}
+
+void WriteCells(CStream& stream, const std::vector<uint8_t>& cells, size_t n)
+{
+    WritePlane(stream, cells, n);
+}
+
+void WriteCells(CStream& stream, const std::vector<uint16_t>& cells, size_t n)
+{
+    WritePlane(stream, cells, n);
+}
 
 bool IsValidLevelSize(uint32_t width, uint32_t height, uint32_t border)
 {

@@ -4,6 +4,7 @@
 #include "foundation/string.h"
 #include "platform/guid.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,13 @@ struct LevelFileData
 
 // A level's size is valid when both sides are positive multiples of 16 of at most 256 cells and the border is
 // less than half of each.
+// One plane of a level or mission grid: n cells of bytes or little-endian words, in rows. The reader fills the
+// vector with n cells (zeros after a failed read); the writer pads a short vector with zeros.
+void ReadCells(CStream& stream, std::vector<uint8_t>& cells, size_t n);
+void ReadCells(CStream& stream, std::vector<uint16_t>& cells, size_t n);
+void WriteCells(CStream& stream, const std::vector<uint8_t>& cells, size_t n);
+void WriteCells(CStream& stream, const std::vector<uint16_t>& cells, size_t n);
+
 bool IsValidLevelSize(uint32_t width, uint32_t height, uint32_t border);
 
 // Reads everything after the header (with the older chunk word when `tag` is not kLevelChunk); false for a

@@ -80,17 +80,6 @@ void ApplyLevelGrids(const LevelFileData& data, int32_t left, int32_t top)
         }
 }
 
-template <typename T> void ReadCells(CStream& stream, std::vector<T>& cells, size_t n)
-{
-    cells.assign(n, 0);
-    for (T& v : cells) {
-        if constexpr (sizeof(T) == 2)
-            stream.ReadU16(v);
-        else
-            stream.ReadU8(v);
-    }
-}
-
 } // namespace
 
 plat::Guid ResolveLevelTerrain(bool version3, const CString& terrainName, const plat::Guid& terrainGuid)

@@ -45,17 +45,6 @@ struct MissionChanges
     std::vector<uint16_t> liquid;
 };
 
-template <typename T> void ReadCells(CStream& stream, std::vector<T>& cells, size_t n)
-{
-    cells.assign(n, 0);
-    for (T& v : cells) {
-        if constexpr (sizeof(T) == 2)
-            stream.ReadU16(v);
-        else
-            stream.ReadU8(v);
-    }
-}
-
 // Sets the session's current world for the object-line reader and writer, which place objects relative to it.
 class CurrentWorldScope
 {
