@@ -1,6 +1,7 @@
 #include "fixtures/map_fixture.h"
 #include "objectclasses/missile_launch.h"
 #include "objects/active.h"
+#include "objects/map_object.h"
 #include "script/runtime_natives.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -271,6 +272,38 @@ TEST_F(Weather, AfterLoadRepaintsTheClouds)
     weather().AfterLoad();
     EXPECT_EQ(SectorByteGrid.Get(10, 15), 6 * 255 / 10);
     EXPECT_EQ(SectorByteGrid.Get(18, 22), 0);
+}
+
+TEST_F(Weather, SnowSettlesUpToTheCoverAndMeltsWithoutIt)
+{
+    CMapObject* lying = new CMapObject;
+    CMapObject* held = new CMapObject;
+    for (CMapObject* object : {lying, held}) {
+        ASSERT_TRUE(object->InitFromType(-1));
+        object->position = CPoint3{10 * 1024 + 512, 15 * 1024 + 512, 0};
+        ASSERT_EQ(SectorGridAdd(object, 10, 15), 1);
+    }
+    held->holder = lying;
+    SectorByteGrid.Set(10, 15, 120); // two steps a settling
+    EXPECT_EQ(weather().SettleSnow(), 1);
+    EXPECT_EQ(lying->snow, 2);
+    EXPECT_EQ(held->snow, 0);
+    lying->snow = 119;
+    weather().SettleSnow();
+    EXPECT_EQ(lying->snow, 120);
+
+    SectorByteGrid.Set(10, 15, 40);
+    lying->snow = 5;
+    EXPECT_EQ(weather().SettleSnow(), 1);
+    EXPECT_EQ(lying->snow, 2);
+    EXPECT_EQ(weather().SettleSnow(), 0);
+    EXPECT_EQ(lying->snow, 0);
+
+    held->holder = nullptr;
+    for (CMapObject* object : {lying, held}) {
+        SectorGridRemove(object, 10, 15);
+        object->Release();
+    }
 }
 
 } // namespace
