@@ -12,6 +12,7 @@ namespace plat {
 namespace {
 
 std::atomic<AudioDeviceFactory> factoryOverride{nullptr};
+std::atomic<AudioStreamFactory> streamFactoryOverride{nullptr};
 
 // The ring the SDL callback plays from. The callback takes bytes at the play cursor; everything from the play
 // cursor up to one callback's worth ahead is spoken for, so the write cursor sits that far ahead.
@@ -160,7 +161,123 @@ private:
     uint32_t rate_ = 0;
 };
 
+// Frames wait in a ring of one second and a half; the callback takes them and counts what it was asked for.
+class SdlAudioStream final : public AudioStream
+{
+public:
+    explicit SdlAudioStream(uint32_t rate) : rate_(rate), ring_(static_cast<size_t>(rate) * 3, 0) {}
+    ~SdlAudioStream() override
+    {
+        if (device_ != 0)
+            SDL_CloseAudioDevice(device_);
+        if (started_)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool Open()
+    {
+        started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!started_ || SDL_GetNumAudioDrivers() <= 0)
+            return false;
+        SDL_AudioSpec want{};
+        want.freq = static_cast<int>(rate_);
+        want.format = AUDIO_S16LSB;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &SdlAudioStream::Callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        return device_ != 0;
+    }
+
+    uint32_t Rate() const override { return rate_; }
+
+    uint32_t Queue(const int16_t* frames, uint32_t count) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const size_t capacity = ring_.size() / 2;
+        const uint32_t room = static_cast<uint32_t>(capacity - queued_);
+        const uint32_t taken = std::min(count, room);
+        for (uint32_t i = 0; i < taken; ++i) {
+            const size_t at = (head_ + queued_ + i) % capacity;
+            ring_[2 * at] = frames[2 * i];
+            ring_[2 * at + 1] = frames[2 * i + 1];
+        }
+        queued_ += taken;
+        return taken;
+    }
+
+    uint32_t QueuedFrames() const override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return static_cast<uint32_t>(queued_);
+    }
+
+    uint64_t PlayedFrames() const override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return played_;
+    }
+
+    void Run(bool on) override { SDL_PauseAudioDevice(device_, on ? 0 : 1); }
+
+    void Clear() override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        queued_ = 0;
+        head_ = 0;
+        played_ = 0;
+    }
+
+private:
+    static void Callback(void* self, Uint8* out, int length)
+    {
+        auto* stream = static_cast<SdlAudioStream*>(self);
+        std::lock_guard<std::mutex> guard(stream->lock_);
+        const size_t capacity = stream->ring_.size() / 2;
+        const size_t frames = static_cast<size_t>(length) / 4;
+        auto* target = reinterpret_cast<int16_t*>(out);
+        const size_t given = std::min(frames, stream->queued_);
+        for (size_t i = 0; i < given; ++i) {
+            const size_t at = (stream->head_ + i) % capacity;
+            target[2 * i] = stream->ring_[2 * at];
+            target[2 * i + 1] = stream->ring_[2 * at + 1];
+        }
+        std::memset(target + 2 * given, 0, (frames - given) * 4);
+        stream->head_ = (stream->head_ + given) % capacity;
+        stream->queued_ -= given;
+        stream->played_ += frames;
+    }
+
+    uint32_t rate_;
+    std::vector<int16_t> ring_;
+    mutable std::mutex lock_;
+    size_t head_ = 0;
+    size_t queued_ = 0;
+    uint64_t played_ = 0;
+    SDL_AudioDeviceID device_ = 0;
+    bool started_ = false;
+};
+
 } // namespace
+
+std::unique_ptr<AudioStream> OpenAudioStream(uint32_t rate)
+{
+    if (AudioStreamFactory factory = streamFactoryOverride.load())
+        return factory(rate);
+    if (rate < 8000 || rate > 192000)
+        return nullptr;
+    auto stream = std::make_unique<SdlAudioStream>(rate);
+    if (!stream->Open())
+        return nullptr;
+    return stream;
+}
+
+void SetAudioStreamFactory(AudioStreamFactory factory)
+{
+    streamFactoryOverride.store(factory);
+}
 
 std::unique_ptr<AudioDevice> CreateAudioDevice()
 {

@@ -68,4 +68,32 @@ std::unique_ptr<AudioDevice> CreateAudioDevice();
 using AudioDeviceFactory = std::unique_ptr<AudioDevice> (*)();
 void SetAudioDeviceFactory(AudioDeviceFactory factory);
 
+// A second output of its own, beside the game's mixer, for the sound of a video: 16-bit stereo frames are
+// queued and played in order. The frames the device has taken while running (silence where the queue ran dry
+// included) advance at the device's real pace, so they serve as the video's clock.
+class AudioStream
+{
+public:
+    virtual ~AudioStream() = default;
+
+    virtual uint32_t Rate() const = 0;
+    // Queues up to `count` frames; returns how many fitted.
+    virtual uint32_t Queue(const int16_t* frames, uint32_t count) = 0;
+    // Frames queued and not yet played.
+    virtual uint32_t QueuedFrames() const = 0;
+    // Frames the device has taken since the stream was opened or last cleared.
+    virtual uint64_t PlayedFrames() const = 0;
+    // Starts (true) or pauses the output; a new stream is paused.
+    virtual void Run(bool on) = 0;
+    // Drops what is queued and sets the played count back to 0.
+    virtual void Clear() = 0;
+};
+
+// A stream at `rate` frames a second, or none when no output can be opened.
+std::unique_ptr<AudioStream> OpenAudioStream(uint32_t rate);
+
+// Replaces what OpenAudioStream makes (none restores the SDL stream); for tests.
+using AudioStreamFactory = std::unique_ptr<AudioStream> (*)(uint32_t rate);
+void SetAudioStreamFactory(AudioStreamFactory factory);
+
 } // namespace plat

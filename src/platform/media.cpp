@@ -1,5 +1,7 @@
 #include "platform/media.h"
 
+#include "platform/file.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -53,6 +55,23 @@ private:
     int64_t position = 0;
 };
 
+class DiskBytes final : public Source
+{
+public:
+    bool Open(const std::string& path) { return file.Open(path, plat::OpenMode::Read) && (size = file.Size()) >= 0; }
+    int32_t Read(uint8_t* buffer, int32_t count) override
+    {
+        const int64_t got = file.Read(buffer, static_cast<size_t>(std::max(count, 0)));
+        return static_cast<int32_t>(got);
+    }
+    bool Seek(int64_t to) override { return to >= 0 && to <= size && file.Seek(to, plat::SeekFrom::Begin) == to; }
+    int64_t Size() const override { return size; }
+
+private:
+    plat::File file;
+    int64_t size = -1;
+};
+
 int ReadPacket(void* opaque, uint8_t* buffer, int size)
 {
     const int32_t count = static_cast<Source*>(opaque)->Read(buffer, size);
@@ -94,6 +113,14 @@ std::unique_ptr<Source> MemorySource(std::vector<uint8_t> bytes)
     return std::make_unique<MemoryBytes>(std::move(bytes));
 }
 
+std::unique_ptr<Source> FileSource(const std::string& path)
+{
+    auto source = std::make_unique<DiskBytes>();
+    if (!source->Open(path))
+        return nullptr;
+    return source;
+}
+
 struct MediaReader::State
 {
     OpenOptions options;
@@ -111,6 +138,10 @@ struct MediaReader::State
     int32_t scaledWidth = 0;
     int32_t scaledHeight = 0;
     std::deque<int16_t> kept; // resampled stereo values waiting to be read
+    // Picture packets read while looking for sound wait here until the picture decoder takes them; handing them
+    // over at once would lose those it has no room for.
+    std::deque<AVPacket*> pendingVideo;
+    bool videoFlushed = false;
     bool inputEnded = false;
     bool soundEnded = false;
     bool videoEnded = false;
@@ -122,6 +153,7 @@ struct MediaReader::State
 
     ~State()
     {
+        DropPendingVideo();
         sws_freeContext(scaler);
         swr_free(&resampler);
         avcodec_free_context(&video);
@@ -222,6 +254,14 @@ struct MediaReader::State
         Rewind();
     }
 
+    void DropPendingVideo()
+    {
+        for (AVPacket* waiting : pendingVideo)
+            av_packet_free(&waiting);
+        pendingVideo.clear();
+        videoFlushed = false;
+    }
+
     void Rewind()
     {
         if (format->pb)
@@ -233,6 +273,7 @@ struct MediaReader::State
         if (sound)
             avcodec_flush_buffers(sound);
         kept.clear();
+        DropPendingVideo();
         inputEnded = false;
         position = -1;
     }
@@ -270,8 +311,6 @@ struct MediaReader::State
         const int read = av_read_frame(format, packet);
         if (read < 0) {
             inputEnded = true;
-            if (video)
-                avcodec_send_packet(video, nullptr);
             if (sound) {
                 avcodec_send_packet(sound, nullptr);
                 DrainSoundDecoder();
@@ -282,7 +321,8 @@ struct MediaReader::State
             if (avcodec_send_packet(sound, packet) == 0)
                 DrainSoundDecoder();
         } else if (packet->stream_index == videoIndex && video) {
-            avcodec_send_packet(video, packet);
+            if (AVPacket* waiting = av_packet_clone(packet))
+                pendingVideo.push_back(waiting);
         }
         av_packet_unref(packet);
         return true;
@@ -354,6 +394,16 @@ int32_t MediaReader::VideoHeight() const
     return state->video ? state->video->height : 0;
 }
 
+int32_t MediaReader::SoundSourceRate() const
+{
+    return state->sound ? state->sound->sample_rate : 0;
+}
+
+int32_t MediaReader::SoundSourceChannels() const
+{
+    return state->sound ? state->sound->ch_layout.nb_channels : 0;
+}
+
 int64_t MediaReader::Duration() const
 {
     return state->duration;
@@ -402,10 +452,22 @@ bool MediaReader::NextFrame(uint32_t* pixels, int32_t width, int32_t height, int
             av_frame_unref(state->frame);
             return scaled;
         }
-        // Once the file has ended the decoder was flushed, so it answers pictures or the end, never "again".
-        if (received != AVERROR(EAGAIN) || state->inputEnded)
+        if (received != AVERROR(EAGAIN))
             return false;
-        state->FeedOne();
+        if (!state->pendingVideo.empty()) {
+            AVPacket* waiting = state->pendingVideo.front();
+            state->pendingVideo.pop_front();
+            avcodec_send_packet(state->video, waiting);
+            av_packet_free(&waiting);
+        } else if (!state->inputEnded) {
+            state->FeedOne();
+        } else if (!state->videoFlushed) {
+            // Once flushed the decoder answers pictures or the end, never "again".
+            avcodec_send_packet(state->video, nullptr);
+            state->videoFlushed = true;
+        } else {
+            return false;
+        }
     }
 }
 
@@ -424,6 +486,7 @@ bool MediaReader::Seek(int64_t time)
         if (state->sound)
             avcodec_flush_buffers(state->sound);
         state->kept.clear();
+        state->DropPendingVideo();
         state->inputEnded = false;
     }
     state->position = -1;

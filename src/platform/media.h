@@ -23,6 +23,9 @@ public:
 };
 
 std::unique_ptr<Source> MemorySource(std::vector<uint8_t> bytes);
+// A file on disk (a Linux path); none when it cannot be opened. The name never reaches the decoders, so it is
+// only ever a file, whatever it looks like.
+std::unique_ptr<Source> FileSource(const std::string& path);
 
 struct OpenOptions
 {
@@ -47,6 +50,9 @@ public:
     bool HasSound() const;
     int32_t VideoWidth() const;
     int32_t VideoHeight() const;
+    // The sound as the file holds it (before it is turned into stereo at the output rate); 0 without sound.
+    int32_t SoundSourceRate() const;
+    int32_t SoundSourceChannels() const;
     // Of the whole file and of the last picture returned, in 100-nanosecond units.
     int64_t Duration() const;
     int64_t Position() const;

@@ -138,10 +138,36 @@ TEST_F(Clip, MemorySourceScalingAndSeekingGiveTheSamePictures)
     }
     // Past the end clamps; back to the start gives the first picture again.
     EXPECT_TRUE(fromMemory->Seek(fromMemory->Duration() * 2));
-    EXPECT_FALSE(fromMemory->NextFrame(b.data(), 32, 24, 32)) << fromMemory->Position() << " of " << fromMemory->Duration();
+    EXPECT_FALSE(fromMemory->NextFrame(b.data(), 32, 24, 32))
+        << fromMemory->Position() << " of " << fromMemory->Duration();
     ASSERT_TRUE(fromMemory->Seek(0));
     ASSERT_TRUE(fromMemory->NextFrame(b.data(), 32, 24, 32));
     ExpectNear(b[12 * 32 + 16], ColourOf(0), 10);
+}
+
+// Reading all the sound first passes every picture packet on the way; none of them may be lost.
+TEST_F(Clip, PicturesSurviveTheSoundBeingReadFarAhead)
+{
+    auto reader = MediaReader::Open(FileSource(path), OpenOptions{true, true, kRate});
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->SoundSourceRate(), kRate);
+    EXPECT_EQ(reader->SoundSourceChannels(), 2);
+    int16_t sound[2 * 512];
+    int64_t frames = 0;
+    int32_t got;
+    while ((got = reader->ReadSound(sound, 512)) > 0)
+        frames += got;
+    EXPECT_GE(frames, 8820 - 64);
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    int count = 0;
+    while (reader->NextFrame(pixels.data(), kWidth, kHeight, kWidth)) {
+        ASSERT_LT(count, kPictures);
+        ExpectNear(pixels[kWidth * kHeight / 2 + kWidth / 2], ColourOf(count), 10);
+        ++count;
+    }
+    EXPECT_EQ(count, kPictures);
+    EXPECT_FALSE(FileSource(folder / "missing.mpg"));
+    EXPECT_FALSE(FileSource(folder.path()));
 }
 
 TEST_F(Clip, EncodingIsRepeatableToTheByte)
