@@ -1,42 +1,97 @@
 #include "sound/music_request.h"
 
+#include "sound/media_path.h"
+#include "sound/music_track.h"
+#include "sound/sound_system.h"
 #include "sound/sound_voice.h"
 
+#include "foundation/string.h"
 #include "platform/thread.h"
-
-#include <string>
 
 namespace {
 
-std::string& RequestedName()
+CString& MusicTrackName()
 {
-    static std::string name;
+    static CString name;
     return name;
+}
+
+SoundVoice* MusicVoice()
+{
+    SoundVoiceTable& table = VoiceTable;
+    for (int32_t i = 0; i < table.count; ++i)
+        if (table.voices[i].sample && table.voices[i].sample->stereo)
+            return &table.voices[i];
+    return nullptr;
 }
 
 } // namespace
 
-void RequestMusicTrack(const char* name)
+int32_t RequestMusicTrack(const char* name)
 {
+    if (!SoundReady.load())
+        return 0;
+    if (SoundTrackVolume == 0)
+        return 1;
+    if (!name || MediaRealPath(name).empty())
+        return 0;
     VoiceSemaphore().Wait();
-    RequestedName() = name ? name : "";
-    MusicRequest.fadeRequested = 0;
-    MusicRequest.stopImmediately = 0;
+    MusicTrackName() = name;
+    MusicRequest.fadeRequested = 1;
+    MusicRequest.pending = 1;
     VoiceSemaphore().Release();
+    return 1;
 }
 
-void StopMusicTrack()
+int32_t StopMusicTrack()
 {
     VoiceSemaphore().Wait();
-    RequestedName().clear();
     MusicRequest.fadeRequested = 1;
     MusicRequest.stopImmediately = 1;
+    MusicRequest.pending = 0;
     VoiceSemaphore().Release();
+    return 1;
 }
 
-void ScheduleMusic() {}
+void ScheduleMusic()
+{
+    MusicRequestState& request = MusicRequest;
+    if (SoundVoice* voice = MusicVoice()) {
+        if (request.fadeRequested) {
+            if (CurrentMusicVolume < 1 || request.stopImmediately) {
+                voice->renewed = 0;
+                voice->renewedThisUpdate = 0;
+            } else {
+                --CurrentMusicVolume;
+            }
+        }
+        return;
+    }
+    request.playing = 0;
+    request.fadeRequested = 0;
+    request.stopImmediately = 0;
+    if (!(SoundTrackLoop == 1 || request.pending) || MusicTrackName().IsEmpty())
+        return;
+    request.pending = 0;
+    CurrentMusicVolume = SoundTrackVolume / 2;
+    const std::string path = MediaRealPath(MusicTrackName().c_str());
+    if (path.empty())
+        return;
+    CMusicTrack* track = CMusicTrack::Create(path);
+    request.playing = 1;
+    // PlayLoopedVoice takes the semaphore itself.
+    VoiceSemaphore().Release();
+    PlayLoopedVoice(0, track, 64, 64);
+    VoiceSemaphore().Wait();
+    track->Release();
+}
 
 const char* RequestedMusicTrack()
 {
-    return RequestedName().c_str();
+    return MusicTrackName().c_str();
+}
+
+int32_t MusicTrackPlaying()
+{
+    return MusicRequest.playing;
 }

@@ -1,10 +1,12 @@
-// What the sound system offers: output start and stop, the 32 voices and their mixer, samples, wave packs,
-// the sound handles of object types, the play requests and the per-tick update. Include the single headers
-// where only one is needed.
+// What the sound and video system offers: output start and stop, the 32 voices and their mixer, samples, wave
+// packs, the sound handles of object types, the play requests, the per-tick update, the music track player and
+// the videos. Include the single headers where only one is needed.
 #pragma once
 
+#include "sound/media_path.h"     // music and videos only from the data folders
 #include "sound/mix_kernels.h"    // the 66 kernels of each form and their inputs
 #include "sound/music_request.h"  // requests to the music player
+#include "sound/music_track.h"    // CMusicTrack: a music file as the stereo voice
 #include "sound/play_requests.h"  // interface sounds, unit talk, reports, "Sound.test"
 #include "sound/sound_handle.h"   // CSoundHandle: the wave packs of a database type
 #include "sound/sound_sample.h"   // CSoundSample: one mono wave sample, shared by name

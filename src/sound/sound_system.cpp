@@ -39,14 +39,14 @@ CSoundSample* WindSample = nullptr;
 
 namespace {
 
-void TrackPlayCommand(const char* name)
+int32_t TrackPlayCommand(const char* name)
 {
-    RequestMusicTrack(name);
+    return RequestMusicTrack(name);
 }
 
-void TrackStopCommand()
+int32_t TrackStopCommand()
 {
-    StopMusicTrack();
+    return StopMusicTrack();
 }
 
 int32_t TestCommand(const char* name)
@@ -56,8 +56,8 @@ int32_t TestCommand(const char* name)
 
 // In this order; the first refusal ends the list.
 const bool consoleRegistered =
-    CConsoleEntry::InitCommandVoidString("Sound.Track.Play", &TrackPlayCommand).Register() &&
-    CConsoleEntry::InitCommand("Sound.Track.Stop", &TrackStopCommand).Register() &&
+    CConsoleEntry::InitCommandIntString("Sound.Track.Play", &TrackPlayCommand).Register() &&
+    CConsoleEntry::InitCommandInt("Sound.Track.Stop", &TrackStopCommand).Register() &&
     CConsoleEntry::InitIntVar("Sound.Track.Volume", &SoundTrackVolume).SetRange(0, 255).Register() &&
     CConsoleEntry::InitIntVar("Sound.Track.Loop", &SoundTrackLoop).SetRange(0, 1).Register() &&
     CConsoleEntry::InitIntVar("Sound.Talks", &SoundTalks).SetRange(0, 1).Register() &&

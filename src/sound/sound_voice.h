@@ -44,8 +44,10 @@ extern SoundVoiceTable VoiceTable;
 // What the music player asks of the update and the mixer.
 struct MusicRequestState
 {
-    int32_t fadeRequested = 0;
-    int32_t stopImmediately = 0;
+    int32_t fadeRequested = 0;   // the current track should end
+    int32_t stopImmediately = 0; // end it without fading
+    int32_t pending = 0;         // a new track is wanted
+    int32_t playing = 0;         // a track voice was started
 };
 extern MusicRequestState MusicRequest;
 

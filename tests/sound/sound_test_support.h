@@ -12,6 +12,10 @@
 void MountWave(const std::string& name, const std::vector<int16_t>& samples, uint32_t rate = 22050);
 // Mounts "sounds\<name>.wpk".
 void MountPack(const std::string& name, const std::vector<WavePackEntry> (&groups)[3]);
+// Mounts "<name>" holding the stereo frames encoded as MPEG audio at the rate; its disk path comes back.
+std::string MountMusic(const std::string& name, const std::vector<int16_t>& stereo, int32_t rate);
+// Stereo frames of a tone: left and right at their own pitch and level.
+std::vector<int16_t> StereoTone(int32_t rate, double seconds, double leftHz = 440, double rightHz = 660);
 std::vector<int16_t> Ramp(size_t frames, int16_t start = 100, int16_t step = 3);
 
 // Configures the output at 22050 Hz with 32 voices and no thread, and clears everything afterwards.
