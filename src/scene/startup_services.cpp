@@ -2,6 +2,7 @@
 
 #include "render/graphics_device_init.h"
 #include "render/renderer_state.h"
+#include "sound/video_overlay.h"
 
 #include <atomic>
 #include <mutex>
@@ -27,6 +28,7 @@ int StartRenderer(int deviceIndex, void* window)
 
 void StopRenderer(int windowed)
 {
+    VideoOverlay().Close();
     CloseGraphicsDevice(windowed);
 }
 
@@ -58,6 +60,7 @@ void UpdateCameras() {}
 void RenderScene(int32_t)
 {
     ++scenes;
+    VideoOverlay().UpdateAndDraw();
 }
 
 uint32_t RenderedSceneCount()
