@@ -2,6 +2,9 @@
 
 #include "platform/resource_table.h"
 
+#include <cstdlib>
+#include <strings.h>
+
 namespace plat {
 
 namespace {
@@ -31,12 +34,32 @@ bool FindResource(uint32_t type, uint32_t id, ResourceBytes& out)
 {
     for (size_t i = 0; i < detail::kCompiledResourceCount; ++i) {
         const auto& r = detail::kCompiledResources[i];
-        if (r.type == type && r.id == id) {
+        if (r.type == type && r.id == id && r.name == nullptr) {
             out = {r.data, r.size};
             return true;
         }
     }
     out = {};
+    return false;
+}
+
+bool FindResourceByName(uint32_t type, const char* name, ResourceBytes& out)
+{
+    out = {};
+    if (name == nullptr)
+        return false;
+    if (name[0] == '#') {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(name + 1, &end, 10);
+        return end != name + 1 && *end == 0 && id <= 0xFFFF && FindResource(type, uint32_t(id), out);
+    }
+    for (size_t i = 0; i < detail::kCompiledResourceCount; ++i) {
+        const auto& r = detail::kCompiledResources[i];
+        if (r.type == type && r.name != nullptr && strcasecmp(r.name, name) == 0) {
+            out = {r.data, r.size};
+            return true;
+        }
+    }
     return false;
 }
 

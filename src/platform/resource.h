@@ -1,5 +1,5 @@
-// Resources compiled into the program (string tables, the version block; dialogs and menus later), found by
-// type and id the way the program's code asks for them.
+// Resources compiled into the program (string tables, dialogs, menus, the version block), found by type and
+// id, or by name without regard to case, the way the program's code asks for them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,9 @@ struct ResourceBytes
 
 // The bytes of a resource; false when the program has none of that type and id.
 bool FindResource(uint32_t type, uint32_t id, ResourceBytes& out);
+
+// The bytes of a named resource ("#123" names id 123); false when there is none.
+bool FindResourceByName(uint32_t type, const char* name, ResourceBytes& out);
 
 // The text of string `id` in UTF-8. False (and `out` empty) when the string is missing or empty, as the
 // classic string loader answers 0 for both.

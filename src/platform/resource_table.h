@@ -11,6 +11,7 @@ struct CompiledResource
     uint32_t id;
     const uint8_t* data;
     size_t size;
+    const char* name; // upper-case; nullptr for a resource found by id
 };
 
 extern const CompiledResource kCompiledResources[];

@@ -45,6 +45,8 @@ public:
 
     // Font number (word 0); -1 without a table.
     int32_t FontNumber() const { return properties.empty() ? -1 : static_cast<int32_t>(properties[0]); }
+    // Word 1: the number of the interface sound the state plays (negative or past the table: none).
+    int32_t SoundNumber() const { return properties.size() > 1 ? static_cast<int32_t>(properties[1]) : -1; }
     // First word of record 0, or opaque white.
     uint32_t TextColour() const;
     const uint32_t* FindRecord(uint32_t key, int32_t* length = nullptr) const

@@ -2,12 +2,20 @@
 #pragma once
 
 #include "ui/bitmap_font.h"        // CBitmapFont: fonts rendered into glyph pages, the font caches
+#include "ui/button.h"             // CButton: push, check, radio and image buttons, group boxes
+#include "ui/control.h"            // CControl: the base of dialog items; GetHotkeyChar
+#include "ui/dialog.h"             // CDialog: top-level dialogs, running, ending, sliding; dialog units
+#include "ui/dialog_template.h"    // reading classic and extended DIALOG templates
 #include "ui/image_piece.h"        // CImagePiece: one textured screen rectangle; UiRect
 #include "ui/interface_data.h"     // writing interface data files (the sample data and tests)
 #include "ui/interface_registry.h" // the settings store of the "Interface" values
 #include "ui/interface_tables.h"   // InterfaceTables: textures, sounds, fonts, schemes of the loaded file
+#include "ui/menu.h"               // CMenuBar, CMenuItem: menus from MENU resources, placed and tracked
+#include "ui/message_box.h"        // ShowMessageBox and the standard button sets
 #include "ui/scheme.h"             // CScheme, CSchemeState, FindPackedRecord
 #include "ui/startup_services.h"   // start-up and shut-down steps
+#include "ui/text_control.h"       // CTextControl, CStatic and its hover and literal variants
 #include "ui/text_layout.h"        // LayoutText, BreakTextLines, MeasureTextLine, the tag scanner
+#include "ui/tool_tip.h"           // CToolTip: what the controls need of a tool-tip
 #include "ui/window.h"             // CWindow, CWindowLook, AlignRect
 #include "ui/window_manager.h"     // top-level windows, focus, routing, drawing

@@ -4,6 +4,7 @@
 #include "fixtures/interface_fixture.h"
 #include "fixtures/render_registry.h"
 #include "foundation/file_system.h"
+#include "opengl_window.h"
 #include "platform/file.h"
 #include "platform/window.h"
 #include "render/device_list.h"
@@ -65,47 +66,8 @@ void WritePpm(const std::string& path, int w, int h, const std::vector<uint8_t>&
     std::fclose(f);
 }
 
-class InterfaceScreenshot : public ::testing::Test
+class InterfaceScreenshot : public OpenGLWindowTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        std::string error;
-        ASSERT_TRUE(plat::StartVideo(&error)) << error;
-    }
-    static void TearDownTestSuite() { plat::StopVideo(); }
-
-    void SetUp() override
-    {
-        // Mesa's shader compiler allocates where no suppression can see it; our drawing code is checked for
-        // leaks by the suites without a display.
-        __lsan_disable();
-        std::string error;
-        // Hidden: a shown window would cover the windows of other suites that read their screen back at the same time.
-        ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL | plat::WindowHidden, &error)) << error;
-        GraphicsDeviceList.SetSize(0);
-        MonitorList.SetSize(0);
-        EnumerateMonitors();
-        ListOpenGLDevices(&window);
-        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", 640);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", 480);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "RendererType", 1);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
-    }
-    void TearDown() override
-    {
-        ReleaseInterfaceData();
-        CloseGraphicsDevice(1);
-        GraphicsDeviceList.SetSize(0);
-        window.Destroy();
-        __lsan_enable();
-    }
-
-    RenderRegistryFixture reg;
-    InterfaceFixture fixture;
-    plat::Window window;
 };
 
 TEST_F(InterfaceScreenshot, FramedWindowWithColouredWrappedText)
@@ -122,12 +84,7 @@ TEST_F(InterfaceScreenshot, FramedWindowWithColouredWrappedText)
     for (const char* file : {"Interface\\Standard.dat", "Interface\\Frames.tex"})
         CFileSystem::Global().MountFile(folder, file);
 
-    const int32_t device = FindDefaultDevice();
-    ASSERT_GE(device, 0);
-    ASSERT_EQ(InitGraphicsDevice(device, &window), 1);
-    QuadCorrections = {};
-    InterfaceTables.screenWidth = 640;
-    InterfaceTables.screenHeight = 480;
+    OpenDevice();
     ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
 
     auto* framed = new TextWindow;

@@ -13,6 +13,16 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateAutosaveMessage", "Game saved"},
         {"translateQuickSaveNamePrefix", "Quick save "},
         {"translateEliminatedMessage", "%s has been eliminated"},
+        {"translateInterfaceStandardButtons", "OK;Cancel;Yes;No;Retry;Abort;Ignore"},
+        {"translateMenuGameMain", "Game"},
+        {"translateMenuLoad", "Load"},
+        {"translateMenuSave", "Save"},
+        {"translateMenuGameRestart", "Restart"},
+        {"translateMenuGameAlliance", "Alliances"},
+        {"translateMenuGameVideo", "Videos"},
+        {"translateMenuGameGoals", "Mission goals"},
+        {"translateMenuOptions", "Options"},
+        {"translateMenuEnd", "End"},
     };
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }

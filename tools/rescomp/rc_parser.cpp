@@ -193,8 +193,11 @@ public:
             } else if (token_.kind == TokenKind::Number) {
                 if (!ParseNumberedResource())
                     return Fail(error);
+            } else if (token_.kind == TokenKind::Word) {
+                if (!ParseNamedResource())
+                    return Fail(error);
             } else {
-                message_ = "expected STRINGTABLE, VERSIONINFO or a numbered DIALOG";
+                message_ = "expected STRINGTABLE, VERSIONINFO, or a numbered or named resource";
                 return Fail(error);
             }
         }
@@ -303,11 +306,22 @@ private:
         }
         if (!Advance())
             return false;
-        if (token_.kind != TokenKind::Word || token_.text != "DIALOG") {
-            message_ = "expected DIALOG after a resource id";
+        if (token_.kind == TokenKind::Word && token_.text == "MENU") {
+            std::vector<MenuEntry> entries;
+            if (!Advance() || !ParseMenuBlock(entries, 0))
+                return false;
+            if (!out_.menus.emplace(static_cast<uint32_t>(id), std::move(entries)).second) {
+                message_ = "menu " + std::to_string(id) + " is defined twice";
+                return false;
+            }
+            return true;
+        }
+        if (token_.kind != TokenKind::Word || (token_.text != "DIALOG" && token_.text != "DIALOGEX")) {
+            message_ = "expected DIALOG, DIALOGEX or MENU after a resource id";
             return false;
         }
         Dialog dialog;
+        dialog.extended = token_.text == "DIALOGEX";
         if (!Advance() || !ParseDialog(dialog))
             return false;
         if (!out_.dialogs.emplace(static_cast<uint32_t>(id), std::move(dialog)).second) {
@@ -315,6 +329,101 @@ private:
             return false;
         }
         return true;
+    }
+
+    // NAME DIALOG ... or NAME DIALOGEX ...: names are kept upper-case, as they are looked up without regard to case.
+    bool ParseNamedResource()
+    {
+        const std::string name = token_.text;
+        if (!Advance())
+            return false;
+        if (token_.kind != TokenKind::Word || (token_.text != "DIALOG" && token_.text != "DIALOGEX")) {
+            message_ = "expected DIALOG or DIALOGEX after the resource name " + name;
+            return false;
+        }
+        Dialog dialog;
+        dialog.extended = token_.text == "DIALOGEX";
+        if (!Advance() || !ParseDialog(dialog))
+            return false;
+        if (!out_.namedDialogs.emplace(name, std::move(dialog)).second) {
+            message_ = "dialog " + name + " is defined twice";
+            return false;
+        }
+        return true;
+    }
+
+    // BEGIN { MENUITEM "text", id [, flags] | MENUITEM SEPARATOR | POPUP "text" [, flags] BEGIN ... END } END
+    bool ParseMenuBlock(std::vector<MenuEntry>& entries, int depth)
+    {
+        if (depth > 8) {
+            message_ = "menus nest too deep";
+            return false;
+        }
+        if (!Expect(TokenKind::Open, "BEGIN"))
+            return false;
+        while (token_.kind == TokenKind::Word) {
+            MenuEntry entry;
+            const std::string statement = token_.text;
+            if (!Advance())
+                return false;
+            if (statement == "MENUITEM" && token_.kind == TokenKind::Word && token_.text == "SEPARATOR") {
+                entry.separator = true;
+                if (!Advance())
+                    return false;
+                entries.push_back(std::move(entry));
+                continue;
+            }
+            if (statement != "MENUITEM" && statement != "POPUP") {
+                message_ = "expected MENUITEM or POPUP";
+                return false;
+            }
+            if (token_.kind != TokenKind::Text) {
+                message_ = "expected the menu item's text";
+                return false;
+            }
+            entry.text = token_.text;
+            if (!Advance())
+                return false;
+            entry.popup = statement == "POPUP";
+            if (!entry.popup) {
+                int32_t id = 0;
+                if (!Comma() || !ParseMenuId(id))
+                    return false;
+                entry.id = static_cast<uint32_t>(id);
+            }
+            while (token_.kind == TokenKind::Comma) {
+                if (!Advance())
+                    return false;
+                static const std::pair<const char*, uint16_t> kFlags[] = {
+                    {"GRAYED", 0x1}, {"INACTIVE", 0x2}, {"CHECKED", 0x8}, {"MENUBARBREAK", 0x20}, {"MENUBREAK", 0x40}};
+                bool known = false;
+                for (const auto& [name, value] : kFlags)
+                    if (token_.kind == TokenKind::Word && token_.text == name) {
+                        entry.flags |= value;
+                        known = true;
+                    }
+                if (!known) {
+                    message_ = "unknown menu item option";
+                    return false;
+                }
+                if (!Advance())
+                    return false;
+            }
+            if (entry.popup && !ParseMenuBlock(entry.entries, depth + 1))
+                return false;
+            entries.push_back(std::move(entry));
+        }
+        return Expect(TokenKind::Close, "END or a menu item");
+    }
+
+    bool ParseMenuId(int32_t& out)
+    {
+        if (token_.kind != TokenKind::Number || token_.number > 0xFFFF) {
+            message_ = "expected a menu item id from 0 to 65535";
+            return false;
+        }
+        out = static_cast<int32_t>(token_.number);
+        return Advance();
     }
 
     bool ParseDialog(Dialog& dialog);
@@ -337,13 +446,23 @@ struct StyleName
     uint32_t value;
 };
 constexpr StyleName kStyleNames[] = {
-    {"WS_POPUP", 0x80000000},    {"WS_CHILD", 0x40000000},  {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000},
-    {"WS_CAPTION", 0x00C00000},  {"WS_BORDER", 0x00800000}, {"WS_VSCROLL", 0x00200000}, {"WS_HSCROLL", 0x00100000},
-    {"WS_SYSMENU", 0x00080000},  {"WS_GROUP", 0x00020000},  {"WS_TABSTOP", 0x00010000}, {"DS_MODALFRAME", 0x80},
-    {"DS_SETFONT", 0x40},        {"DS_CENTER", 0x800},      {"BS_PUSHBUTTON", 0x0},     {"BS_DEFPUSHBUTTON", 0x1},
-    {"BS_CHECKBOX", 0x2},        {"BS_AUTOCHECKBOX", 0x3},  {"BS_RADIOBUTTON", 0x4},    {"BS_GROUPBOX", 0x7},
-    {"BS_AUTORADIOBUTTON", 0x9}, {"SS_LEFT", 0x0},          {"SS_CENTER", 0x1},         {"SS_RIGHT", 0x2},
-    {"LBS_NOTIFY", 0x1},         {"LBS_SORT", 0x2},         {"LBS_USETABSTOPS", 0x80},  {"LBS_NOINTEGRALHEIGHT", 0x100},
+    {"WS_POPUP", 0x80000000},     {"WS_CHILD", 0x40000000},
+    {"WS_VISIBLE", 0x10000000},   {"WS_DISABLED", 0x08000000},
+    {"WS_CAPTION", 0x00C00000},   {"WS_BORDER", 0x00800000},
+    {"WS_VSCROLL", 0x00200000},   {"WS_HSCROLL", 0x00100000},
+    {"WS_SYSMENU", 0x00080000},   {"WS_GROUP", 0x00020000},
+    {"WS_TABSTOP", 0x00010000},   {"DS_MODALFRAME", 0x80},
+    {"DS_SETFONT", 0x40},         {"DS_CENTER", 0x800},
+    {"BS_PUSHBUTTON", 0x0},       {"BS_DEFPUSHBUTTON", 0x1},
+    {"BS_CHECKBOX", 0x2},         {"BS_AUTOCHECKBOX", 0x3},
+    {"BS_RADIOBUTTON", 0x4},      {"BS_GROUPBOX", 0x7},
+    {"BS_AUTORADIOBUTTON", 0x9},  {"SS_LEFT", 0x0},
+    {"SS_CENTER", 0x1},           {"SS_RIGHT", 0x2},
+    {"WS_EX_SLIDEEDGE", 0x2000},  {"WS_EX_SLIDEBOTTOM", 0x10},
+    {"WS_EX_SLIDESIDE", 0x10000}, {"DS_SLIDE", 0x100},
+    {"DS_PIXELS", 0x1},           {"BS_LEFTTEXT", 0x20},
+    {"LBS_NOTIFY", 0x1},          {"LBS_SORT", 0x2},
+    {"LBS_USETABSTOPS", 0x80},    {"LBS_NOINTEGRALHEIGHT", 0x100},
 };
 
 // Statements that make one control: the class, its default style and whether a text comes first.
@@ -441,6 +560,9 @@ bool Parser::ParseDialog(Dialog& dialog)
         if (statement == "STYLE") {
             if (!ParseStyle(dialog.style))
                 return false;
+        } else if (statement == "EXSTYLE") {
+            if (!ParseStyle(dialog.exStyle))
+                return false;
         } else if (statement == "CAPTION") {
             if (token_.kind != TokenKind::Text) {
                 message_ = "expected the caption's text";
@@ -535,6 +657,11 @@ bool Parser::ParseControl(Dialog& dialog)
         if (!Advance() || !ParseStyle(extra))
             return false;
         control.style |= extra;
+    }
+    // An extended style may follow (the window's own, beside the control style).
+    if (token_.kind == TokenKind::Comma) {
+        if (!Advance() || !ParseStyle(control.exStyle))
+            return false;
     }
     dialog.controls.push_back(std::move(control));
     return true;

@@ -7,6 +7,7 @@ namespace rescomp {
 
 namespace {
 
+constexpr uint32_t kTypeMenu = 4;
 constexpr uint32_t kTypeDialog = 5;
 constexpr uint32_t kTypeString = 6;
 constexpr uint32_t kTypeVersion = 16;
@@ -123,8 +124,16 @@ bool PutText(std::vector<uint8_t>& out, const std::string& text)
 // bytes, with its class as an atom or a name, its text and no creation data.
 bool BuildDialog(const Dialog& dialog, std::vector<uint8_t>& out)
 {
-    PutU32(out, dialog.style);
-    PutU32(out, dialog.exStyle);
+    if (dialog.extended) {
+        PutU16(out, 1);
+        PutU16(out, 0xFFFF);
+        PutU32(out, dialog.helpId);
+        PutU32(out, dialog.exStyle);
+        PutU32(out, dialog.style);
+    } else {
+        PutU32(out, dialog.style);
+        PutU32(out, dialog.exStyle);
+    }
     PutU16(out, static_cast<uint32_t>(dialog.controls.size()));
     for (int32_t v : {dialog.x, dialog.y, dialog.cx, dialog.cy})
         PutU16(out, static_cast<uint32_t>(v) & 0xFFFF);
@@ -134,17 +143,30 @@ bool BuildDialog(const Dialog& dialog, std::vector<uint8_t>& out)
         return false;
     if (dialog.hasFont) {
         PutU16(out, dialog.pointSize);
+        if (dialog.extended) {
+            PutU16(out, 400); // weight
+            PutU16(out, 0);   // italic, character set
+        }
         if (!PutText(out, dialog.faceName))
             return false;
     }
     for (const DialogControl& c : dialog.controls) {
         while (out.size() % 4 != 0)
             out.push_back(0);
-        PutU32(out, c.style);
-        PutU32(out, c.exStyle);
+        if (dialog.extended) {
+            PutU32(out, c.helpId);
+            PutU32(out, c.exStyle);
+            PutU32(out, c.style);
+        } else {
+            PutU32(out, c.style);
+            PutU32(out, c.exStyle);
+        }
         for (int32_t v : {c.x, c.y, c.cx, c.cy})
             PutU16(out, static_cast<uint32_t>(v) & 0xFFFF);
-        PutU16(out, c.id & 0xFFFF);
+        if (dialog.extended)
+            PutU32(out, c.id);
+        else
+            PutU16(out, c.id & 0xFFFF);
         if (c.classAtom != 0) {
             PutU16(out, 0xFFFF);
             PutU16(out, c.classAtom);
@@ -154,6 +176,30 @@ bool BuildDialog(const Dialog& dialog, std::vector<uint8_t>& out)
         if (!PutText(out, c.text))
             return false;
         PutU16(out, 0);
+    }
+    return true;
+}
+
+// The menu template: a header of two zero words, then the entries depth first, each with its flags word
+// (0x10 pop-up, 0x80 the last of its level, 0x800 separator), a command's id, and its text.
+bool BuildMenuEntries(const std::vector<MenuEntry>& entries, std::vector<uint8_t>& out)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
+        uint32_t flags = e.flags;
+        if (e.popup)
+            flags |= 0x10;
+        if (e.separator)
+            flags |= 0x800;
+        if (i + 1 == entries.size())
+            flags |= 0x80;
+        PutU16(out, flags);
+        if (!e.popup)
+            PutU16(out, e.id);
+        if (!PutText(out, e.text))
+            return false;
+        if (e.popup && !BuildMenuEntries(e.entries, out))
+            return false;
     }
     return true;
 }
@@ -196,8 +242,30 @@ bool BuildResources(const ResourceScript& script, std::vector<BinaryResource>& o
         }
         out.push_back(std::move(res));
     }
+    for (const auto& [name, dialog] : script.namedDialogs) {
+        BinaryResource res;
+        res.type = kTypeDialog;
+        res.name = name;
+        if (dialog.controls.size() > 0xFFFF || !BuildDialog(dialog, res.bytes)) {
+            error = "dialog " + name + " has a text that is not valid UTF-8 or too many controls";
+            return false;
+        }
+        out.push_back(std::move(res));
+    }
+    for (const auto& [id, entries] : script.menus) {
+        BinaryResource res;
+        res.type = kTypeMenu;
+        res.id = id;
+        PutU16(res.bytes, 0);
+        PutU16(res.bytes, 0);
+        if (!BuildMenuEntries(entries, res.bytes)) {
+            error = "menu " + std::to_string(id) + " has a text that is not valid UTF-8";
+            return false;
+        }
+        out.push_back(std::move(res));
+    }
     if (script.version.present)
-        out.push_back({kTypeVersion, 1, BuildVersionBlock(script.version)});
+        out.push_back({kTypeVersion, 1, "", BuildVersionBlock(script.version)});
     return true;
 }
 
@@ -221,12 +289,15 @@ std::string GenerateSource(const std::vector<BinaryResource>& resources)
     src += "} // namespace\n\n";
     src += "extern const CompiledResource kCompiledResources[] = {\n";
     for (size_t i = 0; i < resources.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "    {%u, %u, kData%zu, sizeof kData%zu},\n", resources[i].type, resources[i].id,
+        std::snprintf(buf, sizeof buf, "    {%u, %u, kData%zu, sizeof kData%zu, ", resources[i].type, resources[i].id,
                       i, i);
         src += buf;
+        // Names are plain words (letters, digits, underscores), so they need no escaping.
+        src += resources[i].name.empty() ? std::string("nullptr") : "\"" + resources[i].name + "\"";
+        src += "},\n";
     }
     if (resources.empty())
-        src += "    {0, 0, nullptr, 0},\n";
+        src += "    {0, 0, nullptr, 0, nullptr},\n";
     src += "};\nextern const size_t kCompiledResourceCount = " + std::to_string(resources.size()) + ";\n\n";
     src += "} // namespace plat::detail\n";
     return src;
