@@ -5,23 +5,11 @@
 #include "objects/par_database.h"
 #include "shell/session_services.h"
 #include "world/world.h"
-#include "world/world_climate.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The world's climate readers come from its weather.
-const bool kClimateReadersInstalled = [] {
-    WorldClimateReaders readers;
-    readers.temperature = [](const CWorld& world) { return world.temperature; };
-    readers.isSightReduced = [](const CWorld& world, int32_t sx, int32_t sy, int32_t layer) {
-        return world.weather.IsSnowing() && layer == 0 && SectorByteGrid.Get(sx, sy) > 203;
-    };
-    SetWorldClimateReaders(readers);
-    return true;
-}();
 
 int32_t AtLeastOne(int32_t ticks)
 {

@@ -392,6 +392,8 @@ void CWeather::StrikeLightning(int32_t x, int32_t y, int32_t z, int32_t entry)
     else
         launch.targetPoint = launch.position;
     LaunchMissile(launch);
+    // The cell query counted the object for us; the missile takes its own reference when it keeps it.
+    ReleaseRef(found);
 }
 
 void CWeather::LaunchMeteor(int32_t sx, int32_t sy, int32_t sz, int32_t tx, int32_t ty, int32_t tz, int32_t entry)

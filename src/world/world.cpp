@@ -21,6 +21,9 @@
 
 REGISTER_CLASS(CWorld, 0x4004);
 
+// The info layer the minimap and the renderers colour.
+int32_t WorldMapInfoType = 0;
+
 namespace {
 
 // "WorldMap.Flags": a value of 0 or more becomes the current world's whole flags word; answers the word.
@@ -34,13 +37,10 @@ int32_t ConsoleWorldMapFlags(int32_t value)
     return int32_t(world->worldFlags);
 }
 
-// The info layer the minimap and the renderers colour.
-int32_t infoType = 0;
-
 const bool registered = CConsoleEntry::InitCommandIntInt("WorldMap.Flags", &ConsoleWorldMapFlags)
                             .SetRange(INT32_MIN, INT32_MAX)
                             .Register() &&
-                        CConsoleEntry::InitIntVar("Private.InfoType", &infoType).Register();
+                        CConsoleEntry::InitIntVar("Private.InfoType", &WorldMapInfoType).Register();
 
 } // namespace
 

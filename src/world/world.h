@@ -1,15 +1,17 @@
 // The world subsystem: the global grids of the map space (world/world_grids.h), the terrain footprint helpers
 // (world/terrain_footprint.h), terrain sets (world/terrain_file.h), level files (world/level_file.h), the level
 // descriptor (world/level_info.h), the weather (world/weather.h), the path regions and searches
-// (world/path_regions.h, world/path_search.h), and the worlds that share the map space, each owning a rectangle of it.
+// (world/path_regions.h, world/path_search.h), the placement marks and cell tests (world/placement_marks.h), the
+// minimap (world/minimap.h), and the worlds that share the map space, each owning a rectangle of it.
 #pragma once
 #include "foundation/array.h"
 #include "foundation/object_base.h"
 #include "foundation/string.h"
 #include "world/level_info.h"
-#include "world/minimap_services.h"
+#include "world/minimap.h"
 #include "world/path_regions.h"
 #include "world/path_search.h"
+#include "world/placement_marks.h"
 #include "world/point3.h"
 #include "world/terrain_footprint.h"
 #include "world/weather.h"
@@ -135,6 +137,30 @@ public:
     void AddSpawner(CRefPersistentObject* spawner);
     // Zeroes the cloud cover of the world's sectors.
     void ClearCover();
+
+    // The weather operations; positions in cells. They pass their numbers to the weather unchanged.
+    void Rain(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level);
+    void Snow(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level);
+    void AddStorm(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level,
+                  int32_t strikeLevel);
+    // A rain cloud and a thunderstorm sharing one id.
+    void Storm(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t rainLevel,
+               int32_t stormLevel, int32_t strikeLevel);
+    void MeteorRain(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level,
+                    int32_t strikeLevel, int32_t direction, int32_t angle);
+    void Wind(int32_t rise, int32_t hold, int32_t fall, int32_t level, int32_t direction);
+    void RemoveCloud(int32_t x, int32_t y);
+    void Lightning(int32_t x, int32_t y, int32_t strength);
+    void Meteor(int32_t x, int32_t y, int32_t strength);
+    // Rain, snow or a thunderstorm.
+    bool HasWeather() const;
+    bool IsRaining() const { return weather.IsRaining(); }
+    bool IsSnowing() const { return weather.IsSnowing(); }
+    bool IsUnderCloud(int32_t x, int32_t y) const { return weather.IsUnderCloud(x, y); }
+    // Heavy snow over the sector shortens sight on the surface.
+    bool IsSightReduced(int32_t sx, int32_t sy, int32_t layer) const;
+    // Heavy rain over the cell's sector slows movement on the surface.
+    bool IsRainingHeavily(int32_t x, int32_t y, int32_t layer) const;
     // The temperature of the terrain's climate at the session's time of day.
     int32_t ClimateTemperature() const;
     // The world's temperature, told to every object on the map without a holder.
@@ -196,6 +222,12 @@ private:
     int32_t SectorBottom() const { return bottom > top ? (bottom - 1) / kSectorSize + 1 : SectorTop(); }
     void RegisterObjectsOnMap(bool vehicles);
 };
+
+// The climate tests of the loaded terrain, by which buildings offer their weather commands.
+bool IsClimate0();
+bool IsClimate1To3();
+bool IsClimate5To7();
+bool IsNotClimate7();
 
 // Whether a rectangle lies on the map space with every side a multiple of 16 and a positive size.
 bool IsValidWorldRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

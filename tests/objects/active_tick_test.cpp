@@ -2,7 +2,7 @@
 #include "script/runtime_natives.h"
 #include "shell/session_services.h"
 #include "vehicles/order.h"
-#include "world/world_climate.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -199,10 +199,10 @@ TEST_F(ActiveTick, WorldTemperatureSetsTheAmbientValue)
     scout->SetWorldTemperature(0);
     EXPECT_EQ(scout->ambientTemperature, 100 * 45 / 345);
     EXPECT_EQ(scout->coolingCountdown, 10) << "cooling starts";
-    SetWorldClimateReaders({[](const CWorld&) { return 69; }, nullptr});
+    world->temperature = 69;
     CTestActive* fresh = Place("Scout", firstPart, 11, 10);
     EXPECT_EQ(fresh->ambientTemperature, 100 * 114 / 345);
-    SetWorldClimateReaders({});
+    world->temperature = 0;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "shell/session_services.h"
+#include "shell/session_tables.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,9 @@ TEST(ObjectLines, SecondGenerationTakesOwnerAndCondition)
     EXPECT_EQ(CreateObjectFromLineV2("5, 7, 0, 16, 100, 0, 0, -1 Rover"), nullptr);
     EXPECT_EQ(CreateObjectFromLineV2("5, 7, 0, 4, 100, 0, 0, -1 Rover"), nullptr)
         << "player 4 does not exist and the session cannot make players yet";
+    // The line made player 4 before it failed; nothing else holds it.
+    if (CPlayer* made = GetSessionTables().players[4])
+        DestroyPlayer(made);
     CMapObject* stone = CreateObjectFromLineV2("5, 8, 0, 4, 50, 0, 0, -1 Stone");
     ASSERT_NE(stone, nullptr) << "passive objects have no owner";
     EXPECT_EQ(stone->GetHP(), 40);

@@ -46,6 +46,7 @@ protected:
     void TearDown() override
     {
         WorldMapClear();
+        WorldMapClearPlayer();
         TechnologySessionTest::TearDown();
     }
 

@@ -206,6 +206,39 @@ TEST_F(Weather, LightningStrengthPicksTheRecord)
     EXPECT_EQ(strike.target, nullptr);
 }
 
+// A shielded object standing on its one cell.
+class ShieldedObject : public CMapObject
+{
+public:
+    int16_t GetShield() override { return shield; }
+    int16_t shield = 5;
+};
+
+TEST_F(Weather, LightningOnAShieldStrikesAboveItAndKeepsNoReference)
+{
+    HeightGrid.Set(40, 60, 3000);
+    auto* object = new ShieldedObject;
+    ASSERT_TRUE(object->InitFromType(-1));
+    object->singleCell = 1;
+    object->position = CPoint3{40 * 256 + 100, 60 * 256 + 90, 0};
+    ASSERT_EQ(SectorGridAdd(object, 10, 15), 1);
+    CellGrid.Set(40, 60, WithCellOccupancy(0, 0, 4));
+    const int32_t references = object->refCount;
+    weather().Lightning(40, 60, 0);
+    object->shield = 0;
+    weather().Lightning(40, 60, 0);
+    ASSERT_EQ(Launches().size(), 2u);
+    EXPECT_EQ(Launches()[0].position, (CPoint3{40 * 256 + 128, 60 * 256 + 128, 3000 + 128}));
+    EXPECT_EQ(Launches()[0].hitsShield, 1);
+    EXPECT_EQ(Launches()[0].target, object);
+    EXPECT_EQ(Launches()[1].position.z, 3000) << "without a shield the point stays";
+    EXPECT_EQ(Launches()[1].hitsShield, 0);
+    EXPECT_EQ(Launches()[1].target, object);
+    EXPECT_EQ(object->refCount, references) << "the strike lets go of the object it found";
+    SectorGridRemove(object, 10, 15);
+    object->Release();
+}
+
 TEST_F(Weather, MeteorFallsStraightDown)
 {
     weather().Meteor(40, 60, 10);

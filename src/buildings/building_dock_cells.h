@@ -1,0 +1,15 @@
+// What placement asks of buildings before the building classes exist: the docking cells of a building placed
+// at a cell and direction. The building classes install their handler; without it a building has none.
+#pragma once
+#include <cstdint>
+
+class CGameObject;
+
+using DockCellsHandler = void (*)(CGameObject& building, int32_t x, int32_t y, int32_t direction, int32_t& x1,
+                                  int32_t& y1, int32_t& x2, int32_t& y2);
+void SetDockCellsHandler(DockCellsHandler handler);
+
+// CBuilding::GetDockCells: up to two docking cells of the building at (x, y) turned to direction (rotation x
+// 64), by building kind; -1 for each missing one.
+void GetDockCells(CGameObject& building, int32_t x, int32_t y, int32_t direction, int32_t& x1, int32_t& y1, int32_t& x2,
+                  int32_t& y2);

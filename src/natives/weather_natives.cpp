@@ -1,0 +1,132 @@
+// The mission natives that make weather on the mission's world. Each passes its numbers unchanged to the
+// world's weather operations. A call without its mission object reports the call with all its numbers; one
+// whose mission has no world does nothing.
+#include "script/native_registration.h"
+#include "script/script_error.h"
+#include "script/script_handles.h"
+#include "shell/mission_script_services.h"
+#include "world/world.h"
+
+namespace {
+
+int32_t Arg(const SScriptNativeCall& call, uint32_t i)
+{
+    return 1 + i < call.argCount ? static_cast<int32_t>(call.args[1 + i]) : 0;
+}
+
+// The mission's world when the call carries the mission object and `count` numbers after it; a missing
+// mission object is reported.
+CWorld* MissionWorld(const SScriptNativeCall& call, uint32_t count)
+{
+    if (call.argCount < 1 + count)
+        return nullptr;
+    if (auto* mission = ScriptHandles().ToObjectAs<CMissionScript>(call.args[0]))
+        return mission->world;
+    const char* name = "";
+    switch (call.index) {
+    case 884:
+        name = "Meteor";
+        break;
+    case 885:
+        name = "Lighting";
+        break;
+    case 886:
+        name = "Wind";
+        break;
+    case 887:
+        name = "MeteorRain";
+        break;
+    case 888:
+        name = "Storm";
+        break;
+    case 889:
+        name = "Snow";
+        break;
+    case 890:
+        name = "Rain";
+        break;
+    }
+    int32_t a[9];
+    for (uint32_t i = 0; i < 9; ++i)
+        a[i] = Arg(call, i);
+    switch (count) {
+    case 3:
+        ScriptErrorIII(name, 0, a[0], a[1], a[2]);
+        break;
+    case 5:
+        ScriptErrorI5(name, 0, a[0], a[1], a[2], a[3], a[4]);
+        break;
+    case 7:
+        ScriptErrorI7(name, 0, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+        break;
+    case 8:
+        ScriptErrorI8(name, 0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+        break;
+    case 9:
+        ScriptErrorI9(name, 0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+        break;
+    }
+    return nullptr;
+}
+
+uint32_t NativeMeteor(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 3))
+        world->Meteor(Arg(call, 0), Arg(call, 1), Arg(call, 2));
+    return 0;
+}
+
+uint32_t NativeLighting(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 3))
+        world->Lightning(Arg(call, 0), Arg(call, 1), Arg(call, 2));
+    return 0;
+}
+
+uint32_t NativeWind(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 5))
+        world->Wind(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4));
+    return 0;
+}
+
+// Eight numbers: the meteor rain's direction and angle are drawn (-1).
+uint32_t NativeMeteorRain(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 8))
+        world->MeteorRain(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5),
+                          Arg(call, 6), Arg(call, 7), -1, -1);
+    return 0;
+}
+
+uint32_t NativeStorm(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 9))
+        world->Storm(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5), Arg(call, 6),
+                     Arg(call, 7), Arg(call, 8));
+    return 0;
+}
+
+uint32_t NativeSnow(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 7))
+        world->Snow(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5), Arg(call, 6));
+    return 0;
+}
+
+uint32_t NativeRain(const SScriptNativeCall& call)
+{
+    if (CWorld* world = MissionWorld(call, 7))
+        world->Rain(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5), Arg(call, 6));
+    return 0;
+}
+
+SCRIPT_NATIVE_BINDING(884, NativeMeteor);
+SCRIPT_NATIVE_BINDING(885, NativeLighting);
+SCRIPT_NATIVE_BINDING(886, NativeWind);
+SCRIPT_NATIVE_BINDING(887, NativeMeteorRain);
+SCRIPT_NATIVE_BINDING(888, NativeStorm);
+SCRIPT_NATIVE_BINDING(889, NativeSnow);
+SCRIPT_NATIVE_BINDING(890, NativeRain);
+
+} // namespace

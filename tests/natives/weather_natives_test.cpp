@@ -1,0 +1,89 @@
+// The mission natives that make weather pass their numbers unchanged to the mission's world.
+#include "fixtures/map_fixture.h"
+#include "script/native_registration.h"
+#include "script/runtime_natives.h"
+#include "script/script_handles.h"
+#include "script/script_machine.h"
+#include "script/script_type.h"
+#include "shell/mission_script_services.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class WeatherNatives : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetMapSpace();
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+        world = std::make_unique<CWorld>();
+        ASSERT_TRUE(world->CreateGrids(64, 64, 16, 32));
+        GameRandomSeed() = 1;
+        mission = ScriptHandles().FromObject(world->missionScript);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+        ResetMapSpace();
+    }
+    void Call(uint32_t index, uint32_t object, std::vector<int32_t> numbers)
+    {
+        std::vector<uint32_t> words{object};
+        for (int32_t n : numbers)
+            words.push_back(uint32_t(n));
+        const SScriptNativeEntry* entry = ScriptNativeTable().Get(index);
+        ASSERT_TRUE(entry && entry->function);
+        ASSERT_EQ(entry->argWords, words.size()) << entry->name;
+        entry->function(SScriptNativeCall{ScriptCpu(), index, words.data(), uint32_t(words.size())});
+    }
+    CWeather& weather() { return world->weather; }
+
+    std::unique_ptr<CWorld> world;
+    uint32_t mission = 0;
+};
+
+TEST_F(WeatherNatives, EachNativeMakesItsWeatherOnTheMissionsWorld)
+{
+    Call(890, mission, {40, 60, 20, 1, 2, 3, 4});       // Rain
+    Call(889, mission, {40, 60, 20, 1, 2, 3, 4});       // Snow
+    Call(888, mission, {40, 60, 20, 1, 2, 3, 4, 6, 8}); // Storm
+    Call(887, mission, {40, 60, 20, 1, 2, 3, 4, 5});    // MeteorRain
+    Call(886, mission, {1, 2, 3, 4, 0x1FF});            // Wind
+    ASSERT_EQ(weather().items.GetSize(), 6);
+    const uint8_t kinds[] = {kWeatherRain, kWeatherSnow, kWeatherRain, kWeatherStorm, kWeatherMeteorRain, kWeatherWind};
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(weather().items[i].kind, kinds[i]) << i;
+    EXPECT_EQ(weather().items[0].strength, 4 * 255 / 10);
+    EXPECT_EQ(weather().items[2].id, weather().items[3].id) << "a storm is two items under one number";
+    EXPECT_EQ(weather().items[3].strength, 6);
+    EXPECT_EQ(weather().items[3].strikeLevel, 8);
+    const WeatherItem& meteorRain = weather().items[4];
+    EXPECT_EQ(meteorRain.strength, 4);
+    EXPECT_EQ(meteorRain.strikeLevel, 5);
+    EXPECT_GE(meteorRain.angle, 48) << "the slope is drawn";
+    EXPECT_LE(meteorRain.angle, 64);
+    EXPECT_EQ(weather().items[5].direction, 0xFF);
+}
+
+TEST_F(WeatherNatives, WithoutTheMissionObjectNothingIsMade)
+{
+    Call(890, 0, {40, 60, 20, 1, 2, 3, 4});
+    Call(888, 12345, {40, 60, 20, 1, 2, 3, 4, 6, 8});
+    Call(884, 0, {40, 60, 5});
+    EXPECT_EQ(weather().items.GetSize(), 0);
+    world->missionScript->world = nullptr;
+    Call(886, mission, {1, 2, 3, 4, 5});
+    EXPECT_EQ(weather().items.GetSize(), 0) << "a mission without its world";
+    world->missionScript->world = world.get();
+}
+
+} // namespace
