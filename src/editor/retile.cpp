@@ -11,6 +11,7 @@
 #include "world/terrain_file.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -199,17 +200,18 @@ int32_t CellKindOf(CWorld& world, int32_t x, int32_t y, Corners& c)
 
 } // namespace
 
+bool ClampToDerivedArea(const CWorld& world, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+{
+    x0 = std::max(x0, world.left);
+    y0 = std::max(y0, world.top);
+    x1 = std::min(x1, world.right - 1);
+    y1 = std::min(y1, world.bottom - 1);
+    return x0 < x1 && y0 < y1;
+}
+
 int32_t EditorRetileRect(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t flags)
 {
-    if (x0 < world.left)
-        x0 = world.left;
-    if (y0 < world.top)
-        y0 = world.top;
-    if (x1 > world.right - 1)
-        x1 = world.right - 1;
-    if (y1 > world.bottom - 1)
-        y1 = world.bottom - 1;
-    if (x0 >= x1 || y0 >= y1)
+    if (!ClampToDerivedArea(world, x0, y0, x1, y1))
         return 0;
 
     if (flags == 1) {

@@ -13,4 +13,7 @@ constexpr int32_t kSteepSlopeLimit = 179; // above: too steep (kind 11)
 // Retiles the cells x0..x1 - 1, y0..y1 - 1 of the world (kept inside the world less its last row and column).
 // flags 1 redoes only the tunnel walls and tells the structures on the tunnel level. The result: 1 when a passage
 // changed or a structure was told.
+// Clamps the rectangle to the cells that own four corners in the world (its rectangle less the last row and
+// column); false when nothing is left.
+bool ClampToDerivedArea(const CWorld& world, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
 int32_t EditorRetileRect(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t flags);

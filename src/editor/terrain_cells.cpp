@@ -10,15 +10,7 @@ int ComputeTerrainCells(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32
 {
     if (layer != 0 && layer != 1)
         return 0;
-    if (x0 < world.left)
-        x0 = world.left;
-    if (y0 < world.top)
-        y0 = world.top;
-    if (x1 > world.right - 1)
-        x1 = world.right - 1;
-    if (y1 > world.bottom - 1)
-        y1 = world.bottom - 1;
-    if (x0 >= x1 || y0 >= y1)
+    if (!ClampToDerivedArea(world, x0, y0, x1, y1))
         return 0;
     if (x0 == world.left && y0 == world.top && x1 == world.right - 1 && y1 == world.bottom - 1)
         TerrainRandom().state = 1;

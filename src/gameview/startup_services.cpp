@@ -1,15 +1,10 @@
 #include "gameview/startup_services.h"
 
+#include "gameview/input.h"
+
 #include "ui/interface_tables.h"
 
-#include <atomic>
 #include <cstdio>
-
-namespace {
-
-std::atomic<bool> keyboardActive{false};
-
-} // namespace
 
 void SetInterfaceScreenSize(int32_t width, int32_t height)
 {
@@ -19,22 +14,22 @@ void SetInterfaceScreenSize(int32_t width, int32_t height)
 
 void StartKeyboard()
 {
-    keyboardActive = true;
+    StartInput();
 }
 
 void StopKeyboard()
 {
-    keyboardActive = false;
+    StopInput();
 }
 
 void SetKeyboardActive(int32_t active)
 {
-    keyboardActive = active != 0;
+    AcquireInput(active);
 }
 
 bool IsKeyboardActive()
 {
-    return keyboardActive.load();
+    return (InputDeviceState & 1u) != 0;
 }
 
 CGameInterface::CGameInterface() = default;
@@ -51,4 +46,7 @@ void GameInterfacePrint(const char* text)
     std::fflush(stdout);
 }
 
-void ProcessFrameInput(int32_t) {}
+void ProcessFrameInput(int32_t)
+{
+    PollInput();
+}

@@ -1,13 +1,13 @@
 #include "objects/command_list.h"
 
-#include "vehicles/order_services.h"
+#include "vehicles/order_descriptor.h"
 
 #include <cstring>
 #include <utility>
 
 namespace {
 
-constexpr uint8_t kIntegerArgument = 2;
+constexpr uint8_t kIntegerArgument = OrderArgumentChoice;
 
 bool SameText(const CString& a, const CString& b)
 {

@@ -11,6 +11,7 @@
 #include "platform/font.h"         // fonts drawn with FreeType for the glyph pages and the setup dialog
 #include "platform/gl.h"           // OpenGL: the library, entry points by name, pixel formats, contexts
 #include "platform/guid.h"         // 128-bit identifiers: stored and text forms, fresh random ones
+#include "platform/input.h"        // keyboard and mouse as buffered devices keyed by their scan codes
 #include "platform/jpeg.h"         // JPEG decode and encode over libjpeg-turbo, and the JPEG library's entry points
 #include "platform/library.h"      // libraries bound at run time by file name, mapped onto our stand-ins
 #include "platform/log.h"          // where the lower layers report problems until the console stands

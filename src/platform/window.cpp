@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/input.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -240,6 +242,7 @@ bool PeekWindowMessage(WindowMessage& message)
         return false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        FeedInputEvent(event);
         if (Translate(event, message))
             return true;
     }
@@ -262,6 +265,7 @@ bool WaitWindowMessage(WindowMessage& message, int timeoutMs)
         }
         if (!(left < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, left)))
             return false;
+        FeedInputEvent(event);
         if (Translate(event, message))
             return true;
     }

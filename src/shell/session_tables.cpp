@@ -17,6 +17,7 @@
 #include "shell/mission_script_services.h"
 #include "shell/tick_services.h"
 #include "vehicles/movement_services.h"
+#include "vehicles/order_descriptor.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
 
@@ -89,7 +90,7 @@ void ResetSession()
         ParDatabase().LoadFromFile();
     ResetMovementBudget();
     RegisterScriptNatives();
-    BuildOrderDescriptorTable();
+    BuildOrderDescriptors();
     ResetObjectTables();
     ResetTypeTable();
 }

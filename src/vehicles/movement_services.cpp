@@ -20,5 +20,3 @@ int32_t MovementBudgetSteps()
 {
     return budgetSteps;
 }
-
-void BuildOrderDescriptorTable() {}

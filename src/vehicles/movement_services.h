@@ -1,5 +1,5 @@
-// The least of the movement layer's session steps: its per-tick budget windows and the order descriptor table
-// built at session set-up. The vehicles code completes them.
+// The least of the movement layer's session steps: its per-tick budget windows. The vehicles code completes
+// them.
 #pragma once
 #include <cstdint>
 
@@ -7,4 +7,3 @@ void ResetMovementBudget();
 void AdvanceMovementBudget();
 // Steps since the last reset (tests read it).
 int32_t MovementBudgetSteps();
-void BuildOrderDescriptorTable();

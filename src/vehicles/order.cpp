@@ -1,5 +1,6 @@
 #include "vehicles/order.h"
 
+#include "foundation/archive.h"
 #include "foundation/class_registry.h"
 #include "foundation/stream.h"
 #include "objects/game_object.h"
@@ -93,10 +94,13 @@ bool COrder::Load(CStream& stream)
     }
     if (CGameObject* old = std::exchange(target, nullptr))
         old->Release();
-    CStreamable* object = nullptr;
-    ReadObjectRef(stream, object);
     // The archive's count already covers this holder; a reference to something that is not a game object
     // reads as none.
-    target = dynamic_cast<CGameObject*>(object);
+    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+        archive->ReadObjectAs(target);
+    else {
+        CStreamable* none = nullptr; // a plain stream carries only the empty reference
+        ReadObjectRef(stream, none);
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 // side to do something. It carries a code and the arguments the code calls for, travels through a side's order
 // queue and is shared by every object it is handed to.
 #pragma once
+#include "foundation/block_pool.h"
 #include "foundation/object_base.h"
 
 #include <cstdint>
@@ -11,6 +12,9 @@ class CStream;
 
 class COrder : public CRefPersistentObject
 {
+    // Every click, script command and queued step makes one: they come from a pool, not the heap.
+    DECLARE_BLOCK_POOL(COrder, true)
+
 public:
     static constexpr uint32_t kClassId = 0x8004;
     // The code whose whole argument block is one 16-byte file identity.

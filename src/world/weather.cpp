@@ -1,8 +1,45 @@
 #include "world/weather.h"
 
 #include "foundation/archive.h"
+#include "objects/active.h"
+#include "objects/par_database.h"
 #include "shell/session_services.h"
 #include "world/world.h"
+#include "world/world_climate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The world's climate readers come from its weather.
+const bool kClimateReadersInstalled = [] {
+    WorldClimateReaders readers;
+    readers.temperature = [](const CWorld& world) { return world.temperature; };
+    readers.isSightReduced = [](const CWorld& world, int32_t sx, int32_t sy, int32_t layer) {
+        return world.weather.IsSnowing() && layer == 0 && SectorByteGrid.Get(sx, sy) > 203;
+    };
+    SetWorldClimateReaders(readers);
+    return true;
+}();
+
+int32_t AtLeastOne(int32_t ticks)
+{
+    return ticks < 1 ? 1 : ticks;
+}
+
+// Radii of 128 and more (after rounding down to a multiple of 4) stay below the tables' reach.
+int32_t CapRadius(int32_t radius)
+{
+    return (radius & ~3) >= 128 ? 127 : radius;
+}
+
+int32_t Distance(int32_t dx, int32_t dy)
+{
+    return int32_t(std::sqrt(double(dx) * dx + double(dy) * dy));
+}
+
+} // namespace
 
 void WeatherItemKind::WriteItem(CStream& stream, const Item& item)
 {
@@ -29,6 +66,28 @@ void WeatherItemKind::ReadItem(CStream& stream, Item& item)
     // Kinds index the weather's tables and phases its steps.
     if (stream.GetState() == kStreamOk && (item.kind > 4 || item.phase > 2))
         stream.SetState(kStreamMisuse);
+}
+
+CWeather::CWeather()
+{
+    FindStrikeTypes();
+}
+
+void CWeather::FindStrikeTypes()
+{
+    const CParDatabase& database = ParDatabase();
+    auto section = [&](int link, int32_t& first, int32_t& count) {
+        first = -1;
+        count = 0;
+        const int32_t value = database.GetSpecialValue(link);
+        const CRecordClass* records = value >= 0 ? database.GetRecordClass(value) : nullptr;
+        if (records && !records->records.empty()) {
+            first = int32_t(uint32_t(value) & 0xFFFF0000u);
+            count = int32_t(records->records.size());
+        }
+    };
+    section(17, lightningType, lightningCount);
+    section(18, meteorType, meteorCount);
 }
 
 bool CWeather::Save(CStream& stream)
@@ -73,25 +132,179 @@ bool CWeather::Load(CStream& stream)
                        &repaintRequest, &repaintCountdown, &snowCoverActive, &snowCountdown, &windCountdown, &gustX,
                        &gustY, &gustCountdown, &lastTimeOfDay})
         stream.ReadI32(*v);
+    FindStrikeTypes();
     return stream.GetState() == kStreamOk;
 }
 
-void CWeather::Tick()
+void CWeather::AddCloud(uint8_t kind, int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall,
+                        int32_t level, int32_t id, int32_t nextUpdate)
 {
-    if (!world)
-        return;
-    // The temperature follows the time of day in steps of four.
-    int32_t timeOfDay = int32_t((GetSessionTables().tickCounter >> 6) & 255);
-    if (((timeOfDay ^ lastTimeOfDay) & ~3) != 0) {
-        lastTimeOfDay = timeOfDay;
-        int32_t t = world->ClimateTemperature();
-        if (t != world->temperature)
-            world->SetTemperature(t);
-    }
+    radius = CapRadius(std::max(radius, 4));
+    WeatherItem item;
+    item.kind = kind;
+    item.id = id == -1 ? nextId++ : id;
+    item.x = x >> 2;
+    item.y = y >> 2;
+    item.radius = radius >> 2;
+    item.rise = AtLeastOne(rise);
+    item.hold = AtLeastOne(hold);
+    item.fall = AtLeastOne(fall);
+    item.strength = std::clamp(level, 1, 10) * 255 / 10;
+    item.holdEnd = item.rise + item.hold;
+    item.total = item.holdEnd + item.fall;
+    item.nextUpdate = nextUpdate;
+    items.Add(item);
+    ++(kind == kWeatherRain ? rainCount : snowCount);
+    CheckOverlap();
 }
 
-void CWeather::AfterLoad()
+void CWeather::AddRain(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level,
+                       int32_t id)
 {
-    if (world)
-        world->ClearCover();
+    AddCloud(kWeatherRain, x, y, radius, rise, hold, fall, level, id, 40);
+}
+
+void CWeather::AddSnow(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level)
+{
+    AddCloud(kWeatherSnow, x, y, radius, rise, hold, fall, level, -1, 60);
+}
+
+void CWeather::AddStorm(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall, int32_t level,
+                        int32_t strikeLevel, int32_t id)
+{
+    WeatherItem item;
+    item.kind = kWeatherStorm;
+    item.id = id == -1 ? nextId++ : id;
+    item.x = x;
+    item.y = y;
+    item.radius = CapRadius(std::max(radius, 1));
+    item.rise = AtLeastOne(rise);
+    item.hold = AtLeastOne(hold);
+    item.fall = AtLeastOne(fall);
+    item.strength = std::clamp(level, 1, 10);
+    item.strikeLevel = std::clamp(strikeLevel, 1, 10);
+    item.holdEnd = item.rise + item.hold;
+    item.total = item.holdEnd + item.fall;
+    item.nextUpdate = 20;
+    items.Add(item);
+    ++stormCount;
+}
+
+void CWeather::AddRainStorm(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall,
+                            int32_t rainLevel, int32_t stormLevel, int32_t strikeLevel)
+{
+    const int32_t id = nextId++;
+    AddRain(x, y, radius, rise, hold, fall, rainLevel, id);
+    AddStorm(x, y, radius, rise, hold, fall, stormLevel, strikeLevel, id);
+}
+
+void CWeather::AddMeteorRain(int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall,
+                             int32_t level, int32_t strikeLevel, int32_t direction, int32_t angle)
+{
+    WeatherItem item;
+    item.kind = kWeatherMeteorRain;
+    item.id = nextId++;
+    item.x = x;
+    item.y = y;
+    item.radius = CapRadius(std::max(radius, 1));
+    item.rise = AtLeastOne(rise);
+    item.hold = AtLeastOne(hold);
+    item.fall = AtLeastOne(fall);
+    item.strength = std::clamp(level, 1, 10);
+    item.strikeLevel = std::clamp(strikeLevel, 1, 10);
+    item.direction = direction == -1 ? (GameRandom() & 255) : (direction & 255);
+    item.angle = angle == -1 ? 48 + GameRandom() % 17 : std::clamp(angle, 48, 64);
+    item.holdEnd = item.rise + item.hold;
+    item.total = item.holdEnd + item.fall;
+    item.nextUpdate = 20;
+    items.Add(item);
+    ++meteorRainCount;
+}
+
+void CWeather::AddWind(int32_t rise, int32_t hold, int32_t fall, int32_t level, int32_t direction)
+{
+    WeatherItem item;
+    item.kind = kWeatherWind;
+    item.id = nextId++;
+    item.rise = AtLeastOne(rise);
+    item.hold = AtLeastOne(hold);
+    item.fall = AtLeastOne(fall);
+    item.strength = std::clamp(level, 1, 10);
+    item.direction = direction & 255;
+    item.holdEnd = item.rise + item.hold;
+    item.total = item.holdEnd + item.fall;
+    item.nextUpdate = 90;
+    items.Add(item);
+    ++windCount;
+}
+
+void CWeather::CheckOverlap()
+{
+    const int32_t before = cloudsOverlap;
+    int32_t any = 0;
+    for (int32_t i = 0; i < items.GetSize(); ++i) {
+        WeatherItem& a = items[i];
+        if (a.kind > kWeatherSnow)
+            continue;
+        a.overlap = 0;
+        for (int32_t j = 0; j < items.GetSize() && !a.overlap; ++j) {
+            const WeatherItem& b = items[j];
+            if (j != i && b.kind <= kWeatherSnow && Distance(a.x - b.x, a.y - b.y) < a.radius + b.radius)
+                a.overlap = 1;
+        }
+        any |= a.overlap;
+    }
+    cloudsOverlap = any;
+    if (before && !any)
+        repaintRequest = 1;
+    if (any)
+        repaintCountdown = rainCount >= 1 ? 40 : 60;
+}
+
+void CWeather::RemoveCloud(int32_t x, int32_t y)
+{
+    int32_t best = -1;
+    int32_t bestRemaining = 0;
+    for (int32_t i = 0; i < items.GetSize(); ++i) {
+        const WeatherItem& item = items[i];
+        bool near = false;
+        if (item.kind <= kWeatherSnow)
+            near = Distance(item.x - (x >> 2), item.y - (y >> 2)) <= item.radius;
+        else if (item.kind == kWeatherStorm)
+            near = Distance(item.x - x, item.y - y) <= item.radius;
+        if (near && (best < 0 || item.total - item.age > bestRemaining)) {
+            best = i;
+            bestRemaining = item.total - item.age;
+        }
+    }
+    if (best < 0)
+        return;
+    auto hasten = [](WeatherItem& item) {
+        if (item.age < item.holdEnd)
+            item.age = item.holdEnd;
+        else if (item.age < item.total)
+            item.age += (item.total - item.age) / 2;
+        else
+            return;
+        item.nextUpdate = item.age + 1;
+    };
+    hasten(items[best]);
+    const int32_t id = items[best].id;
+    for (int32_t i = 0; i < items.GetSize(); ++i)
+        if (i != best && items[i].id == id) {
+            hasten(items[i]);
+            break;
+        }
+}
+
+bool CWeather::IsUnderCloud(int32_t x, int32_t y) const
+{
+    for (int32_t i = 0; i < items.GetSize(); ++i) {
+        const WeatherItem& item = items[i];
+        if (item.kind <= kWeatherSnow && Distance(item.x - (x >> 2), item.y - (y >> 2)) <= item.radius)
+            return true;
+        if (item.kind == kWeatherStorm && Distance(item.x - x, item.y - y) <= item.radius)
+            return true;
+    }
+    return false;
 }

@@ -355,7 +355,8 @@ void CWorld::Uninit()
                     WorldMapRedraw(x, y, x + 1, y + 1, 1, 0);
                 FloorGrid.At(1, x, y) = uint16_t(FloorGrid.Get(1, x, y) + 512);
             }
-        RegionLabelGrid.ClearRect(left, top, right, bottom);
+        // Unlinks the rectangle's regions from their neighbours and clears their labels.
+        ClearRegions(left, top, right, bottom);
     }
     CPersistentObject::Uninit();
 }

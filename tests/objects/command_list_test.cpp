@@ -1,5 +1,5 @@
 #include "objects/command_list.h"
-#include "vehicles/order_services.h"
+#include "vehicles/order_descriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,6 @@ CCommandEntry Entry(int32_t code, int32_t argument = 0, const char* name = "")
     entry.argument = argument;
     entry.name = name;
     return entry;
-}
-
-const COrderDescriptor* Descriptors(int32_t code)
-{
-    static const COrderDescriptor integer{0, 3, 2};
-    static const COrderDescriptor object{0, 3, 3};
-    return code == 40 ? &integer : code == 41 ? &object : nullptr;
 }
 
 TEST(CommandList, FreshEntries)
@@ -69,21 +62,20 @@ TEST(CommandList, ArgumentTextsMixWhenTheirNamesDiffer)
 
 TEST(CommandList, DifferentIntegerArgumentsStandApart)
 {
-    SetOrderDescriptorFinder(&Descriptors);
-    CCommandList list;
-    list.Add(Entry(40, 7));
-    list.Add(Entry(40, 7));
+    BuildOrderDescriptors();
+    CCommandList list; // 21 carries a choice byte, 8 an object, 1 has no descriptor
+    list.Add(Entry(21, 7));
+    list.Add(Entry(21, 7));
     EXPECT_EQ(list.GetCount(), 1);
-    list.Add(Entry(40, 8));
+    list.Add(Entry(21, 8));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list[1].argument, 8);
-    list.Add(Entry(41, 1));
-    list.Add(Entry(41, 2));
+    list.Add(Entry(8, 1));
+    list.Add(Entry(8, 2));
     EXPECT_EQ(list.GetCount(), 3) << "an object argument does not split the command";
-    list.Add(Entry(42, 1));
-    list.Add(Entry(42, 2));
+    list.Add(Entry(1, 1));
+    list.Add(Entry(1, 2));
     EXPECT_EQ(list.GetCount(), 4) << "no descriptor: no split";
-    SetOrderDescriptorFinder(nullptr);
 }
 
 TEST(CommandList, SortsWithTheOwnersComparisonAndClears)

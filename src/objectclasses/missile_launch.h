@@ -1,0 +1,26 @@
+// How the weather fires its lightning and meteors before the missile class exists: one call carries what the
+// missile is made from and how it is launched, placed and aimed. The missile class installs the launcher;
+// without it a strike makes nothing.
+#pragma once
+#include "world/point3.h"
+
+#include <cstdint>
+
+class CGameObject;
+
+struct MissileLaunch
+{
+    int32_t typeId = -1;           // the record the missile is made from
+    uint16_t visibilityMask = 0;   // SetVisibilityMask
+    int32_t launchValue = 0;       // CMissile::Launch(0, launchValue, no shooter, 0, 0)
+    CPoint3 position;              // where it is placed
+    uint8_t orientation[3] = {};   // the orientation it is placed with
+    CGameObject* target = nullptr; // CMissile::SetTarget, or none: SetTargetPoint(targetPoint)
+    CPoint3 targetPoint;           // the object's aim point, or the point aimed at
+    int32_t hitsShield = 0;        // the target's shield takes the strike
+};
+
+using MissileLauncher = void (*)(const MissileLaunch& launch);
+void SetMissileLauncher(MissileLauncher launcher);
+// Creates, launches, places and aims the missile; nothing without a launcher or for a type id of -1.
+void LaunchMissile(const MissileLaunch& launch);

@@ -1,0 +1,173 @@
+// Orders and move targets come back from saved games made on other machines. The first byte picks what the
+// rest is read as: orders through the object archive (as every holder of one reads them), or one move target
+// record. Whatever loads is saved, loaded and saved again, and both saves must be the same bytes.
+#include "foundation/archive.h"
+#include "foundation/class_registry.h"
+#include "foundation/memory_stream.h"
+#include "objects/game_object.h"
+#include "vehicles/move_target.h"
+#include "vehicles/order.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+// A target whose saved form is the counted base alone.
+class CFuzzTarget : public CGameObject
+{
+public:
+    static constexpr uint32_t kClassId = 0x7E100000;
+    uint32_t GetClassId() const override { return kClassId; }
+    bool Load(CStream& stream) override { return CRefPersistentObject::Load(stream); }
+    bool Save(CStream& stream) override { return CRefPersistentObject::Save(stream); }
+};
+REGISTER_CLASS(CFuzzTarget, CFuzzTarget::kClassId);
+
+// Loaded objects carry whatever count the input claims; the harness is their only holder.
+void Drop(CRefPersistentObject* object)
+{
+    if (object) {
+        object->refCount = 1;
+        object->Release();
+    }
+}
+
+std::vector<uint8_t> Take(void*& block, int32_t size)
+{
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    std::free(block);
+    block = nullptr;
+    return bytes;
+}
+
+template <class Save> std::vector<uint8_t> SaveWith(Save save)
+{
+    void* block = nullptr;
+    int32_t size = 0;
+    {
+        CArchive out(new CMemoryStream(&block, &size, kStreamWrite));
+        save(out);
+        out.Close();
+    }
+    return Take(block, size);
+}
+
+void CheckOrders(const uint8_t* data, size_t size)
+{
+    void* block = nullptr;
+    int32_t length = 0;
+    {
+        CArchive writer(new CMemoryStream(&block, &length, kStreamWrite));
+        writer.Write(data, int32_t(size));
+        writer.Close();
+    }
+    std::vector<COrder*> orders;
+    {
+        CArchive reader(new CMemoryStream(&block, &length, kStreamRead));
+        for (int i = 0; i < 16 && reader.IsUsable(); ++i) {
+            COrder* order = nullptr;
+            reader.ReadObjectAs(order, COrder::kClassId);
+            // A second reference to one order reads back the same object.
+            if (order && std::find(orders.begin(), orders.end(), order) == orders.end())
+                orders.push_back(order);
+        }
+    }
+    std::free(block);
+
+    std::set<CGameObject*> targets;
+    for (COrder* order : orders) {
+        if (CGameObject* target = order->GetTarget())
+            targets.insert(target);
+        const std::vector<uint8_t> first = SaveWith([&](CArchive& out) { out.WriteObject(order); });
+        void* copy = std::malloc(first.size() + 1);
+        std::memcpy(copy, first.data(), first.size());
+        int32_t copySize = int32_t(first.size());
+        COrder* again = nullptr;
+        {
+            CArchive reader(new CMemoryStream(&copy, &copySize, kStreamRead));
+            reader.ReadObjectAs(again);
+        }
+        std::free(copy);
+        if (!again)
+            std::abort();
+        const std::vector<uint8_t> second = SaveWith([&](CArchive& out) { out.WriteObject(again); });
+        if (first != second)
+            std::abort();
+        CGameObject* againTarget = again->GetTarget();
+        if (againTarget)
+            againTarget->AddRef();
+        Drop(again);
+        Drop(againTarget);
+    }
+    for (CGameObject* target : targets)
+        target->AddRef();
+    for (COrder* order : orders)
+        Drop(order);
+    for (CGameObject* target : targets)
+        Drop(target);
+}
+
+void CheckMoveTarget(const uint8_t* data, size_t size)
+{
+    void* block = nullptr;
+    int32_t length = 0;
+    {
+        CArchive writer(new CMemoryStream(&block, &length, kStreamWrite));
+        writer.Write(data, int32_t(size));
+        writer.Close();
+    }
+    CMoveTarget record;
+    bool ok = false;
+    {
+        CArchive reader(new CMemoryStream(&block, &length, kStreamRead));
+        ok = record.Load(reader);
+        // Hold what the record took before the archive lets go of what it abandoned.
+        if (record.GetOrder())
+            record.GetOrder()->AddRef();
+        if (record.GetSource())
+            record.GetSource()->AddRef();
+        if (record.GetTargetObject())
+            record.GetTargetObject()->AddRef();
+    }
+    std::free(block);
+    if (ok) {
+        // Saved counts include the copy's references: copy first, then save both.
+        CMoveTarget copy(record);
+        const std::vector<uint8_t> first = SaveWith([&](CArchive& out) { record.Save(out); });
+        const std::vector<uint8_t> second = SaveWith([&](CArchive& out) { copy.Save(out); });
+        if (first != second)
+            std::abort();
+    }
+    COrder* order = record.GetOrder();
+    CGameObject* source = record.GetSource();
+    CGameObject* target = record.GetTargetObject();
+    CGameObject* orderTarget = order ? order->GetTarget() : nullptr;
+    std::set<CRefPersistentObject*> objects{source, target, orderTarget};
+    objects.erase(nullptr);
+    for (CRefPersistentObject* object : objects)
+        object->AddRef();
+    record.SetOrder(nullptr);
+    record.SetSource(nullptr);
+    record.SetTargetObject(nullptr);
+    Drop(order);
+    for (CRefPersistentObject* object : objects)
+        Drop(object);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    if (data[0] & 1)
+        CheckMoveTarget(data + 1, size - 1);
+    else
+        CheckOrders(data + 1, size - 1);
+    return 0;
+}
