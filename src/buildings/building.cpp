@@ -148,6 +148,9 @@ void CBuilding::InitTypeState()
         chargeRate = 10;
         workCounter = 0;
         storedEnergy = int32_t(int64_t(capacity) * 409600 / 100);
+        const int32_t frames = AnimationFrameCount(*this, 0);
+        if ((frames - 1) * 25 / 100 < frames)
+            AnimationFrame(*this, 0) = uint8_t((frames - 1) * 25 / 100);
         break;
     }
     case kSupplyCenter:

@@ -114,6 +114,17 @@ struct SupplyPairKind : RecordKind<CSupplyPair>
 };
 using CSupplyPairArray = CArray<SupplyPairKind>;
 
+// Removes a request or pair, the later ones moving down.
+template <class Records> void RemoveRecordAt(Records& records, int32_t index)
+{
+    const int32_t size = records.GetSize();
+    if (index < 0 || index >= size)
+        return;
+    for (int32_t i = index; i + 1 < size; ++i)
+        records[i] = records[i + 1];
+    records.SetSize(size - 1, -1, false);
+}
+
 class CBuilding : public CActive
 {
 public:
@@ -135,6 +146,98 @@ public:
     void InitTypeState();
     int32_t IsCarried() const { return buildingType == kCarriedBuilding ? 1 : 0; }
     int32_t GetTypeCategory() const;
+
+    // Points on the building (building_points.cpp). A slot point is the position plus the mesh slot turned by
+    // the direction; a carried building answers its own position.
+    void GetSlotPoint(int32_t index, CPoint3& out);
+    void GetTopPoint(CPoint3& out);
+    // Of slots 24 to 27 (side: 28 to 31) the one nearest the point; an equally near later slot never wins.
+    int32_t GetNearestSlotPoint(const CPoint3& point, CPoint3& out);
+    int32_t GetNearestSidePoint(const CPoint3& point, CPoint3& out);
+    void GetSidePoint(int32_t index, CPoint3& out);
+    int32_t GetTopHeight();
+    // Fills the 51 entries after the first word of the game view's action record.
+    void FillActionTable(int32_t* record);
+    int32_t IsConstructionSite() override { return buildingType == kConstructionSite ? 1 : 0; }
+    int32_t IsBuildingObject() override { return 1; }
+    // The map object operations these answer for.
+    void GetPointPosition(int32_t index, CPoint3& out) override { GetSlotPoint(index, out); }
+    CPoint3& GetTopPosition(CPoint3& out) override
+    {
+        GetTopPoint(out);
+        return out;
+    }
+    void GetPointPosition2(int32_t index, CPoint3& out) override { GetSidePoint(index, out); }
+    int32_t GetBaseHeight() override { return GetTopHeight(); }
+    int32_t GetDrawKind() override { return GetTypeCategory(); }
+    int32_t IsStructure() override { return 1; }
+    // CreateRemains: a carried building leaves none.
+    CGameObject* SpawnWreck(int32_t cause, int32_t source) override;
+
+    // Activation, entering the world, registration and visibility (building_activation.cpp).
+    void SetActive(uint32_t value);
+    void EnterWorld();
+    void StartFromMission();
+    void RegisterWithOwner(int32_t quiet);
+    void UnregisterFromOwner();
+    void RegisterObjectId() override;
+    void RefreshVisibility(int32_t force);
+    void AddVisibleTo(uint16_t bits) override;
+    void AddVisibleToQuiet(uint16_t bits) override;
+    void UpdateVisibility(int32_t force) override { RefreshVisibility(force); }
+    // Whether the building's type is of its owner's race.
+    bool IsOfOwnersRace();
+
+    // Leaving: removal, detaching, forgetting a world and destruction (building_removal.cpp).
+    void RemoveFromMap(int32_t mode) override;
+    void Detach() override;
+    void ForgetObject(CWorld* world) override;
+    void OnDestroy() override;
+    void ChainDestroy();
+    void Destroy(int32_t cause, int32_t source) override;
+
+    // The tick and the work routines (building_tick.cpp, building_routines.cpp).
+    int32_t Tick(int32_t tickFlags) override;
+    void RetryPowerConnection();
+    void RunWorkRoutine();
+    void AccumulatorRoutine();
+    void SupplyCenterRoutine();
+    void SiloRoutine();
+    void PlasmaCannonAddOnRoutine();
+    void SolarAddOnRoutine();
+    void WeatherControlRoutine();
+    void TransitRoutine();
+    void SpaceStationRoutine();
+    void CarriedBuildingRoutine();
+
+    // What the power network, resources, exits, supply and placement work of the building will do; until that
+    // work lands these are their least forms (building_pending.cpp).
+    bool TryConnect();
+    void LeaveNetwork();
+    void PowerOff();
+    bool FindResourcePoint();
+    void AttachAddOn(CBuilding& host);
+    void DetachAddOn(CBuilding& host);
+    void ComputeDefaultDestination(CPoint3& out);
+    void GetInnerExitPoint(CPoint3& out, uint8_t& direction);
+    void GetOuterExitPoint(CPoint3& out);
+    void ReportExitCorridor() {}
+    void ApplyFootprint(int32_t value);
+    void SetCarriedCells(int32_t on);
+    void SetLinkedBuilding(CBuilding* other);
+    void CrushUnderneath(int32_t mode, int32_t reach);
+    void SpawnLandingDust();
+    void SetLinksOn(int32_t on);
+    void UndoLinks();
+    void ApplyWeather();
+    void NetworkRebalance();
+    void DropStaleRequests();
+    CGameObject* FindNearestIdleSupplier();
+    bool CanLoadSupplier(CGameObject& supplier);
+    uint32_t GetRequestWaitTime(const CSupplyRequest& request);
+    bool IsDemandEnough();
+    void AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority);
+    int32_t MaxAddOns();
 
     // Fields, in declaration order. Object references are counted; the optional arrays are owned (none: absent).
     WorkRoutine workHandler = WorkRoutine::None;
@@ -242,4 +345,19 @@ enum : int {
     kBuildingWordCarrierType = 68,
     kBuildingWordProjectileType = 70,
     kBuildingWordPlasmaChargeTime = 74,
+    kBuildingWordRemainsType = 11,
+    kBuildingWordSceneryType = 13,
+    kBuildingWordLightType = 52,
+    kBuildingWordPowerNeed = 53,
+    kBuildingWordAddOnType = 55,
+    kBuildingWordMaxAddOns = 56,
+    kBuildingWordMineInterval = 62,
+    kBuildingWordLaunchRange = 71,
+    kBuildingWordEffectType = 73,
 };
+
+// Animation n (0 first, 1 second, 2 third) of an object: its frame byte and the mesh's frame count (at least
+// 1). Playing forward raises the frame until count - 1; answers whether the last frame is reached.
+uint8_t& AnimationFrame(CGameObject& object, int n);
+int32_t AnimationFrameCount(const CGameObject& object, int n);
+bool PlayForward(CGameObject& object, int n);
