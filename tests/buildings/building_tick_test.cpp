@@ -420,4 +420,99 @@ TEST_F(BuildingTick, SupplyCentreOrdersASupplierAndHandsOverWithoutOne)
     EXPECT_EQ(supplier->lastCode, 42);
 }
 
+TEST_F(BuildingTick, PendingDestructionCountsDownThenDestroys)
+{
+    CBuilding* building = Working("Factory", 20, 44);
+    building->EnterWorld();
+    building->destroyFlags = 1; // autodestruction
+    building->destroyCountdown = 3;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(building->Tick(0), 1);
+    EXPECT_EQ(building->destroyCountdown, 0);
+    EXPECT_TRUE(building->flags & kGameObjectOnMap);
+    EXPECT_EQ(building->Tick(0), 0);
+    EXPECT_FALSE(building->flags & kGameObjectOnMap);
+    EXPECT_LE(building->GetHP(), 0) << "32767 damage";
+    const int own = CPlayerCounters::kBuildingsDestroyed + firstPart->index;
+    EXPECT_EQ(firstPart->counters.Word(own), 1) << "a building that destroys itself counts for its own side";
+
+    // A chained add-on takes its hit points + 10 and is not counted.
+    CBuilding* addOn = Working("Generator", 24, 44);
+    addOn->destroyFlags = 2;
+    addOn->destroyCountdown = 0;
+    EXPECT_EQ(addOn->Tick(0), 0);
+    EXPECT_FALSE(addOn->flags & kGameObjectOnMap);
+    EXPECT_EQ(firstPart->counters.Word(own), 1);
+}
+
+TEST_F(BuildingTick, SolarPanelTurnsOpensAndCloses)
+{
+    class CPanel : public CMapObject
+    {
+    public:
+        int32_t TurnStep(int32_t target) override
+        {
+            lastTarget = target;
+            return ++steps >= 2 ? 1 : 0;
+        }
+        int32_t steps = 0;
+        int32_t lastTarget = -1;
+    };
+    CBuilding* addOn = Working("SolarAddOn", 28, 44);
+    ASSERT_EQ(addOn->workState, 33u);
+    addOn->workState = 29;
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 33u) << "without a panel it stays closed";
+
+    auto* panel = new CPanel;
+    ASSERT_TRUE(panel->InitFromType(ParDatabase().FindId("Missile")));
+    GiveMesh(*panel, 1, 3, 0);
+    addOn->SetEquipment(panel, 0, 0);
+    panel->Release();
+    ASSERT_EQ(addOn->equipment[0], panel);
+    addOn->serviceEnabled = 96;
+    addOn->workState = 29;
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 29u);
+    EXPECT_EQ(panel->lastTarget, 96);
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 31u);
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 31u);
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 30u);
+    EXPECT_EQ(panel->animation[1], 2);
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 30u) << "open stays open";
+
+    addOn->workState = 32;
+    addOn->Tick(0);
+    addOn->Tick(0);
+    EXPECT_EQ(panel->animation[1], 0);
+    EXPECT_EQ(addOn->workState, 32u);
+    addOn->Tick(0);
+    EXPECT_EQ(addOn->workState, 33u);
+}
+
+TEST_F(BuildingTick, LowerPassageOpensItsPartnersHatchFirst)
+{
+    CBuilding* lower = Working("Passage", 6, 20, 1);
+    CBuilding* upper = Working("Passage", 6, 20, 0);
+    GiveMesh(*lower, 2, 1, 0);
+    GiveMesh(*upper, 2, 3, 0);
+    lower->SetLinkedBuilding(upper);
+    CBuilding* unit = Make("Factory", firstPart);
+    unit->AddRef();
+    lower->producedObject = unit;
+    lower->workState = 5;
+    lower->Tick(0);
+    lower->Tick(0);
+    EXPECT_EQ(upper->animation[1], 2);
+    EXPECT_EQ(lower->animation[0], 0) << "the partner's hatch opens first";
+    lower->Tick(0);
+    EXPECT_EQ(lower->animation[0], 1);
+    lower->Tick(0);
+    EXPECT_EQ(lower->workState, 6u);
+}
+
 } // namespace
