@@ -5,6 +5,7 @@
 
 #include "objects/record_field.h"
 #include "players/object_list.h"
+#include "players/world_player.h"
 #include "world/world_grids.h"
 
 #include <cstdlib>
@@ -19,17 +20,40 @@ int32_t Word(const CGameObject& object, int n)
 
 } // namespace
 
-// Without networks a building connects only when it needs no power.
+// Without the network search: generators, working buildings and consumers that need no power connect, a power
+// plant heads a network of its own, and everything else waits for power.
 bool CBuilding::TryConnect()
 {
-    if (Word(*this, kBuildingWordPowerNeed) != 0)
+    if (buildingType == kGeneratorAddOn || buildingType == kSolarAddOn)
+        return true;
+    if (!player)
         return false;
-    SetActive(1);
-    return true;
+    if (active)
+        return true;
+    const bool plant = buildingType >= kPowerPlant && buildingType <= kAccumulator;
+    if (!plant && Word(*this, kBuildingWordPowerNeed) == 0) {
+        SetActive(1);
+        return true;
+    }
+    if (buildingType == kPowerPlant || buildingType == kSolarPowerPlant) {
+        SetActive(1);
+        isNetworkHead = 1;
+        powerProduced = int32_t(powerOutput);
+        powerNeeded = powerFromAccumulators = powerToAccumulators = 0;
+        player->AddPowerNetwork(this);
+        return true;
+    }
+    waitingForPower = 1;
+    powerRetryDelay = buildingType == kPowerRelay ? 30 : 80;
+    SetActive(0);
+    return false;
 }
 
 void CBuilding::LeaveNetwork()
 {
+    if (isNetworkHead && player)
+        player->RemovePowerNetwork(this);
+    isNetworkHead = 0;
     ReleaseRef(std::exchange(powerNetwork, nullptr));
 }
 

@@ -23,13 +23,13 @@ bool Listed(CWorldPlayer* part, CGameObject* building)
 TEST_F(BuildingLife, RaceDecidesHowABuildingEnters)
 {
     // A power plant of another race stays off and becomes a foreign building.
-    CBuilding* plant = Place("Plant", secondPart, 10, 10);
-    plant->EnterWorld();
-    EXPECT_EQ(plant->active, 0u);
-    EXPECT_EQ(plant->buildingType, uint32_t(kForeignBuilding));
-    EXPECT_EQ(plant->originalType, uint32_t(kPowerPlant));
-    EXPECT_EQ(plant->workHandler, WorkRoutine::None);
-    EXPECT_FALSE(Listed(secondPart, plant)) << "foreign buildings are not registered";
+    CBuilding* foreign = Place("Plant", secondPart, 10, 10);
+    foreign->EnterWorld();
+    EXPECT_EQ(foreign->active, 0u);
+    EXPECT_EQ(foreign->buildingType, uint32_t(kForeignBuilding));
+    EXPECT_EQ(foreign->originalType, uint32_t(kPowerPlant));
+    EXPECT_EQ(foreign->workHandler, WorkRoutine::None);
+    EXPECT_FALSE(Listed(secondPart, foreign)) << "foreign buildings are not registered";
 
     // A plain building of another race that needs no power works.
     CBuilding* factory = Place("Factory", secondPart, 14, 10);
@@ -48,10 +48,17 @@ TEST_F(BuildingLife, RaceDecidesHowABuildingEnters)
 
     // One that needs power it cannot have keeps waiting.
     CBuilding* consumer = Place("Consumer", firstPart, 22, 10);
-    consumer->waitingForPower = 1;
     consumer->EnterWorld();
     EXPECT_EQ(consumer->active, 0u);
     EXPECT_EQ(consumer->waitingForPower, 1u);
+    EXPECT_EQ(consumer->powerRetryDelay, 80u);
+
+    // A power plant of its race heads a network of its own.
+    CBuilding* plant = Place("Plant", firstPart, 26, 10);
+    plant->EnterWorld();
+    EXPECT_EQ(plant->active, 1u);
+    EXPECT_EQ(plant->isNetworkHead, 1u);
+    EXPECT_EQ(plant->powerProduced, 40);
 
     // Leaving the map gives back the number and the registration.
     own->RemoveFromMap(0);
