@@ -183,6 +183,9 @@ public:
     virtual void ChangePlayer(CWorldPlayer* newOwner);
     virtual void ActiveHook16(int32_t) {}
     virtual int32_t ActiveHook17(int32_t, int32_t) { return 0; }
+    // Construction sites answer 1 to the first, buildings to the second.
+    virtual int32_t IsConstructionSite() { return 0; }
+    virtual int32_t IsBuildingObject() { return 0; }
 
     // What the sides, platoons and order queue of the players code ask of every active object.
     // The side's order queue hands its orders here; the object accepts them.

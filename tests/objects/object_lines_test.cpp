@@ -382,11 +382,10 @@ TEST(ObjectLines, WrittenLinesReadBackTheSame)
     CMapObject* depot =
         CreateObjectFromLineV3("8, 8, 0, 0, 3, 100, 0, 0, -1 Depot # Cannon Radar", false, linkX, linkY, linkLayer);
     ASSERT_NE(depot, nullptr);
-    EXPECT_EQ(depot->GetEquipment(0), nullptr) << "place 1 has built-in equipment: the name is skipped";
+    ASSERT_NE(depot->GetEquipment(0), nullptr) << "place 1 holds the type's built-in equipment";
+    EXPECT_EQ(depot->GetEquipment(0)->GetTypeId(), Id("Cannon"));
     ASSERT_NE(depot->GetEquipment(1), nullptr);
-    CGameObject* builtIn = CreateObjectByType(Id("Cannon"));
-    depot->SetEquipment(builtIn, 0, 0);
-    builtIn->Release();
+    EXPECT_EQ(depot->GetEquipment(1)->GetTypeId(), Id("Radar"));
     ASSERT_EQ(WriteObjectLine(*depot, 64, 16, text), 1);
     EXPECT_STREQ(text.c_str(), "8, 8, 0, 0, 3, 100, 0, 0, -1, -1, -1, -1, -1 Depot # Radar");
 

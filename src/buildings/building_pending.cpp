@@ -1,0 +1,197 @@
+// The least forms of the building operations whose own work (power network, add-on placement, resources, exits
+// and passages, supply, laser wall links, weather orders, placement on the grid) has not landed yet. Each does
+// the smallest thing its callers here rely on, and is replaced where that work is built.
+#include "buildings/building.h"
+
+#include "objects/record_field.h"
+#include "players/object_list.h"
+#include "players/world_player.h"
+#include "world/world_grids.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+int32_t Word(const CGameObject& object, int n)
+{
+    return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
+}
+
+} // namespace
+
+// Without the network search: generators, working buildings and consumers that need no power connect, a power
+// plant heads a network of its own, and everything else waits for power.
+bool CBuilding::TryConnect()
+{
+    if (buildingType == kGeneratorAddOn || buildingType == kSolarAddOn)
+        return true;
+    if (!player)
+        return false;
+    if (active)
+        return true;
+    const bool plant = buildingType >= kPowerPlant && buildingType <= kAccumulator;
+    if (!plant && Word(*this, kBuildingWordPowerNeed) == 0) {
+        SetActive(1);
+        return true;
+    }
+    if (buildingType == kPowerPlant || buildingType == kSolarPowerPlant) {
+        SetActive(1);
+        isNetworkHead = 1;
+        powerProduced = int32_t(powerOutput);
+        powerNeeded = powerFromAccumulators = powerToAccumulators = 0;
+        player->AddPowerNetwork(this);
+        return true;
+    }
+    waitingForPower = 1;
+    powerRetryDelay = buildingType == kPowerRelay ? 30 : 80;
+    SetActive(0);
+    return false;
+}
+
+void CBuilding::LeaveNetwork()
+{
+    if (isNetworkHead && player)
+        player->RemovePowerNetwork(this);
+    isNetworkHead = 0;
+    ReleaseRef(std::exchange(powerNetwork, nullptr));
+}
+
+void CBuilding::PowerOff()
+{
+    SetActive(0);
+}
+
+void CBuilding::NetworkRebalance() {}
+
+// The first cell with a resource within two cells of the building's own, row by row.
+bool CBuilding::FindResourcePoint()
+{
+    const int32_t cx = position.x >> 8, cy = position.y >> 8;
+    for (int32_t y = cy - 2; y <= cy + 2; ++y)
+        for (int32_t x = cx - 2; x <= cx + 2; ++x)
+            if (x >= 0 && y >= 0 && x < kMapSize && y < kMapSize && DetailGrid.Get(x, y) != 0) {
+                resourcePoint = CPoint3{uint16_t(x), uint16_t(y), uint16_t(position.z >> 13)};
+                return true;
+            }
+    return false;
+}
+
+int32_t CBuilding::MaxAddOns()
+{
+    return Word(*this, kBuildingWordMaxAddOns);
+}
+
+// Newest first, each side holding the other.
+void CBuilding::AttachAddOn(CBuilding& host)
+{
+    if (FindObject(host.addOns, this) < 0)
+        host.addOns.InsertAt(0, this);
+    if (hostBuilding != &host) {
+        host.AddRef();
+        ReleaseRef(std::exchange(hostBuilding, &host));
+    }
+}
+
+void CBuilding::DetachAddOn(CBuilding& host)
+{
+    RemoveObject(host.addOns, this);
+}
+
+void CBuilding::ComputeDefaultDestination(CPoint3& out)
+{
+    out = CPoint3{uint16_t(position.x >> 8), uint16_t(position.y >> 8), uint16_t(position.z >> 13)};
+}
+
+void CBuilding::GetInnerExitPoint(CPoint3& out, uint8_t& direction)
+{
+    out = position;
+    direction = orientation[kDirection];
+}
+
+void CBuilding::GetOuterExitPoint(CPoint3& out)
+{
+    out = position;
+}
+
+void CBuilding::ApplyFootprint(int32_t value)
+{
+    SetCellOccupancy(value, -1, -1, -1, -1);
+}
+
+void CBuilding::SetCarriedCells(int32_t) {}
+
+void CBuilding::SetLinkedBuilding(CBuilding* other)
+{
+    if (other)
+        other->AddRef();
+    ReleaseRef(std::exchange(linkedBuilding, other));
+}
+
+void CBuilding::CrushUnderneath(int32_t, int32_t) {}
+
+void CBuilding::SpawnLandingDust() {}
+
+void CBuilding::SetLinksOn(int32_t) {}
+
+void CBuilding::UndoLinks() {}
+
+void CBuilding::ApplyWeather() {}
+
+// Requests of objects that are gone or off the map are dropped.
+void CBuilding::DropStaleRequests()
+{
+    for (int32_t i = supplyRequests.GetSize() - 1; i >= 0; --i) {
+        auto* object = dynamic_cast<CGameObject*>(supplyRequests[i].object);
+        if (!object || !IsLive(object) || !(object->flags & kGameObjectInPlay))
+            RemoveRecordAt(supplyRequests, i);
+    }
+}
+
+// The nearest live supplier; without the suppliers' own state every one counts as idle.
+CGameObject* CBuilding::FindNearestIdleSupplier()
+{
+    CGameObject* best = nullptr;
+    int32_t bestDistance = 0;
+    if (!suppliers)
+        return nullptr;
+    for (CRefPersistentObject* item : *suppliers) {
+        auto* supplier = dynamic_cast<CGameObject*>(item);
+        if (!supplier || !IsLive(supplier))
+            continue;
+        const int32_t dx = std::abs(int32_t(supplier->position.x) - int32_t(position.x));
+        const int32_t dy = std::abs(int32_t(supplier->position.y) - int32_t(position.y));
+        const int32_t d = dx > dy ? dx + dy / 2 : dy + dx / 2;
+        if (!best || d < bestDistance) {
+            best = supplier;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool CBuilding::CanLoadSupplier(CGameObject&)
+{
+    return true;
+}
+
+uint32_t CBuilding::GetRequestWaitTime(const CSupplyRequest&)
+{
+    return 0;
+}
+
+bool CBuilding::IsDemandEnough()
+{
+    return false;
+}
+
+void CBuilding::AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority)
+{
+    CSupplyRequest request;
+    if (object)
+        object->AddRef();
+    request.object = object;
+    request.tick = tick;
+    request.priority = priority;
+    supplyRequests.Add(request);
+}

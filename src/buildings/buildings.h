@@ -1,0 +1,7 @@
+// The buildings: the building object with its saved form, and the services the other subsystems ask of
+// buildings (kind, links, passages, readiness).
+#pragma once
+#include "buildings/building.h"
+#include "buildings/building_passages.h"
+#include "buildings/building_ready.h"
+#include "buildings/building_services.h"

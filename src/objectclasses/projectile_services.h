@@ -1,0 +1,32 @@
+// What weapon buildings and the space station ask of missiles and carriers before the missile class exists:
+// the launch with damage, range and shooter, the target point, the hold flag that keeps a missile in its silo,
+// the damage of a missile's type and a carrier's take-off. The missile class installs the handlers; without
+// them a launch, an aim and a hold do nothing, a type does no damage and a carrier does not leave.
+#pragma once
+#include "world/point3.h"
+
+#include <cstdint>
+
+class CGameObject;
+
+struct ProjectileHandlers
+{
+    void (*launch)(CGameObject& missile, int32_t damage, int32_t range, CGameObject* shooter, int32_t a,
+                   int32_t b) = nullptr;
+    void (*setTargetPoint)(CGameObject& missile, const CPoint3& point) = nullptr;
+    void (*setHold)(CGameObject& missile, int32_t on) = nullptr;
+    int32_t (*typeDamage)(CGameObject& missile) = nullptr;
+    void (*launchCarrier)(CGameObject& carrier) = nullptr;
+};
+void SetProjectileHandlers(const ProjectileHandlers& handlers);
+
+// CMissile::Launch (damage, range, shooter, a, b).
+void LaunchProjectile(CGameObject& missile, int32_t damage, int32_t range, CGameObject* shooter, int32_t a, int32_t b);
+// The missile's target operation with a point.
+void SetProjectileTarget(CGameObject& missile, const CPoint3& point);
+// The missile's hold flag.
+void SetProjectileHold(CGameObject& missile, int32_t on);
+// The damage of the missile's type.
+int32_t GetProjectileTypeDamage(CGameObject& missile);
+// The carrier's launch.
+void LaunchCarrier(CGameObject& carrier);
