@@ -28,6 +28,12 @@ void PlaceBridgeOnCell(CGameObject& passive, int32_t x, int32_t y, int32_t direc
         passive.MoveToCell(x, y, 0, uint8_t(direction), 1);
 }
 
+void UpdateAdjacentWalls(CGameObject& piece)
+{
+    if (Handlers().updateAdjacentWalls)
+        Handlers().updateAdjacentWalls(piece);
+}
+
 std::string FormatBridgeLine(CGameObject& passive, int32_t originX, int32_t originY)
 {
     const CRecordField* record = passive.GetTypeRecord();

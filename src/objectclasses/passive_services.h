@@ -15,10 +15,14 @@ struct PassiveHandlers
                         int32_t variation) = nullptr;
     int32_t (*deckHeight)(CGameObject& passive) = nullptr;
     int32_t (*variation)(CGameObject& passive) = nullptr;
+    // Joins a wall piece with the wall pieces around it.
+    void (*updateAdjacentWalls)(CGameObject& piece) = nullptr;
 };
 void SetPassiveHandlers(const PassiveHandlers& handlers);
 
 void PlaceBridgeOnCell(CGameObject& passive, int32_t x, int32_t y, int32_t direction, int32_t height,
                        int32_t variation);
+// Joins a wall piece with its neighbours; nothing until the wall joining is installed.
+void UpdateAdjacentWalls(CGameObject& piece);
 // "bridge %s %d, %d, %d, %d, %d": type name, cell x and y minus the origin, direction, deck height, variation.
 std::string FormatBridgeLine(CGameObject& passive, int32_t originX, int32_t originY);

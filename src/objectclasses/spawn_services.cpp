@@ -1,5 +1,7 @@
 #include "objectclasses/spawn_services.h"
 
+#include "objectclasses/effect.h"
+
 namespace {
 
 SpawnHandler& Handler()
@@ -17,6 +19,10 @@ void SetSpawnHandler(SpawnHandler handler)
 
 void RequestSpawn(const SpawnRequest& request)
 {
+    if (request.effect) {
+        MakeEffect(request.typeId, request.position, request.orientation, request.visibilityMask);
+        return;
+    }
     if (Handler())
         Handler()(request);
 }

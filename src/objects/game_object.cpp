@@ -2,7 +2,7 @@
 
 #include "foundation/class_registry.h"
 #include "objectclasses/spawn_services.h"
-#include "objects/effect_services.h"
+#include "objectclasses/scatter_effect.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"

@@ -121,7 +121,8 @@ public:
     // Aligns the object to the ground.
     virtual void UpdateGround();
     virtual void GetAimPosition(CPoint3&) {}
-    virtual void LinkTo(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    // Construction sites take the structure they build.
+    virtual void LinkTo(CGameObject*, int32_t, int32_t, int32_t, int32_t) {}
     virtual int32_t IsSpecialStructure() { return 0; }
     // 1 for buildings and passive objects.
     virtual int32_t IsStructure() { return 0; }

@@ -5,7 +5,10 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "sound/play_requests.h"
+#include "world/world.h"
 #include "world/world_grids.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -81,4 +84,19 @@ void MarkSector(CPlayer&, int32_t sx, int32_t sy, int32_t)
 int32_t MarkedSectorCount()
 {
     return markedSectors;
+}
+
+void ClearSectorBits(CPlayer& player, const CWorld* world)
+{
+    if (!world)
+        return;
+    // The sectors the world's rectangle touches, kept on the sector grid.
+    const int32_t left = std::max(world->left, 0) / kSectorSize;
+    const int32_t top = std::max(world->top, 0) / kSectorSize;
+    const int32_t right = std::min((world->right + kSectorSize - 1) / kSectorSize, kSectorGridSize);
+    const int32_t bottom = std::min((world->bottom + kSectorSize - 1) / kSectorSize, kSectorGridSize);
+    for (int32_t layer = 0; layer < 2; ++layer)
+        for (int32_t sy = top; sy < bottom; ++sy)
+            for (int32_t sx = left; sx < right; ++sx)
+                SectorFogMask(layer, sy, sx) &= uint16_t(~player.sideMask);
 }

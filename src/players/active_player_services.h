@@ -9,6 +9,7 @@
 class CGameObject;
 class CPlayer;
 class CSoundHandle;
+class CWorld;
 class CWorldPlayer;
 
 // CWorldPlayer::GetTalkController: whether the side has a talk controller (objects of sides without one never
@@ -33,3 +34,6 @@ uint16_t& UnexploredSectorMask(int32_t layer, int32_t sx, int32_t sy);
 // its mark. The count of marked sectors is kept for the minimap and tests.
 void MarkSector(CPlayer& player, int32_t sx, int32_t sy, int32_t layer);
 int32_t MarkedSectorCount();
+// CPlayer::ClearSectorBits: clears the player's side bits in the per-sector masks of a world's sectors, on both
+// layers.
+void ClearSectorBits(CPlayer& player, const CWorld* world);

@@ -27,3 +27,23 @@ void CMissionScript::EnableEndMissionButton(bool on)
 {
     missionFlags = on ? missionFlags | kEndMissionButton : missionFlags & ~kEndMissionButton;
 }
+
+namespace {
+
+CMissionScript::ArtefactAnswerer& Answerer()
+{
+    static CMissionScript::ArtefactAnswerer answerer = nullptr;
+    return answerer;
+}
+
+} // namespace
+
+int32_t CMissionScript::AskArtefact(int32_t number, int32_t playerNumber)
+{
+    return Answerer() ? Answerer()(*this, number, playerNumber) : 0;
+}
+
+void CMissionScript::SetArtefactAnswerer(ArtefactAnswerer answerer)
+{
+    Answerer() = answerer;
+}

@@ -24,6 +24,11 @@ public:
     void ForgetPlayerParts();
     void Tick() {}
     void EnableEndMissionButton(bool on);
+    // The mission's answer to an artefact picked up by a side: non-zero when it accepts the pickup. Until the
+    // mission's script runs here, the installed answerer decides; without one nothing is accepted.
+    int32_t AskArtefact(int32_t number, int32_t playerNumber);
+    using ArtefactAnswerer = int32_t (*)(CMissionScript& mission, int32_t number, int32_t playerNumber);
+    static void SetArtefactAnswerer(ArtefactAnswerer answerer);
 
     CWorld* world = nullptr; // not counted
     CWorldPlayer* playerParts[16] = {};

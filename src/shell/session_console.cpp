@@ -16,6 +16,7 @@ namespace {
 
 int32_t useAutoSave = 1;
 int32_t autoSaveTime = 5;
+int32_t artefactRespawnDivide = 4;
 
 int32_t ConsoleSaveGame(const char* text)
 {
@@ -83,6 +84,11 @@ int32_t& AutoSaveTime()
     return autoSaveTime;
 }
 
+int32_t& ArtefactRespawnDivide()
+{
+    return artefactRespawnDivide;
+}
+
 bool RegisterSessionConsoleEntries()
 {
     return CConsoleEntry::InitCommandIntString("Game.SaveGame", &ConsoleSaveGame).Register() &&
@@ -90,7 +96,8 @@ bool RegisterSessionConsoleEntries()
            CConsoleEntry::InitCommandVoidInt("Game.SetTime", &ConsoleSetTime).SetRange(0, 255).Register() &&
            CConsoleEntry::InitIntVar("Game.UseAutoSave", &useAutoSave).SetDefault(1).Register() &&
            CConsoleEntry::InitIntVar("Game.AutoSaveTime", &autoSaveTime).SetDefault(5).Register() &&
-           CConsoleEntry::InitCommandVoidInt("World.EndMission", &ConsoleEndMission).Register();
+           CConsoleEntry::InitCommandVoidInt("World.EndMission", &ConsoleEndMission).Register() &&
+           CConsoleEntry::InitIntVar("artefactRespawnDivide", &artefactRespawnDivide).SetDefault(4).Register();
 }
 
 CString LoadResString(int32_t id, const char* format, const char* argument)

@@ -3,6 +3,7 @@
 #include "editor/terrain_cells.h"
 #include "foundation/class_registry.h"
 #include "foundation/console_entry.h"
+#include "objectclasses/artefact.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -293,10 +294,7 @@ void CWorld::TickPendingCreations()
         for (int32_t j = i + 1; j < pendingCreations.GetSize(); ++j)
             pendingCreations[j - 1] = pendingCreations[j];
         pendingCreations.SetSize(pendingCreations.GetSize() - 1, -1, false);
-        if (CGameObject* object = CreateObjectOfType(due.typeId, nullptr, false)) {
-            object->MoveToCell(due.x, due.y, due.z, 0, 1);
-            object->Release();
-        }
+        SpawnArtefact(due.typeId, due.x, due.y, due.z, due.value1, due.value2, -1);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "net/net_services.h"
 #include "objectclasses/attached_effect_services.h"
 #include "objectclasses/missile_services.h"
-#include "objects/effect_services.h"
+#include "objectclasses/scatter_effect.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -398,12 +398,6 @@ TEST(MapObject, SavesAndLoadsItsFields)
     hall->Release();
 }
 
-std::vector<CPoint3>& Launched()
-{
-    static std::vector<CPoint3> launched;
-    return launched;
-}
-
 TEST(MapObject, WrecksTakeTheVisibilityAndArePlacedByTheirKind)
 {
     ScopedMapSpace map;
@@ -424,26 +418,15 @@ TEST(MapObject, WrecksTakeTheVisibilityAndArePlacedByTheirKind)
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->GetHP(), 100) << "no damage, no loss";
 
-    // A scatter piece is thrown from the place.
-    Launched().clear();
-    SetScatterLauncher([](CGameObject& piece, const CPoint3& point, const uint8_t angles[3]) {
-        Launched().push_back(point);
-        piece.SetPosition(point, angles, 1);
-    });
+    // A scatter piece is thrown from the place: placed there, its flight set up.
     CMapObject* cart = Make("Cart");
     cart->MoveToCell(31, 40, 0, 0, 1);
     cart->position.x += 17;
-    CGameObject* debris = cart->SpawnWreck(0, 0);
+    auto* debris = dynamic_cast<CScatterEffect*>(cart->SpawnWreck(0, 0));
     ASSERT_NE(debris, nullptr);
-    ASSERT_EQ(Launched().size(), 1u);
-    EXPECT_EQ(Launched()[0], cart->position);
-    SetScatterLauncher(nullptr);
-
-    // Without a launcher the piece is set down at the place.
-    CMapObject* piece = dynamic_cast<CMapObject*>(cart->SpawnWreck(0, 0));
-    ASSERT_NE(piece, nullptr);
-    EXPECT_EQ(piece->position, cart->position);
-    EXPECT_TRUE(piece->flags & kGameObjectOnMap);
+    EXPECT_EQ(debris->position, cart->position);
+    EXPECT_TRUE(debris->flags & kGameObjectOnMap);
+    EXPECT_EQ(debris->groundTicks, 384 / 1 + 1) << "a spread divisor of 0 counts as 1";
     shed->Release();
     cart->Release();
 }
