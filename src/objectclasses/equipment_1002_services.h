@@ -18,3 +18,11 @@ void SetDesignReaders(const DesignReaders& readers);
 int32_t Equipment1002GetLinkedId(CGameObject& placeholder);
 int32_t Equipment1002GetLinkedValue(CGameObject& placeholder);
 int32_t GetShieldGeneratorEntry(CGameObject& unit);
+
+// CEquipment1002::BeginInstall: the placeholder (mounted in the slot) takes over an equipment upgrade of the
+// active object and finishes it over time. The class installs it; without it (false) the upgrade is made at once.
+using EquipmentInstaller = bool (*)(CGameObject& placeholder, CGameObject& active, int32_t flags, int32_t slot,
+                                    int32_t a, int32_t b);
+void SetEquipmentInstaller(EquipmentInstaller installer);
+bool BeginEquipmentInstall(CGameObject& placeholder, CGameObject& active, int32_t flags, int32_t slot, int32_t a,
+                           int32_t b);

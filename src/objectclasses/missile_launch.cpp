@@ -1,5 +1,8 @@
 #include "objectclasses/missile_launch.h"
 
+#include "objectclasses/missile.h"
+#include "objects/object_creation.h"
+
 namespace {
 
 MissileLauncher& Launcher()
@@ -17,6 +20,25 @@ void SetMissileLauncher(MissileLauncher launcher)
 
 void LaunchMissile(const MissileLaunch& launch)
 {
-    if (Launcher() && launch.typeId != -1)
+    if (launch.typeId == -1)
+        return;
+    if (Launcher()) {
         Launcher()(launch);
+        return;
+    }
+    CGameObject* made = CreateObjectOfType(launch.typeId, nullptr, true);
+    auto* missile = dynamic_cast<CMissile*>(made);
+    if (!missile) {
+        ReleaseRef(made);
+        return;
+    }
+    missile->SetVisibilityMask(0xFFFF);
+    missile->Launch(0, launch.launchValue, nullptr, 0, 0);
+    missile->SetPosition(launch.position, launch.orientation, 1);
+    if (launch.target)
+        missile->SetTarget(launch.target, 0, 0, launch.hitsShield);
+    else
+        missile->SetTargetPoint(launch.targetPoint);
+    // The map keeps the missile alive once it is placed.
+    missile->Release();
 }

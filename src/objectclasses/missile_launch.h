@@ -1,6 +1,5 @@
-// How the weather fires its lightning and meteors before the missile class exists: one call carries what the
-// missile is made from and how it is launched, placed and aimed. The missile class installs the launcher;
-// without it a strike makes nothing.
+// How the weather fires its lightning and meteors: one call carries what the missile is made from and how it
+// is launched, placed and aimed. An installed launcher (tests) takes the call instead of the missile class.
 #pragma once
 #include "world/point3.h"
 
@@ -22,5 +21,5 @@ struct MissileLaunch
 
 using MissileLauncher = void (*)(const MissileLaunch& launch);
 void SetMissileLauncher(MissileLauncher launcher);
-// Creates, launches, places and aims the missile; nothing without a launcher or for a type id of -1.
+// Creates, launches, places and aims the missile; nothing for a type id of -1.
 void LaunchMissile(const MissileLaunch& launch);

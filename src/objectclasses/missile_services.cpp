@@ -1,5 +1,7 @@
 #include "objectclasses/missile_services.h"
 
+#include "objectclasses/missile.h"
+
 namespace {
 
 MissileDamageTypeReader& Reader()
@@ -17,5 +19,10 @@ void SetMissileDamageTypeReader(MissileDamageTypeReader reader)
 
 int32_t GetMissileDamageType(CGameObject* missile)
 {
-    return missile && Reader() ? Reader()(*missile) : 0;
+    if (!missile)
+        return 0;
+    if (Reader())
+        return Reader()(*missile);
+    const auto* real = dynamic_cast<const CMissile*>(missile);
+    return real ? real->GetDamageType() : 0;
 }

@@ -1,6 +1,5 @@
-// What a map object asks of a missile that hits it before the missile class exists: its damage type (1 laser
-// heat, 3 and 12 the electronics types, others plain). The missile class installs the reader; without it every
-// missile does plain damage (0).
+// What a map object asks of a missile that hits it: its damage type (1 laser heat, 3 and 12 the electronics
+// types, others plain). An installed reader (tests' stand-in missiles) answers instead of the missile class.
 #pragma once
 #include <cstdint>
 

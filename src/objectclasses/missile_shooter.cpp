@@ -1,5 +1,7 @@
 #include "objectclasses/missile_shooter.h"
 
+#include "objectclasses/missile.h"
+
 namespace {
 
 MissileShooterReader& Reader()
@@ -17,5 +19,10 @@ void SetMissileShooterReader(MissileShooterReader reader)
 
 CGameObject* GetMissileShooter(CGameObject* missile)
 {
-    return missile && Reader() ? Reader()(*missile) : nullptr;
+    if (!missile)
+        return nullptr;
+    if (Reader())
+        return Reader()(*missile);
+    const auto* real = dynamic_cast<const CMissile*>(missile);
+    return real ? real->GetShooter() : nullptr;
 }

@@ -1,5 +1,5 @@
-// What an active object asks of the missile that hit it before the missile class exists: the object that shot
-// it. The missile class installs the reader; without it a missile has no shooter.
+// What an active object asks of the missile that hit it: the object that shot it. An installed reader (tests'
+// stand-in missiles) answers instead of the missile class.
 #pragma once
 
 class CGameObject;

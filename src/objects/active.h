@@ -152,10 +152,12 @@ public:
     virtual void GetPositionAndDirection(CPoint3& out, uint8_t& direction);
     // Called by Hit after a new last attacker was recorded.
     virtual int32_t OnAttacked() { return 0; }
-    virtual int32_t ActiveHook10(int32_t) { return 0; }
-    virtual int32_t ActiveHook11(int32_t) { return 0; }
-    virtual int32_t ActiveHook12(int32_t, int32_t) { return 0; }
-    virtual int32_t ActiveHook13(int32_t, int32_t) { return 0; }
+    // What a weapon tells its carrier: ammunition at half or below, ammunition out, a found target to refuse
+    // (nonzero refuses) and the end of firing with its reason (0 no target, 1 not in range, 2 no ammunition).
+    virtual int32_t OnAmmunitionLow(CGameObject*) { return 0; }
+    virtual int32_t OnAmmunitionOut(CGameObject*) { return 0; }
+    virtual int32_t RefuseTarget(CGameObject*, CGameObject*) { return 0; }
+    virtual int32_t OnFireEnded(CGameObject*, int32_t) { return 0; }
     virtual int32_t ActiveHook14(int32_t) { return 0; }
     virtual void RegisterWithPlayer();
     // Leaves the current platoon (when leave is set) and joins the given one (none: no platoon); 1 on success.
@@ -170,8 +172,9 @@ public:
     virtual int32_t AcceptOrder(COrder* order);
     virtual void OnOrderDone(COrder* order, int32_t keep);
     virtual void ActiveHook15(int32_t) {}
-    virtual int32_t GetWeaponsValue() { return -1; }
-    virtual int32_t GetWeaponRange() { return -1 >> 8; }
+    // The summed firepower of the weapons (-1 when none has a value), the longest weapon range in cells.
+    virtual int32_t GetWeaponsValue();
+    virtual int32_t GetWeaponRange();
     virtual int32_t GetUpgradeReplacementType(int32_t) { return -1; }
     virtual void AfterSightScan() {}
     virtual void Suspend();
@@ -245,6 +248,27 @@ public:
     void SetNextOrder(COrder* order);
     COrder* GetNextOrder() const { return nextOrder; }
     const CObjectArray& GetOrderQueue() const { return orderQueue; }
+
+    // Upgrades, purchases and refills (active_upgrades.cpp).
+    int32_t IsShieldUpgradeAvailable();
+    int32_t GetShieldUpgradeType();
+    void UpgradeShield();
+    void BuyShieldGenerator(int32_t index);
+    int32_t UpgradeShieldTo(int32_t index);
+    int32_t IsEquipmentUpgradeAvailable();
+    int32_t HasEquipmentOfKind1002();
+    // flags bit 0: the slot's equipment becomes type a; bit 1: the piece mounted on it becomes b (both bits) or
+    // a (bit 1 alone).
+    void UpgradeEquipment(int32_t upgradeFlags, int32_t slot, int32_t a, int32_t b);
+    void UpgradeAllEquipment();
+    int32_t IsChassisUpgradeAvailable();
+    void UpgradeChassis();
+    int32_t HasAmmunitionWeapons();
+    int32_t NeedsAmmunition() override;
+    int32_t HasWeaponOfOtherClass();
+    int32_t RegenerateAmmo();
+    int32_t RegenerateAmmoLimited();
+    int32_t RegenerateAmmoUnlimited();
 
     // Searches.
     CGameObject* FindNearestOwnObject(int32_t kind);

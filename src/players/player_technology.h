@@ -39,6 +39,9 @@ public:
     int32_t FindAvailableShield(int32_t typeId) const { return FindFamily(typeLists[6], typeId); }
     int32_t FindTypeInLists(int32_t typeId) const;
     int32_t FindAvailableChassis(int32_t typeId) const;
+    // The names the upgrades use: the buildable shield generator of a section, the researched chassis.
+    int32_t IsBuildable(int32_t typeId) const { return FindAvailableShield(typeId); }
+    int32_t IsResearched(int32_t typeId) const { return FindAvailableChassis(typeId); }
     int32_t GetMaxShieldLevel(int32_t chassisId, const CParDatabase& db) const;
     void ListMountableEquipment(int32_t slotMask, CDwordArray& out, const CParDatabase& db) const;
 

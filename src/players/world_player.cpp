@@ -479,6 +479,14 @@ void CWorldPlayer::PlayTalk(int32_t talk, int32_t)
     talksPlayed.push_back(talk);
 }
 
+int32_t CWorldPlayer::NotifyInterface(CGameObject* object, int32_t)
+{
+    if (object)
+        object->MarkChanged();
+    ++interfaceNotices;
+    return 0;
+}
+
 void CWorldPlayer::ClearLists()
 {
     for (CObjectArray** list :

@@ -179,6 +179,9 @@ public:
 
     // The least of the reports: a talk of the side (the reports' code completes it).
     void PlayTalk(int32_t talk, int32_t delayed);
+    // Passes a change of an object (an upgrade or purchase) to the side's interface object; 0 without one. The
+    // least form counts the notices for the interface and tests.
+    int32_t NotifyInterface(CGameObject* object, int32_t value);
 
     // Fields, in declaration order.
     CPlayer* owner = nullptr;
@@ -216,6 +219,10 @@ public:
     CPlayerCounters counters;
     int32_t objectCounter = 0;
     CObjectArray* laserWallTowers = nullptr;
+
+    // Upgrades and purchases bought by the side on this world.
+    int32_t upgradeCount = 0;
+    int32_t interfaceNotices = 0;
 
     // The talks asked of the part so far (the least of the reports keeps them for the interface and tests).
     std::vector<int32_t> talksPlayed;

@@ -306,4 +306,29 @@ bool CMesh::GetSlotTransformed(const CMesh* mesh, int index, uint8_t direction, 
     return true;
 }
 
+int32_t CMesh::GetPitchLimit(const CMesh* mesh)
+{
+    return mesh ? mesh->pitchLimit : 0;
+}
+
+bool CMesh::GetBarrelPoint(const CMesh* mesh, CPoint3& out, int32_t barrel, uint8_t pitch)
+{
+    CPoint3 point;
+    if (!mesh || barrel < 0 || barrel > 3 || !mesh->GetSlot(barrel, point)) {
+        out = CPoint3{kNoMeshPoint, kNoMeshPoint, kNoMeshPoint};
+        return false;
+    }
+    // The barrel points along +x of the model; pitching up turns x into z about the pivot.
+    const float s = SinTable[pitch];
+    const float c = CosTable[pitch];
+    const int32_t px = mesh->barrelPivot[0];
+    const int32_t pz = mesh->barrelPivot[2];
+    const int32_t x = int16_t(point.x) - px;
+    const int32_t z = int16_t(point.z) - pz;
+    out.x = uint16_t(px + Round(c * float(x)) - Round(s * float(z)));
+    out.y = point.y;
+    out.z = uint16_t(pz + Round(s * float(x)) + Round(c * float(z)));
+    return true;
+}
+
 void IgnoreCallback(void*, void*) {}

@@ -60,6 +60,11 @@ public:
     // The point turned by a direction byte, each product rounded; x = 0x8000 (and false) when the mesh has no
     // such point. Game logic uses this form.
     static bool GetSlotTransformed(const CMesh* mesh, int index, uint8_t direction, CPoint3& out);
+    // The elevation limit of the barrel part; 0 without a mesh or a barrel.
+    static int32_t GetPitchLimit(const CMesh* mesh);
+    // Barrel point `barrel` (mesh points 0 to 3, where the shots leave) raised by the pitch about the barrel's
+    // pivot, each product rounded; all three -32768 (and false) when the mesh has no such point.
+    static bool GetBarrelPoint(const CMesh* mesh, CPoint3& out, int32_t barrel, uint8_t pitch);
 
     const std::string& Name() const { return m_name; }
     // The cache entry stays under the requested name; the entry is found by pointer when the mesh goes.
@@ -67,7 +72,7 @@ public:
     int32_t RefCount() const { return m_refCount; }
 
     // Derives the fields game logic reads from the block; called after every load.
-    void SyncGameFields();
+    virtual void SyncGameFields();
 
     MeshBlock block;
 
@@ -89,6 +94,8 @@ public:
     std::vector<uint16_t> heightProfile; // a structure's heights over its footprint
     // Attachment points by index; an index beyond the list or holding x = 0x8000 is absent.
     std::vector<CPoint3> points;
+    uint8_t pitchLimit = 0;      // the barrel part's elevation limit, 0 without a barrel
+    int16_t barrelPivot[3] = {}; // where the barrel part turns, in model units x 256
 
 protected:
     virtual ~CMesh();

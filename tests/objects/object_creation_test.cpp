@@ -102,10 +102,10 @@ TEST_F(Creation, DefaultScriptIdentitiesFollowTheirPattern)
 
 TEST_F(Creation, ObjectOfTypeIsBoundAndCreated)
 {
-    CGameObject* object = CreateObjectOfType(Id("Cannon"), nullptr, true);
+    CGameObject* object = CreateObjectOfType(Id("Crane"), nullptr, true);
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->GetClassId(), 0x102u);
-    EXPECT_EQ(object->GetTypeId(), Id("Cannon"));
+    EXPECT_EQ(object->GetClassId(), 0x202u);
+    EXPECT_EQ(object->GetTypeId(), Id("Crane"));
     EXPECT_EQ(object->flags & 3u, 3u);
     ASSERT_EQ(TestLog().events.size(), 2u);
     EXPECT_EQ(TestLog().events[0].rfind("InitForPlayer -1", 0), 0u);

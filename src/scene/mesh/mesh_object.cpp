@@ -221,6 +221,18 @@ uint8_t CMeshObject::GetPartByte() const
     return 0;
 }
 
+void CMeshObject::SyncGameFields()
+{
+    CMesh::SyncGameFields();
+    pitchLimit = GetPartByte();
+    for (const CMeshPart& part : parts)
+        if (part.flags & kPartBarrel) {
+            for (int i = 0; i < 3; ++i)
+                barrelPivot[i] = int16_t(int32_t(part.position[size_t(i)] * 256.0f));
+            break;
+        }
+}
+
 CTexture* CMeshObject::GetSunShadow(int k, int32_t key, ShadowBounds& bounds)
 {
     const float* sun = RenderState.SunDirection;

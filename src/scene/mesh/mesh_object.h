@@ -47,6 +47,9 @@ public:
     void BuildSunShadow(int k, int32_t key);
     void BuildFlatShadow();
 
+    // The base record's fields, then the barrel's limit and pivot from the part chain.
+    void SyncGameFields() override;
+
     CMeshPart& RootPart() { return parts[0]; }
 
     uint32_t pendingPops = 0;     // levels still open after the last part
