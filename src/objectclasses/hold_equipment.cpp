@@ -15,6 +15,11 @@ constexpr int kLiftFromWord = 21;
 constexpr int kLiftToWord = 22;
 constexpr int kActionFrame = 2; // the third animation byte
 
+int32_t RecordWord(const CRecordField* record, int n)
+{
+    return record ? record->Word(n) : 0;
+}
+
 } // namespace
 
 int32_t CHoldEquipment::FrameCount() const
@@ -27,11 +32,6 @@ void CHoldEquipment::SetFrame(int32_t frame)
 {
     if (frame >= 0 && frame < FrameCount())
         animation[kActionFrame] = uint8_t(frame);
-}
-
-static int32_t RecordWord(const CRecordField* record, int n)
-{
-    return record ? record->Word(n) : 0;
 }
 
 void CHoldEquipment::StartPickUp()
