@@ -3,7 +3,8 @@
 // (its holder) makes, places and drops its proxies (CMapObject::AddSectorProxy); a proxy answers for its holder
 // as carrier and in the once-per-pass visits, is not solid (no object id), not destructible, and counts for no
 // side in the sector presence, which the footprint object keeps for its own sector only. It has no database
-// type; its saved form names none.
+// type. Its saved form is its own: the counted base, the position (relative to the world in mission files)
+// and the object it stands for.
 #pragma once
 #include "objects/map_object.h"
 
@@ -15,6 +16,8 @@ public:
     CMapObject80000000() { m_untyped = true; }
 
     uint32_t GetClassId() const override { return kClassId; }
+    bool Load(CStream& stream) override;
+    bool Save(CStream& stream) override;
     CGameObject* GetCarrier() override { return holder && IsInitialized() ? holder->GetCarrier() : nullptr; }
     CGameObject* VisitOnce(int32_t view) override { return holder ? holder->VisitOnce(view) : nullptr; }
     CWorldPlayer* GetPlayer() override { return nullptr; }

@@ -157,26 +157,26 @@ public:
 
     // The blocks through which scripts and the game drive one family of units. Each family implements its
     // block; here every operation does nothing or answers a neutral value. Places keep their numbers.
-    // ScriptedUnitCall1 to ScriptedUnitCall19
-    virtual void ScriptedUnitCall1(int32_t) {}
-    virtual int32_t ScriptedUnitCall2() { return 0; }
-    virtual void ScriptedUnitCall3(int32_t) {}
-    virtual int32_t ScriptedUnitCall4() { return 0; }
+    // The script interface of scripted objects (units and platoons answer; the rest do nothing).
+    virtual void Wait(int32_t) {}
+    virtual int32_t IsWaiting() { return 0; }
+    virtual void EndCurrentOrder(int32_t) {}
+    virtual int32_t IsCommandFree() { return 0; }
     virtual int32_t GetActiveValue() { return 0; }
-    virtual int32_t ScriptedUnitCall6() { return 0; }
-    virtual int32_t ScriptedUnitCall7(int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall8(int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall9(int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall10(int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall11(int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall12(int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall13(int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall14(int32_t) { return 0; }
-    virtual int32_t ScriptedUnitCall15() { return 0; }
-    virtual int32_t ScriptedUnitCall16() { return 0; }
-    virtual int32_t ScriptedUnitCall17() { return 0; }
-    virtual int32_t ScriptedUnitCall18() { return 0; }
-    virtual int32_t ScriptedUnitCall19(int32_t, int32_t) { return 0; }
+    virtual int32_t GetPlayerColor() { return 0; }
+    virtual int32_t IsPointHidden(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t HasResourceAt(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t GetResourceAt(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t IsFlaggedPassiveAt(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t IsEnemy(CGameObject*) { return 0; }
+    virtual int32_t IsNeutral(CGameObject*) { return 0; }
+    virtual int32_t IsFriendly(CGameObject*) { return 0; }
+    virtual int32_t IsVisible(CGameObject*) { return 0; }
+    virtual int32_t GetLevelLeft() { return 0; }
+    virtual int32_t GetLevelTop() { return 0; }
+    virtual int32_t GetLevelRight() { return 0; }
+    virtual int32_t GetLevelBottom() { return 0; }
+    virtual int32_t GetDistanceTo(int32_t, int32_t) { return 0; }
     // Active objects set the changed bit here.
     virtual void MarkChanged() {}
     // VehicleCall1 to VehicleCall60

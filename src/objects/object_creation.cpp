@@ -8,7 +8,7 @@
 #include "platform/log.h"
 #include "players/player.h"
 #include "script/script_services.h"
-#include "vehicles/scripted_unit_services.h"
+#include "vehicles/scripted_active.h"
 
 #include <cstring>
 
@@ -292,10 +292,12 @@ CGameObject* CreateObjectFromDesign(const CUnitDesign& design, CWorldPlayer* pla
             return nullptr;
         }
         unit->SetScript(module);
-        if (!design.name.IsEmpty())
-            SetUnitName(*unit, design.name);
-        else if (design.number == -1)
-            SetUnitName(*unit, CString(GetObjectTypeDisplayName(design).c_str()));
+        if (auto* scripted = dynamic_cast<CScriptedActive*>(unit)) {
+            if (!design.name.IsEmpty())
+                scripted->SetName(design.name);
+            else if (design.number == -1)
+                scripted->SetName(CString(GetObjectTypeDisplayName(design).c_str()));
+        }
         module->Release();
     }
     unit->OnCreate();

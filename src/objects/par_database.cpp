@@ -269,6 +269,20 @@ bool CParDatabase::FindSpecialLinks(std::string* error)
                         "\", which is not a type of the database");
         }
     }
+    // The report and talk throttles read 7 and 24 intervals from the records of entries 13 and 14.
+    const struct
+    {
+        int entry;
+        int words;
+        const char* what;
+    } intervals[] = {{13, 7, "report"}, {14, 24, "talk"}};
+    for (const auto& need : intervals) {
+        const CTypeRecord* record = GetRecord(GetSpecialValue(need.entry));
+        if (!record || record->FieldCount() < need.words)
+            return fail(std::string("special entry ") + std::to_string(need.entry) +
+                        " must name a record of at least " + std::to_string(need.words) + " " + need.what +
+                        " intervals");
+    }
     return true;
 }
 

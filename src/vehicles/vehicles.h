@@ -2,11 +2,14 @@
 // least forms of the unit classes that other code calls before those classes are built.
 #pragma once
 
-#include "vehicles/angles.h"                 // byte headings and pitches, octagonal distances
-#include "vehicles/move_target.h"            // CMoveTarget: an order's or a placement's target object or point
-#include "vehicles/movement_services.h"      // the movement layer's per-tick budget windows
-#include "vehicles/order.h"                  // COrder: the pooled order record and its saved form
-#include "vehicles/order_descriptor.h"       // the order code table, button order and shortcut rows
-#include "vehicles/platoon.h"                // CPlatoon (least form)
-#include "vehicles/scripted_unit_services.h" // the unit name handler (least form)
-#include "vehicles/vehicle_services.h"       // vehicle fields the map objects read (least form)
+#include "vehicles/angles.h"                  // byte headings and pitches, octagonal distances
+#include "vehicles/move_target.h"             // CMoveTarget: an order's or a placement's target object or point
+#include "vehicles/movement_services.h"       // the movement layer's per-tick budget windows
+#include "vehicles/order.h"                   // COrder: the pooled order record and its saved form
+#include "vehicles/order_descriptor.h"        // the order code table, button order and shortcut rows
+#include "vehicles/platoon.h"                 // CPlatoon (least form)
+#include "vehicles/scripted_active.h"         // CScriptedActive: the unit driven by its own script
+#include "vehicles/scripted_object_queries.h" // what unit scripts ask of any object, and Distance
+#include "vehicles/unit_script.h"             // the unit's script as the unit sees it, and its host
+#include "vehicles/vehicle.h"                 // CVehicle: the moving unit, its commands and states
+#include "vehicles/vehicle_services.h"        // vehicle fields the map objects read

@@ -19,9 +19,15 @@ std::string ReseatTypes()
     s += "record \"Hut\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Hut", {{14, "10"}});
     s += "record \"Stone\"\n" + ParTypeWords(0x201, 24, "Meshes\\Stone", {{14, "10"}});
     s += "record \"Pier\"\n" + ParTypeWords(0x201, 24, "Meshes\\Pier", {{14, "10"}, {21, "256"}});
-    s += "record \"Boat\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Boat", {{38, "16"}});
-    s += "record \"Hover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Hover", {{38, "8"}});
-    s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Truck", {});
+    s += "record \"Boat\"\n" +
+         ParTypeWords(0x10C00101, 49, "Meshes\\Boat",
+                      {{38, "16"}, {31, "40"}, {32, "40"}, {33, "40"}, {34, "40"}, {35, "40"}, {36, "40"}, {37, "40"}});
+    s += "record \"Hover\"\n" +
+         ParTypeWords(0x10C00101, 49, "Meshes\\Hover",
+                      {{38, "8"}, {31, "40"}, {32, "40"}, {33, "40"}, {34, "40"}, {35, "40"}, {36, "40"}, {37, "40"}});
+    s += "record \"Truck\"\n" +
+         ParTypeWords(0x10C00101, 49, "Meshes\\Truck",
+                      {{31, "40"}, {32, "40"}, {33, "40"}, {34, "40"}, {35, "40"}, {36, "40"}, {37, "40"}});
     s += "record \"Wall\"\n" + ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
     return s;
 }

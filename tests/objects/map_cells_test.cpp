@@ -28,6 +28,8 @@ std::string CellTypes()
 {
     std::string s = "class 0 6\n";
     s += "record \"Post\"\n" + ParTypeWords(0x1, 21, "Meshes\\Post", {{14, "10"}});
+    // A unit of a class the object fixture plays.
+    s += "record \"Rig\"\n" + ParTypeWords(0x10C00101, 49, "Meshes\\Rig", {{14, "10"}});
     s += "record \"Raft\"\n" + ParTypeWords(0x1, 21, "Meshes\\Raft", {{14, "10"}, {20, "1"}});
     s += "record \"Skimmer\"\n" + ParTypeWords(0x1, 21, "Meshes\\Skimmer", {{14, "10"}, {20, "2"}});
     s += "record \"Wall\"\n" + ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
@@ -475,11 +477,11 @@ TEST(CellQueries, FindTheObjectStandingAtACell)
     SetCellKinds(20, 20, {"5"});
     EXPECT_EQ(GetBridgeAtCell(20, 20, 0, found), nullptr) << "the wall has no bridge flag";
 
-    // Vehicles, on layers and by flight level.
+    // Vehicles, on layers and by flight level; placed as map objects, so the cells stay as the test sets them.
     CMapObject* tank = Make("Tank");
-    tank->MoveToCell(30, 30, 0, 0, 1);
+    tank->CMapObject::MoveToCell(30, 30, 0, 0, 1);
     CMapObject* copter = Make("Copter");
-    copter->MoveToCell(31, 30, 0, 0, 1);
+    copter->CMapObject::MoveToCell(31, 30, 0, 0, 1);
     EXPECT_EQ(GetVehicleAtCell(30, 30, 0, found), nullptr);
     SetCellOccupancy(1, 30, 30, 0, 0);
     SetCellOccupancy(1, 31, 30, 0, 0);
@@ -586,7 +588,7 @@ TEST(CellQueries, MinimapMarkersOnlyWhereThePlayerMaySeeThem)
     side.sideMask = 1 << 6;
     CWorldPlayer part;
     part.owner = &side;
-    CFakeObject* tank = dynamic_cast<CFakeObject*>(Make("Tank"));
+    CMapObject* tank = Make("Rig");
     ASSERT_NE(tank, nullptr);
     tank->SetPlayer(&part);
     tank->ShowCellOnMinimap(7, 9, 9, 0, 1);

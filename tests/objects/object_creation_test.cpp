@@ -1,9 +1,11 @@
 #include "fixtures/object_fixture.h"
+#include "fixtures/unit_script_fixture.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/unit_design.h"
 #include "players/player.h"
 #include "script/script_services.h"
+#include "vehicles/vehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +47,30 @@ protected:
                             AddTestScript(identity, ScriptKindForClass(classId, armed, flying));
                     }
     }
-    void TearDown() override { ClearTestScripts(); }
+    void TearDown() override
+    {
+        delete scripts;
+        ClearTestScripts();
+    }
+
+    // Vehicles run their scripts on a fake host; the module loader stays the fixture's.
+    FakeUnitScripts* scripts = new FakeUnitScripts(false);
 };
+
+// The file GUID of the unit's running script.
+std::vector<uint8_t> ScriptOf(CGameObject* unit)
+{
+    uint8_t guid[16] = {};
+    if (auto* scripted = dynamic_cast<CScriptedActive*>(unit))
+        scripted->GetScriptGuid(guid);
+    return std::vector<uint8_t>(guid, guid + 16);
+}
+
+std::string NameOf(CGameObject* unit)
+{
+    auto* scripted = dynamic_cast<CScriptedActive*>(unit);
+    return scripted ? scripted->GetName().c_str() : "";
+}
 
 TEST_F(Creation, ClassifiesDesignsByTheirEquipment)
 {
@@ -134,20 +158,21 @@ TEST_F(Creation, DesignBecomesAUnitWithEquipmentAndDefaultScript)
     design.name = "Hammer";
     CGameObject* unit = CreateObjectFromDesign(design, nullptr);
     ASSERT_NE(unit, nullptr);
-    auto* fake = static_cast<CFakeObject*>(unit);
-    EXPECT_EQ(fake->GetClassId(), 0xC00101u);
-    EXPECT_EQ(fake->designNumber, 7);
-    ASSERT_NE(fake->places[0], nullptr);
-    EXPECT_EQ(fake->places[0]->GetTypeId(), Id("Radar"));
-    ASSERT_NE(fake->places[0]->GetEquipment(0), nullptr) << "the sub-equipment is mounted on the radar";
-    EXPECT_EQ(fake->places[0]->GetEquipment(0)->GetTypeId(), Id("Cannon"));
-    EXPECT_EQ(fake->places[1], nullptr);
-    EXPECT_EQ(fake->places[2]->GetTypeId(), Id("Cannon"));
+    auto* vehicle = dynamic_cast<CVehicle*>(unit);
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->GetClassId(), 0xC00101u);
+    EXPECT_EQ(vehicle->designNumber, 7);
+    ASSERT_NE(vehicle->GetEquipment(0), nullptr);
+    EXPECT_EQ(vehicle->GetEquipment(0)->GetTypeId(), Id("Radar"));
+    ASSERT_NE(vehicle->GetEquipment(0)->GetEquipment(0), nullptr) << "the sub-equipment is mounted on the radar";
+    EXPECT_EQ(vehicle->GetEquipment(0)->GetEquipment(0)->GetTypeId(), Id("Cannon"));
+    EXPECT_EQ(vehicle->GetEquipment(1), nullptr);
+    EXPECT_EQ(vehicle->GetEquipment(2)->GetTypeId(), Id("Cannon"));
     uint8_t expected[16];
     GetDefaultUnitScript(0xC00101, true, false, expected, true);
-    EXPECT_EQ(std::memcmp(fake->scriptIdentity, expected, 16), 0);
-    EXPECT_EQ(TestLog().unitName, "Hammer");
-    EXPECT_EQ(TestLog().events.back(), "OnCreate " + std::to_string(Id("Tank")));
+    EXPECT_EQ(ScriptOf(unit), std::vector<uint8_t>(expected, expected + 16));
+    EXPECT_EQ(NameOf(unit), "Hammer");
+    EXPECT_EQ(scripts->CallKeys(unit).back(), "e3") << "creation ends with the script's start event";
 
     CUnitDesign round;
     round.InitFromObject(unit);
@@ -163,18 +188,17 @@ TEST_F(Creation, SecondTableForOtherRaces)
     part.owner = &owner;
     CGameObject* unit = CreateObjectFromDesign(Design("Tank", {}), &part);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[14], 1);
-    EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[15], 1);
-    EXPECT_EQ(TestLog().unitName, "translateTank") << "a design without number or name shows its type's name";
+    EXPECT_EQ(ScriptOf(unit)[14], 1);
+    EXPECT_EQ(ScriptOf(unit)[15], 1);
+    EXPECT_EQ(NameOf(unit), "translateTank") << "a design without number or name shows its type's name";
     unit->Release();
 
-    // A numbered design without a name leaves the unit's name as it is.
-    TestLog().unitName = "unchanged";
+    // A numbered design without a name leaves the unit's name to its registration.
     CUnitDesign numbered = Design("Tank", {});
     numbered.number = 3;
     unit = CreateObjectFromDesign(numbered, &part);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(TestLog().unitName, "unchanged");
+    EXPECT_EQ(NameOf(unit), "");
     unit->Release();
 }
 
@@ -188,14 +212,14 @@ TEST_F(Creation, DesignScriptMustFitTheUnitsKind)
     std::memcpy(design.scriptIdentity, own, 16);
     CGameObject* unit = CreateObjectFromDesign(design, nullptr);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(std::memcmp(static_cast<CFakeObject*>(unit)->scriptIdentity, own, 16), 0);
+    EXPECT_EQ(ScriptOf(unit), std::vector<uint8_t>(own, own + 16));
     unit->Release();
 
     // A script of another kind, as a design from another player might name, is not loaded.
     std::memcpy(design.scriptIdentity, platoonScript, 16);
     unit = CreateObjectFromDesign(design, nullptr);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(static_cast<CFakeObject*>(unit)->scriptIdentity[0], 0xEA);
+    EXPECT_EQ(ScriptOf(unit)[0], 0xEA);
     unit->Release();
 
     // Not installed: the default; default missing too: no unit.
@@ -205,7 +229,7 @@ TEST_F(Creation, DesignScriptMustFitTheUnitsKind)
     ASSERT_NE(unit, nullptr);
     uint8_t unarmedDefault[16];
     GetDefaultUnitScript(0xC00101, false, false, unarmedDefault, true);
-    EXPECT_EQ(std::memcmp(static_cast<CFakeObject*>(unit)->scriptIdentity, unarmedDefault, 16), 0);
+    EXPECT_EQ(ScriptOf(unit), std::vector<uint8_t>(unarmedDefault, unarmedDefault + 16));
     unit->Release();
     ClearTestScripts();
     int32_t before = CGameObject::InstanceCount();

@@ -28,11 +28,24 @@ int32_t Id(const char* name)
 std::string LineTypes()
 {
     std::string s = "class 1 11\n";
-    s += "record \"Rover\"\n" +
-         ParTypeWords(0xC00101, 49, "Meshes\\Rover",
-                   {{14, "120"}, {18, "10"}, {26, "0"}, {27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
+    s += "record \"Rover\"\n" + ParTypeWords(0x10C00101, 49, "Meshes\\Rover",
+                                             {{14, "120"},
+                                              {18, "10"},
+                                              {26, "0"},
+                                              {27, "1"},
+                                              {28, "1"},
+                                              {29, "1"},
+                                              {30, "1"},
+                                              {31, "40"},
+                                              {32, "40"},
+                                              {33, "40"},
+                                              {34, "40"},
+                                              {35, "40"},
+                                              {36, "40"},
+                                              {37, "40"}});
     s += "class 1 12\n";
-    s += "record \"Depot\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}});
+    s +=
+        "record \"Depot\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}});
     s += "record \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
     s += "record \"Wall\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Wall", {{14, "500"}, {31, "27"}});
     s += "class 1 13\n";
@@ -45,18 +58,20 @@ std::string LineTypes()
     return s;
 }
 
-// The map, the test database with unit scripts for armed and unarmed vehicles, and the active stand-ins.
+// The map, the test database with unit scripts for armed and unarmed vehicles, and the active stand-ins. The
+// rover is of a vehicle class that the stand-ins play, so the lines' effects on it can be read back.
 class LineScope
 {
 public:
     LineScope()
     {
         InstallTestWorld(LineTypes());
-        for (bool armed : {false, true}) {
-            uint8_t identity[16];
-            GetDefaultUnitScript(0xC00101, armed, false, identity, true);
-            AddTestScript(identity, ScriptKindForClass(0xC00101, armed, false));
-        }
+        for (uint32_t classId : {0xC00101u, 0x10C00101u})
+            for (bool armed : {false, true}) {
+                uint8_t identity[16];
+                GetDefaultUnitScript(classId, armed, false, identity, true);
+                AddTestScript(identity, ScriptKindForClass(classId, armed, false));
+            }
         InstallActiveStandIns();
     }
     ~LineScope()

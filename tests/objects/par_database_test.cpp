@@ -333,3 +333,39 @@ TEST(TechRecord, MissingTextsAndListsStayMissing)
 }
 
 } // namespace
+
+// The throttles read 7 report and 24 talk intervals: a database whose entries 13 and 14 are missing or name
+// shorter records is refused.
+TEST(ParDatabase, ReportAndTalkIntervalEntriesMustBeLongEnough)
+{
+    struct Case
+    {
+        const char* what;
+        std::string from;
+        std::string to;
+        const char* message;
+    } cases[] = {
+        {"short talk record", "word 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "word 3 3 3\n",
+         "special entry 14 must name a record of at least 24 talk intervals"},
+        {"short report record", "word 0 5 500 501 0 0 0\n", "word 0 5\n",
+         "special entry 13 must name a record of at least 7 report intervals"},
+        {"no entry 14", "record \"Special14\"\nword \"TalkIntervals\" 0\n", "",
+         "special entry 14 must name a record of at least 24 talk intervals"},
+    };
+    for (const Case& c : cases) {
+        std::string source = TestParSource();
+        const size_t at = source.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        source.replace(at, c.from.size(), c.to);
+        CParDatabase db;
+        ParSourceResult result;
+        CompileParSource(source, "t", db, result);
+        std::string error;
+        EXPECT_FALSE(db.FindSpecialLinks(&error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+    CParDatabase good;
+    CompileTestPar(TestParSource(), good);
+    std::string error;
+    EXPECT_TRUE(good.FindSpecialLinks(&error)) << error;
+}

@@ -1,6 +1,6 @@
-// The parameter database "Parameters\VANTREL.par": a vehicle chassis, two pieces of equipment, the named data
-// records and update lists every database carries, and two research records, compiled from text by the
-// program's own compiler.
+// The parameter database "Parameters\VANTREL.par": two vehicle chassis (one a plain vehicle that drives), two pieces of
+// equipment, the named data records and update lists every database carries, and two research records, compiled from
+// text by the program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -16,6 +16,18 @@ std::string SampleParSource()
     std::string s;
     s += "class 1 1\n";
     s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
+    // A plain ground vehicle: 300 hit points, terrain time 40 on every ground and water class, none in the air,
+    // movement word 0.
+    s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box",
+                                             {{14, "300"},
+                                              {31, "40"},
+                                              {32, "40"},
+                                              {33, "40"},
+                                              {34, "40"},
+                                              {35, "40"},
+                                              {36, "40"},
+                                              {37, "0"},
+                                              {38, "0"}});
     s += "class 1 2\n";
     s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
     s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
@@ -25,10 +37,20 @@ std::string SampleParSource()
     s += "record \"TankSounds\"\nword \"Sounds\\Tank\" 1 2 3 4 5 6 7\n";
     s += "class 0 10\n";
     s += "record \"Level0\"\nword 0 0 0 0 0 0\n";
+    // Seconds between two unit reports of one kind (7 kinds) and between two talks of one number (24).
+    s += "record \"ReportIntervals\"\nword 0 10 5 5 5 20 20\n";
+    s += "record \"TalkIntervals\"\nword";
+    for (int k = 0; k < 24; ++k)
+        s += " 15";
+    s += "\n";
     s += "class 0 9\n";
     s += "record \"__SPECIAL_UPDATES_FIRST__\"\nword \"Tank\" 0\n";
     s += "record \"FirstList\"\nword \"Level0\" 0\n";
     s += "record \"SecondList\"\nword \"Shield1\" 0\n";
+    for (int k = 3; k < 13; ++k)
+        s += "record \"Special" + std::to_string(k) + "\"\nword \"" + (k == 9 ? "Level0" : "Tank") + "\" 0\n";
+    s += "record \"Special13\"\nword \"ReportIntervals\" 0\n";
+    s += "record \"Special14\"\nword \"TalkIntervals\" 0\n";
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     return s;

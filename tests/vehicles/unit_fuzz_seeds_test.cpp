@@ -1,0 +1,59 @@
+// Writes the seed corpus of the unit fuzz target. Disabled in normal runs; regenerate with
+//   VANTREL_SEED_DIR=tests/fuzz/corpus build/dev/tests/test_vehicles --gtest_also_run_disabled_tests
+//   --gtest_filter='UnitFuzzSeeds.*'
+#include "fixtures/memory_archive.h"
+#include "fuzz/vehicle_fuzz_world.h"
+#include "vehicles/order.h"
+#include "vehicles/scripted_active.h"
+#include "vehicles/vehicle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+void Save(const std::string& name, CStreamable* object)
+{
+    const char* root = std::getenv("VANTREL_SEED_DIR");
+    ASSERT_NE(root, nullptr) << "set VANTREL_SEED_DIR";
+    MemoryArchive archive;
+    archive.Writer().WriteObject(object);
+    archive.Reader();
+    auto folder = std::filesystem::path(root) / "unit_load";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive.Bytes()), archive.Size());
+}
+
+TEST(UnitFuzzSeeds, DISABLED_Units)
+{
+    ASSERT_TRUE(InstallVehicleFuzzWorld());
+    const int32_t truck = ParDatabase().FindId("Truck");
+
+    auto* plain = new CScriptedActive();
+    ASSERT_TRUE(plain->InitFromType(truck));
+    Save("scripted_plain.bin", plain);
+    plain->SetName("Hammer");
+    plain->SetState(5);
+    plain->SetCommandAtWithCount(2, 3, 4, 0, 9);
+    COrder* order = COrder::COrderWithCode(7);
+    plain->currentOrder = order;
+    Save("scripted_order_and_name.bin", plain);
+
+    auto* vehicle = new CVehicle();
+    ASSERT_TRUE(vehicle->InitFromType(truck));
+    vehicle->pathQueue = 0x0400000000000123ull;
+    vehicle->altitudeQueue = 0x21;
+    vehicle->stepEnd = CPoint3{300, 400, 0};
+    vehicle->lean = -4;
+    vehicle->SetAssignedObject(plain);
+    vehicle->SetName("Carrier");
+    Save("vehicle_assigned.bin", vehicle);
+    vehicle->Release();
+    plain->Release();
+}
+
+} // namespace
