@@ -2,7 +2,7 @@
 // stands, how the line of fire is traced for each weapon kind, how the barrel pitches and turns toward a target
 // and how a salvo leaves the barrels as missiles or as a beam.
 #include "foundation/math_tables.h"
-#include "objectclasses/effect_calls.h"
+#include "objectclasses/effect_variant.h"
 #include "objectclasses/missile.h"
 #include "objectclasses/point_collision.h"
 #include "objectclasses/weapon.h"
@@ -485,9 +485,11 @@ void CWeapon::MakeMuzzleEffect(const CPoint3& point, const uint8_t angles[3])
     if (auto* mapObject = dynamic_cast<CMapObject*>(effect))
         mapObject->SetVisibilityMask(GetVisibilityMask());
     effect->SetPosition(point, angles, 1);
-    if (weaponFlags & kWeaponOnAirborne)
-        AttachEffectVariant(*effect, carrier);
-    FlagEffectCell(*effect);
+    // The flash stays at the muzzle of an aircraft as it turns.
+    if (auto* variant = dynamic_cast<CEffectVariant*>(effect); variant && (weaponFlags & kWeaponOnAirborne))
+        variant->AttachTo(carrier, 1);
+    if (auto* plain = dynamic_cast<CEffect*>(effect))
+        plain->FlagCell();
     effect->Release();
 }
 
