@@ -1,7 +1,7 @@
 #include "objectclasses/equipment.h"
 
 #include "foundation/class_registry.h"
-#include "objects/effect_services.h"
+#include "objectclasses/scatter_effect.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_field.h"
