@@ -149,7 +149,7 @@ int32_t CEffect::Tick(int32_t)
         if (animFrame >= 0) {
             animation[2] = uint8_t(animFrame);
             const int32_t frames = mesh ? mesh->actionFrames : 0;
-            animFrame = animFrame + 1 < frames ? animFrame + 1 : -1;
+            animFrame = animFrame < frames - 1 ? animFrame + 1 : -1;
         }
         return 1;
     }

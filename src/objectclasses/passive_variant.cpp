@@ -157,6 +157,11 @@ void CPassiveVariant::SetCellOccupancy(int32_t value, int32_t x, int32_t y, int3
 
 bool CPassiveVariant::Pay(int32_t amount)
 {
+    // A portion of nothing, or below nothing from a damaged saved site, takes no money.
+    if (amount <= 0) {
+        waitingForMoney = 0;
+        return true;
+    }
     if (!payer) {
         // Nobody to pay: the site was put up without an owner's account (the editor, an object list).
         amountPaid += amount;

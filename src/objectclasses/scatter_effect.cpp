@@ -126,10 +126,11 @@ int32_t CScatterEffect::Tick(int32_t tickFlags)
 {
     if (!CGameObject::Tick(tickFlags))
         return 0;
-    if (lifetime-- <= 1) {
+    if (lifetime <= 1) {
         Land();
         return 0;
     }
+    --lifetime;
     const int8_t previous = int8_t(pitch16 >> 16);
     // Wrapping arithmetic: a loaded piece may carry any numbers.
     pitch16 = int32_t(uint32_t(pitch16) - uint32_t(pitchStep));
