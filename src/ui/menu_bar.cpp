@@ -17,8 +17,13 @@ CMenuBar::CMenuBar(plat::MenuHandle menu) : CMenuItem(nullptr, 0)
 
 CMenuBar::~CMenuBar()
 {
-    for (CMenuItem* item : items)
+    // A menu released without Destroy takes its items off the screen, so none is left listed with an owner
+    // that is gone.
+    for (CMenuItem* item : items) {
+        item->Destroy();
+        item->owner = nullptr;
         item->Release();
+    }
     items.clear();
 }
 

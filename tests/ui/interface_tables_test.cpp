@@ -183,9 +183,13 @@ TEST(SampleData, DatakitLookSetLoads)
     ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
     EXPECT_EQ(InterfaceTables.fonts.size(), 3u);
     EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
-    for (int id = 0; id <= 4; ++id)
+    // The looks dialogs, controls and menus use by number, and the selection look.
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 16})
         EXPECT_NE(GetInterfaceScheme(id), nullptr) << id;
     EXPECT_GT(GetInterfaceScheme(4)->width, 0);
+    EXPECT_GT(GetInterfaceScheme(3)->height, 0); // message boxes size their buttons by it
+    for (int key = 0; key < 64; ++key)
+        EXPECT_NE(GetInterfaceScheme(1)->GetState(key), nullptr) << key; // every menu item state
 }
 
 } // namespace

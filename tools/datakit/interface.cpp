@@ -1,5 +1,6 @@
 // The interface look set: frame textures drawn here, the fonts (DejaVu faces), the schemes of the window frame,
-// buttons, plain text, text selection and the dialog unit look, the interface data file that carries them and
+// menu items, plain text, push buttons, the dialog unit look (also the check box), radio buttons, group boxes
+// and text selection, the interface data file that carries them and
 // the selection file "Interface\Standard.int" that names it with the cursor and compass textures.
 #include "datakit.h"
 #include "scene/texture/texture_file_writer.h"
@@ -48,6 +49,9 @@ std::vector<uint8_t> FramesTexture()
         for (int x = 80; x < 96; ++x)
             image.texels[size_t(y) * kSide + size_t(x)] = Argb(60, 110, 200);
     DrawBlock(image.texels, 0, 64, 32, 64, 2, Argb(100, 100, 100), Argb(40, 40, 40), Argb(40, 40, 40));
+    // Radio buttons: an empty box and a marked one.
+    DrawBlock(image.texels, 96, 0, 16, 16, 2, Argb(90, 100, 140), Argb(20, 24, 40), Argb(20, 24, 40));
+    DrawBlock(image.texels, 112, 0, 16, 16, 2, Argb(90, 100, 140), Argb(230, 200, 60), Argb(230, 200, 60));
     return WriteTextureFileBytes(image);
 }
 
@@ -89,10 +93,29 @@ InterfaceStateSpec TextState(int16_t key, uint32_t font, uint32_t colour)
     return s;
 }
 
-// Property words: font, word 1, record 0 (text colour), record 1 (selection scheme).
+// Property words: font, word 1 (the sound, 0 "Click"), record 0 (text colour), record 1 (selection scheme).
 std::vector<uint32_t> Properties(uint32_t font, uint32_t colour, uint32_t selectionScheme)
 {
     return {font, 0, 0u << 16 | 1, colour, 1u << 16 | 1, selectionScheme};
+}
+
+constexpr uint32_t kSelectionScheme = 16;
+
+// One state per visual state 0 to count - 1 of a control: disabled (bit 0) grey text, highlighted (bit 1) or
+// pressed (bit 2) the lighter block and yellow text, checked (bit 3) the marked block when there is one.
+std::vector<InterfaceStateSpec> ControlStates(int16_t count, int16_t x, int16_t y, int16_t w, int16_t h, int16_t b,
+                                              int16_t lightX, int16_t lightY, uint32_t font,
+                                              std::vector<uint32_t> records)
+{
+    std::vector<InterfaceStateSpec> states;
+    for (int16_t key = 0; key < count; ++key) {
+        const bool light = (key & 0x6) != 0 || (key & 0x8) != 0;
+        const uint32_t colour = (key & 1) ? 0xFF909090 : (key & 0x6) ? 0xFF40E0FF : 0xFFFFFFFF;
+        std::vector<uint32_t> props = Properties(font, colour, kSelectionScheme);
+        props.insert(props.end(), records.begin(), records.end());
+        states.push_back(BlockState(key, light ? lightX : x, light ? lightY : y, w, h, b, props));
+    }
+    return states;
 }
 
 InterfaceDataSpec StandardLookSet()
@@ -113,23 +136,27 @@ InterfaceDataSpec StandardLookSet()
     mono.height = 13;
     spec.fonts = {text, bold, mono};
 
-    constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF40E0FF, kGrey = 0xFF909090;
-    InterfaceSchemeSpec window{0, 0, {BlockState(0, 0, 0, 48, 48, 8, Properties(0, kWhite, 3))}};
-    InterfaceSchemeSpec button{1,
-                               0x10 | 0x40, // the centre pattern placed in the middle both ways
-                               {BlockState(0, 48, 0, 32, 24, 4, Properties(1, kWhite, 3)),
-                                BlockState(1, 48, 24, 32, 24, 4, Properties(1, kYellow, 3)),
-                                BlockState(2, 48, 0, 32, 24, 4, Properties(1, kGrey, 3))}};
+    constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF40E0FF;
+    InterfaceSchemeSpec window{0, 0, {BlockState(0, 0, 0, 48, 48, 8, Properties(0, kWhite, kSelectionScheme))}};
+    // Menu items: every state of the item bits (disabled, highlighted, toggle, checked, first, last of a group).
+    InterfaceSchemeSpec menu{1, 0x10 | 0x40, ControlStates(64, 48, 0, 32, 24, 4, 48, 24, 0, {})};
     InterfaceSchemeSpec plain{2, 0, {TextState(0, 0, kWhite), TextState(1, 2, kYellow)}};
+    // Push buttons and message-box buttons: 24 pixels high, the centre pattern placed in the middle.
+    InterfaceSchemeSpec push{3, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 4, 48, 24, 1, {})};
+    // Radio buttons: a 16-pixel box; their separate label has look 2.
+    InterfaceSchemeSpec radio{5, 0x3, ControlStates(16, 96, 0, 16, 16, 2, 112, 0, 0, {2u << 16 | 1, 2})};
+    // Group boxes: a thin frame whose label has look 2 and whose top edge is look 6, two pixels high.
+    InterfaceSchemeSpec edge{6, 0x2, {BlockState(0, 2, 64, 28, 2, 0, Properties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec group{7, 0, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 4, 2, 6, 6, 6})};
     InterfaceStateSpec selection;
     selection.codes[0] = 0;
     selection.rects[0][0] = 80;
     selection.rects[0][2] = 96;
     selection.rects[0][3] = 16;
-    InterfaceSchemeSpec selectionScheme{3, 0, {selection}};
-    // The dialog unit look: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
-    InterfaceSchemeSpec units{4, 0x3, {BlockState(0, 0, 64, 32, 64, 2, Properties(0, kWhite, 3))}};
-    spec.schemes = {window, button, plain, selectionScheme, units};
+    InterfaceSchemeSpec selectionScheme{uint8_t(kSelectionScheme), 0, {selection}};
+    // The dialog unit look, also the check box: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
+    InterfaceSchemeSpec units{4, 0x3, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 1, 2})};
+    spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme};
     return spec;
 }
 
