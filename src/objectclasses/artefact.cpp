@@ -1,7 +1,6 @@
 #include "objectclasses/artefact.h"
 
 #include "foundation/class_registry.h"
-#include "objectclasses/artefact_calls.h"
 #include "objects/active.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -110,11 +109,11 @@ bool CArtefact::ApplyEffects(CActive& toucher)
     if (bits & kShield)
         taken |= toucher.RegenerateShield() != 0;
     if (bits & kSuppliedAmmunition)
-        taken |= RegenerateAmmoLimited(toucher) != 0;
+        taken |= toucher.RegenerateAmmoLimited() != 0;
     if (bits & kMadeAmmunition)
-        taken |= RegenerateAmmoUnlimited(toucher) != 0;
+        taken |= toucher.RegenerateAmmoUnlimited() != 0;
     if (bits & kShieldGenerator)
-        taken |= UpgradeShieldTo(toucher, amount) != 0;
+        taken |= toucher.UpgradeShieldTo(amount) != 0;
     CWorldPlayer* owner = toucher.GetPlayer();
     if (bits & kMoney) {
         if (owner)

@@ -2,6 +2,7 @@
 // settling snow and the temperature following the time of day.
 #include "foundation/math_tables.h"
 #include "objectclasses/missile_launch.h"
+#include "objectclasses/point_collision.h"
 #include "objects/active.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
@@ -29,16 +30,6 @@ const uint8_t StrikeTable[11][20] = {
 };
 
 namespace {
-
-// Where a falling object meets a cell on the surface: the terrain, or over liquids the higher surface.
-int32_t ImpactHeight(int32_t x, int32_t y)
-{
-    const int32_t ground = HeightGrid.Get(x, y);
-    const int kind = CellKind(CellGrid.Get(x, y));
-    if ((kind >= kKindWaterFirst && kind <= kKindWaterLast) || kind == kKindClosedLiquid)
-        return std::max(ground, int32_t(LiquidGrid.Get(x, y) & 0x1FFF));
-    return ground;
-}
 
 int32_t GroundOrLiquid(int32_t x, int32_t y)
 {
@@ -336,7 +327,7 @@ void CWeather::LightningStep(const WeatherItem& item)
     int32_t bestX = x, bestY = y, bestZ = -1;
     for (int32_t cy = std::max(y - k, world->top); cy <= std::min(y + k, world->bottom - 1); ++cy)
         for (int32_t cx = std::max(x - k, world->left); cx <= std::min(x + k, world->right - 1); ++cx) {
-            const int32_t z = ImpactHeight(cx, cy);
+            const int32_t z = GetCellImpactHeight(cx, cy, 0);
             if (z > bestZ) {
                 bestX = cx;
                 bestY = cy;
@@ -415,7 +406,7 @@ void CWeather::Lightning(int32_t x, int32_t y, int32_t strength)
     if (!world || !world->Contains(x, y))
         return;
     strength = std::clamp(strength, 0, 10);
-    StrikeLightning(CellCentre(x), CellCentre(y), ImpactHeight(x, y), (lightningCount - 1) * strength / 10);
+    StrikeLightning(CellCentre(x), CellCentre(y), GetCellImpactHeight(x, y, 0), (lightningCount - 1) * strength / 10);
 }
 
 void CWeather::Meteor(int32_t x, int32_t y, int32_t strength)

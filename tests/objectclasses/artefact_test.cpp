@@ -1,8 +1,9 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/effect_fixture.h"
 #include "fixtures/memory_archive.h"
+#include "fixtures/weapon_fixture.h"
 #include "objectclasses/artefact.h"
-#include "objectclasses/artefact_calls.h"
+#include "objectclasses/weapon.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -56,13 +57,14 @@ std::vector<MissionAsk>& Asks()
 }
 int32_t acceptPickup = 0;
 
-class ArtefactTest : public ActiveTest
+// On the weapon session, so that touches can refill real weapons.
+class ArtefactTest : public WeaponTest
 {
 protected:
-    std::string ExtraTypes() override { return ArtefactTypes(); }
+    std::string ExtraTypes() const override { return WeaponTestTypes() + ArtefactTypes(); }
     void SetUp() override
     {
-        ActiveTest::SetUp();
+        WeaponTest::SetUp();
         ArtefactRespawnDivide() = 4;
         Asks().clear();
         acceptPickup = 0;
@@ -70,10 +72,9 @@ protected:
     }
     void TearDown() override
     {
-        SetArtefactCallHooks(ArtefactCallHooks());
         CMissionScript::SetArtefactAnswerer(nullptr);
         ArtefactRespawnDivide() = 4;
-        ActiveTest::TearDown();
+        WeaponTest::TearDown();
     }
 
     // The artefact on the map at a cell (none when it could not be made).
@@ -153,19 +154,19 @@ TEST_F(ArtefactTest, AShieldGeneratorIsGivenUpToTheTypesLimitAndNeverDown)
     EXPECT_EQ(TickToTouch(other), 1);
     EXPECT_EQ(runner->hasShield, 0);
     // The limit of the type (entry 3) caps a larger amount.
-    EXPECT_EQ(UpgradeShieldTo(*scout, 9), 1);
+    EXPECT_EQ(scout->UpgradeShieldTo(9), 1);
     EXPECT_EQ(scout->shieldGenerator, 3);
 }
 
 TEST_F(ArtefactTest, AmmunitionRefillsGoThroughTheActiveObjectsRefill)
 {
-    Stand("Scout", 12, 12);
+    CTestActive* unit = Stand("Scout", 12, 12);
     CArtefact* supply = Drop("Supply", 12, 12);
     EXPECT_EQ(TickToTouch(supply), 1) << "nothing to refill";
-    ArtefactCallHooks hooks;
-    hooks.regenerateAmmoLimited = [](CActive&) { return 1; };
-    SetArtefactCallHooks(hooks);
+    CWeapon* cannon = MountWeapon(unit, "Cannon", 0);
+    cannon->ammunition = 2;
     EXPECT_EQ(TickToTouch(supply), 0);
+    EXPECT_EQ(cannon->ammunition, 6);
 }
 
 TEST_F(ArtefactTest, ATakenArtefactComesBackAfterItsDividedRespawnTime)

@@ -52,7 +52,7 @@ PassiveLog& Log()
 class SiteTest : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() override { return SiteTypes(); }
+    std::string ExtraTypes() const override { return SiteTypes(); }
     void SetUp() override
     {
         ActiveTest::SetUp();
