@@ -29,5 +29,11 @@ function(vantrel_add_test_folder name)
     endif()
     target_compile_definitions(test_${name} PRIVATE
         VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
+    if(name MATCHES "_gui$")
+        # One X display serves every window test: run them one at a time, so that no other test's window takes
+        # the focus (and with it the input devices) in the middle of a case.
+        gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} RUN_SERIAL TRUE DISCOVERY_TIMEOUT 60)
+    else()
+        gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()

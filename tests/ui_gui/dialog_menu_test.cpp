@@ -46,12 +46,31 @@ void RouteToWindows(uint32_t message, const uint32_t* params, uint8_t flags)
     }
 }
 
+// The input clock steps 50 ms a frame, so that a loaded machine cannot stretch a click past its time limit or
+// turn two clicks into a double click.
+uint32_t fakeTicks = 1000;
+uint32_t FakeTicks()
+{
+    return fakeTicks;
+}
+
 class DialogMenuGui : public OpenGLWindowTest
 {
 protected:
+    void SetUp() override
+    {
+        OpenGLWindowTest::SetUp();
+        plat::SetInputTickSource(FakeTicks);
+    }
+    void TearDown() override
+    {
+        plat::SetInputTickSource(nullptr);
+        OpenGLWindowTest::TearDown();
+    }
     // Pushes events, pumps the window messages (which feed the input devices) and reads the frame's input.
     void Frame(const std::vector<SDL_Event>& events)
     {
+        fakeTicks += 50;
         for (SDL_Event e : events)
             ASSERT_EQ(SDL_PushEvent(&e), 1);
         plat::WindowMessage message;
@@ -81,6 +100,7 @@ protected:
         Frame({MoveTo(x, y)});
         Frame({Button(true)});
         Frame({Button(false)});
+        fakeTicks += 500;
     }
     static uint32_t Pixel(const std::vector<uint32_t>& pixels, int32_t x, int32_t y)
     {
