@@ -1,6 +1,7 @@
 #include "platform/menu.h"
 
 #include "platform/resource.h"
+#include "platform/resource_reader.h"
 
 namespace plat {
 
@@ -16,40 +17,7 @@ constexpr uint16_t kFlagEnd = 0x80;
 constexpr uint16_t kFlagSeparator = 0x800;
 constexpr int kMaxDepth = 16;
 
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool U16(uint16_t& v)
-    {
-        if (size_ < 2 || pos_ > size_ - 2)
-            return false;
-        v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
-        pos_ += 2;
-        return true;
-    }
-    bool Text(std::string& out)
-    {
-        out.clear();
-        for (;;) {
-            uint16_t unit = 0;
-            if (!U16(unit))
-                return false;
-            if (unit == 0)
-                return true;
-            if (out.size() < 259)
-                out += unit < 256 ? static_cast<char>(unit) : '?';
-        }
-    }
-    bool AtEnd() const { return pos_ == size_; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
-bool ReadLevel(Reader& r, MenuData& menu, int depth)
+bool ReadLevel(ResourceReader& r, MenuData& menu, int depth)
 {
     if (depth > kMaxDepth)
         return false;
@@ -94,7 +62,7 @@ MenuHandle ParseMenuTemplate(const uint8_t* data, size_t size)
 {
     if (data == nullptr)
         return nullptr;
-    Reader r(data, size);
+    ResourceReader r(data, size);
     uint16_t version = 0, headerSize = 0;
     if (!r.U16(version) || !r.U16(headerSize) || version != 0 || headerSize != 0)
         return nullptr;

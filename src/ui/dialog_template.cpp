@@ -1,69 +1,7 @@
 #include "ui/dialog_template.h"
 
+#include "platform/resource_reader.h"
 #include <strings.h>
-
-namespace {
-
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-    size_t Position() const { return pos_; }
-    bool Seek(size_t pos)
-    {
-        if (pos > size_)
-            return false;
-        pos_ = pos;
-        return true;
-    }
-    bool U16(uint16_t& v)
-    {
-        if (size_ < 2 || pos_ > size_ - 2)
-            return false;
-        v = static_cast<uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
-        pos_ += 2;
-        return true;
-    }
-    bool I16(int16_t& v)
-    {
-        uint16_t u = 0;
-        if (!U16(u))
-            return false;
-        v = static_cast<int16_t>(u);
-        return true;
-    }
-    bool U32(uint32_t& v)
-    {
-        uint16_t lo = 0, hi = 0;
-        if (!U16(lo) || !U16(hi))
-            return false;
-        v = lo | uint32_t(hi) << 16;
-        return true;
-    }
-    // A zero-terminated UTF-16 text as Latin-1 bytes (others '?'), at most `limit` of them kept.
-    bool Text(std::string& out, size_t limit = 259)
-    {
-        out.clear();
-        for (;;) {
-            uint16_t unit = 0;
-            if (!U16(unit))
-                return false;
-            if (unit == 0)
-                return true;
-            if (out.size() < limit)
-                out += unit < 256 ? static_cast<char>(unit) : '?';
-        }
-    }
-    bool AlignDword() { return Seek((pos_ + 3) & ~size_t(3)); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
-} // namespace
 
 int32_t DialogClassCode(const std::string& name)
 {
@@ -80,7 +18,7 @@ bool ReadDialogResource(const uint8_t* data, size_t size, DialogResource& out)
     out = DialogResource{};
     if (data == nullptr)
         return false;
-    Reader r(data, size);
+    plat::ResourceReader r(data, size);
     uint16_t version = 0, signature = 0, count = 0;
     if (!r.U16(version) || !r.U16(signature))
         return false;
