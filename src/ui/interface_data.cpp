@@ -5,6 +5,7 @@
 #include "ui/interface_tables.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,26 @@ void WriteNames(CByteWriter& out, const std::vector<std::string>& names)
 }
 
 } // namespace
+
+InterfaceStateSpec BlockState(int16_t key, int16_t x, int16_t y, int16_t w, int16_t h, int16_t b,
+                              std::vector<uint32_t> properties)
+{
+    InterfaceStateSpec s;
+    s.key = key;
+    s.properties = std::move(properties);
+    const int16_t xs[4] = {x, int16_t(x + b), int16_t(x + w - b), int16_t(x + w)};
+    const int16_t ys[4] = {y, int16_t(y + b), int16_t(y + h - b), int16_t(y + h)};
+    // part: column index, row index
+    const int cells[9][2] = {{1, 1}, {1, 0}, {1, 2}, {0, 1}, {2, 1}, {0, 0}, {2, 0}, {0, 2}, {2, 2}};
+    for (int part = 0; part < 9; ++part) {
+        s.codes[part] = 0;
+        s.rects[part][0] = xs[cells[part][0]];
+        s.rects[part][1] = ys[cells[part][1]];
+        s.rects[part][2] = xs[cells[part][0] + 1];
+        s.rects[part][3] = ys[cells[part][1] + 1];
+    }
+    return s;
+}
 
 std::vector<uint8_t> EncodeInterfaceContent(const InterfaceDataSpec& spec)
 {

@@ -34,6 +34,10 @@ struct InterfaceDataSpec
     std::vector<InterfaceSchemeSpec> schemes;
 };
 
+// A state whose nine parts frame a block at (x, y) of w by h with border b, all from texture 0 frame 0.
+InterfaceStateSpec BlockState(int16_t key, int16_t x, int16_t y, int16_t w, int16_t h, int16_t b,
+                              std::vector<uint32_t> properties);
+
 // The content after the data-file header.
 std::vector<uint8_t> EncodeInterfaceContent(const InterfaceDataSpec& spec);
 // The whole file: a data-file header whose type word is the interface data tag, then the content.

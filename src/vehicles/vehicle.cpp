@@ -330,21 +330,27 @@ void CVehicle::StopCommand()
 
 // Movement helpers.
 
-int32_t CVehicle::StepMove()
+int32_t CVehicle::InterpolateOrPlanStep()
 {
     const int32_t move = GetMovementClass();
-    if (move == 40) {
-        if (InterpolateFreeStep())
-            return 1;
-    } else if (move == 24 || move == 32) {
+    if (move == 40)
+        return InterpolateFreeStep() ? 1 : 0;
+    if (move == 24 || move == 32) {
         if (InterpolateAirStep())
             return 1;
         PlanAirStep();
-    } else {
-        if (InterpolateGroundStep())
-            return 1;
-        PlanGroundStep();
+        return 0;
     }
+    if (InterpolateGroundStep())
+        return 1;
+    PlanGroundStep();
+    return 0;
+}
+
+int32_t CVehicle::StepMove()
+{
+    if (InterpolateOrPlanStep())
+        return 1;
     return (flags & kVehicleMoving) ? 1 : 0;
 }
 
@@ -435,19 +441,8 @@ int32_t CVehicle::UpdateByState()
     switch (commandState) {
     case kVehicleStateMoving:
     case kVehicleStateTurning: {
-        const int32_t move = GetMovementClass();
-        if (move == 40) {
-            if (InterpolateFreeStep())
-                return 1;
-        } else if (move == 24 || move == 32) {
-            if (InterpolateAirStep())
-                return 1;
-            PlanAirStep();
-        } else {
-            if (InterpolateGroundStep())
-                return 1;
-            PlanGroundStep();
-        }
+        if (InterpolateOrPlanStep())
+            return 1;
         if (flags & kVehicleInBuilding)
             return 1;
         SetStateAndRun((flags & kVehicleMoving) ? commandState : kCommandStateIdle);

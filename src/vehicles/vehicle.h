@@ -112,6 +112,10 @@ public:
     int32_t GetTerrainTime(int32_t terrainClass) const;
 
     // Movement operations the subclasses use.
+    // One step of the movement class's locomotion: 1 while a step is still being interpolated, else the next
+    // step is planned (free movement plans none) and 0 answered.
+    int32_t InterpolateOrPlanStep();
+    // The same, then 1 while the vehicle is still moving.
     int32_t StepMove();
     void TurnTo(uint8_t facing);
     void TurnAndLand(uint8_t facing, uint16_t height);
