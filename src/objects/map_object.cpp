@@ -3,6 +3,7 @@
 #include "foundation/class_registry.h"
 #include "net/net_services.h"
 #include "objectclasses/attached_effect_services.h"
+#include "objectclasses/map_object_80000000.h"
 #include "objectclasses/missile_services.h"
 #include "objects/object_creation.h"
 #include "objects/object_id_table.h"
@@ -255,16 +256,12 @@ int32_t CMapObject::AddSectorProxy(int32_t x, int32_t y)
         ++slot;
     if (slot == 3)
         return 0;
-    CMapObject* proxy = dynamic_cast<CMapObject*>(CreateObjectByClassId(kSectorProxyClassId));
+    auto* proxy = dynamic_cast<CMapObject80000000*>(CreateObjectByClassId(CMapObject80000000::kClassId));
     if (!proxy)
         return 0;
-    if (!proxy->InitFromType(-1)) {
-        proxy->Release();
-        return 0;
-    }
-    proxy->holder = this;
     sectorProxies[slot] = proxy; // the creation reference
-    proxy->MoveToCell(x, y, position.z >> kLayerShift, orientation[kDirection], 1);
+    proxy->InitAsProxy(this);
+    proxy->MoveToCell(x, y, position.z >> kLayerShift, 0, 1);
     return 1;
 }
 
@@ -272,6 +269,7 @@ void CMapObject::RemoveSectorProxy(int32_t slot)
 {
     if (slot < 0 || slot >= 3)
         return;
+    // Out of the slot and unlinked before the release, so that the proxy's own take-down does not call back.
     CMapObject* proxy = std::exchange(sectorProxies[slot], nullptr);
     if (!proxy)
         return;
@@ -283,8 +281,10 @@ void CMapObject::RemoveSectorProxy(int32_t slot)
 void CMapObject::RemoveSectorProxyRef(CMapObject* proxy)
 {
     for (int slot = 0; slot < 3; ++slot)
-        if (proxy && sectorProxies[slot] == proxy)
-            RemoveSectorProxy(slot);
+        if (proxy && sectorProxies[slot] == proxy) {
+            RemoveSectorProxy(slot); // may have been the proxy's last reference
+            return;
+        }
 }
 
 void CMapObject::DropSectorProxies()

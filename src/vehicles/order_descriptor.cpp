@@ -1,5 +1,6 @@
 #include "vehicles/order_descriptor.h"
 
+#include "dialogs/shortcut_table.h"
 #include "foundation/stream.h"
 
 #include <initializer_list>
@@ -71,17 +72,13 @@ void OrderDescriptorKind::ReadItem(CStream& stream, Item& item)
     stream.ReadI32(item.cursor).ReadU8(item.placementParam);
 }
 
-void BuildOrderDescriptors(const int32_t* shortcutCodes, int32_t shortcutRowCount)
+void BuildOrderDescriptors()
 {
     for (uint16_t& entry : g_buttonOrder)
         entry = 255;
     for (uint16_t p = 0; p < sizeof kButtonOrder / sizeof kButtonOrder[0]; ++p)
         g_buttonOrder[kButtonOrder[p]] = p;
-    for (int32_t& row : g_shortcutRow)
-        row = -1;
-    for (int32_t r = 0; shortcutCodes && r < shortcutRowCount; ++r)
-        if (shortcutCodes[r] >= 0 && shortcutCodes[r] < kShortcutRowCodes)
-            g_shortcutRow[shortcutCodes[r]] = r;
+    FillShortcutCommandRows(g_shortcutRow, kShortcutRowCodes);
 
     COrderDescriptorArray& table = Table();
     table.SetSize(0);

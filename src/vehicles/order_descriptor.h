@@ -43,9 +43,9 @@ using COrderDescriptorArray = CArray<OrderDescriptorKind>;
 constexpr int32_t kButtonOrderCodes = 295;
 constexpr int32_t kShortcutRowCodes = 341;
 
-// Builds the descriptor table and the button-order table; the shortcut rows come from `shortcutCodes`, the
-// command code of each shortcut row in row order (none: no code has a row).
-void BuildOrderDescriptors(const int32_t* shortcutCodes = nullptr, int32_t shortcutRowCount = 0);
+// Builds the descriptor table, the button-order table and the shortcut row of each code (from the keyboard
+// shortcut table).
+void BuildOrderDescriptors();
 // The descriptor of a code, or none when the code is not a known order.
 const COrderDescriptor* FindOrderDescriptor(int32_t code);
 // The code's position in the sorted table, or -1.

@@ -1,6 +1,6 @@
-// Flying objects, effects, links, construction sites and artefacts come back from saved games and mission files
-// made on other machines. The first byte picks the class; the harness writes the archive's object header and the
-// map-object part every one of them starts with, and the rest of the input is read as the class's own fields,
+// Flying objects, effects, particle emitters, links, construction sites and artefacts come back from saved games and
+// mission files made on other machines. The first byte picks the class; the harness writes the archive's object header
+// and the map-object part every one of them starts with, and the rest of the input is read as the class's own fields,
 // through the archive's object reading. A loaded object is then ticked, so that the values read meet the code
 // that uses them.
 #include "foundation/archive.h"
@@ -8,6 +8,7 @@
 #include "objectclasses/artefact.h"
 #include "objectclasses/effect.h"
 #include "objectclasses/effect_variant.h"
+#include "objectclasses/object_80401.h"
 #include "objectclasses/object_link.h"
 #include "objectclasses/passive_variant.h"
 #include "objectclasses/scatter_effect.h"
@@ -35,7 +36,7 @@ struct Kind
 const Kind kKinds[] = {
     {CFlyingObject::kClassId, 21, "Flyer"},  {CEffect::kClassId, 23, "Boom"},    {CEffectVariant::kClassId, 23, "Glow"},
     {CScatterEffect::kClassId, 38, "Shard"}, {CConnector::kClassId, 21, "Beam"}, {CObjectLink::kClassId, 21, "Cable"},
-    {CPassiveVariant::kClassId, 24, "Site"}, {CArtefact::kClassId, 27, "Crate"},
+    {CPassiveVariant::kClassId, 24, "Site"}, {CArtefact::kClassId, 27, "Crate"}, {CObject80401::kClassId, 33, "Puff"},
 };
 constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
@@ -61,6 +62,19 @@ void InstallTypes()
                 words = {{10, "\"Boom\""}, {22, "\"Shard\""}, {34, "20"}, {35, "2"}, {36, "3"}, {37, "20"}};
             if (kind.classId == CArtefact::kClassId)
                 words = {{24, "0x1FF"}, {25, "1"}, {26, "100"}};
+            if (kind.classId == CObject80401::kClassId)
+                words = {{8, "\"Puff\""},
+                         {21, "\"Meshes\\Thing\""},
+                         {23, "\"Meshes\\Thing\""},
+                         {24, "5"},
+                         {25, "7"},
+                         {26, "9"},
+                         {27, "3"},
+                         {28, "4"},
+                         {29, "6"},
+                         {30, "4"},
+                         {31, "2"},
+                         {32, "100"}};
             source += std::string("record \"") + kind.name + "\"\n" +
                       ParTypeWords(kind.classId, kind.words, "Meshes\\Thing", words);
         }

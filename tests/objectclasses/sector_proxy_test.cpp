@@ -2,6 +2,7 @@
 #include "fixtures/player_fixture.h"
 #include "foundation/class_registry.h"
 #include "objectclasses/map_object_80000000.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,32 @@ REGISTER_CLASS(CProxyOwner, CProxyOwner::kClassId);
 
 class SectorProxy : public SessionTest
 {
+protected:
+    void TearDown() override
+    {
+        ClearSectorGrid();
+        SessionTest::TearDown();
+    }
 };
+
+int32_t EntriesIn(int sx, int sy, const CGameObject* object)
+{
+    int32_t count = 0;
+    if (CObjectArray* list = SectorGrid.Get(sx, sy))
+        for (int32_t i = 0; i < list->GetSize(); ++i)
+            count += (*list)[i] == object;
+    return count;
+}
+
+// An owner holding `proxy` in slot 1, the proxy placed at cell (9, 5) in the grid.
+CMapObject80000000* HeldProxy(CMapObject& owner)
+{
+    auto* proxy = new CMapObject80000000();
+    owner.sectorProxies[1] = proxy;
+    EXPECT_EQ(proxy->InitAsProxy(&owner), 1);
+    EXPECT_EQ(proxy->MoveToCell(9, 5, 1, 0x40, 1), 0);
+    return proxy;
+}
 
 std::vector<uint8_t> Bytes(MemoryArchive& archive)
 {
@@ -74,6 +100,104 @@ TEST_F(SectorProxy, OwnerComesBackAsTheSameObjectAndBytesRepeat)
     proxy->holder = nullptr;
     proxy->Release();
     owner->Release();
+}
+
+TEST_F(SectorProxy, PlacedByCellWithOrWithoutTheGrid)
+{
+    CObjectHolder ownerRef(nullptr);
+    auto* ownerObject = new CMapObject;
+    ownerRef.Adopt(ownerObject);
+    CMapObject& owner = *ownerObject;
+    auto* proxy = new CMapObject80000000();
+    proxy->InitAsProxy(&owner);
+    EXPECT_TRUE(proxy->IsInitialized());
+    EXPECT_EQ(proxy->holder, &owner);
+    EXPECT_EQ(proxy->GetCarrier(), nullptr) << "an owner that is not live answers none";
+    proxy->orientation[0] = 0x33;
+    EXPECT_EQ(proxy->MoveToCell(9, 5, 1, 0x40, 0), 0);
+    EXPECT_EQ(proxy->position.x, 9 * 256 + 128);
+    EXPECT_EQ(proxy->position.y, 5 * 256 + 128);
+    EXPECT_EQ(proxy->position.z, 1 << 13);
+    EXPECT_EQ(proxy->orientation[0], 0);
+    EXPECT_EQ(proxy->flags & kGameObjectOnMap, 0u);
+    EXPECT_EQ(EntriesIn(2, 1, proxy), 0);
+    proxy->RemoveFromSectors(); // not in the grid: left alone
+    EXPECT_EQ(proxy->refCount, 1);
+
+    EXPECT_EQ(proxy->MoveToCell(9, 5, 1, 0, 1), 0);
+    EXPECT_NE(proxy->flags & kGameObjectOnMap, 0u);
+    EXPECT_EQ(EntriesIn(2, 1, proxy), 1);
+    EXPECT_EQ(proxy->refCount, 2) << "the grid holds its own reference";
+    // Moved on with the grid: the old sector's entry goes.
+    proxy->MoveToCell(13, 5, 1, 0, 1);
+    EXPECT_EQ(EntriesIn(2, 1, proxy), 0);
+    EXPECT_EQ(EntriesIn(3, 1, proxy), 1);
+    proxy->RemoveFromSectors();
+    EXPECT_EQ(EntriesIn(3, 1, proxy), 0);
+    EXPECT_EQ(proxy->refCount, 1);
+    proxy->holder = nullptr;
+    proxy->Release();
+}
+
+// Uninit with the owner still holding the proxy: the owner's slot is cleared, the proxy leaves the grid once,
+// and neither the owner's release nor the last one runs the take-down a second time.
+TEST_F(SectorProxy, UninitLetsTheOwnerDropItOnce)
+{
+    CObjectHolder ownerRef(nullptr);
+    auto* ownerObject = new CMapObject;
+    ownerRef.Adopt(ownerObject);
+    CMapObject& owner = *ownerObject;
+    CMapObject80000000* proxy = HeldProxy(owner);
+    proxy->AddRef(); // the test's own reference
+    ASSERT_EQ(proxy->refCount, 3);
+    proxy->Uninit();
+    EXPECT_EQ(owner.sectorProxies[1], nullptr);
+    EXPECT_EQ(EntriesIn(2, 1, proxy), 0);
+    EXPECT_EQ(proxy->refCount, 1);
+    EXPECT_EQ(proxy->holder, nullptr);
+    EXPECT_FALSE(proxy->IsInitialized());
+    const int32_t alive = CGameObject::InstanceCount();
+    EXPECT_EQ(proxy->Release(), 0);
+    EXPECT_EQ(CGameObject::InstanceCount(), alive - 1);
+}
+
+// The same when the owner and the grid hold the only references: the owner's drop is the proxy's end.
+TEST_F(SectorProxy, UninitWhoseDropIsTheLastRelease)
+{
+    CObjectHolder ownerRef(nullptr);
+    auto* ownerObject = new CMapObject;
+    ownerRef.Adopt(ownerObject);
+    CMapObject& owner = *ownerObject;
+    const int32_t before = CGameObject::InstanceCount();
+    CMapObject80000000* proxy = HeldProxy(owner);
+    ASSERT_EQ(proxy->refCount, 2);
+    proxy->Uninit(); // deletes the proxy; ASan reports any later use
+    EXPECT_EQ(owner.sectorProxies[1], nullptr);
+    EXPECT_EQ(SectorGrid.Get(2, 1) ? SectorGrid.Get(2, 1)->GetSize() : 0, 0);
+    EXPECT_EQ(CGameObject::InstanceCount(), before);
+}
+
+// The owner's ordinary drop: unlinked first, so the proxy's own last-release take-down does not call back.
+TEST_F(SectorProxy, OwnerDropsItsProxies)
+{
+    const int32_t before = CGameObject::InstanceCount();
+    {
+        CObjectHolder ownerRef(nullptr);
+        auto* ownerObject = new CMapObject;
+        ownerRef.Adopt(ownerObject);
+        CMapObject& owner = *ownerObject;
+        HeldProxy(owner);
+        owner.DropSectorProxies();
+        EXPECT_EQ(owner.sectorProxies[1], nullptr);
+        EXPECT_EQ(SectorGrid.Get(2, 1) ? SectorGrid.Get(2, 1)->GetSize() : 0, 0);
+        EXPECT_EQ(CGameObject::InstanceCount(), before + 1) << "the owner";
+        // A proxy that still names an owner which no longer holds it just goes.
+        auto* stray = new CMapObject80000000();
+        stray->InitAsProxy(&owner);
+        stray->Release();
+        EXPECT_EQ(CGameObject::InstanceCount(), before + 1);
+    }
+    EXPECT_EQ(CGameObject::InstanceCount(), before);
 }
 
 } // namespace

@@ -324,21 +324,25 @@ TEST(OrderDescriptors, RowsOfTheTable)
 
 TEST(OrderDescriptors, ButtonOrderAndShortcutRows)
 {
-    const int32_t shortcutCodes[] = {5, 7, 122, 400, -3, 7};
-    BuildOrderDescriptors(shortcutCodes, 6);
+    BuildOrderDescriptors();
     EXPECT_EQ(ButtonOrderOf(258), 0);
     EXPECT_EQ(ButtonOrderOf(8), 3);
     EXPECT_EQ(ButtonOrderOf(276), 35);
     EXPECT_EQ(ButtonOrderOf(7), 255);
     EXPECT_EQ(ButtonOrderOf(-1), 255);
     EXPECT_EQ(ButtonOrderOf(295), 255);
-    EXPECT_EQ(ShortcutRowOf(5), 0);
-    EXPECT_EQ(ShortcutRowOf(7), 5) << "a later row of the same code wins";
-    EXPECT_EQ(ShortcutRowOf(122), 2);
-    EXPECT_EQ(ShortcutRowOf(6), -1);
-    EXPECT_EQ(ShortcutRowOf(341), -1);
-    BuildOrderDescriptors();
-    EXPECT_EQ(ShortcutRowOf(5), -1);
+    // Rows of the keyboard shortcut table, found by their command codes.
+    const struct
+    {
+        int32_t code;
+        int32_t row;
+    } cases[] = {
+        {125, 0},   {137, 12}, {143, 17}, {196, 66},  {197, 65},  {122, 79},  {8, 87},
+        {5, 90},    {27, 92},  {277, 95}, {124, 105}, {241, 142}, {336, 143}, {313, 153},
+        {316, 169}, {7, -1},   {142, -1}, {242, -1},  {300, -1},  {-1, -1},   {341, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortcutRowOf(c.code), c.row) << "code " << c.code;
 }
 
 TEST(OrderDescriptors, TheTableHasTheArrayStreamForm)

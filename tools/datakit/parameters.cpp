@@ -1,6 +1,6 @@
 // The parameter database "Parameters\VANTREL.par": two vehicle chassis (one a plain vehicle that drives), two pieces of
-// equipment, the named data records and update lists every database carries, and two research records, compiled from
-// text by the program's own compiler.
+// equipment, three particle emitters, the named data records and update lists every database carries, and two
+// research records, compiled from text by the program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -51,6 +51,46 @@ std::string SampleParSource()
         s += "record \"Special" + std::to_string(k) + "\"\nword \"" + (k == 9 ? "Level0" : "Tank") + "\" 0\n";
     s += "record \"Special13\"\nword \"ReportIntervals\" 0\n";
     s += "record \"Special14\"\nword \"TalkIntervals\" 0\n";
+    // Particle emitters: a smoke puff that ramps up, holds and ramps down (10, 20, 10 ticks, a particle every 4
+    // ticks), leaving a lingering haze after it; the haze; and an endless exhaust for engines.
+    s += "class 0 3\n";
+    s += "record \"Smoke\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
+                                             {{8, "\"Haze\""},
+                                              {21, "\"Meshes\\Box\""},
+                                              {22, "\"Meshes\\Box\""},
+                                              {23, "\"Meshes\\Box\""},
+                                              {24, "24"},
+                                              {25, "30"},
+                                              {26, "36"},
+                                              {27, "4"},
+                                              {28, "10"},
+                                              {29, "20"},
+                                              {30, "10"},
+                                              {31, "6"},
+                                              {32, "192"}});
+    s += "record \"Haze\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
+                                            {{21, "\"Meshes\\Box\""},
+                                             {24, "60"},
+                                             {25, "60"},
+                                             {26, "60"},
+                                             {27, "12"},
+                                             {28, "20"},
+                                             {29, "40"},
+                                             {30, "20"},
+                                             {31, "2"},
+                                             {32, "512"}});
+    s += "record \"Exhaust\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
+                                               {{21, "\"Meshes\\Box\""},
+                                                {22, "\"Meshes\\Box\""},
+                                                {24, "16"},
+                                                {25, "16"},
+                                                {26, "16"},
+                                                {27, "3"},
+                                                {28, "6"},
+                                                {29, "30"},
+                                                {30, "6"},
+                                                {31, "4"},
+                                                {32, "128"}});
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     return s;

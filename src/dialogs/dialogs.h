@@ -1,0 +1,5 @@
+// The dialogs and screens: what the rest of the program uses of them.
+#pragma once
+#include "dialogs/profile_designs.h"  // the unit designs kept with the player profile
+#include "dialogs/profile_services.h" // choosing and writing the current profile
+#include "dialogs/shortcut_table.h"   // the 170 keyboard shortcut actions
