@@ -99,8 +99,9 @@ TEST_F(ToolTipTest, ATipNearTheBottomRightCornerOpensLeftOfAndAboveThePointer)
     const int32_t x = button->GetRect().right - 4, y = button->GetRect().bottom - 2;
     ASSERT_GT(y, 480 - 24) << "near enough the bottom that the tip cannot open below";
     PointerAt(x, y);
-    tip->OnTimer(1);
-    tip->OnTimer(2);
+    // The window manager's timer reaches the tip on the top-level list.
+    TickWindows(1);
+    TickWindows(2);
     ASSERT_EQ(tip->GetVisualState(), 0);
     EXPECT_EQ(tip->GetRect().right, 640);
     EXPECT_EQ(tip->GetRect().left, 640 - w);
