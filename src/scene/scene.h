@@ -12,6 +12,7 @@
 #include "scene/mesh/mesh_settings.h"          // "Graph.Mesh." settings and the light textures
 #include "scene/mesh/mesh_shadow.h"            // sun and flat shadow images of a mesh
 #include "scene/mesh/mesh_text.h"              // the ".aod" model text reader and its line reader
+#include "scene/model_view.h"                  // the model view of interface controls (buttons with models)
 #include "scene/session_scene_services.h"      // what the session's set-up and tear-down call
 #include "scene/startup_services.h"            // what start-up and the frame loop call
 #include "scene/text_console.h"                // the on-screen text console scripts write to

@@ -3,6 +3,7 @@
 #include "gameview/interface_mode.h"
 #include "platform/log.h"
 #include "platform/resource.h"
+#include "ui/animated_button.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -10,6 +11,7 @@
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
 #include "ui/text_control.h"
+#include "ui/video_control.h"
 
 #include <cstdlib>
 
@@ -49,6 +51,24 @@ void MakeItem(CDialog* dialog, const DialogResourceItem& item)
         auto* label = new CStatic;
         label->Create(text.c_str(), item.style, r, dialog, id, nullptr);
         label->Release();
+        break;
+    }
+    case kItemPicture: {
+        auto* picture = new CPicture;
+        picture->Create(item.text.c_str(), item.style, item.exStyle, r, dialog, id);
+        picture->Release();
+        break;
+    }
+    case kItemVideo: {
+        auto* video = new CVideoControl;
+        video->Create(item.text.c_str(), item.style, item.exStyle, r, dialog, id);
+        video->Release();
+        break;
+    }
+    case kItemAnimButton: {
+        auto* button = new CAnimButton;
+        button->Create(item.style, r, dialog, id, nullptr);
+        button->Release();
         break;
     }
     default:

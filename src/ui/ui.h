@@ -19,3 +19,7 @@
 #include "ui/tool_tip.h"           // CToolTip: what the controls need of a tool-tip
 #include "ui/window.h"             // CWindow, CWindowLook, AlignRect
 #include "ui/window_manager.h"     // top-level windows, focus, routing, drawing
+#include "ui/animated_button.h"     // CAnimButton: push buttons that show turning models and placed frames
+#include "ui/picture_control.h"     // CPicture: a texture or a window of one in a dialog
+#include "ui/popup_dialog.h"        // CPopupDialog: pages inside other windows that talk to the owner's dialog
+#include "ui/video_control.h"       // CVideoControl: a video played into a picture's texture

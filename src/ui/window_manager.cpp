@@ -329,9 +329,12 @@ void DrawWindows()
             uint32_t next = 0;
             for (size_t i = layer == startLayer ? startIndex : 0; i < list.size(); ++i) {
                 const uint32_t l = list[i]->GetLayer();
-                if (l == layer)
-                    list[i]->Draw(0);
-                else if (l > layer && (!higher || l < next)) {
+                if (l == layer) {
+                    // A window may end itself while it draws (a video that reaches its end).
+                    CWindow* window = list[i];
+                    Hold hold(window);
+                    window->Draw(0);
+                } else if (l > layer && (!higher || l < next)) {
                     higher = true;
                     next = l;
                 }

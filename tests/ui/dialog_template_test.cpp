@@ -4,6 +4,7 @@
 #include "platform/resource.h"
 #include "ui/button.h"
 #include "ui/dialog_template.h"
+#include "ui/picture_control.h"
 #include "ui/text_control.h"
 #include "ui/window_manager.h"
 
@@ -162,12 +163,14 @@ TEST_F(TemplateDialogTest, ItemsAreMadeByTheFactoryInOrder)
     EXPECT_EQ(d->GetStyle(), 0x10400040u); // the run bit cleared
     EXPECT_STREQ(d->GetTitle().c_str(), "Options");
     EXPECT_EQ(d->GetVisualState(), 0); // shown
-    // The button, the static (alignment 2), the ordinal button; the picture needs its own class.
-    ASSERT_EQ(d->Items().size(), 3u);
+    // The button, the static (alignment 2), the picture (without its texture file), the ordinal button.
+    ASSERT_EQ(d->Items().size(), 4u);
     EXPECT_NE(dynamic_cast<CButton*>(d->Items()[0]), nullptr);
     EXPECT_NE(dynamic_cast<CStatic*>(d->Items()[1]), nullptr);
     EXPECT_EQ(d->Items()[1]->GetId(), 0xFFFF);
-    EXPECT_EQ(d->Items()[2]->GetId(), 8);
+    EXPECT_NE(dynamic_cast<CPicture*>(d->Items()[2]), nullptr);
+    EXPECT_EQ(d->Items()[2]->GetId(), 7);
+    EXPECT_EQ(d->Items()[3]->GetId(), 8);
     // Template rectangles are dialog units (2 by 2 pixels); frameless: the window is not grown by the look's
     // borders, and items sit from the client origin inside them.
     EXPECT_EQ(d->GetRect(), (UiRect{20, 40, 220, 160}));

@@ -184,7 +184,8 @@ TEST(SampleData, DatakitLookSetLoads)
     EXPECT_EQ(InterfaceTables.fonts.size(), 3u);
     EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
     // The looks dialogs, controls and menus use by number, and the selection look.
-    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 16})
+    // Also the tool-tip, animated button and pop-up page looks.
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 16, 19, 20, 21})
         EXPECT_NE(GetInterfaceScheme(id), nullptr) << id;
     EXPECT_GT(GetInterfaceScheme(4)->width, 0);
     EXPECT_GT(GetInterfaceScheme(3)->height, 0); // message boxes size their buttons by it

@@ -135,7 +135,18 @@ InterfaceDataSpec StandardLookSet()
     InterfaceSchemeSpec selectionScheme{uint8_t(kSelectionScheme), 0, {selection}};
     // The dialog unit look, also the check box: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
     InterfaceSchemeSpec units{4, 0x3, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 1, 2})};
-    spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme};
+    // Tool-tips: a small frame with plain text.
+    InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
+    // Animated model buttons: a frame around a black background (record 0) and the model camera (record 4).
+    InterfaceSchemeSpec anim{20, 0, {}};
+    for (int16_t key = 0; key < 16; ++key) {
+        std::vector<uint32_t> props = Properties(0, 0xFF000000, kSelectionScheme);
+        props.insert(props.end(), {4u << 16 | 5, 0, 0, 0, 0, 400});
+        anim.states.push_back(BlockState(key, (key & 0x6) ? 48 : 0, 0, 48, 48, 4, props));
+    }
+    // Pop-up pages inside other windows: the window frame with a thinner border.
+    InterfaceSchemeSpec popup{21, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
+    spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme, tip, anim, popup};
     return spec;
 }
 
