@@ -3,6 +3,7 @@
 #pragma once
 #include "editor/classic_random.h"
 #include "editor/editor_state.h"
+#include "editor/editor_view.h"
 #include "editor/liquid_kinds.h"
 #include "editor/passages.h"
 #include "editor/reseat.h"

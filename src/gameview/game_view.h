@@ -18,6 +18,11 @@ public:
     static constexpr uint32_t kClassId = 0x104;
 
     uint32_t GetClassId() const override { return kClassId; }
+    // The saved form: the flags and the current side part.
+    bool Load(CStream& stream) override;
+    bool Save(CStream& stream) override;
+    // After a saved game was read.
+    virtual void FinishLoading() {}
 
     virtual void Tick(uint32_t) { ++tickCount; }
     virtual void OnWorldEntered(CWorld*) {}

@@ -118,11 +118,13 @@ bool CPlayer::Load(CStream& stream)
         ReadObjectRef(stream, object, CWorldPlayer::kClassId);
         auto* loaded = dynamic_cast<CWorldPlayer*>(object);
         // A player owns its parts outright: a part that names another owner, or one already taken by an
-        // earlier slot, would be freed twice, so the file is refused instead.
+        // earlier slot, would be freed twice, so the file is refused instead. A part read first (through an
+        // object it owns) is still reading its owner, this player, and names none yet; the session checks
+        // the finished parts.
         bool taken = false;
         for (int earlier = 0; earlier < w; ++earlier)
             taken = taken || (loaded && worldPlayers[earlier] == loaded);
-        if (loaded && (loaded->owner != this || taken)) {
+        if (loaded && ((loaded->owner != this && loaded->owner != nullptr) || taken)) {
             stream.SetState(kStreamMisuse);
             loaded = nullptr;
         }

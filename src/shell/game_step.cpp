@@ -3,6 +3,7 @@
 #include "gameview/game_view.h"
 #include "players/player.h"
 #include "shell/campaign_services.h"
+#include "shell/saved_game.h"
 #include "shell/session_console.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"

@@ -6,6 +6,7 @@
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
 #include "shell/mission_script_services.h"
+#include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "world/world.h"
 

@@ -37,6 +37,8 @@ struct SessionTables
     CWorld* currentWorld = nullptr;
     int32_t bounds[4] = {}; // left, top, right, bottom of every world added so far
     CGameView* gameView = nullptr;
+    // Views of further sides played on this machine; owned, destroyed with the game view.
+    std::vector<CGameView*> otherViews;
     uint32_t tickCounter = 0; // the game clock; its low 14 bits are the time of day
     int32_t editorSteps = 0;
     int32_t gameMode = kModeStartUp;

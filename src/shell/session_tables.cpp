@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,19 +36,6 @@ void ClearTables(SessionTables& session)
     session.currentWorld = nullptr;
     session.gameView = nullptr;
     session.tickCounter = 0;
-}
-
-// The shared tear-down of a session's contents (leaving a game, the session's end).
-void EmptySession()
-{
-    SaveCurrentProfile();
-    ClearObjectIdTable();
-    WorldMapClear();
-    RemoveWorld(nullptr, 1);
-    DestroyPlayer(nullptr);
-    DestroyGameView();
-    CampaignTearDown();
-    ReleaseActiveObjectList();
 }
 
 int32_t IndexOfWorld(const CWorld* world)
@@ -77,6 +65,18 @@ void WorldLeavesSession(CWorld* world, int32_t flag)
 }
 
 } // namespace
+
+void EmptySession()
+{
+    SaveCurrentProfile();
+    ClearObjectIdTable();
+    WorldMapClear();
+    RemoveWorld(nullptr, 1);
+    DestroyPlayer(nullptr);
+    DestroyGameView();
+    CampaignTearDown();
+    ReleaseActiveObjectList();
+}
 
 void ResetSession()
 {
@@ -157,12 +157,19 @@ CPlayer* CreatePlayer(int32_t slot, int32_t race, int32_t kindCode, int32_t loca
 {
     if (slot < 0 || slot >= 16)
         return nullptr;
-    SessionTables& session = GetSessionTables();
     auto* player = new CPlayer;
     if (!player->Init(uint16_t(1u << slot), race, kindCode == 16 ? 2 : 1, local, name)) {
         delete player;
         return nullptr;
     }
+    AttachPlayerToWorlds(player);
+    player->persistent = persistent;
+    return player;
+}
+
+void AttachPlayerToWorlds(CPlayer* player)
+{
+    SessionTables& session = GetSessionTables();
     // A player already in the slot makes way, as a new side replaces the old one.
     if (session.players[player->index])
         DestroyPlayer(session.players[player->index]);
@@ -173,8 +180,6 @@ CPlayer* CreatePlayer(int32_t slot, int32_t race, int32_t kindCode, int32_t loca
             world->AddPlayer(player);
     if (!GetWorldMapPlayer())
         WorldMapSetPlayer(player);
-    player->persistent = persistent;
-    return player;
 }
 
 int32_t DestroyPlayer(CPlayer* player)
@@ -215,13 +220,17 @@ int32_t DestroyGameView()
     SessionTables& session = GetSessionTables();
     if (!session.gameView)
         return 0;
-    CGameView* view = std::exchange(session.gameView, nullptr);
-    for (CPlayer* player : session.players)
-        if (player)
-            for (CWorldPlayer* part : player->worldPlayers)
-                if (part && part->view == view)
-                    part->view = nullptr;
-    delete view;
+    std::vector<CGameView*> views = std::move(session.otherViews);
+    session.otherViews.clear();
+    views.push_back(std::exchange(session.gameView, nullptr));
+    for (CGameView* view : views) {
+        for (CPlayer* player : session.players)
+            if (player)
+                for (CWorldPlayer* part : player->worldPlayers)
+                    if (part && part->view == view)
+                        part->view = nullptr;
+        delete view;
+    }
     return 1;
 }
 

@@ -12,6 +12,9 @@ class CWorld;
 // Construction and destruction of the session object.
 void ResetSession();
 void TearDownSession();
+// Empties the session's tables: profile saved, objects released, worlds, players and views gone, campaign
+// ended.
+void EmptySession();
 // Game mode 5 and the per-pass flags cleared; returns 1.
 int32_t ResetSessionFlags();
 // Reallocates the bucket arrays of the global name tables that have them.
@@ -24,6 +27,9 @@ void EnterGameMode(int32_t mode);
 // kind code 16 makes a computer player. None when the player's Init fails or the slot is outside 0 to 15.
 CPlayer* CreatePlayer(int32_t slot, int32_t race, int32_t kindCode, int32_t local, int32_t persistent,
                       const char* name);
+// Enters a player in the table at its index (replacing one there), loads its banner, adds it to every world
+// and gives the minimap its first player.
+void AttachPlayerToWorlds(CPlayer* player);
 // Null destroys every player. 0 when the given player is not the one in its slot.
 int32_t DestroyPlayer(CPlayer* player);
 

@@ -5,6 +5,7 @@
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
 #include "shell/mission_script_services.h"
+#include "shell/saved_game.h"
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"

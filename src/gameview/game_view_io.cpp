@@ -1,0 +1,23 @@
+// The game view's saved form.
+#include "foundation/archive.h"
+#include "gameview/game_view.h"
+#include "objects/stream_values.h"
+#include "players/world_player.h"
+
+bool CGameView::Save(CStream& stream)
+{
+    if (!CPersistentObject::Save(stream))
+        return false;
+    WriteObjectRef(stream, currentPlayer);
+    return stream.GetState() == kStreamOk;
+}
+
+bool CGameView::Load(CStream& stream)
+{
+    if (!CPersistentObject::Load(stream))
+        return false;
+    CStreamable* object = nullptr;
+    ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+    currentPlayer = dynamic_cast<CWorldPlayer*>(object);
+    return stream.GetState() == kStreamOk;
+}

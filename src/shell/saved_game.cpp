@@ -1,0 +1,674 @@
+// Writing and reading saved games, their headers and names.
+#include "shell/saved_game.h"
+
+#include "dialogs/profile_folder.h"
+#include "foundation/archive.h"
+#include "foundation/file_system.h"
+#include "foundation/memory_stream.h"
+#include "foundation/object_base.h"
+#include "foundation/translation.h"
+#include "foundation/vfs_file.h"
+#include "gameview/game_view.h"
+#include "gameview/interface_state.h"
+#include "gameview/startup_services.h"
+#include "net/net_services.h"
+#include "objects/par_database.h"
+#include "objects/tech_record.h"
+#include "platform/local_time.h"
+#include "platform/log.h"
+#include "platform/resource.h"
+#include "platform/text.h"
+#include "players/player.h"
+#include "scene/session_scene_services.h"
+#include "shell/campaign_services.h"
+#include "shell/loading_progress.h"
+#include "shell/session_console.h"
+#include "shell/session_services.h"
+#include "shell/session_tables.h"
+#include "shell/tick_services.h"
+#include "world/terrain_file.h"
+#include "world/world.h"
+#include "world/world_map_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+int32_t resourcesPerContainer = 8;
+int32_t moneyPerContainer = 250;
+
+// Far more than any parameter database is made of; a larger count in a header is damage.
+constexpr uint32_t kMaxDatabaseFiles = 256;
+
+std::string BaseName(const std::string& path)
+{
+    std::string name = path;
+    size_t slash = name.rfind('\\');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+CString NameOfGuid(const plat::Guid& guid)
+{
+    return CString(BaseName(CFileSystem::Global().GetNameByGuid(guid)).c_str());
+}
+
+void WriteGuidBytes(CStream& stream, const plat::Guid& guid)
+{
+    uint8_t bytes[16];
+    guid.ToBytes(bytes);
+    stream.Write(bytes, 16);
+}
+
+plat::Guid ReadGuidBytes(CStream& stream)
+{
+    uint8_t bytes[16] = {};
+    stream.Read(bytes, 16);
+    return plat::Guid::FromBytes(bytes);
+}
+
+// A database file's name in the list may carry its extension already.
+CString DatabaseFilePath(const std::string& name)
+{
+    const bool hasExtension = name.size() > 4 && plat::EqualNoCase(name.substr(name.size() - 4), ".par");
+    return LoadResString(5121, hasExtension ? "%s" : "", name.c_str());
+}
+
+CWorld* ShownWorld()
+{
+    SessionTables& session = GetSessionTables();
+    if (session.gameView)
+        if (CWorldPlayer* part = session.gameView->GetCurrentPlayer(); part && part->world)
+            return part->world;
+    return session.currentWorld;
+}
+
+int32_t IndexOf(const CWorld* world)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (world && GetSessionTables().worlds[i] == world)
+            return i;
+    return -1;
+}
+
+bool FileExists(const CString& name)
+{
+    CFileEntry entry;
+    return CFileSystem::Global().FindFile(name.c_str(), entry) != nullptr;
+}
+
+void CopyCompanion(int32_t from, int32_t to)
+{
+    const CString source = MakeSaveFileName(from);
+    if (FileExists(source))
+        CFileSystem::Global().CopyFile(MakeSaveFileName(to).c_str(), source.c_str());
+}
+
+// Leaves the running game for the empty session of game mode 4, the ticks stopped.
+void TearDownForLoad()
+{
+    SessionTables& session = GetSessionTables();
+    EnterGameMode(kModeNoGame);
+    session.tickCounter = 0;
+    ResetGameInterface(kModeNoGame, 0);
+    session.gameMode = kModeNoGame;
+}
+
+// A load that failed after the session was torn down leaves it empty, nothing of the save kept.
+int32_t FailLoad(CArchive& archive, const char* name, const char* what)
+{
+    plat::Log("saved game \"%s\": %s; the game is left", name, what);
+    SessionTables& session = GetSessionTables();
+    EnterGameMode(kModeNoGame);
+    session.gameMode = kModeNoGame;
+    session.loadingSaveVersion = 0;
+    ClearSectorGrid();
+    archive.Close();
+    CloseLoadingWindow();
+    return 0;
+}
+
+bool ReadSessionSettings(CArchive& archive)
+{
+    CString terrainName;
+    ReadString(archive, terrainName);
+    if (archive.GetState() != kStreamOk)
+        return false;
+    const plat::Guid terrain = LoadResStringV(4356, "", terrainName.c_str());
+    if (!ReadTerrainData(terrain))
+        return false;
+    int32_t resources = 0, money = 0, divide = 0;
+    archive.ReadI32(resources).ReadI32(money).ReadI32(divide);
+    resourcesPerContainer = resources;
+    moneyPerContainer = money;
+    ArtefactRespawnDivide() = divide == 0 ? 1 : divide;
+    const uint32_t tag = GetSessionTables().loadingSaveVersion;
+    if (((tag >> 16) & 0xFF) != 0 || tag > 0x02FFFFFFu) {
+        int32_t time = 1, cost = 1;
+        archive.ReadI32(time).ReadI32(cost);
+        ResearchTimeDivisor = time < 1 ? 1 : time;
+        ResearchCostDivisor = cost < 1 ? 1 : cost;
+    } else {
+        ResearchTimeDivisor = 1;
+        ResearchCostDivisor = 1;
+    }
+    return archive.GetState() == kStreamOk;
+}
+
+// The tables as read: each world and player once, players in the slot of their own index, the current world
+// one of the table's. Anything else would be freed twice or never.
+bool ReadTables(CArchive& archive)
+{
+    SessionTables& session = GetSessionTables();
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        CWorld* world = nullptr;
+        archive.ReadObjectAs<CWorld>(world, 0x4004);
+        if (world && IndexOf(world) >= 0) {
+            archive.SetState(kStreamMisuse);
+            return false;
+        }
+        session.worlds[slot] = world;
+    }
+    CWorld* current = nullptr;
+    archive.ReadObjectAs<CWorld>(current, 0x4004);
+    if (current && IndexOf(current) < 0) {
+        archive.SetState(kStreamMisuse);
+        return false;
+    }
+    session.currentWorld = current;
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        CPlayer* player = nullptr;
+        archive.ReadObjectAs<CPlayer>(player, CPlayer::kClassId);
+        if (player && (player->index != slot || session.players[slot])) {
+            archive.SetState(kStreamMisuse);
+            return false;
+        }
+        for (int32_t earlier = 0; player && earlier < slot; ++earlier)
+            if (session.players[earlier] == player) {
+                archive.SetState(kStreamMisuse);
+                return false;
+            }
+        session.players[slot] = player;
+    }
+    // Every part belongs to the player that holds it, and to no other: a part held twice is dropped from
+    // the later holder so that it is freed once.
+    bool owned = true;
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        CPlayer* player = session.players[slot];
+        if (!player)
+            continue;
+        for (CWorldPlayer*& part : player->worldPlayers) {
+            bool held = false;
+            for (int32_t earlier = 0; earlier < slot && part; ++earlier)
+                if (CPlayer* other = session.players[earlier])
+                    for (CWorldPlayer* seen : other->worldPlayers)
+                        held = held || seen == part;
+            if (held)
+                part = nullptr;
+            owned = owned && !held && (!part || part->owner == player);
+        }
+    }
+    if (!owned)
+        archive.SetState(kStreamMisuse);
+    return archive.GetState() == kStreamOk;
+}
+
+int32_t autosaves = 0;
+
+} // namespace
+
+int32_t& ResourcesPerContainer()
+{
+    return resourcesPerContainer;
+}
+
+int32_t& MoneyPerContainer()
+{
+    return moneyPerContainer;
+}
+
+CString MakeSaveFileName(int32_t number)
+{
+    std::string folder = ProfileFolder().c_str();
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    const std::string pattern = plat::LoadString(kSaveExtensionId);
+    const size_t dot = pattern.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : pattern.substr(dot);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", number);
+    return CString((folder + digits + extension).c_str());
+}
+
+int32_t GetSaveNumber(const char* fileName)
+{
+    std::string name = fileName ? fileName : "";
+    const size_t slash = name.rfind('\\');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    int32_t number = -1;
+    if (std::sscanf(name.c_str(), "%d", &number) != 1)
+        return -1;
+    return number;
+}
+
+void GetDefaultSaveDescription(CString& title, uint32_t& playTime)
+{
+    title = CString();
+    playTime = 0xFFFFFFFFu;
+    CWorld* world = ShownWorld();
+    if (!world)
+        return;
+    if (!world->name.IsEmpty())
+        title = TranslateKey(world->name.c_str());
+    if (IndexOf(world) == 0)
+        playTime = uint32_t(world->tickCounter);
+}
+
+CString FormatPlayTime(uint32_t ticks)
+{
+    const uint32_t hours = ticks / 72000, minutes = ticks / 1200 % 60, seconds = ticks / 20 % 60;
+    const std::string h = std::to_string(hours), m = std::to_string(minutes), s = std::to_string(seconds);
+    CString out;
+    if (hours == 0)
+        FormatTranslated(out, "translateSaveLoadMinSecFormat", m.c_str(), s.c_str(), nullptr);
+    else
+        FormatTranslated(out, "translateSaveLoadHourMinSecFormat", h.c_str(), m.c_str(), s.c_str(), nullptr);
+    return out;
+}
+
+CString MakeTitleWithPlayTime()
+{
+    CString title;
+    uint32_t playTime = 0;
+    GetDefaultSaveDescription(title, playTime);
+    if (playTime == 0xFFFFFFFFu)
+        return title;
+    return CString((std::string(title.c_str()) + " " + FormatPlayTime(playTime).c_str()).c_str());
+}
+
+void WriteSaveHeader(CStream& stream, const char* description)
+{
+    SessionTables& session = GetSessionTables();
+    stream.WriteU32(kCurrentSaveVersion);
+    WriteString(stream, CString(description ? description : ""));
+    uint16_t now[8] = {};
+    plat::GetLocalSystemTime(now);
+    for (uint16_t field : now)
+        stream.WriteU16(field);
+    CString title;
+    uint32_t playTime = 0;
+    GetDefaultSaveDescription(title, playTime);
+    WriteString(stream, title);
+    stream.WriteU32(playTime);
+    const std::vector<std::string>& files = ParDatabase().LoadedFileNames();
+    stream.WriteU32(uint32_t(files.size()));
+    for (const std::string& name : files) {
+        WriteString(stream, CString(name.c_str()));
+        const CString path = DatabaseFilePath(name);
+        CFileEntry entry;
+        const bool known = CFileSystem::Global().FindFile(path.c_str(), entry) != nullptr;
+        WriteGuidBytes(stream, known && entry.guid ? *entry.guid : plat::Guid{});
+        stream.WriteU32(known ? entry.tag : 0);
+    }
+    WriteGuidBytes(stream, LoadedTerrainGuid());
+    uint32_t players = 0;
+    for (CPlayer* player : session.players)
+        players += player != nullptr;
+    stream.WriteU32(players);
+    stream.WriteU32(uint32_t(CountSessionWorlds()));
+    for (CWorld* world : session.worlds) {
+        if (!world)
+            continue;
+        WriteString(stream, NameOfGuid(world->descriptor.levelGuid));
+        WriteGuidBytes(stream, world->descriptor.levelGuid);
+        for (int32_t v : {world->left, world->top, world->right, world->bottom})
+            stream.WriteI32(v);
+    }
+}
+
+int32_t ReadSaveHeader(CStream& stream, SaveHeader& header)
+{
+    stream.ReadU32(header.tag);
+    ReadString(stream, header.description);
+    const uint32_t major = (header.tag >> 16) & 0xFF, minor = header.tag >> 24;
+    if (major != 0 || minor > 17)
+        return kSaveHeaderTooNew;
+    for (uint16_t& field : header.savedAt)
+        stream.ReadU16(field);
+    ReadString(stream, header.title);
+    stream.ReadU32(header.playTime);
+    uint32_t files = 0;
+    stream.ReadU32(files);
+    if (!stream.CheckReadCount(files, 4 + 16 + 4, kMaxDatabaseFiles))
+        return kSaveHeaderLevelMissing;
+    for (uint32_t i = 0; i < files; ++i) {
+        CString name;
+        uint32_t value = 0;
+        ReadString(stream, name);
+        ReadGuidBytes(stream);
+        stream.ReadU32(value);
+    }
+    header.terrainGuid = ReadGuidBytes(stream);
+    stream.ReadU32(header.playerCount).ReadU32(header.worldCount);
+    // Four slots hold the worlds and sixteen the players: larger counts are damage.
+    if (header.playerCount > 16 || !stream.CheckReadCount(header.worldCount, 4 + 16 + 16, 4))
+        return kSaveHeaderLevelMissing;
+    for (uint32_t i = 0; i < header.worldCount; ++i) {
+        CString name;
+        ReadString(stream, name);
+        const plat::Guid guid = ReadGuidBytes(stream);
+        std::array<int32_t, 4> rect{};
+        for (int32_t& v : rect)
+            stream.ReadI32(v);
+        if (stream.GetState() != kStreamOk)
+            stream.SetState(kStreamMisuse);
+        header.levelNames.push_back(name);
+        header.levelGuids.push_back(guid);
+        header.rects.push_back(rect);
+    }
+    if (stream.GetState() != kStreamOk)
+        return kSaveHeaderLevelMissing;
+    for (const CString& name : header.levelNames)
+        if (LoadResStringF(4865, "", name.c_str()) == 0)
+            return kSaveHeaderLevelMissing;
+    for (size_t i = 0; i < header.levelNames.size(); ++i)
+        if (!(LoadResStringV(4865, "", header.levelNames[i].c_str()) == header.levelGuids[i]))
+            return kSaveHeaderOtherLevel;
+    return kSaveHeaderOk;
+}
+
+bool WriteSessionBody(CArchive& archive)
+{
+    SessionTables& session = GetSessionTables();
+    archive.WriteI32(session.gameMode);
+    WriteString(archive, NameOfGuid(LoadedTerrainGuid()));
+    archive.WriteI32(resourcesPerContainer).WriteI32(moneyPerContainer).WriteI32(ArtefactRespawnDivide());
+    archive.WriteI32(ResearchTimeDivisor).WriteI32(ResearchCostDivisor);
+    if (!SaveCampaign(archive))
+        archive.SetState(kStreamMisuse);
+    for (CWorld* world : session.worlds)
+        archive.WriteObject(world);
+    archive.WriteObject(session.currentWorld);
+    for (CPlayer* player : session.players)
+        archive.WriteObject(player);
+    archive.WriteU32(session.tickCounter);
+    for (int32_t v : session.bounds)
+        archive.WriteI32(v);
+    archive.WriteI32(session.fullUpdateRequest);
+    archive.WriteObject(session.gameView);
+    WorldMapSave(archive);
+    if (!SaveInterfaceState(archive))
+        archive.SetState(kStreamMisuse);
+    return archive.GetState() == kStreamOk;
+}
+
+uint64_t HashSessionState()
+{
+    void* block = nullptr;
+    int32_t size = 0;
+    uint64_t hash = 0xCBF29CE484222325ull;
+    {
+        CArchive archive(new CMemoryStream(&block, &size, kStreamWrite));
+        if (!WriteSessionBody(archive))
+            hash ^= 1;
+        archive.Close();
+    }
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    for (int32_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    std::free(block);
+    return hash;
+}
+
+int32_t SaveGame(const char* fileName, const char* description, int32_t keep)
+{
+    if (!fileName || !*fileName || !description)
+        return 0;
+    ReleaseFollowedObjects();
+    auto* file = new CVfsFile;
+    if (!file->Open(fileName, 0x6000 | kStreamWrite)) {
+        delete file;
+        return 0;
+    }
+    CArchive archive(file);
+    SessionTables& session = GetSessionTables();
+    session.loadingSaveVersion = kCurrentSaveVersion;
+    plat::Guid guid;
+    if (!plat::NewGuid(guid))
+        archive.SetState(kStreamError);
+    // The header's title has a one-byte length; the save header keeps the whole description.
+    const std::string title = std::string(description).substr(0, 255);
+    WriteFileHeader(archive, &guid, title.empty() ? nullptr : title.c_str(), kCurrentSaveVersion, true);
+    SetMissionFile(false, 0);
+    WriteSaveHeader(archive, description);
+    WriteSessionBody(archive);
+    // A save that failed anywhere is not put in place, and says so.
+    const bool ok = archive.GetState() == kStreamOk && archive.Close();
+    archive.Close();
+    if (!ok)
+        return 0;
+    const int32_t number = GetSaveNumber(fileName);
+    if (keep && number >= 0 && number < kCompanionSaveBase)
+        CopyCompanion(kStartOfGameSave, kCompanionSaveBase + number);
+    return 1;
+}
+
+int32_t LoadGame(const char* fileName, int32_t keep)
+{
+    SessionTables& session = GetSessionTables();
+    const char* name = fileName ? fileName : "";
+    auto* file = new CVfsFile;
+    const bool opened = file->Open(name, 0x6000 | kStreamRead);
+    CArchive archive(file);
+    CFileEntry entry;
+    const bool known = CFileSystem::Global().FindFile(name, entry) != nullptr;
+    OpenLoadingWindow(known && !entry.title.empty() ? entry.title.c_str() : name);
+    if (!opened || !archive.IsUsable()) {
+        CloseLoadingWindow();
+        return 0;
+    }
+    SetMissionFile(false, 0);
+    SaveHeader header;
+    const int32_t result = ReadSaveHeader(archive, header);
+    if (result == kSaveHeaderTooNew || result == kSaveHeaderLevelMissing || archive.GetState() != kStreamOk) {
+        plat::Log("saved game \"%s\" refused: %s", name,
+                  result == kSaveHeaderTooNew ? "made by a newer program"
+                                              : "a level is missing or the header is damaged");
+        CloseLoadingWindow();
+        return 0;
+    }
+    int32_t rects[4][4] = {};
+    for (size_t i = 0; i < header.rects.size() && i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            rects[i][k] = header.rects[i][size_t(k)];
+    SetLoadProgressWeights(header.terrainGuid, int32_t(header.worldCount), rects, int32_t(header.playerCount));
+    int32_t savedMode = 0;
+    archive.ReadI32(savedMode);
+    // A saved game is a running game: the editor and the menus are not saved.
+    if (archive.GetState() != kStreamOk || savedMode < kModeCampaign || savedMode > kModeNetwork) {
+        CloseLoadingWindow();
+        return 0;
+    }
+    if (session.gameMode != kModeNoGame)
+        TearDownForLoad();
+    session.tickCounter = 0;
+    session.loadingSaveVersion = header.tag;
+    AdvanceProgress(0);
+    if (!ReadSessionSettings(archive))
+        return FailLoad(archive, name, "the terrain or the session values cannot be read");
+    if (!LoadCampaign(archive))
+        return FailLoad(archive, name, "the campaign cannot be read");
+    if (!ReadTables(archive))
+        return FailLoad(archive, name, "the worlds and players cannot be read");
+    archive.ReadU32(session.tickCounter);
+    for (int32_t& v : session.bounds)
+        archive.ReadI32(v);
+    archive.ReadI32(session.fullUpdateRequest);
+    CGameView* view = nullptr;
+    archive.ReadObjectAs<CGameView>(view, CGameView::kClassId);
+    session.gameView = view;
+    WorldMapLoad(archive);
+    if (archive.GetState() != kStreamOk)
+        return FailLoad(archive, name, "the session's state cannot be read");
+
+    CWorld* current = session.currentWorld;
+    for (CWorld* world : session.worlds) {
+        if (!world)
+            continue;
+        InterfaceEnterWorld(world);
+        if (!GetWorldMapWorld())
+            WorldMapSetWorld(world);
+        session.currentWorld = world;
+        world->RebuildCells();
+    }
+    session.currentWorld = current;
+    for (CPlayer* player : session.players)
+        if (player)
+            player->FinishLoading();
+    if (session.gameView)
+        session.gameView->FinishLoading();
+    for (CPlayer* player : session.players)
+        if (player)
+            LoadPlayerBanner(player);
+    CloseLoadingWindow();
+
+    ResetGameInterface(savedMode, 1);
+    SetCameraMotion(savedMode < kModeNoGame);
+    NetOnGameModeStart(savedMode);
+    SetFrameRates(GetGraphRate(), savedMode == kModeNetwork ? 1 : 5);
+    StartGameTickThread(1);
+    session.gameMode = savedMode;
+    if (!LoadInterfaceState(archive) || archive.GetState() != kStreamOk || !archive.Close())
+        return FailLoad(archive, name, "the interface state cannot be read");
+    WorldMapRedraw(-1, -1, -1, -1, true);
+    SetGameRate(uint32_t(GetGameRate()));
+    const int32_t number = GetSaveNumber(name);
+    if (keep && number >= 0 && number < kCompanionSaveBase)
+        CopyCompanion(kCompanionSaveBase + number, kStartOfGameSave);
+    const int32_t pane = GetActiveViewPane();
+    int32_t shown = -1;
+    if (pane >= 0 && pane <= 2 && GetViewPaneWorldIndex(pane, shown) && IndexOf(session.currentWorld) >= 0)
+        SetViewPaneWorldIndex(pane, IndexOf(session.currentWorld));
+    return 1;
+}
+
+int32_t DeleteSavedGame(const char* fileName)
+{
+    if (!fileName)
+        return 0;
+    const bool deleted = CFileSystem::Global().DeleteFile(fileName);
+    const int32_t number = GetSaveNumber(fileName);
+    if (deleted && number >= 0 && number < kCompanionSaveBase)
+        CFileSystem::Global().DeleteFile(MakeSaveFileName(kCompanionSaveBase + number).c_str());
+    return deleted ? 1 : 0;
+}
+
+int32_t ReadSaveInfo(const char* fileName, CString& description)
+{
+    auto* file = new CVfsFile;
+    if (!file->Open(fileName ? fileName : "", 0x6000 | kStreamRead)) {
+        delete file;
+        description = fileName ? fileName : "";
+        return kSaveHeaderLevelMissing;
+    }
+    CArchive archive(file);
+    SaveHeader header;
+    const int32_t result = ReadSaveHeader(archive, header);
+    description = header.description;
+    return result;
+}
+
+int32_t ReadSaveTime(const char* fileName, uint16_t out[8])
+{
+    auto* file = new CVfsFile;
+    if (!file->Open(fileName ? fileName : "", 0x6000 | kStreamRead)) {
+        delete file;
+        return 0;
+    }
+    CArchive archive(file);
+    uint32_t tag = 0;
+    CString description;
+    archive.ReadU32(tag);
+    ReadString(archive, description);
+    for (int i = 0; i < 8; ++i)
+        archive.ReadU16(out[i]);
+    return 1;
+}
+
+void Autosave()
+{
+    const int32_t mode = GetSessionTables().gameMode;
+    if (mode == kModeNetwork || mode == kModeEditor)
+        return;
+    ++autosaves;
+    static const CString message = TranslateKey("translateAutosaveMessage");
+    static const CString prefix = TranslateKey("translateAutosaveName");
+    const std::string description = std::string(prefix.c_str()) + ": " + MakeTitleWithPlayTime().c_str();
+    GameInterfacePrint(message.c_str());
+    SaveGame(MakeSaveFileName(kAutosaveNumber).c_str(), description.c_str(), 1);
+}
+
+int32_t AutosaveCount()
+{
+    return autosaves;
+}
+
+int32_t QuickSave()
+{
+    bool exists[kQuickSaveSlots];
+    for (int32_t i = 0; i < kQuickSaveSlots; ++i)
+        exists[i] = FileExists(MakeSaveFileName(kQuickSaveFirst + i));
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kQuickSaveSlots && slot < 0; ++i)
+        if (!exists[i])
+            slot = i;
+    const bool freeSlot = slot >= 0;
+    if (!freeSlot)
+        slot = 0;
+    const std::string description =
+        std::string(TranslateKey("translateQuickSaveNamePrefix").c_str()) + MakeTitleWithPlayTime().c_str();
+    const int32_t saved = SaveGame(MakeSaveFileName(kQuickSaveFirst + slot).c_str(), description.c_str(), 1);
+    // The slot after the new save holds the oldest quick save; it goes only once the new one is safe, so that
+    // one slot stays free.
+    const int32_t next = (slot + 1) % kQuickSaveSlots;
+    if (saved && freeSlot && exists[next])
+        DeleteSavedGame(MakeSaveFileName(kQuickSaveFirst + next).c_str());
+    return saved;
+}
+
+int32_t SaveStartOfGame()
+{
+    CString title;
+    uint32_t playTime = 0;
+    GetDefaultSaveDescription(title, playTime);
+    return SaveGame(MakeSaveFileName(kStartOfGameSave).c_str(), title.c_str(), 0);
+}
+
+int32_t RestartFromStartSave()
+{
+    const int32_t loaded = LoadGame(MakeSaveFileName(kStartOfGameSave).c_str(), 0);
+    if (IsGamePaused())
+        SetTickRunEvent();
+    return loaded;
+}
+
+int32_t SaveEndOfMission(int32_t mission)
+{
+    CString title;
+    uint32_t playTime = 0;
+    GetDefaultSaveDescription(title, playTime);
+    const std::string description = std::string(TranslateKey("translateEndMissionNamePrefix").c_str()) + title.c_str();
+    return SaveGame(MakeSaveFileName(kEndOfMissionSaveBase + mission).c_str(), description.c_str(), 1);
+}

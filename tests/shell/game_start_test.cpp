@@ -1,0 +1,158 @@
+#include "editor/editor_view.h"
+#include "fixtures/level_fixture.h"
+#include "fixtures/saved_game_fixture.h"
+#include "gameview/game_view.h"
+#include "players/player.h"
+#include "shell/game_start.h"
+#include "shell/game_timing.h"
+#include "shell/loading_progress.h"
+#include "shell/mission_file.h"
+#include "shell/saved_game.h"
+#include "shell/session_tables.h"
+#include "shell/tick_services.h"
+#include "world/terrain_file.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GameStart : public SavedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        SavedGameTest::SetUp();
+        const plat::Guid level = WriteLevel("Arena", 64, 64, 2);
+        auto* made = new CWorld;
+        ASSERT_EQ(LoadTestLevel(*made, level, 0, 0), 1);
+        ASSERT_EQ(AddWorld(made, 0, -1), 1);
+        ASSERT_EQ(SaveMission("Arena", TestGuid(0x4D, 2), 0), 1);
+        EmptySession();
+        SetGameMode(kModeNoGame);
+        SetGameStartMission(settings, TestGuid(0x4D, 2), 15, 0, false, false);
+        for (int slot = 0; slot < 16; ++slot)
+            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
+    }
+
+    GameStartSettings settings;
+    int32_t cells[16] = {};
+};
+
+TEST_F(GameStart, SlotsBecomeHumanAndComputerPlayersOfASkirmish)
+{
+    SetGameStartSlot(settings, 0, 0, 1, 1, "Me", &cells[0]);
+    SetGameStartSlot(settings, 1, kSlotComputer, 2, 0, "Bot", &cells[1]);
+    EXPECT_EQ(settings.slots[1], 0x210u);
+    EXPECT_EQ(settings.slots[0], 0x120u);
+    ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeSkirmish);
+    ASSERT_NE(session.players[0], nullptr);
+    ASSERT_NE(session.players[1], nullptr);
+    EXPECT_EQ(session.players[0]->kind, 1);
+    EXPECT_EQ(session.players[1]->kind, 2);
+    EXPECT_EQ(session.players[1]->race, 2);
+    for (int slot = 2; slot < 16; ++slot)
+        EXPECT_EQ(session.players[slot], nullptr);
+    ASSERT_NE(session.gameView, nullptr);
+    EXPECT_EQ(session.gameView->GetCurrentPlayer(), session.players[0]->GetWorldPlayer(0));
+    EXPECT_TRUE(SaveExists(kStartOfGameSave)) << "a skirmish saves its start at once";
+    EXPECT_EQ(GetGameRate(), 20);
+}
+
+TEST_F(GameStart, ANetworkGameWritesNoStartSaveAndEveryLocalSlotGetsAView)
+{
+    SetGameStartSlot(settings, 0, 0, 1, 1, "Me", nullptr);
+    SetGameStartSlot(settings, 2, 0, 1, 1, "AlsoMe", nullptr);
+    SetGameStartSlot(settings, 3, 0, 3, 0, "Them", nullptr);
+    SetGameStartMission(settings, TestGuid(0x4D, 2), 15, 3, true, true);
+    EXPECT_EQ(settings.flags, 0xC0000003u);
+    ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeNetwork);
+    EXPECT_EQ(GetMinFrameRate(), 1);
+    EXPECT_FALSE(SaveExists(kStartOfGameSave));
+    ASSERT_NE(session.gameView, nullptr);
+    EXPECT_EQ(session.gameView->GetCurrentPlayer(), session.players[0]->GetWorldPlayer(0));
+    ASSERT_EQ(session.otherViews.size(), 1u);
+    EXPECT_EQ(session.otherViews[0]->GetCurrentPlayer(), session.players[2]->GetWorldPlayer(0));
+}
+
+TEST_F(GameStart, AMissingMissionStartsNoGame)
+{
+    SetGameStartSlot(settings, 0, 0, 1, 1, "Me", nullptr);
+    SetGameStartMission(settings, TestGuid(0x22, 2), 15, 0, false, false);
+    EXPECT_EQ(StartMultiplayerGame(settings), 0);
+    EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame);
+    EXPECT_EQ(CountSessionWorlds(), 0);
+}
+
+TEST_F(GameStart, TheEditorStartsOnAnEmptyWorld)
+{
+    ASSERT_EQ(StartEditor(), 1);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeEditor);
+    EXPECT_EQ(session.tickCounter, 8192u);
+    ASSERT_NE(session.worlds[0], nullptr);
+    EXPECT_EQ(session.worlds[0]->right, 96);
+    EXPECT_EQ(session.worlds[0]->bottom, 96);
+    auto* view = dynamic_cast<CEditorView*>(session.gameView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mapWidth, 96);
+}
+
+TEST_F(GameStart, SaveLoadingWeightsFollowTheWorldsAndPlayers)
+{
+    // One 128 by 128 world, 4 players, in the menus with that terrain loaded: no tear-down, no terrain step.
+    ASSERT_EQ(ReadTerrainData(terrain), 1);
+    const int32_t rects[1][4] = {{0, 0, 128, 128}};
+    SetLoadProgressWeights(terrain, 1, rects, 4);
+    EXPECT_EQ(GetProgressWeight(0), 0.0f);
+    EXPECT_EQ(GetProgressWeight(1), 0.0f);
+    const float total = 11.3f - 1.0f - 1.5f;
+    EXPECT_NEAR(GetProgressWeight(4), 1.8f * 100.0f / total / 1024.0f, 1e-5);
+    EXPECT_NEAR(GetProgressWeight(5), 0.4f * 100.0f / total / 4.0f, 1e-5);
+    EXPECT_NEAR(GetProgressWeight(8), 1.0f * 100.0f / total / 2.0f, 1e-5);
+    float sum = 0;
+    sum += GetProgressWeight(2) + GetProgressWeight(3) + GetProgressWeight(7) + GetProgressWeight(10) +
+           GetProgressWeight(11) + 1024 * GetProgressWeight(4) + 4 * GetProgressWeight(5) +
+           1024 * 2 * GetProgressWeight(6) + 2 * GetProgressWeight(8) + 2 * GetProgressWeight(9);
+    EXPECT_NEAR(sum, 100.0f, 1e-3) << "every step run as often as its divisor makes the whole bar";
+
+    SetLoadProgressWeights(terrain, 1, rects, 0);
+    EXPECT_EQ(GetProgressWeight(4), 0.0f) << "no players: no weights";
+}
+
+TEST_F(GameStart, TheBarNeverPassesOneHundred)
+{
+    OpenLoadingWindow("Loading");
+    const int32_t rects[1][4] = {{0, 0, 16, 16}};
+    SetLoadProgressWeights(TestGuid(0x55, 5), 1, rects, 1);
+    for (int i = 0; i < 500; ++i)
+        AdvanceProgress(1);
+    EXPECT_GT(GetProgress(), 100.0f);
+    EXPECT_EQ(LoadingBarPosition(), 100);
+    AdvanceProgressText("Terrain");
+    EXPECT_STREQ(LoadingWindowText().c_str(), "Terrain");
+    CloseLoadingWindow();
+    AdvanceProgress(1);
+    EXPECT_EQ(GetProgress(), 0.0f) << "nothing advances without the window";
+}
+
+TEST_F(GameStart, MissionWeightsSplitTheBarAcrossTheWorlds)
+{
+    ASSERT_EQ(ReadTerrainData(terrain), 1);
+    const int32_t rect[4] = {0, 0, 64, 64};
+    SetMissionProgressWeights(terrain, rect, 0);
+    EXPECT_EQ(GetProgressWeight(1), 0.0f) << "the terrain is loaded";
+    EXPECT_EQ(GetProgressWeight(0), 0.0f);
+    const float total = 11.3f - 1.0f - 1.5f - 0.4f - 1.0f;
+    EXPECT_NEAR(GetProgressWeight(2), 99.0f * 0.7f / total, 1e-4);
+    EXPECT_NEAR(GetProgressWeight(10), 99.0f * 0.5f / total / 2.0f, 1e-4);
+    SetMissionProgressWeights(terrain, rect, 2);
+    EXPECT_NEAR(GetProgressWeight(2), 97.0f * 0.7f / total / 3.0f, 1e-4);
+    EXPECT_NEAR(GetProgressWeight(8), 97.0f * 1.0f / total / 12.0f, 1e-4);
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "buildings/building.h"
+#include "fixtures/level_fixture.h"
+#include "fixtures/memory_archive.h"
+#include "fixtures/saved_game_fixture.h"
+#include "foundation/file_system.h"
+#include "foundation/translation.h"
+#include "foundation/vfs_file.h"
+#include "gameview/game_view.h"
+#include "objects/tech_record.h"
+#include "platform/file.h"
+#include "players/player.h"
+#include "shell/campaign_services.h"
+#include "shell/saved_game.h"
+#include "shell/session_console.h"
+#include "shell/session_tables.h"
+#include "shell/tick_services.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SavedGame : public SavedGameTest
+{
+protected:
+    // The bytes after the data-file header, expanded.
+    static std::vector<uint8_t> Body(int32_t number)
+    {
+        std::vector<uint8_t> bytes;
+        CVfsFile file;
+        EXPECT_TRUE(file.Open(MakeSaveFileName(number).c_str(), kStreamRead));
+        uint8_t byte = 0;
+        while (file.ReadByte(byte).GetState() == kStreamOk)
+            bytes.push_back(byte);
+        return bytes;
+    }
+};
+
+TEST_F(SavedGame, ARunningSessionLoadsBackToTheSameState)
+{
+    StartSession();
+    ResearchTimeDivisor = 3;
+    MoneyPerContainer() = 300;
+    GetCampaignState().missions.resize(2);
+    GetCampaignState().missions[1].levelName = "Plain";
+    GetCampaignState().missions[1].extra[2] = 7;
+    GetCampaignState().aiLevel = 2;
+    const uint64_t before = HashSessionState();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(12).c_str(), "Before", 0), 1);
+
+    // Play on a little, then go back.
+    for (int i = 0; i < 30; ++i)
+        GameStep(0);
+    ResearchTimeDivisor = 1;
+    ASSERT_NE(HashSessionState(), before);
+    ASSERT_EQ(LoadGame(MakeSaveFileName(12).c_str(), 0), 1);
+
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(HashSessionState(), before);
+    EXPECT_EQ(session.gameMode, kModeSkirmish);
+    EXPECT_EQ(session.tickCounter, 9000u);
+    EXPECT_EQ(session.loadingSaveVersion, kCurrentSaveVersion) << "the version comes from the save's own header";
+    EXPECT_EQ(ResearchTimeDivisor, 3);
+    EXPECT_EQ(MoneyPerContainer(), 300);
+    EXPECT_EQ(GetCampaignState().missions.size(), 2u);
+    EXPECT_EQ(GetCampaignState().missions[1].extra[2], 7);
+    ASSERT_NE(session.worlds[0], nullptr);
+    EXPECT_EQ(session.currentWorld, session.worlds[0]);
+    EXPECT_EQ(session.worlds[0]->right, 64);
+    ASSERT_NE(session.players[0], nullptr);
+    ASSERT_NE(session.players[1], nullptr);
+    EXPECT_STREQ(session.players[1]->GetNameText(), "Second");
+    EXPECT_EQ(session.players[1]->GetWorldPlayer(0)->GetMoney(), 777);
+    EXPECT_EQ(session.players[1]->GetWorldPlayer(0)->world, session.worlds[0]);
+    ASSERT_NE(session.gameView, nullptr);
+    EXPECT_EQ(session.gameView->GetCurrentPlayer(), session.players[0]->GetWorldPlayer(0));
+    EXPECT_TRUE(IsGameTickThreadRunning());
+
+    // And the loaded game plays on as the first one did.
+    for (int i = 0; i < 30; ++i)
+        GameStep(0);
+    EXPECT_EQ(session.tickCounter, 9030u);
+}
+
+TEST_F(SavedGame, TheFileStartsWithItsHeaderAndTheSaveHeader)
+{
+    StartSession();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(3).c_str(), "Golden", 0), 1);
+    CFileEntry entry;
+    ASSERT_NE(CFileSystem::Global().FindFile(MakeSaveFileName(3).c_str(), entry), nullptr);
+    EXPECT_EQ(entry.flags, 0x39) << "compressed, with name, value and GUID";
+    EXPECT_EQ(entry.tag, 0x11005347u);
+    EXPECT_EQ(entry.title, "Golden");
+    ASSERT_TRUE(entry.guid.has_value());
+    EXPECT_FALSE(entry.guid->IsZero());
+
+    const std::vector<uint8_t> body = Body(3);
+    ASSERT_GT(body.size(), 64u);
+    const std::vector<uint8_t> head = {0x47, 0x53, 0x00, 0x11, 6, 0, 0, 0, 'G', 'o', 'l', 'd', 'e', 'n'};
+    EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.begin() + 14), head);
+    // After the time: the level's title key untranslated, the play time of world 0, one database file.
+    const std::string title = "translateTestLevel";
+    size_t at = 14 + 16;
+    std::vector<uint8_t> expected = {uint8_t(title.size()), 0, 0, 0};
+    expected.insert(expected.end(), title.begin(), title.end());
+    for (uint8_t b : {0xD2, 0x04, 0x00, 0x00}) // 1234 ticks
+        expected.push_back(b);
+    EXPECT_EQ(std::vector<uint8_t>(body.begin() + long(at), body.begin() + long(at + expected.size())), expected);
+}
+
+TEST_F(SavedGame, HeaderResultsTellMissingAndChangedLevelsAndNewerSaves)
+{
+    StartSession();
+    struct Case
+    {
+        const char* what;
+        uint32_t tag;
+        const char* level;
+        uint8_t guidSeed;
+        int32_t result;
+    } cases[] = {
+        {"as written", 0x11005347, "Plain", 1, kSaveHeaderOk},
+        {"another GUID", 0x11005347, "Plain", 9, kSaveHeaderOtherLevel},
+        {"missing level", 0x11005347, "Gone", 1, kSaveHeaderLevelMissing},
+        {"minor 18", 0x12005347, "Plain", 1, kSaveHeaderTooNew},
+        {"major 1", 0x00015347, "Plain", 1, kSaveHeaderTooNew},
+        {"version 0.2", 0x02005347, "Plain", 1, kSaveHeaderOk},
+    };
+    for (const Case& c : cases) {
+        MemoryArchive archive;
+        CArchive& out = archive.Writer();
+        out.WriteU32(c.tag);
+        WriteString(out, CString("D"));
+        for (int i = 0; i < 8; ++i)
+            out.WriteU16(uint16_t(i));
+        WriteString(out, CString("T"));
+        out.WriteU32(5);
+        out.WriteU32(0); // no database files
+        out.Write("0123456789abcdef", 16);
+        out.WriteU32(2).WriteU32(1);
+        WriteString(out, CString(c.level));
+        uint8_t guid[16];
+        TestGuid(0x4C, c.guidSeed).ToBytes(guid);
+        out.Write(guid, 16);
+        for (int32_t v : {0, 0, 64, 64})
+            out.WriteI32(v);
+        SaveHeader header;
+        EXPECT_EQ(ReadSaveHeader(archive.Reader(), header), c.result) << c.what;
+        if (c.result != kSaveHeaderTooNew) {
+            ASSERT_EQ(header.rects.size(), 1u) << c.what;
+            EXPECT_EQ(header.rects[0][2], 64);
+            EXPECT_EQ(header.playerCount, 2u);
+        }
+    }
+}
+
+TEST_F(SavedGame, AHeaderThatEndsEarlyOrCountsTooManyWorldsIsRefused)
+{
+    MemoryArchive archive;
+    CArchive& out = archive.Writer();
+    out.WriteU32(kCurrentSaveVersion);
+    WriteString(out, CString("D"));
+    for (int i = 0; i < 8; ++i)
+        out.WriteU16(0);
+    WriteString(out, CString());
+    out.WriteU32(0).WriteU32(0);
+    out.Write("0123456789abcdef", 16);
+    out.WriteU32(1).WriteU32(900); // worlds
+    SaveHeader header;
+    EXPECT_EQ(ReadSaveHeader(archive.Reader(), header), kSaveHeaderLevelMissing);
+    EXPECT_TRUE(header.rects.empty());
+}
+
+TEST_F(SavedGame, ACorruptSaveFailsCleanlyIntoTheMenus)
+{
+    StartSession();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(14).c_str(), "Good", 0), 1);
+    std::vector<uint8_t> body = Body(14);
+    // The same header, the body cut short: written as a save of its own.
+    body.resize(body.size() * 2 / 3);
+    {
+        CVfsFile file;
+        ASSERT_TRUE(file.Open(MakeSaveFileName(15).c_str(), 0x6000 | kStreamWrite));
+        plat::Guid guid = TestGuid(1, 1);
+        WriteFileHeader(file, &guid, "Cut", kCurrentSaveVersion, true);
+        file.Write(body.data(), int32_t(body.size()));
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ(LoadGame(MakeSaveFileName(15).c_str(), 0), 0);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeNoGame);
+    EXPECT_EQ(CountSessionWorlds(), 0);
+    for (CPlayer* player : session.players)
+        EXPECT_EQ(player, nullptr);
+    EXPECT_EQ(session.gameView, nullptr);
+    EXPECT_FALSE(IsGameTickThreadRunning());
+
+    // A missing file leaves the running game as it was.
+    StartSession();
+    EXPECT_EQ(LoadGame("Players\\Tester\\nothing.sav", 0), 0);
+    EXPECT_EQ(session.gameMode, kModeSkirmish);
+    EXPECT_EQ(CountSessionWorlds(), 1);
+}
+
+TEST_F(SavedGame, ASaveThatCannotBeWrittenReportsFailureAndKeepsTheOldFile)
+{
+    StartSession();
+    EXPECT_EQ(SaveGame("..\\outside.sav", "Escape", 0), 0);
+    EXPECT_EQ(SaveGame(MakeSaveFileName(16).c_str(), nullptr, 0), 0);
+    EXPECT_EQ(SaveGame("", "Empty", 0), 0);
+    ASSERT_EQ(SaveGame(MakeSaveFileName(16).c_str(), "Old", 0), 1);
+    // A folder where the new file must go: the save cannot be put in place.
+    std::string disk;
+    ASSERT_TRUE(CFileSystem::Global().MapOutputName(MakeSaveFileName(17).c_str(), disk));
+    ASSERT_TRUE(plat::CreateFolder(disk));
+    EXPECT_EQ(SaveGame(MakeSaveFileName(17).c_str(), "New", 0), 0);
+    CString description;
+    EXPECT_EQ(ReadSaveInfo(MakeSaveFileName(16).c_str(), description), kSaveHeaderOk);
+    EXPECT_STREQ(description.c_str(), "Old");
+}
+
+TEST_F(SavedGame, NamesAndNumbers)
+{
+    EXPECT_STREQ(MakeSaveFileName(12).c_str(), "Players\\Tester\\000012.sav");
+    EXPECT_STREQ(MakeSaveFileName(999999).c_str(), "Players\\Tester\\999999.sav");
+    struct Case
+    {
+        const char* name;
+        int32_t number;
+    } cases[] = {{"Players\\Tester\\000012.sav", 12},
+                 {"100012.sav", 100012},
+                 {"a.b\\42", 42},
+                 {"Players\\x\\save.sav", -1},
+                 {"", -1},
+                 {"7.1.sav", 7}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSaveNumber(c.name), c.number) << c.name;
+}
+
+TEST_F(SavedGame, CompanionsFollowTheirSaveAndComeBackAsTheStartSave)
+{
+    StartSession();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(12).c_str(), "NoStart", 1), 1);
+    EXPECT_FALSE(SaveExists(100012)) << "no start-of-game save to keep yet";
+    ASSERT_EQ(SaveStartOfGame(), 1);
+    ASSERT_EQ(SaveGame(MakeSaveFileName(12).c_str(), "Twelve", 1), 1);
+    EXPECT_TRUE(SaveExists(100012));
+    EXPECT_TRUE(CFileSystem::Global().DeleteFile(MakeSaveFileName(kStartOfGameSave).c_str()));
+    ASSERT_EQ(LoadGame(MakeSaveFileName(12).c_str(), 1), 1);
+    EXPECT_TRUE(SaveExists(kStartOfGameSave)) << "restart goes back to the start of this game";
+    EXPECT_EQ(DeleteSavedGame(MakeSaveFileName(12).c_str()), 1);
+    EXPECT_FALSE(SaveExists(12));
+    EXPECT_FALSE(SaveExists(100012));
+    EXPECT_EQ(DeleteSavedGame(MakeSaveFileName(12).c_str()), 0);
+    EXPECT_EQ(RestartFromStartSave(), 1);
+    EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
+}
+
+TEST_F(SavedGame, QuickSavesRotateThroughFourSlots)
+{
+    StartSession();
+    struct Case
+    {
+        std::vector<int> present;
+        int written;
+        int deleted; // -1 none
+    } cases[] = {
+        {{}, 0, -1}, {{0, 1}, 2, -1}, {{0, 1, 3}, 2, 3}, {{0, 1, 2, 3}, 0, -1}, {{1, 2, 3}, 0, 1}, {{0, 2, 3}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        for (int slot = 0; slot < 4; ++slot)
+            DeleteSavedGame(MakeSaveFileName(kQuickSaveFirst + slot).c_str());
+        for (int slot : c.present)
+            ASSERT_EQ(SaveGame(MakeSaveFileName(kQuickSaveFirst + slot).c_str(), "Older", 0), 1);
+        ASSERT_EQ(QuickSave(), 1);
+        CString description;
+        ReadSaveInfo(MakeSaveFileName(kQuickSaveFirst + c.written).c_str(), description);
+        EXPECT_EQ(std::string(description.c_str()).rfind("translateQuickSaveNamePrefix", 0), 0u)
+            << "slot " << c.written;
+        for (int slot = 0; slot < 4; ++slot) {
+            bool expected =
+                slot == c.written || (slot != c.deleted && std::count(c.present.begin(), c.present.end(), slot));
+            EXPECT_EQ(SaveExists(kQuickSaveFirst + slot), expected) << "slot " << slot << " case " << c.written;
+        }
+    }
+}
+
+TEST_F(SavedGame, PlayTimeShowsHoursOnlyFromOneHourOn)
+{
+    CTranslationMap& map = TheTranslationMap();
+    map.Set("translateSaveLoadMinSecFormat", CString("<%0>:<%1>"));
+    map.Set("translateSaveLoadHourMinSecFormat", CString("<%0>h<%1>:<%2>"));
+    SetTranslateHook(&TranslateFromMapHook);
+    EXPECT_STREQ(FormatPlayTime(72000 + 2 * 1200 + 5 * 20).c_str(), "1h2:5");
+    EXPECT_STREQ(FormatPlayTime(71999).c_str(), "59:59");
+    SetTranslateHook(&DefaultTranslateHook);
+}
+
+TEST_F(SavedGame, AutosaveRunsOnlyInCampaignAndSkirmishGames)
+{
+    StartSession();
+    for (int32_t mode : {kModeNetwork, kModeEditor}) {
+        GetSessionTables().gameMode = mode;
+        const int32_t before = AutosaveCount();
+        Autosave();
+        EXPECT_EQ(AutosaveCount(), before);
+        EXPECT_FALSE(SaveExists(kAutosaveNumber));
+    }
+    GetSessionTables().gameMode = kModeSkirmish;
+    Autosave();
+    EXPECT_TRUE(SaveExists(kAutosaveNumber));
+}
+
+TEST_F(SavedGame, EndOfMissionSavesAreNumberedByMission)
+{
+    StartSession();
+    ASSERT_EQ(SaveEndOfMission(3), 1);
+    EXPECT_TRUE(SaveExists(40003));
+}
+
+} // namespace
