@@ -273,7 +273,7 @@ public:
     void BuildCommandList(CCommandList& list);
     bool CanChangeEquipment();
 
-    // The placement test (building_placement_test.cpp): a prototype of the wanted type asks for a cell and a
+    // The placement test (building_placement_rules.cpp): a prototype of the wanted type asks for a cell and a
     // direction quarter; the answers are PlacementResult values (building_placement.h).
     uint8_t TestPlacement(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects);
     uint8_t TestPlacementExcept(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects, int32_t allowOneCell,
