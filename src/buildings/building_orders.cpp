@@ -159,17 +159,15 @@ int32_t CBuilding::ExecuteOrder(COrder* order)
         }
         return 1;
     case 252:
-        if (buildingType == kSupplyCenter) {
+        if (buildingType == kSupplyCenter)
             suppliersResponse = args[0] == 255 ? uint8_t((suppliersResponse + 1) % 3) : 0;
-            MarkChanged();
-        }
+        MarkChanged();
         return 1;
     case 253:
-        if (buildingType == kTransportCenter) {
-            if (player && SetTransportCenter(*player, this, isCurrentTransportCentre ? 0 : 1))
-                isCurrentTransportCentre ^= 1;
-            MarkChanged();
-        }
+        if (buildingType == kTransportCenter && player &&
+            SetTransportCenter(*player, this, isCurrentTransportCentre ? 0 : 1))
+            isCurrentTransportCentre ^= 1;
+        MarkChanged();
         return 1;
     case 254:
         if ((buildingType == kResourceTransportBase || buildingType == kMineWithTransportBase) && player &&

@@ -19,12 +19,20 @@ enum PlacementResult : uint8_t {
     kPlacementOk = 3,
 };
 
-// The full test for a building prototype at `cell` (x, y in cells, z the layer) facing `quarter` x 64.
-// ignoreObjects: objects standing in the body do not block. allowOneCell: an object blocks everywhere except
-// in the exception cell (a construction vehicle on its own site). Objects that are not buildings answer 0.
-uint8_t SearchFreePlace(CGameObject& prototype, int32_t quarter, const CPoint3& cell, int32_t ignoreObjects,
-                        int32_t allowOneCell, int32_t exceptX, int32_t exceptY, int32_t exceptLayer);
-// The same without an exception cell.
-uint8_t FindFreePlace(CGameObject& prototype, const CPoint3& cell, int32_t quarter, int32_t ignoreObjects);
-// An add-on prototype at a cell beside its host: the host's cell test, 0 without a host.
-uint8_t TestAddOnPlace(CGameObject& prototype, const CPoint3& cell);
+// CBuilding::SearchFreePlace: the full test for a building prototype at `cell` (x, y in cells, z the layer) facing
+// `rotation` quarter turns (rotation2, the same turn, is not used). flag: objects standing in the body do not
+// block. hasBuilder: an object blocks everywhere except in the builder's cell (bx, by, blayer), which lets a
+// construction vehicle stand on its own site. Objects that are not buildings answer 0.
+uint8_t SearchFreePlace(CGameObject& object, int32_t rotation, const CPoint3& cell, int32_t rotation2, int32_t flag,
+                        int32_t hasBuilder, int32_t bx, int32_t by, int32_t blayer);
+// CBuilding::FindFreePlace: the same without a builder.
+uint8_t FindFreePlace(CGameObject& object, const CPoint3& cell, int32_t rotation, int32_t flag);
+// CBuilding::TestCell: one cell for the add-on `object` beside `building`, its host.
+uint8_t TestBuildingCell(CGameObject& building, CGameObject& object, int32_t x, int32_t y, int32_t layer, int32_t a,
+                         int32_t b);
+// CBuilding::TestAddOnPlace: an add-on prototype at a cell beside its host: the host's cell test, 0 without one.
+uint8_t TestAddOnPlace(CGameObject& object, const CPoint3& cell);
+// CBuilding::TestWaterBasePlace: the shipyard test at a cell of layer 0; a and b are the ignore-objects and
+// allow-one-cell flags, `except` the cell a builder may stand on.
+uint8_t TestWaterBasePlace(CGameObject& object, const CPoint3& cell, int32_t rotation, int32_t a, int32_t b,
+                           CPoint3& except);

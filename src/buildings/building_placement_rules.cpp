@@ -581,23 +581,38 @@ bool CBuilding::IsDockCellOfBuilding(int32_t x, int32_t y, int32_t layer, const 
 
 // Entry points for callers that hold any game object.
 
-uint8_t SearchFreePlace(CGameObject& prototype, int32_t quarter, const CPoint3& cell, int32_t ignoreObjects,
-                        int32_t allowOneCell, int32_t exceptX, int32_t exceptY, int32_t exceptLayer)
+uint8_t SearchFreePlace(CGameObject& object, int32_t rotation, const CPoint3& cell, int32_t, int32_t flag,
+                        int32_t hasBuilder, int32_t bx, int32_t by, int32_t blayer)
 {
-    auto* building = dynamic_cast<CBuilding*>(&prototype);
+    auto* building = dynamic_cast<CBuilding*>(&object);
     if (!building)
         return kPlacementRefused;
-    const CPoint3 except{uint16_t(exceptX), uint16_t(exceptY), uint16_t(exceptLayer)};
-    return building->TestPlacementExcept(cell, quarter, ignoreObjects, allowOneCell, except);
+    const CPoint3 except{uint16_t(bx), uint16_t(by), uint16_t(blayer)};
+    return building->TestPlacementExcept(cell, rotation, flag, hasBuilder, except);
 }
 
-uint8_t FindFreePlace(CGameObject& prototype, const CPoint3& cell, int32_t quarter, int32_t ignoreObjects)
+uint8_t FindFreePlace(CGameObject& object, const CPoint3& cell, int32_t rotation, int32_t flag)
 {
-    return SearchFreePlace(prototype, quarter, cell, ignoreObjects, 0, -1, -1, -1);
+    auto* building = dynamic_cast<CBuilding*>(&object);
+    return building ? building->TestPlacement(cell, rotation, flag) : uint8_t(kPlacementRefused);
 }
 
-uint8_t TestAddOnPlace(CGameObject& prototype, const CPoint3& cell)
+uint8_t TestBuildingCell(CGameObject& building, CGameObject& object, int32_t x, int32_t y, int32_t layer, int32_t a,
+                         int32_t b)
 {
-    auto* building = dynamic_cast<CBuilding*>(&prototype);
+    auto* host = dynamic_cast<CBuilding*>(&building);
+    return host ? host->TestCell(dynamic_cast<CBuilding*>(&object), x, y, layer, a, b) : uint8_t(kPlacementRefused);
+}
+
+uint8_t TestAddOnPlace(CGameObject& object, const CPoint3& cell)
+{
+    auto* building = dynamic_cast<CBuilding*>(&object);
     return building ? building->TestAddOnPlacement(cell) : uint8_t(kPlacementRefused);
+}
+
+uint8_t TestWaterBasePlace(CGameObject& object, const CPoint3& cell, int32_t rotation, int32_t a, int32_t b,
+                           CPoint3& except)
+{
+    auto* building = dynamic_cast<CBuilding*>(&object);
+    return building ? building->TestShipyardPlacement(cell, rotation, a, b, except) : uint8_t(kPlacementRefused);
 }

@@ -65,7 +65,7 @@ TEST_F(BuildingPlacement, ObjectsInTheBodyAndTheBuildersOwnCell)
     EXPECT_EQ(proto->TestPlacementExcept(cell, 1, 0, 1, CPoint3{31, 30, 0}), kPlacementOk);
     EXPECT_EQ(proto->TestPlacementExcept(cell, 1, 0, 1, CPoint3{30, 30, 0}), kPlacementRefused);
     EXPECT_EQ(proto->TestPlacementExcept(cell, 1, 0, 1, CPoint3{31, 30, 1}), kPlacementRefused);
-    EXPECT_EQ(SearchFreePlace(*proto, 1, cell, 0, 1, 31, 30, 0), kPlacementOk) << "the entry point agrees";
+    EXPECT_EQ(SearchFreePlace(*proto, 1, cell, 1, 0, 1, 31, 30, 0), kPlacementOk) << "the entry point agrees";
     EXPECT_EQ(FindFreePlace(*proto, cell, 1, 0), kPlacementRefused);
 }
 
@@ -149,6 +149,8 @@ TEST_F(BuildingPlacement, ShipyardNeedsWaterOnItsLaneSide)
     EXPECT_EQ(Test(yard(), 30, 30), kPlacementRefused) << "no water beside it";
     CellGrid.At(31, 29) = (CellGrid.At(31, 29) & ~0xFu) | 9;
     EXPECT_EQ(Test(yard(), 30, 30), kPlacementOk);
+    CPoint3 none{0xFFFF, 0xFFFF, 0xFFFF};
+    EXPECT_EQ(TestWaterBasePlace(*yard(), CPoint3{30, 30, 0}, 1, 0, 0, none), kPlacementOk);
     // The edge cell (the own cell) must lie more than 3 + border cells from every side of the world.
     CellGrid.At(31, 19) = (CellGrid.At(31, 19) & ~0xFu) | 9;
     EXPECT_EQ(Test(yard(), 30, 20), kPlacementOk);
