@@ -125,6 +125,10 @@ template <class Records> void RemoveRecordAt(Records& records, int32_t index)
     records.SetSize(size - 1, -1, false);
 }
 
+class CCommandList;
+class COrder;
+class CUnitDesign;
+
 class CBuilding : public CActive
 {
 public:
@@ -210,6 +214,89 @@ public:
     void SpaceStationRoutine();
     void CarriedBuildingRoutine();
 
+    // On the map (building_map_placement.cpp). MoveToCell levels the ground, enters the world and, with flags
+    // bit 0, writes the footprint; PlaceAt moves a building without entering the world again.
+    int32_t MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t direction, int32_t flags) override;
+    int32_t PlaceAt(int32_t x, int32_t y, int32_t layer, uint8_t direction);
+    void SettleOnGround(int32_t x, int32_t y, int32_t layer, uint8_t direction, int32_t enter);
+    // -1 for x, y or layer: the own cell and layer; -1 for the direction: the own direction.
+    void ApplyFootprint(int32_t occupancy, int32_t x, int32_t y, int32_t layer, int32_t direction);
+    void ApplyFootprint(int32_t occupancy);
+    void UpdateFootprint() override;
+    void ShowOnMinimap(int32_t flag) override;
+    // Layer-0 occupancy 4 (on) or 0 under the footprint; answers the footprint's column offset.
+    int32_t SetCarriedCells(int32_t on, int32_t x, int32_t y, uint8_t direction);
+    void SetCarriedCells(int32_t on);
+    void GetCellCentre(int32_t x, int32_t y, CPoint3& out);
+    int32_t GetGroundLevel(int32_t x, int32_t y, uint8_t direction);
+    void BeginCarry(const CPoint3& point, uint8_t direction, int32_t groundLevel);
+    void StartFalling(int32_t groundLevel);
+    void LowerTo(const CPoint3& point, uint8_t direction);
+    void CrushUnderneath(int32_t flag, int32_t depth);
+    void SetDown(int32_t x, int32_t y, uint8_t direction);
+    // The dust effect (type word 76) along the footprint's outer edges; -1 when the type has none.
+    int32_t SpawnLandingDust(int32_t x, int32_t y, int32_t layer, uint8_t direction);
+    void SpawnLandingDust();
+    void SpawnCellEffects(int32_t x, int32_t y, int32_t layer, uint8_t direction);
+    void SpawnEdgeEffect(int32_t x, int32_t y, int32_t layer, int32_t side, int32_t effectType);
+    static CellRect LevellingBox(const CBuilding& base, int32_t x, int32_t y, uint8_t direction);
+    int32_t FindShipyardWaterLevel(int32_t x, int32_t y, uint8_t direction);
+
+    // Production (building_production.cpp).
+    bool IsFactory() const;
+    CUnitDesign* FindBuildableEntry(int32_t designId);
+    // add 1 appends the design, 0 removes its last entry.
+    void EditProductionQueue(int32_t designId, int32_t add);
+    // mode 0 the design was withdrawn, 1 changed, 2 moved (a combined factory keeps it).
+    void OnDesignChanged(int32_t designId, int32_t unused, int32_t mode);
+    bool IsProductionContinuous() const { return productionMode == 1; }
+    int32_t CountPendingInQueue(int32_t designId) const;
+    int32_t CountInQueue(int32_t designId) const;
+    int32_t GetCurrentProduct() const { return currentProduct; }
+    int32_t GetCurrentItemTime();
+    int32_t GetCurrentItemTimeLeft() const { return currentProduct == -1 ? -1 : workCounter; }
+    bool IsBlockedByUnitsLimit() const;
+    void ReleaseUnitsLimitReservation();
+    CGameObject* GetReleasedUnit();
+    void FactoryRoutine();
+    void OnFactoryUnitLeft(CGameObject& vehicle);
+    // A factory handed to another side stops: its reservation goes back, the queue is emptied (the money paid
+    // stays spent); then the active object's change of owner.
+    void ChangePlayer(CWorldPlayer* newOwner) override;
+
+    // Orders (building_orders.cpp): 1 when handled, also when the row does not apply to this type; 0 while
+    // the building is not on the map and for codes it does not know.
+    int32_t ExecuteOrder(COrder* order) override;
+    // A weather order of kind 0 rain, 1 snow, 2 rain storm, 3 meteor rain, 4 wind, 5 clear sky at a cell.
+    bool AcceptWeatherOrder(int32_t kind, int32_t x, int32_t y);
+    // The command panel (building_commands.cpp).
+    void BuildCommandList(CCommandList& list);
+    bool CanChangeEquipment();
+
+    // The placement test (building_placement_rules.cpp): a prototype of the wanted type asks for a cell and a
+    // direction quarter; the answers are PlacementResult values (building_placement.h).
+    uint8_t TestPlacement(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects);
+    uint8_t TestPlacementExcept(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects, int32_t allowOneCell,
+                                const CPoint3& exceptCell);
+    uint8_t TestShipyardPlacement(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects, int32_t allowOneCell,
+                                  const CPoint3& exceptCell);
+    uint8_t TestAddOnPlacement(const CPoint3& cell);
+    CBuilding* FindHostForAddOn(int32_t x, int32_t y, int32_t layer);
+    uint8_t TestPowerSupply(const CPoint3& cell, int32_t need);
+    static bool IsDockCellOfBuilding(int32_t x, int32_t y, int32_t layer, const int32_t rect[4]);
+    bool IsOwnDockCell(int32_t x, int32_t y, int32_t layer);
+    // The shipyard's water side (0 up, 1 right, 2 down, 3 left) and the body cell at its edge; false without
+    // the two lane slots.
+    bool FindWaterSide(int32_t quarter, int32_t& column, int32_t& row, int32_t& side);
+    // The cell test of a host for an add-on at a cell (least form until the add-on placement work lands).
+    uint8_t TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t layer, int32_t skipReserved,
+                     int32_t ignoreOccupancy);
+
+    // Power reach: the next head of the owner's network list after `index` that has the point in reach (plant
+    // reach for record types 1 to 3, else consumer reach), and whether a head can supply a need.
+    CBuilding* FindNetworkInReach(int32_t& index, const CPoint3& point);
+    bool CanSupplyPower(int32_t need);
+
     // What the power network, resources, exits, supply and placement work of the building will do; until that
     // work lands these are their least forms (building_pending.cpp).
     bool TryConnect();
@@ -222,11 +309,7 @@ public:
     void GetInnerExitPoint(CPoint3& out, uint8_t& direction);
     void GetOuterExitPoint(CPoint3& out);
     void ReportExitCorridor() {}
-    void ApplyFootprint(int32_t value);
-    void SetCarriedCells(int32_t on);
     void SetLinkedBuilding(CBuilding* other);
-    void CrushUnderneath(int32_t mode, int32_t reach);
-    void SpawnLandingDust();
     void SetLinksOn(int32_t on);
     void UndoLinks();
     void ApplyWeather();
@@ -238,7 +321,31 @@ public:
     bool IsDemandEnough();
     void AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority);
     int32_t MaxAddOns();
+    // Least forms of the supply, long-range, add-on, power switch, stock, laser wall and headquarters work that
+    // the orders start (building_pending.cpp).
+    void SendSupplyRequest();
+    void AttackPoint(int32_t x, int32_t y, int32_t layer);
+    bool CanAddAddOn();
+    void OrderAddOn(int32_t x, int32_t y, int32_t quarter);
+    void SwitchPowerOn();
+    void SwitchPowerOff();
+    void CheckStockDispatch();
+    void ToggleLink(CBuilding* other);
+    void SetHeadquartersMode(int32_t mode);
 
+private:
+    void SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint8_t direction);
+    void DigShipyardChannel(int32_t x, int32_t y, uint8_t direction, int32_t water, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom);
+    bool LanePoint(int32_t slot, CPoint3& out);
+    void SetReserved(int32_t on, int32_t x, int32_t y, uint8_t direction);
+    void PlaceEffect(int32_t effectType, const CPoint3& point, uint8_t direction);
+    void GiveBackReservation();
+    bool PayInstalment(int32_t step);
+    void ProduceStep();
+    void CompleteProduct();
+
+public:
     // Fields, in declaration order. Object references are counted; the optional arrays are owned (none: absent).
     WorkRoutine workHandler = WorkRoutine::None;
     int32_t buildingNumber = -1;
@@ -334,6 +441,14 @@ public:
     uint8_t headquartersSlot = 255;
     uint32_t reservedWord2 = 0;
 };
+
+// Digs the lower layer under a footprint box grown by one cell to the left and top: cells not open below and
+// not solid rock (tunnel byte 65) open with their floor lowered by 512 and a tunnel byte: the terrain value at
+// the grown box's four corners, else the value plus 1, 2, 3, 1, ... in row order.
+void DigUnderFootprint(const CBuilding& building, const CellRect& box, int32_t terrainValue);
+
+// CActive::AimCounterWeapon: the first slot holding a weapon of kind 2 turns on the attacker when it is idle.
+void AimCounterWeapon(CActive& active, CGameObject* attacker);
 
 // Type record words the building reads.
 enum : int {

@@ -15,3 +15,16 @@ void ReassignSupplyRequests(CWorldPlayer& part, CGameObject* centre);
 void SetObjectTypeFlags(CWorldPlayer& part, int32_t slot, int32_t value);
 // Files the object with the first supply centre that accepts it; here: it waits in the part's list.
 void RequestSupply(CWorldPlayer& part, CGameObject* object);
+
+// The part's transport centres: the count of buildings of type 29 in its building list, and the hand-over of
+// the current one (on 1: the centre becomes current; on 0: another centre of the part takes the role). The
+// answer is nonzero when the role moved.
+int32_t CountTransportCenters(CWorldPlayer& part);
+int32_t SetTransportCenter(CWorldPlayer& part, CGameObject* centre, int32_t on);
+// The carriers and the transporter between worlds (the space station's logistics): a carrier asked for a
+// resource base, whether the side's transporter is away from a transport centre, and calling it there. Until
+// that work lands a carrier request and a call do nothing, and the transporter is away when it stands on
+// another world part.
+void RequestCarrier(CWorldPlayer& part, CGameObject* base);
+bool IsTransporterAway(CWorldPlayer& part, CGameObject* centre);
+void CallTransporter(CWorldPlayer& part, CGameObject* centre);

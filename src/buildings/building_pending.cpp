@@ -2,6 +2,7 @@
 // and passages, supply, laser wall links, weather orders, placement on the grid) has not landed yet. Each does
 // the smallest thing its callers here rely on, and is replaced where that work is built.
 #include "buildings/building.h"
+#include "buildings/building_owner_services.h"
 
 #include "objects/record_field.h"
 #include "players/object_list.h"
@@ -114,23 +115,12 @@ void CBuilding::GetOuterExitPoint(CPoint3& out)
     out = position;
 }
 
-void CBuilding::ApplyFootprint(int32_t value)
-{
-    SetCellOccupancy(value, -1, -1, -1, -1);
-}
-
-void CBuilding::SetCarriedCells(int32_t) {}
-
 void CBuilding::SetLinkedBuilding(CBuilding* other)
 {
     if (other)
         other->AddRef();
     ReleaseRef(std::exchange(linkedBuilding, other));
 }
-
-void CBuilding::CrushUnderneath(int32_t, int32_t) {}
-
-void CBuilding::SpawnLandingDust() {}
 
 void CBuilding::SetLinksOn(int32_t) {}
 
@@ -194,4 +184,73 @@ void CBuilding::AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, in
     request.tick = tick;
     request.priority = priority;
     supplyRequests.Add(request);
+}
+
+// The host's cell test for an add-on: the host's layer, a buildable kind (or an open lower layer) and a free
+// cell; then the add-on's power reach. The add-on placement work replaces it with the full test.
+uint8_t CBuilding::TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t layer, int32_t, int32_t ignoreOccupancy)
+{
+    if (layer != (position.z >> 13))
+        return 0;
+    const uint32_t word = CellGrid.Get(x, y);
+    if (layer == 0) {
+        const int32_t kind = int32_t(word & 0xF);
+        if (kind != 0 && kind != 2 && kind != 4 && kind != 7)
+            return 0;
+    } else if (!(word & kCellTunnelLevel)) {
+        return 0;
+    }
+    if (!ignoreOccupancy && CellOccupancy(word, layer) != 0)
+        return 0;
+    if (!addOn || addOn->buildingType == kGeneratorAddOn || addOn->buildingType == kSolarAddOn)
+        return 3;
+    return addOn->TestPowerSupply(CPoint3{uint16_t(x), uint16_t(y), uint16_t(layer)},
+                                  Word(*addOn, kBuildingWordPowerNeed));
+}
+
+void CBuilding::SendSupplyRequest()
+{
+    if (player)
+        RequestSupply(*player, this);
+}
+
+// The long-range attack remembers its point; the firing is the long-range buildings' work.
+void CBuilding::AttackPoint(int32_t x, int32_t y, int32_t layer)
+{
+    targetPoint = CPoint3{uint16_t(x), uint16_t(y), uint16_t(layer)};
+    targetSet = 1;
+}
+
+bool CBuilding::CanAddAddOn()
+{
+    return addOns.GetSize() + reservedAddOnCount < MaxAddOns();
+}
+
+void CBuilding::OrderAddOn(int32_t, int32_t, int32_t) {}
+
+void CBuilding::SwitchPowerOn()
+{
+    powerSwitch = 1;
+    TryConnect();
+}
+
+void CBuilding::SwitchPowerOff()
+{
+    powerSwitch = 0;
+    waitingForPower = 0;
+    PowerOff();
+}
+
+void CBuilding::CheckStockDispatch() {}
+
+void CBuilding::ToggleLink(CBuilding*) {}
+
+// The area of the headquarters' help is the mode's bit number.
+void CBuilding::SetHeadquartersMode(int32_t mode)
+{
+    if (headquartersSlot != 255 || (mode != 1 && mode != 2 && mode != 4 && mode != 8))
+        return;
+    headquartersSlot = uint8_t(mode == 1 ? 0 : mode == 2 ? 1 : mode == 4 ? 2 : 3);
+    if (player)
+        SetObjectTypeFlags(*player, headquartersSlot, mode);
 }

@@ -158,8 +158,11 @@ void CBuilding::RunWorkRoutine()
     case WorkRoutine::CarriedBuilding:
         CarriedBuildingRoutine();
         break;
+    case WorkRoutine::Factory:
+        FactoryRoutine();
+        break;
     default:
-        // The mines, refineries, transport bases, factories, construction sites and laser wall towers run the
+        // The mines, refineries, transport bases, construction sites and laser wall towers run the
         // routines of their own work.
         break;
     }

@@ -2,6 +2,8 @@
 // buildings (kind, links, passages, readiness).
 #pragma once
 #include "buildings/building.h"
+#include "buildings/building_owner_services.h"
 #include "buildings/building_passages.h"
+#include "buildings/building_placement.h"
 #include "buildings/building_ready.h"
 #include "buildings/building_services.h"

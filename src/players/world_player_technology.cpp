@@ -1,5 +1,7 @@
 // What a side's part on one world hears of the side's technology, and what it forwards to its owner.
+#include "buildings/building.h"
 #include "gameview/game_view.h"
+#include "players/object_list.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
@@ -17,6 +19,13 @@ void CWorldPlayer::OnResearchFinished(int32_t research, int32_t silent)
 
 void CWorldPlayer::NotifyBuildingsOfTechnology(int32_t id, int32_t a, int32_t state)
 {
+    if (buildings) {
+        DropDeadObjects(*buildings);
+        // A factory may drop entries of the design; the list itself does not change meanwhile.
+        for (int32_t i = 0; i < buildings->GetSize(); ++i)
+            if (auto* building = dynamic_cast<CBuilding*>((*buildings)[i]))
+                building->OnDesignChanged(id, a, state);
+    }
     if (view)
         view->OnTechnologyChanged(id, a, state);
 }
