@@ -42,6 +42,12 @@ const bool kExitHandlersInstalled = [] {
 void CVehicle::SetCellOccupancy(int32_t state, int32_t x, int32_t y, int32_t layer, int32_t updateHeight)
 {
     (void)kExitHandlersInstalled;
+    if (x == -1 || y == -1 || layer == -1) {
+        // The map object's form: the own cell.
+        x = position.x >> 8;
+        y = position.y >> 8;
+        layer = (position.z >> 13) & 7;
+    }
     if ((layer != 0 && layer != 1) || !CCellWordGrid::Contains(x, y))
         return;
     uint32_t& word = CellGrid.At(x, y);

@@ -24,7 +24,8 @@
 namespace {
 
 // "Truck": terrain time 40 on every ground class, animation kind 0, an engine, dust, wake, splash and print
-// type; "Walker": the same with animation kind 1; "Plain": no effect types.
+// type; "Walker": the same with animation kind 1; "Plain": no effect types; "Flier": flying class 24, time 40 in
+// the air.
 std::string GroundTypes()
 {
     auto words = [](int movement, bool effects) {
@@ -44,6 +45,9 @@ std::string GroundTypes()
     s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\GroundTruck", words(0, true));
     s += "record \"Walker\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Walker", words(1, false));
     s += "record \"Plain\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Plain", words(0, false));
+    auto flier = words(24, false);
+    flier[37] = "40";
+    s += "record \"Flier\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Flier", flier);
     s += "class 1 8\n";
     s += "record \"Deck\"\n" + ParTypeWords(0x201, 24, "Meshes\\Deck", {{21, "256"}});
     s += "class 1 6\n";
@@ -331,6 +335,42 @@ TEST_F(GroundSteps, TerrainTimeByDayPhaseLightsAndLayer)
     v->SetMoveGoal(10, 9, 0, 255, 255, -1);
     Step(*v);
     EXPECT_EQ(v->stepTicks, 80);
+}
+
+TEST_F(GroundSteps, TerrainTimeInHeavyWeatherAndWind)
+{
+    CVehicle* v = Vehicle("Plain", 10, 10);
+    CVehicle* heli = Vehicle("Flier", -1, -1);
+    world->weather.rainCount = 1;
+    SectorByteGrid.Set(2, 2, 204);
+    EXPECT_EQ(v->GetTerrainTime(0, 10, 10, 0), 80) << "heavy rain over the sector";
+    EXPECT_EQ(v->GetTerrainTime(0, 10, 10, 1), 40) << "not underground";
+    v->SetLightMode(2);
+    GetSessionTables().tickCounter = 10 << 6;
+    EXPECT_EQ(v->GetTerrainTime(0, 10, 10, 0), 120) << "dark and heavy rain";
+    SectorByteGrid.Set(2, 2, 203);
+    EXPECT_EQ(v->GetTerrainTime(0, 10, 10, 0), 80);
+    GetSessionTables().tickCounter = 100 << 6;
+    world->wind[5] = 12;
+    EXPECT_EQ(heli->GetTerrainTime(6, 10, 10, 0), 120) << "a flier in strong wind";
+    SectorByteGrid.Set(2, 2, 220);
+    EXPECT_EQ(heli->GetTerrainTime(6, 10, 10, 0), 160);
+    world->wind[5] = 11;
+    EXPECT_EQ(heli->GetTerrainTime(6, 10, 10, 0), 80);
+    world->weather.rainCount = 0;
+    SectorByteGrid.Set(2, 2, 0);
+}
+
+TEST_F(GroundSteps, TurnsOffTheEighthsEndOnTheWantedDirection)
+{
+    CVehicle* v = Vehicle("Plain", 10, 10, 0x10);
+    v->pathQueue = MakePath({1}, kPathReachesGoal);
+    v->SetMoveGoal(11, 10, 0, 255, 255, -1);
+    Step(*v);
+    EXPECT_EQ(v->stepEndDir, 0x30);
+    RunUntilStopped(*v);
+    EXPECT_EQ(v->position.x, 11 * 256 + 0x80) << "the vehicle got there instead of turning to and fro";
+    EXPECT_EQ(v->orientation[0], 0x40);
 }
 
 TEST_F(GroundSteps, SetMoveGoalFlags)
