@@ -315,11 +315,14 @@ void CMapObject::RemovePresence()
 
 void CMapObject::ChangePresence(int32_t change)
 {
+    ChangePresenceIn(SectorOf(position.x), SectorOf(position.y), change);
+}
+
+void CMapObject::ChangePresenceIn(int32_t sx, int32_t sy, int32_t change)
+{
     const int32_t slot = PlayerSlot(*this);
     if (slot < 0)
         return;
-    const int sx = SectorOf(position.x);
-    const int sy = SectorOf(position.y);
     uint8_t& count = SectorPlayerGrid.At(sx, sy).counts[slot];
     uint16_t& mask = SectorMaskGrid.At(sx, sy);
     if (change > 0) {

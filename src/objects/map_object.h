@@ -149,6 +149,9 @@ public:
     int32_t RegisterPresence();
     void AddPresence();
     void RemovePresence();
+    // Counts the object in (+1) or out of (-1) the presence of a given sector (a vehicle that crossed a sector
+    // border between its position updates).
+    void ChangePresenceIn(int32_t sx, int32_t sy, int32_t change);
     void SetHitPoints(int16_t value) { hitPoints = value; }
 
     // Footprints and cells.

@@ -100,7 +100,7 @@ bool CVehicle::IsFlyer() const
     return move == 24 || move == 32 || move == 40;
 }
 
-int32_t CVehicle::GetTerrainTime(int32_t terrainClass) const
+int32_t CVehicle::GetTypeTerrainTime(int32_t terrainClass) const
 {
     if (terrainClass < 0 || terrainClass > 6)
         return 0;
@@ -137,10 +137,8 @@ int32_t CVehicle::NotifyTargetFound(int32_t weapon, CGameObject* target)
 
 void CVehicle::StopEffects()
 {
-    for (CGameObject*& effect : engineEffects)
-        ReleaseRef(std::exchange(effect, nullptr));
-    for (CGameObject*& effect : trailEffects)
-        ReleaseRef(std::exchange(effect, nullptr));
+    SetEffectPair(0, -1, 49, 49, 1, 1);
+    SetEffectPair(1, -1, 49, 49, 1, 1);
 }
 
 void CVehicle::Detach()

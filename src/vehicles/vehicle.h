@@ -3,13 +3,15 @@
 // supply centre) with their command states, a per-tick update that hands each step to the locomotion, and its
 // side of saving, registering on the grid and leaving it.
 //
-// The locomotion itself (ground steps, route following, air steps) lives in vehicle_steps.cpp; until it is
-// built there, a vehicle plans no steps: every move it is given ends where it stands.
+// Ground steps live in ground_steps.cpp, placing on the grid in vehicle_placement.cpp. Route following and air
+// steps are least forms (route_follower.cpp, vehicle_steps.cpp): a ground vehicle walks the directions queued in
+// its PathQueue; a flier plans no step.
 #pragma once
 #include "foundation/array.h"
 #include "vehicles/scripted_active.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 
 class CModeTable;
@@ -35,8 +37,31 @@ enum : uint32_t {
     kVehicleLanded = 0x40000,
     kVehicleHopping = 0x80000,
     kVehicleLandingHeight = 0x200000,
+    kVehicleInPlatoon = 0x400000,
     kVehicleHeldByOrder = 0x1000000,
 };
+
+// The path queue: up to 18 directions of three bits from bit 0, bit 57 the queue reaches the goal, bit 58 the
+// vehicle made it itself, the count in bits 59-63.
+constexpr uint64_t kPathReachesGoal = uint64_t(1) << 57;
+constexpr uint64_t kPathOwn = uint64_t(1) << 58;
+constexpr int kPathCountShift = 59;
+inline int32_t PathCount(uint64_t queue)
+{
+    return int32_t(queue >> kPathCountShift);
+}
+inline int32_t PathDirection(uint64_t queue)
+{
+    return int32_t(queue & 7);
+}
+// Drops the first direction when there is one, keeping bits 57 and 58.
+uint64_t PopPath(uint64_t queue);
+// A queue of directions (at most 18) with the given flag bits.
+uint64_t MakePath(std::initializer_list<int32_t> directions, uint64_t bits = 0);
+
+// Codes of the route follower besides directions 0-7 and waits (negative tick counts).
+constexpr int32_t kRouteArrived = int32_t(0x80000000);
+constexpr int32_t kRouteHalt = int32_t(0x80000001);
 
 // Command states of a vehicle after the base's idle (0) and waiting (1).
 enum : int32_t {
@@ -83,6 +108,12 @@ public:
     // GetTopHeight: z plus twice the height offset, as 16-bit values.
     int32_t GetBaseHeight() override;
     void ShowOnMinimap(int32_t on) override;
+    CPoint3& GetTopPosition(CPoint3& out) override;
+    // Writes the cell's occupancy on the layer; with updateHeight the cell's top height follows (the vehicle's
+    // height there plus its height offset, or the empty cell's height for state 0).
+    void SetCellOccupancy(int32_t state, int32_t x, int32_t y, int32_t layer, int32_t updateHeight) override;
+    // Flying vehicles do not join their side's building scan.
+    void RegisterWithPlayer() override;
     void Suspend() override;
     void ChangePlayer(CWorldPlayer* newOwner) override;
     int32_t Update() override;
@@ -91,10 +122,23 @@ public:
     // Holding also turns a standing vehicle's cell from 2 to 3 (and back unless held by order).
     void SetHold(int32_t release) override;
 
+    // Placing (vehicle_placement.cpp). A vehicle a building has just produced, at the building's exit.
+    virtual void PlaceAt(const CPoint3& point, uint8_t direction, int32_t setGoal);
+    // When the goal is the building's entrance, or that of a passage linked to it, the goal becomes the point.
+    virtual void RedirectGoalFromBuilding(CGameObject& building, const CPoint3& point);
+    virtual void JoinPlayerList(CGameObject* building, int32_t done);
+    // The centre of the stop cell; z the own z standing, else the ground there with the layer bits.
+    virtual void GetStopPoint(CPoint3& out);
+    // 1 when the point is in the vehicle's cell on its layer, or in the cell it is crossing into.
+    virtual int32_t IsAtCellOf(const CPoint3& point);
+    virtual uint8_t GetRotorPhase() { return rotorPhase; }
+
     // The pointer shapes of the hover situations for a selected vehicle.
     virtual void FillModeTable(CModeTable& table);
     // Called first by Update; no class fills it.
     virtual void BeforeUpdate() {}
+    // A vehicle put onto the map standing still (new, loaded or transported units).
+    virtual void PlaceInWorld(const CPoint3& point, uint8_t direction, CWorldPlayer* owner);
 
     // Script notifications: functions 0 to 5 of the vehicle's script.
     int32_t NotifyScript0() { return CallScriptFunction(0); }
@@ -108,8 +152,15 @@ public:
     bool IsLandedFlyer() const { return IsFlyer() && !(flags & kVehicleMoving) && altitudeQueue == 0; }
     int32_t GetAnimationKind() const;
     int32_t GetMovementClass() const;
-    // The type's time to cross a cell of a terrain class (0 cannot enter).
-    int32_t GetTerrainTime(int32_t terrainClass) const;
+    // The type's entry for a terrain class (0 cannot enter).
+    int32_t GetTypeTerrainTime(int32_t terrainClass) const;
+    // The ticks factor of one unit of motion over a terrain class at a cell: the type's entry, slower in the
+    // dark with the lights off, underground, in heavy weather and, for fliers, in strong wind; 0 cannot enter.
+    int32_t GetTerrainTime(int32_t terrainClass, int32_t x, int32_t y, int32_t layer);
+    // The weapons among the equipment (slots in order, each followed by its own slot 0): the n-th, or none.
+    CGameObject* GetWeapon(int32_t n);
+    // Its index in that order; 0 when it is not among them.
+    int32_t GetWeaponIndex(CGameObject* weapon);
 
     // Movement operations the subclasses use.
     // One step of the movement class's locomotion: 1 while a step is still being interpolated, else the next
@@ -121,12 +172,23 @@ public:
     void TurnAndLand(uint8_t facing, uint16_t height);
     void ClearLandingHeight() { flags &= ~kVehicleLandingHeight; }
 
-    // The locomotion (vehicle_steps.cpp).
+    // The locomotion (vehicle_steps.cpp, ground_steps.cpp).
     void SetMoveGoal(int32_t x, int32_t y, int32_t levelOrLayer, int32_t facing, int32_t options, int32_t limit);
+    // The cell where the vehicle can stop and its facing; 1 when the reservation of the next cell can be dropped.
+    int32_t GetStopCell(int32_t& x, int32_t& y, int32_t& layer, uint8_t& facing);
+    void StopAtNextCell(int32_t& x, int32_t& y, int32_t& layer, uint8_t& facing);
     void StopAtNextCell();
-    // 1 while a step runs.
+    // 1 while the vehicle is crossing into cell (x, y) on the layer.
+    int32_t IsOnCell(int32_t x, int32_t y, int32_t layer);
+    // 1 while a step runs; 0 when there is none or it has just ended.
     int32_t InterpolateGroundStep();
-    void PlanGroundStep();
+    // 1 when the new step lasts at least one tick.
+    int32_t PlanGroundStep();
+    // The next direction for the step planner, or a code (arrived, halt, a wait of -n ticks).
+    int32_t NextGroundDirection(int32_t x, int32_t y, int32_t layer, int32_t atBorder);
+    // Replaces pair 0 (engine) or 1 (trail) by emitters of the type at two mesh points (49: the own position).
+    void SetEffectPair(int32_t pair, int32_t type, int32_t pointA, int32_t pointB, int32_t plain, int32_t extraBit);
+    void LeaveTrackPrint(int32_t kind, int32_t x, int32_t y, int32_t layer);
     int32_t InterpolateAirStep();
     void PlanAirStep();
     int32_t InterpolateFreeStep();
@@ -193,6 +255,23 @@ protected:
     int32_t UpdateByState();
     // Raises a fault when the vehicle stands on the grid outside its side's world.
     void CheckStandsInWorld() const;
+    // Ground step helpers (ground_steps.cpp).
+    void EnterCell(int32_t x, int32_t y, int32_t layer, int32_t kind);
+    void StartTrail(int32_t kind, int32_t layer, int32_t previousKind, bool fromCell);
+    void StartMoving(int32_t x, int32_t y, int32_t layer, int32_t kind);
+    void StopMoving(int32_t x, int32_t y, int32_t layer, int32_t kind);
+    void SetStepOccupancy(int32_t value, int32_t x, int32_t y, int32_t layer);
+    // The route follower's least form: reserves the next cell of the queue (route_follower.cpp).
+    int32_t ReserveNextCell(int32_t x, int32_t y, int32_t layer, int32_t direction);
+};
+
+// Effect type words of a vehicle type record: engine, dust, wake, standing on water, track print.
+enum : int {
+    kEngineEffectWord = 40,
+    kDustEffectWord = 42,
+    kWakeEffectWord = 44,
+    kStandEffectWord = 46,
+    kPrintEffectWord = 48
 };
 
 // Terrain class of a cell kind 0 to 15; 255 for cells no vehicle enters.

@@ -78,13 +78,13 @@ int32_t CVehicle::MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t direct
     if (OccupancyAt(x, y, layer) != 0)
         return 0;
     const int32_t terrainClass = TerrainClassOfKind(CellKindAt(x, y, layer));
-    if (terrainClass == 255 || GetTerrainTime(terrainClass) == 0)
+    if (terrainClass == 255 || GetTypeTerrainTime(terrainClass) == 0)
         return 0;
     lean = 0;
     CMapObject::MoveToCell(x, y, layer, direction, moveFlags);
     AlignToGround(position, orientation, true, false);
     if (moveFlags & 1) {
-        SetCellOccupancy((flags & (kObjectHolding | kVehicleHeldByOrder)) ? 3 : 2, x, y, layer, heightOffset);
+        SetCellOccupancy((flags & (kObjectHolding | kVehicleHeldByOrder)) ? 3 : 2, x, y, layer, 1);
         ShowOnMinimap(1);
     }
     stepCurve = 255;
@@ -120,7 +120,7 @@ void CVehicle::WithdrawGridEntries()
         ReleaseAltitudeLevels();
         return;
     }
-    SetCellOccupancy(0, position.x >> 8, position.y >> 8, (position.z >> 13) & 7, 0);
+    SetCellOccupancy(0, position.x >> 8, position.y >> 8, (position.z >> 13) & 7, 1);
 }
 
 void CVehicle::RemoveFromMap(int32_t mode)
@@ -194,13 +194,13 @@ void CVehicle::RegisterObjectId()
             const int32_t value = (flags & kVehicleMoving)                           ? 1
                                   : (flags & (kObjectHolding | kVehicleHeldByOrder)) ? 3
                                                                                      : 2;
-            SetCellOccupancy(value, x, y, layer, heightOffset);
+            SetCellOccupancy(value, x, y, layer, 1);
             if (flags & kVehicleCrossing) {
                 const int32_t direction = int32_t(pathQueue & 7);
                 const int32_t nx = x + DirectionDx[direction];
                 const int32_t ny = y + DirectionDy[direction];
                 if (!(inBuilding && OccupancyAt(nx, ny, layer) == kOccupancyStructure))
-                    SetCellOccupancy(1, nx, ny, layer, heightOffset);
+                    SetCellOccupancy(1, nx, ny, layer, 1);
             }
         }
     }

@@ -1,14 +1,12 @@
-// The vehicle's side of locomotion: the goal, the stop cell, holding, and the step operations. Goal, stop and
-// hold are complete; the step planners and interpolators of ground, route and air movement are not built yet,
-// so a vehicle plans no step: it ends every move where it stands, and a flier holds no altitude levels.
+// The vehicle's side of locomotion shared by every movement class: the goal, the stop cell, holding, the path
+// queue; and the least form of the air steps, which are not built yet: a flier ends every move where it stands
+// and holds no altitude levels.
 #include "vehicles/vehicle.h"
 
 #include "objects/map_cells.h"
 #include "world/world_grids.h"
 
 namespace {
-
-constexpr uint64_t kPathDirectionMask = 7;
 
 bool StandsStill(const CVehicle& v)
 {
@@ -20,6 +18,25 @@ bool StandsStill(const CVehicle& v)
 constexpr uint8_t kDirectionByte[8] = {0x00, 0x40, 0x80, 0xC0, 0xE0, 0x20, 0x60, 0xA0};
 
 } // namespace
+
+uint64_t PopPath(uint64_t queue)
+{
+    const int32_t count = PathCount(queue);
+    if (count < 1)
+        return queue;
+    const uint64_t directions = (queue & ((uint64_t(1) << 54) - 1)) >> 3;
+    return directions | (queue & (kPathReachesGoal | kPathOwn)) | (uint64_t(count - 1) << kPathCountShift);
+}
+
+uint64_t MakePath(std::initializer_list<int32_t> directions, uint64_t bits)
+{
+    uint64_t queue = 0;
+    int32_t count = 0;
+    for (int32_t direction : directions)
+        if (count < 18)
+            queue |= uint64_t(direction & 7) << (3 * count++);
+    return queue | (bits & (kPathReachesGoal | kPathOwn)) | (uint64_t(count) << kPathCountShift);
+}
 
 void CVehicle::SetMoveGoal(int32_t x, int32_t y, int32_t layer, int32_t facing, int32_t options, int32_t limit)
 {
@@ -52,33 +69,34 @@ void CVehicle::SetMoveGoal(int32_t x, int32_t y, int32_t layer, int32_t facing, 
         stepTicksLeft = 1;
 }
 
-void CVehicle::StopAtNextCell()
+int32_t CVehicle::GetStopCell(int32_t& x, int32_t& y, int32_t& layer, uint8_t& facing)
 {
-    int32_t x = position.x >> 8;
-    int32_t y = position.y >> 8;
-    const int32_t layer = (position.z >> 13) & 7;
-    uint8_t facing = stepEndDir;
-    bool dropReservation = false;
-    if (flags & kVehicleCrossing) {
-        const int32_t direction = int32_t(pathQueue & kPathDirectionMask);
-        const bool turningOnSpot =
-            stepTurn != 0 && stepCurve == 255 && !(flags & (kVehicleMakingWay | kVehicleMakeWayWait));
-        if (!IsFlyer() && turningOnSpot) {
-            dropReservation = true;
-        } else {
-            x += DirectionDx[direction];
-            y += DirectionDy[direction];
-            facing = kDirectionByte[direction];
+    x = position.x >> 8;
+    y = position.y >> 8;
+    layer = (position.z >> 13) & 7;
+    facing = stepEndDir;
+    if (!(flags & kVehicleCrossing))
+        return 0;
+    const int32_t direction = PathDirection(pathQueue);
+    if (!IsFlyer() && stepTurn != 0 && stepCurve == 255 && !(flags & (kVehicleMakingWay | kVehicleMakeWayWait)))
+        return 1;
+    x += DirectionDx[direction];
+    y += DirectionDy[direction];
+    facing = kDirectionByte[direction];
+    return 0;
+}
+
+void CVehicle::StopAtNextCell(int32_t& x, int32_t& y, int32_t& layer, uint8_t& facing)
+{
+    if (GetStopCell(x, y, layer, facing)) {
+        const int32_t direction = PathDirection(pathQueue);
+        const int32_t nx = x + DirectionDx[direction];
+        const int32_t ny = y + DirectionDy[direction];
+        if ((layer == 0 || layer == 1) && CCellWordGrid::Contains(nx, ny)) {
+            uint32_t& word = CellGrid.At(nx, ny);
+            word = WithCellOccupancy(word, layer, 0);
         }
-        if (dropReservation) {
-            const int32_t nx = (position.x >> 8) + DirectionDx[direction];
-            const int32_t ny = (position.y >> 8) + DirectionDy[direction];
-            if ((layer == 0 || layer == 1) && CCellWordGrid::Contains(nx, ny)) {
-                uint32_t& word = CellGrid.At(nx, ny);
-                word = WithCellOccupancy(word, layer, 0);
-            }
-            flags &= ~kVehicleCrossing;
-        }
+        flags &= ~kVehicleCrossing;
     }
     goalCellX = uint8_t(x);
     goalCellY = uint8_t(y);
@@ -86,6 +104,23 @@ void CVehicle::StopAtNextCell()
     if (!IsFlyer())
         bits = (bits & ~2u) | (layer != 0 ? 2u : 0u);
     goalFlags = uint16_t(bits);
+}
+
+void CVehicle::StopAtNextCell()
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t layer = 0;
+    uint8_t facing = 0;
+    StopAtNextCell(x, y, layer, facing);
+}
+
+int32_t CVehicle::IsOnCell(int32_t x, int32_t y, int32_t layer)
+{
+    if (!(flags & kVehicleCrossing) || ((position.z >> 13) & 7) != layer)
+        return 0;
+    const int32_t direction = PathDirection(pathQueue);
+    return (position.x >> 8) + DirectionDx[direction] == x && (position.y >> 8) + DirectionDy[direction] == y ? 1 : 0;
 }
 
 void CVehicle::SetHold(int32_t release)
@@ -100,15 +135,14 @@ void CVehicle::SetHold(int32_t release)
         return;
     const int32_t occupancy = CellOccupancy(CellGrid.Get(x, y), layer);
     if (release == 0 && occupancy == 2)
-        SetCellOccupancy(3, x, y, layer, heightOffset);
+        SetCellOccupancy(3, x, y, layer, 1);
     else if (release != 0 && !(flags & kVehicleHeldByOrder) && occupancy == 3)
-        SetCellOccupancy(2, x, y, layer, heightOffset);
+        SetCellOccupancy(2, x, y, layer, 1);
 }
 
-// The steps. An interpolation answers 1 while a step runs; without planned steps the one tick that SetMoveGoal
-// leaves for planning is used up, and the planner stops the vehicle where it stands.
+// Air steps are not built yet: a flier ends the one tick that SetMoveGoal leaves for planning and stands.
 
-int32_t CVehicle::InterpolateGroundStep()
+int32_t CVehicle::InterpolateAirStep()
 {
     if (stepTicksLeft > 1) {
         --stepTicksLeft;
@@ -118,27 +152,17 @@ int32_t CVehicle::InterpolateGroundStep()
     return 0;
 }
 
-void CVehicle::PlanGroundStep()
+void CVehicle::PlanAirStep()
 {
     flags &= ~kVehicleMoving;
     stepTicks = stepTicksLeft = 0;
 }
 
-int32_t CVehicle::InterpolateAirStep()
-{
-    return InterpolateGroundStep();
-}
-
-void CVehicle::PlanAirStep()
-{
-    PlanGroundStep();
-}
-
 int32_t CVehicle::InterpolateFreeStep()
 {
-    const int32_t running = InterpolateGroundStep();
+    const int32_t running = InterpolateAirStep();
     if (!running)
-        PlanGroundStep();
+        PlanAirStep();
     return running;
 }
 

@@ -10,6 +10,8 @@
 #include "vehicles/platoon.h"                 // CPlatoon (least form)
 #include "vehicles/scripted_active.h"         // CScriptedActive: the unit driven by its own script
 #include "vehicles/scripted_object_queries.h" // what unit scripts ask of any object, and Distance
+#include "vehicles/step_tables.h"             // directions, cell points, curves and step times of ground steps
+#include "vehicles/trail_emitter_services.h"  // the emitters that trail a moving vehicle
 #include "vehicles/unit_script.h"             // the unit's script as the unit sees it, and its host
-#include "vehicles/vehicle.h"                 // CVehicle: the moving unit, its commands and states
+#include "vehicles/vehicle.h"                 // CVehicle: the moving unit, its commands, states, steps and placing
 #include "vehicles/vehicle_services.h"        // vehicle fields the map objects read

@@ -217,8 +217,13 @@ std::vector<Model> Models()
     const std::vector<std::string> two = {"Default.tex", "logo1.tex"};
 
     // A one-cell cube standing in cell (0, 0); its box makes it a footprint model, recentred on the cell.
+    // Its dust (38, 39), engine (40, 41) and wake (42, 43) points sit at the rear, the model facing +x.
     ObjectText box{"Box", {}, {{Cuboid(0, 0, 0, 1, 1, 1), 0}}, {}};
     AddBlock(box, "Boxes", {"Box 0.5,-0.5,1,0,0,0,0"});
+    AddBlock(box, "Slots",
+             {"Slot ST,1,-0.45,0.3,0,-0.9,0.3,0", "Slot ST,2,-0.45,-0.3,0,-0.9,-0.3,0",
+              "Slot SE,1,-0.5,0.2,0.6,-0.9,0.2,0.6", "Slot SE,2,-0.5,-0.2,0.6,-0.9,-0.2,0.6",
+              "Slot SK,1,-0.5,0.35,0,-0.9,0.35,0", "Slot SK,2,-0.5,-0.35,0,-0.9,-0.35,0"});
     models.push_back({"Box", ModelText(plain, box)});
 
     // Without boxes: single-cell, its height computed from the vertices.

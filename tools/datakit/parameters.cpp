@@ -1,6 +1,6 @@
-// The parameter database "Parameters\VANTREL.par": two vehicle chassis (one a plain vehicle that drives), two pieces of
-// equipment, three particle emitters, the named data records and update lists every database carries, and two
-// research records, compiled from text by the program's own compiler.
+// The parameter database "Parameters\VANTREL.par": two vehicle chassis (one a plain vehicle that drives, with its
+// trail emitters and track prints), two pieces of equipment, particle emitters, the named data records and update
+// lists every database carries, and two research records, compiled from text by the program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -17,7 +17,7 @@ std::string SampleParSource()
     s += "class 1 1\n";
     s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
     // A plain ground vehicle: 300 hit points, terrain time 40 on every ground and water class, none in the air,
-    // movement word 0.
+    // movement word 0; exhaust, dust, wake and splash emitters and track prints.
     s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box",
                                              {{14, "300"},
                                               {31, "40"},
@@ -27,7 +27,32 @@ std::string SampleParSource()
                                               {35, "40"},
                                               {36, "40"},
                                               {37, "0"},
-                                              {38, "0"}});
+                                              {38, "0"},
+                                              {39, "\"TruckExhaust\""},
+                                              {41, "\"TruckDust\""},
+                                              {43, "\"TruckWake\""},
+                                              {45, "\"TruckSplash\""},
+                                              {47, "\"TruckPrint0\""}});
+    // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
+    // rising 2 a tick, a particle per 64 units moved.
+    s += "class 0 5\n";
+    for (const char* name : {"TruckExhaust", "TruckDust", "TruckWake", "TruckSplash"})
+        s += std::string("record \"") + name + "\"\n" +
+             ParTypeWords(0x80401, 33, "Meshes\\Noise",
+                          {{24, "20"},
+                           {25, "20"},
+                           {26, "20"},
+                           {27, "4"},
+                           {28, "10"},
+                           {29, "20"},
+                           {30, "10"},
+                           {31, "2"},
+                           {32, "64"}});
+    // Track prints: one section of variants, each lasting 200 ticks and marking its cell (word 22, 0x20).
+    s += "class 0 5\n";
+    for (const char* name : {"TruckPrint0", "TruckPrint1"})
+        s += std::string("record \"") + name + "\"\n" +
+             ParTypeWords(0x20401, 23, "Meshes\\Noise", {{21, "200"}, {22, "32"}});
     s += "class 1 2\n";
     s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
     s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
