@@ -10,6 +10,7 @@
 #include "scene/mesh.h"
 #include "shell/session_services.h"
 #include "vehicles/angles.h"
+#include "vehicles/trail_emitter_services.h"
 #include "world/world.h"
 
 #include <climits>
@@ -80,6 +81,30 @@ void InstallEmitterMakers()
             emitter->Stop();
     };
     SetTrailHandlers(handlers);
+
+    // Vehicles' engine, dust and wake emitters.
+    TrailEmitterOps vehicleTrails;
+    vehicleTrails.create = [](int32_t typeId) -> CGameObject* {
+        auto* emitter = new CObject80401;
+        if (!emitter->InitFromType(typeId)) {
+            emitter->Release();
+            return nullptr;
+        }
+        return emitter;
+    };
+    vehicleTrails.setFlags = [](CGameObject& trail, uint8_t bits) {
+        if (auto* emitter = dynamic_cast<CObject80401*>(&trail))
+            emitter->emitterFlags |= bits;
+    };
+    vehicleTrails.setTarget = [](CGameObject& trail, CGameObject* target) {
+        if (auto* emitter = dynamic_cast<CObject80401*>(&trail))
+            emitter->SetTarget(target);
+    };
+    vehicleTrails.stop = [](CGameObject& trail) {
+        if (auto* emitter = dynamic_cast<CObject80401*>(&trail))
+            emitter->Stop();
+    };
+    SetTrailEmitterOps(vehicleTrails);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // What a vehicle asks of the particle emitters that trail it (engine exhaust, dust, wake): make one of a type,
-// set its flag bits, have it follow the vehicle, stop it. The emitter class installs its operations; until
-// then an emitter is made through the parameter database's object creation and the other three do nothing.
+// set its flag bits, have it follow the vehicle, stop it. The emitter class installs its operations at start-up;
+// tests put recording fakes in their place.
 #pragma once
 #include <cstdint>
 

@@ -102,6 +102,7 @@ protected:
         ActiveTest::SetUp();
         OpenAllEdges(0, 0, 64, 64, 0);
         emitterLog = &log;
+        realEmitters = GetTrailEmitterOps();
         InstallFakeEmitters();
         GetSessionTables().tickCounter = 100 << 6; // daytime
     }
@@ -113,7 +114,7 @@ protected:
             v->Release();
         }
         vehicles.clear();
-        SetTrailEmitterOps(TrailEmitterOps());
+        SetTrailEmitterOps(realEmitters);
         emitterLog = nullptr;
         ActiveTest::TearDown();
     }
@@ -144,6 +145,7 @@ protected:
 
     std::vector<CVehicle*> vehicles;
     EmitterLog log;
+    TrailEmitterOps realEmitters;
 };
 
 struct PlannedStep
