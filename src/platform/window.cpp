@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "platform/input.h"
+#include "platform/text.h"
 
 #include <SDL.h>
 
@@ -318,17 +319,7 @@ std::string GetClipboardText()
 
 bool SetClipboardPlainText(const char* bytes)
 {
-    std::string utf8;
-    for (const char* p = bytes; p != nullptr && *p != 0; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            utf8.push_back(char(c));
-        } else {
-            utf8.push_back(char(0xC0 | c >> 6));
-            utf8.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return SetClipboardText(utf8);
+    return SetClipboardText(Utf8FromLatin1(bytes != nullptr ? bytes : ""));
 }
 
 bool GetClipboardPlainText(std::string& out)
@@ -336,31 +327,7 @@ bool GetClipboardPlainText(std::string& out)
     out.clear();
     if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())
         return false;
-    const std::string utf8 = GetClipboardText();
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        uint32_t code = c;
-        size_t n = 1;
-        if (c >= 0xF0)
-            n = 4;
-        else if (c >= 0xE0)
-            n = 3;
-        else if (c >= 0xC0)
-            n = 2;
-        else if (c >= 0x80)
-            code = '?'; // a stray continuation byte
-        if (n > 1) {
-            if (i + n > utf8.size()) {
-                out.push_back('?');
-                break;
-            }
-            code = c & (0x7F >> n);
-            for (size_t k = 1; k < n; ++k)
-                code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(code <= 0xFF && code != 0 ? char(code) : '?');
-        i += n;
-    }
+    out = Latin1FromUtf8(GetClipboardText());
     return true;
 }
 
