@@ -342,13 +342,17 @@ int32_t CEdit::OnKeyDown(int32_t key, uint32_t flags)
             caret = moved;
         } else if (!moveKey) {
             const bool hadSelection = HasSelection();
+            // A read-only text is only copied from.
+            const bool editable = !(state & kEditReadOnly);
             auto eraseAt = [&](int32_t at) {
                 if (at >= 0 && at < int32_t(text.size()))
                     text.erase(size_t(at), 1);
             };
             switch (vk) {
             case kVkDelete:
-                if (hadSelection) {
+                if (!editable) {
+                    handled = 0;
+                } else if (hadSelection) {
                     if (shift)
                         CopySelection();
                     DeleteSelection();
@@ -359,14 +363,16 @@ int32_t CEdit::OnKeyDown(int32_t key, uint32_t flags)
             case kVkInsert:
                 if (control) {
                     CopySelection();
-                } else if (shift && caret >= 0 && !(state & kEditReadOnly)) {
+                } else if (shift && caret >= 0 && editable) {
                     DeleteSelection();
                     Paste();
                 }
                 break;
             case kVkBack:
                 // A selection goes as a whole, as Delete does; else the character before the caret.
-                if (hadSelection) {
+                if (!editable) {
+                    handled = 0;
+                } else if (hadSelection) {
                     DeleteSelection();
                 } else if (caret > 0) {
                     eraseAt(caret - 1);

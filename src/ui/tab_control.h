@@ -63,7 +63,6 @@ private:
     std::vector<CDialog*> pages;   // counted
     std::vector<CTabButton*> tabs; // counted
     int32_t current = -1;
-    int32_t unused = 0;
     CScheme* tabLook = nullptr;
     int32_t tabHeight = 0;
 };

@@ -179,6 +179,13 @@ TEST_F(EditBoxTest, DigitsReadOnlyAndRefusals)
     readOnly->OnFocus(1);
     EXPECT_EQ(readOnly->GetCaretInfo() & 0x3FF, kCaretNone);
     EXPECT_EQ(readOnly->GetTextFlags() & kTextEdit, 0u);
+    // A read-only text is copied from, never cut or deleted.
+    readOnly->SetSelection(0, 2);
+    Key(readOnly, kVkDelete, kInputShift);
+    Key(readOnly, kVkBack);
+    Key(readOnly, kVkInsert, kInputControl);
+    EXPECT_STREQ(readOnly->GetText(), "fixed");
+    EXPECT_EQ(plat::GetClipboardText(), "fi");
     // The dialog refuses characters (258) and keys (262) by answering 0.
     CEdit* asked = Add(0, 7);
     asked->SetText("ab");
