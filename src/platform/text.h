@@ -16,4 +16,9 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 bool LessNoCase(std::string_view a, std::string_view b);
 std::string LowerCopy(std::string_view s);
 
+// The program's 8-bit code page is Latin-1. Characters without a Latin-1 form (and zeros, and broken sequences)
+// become '?'.
+std::string Utf8FromLatin1(std::string_view latin1);
+std::string Latin1FromUtf8(std::string_view utf8);
+
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "platform/input.h"
+#include "platform/text.h"
 
 #include <SDL.h>
 
@@ -314,6 +315,20 @@ std::string GetClipboardText()
     std::string result = text ? text : "";
     SDL_free(text);
     return result;
+}
+
+bool SetClipboardPlainText(const char* bytes)
+{
+    return SetClipboardText(Utf8FromLatin1(bytes != nullptr ? bytes : ""));
+}
+
+bool GetClipboardPlainText(std::string& out)
+{
+    out.clear();
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText())
+        return false;
+    out = Latin1FromUtf8(GetClipboardText());
+    return true;
 }
 
 } // namespace plat

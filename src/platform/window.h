@@ -101,5 +101,10 @@ int ShowCursor(bool show);
 // The system clipboard, as UTF-8 text.
 bool SetClipboardText(const std::string& text);
 std::string GetClipboardText();
+// The clipboard as plain text of the program's 8-bit code page (Latin-1), lines ended by CR LF: the bytes up to
+// the first zero are placed; reading answers false when the clipboard holds no text. Characters without a
+// Latin-1 form read as '?'.
+bool SetClipboardPlainText(const char* bytes);
+bool GetClipboardPlainText(std::string& out);
 
 } // namespace plat

@@ -6,6 +6,7 @@
 #include "ui/animated_button.h"
 #include "ui/button.h"
 #include "ui/control.h"
+#include "ui/control_factory.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
 #include "ui/interface_tables.h"
@@ -72,8 +73,8 @@ void MakeItem(CDialog* dialog, const DialogResourceItem& item)
         break;
     }
     default:
-        // Sliders, progress bars, tab controls, pictures, videos, animated buttons, edit boxes, list boxes,
-        // scroll bars and combo boxes are made by their own classes; without them the item is left out.
+        // Pictures, videos and animated buttons are made by their own classes; without them the item is left out.
+        MakeTrackOrListItem(dialog, item, r);
         break;
     }
 }

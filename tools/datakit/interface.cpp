@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
+void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
+
 namespace {
 
 constexpr int kSide = 128;
@@ -52,6 +55,7 @@ std::vector<uint8_t> FramesTexture()
     // Radio buttons: an empty box and a marked one.
     DrawBlock(image.texels, 96, 0, 16, 16, 2, Argb(90, 100, 140), Argb(20, 24, 40), Argb(20, 24, 40));
     DrawBlock(image.texels, 112, 0, 16, 16, 2, Argb(90, 100, 140), Argb(230, 200, 60), Argb(230, 200, 60));
+    DrawControlBlocks(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 
@@ -124,9 +128,9 @@ InterfaceDataSpec StandardLookSet()
     InterfaceSchemeSpec push{3, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 4, 48, 24, 1, {})};
     // Radio buttons: a 16-pixel box; their separate label has look 2.
     InterfaceSchemeSpec radio{5, 0x3, ControlStates(16, 96, 0, 16, 16, 2, 112, 0, 0, {2u << 16 | 1, 2})};
-    // Group boxes: a thin frame whose label has look 2 and whose top edge is look 6, two pixels high.
-    InterfaceSchemeSpec edge{6, 0x2, {BlockState(0, 2, 64, 28, 2, 0, Properties(0, kWhite, kSelectionScheme))}};
-    InterfaceSchemeSpec group{7, 0, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 4, 2, 6, 6, 6})};
+    // Group boxes: a thin frame whose label has look 2 and whose top edge is look 9, two pixels high.
+    InterfaceSchemeSpec edge{9, 0x2, {BlockState(0, 2, 64, 28, 2, 0, Properties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec group{7, 0, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 4, 2, 9, 9, 9})};
     InterfaceStateSpec selection;
     selection.codes[0] = 0;
     selection.rects[0][0] = 80;
@@ -147,6 +151,7 @@ InterfaceDataSpec StandardLookSet()
     // Pop-up pages inside other windows: the window frame with a thinner border.
     InterfaceSchemeSpec popup{21, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
     spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme, tip, anim, popup};
+    AddControlLooks(spec.schemes);
     return spec;
 }
 

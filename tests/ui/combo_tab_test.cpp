@@ -1,0 +1,247 @@
+// Combo boxes (opening, choosing by mouse and by key, the edit's messages, disabled combos) and tab controls
+// (adding and removing pages, the current tab, the dialog's veto, hot characters).
+#include "fixtures/control_fixture.h"
+#include "fixtures/interface_fixture.h"
+#include "ui/combo_box.h"
+#include "ui/tab_control.h"
+#include "ui/window_manager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kPixelsVisible = 0x90000000;
+
+int32_t Count(uint32_t message)
+{
+    int32_t n = 0;
+    for (const RecordedMessage& m : RecordedMessages)
+        n += m.message == message ? 1 : 0;
+    return n;
+}
+
+class ComboTabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadControlLookSet());
+        RecordedMessages.clear();
+        RecordingAnswer = 1;
+        dialog = MakeRecordingDialog();
+        ASSERT_NE(dialog, nullptr);
+        RecordedMessages.clear();
+    }
+    void TearDown() override
+    {
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+    }
+    CComboBox* AddCombo(uint32_t kind, int32_t id = 12)
+    {
+        auto* combo = new CComboBox;
+        EXPECT_EQ(combo->Create(kPixelsVisible | kind, UiRect{20, 20, 220, 160}, dialog, id, nullptr), 1);
+        combo->Release();
+        return combo;
+    }
+    static void Click(int32_t x, int32_t y)
+    {
+        DispatchLButtonDown(x, y, 1);
+        DispatchLButtonUp(x, y, 0);
+        DispatchClick(x, y, 0);
+    }
+    static void ClickCentre(CWindow* w)
+    {
+        const UiRect& r = w->GetRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    CDialog* MakePage(const char* title)
+    {
+        auto* page = new CDialog;
+        EXPECT_EQ(page->Create(kDialogStylePixels | kDialogStyleFrameless, UiRect{0, 0, 100, 60}, nullptr), 1);
+        (void)title;
+        return page;
+    }
+    InterfaceFixture fixture;
+    CDialog* dialog = nullptr;
+};
+
+TEST_F(ComboTabTest, DropDownPartsAndOpening)
+{
+    CComboBox* combo = AddCombo(2);
+    ASSERT_NE(combo->Edit(), nullptr);
+    ASSERT_NE(combo->Button(), nullptr);
+    ASSERT_NE(combo->List(), nullptr);
+    EXPECT_EQ(combo->Edit()->GetParent(), combo);
+    EXPECT_EQ(combo->List()->GetParent(), combo);
+    EXPECT_EQ(combo->Button()->GetParent(), combo);
+    EXPECT_FALSE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().top, combo->Edit()->GetRect().bottom);
+    // An empty list opens with nothing selected.
+    ClickCentre(combo->Button());
+    EXPECT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetCurSel(), -1);
+    ClickCentre(combo->Button());
+    EXPECT_FALSE(combo->IsListOpen());
+    for (const char* t : {"red", "green", "blue"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    ClickCentre(combo->Button());
+    EXPECT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetCurSel(), 0);
+}
+
+TEST_F(ComboTabTest, ChoosingByKeyKeepsTheListOpenByMouseClosesIt)
+{
+    CComboBox* combo = AddCombo(2);
+    for (const char* t : {"red", "green", "blue"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    RecordedMessages.clear();
+    DispatchKeyDown(VirtualKeyCode(0x28), 0); // Down
+    EXPECT_TRUE(combo->IsListOpen());
+    EXPECT_STREQ(combo->GetText(), "green");
+    EXPECT_EQ(Count(kMsgComboChanged), 1);
+    ASSERT_EQ(combo->List()->Rows().size(), 3u);
+    ClickCentre(combo->List()->Rows()[2]);
+    EXPECT_FALSE(combo->IsListOpen());
+    EXPECT_STREQ(combo->GetText(), "blue");
+    EXPECT_EQ(Count(kMsgComboChanged), 2);
+    for (const RecordedMessage& m : RecordedMessages)
+        if (m.message == kMsgComboChanged) {
+            EXPECT_EQ(m.wparam, 12);
+            EXPECT_EQ(m.lparam, 0);
+        }
+    // Enter in the open list closes it.
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    DispatchKeyDown(CharacterKeyCode(13), 0);
+    EXPECT_FALSE(combo->IsListOpen());
+    EXPECT_EQ(combo->SetCurSel(0), 0);
+    EXPECT_STREQ(combo->GetText(), "red");
+}
+
+TEST_F(ComboTabTest, EditClicksAndTypingReachTheDialogWithTheCombosId)
+{
+    CComboBox* combo = AddCombo(2);
+    combo->List()->InsertItem(0, "one", 0);
+    ClickCentre(combo->Edit()); // a click into the edit of a drop-down opens the list
+    EXPECT_TRUE(combo->IsListOpen());
+    ClickCentre(combo->Edit());
+    EXPECT_FALSE(combo->IsListOpen());
+    RecordedMessages.clear();
+    DispatchKeyDown(CharacterKeyCode('x'), 0);
+    EXPECT_STREQ(combo->GetText(), "x");
+    EXPECT_EQ(RecordedCommands(), (std::vector<std::pair<uint32_t, int32_t>>{
+                                      {kMsgChar, 12}, {kMsgEditChanging, 12}, {kMsgComboChanged, 12}}));
+    // A drop-down list shows the choice only; a simple combo keeps its list shown.
+    CComboBox* fixed = AddCombo(3, 13);
+    EXPECT_EQ(fixed->Edit()->GetState() & kEditReadOnly, kEditReadOnly);
+    CComboBox* simple = AddCombo(1, 14);
+    EXPECT_EQ(simple->Button(), nullptr);
+    EXPECT_TRUE(simple->IsListOpen());
+}
+
+TEST_F(ComboTabTest, DisabledComboRefusesHitsAndDoesNotOpen)
+{
+    CComboBox* combo = AddCombo(2);
+    combo->List()->InsertItem(0, "one", 0);
+    combo->Enable(0);
+    const UiRect& b = combo->Button()->GetRect();
+    EXPECT_EQ(combo->ChildFromPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2), nullptr);
+    combo->ToggleList();
+    EXPECT_FALSE(combo->IsListOpen());
+    combo->Enable(1);
+    combo->ToggleList();
+    EXPECT_TRUE(combo->IsListOpen());
+    // Losing the focus closes it.
+    dialog->SetFocusChild(nullptr, 0);
+    EXPECT_FALSE(combo->IsListOpen());
+}
+
+class TabTest : public ComboTabTest
+{
+protected:
+    CTabCtrl* AddTabs()
+    {
+        auto* tabs = new CTabCtrl;
+        EXPECT_EQ(tabs->Create(kPixelsVisible, UiRect{20, 20, 320, 220}, dialog, 30, nullptr), 1);
+        tabs->Release();
+        for (const char* t : {"&One", "&Two", "T&hree"}) {
+            CDialog* page = MakePage(t);
+            EXPECT_EQ(tabs->AddPage(tabs->GetCount(), page, t), 1);
+            page->Release();
+        }
+        return tabs;
+    }
+    static bool Shown(CDialog* page) { return !(page->GetDialogState() & kDialogHidden); }
+};
+
+TEST_F(TabTest, PagesAndTabsAreLaidOutAndTheLastAddedIsCurrent)
+{
+    CTabCtrl* tabs = AddTabs();
+    EXPECT_EQ(tabs->GetRect().top, 40); // under the 20-pixel tab row
+    ASSERT_EQ(tabs->GetCount(), 3);
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+    EXPECT_EQ(tabs->GetTab(0)->GetRect().left, 20);
+    EXPECT_EQ(tabs->GetTab(1)->GetRect().left, tabs->GetTab(0)->GetRect().right);
+    EXPECT_EQ(tabs->GetTab(2)->GetVisualState(), 1);
+    EXPECT_EQ(tabs->GetTab(0)->GetVisualState(), 0);
+    EXPECT_EQ(tabs->GetPage(0)->GetRect().left, 20);
+    EXPECT_EQ(tabs->GetPage(0)->GetRect().top, 40);
+    EXPECT_TRUE(Shown(tabs->GetPage(2)));
+    EXPECT_FALSE(Shown(tabs->GetPage(0)));
+    EXPECT_EQ(tabs->AddPage(5, tabs->GetPage(0), "x"), 0);
+    EXPECT_EQ(tabs->RemovePage(3), 0);
+    // Inserting at the front moves the others right and the current index with them.
+    const int32_t secondLeft = tabs->GetTab(1)->GetRect().left;
+    CDialog* page = MakePage("Zero");
+    ASSERT_EQ(tabs->AddPage(0, page, "Zero"), 1);
+    page->Release();
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(tabs->GetTab(2)->GetRect().left, secondLeft + tabs->GetTab(0)->GetRect().Width());
+}
+
+TEST_F(TabTest, RemovingTabsKeepsASensibleCurrent)
+{
+    CTabCtrl* tabs = AddTabs();
+    tabs->SetCurSel(0);
+    CDialog* second = tabs->GetPage(1);
+    ASSERT_EQ(tabs->RemovePage(0), 1); // the current first tab
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(tabs->GetPage(0), second);
+    EXPECT_TRUE(Shown(second));
+    EXPECT_EQ(tabs->GetTab(0)->GetRect().left, 20);
+    tabs->SetCurSel(1);
+    CDialog* current = tabs->GetPage(1);
+    ASSERT_EQ(tabs->RemovePage(0), 1); // before the current one
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(tabs->GetPage(0), current);
+    EXPECT_TRUE(Shown(current));
+    ASSERT_EQ(tabs->RemovePage(0), 1);
+    EXPECT_EQ(tabs->GetCurSel(), -1);
+}
+
+TEST_F(TabTest, TheDialogMayRefuseASwitchAndHotCharactersPressTabs)
+{
+    CTabCtrl* tabs = AddTabs();
+    RecordingAnswer = 0;
+    ClickCentre(tabs->GetTab(0));
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+    ASSERT_GE(Count(kMsgTabChanging), 1);
+    for (const RecordedMessage& m : RecordedMessages)
+        if (m.message == kMsgTabChanging) {
+            EXPECT_EQ(m.wparam, 30);
+            EXPECT_EQ(m.lparam, 0);
+        }
+    RecordingAnswer = 1;
+    ClickCentre(tabs->GetTab(0));
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    EXPECT_EQ(tabs->HandleHotkey('h'), 1);
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+    EXPECT_EQ(tabs->HandleHotkey('q'), 0);
+    // Items of the pages are found through the control.
+    EXPECT_EQ(dialog->GetItem(30), tabs);
+}
+
+} // namespace
