@@ -3,6 +3,7 @@
 #include "ui/bitmap_font.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/popup_dialog.h"
 #include "ui/scheme.h"
 #include "ui/scroll_base.h"
 #include "ui/text_layout.h"
@@ -107,6 +108,9 @@ int32_t CTabCtrl::AddPage(int32_t index, CDialog* page, const char* title)
     for (size_t i = size_t(index); i < tabs.size(); ++i)
         tabs[i]->MoveBy(width, 0);
     page->AddRef();
+    // A page's messages and focus pass on to the dialog that holds the tab control.
+    if (auto* popup = dynamic_cast<CPopupDialog*>(page))
+        popup->SetOwner(this);
     page->Show(0);
     page->MoveBy(rect.left - page->GetRect().left, rect.top - page->GetRect().top);
     tabs.insert(tabs.begin() + index, tab);
@@ -132,6 +136,8 @@ int32_t CTabCtrl::RemovePage(int32_t index)
     for (size_t i = size_t(index); i < tabs.size(); ++i)
         tabs[i]->MoveBy(-width, 0);
     page->Show(0);
+    if (auto* popup = dynamic_cast<CPopupDialog*>(page))
+        popup->SetOwner(nullptr);
     page->Release();
     tab->Forget();
     tab->Release();

@@ -3,6 +3,7 @@
 #include "fixtures/control_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "ui/combo_box.h"
+#include "ui/popup_dialog.h"
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
 
@@ -242,6 +243,19 @@ TEST_F(TabTest, TheDialogMayRefuseASwitchAndHotCharactersPressTabs)
     EXPECT_EQ(tabs->HandleHotkey('q'), 0);
     // Items of the pages are found through the control.
     EXPECT_EQ(dialog->GetItem(30), tabs);
+}
+
+TEST_F(TabTest, APopUpPageIsOwnedByTheTabControlWhileItHoldsIt)
+{
+    CTabCtrl* tabs = AddTabs();
+    auto* page = new CPopupDialog;
+    ASSERT_EQ(page->Create(kDialogStylePixels | kDialogStyleFrameless, UiRect{0, 0, 100, 60}, nullptr), 1);
+    ASSERT_EQ(tabs->AddPage(tabs->GetCount(), page, "Four"), 1);
+    EXPECT_EQ(page->GetOwner(), tabs);
+    EXPECT_EQ(page->GetParent(), tabs);
+    ASSERT_EQ(tabs->RemovePage(3), 1);
+    EXPECT_EQ(page->GetOwner(), nullptr);
+    page->Release();
 }
 
 } // namespace
