@@ -8,6 +8,7 @@
 #include "players/world_player.h"
 #include "world/placement.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -109,8 +110,11 @@ bool CPlacement::Load(CStream& stream)
     stream.ReadI32(rotation);
     rotation &= 3;
     ReadRef(stream, building);
-    for (int32_t& value : viewRect)
+    // The view rectangle drives whole-rectangle loops: kept to the map.
+    for (int32_t& value : viewRect) {
         stream.ReadI32(value);
+        value = std::clamp(value, 0, 255);
+    }
     stream.ReadI32(powerOverlay);
     uint32_t count = 0;
     int32_t growBy = 0;

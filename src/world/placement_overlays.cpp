@@ -288,8 +288,8 @@ void CPlacement::MarkSelectionRect(int32_t status, const CPoint3& corner1, const
                 SetCellMarkAt(x, row, layer, mark);
         }
     } else {
-        const int32_t x0 = std::min(corner1.x, corner2.x), x1 = std::max(corner1.x, corner2.x);
-        const int32_t y0 = std::min(corner1.y, corner2.y), y1 = std::max(corner1.y, corner2.y);
+        const int32_t x0 = std::min(corner1.x, corner2.x), x1 = std::min<int32_t>(std::max(corner1.x, corner2.x), 255);
+        const int32_t y0 = std::min(corner1.y, corner2.y), y1 = std::min<int32_t>(std::max(corner1.y, corner2.y), 255);
         for (int32_t y = y0; y <= y1; ++y)
             for (int32_t x = x0; x <= x1; ++x)
                 SetCellMarkAt(x, y, layer, mark);

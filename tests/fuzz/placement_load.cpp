@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     void* block = std::malloc(size ? size : 1);
-    std::memcpy(block, data, size);
+    if (size)
+        std::memcpy(block, data, size);
     int32_t length = int32_t(size);
     {
         CMemoryStream in(&block, &length, kStreamRead);

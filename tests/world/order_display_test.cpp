@@ -9,6 +9,7 @@
 #include "objects/type_names.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "scene/mesh.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "vehicles/vehicle_work_queries.h"
@@ -356,6 +357,40 @@ TEST_F(OrderDisplayTest, TheThirdSideShowsItsConstructionList)
     first->constructionsRunning.items.clear();
 }
 
+// Meshes whose footprint is one cell, for the building sites of construction orders.
+CMesh* OneCellMesh(const char* name)
+{
+    CMesh* mesh = new CMesh(name);
+    mesh->word5 = 1u << 24;
+    for (uint32_t& word : mesh->footprint)
+        word = 0x8000u;
+    return mesh;
+}
+
+TEST_F(OrderDisplayTest, ABuildingSiteShowsUntilTheSiteIsReady)
+{
+    CMesh::SetLoader(&OneCellMesh);
+    CTestUnit* builder = Unit(0x2c00101, firstPart);
+    COrder* build = Order(28, {30, 30, 0});
+    build->typeId = TypeIdOf("Factory");
+    COrder* second = Order(28, {34, 30, 0}, {1, 0, 0});
+    second->typeId = TypeIdOf("Factory");
+    CellGrid.Set(34, 30, WithCellOccupancy(0, 0, 1));
+    g_work[builder].current = build;
+    builder->orderQueue.Add(build);
+    builder->orderQueue.Add(second);
+    builder->queueIndex = 0;
+    Select({builder});
+    ASSERT_EQ(placement->GetOrderRecords().size(), 1u);
+    EXPECT_EQ(DumpMarks(29, 29, 36, 31, 0), ".b.....\n"
+                                            ".9...6c\n")
+        << "a free site passes, an occupied one fails; each shows its front";
+    g_work[builder].siteReady = true;
+    Refresh();
+    EXPECT_EQ(DumpMarks(29, 29, 36, 31, 0), ".......\n"
+                                            ".....6c\n");
+}
+
 TEST_F(OrderDisplayTest, ForgettingAWorldDropsItsRecords)
 {
     CBuilding* factory = PlaceOneCell("Factory", 40, 40);
@@ -366,7 +401,7 @@ TEST_F(OrderDisplayTest, ForgettingAWorldDropsItsRecords)
 }
 
 // The saved form written field by field, as a saved game holds it.
-void WriteSavedPlacement(CStream& s)
+void WriteSavedPlacement(CStream& s, int32_t viewRight = 30)
 {
     s.WriteI32(4).WriteU8(7).WriteU8(3).WriteI32(0).WriteI32(1).WriteU8(5).WriteI32(27).WriteI32(28);
     WriteObjectRef(s, nullptr); // world player
@@ -381,7 +416,7 @@ void WriteSavedPlacement(CStream& s)
     WriteObjectRef(s, nullptr); // held object
     s.WriteI32(2);
     WriteObjectRef(s, nullptr); // building
-    s.WriteI32(1).WriteI32(2).WriteI32(30).WriteI32(40);
+    s.WriteI32(1).WriteI32(2).WriteI32(viewRight).WriteI32(40);
     s.WriteI32(1).WriteU32(1).WriteI32(4); // power overlay and entries
     s.WriteU16(30).WriteU16(30).WriteU16(0).WriteI32(2).WriteI32(4);
     s.WriteI32(0).WriteI32(1).WriteI32(0);
@@ -446,6 +481,22 @@ TEST_F(OrderDisplayTest, TheSavedFormRoundTrips)
         EXPECT_FALSE(partial.Load(in)) << cut;
     }
     std::free(again);
+    std::free(block);
+
+    // A view rectangle beyond the map (it drives whole-rectangle loops) is kept to the map.
+    block = nullptr;
+    size = 0;
+    {
+        CMemoryStream out(&block, &size, kStreamWrite);
+        WriteSavedPlacement(out, 1 << 30);
+        ASSERT_TRUE(out.Close());
+    }
+    {
+        CMemoryStream in(&block, &size, kStreamRead);
+        CPlacement far;
+        ASSERT_TRUE(far.Load(in));
+        EXPECT_EQ(far.GetViewRect()[2], 255);
+    }
     std::free(block);
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string Blank(int width, int height)
@@ -484,6 +486,93 @@ TEST_F(PlacementTest, TheTickRefreshesOnlyAfterItsCountdown)
                                             "...m..m.\n")
         << "the moved view's start places";
     placement->Clear();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlacementTest, SurfaceOnlyPlacementsShowNothingOnTheTunnelLayer)
+{
+    for (int y = 16; y < 48; ++y)
+        SetCellKinds(24, y, {"99"});
+    struct Case
+    {
+        const char* name;
+        void (*begin)(CPlacement&);
+        int firstX;
+    };
+    const Case cases[] = {
+        {"double line", [](CPlacement& p) { p.BeginDoubleLine(1, 32); }, 20},
+        {"area", [](CPlacement& p) { p.BeginArea(1, 38); }, 20},
+        {"wide bridge", [](CPlacement& p) { p.BeginWideBridge(1); }, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetGameViewCells(20, 20, 21, 21);
+        c.begin(*placement);
+        placement->Update(c.firstX, 21, 0, 1, -1);
+        EXPECT_EQ(placement->Finish(c.firstX, 21, 0), 0);
+        EXPECT_EQ(placement->Update(27, 22, 1, 1, -1), 0);
+        EXPECT_EQ(DumpMarks(18, 18, 30, 26, 0) + DumpMarks(18, 18, 30, 26, 1), Blank(12, 16));
+        EXPECT_NE(placement->Update(27, 22, 0, 1, -1), 0) << "the surface shows the placement";
+        EXPECT_NE(DumpMarks(18, 18, 30, 26, 0), Blank(12, 8));
+        EXPECT_EQ(placement->Finish(27, 22, 0), 1);
+        EXPECT_EQ(DumpMarks(18, 18, 30, 26, 0), Blank(12, 8)) << "withdrawn by the second click";
+    }
+}
+
+TEST_F(PlacementTest, ADoubleLineAndAWideTunnelAreTwoCellsWide)
+{
+    placement->BeginDoubleLine(1, 32);
+    placement->Update(20, 24, 0, 0, -1);
+    placement->Finish(20, 24, 0);
+    EXPECT_EQ(placement->Update(24, 24, 0, 0, -1), 1);
+    const std::string doubleLine = DumpMarks(18, 22, 27, 27, 0);
+    EXPECT_EQ(doubleLine.find_first_not_of(".g\n"), std::string::npos) << doubleLine;
+    EXPECT_GE(std::count(doubleLine.begin(), doubleLine.end(), 'g'), 10) << doubleLine;
+    placement->Clear();
+    EXPECT_EQ(DumpMarks(18, 22, 27, 27, 0), Blank(9, 5));
+
+    for (int y = 20; y < 30; ++y)
+        for (int x = 16; x < 40; ++x)
+            CellGrid.Set(x, y, kCellTunnelLevel);
+    placement->BeginWideTunnel(3);
+    EXPECT_EQ(placement->Update(20, 24, 1, 0, -1), 1);
+    EXPECT_EQ(placement->Finish(20, 24, 1), 0);
+    EXPECT_EQ(placement->GetState(), 9);
+    EXPECT_EQ(placement->Update(24, 24, 1, 0, -1), 1);
+    const std::string tunnel = DumpMarks(18, 22, 27, 27, 1);
+    EXPECT_EQ(tunnel.find_first_not_of(".p\n"), std::string::npos) << tunnel;
+    EXPECT_GE(std::count(tunnel.begin(), tunnel.end(), 'p'), 10) << tunnel;
+    placement->Clear();
+    EXPECT_EQ(DumpMarks(18, 22, 27, 27, 1), Blank(9, 5));
+}
+
+TEST_F(PlacementTest, ClearWithdrawsTheAssemblyPointAndEveryKind)
+{
+    placement->BeginMark(3, kMarkAssembly);
+    placement->Update(20, 20, 0, 0, -1);
+    placement->Clear();
+    EXPECT_EQ(GetCellMarkAt(20, 20, 0), 0);
+    EXPECT_EQ(placement->GetState(), kPlaceIdle);
+
+    placement->BeginAddOn(PlaceOneCell("Plant", 30, 30), 3);
+    placement->Update(31, 30, 0, 0, -1);
+    EXPECT_EQ(GetCellMarkAt(31, 30, 0), 9);
+    placement->Clear();
+    EXPECT_EQ(GetCellMarkAt(31, 30, 0), 0);
+    EXPECT_EQ(placement->GetHeldObject(), nullptr);
+    EXPECT_EQ(placement->Finish(31, 30, 0), 1) << "an idle placement has nothing to finish";
+}
+
+TEST_F(PlacementTest, ForgettingTheWorldDropsTheHeldObject)
+{
+    placement->BeginObject(TypeIdOf("Factory"), 3);
+    ASSERT_NE(placement->GetHeldObject(), nullptr);
+    placement->ForgetWorld(world);
+    EXPECT_EQ(placement->GetHeldObject(), nullptr);
+    EXPECT_EQ(placement->GetState(), kPlaceIdle);
 }
 
 } // namespace
