@@ -2,6 +2,8 @@
 // buildings (kind, links, passages, readiness).
 #pragma once
 #include "buildings/building.h"
+#include "buildings/building_dock_cells.h"
+#include "buildings/building_free_place.h"
 #include "buildings/building_owner_services.h"
 #include "buildings/building_passages.h"
 #include "buildings/building_placement.h"

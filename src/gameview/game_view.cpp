@@ -1,6 +1,7 @@
 #include "gameview/game_view.h"
 
 #include "foundation/class_registry.h"
+#include "gameview/placement_view.h"
 
 REGISTER_CLASS(CGameView, CGameView::kClassId);
 
@@ -37,4 +38,10 @@ void SetViewPaneWorldIndex(int32_t pane, int32_t worldIndex)
 {
     if (pane >= 0 && pane <= 2)
         paneWorlds[pane] = worldIndex;
+}
+
+void CGameView::Tick(uint32_t)
+{
+    ++tickCount;
+    TickGameViewPlacement();
 }

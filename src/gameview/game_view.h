@@ -24,7 +24,8 @@ public:
     // After a saved game was read.
     virtual void FinishLoading() {}
 
-    virtual void Tick(uint32_t) { ++tickCount; }
+    // The view's tick: its placement tool and order display follow the game.
+    virtual void Tick(uint32_t);
     virtual void OnWorldEntered(CWorld*) {}
     virtual void OnWorldLeft(CWorld*, int32_t) {}
     CWorldPlayer* GetCurrentPlayer() const { return currentPlayer; }

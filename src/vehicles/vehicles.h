@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vehicles/angles.h"                  // byte headings and pitches, octagonal distances
+#include "vehicles/line_plans.h"              // bridge, tunnel and wall planners and start tests
 #include "vehicles/move_target.h"             // CMoveTarget: an order's or a placement's target object or point
 #include "vehicles/movement_services.h"       // the movement layer's per-tick budget windows
 #include "vehicles/order.h"                   // COrder: the pooled order record and its saved form
@@ -15,3 +16,4 @@
 #include "vehicles/unit_script.h"             // the unit's script as the unit sees it, and its host
 #include "vehicles/vehicle.h"                 // CVehicle: the moving unit, its commands, states, steps and placing
 #include "vehicles/vehicle_services.h"        // vehicle fields the map objects read
+#include "vehicles/vehicle_work_queries.h"    // working vehicles' sites, cells, task points, loads

@@ -13,6 +13,10 @@ struct CPoint3
     uint16_t z = 0;
 
     void Clear() { x = y = z = 0; }
+    int32_t GetX() const { return x; }
+    int32_t GetY() const { return y; }
+    // The height within the layer: the low 13 bits of z.
+    int32_t GetHeight() const { return z & 0x1FFF; }
     void Assign(const CPoint3& other) { *this = other; }
     bool operator==(const CPoint3&) const = default;
 };

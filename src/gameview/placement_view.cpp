@@ -1,0 +1,200 @@
+#include "gameview/placement_view.h"
+
+#include "buildings/building.h"
+#include "gameview/game_view_services.h"
+#include "objects/active.h"
+#include "players/world_player.h"
+#include "world/placement.h"
+#include "world/placement_marks.h"
+#include "world/world.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct ViewState
+{
+    int32_t cursorX = 0;
+    int32_t cursorY = 0;
+    int32_t cells[4] = {0, 0, 255, 255};
+    CObjectArray selection;
+    bool optionBit8 = false;
+    ProjectSelectionHandler project = nullptr;
+    std::unique_ptr<CPlacement> placement;
+};
+
+ViewState& State()
+{
+    static ViewState state;
+    return state;
+}
+
+} // namespace
+
+void GetGameViewCursorCell(int32_t& x, int32_t& y)
+{
+    x = State().cursorX;
+    y = State().cursorY;
+}
+
+void SetGameViewCursorCell(int32_t x, int32_t y)
+{
+    State().cursorX = x;
+    State().cursorY = y;
+}
+
+void ClampViewToLevel(int32_t rect[4])
+{
+    const int32_t* cells = State().cells;
+    int32_t bounds[4] = {0, 0, 255, 255};
+    if (CWorldPlayer* player = GetGameViewCurrentPlayer())
+        if (const CWorld* world = player->GetWorld()) {
+            bounds[0] = world->left;
+            bounds[1] = world->top;
+            bounds[2] = world->right - 1;
+            bounds[3] = world->bottom - 1;
+        }
+    rect[0] = std::clamp(cells[0], bounds[0], bounds[2]);
+    rect[1] = std::clamp(cells[1], bounds[1], bounds[3]);
+    rect[2] = std::clamp(cells[2], bounds[0], bounds[2]);
+    rect[3] = std::clamp(cells[3], bounds[1], bounds[3]);
+}
+
+void SetGameViewCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    int32_t* cells = State().cells;
+    cells[0] = x0;
+    cells[1] = y0;
+    cells[2] = x1;
+    cells[3] = y1;
+}
+
+CObjectArray& GetCurrentSelection()
+{
+    return State().selection;
+}
+
+void SelectObjects(const CObjectArray& objects)
+{
+    // The selection mark (IsMarked80) tells the order display which records still belong to the selection.
+    CObjectArray& selection = State().selection;
+    for (CRefPersistentObject* object : selection)
+        if (auto* active = dynamic_cast<CActive*>(object))
+            active->flags &= ~uint32_t(kActiveSelected);
+    selection.SetSize(0);
+    for (CRefPersistentObject* object : objects) {
+        if (auto* active = dynamic_cast<CActive*>(object))
+            active->flags |= kActiveSelected;
+        selection.Add(object);
+    }
+    GetGameViewPlacement().RebuildOrderDisplay();
+}
+
+bool GetInterfaceOptionBit8()
+{
+    return State().optionBit8;
+}
+
+void SetInterfaceOptionBit8(bool on)
+{
+    State().optionBit8 = on;
+}
+
+void SetProjectSelectionHandler(ProjectSelectionHandler handler)
+{
+    State().project = handler;
+}
+
+void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoint3& corner2, int32_t viewValue,
+                      int32_t spans[256][2])
+{
+    if (State().project) {
+        State().project(rect, corner1, corner2, viewValue, spans);
+        return;
+    }
+    const int32_t x0 = std::min(corner1.x, corner2.x), x1 = std::max(corner1.x, corner2.x);
+    const int32_t y0 = std::min(corner1.y, corner2.y), y1 = std::max(corner1.y, corner2.y);
+    for (int32_t row = 0; row < 256; ++row) {
+        const bool inside = row >= y0 && row <= y1;
+        spans[row][0] = inside ? x0 : -1;
+        spans[row][1] = inside ? x1 : -1;
+    }
+}
+
+CPlacement& GetGameViewPlacement()
+{
+    std::unique_ptr<CPlacement>& placement = State().placement;
+    if (!placement)
+        placement = std::make_unique<CPlacement>();
+    return *placement;
+}
+
+void DestroyGameViewPlacement()
+{
+    State().placement.reset();
+    State().selection.SetSize(0);
+}
+
+void TickGameViewPlacement()
+{
+    if (State().placement)
+        State().placement->Tick();
+}
+
+bool BeginOrderPlacement(int32_t orderCode, CBuilding* building)
+{
+    CPlacement& placement = GetGameViewPlacement();
+    const uint8_t layers = (orderCode >= 29 && orderCode <= 34) || orderCode == 249 ? 1
+                           : orderCode == 35 || orderCode == 36                     ? 2
+                                                                                    : 3;
+    if (placement.GetState() != kPlaceIdle)
+        placement.Clear();
+    if (orderCode == 251)
+        placement.BeginMark(layers, kMarkAssembly);
+    else if (orderCode == 29 || orderCode == 30 || orderCode == 31 || orderCode == 40 ||
+             (orderCode >= 92 && orderCode <= 101))
+        placement.BeginLine(layers, orderCode);
+    else if (orderCode == 32 || (orderCode >= 102 && orderCode <= 111))
+        placement.BeginDoubleLine(layers, orderCode);
+    else if (orderCode == 33)
+        placement.BeginWideBridge(layers);
+    else if (orderCode == 34)
+        placement.BeginNarrowBridge(layers);
+    else if (orderCode == 35)
+        placement.BeginWideTunnel(layers);
+    else if (orderCode == 36)
+        placement.BeginNarrowTunnel(layers);
+    else if ((orderCode >= 37 && orderCode <= 39) || (orderCode >= 112 && orderCode <= 121))
+        placement.BeginArea(layers, orderCode);
+    else if (orderCode == 249 && building)
+        placement.BeginAddOn(building, layers);
+    else
+        return false;
+    placement.RefreshAtCursor();
+    return true;
+}
+
+bool RunPlacementCommand(int32_t commandCode)
+{
+    CPlacement& placement = GetGameViewPlacement();
+    switch (commandCode) {
+    case 122:
+        placement.Rotate();
+        return true;
+    case 146:
+        placement.TogglePowerNetwork();
+        return true;
+    case 147:
+        placement.ToggleOrderDisplay();
+        return true;
+    case 148:
+        placement.ToggleExtendedOrderDisplay();
+        return true;
+    case 149:
+        placement.ToggleTunnelOverlay();
+        return true;
+    default:
+        return false;
+    }
+}
