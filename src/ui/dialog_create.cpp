@@ -73,7 +73,7 @@ void MakeItem(CDialog* dialog, const DialogResourceItem& item)
         break;
     }
     default:
-        // Pictures, videos and animated buttons are made by their own classes; without them the item is left out.
+        // Track, list and text-entry controls; other classes are left out.
         MakeTrackOrListItem(dialog, item, r);
         break;
     }
