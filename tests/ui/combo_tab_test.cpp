@@ -21,23 +21,9 @@ int32_t Count(uint32_t message)
     return n;
 }
 
-class ComboTabTest : public ::testing::Test
+class ComboTabTest : public ControlDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadControlLookSet());
-        RecordedMessages.clear();
-        RecordingAnswer = 1;
-        dialog = MakeRecordingDialog();
-        ASSERT_NE(dialog, nullptr);
-        RecordedMessages.clear();
-    }
-    void TearDown() override
-    {
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
-    }
     CComboBox* AddCombo(uint32_t kind, int32_t id = 12)
     {
         auto* combo = new CComboBox;
@@ -64,7 +50,6 @@ protected:
         return page;
     }
     InterfaceFixture fixture;
-    CDialog* dialog = nullptr;
 };
 
 TEST_F(ComboTabTest, DropDownPartsAndOpening)

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kPixelsVisible = 0x90000000;
 constexpr uint32_t kMultiLine = 0x4;
 
-class EditBoxTest : public ::testing::Test
+class EditBoxTest : public ControlDialogTest
 {
 protected:
     static void SetUpTestSuite()
@@ -28,20 +28,6 @@ protected:
         ASSERT_TRUE(plat::StartVideo());
     }
     static void TearDownTestSuite() { plat::StopVideo(); }
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadControlLookSet());
-        RecordedMessages.clear();
-        RecordingAnswer = 1;
-        dialog = MakeRecordingDialog();
-        ASSERT_NE(dialog, nullptr);
-        RecordedMessages.clear();
-    }
-    void TearDown() override
-    {
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
-    }
     CEdit* Add(uint32_t style, int32_t id = 4)
     {
         auto* edit = new CEdit;
@@ -56,7 +42,6 @@ protected:
     }
     static void Key(CEdit* edit, int32_t vk, uint32_t flags = 0) { edit->OnKeyDown(VirtualKeyCode(vk), flags); }
     InterfaceFixture fixture;
-    CDialog* dialog = nullptr;
 };
 
 TEST_F(EditBoxTest, LimitTabsAndControlCharacters)

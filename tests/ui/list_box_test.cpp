@@ -23,23 +23,9 @@ std::vector<std::pair<uint32_t, int32_t>> Reports(uint32_t message)
     return out;
 }
 
-class ListBoxTest : public ::testing::Test
+class ListBoxTest : public ControlDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadControlLookSet());
-        RecordedMessages.clear();
-        RecordingAnswer = 1;
-        dialog = MakeRecordingDialog();
-        ASSERT_NE(dialog, nullptr);
-        RecordedMessages.clear();
-    }
-    void TearDown() override
-    {
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
-    }
     // At (10, 10)-(210, 110): client 12-208 by 12-108.
     CListBox* Add(uint32_t style, int32_t id = 5)
     {
@@ -66,7 +52,6 @@ protected:
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     InterfaceFixture fixture;
-    CDialog* dialog = nullptr;
 };
 
 TEST_F(ListBoxTest, SortedInsertionIsByteOrderAndStable)

@@ -28,23 +28,9 @@ std::vector<std::pair<uint32_t, int32_t>> PositionReports()
     return out;
 }
 
-class ScrollBarTest : public ::testing::Test
+class ScrollBarTest : public ControlDialogTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadControlLookSet());
-        RecordedMessages.clear();
-        RecordingAnswer = 1;
-        dialog = MakeRecordingDialog();
-        ASSERT_NE(dialog, nullptr);
-        RecordedMessages.clear();
-    }
-    void TearDown() override
-    {
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
-    }
     // A horizontal bar at (10, 10)-(110, 26): line parts 4 pixels, client 14-106, thumb 16 wide, travel 76.
     CScrollBar* AddBar(int32_t id = 7)
     {
@@ -55,7 +41,6 @@ protected:
         return bar;
     }
     InterfaceFixture fixture;
-    CDialog* dialog = nullptr;
 };
 
 TEST_F(ScrollBarTest, GeometryAndTrackParts)
