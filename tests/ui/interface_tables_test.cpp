@@ -166,19 +166,8 @@ TEST(FontCaches, AllFontsAtStartBuildsEachFontOnce)
 
 TEST(SampleData, DatakitLookSetLoads)
 {
-    const std::string datakit = std::string(VANTREL_BINARY_DIR) + "/tools/datakit";
-    ASSERT_TRUE(plat::FileExists(datakit)) << datakit;
     const std::string out = testing::TempDir() + "vantrel_ui_datakit_" + std::to_string(::getpid());
-    ChildProcess child;
-    ASSERT_TRUE(child.Start({datakit, "--only", "interface", out}, {}, out + ".log"));
-    ASSERT_EQ(child.Wait(120000), 0) << child.Output();
-    std::string folder = "Z:" + out;
-    for (char& c : folder)
-        if (c == '/')
-            c = '\\';
-    for (const char* file : {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
-                             "Interface\\Cursor.tex", "Interface\\Compass.tex"})
-        CFileSystem::Global().MountFile(folder, file);
+    ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
     InterfaceFixture fixture;
     ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
     EXPECT_EQ(InterfaceTables.fonts.size(), 3u);

@@ -1,8 +1,8 @@
 // A dialog with one control of every kind, made from a template of the sample look set, drawn through the
 // OpenGL back end under Xvfb and compared with a stored picture. A new control kind is one more line in the
 // table of items (and, when it shows nothing without content, one more line where the content is filled in).
-#include "fixtures/child_process.h"
 #include "fixtures/dialog_fixture.h"
+#include "fixtures/interface_fixture.h"
 #include "foundation/file_system.h"
 #include "golden_picture.h"
 #include "opengl_window.h"
@@ -100,16 +100,7 @@ class ControlDialogGui : public OpenGLWindowTest
 TEST_F(ControlDialogGui, EveryControlKindIsDrawn)
 {
     const std::string out = testing::TempDir() + "vantrel_controls_gui_" + std::to_string(::getpid());
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({std::string(VANTREL_BINARY_DIR) + "/tools/datakit", "--only", "interface", out}, {},
-                              out + ".log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::string folder = "Z:" + out;
-    for (char& c : folder)
-        if (c == '/')
-            c = '\\';
-    for (const char* file : {"Interface\\Standard.dat", "Interface\\Frames.tex"})
-        CFileSystem::Global().MountFile(folder, file);
+    ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
     OpenDevice();
     ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
 
