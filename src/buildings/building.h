@@ -306,6 +306,8 @@ public:
     void AttachAddOn(CBuilding& host);
     void DetachAddOn(CBuilding& host);
     void ComputeDefaultDestination(CPoint3& out);
+    // Factories, supply centres, teleports, passages and transport centres send units to a destination point.
+    bool HasDestinationPoint() const;
     void GetInnerExitPoint(CPoint3& out, uint8_t& direction);
     void GetOuterExitPoint(CPoint3& out);
     void ReportExitCorridor() {}

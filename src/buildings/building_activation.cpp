@@ -190,20 +190,8 @@ void CBuilding::EnterWorld()
     }
     if (buildingType == kSiloAddOn && workState == 13 && player)
         RequestSupply(*player, this);
-    switch (buildingType) {
-    case kCivilFactory:
-    case kMilitaryFactory:
-    case kShipyard:
-    case kSupplyCenter:
-    case kTeleport:
-    case kPassage:
-    case kTransportCenter:
-    case kCombinedFactory:
+    if (HasDestinationPoint())
         ComputeDefaultDestination(destinationPoint);
-        break;
-    default:
-        break;
-    }
     RegisterWithOwner(0);
     if (buildingType == kTransportCenter && player && player->owner && player->owner->transporter)
         player->owner->transporter->MarkChanged();
@@ -340,4 +328,21 @@ void CBuilding::AddVisibleToQuiet(uint16_t bits)
 {
     CActive::AddVisibleToQuiet(bits);
     UpdateLightsMask(*this);
+}
+
+bool CBuilding::HasDestinationPoint() const
+{
+    switch (buildingType) {
+    case kCivilFactory:
+    case kMilitaryFactory:
+    case kShipyard:
+    case kSupplyCenter:
+    case kTeleport:
+    case kPassage:
+    case kTransportCenter:
+    case kCombinedFactory:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -143,20 +143,8 @@ int32_t CBuilding::ExecuteOrder(COrder* order)
         }
         return 1;
     case 251:
-        switch (buildingType) {
-        case kCivilFactory:
-        case kMilitaryFactory:
-        case kShipyard:
-        case kSupplyCenter:
-        case kTeleport:
-        case kPassage:
-        case kTransportCenter:
-        case kCombinedFactory:
+        if (HasDestinationPoint())
             destinationPoint = CPoint3{args[0], args[1], args[2]};
-            break;
-        default:
-            break;
-        }
         return 1;
     case 252:
         if (buildingType == kSupplyCenter)
