@@ -4,6 +4,7 @@
 #include "buildings/building.h"
 #include "buildings/building_owner_services.h"
 
+#include "objects/map_cells.h"
 #include "objects/record_field.h"
 #include "players/object_list.h"
 #include "players/world_player.h"
@@ -186,11 +187,23 @@ void CBuilding::AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, in
     supplyRequests.Add(request);
 }
 
-// The host's cell test for an add-on: the host's layer, a buildable kind (or an open lower layer) and a free
-// cell; then the add-on's power reach. The add-on placement work replaces it with the full test.
+// The host's cell test for an add-on: the host's layer, a cell beside the host, a buildable kind (or an open
+// lower layer) and a free cell; then the add-on's power reach. The add-on placement work replaces it with the
+// full test.
 uint8_t CBuilding::TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t layer, int32_t, int32_t ignoreOccupancy)
 {
     if (layer != (position.z >> 13))
+        return 0;
+    static const int8_t kAround[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    bool beside = false;
+    for (const auto& step : kAround) {
+        CMapObject* found = nullptr;
+        GetObjectAtCell(x + step[0], y + step[1], layer, found);
+        beside = beside || found == this;
+        if (found)
+            found->Release();
+    }
+    if (!beside)
         return 0;
     const uint32_t word = CellGrid.Get(x, y);
     if (layer == 0) {

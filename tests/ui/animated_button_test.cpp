@@ -1,6 +1,6 @@
 // Animated model buttons: the styles they refuse, turn speeds and angles by the tick counter, keyed frames, and
 // what a draw hands to the model view (recorded here in place of the mesh drawing).
-#include "fixtures/control_looks.h"
+#include "fixtures/control_fixture.h"
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "render/recording_back_end.h"

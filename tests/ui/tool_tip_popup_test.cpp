@@ -1,6 +1,6 @@
 // Tool-tips (resting, placing on screen, leaving, suppressing, attaching to controls) and pop-up dialogs (pages
 // whose controls talk to the owner's dialog).
-#include "fixtures/control_looks.h"
+#include "fixtures/control_fixture.h"
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "gameview/input.h"

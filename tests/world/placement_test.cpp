@@ -401,8 +401,9 @@ TEST_F(PlacementTest, WaterBasePlacesAreCachedUntilTheFootprintTurns)
     EXPECT_TRUE(IsWaterBaseTested(22, 20));
     EXPECT_EQ(DumpMarks(21, 20, 29, 22, 0), Blank(8, 2)) << "tested before the footprint was known";
     placement->Rotate(); // a turn clears the cache: everything is tested again
-    EXPECT_EQ(DumpMarks(21, 20, 29, 22, 0), "..9..9..\n"
-                                            "..9..9..\n");
+    EXPECT_TRUE(IsWaterBaseTested(22, 20));
+    // A single water column with no quay, exit or level ring passes no shipyard's full test: nothing is marked.
+    EXPECT_EQ(DumpMarks(21, 20, 29, 22, 0), Blank(8, 2));
     EXPECT_FALSE(IsWaterBaseTested(30, 30)) << "outside the view";
     placement->Clear();
     EXPECT_EQ(DumpMarks(21, 20, 29, 22, 0), Blank(8, 2));
