@@ -801,23 +801,30 @@ void CWeapon::AfterSalvo()
     EndFire(kEndFireNoTarget);
 }
 
+bool CWeapon::GiveUpEngagement(int32_t timeLimit)
+{
+    if (engageTime > timeLimit) {
+        TellFiringEnded(kEndFireNotInRange);
+        DropTarget();
+        state = kWeaponReturning;
+        return true;
+    }
+    if (!targetIsPoint && (!TargetLiveOnMap() || !MayTargetAirborne(target))) {
+        TellFiringEnded(kEndFireNoTarget);
+        DropTarget();
+        ToFinishing();
+        return true;
+    }
+    return false;
+}
+
 void CWeapon::StepAiming()
 {
     ++engageTime;
     if (--stateTimer <= 0) {
         stateTimer = 10;
-        if (engageTime > (autoFire ? 100 : 200)) {
-            TellFiringEnded(kEndFireNotInRange);
-            DropTarget();
-            state = kWeaponReturning;
+        if (GiveUpEngagement(autoFire ? 100 : 200))
             return;
-        }
-        if (!targetIsPoint && (!TargetLiveOnMap() || !MayTargetAirborne(target))) {
-            TellFiringEnded(kEndFireNoTarget);
-            DropTarget();
-            ToFinishing();
-            return;
-        }
         lastCarrierPos = carrier && carrier != this ? carrier->position : position;
         lastHeading = GetHoldersDirection();
         if (!targetIsPoint)
@@ -841,18 +848,8 @@ void CWeapon::StepEngaging()
         --stateTimer;
     if (stateTimer <= 0) {
         stateTimer = 10;
-        if (engageTime > (autoFire ? 100 : 200) + Word(kProductionWord)) {
-            TellFiringEnded(kEndFireNotInRange);
-            DropTarget();
-            state = kWeaponReturning;
+        if (GiveUpEngagement((autoFire ? 100 : 200) + Word(kProductionWord)))
             return;
-        }
-        if (!targetIsPoint && (!TargetLiveOnMap() || !MayTargetAirborne(target))) {
-            TellFiringEnded(kEndFireNoTarget);
-            DropTarget();
-            ToFinishing();
-            return;
-        }
     }
     const CPoint3 carrierPos = carrier && carrier != this ? carrier->position : position;
     const uint8_t heading = GetHoldersDirection();

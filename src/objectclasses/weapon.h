@@ -173,6 +173,8 @@ private:
     void EndFire(int32_t reason);
     void SearchTarget();
     void AfterSalvo();
+    // Ends an engagement that ran past timeLimit ticks or whose target is gone; true when it ended.
+    bool GiveUpEngagement(int32_t timeLimit);
     void StepAiming();
     void StepEngaging();
     void StepBeam();
