@@ -2,9 +2,12 @@
 
 #include "scene/startup_services.h"
 #include "shell/session_services.h"
+#include "ui/dialog.h"
+#include "ui/progress_bar.h"
 #include "world/terrain_file.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,6 +21,7 @@ struct LoadingWindow
     float progress = 0.0f;
     float weights[kProgressSteps] = {};
     int32_t counts[16] = {};
+    CDialog* dialog = nullptr; // counted; none when the interface could not make it
 };
 
 LoadingWindow& Window()
@@ -29,7 +33,41 @@ LoadingWindow& Window()
 void ShowBar(LoadingWindow& w)
 {
     w.bar = std::min(int32_t(w.progress), 100);
+    if (w.dialog != nullptr)
+        if (auto* bar = dynamic_cast<CProgressBar*>(w.dialog->GetItem(kLoadingBarItem)))
+            bar->SetPos(w.bar);
     RenderScene(0);
+}
+
+void ShowText(LoadingWindow& w)
+{
+    if (w.dialog != nullptr)
+        w.dialog->SetItemText(kLoadingTextItem, w.text.c_str());
+}
+
+void EndDialog(LoadingWindow& w)
+{
+    if (CDialog* dialog = std::exchange(w.dialog, nullptr)) {
+        dialog->EndDialog(-1);
+        dialog->Release();
+    }
+}
+
+// The loading state works without it: a program with no interface (a test, a server) loads all the same.
+void MakeDialog(LoadingWindow& w)
+{
+    EndDialog(w);
+    auto* dialog = new CDialog(TemplateName{kLoadingDialogId}, nullptr);
+    if (!dialog->IsOpen() || dialog->Run(nullptr, 0, 0, 0) != 1) {
+        dialog->Release();
+        return;
+    }
+    if (auto* bar = dynamic_cast<CProgressBar*>(dialog->GetItem(kLoadingBarItem))) {
+        bar->SetRange(0, 100);
+        bar->SetPos(0);
+    }
+    w.dialog = dialog;
+    ShowText(w);
 }
 
 } // namespace
@@ -42,11 +80,13 @@ void OpenLoadingWindow(const char* text)
     w.bar = 0;
     w.progress = 0.0f;
     GetSessionTables().loadingCampaign = 0;
+    MakeDialog(w);
 }
 
 void CloseLoadingWindow()
 {
     LoadingWindow& w = Window();
+    EndDialog(w);
     w.open = false;
     w.text = "";
     w.bar = 0;
@@ -67,6 +107,11 @@ const CString& LoadingWindowText()
 int32_t LoadingBarPosition()
 {
     return Window().bar;
+}
+
+CDialog* LoadingDialog()
+{
+    return Window().dialog;
 }
 
 float GetProgress()
@@ -98,8 +143,10 @@ void AdvanceProgressText(const char* text)
     LoadingWindow& w = Window();
     if (!w.open)
         return;
-    if (GetSessionTables().loadingCampaign == 0)
+    if (GetSessionTables().loadingCampaign == 0) {
         w.text = text ? text : "";
+        ShowText(w);
+    }
     w.progress += 1.0f;
     ShowBar(w);
 }

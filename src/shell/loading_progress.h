@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CDialog;
+
 constexpr int32_t kProgressSteps = 12;
 // The loading dialog and its two items.
 constexpr int32_t kLoadingDialogId = 15531;
@@ -20,6 +22,8 @@ bool IsLoadingWindowOpen();
 // What the window shows: its text and the bar's position.
 const CString& LoadingWindowText();
 int32_t LoadingBarPosition();
+// The dialog on screen, or none when the interface could not make it (no interface data loaded).
+CDialog* LoadingDialog();
 float GetProgress();
 float GetProgressWeight(int32_t step);
 

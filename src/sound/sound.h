@@ -17,7 +17,6 @@
 #include "sound/video_overlay.h"      // CVideoOverlay: the video over the scene, "Graph.Video."
 #include "sound/video_playback.h"     // a video's pictures, its own sound output and its clock
 #include "sound/video_screen.h"       // the video screen: cut-scenes, subtitles, the seen-video list form
-#include "sound/video_screen_items.h" // the screen's list of videos and its position slider
 #include "sound/wave_file.h"          // wave file reader and writer
 #include "sound/wave_pack.h"          // CWavePack: three groups of samples to pick from
 #include "sound/wave_pack_file.h"     // ".wpk" reader and writer

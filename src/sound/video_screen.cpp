@@ -8,12 +8,13 @@
 #include "gameview/slide_show.h"
 #include "shell/game_mode_link.h"
 #include "shell/game_tick.h"
-#include "sound/video_screen_items.h"
 #include "ui/bitmap_font.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/list_box.h"
 #include "ui/scheme.h"
+#include "ui/scroll_bar.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
 #include "ui/video_control.h"
@@ -113,14 +114,21 @@ CVideoControl* Video(CDialog* screen)
     return screen != nullptr ? dynamic_cast<CVideoControl*>(screen->GetItem(kVideoItemControl)) : nullptr;
 }
 
-CVideoList* List(CDialog* screen)
+// The new line's index, or -1 when the list refused it.
+int32_t AppendLine(CListBox& list, const CString& text)
 {
-    return screen != nullptr ? dynamic_cast<CVideoList*>(screen->GetItem(kVideoItemList)) : nullptr;
+    const int32_t index = list.GetCount();
+    return list.InsertItem(index, text.c_str(), 0) ? index : -1;
 }
 
-CVideoSlider* Slider(CDialog* screen)
+CListBox* List(CDialog* screen)
 {
-    return screen != nullptr ? dynamic_cast<CVideoSlider*>(screen->GetItem(kVideoItemSlider)) : nullptr;
+    return screen != nullptr ? dynamic_cast<CListBox*>(screen->GetItem(kVideoItemList)) : nullptr;
+}
+
+CSlider* Slider(CDialog* screen)
+{
+    return screen != nullptr ? dynamic_cast<CSlider*>(screen->GetItem(kVideoItemSlider)) : nullptr;
 }
 
 void CloseStream(CDialog* screen)
@@ -244,17 +252,25 @@ int32_t BuildVideoScreen(CDialog* screen)
         makeButton(kVideoItemPlay, kPlayImage, "translatePlayVideo", a.left);
         makeButton(kVideoItemStop, kStopImage, "translateStopVideo", a.left + side + 4);
     }
-    auto* list = new CVideoList;
-    list->Create(UiRect{a.right + 8, a.top, a.right + 8 + ScaleX(kListWidth), a.bottom}, screen, kVideoItemList,
-                 nullptr);
+    auto* list = new CListBox;
+    const bool listMade = list->Create(kStylePopup | kStyleVisible,
+                                       UiRect{a.right + 8, a.top, a.right + 8 + ScaleX(kListWidth), a.bottom}, screen,
+                                       kVideoItemList, nullptr) != 0;
     list->Release();
+    if (!listMade)
+        return 0;
     list->ShowItem(listForm ? 5 : 0);
-    auto* slider = new CVideoSlider;
+    auto* slider = new CSlider;
     const int32_t sliderLeft = a.left + 2 * (std::max(16, buttonHeight) + 4);
-    slider->Create(UiRect{sliderLeft, rowTop, std::max(sliderLeft + 16, a.right), rowTop + std::max(8, buttonHeight)},
-                   screen, kVideoItemSlider, nullptr);
+    const bool sliderMade = slider->Create(kStylePopup | kStyleVisible,
+                                           UiRect{sliderLeft, rowTop, std::max(sliderLeft + 16, a.right),
+                                                  rowTop + std::max(8, buttonHeight)},
+                                           screen, kVideoItemSlider, nullptr) != 0;
     slider->Release();
-    slider->SetValue(0);
+    if (!sliderMade)
+        return 0;
+    slider->SetRange(0, 100, 0);
+    slider->SetPos(0);
     slider->ShowItem(listForm ? 5 : 0);
 
     if (!s.listGiven) {
@@ -263,12 +279,12 @@ int32_t BuildVideoScreen(CDialog* screen)
         if (CVideoControl::VideoPath(name).empty())
             return 0;
         s.names.assign(1, CString(name));
-        list->AddLine(ListLine(name).c_str());
-        list->Select(0);
+        AppendLine(*list, ListLine(name));
+        list->SetCurSel(0);
     } else {
         for (const CString& name : s.names)
-            list->AddLine(ListLine(name.c_str()).c_str());
-        list->Select(std::clamp(s.openIndex, 0, std::max(0, int32_t(s.names.size()) - 1)));
+            AppendLine(*list, ListLine(name.c_str()));
+        list->SetCurSel(std::clamp(s.openIndex, 0, std::max(0, int32_t(s.names.size()) - 1)));
     }
     if (listForm) {
         const CString caption = TranslateKey("translateCloseVideo");
@@ -296,8 +312,8 @@ void OnVideoEnded(CDialog* screen)
 {
     auto& s = S();
     CloseStream(screen);
-    if (CVideoSlider* slider = Slider(screen))
-        slider->SetValue(0);
+    if (CSlider* slider = Slider(screen))
+        slider->SetPos(0);
     if (s.current >= 0) {
         s.bits &= ~kVideoPlaying;
         s.nextSubtitle = -1;
@@ -307,8 +323,8 @@ void OnVideoEnded(CDialog* screen)
         const CString name = s.queue.front();
         s.queue.erase(s.queue.begin());
         s.names.push_back(name);
-        if (CVideoList* list = List(screen))
-            list->Select(list->AddLine(ListLine(name.c_str()).c_str()));
+        if (CListBox* list = List(screen))
+            list->SetCurSel(AppendLine(*list, ListLine(name.c_str())));
         PlaySelectedVideo(screen);
         return;
     }
@@ -334,8 +350,8 @@ void OnTick(CDialog* screen)
                 ShowSubtitle(screen, s.nextSubtitle);
             ++s.nextSubtitle;
         }
-        if (CVideoSlider* slider = Slider(screen))
-            slider->SetValue(int32_t(p * 100.0f));
+        if (CSlider* slider = Slider(screen))
+            slider->SetPos(std::clamp(int32_t(p * 100.0f), 0, 100));
         if (s.bits & kVideoShowPos) {
             char text[64];
             std::snprintf(text, sizeof text, "%f", double(p));
@@ -559,9 +575,9 @@ int32_t PlaySelectedVideo(CDialog* screen)
     auto& s = S();
     if (s.current >= 0)
         CloseStream(screen);
-    CVideoList* list = List(screen);
+    CListBox* list = List(screen);
     CVideoControl* video = Video(screen);
-    const int32_t selection = list != nullptr ? list->GetSelection() : -1;
+    const int32_t selection = list != nullptr ? list->GetCurSel() : -1;
     if (video != nullptr && selection >= 0 && selection < int32_t(s.names.size())) {
         const CString& name = s.names[size_t(selection)];
         const std::string path = CVideoControl::VideoPath(name.c_str());
@@ -574,8 +590,8 @@ int32_t PlaySelectedVideo(CDialog* screen)
                 }
             }
             s.current = selection;
-            CVideoSlider* slider = Slider(screen);
-            video->Stream().SeekFraction(float(slider != nullptr ? slider->GetValue() : 0) * 0.01f);
+            CSlider* slider = Slider(screen);
+            video->Stream().SeekFraction(float(slider != nullptr ? slider->GetPos() : 0) * 0.01f);
             video->Stream().SetRunning(1);
             s.bits |= kVideoPlaying;
             return 1;

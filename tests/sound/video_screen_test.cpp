@@ -4,7 +4,7 @@
 #include "sound_test_support.h"
 
 #include "dialogs/seen_videos.h"
-#include "fixtures/dialog_fixture.h"
+#include "fixtures/control_fixture.h"
 #include "fixtures/fake_audio_stream.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/video_clip.h"
@@ -16,8 +16,9 @@
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "sound/video_screen.h"
-#include "sound/video_screen_items.h"
 #include "ui/dialog.h"
+#include "ui/list_box.h"
+#include "ui/scroll_bar.h"
 #include "ui/video_control.h"
 #include "ui/window_manager.h"
 
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         SoundTest::SetUp();
-        ASSERT_TRUE(LoadDialogLookSet());
+        ASSERT_TRUE(LoadControlLookSet());
         InstallFakeAudioStream();
         RecordingBackEnd::Open({});
         GetSessionTables().gameMode = 0;
@@ -97,9 +98,11 @@ protected:
             out->Advance(target - out->PlayedFrames());
         Frame();
     }
-    static CVideoSlider* Slider()
+    static CSlider* Slider() { return dynamic_cast<CSlider*>(OpenVideoScreenDialog()->GetItem(kVideoItemSlider)); }
+    // As the user drags it (or lets it go): the slider reports its new position to the screen.
+    static void MoveSlider(int32_t position, bool final)
     {
-        return dynamic_cast<CVideoSlider*>(OpenVideoScreenDialog()->GetItem(kVideoItemSlider));
+        Slider()->Changed(FractionOf(position, 0, 100), final ? 1 : 0);
     }
     static std::vector<std::string> Lines()
     {
@@ -133,7 +136,7 @@ TEST_F(VideoScreenTest, SubtitlesShowByTheFractionOfTheVideoPlayed)
     EXPECT_EQ(Lines(), Lines_{"First words"});
     PlayTo(0.55);
     EXPECT_EQ(Lines(), Lines_{"Half way there"});
-    EXPECT_EQ(Slider()->GetValue(), 55);
+    EXPECT_EQ(Slider()->GetPos(), 55);
     // PosY 0.5: the line starts half way down the video area.
     const UiRect area = screen->GetItem(kVideoItemControl)->GetRect();
     EXPECT_EQ(screen->GetItem(kVideoItemFirstLine)->GetRect().top, area.top + area.Height() / 2);
@@ -150,7 +153,7 @@ TEST_F(VideoScreenTest, TheSliderJumpsToTheLastEntryReachedAndBackBeforeTheFirst
     PlayCutscene({CString("cut1")}, 0);
     ASSERT_NE(OpenVideoScreenDialog(), nullptr);
     Frame();
-    Slider()->MoveTo(80, true);
+    MoveSlider(80, true);
     EXPECT_EQ(Lines(), Lines_{"Three quarters"}) << "only the last entry passed is shown";
     EXPECT_EQ(VideoScreenNextSubtitle(), 2) << "at most the last entry";
     Frame();
@@ -158,10 +161,10 @@ TEST_F(VideoScreenTest, TheSliderJumpsToTheLastEntryReachedAndBackBeforeTheFirst
         dynamic_cast<CVideoControl*>(OpenVideoScreenDialog()->GetItem(kVideoItemControl))->Stream().GetPosition(), 0.8,
         0.05);
 
-    Slider()->MoveTo(40, false);
+    MoveSlider(40, false);
     EXPECT_EQ(Lines(), Lines_{"First words"});
     EXPECT_EQ(VideoScreenNextSubtitle(), 1);
-    Slider()->MoveTo(10, true);
+    MoveSlider(10, true);
     EXPECT_EQ(Lines(), Lines_{}) << "back before the first entry removes the subtitles";
     EXPECT_EQ(VideoScreenNextSubtitle(), 0);
 }
@@ -300,28 +303,30 @@ TEST_F(VideoScreenTest, TheListFormPlaysStopsAndGoesBackToTheSlideShow)
     CDialog* screen = OpenVideoScreenDialog();
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(VideoScreenState() & (kVideoOneVideo | kVideoPlaying));
-    auto* list = dynamic_cast<CVideoList*>(screen->GetItem(kVideoItemList));
+    auto* list = dynamic_cast<CListBox*>(screen->GetItem(kVideoItemList));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->LineCount(), 2);
-    EXPECT_STREQ(list->Line(1).c_str(), "translatecut2");
-    EXPECT_EQ(list->GetSelection(), 0);
+    EXPECT_EQ(list->GetCount(), 2);
+    CString second;
+    list->GetItemText(1, second);
+    EXPECT_STREQ(second.c_str(), "translatecut2");
+    EXPECT_EQ(list->GetCurSel(), 0);
     ASSERT_NE(screen->GetItem(kVideoItemClose), nullptr);
     EXPECT_STREQ(screen->GetItem(kVideoItemClose)->GetText(), "translateCloseVideo");
     // The video area stands at the front end's place.
     EXPECT_EQ(screen->GetItem(kVideoItemControl)->GetRect().left, 90);
     EXPECT_EQ(screen->GetItem(kVideoItemControl)->GetRect().top, 40);
 
-    list->Select(1);
+    list->SetCurSel(1);
     screen->SendMessage(kMsgCommand, kVideoItemPlay, 0);
     EXPECT_EQ(VideoScreenCurrent(), 1);
     EXPECT_TRUE(VideoScreenState() & kVideoPlaying);
     screen->SendMessage(kMsgCommand, kVideoItemStop, 0);
     EXPECT_EQ(VideoScreenCurrent(), -1);
     EXPECT_FALSE(VideoScreenState() & kVideoPlaying);
-    // A busy list has no selection: nothing plays.
-    list->SetBusy(true);
+    // With no line selected nothing plays.
+    list->SetCurSel(-1);
     EXPECT_EQ(PlaySelectedVideo(screen), 0);
-    list->SetBusy(false);
+    EXPECT_FALSE(VideoScreenState() & kVideoPlaying);
 
     screen->SendMessage(kMsgCommand, kVideoItemClose, 0);
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr);

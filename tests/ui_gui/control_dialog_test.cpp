@@ -40,6 +40,12 @@ TemplateItemSpec Item(uint16_t atom, const char* className, uint32_t style, int1
     return item;
 }
 
+TemplateItemSpec WithExStyle(TemplateItemSpec item, uint32_t exStyle)
+{
+    item.exStyle = exStyle;
+    return item;
+}
+
 // One line a control kind.
 const std::vector<TemplateItemSpec>& EveryKind()
 {
@@ -57,6 +63,10 @@ const std::vector<TemplateItemSpec>& EveryKind()
         Item(0, "msctls_trackbar32", 0, 10, 266, 190, 16, 110),
         Item(0, "msctls_progress32", 0, 10, 292, 190, 16, 111),
         Item(0, "SysTabControl32", 0, 436, 10, 160, 150, 112),
+        // The whole texture over the picture (source window 0..1 both ways).
+        WithExStyle(Item(0, "Tex", 0, 436, 170, 48, 48, 113, "Interface\\Compass.tex"), 0x0000FFFF),
+        Item(0, "Video", 0, 494, 170, 64, 48, 114),
+        Item(0, "AnimButton", 0, 436, 230, 100, 40, 115),
     };
     return items;
 }
@@ -105,6 +115,7 @@ TEST_F(ControlDialogGui, EveryControlKindIsDrawn)
     ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
 
     TemplateSpec spec;
+    spec.extended = true;    // the picture's source window is an item's extended style
     spec.style = 0x10400001; // visible, frameless, pixels
     spec.cx = 640;
     spec.cy = 340;
