@@ -9,6 +9,7 @@
 #include "world/point3.h"
 
 #include <cstdint>
+#include <vector>
 
 // Building types (word 31 of the type record); 33 and 35 are only ever set at run time.
 enum BuildingType : uint32_t {
@@ -125,7 +126,11 @@ template <class Records> void RemoveRecordAt(Records& records, int32_t index)
     records.SetSize(size - 1, -1, false);
 }
 
+// A direction byte rounded to 1/8 turn: the low 5 bits cleared below 16, else the next eighth.
+uint8_t RoundToEighth(uint8_t direction);
+
 class CCommandList;
+struct SupplyDeliveryItem;
 class COrder;
 class CUnitDesign;
 
@@ -310,7 +315,7 @@ public:
     bool HasDestinationPoint() const;
     void GetInnerExitPoint(CPoint3& out, uint8_t& direction);
     void GetOuterExitPoint(CPoint3& out);
-    void ReportExitCorridor() {}
+    void ReportExitCorridor();
     void SetLinkedBuilding(CBuilding* other);
     void SetLinksOn(int32_t on);
     void UndoLinks();
@@ -321,7 +326,7 @@ public:
     bool CanLoadSupplier(CGameObject& supplier);
     uint32_t GetRequestWaitTime(const CSupplyRequest& request);
     bool IsDemandEnough();
-    void AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority);
+    int32_t AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority);
     int32_t MaxAddOns();
     // Least forms of the supply, long-range, add-on, power switch, stock, laser wall and headquarters work that
     // the orders start (building_pending.cpp).
@@ -334,6 +339,50 @@ public:
     void CheckStockDispatch();
     void ToggleLink(CBuilding* other);
     void SetHeadquartersMode(int32_t mode);
+
+    // Exits, teleports and supply (building_exits.cpp, building_teleports.cpp, supply_centre.cpp).
+    // Mesh places: points 20/21 (entries), 46 (inner exit), 47 (outer exit), 48 (exit); a point the mesh lacks
+    // is the building's own position. Exits are snapped to their cell's centre, directions rounded to 1/8 turn.
+    void GetEntryPointByIndex(CPoint3& out, uint8_t& direction, int32_t index);
+    // index -1 alternates 0 and 1 through serviceEnabled; a blocked entry gives the other when the mesh has it.
+    void GetNextEntryPoint(CPoint3& out, uint8_t& direction, int32_t index);
+    void GetOuterExitPoint(CPoint3& out, uint8_t& direction);
+    void GetExitCell(CPoint3& out, uint8_t& direction);
+    void GetExitPoint(CPoint3& out, uint8_t& direction);
+    void GetExitPointAt(const CPoint3& at, uint8_t facing, CPoint3& out, uint8_t& direction);
+    const CPoint3& GetDestinationPoint() const { return destinationPoint; }
+    // Links: the raw form touches no map cell; SetLinkedBuilding keeps the entrance bit of a working building.
+    void SetLinkedBuildingRaw(CGameObject* other);
+    CGameObject* GetLinkedBuilding() const { return linkedBuilding; }
+    void CollectPassageExits(CObjectArray& out);
+    static uint32_t SelectPassageVariant(uint32_t typeId, int32_t flag);
+    // The hand-shake with a vehicle driving through: a direction index 0-7, -1 (not now), 0x80000001 (busy with
+    // its step), 0x80000002 (out) or 0x80000003 (the door is opening). RequestPassage: 1, -1 (wait) or 0.
+    int32_t NextStepThroughBuilding(CGameObject& vehicle);
+    int32_t RequestPassage(CGameObject& vehicle);
+    void OnVehicleLeft(CGameObject& vehicle);
+    void OnVehicleInside(CGameObject& vehicle);
+    void CancelPassage(CGameObject& vehicle);
+    // Supply centre: suppliers, requests in their three arrays, load planning, dispatch and direct purchases.
+    void AddSupplier(CGameObject* supplier);
+    void RemoveSupplier(CGameObject* supplier);
+    bool HasSupplyRequest(const CRefPersistentObject* object) const;
+    bool CanSupply(CGameObject& object);
+    void PromoteWaitingRequests();
+    void OnResearchChanged();
+    void CountSuppliers(int32_t& total, int32_t& idle);
+    // 0 nothing could be planned though something is needed, 1 nothing needed, 2 planned in part, 3 in full.
+    int32_t PlanSupplyLoad(const CSupplyRequest& request, int32_t capacity, int32_t money,
+                           std::vector<SupplyDeliveryItem>& items, int32_t& load, int32_t& cost);
+    void DispatchSupplier(CGameObject& supplier);
+    void RemoveRequestInService(CGameObject* supplier, CGameObject* object);
+    void RequeueRequestInService(CGameObject* supplier, CGameObject* object, uint32_t tick);
+    void RefundSupply(int32_t ammunitionType, int32_t count);
+    void ResupplyVehicle(CGameObject& vehicle);
+    void ReceiveMissile(int32_t missileType);
+    // A weapon whose ammunition fell below its reload level.
+    int32_t OnAmmunitionLow(CGameObject* weapon) override;
+    int32_t OnAmmunitionHalf(CGameObject& weapon);
 
 private:
     void SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint8_t direction);

@@ -1,9 +1,12 @@
-// What the path graph asks of teleports and passage buildings before the building classes exist: the buildings
-// a unit may leave one through, and the entry point of a building. The building classes install their handlers;
-// without them a building has no passage exits and its entry point is its own position.
+// What the path graph and the vehicles ask of teleports and passage buildings: the buildings a unit may leave
+// one through, the entry point of a building, and the step-by-step hand-shake of a vehicle driving through.
+// Installed handlers (tests' fakes) answer first; otherwise a building answers itself, and any other object has
+// no passage exits and its own position as its entry point.
 #pragma once
 #include "foundation/array.h"
 #include "world/point3.h"
+
+#include <cstdint>
 
 class CGameObject;
 
@@ -19,3 +22,8 @@ void SetPassageHandlers(const PassageHandlers& handlers);
 void CollectPassageExits(CGameObject& building, CObjectArray& out);
 // CBuilding::GetEntryPoint: the building's entry point as a map point (x, y, z).
 void GetEntryPoint(CGameObject& building, CPoint3& out);
+// CBuilding::NextStepThroughBuilding: a direction index 0-7 for the vehicle's next step, -1 not now, 0x80000001
+// busy with its step, 0x80000002 out of the building, 0x80000003 the door is opening; -1 for a non-building.
+int32_t NextStepThroughBuilding(CGameObject& building, CGameObject& vehicle);
+// CBuilding::CancelPassage: the vehicle gives up its passage (it was destroyed or turned away).
+void CancelPassage(CGameObject& building, CGameObject& vehicle);

@@ -100,92 +100,7 @@ void CBuilding::DetachAddOn(CBuilding& host)
     RemoveObject(host.addOns, this);
 }
 
-void CBuilding::ComputeDefaultDestination(CPoint3& out)
-{
-    out = CPoint3{uint16_t(position.x >> 8), uint16_t(position.y >> 8), uint16_t(position.z >> 13)};
-}
-
-void CBuilding::GetInnerExitPoint(CPoint3& out, uint8_t& direction)
-{
-    out = position;
-    direction = orientation[kDirection];
-}
-
-void CBuilding::GetOuterExitPoint(CPoint3& out)
-{
-    out = position;
-}
-
-void CBuilding::SetLinkedBuilding(CBuilding* other)
-{
-    if (other)
-        other->AddRef();
-    ReleaseRef(std::exchange(linkedBuilding, other));
-}
-
-void CBuilding::SetLinksOn(int32_t) {}
-
-void CBuilding::UndoLinks() {}
-
 void CBuilding::ApplyWeather() {}
-
-// Requests of objects that are gone or off the map are dropped.
-void CBuilding::DropStaleRequests()
-{
-    for (int32_t i = supplyRequests.GetSize() - 1; i >= 0; --i) {
-        auto* object = dynamic_cast<CGameObject*>(supplyRequests[i].object);
-        if (!object || !IsLive(object) || !(object->flags & kGameObjectInPlay))
-            RemoveRecordAt(supplyRequests, i);
-    }
-}
-
-// The nearest live supplier; without the suppliers' own state every one counts as idle.
-CGameObject* CBuilding::FindNearestIdleSupplier()
-{
-    CGameObject* best = nullptr;
-    int32_t bestDistance = 0;
-    if (!suppliers)
-        return nullptr;
-    for (CRefPersistentObject* item : *suppliers) {
-        auto* supplier = dynamic_cast<CGameObject*>(item);
-        if (!supplier || !IsLive(supplier))
-            continue;
-        const int32_t dx = std::abs(int32_t(supplier->position.x) - int32_t(position.x));
-        const int32_t dy = std::abs(int32_t(supplier->position.y) - int32_t(position.y));
-        const int32_t d = dx > dy ? dx + dy / 2 : dy + dx / 2;
-        if (!best || d < bestDistance) {
-            best = supplier;
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
-bool CBuilding::CanLoadSupplier(CGameObject&)
-{
-    return true;
-}
-
-uint32_t CBuilding::GetRequestWaitTime(const CSupplyRequest&)
-{
-    return 0;
-}
-
-bool CBuilding::IsDemandEnough()
-{
-    return false;
-}
-
-void CBuilding::AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority)
-{
-    CSupplyRequest request;
-    if (object)
-        object->AddRef();
-    request.object = object;
-    request.tick = tick;
-    request.priority = priority;
-    supplyRequests.Add(request);
-}
 
 // The host's cell test for an add-on: the host's layer, a cell beside the host, a buildable kind (or an open
 // lower layer) and a free cell; then the add-on's power reach. The add-on placement work replaces it with the
@@ -221,12 +136,6 @@ uint8_t CBuilding::TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t laye
                                   Word(*addOn, kBuildingWordPowerNeed));
 }
 
-void CBuilding::SendSupplyRequest()
-{
-    if (player)
-        RequestSupply(*player, this);
-}
-
 // The long-range attack remembers its point; the firing is the long-range buildings' work.
 void CBuilding::AttackPoint(int32_t x, int32_t y, int32_t layer)
 {
@@ -255,8 +164,6 @@ void CBuilding::SwitchPowerOff()
 }
 
 void CBuilding::CheckStockDispatch() {}
-
-void CBuilding::ToggleLink(CBuilding*) {}
 
 // The area of the headquarters' help is the mode's bit number.
 void CBuilding::SetHeadquartersMode(int32_t mode)

@@ -1,11 +1,20 @@
 #include "buildings/building_services.h"
 
+#include "buildings/building.h"
 #include "objects/game_object.h"
 #include "objects/record_field.h"
+
+#include <utility>
 
 namespace {
 
 constexpr int kBuildingKindWord = 31;
+
+// An add-on's link is its host.
+bool IsAddOnKind(uint32_t kind)
+{
+    return kind >= kSiloAddOn && kind <= kSolarAddOn;
+}
 
 BuildingHandlers& Handlers()
 {
@@ -36,13 +45,27 @@ void SetConstructionPercent(CGameObject& building, int32_t percent)
 
 CGameObject* GetLinkedBuilding(CGameObject& building, int32_t index)
 {
-    return Handlers().getLinkedBuilding ? Handlers().getLinkedBuilding(building, index) : nullptr;
+    if (Handlers().getLinkedBuilding)
+        return Handlers().getLinkedBuilding(building, index);
+    auto* own = dynamic_cast<CBuilding*>(&building);
+    if (!own || index != 0)
+        return nullptr;
+    return IsAddOnKind(own->buildingType) ? own->hostBuilding : own->GetLinkedBuilding();
 }
 
 void SetLinkedBuildingRaw(CGameObject& building, CGameObject* other)
 {
     if (Handlers().setLinkedBuildingRaw)
         Handlers().setLinkedBuildingRaw(building, other);
+    else if (auto* own = dynamic_cast<CBuilding*>(&building)) {
+        if (!IsAddOnKind(own->buildingType)) {
+            own->SetLinkedBuildingRaw(other);
+        } else if (other != own->hostBuilding) {
+            if (other)
+                other->AddRef();
+            ReleaseRef(std::exchange(own->hostBuilding, other));
+        }
+    }
 }
 
 void UnlinkBuilding(CGameObject& building, CGameObject* other)
@@ -71,6 +94,8 @@ void SetLinkedBuilding(CGameObject& building, CGameObject* other)
 {
     if (Handlers().setLinkedBuilding)
         Handlers().setLinkedBuilding(building, other);
+    else if (auto* own = dynamic_cast<CBuilding*>(&building); own && !Handlers().setLinkedBuildingRaw)
+        own->SetLinkedBuilding(dynamic_cast<CBuilding*>(other));
     else
         SetLinkedBuildingRaw(building, other);
 }

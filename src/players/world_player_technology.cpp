@@ -8,7 +8,12 @@
 
 void CWorldPlayer::OnResearchFinished(int32_t research, int32_t silent)
 {
-    // The buildings' own refresh comes with the building classes.
+    if (buildings) {
+        DropDeadObjects(*buildings);
+        for (int32_t i = 0; i < buildings->GetSize(); ++i)
+            if (auto* building = dynamic_cast<CBuilding*>((*buildings)[i]))
+                building->OnResearchChanged();
+    }
     if (view)
         view->OnResearchFinished(research, silent);
     if (silent)

@@ -44,7 +44,8 @@ TEST_F(BuildingLife, RaceDecidesHowABuildingEnters)
     EXPECT_EQ(own->buildingType, uint32_t(kCivilFactory));
     EXPECT_NE(own->buildingNumber, -1);
     EXPECT_TRUE(Listed(firstPart, own));
-    EXPECT_EQ(own->destinationPoint, (CPoint3{18, 10, 0})) << "factories get their default destination";
+    EXPECT_EQ(own->destinationPoint, (CPoint3{22, 10, 0}))
+        << "factories get their default destination: four cells ahead of the door (a plain mesh: its own cell)";
 
     // One that needs power it cannot have keeps waiting.
     CBuilding* consumer = Place("Consumer", firstPart, 22, 10);

@@ -3,6 +3,8 @@
 #include "objectclasses/projectile_services.h"
 #include "objects/par_database.h"
 #include "players/object_list.h"
+#include "players/player.h"
+#include "players/player_technology.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
 #include "vehicles/building_exit_services.h"
@@ -380,7 +382,9 @@ TEST_F(BuildingTick, SpaceStationLaunchesItsCarrier)
 TEST_F(BuildingTick, SupplyCentreOrdersASupplierAndHandsOverWithoutOne)
 {
     CBuilding* centre = Working("Supply", 12, 50);
-    CBuilding* needy = Place("Factory", firstPart, 14, 50);
+    // An empty silo whose missile the side may make: something a supplier can load.
+    CPlayerTechnology::SortedInsert(first->GetTechnology()->typeLists[5], ParDatabase().FindId("Missile"));
+    CBuilding* needy = Working("Silo", 14, 50);
     centre->AddSupplyRequest(needy, 0, 1);
     centre->workCounter = 0;
 
@@ -408,12 +412,14 @@ TEST_F(BuildingTick, SupplyCentreOrdersASupplierAndHandsOverWithoutOne)
     ASSERT_EQ(other->supplyRequests.GetSize(), 1);
     EXPECT_EQ(other->supplyRequests[0].object, needy);
 
-    // With a supplier the order goes out once the game tick is past the first request's.
+    // With a supplier the order goes out once the game tick is past the first request's plus its waiting
+    // time: priority, 26 cells away: 40 + 60 + (6656 - 2560) x 80 / 62976 = 105 ticks.
     other->workCounter = 0;
+    GetSessionTables().tickCounter = 105;
     other->Tick(0);
-    EXPECT_EQ(other->workCounter, 40) << "the request was made this tick";
+    EXPECT_EQ(other->workCounter, 40) << "the request has not waited long enough";
     EXPECT_EQ(supplier->lastCode, -1);
-    GetSessionTables().tickCounter = 1;
+    GetSessionTables().tickCounter = 106;
     other->workCounter = 0;
     other->Tick(0);
     EXPECT_EQ(other->workCounter, 100);

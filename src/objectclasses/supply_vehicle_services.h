@@ -1,0 +1,42 @@
+// What a supply centre asks of its supply vehicles (class 0x1C00101) before their class exists: whether one is
+// idle, giving up what it carries (its free capacity answered), taking one planned delivery, and setting off.
+// The supply vehicle class installs the handlers. Without them a supplier is always idle, gives up nothing and
+// answers its type's capacity (record word 49), takes every delivery that fits what it has left, and setting
+// off does nothing.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class CGameObject;
+
+struct SupplyDeliveryItem
+{
+    int32_t slot = -1; // 2 x i equipment item i, 2 x i + 1 the item mounted on it, -1 the object as a whole
+    int32_t typeId = -1;
+    int32_t count = 0;
+};
+
+// One delivery: the object to re-arm, the request's priority and tick, what to bring and its load units.
+struct SupplyDelivery
+{
+    CGameObject* object = nullptr;
+    int32_t priority = 0;
+    uint32_t tick = 0;
+    std::vector<SupplyDeliveryItem> items;
+    int32_t load = 0;
+};
+
+struct SupplyVehicleHandlers
+{
+    bool (*isIdle)(CGameObject& supplier) = nullptr;
+    int32_t (*giveUpDeliveries)(CGameObject& supplier) = nullptr;
+    // 1 when taken; 0 when the supplier's capacity is exceeded.
+    int32_t (*takeDelivery)(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft) = nullptr;
+    void (*setOff)(CGameObject& supplier) = nullptr;
+};
+void SetSupplyVehicleHandlers(const SupplyVehicleHandlers& handlers);
+
+bool IsSupplierIdle(CGameObject& supplier);
+int32_t SupplierGiveUpDeliveries(CGameObject& supplier);
+int32_t SupplierTakeDelivery(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft);
+void SupplierSetOff(CGameObject& supplier);

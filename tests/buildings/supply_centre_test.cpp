@@ -1,0 +1,417 @@
+// The supply centre: request order, waiting silos, waiting times, load planning, the demand test, dispatching
+// a supplier and buying ammunition directly.
+#include "buildings/building.h"
+#include "fixtures/weapon_fixture.h"
+#include "objectclasses/supply_vehicle_services.h"
+#include "objectclasses/weapon.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
+#include "players/object_list.h"
+#include "players/world_player.h"
+#include "shell/session_services.h"
+#include "vehicles/vehicle_stock_services.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+// What the fake suppliers were asked.
+struct SupplierLog
+{
+    std::vector<SupplyDelivery> deliveries;
+    int setOff = 0;
+    int32_t refuseFrom = 1 << 30; // deliveries from this index on are refused
+    std::map<CGameObject*, int32_t> stock;
+    std::vector<CGameObject*> busy;
+};
+SupplierLog& Log()
+{
+    static SupplierLog log;
+    return log;
+}
+
+class SupplyCentre : public WeaponTest
+{
+protected:
+    std::string ExtraTypes() const override
+    {
+        std::string s;
+        // Ammunition: price in word 4, load units in word 23 (word 21 for stock).
+        s += "class 1 5\n";
+        s += "record \"Round\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Round", {{4, "10"}, {23, "2"}});
+        s += "class 1 5\n";
+        s += "record \"Rocket\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Rocket", {{4, "50"}, {23, "5"}});
+        s += "class 1 5\n";
+        s += "record \"Crate\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Crate", {{4, "3"}, {21, "1"}});
+        // A supplied weapon of six rounds firing "Round".
+        s += "class 1 2\n";
+        s += "record \"Rifle\"\n" + ParTypeWords(0x102, 37, "Meshes\\Gun",
+                                                 {{4, "100"},
+                                                  {14, "6"},
+                                                  {15, "1"},
+                                                  {16, "1"},
+                                                  {17, "8"},
+                                                  {18, "4"},
+                                                  {19, "8"},
+                                                  {20, "5"},
+                                                  {23, "2"},
+                                                  {24, "\"Round\""},
+                                                  {26, "5"},
+                                                  {28, "5"},
+                                                  {29, "3"},
+                                                  {30, "1"},
+                                                  {31, "10"},
+                                                  {32, "1"},
+                                                  {34, "6"}});
+        s += "class 1 4\n";
+        s += "record \"Centre\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Centre", {{14, "500"}, {31, "8"}});
+        s += "record \"Pad\"\n" +
+             ParTypeWords(0x10101, 82, "Meshes\\Pad", {{14, "500"}, {31, "20"}, {69, "\"Rocket\""}});
+        s += "class 1 1\n";
+        s += "record \"Hauler\"\n" + ParTypeWords(0x1C00101, 54, "Meshes\\Hauler", {{14, "100"}, {49, "20"}});
+        s += "record \"Truck\"\n" +
+             ParTypeWords(0x8C00101, 59, "Meshes\\Truck", {{14, "100"}, {50, "\"Crate\""}, {52, "10"}});
+        return s;
+    }
+
+    void SetUp() override
+    {
+        WeaponTest::SetUp();
+        Log() = SupplierLog();
+        Allow("Round", 5);
+        SupplyVehicleHandlers suppliers;
+        suppliers.isIdle = [](CGameObject& supplier) {
+            return std::find(Log().busy.begin(), Log().busy.end(), &supplier) == Log().busy.end();
+        };
+        suppliers.takeDelivery = [](CGameObject&, const SupplyDelivery& delivery, int32_t) {
+            if (int32_t(Log().deliveries.size()) >= Log().refuseFrom)
+                return 0;
+            Log().deliveries.push_back(delivery);
+            return 1;
+        };
+        suppliers.setOff = [](CGameObject&) { ++Log().setOff; };
+        SetSupplyVehicleHandlers(suppliers);
+        VehicleStockHandlers stock;
+        stock.getStock = [](CGameObject& vehicle) { return Log().stock.count(&vehicle) ? Log().stock[&vehicle] : -1; };
+        stock.addStock = [](CGameObject& vehicle, int32_t amount) { Log().stock[&vehicle] += amount; };
+        SetVehicleStockHandlers(stock);
+        firstPart->SetMoney(1000);
+        centre = MakeBuilding("Centre", 10, 10);
+    }
+    void TearDown() override
+    {
+        SetSupplyVehicleHandlers(SupplyVehicleHandlers());
+        SetVehicleStockHandlers(VehicleStockHandlers());
+        for (CBuilding* building : buildings) {
+            building->Detach();
+            building->Release();
+        }
+        buildings.clear();
+        WeaponTest::TearDown();
+    }
+
+    CBuilding* MakeBuilding(const char* type, int x, int y)
+    {
+        auto* building = new CBuilding;
+        building->flags |= kGameObjectInitialized;
+        EXPECT_TRUE(building->InitFromType(Id(type))) << type;
+        building->SetPlayer(firstPart);
+        building->InitForPlayer(-1);
+        building->CMapObject::MoveToCell(x, y, 0, 64, 1);
+        building->active = 1;
+        buildings.push_back(building);
+        return building;
+    }
+
+    // A unit with rifles in the given equipment slots, each holding `rounds` of six.
+    CArmedActive* Rifled(int x, int y, std::vector<int32_t> slots, int32_t rounds, uint32_t classId = 0xC00101)
+    {
+        CArmedActive* unit = PlaceArmed("Scout", firstPart, x, y, classId);
+        for (int32_t slot : slots)
+            MountWeapon(unit, "Rifle", slot)->SetAmmunition(rounds);
+        return unit;
+    }
+
+    CSupplyRequest Request(CGameObject* object)
+    {
+        CSupplyRequest request;
+        object->AddRef();
+        request.object = object;
+        return request;
+    }
+
+    std::vector<CGameObject*> Order(const CSupplyRequestArray& requests)
+    {
+        std::vector<CGameObject*> out;
+        for (const CSupplyRequest& request : requests)
+            out.push_back(dynamic_cast<CGameObject*>(request.object));
+        return out;
+    }
+
+    CBuilding* centre = nullptr;
+    std::vector<CBuilding*> buildings;
+};
+
+TEST_F(SupplyCentre, RequestsAreKeptInServiceOrder)
+{
+    CArmedActive* a = Rifled(12, 10, {0}, 0);
+    CArmedActive* b = Rifled(13, 10, {0}, 0);
+    CArmedActive* c = Rifled(14, 10, {0}, 0);
+    CArmedActive* d = Rifled(15, 10, {0}, 0);
+    EXPECT_EQ(centre->AddSupplyRequest(a, 100, 0), 0);
+    EXPECT_EQ(centre->AddSupplyRequest(b, 50, 0), 1) << "without a priority by arrival";
+    EXPECT_EQ(centre->AddSupplyRequest(c, 200, 1), 0) << "a priority goes before every request without one";
+    EXPECT_EQ(centre->AddSupplyRequest(d, 210, 1), 1) << "but after earlier priority requests";
+    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{c, d, a, b}));
+    EXPECT_EQ(centre->AddSupplyRequest(a, 999, 1), 2) << "an object with a request keeps it";
+    EXPECT_EQ(centre->supplyRequests.GetSize(), 4);
+    EXPECT_TRUE(centre->HasSupplyRequest(b));
+
+    // A request put back after a failed delivery is filed by the same order.
+    centre->RequeueRequestInService(nullptr, Rifled(16, 10, {0}, 0), 0);
+    EXPECT_EQ(centre->supplyRequests.GetSize(), 5);
+    EXPECT_EQ(Order(centre->supplyRequests)[2], a);
+}
+
+TEST_F(SupplyCentre, SilosWaitUntilTheirMissileCanBeMade)
+{
+    CBuilding* pad = MakeBuilding("Pad", 14, 10);
+    pad->workState = 13;
+    EXPECT_EQ(centre->AddSupplyRequest(pad, 0, 0), 0);
+    EXPECT_EQ(centre->supplyRequests.GetSize(), 0);
+    ASSERT_EQ(centre->supplyRequestsWaiting.GetSize(), 1);
+    EXPECT_TRUE(centre->HasSupplyRequest(pad));
+
+    centre->OnResearchChanged();
+    EXPECT_EQ(centre->supplyRequestsWaiting.GetSize(), 1) << "still not available";
+    Allow("Rocket", 5);
+    centre->OnResearchChanged();
+    EXPECT_EQ(centre->supplyRequestsWaiting.GetSize(), 0);
+    ASSERT_EQ(centre->supplyRequests.GetSize(), 1);
+
+    // Planned: one missile of the available type.
+    std::vector<SupplyDeliveryItem> items;
+    int32_t load = 0, cost = 0;
+    EXPECT_EQ(centre->PlanSupplyLoad(centre->supplyRequests[0], 20, 1000, items, load, cost), 3);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].slot, -1);
+    EXPECT_EQ(items[0].typeId, Id("Rocket"));
+    EXPECT_EQ(load, 5);
+    EXPECT_EQ(cost, 50);
+    EXPECT_EQ(centre->PlanSupplyLoad(centre->supplyRequests[0], 4, 1000, items, load, cost), 0);
+    EXPECT_EQ(centre->PlanSupplyLoad(centre->supplyRequests[0], 20, 49, items, load, cost), 0);
+    pad->workState = 10;
+    EXPECT_EQ(centre->PlanSupplyLoad(centre->supplyRequests[0], 20, 1000, items, load, cost), 1) << "loaded";
+
+    pad->ReceiveMissile(Id("Rocket"));
+    EXPECT_EQ(pad->workState, 41u);
+    EXPECT_EQ(pad->workCounter, 90);
+}
+
+TEST_F(SupplyCentre, WaitingTimeByResponseKindAndDistance)
+{
+    CArmedActive* near = Rifled(19, 10, {0}, 0); // 9 cells away
+    CArmedActive* far = Rifled(60, 10, {0}, 0);
+    CSupplyRequest request = Request(near);
+    const int32_t bases[3][3] = {{350, 300, 250}, {250, 200, 150}, {80, 60, 40}};
+    for (uint8_t response = 0; response < 3; ++response)
+        for (int32_t kind = 0; kind < 3; ++kind) {
+            centre->suppliersResponse = response;
+            request.kind = kind;
+            EXPECT_EQ(centre->GetRequestWaitTime(request), uint32_t(bases[response][kind])) << int(response) << kind;
+        }
+    request.priority = 1;
+    EXPECT_EQ(centre->GetRequestWaitTime(request), 40u);
+
+    // 50 cells: d = 12800; slow, kind 0: 350 + 100 + (12800 - 2560) x 300 / 62976.
+    CSupplyRequest distant = Request(far);
+    centre->suppliersResponse = 0;
+    EXPECT_EQ(centre->GetRequestWaitTime(distant), uint32_t(350 + 100 + 10240 * 300 / 62976));
+    distant.priority = 1;
+    EXPECT_EQ(centre->GetRequestWaitTime(distant), uint32_t(40 + 60 + 10240 * 80 / 62976));
+
+    // A saved game may hold any response byte and kind: the nearest row answers.
+    request.priority = 0;
+    centre->suppliersResponse = 200;
+    request.kind = -7;
+    EXPECT_EQ(centre->GetRequestWaitTime(request), 80u);
+    request.kind = 1 << 30;
+    EXPECT_EQ(centre->GetRequestWaitTime(request), 40u);
+}
+
+TEST_F(SupplyCentre, PlanningFillsSlotsWithinCapacityAndMoney)
+{
+    CArmedActive* unit = Rifled(12, 10, {0, 2}, 2); // two rifles missing 4 rounds each: load 8, cost 40 each
+    CSupplyRequest request = Request(unit);
+    std::vector<SupplyDeliveryItem> items;
+    int32_t load = 0, cost = 0;
+    EXPECT_EQ(centre->PlanSupplyLoad(request, 20, 1000, items, load, cost), 3);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].slot, 0);
+    EXPECT_EQ(items[1].slot, 4);
+    EXPECT_EQ(items[1].count, 4);
+    EXPECT_EQ(items[1].typeId, Id("Round"));
+    EXPECT_EQ(load, 16);
+    EXPECT_EQ(cost, 80);
+    EXPECT_EQ(centre->PlanSupplyLoad(request, 10, 1000, items, load, cost), 2) << "the second does not fit";
+    EXPECT_EQ(items.size(), 1u);
+    EXPECT_EQ(centre->PlanSupplyLoad(request, 20, 79, items, load, cost), 2) << "nor can it be paid";
+    EXPECT_EQ(centre->PlanSupplyLoad(request, 7, 1000, items, load, cost), 0) << "needed, nothing planned";
+    request.servedSlots.Add(0);
+    EXPECT_EQ(centre->PlanSupplyLoad(request, 10, 1000, items, load, cost), 3) << "a served slot is not planned";
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].slot, 4);
+
+    CSupplyRequest full = Request(Rifled(13, 10, {1}, 6));
+    EXPECT_EQ(centre->PlanSupplyLoad(full, 20, 1000, items, load, cost), 1) << "nothing needed";
+
+    // A vehicle with stock: the missing stock first.
+    CArmedActive* truck = PlaceArmed("Truck", firstPart, 14, 10, 0x8C00101);
+    MountWeapon(truck, "Rifle", 0)->SetAmmunition(5);
+    Log().stock[truck] = 7;
+    CSupplyRequest stocked = Request(truck);
+    EXPECT_EQ(centre->PlanSupplyLoad(stocked, 20, 1000, items, load, cost), 3);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].slot, -1);
+    EXPECT_EQ(items[0].typeId, Id("Crate"));
+    EXPECT_EQ(items[0].count, 3);
+    EXPECT_EQ(load, 3 + 2);
+    EXPECT_EQ(cost, 9 + 10);
+    EXPECT_EQ(centre->PlanSupplyLoad(stocked, 2, 1000, items, load, cost), 0) << "the stock does not fit";
+}
+
+TEST_F(SupplyCentre, DemandCountsLoadUnitsAgainstACapacity)
+{
+    CArmedActive* a = Rifled(12, 10, {0}, 2); // 8 units
+    CArmedActive* b = Rifled(13, 10, {0}, 2);
+    CArmedActive* c = Rifled(14, 10, {0}, 4); // 4 units
+    centre->AddSupplyRequest(a, 0, 0);
+    centre->AddSupplyRequest(b, 0, 0);
+    EXPECT_FALSE(centre->IsDemandEnough()) << "no supplier ever joined";
+    CArmedActive* hauler = PlaceArmed("Hauler", firstPart, 11, 11, 0x1C00101);
+    centre->AddSupplier(hauler);
+    EXPECT_EQ(centre->supplierCapacity, 20);
+    EXPECT_FALSE(centre->IsDemandEnough()) << "16 of 20";
+    centre->AddSupplyRequest(c, 0, 0);
+    EXPECT_TRUE(centre->IsDemandEnough());
+    EXPECT_TRUE(centre->CanLoadSupplier(*hauler));
+
+    int32_t total = 0, idle = 0;
+    centre->CountSuppliers(total, idle);
+    EXPECT_EQ(total, 1);
+    EXPECT_EQ(idle, 1);
+    EXPECT_EQ(centre->FindNearestIdleSupplier(), hauler);
+    Log().busy.push_back(hauler);
+    EXPECT_EQ(centre->FindNearestIdleSupplier(), nullptr);
+    centre->RemoveSupplier(hauler);
+    EXPECT_EQ(centre->suppliers, nullptr) << "the list goes with its last supplier";
+}
+
+TEST_F(SupplyCentre, DispatchPaysPlansAndKeepsWhatIsLeft)
+{
+    CArmedActive* hauler = PlaceArmed("Hauler", firstPart, 11, 11, 0x1C00101);
+    centre->AddSupplier(hauler);
+    CArmedActive* a = Rifled(12, 10, {0, 2}, 2); // 16 units, 80 money
+    CArmedActive* b = Rifled(13, 10, {0}, 2);    // 8 units, 40 money
+    CArmedActive* lower = Rifled(14, 10, {0}, 2);
+    lower->position.z = uint16_t(lower->position.z | (1 << 13));
+    CArmedActive* foreign = Rifled(15, 10, {0}, 2);
+    centre->AddSupplyRequest(lower, 0, 1);
+    centre->AddSupplyRequest(a, 0, 0);
+    centre->AddSupplyRequest(foreign, 0, 0);
+    centre->AddSupplyRequest(b, 0, 0);
+    foreign->SetPlayer(secondPart);
+
+    centre->DispatchSupplier(*hauler); // capacity 20
+    EXPECT_EQ(Log().setOff, 1);
+    EXPECT_EQ(centre->workCounter, 1);
+    ASSERT_EQ(Log().deliveries.size(), 1u) << "b does not fit beside a; the lower layer is skipped";
+    EXPECT_EQ(Log().deliveries[0].object, a);
+    EXPECT_EQ(Log().deliveries[0].items.size(), 2u);
+    EXPECT_EQ(Log().deliveries[0].load, 16);
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 80);
+    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{lower, b})) << "a served, foreign dropped";
+    ASSERT_EQ(centre->requestsInService.GetSize(), 1);
+    EXPECT_EQ(centre->requestsInService[0].object, a);
+    EXPECT_EQ(centre->requestsInService[0].supplier, hauler);
+}
+
+TEST_F(SupplyCentre, DispatchServesPartsAndStopsWhenRefused)
+{
+    CArmedActive* hauler = PlaceArmed("Hauler", firstPart, 11, 11, 0x1C00101);
+    centre->AddSupplier(hauler);
+    CArmedActive* a = Rifled(12, 10, {0, 2}, 2); // 16 units
+    CArmedActive* b = Rifled(13, 10, {0}, 4);    // 4 units
+    CArmedActive* c = Rifled(14, 10, {0}, 4);
+    centre->AddSupplyRequest(a, 0, 0);
+    centre->AddSupplyRequest(b, 0, 0);
+    centre->AddSupplyRequest(c, 0, 0);
+    firstPart->SetMoney(50);
+
+    // Money for one rifle of a only: planned in part, its slot noted, the request stays; b and c cannot be
+    // paid with the 10 left.
+    centre->DispatchSupplier(*hauler);
+    ASSERT_EQ(Log().deliveries.size(), 1u);
+    EXPECT_EQ(Log().deliveries[0].object, a);
+    EXPECT_EQ(firstPart->GetMoney(), 10);
+    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{a, b, c}));
+    ASSERT_EQ(centre->supplyRequests[0].servedSlots.GetSize(), 1);
+    EXPECT_EQ(int32_t(centre->supplyRequests[0].servedSlots[0]), 0);
+
+    // The next dispatch plans only a's other rifle; the supplier then refuses b, which ends the dispatch.
+    Log() = SupplierLog();
+    Log().refuseFrom = 1;
+    firstPart->SetMoney(1000);
+    centre->DispatchSupplier(*hauler);
+    ASSERT_EQ(Log().deliveries.size(), 1u);
+    ASSERT_EQ(Log().deliveries[0].items.size(), 1u);
+    EXPECT_EQ(Log().deliveries[0].items[0].slot, 4);
+    EXPECT_EQ(firstPart->GetMoney(), 960);
+    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{b, c}));
+    EXPECT_EQ(centre->requestsInService.GetSize(), 2);
+    EXPECT_EQ(Log().setOff, 1) << "it sets off with what it has";
+
+    // A failed delivery comes back as a new request, and is refunded.
+    centre->RequeueRequestInService(hauler, a, 77);
+    EXPECT_EQ(centre->requestsInService.GetSize(), 1);
+    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{b, c, a}));
+    EXPECT_EQ(centre->supplyRequests[2].tick, 77u);
+    centre->RefundSupply(Id("Round"), 4);
+    EXPECT_EQ(firstPart->GetMoney(), 1000);
+    centre->RemoveRequestInService(hauler, a);
+    EXPECT_EQ(centre->requestsInService.GetSize(), 0);
+}
+
+TEST_F(SupplyCentre, ACentreBuysAmmunitionForItsOwnWeapons)
+{
+    CWeapon* gun = MountWeapon(centre, "Rifle", 0);
+    gun->SetAmmunition(0);
+    firstPart->SetMoney(25); // 2.5 rounds
+    centre->SendSupplyRequest();
+    EXPECT_EQ(gun->ammunition, 2);
+    EXPECT_EQ(firstPart->GetMoney(), 5);
+    EXPECT_EQ(firstPart->supplyWaiting.GetSize(), 0);
+    centre->SendSupplyRequest();
+    EXPECT_EQ(gun->ammunition, 2) << "not one round can be paid";
+    EXPECT_EQ(FindObject(firstPart->supplyWaiting, centre), 0) << "so it asks for supply";
+
+    firstPart->SetMoney(1000);
+    centre->OnAmmunitionLow(gun);
+    EXPECT_EQ(gun->ammunition, 6);
+    EXPECT_EQ(firstPart->GetMoney(), 960);
+
+    // Direct re-arming of a vehicle at the centre, its stock first.
+    CArmedActive* truck = PlaceArmed("Truck", firstPart, 12, 10, 0x8C00101);
+    MountWeapon(truck, "Rifle", 1)->SetAmmunition(3);
+    Log().stock[truck] = 4;
+    centre->ResupplyVehicle(*truck);
+    EXPECT_EQ(Log().stock[truck], 10);
+    EXPECT_EQ(dynamic_cast<CWeapon*>(truck->equipment[1])->ammunition, 6);
+    EXPECT_EQ(firstPart->GetMoney(), 960 - 18 - 30);
+}
+
+} // namespace
