@@ -1,5 +1,6 @@
 #include "buildings/building.h"
 #include "fixtures/building_fixture.h"
+#include "objectclasses/effect.h"
 #include "objects/par_database.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -221,6 +223,43 @@ TEST_F(ConstructionSite, ProgressFrameAndDamageCarryOver)
     site->ConstructionSiteRoutine();
     EXPECT_EQ(site->workState, 22u);
     EXPECT_EQ(built->hitPoints, built->maxHitPoints / 2) << "the site's damage carries over";
+}
+
+// The dust effects in a sector, counted by their direction (the cell side they stand on).
+std::map<int, int> DustBySide(int sx, int sy)
+{
+    std::map<int, int> sides;
+    ForEachInSector(sx, sy, [&](CGameObject* object) {
+        if (dynamic_cast<CEffect*>(object) && object->GetTypeId() == ParDatabase().FindId("Flash"))
+            ++sides[object->orientation[kDirection] / 64];
+        return true;
+    });
+    return sides;
+}
+
+TEST_F(ConstructionSite, SideDustFollowsTheSplitOfTheBody)
+{
+    // A 2 by 2 body: spans of 1 split after the first column and row.
+    struct Case
+    {
+        int x, y, open, side;
+        std::map<int, int> edges;
+    };
+    const Case cases[] = {
+        {20, 20, 1, 0, {{0, 2}, {1, 1}, {3, 1}}}, // the whole top, the upper half of both flanks
+        {40, 20, 0, 1, {{1, 2}, {0, 1}, {2, 1}}}, // the whole right, the right half of top and bottom
+        {20, 40, 1, 2, {{2, 2}, {1, 1}, {3, 1}}},
+    };
+    for (const Case& c : cases) {
+        CBuilding* site = Place("DomeSite", firstPart, c.x, c.y);
+        GiveMesh(*site, 1, 1, 0)->footprint[1] = 0xCC00;
+        site->SpawnSideDust(c.open, c.side);
+        EXPECT_EQ(DustBySide(c.x / 4, c.y / 4), c.edges) << c.side;
+    }
+    CBuilding* plain = Place("Site", firstPart, 40, 40);
+    GiveMesh(*plain, 1, 1, 0)->footprint[1] = 0xCC00;
+    plain->SpawnSideDust(1, 0);
+    EXPECT_TRUE(DustBySide(10, 10).empty()) << "a site without dust";
 }
 
 TEST_F(ConstructionSite, APassageSiteStartsThePartnerBelow)
