@@ -384,6 +384,75 @@ public:
     int32_t OnAmmunitionLow(CGameObject* weapon) override;
     int32_t OnAmmunitionHalf(CGameObject& weapon);
 
+    // Resources, stock and construction (building_resources.cpp, building_stock.cpp, construction_site.cpp).
+    // The resource window: the 7 by 7 cells around a cell, clipped to the owner's world.
+    int32_t SumResourcesAround(int32_t x, int32_t y);
+    int32_t SumResourcesAroundSelf();
+    // Whole containers (a part counts as one) times the money per container.
+    int32_t GetResourcesMoneyValue();
+    // Container hand-over with carriers; a reservation lapses 400 ticks after it was made.
+    void ReserveServiceSlot();
+    void ClearServiceSlot();
+    bool IsContainerReady();
+    bool IsReadyForDelivery();
+    // The container on the building with the caller's reference (none: nothing waits); mining resumes.
+    CGameObject* TakeContainer();
+    void DeliverContainer(CGameObject* container);
+    void ReceiveContainers(int32_t count);
+    void ResumeMining();
+    // Door requests of docking vehicles.
+    void SetDoorRequest(uint8_t value);
+    bool IsDoorRequestClear() const { return doorRequest == 0; }
+    void ClearDoorRequest() { doorRequest = 0; }
+    bool IsDoorReady(int32_t open);
+    void MineRoutine();
+    void RefineryRoutine();
+    void ResourceTransportBaseRoutine();
+    void MineWithRefineryRoutine();
+    void MineWithTransportBaseRoutine();
+    // Stock and loads for carriers, transporters and the space station.
+    void AddStock(int32_t amount);
+    int32_t TakeLoad();
+    CGameObject* TakeLoadWithContainer(int32_t& amount);
+    int32_t TakeTransportLoad();
+    void CheckCarrierRequest();
+    int32_t GetOrbitMoneyNeeded();
+    bool IsActive() const { return active != 0; }
+    bool IsReadyForCarrier();
+    void SetSendingToBase(int32_t on);
+    // Where vehicles are served: the point and direction at mesh slot 20 (dock) or 48 (transport), and up to
+    // two docking cells of a building of this type standing at a cell (-1 each when there is none).
+    void GetDockPoint(CPoint3& out, int32_t& direction);
+    void GetTransportPoint(CPoint3& out, int32_t& direction);
+    void GetDockCells(int32_t x, int32_t y, int32_t direction, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
+    // A construction site: started on the object it builds; the routine opens, pays and levels, places the
+    // object and closes. ConstructionStep answers 1 when the object was placed.
+    void StartConstruction(CGameObject* object, const CPoint3& cell, int32_t value, int32_t level, int32_t noPartner);
+    void ConstructionSiteRoutine();
+    int32_t ConstructionStep();
+    void SpawnSideDust(int32_t open, int32_t side);
+    void SpawnOpeningDust();
+    void SpawnClosingDust();
+    // The direction byte the mesh gives a slot point (8 a container put on the building, 20 the dock point, 48
+    // the transport point); 0 without a mesh.
+    static uint8_t SlotDirection(const CGameObject& object, int slot);
+    // Price over the time's 20-tick periods plus one; 20 ticks or less: the whole price at once.
+    static int32_t InstalmentStep(int32_t price, int32_t ticks);
+    // The due instalment of every 21 ticks (factories and sites); false when this tick's work must wait.
+    bool PayDueInstalment(int32_t category);
+
+private:
+    bool DigPortion();
+    bool FindResourceOrStop(bool switchOff);
+    void RefiningStep();
+    void StartContainer();
+    void BookContainerMoney();
+    bool PlayContainerAnimation();
+    void MoveDoor();
+    void LevelGroundStep();
+    void FinishClosing();
+
+public:
 private:
     void SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint8_t direction);
     void DigShipyardChannel(int32_t x, int32_t y, uint8_t direction, int32_t water, int32_t left, int32_t top,
@@ -392,7 +461,7 @@ private:
     void SetReserved(int32_t on, int32_t x, int32_t y, uint8_t direction);
     void PlaceEffect(int32_t effectType, const CPoint3& point, uint8_t direction);
     void GiveBackReservation();
-    bool PayInstalment(int32_t step);
+    bool PayInstalment(int32_t step, int32_t category);
     void ProduceStep();
     void CompleteProduct();
 

@@ -1,5 +1,7 @@
 #include "buildings/building_dock_cells.h"
 
+#include "buildings/building.h"
+
 namespace {
 
 DockCellsHandler& Handler()
@@ -21,4 +23,6 @@ void GetDockCells(CGameObject& building, int32_t x, int32_t y, int32_t direction
     x1 = y1 = x2 = y2 = -1;
     if (Handler())
         Handler()(building, x, y, direction, x1, y1, x2, y2);
+    else if (auto* real = dynamic_cast<CBuilding*>(&building))
+        real->GetDockCells(x, y, direction, x1, y1, x2, y2);
 }

@@ -1,5 +1,5 @@
-// What placement asks of buildings before the building classes exist: the docking cells of a building placed
-// at a cell and direction. The building classes install their handler; without it a building has none.
+// What placement asks of buildings: the docking cells of a building placed at a cell and direction. A building
+// answers for itself; an installed handler (tests use one) answers instead, and any other object has none.
 #pragma once
 #include <cstdint>
 

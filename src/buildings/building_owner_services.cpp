@@ -58,7 +58,18 @@ int32_t SetTransportCenter(CWorldPlayer& part, CGameObject* centre, int32_t on)
     return 0;
 }
 
-void RequestCarrier(CWorldPlayer&, CGameObject*) {}
+// Without the carriers the request only waits in the side's list, once.
+void RequestCarrier(CWorldPlayer& part, CGameObject* base)
+{
+    CPlayer* owner = part.GetOwner();
+    if (!owner || !base)
+        return;
+    const bool served = owner->servedByCarrier && FindObject(*owner->servedByCarrier, base) >= 0;
+    if (!served && !(owner->waitingForCarrier && FindObject(*owner->waitingForCarrier, base) >= 0))
+        AppendToOptional(owner->waitingForCarrier, base);
+}
+
+void OnStationStockReady(CWorldPlayer&, CGameObject*) {}
 
 bool IsTransporterAway(CWorldPlayer& part, CGameObject*)
 {

@@ -23,8 +23,11 @@ int32_t CountTransportCenters(CWorldPlayer& part);
 int32_t SetTransportCenter(CWorldPlayer& part, CGameObject* centre, int32_t on);
 // The carriers and the transporter between worlds (the space station's logistics): a carrier asked for a
 // resource base, whether the side's transporter is away from a transport centre, and calling it there. Until
-// that work lands a carrier request and a call do nothing, and the transporter is away when it stands on
-// another world part.
+// that work lands a carrier request waits in the side's list (once), a call does nothing, and the transporter
+// is away when it stands on another world part.
 void RequestCarrier(CWorldPlayer& part, CGameObject* base);
+// The space station's stock reached one load: the side makes the station's shuttle once. Until the logistics
+// work lands nothing is made.
+void OnStationStockReady(CWorldPlayer& part, CGameObject* station);
 bool IsTransporterAway(CWorldPlayer& part, CGameObject* centre);
 void CallTransporter(CWorldPlayer& part, CGameObject* centre);

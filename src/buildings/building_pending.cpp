@@ -66,19 +66,6 @@ void CBuilding::PowerOff()
 
 void CBuilding::NetworkRebalance() {}
 
-// The first cell with a resource within two cells of the building's own, row by row.
-bool CBuilding::FindResourcePoint()
-{
-    const int32_t cx = position.x >> 8, cy = position.y >> 8;
-    for (int32_t y = cy - 2; y <= cy + 2; ++y)
-        for (int32_t x = cx - 2; x <= cx + 2; ++x)
-            if (x >= 0 && y >= 0 && x < kMapSize && y < kMapSize && DetailGrid.Get(x, y) != 0) {
-                resourcePoint = CPoint3{uint16_t(x), uint16_t(y), uint16_t(position.z >> 13)};
-                return true;
-            }
-    return false;
-}
-
 int32_t CBuilding::MaxAddOns()
 {
     return Word(*this, kBuildingWordMaxAddOns);
@@ -163,7 +150,6 @@ void CBuilding::SwitchPowerOff()
     PowerOff();
 }
 
-void CBuilding::CheckStockDispatch() {}
 
 // The area of the headquarters' help is the mode's bit number.
 void CBuilding::SetHeadquartersMode(int32_t mode)

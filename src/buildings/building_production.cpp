@@ -210,22 +210,48 @@ CGameObject* CBuilding::GetReleasedUnit()
 }
 
 // One payment: the step, or all the money there is when it is short. False when the owner was short.
-bool CBuilding::PayInstalment(int32_t step)
+bool CBuilding::PayInstalment(int32_t step, int32_t category)
 {
     if (!player)
         return false;
     if (player->GetMoney() < step) {
         const int32_t all = player->GetMoney() > 0 ? player->GetMoney() : 0;
-        player->SpendMoney(all, kMoneyProduction);
+        player->SpendMoney(all, category);
         amountPaid += all;
         waitingForMoney = 1;
         player->PlayTalk(player->worldRole == kBaseWorld ? kTalkMoneyShortBase : kTalkMoneyShort, 0);
         return false;
     }
-    player->SpendMoney(step, kMoneyProduction);
+    player->SpendMoney(step, category);
     waitingForMoney = 0;
     amountPaid += step;
     return true;
+}
+
+int32_t CBuilding::InstalmentStep(int32_t price, int32_t ticks)
+{
+    return ticks > kPaymentInterval ? price / (ticks / kPaymentInterval) + 1 : price;
+}
+
+// Due every 21 ticks from the first: the step, at most what is missing, and the whole rest once fewer than 19
+// ticks are left. Between due ticks the work waits while money is short.
+bool CBuilding::PayDueInstalment(int32_t category)
+{
+    const bool due = paymentCountdown <= 0;
+    if (due)
+        paymentCountdown = kPaymentInterval;
+    else
+        --paymentCountdown;
+    if (!due)
+        return !waitingForMoney;
+    if (amountPaid >= totalCost) {
+        waitingForMoney = 0;
+        return true;
+    }
+    const int32_t rest = totalCost - amountPaid;
+    if (!PayInstalment(paymentStep < rest ? paymentStep : rest, category))
+        return false;
+    return !(workCounter < 19 && totalCost > amountPaid && !PayInstalment(totalCost - amountPaid, category));
 }
 
 void CBuilding::FactoryRoutine()
@@ -256,7 +282,7 @@ void CBuilding::FactoryRoutine()
         paymentCountdown = 0;
         totalCost = DesignCost(*design);
         amountPaid = 0;
-        paymentStep = workCounter > kPaymentInterval ? totalCost / (workCounter / kPaymentInterval) + 1 : totalCost;
+        paymentStep = InstalmentStep(totalCost, workCounter);
         if (player)
             player->PlayTalk(kTalkProductionStarts, 1);
         break;
@@ -304,24 +330,8 @@ void CBuilding::ProduceStep()
             return;
         unitsLimitReserved = uint32_t(totalCost);
     }
-    const bool due = paymentCountdown <= 0;
-    if (due)
-        paymentCountdown = kPaymentInterval;
-    else
-        --paymentCountdown;
-    if (due) {
-        if (amountPaid >= totalCost) {
-            waitingForMoney = 0;
-        } else {
-            const int32_t rest = totalCost - amountPaid;
-            if (!PayInstalment(paymentStep < rest ? paymentStep : rest))
-                return;
-            if (workCounter < 19 && totalCost > amountPaid && !PayInstalment(totalCost - amountPaid))
-                return;
-        }
-    } else if (waitingForMoney) {
+    if (!PayDueInstalment(kMoneyProduction))
         return;
-    }
     if (--workCounter > 0)
         return;
     if (amountPaid < totalCost) {

@@ -11,9 +11,12 @@
 namespace {
 
 // Routines that play the first animation themselves; the base's cyclic step must not move it under them.
-bool DrivesFirstAnimation(uint32_t type)
+bool DrivesFirstAnimation(uint32_t type, uint32_t state)
 {
-    return type == kSiloAddOn || type == kTeleport || type == kPassage || type == kSpaceStation;
+    if (type == kMine || type == kRefinery || type == kResourceTransportBase)
+        return state == 3 || state == 4;
+    return type == kSiloAddOn || type == kTeleport || type == kPassage || type == kSpaceStation ||
+           type == kConstructionSite;
 }
 
 } // namespace
@@ -84,7 +87,7 @@ int32_t CBuilding::Tick(int32_t tickFlags)
         const uint8_t firstFrame = animation[0];
         if (!CActive::Tick(tickFlags))
             return 0;
-        if (DrivesFirstAnimation(buildingType))
+        if (DrivesFirstAnimation(buildingType, workState))
             animation[0] = firstFrame;
     } else {
         if (!TickStatus(tickFlags))
@@ -161,9 +164,26 @@ void CBuilding::RunWorkRoutine()
     case WorkRoutine::Factory:
         FactoryRoutine();
         break;
+    case WorkRoutine::Mine:
+        MineRoutine();
+        break;
+    case WorkRoutine::Refinery:
+        RefineryRoutine();
+        break;
+    case WorkRoutine::ResourceTransportBase:
+        ResourceTransportBaseRoutine();
+        break;
+    case WorkRoutine::MineWithRefinery:
+        MineWithRefineryRoutine();
+        break;
+    case WorkRoutine::MineWithTransportBase:
+        MineWithTransportBaseRoutine();
+        break;
+    case WorkRoutine::ConstructionSite:
+        ConstructionSiteRoutine();
+        break;
     default:
-        // The mines, refineries, transport bases, construction sites and laser wall towers run the
-        // routines of their own work.
+        // The laser wall towers run the routine of their own work.
         break;
     }
 }

@@ -43,3 +43,9 @@ void LaunchCarrier(CGameObject& carrier)
     if (Handlers().launchCarrier)
         Handlers().launchCarrier(carrier);
 }
+
+void DockCarrier(CGameObject& carrier, CGameObject& building)
+{
+    if (Handlers().dockCarrier)
+        Handlers().dockCarrier(carrier, building);
+}

@@ -1,7 +1,7 @@
 // What weapon buildings and the space station ask of missiles and carriers before the missile class exists:
 // the launch with damage, range and shooter, the target point, the hold flag that keeps a missile in its silo,
 // the damage of a missile's type and a carrier's take-off. The missile class installs the handlers; without
-// them a launch, an aim and a hold do nothing, a type does no damage and a carrier does not leave.
+// them a launch, an aim and a hold do nothing, a type does no damage and a carrier neither docks nor leaves.
 #pragma once
 #include "world/point3.h"
 
@@ -17,6 +17,7 @@ struct ProjectileHandlers
     void (*setHold)(CGameObject& missile, int32_t on) = nullptr;
     int32_t (*typeDamage)(CGameObject& missile) = nullptr;
     void (*launchCarrier)(CGameObject& carrier) = nullptr;
+    void (*dockCarrier)(CGameObject& carrier, CGameObject& building) = nullptr;
 };
 void SetProjectileHandlers(const ProjectileHandlers& handlers);
 
@@ -30,3 +31,6 @@ void SetProjectileHold(CGameObject& missile, int32_t on);
 int32_t GetProjectileTypeDamage(CGameObject& missile);
 // The carrier's launch.
 void LaunchCarrier(CGameObject& carrier);
+// CTransporter::SetDockBuilding: the craft docks at the building (taking its load there) and stands at its dock
+// point. Without the handler the craft stays where it was made.
+void DockCarrier(CGameObject& carrier, CGameObject& building);
