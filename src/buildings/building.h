@@ -293,23 +293,10 @@ public:
     // The shipyard's water side (0 up, 1 right, 2 down, 3 left) and the body cell at its edge; false without
     // the two lane slots.
     bool FindWaterSide(int32_t quarter, int32_t& column, int32_t& row, int32_t& side);
-    // The cell test of a host for an add-on at a cell (least form until the add-on placement work lands).
-    uint8_t TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t layer, int32_t skipReserved,
-                     int32_t ignoreOccupancy);
-
-    // Power reach: the next head of the owner's network list after `index` that has the point in reach (plant
-    // reach for record types 1 to 3, else consumer reach), and whether a head can supply a need.
-    CBuilding* FindNetworkInReach(int32_t& index, const CPoint3& point);
-    bool CanSupplyPower(int32_t need);
 
     // What the power network, resources, exits, supply and placement work of the building will do; until that
     // work lands these are their least forms (building_pending.cpp).
-    bool TryConnect();
-    void LeaveNetwork();
-    void PowerOff();
     bool FindResourcePoint();
-    void AttachAddOn(CBuilding& host);
-    void DetachAddOn(CBuilding& host);
     void ComputeDefaultDestination(CPoint3& out);
     // Factories, supply centres, teleports, passages and transport centres send units to a destination point.
     bool HasDestinationPoint() const;
@@ -320,22 +307,16 @@ public:
     void SetLinksOn(int32_t on);
     void UndoLinks();
     void ApplyWeather();
-    void NetworkRebalance();
     void DropStaleRequests();
     CGameObject* FindNearestIdleSupplier();
     bool CanLoadSupplier(CGameObject& supplier);
     uint32_t GetRequestWaitTime(const CSupplyRequest& request);
     bool IsDemandEnough();
     int32_t AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority);
-    int32_t MaxAddOns();
     // Least forms of the supply, long-range, add-on, power switch, stock, laser wall and headquarters work that
     // the orders start (building_pending.cpp).
     void SendSupplyRequest();
     void AttackPoint(int32_t x, int32_t y, int32_t layer);
-    bool CanAddAddOn();
-    void OrderAddOn(int32_t x, int32_t y, int32_t quarter);
-    void SwitchPowerOn();
-    void SwitchPowerOff();
     void CheckStockDispatch();
     void ToggleLink(CBuilding* other);
     void SetHeadquartersMode(int32_t mode);
@@ -453,6 +434,49 @@ private:
     void FinishClosing();
 
 public:
+    // Power network and add-ons (power_network.cpp, power_output.cpp, building_add_ons.cpp). A head is a power
+    // plant with `isNetworkHead` set; its plants (types 1 to 4) and consumers point at it through `powerNetwork`.
+    void PowerOn();
+    void PowerOff();
+    bool TryConnect();
+    void LeaveNetwork();
+    // The next head of the owner's network list after `index` that has the point (or the own position) in reach:
+    // plant reach for record types 1 to 3, else consumer reach. No reference is added.
+    CBuilding* FindNetworkInReach(int32_t& index, const CPoint3& point);
+    CBuilding* FindNetworkInReachHere(int32_t& index) { return FindNetworkInReach(index, position); }
+    // On a head.
+    bool CanSupplyPower(int32_t need);
+    void ConnectTo(CBuilding& building);
+    void MergeInto(CBuilding& newHead);
+    void RemoveMember(CBuilding& building);
+    void DissolveNetwork(int32_t keep, int32_t notify);
+    void BalancePower();
+    bool IsInConsumerReach(const CPoint3& point);
+    // The head the building's network answers through, or none.
+    CBuilding* GetNetworkHead();
+    int32_t GetChainTotal();
+    int32_t GetPowerDemand();
+    int32_t GetPowerDemandInReach();
+    int32_t GetPowerOutput();
+    void UpdateSolarOutput(int32_t level, int32_t member);
+    void UpdateSolarPanels(int32_t phase, int32_t member);
+    void TurnSolarPanel(int32_t phase);
+    void SetChargePercent(int32_t percent);
+    // On a host.
+    int32_t MaxAddOns();
+    bool CanAddAddOn();
+    bool IsAddOnListFull();
+    // 0 refused; else 3, or for an add-on other than a generator its power-reach status (1, 2 or 3).
+    uint8_t TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t layer, int32_t skipReserved,
+                     int32_t ignoreOccupancy);
+    bool TouchesHostOrAddOns(int32_t x, int32_t y, int32_t layer, int32_t level);
+    bool HasSteepNeighbour(int32_t x, int32_t y, int32_t layer, int32_t level);
+    void OrderAddOn(int32_t x, int32_t y, int32_t quarter);
+    uint8_t ComputeAddOnFacing(int32_t x, int32_t y, int32_t facingFlags);
+    int32_t AttachAddOn(CBuilding& addOn);
+    void DetachAddOn(CBuilding& addOn);
+    void RemoveReservedPoint(int32_t x, int32_t y);
+
 private:
     void SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint8_t direction);
     void DigShipyardChannel(int32_t x, int32_t y, uint8_t direction, int32_t water, int32_t left, int32_t top,

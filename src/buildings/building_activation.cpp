@@ -186,7 +186,7 @@ void CBuilding::EnterWorld()
     if (buildingType >= kSiloAddOn && buildingType <= kSolarAddOn) {
         CBuilding* host = AsBuilding(hostBuilding);
         if (host && host->player == player && host->addOns.GetSize() < host->MaxAddOns())
-            AttachAddOn(*host);
+            host->AttachAddOn(*this);
     }
     if (buildingType == kSiloAddOn && workState == 13 && player)
         RequestSupply(*player, this);

@@ -196,9 +196,9 @@ int32_t CBuilding::ExecuteOrder(COrder* order)
         return 1;
     case 258:
         if (args[0] == 255 && powerSwitch == 0)
-            SwitchPowerOn();
+            PowerOn();
         else
-            SwitchPowerOff();
+            PowerOff();
         MarkChanged();
         return 1;
     case 259: {

@@ -28,8 +28,6 @@ constexpr int32_t kSlotTransportExit = 48;
 constexpr int32_t kSlotDockA = 20;
 constexpr int32_t kSlotDockB = 21;
 constexpr int32_t kWordDockFlags = 61;
-constexpr int32_t kWordConsumerReach = 58;
-constexpr int32_t kWordPlantReach = 59;
 constexpr int32_t kTunnelRock = 65;
 constexpr int32_t kMaxRingStep = 48;
 
@@ -82,13 +80,6 @@ bool SlotCell(const CMesh* mesh, int32_t slot, const CPoint3& at, uint8_t direct
 CPoint3 CellCentre(int32_t x, int32_t y)
 {
     return CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0};
-}
-
-int32_t MapDistanceCells(const CPoint3& a, const CPoint3& b)
-{
-    const int32_t dx = std::abs(int32_t(a.x) - int32_t(b.x));
-    const int32_t dy = std::abs(int32_t(a.y) - int32_t(b.y));
-    return (dx > dy ? dx + dy / 2 : dy + dx / 2) / 256;
 }
 
 // Cells of the body (footprint grid row r, column c) and of the ring, in the 8 by 8 grid whose row 1, column 1
@@ -437,56 +428,6 @@ uint8_t CBuilding::TestAddOnPlacement(const CPoint3& cell)
 {
     CBuilding* host = FindHostForAddOn(cell.x, cell.y, cell.z);
     return host ? host->TestCell(this, cell.x, cell.y, cell.z, 0, 0) : uint8_t(kPlacementRefused);
-}
-
-CBuilding* CBuilding::FindNetworkInReach(int32_t& index, const CPoint3& point)
-{
-    CObjectArray* heads = player ? *player->GetPowerNetworkList() : nullptr;
-    if (!heads)
-        return nullptr;
-    const uint32_t type = RecordType(*this);
-    const bool plantReach = type >= kPowerPlant && type <= kPowerRelay;
-    const int32_t word = plantReach ? kWordPlantReach : kWordConsumerReach;
-    auto reaches = [&](CGameObject* member) {
-        auto* building = dynamic_cast<CBuilding*>(member);
-        if (!building || !IsLive(building))
-            return false;
-        if (plantReach && !(RecordType(*building) >= kPowerPlant && RecordType(*building) <= kPowerRelay))
-            return false;
-        return MapDistanceCells(building->position, point) <= Word(*building, word);
-    };
-    for (++index; index < heads->GetSize(); ++index) {
-        auto* head = dynamic_cast<CBuilding*>(static_cast<CGameObject*>((*heads)[index]));
-        if (!head || !IsLive(head))
-            continue;
-        bool inReach = MapDistanceCells(head->position, point) <= Word(*head, word);
-        for (CObjectArray* members : {head->networkPlants, plantReach ? nullptr : head->networkConsumers}) {
-            for (int32_t i = 0; !inReach && members && i < members->GetSize(); ++i)
-                inReach = reaches(static_cast<CGameObject*>((*members)[i]));
-        }
-        if (inReach)
-            return head;
-    }
-    return nullptr;
-}
-
-bool CBuilding::CanSupplyPower(int32_t need)
-{
-    if (need == 0)
-        return true;
-    if (int64_t(powerProduced) + powerFromAccumulators >= int64_t(powerNeeded) + powerToAccumulators + need)
-        return true;
-    if (powerToAccumulators >= need)
-        return true;
-    for (int32_t i = 0; networkPlants && i < networkPlants->GetSize(); ++i) {
-        auto* plant = dynamic_cast<CBuilding*>(static_cast<CGameObject*>((*networkPlants)[i]));
-        if (!plant || !IsLive(plant) || plant->buildingType != kAccumulator || !plant->powerSwitch)
-            continue;
-        if (plant->storedEnergy > 0 && plant->energyCapacity != 0 &&
-            uint32_t(plant->storedEnergy) * 100u / uint32_t(plant->energyCapacity) >= 2u)
-            return true;
-    }
-    return false;
 }
 
 uint8_t CBuilding::TestPowerSupply(const CPoint3& cell, int32_t need)

@@ -119,7 +119,7 @@ void CBuilding::RemoveFromMap(int32_t mode)
     }
     if (buildingType >= kSiloAddOn && buildingType <= kSolarAddOn) {
         if (CBuilding* host = AsBuilding(hostBuilding))
-            DetachAddOn(*host);
+            host->DetachAddOn(*this);
         Drop(hostBuilding);
     }
     if (buildingType == kHeadquarters && headquartersSlot != 255) {

@@ -107,7 +107,7 @@ void CBuilding::AccumulatorRoutine()
             return;
         workState = 0;
         if (CBuilding* head = AsBuilding(powerNetwork))
-            head->NetworkRebalance();
+            head->BalancePower();
     };
     if (workState == 39) {
         if (uint32_t(storedEnergy) >= uint32_t(energyCapacity)) {

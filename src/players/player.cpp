@@ -343,6 +343,25 @@ void CPlayer::QueueConstructionOrder(COrder* order, CWorldPlayer* part)
     constructionOrders.items.push_back(record);
 }
 
+void CPlayer::AddConstructionOrder(CGameObject* issuer, CWorldPlayer* part, int32_t buildingType, int32_t x,
+                                   int32_t y, int32_t quarter)
+{
+    COrder* order = COrder::COrderWithCode(292);
+    order->args[0] = uint8_t(x);
+    order->args[1] = uint8_t(y);
+    order->args[2] = 0;
+    order->args[3] = uint8_t(quarter);
+    order->value = buildingType;
+    CPlayerCommandRecord record;
+    record.order = order; // the new order's own reference
+    record.worldPlayer = part;
+    if (issuer)
+        issuer->AddRef();
+    record.issuer = issuer;
+    record.prevX = record.prevY = record.nextX = record.nextY = -1;
+    constructionOrders.items.push_back(record);
+}
+
 void CPlayer::CancelConstructionOrder(int32_t worldIndex, int32_t buildingType)
 {
     if (worldIndex < 0 || worldIndex >= 4)

@@ -116,6 +116,10 @@ public:
 
     void QueueConstructionOrder(COrder* order, CWorldPlayer* part);
     void CancelConstructionOrder(int32_t worldIndex, int32_t buildingType);
+    // A building's own construction order (its add-ons): an order 292 for the type at the cell and direction
+    // quarter, with the building as its issuer.
+    void AddConstructionOrder(CGameObject* issuer, CWorldPlayer* part, int32_t buildingType, int32_t x, int32_t y,
+                              int32_t quarter);
     void SetSpaceStation(CGameObject* station);
     void ClearSpaceStation(CGameObject* station);
 

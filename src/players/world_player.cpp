@@ -309,6 +309,13 @@ void CWorldPlayer::RemoveLaserWallTower(CGameObject* building)
         view->NotifyDialogObjectRemoved(building);
 }
 
+void CWorldPlayer::AddConstructionOrder(CGameObject* issuer, int32_t buildingType, int32_t x, int32_t y,
+                                        int32_t quarter)
+{
+    if (owner)
+        owner->AddConstructionOrder(issuer, this, buildingType, x, y, quarter);
+}
+
 void CWorldPlayer::AddPowerNetwork(CGameObject* building)
 {
     AppendToOptional(powerNetworks, building);
@@ -432,10 +439,7 @@ int32_t CWorldPlayer::Update(int32_t arg)
         int32_t phase = int32_t((GetSessionTables().tickCounter >> 6) & 255);
         if (phase != dayPhase) {
             dayPhase = phase;
-            // The power networks take the phase and the sun level once they exist; the heads are walked
-            // here so that dead ones leave the list on time.
-            if (powerNetworks)
-                DropDeadObjects(*powerNetworks);
+            PushDayPhase(phase);
         }
     }
     if (platoons) {

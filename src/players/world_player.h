@@ -113,7 +113,11 @@ public:
     void RemoveConstructionSite(CGameObject* building);
     void AddLaserWallTower(CGameObject* building);
     void RemoveLaserWallTower(CGameObject* building);
+    // Hands a building's construction order to the owner's construction orders.
+    void AddConstructionOrder(CGameObject* issuer, int32_t buildingType, int32_t x, int32_t y, int32_t quarter);
     void AddPowerNetwork(CGameObject* building);
+    // The day phase and its sun level handed to every power network of the part.
+    void PushDayPhase(int32_t phase);
     void RemovePowerNetwork(CGameObject* building);
     void AddPlatoon(CPlatoon* platoon);
     void RemovePlatoon(CPlatoon* platoon);

@@ -177,7 +177,7 @@ TEST_F(BuildingPlacement, AddOnsNeedAHostWithRoom)
     CBuilding* placed = Shape(Make("Generator", firstPart));
     placed->MoveToCell(22, 21, 0, 64, 1);
     if (placed->hostBuilding != plant)
-        placed->AttachAddOn(*plant);
+        plant->AttachAddOn(*placed);
     EXPECT_EQ(generator->FindHostForAddOn(24, 22, 0), nullptr) << "the plant takes one add-on";
 }
 
