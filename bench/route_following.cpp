@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -66,15 +66,22 @@ void Build(uint32_t (*cell)(int32_t x, int32_t y))
     GameRandomSeed() = 4242;
 }
 
-// One tick of every vehicle's update; the milliseconds it took.
+double ThreadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One tick of every vehicle's update; the milliseconds of processor time it took (the shared machine's load
+// would make wall time measure the waiting for a core).
 double Tick(Scene& scene)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadMilliseconds();
     AdvancePathBudgets();
     for (CVehicle* v : scene.vehicles)
         v->Update();
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return ThreadMilliseconds() - start;
 }
 
 void Report(benchmark::State& state, const std::vector<double>& ticks)
@@ -128,11 +135,13 @@ void ThreeHundredToOneCell(benchmark::State& state)
     Scene scene;
     for (int32_t i = 0; i < 300; ++i)
         scene.Add(60 + (i % 20) * 3, 60 + (i / 20) * 3, 0);
-    for (CVehicle* v : scene.vehicles)
-        Scene::Send(*v, 90, 82);
+    // Ten new orders a tick, as players give them: the crowd's re-searches then keep the budget used up.
     std::vector<double> ticks;
     int64_t saturated = 0;
+    size_t sent = 0;
     for (auto _ : state) {
+        for (int i = 0; i < 10 && sent < scene.vehicles.size(); ++i)
+            Scene::Send(*scene.vehicles[sent++], 90, 82);
         ticks.push_back(Tick(scene));
         if (GetPathBudget(kGroundPathBudget).counts[0] == GetPathBudget(kGroundPathBudget).perTick)
             ++saturated;
