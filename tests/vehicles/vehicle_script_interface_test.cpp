@@ -2,6 +2,8 @@
 // light mode, weapons by number, holding by order, where a vehicle may stand, and the session's shared records.
 #include "fixtures/active_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/weapon_fixture.h"
+#include "objectclasses/weapon.h"
 #include "objects/par_database.h"
 #include "shell/session_services.h"
 #include "vehicles/vehicle.h"
@@ -194,6 +196,49 @@ TEST_F(VehicleScriptInterface, SharedRecordsBelongToTheSession)
     // The record is one for every vehicle of the session: the last call leaves it.
     GetSessionTables().vehicleQueries.stopCell[1] = 33;
     EXPECT_EQ(vehicle->GetStopCellY(), 33);
+}
+
+} // namespace
+
+namespace {
+
+class VehicleWeapons : public WeaponTest
+{
+protected:
+    std::string ExtraTypes() const override
+    {
+        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
+        for (int w = 31; w <= 36; ++w)
+            words[w] = "40";
+        return WeaponTestTypes() + "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
+    }
+};
+
+TEST_F(VehicleWeapons, WeaponsAreReachedByNumberAndNoFurther)
+{
+    auto* vehicle = new CVehicle();
+    ASSERT_TRUE(vehicle->InitFromType(ParDatabase().FindId("Rover")));
+    vehicle->SetPlayer(firstPart);
+    ASSERT_EQ(vehicle->MoveToCell(10, 10, 0, 0x40, 1), 1);
+    CWeapon* weapon = MountWeapon(vehicle, "Cannon", 0);
+    ASSERT_NE(weapon, nullptr);
+    CTestActive* target = Place("Scout", secondPart, 12, 10);
+    EXPECT_EQ(vehicle->GetWeaponCount(), 1);
+    EXPECT_EQ(vehicle->TestRange(0, target), weapon->TestTarget(target));
+    EXPECT_EQ(vehicle->TestRange(1, target), 0) << "past the weapons";
+    EXPECT_EQ(vehicle->TestRange(-1, target), 0);
+    EXPECT_EQ(vehicle->GetWeaponRange(0), weapon->GetRange() * 4);
+    EXPECT_EQ(vehicle->GetWeaponRange(1), 0);
+    EXPECT_EQ(vehicle->GetWeaponStateOf(0), weapon->state);
+    vehicle->SetWeaponMode(-1, 1);
+    EXPECT_EQ(weapon->autoFire, 1);
+    vehicle->SetWeaponMode(-1, 2);
+    EXPECT_EQ(weapon->autoFire, 1) << "modes other than 0 and 1 are ignored";
+    vehicle->FireAt(0, target, 2);
+    EXPECT_EQ(weapon->target, target);
+    vehicle->RemoveFromMap(1);
+    vehicle->Detach();
+    vehicle->Release();
 }
 
 } // namespace
