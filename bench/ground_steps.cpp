@@ -1,7 +1,9 @@
 // Ground locomotion of 2,000 moving vehicles as one game tick: each interpolates its step and, when the step
 // ends, plans the next; a vehicle that stops is sent back along a fixed queue of 18 directions.
 #include "objects/par_database.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world_grids.h"
 
 #include "fuzz/vehicle_fuzz_world.h"
@@ -29,6 +31,8 @@ void GroundStepsInOneTick(benchmark::State& state)
     for (int y = 0; y < kMapSize; ++y)
         for (int x = 0; x < kMapSize; ++x)
             CellGrid.Set(x, y, 0xF0);
+    UpdateRegions(0, 0, kMapSize, kMapSize, 0);
+    ResetPathBudgets();
     const int32_t count = int32_t(state.range(0));
     std::vector<CVehicle*> vehicles;
     // Rows three cells apart, ten cells between vehicles of a row: nobody is in anybody's way.
@@ -40,6 +44,7 @@ void GroundStepsInOneTick(benchmark::State& state)
         vehicles.push_back(v);
     }
     for (auto _ : state) {
+        AdvancePathBudgets();
         for (CVehicle* v : vehicles) {
             if (v->InterpolateGroundStep())
                 continue;
@@ -53,6 +58,7 @@ void GroundStepsInOneTick(benchmark::State& state)
         v->Release();
     }
     ClearSectorGrid();
+    ClearAllRegions();
     CellGrid.Fill(0);
 }
 

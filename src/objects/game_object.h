@@ -179,67 +179,72 @@ public:
     virtual int32_t GetDistanceTo(int32_t, int32_t) { return 0; }
     // Active objects set the changed bit here.
     virtual void MarkChanged() {}
-    // VehicleCall1 to VehicleCall60
-    virtual void VehicleCall1(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall2(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall3(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall4(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall5(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall6(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall7(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall8(int32_t, int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall9(int32_t) {}
-    virtual void VehicleCall10() {}
-    virtual void VehicleCall11() {}
-    virtual void VehicleCall12(int32_t) {}
-    virtual void VehicleCall13() {}
-    virtual int32_t VehicleCall14() { return 0; }
-    virtual int32_t VehicleCall15() { return 0; }
+    // The vehicle script interface (vehicles answer; here nothing happens and 0 comes back). Places keep the
+    // block's order; places 16 to 19 are the cell queries above, which vehicles do not change.
+    virtual void MoveTo(int32_t, int32_t, int32_t) {}
+    virtual void MoveToAndHold(int32_t, int32_t, int32_t) {}
+    virtual void MoveLowTo(int32_t, int32_t, int32_t) {}
+    virtual void MoveLowToAndHold(int32_t, int32_t, int32_t) {}
+    virtual void MoveHighTo(int32_t, int32_t, int32_t) {}
+    virtual void MoveHighToAndHold(int32_t, int32_t, int32_t) {}
+    virtual void MoveHighToOnce(int32_t, int32_t, int32_t) {}
+    virtual void MoveHighToWithLimit(int32_t, int32_t, int32_t, int32_t) {}
+    virtual void MoveToObject(CGameObject*) {}
+    virtual void Stop() {}
+    virtual void Descend() {}
+    virtual void TurnToFacing(int32_t) {}
+    virtual void LandOnSupplyCentre() {}
+    virtual int32_t IsMoving() { return 0; }
+    virtual int32_t IsAtSupplyCentre() { return 0; }
     virtual int32_t GetCellX() { return position.x >> 8; }
     virtual int32_t GetCellY() { return position.y >> 8; }
     virtual int32_t GetLayer() { return position.z >> 13; }
     virtual uint8_t GetDirection() { return orientation[0]; }
-    virtual void VehicleCall20(int32_t) {}
-    virtual int32_t VehicleCall21(int32_t, int32_t, int32_t) { return 0; }
-    virtual void VehicleCall22() {}
-    virtual int32_t VehicleCall23() { return 0; }
-    virtual int32_t VehicleCall24(int32_t) { return 0; }
-    virtual int32_t VehicleCall25(int32_t) { return 0; }
-    virtual int32_t VehicleCall26(int32_t) { return 0; }
-    virtual void VehicleCall27(int32_t, int32_t, int32_t) {}
-    virtual void VehicleCall28(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-    virtual int32_t VehicleCall29(int32_t, int32_t) { return 0; }
-    virtual int32_t VehicleCall30(int32_t, int32_t, int32_t, int32_t) { return 0; }
-    virtual void VehicleCall31(int32_t, int32_t) {}
-    virtual void VehicleCall32(int32_t) {}
-    virtual int32_t VehicleCall33(int32_t) { return 0; }
-    virtual int32_t VehicleCall34(int32_t) { return 0; }
-    virtual int32_t VehicleCall35() { return 0; }
-    virtual int32_t VehicleCall36() { return 0; }
-    virtual int32_t VehicleCall37() { return 0; }
-    virtual int32_t VehicleCall38() { return 0; }
+    // Active objects set their light mode here.
+    virtual void SetLightMode(int32_t) {}
+    virtual int32_t CanStandAt(int32_t, int32_t, int32_t) { return 0; }
+    // RequestSupply; the name is kept free for the buildings' supply request.
+    virtual void RequestSupplyByScript() {}
+    virtual int32_t GetWeaponCount() { return 0; }
+    // GetWeaponState; the name is kept free for the weapons' state reader.
+    virtual int32_t GetWeaponStateOf(int32_t) { return 0; }
+    virtual int32_t GetWeaponTurn(int32_t) { return 0; }
+    virtual int32_t GetWeaponRange(int32_t) { return 0; }
+    virtual void FireAt(int32_t, CGameObject*, int32_t) {}
+    virtual void FireAtPoint(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+    virtual int32_t TestRange(int32_t, CGameObject*) { return 0; }
+    virtual int32_t TestRangeAtPoint(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual void SetWeaponMode(int32_t, int32_t) {}
+    virtual void StopFiring(int32_t) {}
+    virtual int32_t IsWeaponFlag0(int32_t) { return 0; }
+    virtual int32_t IsWeaponFlag1(int32_t) { return 0; }
+    virtual int32_t HasEquipmentMode0() { return 0; }
+    virtual int32_t HasEquipmentMode1() { return 0; }
+    virtual int32_t HasEquipmentMode2() { return 0; }
+    virtual int32_t HasEquipmentMode3() { return 0; }
     virtual CGameObject* GetLastAttacker() { return nullptr; }
+    // ForgetLastAttacker.
     virtual void ClearLastAttacker() {}
-    virtual void VehicleCall41(int32_t) {}
-    virtual void VehicleCall42(int32_t) {}
-    virtual int32_t VehicleCall43(int32_t) { return 0; }
-    virtual int32_t VehicleCall44(int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t VehicleCall45(int32_t, int32_t) { return 0; }
-    virtual int32_t VehicleCall46(int32_t, int32_t, int32_t, int32_t) { return 0; }
-    virtual int32_t VehicleCall47(int32_t) { return 0; }
+    virtual void SetAssignedObject(CGameObject*) {}
+    virtual void PlayResponse(int32_t) {}
+    virtual int32_t GetDirectionTo(CGameObject*) { return 0; }
+    virtual int32_t GetDirectionToCell(int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t GetWeaponTurnTo(int32_t, CGameObject*) { return 0; }
+    virtual int32_t GetWeaponTurnToCell(int32_t, int32_t, int32_t, int32_t) { return 0; }
+    virtual int32_t GetWeaponValue(int32_t) { return 0; }
     virtual int32_t NeedsAmmunition() { return 0; }
     virtual int32_t VehicleCall49() { return 0; }
-    virtual void VehicleCall50(int32_t) {}
-    virtual int32_t VehicleCall51() { return 0; }
-    virtual int32_t VehicleCall52() { return 0; }
-    virtual int32_t VehicleCall53() { return 0; }
-    virtual int32_t VehicleCall54() { return 0; }
-    virtual int32_t VehicleCall55() { return 0; }
-    virtual int32_t VehicleCall56() { return 0; }
-    virtual int32_t VehicleCall57() { return 0; }
-    virtual int32_t VehicleCall58() { return 0; }
-    virtual int32_t VehicleCall59() { return 0; }
-    virtual int32_t VehicleCall60(int32_t, int32_t, int32_t) { return 0; }
+    virtual void SetHeldByOrder(int32_t) {}
+    virtual int32_t IsNotHeld() { return 0; }
+    virtual int32_t FindSupplyCentreExit() { return 0; }
+    virtual int32_t GetSupplyCentreExitX() { return 0; }
+    virtual int32_t GetSupplyCentreExitY() { return 0; }
+    virtual int32_t GetSupplyCentreExitLayer() { return 0; }
+    virtual int32_t GetSupplyCentreEntryX() { return 0; }
+    virtual int32_t GetSupplyCentreEntryY() { return 0; }
+    virtual int32_t GetSupplyCentreEntryLayer() { return 0; }
+    virtual int32_t IsOnServingSupplyCentre() { return 0; }
+    virtual int32_t IsServingSupplyCentreAt(int32_t, int32_t, int32_t) { return 0; }
     // Vehicle8Call1 to Vehicle8Call21
     virtual void Vehicle8Call1() {}
     virtual int32_t Vehicle8Call2() { return 0; }

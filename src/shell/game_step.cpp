@@ -8,7 +8,7 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
-#include "vehicles/movement_services.h"
+#include "vehicles/path_budget.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
 
@@ -81,7 +81,7 @@ uint32_t GameStep(uint32_t flags)
     CampaignPendingSave();
     bool full = session.fullUpdateRequest != 0;
     flags |= UpdateFlagsFor(clock, full);
-    AdvanceMovementBudget();
+    AdvancePathBudgets();
     for (CPlayer* player : session.players)
         if (player)
             player->Tick(int32_t(flags));

@@ -30,6 +30,15 @@ struct PlayerRecord
     CPlayerCounters counters;
 };
 
+// What a vehicle's stop-cell and supply-centre queries leave for the script to read right after the call: the
+// stop cell (x, y, layer, facing), the supply centre's exit and its entry (x, y, layer).
+struct VehicleQueryRecords
+{
+    int32_t stopCell[4] = {};
+    int32_t supplyExit[3] = {};
+    int32_t supplyEntry[3] = {};
+};
+
 struct SessionTables
 {
     CPlayer* players[16] = {};
@@ -51,6 +60,7 @@ struct SessionTables
     std::vector<PlayerRecord> playerRecords;
     int32_t recordResult = 0;
     int32_t recordValue = 0;
+    VehicleQueryRecords vehicleQueries;
 };
 
 SessionTables& GetSessionTables();

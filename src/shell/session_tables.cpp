@@ -16,7 +16,7 @@
 #include "shell/game_step.h"
 #include "shell/mission_script_services.h"
 #include "shell/tick_services.h"
-#include "vehicles/movement_services.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/order_descriptor.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
@@ -36,6 +36,7 @@ void ClearTables(SessionTables& session)
     session.currentWorld = nullptr;
     session.gameView = nullptr;
     session.tickCounter = 0;
+    session.vehicleQueries = VehicleQueryRecords{};
 }
 
 int32_t IndexOfWorld(const CWorld* world)
@@ -88,7 +89,7 @@ void ResetSession()
     ResetObjectModelGlobals();
     if (ParDatabase().RecordClasses().empty())
         ParDatabase().LoadFromFile();
-    ResetMovementBudget();
+    ResetPathBudgets();
     RegisterScriptNatives();
     BuildOrderDescriptors();
     ResetObjectTables();

@@ -202,7 +202,7 @@ void CVehicle::StopMoving(int32_t x, int32_t y, int32_t layer, int32_t kind)
         goalFlags = uint16_t((goalFlags & ~3u) | (layer > 0 ? 3u : 0u));
         // A platoon member would report its arrival to its platoon here; platoons do not move yet.
     }
-    routeRegions.SetSize(0);
+    routeRegions.RemoveAll();
     curveStart = 0;
     curveSpan = 0;
 }

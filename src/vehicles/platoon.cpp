@@ -58,7 +58,7 @@ void CPlatoon::RemoveMember(CActive* unit)
 
 int32_t CPlatoon::AddUnit(CActive* unit)
 {
-    if (!unit || unit->VehicleCall14() != 0)
+    if (!unit || unit->IsMoving() != 0)
         return 0;
     AddMember(unit);
     return 1;
@@ -68,7 +68,7 @@ int32_t CPlatoon::RemoveUnit(CActive* unit, int32_t leaveAnyway, int32_t, int32_
 {
     if (!unit)
         return 0;
-    if (leaveAnyway == 0 && unit->VehicleCall14() != 0)
+    if (leaveAnyway == 0 && unit->IsMoving() != 0)
         return 0;
     RemoveMember(unit);
     return 1;

@@ -32,9 +32,9 @@ public:
 
     void AddMember(CActive* unit);
     void RemoveMember(CActive* unit);
-    // Enters the unit; 0 without change when the unit may not join (its VehicleCall14 answers non-zero).
+    // Enters the unit; 0 without change when the unit may not join (it answers IsMoving).
     int32_t AddUnit(CActive* unit);
-    // Takes the unit out. When leaveAnyway is 0 and the unit may not leave (VehicleCall14), nothing is removed
+    // Takes the unit out. When leaveAnyway is 0 and the unit may not leave (IsMoving), nothing is removed
     // and 0 comes back; the other two arguments belong to the platoon's own bookkeeping.
     int32_t RemoveUnit(CActive* unit, int32_t leaveAnyway, int32_t b, int32_t c);
 

@@ -70,7 +70,8 @@ CVehicle::~CVehicle()
         ReleaseRef(std::exchange(effect, nullptr));
     for (CGameObject*& effect : trailEffects)
         ReleaseRef(std::exchange(effect, nullptr));
-    routeRegions.SetSize(0);
+    routeRegions.RemoveAll();
+    ReleaseRef(std::exchange(makeWayAsker, nullptr));
 }
 
 // Type and classes.
@@ -145,6 +146,7 @@ void CVehicle::Detach()
 {
     StopEffects();
     ReleaseRef(std::exchange(assignedObject, nullptr));
+    ReleaseRef(std::exchange(makeWayAsker, nullptr));
     CScriptedActive::Detach();
 }
 
@@ -612,7 +614,7 @@ bool CVehicle::Load(CStream& stream)
     Get(stream, reserved);
     ReadCounted(stream, assignedObject);
     makeWayStamp = 0;
-    routeRegions.SetSize(0);
+    routeRegions.RemoveAll();
     return true;
 }
 

@@ -3,12 +3,13 @@
 // supply centre) with their command states, a per-tick update that hands each step to the locomotion, and its
 // side of saving, registering on the grid and leaving it.
 //
-// Ground steps live in ground_steps.cpp, placing on the grid in vehicle_placement.cpp. Route following and air
-// steps are least forms (route_follower.cpp, vehicle_steps.cpp): a ground vehicle walks the directions queued in
-// its PathQueue; a flier plans no step.
+// Ground steps live in ground_steps.cpp, placing on the grid in vehicle_placement.cpp, route following and making
+// way in route_following.cpp, make_way.cpp and step_estimate.cpp, the script interface in
+// vehicle_script_interface.cpp. Air steps are least forms (vehicle_steps.cpp): a flier plans no step.
 #pragma once
 #include "foundation/array.h"
 #include "vehicles/scripted_active.h"
+#include "world/path_regions.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -62,6 +63,8 @@ uint64_t MakePath(std::initializer_list<int32_t> directions, uint64_t bits = 0);
 // Codes of the route follower besides directions 0-7 and waits (negative tick counts).
 constexpr int32_t kRouteArrived = int32_t(0x80000000);
 constexpr int32_t kRouteHalt = int32_t(0x80000001);
+// Inside the route follower: no answer yet, go on with the next step of the decision.
+constexpr int32_t kRouteContinue = int32_t(0x80000010);
 
 // Command states of a vehicle after the base's idle (0) and waiting (1).
 enum : int32_t {
@@ -196,8 +199,108 @@ public:
     void ReserveAltitudeLevels();
     void ReleaseAltitudeLevels();
 
-    void SetAssignedObject(CGameObject* object);
+    void SetAssignedObject(CGameObject* object) override;
     CGameObject* GetAssignedObject() const { return assignedObject; }
+
+    // ---- Route following, making way and the script interface ----
+    // Ticks until the vehicle has walked the first count of the packed directions (3 bits each), simulated on
+    // copies of its step fields, plus 1.
+    int32_t EstimateStepTicks(int32_t count, uint64_t directions);
+    // Asks the vehicle in the cell to make way for this one, which wants to go on in the direction; the queue is
+    // this vehicle's route after that cell and the depth how far the blocker may push others. A wait (negative
+    // ticks) for this vehicle.
+    int32_t AskToMakeWay(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t depth, uint64_t queue);
+    // The cheapest way out of its cell for a vehicle that walks the queue, in ticks; -1 when it cannot make way.
+    int32_t ComputeMakeWayCost(int32_t depth, uint64_t queue, int32_t levelMargin);
+    // Steps aside in the direction the cost chose; the ticks until it has left its cell, plus 1.
+    int32_t MakeWay(int32_t cost, int32_t askerDirection);
+    // The same for a flier (air locomotion).
+    int32_t ComputeAirMakeWayCost(int32_t depth, uint64_t queue, int32_t levelMargin);
+    int32_t AirMakeWay(int32_t cost, int32_t askerDirection);
+
+    // The script interface.
+    void MoveTo(int32_t x, int32_t y, int32_t z) override;
+    void MoveToAndHold(int32_t x, int32_t y, int32_t z) override;
+    void MoveLowTo(int32_t x, int32_t y, int32_t z) override;
+    void MoveLowToAndHold(int32_t x, int32_t y, int32_t z) override;
+    void MoveHighTo(int32_t x, int32_t y, int32_t z) override;
+    void MoveHighToAndHold(int32_t x, int32_t y, int32_t z) override;
+    void MoveHighToOnce(int32_t x, int32_t y, int32_t z) override;
+    void MoveHighToWithLimit(int32_t x, int32_t y, int32_t z, int32_t limit) override;
+    void MoveToObject(CGameObject* object) override;
+    void Stop() override;
+    void Descend() override;
+    void TurnToFacing(int32_t facing) override;
+    void LandOnSupplyCentre() override;
+    int32_t IsMoving() override { return (flags & kVehicleMoving) ? 1 : 0; }
+    int32_t IsAtSupplyCentre() override;
+    // The stop cell into the session's shared record; x answered, the rest read from the record.
+    virtual int32_t GetStopCellX();
+    virtual int32_t GetStopCellY();
+    virtual int32_t GetStopCellLayer();
+    virtual int32_t GetStopCellFacing();
+    void SetLightMode(int32_t mode) override;
+    int32_t CanStandAt(int32_t x, int32_t y, int32_t z) override;
+    void RequestSupplyByScript() override;
+    int32_t GetWeaponCount() override;
+    int32_t GetWeaponStateOf(int32_t weapon) override;
+    int32_t GetWeaponTurn(int32_t weapon) override;
+    using CActive::GetWeaponRange;
+    int32_t GetWeaponRange(int32_t weapon) override;
+    void FireAt(int32_t weapon, CGameObject* object, int32_t value) override;
+    void FireAtPoint(int32_t weapon, int32_t x, int32_t y, int32_t z, int32_t value) override;
+    int32_t TestRange(int32_t weapon, CGameObject* object) override;
+    int32_t TestRangeAtPoint(int32_t weapon, int32_t x, int32_t y, int32_t z) override;
+    void SetWeaponMode(int32_t weapon, int32_t mode) override;
+    void StopFiring(int32_t weapon) override;
+    int32_t IsWeaponFlag0(int32_t weapon) override;
+    int32_t IsWeaponFlag1(int32_t weapon) override;
+    int32_t HasEquipmentMode0() override { return HasEquipmentMode(0); }
+    int32_t HasEquipmentMode1() override { return HasEquipmentMode(1); }
+    int32_t HasEquipmentMode2() override { return HasEquipmentMode(2); }
+    int32_t HasEquipmentMode3() override { return HasEquipmentMode(3); }
+    void PlayResponse(int32_t kind) override;
+    int32_t GetDirectionTo(CGameObject* object) override;
+    int32_t GetDirectionToCell(int32_t x, int32_t y, int32_t z) override;
+    int32_t GetWeaponTurnTo(int32_t weapon, CGameObject* object) override;
+    int32_t GetWeaponTurnToCell(int32_t weapon, int32_t x, int32_t y, int32_t z) override;
+    int32_t GetWeaponValue(int32_t weapon) override;
+    void SetHeldByOrder(int32_t release) override;
+    int32_t IsNotHeld() override;
+    int32_t FindSupplyCentreExit() override;
+    int32_t GetSupplyCentreExitX() override;
+    int32_t GetSupplyCentreExitY() override;
+    int32_t GetSupplyCentreExitLayer() override;
+    int32_t GetSupplyCentreEntryX() override;
+    int32_t GetSupplyCentreEntryY() override;
+    int32_t GetSupplyCentreEntryLayer() override;
+    int32_t IsOnServingSupplyCentre() override;
+    int32_t IsServingSupplyCentreAt(int32_t x, int32_t y, int32_t z) override;
+
+    // Route following helpers.
+    int32_t RoutePlane() const;
+    int32_t FollowRoute(int32_t x, int32_t y, int32_t layer, int32_t atBorder, bool valid);
+    int32_t SearchRoute(int32_t x, int32_t y, int32_t layer, int32_t nx, int32_t ny, int32_t o, bool valid);
+    int32_t ReserveStep(int32_t nx, int32_t ny, int32_t layer, int32_t d);
+    bool DiagonalCrossed(int32_t x, int32_t y, int32_t layer, int32_t d);
+    bool QueueEndsInCrowd(int32_t x, int32_t y, int32_t layer);
+    int32_t BlockedRule(int32_t x, int32_t y, int32_t layer, int32_t nx, int32_t ny, int32_t o, int32_t atBorder);
+    int32_t EntryAnswer(int32_t answer);
+    int32_t FollowBuildingRule(int32_t x, int32_t y, int32_t layer);
+    int32_t RouteOccupancy(int32_t x, int32_t y, int32_t layer) const;
+    void SetRouteOccupancy(int32_t x, int32_t y, int32_t layer, int32_t value);
+    // The vehicle standing in a cell on a layer, or none (no reference held).
+    static CVehicle* VehicleInCell(int32_t x, int32_t y, int32_t layer);
+    int32_t EstimateStepDuration(int32_t step, int32_t cellX, int32_t cellY, int32_t moveIndex, uint8_t curve);
+    void RememberMakeWayAsker(CGameObject* asker);
+    // The vehicle that asked this one to make way is let go on; 0, or a wait while it still moves.
+    int32_t WakeMakeWayAsker(int32_t x, int32_t y, int32_t layer, int32_t atBorder);
+    int32_t HasEquipmentMode(int32_t bit);
+    // The chosen weapons of a script call: the one numbered, or all for a number below 0 where allowed.
+    template <class Visit> void ForEachChosenWeapon(int32_t weapon, Visit&& visit);
+
+    CGameObject* makeWayAsker = nullptr; // counted: the vehicle this one makes way for; not saved
+    // ---- end of route following, making way and the script interface ----
 
     // Fields, in order after those of the scripted object.
     uint8_t goalCellX = 0;
@@ -207,7 +310,7 @@ public:
     uint64_t pathQueue = 0;
     uint64_t savedPathQueue = 0;
     uint64_t altitudeQueue = 0;
-    CObjectArray routeRegions;
+    CRegionArray routeRegions; // entry 0 the region the vehicle stands in
     uint8_t routeGoalX = 0;
     uint8_t routeGoalY = 0;
     uint16_t makeWayStamp = 0; // not saved
@@ -261,8 +364,6 @@ protected:
     void StartMoving(int32_t x, int32_t y, int32_t layer, int32_t kind);
     void StopMoving(int32_t x, int32_t y, int32_t layer, int32_t kind);
     void SetStepOccupancy(int32_t value, int32_t x, int32_t y, int32_t layer);
-    // The route follower's least form: reserves the next cell of the queue (route_follower.cpp).
-    int32_t ReserveNextCell(int32_t x, int32_t y, int32_t layer, int32_t direction);
 };
 
 // Effect type words of a vehicle type record: engine, dust, wake, standing on water, track print.

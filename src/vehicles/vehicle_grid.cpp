@@ -104,7 +104,7 @@ int32_t CVehicle::MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t direct
         goalFlags = uint16_t((goalFlags & ~3) | (layer > 0 ? 3 : 0));
     }
     pathQueue = savedPathQueue = altitudeQueue = 0;
-    routeRegions.SetSize(0);
+    routeRegions.RemoveAll();
     flags &= ~(kVehicleMoving | kVehicleCrossing);
     makeWayStamp = 0;
     makeWayCost = 0;

@@ -179,7 +179,7 @@ void CVehicle::PlaceInWorld(const CPoint3& point, uint8_t direction, CWorldPlaye
     goalCellY = routeGoalY = uint8_t(y);
     goalFlags = uint16_t(0xFFFD | (layer != 0 ? 2 : 0));
     SetHold(1);
-    routeRegions.SetSize(0);
+    routeRegions.RemoveAll();
     if (IsFlyer())
         flags |= kVehicleLanded;
     JoinPlayerLists(4);

@@ -5,9 +5,9 @@
 #include "vehicles/angles.h"                  // byte headings and pitches, octagonal distances
 #include "vehicles/line_plans.h"              // bridge, tunnel and wall planners and start tests
 #include "vehicles/move_target.h"             // CMoveTarget: an order's or a placement's target object or point
-#include "vehicles/movement_services.h"       // the movement layer's per-tick budget windows
 #include "vehicles/order.h"                   // COrder: the pooled order record and its saved form
 #include "vehicles/order_descriptor.h"        // the order code table, button order and shortcut rows
+#include "vehicles/path_budget.h"             // the game-wide limits on route searches a tick and per 20 ticks
 #include "vehicles/platoon.h"                 // CPlatoon (least form)
 #include "vehicles/scripted_active.h"         // CScriptedActive: the unit driven by its own script
 #include "vehicles/scripted_object_queries.h" // what unit scripts ask of any object, and Distance

@@ -143,7 +143,7 @@ TEST(GameObject, RootAnswersNeutralValues)
     EXPECT_EQ(object.GetHP(), 0);
     EXPECT_EQ(object.GetEquipment(0), nullptr);
     EXPECT_EQ(object.GetPlayer(), nullptr);
-    EXPECT_EQ(object.VehicleCall60(0, 0, 0), 0);
+    EXPECT_EQ(object.IsServingSupplyCentreAt(0, 0, 0), 0);
     EXPECT_EQ(object.BuilderVehicleCall20(), 0);
     EXPECT_EQ(object.MoveBy(-0x34, 2, 200), 1);
     EXPECT_EQ(object.position.x, 0x1200);

@@ -9,7 +9,7 @@
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
-#include "vehicles/movement_services.h"
+#include "vehicles/path_budget.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
 
@@ -81,12 +81,16 @@ TEST_F(Step, ASkirmishStepTicksPlayersThenWorldsThenTheViewInSlotOrder)
     GetSessionTables().gameView = view;
     GetSessionTables().tickCounter = 18; // the next clock is 19
     GetSessionTables().fullUpdateRequest = 0;
-    int32_t steps = MovementBudgetSteps();
+    // A tick whose search budget is used up: the step opens a new tick in the window.
+    ResetPathBudgets();
+    while (TryStartPathSearch(kGroundPathBudget)) {
+    }
     EXPECT_EQ(GameStep(0), 0u);
     EXPECT_EQ(Log(), (std::vector<std::string>{"player 2 flags 1", "player 7 flags 1", "world 0 flags 1",
                                                "world 3 flags 1", "view flags 1"}));
     EXPECT_EQ(GetSessionTables().tickCounter, 19u);
-    EXPECT_EQ(MovementBudgetSteps(), steps + 1);
+    EXPECT_EQ(GetPathBudget(kGroundPathBudget).counts[1], 5);
+    EXPECT_TRUE(TryStartPathSearch(kGroundPathBudget));
 }
 
 TEST_F(Step, UpdateFlagsAndTheFullUpdate)

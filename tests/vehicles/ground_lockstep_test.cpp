@@ -5,7 +5,9 @@
 #include "objects/par_database.h"
 #include "script/runtime_natives.h"
 #include "shell/session_services.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ std::vector<uint64_t> RunVehicles(CWorldPlayer* owner)
 {
     GameRandomSeed() = 12345;
     GetSessionTables().tickCounter = 0;
+    ResetPathBudgets();
     std::vector<CVehicle*> vehicles;
     for (int i = 0; vehicles.size() < size_t(kVehicles); ++i) {
         const int32_t x = 3 + (i % 29) * 2;
@@ -80,6 +83,7 @@ std::vector<uint64_t> RunVehicles(CWorldPlayer* owner)
     std::vector<uint64_t> hashes;
     for (int tick = 0; tick < kTicks; ++tick) {
         ++GetSessionTables().tickCounter;
+        AdvancePathBudgets();
         for (CVehicle* v : vehicles) {
             if (v->InterpolateGroundStep())
                 continue;
@@ -108,6 +112,7 @@ std::vector<uint64_t> RunVehicles(CWorldPlayer* owner)
 TEST_F(GroundLockstep, FiveHundredVehiclesRunTheSameTwice)
 {
     OpenAllEdges(0, 0, 64, 64, 0);
+    UpdateRegions(0, 0, 64, 64, 0);
     const std::vector<uint64_t> first = RunVehicles(firstPart);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -118,6 +123,7 @@ TEST_F(GroundLockstep, FiveHundredVehiclesRunTheSameTwice)
         ASSERT_EQ(first[i], second[i]) << "tick " << i;
     // The vehicles really moved: the hashes change along the run.
     EXPECT_NE(first[10], first[1000]);
+    ClearAllRegions();
 }
 
 } // namespace

@@ -3,15 +3,18 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/path_map_fixture.h"
 #include "objectclasses/effect.h"
 #include "objects/map_cells.h"
 #include "objects/par_database.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
 #include "shell/session_services.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/step_tables.h"
 #include "vehicles/trail_emitter_services.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -101,6 +104,8 @@ protected:
     {
         ActiveTest::SetUp();
         OpenAllEdges(0, 0, 64, 64, 0);
+        UpdateRegions(0, 0, 64, 64, 0);
+        ResetPathBudgets();
         emitterLog = &log;
         realEmitters = GetTrailEmitterOps();
         InstallFakeEmitters();
@@ -116,6 +121,7 @@ protected:
         vehicles.clear();
         SetTrailEmitterOps(realEmitters);
         emitterLog = nullptr;
+        ClearAllRegions();
         ActiveTest::TearDown();
     }
 
@@ -260,7 +266,10 @@ TEST_F(GroundSteps, DiagonalStepAndFinalFacing)
 
 TEST_F(GroundSteps, CurvesThroughCellsOnTheWay)
 {
-    // East, then south: at the west border of the second cell the next direction is south: curve 0xA3.
+    // East, then south: at the west border of the second cell the next direction is south: curve 0xA3. The
+    // diagonal is closed, so the search goes round the corner.
+    SetEdge(10, 10, 6, 0, false);
+    UpdateRegions(0, 0, 64, 64, 0);
     CVehicle* v = Vehicle("Plain", 10, 10, 0x40);
     v->pathQueue = MakePath({1, 2}, kPathReachesGoal);
     v->SetMoveGoal(11, 11, 0, 255, 255, -1);
@@ -288,21 +297,22 @@ TEST_F(GroundSteps, BlockedCellMakesAWaitAndAHaltStops)
 {
     CVehicle* v = Vehicle("Plain", 10, 10, 0x40);
     CVehicle* blocker = Vehicle("Plain", 11, 10);
-    v->pathQueue = MakePath({1}, kPathReachesGoal);
-    v->SetMoveGoal(11, 10, 0, 255, 255, -1);
+    blocker->SetHold(0);
+    v->SetMoveGoal(11, 10, 0, 255, 0, -1);
     Step(*v);
     EXPECT_EQ(v->stepCurve, kCurveStraightOn);
-    EXPECT_EQ(v->stepTicks, 20) << "blocked by a standing vehicle: wait";
+    EXPECT_EQ(v->stepTicks, 1) << "blocked by a holding vehicle: wait a tick and ask again";
     EXPECT_EQ(v->flags & kVehicleCrossing, 0u);
     blocker->RemoveFromMap(1);
-    for (int i = 0; i < 20; ++i)
-        Step(*v);
+    Step(*v);
     EXPECT_EQ(v->stepTicks, 40) << "the cell is free: straight";
     EXPECT_EQ(Occupancy(11, 10), 1);
 
-    // A queue that ends away from the goal halts the vehicle where it stands; its goal becomes its cell.
+    // No route to the goal halts the vehicle where it stands; its goal becomes its cell.
+    for (int d = 0; d < 8; ++d)
+        CellGrid.At(20 + DirectionDx[d], 20 + DirectionDy[d]) = 11;
+    UpdateRegions(0, 0, 64, 64, 0);
     CVehicle* w = Vehicle("Plain", 20, 20, 0x40);
-    w->pathQueue = MakePath({}, 0);
     w->SetMoveGoal(30, 30, 0, 255, 255, -1);
     Step(*w);
     EXPECT_EQ(w->stepTicks, 0);
