@@ -72,12 +72,13 @@ void ThirtyFliersToOneCell(benchmark::State& state)
         }
         for (int32_t tick = 0; tick < 1200; ++tick) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = ThreadMilliseconds();
             AdvancePathBudgets();
             for (CVehicle* v : fliers)
                 v->InterpolateOrPlanStep();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            worst = std::max(worst, ms);
+            worst = std::max(worst, ThreadMilliseconds() - cpu);
+            worstWall = std::max(
+                worstWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             ++ticks;
         }
         // Where they came to rest: the goal cell is crowded, so most hover around it.

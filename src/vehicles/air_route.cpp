@@ -111,10 +111,11 @@ int32_t CVehicle::WakeMakeWayAsker(int32_t x, int32_t y)
         flags &= ~kVehicleMakingWay;
         return 0;
     }
-    // The asker may have gone (destroyed or moved away): only a live vehicle there now is woken; else this flier
-    // goes on alone.
+    // The asker may have gone (destroyed or moved away): only a live vehicle there that still waits for way to
+    // be made is woken; else this flier goes on alone.
     auto* vehicle = IsVehicle(found) ? static_cast<CVehicle*>(found) : nullptr;
-    if (!vehicle || !(vehicle->flags & kGameObjectInPlay) || vehicle == this) {
+    if (!vehicle || !(vehicle->flags & kGameObjectInPlay) || vehicle == this ||
+        !(vehicle->flags & kVehicleMakeWayWait)) {
         ReleaseRef(found);
         flags &= ~kVehicleMakingWay;
         return 0;

@@ -215,6 +215,22 @@ TEST_F(AirSteps, ALandedFlierAsksTheFlierAboveToMakeWayUpwards)
     EXPECT_EQ(Occupancy(10, 10), 0);
 }
 
+TEST_F(AirSteps, AFlierThatMadeWayGoesOnAloneWhenItsAskerIsGone)
+{
+    CVehicle* above = Hovering("Glider", 12, 12, 0);
+    above->goalFlags = uint16_t(above->goalFlags & ~0x4);
+    CVehicle* v = Vehicle("Glider", 12, 12);
+    v->SetMoveGoal(12, 12, 2, 255, 0x2, -1);
+    Tick(*v);
+    ASSERT_NE(above->flags & kVehicleMakingWay, 0u);
+    v->RemoveFromMap(1);
+    for (int i = 0; i < 200; ++i)
+        Tick(*above);
+    EXPECT_EQ(above->flags & (kVehicleMakingWay | kVehicleMoving), 0u) << "it made way, found nobody and stopped";
+    EXPECT_EQ(above->altitudeQueue, 0x44u);
+    EXPECT_EQ(AirMarkGrid.Get(12, 12), 0x1C);
+}
+
 TEST_F(AirSteps, StrongWindKeepsLandedFliersDown)
 {
     CVehicle* v = Vehicle("Glider", 10, 10);
