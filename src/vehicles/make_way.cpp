@@ -10,6 +10,7 @@
 #include "world/path_regions.h"
 #include "world/world_grids.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -62,13 +63,16 @@ int32_t CVehicle::AskToMakeWay(int32_t x, int32_t y, int32_t layer, int32_t dire
 
 int32_t CVehicle::ComputeMakeWayCost(int32_t depth, uint64_t queue, int32_t levelMargin)
 {
-    if (IsFlyer())
-        return ComputeAirMakeWayCost(depth, queue, levelMargin);
     const uint16_t stamp = GetVehicleStampValue();
     if (makeWayStamp == stamp)
         return makeWayCost;
     makeWayStamp = stamp;
     makeWayCost = -1;
+    if (IsFlyer()) {
+        const int32_t cost = ComputeAirMakeWayCost(depth, queue, levelMargin);
+        makeWayCost = int16_t(std::clamp(cost, -1, 0x7FFF));
+        return makeWayCost;
+    }
     if (flags & (kObjectHolding | kVehicleHeldByOrder | kVehicleInBuilding | kVehicleMakingWay | kVehicleMakeWayDone |
                  kVehicleMakeWayWait))
         return -1;

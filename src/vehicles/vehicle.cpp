@@ -635,6 +635,10 @@ const bool kReadersInstalled = [] {
         if (auto* vehicle = dynamic_cast<CVehicle*>(&object))
             vehicle->makeWayStamp = 0;
     };
+    readers.isInAltitudeRange = [](CGameObject& object, int32_t level) {
+        auto* vehicle = dynamic_cast<CVehicle*>(&object);
+        return vehicle && vehicle->IsInAltitudeRange(level) != 0;
+    };
     SetVehicleReaders(readers);
     return true;
 }();

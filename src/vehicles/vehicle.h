@@ -4,8 +4,8 @@
 // side of saving, registering on the grid and leaving it.
 //
 // Ground steps live in ground_steps.cpp, placing on the grid in vehicle_placement.cpp, route following and making
-// way in route_following.cpp, make_way.cpp and step_estimate.cpp, the script interface in
-// vehicle_script_interface.cpp. Air steps are least forms (vehicle_steps.cpp): a flier plans no step.
+// way in route_following.cpp, make_way.cpp and step_estimate.cpp, air steps in air_locomotion.cpp and its
+// neighbours, the script interface in vehicle_script_interface.cpp.
 #pragma once
 #include "foundation/array.h"
 #include "vehicles/scripted_active.h"
@@ -192,11 +192,14 @@ public:
     // Replaces pair 0 (engine) or 1 (trail) by emitters of the type at two mesh points (49: the own position).
     void SetEffectPair(int32_t pair, int32_t type, int32_t pointA, int32_t pointB, int32_t plain, int32_t extraBit);
     void LeaveTrackPrint(int32_t kind, int32_t x, int32_t y, int32_t layer);
+    // 1 while a step runs, 0 when it has ended or there is none.
     int32_t InterpolateAirStep();
-    void PlanAirStep();
+    // 1 when the new step lasts at least one tick.
+    int32_t PlanAirStep();
     int32_t InterpolateFreeStep();
     // Altitude levels a flier holds over cells (current and along its queued path).
     void ReserveAltitudeLevels();
+    // Releases them, except levels another flier in the same cell holds too.
     void ReleaseAltitudeLevels();
 
     void SetAssignedObject(CGameObject* object) override;
@@ -214,7 +217,7 @@ public:
     int32_t ComputeMakeWayCost(int32_t depth, uint64_t queue, int32_t levelMargin);
     // Steps aside in the direction the cost chose; the ticks until it has left its cell, plus 1.
     int32_t MakeWay(int32_t cost, int32_t askerDirection);
-    // The same for a flier (air locomotion).
+    // The flying side of making way: climbing out of the way of a flier below (air_landing.cpp).
     int32_t ComputeAirMakeWayCost(int32_t depth, uint64_t queue, int32_t levelMargin);
     int32_t AirMakeWay(int32_t cost, int32_t askerDirection);
 
@@ -364,6 +367,35 @@ protected:
     void StartMoving(int32_t x, int32_t y, int32_t layer, int32_t kind);
     void StopMoving(int32_t x, int32_t y, int32_t layer, int32_t kind);
     void SetStepOccupancy(int32_t value, int32_t x, int32_t y, int32_t layer);
+    // ---- Air locomotion (air_locomotion.cpp, air_route.cpp, air_level_plan.cpp, air_landing.cpp,
+    // altitude_levels.cpp) ----
+public:
+    // The next direction of a flier, or a route code (arrived, halt, a wait of -n ticks), with the target height
+    // in this cell and in the next.
+    int32_t NextAirDirection(int32_t x, int32_t y, int32_t& height, int32_t& nextHeight, int32_t atBorder);
+    // 8 at the landing level (ground cell reserved), 0 sinking one level, -20 when the level below cannot be taken,
+    // halt over a building, or the answer of the vehicle below asked to make way.
+    int32_t DescendToLand(int32_t x, int32_t y, int32_t& height);
+    // 0 when the flier may hover at (x, y); else the cost of the best neighbour, written to x and y.
+    int32_t FindHoverCell(int32_t depth, uint64_t queue, int32_t& x, int32_t& y, int32_t strict);
+    // 1 when the flier is in the air and its band covers the 0-based level.
+    int32_t IsInAltitudeRange(int32_t level) const;
+    // Any step delta, turn (animation kinds but 3), frame change (kinds but 2) or curve span left.
+    bool HasStepMotion() const;
+
+protected:
+    // The level plan along the queued path; the last planned cell (0: no further than the own cell).
+    int32_t PlanAltitudeLevels(int32_t x, int32_t y, bool& ownCellFull);
+    // The route and level steps of NextAirDirection after the goal test.
+    int32_t FollowAirRoute(int32_t x, int32_t y, int32_t& height, int32_t& nextHeight, bool trace);
+    // A new path toward the goal: the straight line, or the flood fill for the third trace of a call.
+    void TraceAirRoute(int32_t x, int32_t y, int32_t trace);
+    // Releases the levels held for the cells after the own one and keeps byte 0 of AltitudeQueue.
+    void ReleasePlannedLevels(int32_t x, int32_t y);
+    // Wakes the vehicle this flier made way for; 0 to go on, -20 while it cannot be woken.
+    int32_t WakeMakeWayAsker(int32_t x, int32_t y);
+    void EnterAirCell(int32_t x, int32_t y, int32_t layer);
+    // ---- end of air locomotion ----
 };
 
 // Effect type words of a vehicle type record: engine, dust, wake, standing on water, track print.
@@ -380,3 +412,32 @@ int32_t TerrainClassOfKind(int32_t kind);
 // The cell kind of a cell on a layer: the low four bits of the cell word on layer 0; on a higher layer 0 when
 // the layer is open there, else 15.
 int32_t CellKindAt(int32_t x, int32_t y, int32_t layer);
+
+// ---- Air locomotion: altitude levels and the air grids (altitude_levels.cpp) ----
+// Bit of the object flags word: a landed flier is climbing off the ground.
+constexpr uint32_t kVehicleTakingOff = 0x100000;
+// Levels are 0-based (0-14) here; AltitudeQueue stores them + 1.
+constexpr int32_t kAltitudeLevels = 15;
+// Sets or clears the bits min(from, to) - margin ... max(from, to) + margin (held to 0-14) of a cell's level mask.
+void HoldAltitudeLevels(int32_t set, int32_t x, int32_t y, int32_t from, int32_t to, int32_t margin);
+// Adds the levels beside the band whose 2 x margin + 1 levels around are free; changed gets bit 0 when it adds.
+uint16_t WidenLevelBand(uint16_t band, uint16_t blocked, int32_t& changed, int32_t margin);
+// The levels of the next cell with 2 x margin + 1 free levels around that the previous band reaches within
+// step, the next cell's base lying rise levels higher.
+uint16_t ReachableLevels(uint16_t previousBand, uint16_t blocked, int32_t rise, int32_t margin, int32_t step);
+// The shortest run that starts in from, stays in through and ends in to (upwards first); 0 when none.
+uint16_t ShortestLevelSpan(uint16_t from, uint16_t through, uint16_t to);
+// The first of t, t + 1, t - 1, t + 2, ... (0-14) in the band; -1 for an empty band.
+int32_t NearestLevel(uint16_t band, int32_t t);
+// The levels a cell's floor and the fliers over it block.
+uint16_t BlockedLevels(int32_t x, int32_t y);
+// Twice the cell's flight base, the height of its lowest level.
+int32_t FlightBaseHeight(int32_t x, int32_t y);
+// The height of a 0-based level over a cell.
+int32_t AltitudeLevelHeight(int32_t x, int32_t y, int32_t level);
+// The band of the levels from one level to another (held to 0-14).
+uint16_t LevelSpan(int32_t from, int32_t to);
+// The AltitudeQueue byte of a planned cell: a rising cell is entered at its band's lowest level and left at its
+// highest, any other the other way round.
+uint8_t AltitudeByteOfBand(uint16_t band, bool rising);
+// ---- end of air locomotion ----

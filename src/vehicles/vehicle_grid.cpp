@@ -118,6 +118,9 @@ void CVehicle::WithdrawGridEntries()
 {
     if (IsFlyer()) {
         ReleaseAltitudeLevels();
+        // A flier standing on the ground holds its cell like a ground vehicle.
+        if (altitudeQueue == 0 || (flags & (kVehicleLanded | kVehicleHopping)))
+            SetCellOccupancy(0, position.x >> 8, position.y >> 8, (position.z >> 13) & 7, 1);
         return;
     }
     SetCellOccupancy(0, position.x >> 8, position.y >> 8, (position.z >> 13) & 7, 1);

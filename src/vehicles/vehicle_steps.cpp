@@ -1,6 +1,5 @@
 // The vehicle's side of locomotion shared by every movement class: the goal, the stop cell, holding, the path
-// queue; and the least form of the air steps, which are not built yet: a flier ends every move where it stands
-// and holds no altitude levels.
+// queue.
 #include "vehicles/vehicle.h"
 
 #include "objects/map_cells.h"
@@ -139,33 +138,3 @@ void CVehicle::SetHold(int32_t release)
     else if (release != 0 && !(flags & kVehicleHeldByOrder) && occupancy == 3)
         SetCellOccupancy(2, x, y, layer, 1);
 }
-
-// Air steps are not built yet: a flier ends the one tick that SetMoveGoal leaves for planning and stands.
-
-int32_t CVehicle::InterpolateAirStep()
-{
-    if (stepTicksLeft > 1) {
-        --stepTicksLeft;
-        return 1;
-    }
-    stepTicksLeft = 0;
-    return 0;
-}
-
-void CVehicle::PlanAirStep()
-{
-    flags &= ~kVehicleMoving;
-    stepTicks = stepTicksLeft = 0;
-}
-
-int32_t CVehicle::InterpolateFreeStep()
-{
-    const int32_t running = InterpolateAirStep();
-    if (!running)
-        PlanAirStep();
-    return running;
-}
-
-void CVehicle::ReserveAltitudeLevels() {}
-
-void CVehicle::ReleaseAltitudeLevels() {}

@@ -125,9 +125,10 @@ TEST_F(Vehicles, CommandsLeadToTheirStates)
         const char* type;
         uint16_t code;
         int32_t state; // after the command is set on an idle vehicle
+        int32_t after; // after the next update
     } cases[] = {
-        {"Truck", 2, 2},  {"Truck", 3, 2},  {"Truck", 8, 2}, {"Truck", 9, 3}, {"Truck", 10, 2},
-        {"Truck", 11, 0}, {"Truck", 12, 0}, {"Heli", 4, 2},  {"Heli", 11, 2}, {"Heli", 12, 0},
+        {"Truck", 2, 2, 0},  {"Truck", 3, 2, 0},  {"Truck", 8, 2, 0}, {"Truck", 9, 3, 0}, {"Truck", 10, 2, 0},
+        {"Truck", 11, 0, 0}, {"Truck", 12, 0, 0}, {"Heli", 4, 2, 2},  {"Heli", 11, 2, 0}, {"Heli", 12, 0, 0},
     };
     int32_t column = 2;
     for (const Case& c : cases) {
@@ -135,9 +136,9 @@ TEST_F(Vehicles, CommandsLeadToTheirStates)
         vehicle->SetCommandAtWithCount(c.code, 5, 6, 0, 64);
         EXPECT_EQ(vehicle->GetState(), c.state) << c.type << " " << c.code;
         EXPECT_FALSE(vehicle->IsCommandPending()) << "every command 2 to 12 is taken, even without effect";
-        // Without planned steps every move ends where the vehicle stands on the next update.
+        // Without a route a ground move ends where the vehicle stands on the next update; a flier takes off.
         vehicle->Update();
-        EXPECT_EQ(vehicle->GetState(), 0) << c.type << " " << c.code;
+        EXPECT_EQ(vehicle->GetState(), c.after) << c.type << " " << c.code;
     }
     // Move goals and the options of the pairs.
     CVehicle* truck = Vehicle("Truck", 40, 40);
@@ -279,8 +280,11 @@ TEST_F(Vehicles, FlierLandsOnASupplyCentreAndWaitsUntilItServes)
     heli->SetCommand(12);
     EXPECT_EQ(heli->GetState(), 4);
     EXPECT_NE(heli->flags & kVehicleLandingHeight, 0u);
-    heli->Update();
+    // It turns to the centre's exit facing (hopping up and touching down again), then docks.
+    for (int i = 0; i < 1000 && heli->GetState() == 4; ++i)
+        heli->Update();
     EXPECT_EQ(heli->GetState(), 6);
+    EXPECT_NE(heli->flags & kVehicleLanded, 0u);
     EXPECT_EQ(heli->flags & kVehicleLandingHeight, 0u);
     EXPECT_EQ(heli->dockWait, kDockWaitTicks);
 

@@ -9,6 +9,9 @@
 
 #include <map>
 
+// The flier records (fliers.cpp).
+std::string FlierParSource();
+
 namespace {
 
 std::string SampleParSource()
@@ -33,6 +36,7 @@ std::string SampleParSource()
                                               {43, "\"TruckWake\""},
                                               {45, "\"TruckSplash\""},
                                               {47, "\"TruckPrint0\""}});
+    s += FlierParSource();
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
     // rising 2 a tick, a particle per 64 units moved.
     s += "class 0 5\n";

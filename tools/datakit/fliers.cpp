@@ -1,0 +1,180 @@
+// Sample fliers: a helicopter ("Copter", movement kind 3 on a rotor chassis), a disc ("Gyro", movement kind 4,
+// spinning as it flies) and a drifting balloon ("Drifter", movement kind 5), their records for the parameter
+// database and their models: a body with a rotor that spins on its own animation channel.
+#include "datakit.h"
+#include "foundation/byte_reader.h"
+#include "foundation/memory_stream.h"
+#include "objects/par_source.h"
+#include "scene/mesh/mesh_object.h"
+#include "scene/mesh/mesh_text.h"
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The flier records, compiled into the parameter database with the vehicle chassis (parameters.cpp).
+std::string FlierParSource()
+{
+    // Hit points 150; terrain time 8 on the ground classes (a landed flier may stand there) and 8 in the air;
+    // the movement word: movement kind in bits 3-5, animation kind in bits 0-2.
+    auto words = [](int movement) {
+        std::map<int, std::string> w = {{14, "150"}, {38, std::to_string(movement)}};
+        for (int i = 31; i <= 37; ++i)
+            w[i] = "8";
+        return w;
+    };
+    std::string s;
+    s += "record \"Copter\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Copter", words(24 | 2));
+    s += "record \"Gyro\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Gyro", words(32 | 3));
+    s += "record \"Drifter\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Drifter", words(40));
+    return s;
+}
+
+namespace {
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.6g", double(value) == 0.0 ? 0.0 : double(value));
+    return text;
+}
+
+// An object made of one box (x east, y south, z up; the text stores y negated), with extra lines and children.
+struct Part
+{
+    std::string name;
+    std::array<float, 6> box; // x0, y0, z0, x1, y1, z1
+    std::vector<std::string> lines;
+    std::vector<Part> children;
+};
+
+void Emit(const Part& part, const std::string& indent, std::string& out)
+{
+    auto line = [&](const std::string& text) { out += indent + text + "\n"; };
+    line("Object " + part.name);
+    line("{");
+    for (const std::string& text : part.lines)
+        line("  " + text);
+    const auto& b = part.box;
+    const float corner[8][3] = {{b[0], b[1], b[2]}, {b[3], b[1], b[2]}, {b[3], b[4], b[2]}, {b[0], b[4], b[2]},
+                                {b[0], b[1], b[5]}, {b[3], b[1], b[5]}, {b[3], b[4], b[5]}, {b[0], b[4], b[5]}};
+    line("  VertexList 8");
+    line("  {");
+    for (const auto& c : corner)
+        line("    Vertex " + Number(c[0]) + "," + Number(-c[1]) + "," + Number(c[2]));
+    line("  }");
+    line("  UVVertexList 3");
+    line("  {");
+    line("    UVVertex 0,0");
+    line("    UVVertex 1,0");
+    line("    UVVertex 1,1");
+    line("  }");
+    // Faces wound as the game's up test wants (the negated cross product of the first two edges, in the game's
+    // frame, points out of the box); the normals written in the text's frame.
+    int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                        {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    const float centre[3] = {(b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2};
+    std::vector<std::array<int, 3>> normals;
+    std::vector<int> faceNormal;
+    for (auto& f : faces) {
+        auto normalOf = [&] {
+            const float* a = corner[f[0]];
+            const float* p = corner[f[1]];
+            const float* c = corner[f[2]];
+            const float e1[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+            const float e2[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
+            const float n[3] = {-(e1[1] * e2[2] - e1[2] * e2[1]), -(e1[2] * e2[0] - e1[0] * e2[2]),
+                                -(e1[0] * e2[1] - e1[1] * e2[0])};
+            return std::array<int, 3>{(n[0] > 0) - (n[0] < 0), (n[1] > 0) - (n[1] < 0), (n[2] > 0) - (n[2] < 0)};
+        };
+        std::array<int, 3> n = normalOf();
+        const float* a = corner[f[0]];
+        if (n[0] * (a[0] - centre[0]) + n[1] * (a[1] - centre[1]) + n[2] * (a[2] - centre[2]) < 0) {
+            std::swap(f[1], f[2]);
+            n = normalOf();
+        }
+        int index = -1;
+        for (size_t i = 0; i < normals.size(); ++i)
+            if (normals[i] == n)
+                index = int(i);
+        if (index < 0) {
+            index = int(normals.size());
+            normals.push_back(n);
+        }
+        faceNormal.push_back(index);
+    }
+    line("  NormalList " + std::to_string(normals.size()));
+    line("  {");
+    for (const auto& n : normals)
+        line("    Normal " + std::to_string(n[0]) + "," + std::to_string(-n[1]) + "," + std::to_string(n[2]));
+    line("  }");
+    line("  FaceList 12");
+    line("  {");
+    for (int i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(faceNormal[size_t(i)]);
+        line("    Face " + std::to_string(faces[i][0]) + "," + std::to_string(faces[i][1]) + "," +
+             std::to_string(faces[i][2]) + ",0,1,2," + n + "," + n + "," + n + ",0");
+    }
+    line("  }");
+    for (const Part& child : part.children)
+        Emit(child, indent + "  ", out);
+    line("}");
+}
+
+// A flat blade turning a full circle in 16 frames on animation channel 1.
+Part Rotor(float z, float radius)
+{
+    return {"Rotor",
+            {-radius, -0.04f, 0, radius, 0.04f, 0.02f},
+            {"Position 0,0," + Number(z), "Rotor 1", "Animation 1,16", "{", "  TcbRotation 0,0,0,1,0",
+             "  TcbRotation 15,0,0,1,6", "}"},
+            {}};
+}
+
+struct Model
+{
+    const char* name;
+    Part root;
+};
+
+std::vector<Model> FlierModels()
+{
+    return {
+        {"Copter", {"Copter", {-0.4f, -0.15f, 0, 0.3f, 0.15f, 0.3f}, {}, {Rotor(0.35f, 0.5f)}}},
+        {"Gyro", {"Gyro", {-0.35f, -0.35f, 0, 0.35f, 0.35f, 0.12f}, {}, {Rotor(0.14f, 0.3f)}}},
+        {"Drifter", {"Drifter", {-0.3f, -0.3f, 0.2f, 0.3f, 0.3f, 0.8f}, {}, {Rotor(0.1f, 0.2f)}}},
+    };
+}
+
+bool WriteFlierMeshes(const datakit::Context& ctx, std::string& error)
+{
+    for (const Model& model : FlierModels()) {
+        std::string text = "Globals\n{\n  Author datakit\n}\nMaterials 1\n{\n  Texture Default.tex\n}\n";
+        Emit(model.root, "", text);
+        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".aod", text.data(), text.size(),
+                                    error))
+            return false;
+        void* block = text.data();
+        int32_t size = int32_t(text.size());
+        CMemoryStream stream(&block, &size, kStreamRead);
+        ReadMeshLine(stream);
+        CMeshObject* mesh = ReadTextMesh(stream, model.name);
+        if (!mesh) {
+            error = std::string("the sample flier model ") + model.name + " does not read back";
+            return false;
+        }
+        CByteWriter out;
+        mesh->Save(out);
+        mesh->Release();
+        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".msh", out.bytes(), error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DATAKIT_STEP("fliers", 31, WriteFlierMeshes);
