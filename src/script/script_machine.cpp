@@ -1,5 +1,6 @@
 #include "script/script_machine.h"
 
+#include "foundation/object_base.h"
 #include "platform/log.h"
 #include "script/native_table.h"
 #include "script/script_image.h"
@@ -34,6 +35,7 @@ struct SMachine
     CNativeDispatch dispatch;
     uint32_t boundRevision = ~0u;
     std::vector<uint32_t> deferred;
+    std::vector<CRefPersistentObject*> deferredObjects; // popped one by one, so its room is kept for the next call
 
     void Bind()
     {
@@ -56,6 +58,16 @@ struct SMachine
         blocks.swap(deferred);
         for (uint32_t address : blocks)
             cpu.Free(address);
+    }
+
+    // A release may run an owner's event 0, an outermost call of its own that finds the list it is taking from.
+    void FlushDeferredObjects()
+    {
+        while (!deferredObjects.empty()) {
+            CRefPersistentObject* object = deferredObjects.back();
+            deferredObjects.pop_back();
+            object->Release();
+        }
     }
 };
 
@@ -85,11 +97,24 @@ void FreeScriptMemory(uint32_t address)
         m.cpu.Free(address);
 }
 
+void ReleaseAfterScriptCall(CRefPersistentObject* object)
+{
+    if (object == nullptr)
+        return;
+    SMachine& m = Machine();
+    if (m.cpu.GetDepth() != 0)
+        m.deferredObjects.push_back(object);
+    else
+        object->Release();
+}
+
 SScriptCallResult CallScriptCode(uint32_t address, const uint32_t* args, uint32_t argCount)
 {
     SMachine& m = Machine();
     m.Bind();
     SScriptCallResult result = m.cpu.Call(address, args, argCount);
+    if (m.cpu.GetDepth() == 0 && !m.deferredObjects.empty())
+        m.FlushDeferredObjects();
     if (m.cpu.GetDepth() == 0 && !m.deferred.empty())
         m.FlushDeferred();
     return result;

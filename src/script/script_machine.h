@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CRefPersistentObject;
+
 // The processor, created on first use. Its traps follow the native table: when natives were added since the
 // last binding and no call runs, they are bound again (their addresses never move).
 CScriptCpu& ScriptCpu();
@@ -13,6 +15,11 @@ CScriptCpu& ScriptCpu();
 // Frees a guest block from ScriptCpu now, or, while a script call runs, once the outermost call has returned:
 // the code or data of an instance destroyed from inside its own handler is still in use up the guest stack.
 void FreeScriptMemory(uint32_t address);
+
+// Drops one reference to the object now, or, while a script call runs, once the outermost call has returned: a
+// native that holds an object over a nested call must not be the one to destroy it while script frames up the
+// guest stack may still belong to it. Deferred objects go last held, first released.
+void ReleaseAfterScriptCall(CRefPersistentObject* object);
 
 // Calls guest code at address with the argument words. Faults end only this call: they come back in the
 // result for the caller to report, and the game goes on.

@@ -1,5 +1,9 @@
-# Writes OUT: a C++ source with each file of FILES as a byte array, listed in EmbeddedScripts().
+# Writes OUT: a C++ source with each file of FILES as a byte array, listed in the array ARRAY (kEmbeddedScripts
+# unless given).
 string(REPLACE " " ";" files "${FILES}")
+if(NOT ARRAY)
+    set(ARRAY kEmbeddedScripts)
+endif()
 set(body "// Written by embed_scripts.cmake from the compiled sample scripts.\n#include <cstddef>\n#include <cstdint>\n\n")
 set(list "")
 set(n 0)
@@ -13,5 +17,5 @@ foreach(file ${files})
     math(EXPR n "${n} + 1")
 endforeach()
 string(APPEND body "\nstruct SEmbeddedScript\n{\n    const char* name;\n    const uint8_t* bytes;\n    size_t size;\n};\n\n")
-string(APPEND body "extern const SEmbeddedScript kEmbeddedScripts[] = {\n${list}    {nullptr, nullptr, 0},\n};\n")
+string(APPEND body "extern const SEmbeddedScript ${ARRAY}[] = {\n${list}    {nullptr, nullptr, 0},\n};\n")
 file(WRITE "${OUT}" "${body}")

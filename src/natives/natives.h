@@ -1,0 +1,6 @@
+// The script natives whose behaviour belongs to scripting itself: orders and units (and the mission's weather,
+// which binds itself and offers no header).
+#pragma once
+
+#include "natives/order_natives.h" // the 81 order natives of units and platoon members
+#include "natives/unit_natives.h"  // a unit's conditions, world, owner and colour
