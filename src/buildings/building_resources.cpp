@@ -139,7 +139,7 @@ bool CBuilding::FindResourceOrStop(bool switchOff)
     if (player)
         PlayTalkAt(*player, kTalkExhausted, position, 0);
     if (switchOff) {
-        SwitchPowerOff();
+        PowerOff();
         MarkChanged();
     }
     return false;
@@ -224,7 +224,7 @@ void CBuilding::RefiningStep()
     }
     refining = 0;
     if (buildingType == kMineWithRefinery && workState == 2) {
-        SwitchPowerOff();
+        PowerOff();
         MarkChanged();
     }
 }
@@ -412,7 +412,7 @@ void CBuilding::SetSendingToBase(int32_t on)
         if (buildingType == kMineWithTransportBase && workState == 2 && FindResourcePoint())
             workState = 1;
         if (powerSwitch == 0) {
-            SwitchPowerOn();
+            PowerOn();
             MarkChanged();
         }
         return;
@@ -420,7 +420,7 @@ void CBuilding::SetSendingToBase(int32_t on)
     if (buildingType == kMineWithTransportBase)
         workState = 2;
     if (powerSwitch == 1) {
-        SwitchPowerOff();
+        PowerOff();
         MarkChanged();
     }
 }
