@@ -32,13 +32,13 @@ void LaunchMissile(const MissileLaunch& launch)
         ReleaseRef(made);
         return;
     }
-    missile->SetVisibilityMask(0xFFFF);
+    missile->SetVisibilityMask(launch.visibilityMask);
     missile->Launch(0, launch.launchValue, nullptr, 0, 0);
     missile->SetPosition(launch.position, launch.orientation, 1);
     if (launch.target)
-        missile->SetTarget(launch.target, 0, 0, launch.hitsShield);
+        missile->AimAt(launch.target, launch.targetPoint, 0, launch.hitsShield);
     else
-        missile->SetTargetPoint(launch.targetPoint);
+        missile->LaunchAtPoint(launch.targetPoint);
     // The map keeps the missile alive once it is placed.
     missile->Release();
 }

@@ -24,5 +24,5 @@ CGameObject* GetMissileShooter(CGameObject* missile)
     if (Reader())
         return Reader()(*missile);
     const auto* real = dynamic_cast<const CMissile*>(missile);
-    return real ? real->GetShooter() : nullptr;
+    return real ? real->GetOwner() : nullptr;
 }

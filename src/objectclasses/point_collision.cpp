@@ -53,12 +53,3 @@ int32_t CheckPointCollision(const CPoint3& point, CGameObject*& out, CGameObject
     const int32_t ground = layer == 0 ? GetCellImpactHeight(x, y, 0) : FloorGrid.Get(layer, x, y);
     return height <= ground ? kPointOnGround : kPointFree;
 }
-
-int32_t GetCellImpactHeight(int32_t x, int32_t y, int32_t layer)
-{
-    const int32_t ground = layer == 0 ? HeightGrid.Get(x, y) : FloorGrid.Get(layer, x, y);
-    const int kind = CellKind(CellGrid.Get(x, y));
-    if ((kind >= kKindWaterFirst && kind <= kKindWaterLast) || kind == kKindClosedLiquid)
-        return std::max(ground, int32_t(LiquidGrid.Get(x, y) & 0x1FFF));
-    return ground;
-}

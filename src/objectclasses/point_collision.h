@@ -1,6 +1,7 @@
 // What a point on a line of fire meets: the world's edge, an object standing there, or the ground. The
 // traces of the weapons and the missiles step along their lines and ask this at every point.
 #pragma once
+#include "objectclasses/missile_contact.h" // GetCellImpactHeight
 #include "world/point3.h"
 
 #include <cstdint>
@@ -18,7 +19,3 @@ enum : int32_t {
 // stands in the point's cell on its layer and reaches up to the point's height, with that object returned
 // counted in `out`; else 1 at or below the ground, 0 above it.
 int32_t CheckPointCollision(const CPoint3& point, CGameObject*& out, CGameObject* ignore, int32_t flags);
-
-// The height at which a falling object meets the cell: the cell's height on the layer, or for the liquid
-// kinds 8, 9, 10 and 14 the greater of that and the liquid surface.
-int32_t GetCellImpactHeight(int32_t x, int32_t y, int32_t layer);

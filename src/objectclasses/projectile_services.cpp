@@ -1,5 +1,8 @@
 #include "objectclasses/projectile_services.h"
 
+#include "objectclasses/missile.h"
+#include "objects/record_field.h"
+
 namespace {
 
 ProjectileHandlers& Handlers()
@@ -19,23 +22,33 @@ void LaunchProjectile(CGameObject& missile, int32_t damage, int32_t range, CGame
 {
     if (Handlers().launch)
         Handlers().launch(missile, damage, range, shooter, a, b);
+    else if (auto* real = dynamic_cast<CMissile*>(&missile))
+        real->Launch(damage, range, shooter, uint8_t(a), uint8_t(b));
 }
 
 void SetProjectileTarget(CGameObject& missile, const CPoint3& point)
 {
     if (Handlers().setTargetPoint)
         Handlers().setTargetPoint(missile, point);
+    else if (auto* real = dynamic_cast<CMissile*>(&missile))
+        real->LaunchAtPoint(point);
 }
 
 void SetProjectileHold(CGameObject& missile, int32_t on)
 {
     if (Handlers().setHold)
         Handlers().setHold(missile, on);
+    else if (auto* real = dynamic_cast<CMissile*>(&missile))
+        on ? real->SetHold() : real->ClearHold();
 }
 
 int32_t GetProjectileTypeDamage(CGameObject& missile)
 {
-    return Handlers().typeDamage ? Handlers().typeDamage(missile) : 0;
+    if (Handlers().typeDamage)
+        return Handlers().typeDamage(missile);
+    // The record's damage bonus (byte 132).
+    const CRecordField* record = dynamic_cast<CMissile*>(&missile) ? missile.GetTypeRecord() : nullptr;
+    return record ? record->Word(33) : 0;
 }
 
 void LaunchCarrier(CGameObject& carrier)

@@ -1,7 +1,7 @@
-// What weapon buildings and the space station ask of missiles and carriers before the missile class exists:
-// the launch with damage, range and shooter, the target point, the hold flag that keeps a missile in its silo,
-// the damage of a missile's type and a carrier's take-off. The missile class installs the handlers; without
-// them a launch, an aim and a hold do nothing, a type does no damage and a carrier neither docks nor leaves.
+// What weapon buildings and the space station ask of missiles and carriers: the launch with damage, range and
+// shooter, the target point, the hold flag that keeps a missile in its silo, the damage of a missile's type and
+// a carrier's docking and take-off. Installed handlers (tests) answer first; without them a real missile answers
+// itself, and a carrier neither docks nor leaves.
 #pragma once
 #include "world/point3.h"
 

@@ -1,6 +1,7 @@
 #include "objectclasses/spawn_services.h"
 
 #include "objectclasses/effect.h"
+#include "objectclasses/object_spawner.h"
 
 namespace {
 
@@ -25,4 +26,7 @@ void RequestSpawn(const SpawnRequest& request)
     }
     if (Handler())
         Handler()(request);
+    else
+        StartObjectSpawner(request.typeId, request.world, request.position, request.orientation,
+                           request.visibilityMask);
 }

@@ -1,6 +1,6 @@
 // What a dying object asks of the effect and spawner classes for its remains: an effect placed at once, or an
-// object made later by the world's spawner list after the type's delay. Effects are made here; until the
-// spawner class exists its requests go to the installed handler (none: dropped).
+// object spawner started on the owner's world (the current one without). An installed handler (tests) takes
+// the spawner requests instead.
 #pragma once
 #include "world/point3.h"
 

@@ -923,7 +923,7 @@ void CWeapon::StepBeam()
         int32_t index = -1;
         while (NextAlive(shots, index))
             if (auto* missile = dynamic_cast<CMissile*>((*shots)[index]))
-                missile->Arm();
+                missile->FinishNextTick();
         if (shots)
             shots->SetSize(0);
         fireAnimation = 0;
@@ -997,7 +997,7 @@ void CWeapon::StepBeam()
         GetMuzzle(barrel, muzzle, angles, true);
         missile->MoveStart(muzzle, angles);
         if (hitsObject && hitObject)
-            missile->SetBeamTarget(hitObject, targetPoint, aimPointIndex, 1);
+            missile->UpdateAim();
         barrel = (barrel + 1) % barrelCount;
     }
 }

@@ -505,13 +505,13 @@ void CWeapon::LaunchShot(int32_t shot, const CPoint3& from, const uint8_t angles
     CActive* active = CarrierActive();
     const int32_t damageBonus = Word(kDamageWord) + AmmunitionWord(kAmmoDamageWord) * Modifier2() / 100;
     missile->Launch(damageBonus, (active ? active->GetLevelModifier(5) : 0) + Word(kRangeWord),
-                    carrier && carrier != this ? carrier : nullptr, weaponIndex, shot);
+                    carrier && carrier != this ? carrier : nullptr, uint8_t(weaponIndex), uint8_t(shot));
     missile->SetVisibilityMask(ShotVisibility());
     missile->SetPosition(from, angles, 1);
     if (aimObject)
-        missile->SetTarget(aimObject, aimPointIndex, 0, 0);
+        missile->LaunchAtObject(aimObject, uint8_t(aimPointIndex));
     else
-        missile->SetTargetPoint(aimPoint);
+        missile->LaunchAtPoint(aimPoint);
     if (keep) {
         if (!shots)
             shots = new CObjectArray();
@@ -570,8 +570,8 @@ int32_t CWeapon::FireBeam()
         GetMuzzle(barrelIndex, muzzle, angles, true);
         LaunchShot(shot, muzzle, angles, nullptr, hitPoint, true);
         if (CRefPersistentObject* last = shots && shots->GetSize() ? (*shots)[shots->GetSize() - 1] : nullptr)
-            if (auto* missile = dynamic_cast<CMissile*>(last))
-                missile->SetBeamTarget(hitObject, hitObject ? targetPoint : hitPoint, aimPointIndex, 1);
+            if (auto* missile = dynamic_cast<CMissile*>(last); missile && hitObject)
+                missile->AimAtObject(hitObject, targetPoint, uint8_t(aimPointIndex), 1);
         barrelIndex = (barrelIndex + 1) % barrelCount;
         MakeMuzzleEffect(muzzle, angles);
     }

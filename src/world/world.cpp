@@ -4,6 +4,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/console_entry.h"
 #include "objectclasses/artefact.h"
+#include "objectclasses/object_spawner.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -267,12 +268,16 @@ void CWorld::Tick(uint32_t tickFlags)
                       [&](CGameObject* object) { object->Tick(int32_t(tickFlags & ~4u)); });
     weather.Tick();
     TickPendingCreations();
-    // Spawners: a step answering 0 is finished. Until the spawner class exists none has a step to run.
-    for (int32_t i = 0; i < spawners.GetSize();) {
-        if (!(spawners[i]->flags & kObjectInitialized))
+    // Spawners: a step answering 0 is finished. One that a stage starts now is appended and steps from the
+    // next tick on.
+    for (int32_t i = 0, count = spawners.GetSize(); i < count && i < spawners.GetSize();) {
+        auto* spawner = dynamic_cast<CObjectSpawner*>(spawners[i]);
+        if (!(spawners[i]->flags & kObjectInitialized) || !spawner || !spawner->Tick(*this)) {
             RemoveSectorListEntry(spawners, i);
-        else
+            --count;
+        } else {
             ++i;
+        }
     }
 }
 

@@ -96,10 +96,10 @@ TEST_F(Weapon, AcquiresAimsFiresReloadsRunsOutAndResumesWhenSupplied)
         EXPECT_EQ(shot->GetTypeId(), Id("Shell"));
         EXPECT_EQ(shot->damage, 3 + 10) << "the weapon's bonus plus the shell's own damage";
         EXPECT_EQ(shot->range, 5 + 2);
-        EXPECT_EQ(shot->GetShooter(), own);
+        EXPECT_EQ(shot->GetOwner(), own);
         EXPECT_EQ(shot->GetTarget(), enemy);
     }
-    EXPECT_EQ(shots[0]->shotNumber + shots[1]->shotNumber, 1);
+    EXPECT_EQ(shots[0]->salvoIndex + shots[1]->salvoIndex, 1);
     EXPECT_EQ(gun->ammunition, 4);
     EXPECT_EQ(gun->reloadTimer, 10);
     EXPECT_EQ(own->lowCount, 0);
@@ -189,7 +189,7 @@ TEST_F(Weapon, BeamLongerThanTheRangeEndsAtTheRange)
     const int32_t reach = int32_t(laser->hitPoint.x) - int32_t(own->position.x);
     EXPECT_EQ(reach, range) << "pulled back to the range along the line";
     ASSERT_EQ(Missiles().size(), 1u);
-    EXPECT_EQ(Missiles()[0]->targetPoint, laser->hitPoint);
+    EXPECT_EQ(Missiles()[0]->aimPoint, laser->hitPoint);
 }
 
 TEST_F(Weapon, BuildingSearchesEveryThirtyTicksAndUnitsEveryForty)

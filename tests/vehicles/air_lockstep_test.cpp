@@ -3,6 +3,7 @@
 #include "fixtures/air_fixture.h"
 #include "objects/active.h"
 #include "script/runtime_natives.h"
+#include "vehicles/path_budget.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>

@@ -189,6 +189,7 @@ TEST_F(Weather, WindsAtRightAnglesSumUpToTheWorldsWind)
 TEST_F(Weather, LightningStrengthPicksTheRecord)
 {
     HeightGrid.Set(40, 60, 3000);
+    FloorGrid.At(0, 40, 60) = 3000;
     weather().Lightning(40, 60, 0);
     weather().Lightning(40, 60, 10);
     weather().Lightning(40, 60, 99);
@@ -217,6 +218,7 @@ public:
 TEST_F(Weather, LightningOnAShieldStrikesAboveItAndKeepsNoReference)
 {
     HeightGrid.Set(40, 60, 3000);
+    FloorGrid.At(0, 40, 60) = 3000;
     auto* object = new ShieldedObject;
     ASSERT_TRUE(object->InitFromType(-1));
     object->singleCell = 1;
@@ -263,6 +265,7 @@ std::vector<MissileLaunch> RunStorm(CWeather& weather, uint32_t seed)
 TEST_F(Weather, StormStrikesTheHighestPointNearItsSpotsTheSameWayEachTime)
 {
     HeightGrid.Set(41, 60, 3000); // within reach of every spot of a storm of radius 1
+    FloorGrid.At(0, 41, 60) = 3000;
     const std::vector<MissileLaunch> first = RunStorm(weather(), 5);
     EXPECT_EQ(weather().stormCount, 0);
     ASSERT_GE(first.size(), 5u); // n = 40: an action every 20 to 59 ticks, each a strike

@@ -22,6 +22,9 @@ bool WriteDataFile(const Context& ctx, std::string_view name, const std::vector<
 // Linux path of a name under the data folder (no file is touched); empty with a message on a bad name.
 std::string DataPath(const Context& ctx, std::string_view name, std::string& error);
 
+// The missile types, impact effects, spawner, trail and cell watcher of the sample database (missiles.cpp).
+std::string MissileParSource();
+
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 
 struct StepRegistration
