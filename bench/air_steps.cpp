@@ -4,6 +4,7 @@
 // the machine runs) and worst_wall_ms in wall time.
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/vehicle.h"
 #include "world/world_grids.h"
 
