@@ -35,6 +35,7 @@ protected:
         CloseLoadingWindow();
         RemoveAllTopLevelWindows();
         ClearFocusWindow();
+        ReleaseInterfaceData();
     }
 };
 
