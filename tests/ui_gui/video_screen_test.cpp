@@ -1,7 +1,7 @@
 // The video screen under Xvfb: a cut-scene with subtitles plays into the OpenGL back end (its pictures and the
 // subtitle line read back from the screen), and Escape pressed through SDL, the input layer and the window
 // manager stops it and closes the screen.
-#include "fixtures/dialog_fixture.h"
+#include "fixtures/control_fixture.h"
 #include "fixtures/fake_audio_stream.h"
 #include "fixtures/video_clip.h"
 #include "gameview/input.h"
@@ -86,7 +86,7 @@ protected:
 TEST_F(VideoScreenGui, ACutscenePlaysWithSubtitlesAndStopsOnEscape)
 {
     OpenDevice();
-    ASSERT_TRUE(LoadDialogLookSet());
+    ASSERT_TRUE(LoadControlLookSet());
     GetSessionTables().gameMode = 0;
     SetGamePaused(0);
     SetGameViewMusic(1);
