@@ -1,6 +1,7 @@
 // The places where units enter and leave a building (its mesh points 20, 21, 46, 47 and 48), the destination
 // point a unit coming out is sent to, and the exit corridor shown again on the minimap once a unit has left.
 #include "buildings/building.h"
+#include "buildings/building_world_clip.h"
 
 #include "foundation/math_tables.h"
 #include "objects/footprint.h"
@@ -60,25 +61,9 @@ bool IsPassable(uint32_t word, int32_t layer, bool ships)
     return layer < 14 && (word & (1u << (18 + layer))) != 0;
 }
 
-// The owner's world, or the whole map space without one.
-struct WorldBounds
-{
-    int32_t left = 0, top = 0, right = kMapSize, bottom = kMapSize;
-    explicit WorldBounds(const CBuilding& building)
-    {
-        if (const CWorld* world = building.player ? building.player->GetWorld() : nullptr) {
-            left = std::max(world->left, 0);
-            top = std::max(world->top, 0);
-            right = std::min(world->right, int32_t(kMapSize));
-            bottom = std::min(world->bottom, int32_t(kMapSize));
-        }
-    }
-    bool Has(int32_t x, int32_t y) const { return x >= left && y >= top && x < right && y < bottom; }
-};
-
 // A cell units may be sent to: inside the world (tested before the cell word is read), passable and either free
 // (`freeOnly`) or at least not under a building.
-bool IsFreeCell(const WorldBounds& bounds, int32_t x, int32_t y, int32_t layer, bool ships, bool freeOnly)
+bool IsFreeCell(const WorldClip& bounds, int32_t x, int32_t y, int32_t layer, bool ships, bool freeOnly)
 {
     if (!bounds.Has(x, y))
         return false;
@@ -173,7 +158,7 @@ void CBuilding::ComputeDefaultDestination(CPoint3& out)
         GetOuterExitPoint(start, direction);
         distance = IsFactory() ? 4 : 3;
     }
-    const WorldBounds bounds(*this);
+    const WorldClip bounds(*this);
     const int32_t layer = position.z >> 13;
     const int32_t sx = start.x >> 8, sy = start.y >> 8;
 

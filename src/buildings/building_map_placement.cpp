@@ -6,6 +6,7 @@
 // mission files, object lines and console commands place buildings without the placement test, and a
 // building at the edge must never write into a neighbouring world's cells.
 #include "buildings/building.h"
+#include "buildings/building_world_clip.h"
 
 #include "objectclasses/effect.h"
 #include "objects/footprint.h"
@@ -56,22 +57,6 @@ bool IsWaterKind(int32_t kind)
     return kind >= kKindWaterFirst && kind <= kKindWaterLast;
 }
 
-// The cells a building may write: its owner's world, or the map space.
-struct Clip
-{
-    int32_t left = 0, top = 0, right = kMapSize, bottom = kMapSize;
-    explicit Clip(const CBuilding& building)
-    {
-        if (const CWorld* world = building.player ? building.player->GetWorld() : nullptr) {
-            left = std::max(world->left, 0);
-            top = std::max(world->top, 0);
-            right = std::min(world->right, int32_t(kMapSize));
-            bottom = std::min(world->bottom, int32_t(kMapSize));
-        }
-    }
-    bool Has(int32_t x, int32_t y) const { return x >= left && y >= top && x < right && y < bottom; }
-};
-
 // Visits the footprint cells of a mask word placed at (x, y): visit(x, y, row, column).
 template <class Visit> void ForFootprint(uint32_t word, int32_t x, int32_t y, Visit&& visit)
 {
@@ -118,7 +103,7 @@ void UpdateWorldArea(CBuilding& building, int32_t left, int32_t top, int32_t rig
 }
 
 // Sets bits 0 and 1 and clears bit 2 of the terrain flag bytes of a box.
-void FlagBox(const Clip& clip, const CellRect& box)
+void FlagBox(const WorldClip& clip, const CellRect& box)
 {
     for (int32_t y = box.top; y < box.bottom; ++y)
         for (int32_t x = box.left; x < box.right; ++x)
@@ -138,7 +123,7 @@ int32_t LaneClass(int32_t angle)
 
 void DigUnderFootprint(const CBuilding& building, const CellRect& box, int32_t terrainValue)
 {
-    const Clip clip(building);
+    const WorldClip clip(building);
     const int32_t value = terrainValue == -1 ? 0 : terrainValue;
     const int32_t left = box.left - 1, top = box.top - 1, right = box.right - 1, bottom = box.bottom - 1;
     int32_t k = 0;
@@ -239,7 +224,7 @@ int32_t CBuilding::FindShipyardWaterLevel(int32_t x, int32_t y, uint8_t directio
 
 void CBuilding::SettleOnGround(int32_t x, int32_t y, int32_t layer, uint8_t direction, int32_t enter)
 {
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     const uint32_t recordType = RecordType(*this);
     const int32_t digValue = Word(*this, kWordDigTerrain);
     const uint32_t word = GetDirectionMask(direction);
@@ -334,7 +319,7 @@ void CBuilding::DigShipyardChannel(int32_t x, int32_t y, uint8_t direction, int3
 // prepares the levelling box and the steps its work routine levels by.
 void CBuilding::SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint8_t direction)
 {
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     if (player)
         player->AddConstructionSite(this);
     if (auto* linked = dynamic_cast<CBuilding*>(linkedBuilding); linked && !(linked->flags & kGameObjectOnMap)) {
@@ -394,7 +379,7 @@ void CBuilding::ApplyFootprint(int32_t occupancy, int32_t x, int32_t y, int32_t 
     if (layer != 0 && layer != 1)
         return;
     const uint8_t turn = direction == -1 ? orientation[kDirection] : uint8_t(direction);
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     int32_t bestHeight = -1;
     CPoint3 top = position;
     ForFootprint(GetDirectionMask(turn), x, y, [&](int32_t cx, int32_t cy, int r, int c) {
@@ -436,7 +421,7 @@ void CBuilding::UpdateFootprint()
     const uint32_t bit = 1u << (4 + 4 * (first.z >> kLayerShift) + (c & 1));
     int32_t x = first.x >> kCellShift, y = first.y >> kCellShift;
     const int32_t endX = second.x >> kCellShift, endY = second.y >> kCellShift;
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     for (int i = 0; i < 4; ++i) {
         const int32_t bx = c == 1 ? x + 1 : x, by = c == 2 ? y + 1 : y;
         if (clip.Has(bx, by))
@@ -463,7 +448,7 @@ void CBuilding::ShowOnMinimap(int32_t flag)
     if (buildingType == kCarriedBuilding)
         return;
     const int32_t layer = position.z >> kLayerShift;
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     ForFootprint(GetDirectionMask(orientation[kDirection]), position.x >> kCellShift, position.y >> kCellShift,
                  [&](int32_t cx, int32_t cy, int, int) {
                      if (clip.Has(cx, cy))
@@ -474,7 +459,7 @@ void CBuilding::ShowOnMinimap(int32_t flag)
 int32_t CBuilding::SetCarriedCells(int32_t on, int32_t x, int32_t y, uint8_t direction)
 {
     const uint32_t word = GetDirectionMask(direction);
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     ForFootprint(word, x, y, [&](int32_t cx, int32_t cy, int, int) {
         if (clip.Has(cx, cy))
             CellGrid.At(cx, cy) = WithCellOccupancy(CellGrid.At(cx, cy), 0, on ? kOccupancyStructure : 0);
@@ -494,7 +479,7 @@ void CBuilding::GetCellCentre(int32_t x, int32_t y, CPoint3& out)
 
 int32_t CBuilding::GetGroundLevel(int32_t x, int32_t y, uint8_t direction)
 {
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     const CellRect box = FootprintRect(GetDirectionMask(direction), x, y);
     CPoint3 cell{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0};
     int32_t level = GetTerrainHeight(cell);
@@ -508,7 +493,7 @@ int32_t CBuilding::GetGroundLevel(int32_t x, int32_t y, uint8_t direction)
 
 void CBuilding::SetReserved(int32_t on, int32_t x, int32_t y, uint8_t direction)
 {
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     ForFootprint(GetDirectionMask(direction), x, y, [&](int32_t cx, int32_t cy, int, int) {
         if (!clip.Has(cx, cy))
             return;
@@ -566,7 +551,7 @@ void CBuilding::CrushUnderneath(int32_t flag, int32_t depth)
     } else {
         d = flag ? 1 : std::clamp(depth / 64, 1, gap + 1);
     }
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     const uint32_t word = GetDirectionMask(orientation[kDirection]);
     ForFootprint(word, cellX, cellY, [&](int32_t cx, int32_t cy, int r, int c) {
         if (!clip.Has(cx, cy) || !(AirMarkGrid.Get(cx, cy) & 0x7FFF))
@@ -629,7 +614,7 @@ int32_t CBuilding::SpawnLandingDust(int32_t x, int32_t y, int32_t layer, uint8_t
     if (effectType == -1)
         return -1;
     const uint32_t word = GetDirectionMask(direction);
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     ForFootprint(word, x, y, [&](int32_t cx, int32_t cy, int r, int c) {
         static const int8_t kSide[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
         for (int side = 0; side < 4; ++side)
@@ -650,7 +635,7 @@ void CBuilding::SpawnCellEffects(int32_t x, int32_t y, int32_t layer, uint8_t di
     const int32_t effectType = Word(*this, kWordDustEffect);
     if (effectType == -1)
         return;
-    const Clip clip(*this);
+    const WorldClip clip(*this);
     ForFootprint(GetDirectionMask(direction), x, y, [&](int32_t cx, int32_t cy, int, int) {
         if (!clip.Has(cx, cy))
             return;

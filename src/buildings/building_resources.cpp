@@ -3,6 +3,7 @@
 // deliveries, and the container, reservation and door hand-over with carriers.
 #include "buildings/building.h"
 #include "buildings/building_owner_services.h"
+#include "buildings/building_world_clip.h"
 
 #include "objects/object_creation.h"
 #include "objects/record_field.h"
@@ -42,17 +43,10 @@ int32_t ResourcesPerPortion()
     return std::max(ResourcesPerContainer(), 1);
 }
 
-struct Window
+struct Window : WorldClip
 {
-    int32_t left = 0, top = 0, right = kMapSize, bottom = kMapSize;
-    Window(const CBuilding& building, int32_t x, int32_t y)
+    Window(const CBuilding& building, int32_t x, int32_t y) : WorldClip(building)
     {
-        if (const CWorld* world = building.player ? building.player->GetWorld() : nullptr) {
-            left = std::max(world->left, 0);
-            top = std::max(world->top, 0);
-            right = std::min(world->right, int32_t(kMapSize));
-            bottom = std::min(world->bottom, int32_t(kMapSize));
-        }
         left = std::max(left, x - kWindowReach);
         top = std::max(top, y - kWindowReach);
         right = std::min(right, x + kWindowReach + 1);

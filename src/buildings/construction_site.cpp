@@ -3,6 +3,7 @@
 // map and goes, after a closing animation when its type has one. A passage's site starts a second site for the
 // partner passage on the other layer.
 #include "buildings/building.h"
+#include "buildings/building_world_clip.h"
 
 #include "objects/footprint.h"
 #include "objects/map_cells.h"
@@ -58,21 +59,6 @@ int32_t SplitOffset(int32_t span, int32_t side, int32_t open)
         return 1;
     }
 }
-
-struct WorldClip
-{
-    int32_t left = 0, top = 0, right = kMapSize, bottom = kMapSize;
-    explicit WorldClip(const CBuilding& building)
-    {
-        if (const CWorld* world = building.player ? building.player->GetWorld() : nullptr) {
-            left = std::max(world->left, 0);
-            top = std::max(world->top, 0);
-            right = std::min(world->right, int32_t(kMapSize));
-            bottom = std::min(world->bottom, int32_t(kMapSize));
-        }
-    }
-    bool Has(int32_t x, int32_t y) const { return x >= left && y >= top && x < right && y < bottom; }
-};
 
 } // namespace
 

@@ -22,6 +22,10 @@ bool WriteDataFile(const Context& ctx, std::string_view name, const std::vector<
 // Linux path of a name under the data folder (no file is touched); empty with a message on a bad name.
 std::string DataPath(const Context& ctx, std::string_view name, std::string& error);
 
+// Writes a model as "Meshes\<name>.aod" (its text) and "Meshes\<name>.msh" (what the game's reader makes of the
+// text); false with a message when the text does not read back (meshes.cpp).
+bool WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error);
+
 // The missile types, impact effects, spawner, trail and cell watcher of the sample database (missiles.cpp).
 std::string MissileParSource();
 

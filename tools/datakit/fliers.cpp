@@ -2,11 +2,7 @@
 // spinning as it flies) and a drifting balloon ("Drifter", movement kind 5), their records for the parameter
 // database and their models: a body with a rotor that spins on its own animation channel.
 #include "datakit.h"
-#include "foundation/byte_reader.h"
-#include "foundation/memory_stream.h"
 #include "objects/par_source.h"
-#include "scene/mesh/mesh_object.h"
-#include "scene/mesh/mesh_text.h"
 
 #include <array>
 #include <cstdio>
@@ -154,22 +150,7 @@ bool WriteFlierMeshes(const datakit::Context& ctx, std::string& error)
     for (const Model& model : FlierModels()) {
         std::string text = "Globals\n{\n  Author datakit\n}\nMaterials 1\n{\n  Texture Default.tex\n}\n";
         Emit(model.root, "", text);
-        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".aod", text.data(), text.size(),
-                                    error))
-            return false;
-        void* block = text.data();
-        int32_t size = int32_t(text.size());
-        CMemoryStream stream(&block, &size, kStreamRead);
-        ReadMeshLine(stream);
-        CMeshObject* mesh = ReadTextMesh(stream, model.name);
-        if (!mesh) {
-            error = std::string("the sample flier model ") + model.name + " does not read back";
-            return false;
-        }
-        CByteWriter out;
-        mesh->Save(out);
-        mesh->Release();
-        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".msh", out.bytes(), error))
+        if (!datakit::WriteModelFiles(ctx, model.name, std::move(text), error))
             return false;
     }
     return true;

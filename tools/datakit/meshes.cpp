@@ -283,30 +283,32 @@ std::vector<Model> Models()
 
 bool WriteMeshes(const datakit::Context& ctx, std::string& error)
 {
-    for (const Model& model : Models()) {
-        std::string text = model.text;
-        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".aod", text.data(), text.size(),
-                                    error))
+    for (const Model& model : Models())
+        if (!datakit::WriteModelFiles(ctx, model.name, model.text, error))
             return false;
-        // The binary form is what the game's reader makes of the text.
-        void* block = text.data();
-        int32_t size = int32_t(text.size());
-        CMemoryStream stream(&block, &size, kStreamRead);
-        ReadMeshLine(stream);
-        CMeshObject* mesh = ReadTextMesh(stream, model.name);
-        if (!mesh) {
-            error = std::string("the sample model ") + model.name + " does not read back";
-            return false;
-        }
-        CByteWriter out;
-        mesh->Save(out);
-        mesh->Release();
-        if (!datakit::WriteDataFile(ctx, std::string("Meshes\\") + model.name + ".msh", out.bytes(), error))
-            return false;
-    }
     return true;
 }
 
 } // namespace
+
+bool datakit::WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error)
+{
+    if (!WriteDataFile(ctx, "Meshes\\" + name + ".aod", text.data(), text.size(), error))
+        return false;
+    // The binary form is what the game's reader makes of the text.
+    void* block = text.data();
+    int32_t size = int32_t(text.size());
+    CMemoryStream stream(&block, &size, kStreamRead);
+    ReadMeshLine(stream);
+    CMeshObject* mesh = ReadTextMesh(stream, name.c_str());
+    if (!mesh) {
+        error = "the sample model " + name + " does not read back";
+        return false;
+    }
+    CByteWriter out;
+    mesh->Save(out);
+    mesh->Release();
+    return WriteDataFile(ctx, "Meshes\\" + name + ".msh", out.bytes(), error);
+}
 
 DATAKIT_STEP("meshes", 30, WriteMeshes);
