@@ -88,19 +88,10 @@ int32_t CVehicle::InterpolateAirStep()
     const int32_t c = stepTicksLeft;
     const int32_t n = stepTicks > 0 ? stepTicks : 1;
     const uint8_t before = orientation[kDirection];
-    CPoint3 point = position;
-    if (stepCurve < kCurveStraightOn) {
-        const CurvePoint p = CurvePointOf(stepCurve, curveStart - (curveSpan * c) / n - 1);
-        point.x = uint16_t((position.x & 0xFF00) + 128 + p.dx);
-        point.y = uint16_t((position.y & 0xFF00) + 128 + p.dy);
-        if (!spins)
-            angles[kDirection] = p.direction;
-    } else {
-        point.x = uint16_t(stepEnd.x - (stepDelta[0] * c) / n);
-        point.y = uint16_t(stepEnd.y - (stepDelta[1] * c) / n);
-        if (!spins)
-            angles[kDirection] = uint8_t(stepEndDir - (stepTurn * c) / n);
-    }
+    uint8_t direction = 0;
+    CPoint3 point = StepPointAt(c, n, direction);
+    if (!spins)
+        angles[kDirection] = direction;
     point.z = uint16_t((stepEnd.z - (stepDelta[2] * c) / n) & 0x1FFF);
     angles[kPitch] = uint8_t(stepEndPitch - (stepPitchDelta * c) / n);
     rotorSpeed = uint8_t(stepEndFrame - (stepFrameDelta * c) / n);
@@ -128,17 +119,7 @@ int32_t CVehicle::InterpolateFreeStep()
     const int32_t c = stepTicksLeft;
     const int32_t n = stepTicks > 0 ? stepTicks : 1;
     const uint8_t before = orientation[kDirection];
-    CPoint3 point = position;
-    if (stepCurve < kCurveStraightOn) {
-        const CurvePoint p = CurvePointOf(stepCurve, curveStart - (curveSpan * c) / n - 1);
-        point.x = uint16_t((position.x & 0xFF00) + 128 + p.dx);
-        point.y = uint16_t((position.y & 0xFF00) + 128 + p.dy);
-        angles[kDirection] = p.direction;
-    } else {
-        point.x = uint16_t(stepEnd.x - (stepDelta[0] * c) / n);
-        point.y = uint16_t(stepEnd.y - (stepDelta[1] * c) / n);
-        angles[kDirection] = uint8_t(stepEndDir - (stepTurn * c) / n);
-    }
+    CPoint3 point = StepPointAt(c, n, angles[kDirection]);
     point.z = uint16_t(stepEnd.z - (stepDelta[2] * c) / n);
     animation[0] = uint8_t(stepEndFrame - (stepFrameDelta * c) / n);
     lean = MoveToward(lean, 4 * int8_t(angles[kDirection] - before));

@@ -85,6 +85,22 @@ int32_t CVehicle::GetTerrainTime(int32_t terrainClass, int32_t x, int32_t y, int
     return std::min(time, 0xFFFF);
 }
 
+CPoint3 CVehicle::StepPointAt(int32_t c, int32_t n, uint8_t& direction) const
+{
+    CPoint3 point = position;
+    if (stepCurve < kCurveStraightOn) {
+        const CurvePoint p = CurvePointOf(stepCurve, curveStart - (curveSpan * c) / n - 1);
+        point.x = uint16_t((position.x & 0xFF00) + 128 + p.dx);
+        point.y = uint16_t((position.y & 0xFF00) + 128 + p.dy);
+        direction = p.direction;
+    } else {
+        point.x = uint16_t(stepEnd.x - (stepDelta[0] * c) / n);
+        point.y = uint16_t(stepEnd.y - (stepDelta[1] * c) / n);
+        direction = uint8_t(stepEndDir - (stepTurn * c) / n);
+    }
+    return point;
+}
+
 int32_t CVehicle::InterpolateGroundStep()
 {
     if (stepTicksLeft == 0)
@@ -99,18 +115,8 @@ int32_t CVehicle::InterpolateGroundStep()
     const int32_t c = stepTicksLeft;
     const int32_t n = stepTicks > 0 ? stepTicks : 1;
     const uint8_t before = orientation[kDirection];
-    CPoint3 point = position;
     uint8_t angles[3] = {before, orientation[kPitch], orientation[kRoll]};
-    if (stepCurve < kCurveStraightOn) {
-        const CurvePoint p = CurvePointOf(stepCurve, curveStart - (curveSpan * c) / n - 1);
-        point.x = uint16_t((position.x & 0xFF00) + 128 + p.dx);
-        point.y = uint16_t((position.y & 0xFF00) + 128 + p.dy);
-        angles[kDirection] = p.direction;
-    } else {
-        point.x = uint16_t(stepEnd.x - (stepDelta[0] * c) / n);
-        point.y = uint16_t(stepEnd.y - (stepDelta[1] * c) / n);
-        angles[kDirection] = uint8_t(stepEndDir - (stepTurn * c) / n);
-    }
+    const CPoint3 point = StepPointAt(c, n, angles[kDirection]);
     SetPosition(point, angles, 0);
     animation[0] = uint8_t(stepEndFrame - (stepFrameDelta * c) / n);
     if (stepDelta[0] != 0 || stepDelta[1] != 0)

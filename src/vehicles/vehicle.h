@@ -197,6 +197,9 @@ public:
     // 1 when the new step lasts at least one tick.
     int32_t PlanAirStep();
     int32_t InterpolateFreeStep();
+    // Where a step stands with c of its n ticks left (its curve through the cell or its straight line), and the
+    // facing there; the height is left to the caller.
+    CPoint3 StepPointAt(int32_t c, int32_t n, uint8_t& direction) const;
     // Altitude levels a flier holds over cells (current and along its queued path).
     void ReserveAltitudeLevels();
     // Releases them, except levels another flier in the same cell holds too.
