@@ -3,6 +3,7 @@
 #pragma once
 #include "buildings/building.h"
 #include "buildings/building_dock_cells.h"
+#include "buildings/building_exit_cells.h"
 #include "buildings/building_free_place.h"
 #include "buildings/building_owner_services.h"
 #include "buildings/building_passages.h"

@@ -388,8 +388,8 @@ int32_t CPlacement::Update(int32_t x, int32_t y, int32_t layer, int32_t force, i
                 RefreshBridgeStartPlaces();
             pointA = cell;
             result = IsCovered(x, y, layer)     ? 0
-                     : kind == kPlaceWideBridge ? uint8_t(IsWideBridgeStart(x, y, layer))
-                                                : uint8_t(IsNarrowBridgeStart(x, y, layer));
+                     : kind == kPlaceWideBridge ? uint8_t(TestWideBridgeStart(x, y, layer))
+                                                : uint8_t(TestNarrowBridgeStart(x, y, layer));
             return result;
         }
         {
@@ -410,7 +410,7 @@ int32_t CPlacement::Update(int32_t x, int32_t y, int32_t layer, int32_t force, i
     case kPlaceNarrowTunnel:
         if (state == 8 || state == 10) {
             pointA = cell;
-            result = uint8_t(IsTunnelStart(x, y, layer));
+            result = uint8_t(TestTunnelStart(x, y, layer));
             if (result != 0 && IsCovered(x, y, layer) && IsCovered(x - 1, y, layer) && IsCovered(x + 1, y, layer) &&
                 IsCovered(x, y + 1, layer))
                 result = 0;

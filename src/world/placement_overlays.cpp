@@ -207,7 +207,7 @@ void CPlacement::MarkBridgeStartPlaces(bool draw)
             if (!draw)
                 SetCellMarkAt(x, y, 0, 0);
             else if (!IsCovered(x, y, 0) &&
-                     (kind == kPlaceWideBridge ? IsWideBridgeStart(x, y, 0) : IsNarrowBridgeStart(x, y, 0)))
+                     (kind == kPlaceWideBridge ? TestWideBridgeStart(x, y, 0) : TestNarrowBridgeStart(x, y, 0)))
                 SetCellMarkAt(x, y, 0, kMarkBridge2);
         }
     if (!draw)

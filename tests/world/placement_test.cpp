@@ -150,16 +150,15 @@ TEST_F(PlacementTest, ABridgeShowsItsStartPlacesThenItsCells)
 
 TEST_F(PlacementTest, ATunnelStartFailsOnlyUnderFourCoveredSectors)
 {
-    for (int x = 16; x < 40; ++x) {
-        CellGrid.Set(x, 28, kCellTunnelLevel);
-        CellGrid.Set(x, 29, kCellTunnelLevel);
-    }
+    // A dug row: the row south of it is where tunnels may start.
+    for (int x = 16; x < 40; ++x)
+        CellGrid.Set(x, 27, kCellTunnelLevel);
     placement->BeginNarrowTunnel(2);
     EXPECT_EQ(placement->Update(21, 28, 1, 0, -1), 1);
     Cover(21, 28, 1); // the sector of (20..23, 28..31) holds all four cells
     EXPECT_EQ(placement->Update(21, 28, 1, 1, -1), 0);
     EXPECT_EQ(placement->Update(20, 28, 1, 1, -1), 1) << "the cell left of it lies in an uncovered sector";
-    EXPECT_EQ(placement->Update(20, 30, 1, 1, -1), 0) << "no tunnel level";
+    EXPECT_EQ(placement->Update(20, 30, 1, 1, -1), 0) << "nothing dug beside it";
     EXPECT_EQ(placement->Update(20, 28, 1, 1, -1), 1);
     EXPECT_EQ(placement->Finish(20, 28, 1), 0);
     EXPECT_EQ(placement->GetState(), 11);
@@ -535,9 +534,9 @@ TEST_F(PlacementTest, ADoubleLineAndAWideTunnelAreTwoCellsWide)
     placement->Clear();
     EXPECT_EQ(DumpMarks(18, 22, 27, 27, 0), Blank(9, 5));
 
+    // A dug column west of the new tunnel.
     for (int y = 20; y < 30; ++y)
-        for (int x = 16; x < 40; ++x)
-            CellGrid.Set(x, y, kCellTunnelLevel);
+        CellGrid.Set(19, y, kCellTunnelLevel);
     placement->BeginWideTunnel(3);
     EXPECT_EQ(placement->Update(20, 24, 1, 0, -1), 1);
     EXPECT_EQ(placement->Finish(20, 24, 1), 0);
