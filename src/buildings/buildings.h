@@ -10,3 +10,4 @@
 #include "buildings/building_placement.h"
 #include "buildings/building_ready.h"
 #include "buildings/building_services.h"
+#include "buildings/building_type_ids.h"

@@ -1,4 +1,6 @@
-// The work queries of the working vehicles, answered through the handlers the vehicle classes install.
+// The work queries of the working vehicles: the construction vehicle answers its own, the others through the
+// handlers their classes install.
+#include "vehicles/builder_vehicle.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle_work_queries.h"
 
@@ -19,17 +21,23 @@ void SetVehicleWorkHandlers(const VehicleWorkHandlers& handlers)
 
 bool IsBuildSiteReady(CGameObject& vehicle)
 {
+    if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
+        return builder->IsBuildSiteReady() != 0;
     return Handlers().isBuildSiteReady && Handlers().isBuildSiteReady(vehicle);
 }
 
 bool GetRemainingCells(CGameObject& vehicle, CPoint3Array& out)
 {
     out.SetSize(0);
+    if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
+        return builder->CopyLine(out) != 0;
     return Handlers().getRemainingCells && Handlers().getRemainingCells(vehicle, out);
 }
 
 bool GetWorkCell(CGameObject& vehicle, CPoint3& out)
 {
+    if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
+        return builder->GetCurrentLineCell(out) != 0;
     return Handlers().getWorkCell && Handlers().getWorkCell(vehicle, out);
 }
 
