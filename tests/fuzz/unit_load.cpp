@@ -4,6 +4,7 @@
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
 #include "fuzz/vehicle_fuzz_world.h"
+#include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
@@ -78,6 +79,11 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
             held.insert(effect);
         for (CGameObject* effect : vehicle->trailEffects)
             held.insert(effect);
+    }
+    if (auto* builder = dynamic_cast<CBuilderVehicle*>(unit)) {
+        for (CGameObject* object : {builder->building, builder->site, builder->previousWallBuilding,
+                                    builder->currentWallBuilding, builder->workEffects[0], builder->workEffects[1]})
+            held.insert(object);
     }
     held.erase(nullptr);
     held.erase(unit);

@@ -244,8 +244,9 @@ TEST_F(LinePlanning, NarrowBridgePlans)
         int32_t deck = 0;
         EXPECT_EQ(PlanNarrowLine(c.start, c.end, cells, deck), c.result);
         EXPECT_EQ(States(cells), c.states);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(deck, c.deck);
+        }
     }
 }
 

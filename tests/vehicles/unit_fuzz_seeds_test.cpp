@@ -3,6 +3,7 @@
 //   --gtest_filter='UnitFuzzSeeds.*'
 #include "fixtures/memory_archive.h"
 #include "fuzz/vehicle_fuzz_world.h"
+#include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
@@ -52,6 +53,27 @@ TEST(UnitFuzzSeeds, DISABLED_Units)
     vehicle->SetAssignedObject(plain);
     vehicle->SetName("Carrier");
     Save("vehicle_assigned.bin", vehicle);
+
+    auto* builder = new CBuilderVehicle();
+    ASSERT_TRUE(builder->InitFromType(truck));
+    builder->mode = kBuildNarrowBridge;
+    for (uint16_t x = 10; x < 14; ++x)
+        builder->line.Add(CPoint3{x, 20, uint16_t(x == 10 ? 2 : 1)});
+    HeightChange change;
+    change.x = 9;
+    change.y = 20;
+    change.kind = 1;
+    change.step = -3;
+    change.delta = -300;
+    builder->heightChanges.Add(change);
+    builder->startRamp = 1;
+    builder->rampEntryCount = 1;
+    builder->refreshArea[2] = 14;
+    builder->startSide = 2;
+    builder->endSide = -1;
+    builder->lastCell = CPoint3{13, 20, 0xFFFF};
+    Save("builder_ramp.bin", builder);
+    builder->Release();
     vehicle->Release();
     plain->Release();
 }

@@ -1,6 +1,7 @@
-// The parameter database "Parameters\VANTREL.par": two vehicle chassis (one a plain vehicle that drives, with its
-// trail emitters and track prints), two pieces of equipment, particle emitters, the named data records and update
-// lists every database carries, and two research records, compiled from text by the program's own compiler.
+// The parameter database "Parameters\VANTREL.par": vehicle chassis (a plain vehicle that drives, with its trail
+// emitters and track prints, the fliers, and a construction vehicle with its wall and bridge pieces), two pieces
+// of equipment, particle emitters, the named data records and update lists every database carries, and two
+// research records, compiled from text by the program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -11,6 +12,9 @@
 
 // The flier records (fliers.cpp).
 std::string FlierParSource();
+// The construction vehicle and its pieces (builders.cpp).
+std::string BuilderParSource();
+std::string BuilderPieceParSource();
 
 namespace {
 
@@ -37,6 +41,7 @@ std::string SampleParSource()
                                               {45, "\"TruckSplash\""},
                                               {47, "\"TruckPrint0\""}});
     s += FlierParSource();
+    s += BuilderParSource();
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
     // rising 2 a tick, a particle per 64 units moved.
     s += "class 0 5\n";
@@ -121,6 +126,7 @@ std::string SampleParSource()
                                                 {31, "4"},
                                                 {32, "128"}});
     s += datakit::MissileParSource();
+    s += BuilderPieceParSource();
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     return s;

@@ -1,0 +1,56 @@
+// The sample construction vehicle datakit writes: its record names a wall kind of six shapes and a bridge kind of
+// seven, each a section of its own, and a game vehicle made from it knows its pieces' costs.
+#include "fixtures/child_process.h"
+#include "objects/par_database.h"
+#include "objects/record_field.h"
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace {
+
+TEST(DatakitBuilder, TheDozerNamesWallAndBridgeKindsOfEveryShape)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_builder_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> par;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", par));
+    CParDatabase database;
+    std::string error;
+    ASSERT_TRUE(database.LoadBytes(par.data(), par.size(), &error)) << error;
+    ASSERT_TRUE(database.BuildNameIndex());
+    const CTypeRecord* dozer = database.GetRecord(database.FindId("Dozer"));
+    ASSERT_NE(dozer, nullptr);
+    EXPECT_EQ(uint32_t(dozer->Word(0)), 0x2C00101u);
+    struct Kind
+    {
+        int field;
+        const char* name;
+        int shapes;
+        int kindBits;
+    };
+    for (const Kind& kind : {Kind{200, "DozerWall", 6, 0x02}, Kind{208, "DozerBridge", 7, 0x100}}) {
+        const int32_t first = dozer->Word(kind.field / 4);
+        EXPECT_EQ(first, database.FindId((std::string(kind.name) + "0").c_str())) << kind.name;
+        for (int shape = 0; shape < kind.shapes; ++shape) {
+            const int32_t id = database.FindId((kind.name + std::to_string(shape)).c_str());
+            EXPECT_EQ(id, int32_t((uint32_t(first) & 0xFFFF0000u) | uint32_t(shape))) << kind.name << shape;
+            const CTypeRecord* piece = database.GetRecord(id);
+            ASSERT_NE(piece, nullptr);
+            EXPECT_EQ(piece->Word(21) & 0x7FFF, kind.kindBits) << kind.name << shape;
+        }
+    }
+    EXPECT_EQ(dozer->Word(320 / 4), database.FindId("Smoke")) << "its work effect";
+}
+
+} // namespace
+
+#endif
