@@ -271,16 +271,18 @@ int32_t CBuilderVehicle::NextWorkPiece()
         }
         return 0;
     }
+    // A saved game may hold any index; it never steps past the line.
+    const int32_t next = pieceIndex < 0 ? 0 : std::min(pieceIndex, line.GetSize()) + 1;
     if (IsBridgeMode()) {
         if (!startRamp && !endRamp) {
-            ++pieceIndex;
+            pieceIndex = next;
             if (pieceIndex >= line.GetSize())
                 line.SetSize(0);
         }
         return NextBridgeStep();
     }
     if (IsTunnelMode()) {
-        for (++pieceIndex; pieceIndex >= 0 && pieceIndex < line.GetSize(); ++pieceIndex)
+        for (pieceIndex = next; pieceIndex < line.GetSize(); ++pieceIndex)
             if (line[pieceIndex].z == 1 && !IsDug(line[pieceIndex].x, line[pieceIndex].y))
                 return 1;
         line.SetSize(0);

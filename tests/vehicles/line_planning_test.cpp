@@ -267,6 +267,43 @@ TEST_F(LinePlanning, AWideBridgeEndsOnAPairOfCellsAtEachBank)
     EXPECT_EQ(PlanWideLine({11, 10, 0}, {17, 10, 1}, cells, deck), 0) << "both ends on the surface";
 }
 
+TEST_F(LinePlanning, SlantedWideBridgesEndOnAdjacentPairsOnBothBanks)
+{
+    River();
+    for (int endY : {6, 8, 10, 12, 14}) {
+        for (bool west : {false, true}) {
+            SCOPED_TRACE(std::to_string(endY) + (west ? " westward" : " eastward"));
+            const CPoint3 start{uint16_t(west ? 16 : 11), 10, 0}, end{uint16_t(west ? 10 : 17), uint16_t(endY), 0};
+            CPoint3Array cells;
+            int32_t deck = 0;
+            ASSERT_EQ(PlanWideLine(start, end, cells, deck), 1);
+            ASSERT_GE(cells.GetSize(), 4);
+            std::vector<int> ends;
+            for (int i = 0; i < cells.GetSize(); ++i) {
+                const CPoint3& cell = cells[i];
+                const int kind = CellKind(CellGrid.Get(cell.x, cell.y));
+                if (cell.z == 1) {
+                    EXPECT_EQ(kind, 9) << "a span over land at " << cell.x << "," << cell.y;
+                }
+                if (cell.z == 2) {
+                    EXPECT_EQ(kind, 0) << "an end in the water at " << cell.x << "," << cell.y;
+                    ends.push_back(i);
+                }
+            }
+            ASSERT_EQ(ends.size(), 4u);
+            EXPECT_EQ(ends[0], 0);
+            EXPECT_EQ(ends[1], 1);
+            EXPECT_EQ(ends[3], ends[2] + 1) << "the far pair follows the span";
+            for (int pair : {0, 2}) {
+                const CPoint3 &a = cells[ends[size_t(pair)]], &b = cells[ends[size_t(pair) + 1]];
+                EXPECT_EQ(std::abs(a.x - b.x) + std::abs(a.y - b.y), 1) << "a pair side by side";
+                EXPECT_EQ(a.x, b.x) << "across a line along x";
+            }
+            EXPECT_EQ(deck, 2048);
+        }
+    }
+}
+
 TEST_F(LinePlanning, TunnelPlansSkipDugCellsAndStopAtRock)
 {
     CellGrid.At(12, 20) = kCellTunnelLevel;
