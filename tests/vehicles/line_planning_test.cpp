@@ -136,6 +136,72 @@ TEST_F(LinePlanning, BridgeAndTunnelStartTests)
         EXPECT_EQ(c.test(), c.expected) << c.name;
 }
 
+TEST_F(LinePlanning, BridgeEndsByKindHeightAndOccupancy)
+{
+    // Row 20, running toward x + 1 (code 2) from the cell at x = 21.
+    struct Case
+    {
+        const char* name;
+        std::function<void(LinePlanning&)> setUp;
+        int32_t expected;
+    };
+    auto row = [](uint32_t behind, uint32_t cell, uint32_t next) {
+        CellGrid.At(20, 20) = behind;
+        CellGrid.At(21, 20) = cell;
+        CellGrid.At(22, 20) = next;
+    };
+    const Case cases[] = {
+        {"land to water", [&](LinePlanning&) { row(0, 0, 9); }, 1},
+        {"land to lava shore", [&](LinePlanning&) { row(0, 7, 6); }, 1},
+        {"land to land", [&](LinePlanning&) { row(0, 0, 0); }, 0},
+        {"water behind", [&](LinePlanning&) { row(9, 0, 9); }, 0},
+        {"steep ground behind", [&](LinePlanning&) { row(11, 0, 9); }, 0},
+        {"an occupied end", [&](LinePlanning&) { row(0, WithCellOccupancy(0, 0, 2), 9); }, 0},
+        {"occupied water", [&](LinePlanning&) { row(0, 0, WithCellOccupancy(9, 0, 2)); }, 0},
+        {"steep ground below the end",
+         [&](LinePlanning&) {
+             row(0, 12, 11);
+             HeightGrid.At(22, 20) = 2047;
+         },
+         1},
+        {"steep ground level with the end", [&](LinePlanning&) { row(0, 0, 11); }, 0},
+        {"a piece over water",
+         [&](LinePlanning& t) {
+             row(0, 0, 9);
+             t.Piece(21, 20, 2100);
+         },
+         1},
+        {"a piece beside a piece of its deck",
+         [&](LinePlanning& t) {
+             t.Piece(21, 20, 2100);
+             t.Piece(22, 20, 2100);
+         },
+         1},
+        {"a piece beside a piece of another deck",
+         [&](LinePlanning& t) {
+             t.Piece(21, 20, 2100);
+             t.Piece(22, 20, 2000);
+         },
+         0},
+        {"a piece over lower ground", [&](LinePlanning& t) { t.Piece(21, 20, 2100); }, 1},
+        {"a piece over higher ground",
+         [&](LinePlanning& t) {
+             t.Piece(21, 20, 2000);
+         },
+         0},
+        {"a bridge cell without its piece", [&](LinePlanning&) { row(0, kKindBridge, 9); }, 0},
+    };
+    for (const Case& c : cases) {
+        ResetMapSpace();
+        for (CMapObject* piece : pieces)
+            piece->Release();
+        pieces.clear();
+        c.setUp(*this);
+        EXPECT_EQ(TestBridgeEnd(21, 20, kBridgeTowardXPlus), c.expected) << c.name;
+    }
+    EXPECT_EQ(TestBridgeEnd(21, 20, 4), 0) << "no such direction";
+}
+
 TEST_F(LinePlanning, NarrowBridgePlans)
 {
     struct Case
