@@ -153,8 +153,8 @@ void CBuilderVehicle::Cancel(bool reset)
             SetFlagsAndStamp(kStateFlagAnimated);
         // The end animation of the mode's group; it may run backwards.
         const int32_t group = mode <= kBuildWall || (IsBridgeMode() && !startRamp && !endRamp) ? 0
-                              : mode >= kBuildWideTunnel                                      ? 1
-                                                                                              : 2;
+                              : mode >= kBuildWideTunnel                                       ? 1
+                                                                                               : 2;
         const int32_t first = RecordAt(kEndAnimationField[group]), last = RecordAt(kEndAnimationField[group] + 4);
         if (first < (mesh ? mesh->IdleFrameCount() : 1))
             animation[0] = uint8_t(first);

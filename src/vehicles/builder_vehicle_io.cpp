@@ -86,8 +86,8 @@ bool CBuilderVehicle::Load(CStream& stream)
     Get(stream, mode);
     ReadCounted(stream, building);
     ReadCounted(stream, site);
-    for (uint8_t* value : {&siteX, &siteY, &siteLayer, &siteDirection, &workCellX, &workCellY, &workCellLayer,
-                           &rampFacing})
+    for (uint8_t* value :
+         {&siteX, &siteY, &siteLayer, &siteDirection, &workCellX, &workCellY, &workCellLayer, &rampFacing})
         Get(stream, *value);
     Get(stream, animCountdown);
     Get(stream, animStep);
@@ -102,8 +102,8 @@ bool CBuilderVehicle::Load(CStream& stream)
         FailStream(stream);
     ReadCounted(stream, previousWallBuilding);
     ReadCounted(stream, currentWallBuilding);
-    for (int32_t* value : {&flattenMask, &flattenHeight, &flattenStep, &startRamp, &endRamp, &rampEntryCount,
-                           &endRampPending})
+    for (int32_t* value :
+         {&flattenMask, &flattenHeight, &flattenStep, &startRamp, &endRamp, &rampEntryCount, &endRampPending})
         Get(stream, *value);
     for (int32_t& value : refreshArea)
         Get(stream, value);

@@ -160,8 +160,8 @@ uint8_t PlanWideLine(const CPoint3& a, const CPoint3& b, CPoint3Array& cells, in
         if (!firstPasses && !secondPasses)
             return fail();
         const CPoint3& p = cells[other];
-        const bool across = (p.x == cells[0].x && std::abs(dy) < std::abs(dx)) ||
-                            (p.y == cells[0].y && std::abs(dx) < std::abs(dy));
+        const bool across =
+            (p.x == cells[0].x && std::abs(dy) < std::abs(dx)) || (p.y == cells[0].y && std::abs(dx) < std::abs(dy));
         if (!firstPasses || across)
             SwapCell(cells[1], cells[other]);
     }

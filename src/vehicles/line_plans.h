@@ -57,8 +57,8 @@ void GetWideEndEdgeHeights(const CPoint3& a, const CPoint3& b, int32_t dx, int32
 // h; deck gets the deck height to use.
 bool TestNarrowFarEnd(int32_t x, int32_t y, int32_t dx, int32_t dy, bool fromPiece, int32_t h, int32_t b0,
                       int32_t& deck);
-bool TestWideFarEnd(const CPoint3& a, const CPoint3& b, int32_t dx, int32_t dy, bool fromPiece, int32_t h,
-                    int32_t b0, int32_t& deck);
+bool TestWideFarEnd(const CPoint3& a, const CPoint3& b, int32_t dx, int32_t dy, bool fromPiece, int32_t h, int32_t b0,
+                    int32_t& deck);
 
 // Bridges: both points on layer 0, else 0. 1 when a bridge can be built from the start: the list then holds
 // the plan states and deck its deck height (a plan that found no far end still succeeds, up to where it

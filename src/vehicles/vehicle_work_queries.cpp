@@ -1,8 +1,8 @@
 // The work queries of the working vehicles: the construction vehicle answers its own, the others through the
 // handlers their classes install.
+#include "vehicles/vehicle_work_queries.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/scripted_active.h"
-#include "vehicles/vehicle_work_queries.h"
 
 namespace {
 

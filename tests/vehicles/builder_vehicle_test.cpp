@@ -26,9 +26,10 @@ protected:
     std::string ExtraTypes() const override
     {
         std::string s = "class 1 1\n";
-        s += "record \"Digger\"\n" + ParTypeWords(kBuilderVehicleClassId, 81, "Meshes\\Digger",
-                                                  {{14, "200"}, {31, "40"}, {49, "\"Brick\""}, {51, "\"Span\""},
-                                                   {60, "32"}, {65, "5"}, {66, "1"}});
+        s += "record \"Digger\"\n" +
+             ParTypeWords(
+                 kBuilderVehicleClassId, 81, "Meshes\\Digger",
+                 {{14, "200"}, {31, "40"}, {49, "\"Brick\""}, {51, "\"Span\""}, {60, "32"}, {65, "5"}, {66, "1"}});
         s += "record \"Mason\"\n" +
              ParTypeWords(kBuilderVehicleClassId, 81, "Meshes\\Mason", {{14, "200"}, {49, "\"Tower\""}});
         s += "class 0 6\n";

@@ -42,7 +42,8 @@ class LinePlanning : public ::testing::Test
 public:
     void SetUp() override
     {
-        InstallTestWorld("class 0 6\nrecord \"Deck\"\n" + ParTypeWords(0x201, 24, "Meshes\\Deck", {{14, "10"}, {21, "256"}}));
+        InstallTestWorld("class 0 6\nrecord \"Deck\"\n" +
+                         ParTypeWords(0x201, 24, "Meshes\\Deck", {{14, "10"}, {21, "256"}}));
     }
     void TearDown() override
     {
@@ -184,11 +185,7 @@ TEST_F(LinePlanning, BridgeEndsByKindHeightAndOccupancy)
          },
          0},
         {"a piece over lower ground", [&](LinePlanning& t) { t.Piece(21, 20, 2100); }, 1},
-        {"a piece over higher ground",
-         [&](LinePlanning& t) {
-             t.Piece(21, 20, 2000);
-         },
-         0},
+        {"a piece over higher ground", [&](LinePlanning& t) { t.Piece(21, 20, 2000); }, 0},
         {"a bridge cell without its piece", [&](LinePlanning&) { row(0, kKindBridge, 9); }, 0},
     };
     for (const Case& c : cases) {
@@ -216,13 +213,7 @@ TEST_F(LinePlanning, NarrowBridgePlans)
     const Case cases[] = {
         {"far bank", [](LinePlanning&) { River(); }, {11, 10, 0}, {17, 10, 0}, 1, "2111120", 2048},
         {"far bank, going west", [](LinePlanning&) { River(); }, {16, 10, 0}, {10, 10, 0}, 1, "2111120", 2048},
-        {"same cell",
-         [](LinePlanning&) { CellGrid.At(11, 9) = 9; },
-         {11, 10, 0},
-         {11, 10, 0},
-         1,
-         "2",
-         2048},
+        {"same cell", [](LinePlanning&) { CellGrid.At(11, 9) = 9; }, {11, 10, 0}, {11, 10, 0}, 1, "2", 2048},
         {"same cell facing no water", [](LinePlanning&) { River(); }, {11, 10, 0}, {11, 10, 0}, 0, "0", 0},
         {"a start in the water", [](LinePlanning&) { River(); }, {12, 10, 0}, {17, 10, 0}, 0, "000000", 0},
         {"banks 320 apart in height",

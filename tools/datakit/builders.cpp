@@ -13,9 +13,9 @@ std::string BuilderParSource()
     // Hit points 300; terrain time 40 on the ground and water classes; wall and bridge kinds by name; tunnel
     // looks from 16; work ticks: 60 a converted cell, levelling factor 4, 80 a trench cell, 120 a tunnel cell;
     // no facing offsets; still work animations; smoke puffs while it digs.
-    std::map<int, std::string> words = {{14, "300"}, {37, "0"}, {38, "0"}, {49, "\"DozerWall0\""},
-                                        {51, "\"DozerBridge0\""}, {53, "16"}, {54, "60"}, {55, "4"},
-                                        {56, "80"}, {57, "120"}, {79, "\"Smoke\""}};
+    std::map<int, std::string> words = {
+        {14, "300"}, {37, "0"},  {38, "0"},   {49, "\"DozerWall0\""}, {51, "\"DozerBridge0\""}, {53, "16"}, {54, "60"},
+        {55, "4"},   {56, "80"}, {57, "120"}, {79, "\"Smoke\""}};
     for (int w = 31; w <= 36; ++w)
         words[w] = "40";
     return "record \"Dozer\"\n" + ParTypeWords(0x2C00101, 81, "Meshes\\Box", words);
