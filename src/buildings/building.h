@@ -320,6 +320,11 @@ public:
     void CheckStockDispatch();
     void ToggleLink(CBuilding* other);
     void SetHeadquartersMode(int32_t mode);
+    // Wall links (building_link_points.cpp): link point 0 or 1 is mesh point index + 4 turned by the direction
+    // and added to the position; AddLink enters a link in the list of the partner post's slot (the slot the
+    // partner holds, else a free one; nothing when both are taken by other posts).
+    void GetLinkPoint(CPoint3& out, int32_t index);
+    void AddLink(CGameObject* link, CGameObject* partner);
 
     // Exits, teleports and supply (building_exits.cpp, building_teleports.cpp, supply_centre.cpp).
     // Mesh places: points 20/21 (entries), 46 (inner exit), 47 (outer exit), 48 (exit); a point the mesh lacks

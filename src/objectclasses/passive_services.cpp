@@ -1,5 +1,6 @@
 #include "objectclasses/passive_services.h"
 
+#include "objectclasses/passive.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 
@@ -24,6 +25,8 @@ void PlaceBridgeOnCell(CGameObject& passive, int32_t x, int32_t y, int32_t direc
 {
     if (Handlers().placeOnCell)
         Handlers().placeOnCell(passive, x, y, direction, height, variation);
+    else if (auto* piece = dynamic_cast<CPassive*>(&passive))
+        piece->PlaceOnCell(x, y, uint8_t(direction), height, variation);
     else
         passive.MoveToCell(x, y, 0, uint8_t(direction), 1);
 }
@@ -32,10 +35,15 @@ void UpdateAdjacentWalls(CGameObject& piece)
 {
     if (Handlers().updateAdjacentWalls)
         Handlers().updateAdjacentWalls(piece);
+    else if (auto* passive = dynamic_cast<CPassive*>(&piece))
+        passive->UpdateAdjacentWalls();
 }
 
 std::string FormatBridgeLine(CGameObject& passive, int32_t originX, int32_t originY)
 {
+    auto* piece = dynamic_cast<CPassive*>(&passive);
+    if (piece && !Handlers().deckHeight && !Handlers().variation)
+        return piece->FormatBridgeLine(originX, originY);
     const CRecordField* record = passive.GetTypeRecord();
     const char* name = record && record->HasName() ? record->GetName() : "";
     int32_t height = Handlers().deckHeight ? Handlers().deckHeight(passive) : passive.position.z & 0x1FFF;

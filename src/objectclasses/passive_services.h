@@ -1,8 +1,8 @@
-// What object-list lines ask of passive objects (class 0x201) before the passive class exists: placing a bridge
-// piece on its cell with its direction, deck height and variation (CPassive::PlaceOnCell), and the bridge line
-// that a bridge piece writes of itself. The passive class installs its handlers. Without them a bridge piece
-// is placed on its surface cell like any map object and writes its deck height as the low 13 bits of its z
-// with variation 0.
+// What object-list lines and construction sites ask of passive objects (class 0x201): placing a bridge piece on
+// its cell with its direction, deck height and end code (CPassive::PlaceOnCell), the bridge line that a bridge
+// piece writes of itself, and the joining of wall pieces. Handlers, when set, stand in for the passive class
+// (tests use them to watch the calls); without them a passive object does the work itself, and any other map
+// object is placed on its surface cell and writes the low 13 bits of its z with end code 0.
 #pragma once
 #include <cstdint>
 #include <string>

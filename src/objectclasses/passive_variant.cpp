@@ -33,29 +33,6 @@ int32_t FrameCount(uint8_t frames)
     return frames == 0 ? 1 : frames;
 }
 
-// The height profile entry of footprint cell (column i, row j) for a direction's quarter turn.
-int32_t ProfileHeight(const CMesh* mesh, int32_t i, int32_t j, int32_t quarter)
-{
-    if (!mesh)
-        return 0;
-    int32_t index = 0;
-    switch (quarter) {
-    case 0:
-        index = 4 * i + 3 - j;
-        break;
-    case 1:
-        index = 4 * j + i;
-        break;
-    case 2:
-        index = 4 * (3 - i) + j;
-        break;
-    default:
-        index = 4 * (3 - j) + 3 - i;
-        break;
-    }
-    return size_t(index) < mesh->heightProfile.size() ? mesh->heightProfile[size_t(index)] : 0;
-}
-
 } // namespace
 
 int32_t SitePaymentStep(int32_t totalCost, int32_t buildTime)
@@ -110,7 +87,7 @@ int32_t CPassiveVariant::MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t
     if (moveFlags & 1)
         SetCellOccupancy(kOccupancyStructure, -1, -1, -1, -1);
     if (typeRecord && (typeRecord->Word(kSiteKindWord) & kSiteJoinsNeighbours))
-        UpdateAdjacentWalls(*this);
+        ::UpdateAdjacentWalls(*this);
     return result;
 }
 
@@ -141,7 +118,7 @@ void CPassiveVariant::SetCellOccupancy(int32_t value, int32_t x, int32_t y, int3
         const int32_t base = layer > 0 ? kGroundLevel : HeightGrid.Get(cx, cy);
         int32_t floor = base;
         if (value != 0)
-            floor = bridge ? position.z : base + ProfileHeight(mesh, i, j, turn / 64);
+            floor = bridge ? position.z : base + MeshCellHeight(mesh, i, j, turn / 64);
         FloorGrid.At(layer, cx, cy) = uint16_t(floor);
         uint32_t& cellWord = CellGrid.At(cx, cy);
         cellWord = WithCellOccupancy(cellWord, layer, value);

@@ -70,6 +70,7 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     LiquidGrid.At(34, 30) = uint16_t(0xE000 | 2500);
     LiquidGrid.At(36, 30) = 1000;
 
+    const uint16_t pierZ = pier->position.z;
     int x0 = 19, y0 = 19, x1 = 41, y1 = 31;
     EXPECT_EQ(EditorReseatObjects(*world, x0, y0, x1, y1), 1);
     // The footprint's corner points take the mean of its cells' corners: (2 x (9012 + 9052)) / 16.
@@ -83,7 +84,7 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     EXPECT_EQ(TerrainGrid.Get(23, 20), 0x0D);
     EXPECT_EQ(hut->position.z, 2258);
     EXPECT_EQ(stone->position.z, 2048 + 305) << "the ground at the cell's centre";
-    EXPECT_EQ(pier->position.z, 0) << "a pier stays where it was put";
+    EXPECT_EQ(pier->position.z, pierZ) << "a pier stays where it was put";
     EXPECT_EQ(boat->position.z, 2500) << "floats on the liquid even where the ground is higher";
     EXPECT_EQ(hover->position.z, 2048 + 365) << "the higher of ground and liquid";
     EXPECT_EQ(truck->position.z, 2048 + 385);

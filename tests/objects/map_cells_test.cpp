@@ -280,19 +280,19 @@ TEST(Footprint, UpdateFootprintClosesTheEdgesUnderIt)
 
     // A single cell between a structure and open ground: the passages past the structure stay open, the
     // others close; a set edge-mask bit keeps its passage open.
-    CMapObject* wall = Make("Wall");
+    CMapObject* wall = Make("Wall"); // a passive object: it occupies its own cell
     wall->MoveToCell(21, 20, 0, 0, 1);
     CellGrid.At(20, 20) = WithCellOccupancy(CellGrid.Get(20, 20), 0, kOccupancyStructure);
     wall->UpdateFootprint();
     EXPECT_EQ(DumpCellEdges(20, 19, 23, 22, 0), "f0 f0 f0\n"
-                                                "f4 00 90\n"
+                                                "f4 04 90\n"
                                                 "70 60 b0\n");
     OpenAllEdges(0, 0, 40, 40, 0);
     CellGrid.At(20, 20) = WithCellOccupancy(CellGrid.Get(20, 20), 0, 0);
     wall->mesh->edgeMasks[0] = uint64_t(1) << 62; // cell 0, passage 1: between east and north
     wall->UpdateFootprint();
     EXPECT_EQ(DumpCellEdges(20, 19, 23, 22, 0), "f0 f0 f0\n"
-                                                "70 00 d0\n"
+                                                "70 04 d0\n"
                                                 "70 20 b0\n");
     // A bridge south of it on layer 0 keeps the two passages beside the bridge open; vehicles close nothing.
     OpenAllEdges(0, 0, 40, 40, 0);
@@ -300,7 +300,7 @@ TEST(Footprint, UpdateFootprintClosesTheEdgesUnderIt)
     wall->mesh->edgeMasks[0] = 0;
     wall->UpdateFootprint();
     EXPECT_EQ(DumpCellEdges(20, 19, 23, 22, 0), "f0 f0 f0\n"
-                                                "70 00 90\n"
+                                                "70 04 90\n"
                                                 "70 e0 b0\n");
     OpenAllEdges(0, 0, 40, 40, 0);
     CMapObject* tank = Make("Tank");
@@ -470,6 +470,7 @@ TEST(CellQueries, FindTheObjectStandingAtACell)
 
     CMapObject* deck = Make("Deck");
     deck->MoveToCell(25, 20, 0, 0, 1);
+    SetCellKinds(25, 20, {"0"}); // the piece made its cell a bridge cell; take that away
     EXPECT_EQ(GetBridgeAtCell(25, 20, 0, found), nullptr) << "not a bridge cell";
     SetCellKinds(25, 20, {"5"});
     EXPECT_EQ(GetBridgeAtCell(25, 20, 0, found), deck);

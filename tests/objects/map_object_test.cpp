@@ -413,7 +413,7 @@ TEST(MapObject, WrecksTakeTheVisibilityAndArePlacedByTheirKind)
     ASSERT_NE(ruin, nullptr);
     EXPECT_EQ(ruin->GetVisibilityMask(), 0x0005);
     EXPECT_TRUE(ruin->flags & kGameObjectOnMap);
-    EXPECT_EQ(ruin->position, (CPoint3{30 * 256 + 128, 40 * 256 + 128, 0}));
+    EXPECT_EQ(ruin->position, (CPoint3{30 * 256 + 128, 40 * 256 + 128, 2048})) << "on the ground";
     EXPECT_EQ(ruin->orientation[0], 64);
     EXPECT_EQ(ruin->GetHP(), 70);
     CMapObject* whole = dynamic_cast<CMapObject*>(shed->SpawnWreck(0, 1));

@@ -412,7 +412,7 @@ TEST(ObjectLines, WrittenLinesReadBackTheSame)
     CMapObject* deck = CreateObjectFromLineV3("bridge Deck 3, 4, 64, 300, 2", false, linkX, linkY, linkLayer);
     ASSERT_NE(deck, nullptr);
     ASSERT_EQ(WriteObjectLine(*deck, 64, 16, text), 1);
-    EXPECT_STREQ(text.c_str(), "bridge Deck 3, 4, 64, 0, 0") << "without the passive class: no deck height";
+    EXPECT_STREQ(text.c_str(), "bridge Deck 3, 4, 64, 300, 2") << "the deck height and the end code";
     class CSpark : public CMapObject
     {
     public:

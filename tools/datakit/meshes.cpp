@@ -268,6 +268,20 @@ std::vector<Model> Models()
     AddBlock(depot, "Lights", {"Light 1,1,-2,0.7,1,-3,0,0.8,0.5,1,1,0.9,0.6", "Omni 1,1,-1,1,2,1,0.8,0.4"});
     models.push_back({"Depot", ModelText(two, depot)});
 
+    // Passive pieces, their 4 by 4 cell heights from their boxes: a wall piece, a thin bridge deck, and a
+    // two-by-two ruin whose cells stand at four heights.
+    ObjectText wall{"WallPiece", {}, {{Cuboid(0.3f, 0.3f, 0, 0.7f, 0.7f, 1.2f), 0}}, {}};
+    AddBlock(wall, "Boxes", {"Box 0.5,-0.5,1.2,0,0,0,0"});
+    models.push_back({"WallPiece", ModelText(plain, wall)});
+    ObjectText deck{"DeckPiece", {}, {{Cuboid(0, 0, 0, 1, 1, 0.1f), 0}}, {}};
+    AddBlock(deck, "Boxes", {"Box 0.5,-0.5,0.1,0,0,0,0"});
+    models.push_back({"DeckPiece", ModelText(plain, deck)});
+    ObjectText ruin{"Ruin", {}, {{Cuboid(0, 0, 0, 2, 2, 0.25f), 0}, {Cuboid(1, 1, 0, 2, 2, 1), 0}}, {}};
+    AddBlock(ruin, "Boxes",
+             {"Box 0.5,-0.5,0.25,0,0,0,0", "Box 1.5,-0.5,0.5,0,0,0,0", "Box 0.5,-1.5,0.75,0,0,0,0",
+              "Box 1.5,-1.5,1,0,0,0,0"});
+    models.push_back({"Ruin", ModelText(plain, ruin)});
+
     models.push_back({"XXDEFAULT", ModelText(plain, {"XXDEFAULT", {}, {{Pyramid(0.3f, 0, 0.6f), 0}}, {}})});
 
     // Status models drawn over units.
