@@ -742,27 +742,28 @@ int32_t CPlatoon::GetDistanceTo(int32_t x, int32_t y)
 
 void CPlatoon::FillModeTable(CModeTable& table)
 {
+    // Entries are numbered as the vehicles number them.
     if (platoonFlags & kPlatoonGround) {
         for (int32_t entry : {1, 3, 6, 51})
-            table.Set(entry - 1, 8);
+            table.Set(entry, 8);
         for (int32_t entry : {19, 21, 23, 24, 25, 44})
-            table.Set(entry - 1, 9);
+            table.Set(entry, 9);
     }
     if (terrainTimes[4] != 0) {
-        table.Set(3, 8);
         table.Set(4, 8);
+        table.Set(5, 8);
     }
     if (platoonFlags & kPlatoonAir) {
         for (int32_t entry : {1, 2, 3, 4, 5, 6, 51})
-            table.Set(entry - 1, 8);
-        table.Set(43, 9);
+            table.Set(entry, 8);
+        table.Set(44, 9);
     }
     bool armed = false;
     for (PlatoonMember& member : members)
         armed = armed || (member.unit->GetActiveByte() & 0x01);
     if (armed)
         for (int32_t entry : {11, 12, 13, 17, 18, 48})
-            table.Set(entry - 1, 15);
+            table.Set(entry, 15);
 }
 
 // The saved form.
@@ -845,6 +846,9 @@ bool CPlatoon::Load(CStream& stream)
         stream.ReadU32(member.savedOccupancy);
         stream.ReadU32(member.savedOccupancy2);
         stream.ReadU32(member.memberFlags);
+        // A vehicle stands in a platoon once; a repeated entry in a damaged save is dropped.
+        if (member.unit && FindMember(member.unit) >= 0)
+            ReleaseRef(std::exchange(member.unit, nullptr));
         if (member.unit)
             members.push_back(member);
     }
