@@ -2,6 +2,7 @@
 
 #include "foundation/class_registry.h"
 #include "gameview/placement_view.h"
+#include "objects/active.h"
 
 REGISTER_CLASS(CGameView, CGameView::kClassId);
 
@@ -44,4 +45,13 @@ void CGameView::Tick(uint32_t)
 {
     ++tickCount;
     TickGameViewPlacement();
+}
+
+void CGameView::OnPlatoonMemberJoined(CGameObject* vehicle)
+{
+    auto* unit = dynamic_cast<CActive*>(vehicle);
+    if (unit && !unit->IsMarked80())
+        unit->SetSelected(1, 0);
+    // A vehicle already selected on its own stays marked; the selection list that would drop it belongs to
+    // the view's lists.
 }

@@ -40,6 +40,9 @@ public:
     virtual void OnPlatoonAdded(CGameObject*) {}
     virtual void OnPlatoonRemoved(CGameObject*) {}
     virtual void RefillPlatoonTab(CGameObject*) {}
+    // A vehicle joined a selected platoon: an unselected one is selected quietly; one that stood in the
+    // selection by itself leaves the selection list (the platoon stands for it now).
+    virtual void OnPlatoonMemberJoined(CGameObject* vehicle);
     virtual void ShowAllianceMessage(int32_t, int32_t, int32_t) {}
     // The side's technology changed: a research finished, a design was edited, removed or moved, a design
     // was added, the research centres changed, a building type was switched.

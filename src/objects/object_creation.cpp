@@ -192,6 +192,9 @@ bool GetDefaultUnitScript(uint32_t classId, bool armed, bool flying, uint8_t ide
     case 0x1C00101:
         entry = 7;
         break;
+    case kKindPlatoon:
+        entry = 9;
+        break;
     default:
         return false;
     }

@@ -3,6 +3,7 @@
 // occupancy, its sector lists, its minimap dot, its track prints and its trailing emitters in step with it.
 // Integers only: every machine of a network game must compute the same positions.
 #include "vehicles/vehicle.h"
+#include "vehicles/platoon.h"
 
 #include "foundation/object_base.h"
 #include "objectclasses/effect.h"
@@ -206,7 +207,8 @@ void CVehicle::StopMoving(int32_t x, int32_t y, int32_t layer, int32_t kind)
         goalCellX = routeGoalX = uint8_t(x);
         goalCellY = routeGoalY = uint8_t(y);
         goalFlags = uint16_t((goalFlags & ~3u) | (layer > 0 ? 3u : 0u));
-        // A platoon member would report its arrival to its platoon here; platoons do not move yet.
+        if ((flags & kVehicleInPlatoon) && platoon)
+            platoon->ReportArrived(this);
     }
     routeRegions.RemoveAll();
     curveStart = 0;

@@ -9,6 +9,7 @@
 #include "objects/map_object.h"
 #include "objects/record_types.h"
 #include "vehicles/path_budget.h"
+#include "vehicles/platoon.h"
 #include "vehicles/step_tables.h"
 #include "world/path_regions.h"
 #include "world/path_search.h"
@@ -144,8 +145,19 @@ int32_t CVehicle::FollowRoute(int32_t x, int32_t y, int32_t layer, int32_t atBor
                     return ReserveStep(nx, ny, layer, d);
                 o = kBlockedDiagonal;
             }
-            // A platoon member may wait for a mate in its way when the platoon consents; the platoon gives no
-            // consent yet, so members are treated like any other vehicle here.
+            // A platoon member waits for a mate in its way that has not arrived yet.
+            if (o >= 1 && o <= 3 && (flags & kVehicleInPlatoon) && platoon) {
+                CVehicle* other = VehicleInCell(nx, ny, layer);
+                for (int32_t k = 0; !other && k < 8; ++k) {
+                    CVehicle* side = VehicleInCell(nx + DirectionTable[k].dx, ny + DirectionTable[k].dy, layer);
+                    if (side && side->IsOnCell(nx, ny, layer))
+                        other = side;
+                }
+                if (other && other->GetPlatoon() == platoon && platoon->MayWaitFor(this, other)) {
+                    pathQueue &= ~(uint64_t(31) << kPathCountShift);
+                    return -20;
+                }
+            }
             if (pass == 0) {
                 // A blocked cell: a fresh search, within the budget.
                 if (!TryStartPathSearch(kGroundPathBudget)) {
@@ -221,13 +233,22 @@ int32_t CVehicle::SearchRoute(int32_t x, int32_t y, int32_t layer, int32_t nx, i
     }
     if (ownQueue)
         routeRegions.RemoveAll();
-    const StepSequence steps = FindPath(x, y, layer, routeGoalX, routeGoalY, goalFlags & 1,
-                                        uint8_t(GetMovementClass() >> 3), speeds, kOccupancyCosts, routeRegions);
+    // A member first asks its platoon for the shared path; searching alone, it sees its mates lifted out of
+    // the grid, which the platoon puts back afterwards.
+    CPlatoon* own = (flags & kVehicleInPlatoon) ? platoon : nullptr;
+    uint64_t shared = own ? own->GetPathForUnit(this, routeRegions) : 0;
+    if (shared == 0) {
+        const StepSequence steps = FindPath(x, y, layer, routeGoalX, routeGoalY, goalFlags & 1,
+                                            uint8_t(GetMovementClass() >> 3), speeds, kOccupancyCosts, routeRegions);
+        if (own && own == platoon)
+            own->RestoreOccupancy(this);
+        shared = QueueFromSearch(steps);
+    }
     if (wallAhead)
         CellGrid.Set(nx, ny, savedWord);
     for (const auto& [region, index] : closedLinks)
         region->SetLinkBlocked(index, false);
-    pathQueue = QueueFromSearch(steps);
+    pathQueue = shared;
     if (flags & kVehicleInPlatoon)
         savedPathQueue = pathQueue;
     if (PathCount(pathQueue) == 0) {

@@ -140,6 +140,39 @@ int32_t CScriptedActive::Tick(int32_t tickFlags)
 
 // Orders.
 
+uint32_t OrderEventWords(const COrder& order, int32_t kind, uint32_t words[6])
+{
+    uint32_t count = 0;
+    const uint8_t* a = order.args;
+    switch (kind) {
+    case 1:
+        words[count++] = uint32_t(int32_t(int8_t(a[0])));
+        break;
+    case 2:
+        words[count++] = a[0];
+        break;
+    case 3:
+        words[count++] = UnitScriptHost().ObjectValue(order.GetTarget());
+        break;
+    case 4:
+        words[0] = a[0], words[1] = a[1], words[2] = a[2];
+        count = 3;
+        break;
+    case 5:
+        words[0] = a[0], words[1] = a[1], words[2] = a[2], words[3] = a[3];
+        words[4] = uint32_t(order.typeId);
+        count = 5;
+        break;
+    case 6:
+        for (; count < 6; ++count)
+            words[count] = a[count];
+        break;
+    default:
+        break;
+    }
+    return count;
+}
+
 int32_t CScriptedActive::ExecuteOrder(COrder* order)
 {
     if ((boostFlags & kOrdersBlocked) || !order)
@@ -152,36 +185,7 @@ int32_t CScriptedActive::ExecuteOrder(COrder* order)
     const COrderDescriptor* descriptor = FindOrderDescriptor(code);
     const int32_t kind = descriptor ? descriptor->argumentKind : 7;
     uint32_t words[6] = {};
-    uint32_t count = 0;
-    const uint8_t* a = order->args;
-    switch (kind) {
-    case 0:
-        break;
-    case 1:
-        words[count++] = uint32_t(int32_t(int8_t(a[0])));
-        break;
-    case 2:
-        words[count++] = a[0];
-        break;
-    case 3:
-        words[count++] = UnitScriptHost().ObjectValue(order->GetTarget());
-        break;
-    case 4:
-        words[0] = a[0], words[1] = a[1], words[2] = a[2];
-        count = 3;
-        break;
-    case 5:
-        words[0] = a[0], words[1] = a[1], words[2] = a[2], words[3] = a[3];
-        words[4] = uint32_t(order->typeId);
-        count = 5;
-        break;
-    case 6:
-        for (; count < 6; ++count)
-            words[count] = a[count];
-        break;
-    default:
-        break;
-    }
+    const uint32_t count = OrderEventWords(*order, kind, words);
     // Hold the unit while its script runs: the handler may end the order or the unit itself.
     AddRef();
     const int32_t handled = kind <= 6 ? CallEventWords(uint32_t(code), words, count) : 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CCommandList;
+class COrder;
 class CUnitScript;
 
 // A command as the state machine takes it: code (0 none), seven words (0 x, 1 y, 2 z, 6 a count), an object.
@@ -37,6 +38,9 @@ enum : uint32_t {
     kScriptEventStop = 4,
     kScriptFunctionOwnerChanged = 7,
 };
+
+// The handler arguments of an order by its descriptor's argument kind (0 to 6); answers how many were written.
+uint32_t OrderEventWords(const COrder& order, int32_t kind, uint32_t words[6]);
 
 // The longest unit name a saved game may carry.
 constexpr uint32_t kMaxUnitNameLength = 255;

@@ -1,5 +1,6 @@
 // The vehicle's life cycle, saved form, movement commands and per-tick update.
 #include "vehicles/vehicle.h"
+#include "vehicles/platoon.h"
 
 #include "buildings/building_services.h"
 #include "buildings/vehicle_dock_services.h"
@@ -105,6 +106,9 @@ int32_t CVehicle::GetTypeTerrainTime(int32_t terrainClass) const
 {
     if (terrainClass < 0 || terrainClass > 6)
         return 0;
+    // A member moves at the pace its platoon sets.
+    if ((flags & kVehicleInPlatoon) && platoon)
+        return int32_t(platoon->GetTerrainTimesFor(const_cast<CVehicle*>(this))[terrainClass]);
     return RecordWord(*this, kFirstTerrainTimeWord + terrainClass);
 }
 

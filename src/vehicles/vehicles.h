@@ -9,7 +9,7 @@
 #include "vehicles/order.h"                   // COrder: the pooled order record and its saved form
 #include "vehicles/order_descriptor.h"        // the order code table, button order and shortcut rows
 #include "vehicles/path_budget.h"             // the game-wide limits on route searches a tick and per 20 ticks
-#include "vehicles/platoon.h"                 // CPlatoon (least form)
+#include "vehicles/platoon.h"                 // CPlatoon: a group of vehicles under one platoon script
 #include "vehicles/scripted_active.h"         // CScriptedActive: the unit driven by its own script
 #include "vehicles/scripted_object_queries.h" // what unit scripts ask of any object, and Distance
 #include "vehicles/step_tables.h"             // directions, cell points, curves and step times of ground steps

@@ -1,9 +1,11 @@
 #include "fixtures/player_fixture.h"
+#include "fixtures/unit_script_fixture.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
+#include "vehicles/order_descriptor.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
 
@@ -278,6 +280,18 @@ TEST_F(Queue, FormPlatoonTakesOnlyThisSidesUnitsAndSetsTheLight)
         std::vector<uint8_t> modes;
         int expected;
     } cases[] = {{{1, 2}, 0}, {{2, 2}, 2}, {{1}, 1}, {{0, 1}, 0}};
+    // The new platoon's script takes the lights order.
+    FakeUnitScripts scripts;
+    FakeScriptProgram program;
+    std::vector<uint32_t> lights;
+    program.events[44] = [&lights](CGameObject*, const std::vector<uint32_t>& args) {
+        lights.push_back(args.empty() ? 99 : args[0]);
+        return 1u;
+    };
+    uint8_t guid[16];
+    GetBuiltInPlatoonScriptGuid(false, guid);
+    scripts.AddModuleWithGuid(guid, program, 11);
+    BuildOrderDescriptors();
     for (const Case& c : cases) {
         CObjectArray list;
         std::vector<CTestUnit*> units;
@@ -292,8 +306,9 @@ TEST_F(Queue, FormPlatoonTakesOnlyThisSidesUnitsAndSetsTheLight)
         partA->FormPlatoon(list);
         ASSERT_NE(units[0]->platoon, nullptr);
         CPlatoon* platoon = units[0]->platoon;
-        EXPECT_EQ(platoon->pendingCode, 44);
-        EXPECT_EQ(platoon->pendingArgs[0], c.expected);
+        ASSERT_FALSE(lights.empty());
+        EXPECT_EQ(lights.back(), uint32_t(c.expected));
+        lights.clear();
         EXPECT_EQ(stranger->platoon, nullptr) << "another side's unit stays out";
         EXPECT_EQ(platoon->GetUnitCount(), int32_t(c.modes.size()));
         EXPECT_EQ(partA->talksPlayed.back(), 13);
