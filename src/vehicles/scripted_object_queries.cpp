@@ -1,6 +1,7 @@
 // The scripted object's script interface and the object tests of unit scripts.
 #include "vehicles/scripted_object_queries.h"
 
+#include "buildings/building_passages.h"
 #include "buildings/building_services.h"
 #include "objects/map_cells.h"
 #include "objects/object_creation.h"
@@ -46,12 +47,8 @@ bool UsesEntrance(CGameObject* object)
 CPoint3 CellPoint(CGameObject* object)
 {
     CPoint3 point = object->position;
-    if (UsesEntrance(object)) {
-        if (auto* active = AsActive(object)) {
-            uint8_t direction = object->orientation[0];
-            active->GetFirePosition(point, direction);
-        }
-    }
+    if (UsesEntrance(object))
+        GetEntryPoint(*object, point);
     return point;
 }
 

@@ -1,7 +1,9 @@
 // The global, object and vehicle natives as scripts call them: distances and players, class tests by mask,
 // locations and flag bits, the shared found-objects list, movement commands of a vehicle, and handles that
 // name nothing.
+#include "buildings/building.h"
 #include "fixtures/active_fixture.h"
+#include "fixtures/building_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/script_fixture.h"
 #include "objects/par_database.h"
@@ -238,6 +240,48 @@ TEST_F(ObjectNatives, VehicleCommandsAndCannons)
 
     vehicle->RemoveFromMap(1);
     vehicle->Release();
+}
+
+} // namespace
+
+namespace {
+
+class BuildingLocationNatives : public BuildingTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+    }
+    void TearDown() override
+    {
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+        BuildingTest::TearDown();
+    }
+    static int32_t Call(uint32_t index, uint32_t object)
+    {
+        const SScriptNativeEntry* entry = ScriptNativeTable().Get(index);
+        return int32_t(entry->function(SScriptNativeCall{ScriptCpu(), index, &object, 1}));
+    }
+};
+
+// Teleports and passages are entered at their entrance: their location is that cell, not their position.
+TEST_F(BuildingLocationNatives, TeleportsAnswerTheirEntrance)
+{
+    CBuilding* teleport = Place("Teleport", firstPart, 10, 10);
+    GiveMesh(*teleport, 1, 1, 0, {{46, CPoint3{512, 256, 0}}});
+    CBuilding* factory = Place("Factory", firstPart, 20, 20);
+    GiveMesh(*factory, 1, 1, 0, {{46, CPoint3{512, 256, 0}}});
+    const uint32_t t = ScriptHandles().FromObject(teleport), f = ScriptHandles().FromObject(factory);
+    EXPECT_EQ(Call(4, t), 12) << "GetObjectLocationX";
+    EXPECT_EQ(Call(3, t), 11) << "GetObjectLocationY";
+    EXPECT_EQ(Call(53, t), 10) << "GetLocationX: the position itself";
+    EXPECT_EQ(Call(4, f), 20) << "other buildings answer their position";
+    EXPECT_EQ(Call(1234, t), 16) << "GetBuildingType";
+    EXPECT_EQ(Call(102, t), 1) << "IsBuilding";
 }
 
 } // namespace
