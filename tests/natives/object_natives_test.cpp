@@ -6,6 +6,8 @@
 #include "fixtures/building_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "fixtures/weapon_fixture.h"
+#include "objectclasses/weapon.h"
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -282,6 +284,71 @@ TEST_F(BuildingLocationNatives, TeleportsAnswerTheirEntrance)
     EXPECT_EQ(Call(4, f), 20) << "other buildings answer their position";
     EXPECT_EQ(Call(1234, t), 16) << "GetBuildingType";
     EXPECT_EQ(Call(102, t), 1) << "IsBuilding";
+}
+
+} // namespace
+
+namespace {
+
+class CannonNatives : public WeaponTest
+{
+protected:
+    std::string ExtraTypes() const override
+    {
+        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
+        for (int w = 31; w <= 36; ++w)
+            words[w] = "40";
+        return WeaponTestTypes() + "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
+    }
+    void SetUp() override
+    {
+        WeaponTest::SetUp();
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+    }
+    void TearDown() override
+    {
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+        WeaponTest::TearDown();
+    }
+    static int32_t Call(uint32_t index, std::vector<uint32_t> args)
+    {
+        const SScriptNativeEntry* entry = ScriptNativeTable().Get(index);
+        EXPECT_EQ(entry->argWords, args.size()) << index << " " << entry->name;
+        return int32_t(entry->function(SScriptNativeCall{ScriptCpu(), index, args.data(), uint32_t(args.size())}));
+    }
+};
+
+// Cannons by number: the one mounted answers, numbers past it answer 0, -1 reaches every cannon.
+TEST_F(CannonNatives, CannonsByNumber)
+{
+    auto* vehicle = new CVehicle();
+    ASSERT_TRUE(vehicle->InitFromType(ParDatabase().FindId("Rover")));
+    vehicle->SetPlayer(firstPart);
+    ASSERT_EQ(vehicle->MoveToCell(10, 10, 0, 0x40, 1), 1);
+    CWeapon* weapon = MountWeapon(vehicle, "Cannon", 0);
+    ASSERT_NE(weapon, nullptr);
+    CTestActive* target = Place("Scout", secondPart, 12, 10);
+    const uint32_t v = ScriptHandles().FromObject(vehicle), t = ScriptHandles().FromObject(target);
+
+    EXPECT_EQ(Call(127, {v}), 1) << "GetCannonCount";
+    EXPECT_EQ(Call(124, {v, 0}), weapon->GetRange() * 4) << "GetCannonRange";
+    EXPECT_EQ(Call(124, {v, 1}), 0);
+    EXPECT_EQ(Call(121, {v, 0, t}), weapon->TestTarget(target)) << "GetCannonAngleToObject";
+    EXPECT_EQ(Call(121, {v, 1, t}), 0);
+    EXPECT_EQ(Call(121, {v, 0, 0}), 0) << "no object";
+    Call(119, {v, uint32_t(-1), 1});
+    EXPECT_EQ(weapon->autoFire, 1) << "SetCannonMode on every cannon";
+    Call(119, {v, uint32_t(-1), 2});
+    EXPECT_EQ(weapon->autoFire, 1) << "mode 2 is ignored";
+    Call(123, {v, 5, t, 2});
+    EXPECT_NE(weapon->target, target) << "cannon 5 does not exist";
+    Call(123, {v, 0, t, 2});
+    EXPECT_EQ(weapon->target, target) << "CannonFireAtObject";
+    vehicle->RemoveFromMap(1);
+    vehicle->Detach();
+    vehicle->Release();
 }
 
 } // namespace
