@@ -13,6 +13,7 @@ namespace {
 
 constexpr uint32_t kMaxAlign = 4096;
 constexpr uint32_t kMaxHandlers = 65536;
+constexpr size_t kMaxCommandText = 255;
 constexpr uint32_t kMaxBlock = 4u << 20; // code or data; real scripts stay far below
 
 enum class EPlace : uint8_t { None, Code, Data };
@@ -210,6 +211,11 @@ private:
                 table = &m_functions;
             else if (NumberAfter(sym.name, "eco_state_", kMaxHandlers, number))
                 table = &states;
+            if (NumberAfter(sym.name, "eco_command_", kMaxHandlers, number)) {
+                if (!ReadCommandText(sym, number, error))
+                    return false;
+                continue;
+            }
             if (sym.name == "eco_instance_size") {
                 if (!ReadInstanceSize(sym, error))
                     return false;
@@ -246,12 +252,44 @@ private:
         return true;
     }
 
-    uint32_t AddEmptyText()
+    // A command's button text: a zero-terminated text in the module's data, no longer than a label may be.
+    bool ReadCommandText(const SElfSymbol& sym, uint32_t event, std::string& error)
+    {
+        EPlace place = EPlace::None;
+        uint32_t offset = 0;
+        if (!Locate(sym, place, offset) || place != EPlace::Data || offset >= m_data.size())
+            return Fail(error, sym.name + " must be a text in the module's data");
+        std::string text;
+        for (uint32_t at = offset; at < m_data.size() && m_data[at] != 0; ++at)
+            text.push_back(static_cast<char>(m_data[at]));
+        if (offset + text.size() >= m_data.size() || text.size() > kMaxCommandText)
+            return Fail(error, sym.name + " must end with a zero within " + std::to_string(kMaxCommandText) +
+                                   " characters");
+        m_commands[event] = text;
+        return true;
+    }
+
+    // A text as description records name it: an unused word, then the characters and a zero.
+    uint32_t AddText(const std::string& text)
     {
         Align(m_data, 4, 0);
         const uint32_t at = static_cast<uint32_t>(m_data.size());
-        m_data.insert(m_data.end(), 5, 0); // unused word, then an empty text
+        m_data.insert(m_data.end(), 4, 0);
+        m_data.insert(m_data.end(), text.begin(), text.end());
+        m_data.push_back(0);
         return at;
+    }
+
+    // A command without states whose label and only text is the given one.
+    uint32_t AddStatelessRecord(uint32_t text)
+    {
+        Align(m_data, 4, 0);
+        const uint32_t record = static_cast<uint32_t>(m_data.size());
+        for (uint32_t word : {0u, 0u, 0u, 0u, text, text}) {
+            const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+            m_data.insert(m_data.end(), bytes, bytes + 4);
+        }
+        return record;
     }
 
     bool Finish(CScriptImage& out, std::string& error)
@@ -261,18 +299,20 @@ private:
         image.relocations = m_relocations;
         image.nativeFixups = m_fixups;
         image.stateHandlers = m_states;
+        for (const auto& [number, text] : m_commands)
+            if (m_events.count(number) == 0)
+                return Fail(error, "eco_command_" + std::to_string(number) + " names a command without a handler");
         if (!m_events.empty()) {
-            // Every handled event carries a description record; these are of a command without states.
-            const uint32_t text = AddEmptyText();
-            Align(m_data, 4, 0);
-            const uint32_t record = static_cast<uint32_t>(m_data.size());
-            for (uint32_t word : {0u, 0u, 0u, 0u, text, text}) {
-                const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-                m_data.insert(m_data.end(), bytes, bytes + 4);
-            }
+            // Every handled event carries a description record of a command without states: its button text, or
+            // an empty one (no button).
+            const uint32_t empty = AddStatelessRecord(AddText(std::string()));
             image.eventRows.resize(m_events.rbegin()->first + 1);
-            for (const auto& [number, offset] : m_events)
+            for (const auto& [number, offset] : m_events) {
+                const auto command = m_commands.find(number);
+                const uint32_t record =
+                    command == m_commands.end() ? empty : AddStatelessRecord(AddText(command->second));
                 image.eventRows[number] = {offset, record, {}};
+            }
         }
         if (!m_functions.empty()) {
             image.functionHandlers.resize(m_functions.rbegin()->first + 1, 0);
@@ -296,6 +336,7 @@ private:
     std::vector<SScriptNativeFixup> m_fixups;
     std::map<uint32_t, uint32_t> m_events;
     std::map<uint32_t, uint32_t> m_functions;
+    std::map<uint32_t, std::string> m_commands;
     std::vector<uint32_t> m_states;
     uint32_t m_instanceSize = 8;
 };

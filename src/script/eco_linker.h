@@ -1,7 +1,8 @@
 // Turns a clang object for the script processor (ELF32 i386, -ffreestanding -fno-pic -fno-jump-tables) into a
 // compiled script module. Calls to natives (the undefined symbols eco_native_<index>) become native fix-ups,
 // references from code to static data become relocations, and the handler tables come from the symbols
-// eco_event_<n>, eco_function_<n> and eco_state_<n>; eco_instance_size gives the instance size. A module can
+// eco_event_<n>, eco_function_<n> and eco_state_<n>; eco_instance_size gives the instance size and a text
+// eco_command_<n> the button text of event n's command. A module can
 // hold no pointer outside its code, so anything else that needs one (a jump table, a pointer stored in data, a
 // function pointer, position-independent code) is refused with a message.
 #pragma once

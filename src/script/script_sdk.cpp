@@ -83,6 +83,8 @@ std::string WriteScriptSdkHeader()
         "#define ECO_FUNCTION(n) __attribute__((stdcall)) int ECO_PASTE(eco_function_, n)\n"
         "/* A state handler answers the number of ticks to wait before the next state step. */\n"
         "#define ECO_STATE(n) __attribute__((stdcall)) int ECO_PASTE(eco_state_, n)\n"
+        "/* The text of a command's button: ECO_COMMAND(n) = \"Move\"; (no button for a handled event without one). */\n"
+        "#define ECO_COMMAND(n) const char ECO_PASTE(eco_command_, n)[]\n"
         "/* The instance variables: a struct that starts with ECO_INSTANCE_HEADER, named once with ECO_INSTANCE. */\n"
         "#define ECO_INSTANCE_HEADER int state; int word1;\n"
         "#define ECO_INSTANCE(type) const unsigned int eco_instance_size = sizeof(type)\n"

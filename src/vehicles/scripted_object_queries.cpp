@@ -1,6 +1,7 @@
 // The scripted object's script interface and the object tests of unit scripts.
 #include "vehicles/scripted_object_queries.h"
 
+#include "buildings/building_passages.h"
 #include "buildings/building_services.h"
 #include "objects/map_cells.h"
 #include "objects/object_creation.h"
@@ -46,12 +47,8 @@ bool UsesEntrance(CGameObject* object)
 CPoint3 CellPoint(CGameObject* object)
 {
     CPoint3 point = object->position;
-    if (UsesEntrance(object)) {
-        if (auto* active = AsActive(object)) {
-            uint8_t direction = object->orientation[0];
-            active->GetFirePosition(point, direction);
-        }
-    }
+    if (UsesEntrance(object))
+        GetEntryPoint(*object, point);
     return point;
 }
 
@@ -320,4 +317,64 @@ int32_t CScriptedActive::GetLevelBottom()
 int32_t CScriptedActive::GetDistanceTo(int32_t x, int32_t y)
 {
     return Distance(position.x / 256, position.y / 256, x, y);
+}
+
+// Weapons and targets.
+
+int32_t GetAmmunition(CGameObject* object)
+{
+    return object ? int32_t(uint16_t(object->GetAmmo())) : 0;
+}
+
+CGameObject* FindTarget(CGameObject* object, int32_t kinds, int32_t sides, int32_t choice, int32_t destinations)
+{
+    return object ? object->FindObjectsAround(kinds, sides, choice, destinations, object->GetSightRange()) : nullptr;
+}
+
+void FindTargets(CGameObject* object, int32_t kinds, int32_t sides, int32_t destinations)
+{
+    if (object)
+        object->FindObjectsInArea(kinds, sides, destinations, object->GetSightRange());
+}
+
+void SortTargets(CGameObject* object)
+{
+    if (object)
+        object->SortFoundObjects();
+}
+
+int32_t GetTargetCount(CGameObject* object)
+{
+    return object ? object->GetFoundCount() : 0;
+}
+
+int32_t FirstTarget(CGameObject* object)
+{
+    return object ? object->FirstFoundObject() : 0;
+}
+
+CGameObject* NextTarget(CGameObject* object)
+{
+    return object ? object->NextFoundObject() : nullptr;
+}
+
+void ClearTargets(CGameObject* object)
+{
+    if (object)
+        object->ClearFoundObjects();
+}
+
+CGameObject* FindNearestEnemy(CGameObject* object)
+{
+    return object ? object->FindAllAround(object->GetSightRange()) : nullptr;
+}
+
+CGameObject* FindNearestEnemyOfKinds(CGameObject* object, int32_t kinds)
+{
+    return object ? object->FindKindAround(kinds, object->GetSightRange()) : nullptr;
+}
+
+CGameObject* FindNearest(CGameObject* object, int32_t value)
+{
+    return object ? object->FindAroundExtra(value, object->GetSightRange()) : nullptr;
 }

@@ -39,5 +39,23 @@ int32_t GetBuildingType(CGameObject* object);
 int32_t GetDirection(CGameObject* object);
 void SetChanged(CGameObject* object);
 
+// Weapons and targets of any object, searched within the object's own range (its sight range).
+// The ammunition of its weapons as an unsigned 16-bit value.
+int32_t GetAmmunition(CGameObject* object);
+// One target by the four filter words (target kinds, sides, choice, destination kinds); none when none.
+CGameObject* FindTarget(CGameObject* object, int32_t kinds, int32_t sides, int32_t choice, int32_t destinations);
+// Fills the shared found-objects list by the three filter words.
+void FindTargets(CGameObject* object, int32_t kinds, int32_t sides, int32_t destinations);
+void SortTargets(CGameObject* object);
+int32_t GetTargetCount(CGameObject* object);
+// Rewinds the shared list: 1 when it is not empty.
+int32_t FirstTarget(CGameObject* object);
+// The next entry of the shared list; none at its end.
+CGameObject* NextTarget(CGameObject* object);
+void ClearTargets(CGameObject* object);
+CGameObject* FindNearestEnemy(CGameObject* object);
+CGameObject* FindNearestEnemyOfKinds(CGameObject* object, int32_t kinds);
+CGameObject* FindNearest(CGameObject* object, int32_t value);
+
 // Whether a vehicle type's movement class is one of the flying classes 24, 32 and 40.
 bool IsFlyingMovementClass(int32_t movementWord);

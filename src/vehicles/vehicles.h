@@ -16,5 +16,6 @@
 #include "vehicles/trail_emitter_services.h"  // the emitters that trail a moving vehicle
 #include "vehicles/unit_script.h"             // the unit's script as the unit sees it, and its host
 #include "vehicles/vehicle.h"                 // CVehicle: the moving unit, its commands, states, steps and placing
+#include "vehicles/vehicle_kind_operations.h" // what the scripts of the working vehicle kinds ask of them
 #include "vehicles/vehicle_services.h"        // vehicle fields the map objects read
 #include "vehicles/vehicle_work_queries.h"    // working vehicles' sites, cells, task points, loads

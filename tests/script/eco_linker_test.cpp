@@ -103,6 +103,11 @@ TEST(EcoLinker, WhatAModuleCannotHoldIsRefusedWithAReason)
          "-fno-jump-tables", "undefined symbol eco_native_1240"},
         {"__thread int t;\n__attribute__((stdcall)) int eco_event_2(int* v) { return t; }\n", "-fno-jump-tables",
          "thread-local"},
+        {"const char eco_command_7[] = \"Move\";\n__attribute__((stdcall)) int eco_event_5(int* v) { return 0; }\n",
+         "-fno-jump-tables", "eco_command_7 names a command without a handler"},
+        {"const char eco_command_5[4] = {'S', 't', 'o', 'p'};\n"
+         "__attribute__((stdcall)) int eco_event_5(int* v) { return 0; }\n",
+         "-fno-jump-tables", "must end with a zero"},
     };
     for (const SCase& c : cases) {
         const std::vector<uint8_t> object = Compile(std::string(kNatives) + c.source, c.flags);

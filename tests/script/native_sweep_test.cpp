@@ -103,6 +103,8 @@ TEST(NativeSweep, EveryNativePopsItsWordsAndAnswers)
         uint32_t expected = 0;
         if (r.name == "Distance")
             expected = 3; // cells (1, 2) and (3, 4)
+        if (r.name == "GetLastPlayerNumber" || r.name == "GetPlayerNumber")
+            expected = 0xFFFFFFFF; // no player slot held, no object: no player
         if (r.name == "Print")
             continue; // answers the console's result
         EXPECT_EQ(result, expected) << "native " << r.index << " " << r.name;

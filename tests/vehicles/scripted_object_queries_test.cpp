@@ -104,4 +104,43 @@ TEST_F(ScriptQueries2, CellsLevelEdgesAndResources)
     EXPECT_EQ(GetHitPoints(unit), 200);
 }
 
+// The target functions search within the object's own range and share one found-objects list.
+TEST_F(ScriptQueries2, TargetSearchesUseTheObjectsRangeAndTheSharedList)
+{
+    CTestActive* scout = Place("Scout", firstPart, 20, 20);
+    CTestActive* near = Place("Scout", secondPart, 22, 20);
+    CTestActive* weak = Place("Scout", secondPart, 26, 20);
+    CTestActive* far = Place("Scout", secondPart, 60, 60);
+    for (CTestActive* enemy : {near, weak, far})
+        enemy->AddVisibleToQuiet(first->sideMask);
+    weak->hitPoints = 30;
+
+    EXPECT_EQ(FindNearestEnemy(scout), near);
+    EXPECT_EQ(FindNearestEnemyOfKinds(scout, 15), near);
+    EXPECT_EQ(FindTarget(scout, 15, 1, 2, 15), weak) << "choice 2: fewest hit points";
+    EXPECT_EQ(FindTarget(scout, 15, 2, 1, 15), nullptr) << "allies asked";
+    EXPECT_EQ(FindNearest(scout, 15), near);
+
+    FindTargets(scout, 15, 1, 15);
+    EXPECT_EQ(GetTargetCount(scout), 2) << "the far one lies beyond the range";
+    SortTargets(scout);
+    ASSERT_EQ(FirstTarget(scout), 1);
+    EXPECT_EQ(NextTarget(scout), near);
+    EXPECT_EQ(NextTarget(scout), weak);
+    EXPECT_EQ(NextTarget(scout), nullptr);
+    ClearTargets(scout);
+    EXPECT_EQ(GetTargetCount(scout), 0);
+    EXPECT_EQ(FirstTarget(scout), 0);
+
+    // None answers 0 or none everywhere.
+    EXPECT_EQ(FindNearestEnemy(nullptr), nullptr);
+    EXPECT_EQ(FindTarget(nullptr, 15, 1, 1, 15), nullptr);
+    EXPECT_EQ(FindNearest(nullptr, 15), nullptr);
+    EXPECT_EQ(NextTarget(nullptr), nullptr);
+    EXPECT_EQ(GetTargetCount(nullptr), 0);
+    FindTargets(nullptr, 15, 1, 15);
+    EXPECT_EQ(GetAmmunition(nullptr), 0);
+    EXPECT_EQ(GetAmmunition(scout), 0) << "no weapons";
+}
+
 } // namespace

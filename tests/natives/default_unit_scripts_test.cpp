@@ -1,0 +1,151 @@
+// The sample data's default unit scripts, as the build made them: each of the eighteen loads by its identity,
+// carries the kind tag of its class and the buttons of its commands, and drives a vehicle through Stop, Move and
+// Attack with the object natives.
+#include "fixtures/active_fixture.h"
+#include "fixtures/mounted_file.h"
+#include "fixtures/par_fixture.h"
+#include "fixtures/script_fixture.h"
+#include "objects/par_database.h"
+#include "script/native_registration.h"
+#include "script/script_module.h"
+#include "script/script_type.h"
+#include "vehicles/order.h"
+#include "vehicles/order_descriptor.h"
+#include "vehicles/vehicle.h"
+#include "world/world_grids.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SDefaultScript
+{
+    const char* name;
+    uint32_t kindTag;
+};
+// By entry: the class of unit each drives, with its kind tag.
+constexpr SDefaultScript kEntries[9] = {
+    {"ArmedGround", 2}, {"Unarmed", 10},  {"Loader", 5},    {"Builder", 8},     {"Carrier", 4},
+    {"EquipmentCarrier", 6}, {"Harvester", 3}, {"Servicer", 7}, {"ArmedFlier", 9},
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void DefaultIdentity(int table, int entry, uint8_t guid[16])
+{
+    const uint8_t bytes[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50, 0x21, 0, 0, 0, 0, 0, 0,
+                               uint8_t(table), uint8_t(entry)};
+    std::copy(bytes, bytes + 16, guid);
+}
+
+class DefaultUnitScripts : public ActiveTest
+{
+protected:
+    std::string ExtraTypes() const override
+    {
+        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
+        for (int w = 31; w <= 36; ++w)
+            words[w] = "40";
+        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
+    }
+    void SetUp() override
+    {
+        ActiveTest::SetUp();
+        BuildOrderDescriptors();
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+        UnmountScriptFiles();
+        for (int table = 0; table < 2; ++table)
+            for (const SDefaultScript& e : kEntries) {
+                const std::string name = std::string("Default") + e.name + std::to_string(table);
+                const std::vector<uint8_t> bytes = ReadFile(VANTREL_BINARY_DIR "/scripts/" + name + ".eco");
+                if (bytes.empty())
+                    GTEST_SKIP() << "the sample scripts were not built (no clang)";
+                MountTestFile("Scripts\\Units\\" + name + ".eco", bytes);
+            }
+    }
+    void TearDown() override
+    {
+        UnmountScriptFiles();
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+        ActiveTest::TearDown();
+    }
+};
+
+TEST_F(DefaultUnitScripts, EachLoadsByItsIdentityWithItsKindAndButtons)
+{
+    for (int table = 0; table < 2; ++table)
+        for (int entry = 0; entry < 9; ++entry) {
+            uint8_t guid[16];
+            DefaultIdentity(table, entry, guid);
+            CScriptModule* module = CScriptModule::LoadByGuid(guid);
+            ASSERT_NE(module, nullptr) << "table " << table << " entry " << entry;
+            EXPECT_TRUE(module->IsLinked());
+            EXPECT_EQ(module->KindTag(), kEntries[entry].kindTag) << kEntries[entry].name;
+            EXPECT_STREQ(module->GetCommandLabel(5), "Stop");
+            EXPECT_STREQ(module->GetCommandLabel(7), "Move");
+            EXPECT_STREQ(module->GetCommandLabel(8), "Attack");
+            EXPECT_STREQ(module->GetCommandLabel(9), "") << "no handler, no button";
+            EXPECT_NE(module->GetEventHandler(1), 0u) << "it saves its variables";
+            EXPECT_NE(module->GetStateHandler(0), 0u);
+            module->Release();
+        }
+}
+
+TEST_F(DefaultUnitScripts, AVehicleStopsMovesAndAttacksThroughItsScript)
+{
+    uint8_t guid[16];
+    DefaultIdentity(0, 1, guid);
+    CScriptModule* module = CScriptModule::LoadByGuid(guid);
+    ASSERT_NE(module, nullptr);
+    OpenAllEdges(0, 0, 64, 64, 0);
+    auto* vehicle = new CVehicle();
+    ASSERT_TRUE(vehicle->InitFromType(ParDatabase().FindId("Rover")));
+    vehicle->SetPlayer(firstPart);
+    ASSERT_EQ(vehicle->MoveToCell(10, 10, 0, 0x40, 1), 1);
+    vehicle->SetScript(module);
+    module->Release();
+    ASSERT_NE(vehicle->GetScript(), nullptr);
+    vehicle->SetState(kCommandStateWaiting); // busy: commands stay pending where the test can see them
+    vehicle->waitTicks = 100;
+
+    COrder* move = COrder::COrderWithCode(7);
+    move->args[0] = 20;
+    move->args[1] = 14;
+    vehicle->ExecuteOrder(move);
+    move->Release();
+    ASSERT_TRUE(vehicle->IsCommandPending());
+    EXPECT_EQ(vehicle->GetPendingCommand().code, 2);
+    EXPECT_EQ(vehicle->GetPendingCommand().args[0], 20);
+    EXPECT_EQ(vehicle->GetPendingCommand().args[1], 14);
+    ASSERT_NE(vehicle->GetCurrentOrder(), nullptr) << "the move stays the current order";
+
+    COrder* stop = COrder::COrderWithCode(5);
+    vehicle->ExecuteOrder(stop);
+    stop->Release();
+    EXPECT_EQ(vehicle->GetPendingCommand().code, 10);
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "a stop ends at once";
+
+    CTestActive* enemy = Place("Scout", secondPart, 14, 10);
+    COrder* attack = COrder::COrderWithCode(8);
+    attack->SetTarget(enemy);
+    vehicle->ExecuteOrder(attack);
+    attack->Release();
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "no cannons: nothing to attack with";
+
+    vehicle->RemoveFromMap(1);
+    vehicle->Release();
+}
+
+} // namespace
