@@ -44,6 +44,8 @@ public:
     // selection by itself leaves the selection list (the platoon stands for it now).
     virtual void OnPlatoonMemberJoined(CGameObject* vehicle);
     virtual void ShowAllianceMessage(int32_t, int32_t, int32_t) {}
+    // Messages of the sides' events are held back (a replay, a closing game).
+    virtual bool SuppressesMessages() const { return false; }
     // The side's technology changed: a research finished, a design was edited, removed or moved, a design
     // was added, the research centres changed, a building type was switched.
     virtual void OnResearchFinished(int32_t, int32_t) {}

@@ -2,5 +2,6 @@
 // which binds itself and offers no header).
 #pragma once
 
-#include "natives/order_natives.h" // the 81 order natives of units and platoon members
-#include "natives/unit_natives.h"  // a unit's conditions, world, owner and colour
+#include "natives/order_natives.h"        // the 81 order natives of units and platoon members
+#include "natives/player_announcements.h" // a side's elimination shown once
+#include "natives/unit_natives.h"         // a unit's conditions, world, owner and colour

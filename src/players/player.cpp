@@ -269,6 +269,7 @@ void CPlayer::Tick(int32_t arg)
             object->Release();
         }
     }
+    TickConstructionOrders();
     TickResearch();
     for (int i = 0; i < 3; ++i) {
         if (reportTimers[i] > 0 && --reportTimers[i] == 0)
@@ -329,47 +330,6 @@ void CPlayer::AddTickedObject(CGameObject* object)
 {
     if (object)
         AppendToOptional(tickedObjects, object);
-}
-
-// The least of the construction and station services: they keep the plain facts the rest of the side reads
-// until their own code exists.
-void CPlayer::QueueConstructionOrder(COrder* order, CWorldPlayer* part)
-{
-    CPlayerCommandRecord record;
-    if (order)
-        order->AddRef();
-    record.order = order;
-    record.worldPlayer = part;
-    constructionOrders.items.push_back(record);
-}
-
-void CPlayer::AddConstructionOrder(CGameObject* issuer, CWorldPlayer* part, int32_t buildingType, int32_t x,
-                                   int32_t y, int32_t quarter)
-{
-    COrder* order = COrder::COrderWithCode(292);
-    order->args[0] = uint8_t(x);
-    order->args[1] = uint8_t(y);
-    order->args[2] = 0;
-    order->args[3] = uint8_t(quarter);
-    order->value = buildingType;
-    CPlayerCommandRecord record;
-    record.order = order; // the new order's own reference
-    record.worldPlayer = part;
-    if (issuer)
-        issuer->AddRef();
-    record.issuer = issuer;
-    record.prevX = record.prevY = record.nextX = record.nextY = -1;
-    constructionOrders.items.push_back(record);
-}
-
-void CPlayer::CancelConstructionOrder(int32_t worldIndex, int32_t buildingType)
-{
-    if (worldIndex < 0 || worldIndex >= 4)
-        return;
-    CWorldPlayer* part = worldPlayers[worldIndex];
-    std::erase_if(constructionOrders.items, [part, buildingType](const CPlayerCommandRecord& r) {
-        return r.worldPlayer == part && r.order && r.order->value == buildingType;
-    });
 }
 
 void CPlayer::SetSpaceStation(CGameObject* station)

@@ -82,7 +82,7 @@ public:
     void CoverWorld(const CWorld* covered);
     // Uncovers the world's sectors on one layer for this side and its allies.
     void UncoverWorld(const CWorld* uncovered, int32_t layer);
-    void RedrawSector(int32_t column, int32_t row, int32_t layer);
+    static void RedrawSector(int32_t column, int32_t row, int32_t layer);
     // The map editor's sharing: this side and every existing side of the mask become allies both ways.
     void ShareWith(uint16_t mask);
     void SaveFogBits(CStream& stream) const;
@@ -114,12 +114,22 @@ public:
     void EnableResearch(const char* name, int32_t on);
     void EnableBuilding(int32_t worldIndex, const char* typeName, int32_t on);
 
+    // Construction orders: order 292 queues one building, 293 a line of towers (each knowing its neighbours),
+    // 294 cancels the newest of a type on a world (refunded when paid).
     void QueueConstructionOrder(COrder* order, CWorldPlayer* part);
     void CancelConstructionOrder(int32_t worldIndex, int32_t buildingType);
     // A building's own construction order (its add-ons): an order 292 for the type at the cell and direction
     // quarter, with the building as its issuer.
     void AddConstructionOrder(CGameObject* issuer, CWorldPlayer* part, int32_t buildingType, int32_t x, int32_t y,
                               int32_t quarter);
+    // A flying builder's sites are done, and its running record with them.
+    void OnSitesFinished(CGameObject* builder, int32_t count);
+    void RemoveRunningConstruction(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t buildingType,
+                                   CWorldPlayer* part);
+    // Sends a flying builder for the record; false when none could take it.
+    bool StartConstruction(const CPlayerCommandRecord& record);
+    // Pays and starts the orders, one pass every 21 ticks.
+    void TickConstructionOrders();
     void SetSpaceStation(CGameObject* station);
     void ClearSpaceStation(CGameObject* station);
 

@@ -28,6 +28,11 @@ struct CPlayerCommandRecord
     CPlayerCommandRecord& operator=(const CPlayerCommandRecord& other);
     ~CPlayerCommandRecord();
 
+    // Holds the order, part and issuer with the neighbour cells. A bare record (a running construction) stops
+    // there; otherwise the slots, price, money category and delay come from the order's building type.
+    void Init(COrder* newOrder, CWorldPlayer* part, CGameObject* newIssuer, int32_t px, int32_t py, int32_t nx,
+              int32_t ny, bool bare);
+
     COrder* order = nullptr;             // counted
     CWorldPlayer* worldPlayer = nullptr; // not counted: the part outlives its records (its world's leave drops them)
     CGameObject* issuer = nullptr;       // counted

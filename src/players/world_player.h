@@ -181,6 +181,19 @@ public:
     void EnableBuilding(const char* name, int32_t on);
     void EnableResearch(const char* name, int32_t on);
 
+    // Income checks: whether the part can still raise money on its world and how much (false with 0 when it
+    // lacks what its race needs), the resources its working mines reach (cells shared by mines counted once),
+    // whether every enemy and neutral part on the world has lost all its objects, and the counts they use.
+    bool GetIncomePotential(int32_t& amount);
+    int32_t CountMineResources(int32_t& mineCount);
+    bool AreOpponentsGone();
+    int32_t CountWorkingMines();
+    int32_t CountWorkingTransportBases();
+    int32_t CountUsableUnits4C00101();
+    int32_t CountUsableUnits10C00101();
+    // The resources of the surface sectors the side has uncovered on its world.
+    int32_t SumUncoveredResources();
+
     // The least of the reports: a talk of the side (the reports' code completes it).
     void PlayTalk(int32_t talk, int32_t delayed);
     // Passes a change of an object (an upgrade or purchase) to the side's interface object; 0 without one. The

@@ -9,6 +9,7 @@
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "objects/session_object_services.h"
+#include "players/area_operations.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "scene/session_scene_services.h"
@@ -37,14 +38,6 @@ void ClearTables(SessionTables& session)
     session.gameView = nullptr;
     session.tickCounter = 0;
     session.vehicleQueries = VehicleQueryRecords{};
-}
-
-int32_t IndexOfWorld(const CWorld* world)
-{
-    for (int i = 0; i < 4; ++i)
-        if (world && GetSessionTables().worlds[i] == world)
-            return i;
-    return -1;
 }
 
 // A world leaves the session: everything that shows or refers to it lets go, and every player leaves it.
@@ -364,26 +357,6 @@ CWorld* GetViewWorld(int32_t pane)
     return GetSessionTables().worlds[worldIndex];
 }
 
-void KillPlayerObjectsOnWorld(CPlayer* player, CWorld* world)
-{
-    int32_t index = IndexOfWorld(world);
-    CWorldPlayer* part = player ? player->GetWorldPlayer(index) : nullptr;
-    if (!part)
-        return;
-    for (CObjectArray** list : {part->GetUnitList(), part->GetBuildingList(), part->GetAddOnList()}) {
-        if (!*list)
-            continue;
-        // Killing an object may change the list; work from a copy of the live entries.
-        CObjectArray doomed;
-        for (CRefPersistentObject* object : **list)
-            if (IsLive(object))
-                doomed.Add(object);
-        for (CRefPersistentObject* object : doomed)
-            if (auto* game = dynamic_cast<CGameObject*>(object); game && (game->flags & kGameObjectInPlay))
-                game->Kill(0, 0);
-    }
-}
-
 void BuildPlayerRecordList(int32_t missionResult, int32_t playerIndex)
 {
     SessionTables& session = GetSessionTables();
@@ -391,7 +364,7 @@ void BuildPlayerRecordList(int32_t missionResult, int32_t playerIndex)
     session.recordResult = 0;
     session.recordValue = 0;
     if (playerIndex != -1)
-        KillPlayerObjectsOnWorld(FindPlayer(playerIndex), session.currentWorld);
+        KillPlayerObjectsOnWorld(playerIndex);
     if (!session.worlds[0])
         return;
     session.recordResult = missionResult;

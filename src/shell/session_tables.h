@@ -48,5 +48,3 @@ CWorld* GetViewWorld(int32_t pane);
 void BuildPlayerRecordList(int32_t missionResult, int32_t playerIndex);
 void ClearPlayerRecordList();
 
-// Destroys every object of a side on a world (radius 255 around nothing: the whole world).
-void KillPlayerObjectsOnWorld(CPlayer* player, CWorld* world);

@@ -272,7 +272,7 @@ TEST_F(AddOns, TheOrderingRaceQueuesAConstructionOrder)
     EXPECT_EQ(record.order->args[0], 22);
     EXPECT_EQ(record.order->args[1], 20);
     EXPECT_EQ(record.order->args[3], 3);
-    EXPECT_EQ(record.order->value, ParDatabase().FindId("Silo"));
+    EXPECT_EQ(record.order->typeId, ParDatabase().FindId("Silo"));
     host->OrderAddOn(22, 21, 0);
     EXPECT_FALSE(host->CanAddAddOn()) << "two promised of two";
     host->OrderAddOn(19, 20, 0);

@@ -6,6 +6,7 @@
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,9 @@ TEST_F(Session, PlayerRecordsSnapshotTheFirstWorld)
     b->GetWorldPlayer(0)->inStatistics = 0;
     CTestUnit* unit = MakeUnit(a->GetWorldPlayer(0), "Tank");
     a->GetWorldPlayer(0)->InsertObject(unit, 4, 0);
+    unit->position = CPoint3{uint16_t(10 * 256), uint16_t(10 * 256), 0};
+    SectorGridAdd(unit, -1, -1);
+    unit->RegisterPresence();
     CGameView* view = CreateGameView(a, 0);
     a->GetWorldPlayer(0)->money = 55;
     BuildPlayerRecordList(2, 0);
