@@ -265,9 +265,12 @@ public:
     CGameObject* GetReleasedUnit();
     void FactoryRoutine();
     void OnFactoryUnitLeft(CGameObject& vehicle);
-    // A factory handed to another side stops: its reservation goes back, the queue is emptied (the money paid
-    // stays spent); then the active object's change of owner.
+    // Change of owner, suspension and resumption (building_owner_change.cpp). A factory handed over stops (its
+    // reservation goes back, the money paid stays spent); a carried building is lost instead.
     void ChangePlayer(CWorldPlayer* newOwner) override;
+    // Both keep the state flags as they were: a building's animation bits outlive a pause.
+    void Suspend() override;
+    void Resume() override;
 
     // Orders (building_orders.cpp): 1 when handled, also when the row does not apply to this type; 0 while
     // the building is not on the map and for codes it does not know.
@@ -304,8 +307,6 @@ public:
     void GetOuterExitPoint(CPoint3& out);
     void ReportExitCorridor();
     void SetLinkedBuilding(CBuilding* other);
-    void SetLinksOn(int32_t on);
-    void UndoLinks();
     void ApplyWeather();
     void DropStaleRequests();
     CGameObject* FindNearestIdleSupplier();
@@ -318,8 +319,28 @@ public:
     void SendSupplyRequest();
     void AttackPoint(int32_t x, int32_t y, int32_t layer);
     void CheckStockDispatch();
-    void ToggleLink(CBuilding* other);
     void SetHeadquartersMode(int32_t mode);
+
+    // Laser wall towers (laser_wall.cpp). Two towers link within 1280 position units; the line between them is
+    // traced from the tower whose packed cell (y high, x low) is the smaller, and its inner cells are all but
+    // the two ends.
+    void ToggleLink(CBuilding* tower);
+    int32_t Link(CBuilding* tower, int32_t force);
+    void SwitchLink(CBuilding* tower, int32_t on, int32_t statesOnly);
+    // Switches the links in place on (both towers active) or off: activation and deactivation.
+    void SetLinksOn(int32_t on);
+    // Takes down and unlinks both links on both sides: removal and change of owner.
+    void UndoLinks();
+    void DropLinks();
+    int32_t IsLinkLineObstructed(CBuilding* tower);
+    int32_t IsLinkLineOnDockCell(CBuilding* tower);
+    int32_t StrikeLinkLine(int32_t slot);
+    void ClearLinkCells();
+    void LinkTowersAt(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    int32_t IsCellOffLineTo(const CPoint3& point, int32_t x, int32_t y);
+    void GetLinkPoint(CPoint3& out, int32_t index);
+    void AddLinkObject(CGameObject* object, CBuilding* tower);
+    void LaserWallTowerRoutine();
 
     // Exits, teleports and supply (building_exits.cpp, building_teleports.cpp, supply_centre.cpp).
     // Mesh places: points 20/21 (entries), 46 (inner exit), 47 (outer exit), 48 (exit); a point the mesh lacks

@@ -12,7 +12,7 @@ class CWorldPlayer;
 void NotifyControllerFeature(CWorldPlayer& part, int32_t slot, int32_t on);
 void NotifyViewObject(CWorldPlayer& part, CGameObject* building, int32_t on);
 void ReassignSupplyRequests(CWorldPlayer& part, CGameObject* centre);
-void SetObjectTypeFlags(CWorldPlayer& part, int32_t slot, int32_t value);
+void SetObjectTypeFlags(CWorldPlayer& part, int32_t bits, int32_t on);
 // Files the object with the first supply centre that accepts it; here: it waits in the part's list.
 void RequestSupply(CWorldPlayer& part, CGameObject* object);
 
