@@ -307,7 +307,6 @@ public:
     void GetOuterExitPoint(CPoint3& out);
     void ReportExitCorridor();
     void SetLinkedBuilding(CBuilding* other);
-    void ApplyWeather();
     void DropStaleRequests();
     CGameObject* FindNearestIdleSupplier();
     bool CanLoadSupplier(CGameObject& supplier);
@@ -317,9 +316,7 @@ public:
     // Least forms of the supply, long-range, add-on, power switch, stock, laser wall and headquarters work that
     // the orders start (building_pending.cpp).
     void SendSupplyRequest();
-    void AttackPoint(int32_t x, int32_t y, int32_t layer);
     void CheckStockDispatch();
-    void SetHeadquartersMode(int32_t mode);
 
     // Laser wall towers (laser_wall.cpp). Two towers link within 1280 position units; the line between them is
     // traced from the tower whose packed cell (y high, x low) is the smaller, and its inner cells are all but
@@ -341,6 +338,38 @@ public:
     void GetLinkPoint(CPoint3& out, int32_t index);
     void AddLinkObject(CGameObject* object, CBuilding* tower);
     void LaserWallTowerRoutine();
+
+    // Long-range weapons (long_range_weapons.cpp). A control's attack goes to its first add-on, which then
+    // moves to the end of the list; an add-on's range is in cells.
+    void AttackPoint(int32_t x, int32_t y, int32_t unused);
+    bool SetTargetPoint(int32_t x, int32_t y, int32_t unused);
+    void MoveAddOnToEnd(CBuilding* addOn);
+    int32_t GetFirePower();
+    int32_t GetMaxRange();
+    int32_t GetWeaponsValue() override { return GetFirePower(); }
+    int32_t GetWeaponRange() override { return GetMaxRange(); }
+    bool IsWeaponReady();
+    // Seconds.
+    int32_t GetTimeToReady();
+    // The building's players and those present in the 3 by 3 sectors around the point.
+    uint16_t GetNearbyPlayerMask(const CPoint3& point);
+    int32_t GetAddOnCount() const { return addOns.GetSize(); }
+    int32_t GetEquipmentChangerType(int32_t slotWord);
+
+    // Weather control, headquarters and transport centre (building_side_help.cpp).
+    // Kind 0 rain, 1 snow, 2 rain storm, 3 meteor rain, 4 wind towards the cell, 5 clear sky.
+    void ApplyWeather(int32_t x, int32_t y, int32_t kind);
+    bool IsWeatherReady() const { return workState == 37; }
+    uint32_t GetWorkState() const { return workState; }
+    int32_t GetWeatherChargePercent() const;
+    // The area bit 1, 2, 4 or 8 of the owner's play that the computer player's help takes over.
+    void SetHeadquartersMode(int32_t bit);
+    uint8_t GetHeadquartersSlot() const { return headquartersSlot; }
+    void SetCurrentTransportCentre(int32_t flag) { isCurrentTransportCentre = uint32_t(flag); }
+    bool IsCurrentTransportCentre() const { return isCurrentTransportCentre != 0; }
+    bool IsTransporterComing();
+    // Seconds.
+    int32_t GetTransporterLandingTime();
 
     // Exits, teleports and supply (building_exits.cpp, building_teleports.cpp, supply_centre.cpp).
     // Mesh places: points 20/21 (entries), 46 (inner exit), 47 (outer exit), 48 (exit); a point the mesh lacks
