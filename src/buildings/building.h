@@ -265,9 +265,12 @@ public:
     CGameObject* GetReleasedUnit();
     void FactoryRoutine();
     void OnFactoryUnitLeft(CGameObject& vehicle);
-    // A factory handed to another side stops: its reservation goes back, the queue is emptied (the money paid
-    // stays spent); then the active object's change of owner.
+    // Change of owner, suspension and resumption (building_owner_change.cpp). A factory handed over stops (its
+    // reservation goes back, the money paid stays spent); a carried building is lost instead.
     void ChangePlayer(CWorldPlayer* newOwner) override;
+    // Both keep the state flags as they were: a building's animation bits outlive a pause.
+    void Suspend() override;
+    void Resume() override;
 
     // Orders (building_orders.cpp): 1 when handled, also when the row does not apply to this type; 0 while
     // the building is not on the map and for codes it does not know.
@@ -304,9 +307,6 @@ public:
     void GetOuterExitPoint(CPoint3& out);
     void ReportExitCorridor();
     void SetLinkedBuilding(CBuilding* other);
-    void SetLinksOn(int32_t on);
-    void UndoLinks();
-    void ApplyWeather();
     void DropStaleRequests();
     CGameObject* FindNearestIdleSupplier();
     bool CanLoadSupplier(CGameObject& supplier);
@@ -316,15 +316,63 @@ public:
     // Least forms of the supply, long-range, add-on, power switch, stock, laser wall and headquarters work that
     // the orders start (building_pending.cpp).
     void SendSupplyRequest();
-    void AttackPoint(int32_t x, int32_t y, int32_t layer);
     void CheckStockDispatch();
-    void ToggleLink(CBuilding* other);
-    void SetHeadquartersMode(int32_t mode);
-    // Wall links (building_link_points.cpp): link point 0 or 1 is mesh point index + 4 turned by the direction
-    // and added to the position; AddLink enters a link in the list of the partner post's slot (the slot the
-    // partner holds, else a free one; nothing when both are taken by other posts).
+
+    // Laser wall towers (laser_wall.cpp). Two towers link within 1280 position units; the line between them is
+    // traced from the tower whose packed cell (y high, x low) is the smaller, and its inner cells are all but
+    // the two ends.
+    void ToggleLink(CBuilding* tower);
+    int32_t Link(CBuilding* tower, int32_t force);
+    void SwitchLink(CBuilding* tower, int32_t on, int32_t statesOnly);
+    // Switches the links in place on (both towers active) or off: activation and deactivation.
+    void SetLinksOn(int32_t on);
+    // Takes down and unlinks both links on both sides: removal and change of owner.
+    void UndoLinks();
+    void DropLinks();
+    int32_t IsLinkLineObstructed(CBuilding* tower);
+    int32_t IsLinkLineOnDockCell(CBuilding* tower);
+    int32_t StrikeLinkLine(int32_t slot);
+    void ClearLinkCells();
+    void LinkTowersAt(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    int32_t IsCellOffLineTo(const CPoint3& point, int32_t x, int32_t y);
     void GetLinkPoint(CPoint3& out, int32_t index);
+    void AddLinkObject(CGameObject* object, CBuilding* tower);
+    // A wall link enters itself for its partner post: the slot that holds the partner, else a free one; nothing
+    // when both slots hold other posts (building_link_points.cpp).
     void AddLink(CGameObject* link, CGameObject* partner);
+    void LaserWallTowerRoutine();
+
+    // Long-range weapons (long_range_weapons.cpp). A control's attack goes to its first add-on, which then
+    // moves to the end of the list; an add-on's range is in cells.
+    void AttackPoint(int32_t x, int32_t y, int32_t unused);
+    bool SetTargetPoint(int32_t x, int32_t y, int32_t unused);
+    void MoveAddOnToEnd(CBuilding* addOn);
+    int32_t GetFirePower();
+    int32_t GetMaxRange();
+    int32_t GetWeaponsValue() override { return GetFirePower(); }
+    int32_t GetWeaponRange() override { return GetMaxRange(); }
+    bool IsWeaponReady();
+    // Seconds.
+    int32_t GetTimeToReady();
+    // The building's players and those present in the 3 by 3 sectors around the point.
+    uint16_t GetNearbyPlayerMask(const CPoint3& point);
+    int32_t GetAddOnCount() const { return addOns.GetSize(); }
+    int32_t GetEquipmentChangerType(int32_t slotWord);
+
+    // Weather control, headquarters and transport centre (building_side_help.cpp).
+    // Kind 0 rain, 1 snow, 2 rain storm, 3 meteor rain, 4 wind towards the cell, 5 clear sky.
+    void ApplyWeather(int32_t x, int32_t y, int32_t kind);
+    bool IsWeatherReady() const { return workState == 37; }
+    uint32_t GetWorkState() const { return workState; }
+    int32_t GetWeatherChargePercent() const;
+    // The area bit 1, 2, 4 or 8 of the owner's play that the computer player's help takes over.
+    void SetHeadquartersMode(int32_t bit);
+    uint8_t GetHeadquartersSlot() const { return headquartersSlot; }
+    void SetCurrentTransportCentre(int32_t flag) { isCurrentTransportCentre = uint32_t(flag); }
+    bool IsCurrentTransportCentre() const { return isCurrentTransportCentre != 0; }
+    bool IsTransporterComing();
+    // Seconds.
+    int32_t GetTransporterLandingTime();
 
     // Exits, teleports and supply (building_exits.cpp, building_teleports.cpp, supply_centre.cpp).
     // Mesh places: points 20/21 (entries), 46 (inner exit), 47 (outer exit), 48 (exit); a point the mesh lacks

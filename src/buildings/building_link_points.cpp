@@ -1,19 +1,7 @@
-// The least of the laser wall posts' link side that the wall links need: the link points and the link lists.
+// How a wall link enters itself with the posts it joins.
 #include "buildings/building.h"
 
 #include "players/object_list.h"
-#include "scene/mesh.h"
-
-void CBuilding::GetLinkPoint(CPoint3& out, int32_t index)
-{
-    out = position;
-    CPoint3 offset;
-    if (CMesh::GetSlotTransformed(mesh, index + 4, orientation[kDirection], offset)) {
-        out.x = uint16_t(out.x + offset.x);
-        out.y = uint16_t(out.y + offset.y);
-        out.z = uint16_t(out.z + offset.z);
-    }
-}
 
 void CBuilding::AddLink(CGameObject* link, CGameObject* partner)
 {

@@ -15,7 +15,11 @@ void NotifyViewObject(CWorldPlayer&, CGameObject*, int32_t) {}
 
 void ReassignSupplyRequests(CWorldPlayer&, CGameObject*) {}
 
-void SetObjectTypeFlags(CWorldPlayer&, int32_t, int32_t) {}
+// The areas a side's headquarters hand to the computer player's help, one bit each.
+void SetObjectTypeFlags(CWorldPlayer& part, int32_t bits, int32_t on)
+{
+    part.blockedFeatures = uint8_t(on ? part.blockedFeatures | bits : part.blockedFeatures & ~bits);
+}
 
 void RequestSupply(CWorldPlayer& part, CGameObject* object)
 {

@@ -400,15 +400,3 @@ void CBuilding::OnFactoryUnitLeft(CGameObject& vehicle)
         workState = 9;
     }
 }
-
-void CBuilding::ChangePlayer(CWorldPlayer* newOwner)
-{
-    if (IsFactory()) {
-        if (workState == 1 && currentProduct != -1)
-            GiveBackReservation();
-        workState = 0;
-        productionQueue.SetSize(0);
-        AnimationFrame(*this, 0) = 0;
-    }
-    CActive::ChangePlayer(newOwner);
-}

@@ -305,7 +305,7 @@ void CBuilding::WeatherControlRoutine()
         if (!PlayForward(*this, 1))
             return;
         AnimationFrame(*this, 1) = 0;
-        ApplyWeather();
+        ApplyWeather(weatherSettings[0], weatherSettings[1], weatherSettings[2]);
         workCounter = 0;
         workState = 36;
     }

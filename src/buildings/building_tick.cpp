@@ -182,8 +182,10 @@ void CBuilding::RunWorkRoutine()
     case WorkRoutine::ConstructionSite:
         ConstructionSiteRoutine();
         break;
+    case WorkRoutine::LaserWallTower:
+        LaserWallTowerRoutine();
+        break;
     default:
-        // The laser wall towers run the routine of their own work.
         break;
     }
 }

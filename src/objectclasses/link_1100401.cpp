@@ -15,8 +15,18 @@ CLink1100401::CLink1100401()
 
 CLink1100401::~CLink1100401()
 {
-    ReleaseRef(std::exchange(linkEnds[0], nullptr));
+    ReleaseEnds();
+}
+
+void CLink1100401::ReleaseEnds()
+{
     ReleaseRef(std::exchange(linkEnds[1], nullptr));
+    ReleaseRef(std::exchange(linkEnds[0], nullptr));
+}
+
+void CLink1100401::Detach()
+{
+    ReleaseEnds();
 }
 
 int32_t CLink1100401::Tick(int32_t)
@@ -56,6 +66,14 @@ void CLink1100401::Remove()
 {
     if (flags & kGameObjectOnMap)
         RemoveFromMap(0);
+}
+
+void CLink1100401::LetGo()
+{
+    AddRef();
+    ReleaseEnds();
+    Remove();
+    Release();
 }
 
 bool CLink1100401::Save(CStream& stream)

@@ -33,8 +33,15 @@ public:
     int32_t Link(CBuilding* first, CBuilding* second, int32_t index);
     // Takes the beam off the map when it is on it.
     void Remove();
+    // The post's end of a connection: off the map, and both posts let go so that post and beam don't hold each
+    // other alive.
+    void LetGo();
+    void Detach() override;
 
     CGameObject* linkEnds[2] = {}; // counted
+
+private:
+    void ReleaseEnds();
 };
 
 // Connects two posts with a beam at each of their two link points. A beam the pool cannot give is skipped.

@@ -44,3 +44,9 @@ void SupplierSetOff(CGameObject& supplier)
     if (Handlers().setOff)
         Handlers().setOff(supplier);
 }
+
+void SupplierLeaveCentre(CGameObject& supplier, CGameObject& centre)
+{
+    if (Handlers().leaveCentre)
+        Handlers().leaveCentre(supplier, centre);
+}

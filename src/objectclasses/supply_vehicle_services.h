@@ -33,6 +33,7 @@ struct SupplyVehicleHandlers
     // 1 when taken; 0 when the supplier's capacity is exceeded.
     int32_t (*takeDelivery)(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft) = nullptr;
     void (*setOff)(CGameObject& supplier) = nullptr;
+    void (*leaveCentre)(CGameObject& supplier, CGameObject& centre) = nullptr;
 };
 void SetSupplyVehicleHandlers(const SupplyVehicleHandlers& handlers);
 
@@ -40,3 +41,5 @@ bool IsSupplierIdle(CGameObject& supplier);
 int32_t SupplierGiveUpDeliveries(CGameObject& supplier);
 int32_t SupplierTakeDelivery(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft);
 void SupplierSetOff(CGameObject& supplier);
+// The centre changes owner: the supplier leaves it (without the class: nothing).
+void SupplierLeaveCentre(CGameObject& supplier, CGameObject& centre);

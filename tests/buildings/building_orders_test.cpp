@@ -210,9 +210,11 @@ TEST_F(BuildingOrders, HeadquartersAndTransportCentres)
 {
     CBuilding* hq = Place("HQ", firstPart, 20, 20);
     Give(hq, 271, 4);
-    EXPECT_EQ(hq->headquartersSlot, 2);
+    EXPECT_EQ(hq->headquartersSlot, 4) << "the slot is the area's bit";
+    EXPECT_EQ(firstPart->blockedFeatures, 4);
     Give(hq, 272);
     EXPECT_EQ(hq->headquartersSlot, 255);
+    EXPECT_EQ(firstPart->blockedFeatures, 0);
 
     CBuilding* a = Place("Depot", firstPart, 30, 30);
     CBuilding* b = Place("Depot", firstPart, 40, 40);

@@ -1,0 +1,16 @@
+#include "buildings/building_owner_services.h"
+
+#include "objects/active.h"
+#include "players/player.h"
+#include "players/world_player.h"
+
+bool IsTransporterAt(CPlayer& player, CGameObject* centre)
+{
+    auto* transporter = dynamic_cast<CActive*>(player.transporter);
+    return transporter && centre && transporter->player && transporter->player->transportCenter == centre;
+}
+
+int32_t GetTransporterArrivalTime(CPlayer&, CGameObject*)
+{
+    return 0;
+}
