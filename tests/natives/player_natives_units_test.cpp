@@ -5,6 +5,7 @@
 #include "ai/ai_player.h"
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
+#include "fixtures/mounted_file.h"
 #include "fixtures/script_fixture.h"
 #include "fixtures/unit_script_fixture.h"
 #include "foundation/translation.h"
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -278,6 +281,35 @@ TEST_F(UnitsFromNames, DefaultUnitsByRace)
     EXPECT_TRUE(Reports().empty());
     Call(kCreateDefaultUnit, 0, {1, 2, 0});
     EXPECT_EQ(Reports(), std::vector<std::string>{"Error in script -> (00000000)->CreateDefaultUnit(1,2,0)"});
+}
+
+TEST_F(UnitsFromNames, TheSampleComputerPlayerScriptSettlesItsSide)
+{
+    std::ifstream in(VANTREL_BINARY_DIR "/scripts/Steady.eco", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.empty())
+        GTEST_SKIP() << "the sample scripts were not built (no clang)";
+    MountTestFile("Scripts\\AIPlayers\\Steady.eco", file);
+    world->descriptor.slots[0] = LevelSlot{1, 20, 24};
+    first->race = 1;
+
+    // The script's module loads from its file; the units it makes take the stand-in unit scripts.
+    CScriptModule::SetLoader(nullptr);
+    Call(kLoadAIScript, a, {T("Steady")});
+    CScriptModule::SetLoader(&LoadKnownScript);
+    CAIPlayer* ai = firstPart->GetController();
+    ASSERT_NE(ai->GetScript(), nullptr);
+    EXPECT_EQ(ai->period, 400);
+    ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).size(), 1u);
+    EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[0], (AIPoint{20, 24, 0}));
+
+    for (int tick = 0; tick < 30 && CountPlayerUnits(firstPart, 0, false) == 0; ++tick)
+        ai->GetScript()->RunState();
+    EXPECT_EQ(CountPlayerUnits(firstPart, 0, false), 1) << "the race's default unit at the start point";
+    EXPECT_TRUE(Reports().empty());
+    if (firstPart->units)
+        for (CRefPersistentObject* unit : *firstPart->units)
+            Held(H(unit));
 }
 
 // A unit that may stand only on the cells it is not told to avoid.
