@@ -1,10 +1,12 @@
 #include "ai/ai_player.h"
 
+#include "foundation/archive.h"
 #include "foundation/class_registry.h"
 #include "foundation/stream.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "objects/active.h"
+#include "objects/stream_values.h"
 #include "players/player.h"
 #include "script/script_object.h"
 #include "shell/session_services.h"
@@ -18,31 +20,136 @@
 REGISTER_CLASS(CAIPlayer, CAIPlayer::kClassId);
 REGISTER_CLASS(CAIAnalysis, CAIAnalysis::kClassId);
 
-CAIPlayer::~CAIPlayer()
+namespace {
+
+// Longest lists a saved controller may bring back; beyond them the saved form is broken.
+constexpr uint32_t kMaxSavedValues = 4096;
+constexpr uint32_t kMaxSavedOrders = 65536;
+
+void FreeOrders(std::vector<std::pair<CGameObject*, COrder*>>& orders)
 {
-    SetScript(nullptr);
-    for (auto& [object, order] : pendingOrders) {
+    for (auto& [object, order] : orders) {
         if (object)
             object->Release();
         if (order)
             order->Release();
     }
+    orders.clear();
+}
+
+} // namespace
+
+CAIPlayer::~CAIPlayer()
+{
+    SetScript(nullptr);
+    FreeOrders(pendingOrders);
+}
+
+// The saved form: the owner, the chosen enemy, the four point lists, both feature words, the deferred orders,
+// the three small values, the attack groups, the object and value lists, the bit sets, the period and the
+// script. Every count is checked before anything is made of it.
+bool CAIPlayer::Save(CStream& stream)
+{
+    if (!CRefPersistentObject::Save(stream))
+        return false;
+    auto* archive = dynamic_cast<CArchive*>(&stream);
+    if (!archive) {
+        FailStream(stream);
+        return false;
+    }
+    WriteObjectRef(stream, worldPlayer);
+    stream.WriteI32(enemy);
+    for (const std::vector<AIPoint>& list : points) {
+        stream.WriteU32(uint32_t(list.size()));
+        for (const AIPoint& point : list)
+            stream.WriteI32(point.x).WriteI32(point.y).WriteI32(point.z);
+    }
+    stream.WriteU32(features).WriteU32(features2);
+    stream.WriteU32(uint32_t(pendingOrders.size()));
+    for (const auto& [object, order] : pendingOrders) {
+        WriteObjectRef(stream, object);
+        WriteObjectRef(stream, order);
+    }
+    for (int32_t value : smallValues)
+        stream.WriteI32(value);
+    for (CObjectArray& group : groups)
+        group.Save(stream);
+    objects.Save(stream);
+    stream.WriteU32(uint32_t(values.size()));
+    for (int32_t value : values)
+        stream.WriteI32(value);
+    for (uint32_t bits : bitSets)
+        stream.WriteU32(bits);
+    stream.WriteI32(period);
+    return CScriptObject::Save(*archive, script) && stream.GetState() == kStreamOk;
 }
 
 bool CAIPlayer::Load(CStream& stream)
 {
     if (!CRefPersistentObject::Load(stream))
         return false;
-    stream.ReadU32(features);
-    return true;
-}
-
-bool CAIPlayer::Save(CStream& stream)
-{
-    if (!CRefPersistentObject::Save(stream))
+    auto* archive = dynamic_cast<CArchive*>(&stream);
+    if (!archive) {
+        FailStream(stream);
         return false;
-    stream.WriteU32(features);
-    return true;
+    }
+    CStreamable* owner = nullptr;
+    ReadObjectRef(stream, owner, CWorldPlayer::kClassId);
+    worldPlayer = dynamic_cast<CWorldPlayer*>(owner);
+    stream.ReadI32(enemy);
+    for (std::vector<AIPoint>& list : points) {
+        uint32_t count = 0;
+        stream.ReadU32(count);
+        if (stream.GetState() != kStreamOk || count > uint32_t(kMaxPoints)) {
+            FailStream(stream);
+            return false;
+        }
+        list.assign(count, AIPoint{});
+        for (AIPoint& point : list) {
+            int32_t x = 0, y = 0, z = 0;
+            stream.ReadI32(x).ReadI32(y).ReadI32(z);
+            point = AIPoint{int16_t(x), int16_t(y), int16_t(z)};
+        }
+    }
+    stream.ReadU32(features).ReadU32(features2);
+    uint32_t orderCount = 0;
+    stream.ReadU32(orderCount);
+    if (stream.GetState() != kStreamOk || orderCount > kMaxSavedOrders) {
+        FailStream(stream);
+        return false;
+    }
+    FreeOrders(pendingOrders);
+    for (uint32_t i = 0; i < orderCount && stream.GetState() == kStreamOk; ++i) {
+        CStreamable* object = nullptr;
+        CStreamable* order = nullptr;
+        ReadObjectRef(stream, object);
+        ReadObjectRef(stream, order, COrder::kClassId);
+        // The saved reference counts already hold this list's references.
+        if (auto* o = dynamic_cast<COrder*>(order))
+            pendingOrders.emplace_back(dynamic_cast<CGameObject*>(object), o);
+    }
+    for (int32_t& value : smallValues)
+        stream.ReadI32(value);
+    for (CObjectArray& group : groups)
+        group.Load(stream);
+    objects.Load(stream);
+    uint32_t valueCount = 0;
+    stream.ReadU32(valueCount);
+    if (stream.GetState() != kStreamOk || valueCount > kMaxSavedValues) {
+        FailStream(stream);
+        return false;
+    }
+    values.assign(valueCount, 0);
+    for (int32_t& value : values)
+        stream.ReadI32(value);
+    for (uint32_t& bits : bitSets)
+        stream.ReadU32(bits);
+    stream.ReadI32(period);
+    CScriptObject* loaded = nullptr;
+    if (!CScriptObject::Load(*archive, loaded, worldPlayer))
+        return false;
+    SetScript(loaded);
+    return stream.GetState() == kStreamOk;
 }
 
 void CAIPlayer::Think(int32_t)

@@ -44,8 +44,10 @@ template <class Visit> void WalkLive(CObjectArray* list, Visit&& visit)
     }
 }
 
-// The sector scan over the part's world: every live object of the side in the sectors where it is present.
-template <class Visit> void ScanSides(CWorldPlayer* part, Visit&& visit)
+// The sector scan over the part's world: every live object of a kind and of the side in the sectors where the
+// side is present,
+// dead entries dropped as the walk meets them. A visit must not change the sector lists.
+template <class Visit> void ScanSides(CWorldPlayer* part, uint32_t kind, Visit&& visit)
 {
     CWorld* world = part->GetWorld();
     if (!world || part->index < 0 || part->index >= 16)
@@ -56,11 +58,21 @@ template <class Visit> void ScanSides(CWorldPlayer* part, Visit&& visit)
         for (int r = std::max(r0, 0); r < r1 && r < kSectorGridSize; ++r) {
             if (SectorPlayerGrid.Get(c, r).counts[part->index] == 0)
                 continue;
-            ForEachInSector(c, r, [&](CGameObject* object) {
-                if (object->GetPlayer() == part)
+            // The visits leave the lists alone, so the walk holds no references of its own.
+            CObjectArray* list = SectorGrid.Get(c, r);
+            for (int32_t i = 0; list && i < list->GetSize();) {
+                CRefPersistentObject* entry = (*list)[i];
+                if (!entry || !entry->IsInitialized()) {
+                    RemoveSectorListEntry(*list, i);
+                    continue;
+                }
+                ++i;
+                if (!IsKindOf(entry->GetClassId(), kind))
+                    continue;
+                CGameObject* object = LiveSectorEntry(entry);
+                if (object && object->GetPlayer() == part)
                     visit(object);
-                return true;
-            });
+            }
         }
 }
 
@@ -245,12 +257,11 @@ uint32_t NativeSetScriptUnit(const SScriptNativeCall& call)
 void GiveAll(CWorldPlayer* part, CWorldPlayer* other, uint32_t kind)
 {
     std::vector<CActive*> taken;
-    ScanSides(part, [&](CGameObject* object) {
-        if (IsKindOf(object->GetClassId(), kind))
-            if (auto* active = dynamic_cast<CActive*>(object)) {
-                active->AddRef();
-                taken.push_back(active);
-            }
+    ScanSides(part, kind, [&](CGameObject* object) {
+        if (auto* active = dynamic_cast<CActive*>(object)) {
+            active->AddRef();
+            taken.push_back(active);
+        }
     });
     for (CActive* active : taken) {
         if (IsLive(active) && active->GetPlayer() == part)
@@ -481,12 +492,11 @@ uint32_t GetUnitCountBits(CGameObject* unit)
 
 int32_t CountPlayerUnits(CWorldPlayer* part, uint32_t mask, bool filtered)
 {
-    if (!part)
+    // A filter without a kind bit or without a movement bit passes no unit.
+    if (!part || (filtered && ((mask & 0xFu) == 0 || (mask & ~0xFFu) == 0)))
         return 0;
     int32_t count = 0;
-    ScanSides(part, [&](CGameObject* object) {
-        if (!IsKindOf(object->GetClassId(), kUnitKind))
-            return;
+    ScanSides(part, kUnitKind, [&](CGameObject* object) {
         if (!filtered) {
             ++count;
             return;

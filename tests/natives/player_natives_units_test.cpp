@@ -5,6 +5,7 @@
 #include "ai/ai_player.h"
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
+#include "fixtures/memory_archive.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/script_fixture.h"
 #include "fixtures/unit_script_fixture.h"
@@ -541,6 +542,59 @@ TEST_F(EndOfGame, EliminationLeavesTheGameOnce)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"translateEliminatedMessage"});
     ai->Eliminate();
     EXPECT_EQ(Boxes().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerNativesTest, ControllerSettingsSurviveASavedGame)
+{
+    auto* ai = new CAIPlayer();
+    ASSERT_TRUE(ai->SetPoint(CAIPlayer::kGuardPoints, 2, 7, 8, 1));
+    ASSERT_TRUE(ai->SetPoint(CAIPlayer::kAvoidPoints, 0, -3, 0x1234, 0));
+    ai->features = 0x100001;
+    ai->features2 = 0x80000004;
+    ai->enemy = 3;
+    ai->period = 450;
+    ai->values = {11, 31};
+    ai->bitSets[4] = 0x10;
+    ai->smallValues[1] = 5;
+    COrder* order = COrder::COrderWithCode(286);
+    order->args[1] = 1;
+    ai->DeferOrder(nullptr, order);
+    order->Release();
+
+    MemoryArchive bytes;
+    bytes.Writer().WriteObject(ai);
+    CAIPlayer* back = nullptr;
+    bytes.Reader().ReadObjectAs(back, CAIPlayer::kClassId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPoints(CAIPlayer::kGuardPoints), ai->GetPoints(CAIPlayer::kGuardPoints));
+    EXPECT_EQ(back->GetPoints(CAIPlayer::kAvoidPoints), (std::vector<AIPoint>{{-3, 0x1234, 0}}));
+    EXPECT_EQ(back->features, 0x100001u);
+    EXPECT_EQ(back->features2, 0x80000004u);
+    EXPECT_EQ(back->enemy, 3);
+    EXPECT_EQ(back->period, 450);
+    EXPECT_EQ(back->values, ai->values);
+    EXPECT_EQ(back->bitSets[4], 0x10u);
+    EXPECT_EQ(back->smallValues[1], 5);
+    ASSERT_EQ(back->pendingOrders.size(), 1u);
+    EXPECT_EQ(back->pendingOrders[0].first, nullptr);
+    EXPECT_EQ(back->pendingOrders[0].second->code, 286);
+    EXPECT_EQ(back->GetScript(), nullptr);
+    back->Release();
+
+    // A point list longer than any script can make is a broken saved form: refused.
+    ai->points[CAIPlayer::kQuarterPoints].resize(CAIPlayer::kMaxPoints + 1);
+    MemoryArchive broken;
+    broken.Writer().WriteObject(ai);
+    ai->Release();
+    CAIPlayer* refused = nullptr;
+    CArchive& reader = broken.Reader();
+    reader.ReadObjectAs(refused, CAIPlayer::kClassId);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(reader.GetState(), kStreamOk);
 }
 
 } // namespace
