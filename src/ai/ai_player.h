@@ -1,30 +1,60 @@
 // The least of the computer player that a side needs: a controller made for every world part, its feature
-// word, the per-tick think step, the notices the part gives it, and the side's analysis record. The computer
-// player's code completes both classes.
+// words, the per-tick think step, the notices the part gives it, the settings, bit sets, point lists, attack
+// groups and deferred orders that scripts steer it by, its own script, and the side's analysis record. The
+// computer player's code completes both classes.
 #pragma once
+#include "foundation/array.h"
 #include "foundation/object_base.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CGameObject;
+class COrder;
 class CPlayer;
+class CScriptObject;
 class CWorld;
 class CWorldPlayer;
+
+// A map point of a controller's point lists.
+struct AIPoint
+{
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+    bool operator==(const AIPoint&) const = default;
+};
 
 class CAIPlayer : public CRefPersistentObject
 {
 public:
     static constexpr uint32_t kClassId = 0x804;
-    enum : uint32_t { kFeatureOn = 0x1 };
+    // Feature word: bit 0 the side is in the game, bit 20 the computer player acts.
+    enum : uint32_t { kFeatureOn = 0x1, kFeatureActing = 0x100000 };
+    // Second feature word: bit 31 the game's result is still to go to the online service.
+    enum : uint32_t { kSendOnlineResult = 0x80000000u };
+    enum EPointList : int32_t { kAssemblePoints, kGuardPoints, kQuarterPoints, kAvoidPoints, kPointLists };
+    // A point list grows to an index a script names; beyond this it refuses.
+    static constexpr int32_t kMaxPoints = 1024;
+    static constexpr int32_t kBitSets = 6;
+    static constexpr int32_t kSmallValues = 3;
+    // The attack groups, ground, flying and water first; the last three are the reserves.
+    static constexpr int32_t kAttackGroups = 6;
+    static constexpr int32_t kMinPeriod = 200;
 
     CAIPlayer() = default;
     explicit CAIPlayer(CWorldPlayer* part) : worldPlayer(part) {}
+    ~CAIPlayer() override;
+    CAIPlayer(const CAIPlayer&) = delete;
+    CAIPlayer& operator=(const CAIPlayer&) = delete;
 
     uint32_t GetClassId() const override { return kClassId; }
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
 
-    virtual void Think(int32_t) { ++thinkCount; }
+    // The think step: the script's state tick, then the orders it left.
+    virtual void Think(int32_t);
     virtual void OnUnitAdded(CGameObject*, int32_t) {}
     virtual void OnUnitRemoved(CGameObject*) {}
     virtual void OnBuildingAdded(CGameObject*) {}
@@ -35,11 +65,53 @@ public:
     // Keeps the cell and writes the current start value into it.
     void BindStartValue(int32_t* cell);
 
+    // Settings that scripts steer. Values out of range change nothing.
+    void SetPeriod(int32_t value);
+    void SetBit(int32_t set, int32_t bit);
+    void SetSmallValue(int32_t which, int32_t value);
+    void AddObject(CGameObject* object);
+    void ReleaseObjects();
+    // Point `index` of a list, the list grown with (0, 0, 0) points to reach it; false (nothing changed) for a
+    // list or index out of range.
+    bool SetPoint(int32_t list, int32_t index, int32_t x, int32_t y, int32_t z);
+    const std::vector<AIPoint>& GetPoints(int32_t list) const { return points[list]; }
+
+    // An order kept for the next think step: for the object, or with none as a command of the side (both
+    // counted).
+    void DeferOrder(CGameObject* object, COrder* order);
+    // Runs the deferred orders in turn and forgets them.
+    void FlushOrders();
+    // The side leaves the game on this world; the others hear of it unless a final message was shown.
+    void Eliminate();
+    // The message that the side has left the game: none without an owner or once a final message was shown.
+    void ShowEliminatedMessage();
+    // Gives a copy of the order to every unit of the first `groups` attack groups (perUnit) or to each platoon
+    // of them that has units.
+    void AttackGroups(COrder* order, int32_t groups, bool perUnit);
+    // Searches outwards from the cell for one the unit may stand on and puts it there; 1, or 0 when none.
+    int32_t PlaceNear(CGameObject* unit, int32_t layer, int32_t x, int32_t y);
+    // Makes the instance the controller's script (the old one is destroyed); none drops it.
+    void SetScript(CScriptObject* instance);
+    CScriptObject* GetScript() const { return script; }
+
     CWorldPlayer* worldPlayer = nullptr; // not counted: the part owns the controller
     uint32_t features = 0;
+    uint32_t features2 = 0;
+    int32_t enemy = -1; // the chosen enemy's player number
+    int32_t period = kMinPeriod;
+    std::vector<int32_t> values;
+    CObjectArray objects;
+    uint32_t bitSets[kBitSets] = {};
+    int32_t smallValues[kSmallValues] = {10, 10, 10};
+    std::vector<AIPoint> points[kPointLists];
+    CObjectArray groups[kAttackGroups]; // platoons
+    std::vector<std::pair<CGameObject*, COrder*>> pendingOrders;
     int32_t startValue = 0;
     int32_t* startCell = nullptr;
     int32_t thinkCount = 0;
+
+private:
+    CScriptObject* script = nullptr; // owned
 };
 
 class CAIAnalysis : public CRefPersistentObject
@@ -58,8 +130,14 @@ public:
     virtual void ForgetDesign(int32_t) {}
     // Recomputes a computer side's production and research choices after a research completes.
     virtual void RefreshChoices(int32_t) { ++refreshCount; }
+    // Recomputes the statistics the computer player plans by.
+    virtual void RecomputeStatistics() { ++statisticsCount; }
+    // The side the analysis compares this one with; a computer side's analysis is refreshed at once.
+    void SetPartner(CPlayer* other);
 
-    CPlayer* player = nullptr; // not counted
+    CPlayer* player = nullptr;  // not counted
+    CPlayer* partner = nullptr; // not counted
     int32_t updateCount = 0;
     int32_t refreshCount = 0;
+    int32_t statisticsCount = 0;
 };

@@ -58,7 +58,18 @@ public:
 
     CWorldPlayer* currentPlayer = nullptr;
     uint32_t tickCount = 0;
+    // Set by the first final message of the game; later final and elimination messages are dropped.
+    int32_t finalMessageShown = 0;
 };
+
+// CGameInterface::ShowFinalMessage: the game's one closing message (victory or defeat) in a message box whose
+// button goes to the interface's message-box mode. Nothing once a final message was shown; none sets the mode
+// to 6.
+void ShowFinalMessage(const char* text);
+// The game view's final-message flag; false without a game view.
+bool IsFinalMessageShown();
+// The interface's message-box mode: the button chosen in the final message box (-1 while it is open).
+int32_t& InterfaceMessageBoxMode();
 
 // The interface's reset at a mode change and its notices of worlds entering and leaving the session.
 void ResetGameInterface(int32_t mode, int32_t flag);

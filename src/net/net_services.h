@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Flag bits of the session: a lobby launched the program and its connection waits, the two pause bits of a
 // network game, a network game is open.
@@ -32,3 +33,12 @@ void NetSetTurnTiming(uint64_t tickPeriod);
 void NetOnGameModeStart(int32_t gameMode);
 // At shut-down, unless a lobby launched the program.
 void NetOpenProviderSite();
+
+// Whether this machine hosts the network game (the least form: set by whoever opens the session).
+bool NetIsHosting();
+void NetSetHosting(bool hosting);
+// A script's text for every player: shown here at once when hosting or playing alone, else kept to be sent to
+// the other players.
+void NetPostScriptMessage(const char* text);
+// The script texts kept to be sent, oldest first; the session empties it as it sends them.
+std::vector<std::string>& NetOutgoingScriptMessages();

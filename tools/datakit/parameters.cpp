@@ -42,6 +42,15 @@ std::string SampleParSource()
                                               {47, "\"TruckPrint0\""}});
     s += FlierParSource();
     s += BuilderParSource();
+    // The races' default units that scripts make for a side: two bare chassis and one whose first slot takes
+    // the race's own gun; ground vehicles like the truck.
+    for (const char* name : {"AURUBU1", "KORUBU1", "SELUOB1"}) {
+        std::map<int, std::string> words = {{14, "250"}, {31, "40"}, {32, "40"}, {33, "40"}, {34, "40"},
+                                            {35, "40"},  {36, "40"}, {37, "0"},  {38, "0"}};
+        if (std::string(name) == "SELUOB1")
+            words[27] = "6";
+        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", words);
+    }
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
     // rising 2 a tick, a particle per 64 units moved.
     s += "class 0 5\n";
@@ -65,6 +74,7 @@ std::string SampleParSource()
     s += "class 1 2\n";
     s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
     s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
+    s += "record \"SELSOB1\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{15, "2"}, {26, "4"}});
     s += "class 0 7\n";
     s += "record \"Shield1\"\nword 1 2 3 4 5\n";
     s += "class 0 8\n";

@@ -1,0 +1,31 @@
+#include "gameview/game_view.h"
+
+#include "shell/session_services.h"
+#include "ui/message_box.h"
+
+int32_t& InterfaceMessageBoxMode()
+{
+    static int32_t mode = 0;
+    return mode;
+}
+
+bool IsFinalMessageShown()
+{
+    const CGameView* view = GetSessionTables().gameView;
+    return view != nullptr && view->finalMessageShown != 0;
+}
+
+void ShowFinalMessage(const char* text)
+{
+    if (text == nullptr) {
+        InterfaceMessageBoxMode() = 6;
+        return;
+    }
+    CGameView* view = GetSessionTables().gameView;
+    if (view != nullptr) {
+        if (view->finalMessageShown)
+            return;
+        view->finalMessageShown = 1;
+    }
+    ShowMessageBox(text, 0, nullptr, &InterfaceMessageBoxMode(), nullptr, nullptr, 0);
+}

@@ -1,0 +1,600 @@
+// Units made from names (the design's slot, mask and shield rules, placement near a cell or on it, the unit
+// script's event 3), the computer player's own steps (searching a free cell, deferred orders, its script), and
+// the end of a side's game: victory, defeat and elimination reaching the message box, the network and the
+// online service.
+#include "ai/ai_player.h"
+#include "fixtures/dialog_fixture.h"
+#include "fixtures/interface_fixture.h"
+#include "fixtures/memory_archive.h"
+#include "fixtures/mounted_file.h"
+#include "fixtures/script_fixture.h"
+#include "fixtures/unit_script_fixture.h"
+#include "foundation/translation.h"
+#include "gameview/game_view.h"
+#include "natives/player_natives.h"
+#include "natives/player_natives_fixture.h"
+#include "net/net_services.h"
+#include "objects/object_creation.h"
+#include "objects/par_database.h"
+#include "online/online_services.h"
+#include "players/player.h"
+#include "script/module_builder.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
+#include "shell/mission_script_services.h"
+#include "shell/session_tables.h"
+#include "ui/text_control.h"
+#include "ui/window_manager.h"
+#include "vehicles/order.h"
+#include "vehicles/vehicle.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace {
+
+enum : uint32_t {
+    kCreateDefaultUnit = 424,
+    kCreateUnitAtCell = 426,
+    kLoadAIScript = 409,
+    kVictory = 447,
+    kDefeat = 448,
+    kCreateUnit = 1136,
+    kCreateUnitShielded = 1228,
+};
+
+const uint8_t kHunterGuid[16] = {0x5C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+
+uint32_t U(int32_t value)
+{
+    return static_cast<uint32_t>(value);
+}
+
+std::map<std::string, uint32_t>& KnownScripts()
+{
+    static std::map<std::string, uint32_t> scripts;
+    return scripts;
+}
+
+std::string Key(const uint8_t guid[16])
+{
+    return std::string(reinterpret_cast<const char*>(guid), 16);
+}
+
+CScriptModule* LoadKnownScript(const uint8_t guid[16])
+{
+    auto it = KnownScripts().find(Key(guid));
+    return it == KnownScripts().end() ? nullptr : new CScriptModule(guid, it->second);
+}
+
+std::vector<uint8_t> ScriptOf(CGameObject* unit)
+{
+    uint8_t guid[16] = {};
+    if (auto* scripted = dynamic_cast<CScriptedActive*>(unit))
+        scripted->GetScriptGuid(guid);
+    return std::vector<uint8_t>(guid, guid + 16);
+}
+
+class UnitsFromNames : public PlayerNativesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerNativesTest::SetUp();
+        KnownScripts().clear();
+        for (int table = 0; table < 2; ++table)
+            for (uint32_t classId : {0xC00101u, 0x10C00101u, 0x20C00101u, 0x2C00101u})
+                for (bool armed : {false, true})
+                    for (bool flying : {false, true}) {
+                        uint8_t identity[16];
+                        if (GetDefaultUnitScript(classId, armed, flying, identity, table == 0))
+                            KnownScripts()[Key(identity)] = ScriptKindForClass(classId, armed, flying);
+                    }
+        KnownScripts()[Key(kHunterGuid)] = ScriptKindForClass(0xC00101, true, false);
+        CScriptModule::SetLoader(&LoadKnownScript);
+        MountScriptFile("Scripts\\Units\\Hunter.eco", kHunterGuid, CScriptImage());
+        a = H(firstPart);
+    }
+    void TearDown() override
+    {
+        for (CGameObject* unit : units) {
+            if (unit->flags & kGameObjectOnMap)
+                unit->RemoveFromMap(1);
+            unit->Release();
+        }
+        units.clear();
+        CScriptModule::SetLoader(nullptr);
+        UnmountScriptFiles();
+        PlayerNativesTest::TearDown();
+        delete scripts;
+    }
+    // The unit behind a native's answer, held by the test.
+    CGameObject* Held(uint32_t handle)
+    {
+        CGameObject* unit = ScriptHandles().ToObjectAs<CGameObject>(handle);
+        if (unit) {
+            unit->AddRef();
+            units.push_back(unit);
+        }
+        return unit;
+    }
+    static std::vector<uint32_t> Names(std::initializer_list<const char*> names)
+    {
+        std::vector<uint32_t> words;
+        for (const char* name : names)
+            words.push_back(name ? T(name) : 0);
+        return words;
+    }
+
+    FakeUnitScripts* scripts = new FakeUnitScripts(false);
+    std::vector<CGameObject*> units;
+    uint32_t a = 0;
+};
+
+TEST_F(UnitsFromNames, TheDesignMustFitTheChassisSlots)
+{
+    struct Case
+    {
+        const char* chassis;
+        const char* e1;
+        const char* e2;
+        const char* s1;
+        const char* s2;
+        bool made;
+        const char* why;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, nullptr, false, "no chassis"},
+        {"Nothing", nullptr, nullptr, nullptr, nullptr, false, "unknown chassis"},
+        {"Tower", nullptr, nullptr, nullptr, nullptr, false, "a building is no vehicle"},
+        {"Walker", nullptr, nullptr, nullptr, nullptr, false, "the first slot needs equipment"},
+        {"walker", "blaster", nullptr, nullptr, nullptr, true, "names ignore case; masks share bit 2"},
+        {"Walker", "Blaster", nullptr, "Barrel", nullptr, false, "sub-equipment nobody asked for"},
+        {"Walker", "Sight", nullptr, nullptr, nullptr, false, "bit 0 of the masks differs"},
+        {"Walker", "Nothing", nullptr, nullptr, nullptr, false, "unknown equipment"},
+        {"Walker", "Turret", nullptr, nullptr, nullptr, false, "the turret asks for sub-equipment"},
+        {"Walker", "Turret", nullptr, "Barrel", nullptr, true, "and gets it"},
+        {"Walker", "Turret", nullptr, "Nothing", nullptr, false, "an unknown sub-equipment"},
+        {"Walker", "Blaster", "Blaster", nullptr, nullptr, false, "no second slot"},
+        {"Walker", "Blaster", nullptr, nullptr, "Barrel", false, "nor sub-equipment for it"},
+        {"Strider", "Blaster", nullptr, nullptr, nullptr, false, "the second slot needs equipment"},
+        {"Strider", "Blaster", "Turret", nullptr, "Barrel", true, "both slots filled"},
+        {"AURUBU1", "Blaster", nullptr, nullptr, nullptr, false, "equipment for a chassis without slots"},
+        {"AURUBU1", nullptr, nullptr, nullptr, nullptr, true, "a chassis without slots"},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = CGameObject::InstanceCount();
+        CGameObject* unit = CreateUnitFromNames(firstPart, nullptr, c.chassis, c.e1, c.e2, c.s1, c.s2, -1);
+        EXPECT_EQ(unit != nullptr, c.made) << c.why;
+        if (!unit) {
+            EXPECT_EQ(CGameObject::InstanceCount(), before) << c.why;
+            continue;
+        }
+        EXPECT_EQ(unit->GetTypeId(), ParDatabase().FindId(c.chassis)) << c.why;
+        EXPECT_EQ(unit->GetPlayer(), firstPart) << c.why;
+        EXPECT_FALSE(unit->flags & kGameObjectOnMap) << "made, not placed: " << c.why;
+        if (c.e1) {
+            EXPECT_EQ(unit->GetEquipment(0) ? unit->GetEquipment(0)->GetTypeId() : -1, ParDatabase().FindId(c.e1));
+        }
+        if (c.s1) {
+            EXPECT_EQ(unit->GetEquipment(0)->GetEquipment(0)->GetTypeId(), ParDatabase().FindId(c.s1));
+        }
+        unit->Release();
+    }
+}
+
+TEST_F(UnitsFromNames, ShieldLevelAndScriptOfTheDesign)
+{
+    struct Case
+    {
+        const char* chassis;
+        int32_t level;
+        int32_t expected;
+    } cases[] = {{"Strider", 5, 2}, {"Strider", 1, 1}, {"Strider", -3, -1}, {"Walker", 1, -1}};
+    for (const Case& c : cases) {
+        CGameObject* unit =
+            CreateUnitFromNames(firstPart, nullptr, c.chassis, "Blaster", "Blaster", nullptr, nullptr, c.level);
+        if (std::strcmp(c.chassis, "Walker") == 0)
+            unit = CreateUnitFromNames(firstPart, nullptr, c.chassis, "Blaster", nullptr, nullptr, nullptr, c.level);
+        ASSERT_NE(unit, nullptr) << c.chassis << c.level;
+        auto* active = dynamic_cast<CActive*>(unit);
+        ASSERT_NE(active, nullptr);
+        EXPECT_EQ(active->hasShield ? active->shieldGenerator : -1, c.expected) << c.chassis << " " << c.level;
+        unit->Release();
+    }
+
+    // A known script name gives the design its file; an unknown one, or one outside the folder, leaves the
+    // chassis's default script, and the unit is made all the same.
+    uint8_t fallback[16];
+    ASSERT_TRUE(GetDefaultUnitScript(0xC00101, true, false, fallback, true)) << "the blaster arms the unit";
+    const std::pair<const char*, const uint8_t*> scriptCases[] = {{"Hunter", kHunterGuid},
+                                                                  {"hunter", kHunterGuid},
+                                                                  {"Nobody", fallback},
+                                                                  {"..\\Units\\Hunter", fallback},
+                                                                  {"C:\\Hunter", fallback}};
+    for (const auto& [name, guid] : scriptCases) {
+        CGameObject* unit = CreateUnitFromNames(firstPart, name, "Walker", "Blaster", nullptr, nullptr, nullptr, -1);
+        ASSERT_NE(unit, nullptr) << name;
+        EXPECT_EQ(ScriptOf(unit), std::vector<uint8_t>(guid, guid + 16)) << name;
+        EXPECT_EQ(scripts->CallKeys(unit).back(), "e3") << "the unit's script starts as it is made";
+        unit->Release();
+    }
+}
+
+TEST_F(UnitsFromNames, CreateUnitPlacesNearTheCell)
+{
+    const std::vector<uint32_t> design = Names({"Hunter", "Walker", "Blaster", nullptr, nullptr, nullptr});
+    std::vector<uint32_t> args = {20, 20, 0};
+    args.insert(args.end(), design.begin(), design.end());
+
+    CGameObject* one = Held(Call(kCreateUnit, a, args));
+    ASSERT_NE(one, nullptr);
+    EXPECT_TRUE(one->flags & kGameObjectOnMap);
+    EXPECT_EQ(one->position.x >> 8, 20);
+    EXPECT_EQ(scripts->CallKeys(one).front(), "e3");
+    EXPECT_EQ(ScriptOf(one), std::vector<uint8_t>(kHunterGuid, kHunterGuid + 16));
+
+    // The cell is taken: the next unit stands on the first neighbour tried, (x + 1, y).
+    CGameObject* two = Held(Call(kCreateUnit, a, args));
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->position.x >> 8, 21);
+    EXPECT_EQ(two->position.y >> 8, 20);
+
+    // On exactly a taken cell there is no room: none, and the unit is gone.
+    const int32_t before = CGameObject::InstanceCount();
+    EXPECT_EQ(Call(kCreateUnitAtCell, a, args), 0u);
+    EXPECT_EQ(CGameObject::InstanceCount(), before);
+    args[0] = 30;
+    CGameObject* three = Held(Call(kCreateUnitAtCell, a, args));
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->position.x >> 8, 30);
+
+    // The shielded form, and a design that does not fit: none, without a report.
+    std::vector<uint32_t> shielded = {25, 25, 0};
+    const std::vector<uint32_t> strider = Names({nullptr, "Strider", "Blaster", "Blaster", nullptr, nullptr});
+    shielded.insert(shielded.end(), strider.begin(), strider.end());
+    shielded.push_back(9);
+    auto* four = dynamic_cast<CActive*>(Held(Call(kCreateUnitShielded, a, shielded)));
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->shieldGenerator, 2);
+    args[4] = T("Tower");
+    EXPECT_EQ(Call(kCreateUnit, a, args), 0u);
+    EXPECT_EQ(Call(kCreateUnit, 0, args), 0u);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(UnitsFromNames, DefaultUnitsByRace)
+{
+    const std::pair<int32_t, const char*> cases[] = {{1, "AURUBU1"}, {2, "KORUBU1"}, {3, "SELUOB1"}, {4, nullptr}};
+    int32_t x = 10;
+    for (const auto& [race, chassis] : cases) {
+        first->race = race;
+        const int32_t before = CountPlayerUnits(firstPart, 0, false);
+        Call(kCreateDefaultUnit, a, {U(x), 30, 0});
+        EXPECT_EQ(CountPlayerUnits(firstPart, 0, false), before + (chassis ? 1 : 0)) << race;
+        x += 5;
+    }
+    EXPECT_TRUE(Reports().empty());
+    Call(kCreateDefaultUnit, 0, {1, 2, 0});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Error in script -> (00000000)->CreateDefaultUnit(1,2,0)"});
+}
+
+TEST_F(UnitsFromNames, TheSampleComputerPlayerScriptSettlesItsSide)
+{
+    std::ifstream in(VANTREL_BINARY_DIR "/scripts/Steady.eco", std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.empty())
+        GTEST_SKIP() << "the sample scripts were not built (no clang)";
+    MountTestFile("Scripts\\AIPlayers\\Steady.eco", file);
+    world->descriptor.slots[0] = LevelSlot{1, 20, 24};
+    first->race = 1;
+
+    // The script's module loads from its file; the units it makes take the stand-in unit scripts.
+    CScriptModule::SetLoader(nullptr);
+    Call(kLoadAIScript, a, {T("Steady")});
+    CScriptModule::SetLoader(&LoadKnownScript);
+    CAIPlayer* ai = firstPart->GetController();
+    ASSERT_NE(ai->GetScript(), nullptr);
+    EXPECT_EQ(ai->period, 400);
+    ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).size(), 1u);
+    EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[0], (AIPoint{20, 24, 0}));
+
+    for (int tick = 0; tick < 30 && CountPlayerUnits(firstPart, 0, false) == 0; ++tick)
+        ai->GetScript()->RunState();
+    EXPECT_EQ(CountPlayerUnits(firstPart, 0, false), 1) << "the race's default unit at the start point";
+    EXPECT_TRUE(Reports().empty());
+    if (firstPart->units)
+        for (CRefPersistentObject* unit : *firstPart->units)
+            Held(H(unit));
+}
+
+// A unit that may stand only on the cells it is not told to avoid.
+class CPickyUnit : public CTestActive
+{
+public:
+    int32_t MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t direction, int32_t flags) override
+    {
+        ++tries;
+        if (avoid.count({x, y}) || avoidAll)
+            return 0;
+        return CTestActive::MoveToCell(x, y, layer, direction, flags);
+    }
+    std::set<std::pair<int32_t, int32_t>> avoid;
+    bool avoidAll = false;
+    int32_t tries = 0;
+};
+
+TEST_F(PlayerNativesTest, PlaceNearSearchesOutwardsInItsOrder)
+{
+    CAIPlayer* ai = firstPart->GetController();
+    struct Case
+    {
+        std::set<std::pair<int32_t, int32_t>> avoid;
+        std::pair<int32_t, int32_t> expected;
+    } cases[] = {
+        {{}, {30, 30}},
+        {{{30, 30}}, {31, 30}},
+        {{{30, 30}, {31, 30}}, {29, 30}},
+        {{{30, 30}, {31, 30}, {29, 30}, {30, 31}}, {30, 29}},
+        {{{30, 30}, {31, 30}, {29, 30}, {30, 31}, {30, 29}}, {31, 31}},
+        {{{30, 30}, {31, 30}, {29, 30}, {30, 31}, {30, 29}, {31, 31}, {29, 31}, {31, 29}, {29, 29}}, {32, 30}},
+    };
+    for (const Case& c : cases) {
+        auto* unit = new CPickyUnit;
+        unit->avoid = c.avoid;
+        unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        made.push_back(unit);
+        ASSERT_EQ(ai->PlaceNear(unit, 0, 30, 30), 1);
+        EXPECT_EQ(unit->position.x >> 8, c.expected.first);
+        EXPECT_EQ(unit->position.y >> 8, c.expected.second);
+        unit->RemoveFromMap(1);
+    }
+
+    // No cell at all: the search runs out within the world's inner rectangle and answers 0.
+    auto* nowhere = new CPickyUnit;
+    nowhere->avoidAll = true;
+    made.push_back(nowhere);
+    EXPECT_EQ(ai->PlaceNear(nowhere, 0, 30, 30), 0);
+    EXPECT_LE(nowhere->tries, 64 * 64);
+    EXPECT_EQ(ai->PlaceNear(nowhere, 0, 300, 30), 0) << "a cell off the map";
+}
+
+TEST_F(PlayerNativesTest, DeferredOrdersRunOnceAtTheThinkStep)
+{
+    CAIPlayer* ai = firstPart->GetController();
+    CTestActive* unit = Place("Scout", firstPart, 10, 10);
+    COrder* attack = COrder::COrderWithCode(8);
+    COrder* neutral = COrder::COrderWithCode(286);
+    neutral->args[0] = 0;
+    neutral->args[1] = 1;
+    ai->DeferOrder(unit, attack);
+    ai->DeferOrder(nullptr, neutral);
+    attack->Release();
+    neutral->Release();
+
+    ai->features = 0;
+    ai->Think(0);
+    EXPECT_TRUE(unit->executed.empty()) << "a controller that is off does nothing";
+    ai->features = CAIPlayer::kFeatureOn;
+    ai->Think(0);
+    EXPECT_EQ(unit->executed, std::vector<int32_t>{8});
+    EXPECT_NE(first->neutrals & second->sideMask, 0) << "an order without object is the side's own command";
+    EXPECT_TRUE(ai->pendingOrders.empty());
+    ai->Think(0);
+    EXPECT_EQ(unit->executed.size(), 1u);
+}
+
+TEST_F(PlayerNativesTest, LoadAIScriptRunsTheFirstStateStep)
+{
+    CModuleBuilder b;
+    b.SetInstanceSize(16);
+    const auto ret = b.NewLabel();
+    const auto state = b.NewLabel();
+    b.Bind(ret);
+    EmitReturn(b, 0, 0);
+    b.Bind(state);
+    EmitLoadData(b);
+    EmitSetWord(b, 2, 77);
+    EmitReturn(b, 5, 0);
+    b.SetEvent(0, ret);
+    b.SetEvent(1, ret);
+    b.AddState(state);
+    CScriptImage image;
+    ASSERT_TRUE(b.Finish(image)) << b.GetError();
+    const uint8_t guid[16] = {0xA1, 1, 2, 3};
+    MountScriptFile("Scripts\\AIPlayers\\Easy.eco", guid, image);
+    MountScriptFile("Easy.eco", guid, image);
+
+    const uint32_t a = H(firstPart);
+    CAIPlayer* ai = firstPart->GetController();
+    for (const char* refused : {"", "..\\AIPlayers\\Easy", "C:Easy", "\\Scripts\\AIPlayers\\Easy", "Missing"}) {
+        Call(kLoadAIScript, a, {T(refused)});
+        EXPECT_EQ(ai->GetScript(), nullptr) << refused;
+    }
+    Call(kLoadAIScript, a, {0});
+    EXPECT_EQ(ai->GetScript(), nullptr);
+
+    Call(kLoadAIScript, a, {T("Easy")});
+    ASSERT_NE(ai->GetScript(), nullptr);
+    EXPECT_EQ(ai->GetScript()->ReadDataWord(2), 77u);
+    EXPECT_EQ(ai->GetScript()->GetWaitCounter(), 5);
+    EXPECT_EQ(ai->GetScript()->GetOwner(), firstPart);
+    EXPECT_TRUE(Reports().empty());
+    UnmountScriptFiles();
+}
+
+class EndOfGame : public PlayerNativesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerNativesTest::SetUp();
+        ASSERT_TRUE(LoadDialogLookSet());
+        CreateGameView(first, 0);
+        a = H(firstPart);
+        b = H(secondPart);
+        firstPart->GetController()->features = CAIPlayer::kFeatureOn;
+        secondPart->GetController()->features = CAIPlayer::kFeatureOn;
+        OnlinePendingGameResult() = -1;
+        NetOutgoingScriptMessages().clear();
+        world->missionScript->result = 7;
+    }
+    void TearDown() override
+    {
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        NetSessionFlags = 0;
+        NetSetHosting(false);
+        NetOutgoingScriptMessages().clear();
+        GetSessionTables().gameMode = kModeStartUp;
+        DestroyGameView();
+        PlayerNativesTest::TearDown();
+    }
+    // The texts of the open message boxes, oldest first.
+    static std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (CWindow* window : TopLevelWindows())
+            if (auto* dialog = dynamic_cast<CDialog*>(window))
+                for (CControl* item : dialog->Items())
+                    if (auto* label = dynamic_cast<CStatic*>(item))
+                        texts.push_back(label->GetText());
+        return texts;
+    }
+
+    InterfaceFixture interface;
+    uint32_t a = 0, b = 0;
+};
+
+TEST_F(EndOfGame, VictoryOfTheLocalSide)
+{
+    // Another side's victory is no news here.
+    Call(kVictory, b);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(world->missionScript->result, 7);
+
+    firstPart->GetController()->features2 = CAIPlayer::kSendOnlineResult | 0x10;
+    Call(kVictory, a);
+    EXPECT_EQ(world->missionScript->result, 1);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"translateVictoryMessage"});
+    EXPECT_TRUE(IsFinalMessageShown());
+    EXPECT_EQ(OnlinePendingGameResult(), 1);
+    EXPECT_EQ(firstPart->GetController()->features2, 0x10u) << "the result goes once";
+
+    // After the final message another final message and every elimination message are dropped.
+    Call(kVictory, a);
+    Call(kDefeat, b);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(secondPart->GetController()->features & CAIPlayer::kFeatureOn, 0u);
+    EXPECT_TRUE(Reports().empty());
+    Call(kDefeat, b);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Error in script -> (" + Hex(b) + ")->Defeat()"});
+}
+
+TEST_F(EndOfGame, DefeatOfAnotherSideEliminatesItThenTheLocalSideLoses)
+{
+    const TranslateHookFunction old = TranslateHook;
+    SetTranslateHook(TranslateFromMapHook);
+    TheTranslationMap().Set("translateEliminatedMessage", "<%0> is out");
+    Call(kDefeat, b);
+    SetTranslateHook(old);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Second is out"});
+    EXPECT_FALSE(IsFinalMessageShown());
+    EXPECT_EQ(world->missionScript->result, 7);
+
+    firstPart->GetController()->features2 = CAIPlayer::kSendOnlineResult;
+    Call(kDefeat, a);
+    EXPECT_EQ(world->missionScript->result, 0);
+    EXPECT_EQ(OnlinePendingGameResult(), 0);
+    EXPECT_EQ(Boxes().back(), "translateDefeatMessage");
+    Call(kVictory, a);
+    Call(kVictory, 0);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Error in script -> (" + Hex(a) + ")->Victory()",
+                                                   "Error in script -> (00000000)->Victory()"}));
+    EXPECT_EQ(world->missionScript->result, 0);
+}
+
+TEST_F(EndOfGame, InANetworkGameTheMessageGoesToThePlayers)
+{
+    GetSessionTables().gameMode = kModeNetwork;
+    NetSessionFlags = kNetGameOpen;
+    Call(kVictory, a);
+    EXPECT_EQ(NetOutgoingScriptMessages(), std::vector<std::string>{"translateVictoryMessage"});
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(OnlinePendingGameResult(), -1) << "only a side that asked for it reports to the online service";
+
+    // The host shows it at once.
+    NetSetHosting(true);
+    NetPostScriptMessage("Host text");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Host text"});
+}
+
+TEST_F(EndOfGame, EliminationLeavesTheGameOnce)
+{
+    CAIPlayer* ai = secondPart->GetController();
+    ai->Eliminate();
+    EXPECT_EQ(ai->features & CAIPlayer::kFeatureOn, 0u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"translateEliminatedMessage"});
+    ai->Eliminate();
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerNativesTest, ControllerSettingsSurviveASavedGame)
+{
+    auto* ai = new CAIPlayer();
+    ASSERT_TRUE(ai->SetPoint(CAIPlayer::kGuardPoints, 2, 7, 8, 1));
+    ASSERT_TRUE(ai->SetPoint(CAIPlayer::kAvoidPoints, 0, -3, 0x1234, 0));
+    ai->features = 0x100001;
+    ai->features2 = 0x80000004;
+    ai->enemy = 3;
+    ai->period = 450;
+    ai->values = {11, 31};
+    ai->bitSets[4] = 0x10;
+    ai->smallValues[1] = 5;
+    COrder* order = COrder::COrderWithCode(286);
+    order->args[1] = 1;
+    ai->DeferOrder(nullptr, order);
+    order->Release();
+
+    MemoryArchive bytes;
+    bytes.Writer().WriteObject(ai);
+    CAIPlayer* back = nullptr;
+    bytes.Reader().ReadObjectAs(back, CAIPlayer::kClassId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPoints(CAIPlayer::kGuardPoints), ai->GetPoints(CAIPlayer::kGuardPoints));
+    EXPECT_EQ(back->GetPoints(CAIPlayer::kAvoidPoints), (std::vector<AIPoint>{{-3, 0x1234, 0}}));
+    EXPECT_EQ(back->features, 0x100001u);
+    EXPECT_EQ(back->features2, 0x80000004u);
+    EXPECT_EQ(back->enemy, 3);
+    EXPECT_EQ(back->period, 450);
+    EXPECT_EQ(back->values, ai->values);
+    EXPECT_EQ(back->bitSets[4], 0x10u);
+    EXPECT_EQ(back->smallValues[1], 5);
+    ASSERT_EQ(back->pendingOrders.size(), 1u);
+    EXPECT_EQ(back->pendingOrders[0].first, nullptr);
+    EXPECT_EQ(back->pendingOrders[0].second->code, 286);
+    EXPECT_EQ(back->GetScript(), nullptr);
+    back->Release();
+
+    // A point list longer than any script can make is a broken saved form: refused.
+    ai->points[CAIPlayer::kQuarterPoints].resize(CAIPlayer::kMaxPoints + 1);
+    MemoryArchive broken;
+    broken.Writer().WriteObject(ai);
+    ai->Release();
+    CAIPlayer* refused = nullptr;
+    CArchive& reader = broken.Reader();
+    reader.ReadObjectAs(refused, CAIPlayer::kClassId);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(reader.GetState(), kStreamOk);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+// The sample computer-player scripts: C sources in scripts/, compiled for the script processor by the build (clang,
+// then ecolink) and carried in this program, written out as "Scripts\AIPlayers\<name>.eco".
+#include "datakit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#ifdef VANTREL_HAVE_SCRIPTS
+struct SEmbeddedScript
+{
+    const char* name;
+    const uint8_t* bytes;
+    size_t size;
+};
+extern const SEmbeddedScript kEmbeddedAIScripts[];
+#endif
+
+namespace {
+
+bool WriteAIScripts(const datakit::Context& ctx, std::string& error)
+{
+#ifdef VANTREL_HAVE_SCRIPTS
+    for (const SEmbeddedScript* s = kEmbeddedAIScripts; s->name != nullptr; ++s)
+        if (!datakit::WriteDataFile(ctx, std::string("Scripts\\AIPlayers\\") + s->name + ".eco", s->bytes, s->size,
+                                    error))
+            return false;
+    return true;
+#else
+    (void)ctx;
+    error = "this datakit was built without clang, so it carries no computer-player scripts";
+    return false;
+#endif
+}
+
+} // namespace
+
+DATAKIT_STEP("computer-player scripts", 40, WriteAIScripts);

@@ -1,0 +1,46 @@
+/* The sample computer-player script: it settles its side on its start point, keeps the side's planning period
+   and guard point, and makes the race's default unit whenever the side has no unit left on its world. */
+#include "vantrel_script.h"
+
+struct Steady
+{
+    ECO_INSTANCE_HEADER
+    int steps;   /* state steps run */
+    int startX;  /* the side's start cell, -1 when its world has none */
+    int startY;
+    int made;    /* default units made */
+};
+ECO_INSTANCE(struct Steady);
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Steady* self)
+{
+    Global_Serialize(&self->state);
+    Global_Serialize(&self->steps);
+    Global_Serialize(&self->startX);
+    Global_Serialize(&self->startY);
+    Global_Serialize(&self->made);
+    return 0;
+}
+
+ECO_STATE(0)(struct Steady* self)
+{
+    eco_player me = ECO_OWNER(self);
+    self->startX = Player_GetStartingPointX(me);
+    self->startY = Player_GetStartingPointY(me);
+    Player_SetAIPeriod(me, 400);
+    if (self->startX >= 0 && self->startY >= 0)
+        Player_SetPointToGuard(me, 0, self->startX, self->startY, 0);
+    self->state = 1;
+    return 20;
+}
+
+ECO_STATE(1)(struct Steady* self)
+{
+    eco_player me = ECO_OWNER(self);
+    ++self->steps;
+    if (self->startX >= 0 && self->startY >= 0 && Player_GetNumberOfUnits_v(me) == 0) {
+        Player_CreateDefaultUnit(me, self->startX, self->startY, 0);
+        ++self->made;
+    }
+    return 100;
+}
