@@ -75,7 +75,7 @@ void EmptySession()
     RemoveWorld(nullptr, 1);
     DestroyPlayer(nullptr);
     DestroyGameView();
-    CampaignTearDown();
+    EndCampaign();
     ReleaseActiveObjectList();
 }
 
@@ -100,8 +100,8 @@ void TearDownSession()
 {
     EmptySession();
     ReleaseTerrainRenderer();
-    CampaignClear();
-    CampaignClearMissions();
+    ClearCampaign();
+    ClearCampaignChoice();
     UnregisterScriptNatives();
 }
 
