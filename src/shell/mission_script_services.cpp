@@ -22,6 +22,8 @@ constexpr uint32_t kFunctionUnitRemoved = 11;
 constexpr uint32_t kFunctionBuildingRemoved = 12;
 constexpr uint32_t kFunctionMissionEnd = 13;
 constexpr uint32_t kFunctionEvent0 = 14;
+// What CWorld::GetClassId answers.
+constexpr uint32_t kWorldClassId = 0x4004;
 // Mission instances carry this in their second data word.
 constexpr uint32_t kMissionDataWord1 = 65536;
 
@@ -215,14 +217,13 @@ bool CMissionScript::Load(CStream& stream)
         stream.SetState(kStreamMisuse);
         return false;
     }
+    // The references name objects the saved game holds elsewhere; only their own kinds are taken.
     for (CWorldPlayer*& part : playerParts)
-        archive->ReadObjectAs<CWorldPlayer>(part);
+        archive->ReadObjectAs<CWorldPlayer>(part, CWorldPlayer::kClassId);
     CScriptObject::Destroy(std::exchange(script, nullptr));
     if (!CScriptObject::Load(*archive, script, this))
         return false;
-    CStreamable* owner = nullptr;
-    archive->ReadObject(owner);
-    world = dynamic_cast<CWorld*>(owner);
+    archive->ReadObjectAs<CWorld>(world, kWorldClassId);
     // A damaged list marks the archive and the rest is still read, as the saved game expects.
     if (!goals.Load(stream))
         stream.SetState(kStreamMisuse);
