@@ -1,5 +1,6 @@
 // The campaign natives called as a script calls them, through the registered table: the mission list they
 // build, and the arguments they refuse.
+#include "fixtures/active_fixture.h"
 #include "fixtures/player_fixture.h"
 #include "fixtures/script_fixture.h"
 #include "gameview/campaign_interface.h"
@@ -323,6 +324,29 @@ TEST_F(CampaignNatives, CamerasFollowTheScriptOnlyOnAnAvailableWorld)
     EXPECT_EQ(GetViewLayer(-1), 0);
     Call(365, {uint32_t(-1)});
     EXPECT_FLOAT_EQ(camera->x, 10.0f) << "the stored copy comes back";
+}
+
+TEST_F(CampaignNatives, SelectUnitReplacesOrAddsToTheSelectionOfMapObjectsOnly)
+{
+    auto* first = new CTestActive;
+    auto* second = new CTestActive;
+    auto* notOnMap = new CTestActive(0x204);
+    const uint32_t a = ScriptHandles().FromObject(first), b = ScriptHandles().FromObject(second);
+    Call(1230, {a, 0});
+    EXPECT_TRUE(GameViewSelection().empty()) << "no game view";
+    CreateGameView(nullptr, 0);
+    Call(1230, {a, 0});
+    Call(1230, {b, 1});
+    EXPECT_EQ(GameViewSelection(), (std::vector<CGameObject*>{first, second}));
+    Call(1230, {b, 0});
+    EXPECT_EQ(GameViewSelection(), (std::vector<CGameObject*>{second}));
+    Call(1230, {ScriptHandles().FromObject(notOnMap), 1});
+    Call(1230, {0x7777, 1});
+    EXPECT_EQ(GameViewSelection(), (std::vector<CGameObject*>{second}));
+    ResetCampaignInterface();
+    first->Release();
+    second->Release();
+    notOnMap->Release();
 }
 
 } // namespace
