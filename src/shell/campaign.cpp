@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 // Ships a side's money to orbit before a world switch; only human sides do.
@@ -152,6 +153,8 @@ int32_t LoadCampaignScript(const char* name)
     state.switchSendsMoney = 0;
     state.checkpointDue = 0;
     state.aiLevel = 1;
+    // A script still held from before would be lost behind the new one.
+    CScriptObject::Destroy(std::exchange(state.script, nullptr));
     if (CScriptObject* instance = CreateScriptInstance(name)) {
         state.script = instance;
         instance->RunState();
