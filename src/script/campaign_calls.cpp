@@ -11,7 +11,7 @@ bool IsScriptTimerDue(uint32_t tick, int32_t period)
 void CallCampaignFunction(CScriptObject* campaign, CScriptObject* const* missions, uint32_t missionCount, int32_t k,
                           int32_t a, int32_t b, int32_t c, int32_t d)
 {
-    if (k < 0 || k > 7)
+    if (k < 0 || k > 8)
         return;
     const uint32_t ua = uint32_t(a), ub = uint32_t(b), uc = uint32_t(c), ud = uint32_t(d);
     if (campaign)

@@ -203,6 +203,11 @@ CStreamable* CScriptObject::GetOwner() const
     return ScriptHandles().ToObject(GetOwnerHandle());
 }
 
+void CScriptObject::SetOwner(CStreamable* owner)
+{
+    ScriptCpu().WriteU32(m_block + kOwnerOffset, ScriptHandles().FromObject(owner));
+}
+
 int32_t CScriptObject::GetWaitCounter() const
 {
     uint32_t value = 0;

@@ -61,6 +61,8 @@ public:
     uint32_t GetOwnerHandle() const;
     // The owner, none when it has died since.
     CStreamable* GetOwner() const;
+    // Gives an instance made without owner to the object that takes it over.
+    void SetOwner(CStreamable* owner);
     int32_t GetWaitCounter() const;
     void SetWaitCounter(int32_t value);
     uint32_t ReadDataWord(uint32_t index) const;

@@ -2,6 +2,7 @@
 
 #include "foundation/archive.h"
 #include "script/script_object.h"
+#include "dialogs/briefing_services.h"
 #include "shell/saved_game.h"
 
 #include <utility>
@@ -58,7 +59,13 @@ CampaignState& GetCampaignState()
     return state;
 }
 
-void CampaignTearDown()
+MissionRecord* FindMission(int32_t mission)
+{
+    std::vector<MissionRecord>& missions = GetCampaignState().missions;
+    return mission >= 0 && size_t(mission) < missions.size() ? &missions[size_t(mission)] : nullptr;
+}
+
+int32_t EndCampaign()
 {
     CampaignState& state = GetCampaignState();
     state.missions.clear();
@@ -67,19 +74,33 @@ void CampaignTearDown()
     state.switchRequested = 0;
     state.switchSendsMoney = 0;
     state.missionChoiceOffered = 0;
+    ClearPendingBriefing();
+    return 1;
 }
 
-void CampaignClear()
+void ClearCampaign()
 {
-    CampaignTearDown();
+    CampaignState& state = GetCampaignState();
+    // The instance belongs to whoever still holds it (EndCampaign has destroyed the campaign's own).
+    state.script = nullptr;
+    state.availableWorlds = 15;
+    state.switchRequested = 0;
+    state.switchSendsMoney = 0;
+    state.checkpointDue = 0;
+    state.missions.clear();
+    state.missions.shrink_to_fit();
+    ClearCampaignChoice();
+    ClearPendingBriefing();
 }
 
-void CampaignClearMissions()
+void ClearCampaignChoice()
 {
-    GetCampaignState().missions.clear();
+    CampaignState& state = GetCampaignState();
+    state.missionChoiceOffered = 0;
+    state.campaignStage = 0;
 }
 
-void CampaignPendingSave()
+void CampaignCheckpoint()
 {
     CampaignState& state = GetCampaignState();
     if (!state.checkpointDue)
@@ -88,7 +109,51 @@ void CampaignPendingSave()
     SaveStartOfGame();
 }
 
-void CampaignTimers(uint32_t) {}
+uint32_t GetAvailableWorlds()
+{
+    return GetCampaignState().availableWorlds;
+}
+
+uint32_t IsWorldAvailable(int32_t worldIndex)
+{
+    return worldIndex >= 0 && worldIndex < 32 ? (1u << worldIndex) & GetAvailableWorlds() : 0;
+}
+
+int32_t CampaignTravelTime(int32_t i, int32_t k)
+{
+    if (i == k)
+        return 0;
+    const CampaignState& state = GetCampaignState();
+    auto slotRecord = [&](int32_t entry) -> const MissionRecord* {
+        return entry >= 0 && entry < 4 ? FindMission(state.slotMissions[entry]) : nullptr;
+    };
+    if (i != 0 && k != 0) {
+        const MissionRecord* record = slotRecord(i - 1);
+        if (!record)
+            return 0;
+        switch (k) {
+        case 1:
+            return record->value4;
+        case 2:
+            return record->value5;
+        case 3:
+            return record->value6;
+        }
+        return 0;
+    }
+    const MissionRecord* record = slotRecord(0);
+    if (!record)
+        return 0;
+    switch (i != 0 ? i : k) {
+    case 1:
+        return record->value5;
+    case 2:
+        return record->value6;
+    case 3:
+        return record->extra[0];
+    }
+    return 0;
+}
 
 int32_t SaveCampaign(CArchive& archive)
 {
@@ -112,7 +177,7 @@ int32_t SaveCampaign(CArchive& archive)
 
 int32_t LoadCampaign(CArchive& archive)
 {
-    CampaignTearDown();
+    EndCampaign();
     CampaignState& state = GetCampaignState();
     archive.ReadI32(state.currentMission).ReadI32(state.missionChoiceOffered);
     if (!LoadMissions(archive, state)) {

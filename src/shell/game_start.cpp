@@ -34,15 +34,8 @@ void SetGameStartMission(GameStartSettings& settings, const plat::Guid& guid, in
     settings.flags = (network ? kStartNetworkGame : 0) | (flag30 ? kStartMissionFlag30 : 0) | lowFlags;
 }
 
-int32_t StartMultiplayerGame(const GameStartSettings& settings)
+void ResetGameStartValues()
 {
-    SessionTables& session = GetSessionTables();
-    session.loadingSaveVersion = 0;
-    SetGameMode(kModeNoGame);
-    EmptySession();
-    const bool network = (settings.flags & kStartNetworkGame) != 0;
-    if (network)
-        ForgetTerrain();
     CheatMode = 0;
     InstantResearchAll = 0;
     InstantResearchHuman = 0;
@@ -52,6 +45,18 @@ int32_t StartMultiplayerGame(const GameStartSettings& settings)
     ArtefactRespawnDivide() = 4;
     ResearchTimeDivisor = 1;
     ResearchCostDivisor = 1;
+}
+
+int32_t StartMultiplayerGame(const GameStartSettings& settings)
+{
+    SessionTables& session = GetSessionTables();
+    session.loadingSaveVersion = 0;
+    SetGameMode(kModeNoGame);
+    EmptySession();
+    const bool network = (settings.flags & kStartNetworkGame) != 0;
+    if (network)
+        ForgetTerrain();
+    ResetGameStartValues();
 
     for (int32_t slot = 0; slot < 16; ++slot) {
         const uint32_t word = settings.slots[slot];

@@ -30,6 +30,10 @@ void SetGameStartSlot(GameStartSettings& settings, int32_t slot, int32_t kindCod
 void SetGameStartMission(GameStartSettings& settings, const plat::Guid& guid, int32_t worldArgument, uint32_t lowFlags,
                          bool flag30, bool network);
 
+// What every game start puts back: cheat mode and its switches off, the editor's state, the container and
+// artefact values and the research divisors.
+void ResetGameStartValues();
+
 // 1 when the game runs (mode 1, or 2 for a network game), 0 when the mission could not be loaded.
 int32_t StartMultiplayerGame(const GameStartSettings& settings);
 // 1 when the editor's world was made (mode 3), 0 otherwise (mode 4).

@@ -78,14 +78,14 @@ uint32_t GameStep(uint32_t flags)
         if (period != 0 && clock % period == 0)
             Autosave();
     }
-    CampaignPendingSave();
+    CampaignCheckpoint();
     bool full = session.fullUpdateRequest != 0;
     flags |= UpdateFlagsFor(clock, full);
     AdvancePathBudgets();
     for (CPlayer* player : session.players)
         if (player)
             player->Tick(int32_t(flags));
-    CampaignTimers(flags);
+    CampaignTick(flags);
     for (CWorld* world : session.worlds) {
         if (!world)
             continue;

@@ -68,7 +68,7 @@ void EmptySession()
     RemoveWorld(nullptr, 1);
     DestroyPlayer(nullptr);
     DestroyGameView();
-    CampaignTearDown();
+    EndCampaign();
     ReleaseActiveObjectList();
 }
 
@@ -93,8 +93,8 @@ void TearDownSession()
 {
     EmptySession();
     ReleaseTerrainRenderer();
-    CampaignClear();
-    CampaignClearMissions();
+    ClearCampaign();
+    ClearCampaignChoice();
     UnregisterScriptNatives();
 }
 

@@ -1,5 +1,5 @@
-// Timer periods and CallCampaignFunction: a period of 0 or below is off, and k = 8 names functions no script
-// type declares, so it calls nothing even in a module that has them.
+// Timer periods and CallCampaignFunction: a period of 0 or below is off, and k = 8 reaches functions 19 and 22
+// of modules that define them.
 #include "script_test_modules.h"
 
 #include "script/campaign_calls.h"
@@ -47,7 +47,7 @@ CScriptImage BuildRecorder()
     return image;
 }
 
-TEST(CampaignCalls, KFromZeroToSevenReachesTheCampaignAndEveryMission)
+TEST(CampaignCalls, KFromZeroToEightReachesTheCampaignAndEveryMission)
 {
     InstallScriptTestNatives();
     UnmountScriptFiles();
@@ -64,10 +64,13 @@ TEST(CampaignCalls, KFromZeroToSevenReachesTheCampaignAndEveryMission)
     ScriptTestRecord().clear();
     CallCampaignFunction(campaign, missions, 3, 7, 0, 0, 0, 9);
     EXPECT_EQ(ScriptTestRecord(), (std::vector<uint32_t>{1809, 2109, 2109}));
-    for (int32_t k : {8, -1, 9, INT32_MAX}) {
+    ScriptTestRecord().clear();
+    CallCampaignFunction(campaign, missions, 3, 8, 0, 0, 0, 5);
+    EXPECT_EQ(ScriptTestRecord(), (std::vector<uint32_t>{1905, 2205, 2205}));
+    for (int32_t k : {-1, 9, INT32_MAX}) {
         ScriptTestRecord().clear();
         CallCampaignFunction(campaign, missions, 3, k, 0, 0, 0, 1);
-        EXPECT_TRUE(ScriptTestRecord().empty()) << "k = " << k << " calls nothing, not function 19 or 22";
+        EXPECT_TRUE(ScriptTestRecord().empty()) << "k = " << k << " calls nothing";
     }
     CallCampaignFunction(nullptr, nullptr, 0, 2, 0, 0, 0, 1); // no scripts at all
     EXPECT_EQ(kScriptCampaignFunctionCall0, 11u);

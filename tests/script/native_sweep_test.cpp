@@ -13,6 +13,8 @@
 #include "script/script_object.h"
 #include "script/script_references.h"
 #include "script/script_type.h"
+#include "shell/campaign_services.h"
+#include "shell/session_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +109,22 @@ TEST(NativeSweep, EveryNativePopsItsWordsAndAnswers)
             expected = 0xFFFFFFFF; // no player slot held, no object: no player
         if (r.name == "Print")
             continue; // answers the console's result
+        if (r.name == "GetGameTick")
+            continue; // SetTime has just moved the clock
+        if (r.name == "GetCampaignValue")
+            expected = 1; // SetCampaignValue (1) before it
+        if (r.name == "GetMissionValue")
+            expected = uint32_t(-1); // no such mission
         EXPECT_EQ(result, expected) << "native " << r.index << " " << r.name;
     }
     EXPECT_NE(GameRandomSeed(), 1u) << "ScriptRand(1) still draws";
     GameRandomSeed() = 1;
 
     CScriptObject::Destroy(instance);
+    // The campaign natives made a side and a view on the way.
+    DestroyGameView();
+    DestroyPlayer(nullptr);
+    EndCampaign();
     UnmountScriptFiles();
     UnregisterScriptNatives();
     ScriptNativeTable().Clear();

@@ -103,6 +103,9 @@ TEST_F(Session, PlayersAndWorldsMeetInBothOrders)
     CPlayer* late = CreatePlayer(5, 2, 16, 0, 0, "Late");
     EXPECT_EQ(late->kind, 2) << "kind code 16 is a computer player";
     ASSERT_NE(late->GetWorldPlayer(1), nullptr);
+    EXPECT_EQ(world->missionScript->playerParts[3], nullptr) << "a side that is not persistent counts on world 0 only";
+    early->persistent = 1;
+    world->missionScript->RecordPlayerParts();
     EXPECT_EQ(world->missionScript->playerParts[3], early->GetWorldPlayer(1));
     EXPECT_EQ(CreatePlayer(16, 1, 0, 0, 0, "Nobody"), nullptr);
     CPlayer stranger;
