@@ -275,8 +275,8 @@ void CAIPlayer::AttackGroups(COrder* order, int32_t count, bool perUnit)
                 platoon->ReceiveOrder(order);
             } else {
                 std::vector<CActive*> units;
-                for (CRefPersistentObject* member : platoon->members)
-                    if (auto* unit = dynamic_cast<CActive*>(member); unit && (unit->flags & kGameObjectInPlay)) {
+                for (const PlatoonMember& member : platoon->members)
+                    if (CActive* unit = member.unit; unit && (unit->flags & kGameObjectInPlay)) {
                         unit->AddRef();
                         units.push_back(unit);
                     }

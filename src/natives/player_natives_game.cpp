@@ -216,15 +216,6 @@ uint32_t NativeAddResearch(const SScriptNativeCall& call)
     return 0;
 }
 
-int32_t SessionWorldIndex(const CWorld* world)
-{
-    const SessionTables& tables = GetSessionTables();
-    for (int32_t i = 0; i < 4; ++i)
-        if (world && tables.worlds[i] == world)
-            return i;
-    return -1;
-}
-
 // The campaign's camera native with this side's world inserted after the layer flag.
 void ForwardCamera(const SScriptNativeCall& call, uint32_t native, uint32_t before, uint32_t after)
 {
