@@ -318,6 +318,10 @@ TEST_F(MissionNatives, NumberedPointsAnswerTheirCellsOrTheMiddleOfTheWorld)
         EXPECT_EQ(Call(c.index, {c.object, 9}), c.expected) << c.name;
         EXPECT_EQ(LastConsoleLine(), "Error in script -> (" + Hex(c.object) + ")->" + c.name + "(9)");
     }
+
+    // The halving drops the remainder: columns 0 to 128 have their middle at 64.
+    std::unique_ptr<CWorld> odd(MakeWorld(0, 0, 129, 128));
+    EXPECT_EQ(Call(866, {ScriptHandles().FromObject(odd->missionScript), 9}), 64u);
 }
 
 TEST_F(MissionNatives, ResourcesAreWorthTheirShareOfContainers)
