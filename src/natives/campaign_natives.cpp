@@ -3,6 +3,7 @@
 // a result then answer 0 (or -1 where a missing value has that meaning).
 #include "gameview/campaign_interface.h"
 #include "gameview/game_view.h"
+#include "natives/player_native_calls.h"
 #include "objects/game_object.h"
 #include "objects/record_types.h"
 #include "players/player.h"
@@ -67,7 +68,8 @@ uint32_t NativeSetDayTime(const SScriptNativeCall& call)
 uint32_t NativeEndGameWithVideo(const SScriptNativeCall& call)
 {
     const std::string name = Text(call, 0);
-    if (!name.empty() && !CFileSystem::Global().GetRealPath(name).empty()) {
+    // A script's name reaches the host's files only as a name inside the data folders.
+    if (player_natives::IsNameInsideFolder(name) && !CFileSystem::Global().GetRealPath(name).empty()) {
         SetPendingVideo(name);
         InterfaceRequestExit(0);
     }
@@ -94,8 +96,9 @@ uint32_t NativeShowMessage(const SScriptNativeCall& call)
 
 uint32_t NativePlayVideo(const SScriptNativeCall& call)
 {
-    if (GetSessionTables().gameView)
-        GameViewPlayNamedVideo(Text(call, 0).c_str());
+    const std::string name = Text(call, 0);
+    if (GetSessionTables().gameView && player_natives::IsNameInsideFolder(name))
+        GameViewPlayNamedVideo(name.c_str());
     return 0;
 }
 
@@ -278,14 +281,17 @@ template <uint32_t Bit> uint32_t NativeSetMissionBit(const SScriptNativeCall& ca
 template <uint32_t Extras> uint32_t NativeSetMission(const SScriptNativeCall& call)
 {
     const int32_t mission = Arg(call, 0);
-    if (mission < 0)
+    const std::string level = Text(call, 1), script = Text(call, 2);
+    // The level and script names become file names when the mission starts: they stay inside the data folders.
+    auto usable = [](const std::string& name) { return name.empty() || player_natives::IsNameInsideFolder(name); };
+    if (mission < 0 || uint32_t(mission) >= kMaxCampaignMissions || !usable(level) || !usable(script))
         return 0;
     CampaignState& state = GetCampaignState();
     if (state.missions.size() < size_t(mission) + 1)
         state.missions.resize(size_t(mission) + 1);
     MissionRecord& record = state.missions[size_t(mission)];
-    record.levelName = Text(call, 1).c_str();
-    record.scriptName = Text(call, 2).c_str();
+    record.levelName = level.c_str();
+    record.scriptName = script.c_str();
     record.description = Text(call, 3).c_str();
     record.state = 0;
     record.groups = uint32_t(Arg(call, 4));

@@ -1,6 +1,6 @@
 // The mission natives that make weather on the mission's world. Each passes its numbers unchanged to the
 // world's weather operations. A call without its mission object reports the call with all its numbers; one
-// whose mission has no world does nothing.
+// whose mission has no world does nothing; a strike or meteor off the world is reported.
 #include "script/native_registration.h"
 #include "script/script_error.h"
 #include "script/script_handles.h"
@@ -69,16 +69,25 @@ CWorld* MissionWorld(const SScriptNativeCall& call, uint32_t count)
     return nullptr;
 }
 
+// A strike or a meteor off the world has no cell to hit: reported, nothing happens.
+bool OnWorld(const SScriptNativeCall& call, const CWorld& world, const char* name)
+{
+    if (world.Contains(Arg(call, 0), Arg(call, 1)))
+        return true;
+    ScriptErrorIII(name, call.args[0], Arg(call, 0), Arg(call, 1), Arg(call, 2));
+    return false;
+}
+
 uint32_t NativeMeteor(const SScriptNativeCall& call)
 {
-    if (CWorld* world = MissionWorld(call, 3))
+    if (CWorld* world = MissionWorld(call, 3); world && OnWorld(call, *world, "Meteor"))
         world->Meteor(Arg(call, 0), Arg(call, 1), Arg(call, 2));
     return 0;
 }
 
 uint32_t NativeLighting(const SScriptNativeCall& call)
 {
-    if (CWorld* world = MissionWorld(call, 3))
+    if (CWorld* world = MissionWorld(call, 3); world && OnWorld(call, *world, "Lighting"))
         world->Lightning(Arg(call, 0), Arg(call, 1), Arg(call, 2));
     return 0;
 }

@@ -253,6 +253,11 @@ void RequestWorldSwitch(int32_t sendMoney)
     state.switchSendsMoney = sendMoney;
 }
 
+void RequestEndMission()
+{
+    RequestWorldSwitch(1);
+}
+
 void SetStartMission(int32_t mission)
 {
     CampaignState& state = GetCampaignState();

@@ -9,8 +9,6 @@
 
 namespace {
 
-// More missions than any campaign plans; a larger count in a save is damage.
-constexpr uint32_t kMaxMissions = 4096;
 // Three empty texts and twelve numbers.
 constexpr uint64_t kMinMissionBytes = 3 * 4 + 12 * 4;
 
@@ -41,7 +39,7 @@ bool LoadMissions(CArchive& archive, CampaignState& state)
     uint32_t count = 0;
     int32_t step = 0;
     archive.ReadU32(count).ReadI32(step);
-    if (!archive.CheckReadCount(count, kMinMissionBytes, kMaxMissions))
+    if (!archive.CheckReadCount(count, kMinMissionBytes, kMaxCampaignMissions))
         return false;
     if (step != -1)
         state.growthStep = step;

@@ -14,6 +14,8 @@ class CStringArray;
 
 // A timer period that means "off".
 constexpr uint32_t kCampaignTimerOff = 0x7FFFFFFF;
+// More missions than any campaign plans; a larger count in a save is damage, and scripts stay below it.
+constexpr uint32_t kMaxCampaignMissions = 4096;
 // Where campaign and mission scripts live.
 constexpr const char* kCampaignScriptFolder = "Scripts\\Campaigns\\";
 
@@ -82,6 +84,8 @@ void CampaignTick(uint32_t flags);
 // Reads the mission's level into the world slot with a new instance of the mission's script.
 void StartMissionOnWorld(int32_t worldSlot, int32_t mission, int32_t localPlayer);
 void RequestWorldSwitch(int32_t sendMoney);
+// The mission of world 0 ends at the campaign's next step, which reads its result (the switch that sends money).
+void RequestEndMission();
 void SetStartMission(int32_t mission);
 // Campaign function 2 with (current mission, a, b).
 void NotifyCampaign(int32_t a, int32_t b);

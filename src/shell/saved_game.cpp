@@ -147,7 +147,8 @@ bool ReadSessionSettings(CArchive& archive)
         return false;
     int32_t resources = 0, money = 0, divide = 0;
     archive.ReadI32(resources).ReadI32(money).ReadI32(divide);
-    resourcesPerContainer = resources;
+    // A count of 0 or below would divide resources by nothing: the game's default stands instead.
+    resourcesPerContainer = resources > 0 ? resources : 8;
     moneyPerContainer = money;
     ArtefactRespawnDivide() = divide == 0 ? 1 : divide;
     const uint32_t tag = GetSessionTables().loadingSaveVersion;

@@ -350,3 +350,36 @@ TEST_F(CampaignNatives, SelectUnitReplacesOrAddsToTheSelectionOfMapObjectsOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CampaignNatives, NamesFromScriptsStayInsideTheDataFolders)
+{
+    CWorld* world = MakeWorld(0, 0, 64, 64);
+    ASSERT_EQ(AddWorld(world, 1, -1), 1);
+    Call(374, {0, 1, 0, 0});
+    CreateGameView(GetSessionTables().players[0], 1);
+
+    const char* outside[] = {"..\\..\\etc\\passwd", "C:\\video.wd1", "\\video.wd1", "/tmp/video.wd1", "Z:video"};
+    for (const char* name : outside) {
+        Call(358, {Text(name)});
+        EXPECT_EQ(LastNamedVideo(), "") << name;
+        SetPendingVideo("");
+        Call(354, {Text(name)});
+        EXPECT_EQ(GetPendingVideo(), "") << name;
+
+        State().missions.clear();
+        Call(394, {0, Text(name), Text("Script"), Text("D"), 1, 2, 3, 4, 5, 6});
+        Call(394, {1, Text("Level"), Text(name), Text("D"), 1, 2, 3, 4, 5, 6});
+        EXPECT_TRUE(State().missions.empty()) << name;
+    }
+    Call(358, {Text("Videos\\intro.wd1")});
+    EXPECT_EQ(LastNamedVideo(), "Videos\\intro.wd1");
+
+    Call(394, {4096, Text("Level"), Text("Script"), Text("D"), 1, 2, 3, 4, 5, 6});
+    EXPECT_TRUE(State().missions.empty()) << "a saved game holds at most 4096 missions";
+    Call(394, {4095, Text("Level"), Text("Script"), Text("D"), 1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(State().missions.size(), 4096u);
+}
+
+} // namespace

@@ -160,12 +160,28 @@ protected:
         made.push_back(unit);
         return unit;
     }
-    CPlatoon* AddPlatoon(int32_t group, std::vector<CTestActive*> members)
+    // A platoon that keeps the last order it was given instead of working it.
+    class CRecordingPlatoon : public CPlatoon
     {
-        auto* platoon = new CPlatoon();
+    public:
+        int32_t ExecuteOrder(COrder* order) override
+        {
+            pendingCode = order->code;
+            for (int i = 0; i < 6; ++i)
+                pendingArgs[i] = order->args[i];
+            return 0;
+        }
+        int32_t pendingCode = -1;
+        int32_t pendingArgs[6] = {};
+    };
+    CRecordingPlatoon* AddPlatoon(int32_t group, std::vector<CTestActive*> members)
+    {
+        auto* platoon = new CRecordingPlatoon();
         platoon->flags |= kGameObjectInitialized | kGameObjectInPlay;
-        for (CTestActive* member : members)
-            platoon->members.Add(member);
+        for (CTestActive* member : members) {
+            member->AddRef();
+            platoon->members.push_back(PlatoonMember{member});
+        }
         firstPart->GetController()->groups[group].Add(platoon);
         extra.push_back(platoon);
         return platoon;
@@ -509,9 +525,9 @@ TEST_F(PlayerNatives, AttackGroupsGetTheirOrders)
     CTestActive* g2 = Place("Scout", firstPart, 11, 10);
     CTestActive* reserve = Place("Scout", firstPart, 12, 10);
     CTestActive* last = Place("Scout", firstPart, 13, 10);
-    CPlatoon* ground = AddPlatoon(0, {g1, g2});
+    CRecordingPlatoon* ground = AddPlatoon(0, {g1, g2});
     AddPlatoon(1, {});
-    CPlatoon* reservePlatoon = AddPlatoon(3, {reserve});
+    CRecordingPlatoon* reservePlatoon = AddPlatoon(3, {reserve});
     AddPlatoon(5, {last});
     CTestActive* enemy = Place("Scout", secondPart, 40, 40);
 

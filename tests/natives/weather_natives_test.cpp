@@ -1,5 +1,7 @@
 // The mission natives that make weather pass their numbers unchanged to the mission's world.
 #include "fixtures/map_fixture.h"
+#include "fixtures/script_fixture.h"
+#include "scene/text_console.h"
 #include "script/native_registration.h"
 #include "script/runtime_natives.h"
 #include "script/script_handles.h"
@@ -10,10 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
 
 class WeatherNatives : public testing::Test
 {
@@ -84,6 +95,43 @@ TEST_F(WeatherNatives, WithoutTheMissionObjectNothingIsMade)
     Call(886, mission, {1, 2, 3, 4, 5});
     EXPECT_EQ(weather().items.GetSize(), 0) << "a mission without its world";
     world->missionScript->world = world.get();
+}
+
+TEST_F(WeatherNatives, RainKeepsItsRadiusIntensityAndPhasesInBounds)
+{
+    struct SCase
+    {
+        int32_t radius, intensity, phase;
+        int32_t sectors, strength, phaseKept;
+    };
+    const SCase cases[] = {
+        {2, 5, 3, 1, 127, 3},       // radius below 4 becomes 4
+        {200, 5, 3, 31, 127, 3},    // 128 and more becomes 127
+        {131, 5, 3, 31, 127, 3},    // 128 once rounded down to fours
+        {127, 0, 0, 31, 25, 1},     // intensity below 1 is 1, phases of 0 are 1
+        {20, 15, 7, 5, 255, 7},     // above 10 is 10
+    };
+    for (const SCase& c : cases) {
+        weather().items.SetSize(0);
+        Call(890, mission, {40, 60, c.radius, c.phase, c.phase, c.phase, c.intensity});
+        ASSERT_EQ(weather().items.GetSize(), 1);
+        const WeatherItem& rain = weather().items[0];
+        EXPECT_EQ(rain.radius, c.sectors) << c.radius;
+        EXPECT_EQ(rain.strength, c.strength) << c.intensity;
+        EXPECT_EQ(rain.rise, c.phaseKept) << c.phase;
+        EXPECT_EQ(rain.fall, c.phaseKept) << c.phase;
+        EXPECT_EQ(rain.x, 10);
+        EXPECT_EQ(rain.y, 15);
+    }
+}
+
+TEST_F(WeatherNatives, StrikesAndMeteorsOffTheWorldAreReported)
+{
+    ClearTextConsole();
+    Call(885, mission, {64, 5, 5});
+    EXPECT_EQ(LastConsoleLine(), "Error in script -> (" + Hex(mission) + ")->Lighting(64,5,5)");
+    Call(884, mission, {5, -1, 3});
+    EXPECT_EQ(LastConsoleLine(), "Error in script -> (" + Hex(mission) + ")->Meteor(5,-1,3)");
 }
 
 } // namespace

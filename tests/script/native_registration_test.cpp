@@ -319,12 +319,12 @@ uint32_t Answer(const SScriptNativeCall&)
 TEST(NativeRegistrationBinding, ABoundFunctionTakesItsIndexAndTheRestSayNotBuilt)
 {
     ScriptNativeTable().Clear();
-    ASSERT_TRUE(BindScriptNative(874, &Answer));
+    ASSERT_TRUE(BindScriptNative(285, &Answer));
     EXPECT_FALSE(BindScriptNative(1240, &Answer));
     ASSERT_TRUE(RegisterScriptNatives());
-    EXPECT_EQ(ScriptNativeTable().Get(874)->function, &Answer);
-    EXPECT_EQ(ScriptNativeTable().Get(875)->function, &NativeNotBuilt);
-    BindScriptNative(874, nullptr);
+    EXPECT_EQ(ScriptNativeTable().Get(285)->function, &Answer);
+    EXPECT_EQ(ScriptNativeTable().Get(286)->function, &NativeNotBuilt);
+    BindScriptNative(285, nullptr);
     UnregisterScriptNatives();
     ScriptNativeTable().Clear();
 }

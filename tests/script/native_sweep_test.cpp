@@ -115,6 +115,8 @@ TEST(NativeSweep, EveryNativePopsItsWordsAndAnswers)
             expected = 1; // SetCampaignValue (1) before it
         if (r.name == "GetMissionValue")
             expected = uint32_t(-1); // no such mission
+        if (r.name == "IsPlayerPresent")
+            expected = 1; // AddPlayer (1, ...) made side 1 before it
         EXPECT_EQ(result, expected) << "native " << r.index << " " << r.name;
     }
     EXPECT_NE(GameRandomSeed(), 1u) << "ScriptRand(1) still draws";

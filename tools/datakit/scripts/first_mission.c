@@ -40,9 +40,9 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Mission* self)
 
 ECO_STATE(0)(struct Mission* self)
 {
+    Mission_SetTimer(ECO_OWNER(self), 0, 20);
     Global_Print_s(Greeting(self->steps));
     ++announced;
-    Mission_SetTimer(ECO_OWNER(self), 0, 20);
     ++self->steps;
     self->state = 1;
     return 5;
