@@ -1,6 +1,8 @@
 // Platoons: joining and leaving, leaders and merges, dissolving, orders through the platoon script, names,
 // the saved form, the platoon move with its one shared search, formation operations, the member protocol and
 // what scripts ask of a platoon and its members.
+#include "buildings/building.h"
+#include "buildings/building_services.h"
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/par_fixture.h"
@@ -94,6 +96,7 @@ protected:
         type("Amphibian", 8, 12, 6);
         type("Ship", 16, 0, 0);
         type("Heli", 24, 0, 0);
+        text += "class 3 1\nrecord \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
         text += "class 2 5\nrecord \"Squad\"\n" + ParTypeWords(0x20101, 49, "Meshes\\Rover", {}) + "record \"Wing\"\n" +
                 ParTypeWords(0x20101, 49, "Meshes\\Rover", {});
         return text;
@@ -603,6 +606,48 @@ TEST_F(Platoons, AGroundPlatoonMovesInFormationOnOneSearch)
         EXPECT_EQ(six[i]->position.x >> 8, 30 + p->members[i].offset[0]) << i;
         EXPECT_EQ(six[i]->position.y >> 8, 20 + p->members[i].offset[1]) << i;
         EXPECT_TRUE(p->members[i].memberFlags & kMemberArrived) << i;
+    }
+}
+
+TEST_F(Platoons, APathEndingOnATeleportGoesOnBeyondItsPartner)
+{
+    Map({});
+    // Two linked gates: one standing in the way at (20, 10), its partner at (40, 30).
+    std::vector<CBuilding*> gates;
+    for (auto [x, y] : {std::pair{20, 10}, std::pair{40, 30}}) {
+        auto* gate = new CBuilding;
+        gate->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        ASSERT_TRUE(gate->InitFromType(ParDatabase().FindId("Gate")));
+        gate->SetPlayer(firstPart);
+        gate->CMapObject::MoveToCell(x, y, 0, 64, 1);
+        SetCellOccupancy(kOccupancyStructure, x, y, 0, 0);
+        gates.push_back(gate);
+    }
+    SetLinkedBuildingRaw(*gates[0], gates[1]);
+    CPlatoon* p = Platoon();
+    CVehicle* lead = Vehicle(12, 10);
+    CVehicle* mate = Vehicle(11, 10);
+    lead->SetPlatoon(p, 1);
+    mate->SetPlatoon(p, 1);
+    // The platoon is told to the gate's cell, as a player clicks a teleport.
+    p->MoveTo(20, 10, 0);
+    EXPECT_EQ(p->target[0], 20);
+    ASSERT_GT(PathCount(p->path), 0);
+    // The leg goes on from the partner toward the target, at most three steps.
+    EXPECT_GE(p->waypoint[0], 40 - 3);
+    EXPECT_LE(p->waypoint[0], 40);
+    EXPECT_GE(p->waypoint[1], 30 - 3);
+    EXPECT_LE(p->waypoint[1], 30);
+    // Everyone arrived there: the next tick starts the next leg, to the target.
+    for (PlatoonMember& m : p->members)
+        m.memberFlags |= kMemberArrived;
+    const uint16_t stamp = GetSearchStamp();
+    p->Tick(0);
+    EXPECT_NE(GetSearchStamp(), stamp) << "the next leg searched again";
+    EXPECT_FALSE(p->members[0].memberFlags & kMemberArrived);
+    for (CBuilding* gate : gates) {
+        gate->RemoveFromMap(1);
+        gate->Release();
     }
 }
 
