@@ -770,7 +770,45 @@ TEST_F(Platoons, ScriptFlagsAndTheMemberTable)
     EXPECT_EQ(p->lightMode, 2);
     p->FireAllAt(attacker);
     EXPECT_EQ(a->fired.back(), (std::vector<int32_t>{-1, -1}));
+
+    // The natives that take any object: none or a vehicle answers 0 and is left alone.
+    EXPECT_EQ(GetPlatoonCellX(p), 10);
+    EXPECT_EQ(GetPlatoonCellX(nullptr), 0);
+    EXPECT_EQ(GetPlatoonLayer(nullptr), 0);
+    EXPECT_EQ(IsAnyMemberWaiting(p), 1);
+    EXPECT_EQ(IsAnyMemberWaiting(b), 0);
+    MovePlatoon(b, 30, 30, 0);
+    EXPECT_TRUE(b->moves.empty()) << "a vehicle is not moved as a platoon";
+    MovePlatoon(p, 30, 30, 0);
+    EXPECT_EQ(p->target[0], 30);
     b->attacker = nullptr;
+}
+
+TEST_F(Platoons, PointerShapesByKindTerrainAndWeapons)
+{
+    struct Case
+    {
+        const char* type;
+        std::map<int, int> changed; // entry -> shape; every other entry keeps the view's default
+    } cases[] = {
+        {"Rover", {{1, 8}, {3, 8}, {6, 8}, {51, 8}, {19, 9}, {21, 9}, {23, 9}, {24, 9}, {25, 9}, {44, 9}}},
+        {"Amphibian",
+         {{1, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {51, 8}, {19, 9}, {21, 9}, {23, 9}, {24, 9}, {25, 9}, {44, 9}}},
+        {"Heli", {{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {51, 8}, {44, 9}}},
+        {"Ship", {}},
+    };
+    for (const Case& c : cases) {
+        CPlatoon* p = Platoon();
+        StandIn(c.type, 10, 10)->SetPlatoon(p, 1);
+        CModeTable table;
+        const CModeTable defaults;
+        p->FillModeTable(table);
+        for (int entry = 0; entry < CModeTable::kEntries; ++entry) {
+            auto it = c.changed.find(entry);
+            EXPECT_EQ(table.Get(entry), it == c.changed.end() ? defaults.Get(entry) : it->second)
+                << c.type << " entry " << entry;
+        }
+    }
 }
 
 TEST_F(Platoons, AddVehicleTakesOnlyOwnVehiclesAndTellsTheSelection)
