@@ -56,6 +56,14 @@ enum : uint32_t {
 constexpr uint32_t kPlatoonEventStart = 3;
 constexpr uint32_t kPlatoonEventStop = 4;
 
+// What the natives that take any object ask of a platoon: none, or an object that is not a platoon, answers 0
+// and is left alone (an empty platoon answers its target cell).
+int32_t GetPlatoonCellX(CGameObject* object);
+int32_t GetPlatoonCellY(CGameObject* object);
+int32_t GetPlatoonLayer(CGameObject* object);
+int32_t IsAnyMemberWaiting(CGameObject* object);
+void MovePlatoon(CGameObject* object, int32_t x, int32_t y, int32_t layer);
+
 // The built-in platoon scripts: human (computer false) and computer platoons.
 void GetBuiltInPlatoonScriptGuid(bool computer, uint8_t out[16]);
 // A vehicle type's movement kind (bits 3-5 of its movement word), 0 without a record.

@@ -21,8 +21,6 @@
 
 namespace {
 
-// The search's costs by occupancy: free, moving, standing, holding; buildings and beyond are walls.
-constexpr uint16_t kOccupancyCosts[8] = {0, 64, 256, 4096, 0xFFFF, 0xFFFF, 0xFFFF, 0};
 constexpr int32_t kPassageSteps = 3;
 constexpr uint32_t kBuildingKind = 0x10101;
 
@@ -75,19 +73,6 @@ void WalkPath(uint64_t steps, int32_t maxSteps, int32_t& x, int32_t& y)
         x += DirectionTable[d].dx;
         y += DirectionTable[d].dy;
     }
-}
-
-// The packed form of a search answer (at most 18 steps, reaching bit kept when nothing was cut).
-uint64_t PathFromSearch(StepSequence steps)
-{
-    int32_t count = StepCount(steps);
-    uint64_t bits = steps & kPathReachesGoal;
-    if (count > 18) {
-        count = 18;
-        bits = 0;
-    }
-    const uint64_t directions = steps & ((uint64_t(1) << (3 * count)) - 1);
-    return directions | bits | (uint64_t(count) << kPathCountShift);
 }
 
 } // namespace
@@ -179,7 +164,7 @@ void CPlatoon::MoveTo(int32_t x, int32_t y, int32_t layer)
     const int32_t lx = CellX(*leader), ly = CellY(*leader), ll = LayerOf(*leader);
     {
         CRegionArray regions;
-        path = PathFromSearch(FindPath(lx, ly, ll, x, y, layer, kind, speeds, kOccupancyCosts, regions));
+        path = QueueFromSearch(FindPath(lx, ly, ll, x, y, layer, kind, speeds, kOccupancyCosts, regions));
     }
     waypoint[0] = lx;
     waypoint[1] = ly;
@@ -202,7 +187,7 @@ void CPlatoon::MoveTo(int32_t x, int32_t y, int32_t layer)
             waypoint[1] = arrival.y / 256;
             waypoint[2] = other->position.z >> 13;
             CRegionArray regions;
-            const uint64_t beyond = PathFromSearch(
+            const uint64_t beyond = QueueFromSearch(
                 FindPath(waypoint[0], waypoint[1], waypoint[2], x, y, layer, kind, speeds, kOccupancyCosts, regions));
             WalkPath(beyond, kPassageSteps, waypoint[0], waypoint[1]);
         }

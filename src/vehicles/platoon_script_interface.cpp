@@ -19,7 +19,42 @@ bool IsVehicle(const CGameObject* object)
     return object && IsKindOf(object->GetClassId(), kVehicleClassId);
 }
 
+CPlatoon* AsPlatoon(CGameObject* object)
+{
+    return object && IsKindOf(object->GetClassId(), CPlatoon::kClassId) ? dynamic_cast<CPlatoon*>(object) : nullptr;
+}
+
 } // namespace
+
+int32_t GetPlatoonCellX(CGameObject* object)
+{
+    CPlatoon* platoon = AsPlatoon(object);
+    return platoon ? platoon->GetPlatoonCellX() : 0;
+}
+
+int32_t GetPlatoonCellY(CGameObject* object)
+{
+    CPlatoon* platoon = AsPlatoon(object);
+    return platoon ? platoon->GetPlatoonCellY() : 0;
+}
+
+int32_t GetPlatoonLayer(CGameObject* object)
+{
+    CPlatoon* platoon = AsPlatoon(object);
+    return platoon ? platoon->GetPlatoonLayer() : 0;
+}
+
+int32_t IsAnyMemberWaiting(CGameObject* object)
+{
+    CPlatoon* platoon = AsPlatoon(object);
+    return platoon ? platoon->IsAnyMemberWaiting() : 0;
+}
+
+void MovePlatoon(CGameObject* object, int32_t x, int32_t y, int32_t layer)
+{
+    if (CPlatoon* platoon = AsPlatoon(object))
+        platoon->MoveTo(x, y, layer);
+}
 
 void CPlatoon::SetPlatoonFlags(uint32_t mask, int32_t on)
 {

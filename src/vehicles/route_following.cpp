@@ -21,24 +21,9 @@
 
 namespace {
 
-// What a search costs by occupancy: free, moving, standing, holding; buildings and beyond are walls.
-constexpr uint16_t kOccupancyCosts[8] = {0, 64, 256, 4096, 0xFFFF, 0xFFFF, 0xFFFF, 0};
 // Pseudo occupancies of the next cell around a search.
 constexpr int32_t kBlockedDiagonal = 6;
 constexpr int32_t kRegionClosed = 0x8000;
-
-// A search's queue in our form: at most 18 directions, bit 58 clear (the vehicle did not make it itself).
-uint64_t QueueFromSearch(StepSequence steps)
-{
-    int32_t count = StepCount(steps);
-    uint64_t bits = steps & kPathReachesGoal;
-    if (count > 18) {
-        count = 18;
-        bits = 0; // the dropped last step was the one that reached the goal
-    }
-    const uint64_t directions = steps & ((uint64_t(1) << (3 * count)) - 1);
-    return directions | bits | (uint64_t(count) << kPathCountShift);
-}
 
 bool RegionInList(const CRegionArray& list, const CPathRegion* region)
 {
@@ -49,6 +34,20 @@ bool RegionInList(const CRegionArray& list, const CPathRegion* region)
 }
 
 } // namespace
+
+const uint16_t kOccupancyCosts[8] = {0, 64, 256, 4096, 0xFFFF, 0xFFFF, 0xFFFF, 0};
+
+uint64_t QueueFromSearch(uint64_t steps)
+{
+    int32_t count = StepCount(steps);
+    uint64_t bits = steps & kPathReachesGoal;
+    if (count > 18) {
+        count = 18;
+        bits = 0; // the dropped last step was the one that reached the goal
+    }
+    const uint64_t directions = steps & ((uint64_t(1) << (3 * count)) - 1);
+    return directions | bits | (uint64_t(count) << kPathCountShift);
+}
 
 int32_t CVehicle::RoutePlane() const
 {

@@ -57,6 +57,11 @@ inline int32_t PathDirection(uint64_t queue)
 }
 // Drops the first direction when there is one, keeping bits 57 and 58.
 uint64_t PopPath(uint64_t queue);
+// What a ground search costs by occupancy: free, moving, standing, holding; buildings and beyond are walls.
+extern const uint16_t kOccupancyCosts[8];
+// A path search's answer in the queue's form: at most 18 directions, bit 58 clear; the reaching bit goes when
+// the step that reached the goal had to be cut.
+uint64_t QueueFromSearch(uint64_t steps);
 // A queue of directions (at most 18) with the given flag bits.
 uint64_t MakePath(std::initializer_list<int32_t> directions, uint64_t bits = 0);
 

@@ -1,6 +1,8 @@
 // Platoons: joining and leaving, leaders and merges, dissolving, orders through the platoon script, names,
 // the saved form, the platoon move with its one shared search, formation operations, the member protocol and
 // what scripts ask of a platoon and its members.
+#include "buildings/building.h"
+#include "buildings/building_services.h"
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/par_fixture.h"
@@ -94,6 +96,7 @@ protected:
         type("Amphibian", 8, 12, 6);
         type("Ship", 16, 0, 0);
         type("Heli", 24, 0, 0);
+        text += "class 3 1\nrecord \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
         text += "class 2 5\nrecord \"Squad\"\n" + ParTypeWords(0x20101, 49, "Meshes\\Rover", {}) + "record \"Wing\"\n" +
                 ParTypeWords(0x20101, 49, "Meshes\\Rover", {});
         return text;
@@ -606,6 +609,48 @@ TEST_F(Platoons, AGroundPlatoonMovesInFormationOnOneSearch)
     }
 }
 
+TEST_F(Platoons, APathEndingOnATeleportGoesOnBeyondItsPartner)
+{
+    Map({});
+    // Two linked gates: one standing in the way at (20, 10), its partner at (40, 30).
+    std::vector<CBuilding*> gates;
+    for (auto [x, y] : {std::pair{20, 10}, std::pair{40, 30}}) {
+        auto* gate = new CBuilding;
+        gate->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        ASSERT_TRUE(gate->InitFromType(ParDatabase().FindId("Gate")));
+        gate->SetPlayer(firstPart);
+        gate->CMapObject::MoveToCell(x, y, 0, 64, 1);
+        SetCellOccupancy(kOccupancyStructure, x, y, 0, 0);
+        gates.push_back(gate);
+    }
+    SetLinkedBuildingRaw(*gates[0], gates[1]);
+    CPlatoon* p = Platoon();
+    CVehicle* lead = Vehicle(12, 10);
+    CVehicle* mate = Vehicle(11, 10);
+    lead->SetPlatoon(p, 1);
+    mate->SetPlatoon(p, 1);
+    // The platoon is told to the gate's cell, as a player clicks a teleport.
+    p->MoveTo(20, 10, 0);
+    EXPECT_EQ(p->target[0], 20);
+    ASSERT_GT(PathCount(p->path), 0);
+    // The leg goes on from the partner toward the target, at most three steps.
+    EXPECT_GE(p->waypoint[0], 40 - 3);
+    EXPECT_LE(p->waypoint[0], 40);
+    EXPECT_GE(p->waypoint[1], 30 - 3);
+    EXPECT_LE(p->waypoint[1], 30);
+    // Everyone arrived there: the next tick starts the next leg, to the target.
+    for (PlatoonMember& m : p->members)
+        m.memberFlags |= kMemberArrived;
+    const uint16_t stamp = GetSearchStamp();
+    p->Tick(0);
+    EXPECT_NE(GetSearchStamp(), stamp) << "the next leg searched again";
+    EXPECT_FALSE(p->members[0].memberFlags & kMemberArrived);
+    for (CBuilding* gate : gates) {
+        gate->RemoveFromMap(1);
+        gate->Release();
+    }
+}
+
 TEST_F(Platoons, CanFollowPathStopsAtWallsAndBuildings)
 {
     Map({"..........", "....#.....", ".........."});
@@ -725,7 +770,45 @@ TEST_F(Platoons, ScriptFlagsAndTheMemberTable)
     EXPECT_EQ(p->lightMode, 2);
     p->FireAllAt(attacker);
     EXPECT_EQ(a->fired.back(), (std::vector<int32_t>{-1, -1}));
+
+    // The natives that take any object: none or a vehicle answers 0 and is left alone.
+    EXPECT_EQ(GetPlatoonCellX(p), 10);
+    EXPECT_EQ(GetPlatoonCellX(nullptr), 0);
+    EXPECT_EQ(GetPlatoonLayer(nullptr), 0);
+    EXPECT_EQ(IsAnyMemberWaiting(p), 1);
+    EXPECT_EQ(IsAnyMemberWaiting(b), 0);
+    MovePlatoon(b, 30, 30, 0);
+    EXPECT_TRUE(b->moves.empty()) << "a vehicle is not moved as a platoon";
+    MovePlatoon(p, 30, 30, 0);
+    EXPECT_EQ(p->target[0], 30);
     b->attacker = nullptr;
+}
+
+TEST_F(Platoons, PointerShapesByKindTerrainAndWeapons)
+{
+    struct Case
+    {
+        const char* type;
+        std::map<int, int> changed; // entry -> shape; every other entry keeps the view's default
+    } cases[] = {
+        {"Rover", {{1, 8}, {3, 8}, {6, 8}, {51, 8}, {19, 9}, {21, 9}, {23, 9}, {24, 9}, {25, 9}, {44, 9}}},
+        {"Amphibian",
+         {{1, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {51, 8}, {19, 9}, {21, 9}, {23, 9}, {24, 9}, {25, 9}, {44, 9}}},
+        {"Heli", {{1, 8}, {2, 8}, {3, 8}, {4, 8}, {5, 8}, {6, 8}, {51, 8}, {44, 9}}},
+        {"Ship", {}},
+    };
+    for (const Case& c : cases) {
+        CPlatoon* p = Platoon();
+        StandIn(c.type, 10, 10)->SetPlatoon(p, 1);
+        CModeTable table;
+        const CModeTable defaults;
+        p->FillModeTable(table);
+        for (int entry = 0; entry < CModeTable::kEntries; ++entry) {
+            auto it = c.changed.find(entry);
+            EXPECT_EQ(table.Get(entry), it == c.changed.end() ? defaults.Get(entry) : it->second)
+                << c.type << " entry " << entry;
+        }
+    }
 }
 
 TEST_F(Platoons, AddVehicleTakesOnlyOwnVehiclesAndTellsTheSelection)
