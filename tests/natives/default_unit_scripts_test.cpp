@@ -31,7 +31,7 @@ struct SDefaultScript
 };
 // By entry: the class of unit each drives, with its kind tag.
 constexpr SDefaultScript kEntries[9] = {
-    {"ArmedGround", 2}, {"Unarmed", 10},  {"Loader", 5},    {"Builder", 8},     {"Carrier", 4},
+    {"ArmedGround", 2},      {"Unarmed", 10},  {"Loader", 5},   {"Builder", 8},    {"Carrier", 4},
     {"EquipmentCarrier", 6}, {"Harvester", 3}, {"Servicer", 7}, {"ArmedFlier", 9},
 };
 
@@ -43,8 +43,8 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 void DefaultIdentity(int table, int entry, uint8_t guid[16])
 {
-    const uint8_t bytes[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50, 0x21, 0, 0, 0, 0, 0, 0,
-                               uint8_t(table), uint8_t(entry)};
+    const uint8_t bytes[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50,           0x21,
+                               0,    0,    0,    0,    0,    0,    uint8_t(table), uint8_t(entry)};
     std::copy(bytes, bytes + 16, guid);
 }
 
