@@ -1,6 +1,8 @@
-// The script natives whose behaviour belongs to scripting itself: orders and units (and the mission's weather,
-// which binds itself and offers no header).
+// The script natives whose behaviour belongs to scripting itself: orders and units. The global, object, vehicle
+// and vehicle kind natives and the mission's weather bind themselves and offer no header of their own;
+// native_arguments.h is how a native reads its argument words.
 #pragma once
 
-#include "natives/order_natives.h" // the 81 order natives of units and platoon members
-#include "natives/unit_natives.h"  // a unit's conditions, world, owner and colour
+#include "natives/native_arguments.h" // argument words, handles looked up at each use, cells on the map
+#include "natives/order_natives.h"    // the 81 order natives of units and platoon members
+#include "natives/unit_natives.h"     // a unit's conditions, world, owner and colour
