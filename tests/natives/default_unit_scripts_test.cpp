@@ -5,7 +5,9 @@
 #include "fixtures/mounted_file.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "objects/unit_design.h"
 #include "script/native_registration.h"
 #include "script/script_module.h"
 #include "script/script_type.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -146,6 +149,22 @@ TEST_F(DefaultUnitScripts, AVehicleStopsMovesAndAttacksThroughItsScript)
 
     vehicle->RemoveFromMap(1);
     vehicle->Release();
+}
+
+// A unit made from a design that names no script takes the default script of its class from the data.
+TEST_F(DefaultUnitScripts, AUnitFromADesignWithoutScriptTakesItsDefault)
+{
+    CUnitDesign design;
+    design.chassis = ParDatabase().FindId("Rover");
+    CGameObject* unit = CreateObjectFromDesign(design, nullptr);
+    ASSERT_NE(unit, nullptr) << "no default script loaded";
+    auto* scripted = dynamic_cast<CScriptedActive*>(unit);
+    ASSERT_NE(scripted, nullptr);
+    uint8_t expected[16], actual[16];
+    DefaultIdentity(0, 1, expected); // no owner: the first table; no weapon: unarmed
+    scripted->GetScriptGuid(actual);
+    EXPECT_TRUE(std::equal(expected, expected + 16, actual));
+    unit->Release();
 }
 
 } // namespace
