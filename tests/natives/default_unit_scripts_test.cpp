@@ -11,9 +11,12 @@
 #include "script/native_registration.h"
 #include "script/script_module.h"
 #include "script/script_type.h"
+#include "shell/session_services.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +152,49 @@ TEST_F(DefaultUnitScripts, AVehicleStopsMovesAndAttacksThroughItsScript)
 
     vehicle->RemoveFromMap(1);
     vehicle->Release();
+}
+
+// Tick by tick, as the game runs it: the move order is carried out and the script's state step ends it once the
+// vehicle stands at the goal.
+TEST_F(DefaultUnitScripts, AMoveOrderRunsToItsEndTickByTick)
+{
+    uint8_t guid[16];
+    DefaultIdentity(0, 1, guid);
+    CScriptModule* module = CScriptModule::LoadByGuid(guid);
+    ASSERT_NE(module, nullptr);
+    ResetPathBudgets();
+    GetSessionTables().tickCounter = 100 << 6; // daytime
+    OpenAllEdges(0, 0, 64, 64, 0);
+    UpdateRegions(0, 0, 64, 64, 0);
+    auto* vehicle = new CVehicle();
+    ASSERT_TRUE(vehicle->InitFromType(ParDatabase().FindId("Rover")));
+    vehicle->SetPlayer(firstPart);
+    vehicle->SetScript(module);
+    module->Release();
+    vehicle->OnCreate();
+    ASSERT_EQ(vehicle->MoveToCell(10, 10, 0, 0x40, 1), 1);
+
+    COrder* move = COrder::COrderWithCode(7);
+    move->args[0] = 14;
+    move->args[1] = 12;
+    vehicle->ExecuteOrder(move);
+    move->Release();
+    ASSERT_NE(vehicle->GetCurrentOrder(), nullptr);
+    int ticks = 0;
+    while (vehicle->GetCurrentOrder() != nullptr && ticks < 600) {
+        ++GetSessionTables().tickCounter;
+        AdvancePathBudgets();
+        vehicle->Tick(0);
+        ++ticks;
+    }
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "the order never ended";
+    EXPECT_EQ(vehicle->position.x >> 8, 14);
+    EXPECT_EQ(vehicle->position.y >> 8, 12);
+    EXPECT_GT(ticks, 10) << "it took the walk, not a jump";
+
+    vehicle->RemoveFromMap(1);
+    vehicle->Release();
+    ClearAllRegions();
 }
 
 // A unit made from a design that names no script takes the default script of its class from the data.
