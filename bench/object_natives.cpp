@@ -36,7 +36,7 @@ CScriptImage BuildUnitScript()
     b.Bind(state);
     b.Emit(AsmIdPush, AsmReg(AsmESI));
     b.Emit(AsmIdPush, AsmReg(AsmEDI));
-    b.Emit(AsmIdMov, AsmReg(AsmEDI), AsmMem(AsmESP, 12, 4)); // instance data
+    b.Emit(AsmIdMov, AsmReg(AsmEDI), AsmMem(AsmESP, 12, 4));  // instance data
     b.Emit(AsmIdMov, AsmReg(AsmESI), AsmMem(AsmEDI, -12, 4)); // owner
     b.Emit(AsmIdMov, AsmMem(AsmEDI, 8, 4), AsmImm32(0));
     for (uint32_t native : kNatives) {

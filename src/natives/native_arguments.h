@@ -18,7 +18,7 @@ struct SNativeArgs
 
     uint32_t Word(uint32_t k) const { return k < call.argCount ? call.args[k] : 0; }
     int32_t Int(uint32_t k) const { return static_cast<int32_t>(Word(k)); }
-    CGameObject* Object(uint32_t k) const { return ScriptHandles().ToObjectAs<CGameObject>(Word(k)); }
+    CGameObject* Object(uint32_t k) const { return ScriptHandles().ToGameObject(Word(k)); }
     // The object of argument k when its class id holds every bit of the kind; else none.
     CGameObject* ObjectOfKind(uint32_t k, uint32_t kind) const
     {

@@ -59,7 +59,7 @@ uint32_t GetDestinationX(Call c)
 template <int Slot> uint32_t GetDestinationPart(Call c)
 {
     return dynamic_cast<CActive*>(SNativeArgs{c}.Object(0)) ? Answer(GetSessionTables().vehicleQueries.stopCell[Slot])
-                                                              : 0;
+                                                            : 0;
 }
 
 uint32_t IsBuildingAt(Call c)
@@ -127,23 +127,44 @@ const bool kBound = [] {
     BindScriptNative(25, [](Call c) { OBJ return Answer(o->GetSupplyCentreExitX()); });
     BindScriptNative(26, [](Call c) { OBJ return Answer(o->FindSupplyCentreExit()); });
     BindScriptNative(27, [](Call c) { OBJ return Answer(o->IsNotHeld()); });
-    BindScriptNative(28, [](Call c) { OBJ o->SetHeldByOrder(a.Int(1)); return 0u; });
+    BindScriptNative(28, [](Call c) {
+        OBJ o->SetHeldByOrder(a.Int(1));
+        return 0u;
+    });
     BindScriptNative(29, [](Call c) { OBJ return HandleOf(FindNearest(o, a.Int(1))); });
     BindScriptNative(30, [](Call c) { OBJ return HandleOf(FindNearestEnemyOfKinds(o, a.Int(1))); });
     BindScriptNative(31, [](Call c) { OBJ return HandleOf(FindNearestEnemy(o)); });
-    BindScriptNative(32, [](Call c) { OBJ ClearTargets(o); return 0u; });
+    BindScriptNative(32, [](Call c) {
+        OBJ ClearTargets(o);
+        return 0u;
+    });
     BindScriptNative(33, [](Call c) { OBJ return HandleOf(NextTarget(o)); });
     BindScriptNative(34, [](Call c) { OBJ return Answer(FirstTarget(o)); });
     BindScriptNative(35, [](Call c) { OBJ return Answer(GetTargetCount(o)); });
-    BindScriptNative(36, [](Call c) { OBJ SortTargets(o); return 0u; });
-    BindScriptNative(37, [](Call c) { OBJ FindTargets(o, a.Int(1), a.Int(2), a.Int(3)); return 0u; });
+    BindScriptNative(36, [](Call c) {
+        OBJ SortTargets(o);
+        return 0u;
+    });
+    BindScriptNative(37, [](Call c) {
+        OBJ FindTargets(o, a.Int(1), a.Int(2), a.Int(3));
+        return 0u;
+    });
     BindScriptNative(38, [](Call c) { OBJ return HandleOf(FindTarget(o, a.Int(1), a.Int(2), a.Int(3), a.Int(4))); });
     BindScriptNative(39, [](Call c) { OBJ return Answer(o->GetDirectionToCell(a.Int(1), a.Int(2), a.Int(3))); });
     BindScriptNative(40, [](Call c) { OBJ return Answer(o->GetDirectionTo(a.Object(1))); });
-    BindScriptNative(41, [](Call c) { OBJ o->SetAssignedObject(a.Object(1)); return 0u; });
-    BindScriptNative(42, [](Call c) { OBJ o->ClearLastAttacker(); return 0u; });
+    BindScriptNative(41, [](Call c) {
+        OBJ o->SetAssignedObject(a.Object(1));
+        return 0u;
+    });
+    BindScriptNative(42, [](Call c) {
+        OBJ o->ClearLastAttacker();
+        return 0u;
+    });
     BindScriptNative(43, [](Call c) { OBJ return HandleOf(o->GetLastAttacker()); });
-    BindScriptNative(44, [](Call c) { OBJ Commanding(o, [](CGameObject& u) { u.RequestSupplyByScript(); }); return 0u; });
+    BindScriptNative(44, [](Call c) {
+        OBJ Commanding(o, [](CGameObject& u) { u.RequestSupplyByScript(); });
+        return 0u;
+    });
     BindScriptNative(45, [](Call c) {
         OBJ return IsCellOnMap(o, a.Int(1), a.Int(2), a.Int(3)) ? Answer(o->CanStandAt(a.Int(1), a.Int(2), a.Int(3)))
                                                                 : 0u;
@@ -162,17 +183,27 @@ const bool kBound = [] {
     BindScriptNative(54, [](Call c) { return Answer(GetMaxHitPoints(SNativeArgs{c}.Object(0))); });
     BindScriptNative(55, [](Call c) { return Answer(GetHitPoints(SNativeArgs{c}.Object(0))); });
     // The flag bits themselves, as the scripts have always read them.
-    BindScriptNative(56, [](Call c) { return IsSuspended(SNativeArgs{c}.Object(0)) ? uint32_t(kGameObjectSuspended) : 0u; });
+    BindScriptNative(
+        56, [](Call c) { return IsSuspended(SNativeArgs{c}.Object(0)) ? uint32_t(kGameObjectSuspended) : 0u; });
     BindScriptNative(57, [](Call c) { return IsInGame(SNativeArgs{c}.Object(0)) ? uint32_t(kGameObjectInPlay) : 0u; });
     BindScriptNative(58, [](Call c) { OBJ return Answer(o->IsAtSupplyCentre()); });
     BindScriptNative(59, [](Call c) { OBJ return Answer(o->IsMoving()); });
-    BindScriptNative(60, [](Call c) { OBJ Commanding(o, [](CGameObject& u) { u.LandOnSupplyCentre(); }); return 0u; });
+    BindScriptNative(60, [](Call c) {
+        OBJ Commanding(o, [](CGameObject& u) { u.LandOnSupplyCentre(); });
+        return 0u;
+    });
     BindScriptNative(61, [](Call c) {
         OBJ Commanding(o, [&](CGameObject& u) { u.TurnToFacing(a.Int(1)); });
         return 0u;
     });
-    BindScriptNative(62, [](Call c) { OBJ Commanding(o, [](CGameObject& u) { u.Descend(); }); return 0u; });
-    BindScriptNative(63, [](Call c) { OBJ Commanding(o, [](CGameObject& u) { u.Stop(); }); return 0u; });
+    BindScriptNative(62, [](Call c) {
+        OBJ Commanding(o, [](CGameObject& u) { u.Descend(); });
+        return 0u;
+    });
+    BindScriptNative(63, [](Call c) {
+        OBJ Commanding(o, [](CGameObject& u) { u.Stop(); });
+        return 0u;
+    });
     BindScriptNative(64, [](Call c) {
         OBJ Commanding(o, [&](CGameObject& u) { u.MoveToObject(a.Object(1)); });
         return 0u;
@@ -209,9 +240,8 @@ const bool kBound = [] {
         OBJ Commanding(o, [&](CGameObject& u) { u.MoveTo(a.Int(1), a.Int(2), a.Int(3)); });
         return 0u;
     });
-    BindScriptNative(73, [](Call c) {
-        OBJ return Answer(Distance(o->position.x >> 8, o->position.y >> 8, a.Int(1), a.Int(2)));
-    });
+    BindScriptNative(
+        73, [](Call c) { OBJ return Answer(Distance(o->position.x >> 8, o->position.y >> 8, a.Int(1), a.Int(2))); });
     BindScriptNative(74, [](Call c) { OBJ return Answer(o->GetLevelBottom()); });
     BindScriptNative(75, [](Call c) { OBJ return Answer(o->GetLevelRight()); });
     BindScriptNative(76, [](Call c) { OBJ return Answer(o->GetLevelTop()); });
@@ -255,30 +285,40 @@ const bool kBound = [] {
     BindScriptNative(111, [](Call c) { return Answer(GetAmmunition(SNativeArgs{c}.Object(0))); });
     BindScriptNative(112, [](Call c) { OBJ return Answer(o->NeedsAmmunition()); });
     BindScriptNative(113, [](Call c) { OBJ return Answer(o->GetWeaponValue(a.Int(1))); });
-    BindScriptNative(114, [](Call c) {
-        OBJ return Answer(o->GetWeaponTurnToCell(a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
-    });
+    BindScriptNative(114,
+                     [](Call c) { OBJ return Answer(o->GetWeaponTurnToCell(a.Int(1), a.Int(2), a.Int(3), a.Int(4))); });
     BindScriptNative(115, [](Call c) { OBJ return Answer(o->GetWeaponTurnTo(a.Int(1), a.Object(2))); });
     BindScriptNative(116, [](Call c) { OBJ return Answer(o->IsWeaponFlag1(a.Int(1))); });
     BindScriptNative(117, [](Call c) { OBJ return Answer(o->IsWeaponFlag0(a.Int(1))); });
-    BindScriptNative(118, [](Call c) { OBJ o->StopFiring(a.Int(1)); return 0u; });
-    BindScriptNative(119, [](Call c) { OBJ o->SetWeaponMode(a.Int(1), a.Int(2)); return 0u; });
-    BindScriptNative(120, [](Call c) {
-        OBJ return Answer(o->TestRangeAtPoint(a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    BindScriptNative(118, [](Call c) {
+        OBJ o->StopFiring(a.Int(1));
+        return 0u;
     });
+    BindScriptNative(119, [](Call c) {
+        OBJ o->SetWeaponMode(a.Int(1), a.Int(2));
+        return 0u;
+    });
+    BindScriptNative(120,
+                     [](Call c) { OBJ return Answer(o->TestRangeAtPoint(a.Int(1), a.Int(2), a.Int(3), a.Int(4))); });
     BindScriptNative(121, [](Call c) { OBJ return Answer(o->TestRange(a.Int(1), a.Object(2))); });
     BindScriptNative(122, [](Call c) {
         OBJ o->FireAtPoint(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5));
         return 0u;
     });
-    BindScriptNative(123, [](Call c) { OBJ o->FireAt(a.Int(1), a.Object(2), a.Int(3)); return 0u; });
+    BindScriptNative(123, [](Call c) {
+        OBJ o->FireAt(a.Int(1), a.Object(2), a.Int(3));
+        return 0u;
+    });
     BindScriptNative(124, [](Call c) { OBJ return Answer(o->GetWeaponRange(a.Int(1))); });
     BindScriptNative(125, [](Call c) { OBJ return Answer(o->GetWeaponTurn(a.Int(1))); });
     BindScriptNative(126, [](Call c) { OBJ return Answer(o->GetWeaponStateOf(a.Int(1))); });
     BindScriptNative(127, [](Call c) { OBJ return Answer(o->GetWeaponCount()); });
 
     // Late additions.
-    BindScriptNative(1231, [](Call c) { SetChanged(SNativeArgs{c}.Object(0)); return 0u; });
+    BindScriptNative(1231, [](Call c) {
+        SetChanged(SNativeArgs{c}.Object(0));
+        return 0u;
+    });
     BindScriptNative(1234, [](Call c) { return Answer(GetBuildingType(SNativeArgs{c}.Object(0))); });
     BindScriptNative(1237, [](Call c) { return Answer(GetDirection(SNativeArgs{c}.Object(0))); });
     BindScriptNative(1238, &IsBuildingAt);

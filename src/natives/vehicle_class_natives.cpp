@@ -105,16 +105,31 @@ void BindHarvester()
 {
     constexpr uint32_t k = kHarvesterClassId;
     using B = IHarvesterOperations;
-    BindScriptNative(134, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetTaskMode() == 4); });
-    BindScriptNative(135, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetTaskMode() == 3); });
-    BindScriptNative(136, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetTaskMode() == 2); });
-    BindScriptNative(137, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetTaskMode() == 1); });
+    BindScriptNative(134, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetTaskMode() == 4);
+    });
+    BindScriptNative(135, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetTaskMode() == 3);
+    });
+    BindScriptNative(136, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetTaskMode() == 2);
+    });
+    BindScriptNative(137, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetTaskMode() == 1);
+    });
     BindScriptNative(138, [](Call c) {
         B* b = BlockOf<B>(c, k);
         const int32_t mode = b ? b->GetTaskMode() : 0;
         return Flag(mode >= 1 && mode <= 3);
     });
-    BindScriptNative(139, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->StepTask()) : 0u; });
+    BindScriptNative(139, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->StepTask()) : 0u;
+    });
     BindScriptNative(140, [](Call c) {
         B* b = BlockOf<B>(c, k);
         int32_t x = 0, y = 0, z = 0;
@@ -136,7 +151,10 @@ void BindHarvester()
             b->GetTaskPoint(x, y, z);
         return Answer(x);
     });
-    BindScriptNative(143, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetTaskMode() != 0); });
+    BindScriptNative(143, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetTaskMode() != 0);
+    });
     BindScriptNative(144, [](Call c) {
         if (B* b = BlockOf<B>(c, k))
             b->ClearTask();
@@ -186,8 +204,14 @@ void BindHarvester()
         B* b = BlockOf<B>(c, k);
         return b && OnMap(c, 1) ? Answer(b->CanWorkAt(a.Int(1), a.Int(2), a.Int(3))) : 0u;
     });
-    BindScriptNative(151, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->GetLoad()) : 0u; });
-    BindScriptNative(152, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetLoad() > 0); });
+    BindScriptNative(151, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->GetLoad()) : 0u;
+    });
+    BindScriptNative(152, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetLoad() > 0);
+    });
     BindScriptNative(153, [](Call c) {
         const int32_t s = StateOf(c, k);
         return Flag(s == 8 || s == 10 || s == 11 || s == 12);
@@ -211,14 +235,26 @@ void BindCarrier()
         int32_t* p = Records().foundPoint;
         return Flag(b->FindTargetPoint(p[0], p[1], p[2]));
     });
-    BindScriptNative(164, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->GetCargo() != 0); });
+    BindScriptNative(164, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->GetCargo() != 0);
+    });
     BindScriptNative(165, [](Call c) {
         B* b = BlockOf<B>(c, k);
         return Flag(b && b->GetCargo() >= b->GetCargoCapacity());
     });
-    BindScriptNative(166, [](Call c) { B* b = BlockOf<B>(c, k); return b ? CellPart(b->GetTargetObject(), 2) : 0u; });
-    BindScriptNative(167, [](Call c) { B* b = BlockOf<B>(c, k); return b ? CellPart(b->GetTargetObject(), 1) : 0u; });
-    BindScriptNative(168, [](Call c) { B* b = BlockOf<B>(c, k); return b ? CellPart(b->GetTargetObject(), 0) : 0u; });
+    BindScriptNative(166, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? CellPart(b->GetTargetObject(), 2) : 0u;
+    });
+    BindScriptNative(167, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? CellPart(b->GetTargetObject(), 1) : 0u;
+    });
+    BindScriptNative(168, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? CellPart(b->GetTargetObject(), 0) : 0u;
+    });
     BindScriptNative(169, [](Call c) {
         if (B* b = BlockOf<B>(c, k))
             b->SetTaskState(2);
@@ -231,7 +267,10 @@ void BindCarrier()
             b->SetTaskPoint(a.Int(1), a.Int(2), a.Int(3));
         return 0u;
     });
-    BindScriptNative(171, [](Call c) { B* b = BlockOf<B>(c, k); return b ? HandleOf(b->GetTargetObject()) : 0u; });
+    BindScriptNative(171, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? HandleOf(b->GetTargetObject()) : 0u;
+    });
     BindScriptNative(172, [](Call c) {
         B* b = BlockOf<B>(c, k);
         return b ? Answer(b->SetTargetObject(SNativeArgs{c}.Object(1))) : 0u;
@@ -258,16 +297,15 @@ void BindLoader()
 {
     constexpr uint32_t k = kLoaderClassId;
     using B = ILoaderOperations;
-    BindScriptNative(180, [](Call c) { B* b = BlockOf<B>(c, k); return b ? HandleOf(b->FindStore()) : 0u; });
+    BindScriptNative(180, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? HandleOf(b->FindStore()) : 0u;
+    });
     BindScriptNative(181, [](Call c) { return NearestOwnBuilding(c, k, 11, 0x11); });
     BindScriptNative(182, [](Call c) { return NearestOwnBuilding(c, k, 10, 0x11); });
     BindScriptNative(183, [](Call c) { return NearestOwnBuilding(c, k, 9, 0x11); });
-    BindScriptNative(184, [](Call c) {
-        return BlockOf<B>(c, k) && OnMap(c, 1) ? Answer(Records().foundCell[2]) : 0u;
-    });
-    BindScriptNative(185, [](Call c) {
-        return BlockOf<B>(c, k) && OnMap(c, 1) ? Answer(Records().foundCell[1]) : 0u;
-    });
+    BindScriptNative(184, [](Call c) { return BlockOf<B>(c, k) && OnMap(c, 1) ? Answer(Records().foundCell[2]) : 0u; });
+    BindScriptNative(185, [](Call c) { return BlockOf<B>(c, k) && OnMap(c, 1) ? Answer(Records().foundCell[1]) : 0u; });
     BindScriptNative(186, [](Call c) {
         const SNativeArgs a{c};
         B* b = BlockOf<B>(c, k);
@@ -279,7 +317,10 @@ void BindLoader()
     BindScriptNative(187, &LoaderTargetCell<1, 2>);
     BindScriptNative(188, &LoaderTargetCell<1, 1>);
     BindScriptNative(189, &LoaderTargetCell<1, 0>);
-    BindScriptNative(190, [](Call c) { B* b = BlockOf<B>(c, k); return b ? HandleOf(b->GetTarget(1)) : 0u; });
+    BindScriptNative(190, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? HandleOf(b->GetTarget(1)) : 0u;
+    });
     BindScriptNative(191, [](Call c) {
         B* b = BlockOf<B>(c, k);
         return b ? Answer(b->SetTarget(1, SNativeArgs{c}.Object(1))) : 0u;
@@ -287,12 +328,18 @@ void BindLoader()
     BindScriptNative(192, &LoaderTargetCell<0, 2>);
     BindScriptNative(193, &LoaderTargetCell<0, 1>);
     BindScriptNative(194, &LoaderTargetCell<0, 0>);
-    BindScriptNative(195, [](Call c) { B* b = BlockOf<B>(c, k); return b ? HandleOf(b->GetTarget(0)) : 0u; });
+    BindScriptNative(195, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? HandleOf(b->GetTarget(0)) : 0u;
+    });
     BindScriptNative(196, [](Call c) {
         B* b = BlockOf<B>(c, k);
         return b ? Answer(b->SetTarget(0, SNativeArgs{c}.Object(1))) : 0u;
     });
-    BindScriptNative(197, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->GetHeldCount()) : 0u; });
+    BindScriptNative(197, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->GetHeldCount()) : 0u;
+    });
     BindScriptNative(198, [](Call c) {
         const int32_t s = StateOf(c, k);
         return Flag((s >= 32 && s <= 38) || s == 40);
@@ -380,14 +427,26 @@ void BindEquipmentCarrier()
         const int32_t x = self->position.x >> 8, y = self->position.y >> 8, z = (self->position.z >> 13) & 7;
         return IsCellOnMap(self, x, y, z) ? Answer(b->CanObjectStandAt(object, x, y, z)) : 0u;
     });
-    BindScriptNative(215, [](Call c) { B* b = BlockOf<B>(c, k); CGameObject* o = SNativeArgs{c}.Object(1);
-                                       return b && o ? Answer(b->IsOwnTarget(o)) : 0u; });
-    BindScriptNative(216, [](Call c) { B* b = BlockOf<B>(c, k); CGameObject* o = SNativeArgs{c}.Object(1);
-                                       return b && o ? Answer(b->IsAlliedTarget(o)) : 0u; });
-    BindScriptNative(217, [](Call c) { B* b = BlockOf<B>(c, k); CGameObject* o = SNativeArgs{c}.Object(1);
-                                       return b && o ? Answer(b->IsHostileTarget(o)) : 0u; });
-    BindScriptNative(218, [](Call c) { B* b = BlockOf<B>(c, k); CGameObject* o = SNativeArgs{c}.Object(1);
-                                       return b && o ? Answer(b->IsPlayerTarget(o)) : 0u; });
+    BindScriptNative(215, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        CGameObject* o = SNativeArgs{c}.Object(1);
+        return b && o ? Answer(b->IsOwnTarget(o)) : 0u;
+    });
+    BindScriptNative(216, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        CGameObject* o = SNativeArgs{c}.Object(1);
+        return b && o ? Answer(b->IsAlliedTarget(o)) : 0u;
+    });
+    BindScriptNative(217, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        CGameObject* o = SNativeArgs{c}.Object(1);
+        return b && o ? Answer(b->IsHostileTarget(o)) : 0u;
+    });
+    BindScriptNative(218, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        CGameObject* o = SNativeArgs{c}.Object(1);
+        return b && o ? Answer(b->IsPlayerTarget(o)) : 0u;
+    });
     BindScriptNative(219, &EquipmentTypeFlag<0x20>);
     BindScriptNative(220, &EquipmentTypeFlag<0x10>);
     BindScriptNative(221, &EquipmentTypeFlag<0x08>);
@@ -467,7 +526,10 @@ void BindServicer()
             b->AlignWithClient();
         return 0u;
     });
-    BindScriptNative(238, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->FindClient()) : 0u; });
+    BindScriptNative(238, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->FindClient()) : 0u;
+    });
     BindScriptNative(239, [](Call c) { return BlockOf<B>(c, k) ? Answer(Records().clientPoint[2]) : 0u; });
     BindScriptNative(240, [](Call c) { return BlockOf<B>(c, k) ? Answer(Records().clientPoint[1]) : 0u; });
     BindScriptNative(241, [](Call c) {
@@ -478,7 +540,10 @@ void BindServicer()
         b->GetClientPoint(p[0], p[1], p[2]);
         return Answer(p[0]);
     });
-    BindScriptNative(242, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->ServeClient()) : 0u; });
+    BindScriptNative(242, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->ServeClient()) : 0u;
+    });
     BindScriptNative(243, [](Call c) {
         B* b = BlockOf<B>(c, k);
         return Flag(b && b->HasClientEntry() && !ClientOnMap(b->GetClient()));
@@ -501,13 +566,19 @@ void BindServicer()
     BindScriptNative(249, &BasePointPart<2>);
     BindScriptNative(250, &BasePointPart<1>);
     BindScriptNative(251, &BasePointPart<0>);
-    BindScriptNative(252, [](Call c) { B* b = BlockOf<B>(c, k); return b ? HandleOf(b->GetBase()) : 0u; });
+    BindScriptNative(252, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? HandleOf(b->GetBase()) : 0u;
+    });
     BindScriptNative(253, [](Call c) {
         B* b = BlockOf<B>(c, k);
         CGameObject* object = SNativeArgs{c}.Object(1);
         return b && object ? Answer(b->SetBase(object)) : 0u;
     });
-    BindScriptNative(254, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->HasClientEntry() && b->HasClients()); });
+    BindScriptNative(254, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->HasClientEntry() && b->HasClients());
+    });
     BindScriptNative(255, [](Call c) {
         B* b = BlockOf<B>(c, k);
         const int32_t s = StateOf(c, k);
@@ -526,9 +597,18 @@ void BindBuilder()
 {
     constexpr uint32_t k = kBuilderClassId;
     using B = IBuilderJobs;
-    BindScriptNative(262, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->NextBuildPoint()) : 0u; });
-    BindScriptNative(263, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->HasBuildWork() != 0); });
-    BindScriptNative(264, [](Call c) { B* b = BlockOf<B>(c, k); return Flag(b && b->HasBuildWork() == 0); });
+    BindScriptNative(262, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->NextBuildPoint()) : 0u;
+    });
+    BindScriptNative(263, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->HasBuildWork() != 0);
+    });
+    BindScriptNative(264, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return Flag(b && b->HasBuildWork() == 0);
+    });
     BindScriptNative(265, [](Call c) {
         B* b = BlockOf<B>(c, k);
         int32_t x = 0, y = 0;
@@ -579,14 +659,23 @@ void BindBuilder()
             b->GetStoredBuildPoint(y, z);
         return Answer(y);
     });
-    BindScriptNative(273, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->GetBuildDirection()) : 0u; });
+    BindScriptNative(273, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->GetBuildDirection()) : 0u;
+    });
     BindScriptNative(274, [](Call c) {
         const SNativeArgs a{c};
         B* b = BlockOf<B>(c, k);
         return b && OnMap(c, 1) ? Answer(b->IsBuildSiteValid(a.Int(1), a.Int(2), a.Int(3))) : 0u;
     });
-    BindScriptNative(275, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->IsBuildSiteValidHere()) : 0u; });
-    BindScriptNative(276, [](Call c) { B* b = BlockOf<B>(c, k); return b ? Answer(b->GetBuildKind()) : 0u; });
+    BindScriptNative(275, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->IsBuildSiteValidHere()) : 0u;
+    });
+    BindScriptNative(276, [](Call c) {
+        B* b = BlockOf<B>(c, k);
+        return b ? Answer(b->GetBuildKind()) : 0u;
+    });
     // The job goes whatever the kind; only the line kinds 2 to 9 replace the kind.
     BindScriptNative(277, [](Call c) {
         B* b = BlockOf<B>(c, k);

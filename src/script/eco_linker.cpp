@@ -263,8 +263,8 @@ private:
         for (uint32_t at = offset; at < m_data.size() && m_data[at] != 0; ++at)
             text.push_back(static_cast<char>(m_data[at]));
         if (offset + text.size() >= m_data.size() || text.size() > kMaxCommandText)
-            return Fail(error, sym.name + " must end with a zero within " + std::to_string(kMaxCommandText) +
-                                   " characters");
+            return Fail(error,
+                        sym.name + " must end with a zero within " + std::to_string(kMaxCommandText) + " characters");
         m_commands[event] = text;
         return true;
     }

@@ -1,6 +1,7 @@
 #include "script/script_handles.h"
 
 #include "foundation/object_base.h"
+#include "objects/game_object.h"
 #include "script/script_cpu.h"
 
 namespace {
@@ -42,6 +43,7 @@ uint32_t CScriptHandles::FromObject(const CStreamable* object)
         return 0; // a million live objects: scripts see none rather than an ambiguous value
     }
     m_slots[slot].object = object;
+    m_slots[slot].gameObject = dynamic_cast<CGameObject*>(const_cast<CStreamable*>(object));
     const uint32_t handle = uint32_t(m_slots[slot].generation) << kSlotBits | slot;
     m_byObject.emplace(object, handle);
     return handle;
@@ -56,6 +58,17 @@ CStreamable* CScriptHandles::ToObject(uint32_t handle) const
     if (s.object == nullptr || (handle >> kSlotBits) != s.generation)
         return nullptr;
     return const_cast<CStreamable*>(s.object);
+}
+
+CGameObject* CScriptHandles::ToGameObject(uint32_t handle) const
+{
+    const uint32_t slot = handle & (kMaxSlots - 1);
+    if (handle >= kTextBase || slot == 0 || slot >= m_slots.size())
+        return nullptr;
+    const SSlot& s = m_slots[slot];
+    if (s.object == nullptr || (handle >> kSlotBits) != s.generation)
+        return nullptr;
+    return s.gameObject;
 }
 
 void CScriptHandles::Forget(const CStreamable* object)

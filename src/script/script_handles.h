@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CGameObject;
 class CScriptCpu;
 class CStreamable;
 
@@ -30,6 +31,9 @@ public:
     // The object of a handle; none for 0, an unknown value or an object that has died since.
     CStreamable* ToObject(uint32_t handle) const;
     template <class T> T* ToObjectAs(uint32_t handle) const { return dynamic_cast<T*>(ToObject(handle)); }
+    // The game object of a handle, as ToObjectAs<CGameObject> but without a cast on each call (natives ask
+    // this thousands of times a tick); none for anything else.
+    CGameObject* ToGameObject(uint32_t handle) const;
     // Retires the object's handle (the destruction hook calls this for every object).
     void Forget(const CStreamable* object);
 
@@ -47,6 +51,7 @@ private:
     struct SSlot
     {
         const CStreamable* object = nullptr;
+        CGameObject* gameObject = nullptr; // the object as a game object, none for other kinds
         uint8_t generation = 1;
     };
     struct SText

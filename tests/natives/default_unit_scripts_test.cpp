@@ -5,17 +5,23 @@
 #include "fixtures/mounted_file.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "objects/unit_design.h"
 #include "script/native_registration.h"
 #include "script/script_module.h"
 #include "script/script_type.h"
+#include "shell/session_services.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
+#include "vehicles/path_budget.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -31,7 +37,7 @@ struct SDefaultScript
 };
 // By entry: the class of unit each drives, with its kind tag.
 constexpr SDefaultScript kEntries[9] = {
-    {"ArmedGround", 2}, {"Unarmed", 10},  {"Loader", 5},    {"Builder", 8},     {"Carrier", 4},
+    {"ArmedGround", 2},      {"Unarmed", 10},  {"Loader", 5},   {"Builder", 8},    {"Carrier", 4},
     {"EquipmentCarrier", 6}, {"Harvester", 3}, {"Servicer", 7}, {"ArmedFlier", 9},
 };
 
@@ -43,8 +49,8 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 void DefaultIdentity(int table, int entry, uint8_t guid[16])
 {
-    const uint8_t bytes[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50, 0x21, 0, 0, 0, 0, 0, 0,
-                               uint8_t(table), uint8_t(entry)};
+    const uint8_t bytes[16] = {0xEA, 0xEA, 0xEA, 0xEA, 0x50, 0x21, 0x50,           0x21,
+                               0,    0,    0,    0,    0,    0,    uint8_t(table), uint8_t(entry)};
     std::copy(bytes, bytes + 16, guid);
 }
 
@@ -146,6 +152,65 @@ TEST_F(DefaultUnitScripts, AVehicleStopsMovesAndAttacksThroughItsScript)
 
     vehicle->RemoveFromMap(1);
     vehicle->Release();
+}
+
+// Tick by tick, as the game runs it: the move order is carried out and the script's state step ends it once the
+// vehicle stands at the goal.
+TEST_F(DefaultUnitScripts, AMoveOrderRunsToItsEndTickByTick)
+{
+    uint8_t guid[16];
+    DefaultIdentity(0, 1, guid);
+    CScriptModule* module = CScriptModule::LoadByGuid(guid);
+    ASSERT_NE(module, nullptr);
+    ResetPathBudgets();
+    GetSessionTables().tickCounter = 100 << 6; // daytime
+    OpenAllEdges(0, 0, 64, 64, 0);
+    UpdateRegions(0, 0, 64, 64, 0);
+    auto* vehicle = new CVehicle();
+    ASSERT_TRUE(vehicle->InitFromType(ParDatabase().FindId("Rover")));
+    vehicle->SetPlayer(firstPart);
+    vehicle->SetScript(module);
+    module->Release();
+    vehicle->OnCreate();
+    ASSERT_EQ(vehicle->MoveToCell(10, 10, 0, 0x40, 1), 1);
+
+    COrder* move = COrder::COrderWithCode(7);
+    move->args[0] = 14;
+    move->args[1] = 12;
+    vehicle->ExecuteOrder(move);
+    move->Release();
+    ASSERT_NE(vehicle->GetCurrentOrder(), nullptr);
+    int ticks = 0;
+    while (vehicle->GetCurrentOrder() != nullptr && ticks < 600) {
+        ++GetSessionTables().tickCounter;
+        AdvancePathBudgets();
+        vehicle->Tick(0);
+        ++ticks;
+    }
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "the order never ended";
+    EXPECT_EQ(vehicle->position.x >> 8, 14);
+    EXPECT_EQ(vehicle->position.y >> 8, 12);
+    EXPECT_GT(ticks, 10) << "it took the walk, not a jump";
+
+    vehicle->RemoveFromMap(1);
+    vehicle->Release();
+    ClearAllRegions();
+}
+
+// A unit made from a design that names no script takes the default script of its class from the data.
+TEST_F(DefaultUnitScripts, AUnitFromADesignWithoutScriptTakesItsDefault)
+{
+    CUnitDesign design;
+    design.chassis = ParDatabase().FindId("Rover");
+    CGameObject* unit = CreateObjectFromDesign(design, nullptr);
+    ASSERT_NE(unit, nullptr) << "no default script loaded";
+    auto* scripted = dynamic_cast<CScriptedActive*>(unit);
+    ASSERT_NE(scripted, nullptr);
+    uint8_t expected[16], actual[16];
+    DefaultIdentity(0, 1, expected); // no owner: the first table; no weapon: unarmed
+    scripted->GetScriptGuid(actual);
+    EXPECT_TRUE(std::equal(expected, expected + 16, actual));
+    unit->Release();
 }
 
 } // namespace

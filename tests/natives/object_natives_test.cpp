@@ -99,8 +99,8 @@ TEST_F(ObjectNatives, ClassTestsByMask)
         kIsGroundObject = 101,
         kIsBuilding = 102,
     };
-    const uint32_t tests[] = {kIsPassive, kIs1C,           kIs8C,           kIs20C,     kIs4C,
-                              kIs10C,     kIsBuilder, kIsGroundVehicle, kIsGroundObject, kIsBuilding};
+    const uint32_t tests[] = {kIsPassive,       kIs1C,           kIs8C,      kIs20C, kIs4C, kIs10C, kIsBuilder,
+                              kIsGroundVehicle, kIsGroundObject, kIsBuilding};
     struct Case
     {
         uint32_t classId;
@@ -120,8 +120,8 @@ TEST_F(ObjectNatives, ClassTestsByMask)
         CTestActive* object = Make("Scout", firstPart, c.classId);
         for (uint32_t test : tests) {
             const bool expected = std::find(c.passes.begin(), c.passes.end(), test) != c.passes.end();
-            EXPECT_EQ(Call(test, {H(object)}), expected ? 1 : 0) << std::hex << c.classId << " native " << std::dec
-                                                                  << test;
+            EXPECT_EQ(Call(test, {H(object)}), expected ? 1 : 0)
+                << std::hex << c.classId << " native " << std::dec << test;
         }
     }
     for (uint32_t test : tests)

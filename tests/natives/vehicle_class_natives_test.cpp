@@ -88,6 +88,79 @@ public:
     CGameObject* client = nullptr;
 };
 
+class CFakeCarrier : public CScriptedActive, public ICarrierOperations
+{
+public:
+    uint32_t GetClassId() const override { return kCarrierClassId; }
+    bool FindTargetPoint(int32_t& x, int32_t& y, int32_t& layer) override
+    {
+        x = 33, y = 34, layer = 1;
+        return true;
+    }
+    int32_t GetCargo() override { return cargo; }
+    int32_t GetCargoCapacity() override { return 4; }
+    CGameObject* GetTargetObject() override { return target; }
+    int32_t SetTargetObject(CGameObject* object) override
+    {
+        target = object;
+        return 1;
+    }
+    void SetTaskState(int32_t state) override { taskState = state; }
+    void SetTaskPoint(int32_t x, int32_t, int32_t) override { taskX = x; }
+
+    int32_t cargo = 0;
+    CGameObject* target = nullptr;
+    int32_t taskState = 0;
+    int32_t taskX = -1;
+};
+
+class CFakeLoader : public CScriptedActive, public ILoaderOperations
+{
+public:
+    uint32_t GetClassId() const override { return kLoaderClassId; }
+    CGameObject* FindStore() override { return nullptr; }
+    bool FindCell(int32_t x, int32_t y, int32_t layer, int32_t& fx, int32_t& fy, int32_t& fl) override
+    {
+        fx = x, fy = y, fl = layer;
+        return true;
+    }
+    CGameObject* GetTarget(int32_t which) override { return targets[which & 1]; }
+    int32_t SetTarget(int32_t which, CGameObject* object) override
+    {
+        targets[which & 1] = object;
+        return 1;
+    }
+    int32_t GetHeldCount() override { return 2; }
+
+    CGameObject* targets[2] = {};
+};
+
+class CFakeEquipmentCarrier : public CScriptedActive, public IEquipmentCarrierOperations
+{
+public:
+    uint32_t GetClassId() const override { return kEquipmentCarrierClassId; }
+    void SetSelectBit(int32_t bit, int32_t value) override
+    {
+        select = value ? (select & ~(1 << bit)) : (select | (1 << bit));
+    }
+    int32_t SetTargetPlayer(int32_t) override { return 1; }
+    bool FindApproachPoint(CGameObject* object, int32_t& x, int32_t& y) override
+    {
+        x = object->position.x >> 8, y = (object->position.y >> 8) + 1;
+        return true;
+    }
+    int32_t CanObjectStandAt(CGameObject*, int32_t, int32_t, int32_t) override { return 1; }
+    int32_t IsOwnTarget(CGameObject*) override { return 1; }
+    int32_t IsAlliedTarget(CGameObject*) override { return 1; }
+    int32_t IsHostileTarget(CGameObject*) override { return 1; }
+    int32_t IsPlayerTarget(CGameObject*) override { return 1; }
+    int32_t GetEquipmentTypeFlags() override { return 0x12; }
+    int32_t GetTask() override { return task; }
+
+    int32_t select = 0;
+    int32_t task = 0;
+};
+
 class VehicleClassNatives : public ActiveTest
 {
 protected:
@@ -204,6 +277,67 @@ TEST_F(VehicleClassNatives, TheClientPointIsSharedByTheKind)
     EXPECT_EQ(uint32_t(Call(245, {H(a)})), H(client));
     client->flags &= ~kGameObjectOnMap;
     EXPECT_EQ(Call(243, {H(a)}), 1) << "the client left the map";
+}
+
+// Carriers, loaders and equipment carriers: shared found points, target cells, states and selection bits.
+TEST_F(VehicleClassNatives, CarrierLoaderAndEquipmentCarrierSamples)
+{
+    CFakeCarrier* carrier = Unit(new CFakeCarrier());
+    const uint32_t c = H(carrier);
+    EXPECT_EQ(Call(163, {c}), 1) << "FindTargetPoint";
+    EXPECT_EQ(Call(162, {c}), 33);
+    EXPECT_EQ(Call(161, {c}), 34);
+    EXPECT_EQ(Call(160, {c}), 1);
+    carrier->cargo = 4;
+    EXPECT_EQ(Call(164, {c}), 1);
+    EXPECT_EQ(Call(165, {c}), 1) << "IsCargoFull at the capacity";
+    CTestActive* rock = Place("Scout", firstPart, 12, 13);
+    EXPECT_EQ(Call(172, {c, H(rock)}), 1);
+    EXPECT_EQ(Call(168, {c}), 12);
+    EXPECT_EQ(Call(167, {c}), 13);
+    EXPECT_EQ(uint32_t(Call(171, {c})), H(rock));
+    Call(170, {c, 99, 10, 0});
+    EXPECT_EQ(carrier->taskX, -1) << "a task point off the map is not stored";
+    Call(170, {c, 9, 10, 0});
+    EXPECT_EQ(carrier->taskX, 9);
+    carrier->SetState(20);
+    EXPECT_EQ(Call(173, {c}), 1);
+    EXPECT_EQ(Call(174, {c}), 0);
+    carrier->SetState(14);
+    EXPECT_EQ(Call(174, {c}), 0) << "14 is not among 13 and 15-17";
+
+    CFakeLoader* loader = Unit(new CFakeLoader());
+    const uint32_t l = H(loader);
+    EXPECT_EQ(Call(186, {l, 20, 21, 0}), 1) << "FindCellNear";
+    EXPECT_EQ(Call(185, {l, 20, 21, 0}), 21);
+    EXPECT_EQ(Call(185, {l, 200, 21, 0}), 0) << "the reading cell must lie on the map too";
+    EXPECT_EQ(Call(196, {l, H(rock)}), 1) << "SetLoadObject";
+    EXPECT_EQ(Call(194, {l}), 12);
+    EXPECT_EQ(Call(189, {l}), 0) << "no unload object";
+    EXPECT_EQ(Call(197, {l}), 2);
+
+    CFakeEquipmentCarrier* equipper = Unit(new CFakeEquipmentCarrier());
+    const uint32_t e = H(equipper);
+    Call(208, {e, 0});
+    Call(206, {e, 0});
+    EXPECT_EQ(equipper->select, 0x5);
+    Call(208, {e, 1});
+    EXPECT_EQ(equipper->select, 0x4) << "non-zero clears the bit";
+    EXPECT_EQ(Call(212, {e, H(rock)}), 1);
+    EXPECT_EQ(Call(211, {e, 0}), 12);
+    EXPECT_EQ(Call(210, {e, 0}), 14);
+    EXPECT_EQ(Call(220, {e}), 1);
+    EXPECT_EQ(Call(219, {e}), 0);
+    struct Task
+    {
+        int32_t task, state, native, expected;
+    } tasks[] = {{4, 50, 225, 1}, {4, 47, 225, 0}, {3, 49, 226, 1}, {2, 48, 227, 1},
+                 {1, 51, 228, 1}, {1, 44, 228, 1}, {2, 44, 228, 0}, {1, 48, 228, 0}};
+    for (const Task& t : tasks) {
+        equipper->task = t.task;
+        equipper->SetState(t.state);
+        EXPECT_EQ(Call(uint32_t(t.native), {e}), t.expected) << t.task << " " << t.state << " " << t.native;
+    }
 }
 
 // A kind's natives act only on objects of that kind; another kind, a plain active and none answer 0.
