@@ -4,6 +4,7 @@
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "foundation/translation.h"
+#include "gameview/game_view_services.h"
 #include "natives/player_native_calls.h"
 #include "natives/player_natives.h"
 #include "natives/player_natives_fixture.h"
@@ -652,6 +653,49 @@ TEST_F(PlayerNatives, AddResearchCompletesANamedResearch)
     EXPECT_TRUE(Reports().empty());
     Call(kAddResearch, 0, {T("x")});
     EXPECT_EQ(Reports(), std::vector<std::string>{"Error in script -> (00000000)->AddResearch('x')"});
+}
+
+std::vector<std::vector<uint32_t>>& CameraCalls()
+{
+    static std::vector<std::vector<uint32_t>> calls;
+    return calls;
+}
+
+uint32_t RecordCamera(const SScriptNativeCall& call)
+{
+    std::vector<uint32_t> words{call.index};
+    words.insert(words.end(), call.args, call.args + call.argCount);
+    CameraCalls().push_back(words);
+    return 0;
+}
+
+TEST_F(PlayerNatives, CamerasMoveForTheLocalSideOnItsWorld)
+{
+    const ScriptNativeFunction setCamera = ScriptNativeTable().Get(364)->function;
+    const ScriptNativeFunction moveCamera = ScriptNativeTable().Get(362)->function;
+    BindScriptNative(364, &RecordCamera);
+    BindScriptNative(362, &RecordCamera);
+    UnregisterScriptNatives();
+    ScriptNativeTable().Clear();
+    ASSERT_TRUE(RegisterScriptNatives());
+    CameraCalls().clear();
+    SetGameViewCurrentPlayer(firstPart);
+
+    Call(446, b, {1, 2, 3, 4, 5, 0});
+    Call(445, b, {1, 2, 3, 4, 5, 0, 7, 1});
+    EXPECT_TRUE(CameraCalls().empty()) << "another side's cameras are not ours";
+    Call(446, a, {10, 20, 300, 64, 32, 1});
+    Call(445, a, {10, 20, 300, 64, 32, 0, 16, 1});
+    EXPECT_EQ(CameraCalls(), (std::vector<std::vector<uint32_t>>{{364, 10, 20, 300, 64, 32, 1, 0},
+                                                                 {362, 10, 20, 300, 64, 32, 0, 0, 16, 1}}))
+        << "the campaign's camera natives with the side's world after the layer flag";
+    Call(446, 0, {1, 2, 3, 4, 5, 0});
+    EXPECT_EQ(CameraCalls().size(), 2u);
+    EXPECT_TRUE(Reports().empty());
+
+    SetGameViewCurrentPlayer(nullptr);
+    BindScriptNative(364, setCamera);
+    BindScriptNative(362, moveCamera);
 }
 
 TEST_F(PlayerNatives, ScriptNamesStayInsideTheirFolder)
