@@ -44,7 +44,8 @@ public:
     static constexpr int32_t kMinPeriod = 200;
 
     CAIPlayer() = default;
-    explicit CAIPlayer(CWorldPlayer* part) : worldPlayer(part) {}
+    // A side's controller: the side is in the game from the start.
+    explicit CAIPlayer(CWorldPlayer* part) : worldPlayer(part), features(kFeatureOn) {}
     ~CAIPlayer() override;
     CAIPlayer(const CAIPlayer&) = delete;
     CAIPlayer& operator=(const CAIPlayer&) = delete;
