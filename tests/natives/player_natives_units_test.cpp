@@ -438,8 +438,9 @@ protected:
         CreateGameView(first, 0);
         a = H(firstPart);
         b = H(secondPart);
-        firstPart->GetController()->features = CAIPlayer::kFeatureOn;
-        secondPart->GetController()->features = CAIPlayer::kFeatureOn;
+        // Every side is in the game from the start.
+        ASSERT_EQ(firstPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
+        ASSERT_EQ(secondPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
         OnlinePendingGameResult() = -1;
         NetOutgoingScriptMessages().clear();
         world->missionScript->result = 7;
