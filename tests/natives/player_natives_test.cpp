@@ -274,6 +274,16 @@ TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)
     EXPECT_EQ(Call(kIsAlly, a, {b}), 0u);
     EXPECT_TRUE(Reports().empty());
 
+    // Toward a side within this side's own mask SetEnemy only withdraws the request.
+    const uint16_t ownMask = first->sideMask;
+    first->sideMask = uint16_t(ownMask | second->sideMask);
+    first->allianceOffers = second->sideMask;
+    Call(kSetEnemy, a, {b});
+    EXPECT_EQ(first->allianceOffers, 0);
+    EXPECT_EQ(Call(kIsEnemy, a, {b}), 0u);
+    EXPECT_EQ(Call(kIsNeutral, a, {b}), 1u);
+    first->sideMask = ownMask;
+
     Call(kSetAlly, a, {0});
     Call(kSetEnemy, 0, {b});
     EXPECT_EQ(Reports(), (std::vector<std::string>{"Error in script -> (" + Hex(a) + ")->SetAlly(00000000)",
