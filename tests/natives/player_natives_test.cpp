@@ -256,13 +256,13 @@ TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)
     EXPECT_EQ(first->allianceOffers & second->sideMask, 0);
     EXPECT_NE(first->enemies & second->sideMask, 0);
 
-    // Toward a computer side the answer comes within the call: refused while none of its controllers runs...
+    // Toward a computer side the answer comes within the call: refused while its controllers turn requests of
+    // people down, as they do from the start...
     second->kind = 2;
-    secondPart->GetController()->features = 0;
     Call(kSetAlly, a, {b});
     EXPECT_EQ(first->allies & second->sideMask, 0);
-    // ... made when one does.
-    secondPart->GetController()->features = CAIPlayer::kFeatureOn;
+    // ... made when one takes them.
+    secondPart->GetController()->features &= ~CAIPlayer::kFeatureRefuseRequests;
     Call(kSetAlly, a, {b});
     EXPECT_NE(first->allies & second->sideMask, 0);
     EXPECT_NE(second->allies & first->sideMask, 0);
