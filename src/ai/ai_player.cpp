@@ -352,7 +352,7 @@ int32_t CAIAnalysis::AcceptsAlliance(int32_t offeringIndex)
         return 0;
     for (int w = 0; w < 4; ++w)
         if (CWorldPlayer* part = player->GetWorldPlayer(w);
-            part && part->controller && (part->controller->features & CAIPlayer::kFeatureOn))
+            part && part->controller && (part->controller->features & CAIPlayer::kFeatureRefuseRequests) == 0)
             return 1;
     return 0;
 }

@@ -30,8 +30,9 @@ class CAIPlayer : public CRefPersistentObject
 {
 public:
     static constexpr uint32_t kClassId = 0x804;
-    // Feature word: bit 0 the side is in the game, bit 20 the computer player acts.
-    enum : uint32_t { kFeatureOn = 0x1, kFeatureActing = 0x100000 };
+    // Feature word: bit 0 the side is in the game, bit 20 the computer player acts, bit 31 alliance requests
+    // from sides that people play are refused.
+    enum : uint32_t { kFeatureOn = 0x1, kFeatureActing = 0x100000, kFeatureRefuseRequests = 0x80000000u };
     // Second feature word: bit 31 the game's result is still to go to the online service.
     enum : uint32_t { kSendOnlineResult = 0x80000000u };
     enum EPointList : int32_t { kAssemblePoints, kGuardPoints, kQuarterPoints, kAvoidPoints, kPointLists };
@@ -44,7 +45,9 @@ public:
     static constexpr int32_t kMinPeriod = 200;
 
     CAIPlayer() = default;
-    explicit CAIPlayer(CWorldPlayer* part) : worldPlayer(part) {}
+    // A side's controller starts with every feature on: the side is in the game and, with bit 31 set, turns
+    // down alliance requests from sides that people play.
+    explicit CAIPlayer(CWorldPlayer* part) : worldPlayer(part), features(0xFFFFFFFFu) {}
     ~CAIPlayer() override;
     CAIPlayer(const CAIPlayer&) = delete;
     CAIPlayer& operator=(const CAIPlayer&) = delete;
@@ -125,7 +128,7 @@ public:
     uint32_t GetClassId() const override { return kClassId; }
 
     virtual void Update(int32_t) { ++updateCount; }
-    // 1 when the offering side is a computer player, else when a controller of the analysed side accepts.
+    // 1 when the offering side is a computer player, else when a controller of the analysed side takes requests.
     virtual int32_t AcceptsAlliance(int32_t offeringIndex);
     virtual void ForgetDesign(int32_t) {}
     // Recomputes a computer side's production and research choices after a research completes.

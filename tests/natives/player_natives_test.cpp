@@ -4,6 +4,7 @@
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "foundation/translation.h"
+#include "gameview/game_view_services.h"
 #include "natives/player_native_calls.h"
 #include "natives/player_natives.h"
 #include "natives/player_natives_fixture.h"
@@ -271,13 +272,13 @@ TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)
     EXPECT_EQ(first->allianceOffers & second->sideMask, 0);
     EXPECT_NE(first->enemies & second->sideMask, 0);
 
-    // Toward a computer side the answer comes within the call: refused while none of its controllers runs...
+    // Toward a computer side the answer comes within the call: refused while its controllers turn requests of
+    // people down, as they do from the start...
     second->kind = 2;
-    secondPart->GetController()->features = 0;
     Call(kSetAlly, a, {b});
     EXPECT_EQ(first->allies & second->sideMask, 0);
-    // ... made when one does.
-    secondPart->GetController()->features = CAIPlayer::kFeatureOn;
+    // ... made when one takes them.
+    secondPart->GetController()->features &= ~CAIPlayer::kFeatureRefuseRequests;
     Call(kSetAlly, a, {b});
     EXPECT_NE(first->allies & second->sideMask, 0);
     EXPECT_NE(second->allies & first->sideMask, 0);
@@ -288,6 +289,16 @@ TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)
     EXPECT_EQ(Call(kIsNeutral, a, {b}), 1u);
     EXPECT_EQ(Call(kIsAlly, a, {b}), 0u);
     EXPECT_TRUE(Reports().empty());
+
+    // Toward a side within this side's own mask SetEnemy only withdraws the request.
+    const uint16_t ownMask = first->sideMask;
+    first->sideMask = uint16_t(ownMask | second->sideMask);
+    first->allianceOffers = second->sideMask;
+    Call(kSetEnemy, a, {b});
+    EXPECT_EQ(first->allianceOffers, 0);
+    EXPECT_EQ(Call(kIsEnemy, a, {b}), 0u);
+    EXPECT_EQ(Call(kIsNeutral, a, {b}), 1u);
+    first->sideMask = ownMask;
 
     Call(kSetAlly, a, {0});
     Call(kSetEnemy, 0, {b});
@@ -668,6 +679,49 @@ TEST_F(PlayerNatives, AddResearchCompletesANamedResearch)
     EXPECT_TRUE(Reports().empty());
     Call(kAddResearch, 0, {T("x")});
     EXPECT_EQ(Reports(), std::vector<std::string>{"Error in script -> (00000000)->AddResearch('x')"});
+}
+
+std::vector<std::vector<uint32_t>>& CameraCalls()
+{
+    static std::vector<std::vector<uint32_t>> calls;
+    return calls;
+}
+
+uint32_t RecordCamera(const SScriptNativeCall& call)
+{
+    std::vector<uint32_t> words{call.index};
+    words.insert(words.end(), call.args, call.args + call.argCount);
+    CameraCalls().push_back(words);
+    return 0;
+}
+
+TEST_F(PlayerNatives, CamerasMoveForTheLocalSideOnItsWorld)
+{
+    const ScriptNativeFunction setCamera = ScriptNativeTable().Get(364)->function;
+    const ScriptNativeFunction moveCamera = ScriptNativeTable().Get(362)->function;
+    BindScriptNative(364, &RecordCamera);
+    BindScriptNative(362, &RecordCamera);
+    UnregisterScriptNatives();
+    ScriptNativeTable().Clear();
+    ASSERT_TRUE(RegisterScriptNatives());
+    CameraCalls().clear();
+    SetGameViewCurrentPlayer(firstPart);
+
+    Call(446, b, {1, 2, 3, 4, 5, 0});
+    Call(445, b, {1, 2, 3, 4, 5, 0, 7, 1});
+    EXPECT_TRUE(CameraCalls().empty()) << "another side's cameras are not ours";
+    Call(446, a, {10, 20, 300, 64, 32, 1});
+    Call(445, a, {10, 20, 300, 64, 32, 0, 16, 1});
+    EXPECT_EQ(CameraCalls(), (std::vector<std::vector<uint32_t>>{{364, 10, 20, 300, 64, 32, 1, 0},
+                                                                 {362, 10, 20, 300, 64, 32, 0, 0, 16, 1}}))
+        << "the campaign's camera natives with the side's world after the layer flag";
+    Call(446, 0, {1, 2, 3, 4, 5, 0});
+    EXPECT_EQ(CameraCalls().size(), 2u);
+    EXPECT_TRUE(Reports().empty());
+
+    SetGameViewCurrentPlayer(nullptr);
+    BindScriptNative(364, setCamera);
+    BindScriptNative(362, moveCamera);
 }
 
 TEST_F(PlayerNatives, ScriptNamesStayInsideTheirFolder)

@@ -193,14 +193,16 @@ TEST_F(UnitsFromNames, ShieldLevelAndScriptOfTheDesign)
     struct Case
     {
         const char* chassis;
+        const char* second; // the second slot's equipment
         int32_t level;
         int32_t expected;
-    } cases[] = {{"Strider", 5, 2}, {"Strider", 1, 1}, {"Strider", -3, -1}, {"Walker", 1, -1}};
+    } cases[] = {{"Strider", "Blaster", 5, 2},
+                 {"Strider", "Blaster", 1, 1},
+                 {"Strider", "Blaster", -3, -1},
+                 {"Walker", nullptr, 1, -1}};
     for (const Case& c : cases) {
         CGameObject* unit =
-            CreateUnitFromNames(firstPart, nullptr, c.chassis, "Blaster", "Blaster", nullptr, nullptr, c.level);
-        if (std::strcmp(c.chassis, "Walker") == 0)
-            unit = CreateUnitFromNames(firstPart, nullptr, c.chassis, "Blaster", nullptr, nullptr, nullptr, c.level);
+            CreateUnitFromNames(firstPart, nullptr, c.chassis, "Blaster", c.second, nullptr, nullptr, c.level);
         ASSERT_NE(unit, nullptr) << c.chassis << c.level;
         auto* active = dynamic_cast<CActive*>(unit);
         ASSERT_NE(active, nullptr);
@@ -438,8 +440,9 @@ protected:
         CreateGameView(first, 0);
         a = H(firstPart);
         b = H(secondPart);
-        firstPart->GetController()->features = CAIPlayer::kFeatureOn;
-        secondPart->GetController()->features = CAIPlayer::kFeatureOn;
+        // Every side is in the game from the start.
+        ASSERT_EQ(firstPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
+        ASSERT_EQ(secondPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
         OnlinePendingGameResult() = -1;
         NetOutgoingScriptMessages().clear();
         world->missionScript->result = 7;
