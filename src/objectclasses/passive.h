@@ -57,6 +57,8 @@ public:
     // Seen by every player of the mask.
     int32_t IsVisibleToAll(uint16_t mask) override;
     void AddSeenBy(uint16_t mask) override;
+    // The sight scan reveals what it sees through this one: for a passive object that is being seen.
+    void AddVisibleTo(uint16_t mask) override { AddSeenBy(mask); }
     int32_t IsNeutralPresence() override;
     void ShowOnMinimap(int32_t show) override;
     void UpdateFootprint() override;

@@ -153,6 +153,8 @@ TEST_F(PassiveObjectTest, ANewPassiveIsSeenByAllOnlyWhenItsKindSaysSo)
     stone->AddSeenBy(0x0003);
     EXPECT_EQ(stone->IsVisibleToAll(0x0003), 1);
     EXPECT_EQ(stone->IsVisibleToAll(0x0007), 0);
+    stone->AddVisibleTo(0x0004); // what a unit's sight scan calls
+    EXPECT_EQ(stone->IsVisibleToAll(0x0007), 1);
     EXPECT_EQ(stone->GetMapShade(), 128);
     EXPECT_EQ(tree->GetMapShade(), 112);
     EXPECT_EQ(tree->IsNeutralPresence(), 0);
@@ -263,6 +265,20 @@ TEST_F(PassiveObjectTest, ABridgeLineComesBackAsTheSamePiece)
     EXPECT_EQ(piece->GetDirection(), 192);
     EXPECT_EQ(CellKind(CellGrid.Get(14, 15)), kKindBridge);
     piece->RemoveFromMap(0);
+
+    // The older form names the type by its id, cells absolute.
+    const std::string numeric = "bridge " + std::to_string(Id("Deck1")) + ", 16, 17, 64, 2150, 1";
+    CMapObject* older = CreateObjectFromLineV2(numeric.c_str());
+    ASSERT_NE(older, nullptr);
+    auto* olderPiece = dynamic_cast<CPassive*>(older);
+    ASSERT_NE(olderPiece, nullptr);
+    EXPECT_EQ(olderPiece->GetTypeId(), Id("Deck1"));
+    EXPECT_EQ(olderPiece->endDirection, 1);
+    EXPECT_EQ(olderPiece->GetCellX(), 16);
+    EXPECT_EQ(olderPiece->position.z, 2150);
+    ASSERT_EQ(WriteObjectLine(*older, 0, 0, text), 1);
+    EXPECT_STREQ(text.c_str(), "bridge Deck1 16, 17, 64, 2150, 1");
+    older->RemoveFromMap(0);
 }
 
 TEST_F(PassiveObjectTest, ABadBridgeLineChangesNoGrid)
