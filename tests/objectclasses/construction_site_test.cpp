@@ -269,6 +269,16 @@ TEST_F(SiteTest, BridgeAndWallSitesUseThePassivePlacements)
     EXPECT_EQ(Log().calls, (std::vector<std::string>{"walls 33"}));
 }
 
+TEST_F(SiteTest, ABridgeSiteLeavingTheMapSinksNobody)
+{
+    CPassiveVariant* bridge = Site("BridgeSite", "Fence", 14, 15);
+    CTestActive* builder = Place("Scout", firstPart, 14, 15, 0xC00101);
+    const int16_t hp = builder->GetHP();
+    bridge->RemoveFromMap(0);
+    EXPECT_EQ(builder->GetHP(), hp);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(14, 15), 0), 0);
+}
+
 TEST_F(SiteTest, TheSavedSiteComesBack)
 {
     CPassiveVariant* site = Site("Site", "Fence", 10, 10);
