@@ -73,11 +73,12 @@ TEST_F(PassiveObjectTest, AFootprintTakesItsTableHeightsTurnedByTheQuarterTurn)
         uint8_t direction;
         int32_t heights[2][2]; // [row j][column i] of the 2 by 2 footprint
     };
-    // T[4i + 3 - j], T[4j + i], T[4(3 - i) + j], T[4(3 - j) + 3 - i], times 10.
-    const Case cases[] = {{0, {{30, 70}, {20, 60}}},
+    // The model's cells 0, 1, 4 and 5 (heights 0, 10, 40, 50) turned as the mesh turns its footprint: a
+    // quarter turn is the model as it stands.
+    const Case cases[] = {{0, {{10, 50}, {0, 40}}},
                           {64, {{0, 10}, {40, 50}}},
-                          {128, {{120, 80}, {130, 90}}},
-                          {192, {{150, 140}, {110, 100}}}};
+                          {128, {{40, 0}, {50, 10}}},
+                          {192, {{50, 40}, {10, 0}}}};
     for (const Case& c : cases) {
         CPassive* hutObject = Put("Hut", 30, 30, c.direction);
         for (int32_t j = 0; j < 2; ++j)
@@ -94,6 +95,20 @@ TEST_F(PassiveObjectTest, AFootprintTakesItsTableHeightsTurnedByTheQuarterTurn)
                 EXPECT_EQ(FloorGrid.Get(0, 30 + i, 30 + j), 2048);
             }
     }
+    // A full 4 by 4 footprint reads the table as T[4i + 3 - j], T[4j + i], T[4(3 - i) + j], T[4(3 - j) + 3 - i].
+    CMesh* full = new CMesh("Full");
+    full->footprint[1] = 0xFFFF;
+    for (int k = 0; k < 16; ++k)
+        full->heightProfile.push_back(uint16_t(k));
+    for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(MeshCellHeight(full, i, j, 0), 4 * i + 3 - j);
+            EXPECT_EQ(MeshCellHeight(full, i, j, 1), 4 * j + i);
+            EXPECT_EQ(MeshCellHeight(full, i, j, 2), 4 * (3 - i) + j);
+            EXPECT_EQ(MeshCellHeight(full, i, j, 3), 4 * (3 - j) + 3 - i);
+        }
+    full->Release();
+
     // An object that occupies no cells leaves the grid alone.
     Put("Ghost", 33, 33);
     EXPECT_EQ(CellOccupancy(CellGrid.Get(33, 33), 0), 0);
@@ -191,8 +206,8 @@ TEST_F(PassiveObjectTest, AContainerIsApproachedFromTheFirstFreeSide)
     };
     // Container at (20, 40); q = 0: front (20, 39), back (20, 41).
     const Case cases[] = {
-        {0, 0, 0, false, 20, 39, 0, 1},   {0, 2, 0, false, 20, 41, 128, 1}, {0, 2, 2, false, 20, 39, 0, 1},
-        {0, 4, 2, false, 20, 41, 128, 1}, {0, 4, 4, false, 20, 41, 128, 0}, {0, 0, 0, true, 20, 41, 128, 1},
+        {0, 0, 0, false, 20, 39, 0, 1},       {0, 2, 0, false, 20, 41, 128, 1},   {0, 2, 2, false, 20, 39, 0, 1},
+        {0, 4, 2, false, 20, 41, 128, 1},     {0, 4, 4, false, 20, 41, 128, 0},   {0, 0, 0, true, 20, 41, 128, 1},
         {64 + 9, 0, 0, false, 21, 40, 64, 1}, {128, 0, 0, false, 20, 41, 128, 1}, {192, 0, 0, false, 19, 40, 192, 1},
     };
     for (const Case& c : cases) {
@@ -289,8 +304,7 @@ TEST_F(PassiveObjectTest, ABadBridgeLineChangesNoGrid)
         "bridge Deck0 14, 15, 0, 2150, 4",   // no such end code
         "bridge Deck0 14, 15, 0, 2150, -2",
         "bridge Deck0 14, 15, 0, 9000, -1", // above the ground layer
-        "bridge NoSuchDeck 14, 15, 0, 2150, -1",
-        "bridge 999999, 14, 15, 0, 2150, -1",
+        "bridge NoSuchDeck 14, 15, 0, 2150, -1", "bridge 999999, 14, 15, 0, 2150, -1",
     };
     const std::vector<uint32_t> before(CellGrid.Data(), CellGrid.Data() + kMapCellCount);
     for (const char* line : lines) {

@@ -38,8 +38,10 @@ protected:
     {
         ActiveTest::SetUp();
         Dots().clear();
-        SetWorldMapObjectDrawer([](int32_t kind, uint16_t, int32_t, int32_t x, int32_t y, int32_t layer,
-                                   int32_t present) { Dots().push_back(Dot{kind, x, y, layer, present}); });
+        SetWorldMapObjectDrawer(
+            [](int32_t kind, uint16_t, int32_t, int32_t x, int32_t y, int32_t layer, int32_t present) {
+                Dots().push_back(Dot{kind, x, y, layer, present});
+            });
         WorldMapWorld = world;
         WorldMapPlayerMask = 1;
         WorldMapShownSides = 0xFFFF;
