@@ -95,6 +95,17 @@ TEST_F(PassiveObjectTest, AFootprintTakesItsTableHeightsTurnedByTheQuarterTurn)
                 EXPECT_EQ(FloorGrid.Get(0, 30 + i, 30 + j), 2048);
             }
     }
+    // Moving it frees the old cells; after a load the world registers it again and it takes its cells back.
+    CPassive* moved = Put("Hut", 30, 30, 64);
+    EXPECT_EQ(moved->Relocate(34, 30, 0, 64), 1);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(30, 30), 0), 0);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(35, 31), 0), kOccupancyStructure);
+    CellGrid.At(35, 31) = WithCellOccupancy(CellGrid.Get(35, 31), 0, 0);
+    moved->RegisterOnMap();
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(35, 31), 0), kOccupancyStructure);
+    EXPECT_EQ(FloorGrid.Get(0, 35, 31), 2048 + 50);
+    moved->RemoveFromMap(1);
+
     // A full 4 by 4 footprint reads the table as T[4i + 3 - j], T[4j + i], T[4(3 - i) + j], T[4(3 - j) + 3 - i].
     CMesh* full = new CMesh("Full");
     full->footprint[1] = 0xFFFF;
@@ -313,6 +324,29 @@ TEST_F(PassiveObjectTest, ABadBridgeLineChangesNoGrid)
         EXPECT_EQ(CreateObjectFromLineV2(line), nullptr) << line;
     }
     EXPECT_TRUE(std::equal(before.begin(), before.end(), CellGrid.Data())) << "the cell words changed";
+}
+
+TEST_F(PassiveObjectTest, AnObjectThatCarriesOneGetsItsAttachedEmitterAtPoint28)
+{
+    CMesh* lamp = CMesh::Get("Meshes\\Lamp");
+    lamp->points.resize(32, CPoint3{kNoMeshPoint, 0, 0});
+    lamp->points[28] = CPoint3{0, 0, 300};
+    CPassive* piece = Put("Lamp", 18, 18, 64);
+    piece->SetVisibilityMask(0x0009);
+    CGameObject* attached = nullptr;
+    ForEachInSector(18 / kSectorSize, 18 / kSectorSize, [&](CGameObject* entry) {
+        if (entry->GetClassId() == 0x80401)
+            attached = entry;
+        return attached == nullptr;
+    });
+    ASSERT_NE(attached, nullptr);
+    CPoint3 point;
+    piece->GetPointPosition2(0, point);
+    EXPECT_EQ(attached->position, point);
+    EXPECT_EQ(attached->position.z, piece->position.z + 300);
+    EXPECT_EQ(attached->orientation[kDirection], 64);
+    attached->RemoveFromMap(0);
+    lamp->Release();
 }
 
 TEST_F(PassiveObjectTest, NearestMeshPointsAreFoundAmongThoseThatExist)
