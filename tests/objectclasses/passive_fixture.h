@@ -16,9 +16,9 @@
 // Scenery: "Tree" (every variation: random direction, scale 0xC0, offset 0x300, sinking 0x30; kind 8), "Stone"
 // (none; kind 2, a wall-like kind nobody sees at first), "Hut" (a 2 by 2 footprint with a height table; kind
 // 16), "Crate" (a container), "Slab" (a flat piece), "Ghost" (occupies no cells), "Pier" (a bridge piece of its
-// own kind leaving "Slab" as remains), "Mine" (reacts to touch), "Lamp" (carries the emitter "Glow"); "Boat" and "Truck" vehicles, the boat amphibious.
-// Wall kind: "Wall0" to "Wall5"; bridge kind: "Deck0" to "Deck6" (the shapes as entries); a wall kind with
-// only a post and an end: "Fence0", "Fence1".
+// own kind leaving "Slab" as remains), "Mine" (reacts to touch), "Lamp" (carries the emitter "Glow"); "Boat" and
+// "Truck" vehicles, the boat amphibious. Wall kind: "Wall0" to "Wall5"; bridge kind: "Deck0" to "Deck6" (the shapes as
+// entries); a wall kind with only a post and an end: "Fence0", "Fence1".
 inline std::string PassiveTypes()
 {
     std::string s = "class 0 6\n";

@@ -75,10 +75,8 @@ TEST_F(PassiveObjectTest, AFootprintTakesItsTableHeightsTurnedByTheQuarterTurn)
     };
     // The model's cells 0, 1, 4 and 5 (heights 0, 10, 40, 50) turned as the mesh turns its footprint: a
     // quarter turn is the model as it stands.
-    const Case cases[] = {{0, {{10, 50}, {0, 40}}},
-                          {64, {{0, 10}, {40, 50}}},
-                          {128, {{40, 0}, {50, 10}}},
-                          {192, {{50, 40}, {10, 0}}}};
+    const Case cases[] = {
+        {0, {{10, 50}, {0, 40}}}, {64, {{0, 10}, {40, 50}}}, {128, {{40, 0}, {50, 10}}}, {192, {{50, 40}, {10, 0}}}};
     for (const Case& c : cases) {
         CPassive* hutObject = Put("Hut", 30, 30, c.direction);
         for (int32_t j = 0; j < 2; ++j)
