@@ -19,8 +19,7 @@ void CActive80101::RemoveFromMap(int32_t mode)
 
 void CActive80101::ShowOnMinimap(int32_t add)
 {
-    ShowCellOnMinimap(kMinimapKind, position.x >> kCellShift, position.y >> kCellShift, position.z >> kLayerShift,
-                      add);
+    ShowCellOnMinimap(kMinimapKind, position.x >> kCellShift, position.y >> kCellShift, position.z >> kLayerShift, add);
 }
 
 REGISTER_CLASS(CActive80101, CActive80101::kClassId);

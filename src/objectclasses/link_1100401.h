@@ -3,8 +3,8 @@
 // and reaches to the second post's point of the same index. It counts a short cycle for its animation and is
 // seen by a player only while both posts are. The posts, not the beam, harm what crosses the line.
 #pragma once
-#include "objectclasses/connector.h"
 #include "foundation/block_pool.h"
+#include "objectclasses/connector.h"
 
 #include <cstdint>
 

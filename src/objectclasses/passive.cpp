@@ -12,8 +12,8 @@
 #include "objects/stream_values.h"
 #include "scene/mesh.h"
 #include "shell/session_services.h"
-#include "world/world.h"
 #include "world/minimap.h"
+#include "world/world.h"
 #include "world/world_grids.h"
 
 #include <bit>
@@ -175,8 +175,8 @@ int32_t CPassive::PlaceOnCell(int32_t x, int32_t y, uint8_t direction, int32_t d
     // Lines from outside name these: a piece off the map, on no known side, beyond the ground layer's range or
     // of a type that is no bridge piece would write cells that the grids and the joins cannot mean.
     const CWorld* world = GetSessionTables().currentWorld;
-    if (!IsBridgePiece() || !CCellWordGrid::Contains(x, y) || (world && !world->Contains(x, y)) || endCode < -1 || endCode > 3 ||
-        deckHeight < 0 || deckHeight > 0x1FFF)
+    if (!IsBridgePiece() || !CCellWordGrid::Contains(x, y) || (world && !world->Contains(x, y)) || endCode < -1 ||
+        endCode > 3 || deckHeight < 0 || deckHeight > 0x1FFF)
         return 0;
     endDirection = int8_t(endCode);
     CMapObject::MoveToCell(x, y, 0, direction, 1);

@@ -20,7 +20,8 @@
 
 class CMesh;
 
-// The mesh's 4 by 4 cell height (the table read turned) of footprint column i, row j for a quarter turn.
+// The mesh's cell height of footprint column i, row j (of the footprint turned to the quarter): the entry of the
+// model cell that the mesh's turn puts there, 0 where none does.
 int32_t MeshCellHeight(const CMesh* mesh, int32_t i, int32_t j, int32_t quarter);
 
 class CPassive : public CMapObject
@@ -57,6 +58,8 @@ public:
     // Seen by every player of the mask.
     int32_t IsVisibleToAll(uint16_t mask) override;
     void AddSeenBy(uint16_t mask) override;
+    // The sight scan reveals what it sees through this one: for a passive object that is being seen.
+    void AddVisibleTo(uint16_t mask) override { AddSeenBy(mask); }
     int32_t IsNeutralPresence() override;
     void ShowOnMinimap(int32_t show) override;
     void UpdateFootprint() override;

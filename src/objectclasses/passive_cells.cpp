@@ -35,24 +35,37 @@ bool IsLiquidKind(int32_t kind)
 
 int32_t MeshCellHeight(const CMesh* mesh, int32_t i, int32_t j, int32_t quarter)
 {
-    if (!mesh)
+    if (!mesh || mesh->heightProfile.size() < 16)
         return 0;
-    int32_t index = 0;
-    switch (quarter & 3) {
-    case 0:
-        index = 4 * i + 3 - j;
-        break;
-    case 1:
-        index = 4 * j + i;
-        break;
-    case 2:
-        index = 4 * (3 - i) + j;
-        break;
-    default:
-        index = 4 * (3 - j) + 3 - i;
-        break;
+    // The table is laid out as the model stands, which is a quarter turn's footprint (the mesh's footprint
+    // of turn 1, unshifted). Turned footprints are shifted to their top-left cell, so a cell is found by
+    // turning the model's cells the way the mesh turns its footprint; for a full 4 by 4 footprint this is
+    // T[4i + 3 - j], T[4j + i], T[4(3 - i) + j], T[4(3 - j) + 3 - i] for quarters 0 to 3.
+    static constexpr int kTurns[4] = {3, 0, 1, 2};
+    const uint32_t pattern = mesh->footprint[1] & 0xFFFF;
+    if (pattern == 0)
+        return 0;
+    const int turns = kTurns[quarter & 3];
+    int32_t turned[16][2] = {};
+    int32_t minColumn = 0, minRow = 0;
+    for (int32_t cell = 0; cell < 16; ++cell) {
+        int32_t x = cell % 4, y = cell / 4;
+        for (int t = 0; t < turns; ++t) {
+            const int32_t oldX = x;
+            x = -y;
+            y = oldX;
+        }
+        turned[cell][0] = x;
+        turned[cell][1] = y;
+        if (pattern & (0x8000u >> cell)) {
+            minColumn = std::min(minColumn, x);
+            minRow = std::min(minRow, y);
+        }
     }
-    return size_t(index) < mesh->heightProfile.size() ? mesh->heightProfile[size_t(index)] : 0;
+    for (int32_t cell = 0; cell < 16; ++cell)
+        if ((pattern & (0x8000u >> cell)) && turned[cell][0] - minColumn == i && turned[cell][1] - minRow == j)
+            return mesh->heightProfile[size_t(cell)];
+    return 0;
 }
 
 void CPassive::SetCellOccupancy(int32_t level, int32_t x, int32_t y, int32_t layer, int32_t direction)
@@ -78,7 +91,8 @@ void CPassive::SetCellOccupancy(int32_t level, int32_t x, int32_t y, int32_t lay
     CellRect box{x + 4, y + 4, x - 4, y - 4};
     ForEachFootprintCell(x, y, turn, [&](int32_t cx, int32_t cy, int32_t i, int32_t j) {
         if (occupies) {
-            const int32_t height = singleCell ? MeshCellHeight(mesh, 0, 3, 0) : MeshCellHeight(mesh, i, j, turn / 64);
+            const int32_t first = mesh && !mesh->heightProfile.empty() ? mesh->heightProfile[0] : 0;
+            const int32_t height = singleCell ? first : MeshCellHeight(mesh, i, j, turn / 64);
             ::SetCellOccupancy(level, cx, cy, layer, level != 0 ? height : 0);
         }
         ShowCellOnMinimap(shade, cx, cy, layer, level != 0 ? 1 : 0);
@@ -128,8 +142,9 @@ void CPassive::ShowOnMinimap(int32_t show)
 {
     const int32_t shade = GetMapShade();
     const int32_t layer = GetLayer();
-    ForEachFootprintCell(GetCellX(), GetCellY(), orientation[kDirection],
-                         [&](int32_t cx, int32_t cy, int32_t, int32_t) { ShowCellOnMinimap(shade, cx, cy, layer, show); });
+    ForEachFootprintCell(
+        GetCellX(), GetCellY(), orientation[kDirection],
+        [&](int32_t cx, int32_t cy, int32_t, int32_t) { ShowCellOnMinimap(shade, cx, cy, layer, show); });
 }
 
 void CPassive::UpdateFootprint()

@@ -49,6 +49,16 @@ CPassiveVariant::~CPassiveVariant()
     ReleaseRef(std::exchange(builtObject, nullptr));
 }
 
+void CPassiveVariant::RemoveFromMap(int32_t mode)
+{
+    AddRef();
+    const bool wasOnMap = (flags & kGameObjectOnMap) != 0;
+    CMapObject::RemoveFromMap(mode);
+    if (wasOnMap)
+        SetCellOccupancy(0, -1, -1, -1, -1);
+    Release();
+}
+
 void CPassiveVariant::Detach()
 {
     ReleaseRef(std::exchange(builtObject, nullptr));

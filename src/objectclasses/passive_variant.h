@@ -31,6 +31,14 @@ public:
     // (flags bit 0), the neighbours joined (record word 21 bit 0x2).
     int32_t MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t direction, int32_t flags) override;
     void Detach() override;
+    // A site only stands for its structure: it frees its cells on removal but sinks nobody, writes no bridge
+    // joins and leaves the map object's remains.
+    void RemoveFromMap(int32_t mode) override;
+    void UpdateFootprint() override { CMapObject::UpdateFootprint(); }
+    CGameObject* SpawnWreck(int32_t damage, int32_t damageFlags) override
+    {
+        return CMapObject::SpawnWreck(damage, damageFlags);
+    }
     int32_t Tick(int32_t flags) override;
     // Starts building the structure; the other arguments are not used.
     void LinkTo(CGameObject* structure, int32_t, int32_t, int32_t, int32_t) override;

@@ -24,8 +24,8 @@ struct ShapeTurn
 
 constexpr ShapeTurn kWallShapes[16] = {{0, 0}, {1, 2}, {1, 3}, {3, 2}, {1, 0}, {2, 0}, {3, 3}, {4, 3},
                                        {1, 1}, {3, 1}, {2, 1}, {4, 2}, {3, 0}, {4, 1}, {4, 0}, {5, 0}};
-constexpr int8_t kWallJoins[4][6] = {{0, 4, 5, 12, 14, 15}, {0, 8, 10, 9, 13, 15}, {0, 1, 5, 3, 11, 15},
-                                     {0, 2, 10, 6, 7, 15}};
+constexpr int8_t kWallJoins[4][6] = {
+    {0, 4, 5, 12, 14, 15}, {0, 8, 10, 9, 13, 15}, {0, 1, 5, 3, 11, 15}, {0, 2, 10, 6, 7, 15}};
 
 // Columns: direction code -1, 0, 1, 2, 3.
 constexpr ShapeTurn kBridgeShapes[16][5] = {
@@ -38,8 +38,8 @@ constexpr ShapeTurn kBridgeShapes[16][5] = {
     {{2, 0}, {2, 0}, {2, 0}, {2, 0}, {2, 0}}, {{3, 1}, {6, 0}, {5, 2}, {3, 1}, {3, 1}},
     {{3, 0}, {3, 0}, {3, 0}, {6, 3}, {5, 1}}, {{4, 0}, {4, 0}, {4, 0}, {4, 0}, {4, 0}},
 };
-constexpr int8_t kBridgeJoins[4][7] = {{4, 5, 12, 14, 15, 7, 13}, {8, 10, 9, 13, 15, 14, 11},
-                                       {1, 5, 3, 11, 15, 13, 7}, {2, 10, 6, 7, 15, 11, 14}};
+constexpr int8_t kBridgeJoins[4][7] = {
+    {4, 5, 12, 14, 15, 7, 13}, {8, 10, 9, 13, 15, 14, 11}, {1, 5, 3, 11, 15, 13, 7}, {2, 10, 6, 7, 15, 11, 14}};
 
 // Neighbour offsets in mask-bit order: y-1, x+1, y+1, x-1.
 constexpr int kDx[4] = {0, 1, 0, -1};
@@ -94,7 +94,8 @@ template <class Visit> void ForEachNeighbourWall(int32_t x, int32_t y, const CPa
     ForEachNeighbourSector(x, y, [&](int32_t sx, int32_t sy) {
         ForEachInSector(sx, sy, [&](CGameObject* entry) {
             auto* piece = dynamic_cast<CPassive*>(entry->GetCarrier());
-            if (!piece || piece == self || piece->GetClassId() != CPassive::kClassId || !(piece->flags & kGameObjectOnMap))
+            if (!piece || piece == self || piece->GetClassId() != CPassive::kClassId ||
+                !(piece->flags & kGameObjectOnMap))
                 return true;
             if (!(piece->GetKind() & kWallBit))
                 return true;
@@ -357,7 +358,9 @@ void AddBridgeJoin(CPassive& piece, int32_t side)
     if (present & join)
         return;
     int32_t newTurns = 0;
-    const int32_t newShape = BridgeShapeForMask(present | join, piece.endDirection, newTurns);
+    // A code no table column has (a damaged saved piece) is read as a span piece's.
+    const int32_t code = piece.endDirection >= -1 && piece.endDirection <= 3 ? piece.endDirection : -1;
+    const int32_t newShape = BridgeShapeForMask(present | join, code, newTurns);
     if (newTurns != turns)
         piece.orientation[kDirection] = uint8_t(newTurns * 64);
     if (newShape != shape) {

@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ObjectLine line;
         if (WriteObjectLine(*made, 16, 32, written) != 1 || !ParseObjectLineV3(written.c_str(), line))
             __builtin_trap();
-        if (line.x != piece->GetCellX() - 16 || line.y != piece->GetCellY() - 32 || line.variation != piece->endDirection)
+        if (line.x != piece->GetCellX() - 16 || line.y != piece->GetCellY() - 32 ||
+            line.variation != piece->endDirection)
             __builtin_trap();
         made->RemoveFromMap(0);
     }

@@ -58,8 +58,9 @@ protected:
         ActiveTest::SetUp();
         Log() = PassiveLog();
         mesh = CMesh::Get("Meshes\\Site");
-        // Two cells side by side; the height profile read by quarter turn.
-        mesh->footprint[0] = 0xC000;
+        // Two cells side by side as the model stands (a quarter turn); turned back, one above the other with the
+        // object's own cell the lower one. The height profile is read by quarter turn.
+        mesh->footprint[0] = 0x8800 | (1u << 28);
         mesh->footprint[1] = 0xC000;
         mesh->heightProfile.assign(16, 0);
         mesh->heightProfile[3] = 100;
@@ -223,13 +224,14 @@ TEST_F(SiteTest, TheFootprintFloorsFollowTheHeightProfileTurnedByTheDirection)
 {
     CPassiveVariant* site = Site("Site", "Fence", 10, 10, 0);
     EXPECT_EQ(site->position.z, 2048);
-    EXPECT_EQ(FloorGrid.Get(0, 10, 10), 2048 + 100);
-    EXPECT_EQ(FloorGrid.Get(0, 11, 10), 2048 + 200);
+    EXPECT_EQ(FloorGrid.Get(0, 10, 10), 2048 + 30);
+    EXPECT_EQ(FloorGrid.Get(0, 10, 9), 2048 + 40);
     EXPECT_EQ(CellOccupancy(CellGrid.Get(10, 10), 0), 4);
-    EXPECT_EQ(CellOccupancy(CellGrid.Get(11, 10), 0), 4);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(10, 9), 0), 4);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(11, 10), 0), 0);
     site->SetCellOccupancy(0, -1, -1, -1, -1);
     EXPECT_EQ(FloorGrid.Get(0, 10, 10), 2048);
-    EXPECT_EQ(CellOccupancy(CellGrid.Get(11, 10), 0), 0);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(10, 9), 0), 0);
 
     // A quarter turn reads the profile by rows.
     CPassiveVariant* turned = Site("Site", "Fence", 40, 10, 64);
@@ -245,7 +247,7 @@ TEST_F(SiteTest, TheFootprintFloorsFollowTheHeightProfileTurnedByTheDirection)
     bridge->MoveToCell(50, 50, 0, 0, 1);
     EXPECT_EQ(bridge->position.z, 2300);
     EXPECT_EQ(FloorGrid.Get(0, 50, 50), 2300);
-    EXPECT_EQ(FloorGrid.Get(0, 51, 50), 2300);
+    EXPECT_EQ(FloorGrid.Get(0, 50, 49), 2300);
 }
 
 TEST_F(SiteTest, BridgeAndWallSitesUseThePassivePlacements)
@@ -267,6 +269,16 @@ TEST_F(SiteTest, BridgeAndWallSitesUseThePassivePlacements)
     Log().calls.clear();
     Site("WallSite", "Fence", 33, 34);
     EXPECT_EQ(Log().calls, (std::vector<std::string>{"walls 33"}));
+}
+
+TEST_F(SiteTest, ABridgeSiteLeavingTheMapSinksNobody)
+{
+    CPassiveVariant* bridge = Site("BridgeSite", "Fence", 14, 15);
+    CTestActive* builder = Place("Scout", firstPart, 14, 15, 0xC00101);
+    const int16_t hp = builder->GetHP();
+    bridge->RemoveFromMap(0);
+    EXPECT_EQ(builder->GetHP(), hp);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(14, 15), 0), 0);
 }
 
 TEST_F(SiteTest, TheSavedSiteComesBack)

@@ -16,9 +16,9 @@
 // Scenery: "Tree" (every variation: random direction, scale 0xC0, offset 0x300, sinking 0x30; kind 8), "Stone"
 // (none; kind 2, a wall-like kind nobody sees at first), "Hut" (a 2 by 2 footprint with a height table; kind
 // 16), "Crate" (a container), "Slab" (a flat piece), "Ghost" (occupies no cells), "Pier" (a bridge piece of its
-// own kind leaving "Slab" as remains), "Mine" (reacts to touch); "Boat" and "Truck" vehicles, the boat amphibious.
-// Wall kind: "Wall0" to "Wall5"; bridge kind: "Deck0" to "Deck6" (the shapes as entries); a wall kind with
-// only a post and an end: "Fence0", "Fence1".
+// own kind leaving "Slab" as remains), "Mine" (reacts to touch), "Lamp" (carries the emitter "Glow"); "Boat" and
+// "Truck" vehicles, the boat amphibious. Wall kind: "Wall0" to "Wall5"; bridge kind: "Deck0" to "Deck6" (the shapes as
+// entries); a wall kind with only a post and an end: "Fence0", "Fence1".
 inline std::string PassiveTypes()
 {
     std::string s = "class 0 6\n";
@@ -29,6 +29,8 @@ inline std::string PassiveTypes()
     s += "record \"Slab\"\n" + ParTypeWords(0x201, 24, "Meshes\\Slab", {{14, "10"}, {21, "0x200"}});
     s += "record \"Ghost\"\n" + ParTypeWords(0x201, 24, "Meshes\\Ghost", {{14, "10"}, {21, "0x8008"}});
     s += "record \"Pier\"\n" + ParTypeWords(0x201, 24, "Meshes\\Deck", {{12, "\"Slab\""}, {14, "10"}, {21, "0x100"}});
+    s += "record \"Glow\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Glow", {});
+    s += "record \"Lamp\"\n" + ParTypeWords(0x201, 24, "Meshes\\Lamp", {{8, "\"Glow\""}, {14, "10"}, {21, "0x88"}});
     s += "record \"Mine\"\n" + ParTypeWords(0x20201, 24, "Meshes\\Mine", {{14, "10"}, {21, "8"}});
     s += "record \"Boat\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Boat", {{14, "100"}, {38, "8"}});
     s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Truck", {{14, "100"}, {38, "0"}});

@@ -73,11 +73,10 @@ TEST_F(PassiveObjectTest, AFootprintTakesItsTableHeightsTurnedByTheQuarterTurn)
         uint8_t direction;
         int32_t heights[2][2]; // [row j][column i] of the 2 by 2 footprint
     };
-    // T[4i + 3 - j], T[4j + i], T[4(3 - i) + j], T[4(3 - j) + 3 - i], times 10.
-    const Case cases[] = {{0, {{30, 70}, {20, 60}}},
-                          {64, {{0, 10}, {40, 50}}},
-                          {128, {{120, 80}, {130, 90}}},
-                          {192, {{150, 140}, {110, 100}}}};
+    // The model's cells 0, 1, 4 and 5 (heights 0, 10, 40, 50) turned as the mesh turns its footprint: a
+    // quarter turn is the model as it stands.
+    const Case cases[] = {
+        {0, {{10, 50}, {0, 40}}}, {64, {{0, 10}, {40, 50}}}, {128, {{40, 0}, {50, 10}}}, {192, {{50, 40}, {10, 0}}}};
     for (const Case& c : cases) {
         CPassive* hutObject = Put("Hut", 30, 30, c.direction);
         for (int32_t j = 0; j < 2; ++j)
@@ -94,6 +93,31 @@ TEST_F(PassiveObjectTest, AFootprintTakesItsTableHeightsTurnedByTheQuarterTurn)
                 EXPECT_EQ(FloorGrid.Get(0, 30 + i, 30 + j), 2048);
             }
     }
+    // Moving it frees the old cells; after a load the world registers it again and it takes its cells back.
+    CPassive* moved = Put("Hut", 30, 30, 64);
+    EXPECT_EQ(moved->Relocate(34, 30, 0, 64), 1);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(30, 30), 0), 0);
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(35, 31), 0), kOccupancyStructure);
+    CellGrid.At(35, 31) = WithCellOccupancy(CellGrid.Get(35, 31), 0, 0);
+    moved->RegisterOnMap();
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(35, 31), 0), kOccupancyStructure);
+    EXPECT_EQ(FloorGrid.Get(0, 35, 31), 2048 + 50);
+    moved->RemoveFromMap(1);
+
+    // A full 4 by 4 footprint reads the table as T[4i + 3 - j], T[4j + i], T[4(3 - i) + j], T[4(3 - j) + 3 - i].
+    CMesh* full = new CMesh("Full");
+    full->footprint[1] = 0xFFFF;
+    for (int k = 0; k < 16; ++k)
+        full->heightProfile.push_back(uint16_t(k));
+    for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(MeshCellHeight(full, i, j, 0), 4 * i + 3 - j);
+            EXPECT_EQ(MeshCellHeight(full, i, j, 1), 4 * j + i);
+            EXPECT_EQ(MeshCellHeight(full, i, j, 2), 4 * (3 - i) + j);
+            EXPECT_EQ(MeshCellHeight(full, i, j, 3), 4 * (3 - j) + 3 - i);
+        }
+    full->Release();
+
     // An object that occupies no cells leaves the grid alone.
     Put("Ghost", 33, 33);
     EXPECT_EQ(CellOccupancy(CellGrid.Get(33, 33), 0), 0);
@@ -153,6 +177,8 @@ TEST_F(PassiveObjectTest, ANewPassiveIsSeenByAllOnlyWhenItsKindSaysSo)
     stone->AddSeenBy(0x0003);
     EXPECT_EQ(stone->IsVisibleToAll(0x0003), 1);
     EXPECT_EQ(stone->IsVisibleToAll(0x0007), 0);
+    stone->AddVisibleTo(0x0004); // what a unit's sight scan calls
+    EXPECT_EQ(stone->IsVisibleToAll(0x0007), 1);
     EXPECT_EQ(stone->GetMapShade(), 128);
     EXPECT_EQ(tree->GetMapShade(), 112);
     EXPECT_EQ(tree->IsNeutralPresence(), 0);
@@ -189,8 +215,8 @@ TEST_F(PassiveObjectTest, AContainerIsApproachedFromTheFirstFreeSide)
     };
     // Container at (20, 40); q = 0: front (20, 39), back (20, 41).
     const Case cases[] = {
-        {0, 0, 0, false, 20, 39, 0, 1},   {0, 2, 0, false, 20, 41, 128, 1}, {0, 2, 2, false, 20, 39, 0, 1},
-        {0, 4, 2, false, 20, 41, 128, 1}, {0, 4, 4, false, 20, 41, 128, 0}, {0, 0, 0, true, 20, 41, 128, 1},
+        {0, 0, 0, false, 20, 39, 0, 1},       {0, 2, 0, false, 20, 41, 128, 1},   {0, 2, 2, false, 20, 39, 0, 1},
+        {0, 4, 2, false, 20, 41, 128, 1},     {0, 4, 4, false, 20, 41, 128, 0},   {0, 0, 0, true, 20, 41, 128, 1},
         {64 + 9, 0, 0, false, 21, 40, 64, 1}, {128, 0, 0, false, 20, 41, 128, 1}, {192, 0, 0, false, 19, 40, 192, 1},
     };
     for (const Case& c : cases) {
@@ -263,6 +289,20 @@ TEST_F(PassiveObjectTest, ABridgeLineComesBackAsTheSamePiece)
     EXPECT_EQ(piece->GetDirection(), 192);
     EXPECT_EQ(CellKind(CellGrid.Get(14, 15)), kKindBridge);
     piece->RemoveFromMap(0);
+
+    // The older form names the type by its id, cells absolute.
+    const std::string numeric = "bridge " + std::to_string(Id("Deck1")) + ", 16, 17, 64, 2150, 1";
+    CMapObject* older = CreateObjectFromLineV2(numeric.c_str());
+    ASSERT_NE(older, nullptr);
+    auto* olderPiece = dynamic_cast<CPassive*>(older);
+    ASSERT_NE(olderPiece, nullptr);
+    EXPECT_EQ(olderPiece->GetTypeId(), Id("Deck1"));
+    EXPECT_EQ(olderPiece->endDirection, 1);
+    EXPECT_EQ(olderPiece->GetCellX(), 16);
+    EXPECT_EQ(olderPiece->position.z, 2150);
+    ASSERT_EQ(WriteObjectLine(*older, 0, 0, text), 1);
+    EXPECT_STREQ(text.c_str(), "bridge Deck1 16, 17, 64, 2150, 1");
+    older->RemoveFromMap(0);
 }
 
 TEST_F(PassiveObjectTest, ABadBridgeLineChangesNoGrid)
@@ -273,8 +313,7 @@ TEST_F(PassiveObjectTest, ABadBridgeLineChangesNoGrid)
         "bridge Deck0 14, 15, 0, 2150, 4",   // no such end code
         "bridge Deck0 14, 15, 0, 2150, -2",
         "bridge Deck0 14, 15, 0, 9000, -1", // above the ground layer
-        "bridge NoSuchDeck 14, 15, 0, 2150, -1",
-        "bridge 999999, 14, 15, 0, 2150, -1",
+        "bridge NoSuchDeck 14, 15, 0, 2150, -1", "bridge 999999, 14, 15, 0, 2150, -1",
     };
     const std::vector<uint32_t> before(CellGrid.Data(), CellGrid.Data() + kMapCellCount);
     for (const char* line : lines) {
@@ -283,6 +322,29 @@ TEST_F(PassiveObjectTest, ABadBridgeLineChangesNoGrid)
         EXPECT_EQ(CreateObjectFromLineV2(line), nullptr) << line;
     }
     EXPECT_TRUE(std::equal(before.begin(), before.end(), CellGrid.Data())) << "the cell words changed";
+}
+
+TEST_F(PassiveObjectTest, AnObjectThatCarriesOneGetsItsAttachedEmitterAtPoint28)
+{
+    CMesh* lamp = CMesh::Get("Meshes\\Lamp");
+    lamp->points.resize(32, CPoint3{kNoMeshPoint, 0, 0});
+    lamp->points[28] = CPoint3{0, 0, 300};
+    CPassive* piece = Put("Lamp", 18, 18, 64);
+    piece->SetVisibilityMask(0x0009);
+    CGameObject* attached = nullptr;
+    ForEachInSector(18 / kSectorSize, 18 / kSectorSize, [&](CGameObject* entry) {
+        if (entry->GetClassId() == 0x80401)
+            attached = entry;
+        return attached == nullptr;
+    });
+    ASSERT_NE(attached, nullptr);
+    CPoint3 point;
+    piece->GetPointPosition2(0, point);
+    EXPECT_EQ(attached->position, point);
+    EXPECT_EQ(attached->position.z, piece->position.z + 300);
+    EXPECT_EQ(attached->orientation[kDirection], 64);
+    attached->RemoveFromMap(0);
+    lamp->Release();
 }
 
 TEST_F(PassiveObjectTest, NearestMeshPointsAreFoundAmongThoseThatExist)

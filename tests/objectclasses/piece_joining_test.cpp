@@ -228,7 +228,7 @@ TEST_F(JoiningTest, AReshapeWithoutATypeEntryKeepsTheTypeAndEndsTheChain)
     ASSERT_EQ(Shape(middle), 1);
     ASSERT_EQ(middle->GetDirection(), 192);
     CPassive* left = Put("Fence0", 4, 5);
-    EXPECT_EQ(Shape(middle), 1);          // a straight piece has no entry
+    EXPECT_EQ(Shape(middle), 1);           // a straight piece has no entry
     EXPECT_EQ(middle->GetDirection(), 64); // its direction had changed already
     EXPECT_EQ(Shape(left), 0);             // nothing went on from the middle piece
     EXPECT_FALSE(middle->TakeShapeType(Id("Fence0") | 0x7F));

@@ -1,10 +1,12 @@
 #include "fixtures/active_fixture.h"
+#include "fixtures/memory_archive.h"
 #include "foundation/string.h"
 #include "objectclasses/active_80101.h"
 #include "objects/object_creation.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "players/player.h"
 #include "world/minimap.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -38,8 +40,10 @@ protected:
     {
         ActiveTest::SetUp();
         Dots().clear();
-        SetWorldMapObjectDrawer([](int32_t kind, uint16_t, int32_t, int32_t x, int32_t y, int32_t layer,
-                                   int32_t present) { Dots().push_back(Dot{kind, x, y, layer, present}); });
+        SetWorldMapObjectDrawer(
+            [](int32_t kind, uint16_t, int32_t, int32_t x, int32_t y, int32_t layer, int32_t present) {
+                Dots().push_back(Dot{kind, x, y, layer, present});
+            });
         WorldMapWorld = world;
         WorldMapPlayerMask = 1;
         WorldMapShownSides = 0xFFFF;
@@ -85,6 +89,29 @@ TEST_F(PlaceholderTest, APlaceholderStandsOnTheGroundOfItsCellWithAMinimapDot)
     start->RemoveFromMap(0);
     ASSERT_EQ(Dots().size(), 2u);
     EXPECT_EQ(Dots()[1], (Dot{80, 10, 12, 0, 0}));
+    start->Release();
+}
+
+TEST_F(PlaceholderTest, APlayerWithOnlyAPlaceholderHasNoObjectsOnTheWorld)
+{
+    auto* start = dynamic_cast<CActive80101*>(CreateObjectOfType(ParDatabase().FindId("StartPoint"), firstPart, true));
+    ASSERT_NE(start, nullptr);
+    start->MoveToCell(10, 12, 0, 0, 1);
+    const int32_t slot = first->index;
+    ASSERT_GE(slot, 0);
+    {
+        MemoryArchive archive;
+        world->SaveMissionPart(archive.Writer(), 0);
+        EXPECT_EQ(world->descriptor.slots[size_t(slot)].word & 2, 0u);
+    }
+    CTestActive* unit = Place("Scout", firstPart, 20, 20);
+    {
+        MemoryArchive archive;
+        world->SaveMissionPart(archive.Writer(), 0);
+        EXPECT_EQ(world->descriptor.slots[size_t(slot)].word & 2, 2u) << "a real unit counts";
+    }
+    (void)unit;
+    start->RemoveFromMap(0);
     start->Release();
 }
 

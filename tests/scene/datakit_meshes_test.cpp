@@ -4,13 +4,16 @@
 #include "foundation/byte_reader.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
+#include "objectclasses/passive.h"
 #include "platform/file.h"
 #include "scene/mesh/mesh_object.h"
 #include "scene/mesh/mesh_text.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -18,7 +21,8 @@
 
 namespace {
 
-const char* const kModels[] = {"Box", "Wedge", "Turret", "Tree", "Depot", "XXDEFAULT", "Noise", "Scream", "Disable"};
+const char* const kModels[] = {"Box",   "Wedge",  "Turret",  "Tree",      "Depot",     "XXDEFAULT",
+                               "Noise", "Scream", "Disable", "WallPiece", "DeckPiece", "Ruin"};
 
 class DatakitMeshes : public ::testing::Test
 {
@@ -187,6 +191,23 @@ TEST_F(DatakitMeshes, TheGameGetsThemByName)
         ASSERT_NE(mesh, nullptr) << status;
         mesh->Release();
     }
+    // Passive pieces: the wall piece stands on one cell, the ruin's four cells each have a height of their own.
+    CMesh* wall = CMesh::Get("WallPiece");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(std::popcount(wall->footprint[0] & 0xffff), 1);
+    ASSERT_FALSE(wall->heightProfile.empty());
+    EXPECT_GT(wall->heightProfile[0], 0);
+    CMesh* ruin = CMesh::Get("Ruin");
+    ASSERT_NE(ruin, nullptr);
+    EXPECT_EQ(ruin->footprint[0] & 0xffff, 0xCC00u);
+    std::set<int32_t> heights;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            heights.insert(MeshCellHeight(ruin, i, j, 0));
+    EXPECT_EQ(heights.size(), 4u);
+    EXPECT_EQ(heights.count(0), 0u);
+    wall->Release();
+    ruin->Release();
     depot->Release();
     tree->Release();
     missing->Release();
