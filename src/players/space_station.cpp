@@ -375,14 +375,13 @@ int32_t CPlayer::IsTransporterAt(CGameObject* building)
     const int32_t state = GetCraftState(*transporter);
     if (state == kTransporterLanded || state == kTransporterApproaching)
         return GetTransporterDestination(*transporter) == centre->GetPlayer() && centre->isCurrentTransportCentre ? 1
-                                                                                                               : 0;
+                                                                                                                  : 0;
     if (state == kTransporterInFlight && transporter->GetPlayer() == centre->GetPlayer()) {
         CPoint3 exit;
         uint8_t direction = 0;
         centre->GetExitPoint(exit, direction);
-        return (transporter->position.x >> 8) == (exit.x >> 8) && (transporter->position.y >> 8) == (exit.y >> 8)
-                   ? 1
-                   : 0;
+        return (transporter->position.x >> 8) == (exit.x >> 8) && (transporter->position.y >> 8) == (exit.y >> 8) ? 1
+                                                                                                                  : 0;
     }
     return 0;
 }

@@ -120,8 +120,7 @@ void CWorldPlayer::CreateTransporter(CGameObject* centre)
 {
     if (!centre || !centre->GetTypeRecord())
         return;
-    CGameObject* transporter =
-        CreateObjectOfType(centre->GetTypeRecord()->Word(kBuildingWordCarrierType), this, true);
+    CGameObject* transporter = CreateObjectOfType(centre->GetTypeRecord()->Word(kBuildingWordCarrierType), this, true);
     if (!transporter)
         return;
     SetTransporterHome(*transporter, *centre);
