@@ -6,12 +6,23 @@
 #include "shell/tick_services.h"
 #include "sound/play_requests.h"
 
+#include <vector>
+
 namespace {
 
 // Whether a talk may look for another part to speak it; every talk may until a switch says otherwise.
 bool TalkEnabled(int32_t talk)
 {
     return talk >= 0 && talk < CReportThrottle::kTalks;
+}
+
+// The logs of talks asked and spoken keep the latest ones only: a long game must not grow them without end.
+void Remember(std::vector<int32_t>& log, int32_t talk)
+{
+    constexpr size_t kKept = 256;
+    if (log.size() >= kKept)
+        log.erase(log.begin(), log.begin() + std::ptrdiff_t(log.size() - kKept + 1));
+    log.push_back(talk);
 }
 
 } // namespace
@@ -46,14 +57,14 @@ CWorldPlayer* CWorldPlayer::FindSpeaker(int32_t talk)
 
 void CWorldPlayer::Speak(int32_t talk)
 {
-    talksSpoken.push_back(talk);
+    Remember(talksSpoken, talk);
     if (voice)
         PlayUnitTalk(voice, talk);
 }
 
 void CWorldPlayer::PlayTalkFrom(int32_t talk, const CPoint3* where, int32_t delayed)
 {
-    talksPlayed.push_back(talk);
+    Remember(talksPlayed, talk);
     CWorldPlayer* speaker = FindSpeaker(talk);
     if (!speaker || !speaker->reportTimers.AllowTalk(talk))
         return;

@@ -296,7 +296,7 @@ public:
     int32_t upgradeCount = 0;
     int32_t interfaceNotices = 0;
 
-    // The talks asked of the part and those it spoke (kept for the interface and tests).
+    // The latest talks asked of the part and those it spoke (kept for the interface and tests).
     std::vector<int32_t> talksPlayed;
     std::vector<int32_t> talksSpoken;
 
