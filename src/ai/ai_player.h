@@ -65,6 +65,12 @@ public:
     virtual void OnAddOnAdded(CGameObject*, CGameObject*) {}
     virtual void OnWorldLeft(CWorld*) {}
     virtual int32_t Query(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    // A computer-player feature (0x1000, 2, 0x20000000, 0x2000 or 0) is lifted (value 0) or granted.
+    virtual void OnFeatureLifted(int32_t feature, int32_t value)
+    {
+        lastFeature = feature;
+        lastFeatureValue = value;
+    }
     // Keeps the cell and writes the current start value into it.
     void BindStartValue(int32_t* cell);
 
@@ -112,6 +118,7 @@ public:
     int32_t startValue = 0;
     int32_t* startCell = nullptr;
     int32_t thinkCount = 0;
+    int32_t lastFeature = -1, lastFeatureValue = -1;
 
 private:
     CScriptObject* script = nullptr; // owned

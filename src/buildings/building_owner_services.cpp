@@ -9,77 +9,59 @@
 
 #include <utility>
 
-void NotifyControllerFeature(CWorldPlayer&, int32_t, int32_t) {}
-
-void NotifyViewObject(CWorldPlayer&, CGameObject*, int32_t) {}
-
-void ReassignSupplyRequests(CWorldPlayer&, CGameObject*) {}
-
-// The areas a side's headquarters hand to the computer player's help, one bit each.
-void SetObjectTypeFlags(CWorldPlayer& part, int32_t bits, int32_t on)
+void NotifyControllerFeature(CWorldPlayer& part, int32_t slot, int32_t on)
 {
-    part.blockedFeatures = uint8_t(on ? part.blockedFeatures | bits : part.blockedFeatures & ~bits);
+    part.NotifyControllerFeature(slot, on);
+}
+
+void NotifyViewObject(CWorldPlayer& part, CGameObject* building, int32_t on)
+{
+    part.NotifyViewObject(building, on);
+}
+
+void ReassignSupplyRequests(CWorldPlayer& part, CGameObject* centre)
+{
+    if (auto* building = dynamic_cast<CBuilding*>(centre))
+        part.ReassignSupplyRequests(centre, building->supplyRequests);
+}
+
+void SetObjectTypeFlags(CWorldPlayer& part, int32_t slot, int32_t value)
+{
+    part.SetObjectTypeFlags(slot, value);
 }
 
 void RequestSupply(CWorldPlayer& part, CGameObject* object)
 {
-    if (object && FindObject(part.supplyWaiting, object) < 0)
-        AppendObject(part.supplyWaiting, object);
+    part.RequestSupply(object, 0);
 }
 
 int32_t CountTransportCenters(CWorldPlayer& part)
 {
-    CObjectArray* list = *part.GetBuildingList();
-    if (!list)
-        return 0;
-    DropDeadObjects(*list);
-    int32_t count = 0;
-    for (CRefPersistentObject* item : *list)
-        if (auto* building = dynamic_cast<CBuilding*>(item); building && building->buildingType == kTransportCenter)
-            ++count;
-    return count;
+    return part.CountTransportCenters();
 }
 
 int32_t SetTransportCenter(CWorldPlayer& part, CGameObject* centre, int32_t on)
 {
-    if (on) {
-        if (centre)
-            centre->AddRef();
-        ReleaseRef(std::exchange(part.transportCenter, centre));
-        return 1;
-    }
-    CObjectArray* list = *part.GetBuildingList();
-    for (int32_t i = 0; list && i < list->GetSize(); ++i) {
-        auto* other = dynamic_cast<CBuilding*>((*list)[i]);
-        if (!other || other == centre || other->buildingType != kTransportCenter || !IsLive(other))
-            continue;
-        other->isCurrentTransportCentre = 1;
-        other->MarkChanged();
-        other->AddRef();
-        ReleaseRef(std::exchange(part.transportCenter, static_cast<CGameObject*>(other)));
-        return 1;
-    }
-    return 0;
+    return part.SetTransportCenter(centre, on);
 }
 
-// Without the carriers the request only waits in the side's list, once.
 void RequestCarrier(CWorldPlayer& part, CGameObject* base)
 {
-    CPlayer* owner = part.GetOwner();
-    if (!owner || !base)
-        return;
-    const bool served = owner->servedByCarrier && FindObject(*owner->servedByCarrier, base) >= 0;
-    if (!served && !(owner->waitingForCarrier && FindObject(*owner->waitingForCarrier, base) >= 0))
-        AppendToOptional(owner->waitingForCarrier, base);
+    part.RequestCarrier(base);
 }
 
-void OnStationStockReady(CWorldPlayer&, CGameObject*) {}
-
-bool IsTransporterAway(CWorldPlayer& part, CGameObject*)
+void OnStationStockReady(CWorldPlayer& part, CGameObject* station)
 {
-    CPlayer* owner = part.GetOwner();
-    auto* transporter = owner ? dynamic_cast<CActive*>(owner->transporter) : nullptr;
-    return transporter && transporter->player != &part;
+    part.OnStationStockReady(station);
 }
 
-void CallTransporter(CWorldPlayer&, CGameObject*) {}
+bool IsTransporterAway(CWorldPlayer& part, CGameObject* centre)
+{
+    return part.GetOwner() && part.GetOwner()->IsTransporterAway(centre) != 0;
+}
+
+void CallTransporter(CWorldPlayer& part, CGameObject* centre)
+{
+    if (part.GetOwner())
+        part.GetOwner()->CallTransporter(centre);
+}

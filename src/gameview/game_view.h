@@ -53,6 +53,12 @@ public:
     virtual void OnDesignAdded(int32_t) {}
     virtual int32_t OnResearchCentresChanged(int32_t x) { return x; }
     virtual void OnBuildingEnabled(int32_t, int32_t) {}
+    // The side's lists changed; a power building was switched; an object's equipment changed; a video of the
+    // side's campaign is to be shown.
+    virtual void RequestListRefresh() {}
+    virtual void OnBuildingSwitched(CGameObject*, int32_t) {}
+    virtual void OnObjectEquipmentChanged(CGameObject*, int32_t) {}
+    virtual void PlayVideo(const char*) {}
     // A resolved profile design for the current side: queued through the side's order queue.
     virtual void ApplyUnitDesign(const CUnitDesign& design);
 

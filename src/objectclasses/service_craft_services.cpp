@@ -38,6 +38,11 @@ int32_t GetCraftLoad(CGameObject& craft)
     return Handlers().load ? Handlers().load(craft) : 0;
 }
 
+CGameObject* GetCraftDockBuilding(CGameObject& craft)
+{
+    return Handlers().dockBuilding ? Handlers().dockBuilding(craft) : nullptr;
+}
+
 CWorldPlayer* GetTransporterDestination(CGameObject& transporter)
 {
     return Handlers().destination ? Handlers().destination(transporter) : nullptr;

@@ -2,8 +2,8 @@
 // 0x1040101) told to raise a building, the carriers and the station's shuttle (class 0x2040101) told to wait and
 // asked their flight state and load, and the transporter between worlds (class 0x4040101) asked its state,
 // destination, countdown and cruise height, given its home, handed to another side part and landed. The craft
-// classes install the handlers. Without them a builder cannot build (0), a craft is in state 0 with no load and
-// no destination, waiting and the home do nothing, a hand-over sets the object's owner part, and a landing
+// classes install the handlers. Without them a builder cannot build (0), a craft is in state 0 with no load, dock
+// building or destination, waiting and the home do nothing, a hand-over sets the object's owner part, and a landing
 // fails (0).
 #pragma once
 #include <cstdint>
@@ -52,6 +52,7 @@ struct ServiceCraftHandlers
     void (*wait)(CGameObject& carrier, int32_t ticks) = nullptr;
     int32_t (*state)(CGameObject& craft) = nullptr;
     int32_t (*load)(CGameObject& craft) = nullptr;
+    CGameObject* (*dockBuilding)(CGameObject& craft) = nullptr;
     CWorldPlayer* (*destination)(CGameObject& transporter) = nullptr;
     int32_t (*countdown)(CGameObject& transporter) = nullptr;
     int32_t (*cruiseHeight)(CGameObject& transporter) = nullptr;
@@ -65,6 +66,8 @@ int32_t StartBuild(CGameObject& builder, const BuildTask& task);
 void CraftWait(CGameObject& carrier, int32_t ticks);
 int32_t GetCraftState(CGameObject& craft);
 int32_t GetCraftLoad(CGameObject& craft);
+// The building the craft was sent to dock at, or none.
+CGameObject* GetCraftDockBuilding(CGameObject& craft);
 CWorldPlayer* GetTransporterDestination(CGameObject& transporter);
 int32_t GetTransporterCountdown(CGameObject& transporter);
 int32_t GetTransporterCruiseHeight(CGameObject& transporter);

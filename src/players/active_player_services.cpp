@@ -4,7 +4,6 @@
 #include "objects/map_object.h"
 #include "players/player.h"
 #include "players/world_player.h"
-#include "sound/play_requests.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -29,25 +28,17 @@ bool HasTalkController(const CWorldPlayer&)
 
 void PlayTalkAt(CWorldPlayer& part, int32_t kind, const CPoint3& where, int32_t queue)
 {
-    if (part.owner)
-        part.owner->AddReportPosition(where);
-    part.PlayTalk(kind, queue);
+    part.PlayTalkAt(kind, where, queue);
 }
 
 void PlayReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, int32_t variant)
 {
-    if (kind == -1 || !voice || !part.reportTimers.AllowReport(kind))
-        return;
-    PlayReportSound(voice, kind, variant);
+    part.PlaySoundReport(voice, kind, variant);
 }
 
 void PlayObjectReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, const CPoint3& where, int32_t variant)
 {
-    if (kind == -1 || !voice || !part.reportTimers.AllowReport(kind))
-        return;
-    if (part.owner)
-        part.owner->AddReportPosition(where);
-    PlayReportSound(voice, kind, variant);
+    part.PlaySoundReportAt(voice, kind, where, variant);
 }
 
 void MarkUnderAttack(CWorldPlayer& part)

@@ -97,8 +97,7 @@ void WorldKillArea(CWorld* world, uint16_t mask, int32_t x, int32_t y, int32_t l
     StrikeArea(world, mask, x, y, layer, radius, -1);
 }
 
-void WorldDamageArea(CWorld* world, uint16_t mask, int32_t x, int32_t y, int32_t layer, int32_t radius,
-                     int32_t percent)
+void WorldDamageArea(CWorld* world, uint16_t mask, int32_t x, int32_t y, int32_t layer, int32_t radius, int32_t percent)
 {
     StrikeArea(world, mask, x, y, layer, radius, std::clamp(percent, 0, 100));
 }
@@ -137,8 +136,8 @@ void WorldHideArea(CWorld* world, uint16_t mask, int32_t x, int32_t y, int32_t l
             if (AreaDistance(column - (x >> 2), row - (y >> 2)) <= sectorRadius)
                 SectorFogMask(layer, row, column) |= mask;
     if ((mask & GetFogViewMask()) && square.firstColumn <= square.lastColumn && square.firstRow <= square.lastRow)
-        WorldMapRedraw(4 * square.firstColumn, 4 * square.firstRow, 4 * square.lastColumn + 4,
-                       4 * square.lastRow + 4, true); // right and bottom exclusive
+        WorldMapRedraw(4 * square.firstColumn, 4 * square.firstRow, 4 * square.lastColumn + 4, 4 * square.lastRow + 4,
+                       true); // right and bottom exclusive
 }
 
 void KillPlayerObjectsOnWorld(int32_t playerIndex)

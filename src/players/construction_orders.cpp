@@ -148,8 +148,8 @@ void CPlayer::QueueConstructionOrder(COrder* order, CWorldPlayer* part)
     }
 }
 
-void CPlayer::AddConstructionOrder(CGameObject* issuer, CWorldPlayer* part, int32_t buildingType, int32_t x,
-                                   int32_t y, int32_t quarter)
+void CPlayer::AddConstructionOrder(CGameObject* issuer, CWorldPlayer* part, int32_t buildingType, int32_t x, int32_t y,
+                                   int32_t quarter)
 {
     COrder* order = MakeBuildOrder(buildingType, x, y, quarter);
     CPlayerCommandRecord& record = constructionOrders.items.emplace_back();
@@ -188,8 +188,8 @@ void CPlayer::RemoveRunningConstruction(int32_t x, int32_t y, int32_t layer, int
     auto& items = constructionsRunning.items;
     for (auto it = items.begin(); it != items.end(); ++it) {
         const COrder* order = it->order;
-        if (order && it->worldPlayer == part && order->args[0] == x && order->args[1] == y &&
-            order->args[2] == layer && order->args[3] * 64 == direction && order->typeId == buildingType) {
+        if (order && it->worldPlayer == part && order->args[0] == x && order->args[1] == y && order->args[2] == layer &&
+            order->args[3] * 64 == direction && order->typeId == buildingType) {
             items.erase(it);
             return;
         }

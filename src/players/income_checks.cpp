@@ -182,8 +182,8 @@ bool CWorldPlayer::GetIncomePotential(int32_t& amount)
     int32_t stored = 0;
     if (buildings)
         for (CRefPersistentObject* item : *buildings)
-            if (auto* base = dynamic_cast<CBuilding*>(item); base && IsLive(base) && IsWorking(*base) &&
-                                                             IsTransportBase(*base))
+            if (auto* base = dynamic_cast<CBuilding*>(item);
+                base && IsLive(base) && IsWorking(*base) && IsTransportBase(*base))
                 stored += base->resources + base->depositedMoney;
     amount = containers * MoneyPerContainer() + money + stored;
     return amount > 0;

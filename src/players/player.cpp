@@ -5,6 +5,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/stream.h"
 #include "foundation/translation.h"
+#include "objectclasses/service_craft_services.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "objects/stream_values.h"
@@ -249,6 +250,7 @@ void CPlayer::Tick(int32_t arg)
     for (CGameObject*& unit : scriptUnits)
         if (unit && !IsOnMap(unit))
             ReleaseObjectRef(unit);
+    DispatchIdleCarriers();
     if (tickedObjects) {
         for (int32_t i = 0; tickedObjects && i < tickedObjects->GetSize();) {
             auto* object = static_cast<CGameObject*>((*tickedObjects)[i]);
@@ -262,6 +264,7 @@ void CPlayer::Tick(int32_t arg)
                 if (CWorldPlayer* part = object->GetPlayer())
                     session.currentWorld = part->world;
                 RemoveObject(*tickedObjects, object);
+                LandAtDestination(*object);
                 session.currentWorld = remembered;
             } else {
                 ++i;
@@ -275,6 +278,7 @@ void CPlayer::Tick(int32_t arg)
         if (reportTimers[i] > 0 && --reportTimers[i] == 0)
             reportPositions[i] = CPoint3{0, 0, 0xFFFF};
     }
+    TickOrbitShipments();
     if (analysis)
         analysis->Update(arg);
 }
@@ -330,20 +334,6 @@ void CPlayer::AddTickedObject(CGameObject* object)
 {
     if (object)
         AppendToOptional(tickedObjects, object);
-}
-
-void CPlayer::SetSpaceStation(CGameObject* station)
-{
-    if (station)
-        station->AddRef();
-    if (CGameObject* old = std::exchange(spaceStation, station))
-        old->Release();
-}
-
-void CPlayer::ClearSpaceStation(CGameObject* station)
-{
-    if (spaceStation == station)
-        ReleaseObjectRef(spaceStation);
 }
 
 std::string GetObjectTypeDisplayName(const CUnitDesign& design)

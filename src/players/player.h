@@ -130,8 +130,39 @@ public:
     bool StartConstruction(const CPlayerCommandRecord& record);
     // Pays and starts the orders, one pass every 21 ticks.
     void TickConstructionOrders();
+    // The space station and its carriers: at most five carriers fetch goods from the side's buildings, one
+    // loaded carrier at a time unloads at the station, and the station's shuttle takes full loads to orbit.
     void SetSpaceStation(CGameObject* station);
     void ClearSpaceStation(CGameObject* station);
+    void RequestCarrier(CGameObject* building);
+    void SendCarrier(CGameObject* building);
+    void OnCarrierUnloaded(CGameObject* carrier, CGameObject* building, int32_t loaded);
+    void DispatchIdleCarriers();
+    void OnCarrierFinished(CGameObject* carrier);
+    void ServeNextWaiting();
+    void OnStationStockReady(CGameObject* station);
+    void MakeStationShuttle();
+    void AddOrbitDelivery(CGameObject* craft);
+    void OnServiceCraftRemoved(CGameObject* craft);
+
+    // The transporter between the base world and the mission worlds, and what transport centres ask of it.
+    void SetTransporter(CGameObject* object);
+    int32_t IsTransporterAway(CGameObject* building);
+    void CallTransporter(CGameObject* building);
+    int32_t IsTransporterAt(CGameObject* building);
+    int32_t GetTransporterArrivalTime(CGameObject* building);
+    // Ticks between the worlds of two objects, from the campaign's mission records.
+    int32_t GetTravelTime(CGameObject* a, CGameObject* b);
+    CWorldPlayer* GetMainWorldPlayer() const;
+    CWorldPlayer* GetBaseWorldPlayer() const;
+    bool IsWorldAvailable(int32_t worldIndex) const;
+    void CollectAvailableMissionWorlds(std::vector<CWorldPlayer*>& list) const;
+
+    // Shipments of the base world's income potential to the station, in steps of 2000.
+    void SendMoneyToOrbit();
+    void TickOrbitShipments();
+    // What the shipments still have to deliver.
+    int32_t GetMoneySentToOrbit() const;
 
     // Fields, in declaration order.
     CWorldPlayer* worldPlayers[4] = {};
@@ -189,6 +220,8 @@ private:
     void FinishCurrentResearch();
     int32_t WorldIndexOf(const CWorld* w) const;
     void DropWorldObjects(int32_t worldIndex, int32_t baseWorld);
+    void PlayOrbitVideo(CGameObject* craft);
+    void CountCarrier(CGameObject* craft, int32_t change);
 };
 
 // The session's player of a side index 0 to 15, or none (any other index).

@@ -2,6 +2,7 @@
 // accounts, statistics and order queues, and the lists they keep.
 #pragma once
 
+#include "players/area_operations.h"   // kill, damage, show and hide an area of sides' objects
 #include "players/design_lists.h"      // design category, price, time and names; profile designs pending
 #include "players/object_list.h"       // counted object lists cleaned lazily, optional lists and their saved form
 #include "players/player.h"            // CPlayer: one side; alliances, fog of war, research queue, units limit

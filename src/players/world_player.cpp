@@ -228,12 +228,14 @@ void CWorldPlayer::AddBuilding(CGameObject* building)
     int32_t type = BuildingType(building);
     if (type == 28 && owner)
         owner->SetSpaceStation(building);
-    if (type == 8) {
-        // Filing supply requests is the supply centre's; the waiting objects stay listed until then.
-    }
+    if (type == 8)
+        HandWaitingToSupplyCenter(building);
     if (type == 29 && !transportCenter) {
         building->AddRef();
         transportCenter = building;
+        MarkCurrentCentre(building, 1);
+        if (worldRole == 1 && owner && !owner->transporter)
+            CreateTransporter(building);
     }
     if (controller)
         controller->OnBuildingAdded(building);
@@ -261,6 +263,7 @@ void CWorldPlayer::RemoveBuilding(CGameObject* building)
                 if (IsLive(other) && BuildingType(static_cast<CGameObject*>(other)) == 29) {
                     other->AddRef();
                     transportCenter = static_cast<CGameObject*>(other);
+                    MarkCurrentCentre(transportCenter, 1);
                     break;
                 }
     }
@@ -462,33 +465,10 @@ int32_t CWorldPlayer::Update(int32_t arg)
             platoon->Release();
         }
     }
-    for (int32_t i = 0; i < pendingTalks.GetSize();) {
-        if (--pendingTalks[i].ticksLeft <= 0) {
-            int32_t talk = pendingTalks[i].talk;
-            for (int32_t j = i; j + 1 < pendingTalks.GetSize(); ++j)
-                pendingTalks[j] = pendingTalks[j + 1];
-            pendingTalks.SetSize(pendingTalks.GetSize() - 1, -1, false);
-            PlayTalk(talk, 0);
-        } else {
-            ++i;
-        }
-    }
+    PlayPendingTalks();
     if (controller)
         controller->Think(arg);
     return 1;
-}
-
-void CWorldPlayer::PlayTalk(int32_t talk, int32_t)
-{
-    talksPlayed.push_back(talk);
-}
-
-int32_t CWorldPlayer::NotifyInterface(CGameObject* object, int32_t)
-{
-    if (object)
-        object->MarkChanged();
-    ++interfaceNotices;
-    return 0;
 }
 
 void CWorldPlayer::ClearLists()

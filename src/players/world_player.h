@@ -8,6 +8,8 @@
 #include "objectclasses/report_throttle.h"
 #include "objects/unit_design.h"
 #include "players/player_counters.h"
+#include "players/player_records.h"
+#include "world/point3.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +22,8 @@ class COrder;
 class CPlayer;
 class CPlatoon;
 class CSoundHandle;
+struct SupplyRequestKind;
+using CSupplyRequestArray = CArray<SupplyRequestKind>;
 class CWorld;
 
 // One entry of a part's order queue.
@@ -69,6 +73,8 @@ int32_t LowestSideIndex(uint16_t mask);
 int32_t SunLevelOfPhase(int32_t phase);
 // A unit's cost in units-limit points; 0 unless it counts against the limit.
 int32_t GetUnitCost(CGameObject* unit);
+// What a supply centre's distance (in position units) adds to its score.
+int32_t SupplyDistanceCost(int32_t distance);
 
 class CWorldPlayer : public CPersistentObject
 {
@@ -194,10 +200,59 @@ public:
     // The resources of the surface sectors the side has uncovered on its world.
     int32_t SumUncoveredResources();
 
-    // The least of the reports: a talk of the side (the reports' code completes it).
+    // Reports: a unit's sound report in its own sound set (at a position: the owner keeps it as the last event
+    // position), and the side's talks, spoken only for the local player by the part that is shown. A delayed
+    // talk keeps three seconds after the last one and waits in pendingTalks meanwhile.
+    void PlaySoundReport(CSoundHandle* soundSet, int32_t report, int32_t variant);
+    void PlaySoundReportAt(CSoundHandle* soundSet, int32_t report, const CPoint3& where, int32_t variant);
     void PlayTalk(int32_t talk, int32_t delayed);
-    // Passes a change of an object (an upgrade or purchase) to the side's interface object; 0 without one. The
-    // least form counts the notices for the interface and tests.
+    void PlayTalkAt(int32_t talk, const CPoint3& where, int32_t delayed);
+    void PlayPendingTalks();
+
+    // Supplies: the best supply centre for an object (none), filing its request there (the request's index) or
+    // keeping it in supplyWaiting until a centre registers, and the hand-over of a centre's requests when it
+    // goes.
+    CGameObject* FindSupplyCenter(CGameObject* object, const CGameObject* excluded);
+    int32_t RequestSupply(CGameObject* object, int32_t priority);
+    void RequestSupplyFor(CGameObject* object, uint32_t tick);
+    void ReassignSupplyRequests(CGameObject* centre, CSupplyRequestArray& requests);
+    void HandWaitingToSupplyCenter(CGameObject* centre);
+
+    // Transport centres: the current one, the count of live ones, the hand-over of the role (make 1: the
+    // building takes it; 0: another centre does, 0 when there is none), a new centre placed at the side's start
+    // point or the first free place (one reference for the caller; it becomes current when it registers), and
+    // the transporter a base world's centre makes.
+    CGameObject* GetTransportCenter() const;
+    int32_t CountTransportCenters();
+    int32_t SetTransportCenter(CGameObject* building, int32_t make);
+    CGameObject* GetOrCreateTransportCenter();
+    void CreateTransporter(CGameObject* centre);
+
+    // Side-wide switches and sums.
+    void SetSendingToBase(int32_t on);
+    int32_t SumBuildingValue();
+    int32_t IsFeatureBlocked(int32_t bits) const { return bits & blockedFeatures; }
+    int32_t SetObjectTypeFlags(int32_t bits, int32_t on);
+    int32_t NotifyControllerFeature(int32_t bits, int32_t value);
+
+    // Forwards to the owner's carriers, station, construction orders and ticked objects.
+    void RequestCarrier(CGameObject* building);
+    void OnCarrierUnloaded(CGameObject* carrier, CGameObject* building, int32_t loaded);
+    void OnServiceCraftRemoved(CGameObject* craft);
+    void OnCarrierFinished(CGameObject* carrier);
+    void AddOrbitDelivery(CGameObject* craft);
+    void OnStationStockReady(CGameObject* station);
+    void OnSitesFinished(CGameObject* builder, int32_t count);
+    void RemoveRunningConstruction(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t buildingType);
+    void AddTickedObject(CGameObject* object);
+    int32_t GetTravelTime(CGameObject* a, CGameObject* b);
+    RecordList<CPlayerCommandRecord>* GetConstructionOrders();
+
+    // Forwards to the view; nothing without one.
+    void RefreshView();
+    void NotifyViewObject(CGameObject* building, int32_t on);
+    // Passes a change of an object (an upgrade or purchase) to the view; the notices are counted for the
+    // interface and tests. 0.
     int32_t NotifyInterface(CGameObject* object, int32_t value);
 
     // Fields, in declaration order.
@@ -241,11 +296,18 @@ public:
     int32_t upgradeCount = 0;
     int32_t interfaceNotices = 0;
 
-    // The talks asked of the part so far (the least of the reports keeps them for the interface and tests).
+    // The latest talks asked of the part and those it spoke (kept for the interface and tests).
     std::vector<int32_t> talksPlayed;
+    std::vector<int32_t> talksSpoken;
 
 private:
     CGameView* ViewToTell() const;
+    CWorldPlayer* FindSpeaker(int32_t talk);
+    void Speak(int32_t talk);
+    void PlayTalkFrom(int32_t talk, const CPoint3* where, int32_t delayed);
+    int32_t WaitForSupplyCenter(CGameObject* object);
+    // CBuilding::SetRequestId: whether the centre is the part's current one, which its commands show.
+    static void MarkCurrentCentre(CGameObject* centre, uint32_t current);
     BuildingNumberPool* FindPool(int32_t typeId) const;
     void DeliverToObjects(COrder* order, CObjectArray& list);
 };

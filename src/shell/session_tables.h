@@ -47,4 +47,3 @@ CWorld* GetViewWorld(int32_t pane);
 
 void BuildPlayerRecordList(int32_t missionResult, int32_t playerIndex);
 void ClearPlayerRecordList();
-

@@ -220,12 +220,16 @@ TEST_F(BuildingOrders, HeadquartersAndTransportCentres)
     CBuilding* b = Place("Depot", firstPart, 40, 40);
     a->EnterWorld();
     b->EnterWorld();
-    Give(a, 253);
-    EXPECT_EQ(a->isCurrentTransportCentre, 1u);
+    EXPECT_EQ(a->isCurrentTransportCentre, 1u) << "the first centre registered is told it is the current one";
     EXPECT_EQ(firstPart->transportCenter, a);
     Give(a, 253);
     EXPECT_EQ(a->isCurrentTransportCentre, 0u);
     EXPECT_EQ(b->isCurrentTransportCentre, 1u) << "the other centre took the role";
+    EXPECT_EQ(firstPart->transportCenter, b);
+    Give(a, 253);
+    EXPECT_EQ(a->isCurrentTransportCentre, 1u);
+    EXPECT_EQ(b->isCurrentTransportCentre, 0u);
+    EXPECT_EQ(firstPart->transportCenter, a);
 }
 
 TEST_F(BuildingOrders, CommandPanelByTypeAndState)

@@ -59,6 +59,12 @@ protected:
     {
         return int(std::count(firstPart->talksPlayed.begin(), firstPart->talksPlayed.end(), talk));
     }
+    // The side has a station and all five carriers are out: a base that asks waits for one.
+    void AllCarriersOut()
+    {
+        first->SetSpaceStation(Place("Station", firstPart, 50, 50));
+        first->carriersActive = 5;
+    }
     bool WaitsForCarrier(CGameObject* base) const
     {
         return first->waitingForCarrier && FindObject(*first->waitingForCarrier, base) >= 0;
@@ -229,6 +235,7 @@ TEST_F(ResourceChain, RefineryCountsDeliveriesAndMovesItsDoor)
 TEST_F(ResourceChain, TransportBasesBookStockAndCallACarrierAtOneLoad)
 {
     CBuilding* base = Place("ResBase", firstPart, 20, 20);
+    AllCarriersOut();
     base->ReceiveContainers(10);
     EXPECT_EQ(base->resources, 2500);
     EXPECT_EQ(firstPart->counters.Word(0), 2500);
@@ -263,6 +270,7 @@ TEST_F(ResourceChain, TransportBasesBookStockAndCallACarrierAtOneLoad)
 
 TEST_F(ResourceChain, MineWithTransportBaseStocksAndFollowsTheSendingSwitch)
 {
+    AllCarriersOut();
     DetailGrid.At(40, 40) = 8;
     CBuilding* mine = Digging("MineBase", 40, 40);
     for (int tick = 0; tick < 10; ++tick)

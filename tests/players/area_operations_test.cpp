@@ -76,16 +76,16 @@ TEST_F(AreaOperations, KillSelectsBySideLayerAndCellDistance)
         bool ownSide;
         bool dies;
     } cases[] = {
-        {0, 0, 0, 0, true, true},    {0, 1, 0, 0, true, false},  {1, 1, 0, 0, true, true},
-        {1, 1, 1, 0, true, true},    {1, 2, 1, 0, true, false},  {4, 4, 0, 0, true, true},
-        {4, 3, 2, 0, true, true},    {4, 4, 2, 0, true, false},   {4, 0, 0, 1, true, false},  {4, 0, 0, 0, false, false},
-        {5, -5, 0, 0, true, true},   {5, -3, -4, 0, true, true}, {5, -4, -4, 0, true, false},
+        {0, 0, 0, 0, true, true},    {0, 1, 0, 0, true, false},  {1, 1, 0, 0, true, true},  {1, 1, 1, 0, true, true},
+        {1, 2, 1, 0, true, false},   {4, 4, 0, 0, true, true},   {4, 3, 2, 0, true, true},  {4, 4, 2, 0, true, false},
+        {4, 0, 0, 1, true, false},   {4, 0, 0, 0, false, false}, {5, -5, 0, 0, true, true}, {5, -3, -4, 0, true, true},
+        {5, -4, -4, 0, true, false},
     };
     for (const Case& c : cases) {
         CDyingUnit* target = Put(c.ownSide ? firstPart : secondPart, 30 + c.dx, 30 + c.dy, c.layer);
         WorldKillArea(world, firstPart->sideMask, 30, 30, 0, c.radius);
-        EXPECT_EQ(!Alive(target), c.dies) << "radius " << c.radius << " at " << c.dx << "," << c.dy << " layer "
-                                          << c.layer;
+        EXPECT_EQ(!Alive(target), c.dies)
+            << "radius " << c.radius << " at " << c.dx << "," << c.dy << " layer " << c.layer;
         if (Alive(target))
             target->Kill(0, 0);
     }
