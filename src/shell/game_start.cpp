@@ -43,9 +43,7 @@ int32_t StartMultiplayerGame(const GameStartSettings& settings)
     const bool network = (settings.flags & kStartNetworkGame) != 0;
     if (network)
         ForgetTerrain();
-    CheatMode = 0;
-    InstantResearchAll = 0;
-    InstantResearchHuman = 0;
+    ResetCheatState();
     EditorResetState();
     ResourcesPerContainer() = 8;
     MoneyPerContainer() = 250;
