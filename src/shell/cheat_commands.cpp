@@ -246,6 +246,15 @@ int32_t DestroySelection()
     return 1;
 }
 
+// Bit 1 or 2 of the visibility byte of the object's cell or of the cells right, below and below-right of it.
+bool OnShownCells(const CMapObject& object)
+{
+    const int32_t x = object.position.x >> 8, y = object.position.y >> 8;
+    return ((CellVisibility.Get(x, y) | CellVisibility.Get(x + 1, y) | CellVisibility.Get(x, y + 1) |
+             CellVisibility.Get(x + 1, y + 1)) &
+            6) != 0;
+}
+
 int32_t DestroyVisibleEnemies()
 {
     CWorldPlayer* part = LocalPart();
@@ -254,18 +263,18 @@ int32_t DestroyVisibleEnemies()
         return 0;
     const int32_t layer = ViewLayer();
     int32_t rect[4];
-    ClampViewToLevel(rect);
+    GetVisibleSectors(rect);
     CObjectArray found;
-    for (int32_t sy = rect[1] / 4; sy <= rect[3] / 4; ++sy)
-        for (int32_t sx = rect[0] / 4; sx <= rect[2] / 4; ++sx) {
-            if (SectorCoverGrid.Get(layer, sx, sy) & local->sideMask)
+    for (int32_t sy = rect[1]; sy <= rect[3]; ++sy)
+        for (int32_t sx = rect[0]; sx <= rect[2]; ++sx) {
+            if (!IsSectorVisible(sx, sy))
                 continue;
             ForEachInSector(sx, sy, [&](CGameObject* entry) {
                 auto* object = dynamic_cast<CMapObject*>(entry);
                 CWorldPlayer* owner = object ? object->GetPlayer() : nullptr;
                 if (object && IsKindOf(object->GetClassId(), kKindActiveObject) && object->IsSeenBy(local->sideMask) &&
                     owner && owner->GetOwner() && (owner->GetOwner()->sideMask & local->enemies) &&
-                    (object->position.z >> 13) == layer)
+                    (object->position.z >> 13) == layer && OnShownCells(*object))
                     AppendObject(found, object);
                 return true;
             });

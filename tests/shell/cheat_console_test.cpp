@@ -48,6 +48,7 @@ protected:
     void TearDown() override
     {
         SelectObjects(CObjectArray());
+        SetGameViewCells(0, 0, 255, 255);
         ClearCurrentCameraLookAt();
         SetGameViewCurrentPlayer(nullptr);
         SetViewPaneWorldIndex(0, -1);
@@ -276,6 +277,27 @@ TEST_F(CheatConsole, AreaKillsSpareFriendsAndScenery)
     EXPECT_EQ(Run("ask_her_last_week"), 1);
     EXPECT_FALSE(far->flags & kGameObjectInPlay);
     EXPECT_EQ(GetCurrentSelection().GetSize(), 0);
+}
+
+TEST_F(CheatConsole, VisibleEnemiesOnTheScreenAreDestroyed)
+{
+    Run("Q_gotta_blink");
+    SetGameViewCells(0, 0, 63, 63);
+    CBuilding* shown = Place("Factory", secondPart, 20, 20);
+    CBuilding* unseen = Place("Factory", secondPart, 24, 20);
+    CBuilding* dark = Place("Factory", secondPart, 40, 40);
+    CBuilding* own = Place("Factory", firstPart, 21, 21);
+    for (CBuilding* building : {shown, dark, own})
+        building->detectionMask = first->sideMask;
+    CellVisibility.At(21, 21) = 2; // below-right of the shown one, and the own building's cell
+    CellVisibility.At(24, 20) = 4;
+    EXPECT_EQ(Run("Guten_ta_morgen_bruds"), 1);
+    EXPECT_FALSE(shown->flags & kGameObjectInPlay);
+    EXPECT_TRUE(unseen->flags & kGameObjectInPlay) << "no side of ours sees it";
+    EXPECT_TRUE(dark->flags & kGameObjectInPlay) << "not on a shown cell";
+    EXPECT_TRUE(own->flags & kGameObjectInPlay) << "not an enemy";
+    CellVisibility.At(21, 21) = 0;
+    CellVisibility.At(24, 20) = 0;
 }
 
 } // namespace
