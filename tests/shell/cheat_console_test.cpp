@@ -10,6 +10,7 @@
 #include "objects/par_database.h"
 #include "objects/tech_record.h"
 #include "players/object_list.h"
+#include "vehicles/platoon.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera_look_at.h"
@@ -298,6 +299,42 @@ TEST_F(CheatConsole, VisibleEnemiesOnTheScreenAreDestroyed)
     EXPECT_TRUE(own->flags & kGameObjectInPlay) << "not an enemy";
     CellVisibility.At(21, 21) = 0;
     CellVisibility.At(24, 20) = 0;
+}
+
+TEST_F(CheatConsole, SelectedPlatoonLosesAllItsUnitsAndSelectedUnitsAreRefilled)
+{
+    Run("Q_gotta_blink");
+    auto* platoon = new CPlatoon;
+    platoon->flags |= kGameObjectInitialized;
+    CActive* units[2];
+    for (int i = 0; i < 2; ++i) {
+        units[i] = new CActive;
+        units[i]->flags |= kGameObjectInitialized;
+        ASSERT_TRUE(units[i]->InitFromType(ParDatabase().FindId("Gun")));
+        units[i]->SetPlayer(firstPart);
+        units[i]->CMapObject::MoveToCell(10 + i, 10, 0, 0, 1);
+        ASSERT_EQ(units[i]->SetPlatoon(platoon, 0), 1);
+    }
+
+    // Refilling gives back the hit points.
+    units[0]->hitPoints = 1;
+    CObjectArray selection;
+    AppendObject(selection, units[0]);
+    SelectObjects(selection);
+    EXPECT_EQ(Run("Y-fog_tank"), 1);
+    EXPECT_EQ(units[0]->hitPoints, units[0]->GetMaxHP());
+
+    CObjectArray group;
+    AppendObject(group, platoon);
+    SelectObjects(group);
+    EXPECT_EQ(Run("ask_her_last_week"), 1);
+    EXPECT_EQ(platoon->GetUnitCount(), 0);
+    for (CActive* unit : units) {
+        EXPECT_FALSE(unit->flags & kGameObjectInPlay);
+        unit->Release();
+    }
+    EXPECT_EQ(GetCurrentSelection().GetSize(), 0);
+    platoon->Release();
 }
 
 } // namespace
