@@ -12,7 +12,7 @@ class CWorldPlayer;
 void NotifyControllerFeature(CWorldPlayer& part, int32_t slot, int32_t on);
 void NotifyViewObject(CWorldPlayer& part, CGameObject* building, int32_t on);
 void ReassignSupplyRequests(CWorldPlayer& part, CGameObject* centre);
-void SetObjectTypeFlags(CWorldPlayer& part, int32_t bits, int32_t on);
+void SetObjectTypeFlags(CWorldPlayer& part, int32_t slot, int32_t value);
 // Files the object with the first supply centre that accepts it; here: it waits in the part's list.
 void RequestSupply(CWorldPlayer& part, CGameObject* object);
 
@@ -31,9 +31,3 @@ void RequestCarrier(CWorldPlayer& part, CGameObject* base);
 void OnStationStockReady(CWorldPlayer& part, CGameObject* station);
 bool IsTransporterAway(CWorldPlayer& part, CGameObject* centre);
 void CallTransporter(CWorldPlayer& part, CGameObject* centre);
-// CPlayer::IsTransporterAt and CPlayer::GetTransporterArrivalTime (ticks) for a transport centre; least forms
-// until the transporter's logistics land: the transporter stands at the side's current centre of its world part,
-// and it is there already.
-class CPlayer;
-bool IsTransporterAt(CPlayer& player, CGameObject* centre);
-int32_t GetTransporterArrivalTime(CPlayer& player, CGameObject* centre);
