@@ -26,9 +26,3 @@ void RequestCarrier(CWorldPlayer& part, CGameObject* base);
 void OnStationStockReady(CWorldPlayer& part, CGameObject* station);
 bool IsTransporterAway(CWorldPlayer& part, CGameObject* centre);
 void CallTransporter(CWorldPlayer& part, CGameObject* centre);
-// CPlayer::IsTransporterAt and CPlayer::GetTransporterArrivalTime (ticks) for a transport centre; least forms
-// until the transporter's logistics land: the transporter stands at the side's current centre of its world part,
-// and it is there already.
-class CPlayer;
-bool IsTransporterAt(CPlayer& player, CGameObject* centre);
-int32_t GetTransporterArrivalTime(CPlayer& player, CGameObject* centre);

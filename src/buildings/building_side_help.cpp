@@ -2,6 +2,7 @@
 // help, and what the transport centre tells about its side's transporter.
 #include "buildings/building.h"
 #include "buildings/building_owner_services.h"
+#include "buildings/transporter_queries_stand_in.h"
 
 #include "objects/map_cells.h"
 #include "players/player.h"

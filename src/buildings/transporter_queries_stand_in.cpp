@@ -1,4 +1,4 @@
-#include "buildings/building_owner_services.h"
+#include "buildings/transporter_queries_stand_in.h"
 
 #include "objects/active.h"
 #include "players/player.h"

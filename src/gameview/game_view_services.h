@@ -3,6 +3,7 @@
 // surface or the tunnel level (the layer such lines place objects on). The game view keeps both; until then
 // there is no current player and no current view record.
 #pragma once
+#include <cstdint>
 
 class CWorldPlayer;
 
@@ -14,3 +15,8 @@ void SetGameViewCurrentPlayer(CWorldPlayer* player);
 // no view record is current.
 int GetCurrentViewLayer();
 void SetCurrentViewLayer(int layer);
+
+// CGameView::LookAtCell: the view moves to the cell on the layer. Until the view's cameras exist the cell is
+// only kept (x, y, layer; -1 each before the first call).
+void LookAtCell(int32_t x, int32_t y, int32_t layer);
+void GetLookAtCell(int32_t& x, int32_t& y, int32_t& layer);

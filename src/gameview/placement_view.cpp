@@ -61,6 +61,24 @@ void ClampViewToLevel(int32_t rect[4])
     rect[3] = std::clamp(cells[3], bounds[1], bounds[3]);
 }
 
+CMapGrid<uint8_t, 256, 256> CellVisibility;
+
+void GetVisibleSectors(int32_t rect[4])
+{
+    ClampViewToLevel(rect);
+    for (int i = 0; i < 4; ++i)
+        rect[i] /= 4;
+}
+
+bool IsSectorVisible(int32_t column, int32_t row)
+{
+    for (int32_t y = row * 4; y < row * 4 + 4; ++y)
+        for (int32_t x = column * 4; x < column * 4 + 4; ++x)
+            if (CellVisibility.Get(x, y) & 6)
+                return true;
+    return false;
+}
+
 void SetGameViewCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     int32_t* cells = State().cells;

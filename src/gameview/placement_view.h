@@ -6,6 +6,7 @@
 #pragma once
 #include "foundation/array.h"
 #include "world/point3.h"
+#include "world/world_grids.h"
 
 #include <cstdint>
 
@@ -20,6 +21,14 @@ void SetGameViewCursorCell(int32_t x, int32_t y);
 void ClampViewToLevel(int32_t rect[4]);
 // The cells the view shows (inclusive); until set, the whole map.
 void SetGameViewCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// CellVisibility: per map cell the view's visibility byte; bits 1 and 2 mark a cell the view shows. The view's
+// drawing fills it; until then no cell is shown.
+extern CMapGrid<uint8_t, 256, 256> CellVisibility;
+// CGameView::GetVisibleSectors: the view's cell rectangle (ClampViewToLevel) in sectors of 4 by 4 cells.
+void GetVisibleSectors(int32_t rect[4]);
+// CGameView::IsSectorVisible: whether a cell of the sector has bit 1 or 2 of its visibility byte set.
+bool IsSectorVisible(int32_t column, int32_t row);
 
 // CGameView::GetCurrentSelection: the selection slot of the current selection group.
 CObjectArray& GetCurrentSelection();

@@ -334,6 +334,30 @@ bool ParseObjectLineV1(const char* line, ObjectLine& out)
     return true;
 }
 
+bool ParseObjectLineWithPlayer(const char* line, ObjectLine& out)
+{
+    if (!line)
+        return false;
+    ObjectLine parsed;
+    if (ScanObject(line, "%d, %d, %d, %d", parsed, {&parsed.x, &parsed.y, &parsed.player, &parsed.direction}) < 5) {
+        parsed = ObjectLine();
+        if (ScanObject(line, "%d, %d, %d", parsed, {&parsed.x, &parsed.y, &parsed.player}) < 4)
+            return false;
+    }
+    out = parsed;
+    return true;
+}
+
+void FillLineDesign(const ObjectLine& line, int32_t typeId, CUnitDesign& design)
+{
+    const CRecordField* record = ParDatabase().GetRecord(typeId);
+    design.chassis = typeId;
+    if (!record)
+        return;
+    design.shieldGenerator = DefaultShield(*record);
+    ParseEquipment(line, *record, design);
+}
+
 bool ParseObjectLineV2(const char* line, ObjectLine& out)
 {
     if (!line)

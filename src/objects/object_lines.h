@@ -47,6 +47,13 @@ struct ObjectLine
 bool ParseObjectLineV1(const char* line, ObjectLine& out);
 bool ParseObjectLineV2(const char* line, ObjectLine& out);
 bool ParseObjectLineV3(const char* line, ObjectLine& out);
+// The console's form with a player slot: "x, y, player, direction type # equipment..." or, without the
+// direction (then 0), "x, y, player type # equipment...".
+bool ParseObjectLineWithPlayer(const char* line, ObjectLine& out);
+// The design of a line's object: the type as chassis with its default shield, and the line's equipment names
+// as far as they are known types the chassis has no built-in piece for.
+class CUnitDesign;
+void FillLineDesign(const ObjectLine& line, int32_t typeId, CUnitDesign& design);
 
 // Parse a line and create the object; the object (kept alive by its map registration, no reference for the
 // caller) or none. Generation 1: the console's "Create" and the editor's pasting; generation 2: the editor's

@@ -36,9 +36,7 @@ void SetGameStartMission(GameStartSettings& settings, const plat::Guid& guid, in
 
 void ResetGameStartValues()
 {
-    CheatMode = 0;
-    InstantResearchAll = 0;
-    InstantResearchHuman = 0;
+    ResetCheatState();
     EditorResetState();
     ResourcesPerContainer() = 8;
     MoneyPerContainer() = 250;

@@ -97,8 +97,7 @@ bool RegisterSessionConsoleEntries()
            CConsoleEntry::InitCommandVoidInt("Game.SetTime", &ConsoleSetTime).SetRange(0, 255).Register() &&
            CConsoleEntry::InitIntVar("Game.UseAutoSave", &useAutoSave).SetDefault(1).Register() &&
            CConsoleEntry::InitIntVar("Game.AutoSaveTime", &autoSaveTime).SetDefault(5).Register() &&
-           CConsoleEntry::InitCommandVoidInt("World.EndMission", &ConsoleEndMission).Register() &&
-           CConsoleEntry::InitIntVar("artefactRespawnDivide", &artefactRespawnDivide).SetDefault(4).Register();
+           CConsoleEntry::InitCommandVoidInt("World.EndMission", &ConsoleEndMission).Register();
 }
 
 CString LoadResString(int32_t id, const char* format, const char* argument)

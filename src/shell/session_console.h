@@ -1,6 +1,5 @@
 // The session's console entries ("Game.SaveGame", "Game.LoadGame", "Game.SetTime", "Game.UseAutoSave",
-// "Game.AutoSaveTime", "World.EndMission",
-// "artefactRespawnDivide") and the file names built from the string table's groups.
+// "Game.AutoSaveTime", "World.EndMission") and the file names built from the string table's groups.
 #pragma once
 #include "foundation/string.h"
 #include "platform/guid.h"
@@ -10,7 +9,8 @@
 // "Game.UseAutoSave" and "Game.AutoSaveTime" (minutes of game time).
 int32_t& UseAutoSave();
 int32_t& AutoSaveTime();
-// "artefactRespawnDivide": divides an artefact's respawn time; -1 switches respawning off.
+// "artefactRespawnDivide" (a debug command, never 0): divides an artefact's respawn time; -1 switches
+// respawning off.
 int32_t& ArtefactRespawnDivide();
 // Registers the entries in their order; stops at the first that is refused. Answers whether all were added.
 bool RegisterSessionConsoleEntries();

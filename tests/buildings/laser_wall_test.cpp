@@ -4,6 +4,7 @@
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "scene/mesh.h"
 #include "shell/session_tables.h"
 #include "world/world_grids.h"
 
@@ -186,6 +187,30 @@ TEST_F(LaserWall, SwitchingOffAndOnFollowsActivation)
     b->ChangePlayer(secondPart);
     EXPECT_EQ(a->linkObjects[0], nullptr);
     EXPECT_EQ(b->linkObjects[0], nullptr);
+}
+
+TEST_F(LaserWall, LineOverAFactoryExitCannotBeLinked)
+{
+    // The factory's exit lies two cells east of its own cell: on the line between the towers.
+    CBuilding* factory = Make("Factory", firstPart);
+    CMesh* mesh = GiveMesh(*factory, 1, 1, 0, {});
+    mesh->points.assign(49, CPoint3{kNoMeshPoint, kNoMeshPoint, kNoMeshPoint});
+    mesh->points[47] = CPoint3{512, 0, 0};
+    for (uint32_t& word : mesh->footprint)
+        word = 0xCC00;
+    factory->singleCell = 0;
+    factory->MoveToCell(40, 20, 0, 64, 1);
+    ASSERT_TRUE(factory->IsOwnDockCell(42, 20, 0));
+
+    CBuilding* a = Tower(firstPart, 42, 17);
+    CBuilding* b = Tower(firstPart, 42, 22);
+    EXPECT_EQ(a->IsLinkLineOnDockCell(b), 1);
+    a->ToggleLink(b);
+    EXPECT_EQ(a->linkObjects[0], nullptr);
+    CBuilding* c = Tower(firstPart, 45, 17);
+    CBuilding* d = Tower(firstPart, 45, 22);
+    c->ToggleLink(d);
+    EXPECT_EQ(c->linkObjects[0], d) << "a line beside the exit links";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "buildings/building.h"
 #include "fixtures/building_fixture.h"
+#include "objectclasses/weapon.h"
 #include "objects/par_database.h"
 #include "players/object_list.h"
 #include "players/world_player.h"
@@ -95,6 +96,26 @@ TEST_F(LongRange, ReadinessForTheToolTip)
     CBuilding* cannon = Place("Cannon", firstPart, 14, 10);
     EXPECT_FALSE(cannon->IsWeaponReady());
     EXPECT_EQ(cannon->GetTimeToReady(), 0);
+
+    // With its charging weapon: the missing charges' time, or the delay once it is full.
+    auto* weapon = new CWeapon;
+    weapon->flags |= kGameObjectInitialized;
+    ASSERT_TRUE(weapon->InitFromType(ParDatabase().FindId("Charger")));
+    cannon->equipment[0] = weapon;
+    struct Case
+    {
+        int ammunition, production, reload;
+        bool ready;
+        int seconds;
+    };
+    for (const Case c : {Case{0, 5, 0, false, (30 * 2 + 5) / 20}, Case{2, 25, 0, false, 25 / 20},
+                         Case{3, 9, 0, true, 0}, Case{3, 0, 40, false, 2}}) {
+        weapon->ammunition = c.ammunition;
+        weapon->productionTimer = c.production;
+        weapon->reloadTimer = c.reload;
+        EXPECT_EQ(cannon->IsWeaponReady(), c.ready) << c.ammunition << " " << c.reload;
+        EXPECT_EQ(cannon->GetTimeToReady(), c.seconds) << c.ammunition << " " << c.reload;
+    }
 }
 
 TEST_F(LongRange, NearbyPlayersAndEquipmentChanger)

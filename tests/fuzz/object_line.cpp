@@ -7,6 +7,7 @@
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "objects/unit_design.h"
 #include "scene/mesh.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -83,6 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseObjectLineV1(text.c_str(), line);
     ParseObjectLineV2(text.c_str(), line);
     ParseObjectLineV3(text.c_str(), line);
+    if (ParseObjectLineWithPlayer(text.c_str(), line)) {
+        CUnitDesign design;
+        FillLineDesign(line, ParDatabase().FindId(line.type.c_str()), design);
+    }
     int32_t x, y, layer;
     WriteBack(CreateObjectFromLineV1(text.c_str()));
     WriteBack(CreateObjectFromLineV2(text.c_str()));
