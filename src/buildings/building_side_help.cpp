@@ -2,7 +2,7 @@
 // help, and what the transport centre tells about its side's transporter.
 #include "buildings/building.h"
 #include "buildings/building_owner_services.h"
-#include "buildings/transporter_queries_stand_in.h"
+#include "players/player.h"
 
 #include "objects/map_cells.h"
 #include "players/player.h"
@@ -74,7 +74,7 @@ void CBuilding::SetHeadquartersMode(int32_t bit)
 bool CBuilding::IsTransporterComing()
 {
     CPlayer* owner = player ? player->GetOwner() : nullptr;
-    return owner && IsTransporterAt(*owner, this);
+    return owner && owner->IsTransporterAt(this) != 0;
 }
 
 int32_t CBuilding::GetTransporterLandingTime()
@@ -82,5 +82,5 @@ int32_t CBuilding::GetTransporterLandingTime()
     CPlayer* owner = player ? player->GetOwner() : nullptr;
     if (!owner)
         return 0;
-    return GetTransporterArrivalTime(*owner, this) / std::max<int32_t>(1, int32_t(GameRate.load()));
+    return owner->GetTransporterArrivalTime(this) / std::max<int32_t>(1, int32_t(GameRate.load()));
 }

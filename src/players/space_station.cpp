@@ -410,22 +410,9 @@ int32_t CPlayer::GetTransporterArrivalTime(CGameObject* building)
 int32_t CPlayer::GetTravelTime(CGameObject* a, CGameObject* b)
 {
     const int32_t i = WorldIndexOfObject(a), k = WorldIndexOfObject(b);
-    if (i == k || i < 0 || k < 0 || i > 3 || k > 3)
+    if (i < 0 || k < 0 || i > 3 || k > 3)
         return 0;
-    const CampaignState& campaign = GetCampaignState();
-    // Mission numbers come from the campaign script; one outside the list gives no travel time.
-    auto record = [&](int32_t slot) -> const MissionRecord* {
-        const int32_t mission = campaign.slotMissions[slot];
-        return mission >= 0 && size_t(mission) < campaign.missions.size() ? &campaign.missions[size_t(mission)]
-                                                                          : nullptr;
-    };
-    if (i != 0 && k != 0) {
-        const MissionRecord* r = record(i - 1);
-        return !r ? 0 : k == 1 ? r->value4 : k == 2 ? r->value5 : r->value6;
-    }
-    const int32_t j = i != 0 ? i : k;
-    const MissionRecord* r = record(0);
-    return !r ? 0 : j == 1 ? r->value5 : j == 2 ? r->value6 : r->extra[0];
+    return CampaignTravelTime(i, k);
 }
 
 CWorldPlayer* CPlayer::GetMainWorldPlayer() const

@@ -27,8 +27,6 @@
 #include <vector>
 
 // Ships a side's money to orbit before a world switch; only human sides do.
-void CampaignShipMoneyToOrbit(CPlayer& player);
-
 namespace {
 
 constexpr uint32_t kFunctionStartMission = 0;
@@ -95,7 +93,7 @@ void WorldSwitch()
     if (sendMoney)
         for (CPlayer* player : session.players)
             if (player)
-                CampaignShipMoneyToOrbit(*player);
+                player->SendMoneyToOrbit();
     int32_t result = 0;
     if (CMissionScript* mission = ending->missionScript) {
         mission->OnMissionEnd();

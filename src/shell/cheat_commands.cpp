@@ -1,6 +1,5 @@
 // The cheat codes of single-player games. The first switches cheat mode on; the others act only while the
 // debug commands may (cheat mode, no network game, a game view) and answer 0 otherwise.
-#include "shell/area_operations.h"
 #include "shell/cheat_switches.h"
 
 #include "foundation/console_entry.h"
@@ -13,6 +12,7 @@
 #include "objects/par_database.h"
 #include "objects/record_types.h"
 #include "objects/tech_record.h"
+#include "players/area_operations.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "players/world_player.h"
