@@ -231,7 +231,7 @@ int32_t DestroySelection()
         if (auto* platoon = dynamic_cast<CPlatoon*>(object); platoon && IsKindOf(platoon->GetClassId(), kKindPlatoon)) {
             // A unit that will not leave its platoon would keep the loop going: each is destroyed once.
             for (int32_t left = platoon->GetUnitCount(); left > 0 && platoon->GetUnitCount() > 0; --left) {
-                auto* unit = dynamic_cast<CGameObject*>(platoon->members[0]);
+                CGameObject* unit = platoon->members[0].unit;
                 if (!unit)
                     break;
                 unit->AddRef();
