@@ -4,7 +4,9 @@
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
 #include "fuzz/vehicle_fuzz_world.h"
+#include "objectclasses/equipment_202.h"
 #include "vehicles/order.h"
+#include "vehicles/repairer_vehicle.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
 
@@ -78,6 +80,10 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
             held.insert(effect);
         for (CGameObject* effect : vehicle->trailEffects)
             held.insert(effect);
+    }
+    if (auto* repairer = dynamic_cast<CVehicle20C00101*>(unit)) {
+        held.insert(repairer->device);
+        held.insert(repairer->target);
     }
     held.erase(nullptr);
     held.erase(unit);
