@@ -4,6 +4,7 @@
 #include "gameview/mode_table.h"
 #include "buildings/building_dock_cells.h"
 #include "objectclasses/equipment_202.h"
+#include "objects/command_list.h"
 #include "objects/map_object.h"
 #include "objects/record_field.h"
 #include "objects/stream_values.h"
@@ -157,6 +158,15 @@ void CVehicle20C00101::ChangePlayer(CWorldPlayer* newOwner)
     if (!newOwner || !player || !(player->friends & newOwner->sideMask))
         CancelService(1);
     CVehicle::ChangePlayer(newOwner);
+}
+
+void CVehicle20C00101::BuildCommandList(CCommandList& list)
+{
+    CCommandList own;
+    CScriptedActive::BuildCommandList(own);
+    for (int32_t i = 0; i < own.GetCount(); ++i)
+        if (CanUpgrade() || own[i].code < 17 || own[i].code > 20)
+            list.Add(own[i]);
 }
 
 void CVehicle20C00101::StopCommand()

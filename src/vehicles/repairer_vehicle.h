@@ -54,6 +54,8 @@ public:
     void ForgetObject(CWorld* world) override;
     void FillModeTable(CModeTable& table) override;
     void ChangePlayer(CWorldPlayer* newOwner) override;
+    // The script's buttons; the upgrade orders 17 to 20 only with a device that can upgrade.
+    void BuildCommandList(CCommandList& list) override;
     int32_t Update() override;
     int32_t ProcessCommand() override;
     void StopCommand() override;

@@ -4,6 +4,7 @@
 #include "fixtures/par_fixture.h"
 #include "fixtures/unit_script_fixture.h"
 #include "objectclasses/equipment_202.h"
+#include "objects/command_list.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "players/player.h"
@@ -53,7 +54,10 @@ protected:
         ActiveTest::SetUp();
         BuildOrderDescriptors();
         scripts = new FakeUnitScripts();
-        module = scripts->AddModule(1, FakeScriptProgram());
+        FakeScriptProgram program;
+        for (uint32_t code : {16u, 17u, 20u, 21u})
+            program.rows[code] = FakeCommandRow{"On", "text", "", 0, 0};
+        module = scripts->AddModule(1, program);
         OpenAllEdges(0, 0, 64, 64, 0);
     }
     void TearDown() override
@@ -297,6 +301,20 @@ TEST_F(Repairer, ScriptSettingsAndTheSharedApproachCell)
     EXPECT_TRUE(x == 19 || y == 19) << "the side towards the asker";
     EXPECT_EQ(other->GetApproachCellX(nullptr), 30) << "none: the vehicle's own cell";
     EXPECT_EQ(mender->GetApproachCellY(), 30);
+}
+
+TEST_F(Repairer, UpgradeButtonsNeedTheUpgradeAbility)
+{
+    auto codes = [](CVehicle20C00101* mender) {
+        CCommandList list;
+        mender->BuildCommandList(list);
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            out.push_back(list[i].code);
+        return out;
+    };
+    EXPECT_EQ(codes(Mender("Fixer", 10, 10)), std::vector<int32_t>({16, 17, 20, 21}));
+    EXPECT_EQ(codes(Mender("UnitFixer", 20, 10)), std::vector<int32_t>({16, 21}));
 }
 
 TEST_F(Repairer, SavedFormRoundTrips)
