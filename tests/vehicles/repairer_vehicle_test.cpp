@@ -3,6 +3,8 @@
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/unit_script_fixture.h"
+#include "fixtures/weapon_fixture.h"
+#include "objects/unit_design.h"
 #include "objectclasses/equipment_202.h"
 #include "objects/command_list.h"
 #include "objects/object_creation.h"
@@ -360,6 +362,100 @@ TEST_F(Repairer, SavedFormRoundTrips)
     EXPECT_EQ(loaded->repaintArgument, 4);
     EXPECT_EQ(loaded->targetMoved, 1);
     EXPECT_EQ(loaded->repairToggle, 1);
+}
+
+// Upgrades need the chassis line "Walker" / "Walker2" of the weapon suites.
+class RepairerUpgrade : public WeaponTest
+{
+protected:
+    std::string ExtraTypes() const override { return WeaponTestTypes() + RepairerTypes(); }
+    void SetUp() override
+    {
+        WeaponTest::SetUp();
+        BuildOrderDescriptors();
+        scripts = new FakeUnitScripts();
+        module = scripts->AddModule(1, FakeScriptProgram());
+        OpenAllEdges(0, 0, 64, 64, 0);
+        firstPart->SetMoney(5000);
+    }
+    void TearDown() override
+    {
+        for (CGameObject* object : objects) {
+            object->Detach();
+            if (object->flags & kGameObjectOnMap)
+                object->RemoveFromMap(1);
+        }
+        for (CGameObject* object : objects)
+            ReleaseRef(object);
+        objects.clear();
+        delete scripts;
+        WeaponTest::TearDown();
+    }
+    template <class T> T* Unit(const char* type, int32_t x, int32_t y)
+    {
+        auto* unit = new T();
+        unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        EXPECT_TRUE(unit->InitFromType(Id(type)));
+        unit->SetPlayer(firstPart);
+        unit->SetScript(module);
+        objects.push_back(unit);
+        if (x >= 0) {
+            EXPECT_EQ(unit->MoveToCell(x, y, 0, 0, 1), 1);
+        }
+        return unit;
+    }
+    // The chassis line has no terrain times, so its units are stood on a cell by hand.
+    CVehicle* Walker(int32_t x, int32_t y)
+    {
+        auto* unit = Unit<CVehicle>("Walker", -1, -1);
+        unit->position = CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 2048 + 64};
+        unit->flags |= kGameObjectOnMap;
+        return unit;
+    }
+
+    FakeUnitScripts* scripts = nullptr;
+    CScriptModule* module = nullptr;
+    std::vector<CGameObject*> objects;
+};
+
+TEST_F(RepairerUpgrade, UpgradeRenamesOnlyUnitsThatKeptTheirDesignName)
+{
+    auto* mender = Unit<CVehicle20C00101>("Mender", 10, 10);
+    CGameObject* device = CreateObjectByType(Id("Fixer"));
+    mender->SetEquipment(device, 0, 0);
+    device->InitForPlayer(-1);
+    device->Release();
+    mender->FindDevice();
+    mender->device->turnsFully = 1;
+    mender->device->turnSpeed = 255;
+    CVehicle* plain = Walker(11, 10);
+    CVehicle* renamed = Walker(9, 10);
+    CUnitDesign design;
+    design.InitFromObject(plain);
+    const std::string before = GetObjectTypeDisplayName(design);
+    plain->SetName(CString(before.c_str()));
+    renamed->SetName(CString("Bessie"));
+    EXPECT_EQ(mender->CanUpgradeObject(plain), 0) << "nothing newer researched";
+    Allow("Walker2", 0); // the land chassis list
+    ASSERT_EQ(mender->CanUpgradeObject(plain), 1);
+    mender->ExcludeEquipmentUpgrade(1);
+
+    for (CVehicle* target : {plain, renamed}) {
+        mender->UpgradeTarget(target);
+        ASSERT_EQ(mender->commandState, kRepairerStateStart);
+        EXPECT_EQ(mender->IsUpgrading(), 1);
+        for (int i = 0; i < 60 && mender->commandState != 0; ++i)
+            mender->Update();
+        EXPECT_EQ(mender->commandState, 0);
+        EXPECT_EQ(target->GetTypeId(), Id("Walker2"));
+    }
+    design.InitFromObject(plain);
+    const std::string after = GetObjectTypeDisplayName(design);
+    ASSERT_NE(after, before);
+    EXPECT_STREQ(plain->GetName().c_str(), after.c_str());
+    EXPECT_STREQ(renamed->GetName().c_str(), "Bessie");
+    plain->flags &= ~kGameObjectOnMap;
+    renamed->flags &= ~kGameObjectOnMap;
 }
 
 } // namespace
