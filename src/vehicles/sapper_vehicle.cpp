@@ -5,6 +5,7 @@
 #include "objectclasses/cell_watcher.h"
 #include "objects/cell_lines.h"
 #include "objects/map_object.h"
+#include "objects/object_creation.h"
 #include "objects/record_field.h"
 #include "objects/stream_values.h"
 #include "players/world_player.h"
@@ -30,6 +31,7 @@ constexpr int kRestFrameWord = 53;
 constexpr int kLowerToWord = 54;
 constexpr int kLoweredFrameWord = 55;
 constexpr int kLiftToWord = 56;
+constexpr int kLayEffectWord = 58;
 
 // Walk directions of the eight walking states: along the row or column, and across to the next one.
 struct WalkDirections
@@ -438,6 +440,7 @@ void CVehicle8C00101::LayOne()
     auto* watcher = new CCellWatcher();
     if (!watcher)
         return;
+    SpawnLayEffects();
     --load;
     watcher->AddRef();
     watcher->flags |= kGameObjectInitialized | kGameObjectInPlay;
@@ -454,6 +457,28 @@ void CVehicle8C00101::LayOne()
         PostScriptEvent(2, -1);
         if (player && !IsFlyer())
             RequestSupply(*player, this);
+    }
+}
+
+void CVehicle8C00101::SpawnLayEffects()
+{
+    const int32_t type = Word(kLayEffectWord);
+    if (type == -1)
+        return;
+    for (int point : {36, 37}) {
+        CPoint3 offset;
+        if (!CMesh::GetSlotTransformed(mesh, point, orientation[kDirection], offset))
+            continue;
+        CGameObject* effect = CreateObjectOfType(type, nullptr, false);
+        if (!effect)
+            continue;
+        if (auto* mapObject = dynamic_cast<CMapObject*>(effect))
+            mapObject->SetVisibilityMask(GetVisibilityMask());
+        const CPoint3 at{uint16_t(position.x + offset.x), uint16_t(position.y + offset.y),
+                         uint16_t(position.z + offset.z)};
+        const uint8_t angles[3] = {uint8_t(orientation[kDirection] - 128), 0, 0};
+        effect->SetPosition(at, angles, 1);
+        effect->Release();
     }
 }
 

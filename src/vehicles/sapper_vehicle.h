@@ -112,5 +112,7 @@ private:
     void StartLifting();
     void CutLayingShort();
     void LayOne();
+    // The effects at mesh points 36 and 37 when a charge is laid (type word 58, -1 none).
+    void SpawnLayEffects();
     void ClearAhead();
 };
