@@ -440,15 +440,14 @@ void CVehicle8C00101::LayOne()
     auto* watcher = new CCellWatcher();
     if (!watcher)
         return;
-    SpawnLayEffects();
-    --load;
     watcher->AddRef();
     watcher->flags |= kGameObjectInitialized | kGameObjectInPlay;
     if (!watcher->InitFromType(Word(kWatcherTypeWord))) {
         watcher->Release();
-        ++load;
         return;
     }
+    SpawnLayEffects();
+    --load;
     watcher->SetVisibilityMask(player ? player->friends : 0);
     watcher->MoveToCell(position.x >> 8, position.y >> 8, position.z >> 13, 0, 1);
     watcher->SetOwner(player);
