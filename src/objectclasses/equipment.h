@@ -54,6 +54,12 @@ public:
     virtual int32_t TurnTowards(uint8_t current, uint8_t wanted);
     // One turning step toward the rest direction; 1 when the direction is the rest direction.
     virtual int32_t TurnToRest();
+    // What a service device may do; plain equipment can do none of it.
+    virtual int32_t CanRepairUnits() { return 0; }
+    virtual int32_t CanRepairBuildings() { return 0; }
+    virtual int32_t CanCaptureUnits() { return 0; }
+    virtual int32_t CanCaptureBuildings() { return 0; }
+    virtual int32_t CanRepaint() { return 0; }
 
     // Non-virtual helpers.
     // Takes the mount point, turning sector and rest direction from the holder.

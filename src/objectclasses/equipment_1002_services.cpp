@@ -1,5 +1,7 @@
 #include "objectclasses/equipment_1002_services.h"
 
+#include "objectclasses/equipment_1002.h"
+
 namespace {
 
 DesignReaders& Readers()
@@ -17,12 +19,18 @@ void SetDesignReaders(const DesignReaders& readers)
 
 int32_t Equipment1002GetLinkedId(CGameObject& placeholder)
 {
-    return Readers().linkedId ? Readers().linkedId(placeholder) : -1;
+    if (Readers().linkedId)
+        return Readers().linkedId(placeholder);
+    auto* exchange = dynamic_cast<CEquipment1002*>(&placeholder);
+    return exchange ? exchange->GetLinkedId() : -1;
 }
 
 int32_t Equipment1002GetLinkedValue(CGameObject& placeholder)
 {
-    return Readers().linkedValue ? Readers().linkedValue(placeholder) : -1;
+    if (Readers().linkedValue)
+        return Readers().linkedValue(placeholder);
+    auto* exchange = dynamic_cast<CEquipment1002*>(&placeholder);
+    return exchange ? exchange->GetLinkedValue() : -1;
 }
 
 int32_t GetShieldGeneratorEntry(CGameObject& unit)
@@ -48,5 +56,11 @@ void SetEquipmentInstaller(EquipmentInstaller installer)
 bool BeginEquipmentInstall(CGameObject& placeholder, CGameObject& active, int32_t flags, int32_t slot, int32_t a,
                            int32_t b)
 {
-    return Installer() && Installer()(placeholder, active, flags, slot, a, b);
+    if (Installer())
+        return Installer()(placeholder, active, flags, slot, a, b);
+    auto* exchange = dynamic_cast<CEquipment1002*>(&placeholder);
+    if (!exchange)
+        return false;
+    exchange->Start(&active, flags, slot, a, b);
+    return true;
 }

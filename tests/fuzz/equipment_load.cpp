@@ -6,6 +6,9 @@
 #include "foundation/archive.h"
 #include "foundation/class_registry.h"
 #include "foundation/memory_stream.h"
+#include "objectclasses/equipment_1002.h"
+#include "objectclasses/equipment_202.h"
+#include "objectclasses/equipment_802.h"
 #include "objectclasses/hold_equipment.h"
 #include "objectclasses/weapon.h"
 #include "objects/object_creation.h"
@@ -32,7 +35,10 @@ CMesh* PlainMesh(const char* name)
 }
 
 constexpr int kWeaponKinds[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 20};
-constexpr int kTypes = int(sizeof kWeaponKinds / sizeof kWeaponKinds[0]) + 1;
+constexpr int kWeaponTypes = int(sizeof kWeaponKinds / sizeof kWeaponKinds[0]);
+// After the weapons: the lifting arm, the service device, the area effect and the exchange object.
+constexpr const char* kOtherTypes[] = {"Arm", "Fixer", "Beacon", "Swap"};
+constexpr int kTypes = kWeaponTypes + 4;
 
 void InstallTypes()
 {
@@ -60,6 +66,9 @@ void InstallTypes()
                                {33, "3"},
                                {34, "6"}});
         s += "record \"Arm\"\n" + ParTypeWords(0x402, 23, "Meshes\\Arm", {{19, "1"}, {20, "3"}, {21, "3"}, {22, "5"}});
+        s += "record \"Fixer\"\n" + ParTypeWords(0x202, 44, "Meshes\\Arm", {{19, "63"}, {27, "2"}, {30, "4"}});
+        s += "record \"Beacon\"\n" + ParTypeWords(0x802, 25, "Meshes\\Arm", {{19, "63"}, {20, "31"}, {21, "3"}});
+        s += "record \"Swap\"\n" + ParTypeWords(0x1002, 19, "Meshes\\Arm", {});
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(s, "fuzz.txt", ParDatabase(), result);
@@ -84,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CreatePlayer(0, 1, 0, 1, 0, "A");
 
     const int pick = data[0] % kTypes;
-    const std::string name = pick == kTypes - 1 ? std::string("Arm") : "Kind" + std::to_string(kWeaponKinds[pick]);
+    const std::string name =
+        pick >= kWeaponTypes ? std::string(kOtherTypes[pick - kWeaponTypes]) : "Kind" + std::to_string(kWeaponKinds[pick]);
     void* block = nullptr;
     int32_t length = 0;
     {
@@ -123,6 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             arm->StartPutDown();
             for (int i = 0; i < 100 && arm->RewindFrame(); ++i) {
             }
+        } else if (auto* device = dynamic_cast<CEquipment202*>(loaded); device && reader.IsUsable()) {
+            for (int i = 0; i < 100 && device->AdvancePhase(); ++i)
+                device->Tick(0);
+            device->CloseCapture();
+            for (int i = 0; i < 100 && device->AdvancePhase(); ++i) {
+            }
+            device->CanFace(77);
+            device->TurnTowards(uint8_t(200));
+        } else if (auto* beacon = dynamic_cast<CEquipment802*>(loaded); beacon && reader.IsUsable()) {
+            for (int i = 0; i < 25; ++i)
+                beacon->Tick(0);
+        } else if (auto* exchange = dynamic_cast<CEquipment1002*>(loaded); exchange && reader.IsUsable()) {
+            exchange->AddRef();
+            for (int i = 0; i < 50; ++i) {
+                exchange->GetLinkedId();
+                exchange->GetLinkedValue();
+                if (!exchange->Tick(0))
+                    break;
+            }
+            exchange->Release();
         }
         if (auto* object = dynamic_cast<CGameObject*>(loaded)) {
             object->Detach();

@@ -4,8 +4,10 @@
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
 #include "fuzz/vehicle_fuzz_world.h"
+#include "objectclasses/equipment_202.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
+#include "vehicles/repairer_vehicle.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
 
@@ -84,6 +86,10 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
         for (CGameObject* object : {builder->building, builder->site, builder->previousWallBuilding,
                                     builder->currentWallBuilding, builder->workEffects[0], builder->workEffects[1]})
             held.insert(object);
+    }
+    if (auto* repairer = dynamic_cast<CVehicle20C00101*>(unit)) {
+        held.insert(repairer->device);
+        held.insert(repairer->target);
     }
     held.erase(nullptr);
     held.erase(unit);

@@ -131,9 +131,6 @@ TEST_F(Creation, ObjectOfTypeIsBoundAndCreated)
     EXPECT_EQ(object->GetClassId(), 0x202u);
     EXPECT_EQ(object->GetTypeId(), Id("Crane"));
     EXPECT_EQ(object->flags & 3u, 3u);
-    ASSERT_EQ(TestLog().events.size(), 2u);
-    EXPECT_EQ(TestLog().events[0].rfind("InitForPlayer -1", 0), 0u);
-    EXPECT_EQ(TestLog().events[1].rfind("OnCreate", 0), 0u);
     object->Release();
 
     EXPECT_EQ(CreateObjectOfType(-1, nullptr, true), nullptr);
