@@ -211,6 +211,13 @@ TEST_F(PlatoonNatives, OnlyAPlatoonHandleReachesThePlatoon)
     EXPECT_EQ(Offsets(), offsets);
     for (CMember* m : members)
         EXPECT_TRUE(m->modes.empty());
+
+    // Cells from the script reach the path search and the cannons unchecked here: they check them themselves.
+    P(307, {5000, W(-7), 9});
+    EXPECT_EQ(P(296, {0, 0, 5000, W(-7), 9}), 0);
+    EXPECT_EQ(P(314, {0, 0, 5000, W(-7), 9}), 0);
+    P(316, {W(-1), 0, 5000, W(-7), 9, 1});
+    EXPECT_EQ(P(337, {13, 24}), 4 + 3 / 2) << "from the first member's cell (10, 20)";
 }
 
 } // namespace
