@@ -369,7 +369,7 @@ const SRow kRows[] = {
     {346, Platoon, 'M', 1, "GetOwnerState", "", 'i'},
     {347, Platoon, 'M', 1, "GetExperienceLevel", "", 'i'},
     {348, Platoon, 'M', 0, "DropTarget", "i", 'v'},
-    {349, Platoon, 'M', 0, "SetUnitCannonMode", "iio", 'v'},
+    {349, Platoon, 'M', 0, "SetUnitCannonMode", "iii", 'v'},
     {350, Platoon, 'M', 0, "AllUnitsFireAt", "o", 'v'},
     {351, Platoon, 'T', 0, "Serialize", "@", 'v'},
     {352, CampaignBase, 'S', 0, "GetAILevel", "", 'i'},

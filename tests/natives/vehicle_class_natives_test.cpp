@@ -357,7 +357,7 @@ TEST_F(VehicleClassNatives, OtherKindsAnswerZero)
     EXPECT_EQ(Call(137, {H(harvester)}), 1);
 }
 
-// Every native of these blocks is bound; only the platoon block waits for its class.
+// Every native of these blocks is bound, the platoon block included.
 TEST_F(VehicleClassNatives, IndexesStillBoundToTheStub)
 {
     std::vector<uint32_t> stubs;
@@ -374,8 +374,7 @@ TEST_F(VehicleClassNatives, IndexesStillBoundToTheStub)
     std::string list;
     for (uint32_t index : ours)
         list += std::to_string(index) + " ";
-    for (uint32_t index : ours)
-        EXPECT_TRUE(index >= 285 && index <= 350) << "still the stub: " << list;
+    EXPECT_TRUE(ours.empty()) << "still the stub: " << list;
     std::string all;
     for (uint32_t index : stubs)
         all += std::to_string(index) + " ";

@@ -319,12 +319,20 @@ uint32_t Answer(const SScriptNativeCall&)
 TEST(NativeRegistrationBinding, ABoundFunctionTakesItsIndexAndTheRestSayNotBuilt)
 {
     ScriptNativeTable().Clear();
+    // Whatever the game binds to 285 comes back afterwards, for the tests that run later in this process.
+    ASSERT_TRUE(RegisterScriptNatives());
+    const ScriptNativeFunction own = ScriptNativeTable().Get(285)->function;
+    UnregisterScriptNatives();
+    ScriptNativeTable().Clear();
     ASSERT_TRUE(BindScriptNative(285, &Answer));
     EXPECT_FALSE(BindScriptNative(1240, &Answer));
     ASSERT_TRUE(RegisterScriptNatives());
     EXPECT_EQ(ScriptNativeTable().Get(285)->function, &Answer);
-    EXPECT_EQ(ScriptNativeTable().Get(286)->function, &NativeNotBuilt);
-    BindScriptNative(285, nullptr);
+    // The other indexes keep their own functions or the stub; none took the test's.
+    for (uint32_t index = 0; index < ScriptNativeTable().GetSize(); ++index)
+        if (index != 285 && ScriptNativeTable().Get(index))
+            EXPECT_NE(ScriptNativeTable().Get(index)->function, &Answer) << index;
+    BindScriptNative(285, own == &NativeNotBuilt ? nullptr : own);
     UnregisterScriptNatives();
     ScriptNativeTable().Clear();
 }
