@@ -7,6 +7,7 @@
 #pragma once
 #include "vehicles/height_change_array.h"
 #include "vehicles/line_plans.h"
+#include "vehicles/vehicle_kind_operations.h"
 #include "vehicles/vehicle.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ enum : int32_t {
     kOrderBuildNarrowBridge = 34,
 };
 
-class CBuilderVehicle : public CVehicle
+class CBuilderVehicle : public CVehicle, public IBuilderJobs
 {
 public:
     CBuilderVehicle();
@@ -83,6 +84,31 @@ public:
     int32_t BuilderVehicleCall18() override { return GetWorkTargetLayer(); }
     int32_t BuilderVehicleCall19() override { return HasWorkLeft(); }
     int32_t BuilderVehicleCall20() override { return NextWorkPiece(); }
+
+    // The construction natives reach the operations below through these; CanBuildAt, AddBuildPoint and
+    // SetBuildLine serve both under one name.
+    int32_t NextBuildPoint() override { return NextWorkPiece(); }
+    int32_t HasBuildWork() override { return HasWorkLeft(); }
+    void GetBuildPoint(int32_t& x, int32_t& y) override
+    {
+        x = GetWorkTargetX();
+        y = GetWorkTargetY();
+    }
+    void GetStoredBuildPoint(int32_t& y, int32_t& layer) override
+    {
+        y = GetWorkCellY();
+        layer = GetWorkCellLayer();
+    }
+    void ClearJob() override { CancelBuilding(); }
+    int32_t GetBuildDirection() override { return FindWorkCell(); }
+    int32_t IsBuildSiteValid(int32_t x, int32_t y, int32_t layer) override { return CanWorkFrom(x, y, layer); }
+    int32_t IsBuildSiteValidHere() override { return CanWorkHere(); }
+    int32_t GetBuildKind() override { return GetBuildMode(); }
+    void SetBuildKind(int32_t kind) override { SetBuildMode(kind); }
+    void SetBuildingJob(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t type) override
+    {
+        SetBuildingSite(x, y, layer, direction, type);
+    }
 
     virtual void BuildAtSite();
     virtual void BuildLinePiece();

@@ -89,6 +89,25 @@ int32_t CVehicle20C00101::DeviceWord(int n) const
     return device && device->typeRecord ? device->typeRecord->Word(n) : 0;
 }
 
+void CVehicle20C00101::SetSelectBit(int32_t bit, int32_t value)
+{
+    if (bit >= 0 && bit <= 2)
+        ExcludeUpgrade(uint8_t(1 << bit), value);
+}
+
+// The approach cell is always stored (the object's own cell when no neighbour will do).
+bool CVehicle20C00101::FindApproachPoint(CGameObject* object, int32_t& x, int32_t& y)
+{
+    x = GetApproachCellX(object);
+    y = GetApproachCellY();
+    return true;
+}
+
+int32_t CVehicle20C00101::GetEquipmentTypeFlags()
+{
+    return device ? device->Abilities() : 0;
+}
+
 int32_t CVehicle20C00101::Ability(int32_t bit) const
 {
     return device && (device->Abilities() & bit) ? 1 : 0;

@@ -3,6 +3,7 @@
 // to 53 turn it, run the device's phases and apply the service in steps.
 #pragma once
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_kind_operations.h"
 
 #include <cstdint>
 
@@ -38,7 +39,7 @@ enum : uint8_t {
     kServiceUpgrade = 4,
 };
 
-class CVehicle20C00101 : public CVehicle
+class CVehicle20C00101 : public CVehicle, public IEquipmentCarrierOperations
 {
 public:
     static constexpr uint32_t kClassId = 0x20C00101;
@@ -92,6 +93,23 @@ public:
     void ExcludeEquipmentUpgrade(int32_t on) { ExcludeUpgrade(0x01, on); }
     void ExcludeTypeUpgrade(int32_t on) { ExcludeUpgrade(0x02, on); }
     void ExcludeLevelUpgrade(int32_t on) { ExcludeUpgrade(0x04, on); }
+
+    // The repairer's natives: the selection bits are the upgrade kinds, the player is the repaint colour, the own,
+    // allied, hostile and player targets are those of upgrade, repaint, capture and repair, and the type flags
+    // are the device's abilities.
+    void SetSelectBit(int32_t bit, int32_t value) override;
+    int32_t SetTargetPlayer(int32_t number) override { return SetRepaintPlayer(number); }
+    bool FindApproachPoint(CGameObject* object, int32_t& x, int32_t& y) override;
+    int32_t CanObjectStandAt(CGameObject* object, int32_t x, int32_t y, int32_t layer) override
+    {
+        return IsNextToFrom(object, x, y, layer);
+    }
+    int32_t IsOwnTarget(CGameObject* object) override { return CanUpgradeObject(object); }
+    int32_t IsAlliedTarget(CGameObject* object) override { return CanRepaintObject(object); }
+    int32_t IsHostileTarget(CGameObject* object) override { return CanCaptureObject(object); }
+    int32_t IsPlayerTarget(CGameObject* object) override { return CanRepairObject(object); }
+    int32_t GetEquipmentTypeFlags() override;
+    int32_t GetTask() override { return serviceMode; }
 
     void FindDevice();
     void CancelService(int32_t status);

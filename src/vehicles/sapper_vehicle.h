@@ -4,6 +4,7 @@
 #pragma once
 #include "world/point3.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_kind_operations.h"
 
 #include <cstdint>
 
@@ -28,7 +29,7 @@ enum : int32_t {
 // The largest reveal radius, in sectors, that a type may give.
 constexpr int32_t kSapperMaxRevealRadius = 31;
 
-class CVehicle8C00101 : public CVehicle
+class CVehicle8C00101 : public CVehicle, public IHarvesterOperations
 {
 public:
     static constexpr uint32_t kClassId = 0x8C00101;
@@ -58,7 +59,7 @@ public:
     void LayObject() { SetCommand(kSapperCommandLay); }
     int32_t IsLaying() const;
     int32_t HasLoad() const { return load > 0 ? 1 : 0; }
-    int32_t GetLoad() const { return load; }
+    int32_t GetLoad() override { return load; }
     int32_t CanLayAt(int32_t x, int32_t y, int32_t layer);
     int32_t PlanAreaFull(int32_t x1, int32_t y1, int32_t l1, int32_t x2, int32_t y2, int32_t l2)
     {
@@ -85,6 +86,27 @@ public:
     int32_t IsPlanSpaced() const { return planKind == kSapperPlanSpaced ? 1 : 0; }
     int32_t IsPlanRandom() const { return planKind == kSapperPlanRandom ? 1 : 0; }
     int32_t IsPlanList() const { return planKind == kSapperPlanList ? 1 : 0; }
+
+    // The sapper's natives speak of tasks: mode 1 to 3 an area walk, 4 a list of points.
+    int32_t GetTaskMode() override { return planKind; }
+    int32_t StepTask() override { return NextPlanCell(); }
+    void GetTaskPoint(int32_t& x, int32_t& y, int32_t& layer) override
+    {
+        x = GetPlanX();
+        y = GetPlanY();
+        layer = GetPlanZ();
+    }
+    void ClearTask() override { ClearPlan(); }
+    int32_t AddTaskPoint(int32_t x, int32_t y, int32_t layer) override { return PlanPoint(x, y, layer); }
+    int32_t AddTaskLine(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2) override
+    {
+        return PlanLine(x1, y1, z1, x2, y2, z2);
+    }
+    int32_t SetLineTask(int32_t mode, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2) override
+    {
+        return PlanArea(mode, x1, y1, z1, x2, y2, z2);
+    }
+    int32_t CanWorkAt(int32_t x, int32_t y, int32_t layer) override { return CanLayAt(x, y, layer); }
 
     // Fields, in order after those of the vehicle.
     int32_t load = 0;
