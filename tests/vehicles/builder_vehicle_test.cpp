@@ -1,5 +1,6 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
+#include "fixtures/native_call_fixture.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -364,3 +365,27 @@ TEST_F(Builders, TheSavedFormRoundTripsAMidRampBridge)
 }
 
 } // namespace
+
+// The construction natives reach the real builder: its mode, its line and its work target.
+TEST_F(Builders, ScriptNativesActOnTheBuilder)
+{
+    SScriptNativesGuard natives;
+    CBuilderVehicle* digger = Builder("Digger", 10, 10);
+    const uint32_t h = NativeHandle(digger);
+    CallNative(277, {h, uint32_t(kBuildWall)}); // SetBuildKind
+    EXPECT_EQ(digger->GetBuildMode(), kBuildWall);
+    EXPECT_EQ(CallNative(276, {h}), kBuildWall);
+    ASSERT_EQ(CallNative(270, {h, 12, 10, 0, 15, 10, 0}), 1) << "SetBuildLine";
+    EXPECT_EQ(Cells(digger->line), "12,10:1 13,10:1 14,10:1 15,10:1 ");
+    EXPECT_EQ(CallNative(263, {h}), 1) << "HasBuildWork";
+    EXPECT_EQ(CallNative(266, {h}), 12);
+    EXPECT_EQ(CallNative(265, {h}), 10);
+    EXPECT_EQ(CallNative(268, {h, 12, 12, 0}), digger->CanBuildAt(12, 12, 0));
+    CallNative(267, {h}); // ClearBuildPoints
+    EXPECT_EQ(digger->line.GetSize(), 0);
+    EXPECT_EQ(CallNative(264, {h}), 1) << "IsBuildDone";
+    EXPECT_EQ(digger->GetBuildMode(), kBuildWall) << "clearing the points keeps the kind";
+    digger->SetState(kBuilderStateWorking);
+    EXPECT_EQ(CallNative(279, {h}), 1) << "IsBuilding";
+    digger->SetState(0);
+}

@@ -1,5 +1,6 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
+#include "fixtures/native_call_fixture.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/unit_script_fixture.h"
@@ -459,3 +460,33 @@ TEST_F(RepairerUpgrade, UpgradeRenamesOnlyUnitsThatKeptTheirDesignName)
 }
 
 } // namespace
+
+// The repairer's natives ask the real vehicle: the device's abilities, the repair test, the approach cell, the
+// upgrade kinds and the service under way.
+TEST_F(Repairer, ScriptNativesActOnTheRepairer)
+{
+    SScriptNativesGuard natives;
+    CVehicle20C00101* mender = Mender();
+    CTestActive* scout = Place("Scout", firstPart, 11, 10);
+    CTestActive* whole = Place("Scout", firstPart, 10, 11);
+    scout->hitPoints = 20;
+    const uint32_t h = NativeHandle(mender);
+    EXPECT_EQ(CallNative(224, {h}), mender->CanRepairUnits()) << "HasEquipmentTypeFlag01";
+    EXPECT_EQ(CallNative(219, {h}), mender->CanUpgrade()) << "HasEquipmentTypeFlag20";
+    EXPECT_EQ(CallNative(218, {h, NativeHandle(scout)}), 1) << "a hurt friend may be repaired";
+    EXPECT_EQ(CallNative(218, {h, NativeHandle(whole)}), 0);
+
+    EXPECT_EQ(CallNative(212, {h, NativeHandle(scout)}), 1) << "FindApproachPoint";
+    const int32_t x = mender->GetApproachCellX(scout);
+    EXPECT_EQ(CallNative(211, {h, NativeHandle(scout)}), x);
+    EXPECT_EQ(CallNative(210, {h, NativeHandle(scout)}), CVehicle20C00101::GetApproachCellY());
+
+    CallNative(208, {h, 1}); // SetSelectBit1: leave equipment upgrades out
+    EXPECT_EQ(mender->upgradeKinds, 6);
+    CallNative(208, {h, 0});
+    EXPECT_EQ(mender->upgradeKinds, 7);
+
+    mender->RepairTarget(scout);
+    EXPECT_EQ(CallNative(228, {h}), 1) << "IsDoingTask1";
+    EXPECT_EQ(CallNative(227, {h}), 0) << "IsDoingTask2";
+}

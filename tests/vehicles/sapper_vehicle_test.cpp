@@ -1,5 +1,6 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
+#include "fixtures/native_call_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/unit_script_fixture.h"
 #include "objectclasses/cell_watcher.h"
@@ -271,3 +272,31 @@ TEST_F(Sapper, SavedFormRoundTrips)
 }
 
 } // namespace
+
+// The sapper's task natives walk its real plans: an area started through SetTaskMode1, its cells stepped and
+// read, then cleared.
+TEST_F(Sapper, ScriptNativesWalkTheSappersPlan)
+{
+    SScriptNativesGuard natives;
+    CVehicle8C00101* sapper = Make(5, 5);
+    sapper->load = 3;
+    const uint32_t h = NativeHandle(sapper);
+    EXPECT_EQ(CallNative(143, {h}), 0) << "HasTask";
+    ASSERT_EQ(CallNative(149, {h, 14, 11, 0, 10, 10, 0}), 1) << "SetTaskMode1";
+    EXPECT_EQ(sapper->planKind, kSapperPlanFull);
+    EXPECT_EQ(CallNative(137, {h}), 1) << "IsTaskMode1";
+    EXPECT_EQ(CallNative(148, {h, 20, 20, 0, 21, 21, 0}), 0) << "a task already runs";
+    Cells walked{{CallNative(142, {h}), CallNative(141, {h})}};
+    while (CallNative(139, {h}) && walked.size() < 20)
+        walked.emplace_back(CallNative(142, {h}), CallNative(141, {h}));
+    EXPECT_EQ(walked, Cells({{10, 10}, {11, 10}, {12, 10}, {13, 10}, {14, 10},
+                             {14, 11}, {13, 11}, {12, 11}, {11, 11}, {10, 11}}));
+
+    EXPECT_EQ(CallNative(145, {h, 20, 20, 0}), 1) << "AddTaskPoint";
+    EXPECT_EQ(CallNative(134, {h}), 1) << "IsTaskMode4";
+    EXPECT_EQ(CallNative(142, {h}), 20);
+    CallNative(144, {h}); // ClearTask
+    EXPECT_EQ(sapper->HasPlan(), 0);
+    EXPECT_EQ(CallNative(151, {h}), 3) << "GetLoad";
+    EXPECT_EQ(CallNative(152, {h}), 1) << "HasLoad";
+}
