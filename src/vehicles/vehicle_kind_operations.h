@@ -1,8 +1,9 @@
-// What the scripts of the six vehicle kinds with work of their own ask of them: the harvester's tasks and load
-// (0x8C00101), the carrier's cargo and found point (0x4C00101), the loader's store and target objects
-// (0x10C00101), the equipment carrier's target choice (0x20C00101), the servicer's clients and base
-// (0x1C00101) and the construction vehicle's build jobs (0x2C00101). Each kind's class implements its block;
-// the natives find the block by a cast, so an object of another kind answers as none.
+// What the scripts of the six vehicle kinds with work of their own ask of them: the sapper's tasks and load
+// (0x8C00101, the harvester block), the carrier's cargo and found point (0x4C00101), the loader's store and
+// target objects (0x10C00101), the repairer's target choice (0x20C00101, the equipment carrier block), the
+// servicer's clients and base (0x1C00101) and the construction vehicle's build jobs (0x2C00101). Each kind's
+// class implements its block; the natives find the block by a cast, so an object of another kind answers as
+// none.
 //
 // Cells are whole cells and layers; the natives have tested them against the map before they call. Values
 // shared by every vehicle of a kind (found points and the like) are kept by the natives; the blocks hand them
