@@ -2,8 +2,7 @@
 // vehicle type, the special entries every database carries, and meshes made on request; and the targets'
 // common round trip through the object archive.
 #pragma once
-#include "foundation/archive.h"
-#include "foundation/memory_stream.h"
+#include "fuzz/fuzz_archive.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "scene/mesh.h"
@@ -54,32 +53,8 @@ inline bool InstallVehicleFuzzWorld()
     return true;
 }
 
-// Loaded objects carry whatever count the input claims; the harness holds them down to nothing.
-inline void FuzzDrop(CRefPersistentObject* object)
-{
-    if (object) {
-        object->refCount = 1;
-        object->Release();
-    }
-}
-
-inline std::vector<uint8_t> FuzzSaveObject(CStreamable* object)
-{
-    void* block = nullptr;
-    int32_t size = 0;
-    {
-        CArchive out(new CMemoryStream(&block, &size, kStreamWrite));
-        out.WriteObject(object);
-        out.Close();
-    }
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
-    std::free(block);
-    return bytes;
-}
-
 // An object handed over is the harness's, even when its read failed part way.
-template <class T>
-T* FuzzLoadObject(const uint8_t* data, size_t size, uint32_t classId)
+template <class T> T* FuzzLoadObject(const uint8_t* data, size_t size, uint32_t classId)
 {
     void* block = nullptr;
     int32_t length = 0;
@@ -98,8 +73,7 @@ T* FuzzLoadObject(const uint8_t* data, size_t size, uint32_t classId)
 }
 
 // `held(object)` names everything the object holds by reference, so it can be released after the object.
-template <class T, class HeldFn>
-void FuzzRelease(T* object, HeldFn held)
+template <class T, class HeldFn> void FuzzRelease(T* object, HeldFn held)
 {
     std::set<CRefPersistentObject*> objects = held(object);
     objects.erase(nullptr);
@@ -112,8 +86,7 @@ void FuzzRelease(T* object, HeldFn held)
 }
 
 // Whatever loads is saved, loaded and saved again, and both saves must be the same bytes.
-template <class T, class HeldFn>
-int FuzzRoundTrip(const uint8_t* data, size_t size, uint32_t classId, HeldFn held)
+template <class T, class HeldFn> int FuzzRoundTrip(const uint8_t* data, size_t size, uint32_t classId, HeldFn held)
 {
     static const bool ready = InstallVehicleFuzzWorld();
     if (!ready)
