@@ -5,6 +5,7 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/rover_type.h"
 #include "fixtures/script_fixture.h"
 #include "fixtures/weapon_fixture.h"
 #include "objectclasses/weapon.h"
@@ -30,13 +31,7 @@ namespace {
 class ObjectNatives : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return RoverTypeSource(); }
     void SetUp() override
     {
         ActiveTest::SetUp();
@@ -293,13 +288,7 @@ namespace {
 class CannonNatives : public WeaponTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return WeaponTestTypes() + "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return WeaponTestTypes() + RoverTypeSource(); }
     void SetUp() override
     {
         WeaponTest::SetUp();
