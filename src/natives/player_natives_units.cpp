@@ -31,23 +31,17 @@ constexpr int kFirstSlotWord = 27;
 constexpr int kMountWord = 15;
 constexpr int kCarriesWord = 16;
 
-int32_t RecordWord(int32_t typeId, int word)
-{
-    const CRecordField* record = ParDatabase().GetRecord(typeId);
-    return record ? record->Word(word) : 0;
-}
-
 // Fills one slot of the design; false when the names do not fit the chassis's slot.
 bool FitSlot(CUnitDesign& design, int32_t chassis, int slot, const char* equipment, const char* subEquipment)
 {
-    const int32_t slotMask = RecordWord(chassis, kFirstSlotWord + slot);
+    const int32_t slotMask = ParDatabase().GetRecordWord(chassis, kFirstSlotWord + slot);
     if (slotMask == 0)
         return equipment == nullptr && subEquipment == nullptr;
     const int32_t equipmentId = equipment ? ParDatabase().FindId(equipment) : -1;
-    if (equipmentId == -1 || !IsMountCompatible(RecordWord(equipmentId, kMountWord), slotMask))
+    if (equipmentId == -1 || !IsMountCompatible(ParDatabase().GetRecordWord(equipmentId, kMountWord), slotMask))
         return false;
     design.places[slot].equipment = equipmentId;
-    if (RecordWord(equipmentId, kCarriesWord) == 0)
+    if (ParDatabase().GetRecordWord(equipmentId, kCarriesWord) == 0)
         return subEquipment == nullptr;
     const int32_t subId = subEquipment ? ParDatabase().FindId(subEquipment) : -1;
     if (subId == -1)
@@ -175,10 +169,10 @@ CGameObject* CreateUnitFromNames(CWorldPlayer* part, const char* script, const c
         const plat::Guid guid = LoadResStringV(kUnitScriptFileId, nullptr, script);
         guid.ToBytes(design.scriptIdentity);
     }
-    if (!IsKindOf(static_cast<uint32_t>(RecordWord(chassisId, 0)), kUnitKind))
+    if (!IsKindOf(static_cast<uint32_t>(ParDatabase().GetRecordWord(chassisId, 0)), kUnitKind))
         return nullptr;
-    if (RecordWord(chassisId, kShieldSectionWord) != -1 && shieldLevel >= 0)
-        design.shieldGenerator = std::min(shieldLevel, RecordWord(chassisId, kShieldTopWord));
+    if (ParDatabase().GetRecordWord(chassisId, kShieldSectionWord) != -1 && shieldLevel >= 0)
+        design.shieldGenerator = std::min(shieldLevel, ParDatabase().GetRecordWord(chassisId, kShieldTopWord));
     if (!FitSlot(design, chassisId, 0, equipment1, subEquipment1) ||
         !FitSlot(design, chassisId, 1, equipment2, subEquipment2))
         return nullptr;

@@ -22,12 +22,6 @@ constexpr int32_t kHoldsCell = 0x10;
 constexpr int32_t kMarksCell = 0x20;
 constexpr uint8_t kLayerFreeMark = 4;
 
-int32_t RecordWord(int32_t typeId, int word)
-{
-    const CRecordField* record = ParDatabase().GetRecord(typeId);
-    return record ? record->Word(word) : 0;
-}
-
 // The bit of a layer in an EffectGrid byte; only the surface and the tunnel level have one.
 uint8_t LayerBit(int32_t layer)
 {
@@ -198,7 +192,7 @@ CEffect* MakeEffect(int32_t typeId, const CPoint3& point, const uint8_t angles[3
 int32_t PickEffectType(int32_t typeId, const CPoint3& point, int32_t& out)
 {
     out = typeId;
-    if (!(RecordWord(typeId, kCellBitsWord) & kHoldsCell))
+    if (!(ParDatabase().GetRecordWord(typeId, kCellBitsWord) & kHoldsCell))
         return 1;
     const int32_t entries = SectionSize(typeId);
     const int32_t draw = EffectRandom();

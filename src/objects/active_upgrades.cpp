@@ -45,12 +45,6 @@ bool SameSection(const CGameObject* object, int32_t typeId)
     return object && typeId != -1 && object->GetTypeId() != -1 && Section(object->GetTypeId()) == Section(typeId);
 }
 
-int32_t RecordWord(int32_t typeId, int n)
-{
-    const CRecordField* record = ParDatabase().GetRecord(typeId);
-    return record ? record->Word(n) : 0;
-}
-
 // The newer version of the object's type that the technology lists, or -1.
 int32_t NewerEquipment(const CPlayerTechnology* technology, const CGameObject* object)
 {
@@ -235,7 +229,8 @@ static void ReplaceEquipment(CActive& active, int32_t flags, int32_t slot, int32
         if (CGameObject* first = make(a)) {
             active.SetEquipment(first, slot, 0);
             first->InitForPlayer(-1);
-            if (kept && IsMountCompatible(RecordWord(a, kSubMountWord), RecordWord(kept->GetTypeId(), kMountWord))) {
+            if (kept && IsMountCompatible(ParDatabase().GetRecordWord(a, kSubMountWord),
+                                          ParDatabase().GetRecordWord(kept->GetTypeId(), kMountWord))) {
                 first->SetEquipment(kept, -1, 0);
                 kept->UpdateEquipment();
             }
@@ -291,11 +286,11 @@ void CActive::UpgradeEquipment(int32_t upgradeFlags, int32_t slot, int32_t a, in
     // A new mounted piece needs something to mount on: nothing is sold for an empty slot.
     if ((upgradeFlags & 3) == 2 && !base)
         return;
-    int32_t price = a == -1 ? 0 : RecordWord(a, kPriceWord);
+    int32_t price = a == -1 ? 0 : ParDatabase().GetRecordWord(a, kPriceWord);
     if (SameSection((upgradeFlags & 1) ? base : mounted, a))
         price /= 2;
     if (b != -1) {
-        int32_t second = RecordWord(b, kPriceWord);
+        int32_t second = ParDatabase().GetRecordWord(b, kPriceWord);
         if (SameSection(mounted, b))
             second /= 2;
         price += second;
@@ -325,7 +320,7 @@ void CActive::UpgradeAllEquipment()
         for (int32_t& type : bought) {
             if (type == -1)
                 continue;
-            const int32_t price = RecordWord(type, kPriceWord) / 2;
+            const int32_t price = ParDatabase().GetRecordWord(type, kPriceWord) / 2;
             if (player->GetMoney() < price) {
                 PlayerSideTalk();
                 type = -1;

@@ -206,6 +206,12 @@ const CTypeRecord* CParDatabase::GetRecord(int32_t typeId) const
     return &m_classes[c].records[r];
 }
 
+int32_t CParDatabase::GetRecordWord(int32_t typeId, int n) const
+{
+    const CTypeRecord* record = GetRecord(typeId);
+    return record ? record->Word(n) : 0;
+}
+
 CTypeRecord* CParDatabase::GetRecord(int32_t typeId)
 {
     return const_cast<CTypeRecord*>(static_cast<const CParDatabase*>(this)->GetRecord(typeId));

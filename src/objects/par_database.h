@@ -76,6 +76,8 @@ public:
     const CTypeRecord* GetRecord(int32_t typeId) const;
     CTypeRecord* GetRecord(int32_t typeId);
     const CRecordClass* GetRecordClass(int32_t typeId) const;
+    // Word n of a type's record; 0 for an unknown type or a word its record does not have.
+    int32_t GetRecordWord(int32_t typeId, int n) const;
     bool IsValidId(int32_t typeId) const { return GetRecord(typeId) != nullptr; }
 
     std::vector<CRecordClass>& RecordClasses() { return m_classes; }

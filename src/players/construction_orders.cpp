@@ -31,15 +31,9 @@ constexpr int32_t kMaxSites = 6;
 constexpr int32_t kPassPeriod = 20;
 constexpr int32_t kLineSpacing = 3;
 
-int32_t RecordWord(int32_t typeId, int n)
-{
-    const CRecordField* record = ParDatabase().GetRecord(typeId);
-    return record ? record->Word(n) : 0;
-}
-
 int32_t BuilderTypeOf(int32_t buildingType)
 {
-    return RecordWord(buildingType, kWordBuilderType);
+    return ParDatabase().GetRecordWord(buildingType, kWordBuilderType);
 }
 
 // A new order 292 for one building.
@@ -100,7 +94,7 @@ void CPlayerCommandRecord::Init(COrder* newOrder, CWorldPlayer* part, CGameObjec
     moneyCategory = uint8_t(kind >= 20 && kind <= 23 ? 9 : kind == 27 ? 7 : 5);
     // A builder climbs from the cell's ground to its cruise height; a fast climb saves some of the build time.
     const int32_t height = HeightGrid.Get(order->args[0], order->args[1]);
-    const int32_t speed = RecordWord(BuilderTypeOf(type), kWordBuilderSpeed);
+    const int32_t speed = ParDatabase().GetRecordWord(BuilderTypeOf(type), kWordBuilderSpeed);
     delay = record ? record->Word(kWordBuildTime) : 0;
     if (speed != 0)
         delay -= (std::min(height + 4096, 7936) - height) / speed;

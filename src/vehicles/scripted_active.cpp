@@ -23,8 +23,6 @@ REGISTER_CLASS(CScriptedActive, kScriptedActiveClassId);
 
 namespace {
 
-constexpr int32_t kFirstOrderCode = 5;
-constexpr int32_t kLastOrderCode = 124;
 // Area-effect bit 0 of this sight period and of the previous one: orders are blocked.
 constexpr uint8_t kOrdersBlocked = 0x11;
 
@@ -369,10 +367,7 @@ int32_t CScriptedActive::ChangeScript(const uint8_t guid[16])
 
 void CScriptedActive::GetScriptGuid(uint8_t out[16]) const
 {
-    if (script && script->GetModule())
-        std::memcpy(out, script->GetModule()->GetGuid(), 16);
-    else
-        std::memset(out, 0, 16);
+    GetScriptModuleGuid(script, out);
 }
 
 void CScriptedActive::RegisterObjectId()
@@ -399,34 +394,12 @@ void CScriptedActive::FillName()
 
 void CScriptedActive::BuildCommandList(CCommandList& list)
 {
-    if (!script)
-        return;
-    for (uint32_t row = kFirstOrderCode; row <= kLastOrderCode; ++row) {
-        const std::string state = script->GetCommandStateText(row);
-        if (state.empty())
-            continue;
-        CCommandEntry entry;
-        entry.code = int32_t(row);
-        entry.name = CString(state.c_str());
-        const std::string label = script->GetCommandLabel(row);
-        entry.argumentText = CString(label.c_str());
-        entry.hasArgumentText = label.empty() ? 0 : 1;
-        entry.description = CString(script->GetCommandText(row).c_str());
-        entry.argument = int32_t(script->GetCommandValue(row));
-        const uint32_t flagWord = script->GetCommandFlags(row);
-        entry.allFlag = int32_t(flagWord & 1);
-        entry.anyFlag = int32_t((flagWord >> 1) & 1);
-        list.Add(entry);
-    }
+    BuildScriptCommandList(script, list);
 }
 
 int32_t CScriptedActive::GetCommandText(int32_t code, CString& out)
 {
-    const std::string text = script && code >= 0 ? script->GetCommandStateText(uint32_t(code)) : std::string();
-    if (text.empty())
-        return 0;
-    out = CString(text.c_str());
-    return 1;
+    return GetScriptCommandText(script, code, out);
 }
 
 // Saved form.

@@ -1,9 +1,14 @@
 #include "vehicles/unit_script.h"
 
 #include "foundation/archive.h"
+#include "foundation/string.h"
+#include "objects/command_list.h"
 #include "objects/game_object.h"
 #include "script/script_handles.h"
+#include "script/script_module.h"
 #include "script/script_object.h"
+
+#include <cstring>
 
 namespace {
 
@@ -115,4 +120,44 @@ CUnitScriptHost& UnitScriptHost()
 void SetUnitScriptHost(CUnitScriptHost* host)
 {
     InstalledHost() = host;
+}
+
+void BuildScriptCommandList(const CUnitScript* script, CCommandList& list)
+{
+    if (!script)
+        return;
+    for (uint32_t row = kFirstOrderCode; row <= kLastOrderCode; ++row) {
+        const std::string state = script->GetCommandStateText(row);
+        if (state.empty())
+            continue;
+        CCommandEntry entry;
+        entry.code = int32_t(row);
+        entry.name = CString(state.c_str());
+        const std::string label = script->GetCommandLabel(row);
+        entry.argumentText = CString(label.c_str());
+        entry.hasArgumentText = label.empty() ? 0 : 1;
+        entry.description = CString(script->GetCommandText(row).c_str());
+        entry.argument = int32_t(script->GetCommandValue(row));
+        const uint32_t flagWord = script->GetCommandFlags(row);
+        entry.allFlag = int32_t(flagWord & 1);
+        entry.anyFlag = int32_t((flagWord >> 1) & 1);
+        list.Add(entry);
+    }
+}
+
+int32_t GetScriptCommandText(const CUnitScript* script, int32_t code, CString& out)
+{
+    const std::string text = script && code >= 0 ? script->GetCommandStateText(uint32_t(code)) : std::string();
+    if (text.empty())
+        return 0;
+    out = CString(text.c_str());
+    return 1;
+}
+
+void GetScriptModuleGuid(const CUnitScript* script, uint8_t out[16])
+{
+    if (script && script->GetModule())
+        std::memcpy(out, script->GetModule()->GetGuid(), 16);
+    else
+        std::memset(out, 0, 16);
 }

@@ -6,8 +6,14 @@
 #include <string>
 
 class CArchive;
+class CCommandList;
 class CGameObject;
 class CScriptModule;
+class CString;
+
+// The event rows that are player orders and command buttons.
+constexpr int32_t kFirstOrderCode = 5;
+constexpr int32_t kLastOrderCode = 124;
 
 class CUnitScript
 {
@@ -47,3 +53,11 @@ public:
 // The host in use: the runtime's unless another was installed (none puts the runtime's back).
 CUnitScriptHost& UnitScriptHost();
 void SetUnitScriptHost(CUnitScriptHost* host);
+
+// What a unit or platoon shows of its script; each answers as for no script when `script` is none.
+// One button a row whose text in the script's current state is not empty.
+void BuildScriptCommandList(const CUnitScript* script, CCommandList& list);
+// The text of command `code` in the current state; 0 when empty.
+int32_t GetScriptCommandText(const CUnitScript* script, int32_t code, CString& out);
+// The running module's file GUID, zeros without a script.
+void GetScriptModuleGuid(const CUnitScript* script, uint8_t out[16]);

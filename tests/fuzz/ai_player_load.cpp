@@ -4,6 +4,7 @@
 #include "ai/ai_player.h"
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
+#include "fuzz/fuzz_archive.h"
 #include "vehicles/order.h"
 
 #include <cstdint>
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Take(void*& block, int32_t size)
-{
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
-    std::free(block);
-    block = nullptr;
-    return bytes;
-}
 
 std::vector<uint8_t> Save(CAIPlayer* ai)
 {
@@ -30,7 +23,7 @@ std::vector<uint8_t> Save(CAIPlayer* ai)
         ai->Save(out);
         out.Close();
     }
-    return Take(block, size);
+    return FuzzTakeBytes(block, size);
 }
 
 CAIPlayer* Load(const uint8_t* data, size_t size, bool& ok)

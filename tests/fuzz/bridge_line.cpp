@@ -1,14 +1,11 @@
 // Bridge lines of the object list come from level files and the editor: a line the reader refuses (a cell off
 // the map or the world, an end code outside -1..3, an unknown type, a deck outside the ground layer) must leave
 // every cell word as it was, and a piece it places must write itself back as the same line.
+#include "fuzz/object_line_world.h"
 #include "objectclasses/passive.h"
 #include "objects/object_id_table.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
-#include "objects/par_source.h"
-#include "scene/mesh.h"
-#include "shell/session_services.h"
-#include "world/world.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,24 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string Words(uint32_t classId, int count, const char* mesh, std::initializer_list<int> references,
-                  std::initializer_list<std::pair<int, const char*>> values)
-{
-    std::vector<std::string> words(size_t(count), "0");
-    words[0] = std::to_string(classId);
-    words[1] = std::string("\"") + mesh + "\"";
-    for (int text : references) {
-        words[size_t(text)] = "none";
-        words[size_t(text) + 1] = "-1";
-    }
-    for (auto [word, value] : values)
-        words[size_t(word)] = value;
-    std::string line = "word";
-    for (const std::string& w : words)
-        line += " " + w;
-    return line + "\n";
-}
 
 void Setup()
 {
@@ -44,18 +23,9 @@ void Setup()
     std::string source = "class 0 6\n";
     for (int k = 0; k < 7; ++k)
         source += "record \"Deck" + std::to_string(k) + "\"\n" +
-                  Words(0x201, 24, "Meshes\\Deck", {6, 8, 10, 12, 22}, {{14, "10"}, {21, "256"}});
-    source += "record \"Stone\"\n" + Words(0x201, 24, "Meshes\\Stone", {6, 8, 10, 12, 22}, {{14, "10"}});
-    ParSourceResult result;
-    CompileParSource(source, "fuzz.txt", ParDatabase(), result);
-    CMesh::SetLoader([](const char* name) { return new CMesh(name); });
-    static CWorld world;
-    world.left = 16;
-    world.top = 32;
-    world.right = 144;
-    world.bottom = 160;
-    GetSessionTables().worlds[0] = &world;
-    GetSessionTables().currentWorld = &world;
+                  FuzzRecordWords(0x201, 24, "Meshes\\Deck", {6, 8, 10, 12, 22}, {{14, "10"}, {21, "256"}});
+    source += "record \"Stone\"\n" + FuzzRecordWords(0x201, 24, "Meshes\\Stone", {6, 8, 10, 12, 22}, {{14, "10"}});
+    InstallObjectLineWorld(source);
 }
 
 } // namespace

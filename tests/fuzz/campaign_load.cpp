@@ -3,6 +3,7 @@
 // Whatever loads is saved and read again, and must give the same bytes.
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
+#include "fuzz/fuzz_archive.h"
 #include "shell/campaign_services.h"
 #include "shell/mission_script_services.h"
 
@@ -12,26 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Take(void*& block, int32_t size)
-{
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
-    std::free(block);
-    block = nullptr;
-    return bytes;
-}
-
-template <class Save> std::vector<uint8_t> SaveWith(Save save)
-{
-    void* block = nullptr;
-    int32_t size = 0;
-    {
-        CArchive archive(new CMemoryStream(&block, &size, kStreamWrite));
-        save(archive);
-        archive.Close();
-    }
-    return Take(block, size);
-}
 
 template <class Load> bool LoadFrom(const uint8_t* data, size_t size, Load load)
 {
@@ -66,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     --size;
     if ((control & 1) == 0) {
         if (LoadFrom(data, size, [](CArchive& a) { return LoadCampaign(a) == 1; })) {
-            const std::vector<uint8_t> first = SaveWith([](CArchive& a) { Check(SaveCampaign(a) == 1); });
+            const std::vector<uint8_t> first = FuzzSaveWith([](CArchive& a) { Check(SaveCampaign(a) == 1); });
             Check(LoadFrom(first.data(), first.size(), [](CArchive& a) { return LoadCampaign(a) == 1; }));
-            const std::vector<uint8_t> second = SaveWith([](CArchive& a) { Check(SaveCampaign(a) == 1); });
+            const std::vector<uint8_t> second = FuzzSaveWith([](CArchive& a) { Check(SaveCampaign(a) == 1); });
             Check(first == second);
         }
         EndCampaign();
@@ -78,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CGoalArray goals;
     CStringList briefings;
     if (LoadFrom(data, size, [&](CArchive& a) { return goals.Load(a) && briefings.Load(a); })) {
-        const std::vector<uint8_t> first = SaveWith([&](CArchive& a) {
+        const std::vector<uint8_t> first = FuzzSaveWith([&](CArchive& a) {
             goals.Save(a);
             briefings.Save(a);
         });
         CGoalArray goals2;
         CStringList briefings2;
         Check(LoadFrom(first.data(), first.size(), [&](CArchive& a) { return goals2.Load(a) && briefings2.Load(a); }));
-        const std::vector<uint8_t> second = SaveWith([&](CArchive& a) {
+        const std::vector<uint8_t> second = FuzzSaveWith([&](CArchive& a) {
             goals2.Save(a);
             briefings2.Save(a);
         });

@@ -2,39 +2,17 @@
 // and the object creation behind it must take any text without reading out of bounds, and every line written
 // of what they made must read back.
 #include "foundation/hash_map.h"
+#include "fuzz/object_line_world.h"
 #include "objects/map_object.h"
 #include "objects/object_id_table.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
-#include "objects/par_source.h"
 #include "objects/unit_design.h"
-#include "scene/mesh.h"
-#include "shell/session_services.h"
-#include "world/world.h"
 
 #include <cstdint>
 #include <string>
 
 namespace {
-
-// Record words of a type: word 0 the class id, word 1 the mesh, the given name references empty.
-std::string Words(uint32_t classId, int count, const char* mesh, std::initializer_list<int> references,
-                  std::initializer_list<std::pair<int, const char*>> values)
-{
-    std::vector<std::string> words(size_t(count), "0");
-    words[0] = std::to_string(classId);
-    words[1] = std::string("\"") + mesh + "\"";
-    for (int text : references) {
-        words[size_t(text)] = "none";
-        words[size_t(text) + 1] = "-1";
-    }
-    for (auto [word, value] : values)
-        words[size_t(word)] = value;
-    std::string line = "word";
-    for (const std::string& w : words)
-        line += " " + w;
-    return line + "\n";
-}
 
 void Setup()
 {
@@ -43,21 +21,12 @@ void Setup()
         return;
     done = true;
     std::string source = "class 0 1\n";
-    source += "record \"Stone\"\n" + Words(0x1, 21, "Meshes\\Stone", {6, 8, 10, 12}, {{14, "100"}});
-    source += "record \"Pebble\"\n" + Words(0x1, 21, "Meshes\\Pebble", {6, 8, 10, 12}, {{14, "0"}});
-    source += "record \"Deck\"\n" + Words(0x201, 24, "Meshes\\Deck", {6, 8, 10, 12, 22}, {{21, "256"}});
+    source += "record \"Stone\"\n" + FuzzRecordWords(0x1, 21, "Meshes\\Stone", {6, 8, 10, 12}, {{14, "100"}});
+    source += "record \"Pebble\"\n" + FuzzRecordWords(0x1, 21, "Meshes\\Pebble", {6, 8, 10, 12}, {{14, "0"}});
+    source += "record \"Deck\"\n" + FuzzRecordWords(0x201, 24, "Meshes\\Deck", {6, 8, 10, 12, 22}, {{21, "256"}});
     source += "class 1 2\n";
-    source += "record \"Cannon\"\n" + Words(0x102, 37, "Meshes\\Cannon", {6, 8, 10, 12, 24, 35}, {});
-    ParSourceResult result;
-    CompileParSource(source, "fuzz.txt", ParDatabase(), result);
-    CMesh::SetLoader([](const char* name) { return new CMesh(name); });
-    static CWorld world;
-    world.left = 16;
-    world.top = 32;
-    world.right = 144;
-    world.bottom = 160;
-    GetSessionTables().worlds[0] = &world;
-    GetSessionTables().currentWorld = &world;
+    source += "record \"Cannon\"\n" + FuzzRecordWords(0x102, 37, "Meshes\\Cannon", {6, 8, 10, 12, 24, 35}, {});
+    InstallObjectLineWorld(source);
 }
 
 void WriteBack(CMapObject* object)

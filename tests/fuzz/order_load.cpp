@@ -4,6 +4,7 @@
 #include "foundation/archive.h"
 #include "foundation/class_registry.h"
 #include "foundation/memory_stream.h"
+#include "fuzz/fuzz_archive.h"
 #include "objects/game_object.h"
 #include "vehicles/move_target.h"
 #include "vehicles/order.h"
@@ -27,35 +28,6 @@ public:
     bool Save(CStream& stream) override { return CRefPersistentObject::Save(stream); }
 };
 REGISTER_CLASS(CFuzzTarget, CFuzzTarget::kClassId);
-
-// Loaded objects carry whatever count the input claims; the harness is their only holder.
-void Drop(CRefPersistentObject* object)
-{
-    if (object) {
-        object->refCount = 1;
-        object->Release();
-    }
-}
-
-std::vector<uint8_t> Take(void*& block, int32_t size)
-{
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
-    std::free(block);
-    block = nullptr;
-    return bytes;
-}
-
-template <class Save> std::vector<uint8_t> SaveWith(Save save)
-{
-    void* block = nullptr;
-    int32_t size = 0;
-    {
-        CArchive out(new CMemoryStream(&block, &size, kStreamWrite));
-        save(out);
-        out.Close();
-    }
-    return Take(block, size);
-}
 
 void CheckOrders(const uint8_t* data, size_t size)
 {
@@ -83,7 +55,7 @@ void CheckOrders(const uint8_t* data, size_t size)
     for (COrder* order : orders) {
         if (CGameObject* target = order->GetTarget())
             targets.insert(target);
-        const std::vector<uint8_t> first = SaveWith([&](CArchive& out) { out.WriteObject(order); });
+        const std::vector<uint8_t> first = FuzzSaveWith([&](CArchive& out) { out.WriteObject(order); });
         void* copy = std::malloc(first.size() + 1);
         std::memcpy(copy, first.data(), first.size());
         int32_t copySize = int32_t(first.size());
@@ -95,21 +67,21 @@ void CheckOrders(const uint8_t* data, size_t size)
         std::free(copy);
         if (!again)
             std::abort();
-        const std::vector<uint8_t> second = SaveWith([&](CArchive& out) { out.WriteObject(again); });
+        const std::vector<uint8_t> second = FuzzSaveWith([&](CArchive& out) { out.WriteObject(again); });
         if (first != second)
             std::abort();
         CGameObject* againTarget = again->GetTarget();
         if (againTarget)
             againTarget->AddRef();
-        Drop(again);
-        Drop(againTarget);
+        FuzzDrop(again);
+        FuzzDrop(againTarget);
     }
     for (CGameObject* target : targets)
         target->AddRef();
     for (COrder* order : orders)
-        Drop(order);
+        FuzzDrop(order);
     for (CGameObject* target : targets)
-        Drop(target);
+        FuzzDrop(target);
 }
 
 void CheckMoveTarget(const uint8_t* data, size_t size)
@@ -138,8 +110,8 @@ void CheckMoveTarget(const uint8_t* data, size_t size)
     if (ok) {
         // Saved counts include the copy's references: copy first, then save both.
         CMoveTarget copy(record);
-        const std::vector<uint8_t> first = SaveWith([&](CArchive& out) { record.Save(out); });
-        const std::vector<uint8_t> second = SaveWith([&](CArchive& out) { copy.Save(out); });
+        const std::vector<uint8_t> first = FuzzSaveWith([&](CArchive& out) { record.Save(out); });
+        const std::vector<uint8_t> second = FuzzSaveWith([&](CArchive& out) { copy.Save(out); });
         if (first != second)
             std::abort();
     }
@@ -154,9 +126,9 @@ void CheckMoveTarget(const uint8_t* data, size_t size)
     record.SetOrder(nullptr);
     record.SetSource(nullptr);
     record.SetTargetObject(nullptr);
-    Drop(order);
+    FuzzDrop(order);
     for (CRefPersistentObject* object : objects)
-        Drop(object);
+        FuzzDrop(object);
 }
 
 } // namespace

@@ -1,11 +1,17 @@
-// The little world the unit fuzz target and its seed writer share: a database with a plain vehicle type, the
-// special entries every database carries, and meshes made on request.
+// The little world the unit and platoon fuzz targets and their seed writers share: a database with a plain
+// vehicle type, the special entries every database carries, and meshes made on request; and the targets'
+// common round trip through the object archive.
 #pragma once
+#include "fuzz/fuzz_archive.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "scene/mesh.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 inline CMesh* FuzzPlainMesh(const char* name)
 {
@@ -45,4 +51,59 @@ inline bool InstallVehicleFuzzWorld()
         return false;
     CMesh::SetLoader(&FuzzPlainMesh);
     return true;
+}
+
+// An object handed over is the harness's, even when its read failed part way.
+template <class T> T* FuzzLoadObject(const uint8_t* data, size_t size, uint32_t classId)
+{
+    void* block = nullptr;
+    int32_t length = 0;
+    {
+        CArchive writer(new CMemoryStream(&block, &length, kStreamWrite));
+        writer.Write(data, int32_t(size));
+        writer.Close();
+    }
+    T* object = nullptr;
+    {
+        CArchive reader(new CMemoryStream(&block, &length, kStreamRead));
+        reader.ReadObjectAs(object, classId);
+    }
+    std::free(block);
+    return object;
+}
+
+// `held(object)` names everything the object holds by reference, so it can be released after the object.
+template <class T, class HeldFn> void FuzzRelease(T* object, HeldFn held)
+{
+    std::set<CRefPersistentObject*> objects = held(object);
+    objects.erase(nullptr);
+    objects.erase(object);
+    for (CRefPersistentObject* item : objects)
+        item->AddRef();
+    FuzzDrop(object);
+    for (CRefPersistentObject* item : objects)
+        FuzzDrop(item);
+}
+
+// Whatever loads is saved, loaded and saved again, and both saves must be the same bytes.
+template <class T, class HeldFn> int FuzzRoundTrip(const uint8_t* data, size_t size, uint32_t classId, HeldFn held)
+{
+    static const bool ready = InstallVehicleFuzzWorld();
+    if (!ready)
+        std::abort();
+    if (size < 1)
+        return 0;
+    T* object = FuzzLoadObject<T>(data, size, classId);
+    if (!object)
+        return 0;
+    const std::vector<uint8_t> first = FuzzSaveObject(object);
+    T* again = FuzzLoadObject<T>(first.data(), first.size(), classId);
+    if (!again)
+        std::abort();
+    const std::vector<uint8_t> second = FuzzSaveObject(again);
+    if (first != second)
+        std::abort();
+    FuzzRelease(again, held);
+    FuzzRelease(object, held);
+    return 0;
 }

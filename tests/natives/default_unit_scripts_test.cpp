@@ -4,6 +4,7 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/rover_type.h"
 #include "fixtures/script_fixture.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -57,13 +58,7 @@ void DefaultIdentity(int table, int entry, uint8_t guid[16])
 class DefaultUnitScripts : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return RoverTypeSource(); }
     void SetUp() override
     {
         ActiveTest::SetUp();

@@ -2,11 +2,12 @@
 // locations and flag bits, the shared found-objects list, movement commands of a vehicle, and handles that
 // name nothing.
 #include "buildings/building.h"
-#include "fixtures/active_fixture.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/rover_type.h"
 #include "fixtures/script_fixture.h"
 #include "fixtures/weapon_fixture.h"
+#include "natives/natives_fixture.h"
 #include "objectclasses/weapon.h"
 #include "objects/par_database.h"
 #include "players/player.h"
@@ -27,29 +28,10 @@
 
 namespace {
 
-class ObjectNatives : public ActiveTest
+class ObjectNatives : public NativesTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
-    void SetUp() override
-    {
-        ActiveTest::SetUp();
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-    }
-    void TearDown() override
-    {
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
-        ActiveTest::TearDown();
-    }
-    static uint32_t H(CStreamable* object) { return ScriptHandles().FromObject(object); }
+    std::string ExtraTypes() const override { return RoverTypeSource(); }
     static int32_t Call(uint32_t index, std::vector<uint32_t> args = {})
     {
         const SScriptNativeEntry* entry = ScriptNativeTable().Get(index);
@@ -293,13 +275,7 @@ namespace {
 class CannonNatives : public WeaponTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return WeaponTestTypes() + "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return WeaponTestTypes() + RoverTypeSource(); }
     void SetUp() override
     {
         WeaponTest::SetUp();

@@ -2,6 +2,7 @@
 // forms, and handles that name nothing or an object that is not a platoon.
 #include "fixtures/active_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/rover_type.h"
 #include "objects/par_database.h"
 #include "script/native_registration.h"
 #include "script/script_handles.h"
@@ -43,13 +44,7 @@ public:
 class PlatoonNatives : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return RoverTypeSource(); }
     void SetUp() override
     {
         ActiveTest::SetUp();

@@ -1,7 +1,7 @@
 // The unit natives: conditions with their maxima and restores, the owner's world, hand-over and repaint, and
 // the reports of each for a missing (or stale, or inactive) object.
-#include "fixtures/active_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "natives/natives_fixture.h"
 #include "natives/unit_natives.h"
 #include "players/world_player.h"
 #include "scene/text_console.h"
@@ -48,22 +48,9 @@ std::string Hex(uint32_t value)
     return text;
 }
 
-class UnitNatives : public ActiveTest
+class UnitNatives : public NativesTest
 {
 protected:
-    void SetUp() override
-    {
-        ActiveTest::SetUp();
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-    }
-    void TearDown() override
-    {
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
-        ActiveTest::TearDown();
-    }
-    static uint32_t H(CStreamable* object) { return ScriptHandles().FromObject(object); }
     static uint32_t Call(uint32_t index, uint32_t object, std::vector<uint32_t> args = {})
     {
         args.insert(args.begin(), object);

@@ -3,6 +3,7 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/path_map_fixture.h"
+#include "fixtures/rover_type.h"
 #include "objects/map_cells.h"
 #include "objects/par_database.h"
 #include "shell/session_services.h"
@@ -28,13 +29,7 @@ int32_t Occupancy(int32_t x, int32_t y)
 class RouteFollowing : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "8";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return RoverTypeSource("8"); }
     void SetUp() override
     {
         ActiveTest::SetUp();

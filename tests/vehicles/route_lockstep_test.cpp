@@ -3,6 +3,7 @@
 // same seed must agree tick for tick.
 #include "fixtures/active_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/rover_type.h"
 #include "objects/par_database.h"
 #include "script/runtime_natives.h"
 #include "shell/session_services.h"
@@ -25,13 +26,7 @@ constexpr int kTicks = 800;
 class RouteLockstep : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "6";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return RoverTypeSource("6"); }
 };
 
 uint64_t Mix(uint64_t h, uint64_t v)

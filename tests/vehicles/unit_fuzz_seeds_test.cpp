@@ -1,32 +1,20 @@
 // Writes the seed corpus of the unit fuzz target. Disabled in normal runs; regenerate with
 //   VANTREL_SEED_DIR=tests/fuzz/corpus build/dev/tests/test_vehicles --gtest_also_run_disabled_tests
 //   --gtest_filter='UnitFuzzSeeds.*'
-#include "fixtures/memory_archive.h"
 #include "fuzz/vehicle_fuzz_world.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_fuzz_seeds.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
 void Save(const std::string& name, CStreamable* object)
 {
-    const char* root = std::getenv("VANTREL_SEED_DIR");
-    ASSERT_NE(root, nullptr) << "set VANTREL_SEED_DIR";
-    MemoryArchive archive;
-    archive.Writer().WriteObject(object);
-    archive.Reader();
-    auto folder = std::filesystem::path(root) / "unit_load";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.Bytes()), archive.Size());
+    SaveFuzzSeed("unit_load", name, object);
 }
 
 TEST(UnitFuzzSeeds, DISABLED_Units)

@@ -2,6 +2,7 @@
 // light mode, weapons by number, holding by order, where a vehicle may stand, and the session's shared records.
 #include "fixtures/active_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "fixtures/rover_type.h"
 #include "fixtures/weapon_fixture.h"
 #include "objectclasses/weapon.h"
 #include "objects/par_database.h"
@@ -19,13 +20,7 @@ namespace {
 class VehicleScriptInterface : public ActiveTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return RoverTypeSource(); }
     void SetUp() override
     {
         ActiveTest::SetUp();
@@ -205,13 +200,7 @@ namespace {
 class VehicleWeapons : public WeaponTest
 {
 protected:
-    std::string ExtraTypes() const override
-    {
-        std::map<int, std::string> words = {{14, "200"}, {38, "0"}};
-        for (int w = 31; w <= 36; ++w)
-            words[w] = "40";
-        return WeaponTestTypes() + "class 1 5\nrecord \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", words);
-    }
+    std::string ExtraTypes() const override { return WeaponTestTypes() + RoverTypeSource(); }
 };
 
 TEST_F(VehicleWeapons, WeaponsAreReachedByNumberAndNoFurther)
