@@ -45,6 +45,11 @@ void CGameView::Tick(uint32_t)
 {
     ++tickCount;
     TickGameViewPlacement();
+    // The 16-tick work: a console text set while it could not be shown comes up now.
+    if (--consoleCountdown < 0) {
+        consoleCountdown = 15;
+        RefreshConsoleText();
+    }
 }
 
 void CGameView::OnPlatoonMemberJoined(CGameObject* vehicle)

@@ -4,6 +4,7 @@
 // code completes them.
 #pragma once
 #include "foundation/object_base.h"
+#include "foundation/string.h"
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ public:
     static constexpr uint32_t kClassId = 0x104;
 
     uint32_t GetClassId() const override { return kClassId; }
-    // The saved form: the flags and the current side part.
+    // The saved form: the flags, the current side part and the four console texts.
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
     // After a saved game was read.
@@ -27,9 +28,26 @@ public:
     // The view's tick: its placement tool and order display follow the game.
     virtual void Tick(uint32_t);
     virtual void OnWorldEntered(CWorld*) {}
-    virtual void OnWorldLeft(CWorld*, int32_t) {}
+    // A world leaving the session takes its console text with it.
+    virtual void OnWorldLeft(CWorld* world, int32_t);
     CWorldPlayer* GetCurrentPlayer() const { return currentPlayer; }
-    virtual void SetCurrentPlayer(CWorldPlayer* part) { currentPlayer = part; }
+    // The new player's world shows its console text at once (unless the game is paused).
+    virtual void SetCurrentPlayer(CWorldPlayer* part);
+
+    // The console text of a world of the session's table (a world outside it has none). A text that differs
+    // from the world's old one goes to the message window at once when the world is the current player's and
+    // the game runs; otherwise the 16-tick comparison, the end of a pause or a change of player shows it.
+    // A null text is the empty text.
+    void SetConsoleText(CWorld* world, const char* text);
+    void SetConsoleTextString(CWorld* world, const CString& text);
+    // The same in player colour `colour` (0 to 15; any other number changes nothing).
+    void SetConsoleTextCol(CWorld* world, int32_t colour, const char* text);
+    void SetConsoleTextColString(CWorld* world, int32_t colour, const CString& text);
+    const CString& GetConsoleText(int32_t worldIndex) const;
+    // Puts the current player's world's console text on display when it differs from the one shown.
+    void RefreshConsoleText();
+    // The game resumes: the console text comes back in place of the pause notice.
+    void OnPauseEnded();
 
     virtual void OnUnitAdded(CGameObject*, int32_t, int32_t) {}
     virtual void OnUnitRemoved(CGameObject*) {}
@@ -66,6 +84,9 @@ public:
     uint32_t tickCount = 0;
     // Set by the first final message of the game; later final and elimination messages are dropped.
     int32_t finalMessageShown = 0;
+    CString consoleTexts[4];
+    CString shownConsoleText;
+    int32_t consoleCountdown = 15;
 };
 
 // CGameInterface::ShowFinalMessage: the game's one closing message (victory or defeat) in a message box whose

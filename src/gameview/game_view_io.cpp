@@ -9,6 +9,8 @@ bool CGameView::Save(CStream& stream)
     if (!CPersistentObject::Save(stream))
         return false;
     WriteObjectRef(stream, currentPlayer);
+    for (const CString& line : consoleTexts)
+        WriteString(stream, line);
     return stream.GetState() == kStreamOk;
 }
 
@@ -19,5 +21,9 @@ bool CGameView::Load(CStream& stream)
     CStreamable* object = nullptr;
     ReadObjectRef(stream, object, CWorldPlayer::kClassId);
     currentPlayer = dynamic_cast<CWorldPlayer*>(object);
+    for (CString& line : consoleTexts)
+        ReadString(stream, line);
+    // The message window shows the loaded world's text at the next comparison.
+    shownConsoleText = EmptyString;
     return stream.GetState() == kStreamOk;
 }

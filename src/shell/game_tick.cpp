@@ -1,6 +1,7 @@
 #include "shell/game_tick.h"
 
 #include "foundation/console.h"
+#include "gameview/game_view.h"
 #include "net/net_services.h"
 #include "shell/game_clock.h"
 #include "shell/game_mode_link.h"
@@ -190,6 +191,9 @@ int SetGamePaused(int32_t flag)
     } else {
         if (run.IsSet())
             return 0;
+        // Still paused here, so the tick thread cannot be in the view.
+        if (CGameView* view = GetSessionTables().gameView)
+            view->OnPauseEnded();
         run.Set();
     }
     TickClockRearm = 1;

@@ -34,7 +34,7 @@ public:
 };
 
 constexpr uint32_t kCommandMove = 979;
-constexpr uint32_t kProbeNative = 874; // a member native of one word that nothing else binds
+constexpr uint32_t kProbeNative = 874; // a member native of one word (GetBottom), borrowed and given back
 
 int probeCalls = 0;
 bool probeSawUnit = false;
@@ -78,6 +78,11 @@ protected:
     {
         ActiveTest::SetUp();
         BuildOrderDescriptors();
+        // The borrowed native's own function, to give back: later suites in this process call it.
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+        borrowed = ScriptNativeTable().Get(kProbeNative)->function;
+        UnregisterScriptNatives();
         ScriptNativeTable().Clear();
         ASSERT_TRUE(BindScriptNative(kProbeNative, &Probe));
         ASSERT_TRUE(RegisterScriptNatives());
@@ -87,10 +92,11 @@ protected:
     {
         UnmountScriptFiles();
         UnregisterScriptNatives();
-        BindScriptNative(kProbeNative, nullptr);
+        BindScriptNative(kProbeNative, borrowed == &NativeNotBuilt ? nullptr : borrowed);
         ScriptNativeTable().Clear();
         ActiveTest::TearDown();
     }
+    ScriptNativeFunction borrowed = nullptr;
     CDrivenUnit* Unit(CScriptModule* module)
     {
         auto* unit = new CDrivenUnit();
