@@ -25,6 +25,14 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateMenuGameGoals", "Mission goals"},
         {"translateMenuOptions", "Options"},
         {"translateMenuEnd", "End"},
+        // The briefing mission's pages, goals and console lines.
+        {"translateBriefingWelcome", "Commander, welcome to the valley."},
+        {"translateBriefingOrders", "Scouts report enemy columns near <%0>. Hold it for <%1> minutes."},
+        {"translateGoalScout", "Scout the valley"},
+        {"translateGoalHold", "Hold the crossing for <%0> minutes"},
+        {"translateGoalReturn", "Return to <%0>"},
+        {"translateConsoleTimeLeft", "<%0>: <%1> minutes left"},
+        {"translateConsoleHeldOut", "The crossing is held."},
     };
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }

@@ -1,0 +1,167 @@
+// The sample data's briefing mission run headless with the sample language file: its start adds two briefing
+// pages, registers three goals and sets its world's console line with filled placeholders; a saved and loaded
+// mission keeps them, and its timer settles the goals and counts the console line down.
+#include "dialogs/briefing_screen.h"
+#include "fixtures/building_fixture.h"
+#include "fixtures/child_process.h"
+#include "fixtures/memory_archive.h"
+#include "fixtures/mounted_file.h"
+#include "fixtures/script_fixture.h"
+#include "foundation/language_file.h"
+#include "foundation/translation.h"
+#include "gameview/game_view.h"
+#include "gameview/message_window.h"
+#include "platform/file.h"
+#include "scene/text_console.h"
+#include "script/native_registration.h"
+#include "script/native_table.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
+#include "script/script_type.h"
+#include "shell/mission_script_services.h"
+#include "shell/session_tables.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace {
+
+std::string Str(const CString& text)
+{
+    return std::string(text.c_str(), size_t(text.GetLength()));
+}
+
+class DatakitBriefingMission : public BuildingTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        GetSessionTables().currentWorld = world;
+        const std::string folder = testing::TempDir() + "vantrel_datakit_briefing_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "scripts,language", folder}, {}, folder + ".log"));
+        ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+        std::vector<uint8_t> language;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", language));
+        TheTranslationMap().Clear();
+        CMemoryLanguageSource source(language.data(), language.size());
+        ASSERT_TRUE(LoadLanguageFile(source, TheTranslationMap()));
+        SetTranslateHook(&TranslateFromMapHook);
+        std::vector<uint8_t> script;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Scripts/Campaigns/BriefingMission.eco", script));
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+        UnmountScriptFiles();
+        MountTestFile("Scripts\\Campaigns\\BriefingMission.eco", script);
+        ClearTextConsole();
+        OpenInterfaceMessageWindow();
+        view = CreateGameView(first, 0);
+        CloseBriefingScreen();
+    }
+    void TearDown() override
+    {
+        DestroyGameView();
+        CloseInterfaceMessageWindow();
+        CloseBriefingScreen();
+        SetTranslateHook(&DefaultTranslateHook);
+        TheTranslationMap().Clear();
+        BuildingTest::TearDown();
+        UnmountScriptFiles();
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+    }
+    static CScriptObject* NewInstance()
+    {
+        CScriptModule* module = CScriptModule::Load("Scripts\\Campaigns\\BriefingMission.eco");
+        EXPECT_NE(module, nullptr);
+        CScriptObject* instance = module ? CScriptObject::Create(module, nullptr) : nullptr;
+        if (module)
+            module->Release();
+        return instance;
+    }
+    static void ExpectGoal(const CMissionScript& mission, int32_t goal, const char* text, int32_t state,
+                           int32_t enabled)
+    {
+        ASSERT_GT(mission.goals.GetSize(), goal);
+        EXPECT_EQ(Str(mission.goals[goal].text), text) << goal;
+        EXPECT_EQ(mission.goals[goal].state, state) << goal;
+        EXPECT_EQ(mission.goals[goal].enabled, enabled) << goal;
+    }
+    std::string Console() const { return Str(view->GetConsoleText(0)); }
+
+    CGameView* view = nullptr;
+};
+
+TEST_F(DatakitBriefingMission, PagesGoalsAndTheConsoleLineSurviveASaveAndGoOn)
+{
+    CMissionScript* mission = world->missionScript;
+    mission->TakeScript(NewInstance());
+    ASSERT_NE(mission->GetScript(), nullptr);
+    world->tickCounter = 1;
+    mission->Tick();
+    EXPECT_EQ(LastConsoleLine(), "") << "no native refused the script";
+
+    ASSERT_EQ(mission->briefings.GetSize(), 2);
+    EXPECT_EQ(Str(mission->briefings[0]), "Commander, welcome to the valley.");
+    EXPECT_EQ(Str(mission->briefings[1]),
+              "Scouts report enemy columns near the river crossing. Hold it for 3 minutes.");
+    ASSERT_TRUE(GetBriefingScreen().open);
+    BriefingScreenTimer();
+    EXPECT_EQ(BriefingPageCounter(), "1/2");
+    ASSERT_EQ(mission->goals.GetSize(), 3);
+    ExpectGoal(*mission, 0, "Scout the valley", 0, 1);
+    ExpectGoal(*mission, 1, "Hold the crossing for 3 minutes", 0, 0);
+    ExpectGoal(*mission, 2, "Return to the base", 0, 0);
+    EXPECT_EQ(mission->missionFlags & CMissionScript::kGoalsButton, CMissionScript::kGoalsButton);
+    EXPECT_EQ(Console(), "the river crossing: 3 minutes left");
+    EXPECT_EQ(InterfaceStatusText(), "the river crossing: 3 minutes left");
+    EXPECT_EQ(mission->timerPeriods[0], 1200u);
+
+    // The mission goes alone, as in a saved game that brings the world and the sides back with the rest.
+    mission->world = nullptr;
+    mission->ForgetPlayerParts();
+    MemoryArchive bytes;
+    CArchive& writer = bytes.Writer();
+    writer.WriteObject(mission);
+    ASSERT_EQ(writer.GetState(), kStreamOk);
+    mission->world = world;
+    mission->RecordPlayerParts();
+    CArchive& reader = bytes.Reader();
+    CMissionScript* loaded = nullptr;
+    reader.ReadObjectAs<CMissionScript>(loaded, CMissionScript::kClassId);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(reader.GetState(), kStreamOk);
+    ASSERT_EQ(loaded->briefings.GetSize(), 2);
+    EXPECT_EQ(Str(loaded->briefings[1]), Str(mission->briefings[1]));
+    ExpectGoal(*loaded, 1, "Hold the crossing for 3 minutes", 0, 0);
+    ASSERT_NE(loaded->GetScript(), nullptr);
+
+    loaded->world = world;
+    CScriptObject* script = loaded->GetScript();
+    script->CallFunction(0);
+    ExpectGoal(*loaded, 0, "Scout the valley", 1, 1);
+    ExpectGoal(*loaded, 1, "Hold the crossing for 3 minutes", 0, 1);
+    EXPECT_EQ(Console(), "the river crossing: 2 minutes left");
+    script->CallFunction(0);
+    EXPECT_EQ(Console(), "<0xFFD9110A>the river crossing: 1 minutes left<*>") << "the last minute in red";
+    script->CallFunction(0);
+    ExpectGoal(*loaded, 1, "Hold the crossing for 3 minutes", 1, 1);
+    ExpectGoal(*loaded, 2, "Return to the base", 0, 1);
+    EXPECT_EQ(Console(), "<0xFF19D90A>The crossing is held.<*>");
+    EXPECT_EQ(InterfaceStatusText(), Console());
+    EXPECT_EQ(LastConsoleLine(), "");
+    loaded->world = nullptr;
+    loaded->Release();
+}
+
+} // namespace
+
+#endif
