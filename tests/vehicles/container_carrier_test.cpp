@@ -1,4 +1,5 @@
 #include "fixtures/memory_archive.h"
+#include "fixtures/native_call_fixture.h"
 #include "fixtures/shuttle_fixture.h"
 #include "gameview/mode_table.h"
 #include "objectclasses/hold_equipment.h"
@@ -261,6 +262,37 @@ TEST_F(ContainerCarrier, ModeTableAndSavedForm)
     EXPECT_EQ(loaded->dockHeight, 0x1234);
     EXPECT_EQ(loaded->commandState, kContainerStateTaking);
     EXPECT_EQ(loaded->GetActiveByte() & 0x04, 0x04);
+}
+
+TEST_F(ContainerCarrier, ScriptNativesActOnTheCarrier)
+{
+    SScriptNativesGuard natives;
+    CBuilding* pit = Station("Pit", 10, 10);
+    CBuilding* vat = Station("Vat", 11, 10);
+    Stock(pit);
+    Container(20, 20);
+    CVehicle10C00101* carrier = Carrier(11, 12);
+    const uint32_t h = NativeHandle(carrier);
+    EXPECT_EQ(CallNative(196, {h, NativeHandle(vat)}), 0) << "SetTarget0: a refinery is no source";
+    EXPECT_EQ(CallNative(196, {h, NativeHandle(pit)}), 1);
+    EXPECT_EQ(uint32_t(CallNative(195, {h})), NativeHandle(pit)) << "GetTarget0";
+    EXPECT_EQ(CallNative(191, {h, NativeHandle(vat)}), 1) << "SetTarget1";
+    EXPECT_EQ(uint32_t(CallNative(190, {h})), NativeHandle(vat));
+    EXPECT_EQ(CallNative(186, {h, 20, 20, 0}), 1) << "FindCell: a container lies there";
+    EXPECT_EQ(CallNative(185, {h, 20, 20, 0}), 19) << "the approach cell north of it";
+    EXPECT_EQ(CallNative(186, {h, 21, 20, 0}), 0);
+    EXPECT_EQ(CallNative(197, {h}), 0) << "holds nothing";
+    CallNative(202, {h}); // LoadFromSource
+    EXPECT_EQ(carrier->commandState, kContainerStateAtSource);
+    EXPECT_EQ(CallNative(199, {h}), 1) << "IsLoading";
+    EXPECT_EQ(CallNative(198, {h}), 0) << "IsUnloading";
+    RunToIdle(carrier);
+    EXPECT_EQ(CallNative(197, {h}), 1);
+    CallNative(201, {h}); // UnloadToDestination
+    EXPECT_EQ(CallNative(198, {h}), 1);
+    RunToIdle(carrier);
+    EXPECT_EQ(CallNative(197, {h}), 0);
+    EXPECT_NE(vat->GetHeldObject(0), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "fixtures/memory_archive.h"
+#include "fixtures/native_call_fixture.h"
 #include "fixtures/shuttle_fixture.h"
 #include "gameview/mode_table.h"
 #include "players/player.h"
@@ -302,6 +303,35 @@ TEST_F(ResourceHarvester, ModeTableHarvestPointAndSavedForm)
     EXPECT_EQ(loaded->dockHeight, 0x2010);
     EXPECT_EQ(loaded->harvestPoint, (CPoint3{5, 6, 1}));
     EXPECT_EQ(loaded->GetActiveByte() & 0x20, 0x20);
+}
+
+TEST_F(ResourceHarvester, ScriptNativesActOnTheHarvester)
+{
+    SScriptNativesGuard natives;
+    CBuilding* tank = Station("Tank", 20, 10);
+    CVehicle4C00101* digger = Harvester(30, 30);
+    const uint32_t h = NativeHandle(digger);
+    DetailGrid.At(34, 29) = 6;
+    EXPECT_EQ(CallNative(163, {h}), 1) << "FindTargetPoint";
+    EXPECT_EQ(CallNative(162, {h}), 34);
+    EXPECT_EQ(CallNative(161, {h}), 29);
+    EXPECT_EQ(CallNative(160, {h}), 0);
+    EXPECT_EQ(CallNative(172, {h, NativeHandle(Station("Pit", 2, 2))}), 0) << "SetTargetObject: no delivery";
+    EXPECT_EQ(CallNative(172, {h, NativeHandle(tank)}), 1);
+    EXPECT_EQ(uint32_t(CallNative(171, {h})), NativeHandle(tank));
+    CallNative(170, {h, 5, 6, 1}); // SetTaskPoint
+    EXPECT_EQ(digger->GetPointA(), (CPoint3{5, 6, 1}));
+    CallNative(169, {h}); // SetTaskState2
+    EXPECT_FALSE(digger->HasPointA());
+    EXPECT_EQ(CallNative(164, {h}), 0) << "HasCargo";
+    digger->loads = 3;
+    EXPECT_EQ(CallNative(165, {h}), 1) << "IsCargoFull";
+    digger->loads = 0;
+    DetailGrid.At(30, 30) = 50;
+    CallNative(176, {h}); // HarvestHere
+    EXPECT_EQ(digger->commandState, kHarvesterStateLowering);
+    EXPECT_EQ(CallNative(174, {h}), 1) << "IsHarvesting";
+    EXPECT_EQ(CallNative(173, {h}), 0) << "IsDeliveringLoads";
 }
 
 } // namespace
