@@ -2,10 +2,15 @@
 #include "fixtures/native_call_fixture.h"
 #include "fixtures/shuttle_fixture.h"
 #include "gameview/mode_table.h"
+#include "objectclasses/attached_effect_services.h"
+#include "objectclasses/object_80401.h"
+#include "scene/mesh.h"
+#include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/saved_game.h"
 #include "vehicles/harvester_vehicle.h"
+#include "vehicles/trail_emitter_services.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -303,6 +308,64 @@ TEST_F(ResourceHarvester, ModeTableHarvestPointAndSavedForm)
     EXPECT_EQ(loaded->dockHeight, 0x2010);
     EXPECT_EQ(loaded->harvestPoint, (CPoint3{5, 6, 1}));
     EXPECT_EQ(loaded->GetActiveByte() & 0x20, 0x20);
+}
+
+// The real particle emitters for one test; the suites' defaults come back after it.
+struct RealEmitters
+{
+    RealEmitters() : saved(GetTrailEmitterOps()) { InstallEmitterMakers(); }
+    ~RealEmitters()
+    {
+        SetAttachedEffectMaker(nullptr);
+        SetTrailHandlers(TrailHandlers());
+        SetTrailEmitterOps(saved);
+    }
+    TrailEmitterOps saved;
+};
+
+TEST_F(ResourceHarvester, DustFollowsTheToolWhileItDigs)
+{
+    RealEmitters emitters;
+    InstallBuildingTestDatabase({}, ShuttleTypes(ParDatabase().FindId("Dust")));
+    DetailGrid.At(10, 10) = 200;
+    CVehicle4C00101* digger = Harvester(10, 10, "DustyDigger");
+    GiveMesh(*digger, 1, 0, 0, {{36, CPoint3{64, 0, 0}}, {37, CPoint3{uint16_t(-64), 0, 0}}})->actionFrames = 20;
+    digger->HarvestHere();
+    for (int i = 0; i < 10 && digger->commandState != kHarvesterStateDigging; ++i)
+        digger->Update();
+    ASSERT_EQ(digger->commandState, kHarvesterStateDigging);
+    for (CGameObject* effect : digger->digEffects) {
+        auto* emitter = dynamic_cast<CObject80401*>(effect);
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(emitter->followTarget, digger);
+        EXPECT_EQ(emitter->emitterFlags & 0x21, 0x21) << "loops and takes the harvester's player mask";
+    }
+    EXPECT_NE(digger->digEffects[0]->position, digger->digEffects[1]->position) << "at the two mesh points";
+    CGameObject* first = digger->digEffects[0];
+    first->AddRef();
+    digger->Suspend();
+    EXPECT_EQ(digger->digEffects[0], nullptr);
+    EXPECT_EQ(digger->digEffects[1], nullptr);
+    EXPECT_EQ(static_cast<CObject80401*>(first)->emitterPhase, kEmitterFinished) << "stopped";
+    first->Release();
+    digger->Resume();
+    EXPECT_NE(digger->digEffects[0], nullptr) << "digging again";
+    RunToIdle(digger);
+    EXPECT_EQ(digger->digEffects[0], nullptr) << "the raised tool has no dust";
+}
+
+TEST_F(ResourceHarvester, AFlierDescendsOntoTheCellFirst)
+{
+    DetailGrid.At(10, 10) = 200;
+    CVehicle4C00101* hopper = Harvester(10, 10, "Hopper");
+    ASSERT_TRUE(hopper->IsFlyer());
+    hopper->HarvestHere();
+    EXPECT_EQ(hopper->commandState, kHarvesterStateDescend);
+    EXPECT_EQ(hopper->IsHarvesting(), 1);
+    const States states = RunToIdle(hopper, 600);
+    EXPECT_EQ(states.front(), kHarvesterStateDescend);
+    EXPECT_EQ(states.back(), 0);
+    EXPECT_EQ(hopper->loads, 3);
 }
 
 TEST_F(ResourceHarvester, ScriptNativesActOnTheHarvester)
