@@ -120,9 +120,12 @@ protected:
             ++GetSessionTables().tickCounter;
             if (carrier->commandState == 0 && carrier->IsHolding() && carrier->IsCommandFree())
                 carrier->UnloadToDestination();
-            if (digger->commandState == 0 && digger->IsFullyLoaded() && digger->IsCommandFree()) {
+            if (digger->commandState == 0 && digger->HasLoads() && digger->IsCommandFree()) {
                 const CPoint3 dock = digger->GetPointB();
-                digger->MoveTo(dock.x, dock.y, dock.z);
+                if (CPoint3{uint16_t(digger->position.x >> 8), uint16_t(digger->position.y >> 8), 0} == dock)
+                    digger->DeliverLoads();
+                else
+                    digger->MoveTo(dock.x, dock.y, dock.z);
             }
             for (CVehicle* vehicle : std::initializer_list<CVehicle*>{carrier, digger, sapper, mender})
                 vehicle->Update();
@@ -142,17 +145,17 @@ protected:
         EXPECT_EQ(vat->GetHeldObject(0) != nullptr, true) << "the container arrived";
         EXPECT_EQ(sapper->load, 2) << "a charge was laid";
         EXPECT_EQ(sapper->hitPoints, sapper->GetMaxHP()) << "the sapper was mended";
-        EXPECT_GE(digger->loads, 3) << "the harvester filled up";
+        EXPECT_EQ(tank->refineryContainers, 3) << "the harvester filled up and delivered";
         return hash;
     }
 };
 
 TEST_F(WorkingVehiclesLockstep, TwoRunsFromTheSameStartEndAlike)
 {
-    const uint64_t first = Play(600);
+    const uint64_t first = Play(2000);
     TearDown();
     SetUp();
-    const uint64_t second = Play(600);
+    const uint64_t second = Play(2000);
     EXPECT_EQ(first, second);
 }
 
