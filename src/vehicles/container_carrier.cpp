@@ -101,7 +101,8 @@ CPassive* FindContainerAt(int32_t x, int32_t y, int32_t layer)
     CMapObject* object = nullptr;
     GetObjectAtCell(x, y, layer, object);
     auto* passive = dynamic_cast<CPassive*>(object);
-    if (passive && IsKindOf(passive->GetClassId(), CPassive::kClassId) && (passive->GetKindBits() & CPassive::kContainer))
+    if (passive && IsKindOf(passive->GetClassId(), CPassive::kClassId) &&
+        (passive->GetKindBits() & CPassive::kContainer))
         return passive;
     ReleaseRef(object);
     return nullptr;
@@ -332,8 +333,7 @@ void CVehicle10C00101::EntryPointOf(CBuilding& building, CPoint3& out)
         building.GetNextEntryPoint(out, direction, -1);
 }
 
-bool CVehicle10C00101::IsSuitable(CGameObject* object, std::initializer_list<int32_t> kinds,
-                                  CBuilding*& building) const
+bool CVehicle10C00101::IsSuitable(CGameObject* object, std::initializer_list<int32_t> kinds, CBuilding*& building) const
 {
     building = object && IsKindOf(object->GetClassId(), kBuildingKind) ? dynamic_cast<CBuilding*>(object) : nullptr;
     if (!building || !(RecordWord(*building, kBuildingFlagsWord) & kContainerBuildingFlags))
@@ -511,8 +511,8 @@ int32_t CVehicle10C00101::ProcessCommand()
 {
     const uint16_t code = pending.code;
     const bool inCycle = commandState >= kContainerStateAtSource && commandState <= kContainerStateAborted;
-    const bool ours = code == kContainerCommandLoad || code == kContainerCommandUnload ||
-                      code == kContainerCommandLoadFromGround;
+    const bool ours =
+        code == kContainerCommandLoad || code == kContainerCommandUnload || code == kContainerCommandLoadFromGround;
     if (!ours) {
         // Another command waits until the cycle has wound down to state 0.
         if (inCycle) {
@@ -680,8 +680,8 @@ int32_t CVehicle10C00101::Update()
         if (commandState == kContainerStateCloseLoad || commandState == kContainerStateCloseUnload) {
             Finish();
         } else {
-            const bool toSource = commandState == kContainerStateCloseLoadThenLoad ||
-                                  commandState == kContainerStateCloseUnloadThenLoad;
+            const bool toSource =
+                commandState == kContainerStateCloseLoadThenLoad || commandState == kContainerStateCloseUnloadThenLoad;
             TurnAndLand(dockFacing, dockHeight);
             SetStateAndRun(toSource ? kContainerStateAtSource : kContainerStateAtDestination);
         }

@@ -263,7 +263,8 @@ int32_t CVehicle4C00101::SetDeliveryBuilding(CGameObject* object)
 {
     if (object && object == deliveryBuilding)
         return 1;
-    auto* building = object && IsKindOf(object->GetClassId(), kBuildingKind) ? dynamic_cast<CBuilding*>(object) : nullptr;
+    auto* building =
+        object && IsKindOf(object->GetClassId(), kBuildingKind) ? dynamic_cast<CBuilding*>(object) : nullptr;
     if (!building || !(RecordWord(*building, kBuildingFlagsWord) & kReceivesLoads))
         return 0;
     const int32_t kind = GetCurrentBuildingKind(*building);

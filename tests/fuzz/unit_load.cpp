@@ -3,8 +3,8 @@
 // bytes.
 #include "buildings/building.h"
 #include "fuzz/vehicle_fuzz_world.h"
-#include "objectclasses/hold_equipment.h"
 #include "objectclasses/equipment_202.h"
+#include "objectclasses/hold_equipment.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/container_carrier.h"
 #include "vehicles/harvester_vehicle.h"

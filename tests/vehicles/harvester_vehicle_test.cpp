@@ -4,10 +4,10 @@
 #include "gameview/mode_table.h"
 #include "objectclasses/attached_effect_services.h"
 #include "objectclasses/object_80401.h"
-#include "scene/mesh.h"
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "scene/mesh.h"
 #include "shell/saved_game.h"
 #include "vehicles/harvester_vehicle.h"
 #include "vehicles/trail_emitter_services.h"
@@ -178,8 +178,8 @@ TEST_F(ResourceHarvester, DeliveryBuildingsByTypeAndFlags)
         const char* type;
         bool enemy;
         int32_t accepted;
-    } cases[] = {{"Pit", false, 0},  {"Vat", false, 1},  {"Port", false, 1}, {"Combo", false, 1},
-                 {"Hub", false, 1},  {"Shed", false, 0}, {"Tank", false, 1}, {"Tank", true, 0}};
+    } cases[] = {{"Pit", false, 0}, {"Vat", false, 1},  {"Port", false, 1}, {"Combo", false, 1},
+                 {"Hub", false, 1}, {"Shed", false, 0}, {"Tank", false, 1}, {"Tank", true, 0}};
     int x = 2;
     for (const auto& c : cases) {
         CBuilding* building = Station(c.type, x, 2, c.enemy ? secondPart : nullptr);

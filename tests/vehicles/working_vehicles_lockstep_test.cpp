@@ -34,7 +34,7 @@ std::string WorkerTypes()
     std::map<int, std::string> sapper = ground;
     sapper.insert({{49, "4"}, {50, "\"Charge\""}, {52, "3"}, {53, "0"}, {54, "2"}, {55, "3"}, {56, "0"}});
     std::map<int, std::string> fixer = {{17, "4"}, {19, "63"}, {20, "60"}, {21, "100"},
-                                        {22, "2"},  {23, "3"},  {24, "4"},  {25, "3"}};
+                                        {22, "2"}, {23, "3"},  {24, "4"},  {25, "3"}};
     for (int phase = 0; phase < 3; ++phase) {
         fixer[26 + 6 * phase] = "0";
         fixer[27 + 6 * phase] = "2";
@@ -68,16 +68,13 @@ protected:
         return unit;
     }
 
-    static void Mix(uint64_t& hash, int64_t value)
-    {
-        hash = (hash ^ uint64_t(value)) * 1099511628211ull;
-    }
+    static void Mix(uint64_t& hash, int64_t value) { hash = (hash ^ uint64_t(value)) * 1099511628211ull; }
 
     static void MixVehicle(uint64_t& hash, const CVehicle& vehicle)
     {
         for (int64_t v : {int64_t(vehicle.position.x), int64_t(vehicle.position.y), int64_t(vehicle.position.z),
-                          int64_t(vehicle.orientation[0]), int64_t(vehicle.animation[2]),
-                          int64_t(vehicle.commandState), int64_t(vehicle.flags), int64_t(vehicle.hitPoints)})
+                          int64_t(vehicle.orientation[0]), int64_t(vehicle.animation[2]), int64_t(vehicle.commandState),
+                          int64_t(vehicle.flags), int64_t(vehicle.hitPoints)})
             Mix(hash, v);
     }
 
