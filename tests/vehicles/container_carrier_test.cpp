@@ -212,6 +212,23 @@ TEST_F(ContainerCarrier, OwnerChangeToAnEnemyForgetsBothBuildings)
     EXPECT_EQ(carrier->destinationBuilding, nullptr);
 }
 
+TEST_F(ContainerCarrier, LeavingTheMapWhileDockedFreesTheServiceSlot)
+{
+    CBuilding* pit = Station("Pit", 10, 10);
+    Stock(pit);
+    CVehicle10C00101* carrier = Carrier(10, 12);
+    carrier->SetSource(pit);
+    carrier->LoadFromSource();
+    for (int i = 0; i < 200 && carrier->commandState != kContainerStateLoading; ++i)
+        carrier->Update();
+    ASSERT_EQ(carrier->docked, 1u);
+    EXPECT_EQ(pit->serviceSlotBusy, 1u);
+    carrier->RemoveFromMap(1);
+    EXPECT_EQ(pit->serviceSlotBusy, 0u) << "the next carrier need not wait 400 ticks";
+    EXPECT_EQ(carrier->docked, 0u);
+    EXPECT_EQ(carrier->dockBuilding, nullptr);
+}
+
 TEST_F(ContainerCarrier, ModeTableAndSavedForm)
 {
     CVehicle10C00101* carrier = Carrier(-1, -1);

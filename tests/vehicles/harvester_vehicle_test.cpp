@@ -170,6 +170,24 @@ TEST_F(ResourceHarvester, ADeliveryBuildingThatLeavesEndsTheDeliveryAndKeepsTheL
     EXPECT_EQ(digger->commandState, 0) << "no delivery building";
 }
 
+TEST_F(ResourceHarvester, LeavingTheMapWhileDockedGivesTheDockBack)
+{
+    CBuilding* tank = Station("Tank", 20, 10);
+    CVehicle4C00101* digger = Harvester(-1, -1);
+    ASSERT_EQ(digger->SetDelivery(tank), 1);
+    const CPoint3 dock = digger->GetPointB();
+    ASSERT_EQ(digger->MoveToCell(dock.x, dock.y, dock.z, 0, 1), 1);
+    digger->loads = 1;
+    digger->DeliverLoads();
+    for (int i = 0; i < 200 && digger->commandState != kHarvesterStateHandOver; ++i)
+        digger->Update();
+    ASSERT_EQ(digger->docked, 1u);
+    EXPECT_FALSE(tank->IsDoorRequestClear());
+    digger->RemoveFromMap(1);
+    EXPECT_TRUE(tank->IsDoorRequestClear());
+    EXPECT_EQ(digger->docked, 0u);
+}
+
 TEST_F(ResourceHarvester, DeliveryBuildingsByTypeAndFlags)
 {
     CVehicle4C00101* digger = Harvester(30, 30);
