@@ -212,6 +212,26 @@ TEST_F(ContainerCarrier, OwnerChangeToAnEnemyForgetsBothBuildings)
     EXPECT_EQ(carrier->destinationBuilding, nullptr);
 }
 
+TEST_F(ContainerCarrier, AFlierLandsOnTheAirEntryToLoad)
+{
+    CBuilding* pit = Station("Pit", 10, 10);
+    Stock(pit);
+    CVehicle10C00101* carrier = Carrier(10, 12, "SkyLifter");
+    ASSERT_TRUE(carrier->IsFlyer());
+    pit->position.z = carrier->position.z; // stand the pit on the ground the carrier stands on
+    carrier->SetSource(pit);
+    EXPECT_EQ(carrier->GetPointA(), (CPoint3{10, 10, 0})) << "the air entry, on the building";
+    carrier->LoadFromSource();
+    EXPECT_EQ(carrier->commandState, 0) << "not over the air entry";
+    carrier->Relocate(10, 10, 0, 0);
+    carrier->SetSource(pit);
+    carrier->LoadFromSource();
+    EXPECT_EQ(carrier->commandState, kContainerStateAtSource);
+    EXPECT_EQ(RunToIdle(carrier, 600), (States{25, 27, 28, 29, 30, 0}));
+    EXPECT_EQ(carrier->IsHolding(), 1);
+    EXPECT_EQ(carrier->flags & kVehicleLandingHeight, 0u) << "the landing height is cleared at the dock";
+}
+
 TEST_F(ContainerCarrier, LeavingTheMapWhileDockedFreesTheServiceSlot)
 {
     CBuilding* pit = Station("Pit", 10, 10);
