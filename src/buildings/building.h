@@ -380,6 +380,8 @@ public:
     void GetEntryPointByIndex(CPoint3& out, uint8_t& direction, int32_t index);
     // index -1 alternates 0 and 1 through serviceEnabled; a blocked entry gives the other when the mesh has it.
     void GetNextEntryPoint(CPoint3& out, uint8_t& direction, int32_t index);
+    // Dock points 0, 1 (the entries, mesh points 20 and 21) and 2 (the air entry, mesh point 22).
+    void GetDockPointByIndex(int32_t index, CPoint3& out, uint8_t& direction);
     void GetOuterExitPoint(CPoint3& out, uint8_t& direction);
     void GetExitCell(CPoint3& out, uint8_t& direction);
     void GetExitPoint(CPoint3& out, uint8_t& direction);

@@ -91,6 +91,12 @@ void CBuilding::GetEntryPointByIndex(CPoint3& out, uint8_t& direction, int32_t i
     direction = RoundToEighth(direction);
 }
 
+void CBuilding::GetDockPointByIndex(int32_t index, CPoint3& out, uint8_t& direction)
+{
+    PlaceOf(mesh, kEntryPoint + std::clamp(index, 0, 2), position, orientation[kDirection], out, direction);
+    direction = RoundToEighth(direction);
+}
+
 void CBuilding::GetNextEntryPoint(CPoint3& out, uint8_t& direction, int32_t index)
 {
     if (index == -1) {

@@ -4,6 +4,8 @@
 
 #include "vehicles/angles.h"                  // byte headings and pitches, octagonal distances
 #include "vehicles/builder_vehicle.h"         // CBuilderVehicle: the construction vehicle and its line work
+#include "vehicles/container_carrier.h"       // CVehicle10C00101: carries containers between buildings
+#include "vehicles/harvester_vehicle.h"       // CVehicle4C00101: digs resources and delivers the loads
 #include "vehicles/line_plans.h"              // bridge, tunnel and wall planners and start tests
 #include "vehicles/move_target.h"             // CMoveTarget: an order's or a placement's target object or point
 #include "vehicles/order.h"                   // COrder: the pooled order record and its saved form

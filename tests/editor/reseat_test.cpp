@@ -56,8 +56,10 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     CMapObject* boat = Place("Boat", 34, 30);
     CMapObject* hover = Place("Hover", 36, 30);
     CMapObject* truck = Place("Truck", 38, 30);
+    CellGrid.At(40, 30) |= 1u << 19; // the tunnel level lies under this cell
     CMapObject* tunnelTruck = Place("Truck", 40, 30, 1);
     CMapObject* farTruck = Place("Truck", 50, 30);
+    const uint16_t tunnelZ = tunnelTruck->position.z, farZ = farTruck->position.z;
     CMapObject* edgeTruck = Place("Truck", 41, 30); // in the last, partial sector of the grown rectangle
 
     // The ground rises 10 a point eastward; soil with the variation bit under the hut becomes plain class 3.
@@ -88,8 +90,9 @@ TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
     EXPECT_EQ(boat->position.z, 2500) << "floats on the liquid even where the ground is higher";
     EXPECT_EQ(hover->position.z, 2048 + 365) << "the higher of ground and liquid";
     EXPECT_EQ(truck->position.z, 2048 + 385);
-    EXPECT_EQ(tunnelTruck->position.z, 1 << 13) << "the tunnel level is not moved";
-    EXPECT_EQ(farTruck->position.z, 0) << "outside the rectangle";
+    EXPECT_EQ(tunnelTruck->position.z >> 13, 1);
+    EXPECT_EQ(tunnelTruck->position.z, tunnelZ) << "the tunnel level is not moved";
+    EXPECT_EQ(farTruck->position.z, farZ) << "outside the rectangle";
     EXPECT_EQ(edgeTruck->position.z, 2048 + 415);
     // A levelled building widens the rectangle to whole sectors and one more on each side.
     EXPECT_EQ(x0, 12);

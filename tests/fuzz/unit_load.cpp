@@ -1,9 +1,13 @@
 // Scripted units and vehicles come back from saved games made on other machines, through the object archive
 // as every holder reads them. Whatever loads is saved, loaded and saved again, and both saves must be the same
 // bytes.
+#include "buildings/building.h"
 #include "fuzz/vehicle_fuzz_world.h"
 #include "objectclasses/equipment_202.h"
+#include "objectclasses/hold_equipment.h"
 #include "vehicles/builder_vehicle.h"
+#include "vehicles/container_carrier.h"
+#include "vehicles/harvester_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/repairer_vehicle.h"
 #include "vehicles/scripted_active.h"
@@ -43,6 +47,17 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
     if (auto* repairer = dynamic_cast<CVehicle20C00101*>(unit)) {
         held.insert(repairer->device);
         held.insert(repairer->target);
+    }
+    if (auto* carrier = dynamic_cast<CVehicle10C00101*>(unit)) {
+        held.insert(carrier->holdEquipment);
+        held.insert(carrier->sourceBuilding);
+        held.insert(carrier->destinationBuilding);
+        held.insert(carrier->dockBuilding);
+    }
+    if (auto* harvester = dynamic_cast<CVehicle4C00101*>(unit)) {
+        held.insert(harvester->deliveryBuilding);
+        for (CGameObject* effect : harvester->digEffects)
+            held.insert(effect);
     }
     return held;
 }

@@ -28,8 +28,8 @@ std::string CellTypes()
 {
     std::string s = "class 0 6\n";
     s += "record \"Post\"\n" + ParTypeWords(0x1, 21, "Meshes\\Post", {{14, "10"}});
-    // A unit of a class the object fixture plays.
-    s += "record \"Rig\"\n" + ParTypeWords(0x10C00101, 49, "Meshes\\Rig", {{14, "10"}});
+    // A unit: an active object, placed as a plain map object.
+    s += "record \"Rig\"\n" + ParTypeWords(0x101, 31, "Meshes\\Rig", {{14, "10"}});
     s += "record \"Raft\"\n" + ParTypeWords(0x1, 21, "Meshes\\Raft", {{14, "10"}, {20, "1"}});
     s += "record \"Skimmer\"\n" + ParTypeWords(0x1, 21, "Meshes\\Skimmer", {{14, "10"}, {20, "2"}});
     s += "record \"Wall\"\n" + ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
@@ -592,6 +592,7 @@ TEST(CellQueries, MinimapMarkersOnlyWhereThePlayerMaySeeThem)
     CMapObject* tank = Make("Rig");
     ASSERT_NE(tank, nullptr);
     tank->SetPlayer(&part);
+    tank->SetVisibilityMask(0xFFFF);
     tank->ShowCellOnMinimap(7, 9, 9, 0, 1);
     EXPECT_EQ(DrawnMarkers().size(), 2u) << "a side the minimap does not show";
     WorldMapShownSides = 1 << 6;

@@ -33,8 +33,8 @@ std::string MapTypes()
 {
     std::string s = "class 0 6\n";
     s += "record \"Hut\"\n" + ParTypeWords(0x1, 21, "Meshes\\Hut", {{8, "\"Wreck\""}, {14, "100"}, {16, "20"}});
-    // A unit of a class the object fixture plays: placed and moved as a plain map object.
-    s += "record \"Rig\"\n" + ParTypeWords(0x10C00101, 49, "Meshes\\Rig", {{14, "100"}});
+    // A unit: an active object, placed and moved as a plain map object.
+    s += "record \"Rig\"\n" + ParTypeWords(0x101, 31, "Meshes\\Rig", {{14, "100"}});
     s += "record \"Rock\"\n" + ParTypeWords(0x1, 21, "Meshes\\Rock", {{14, "50"}, {16, "100"}});
     s += "record \"Hall\"\n" + ParTypeWords(0x1, 21, "Meshes\\Hall", {{14, "300"}});
     s += "record \"Ruin\"\n" + ParTypeWords(0x201, 24, "Meshes\\Ruin", {{14, "100"}});

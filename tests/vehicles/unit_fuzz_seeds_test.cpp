@@ -3,6 +3,8 @@
 //   --gtest_filter='UnitFuzzSeeds.*'
 #include "fuzz/vehicle_fuzz_world.h"
 #include "vehicles/builder_vehicle.h"
+#include "vehicles/container_carrier.h"
+#include "vehicles/harvester_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
@@ -61,6 +63,31 @@ TEST(UnitFuzzSeeds, DISABLED_Units)
     builder->endSide = -1;
     builder->lastCell = CPoint3{13, 20, 0xFFFF};
     Save("builder_ramp.bin", builder);
+
+    auto* carrier = new CVehicle10C00101();
+    ASSERT_TRUE(carrier->InitFromType(truck));
+    carrier->SetState(kContainerStateTaking);
+    carrier->sourceKind = kContainerSourceGround;
+    carrier->containerCell[0] = 12;
+    carrier->containerCell[1] = 13;
+    carrier->sourceDock = CPoint3{0x0A80, 0x0C80, 0};
+    carrier->docked = 1;
+    carrier->dockFacing = 64;
+    carrier->dockHeight = 2100;
+    Save("container_carrier.bin", carrier);
+
+    auto* harvester = new CVehicle4C00101();
+    ASSERT_TRUE(harvester->InitFromType(truck));
+    harvester->SetState(kHarvesterStateHandOver);
+    harvester->loads = 2;
+    harvester->digTimer = 77;
+    harvester->animCountdown = 3;
+    harvester->animStep = -1;
+    harvester->deliveryDock = CPoint3{0x1480, 0x0C80, 0x2010};
+    harvester->harvestPoint = CPoint3{5, 6, 0};
+    Save("harvester.bin", harvester);
+    harvester->Release();
+    carrier->Release();
     builder->Release();
     vehicle->Release();
     plain->Release();

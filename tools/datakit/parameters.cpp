@@ -1,7 +1,7 @@
 // The parameter database "Parameters\VANTREL.par": vehicle chassis (a plain vehicle that drives, with its trail
-// emitters and track prints, the fliers, and a construction vehicle with its wall and bridge pieces), two pieces
-// of equipment, particle emitters, the named data records and update lists every database carries, and two
-// research records, compiled from text by the program's own compiler.
+// emitters and track prints, the fliers, a construction vehicle with its wall and bridge pieces, a container
+// carrier and a harvester), equipment, particle emitters, the named data records and update lists every database
+// carries, and two research records, compiled from text by the program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -15,6 +15,9 @@ std::string FlierParSource();
 // The construction vehicle and its pieces (builders.cpp).
 std::string BuilderParSource();
 std::string BuilderPieceParSource();
+// The container carrier's chassis and hold equipment, and the harvester (shuttles.cpp).
+std::string ShuttleParSource();
+std::string ShuttleEquipmentParSource();
 
 namespace {
 
@@ -51,6 +54,7 @@ std::string SampleParSource()
             words[27] = "6";
         s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", words);
     }
+    s += ShuttleParSource();
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
     // rising 2 a tick, a particle per 64 units moved.
     s += "class 0 5\n";
@@ -75,6 +79,7 @@ std::string SampleParSource()
     s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
     s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
     s += "record \"SELSOB1\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{15, "2"}, {26, "4"}});
+    s += ShuttleEquipmentParSource();
     s += "class 0 7\n";
     s += "record \"Shield1\"\nword 1 2 3 4 5\n";
     s += "class 0 8\n";
