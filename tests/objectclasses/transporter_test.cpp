@@ -31,7 +31,7 @@ class TransporterTest : public ServiceCraftTest
 protected:
     std::string ExtraClasses() const override
     {
-        std::map<int, std::string> jeep = {{14, "200"}, {38, "0"}};
+        std::map<int, std::string> jeep = {{4, "100"}, {14, "200"}, {38, "0"}};
         for (int w = 31; w <= 36; ++w)
             jeep[w] = "40";
         return ServiceCraftTest::ExtraClasses() + "class 1 4\nrecord \"Jeep\"\n" +
@@ -373,6 +373,32 @@ TEST_F(TransporterTest, ASaveInTheMiddleOfUnloadingKeepsTheGrid)
     EXPECT_EQ(AirMarkGrid.Get(20, 20), held);
     loaded->RemoveFromMap(1);
     loaded->Release();
+}
+
+TEST_F(TransporterTest, AWorldThatGoesTakesItsVehiclesAndSendsTheTransporterHome)
+{
+    Land();
+    ASSERT_TRUE(Order(kOrderTransporterFly, 1));
+    ASSERT_TRUE(TickUntil([&] { return ferry->transporterState == kTransporterInTransit; }));
+    // A vehicle of the mission world on board, counted against the units limit.
+    CVehicle* jeep = Jeep(95, 30, missionPart);
+    jeep->militaryFlags = 1;
+    jeep->RemoveFromMap(2);
+    AppendObject(ferry->cargo, jeep);
+    const int32_t cost = GetUnitCost(jeep);
+    ASSERT_GT(cost, 0);
+    first->unitsLimitUsed = 1000;
+    ferry->ForgetObject(mission);
+    EXPECT_EQ(ferry->cargo.GetSize(), 0) << "cargo of the world that goes is dropped";
+    EXPECT_EQ(first->unitsLimitUsed, 1000 - cost) << "and its units-limit value given back";
+
+    first->LeaveWorld(mission, 0);
+    ASSERT_EQ(first->transporter, ferry) << "bound for the leaving world, it is kept";
+    EXPECT_EQ(ferry->GetPlayer(), firstPart);
+    EXPECT_EQ(ferry->transporterState, kTransporterLanding) << "over the base's centre";
+    EXPECT_TRUE(ferry->flags & kGameObjectOnMap);
+    EXPECT_EQ(ferry->position.x >> 8, 20);
+    EXPECT_EQ(first->tickedObjects, nullptr);
 }
 
 TEST_F(TransporterTest, StreamRoundTripsEveryField)
