@@ -24,6 +24,22 @@
 
 namespace {
 
+// A flier that notes the orders it is given, in place of its script.
+class CNotingFlier : public CVehicle
+{
+public:
+    void ReceiveOrder(COrder* order) override { received.push_back(order->code); }
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        executed.push_back(order->code);
+        lastArgs[0] = order->args[0];
+        lastArgs[1] = order->args[1];
+        return 1;
+    }
+    std::vector<int32_t> received, executed;
+    uint8_t lastArgs[2] = {};
+};
+
 // The side's base is world 0 (transport centre "Hub" at 20, 20); its mission world is world 1 (64 to 128) with
 // a centre at 90, 20; the flight between them takes 30 ticks. "Jeep" is a plain ground vehicle.
 class TransporterTest : public ServiceCraftTest
@@ -34,8 +50,11 @@ protected:
         std::map<int, std::string> jeep = {{4, "100"}, {14, "200"}, {38, "0"}};
         for (int w = 31; w <= 36; ++w)
             jeep[w] = "40";
+        std::map<int, std::string> copter = jeep;
+        copter[38] = "26"; // a rotor flier
         return ServiceCraftTest::ExtraClasses() + "class 1 4\nrecord \"Jeep\"\n" +
-               ParTypeWords(0xC00101, 49, "Meshes\\Jeep", jeep);
+               ParTypeWords(0xC00101, 49, "Meshes\\Jeep", jeep) + "record \"Copter\"\n" +
+               ParTypeWords(0xC00101, 49, "Meshes\\Copter", copter);
     }
     void SetUp() override
     {
@@ -301,6 +320,40 @@ TEST_F(TransporterTest, AFlierBelowItsBandHoldsTheLoadingBack)
     ferry->Tick(0);
     EXPECT_EQ(ferry->subState, kStepDoorIn);
     EXPECT_EQ(ferry->lowerBandTop, ferry->altitudeBand - 1);
+}
+
+TEST_F(TransporterTest, OwnFliersInTheColumnAreSentAwayAndComeBackToEnter)
+{
+    Land();
+    ferry->unloadPoint = CPoint3{24, 20, 0};
+    auto* flier = new CNotingFlier();
+    ASSERT_TRUE(flier->InitFromType(ParDatabase().FindId("Copter")));
+    flier->SetPlayer(firstPart);
+    ASSERT_EQ(flier->MoveToCell(20, 20, 0, 0, 1), 1);
+    vehicles.push_back(flier);
+    ASSERT_TRUE(flier->IsFlyer());
+    flier->altitudeQueue = 2; // levels 0 and 1, below the transporter's band
+
+    EXPECT_EQ(ferry->FindVehicleToLoad(), nullptr) << "a flier in the air is not loaded";
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(flier->executed, std::vector<int32_t>{7}) << "a flier on another errand is sent away";
+    EXPECT_EQ(flier->lastArgs[0], 24) << "to the unload point, 4 cells off";
+
+    COrder* enter = COrder::COrderWithCode(25);
+    enter->SetTarget(ferry);
+    flier->currentOrder = enter;
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(flier->received, (std::vector<int32_t>{7, 245, 25, 246})) << "out of the way, then back to enter";
+
+    flier->received.clear();
+    flier->executed.clear();
+    ferry->unloadPoint = CPoint3{40, 20, 0};
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(ferry->unloadPoint, (CPoint3{20, 20, 0})) << "a point too far is looked for again: the centre's entry";
+    flier->queueFlags = kQueueRecording;
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(flier->executed.size(), 1u) << "a recording flier is only sent away";
+    flier->altitudeQueue = 0;
 }
 
 TEST_F(TransporterTest, CommandButtonsFollowTheStateAndTheWorlds)
