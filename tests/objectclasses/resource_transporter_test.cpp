@@ -206,6 +206,7 @@ TEST_F(ResourceTransporterTest, ALaunchedCarrierWaitsOnItsBuildingAcrossASave)
         launched->Tick(0);
     EXPECT_EQ(launched->carrierState, kCarrierOnLauncher);
 
+    launched->carrierCounter = 17;
     // Its saved form alone (the side's is saved apart), as one loose object.
     CWorldPlayer* owner = std::exchange(launched->player, nullptr);
     const int32_t count = std::exchange(launched->refCount, 1);
@@ -218,6 +219,7 @@ TEST_F(ResourceTransporterTest, ALaunchedCarrierWaitsOnItsBuildingAcrossASave)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->carrierState, kCarrierOnLauncher);
     EXPECT_EQ(loaded->load, 1000);
+    EXPECT_EQ(loaded->carrierCounter, 17);
     EXPECT_EQ(loaded->flightTarget, launched->flightTarget);
     loaded->Tick(0);
     EXPECT_EQ(loaded->carrierState, kCarrierOnLauncher) << "still waiting for the launch animation";
