@@ -443,6 +443,8 @@ TEST_F(TransporterTest, AWorldThatGoesTakesItsVehiclesAndSendsTheTransporterHome
     first->unitsLimitUsed = 1000;
     ferry->ForgetObject(mission);
     EXPECT_EQ(ferry->cargo.GetSize(), 0) << "cargo of the world that goes is dropped";
+    EXPECT_EQ(ferry->destination, nullptr) << "and so is a destination there";
+    ferry->destination = missionPart;
     EXPECT_EQ(first->unitsLimitUsed, 1000 - cost) << "and its units-limit value given back";
 
     first->LeaveWorld(mission, 0);
