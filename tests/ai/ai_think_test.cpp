@@ -1,7 +1,11 @@
 #include "ai/ai.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/script_fixture.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "script/assembler.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
@@ -152,6 +156,60 @@ TEST_F(ThinkTest, HumanSideAssistancePhases)
     EXPECT_EQ(Log(), "25 DefendBase(0)\n75 RefitWeapons\n125 ResearchCentres\n125 ChooseResearch\n"
                      "175 RefreshDesigns(-1)\n225 DefendBase(0)\n275 RefitWeapons\n325 ResearchCentres\n"
                      "325 ChooseResearch\n375 RefreshDesigns(-1)\n");
+}
+
+// A unit that notes how many script records existed when an order reached it.
+class COrderWitness : public CTestUnit
+{
+public:
+    COrderWitness() : CTestUnit(0x2C00101) {}
+    int32_t ExecuteOrder(COrder*) override
+    {
+        recordsSeen.push_back(ScriptTestRecord().size());
+        return 1;
+    }
+    std::vector<size_t> recordsSeen;
+};
+
+// Orders deferred by the last tick's events go out after the script's state tick of this one.
+TEST_F(ThinkTest, TheScriptRunsBeforeTheDeferredOrders)
+{
+    const uint8_t guid[16] = {0x41, 0x49, 1};
+    InstallScriptTestNatives();
+    CModuleBuilder b;
+    b.SetInstanceSize(8);
+    const auto state = b.NewLabel();
+    b.Bind(state);
+    EmitCallNative1(b, kTestNativeRecord, 7);
+    EmitReturn(b, 0, 0);
+    b.AddState(state);
+    CScriptImage image;
+    ASSERT_TRUE(b.Finish(image)) << b.GetError();
+    MountScriptFile("Scripts\\AIPlayers\\Order.eco", guid, image);
+    CScriptModule* module = CScriptModule::LoadByGuid(guid);
+    ASSERT_NE(module, nullptr);
+    ai->SetScript(CScriptObject::Create(module, nullptr));
+    module->Release();
+
+    first->kind = 2;
+    ai->features = kAIRuns | kAIThinkStep;
+    ai->controls = 0;
+    auto* unit = new COrderWitness;
+    unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+    units.push_back(unit);
+    COrder* order = COrder::COrderWithCode(28);
+    ai->DeferOrder(unit, order);
+    order->Release();
+    ScriptTestRecord().clear();
+    world->tickCounter = 1;
+    ai->Think(0);
+    EXPECT_EQ(ScriptTestRecord(), std::vector<uint32_t>{7});
+    EXPECT_EQ(unit->recordsSeen, std::vector<size_t>{1}) << "the order went out after the script ran";
+    ai->Think(0);
+    EXPECT_EQ(unit->recordsSeen.size(), 1u) << "once";
+    EXPECT_EQ(log.front(), "1 Script");
+    ai->SetScript(nullptr);
+    UnmountScriptFiles();
 }
 
 } // namespace
