@@ -70,17 +70,21 @@ struct World
         }
         part = sides[0]->GetWorldPlayer(0);
         // 200 halls in a grid across the searchable area.
-        const int32_t hall = ParDatabase().FindId("Hall");
+        const int32_t hallType = ParDatabase().FindId("Hall");
         for (int i = 0; i < 200; ++i) {
             auto* building = new CBuilding;
             building->flags |= kGameObjectInitialized | kGameObjectInPlay;
-            building->InitFromType(hall);
+            building->InitFromType(hallType);
             building->SetPlayer(part);
             building->InitForPlayer(-1);
             building->MoveToCell(20 + (i % 20) * 11, 20 + (i / 20) * 21, 0, 0, 1);
             part->AddBuilding(building);
             building->Release();
         }
+        hall = new CBuilding;
+        hall->flags |= kGameObjectInitialized;
+        hall->InitFromType(hallType);
+        hall->SetPlayer(part);
         preview = new CBuilding;
         preview->flags |= kGameObjectInitialized;
         preview->InitFromType(ParDatabase().FindId("Pit"));
@@ -90,6 +94,7 @@ struct World
     CPlayer* sides[16] = {};
     CWorldPlayer* part = nullptr;
     CBuilding* preview = nullptr;
+    CBuilding* hall = nullptr;
 };
 
 World& Bench()
@@ -110,6 +115,25 @@ void FailedFindPlace(benchmark::State& state)
     }
 }
 BENCHMARK(FailedFindPlace)->Unit(benchmark::kMillisecond);
+
+// A hall where every cell holds resource: the placement test refuses every cell the keep-out map leaves.
+void FailedGeneralFindPlace(benchmark::State& state)
+{
+    World& w = Bench();
+    CAIPlayer* ai = w.part->GetController();
+    ai->BuildKeepOutMap(11);
+    for (int y = 0; y < kMapSize; ++y)
+        for (int x = 0; x < kMapSize; ++x)
+            DetailGrid.At(x, y) = 1;
+    for (auto _ : state) {
+        int32_t x = 128, y = 128;
+        benchmark::DoNotOptimize(ai->FindPlace(AIPlaceTest::General, *w.hall, x, y, true));
+    }
+    for (int y = 0; y < kMapSize; ++y)
+        for (int x = 0; x < kMapSize; ++x)
+            DetailGrid.At(x, y) = 0;
+}
+BENCHMARK(FailedGeneralFindPlace)->Unit(benchmark::kMillisecond);
 
 void KeepOutMap(benchmark::State& state)
 {

@@ -80,6 +80,50 @@ int32_t ColumnResource(int32_t x, int32_t y)
     return sum;
 }
 
+// Resource sums over the grid (entry (x, y) sums the cells left of x and above y), made at the start of a mine
+// search: resources do not change while it runs.
+int32_t resourceSums[(kGrid + 1) * (kGrid + 1)];
+void SumResources()
+{
+    for (int32_t y = 0; y <= kGrid; ++y)
+        for (int32_t x = 0; x <= kGrid; ++x)
+            resourceSums[y * (kGrid + 1) + x] = x == 0 || y == 0
+                                                    ? 0
+                                                    : Resource(x - 1, y - 1) + resourceSums[(y - 1) * (kGrid + 1) + x] +
+                                                          resourceSums[y * (kGrid + 1) + x - 1] -
+                                                          resourceSums[(y - 1) * (kGrid + 1) + x - 1];
+}
+
+bool resourceSumsValid = false;
+
+// Keeps the sums valid for one mine search.
+struct ResourceSumsScope
+{
+    explicit ResourceSumsScope(bool mine) : active(mine)
+    {
+        if (active) {
+            SumResources();
+            resourceSumsValid = true;
+        }
+    }
+    ~ResourceSumsScope()
+    {
+        if (active)
+            resourceSumsValid = false;
+    }
+    bool active;
+};
+
+bool AnyResourceAround(int32_t x, int32_t y)
+{
+    if (!resourceSumsValid)
+        return true; // unknown outside a search: let the full test decide
+    const auto clamp = [](int32_t v) { return v < 0 ? 0 : v > kGrid ? kGrid : v; };
+    const int32_t x0 = clamp(x - 4), y0 = clamp(y - 4), x1 = clamp(x + 5), y1 = clamp(y + 5);
+    const auto at = [](int32_t cx, int32_t cy) { return resourceSums[cy * (kGrid + 1) + cx]; };
+    return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) != 0;
+}
+
 int32_t BuildingTypeOf(const CGameObject& object)
 {
     auto* building = dynamic_cast<const CBuilding*>(&object);
@@ -110,7 +154,7 @@ public:
         if (count_ == 0)
             return false;
         const uint32_t cell = cells_[head_];
-        head_ = (head_ + 1) % kRing;
+        head_ = head_ + 1 == kRing ? 0 : head_ + 1;
         --count_;
         x = int32_t(cell & 0xFFFF);
         y = int32_t(cell >> 16);
@@ -136,7 +180,7 @@ private:
     void Push(int32_t x, int32_t y)
     {
         cells_[tail_] = uint32_t(y) << 16 | uint32_t(x & 0xFFFF);
-        tail_ = (tail_ + 1) % kRing;
+        tail_ = tail_ + 1 == kRing ? 0 : tail_ + 1;
         ++count_;
     }
     uint32_t cells_[kRing] = {};
@@ -298,6 +342,7 @@ bool CAIPlayer::FindPlace(AIPlaceTest test, CGameObject& preview, int32_t& x, in
     int32_t bounds[4];
     if (!SearchBounds(GetWorld(), bounds))
         return false;
+    const ResourceSumsScope sums(test == AIPlaceTest::Mine);
     for (int32_t pass = 0; pass < 2; ++pass) {
         const bool restricted = pass == 0;
         ring.Start(x, y);
@@ -320,6 +365,9 @@ bool CAIPlayer::FindPlace(AIPlaceTest test, CGameObject& preview, int32_t& x, in
 
 int32_t CAIPlayer::PlaceTestGeneral(CGameObject& preview, int32_t& x, int32_t& y)
 {
+    // The keep-out test comes first only because it is cheaper: the placement test changes nothing.
+    if (FootprintKeptOut(preview, x, y))
+        return 0;
     int32_t rotation = 0;
     int32_t r = Fits(preview, x, y, 0);
     // A type-7 building may stand turned where it does not fit straight.
@@ -328,7 +376,7 @@ int32_t CAIPlayer::PlaceTestGeneral(CGameObject& preview, int32_t& x, int32_t& y
             r = Fits(preview, x, y, turn);
             rotation = turn;
         }
-    if (r == 0 || FootprintKeptOut(preview, x, y))
+    if (r == 0)
         return 0;
     if (BuildingTypeOf(preview) == 3 && r == 1)
         return 0;
@@ -338,6 +386,10 @@ int32_t CAIPlayer::PlaceTestGeneral(CGameObject& preview, int32_t& x, int32_t& y
 
 int32_t CAIPlayer::PlaceTestMine(CGameObject& preview, int32_t& x, int32_t& y)
 {
+    // Without resource in the 9 by 9 cells around, the window sums to 0 and no slide can start: the answer is a
+    // rejection whatever the placement test says, so it is not asked.
+    if (!AnyResourceAround(x, y))
+        return 0;
     if (Fits(preview, x, y, 0) == 0)
         return 0;
     int32_t result = 0;

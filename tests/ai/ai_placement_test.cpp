@@ -130,6 +130,11 @@ TEST_F(PlacementSearch, MineWindowAndSliding)
     y = 20;
     EXPECT_EQ(ai()->PlaceTestMine(*mine, x, y), 0) << "an empty place rejects";
     EXPECT_EQ(y, 20);
+
+    // The search answers the cell the test slid to.
+    EXPECT_TRUE(ai()->FindPlace(AIPlaceTest::Mine, *mine, x, y, false));
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 31);
 }
 
 TEST_F(PlacementSearch, BoundsMarginAndReachability)
