@@ -48,16 +48,21 @@ void DropObjectsOfWorld(CObjectArray& list, CWorld* world)
     }
 }
 
+// Removes the record at index; the later ones move down.
+template <class Records> void RemoveRecordAt(Records& records, int32_t index)
+{
+    for (int32_t j = index; j + 1 < records.GetSize(); ++j)
+        records[j] = records[j + 1];
+    records.SetSize(records.GetSize() - 1);
+}
+
 template <class Records, class Drop> void RemoveRecordsIf(Records& records, Drop drop)
 {
     for (int32_t i = 0; i < records.GetSize();) {
-        if (drop(records[i])) {
-            for (int32_t j = i; j + 1 < records.GetSize(); ++j)
-                records[j] = records[j + 1];
-            records.SetSize(records.GetSize() - 1);
-        } else {
+        if (drop(records[i]))
+            RemoveRecordAt(records, i);
+        else
             ++i;
-        }
     }
 }
 
@@ -217,8 +222,7 @@ void CAIPlayer::OnBuildingRemoved(CGameObject* building)
         return;
     for (int32_t i = 0; i < orderedProductions.GetSize(); ++i)
         if (orderedProductions[i].factory == building) {
-            RemoveRecordsIf(orderedProductions,
-                            [entry = &orderedProductions[i]](const AIProductionEntry& e) { return &e == entry; });
+            RemoveRecordAt(orderedProductions, i);
             break;
         }
     DefendBase(1);
@@ -231,8 +235,7 @@ void CAIPlayer::OnAddOnAdded(CGameObject*, CGameObject* addOn)
     const int32_t x = addOn->GetCellX(), y = addOn->GetCellY();
     for (int32_t i = 0; i < pendingAddOns.GetSize(); ++i)
         if (pendingAddOns[i].x == x && pendingAddOns[i].y == y) {
-            RemoveRecordsIf(pendingAddOns,
-                            [entry = &pendingAddOns[i]](const AIPendingConstruction& e) { return &e == entry; });
+            RemoveRecordAt(pendingAddOns, i);
             if (GetRace() == 3)
                 --constructionPoints;
             break;

@@ -222,7 +222,7 @@ TEST_F(AIPlayerTest, AddOnClearsItsPendingAddOn)
 {
     first->kind = 2;
     first->race = 3;
-    for (int16_t x : {20, 22}) {
+    for (int16_t x : {20, 22, 24}) {
         AIPendingConstruction pending;
         pending.x = x;
         pending.y = 30;
@@ -231,9 +231,35 @@ TEST_F(AIPlayerTest, AddOnClearsItsPendingAddOn)
     ai()->constructionPoints = 2;
     CBuilding* addOn = Place("Generator", firstPart, 22, 30);
     ai()->OnAddOnAdded(nullptr, addOn);
-    ASSERT_EQ(ai()->pendingAddOns.GetSize(), 1);
+    ASSERT_EQ(ai()->pendingAddOns.GetSize(), 2);
     EXPECT_EQ(ai()->pendingAddOns[0].x, 20);
+    EXPECT_EQ(ai()->pendingAddOns[1].x, 24);
     EXPECT_EQ(ai()->constructionPoints, 1);
+}
+
+// A lost factory takes its first ordered production with it; the base defence hears of the loss.
+TEST_F(AIPlayerTest, LostFactoryDropsItsFirstOrderedProduction)
+{
+    std::vector<std::string> log;
+    SetAIStepLog(&log);
+    first->kind = 2;
+    CBuilding* works = Place("Works", firstPart, 20, 20);
+    CBuilding* yard = Place("Yard", firstPart, 30, 20);
+    for (CBuilding* factory : {works, yard, works}) {
+        AIProductionEntry entry;
+        entry.factory = factory;
+        factory->AddRef();
+        entry.role = factory == yard ? 13 : 8;
+        ai()->orderedProductions.Add(entry);
+    }
+    world->tickCounter = 7;
+    ai()->OnBuildingRemoved(works);
+    SetAIStepLog(nullptr);
+    ASSERT_EQ(ai()->orderedProductions.GetSize(), 2);
+    EXPECT_EQ(ai()->orderedProductions[0].factory, yard);
+    EXPECT_EQ(ai()->orderedProductions[1].factory, works);
+    EXPECT_EQ(log, std::vector<std::string>{"7 DefendBase(1)"});
+    ai()->orderedProductions.SetSize(0);
 }
 
 // The saved form: fields in their stated order, records field by field; a save of what was loaded is the same
