@@ -1,0 +1,33 @@
+// What the analysis's sources share: the saved fields of the research list elements after their type, and the
+// firing figures of a weapon type record.
+#pragma once
+#include "ai/ai_analysis.h"
+#include "objects/record_field.h"
+
+#include <cstdint>
+
+inline constexpr int32_t AIWeaponResearch::*kWeaponFields[] = {
+    &AIWeaponResearch::time,   &AIWeaponResearch::rate,           &AIWeaponResearch::burstRate,
+    &AIWeaponResearch::damage, &AIWeaponResearch::ammunitionType, &AIWeaponResearch::word29,
+    &AIWeaponResearch::cost,   &AIWeaponResearch::mountMask,      &AIWeaponResearch::subMountMask};
+inline constexpr int32_t AIAmmunitionResearch::*kAmmunitionFields[] = {
+    &AIAmmunitionResearch::time, &AIAmmunitionResearch::kind, &AIAmmunitionResearch::hit, &AIAmmunitionResearch::fire,
+    &AIAmmunitionResearch::cost};
+inline constexpr int32_t AIChassisResearch::*kChassisFields[] = {
+    &AIChassisResearch::time,      &AIChassisResearch::cost,      &AIChassisResearch::classFlags,
+    &AIChassisResearch::slotCount, &AIChassisResearch::slotMask0, &AIChassisResearch::slotMask1,
+    &AIChassisResearch::strength,  &AIChassisResearch::protection};
+inline constexpr int32_t AIEquipmentResearch::*kEquipmentFields[] = {
+    &AIEquipmentResearch::time, &AIEquipmentResearch::cost, &AIEquipmentResearch::word0, &AIEquipmentResearch::word1,
+    &AIEquipmentResearch::word2};
+inline constexpr int32_t AIPlainResearch::*kPlainFields[] = {&AIPlainResearch::time, &AIPlainResearch::cost};
+
+// Damage, rate and burst rate of a weapon by its fire mode (word 30): 0 single shots, 1 salvos of every round,
+// 2 salvos of half; other modes fire nothing.
+struct AIWeaponFigures
+{
+    int32_t damage = 0;
+    int32_t rate = 0;
+    int32_t burstRate = 0;
+};
+AIWeaponFigures WeaponFigures(const CTypeRecord& weapon);
