@@ -47,8 +47,8 @@ using Words = std::map<int, std::string>;
 // and two chassis that need research (Heavy behind Armour1, Odd behind Armour2). Weapons: Gun (preferred,
 // single shots), Cannon (salvos, carries a Pod), Pod (sub-mount 4), Dud (a zero-round salvo weapon) and Laser
 // (behind R1). Ammunition Shell of weapon kind 1. Equipment: Crane (held), Drill (tool), Medic and Radar
-// (support masks 8 and 4). A kind-4 Lab behind R4 (R1 <- R2 <- R3 <- R4) and kind-7 shields behind R1, Self
-// and LoopA.
+// (support masks 8 and 4). A kind-4 Lab behind R4 (R1 <- R2 <- R3 <- R4) and kind-7 shields behind R1, Self,
+// LoopA, and both R2 and Armour1.
 void InstallAnalysisDatabase()
 {
     const Words combat = {{14, "200"}, {16, "50"}, {27, "2"}, {31, "1"}};
@@ -83,6 +83,7 @@ void InstallAnalysisDatabase()
     s += "class 0 7\n" + Record("Shield", "word 5 0 0 0 0\n", "R1");
     s += "class 0 7\n" + Record("Mirror", "word 5 0 0 0 0\n", "Self");
     s += "class 0 7\n" + Record("Knot", "word 5 0 0 0 0\n", "LoopA");
+    s += "class 0 7\nrecord \"Twin\"\nresearch \"R2\" \"Armour1\"\nword 5 0 0 0 0\n";
     s += "class 0 8\n" + Record("StartNone", "word none 0 0 0 0 0 0 0\n");
     s += "class 0 10\n" + ParIntervalRecords();
     s += "class 0 9\n";
@@ -346,6 +347,9 @@ TEST_F(Analysis, ResearchTimesOverPrerequisiteChains)
     int32_t cost = 0;
     EXPECT_EQ(analysis->TypeResearchTime(Id("Lab"), cost), 10);
     EXPECT_EQ(cost, 70);
+    cost = 0;
+    EXPECT_EQ(analysis->TypeResearchTime(Id("Twin"), cost), 3 + 1) << "each prerequisite counted once";
+    EXPECT_EQ(cost, 30 + 10);
     EXPECT_EQ(analysis->NextResearchStep(Id("Lab")), R("R1"));
     EXPECT_EQ(analysis->NextResearchStep(Id("Mirror")), -2);
     EXPECT_EQ(analysis->NextResearchStep(Id("Knot")), -2);
@@ -390,7 +394,7 @@ TEST_F(Analysis, ResearchListsFollowTheDatabase)
     EXPECT_EQ(analysis->equipment.items[0].word0, 1) << "held equipment";
     EXPECT_EQ(analysis->support.items.size(), 2u);
     EXPECT_EQ(analysis->support.items[0].word0, 8);
-    EXPECT_EQ(analysis->kind7.items.size(), 3u);
+    EXPECT_EQ(analysis->kind7.items.size(), 4u);
     ASSERT_EQ(analysis->kind4.items.size(), 1u);
     EXPECT_EQ(analysis->kind4.items[0].cost, 70) << "the Lab has an open step: its cost counts once";
 }

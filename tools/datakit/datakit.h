@@ -30,6 +30,8 @@ bool WriteModelFiles(const Context& ctx, const std::string& name, std::string te
 std::string MissileParSource();
 // Scenery, a container, the wall and bridge kinds, the editor's placeholders and the wall link (passives.cpp).
 std::string PassiveParSource();
+// The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).
+std::string AIDesignParSource();
 
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 
