@@ -2,7 +2,6 @@
 #include "ai/ai_analysis.h"
 
 #include "ai/ai_analysis_records.h"
-#include "ai/ai_player.h"
 #include "foundation/class_registry.h"
 #include "foundation/stream.h"
 #include "objects/active.h"
@@ -21,31 +20,10 @@
 
 REGISTER_CLASS(CAIAnalysis, CAIAnalysis::kClassId);
 
-uint32_t AIControlWordOf(const CWorldPlayer* part)
-{
-    const CAIPlayer* controller = part ? part->GetController() : nullptr;
-    return controller ? controller->features2 : 0;
-}
-
-bool AIAcceptsAllianceRequests(const CWorldPlayer* part)
-{
-    const CAIPlayer* controller = part ? part->GetController() : nullptr;
-    return controller && (controller->features & CAIPlayer::kFeatureRefuseRequests) == 0;
-}
-
 namespace {
 
 // The type lists of the side's technology that the designs draw from.
 enum { kGroundChassis = 0, kWaterChassis = 1, kFlyingChassis = 2, kWeaponList = 3, kEquipmentList = 4 };
-
-// Chassis classes that have roles of their own and never carry a combat design.
-constexpr uint32_t kScoutClass = 0x8C00101;
-constexpr uint32_t kBuilderClass = 0x2C00101;
-constexpr uint32_t kHarvesterClass = 0x4C00101;
-constexpr uint32_t kSupplyClass = 0x1C00101;
-constexpr uint32_t kHeldEquipmentClass = 0x402;
-constexpr uint32_t kToolEquipmentClass = 0x202;
-constexpr uint32_t kSupportEquipmentClass = 0x802;
 
 // The look block tells the unit which script it runs: a fixed prefix, whether a computer side owns it and the
 // role's look number.

@@ -1,10 +1,21 @@
-// What the analysis's sources share: the saved fields of the research list elements after their type, and the
-// firing figures of a weapon type record.
+// What the analysis's sources share: the classes that have roles of their own, the saved fields of the research
+// list elements after their type, and the firing figures of a weapon type record.
 #pragma once
 #include "ai/ai_analysis.h"
 #include "objects/record_field.h"
 
 #include <cstdint>
+
+// Chassis classes with roles of their own (scouts, builders, harvesters, supply units); they never carry a
+// combat design.
+inline constexpr uint32_t kScoutClass = 0x8C00101;
+inline constexpr uint32_t kBuilderClass = 0x2C00101;
+inline constexpr uint32_t kHarvesterClass = 0x4C00101;
+inline constexpr uint32_t kSupplyClass = 0x1C00101;
+// Equipment classes: held (a crane's arm), tools, and support equipment that serves other units.
+inline constexpr uint32_t kHeldEquipmentClass = 0x402;
+inline constexpr uint32_t kToolEquipmentClass = 0x202;
+inline constexpr uint32_t kSupportEquipmentClass = 0x802;
 
 inline constexpr int32_t AIWeaponResearch::*kWeaponFields[] = {
     &AIWeaponResearch::time,   &AIWeaponResearch::rate,           &AIWeaponResearch::burstRate,

@@ -13,13 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kScoutClass = 0x8C00101;
-constexpr uint32_t kBuilderClass = 0x2C00101;
-constexpr uint32_t kHarvesterClass = 0x4C00101;
-constexpr uint32_t kSupplyClass = 0x1C00101;
-constexpr uint32_t kSupportEquipmentClass = 0x802;
-constexpr uint32_t kToolEquipmentClass = 0x202;
-constexpr uint32_t kHeldEquipmentClass = 0x402;
 constexpr int32_t kFlyingFlag = 8;
 
 int32_t Clamp32(int64_t value)
