@@ -18,7 +18,6 @@
 #include <cstdio>
 
 REGISTER_CLASS(CAIPlayer, CAIPlayer::kClassId);
-REGISTER_CLASS(CAIAnalysis, CAIAnalysis::kClassId);
 
 namespace {
 
@@ -385,27 +384,4 @@ void CAIPlayer::BindStartValue(int32_t* cell)
     startCell = cell;
     if (cell)
         *cell = startValue;
-}
-
-int32_t CAIAnalysis::AcceptsAlliance(int32_t offeringIndex)
-{
-    if (offeringIndex < 0 || offeringIndex >= 16)
-        return 0;
-    CPlayer* offering = GetSessionTables().players[offeringIndex];
-    if (offering && offering->kind == 2)
-        return 1;
-    if (!player)
-        return 0;
-    for (int w = 0; w < 4; ++w)
-        if (CWorldPlayer* part = player->GetWorldPlayer(w);
-            part && part->controller && (part->controller->features & CAIPlayer::kFeatureRefuseRequests) == 0)
-            return 1;
-    return 0;
-}
-
-void CAIAnalysis::SetPartner(CPlayer* other)
-{
-    partner = other;
-    if (player && player->kind == 2)
-        Update(0);
 }

@@ -3,6 +3,7 @@
 // word enables. It acts only through orders, and draws random numbers only from the game's lockstep generator.
 #pragma once
 #include "ai/ai_records.h"
+#include "ai/ai_analysis.h"
 #include "foundation/array.h"
 #include "foundation/object_base.h"
 
@@ -276,30 +277,3 @@ bool IsCellKeptOut(int32_t x, int32_t y);
 void SetAIStepLog(std::vector<std::string>* log);
 void LogAIStep(const CAIPlayer& controller, const char* format, ...);
 
-class CAIAnalysis : public CRefPersistentObject
-{
-public:
-    static constexpr uint32_t kClassId = 0x1004;
-
-    CAIAnalysis() = default;
-    explicit CAIAnalysis(CPlayer* analysed) : player(analysed) {}
-
-    uint32_t GetClassId() const override { return kClassId; }
-
-    virtual void Update(int32_t) { ++updateCount; }
-    // 1 when the offering side is a computer player, else when a controller of the analysed side takes requests.
-    virtual int32_t AcceptsAlliance(int32_t offeringIndex);
-    virtual void ForgetDesign(int32_t) {}
-    // Recomputes a computer side's production and research choices after a research completes.
-    virtual void RefreshChoices(int32_t) { ++refreshCount; }
-    // Recomputes the statistics the computer player plans by.
-    virtual void RecomputeStatistics() { ++statisticsCount; }
-    // The side the analysis compares this one with; a computer side's analysis is refreshed at once.
-    void SetPartner(CPlayer* other);
-
-    CPlayer* player = nullptr;  // not counted
-    CPlayer* partner = nullptr; // not counted
-    int32_t updateCount = 0;
-    int32_t refreshCount = 0;
-    int32_t statisticsCount = 0;
-};

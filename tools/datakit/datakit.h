@@ -32,6 +32,8 @@ std::string MissileParSource();
 std::string ComputerPlayerParSource();
 // Scenery, a container, the wall and bridge kinds, the editor's placeholders and the wall link (passives.cpp).
 std::string PassiveParSource();
+// The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).
+std::string AIDesignParSource();
 
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 
