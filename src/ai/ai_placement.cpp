@@ -17,6 +17,7 @@
 #include "world/world.h"
 #include "world/world_grids.h"
 
+#include <algorithm>
 #include <bitset>
 
 namespace {
@@ -165,7 +166,7 @@ public:
     {
         for (const auto& step : kNeighbours) {
             const int32_t nx = x + step[0], ny = y + step[1];
-            if (nx < bounds[0] || nx > bounds[2] || ny < bounds[1] || ny > bounds[3] || !InGrid(nx, ny) ||
+            if (nx < bounds[0] || nx > bounds[2] || ny < bounds[1] || ny > bounds[3] ||
                 visited.test(size_t(ny * kGrid + nx)))
                 continue;
             // The ring holds more than any frontier of the grid; a full one would only drop the cell.
@@ -194,10 +195,11 @@ bool SearchBounds(const CWorld* world, int32_t bounds[4])
 {
     if (!world)
         return false;
-    bounds[0] = world->left + world->border;
-    bounds[1] = world->top + world->border;
-    bounds[2] = world->right - world->border;
-    bounds[3] = world->bottom - world->border;
+    // Clipped to the grid as well, so the walk needs no second test.
+    bounds[0] = std::max(world->left + world->border, 0);
+    bounds[1] = std::max(world->top + world->border, 0);
+    bounds[2] = std::min(world->right - world->border, kGrid - 1);
+    bounds[3] = std::min(world->bottom - world->border, kGrid - 1);
     return true;
 }
 
