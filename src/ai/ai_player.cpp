@@ -1,179 +1,267 @@
 #include "ai/ai_player.h"
 
-#include "foundation/archive.h"
 #include "foundation/class_registry.h"
-#include "foundation/stream.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "objects/active.h"
-#include "objects/stream_values.h"
+#include "players/object_list.h"
 #include "players/player.h"
 #include "script/script_object.h"
+#include "shell/mission_script_services.h"
 #include "shell/session_services.h"
 #include "ui/message_box.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
 
-#include <bitset>
+#include <cstdarg>
+#include <cstdio>
 
 REGISTER_CLASS(CAIPlayer, CAIPlayer::kClassId);
-REGISTER_CLASS(CAIAnalysis, CAIAnalysis::kClassId);
 
 namespace {
 
-// Longest lists a saved controller may bring back; beyond them the saved form is broken.
-constexpr uint32_t kMaxSavedValues = 4096;
-constexpr uint32_t kMaxSavedOrders = 65536;
+std::vector<std::string>* stepLog = nullptr;
 
-void FreeOrders(std::vector<std::pair<CGameObject*, COrder*>>& orders)
+bool IsAlive(const CRefPersistentObject* object)
 {
-    for (auto& [object, order] : orders) {
-        if (object)
-            object->Release();
-        if (order)
-            order->Release();
+    return object && (object->flags & kGameObjectInPlay) != 0;
+}
+
+CWorld* WorldOfObject(CRefPersistentObject* object)
+{
+    auto* game = dynamic_cast<CGameObject*>(object);
+    CWorldPlayer* part = game ? game->GetPlayer() : nullptr;
+    return part ? part->GetWorld() : nullptr;
+}
+
+// Removes the entries of a list whose world is the leaving one, keeping the order of the rest.
+void DropObjectsOfWorld(CObjectArray& list, CWorld* world)
+{
+    for (int32_t i = 0; i < list.GetSize();) {
+        CWorld* own = WorldOfObject(list[i]);
+        if (own && own == world)
+            RemoveObjectAt(list, i);
+        else
+            ++i;
     }
-    orders.clear();
+}
+
+// Removes the record at index; the later ones move down.
+template <class Records> void RemoveRecordAt(Records& records, int32_t index)
+{
+    for (int32_t j = index; j + 1 < records.GetSize(); ++j)
+        records[j] = records[j + 1];
+    records.SetSize(records.GetSize() - 1);
+}
+
+template <class Records, class Drop> void RemoveRecordsIf(Records& records, Drop drop)
+{
+    for (int32_t i = 0; i < records.GetSize();) {
+        if (drop(records[i]))
+            RemoveRecordAt(records, i);
+        else
+            ++i;
+    }
 }
 
 } // namespace
 
+void SetAIStepLog(std::vector<std::string>* log)
+{
+    stepLog = log;
+}
+
+void LogAIStep(const CAIPlayer& controller, const char* format, ...)
+{
+    if (!stepLog)
+        return;
+    char text[160];
+    const CWorld* world = controller.GetWorld();
+    int length = std::snprintf(text, sizeof text, "%d ", world ? world->tickCounter : 0);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + length, sizeof text - size_t(length), format, args);
+    va_end(args);
+    stepLog->push_back(text);
+}
+
 CAIPlayer::~CAIPlayer()
 {
     SetScript(nullptr);
-    FreeOrders(pendingOrders);
 }
 
-// The saved form: the owner, the chosen enemy, the four point lists, both feature words, the deferred orders,
-// the three small values, the attack groups, the object and value lists, the bit sets, the period and the
-// script. Every count is checked before anything is made of it.
-bool CAIPlayer::Save(CStream& stream)
+CPlayer* CAIPlayer::GetOwnerPlayer() const
 {
-    if (!CRefPersistentObject::Save(stream))
-        return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
-    if (!archive) {
-        FailStream(stream);
-        return false;
-    }
-    WriteObjectRef(stream, worldPlayer);
-    stream.WriteI32(enemy);
-    for (const std::vector<AIPoint>& list : points) {
-        stream.WriteU32(uint32_t(list.size()));
-        for (const AIPoint& point : list)
-            stream.WriteI32(point.x).WriteI32(point.y).WriteI32(point.z);
-    }
-    stream.WriteU32(features).WriteU32(features2);
-    stream.WriteU32(uint32_t(pendingOrders.size()));
-    for (const auto& [object, order] : pendingOrders) {
-        WriteObjectRef(stream, object);
-        WriteObjectRef(stream, order);
-    }
-    for (int32_t value : smallValues)
-        stream.WriteI32(value);
-    for (CObjectArray& group : groups)
-        group.Save(stream);
-    objects.Save(stream);
-    stream.WriteU32(uint32_t(values.size()));
-    for (int32_t value : values)
-        stream.WriteI32(value);
-    for (uint32_t bits : bitSets)
-        stream.WriteU32(bits);
-    stream.WriteI32(period);
-    return CScriptObject::Save(*archive, script) && stream.GetState() == kStreamOk;
+    return worldPlayer ? worldPlayer->GetOwner() : nullptr;
 }
 
-bool CAIPlayer::Load(CStream& stream)
+CWorld* CAIPlayer::GetWorld() const
 {
-    if (!CRefPersistentObject::Load(stream))
-        return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
-    if (!archive) {
-        FailStream(stream);
-        return false;
-    }
-    CStreamable* owner = nullptr;
-    ReadObjectRef(stream, owner, CWorldPlayer::kClassId);
-    worldPlayer = dynamic_cast<CWorldPlayer*>(owner);
-    stream.ReadI32(enemy);
-    for (std::vector<AIPoint>& list : points) {
-        uint32_t count = 0;
-        stream.ReadU32(count);
-        if (stream.GetState() != kStreamOk || count > uint32_t(kMaxPoints)) {
-            FailStream(stream);
-            return false;
-        }
-        list.assign(count, AIPoint{});
-        for (AIPoint& point : list) {
-            int32_t x = 0, y = 0, z = 0;
-            stream.ReadI32(x).ReadI32(y).ReadI32(z);
-            point = AIPoint{int16_t(x), int16_t(y), int16_t(z)};
-        }
-    }
-    stream.ReadU32(features).ReadU32(features2);
-    uint32_t orderCount = 0;
-    stream.ReadU32(orderCount);
-    if (stream.GetState() != kStreamOk || orderCount > kMaxSavedOrders) {
-        FailStream(stream);
-        return false;
-    }
-    FreeOrders(pendingOrders);
-    for (uint32_t i = 0; i < orderCount && stream.GetState() == kStreamOk; ++i) {
-        CStreamable* object = nullptr;
-        CStreamable* order = nullptr;
-        ReadObjectRef(stream, object);
-        ReadObjectRef(stream, order, COrder::kClassId);
-        // The saved reference counts already hold this list's references.
-        if (auto* o = dynamic_cast<COrder*>(order))
-            pendingOrders.emplace_back(dynamic_cast<CGameObject*>(object), o);
-    }
-    for (int32_t& value : smallValues)
-        stream.ReadI32(value);
-    for (CObjectArray& group : groups)
-        group.Load(stream);
-    objects.Load(stream);
-    uint32_t valueCount = 0;
-    stream.ReadU32(valueCount);
-    if (stream.GetState() != kStreamOk || valueCount > kMaxSavedValues) {
-        FailStream(stream);
-        return false;
-    }
-    values.assign(valueCount, 0);
-    for (int32_t& value : values)
-        stream.ReadI32(value);
-    for (uint32_t& bits : bitSets)
-        stream.ReadU32(bits);
-    stream.ReadI32(period);
-    CScriptObject* loaded = nullptr;
-    if (!CScriptObject::Load(*archive, loaded, worldPlayer))
-        return false;
-    SetScript(loaded);
-    return stream.GetState() == kStreamOk;
+    return worldPlayer ? worldPlayer->GetWorld() : nullptr;
 }
 
-void CAIPlayer::Think(int32_t)
+int32_t CAIPlayer::GetRace() const
 {
-    ++thinkCount;
-    if ((features & kFeatureOn) == 0)
+    CPlayer* owner = GetOwnerPlayer();
+    return owner ? owner->race : 0;
+}
+
+bool CAIPlayer::IsComputerSide() const
+{
+    CPlayer* owner = GetOwnerPlayer();
+    return owner && owner->kind == 2;
+}
+
+bool CAIPlayer::GetStartCell(int32_t& x, int32_t& y) const
+{
+    CWorld* world = GetWorld();
+    if (!world || !worldPlayer)
+        return false;
+    const LevelSlot& start = world->descriptor.slots[size_t(worldPlayer->index & 15)];
+    if ((start.word & 1) == 0)
+        return false;
+    x = world->left + start.x;
+    y = world->top + start.y;
+    return true;
+}
+
+void CAIPlayer::SetFeatures(uint32_t mask, bool on)
+{
+    mask &= ~uint32_t(kAIOwnFeatures);
+    if (on)
+        features |= mask;
+    else
+        features &= ~mask;
+}
+
+void CAIPlayer::OnFeatureLifted(int32_t feature, int32_t value)
+{
+    lastFeature = feature;
+    lastFeatureValue = value;
+    SetFeatures(uint32_t(feature), value != 0);
+}
+
+void CAIPlayer::SetScript(CScriptObject* instance)
+{
+    if (script == instance)
         return;
-    CPlayer* owner = worldPlayer ? worldPlayer->GetOwner() : nullptr;
-    if (script && owner && owner->kind == 2)
-        script->RunState();
-    FlushOrders();
+    CScriptObject* old = script;
+    script = instance;
+    if (instance)
+        instance->SetOwner(worldPlayer);
+    CScriptObject::Destroy(old);
 }
 
-void CAIPlayer::BindStartValue(int32_t* cell)
+void CAIPlayer::Reinitialise()
 {
-    startCell = cell;
-    if (cell)
-        *cell = startValue;
+    if (!IsComputerSide()) {
+        features = kAIRuns;
+        controls = kAIHumanSide;
+    }
+    features &= ~uint32_t(kAIReinitialise);
+    int32_t x = 0, y = 0;
+    if (!GetStartCell(x, y))
+        features &= ~uint32_t(kAIThinkStep);
 }
 
-void CAIPlayer::SetPeriod(int32_t value)
+void CAIPlayer::OnUnitAdded(CGameObject* unit, CGameObject* producer)
+{
+    if (!unit || (controls & kAIRegisterUnits))
+        return;
+    if (!IsComputerSide()) {
+        if (producer)
+            AppendObject(lists[kHumanProduced], unit);
+        return;
+    }
+    if (features & kAIResizeGroups) {
+        features &= ~uint32_t(kAIResizeGroups);
+        for (int32_t g = 0; g < kGroups; ++g)
+            ResizePlatoonGroup(g, kDefaultGroupSizes[g]);
+    }
+    PlaceNewUnit(unit, producer);
+}
+
+void CAIPlayer::OnUnitRemoved(CGameObject* unit)
+{
+    if (!unit)
+        return;
+    if (CWorld* world = GetWorld(); world && world->missionScript)
+        world->missionScript->OnUnitRemoved(unit);
+    CObjectArray& produced = lists[kHumanProduced];
+    if (!IsComputerSide()) {
+        // Order does not matter here: the last entry takes the removed one's place.
+        if (int32_t i = FindObject(produced, unit); i >= 0) {
+            produced[i] = produced[produced.GetSize() - 1];
+            produced.SetSize(produced.GetSize() - 1);
+        }
+        return;
+    }
+    RemoveObject(produced, unit);
+    RemoveObject(lists[kHarvesters], unit);
+    RemoveRecordsIf(pendingConstructions, [unit](const AIPendingConstruction& pending) {
+        // A construction without a builder (race 3) has none to lose.
+        return pending.object == unit || (pending.object && !IsAlive(pending.object));
+    });
+}
+
+void CAIPlayer::OnBuildingAdded(CGameObject* building)
+{
+    if (building)
+        GiveBuildingItsKey(building);
+}
+
+void CAIPlayer::OnBuildingRemoved(CGameObject* building)
+{
+    if (!building)
+        return;
+    if (CWorld* world = GetWorld(); world && world->missionScript)
+        world->missionScript->OnBuildingRemoved(building);
+    if (!IsComputerSide())
+        return;
+    for (int32_t i = 0; i < orderedProductions.GetSize(); ++i)
+        if (orderedProductions[i].factory == building) {
+            RemoveRecordAt(orderedProductions, i);
+            break;
+        }
+    DefendBase(1);
+}
+
+void CAIPlayer::OnAddOnAdded(CGameObject*, CGameObject* addOn)
+{
+    if (!addOn || !IsComputerSide())
+        return;
+    const int32_t x = addOn->GetCellX(), y = addOn->GetCellY();
+    for (int32_t i = 0; i < pendingAddOns.GetSize(); ++i)
+        if (pendingAddOns[i].x == x && pendingAddOns[i].y == y) {
+            RemoveRecordAt(pendingAddOns, i);
+            if (GetRace() == 3)
+                --constructionPoints;
+            break;
+        }
+}
+
+void CAIPlayer::OnConstructionLost(int32_t x, int32_t y, int32_t layer, int32_t rotation, int32_t type, CGameObject*)
+{
+    if (IsComputerSide())
+        LogAIStep(*this, "ConstructionLost(%d,%d,%d,%d,%d)", x, y, layer, rotation, type);
+}
+
+void CAIPlayer::ForgetWorld(CWorld* world)
+{
+    for (CObjectArray& list : lists)
+        DropObjectsOfWorld(list, world);
+    RemoveRecordsIf(deferredOrders, [world](const AIDeferredOrder& deferred) {
+        CWorld* own = WorldOfObject(deferred.object);
+        return own && own == world;
+    });
+    DropObjectsOfWorld(targets, world);
+}
+
+void CAIPlayer::SetAttackPeriod(int32_t value)
 {
     if (value > kMinPeriod)
-        period = value;
+        attackPeriod = value;
 }
 
 void CAIPlayer::SetBit(int32_t set, int32_t bit)
@@ -182,31 +270,26 @@ void CAIPlayer::SetBit(int32_t set, int32_t bit)
         bitSets[set] |= 1u << bit;
 }
 
-void CAIPlayer::SetSmallValue(int32_t which, int32_t value)
+void CAIPlayer::SetPlatoonSize(int32_t which, int32_t value)
 {
-    if (which >= 0 && which < kSmallValues && value >= 0 && value < 32)
-        smallValues[which] = value;
+    if (which >= 0 && which < kPlatoonSizes && value >= 0 && value < 32)
+        platoonSizes[which] = value;
 }
 
-void CAIPlayer::AddObject(CGameObject* object)
+void CAIPlayer::AddTarget(CGameObject* object)
 {
     if (object)
-        objects.Add(object);
-}
-
-void CAIPlayer::ReleaseObjects()
-{
-    objects.SetSize(0);
+        targets.Add(object);
 }
 
 bool CAIPlayer::SetPoint(int32_t list, int32_t index, int32_t x, int32_t y, int32_t z)
 {
     if (list < 0 || list >= kPointLists || index < 0 || index >= kMaxPoints)
         return false;
-    std::vector<AIPoint>& to = points[list];
-    if (to.size() < size_t(index) + 1)
-        to.resize(size_t(index) + 1);
-    to[size_t(index)] = AIPoint{int16_t(x), int16_t(y), int16_t(z)};
+    CPointArray& to = points[list];
+    if (to.GetSize() < index + 1)
+        to.SetSize(index + 1);
+    to[index] = AIPoint{x, y, z};
     return true;
 }
 
@@ -214,29 +297,35 @@ void CAIPlayer::DeferOrder(CGameObject* object, COrder* order)
 {
     if (!order)
         return;
+    AIDeferredOrder deferred;
+    deferred.object = object;
+    deferred.order = order;
     if (object)
         object->AddRef();
     order->AddRef();
-    pendingOrders.emplace_back(object, order);
+    deferredOrders.Add(deferred);
 }
 
 void CAIPlayer::FlushOrders()
 {
-    // An order may make the script defer more; those wait for the next step.
-    std::vector<std::pair<CGameObject*, COrder*>> orders;
-    orders.swap(pendingOrders);
-    for (auto& [object, order] : orders) {
-        if (object) {
-            if (auto* active = dynamic_cast<CActive*>(object))
-                active->ExecuteOrder(order);
+    RunDeferredOrders();
+}
+
+void CAIPlayer::RunDeferredOrders()
+{
+    // An order may make the script defer more; those wait for the next step. The list is taken whole first.
+    const int32_t count = deferredOrders.GetSize();
+    std::vector<AIDeferredOrder> orders(static_cast<size_t>(count), AIDeferredOrder{});
+    for (int32_t i = 0; i < count; ++i)
+        orders[size_t(i)] = deferredOrders[i];
+    deferredOrders.SetSize(0);
+    for (AIDeferredOrder& deferred : orders) {
+        if (deferred.object) {
+            if (auto* object = dynamic_cast<CActive*>(deferred.object))
+                object->ExecuteOrder(deferred.order);
         } else if (worldPlayer) {
-            worldPlayer->ExecuteCommand(order);
+            worldPlayer->ExecuteCommand(deferred.order);
         }
-    }
-    for (auto& [object, order] : orders) {
-        if (object)
-            object->Release();
-        order->Release();
     }
 }
 
@@ -244,13 +333,13 @@ void CAIPlayer::Eliminate()
 {
     if (!worldPlayer || (features & kFeatureOn) == 0)
         return;
-    features &= ~kFeatureOn;
+    features &= ~uint32_t(kFeatureOn);
     ShowEliminatedMessage();
 }
 
 void CAIPlayer::ShowEliminatedMessage()
 {
-    CPlayer* owner = worldPlayer ? worldPlayer->GetOwner() : nullptr;
+    CPlayer* owner = GetOwnerPlayer();
     if (!owner || IsFinalMessageShown())
         return;
     CString text;
@@ -262,7 +351,7 @@ void CAIPlayer::AttackGroups(COrder* order, int32_t count, bool perUnit)
 {
     if (!order)
         return;
-    for (int32_t g = 0; g < count && g < kAttackGroups; ++g) {
+    for (int32_t g = 0; g < count && g < kGroups; ++g) {
         // Platoons taken from a snapshot: a unit's script may change the groups while it runs.
         std::vector<CPlatoon*> platoons;
         for (CRefPersistentObject* entry : groups[g])
@@ -290,76 +379,9 @@ void CAIPlayer::AttackGroups(COrder* order, int32_t count, bool perUnit)
     }
 }
 
-int32_t CAIPlayer::PlaceNear(CGameObject* unit, int32_t layer, int32_t x, int32_t y)
+void CAIPlayer::BindStartValue(int32_t* cell)
 {
-    CWorld* world = worldPlayer ? worldPlayer->GetWorld() : nullptr;
-    if (!unit || !world || x < 0 || x >= kMapSize || y < 0 || y >= kMapSize)
-        return 0;
-    constexpr int32_t kRing = 2049;
-    static constexpr int8_t kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    std::vector<std::pair<uint8_t, uint8_t>> ring(kRing);
-    std::bitset<kMapSize * kMapSize> queued;
-    int32_t head = 0, tail = 0, count = 0;
-    ring[size_t(tail)] = {uint8_t(x), uint8_t(y)};
-    tail = (tail + 1) % kRing;
-    ++count;
-    queued.set(size_t(y * kMapSize + x));
-    const int32_t left = world->left + world->border, right = world->right - world->border;
-    const int32_t top = world->top + world->border, bottom = world->bottom - world->border;
-    while (count > 0) {
-        const auto [cx, cy] = ring[size_t(head)];
-        head = (head + 1) % kRing;
-        --count;
-        unit->MoveToCell(cx, cy, layer, 0, 1);
-        if (unit->flags & kGameObjectOnMap)
-            return 1;
-        for (const auto& step : kSteps) {
-            if ((step[0] > 0 && cx >= right) || (step[0] < 0 && cx <= left) || (step[1] > 0 && cy >= bottom) ||
-                (step[1] < 0 && cy <= top))
-                continue;
-            const int32_t nx = cx + step[0], ny = cy + step[1];
-            if (nx < 0 || nx >= kMapSize || ny < 0 || ny >= kMapSize || queued.test(size_t(ny * kMapSize + nx)))
-                continue;
-            // A full ring drops the cell: the search stays bounded, as the ring's size says.
-            if (count == kRing)
-                continue;
-            queued.set(size_t(ny * kMapSize + nx));
-            ring[size_t(tail)] = {uint8_t(nx), uint8_t(ny)};
-            tail = (tail + 1) % kRing;
-            ++count;
-        }
-    }
-    return 0;
-}
-
-void CAIPlayer::SetScript(CScriptObject* instance)
-{
-    if (script == instance)
-        return;
-    CScriptObject* old = script;
-    script = instance;
-    CScriptObject::Destroy(old);
-}
-
-int32_t CAIAnalysis::AcceptsAlliance(int32_t offeringIndex)
-{
-    if (offeringIndex < 0 || offeringIndex >= 16)
-        return 0;
-    CPlayer* offering = GetSessionTables().players[offeringIndex];
-    if (offering && offering->kind == 2)
-        return 1;
-    if (!player)
-        return 0;
-    for (int w = 0; w < 4; ++w)
-        if (CWorldPlayer* part = player->GetWorldPlayer(w);
-            part && part->controller && (part->controller->features & CAIPlayer::kFeatureRefuseRequests) == 0)
-            return 1;
-    return 0;
-}
-
-void CAIAnalysis::SetPartner(CPlayer* other)
-{
-    partner = other;
-    if (player && player->kind == 2)
-        Update(0);
+    startCell = cell;
+    if (cell)
+        *cell = startValue;
 }

@@ -1,13 +1,14 @@
-// The least of the computer player that a side needs: a controller made for every world part, its feature
-// words, the per-tick think step, the notices the part gives it, the settings, bit sets, point lists, attack
-// groups and deferred orders that scripts steer it by, its own script, and the side's analysis record. The
-// computer player's code completes both classes.
+// The computer player: the controller a side keeps on each world. It plays a computer side through its think
+// schedule, build list, production and platoons, and offers a side that people play the assistance its feature
+// word enables. It acts only through orders, and draws random numbers only from the game's lockstep generator.
 #pragma once
+#include "ai/ai_records.h"
+#include "ai/ai_analysis.h"
 #include "foundation/array.h"
 #include "foundation/object_base.h"
 
 #include <cstdint>
-#include <utility>
+#include <string>
 #include <vector>
 
 class CGameObject;
@@ -17,37 +18,103 @@ class CScriptObject;
 class CWorld;
 class CWorldPlayer;
 
-// A map point of a controller's point lists.
-struct AIPoint
-{
-    int16_t x = 0;
-    int16_t y = 0;
-    int16_t z = 0;
-    bool operator==(const AIPoint&) const = default;
+// What the feature word switches. Bits 0, 2 and 3 are the controller's own: nothing from outside changes them.
+enum AIFeatureFlags : uint32_t {
+    kAIRuns = 0x1,
+    kAIHumanDesigns = 0x2,
+    kAIResizeGroups = 0x4,
+    kAIReinitialise = 0x8,
+    kAIResourceBuildings = 0x10,
+    kAIOrderHarvesters = 0x20,
+    kAIAssignHarvesters = 0x40,
+    kAISupplyCentres = 0x80,
+    kAIOrderSupplyUnits = 0x100,
+    kAIAssignSupplyUnits = 0x200,
+    kAIPower = 0x400,
+    kAIResearchCentres = 0x800,
+    kAIResearch = 0x1000,
+    kAIBaseDefence = 0x2000,
+    kAIAttack = 0x4000,
+    kAITwoBuilders = 0x8000,
+    kAIRoleTwelveUnits = 0x10000,
+    kAISupportUnits = 0x40000,
+    kAILongRangeWeapons = 0x80000,
+    kAIThinkStep = 0x100000,
+    kAIFillGround = 0x200000,
+    kAIFillWater = 0x400000,
+    kAIFillFlying = 0x800000,
+    kAIGroundFactories = 0x1000000,
+    kAIFlyingFactories = 0x2000000,
+    kAIWaterFactories = 0x4000000,
+    kAICountEnemyBuildings = 0x8000000,
+    kAIAllOutAttack = 0x10000000,
+    kAIRefitWeapons = 0x20000000,
+    kAIDefenceBuildings = 0x40000000,
+    kAIRefuseAlliances = 0x80000000u,
+    kAIOwnFeatures = kAIRuns | kAIResizeGroups | kAIReinitialise,
 };
+
+enum AIControlFlags : uint32_t {
+    kAIRegisterUnits = 0x1,
+    kAIDefendAttacked = 0x2,
+    kAISearchFromStart = 0x4,
+    kAIFourScouts = 0x8,
+    kAIChooseEnemy = 0x10,
+    kAIPeaceWithComputers = 0x20,
+    kAIUpgradeBuildings = 0x40,
+    kAINewestChassisEntry = 0x80,
+    kAIHumanSide = 0x80000000u,
+};
+
+enum AIStatusFlags : uint32_t {
+    kAIResourcesComplete = 0x1,
+    kAIEconomyRunning = 0x2,
+    kAISupplyCentresEnough = 0x4,
+    kAISupplyUnitsEnough = 0x8,
+    kAIPowerEnough = 0x10,
+};
+
+// The placement tests of the search; each may move the cell it is given.
+enum class AIPlaceTest { General, Mine, AddOn, HarvestPoint };
 
 class CAIPlayer : public CRefPersistentObject
 {
 public:
     static constexpr uint32_t kClassId = 0x804;
-    // Feature word: bit 0 the side is in the game, bit 20 the computer player acts, bit 31 alliance requests
-    // from sides that people play are refused.
-    enum : uint32_t { kFeatureOn = 0x1, kFeatureActing = 0x100000, kFeatureRefuseRequests = 0x80000000u };
-    // Second feature word: bit 31 the game's result is still to go to the online service.
-    enum : uint32_t { kSendOnlineResult = 0x80000000u };
+    // Names the natives and the players' code use for feature and control bits.
+    enum : uint32_t {
+        kFeatureOn = kAIRuns,
+        kFeatureActing = kAIThinkStep,
+        kFeatureRefuseRequests = kAIRefuseAlliances
+    };
+    enum : uint32_t { kSendOnlineResult = kAIHumanSide };
     enum EPointList : int32_t { kAssemblePoints, kGuardPoints, kQuarterPoints, kAvoidPoints, kPointLists };
     // A point list grows to an index a script names; beyond this it refuses.
     static constexpr int32_t kMaxPoints = 1024;
+    // Script bit sets: kept for the scripts that set them, not part of the saved form.
     static constexpr int32_t kBitSets = 6;
-    static constexpr int32_t kSmallValues = 3;
-    // The attack groups, ground, flying and water first; the last three are the reserves.
-    static constexpr int32_t kAttackGroups = 6;
+    enum EObjectList : int32_t {
+        kBuilders,
+        kHarvesters,
+        kScouts,
+        kSupplyUnits,
+        kSpareList,
+        kAttackers,
+        kRoleTwelveUnits,
+        kHumanProduced,
+        kObjectLists
+    };
+    // Platoon groups: ground, flying and water, then their reserves.
+    enum EGroup : int32_t { kGround, kFlying, kWater, kGroundReserve, kFlyingReserve, kWaterReserve, kGroups };
+    static constexpr int32_t kAttackGroups = kGroups;
+    static constexpr int32_t kDefaultGroupSizes[kGroups] = {3, 3, 1, 1, 1, 0};
+    static constexpr int32_t kPlatoonSizes = 3; // target sizes of the ground, flying and water pairs
+    static constexpr int32_t kBuildKinds = 33;
     static constexpr int32_t kMinPeriod = 200;
+    static constexpr int16_t kNoPoint = int16_t(0x8000);
 
     CAIPlayer() = default;
-    // A side's controller starts with every feature on: the side is in the game and, with bit 31 set, turns
-    // down alliance requests from sides that people play.
-    explicit CAIPlayer(CWorldPlayer* part) : worldPlayer(part), features(0xFFFFFFFFu) {}
+    explicit CAIPlayer(CWorldPlayer* owner) : worldPlayer(owner), status(0) {}
     ~CAIPlayer() override;
     CAIPlayer(const CAIPlayer&) = delete;
     CAIPlayer& operator=(const CAIPlayer&) = delete;
@@ -56,98 +123,157 @@ public:
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
 
-    // The think step: the script's state tick, then the orders it left.
-    virtual void Think(int32_t);
-    virtual void OnUnitAdded(CGameObject*, int32_t) {}
-    virtual void OnUnitRemoved(CGameObject*) {}
-    virtual void OnBuildingAdded(CGameObject*) {}
-    virtual void OnBuildingRemoved(CGameObject*) {}
-    virtual void OnAddOnAdded(CGameObject*, CGameObject*) {}
-    virtual void OnWorldLeft(CWorld*) {}
+    // Once a tick from the owner's update: the human side's assistance, or a computer side's think step.
+    virtual void Think(int32_t arg);
+    void ThinkStep();
+
+    // Owner and side.
+    CPlayer* GetOwnerPlayer() const;
+    CWorld* GetWorld() const;
+    int32_t GetRace() const;
+    bool IsComputerSide() const;
+    int32_t IsHumanController() const { return IsComputerSide() ? 0 : 1; }
+    int32_t AcceptsAllianceRequests() const { return (features & kAIRefuseAlliances) ? 0 : 1; }
+    // The side's start cell on its world, when it has one.
+    bool GetStartCell(int32_t& x, int32_t& y) const;
+
+    // Sets (on) or clears the mask's feature bits, never bits 0, 2 and 3.
+    void SetFeatures(uint32_t mask, bool on);
+    // The owner's assistance flags changed: the feature bit it names is switched by the value.
+    virtual void OnFeatureLifted(int32_t feature, int32_t value);
+    // Takes the instance as the controller's script (the old one is destroyed) and makes the owner its owner.
+    void SetScript(CScriptObject* instance);
+    CScriptObject* GetScript() const { return script; }
+
+    // Object events from the owner.
+    void OnUnitAdded(CGameObject* unit, CGameObject* producer);
+    virtual void OnUnitAdded(CGameObject* unit, int32_t) { OnUnitAdded(unit, static_cast<CGameObject*>(nullptr)); }
+    virtual void OnUnitRemoved(CGameObject* unit);
+    virtual void OnBuildingAdded(CGameObject* building);
+    virtual void OnBuildingRemoved(CGameObject* building);
+    virtual void OnAddOnAdded(CGameObject* host, CGameObject* addOn);
+    void OnConstructionLost(int32_t x, int32_t y, int32_t layer, int32_t rotation, int32_t type, CGameObject* object);
+    // Drops every listed object, deferred order and target whose world is the given one.
+    void ForgetWorld(CWorld* world);
+    virtual void OnWorldLeft(CWorld* world) { ForgetWorld(world); }
     virtual int32_t Query(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-    // A computer-player feature (0x1000, 2, 0x20000000, 0x2000 or 0) is lifted (value 0) or granted.
-    virtual void OnFeatureLifted(int32_t feature, int32_t value)
-    {
-        lastFeature = feature;
-        lastFeatureValue = value;
-    }
-    // Keeps the cell and writes the current start value into it.
-    void BindStartValue(int32_t* cell);
 
     // Settings that scripts steer. Values out of range change nothing.
-    void SetPeriod(int32_t value);
+    void SetAttackPeriod(int32_t value);
     void SetBit(int32_t set, int32_t bit);
-    void SetSmallValue(int32_t which, int32_t value);
-    void AddObject(CGameObject* object);
-    void ReleaseObjects();
+    void SetPlatoonSize(int32_t which, int32_t value);
+    void AddTarget(CGameObject* object);
+    void ClearTargets() { targets.SetSize(0); }
     // Point `index` of a list, the list grown with (0, 0, 0) points to reach it; false (nothing changed) for a
     // list or index out of range.
     bool SetPoint(int32_t list, int32_t index, int32_t x, int32_t y, int32_t z);
-    const std::vector<AIPoint>& GetPoints(int32_t list) const { return points[list]; }
+    const CPointArray& GetPoints(int32_t list) const { return points[list]; }
 
-    // An order kept for the next think step: for the object, or with none as a command of the side (both
-    // counted).
+    // An order kept for the next think step: for the object, or with none as a command of the side.
     void DeferOrder(CGameObject* object, COrder* order);
     // Runs the deferred orders in turn and forgets them.
     void FlushOrders();
     // The side leaves the game on this world; the others hear of it unless a final message was shown.
     void Eliminate();
-    // The message that the side has left the game: none without an owner or once a final message was shown.
     void ShowEliminatedMessage();
-    // Gives a copy of the order to every unit of the first `groups` attack groups (perUnit) or to each platoon
+    // Gives a copy of the order to every unit of the first `groups` platoon groups (perUnit) or to each platoon
     // of them that has units.
     void AttackGroups(COrder* order, int32_t groups, bool perUnit);
-    // Searches outwards from the cell for one the unit may stand on and puts it there; 1, or 0 when none.
-    int32_t PlaceNear(CGameObject* unit, int32_t layer, int32_t x, int32_t y);
-    // Makes the instance the controller's script (the old one is destroyed); none drops it.
-    void SetScript(CScriptObject* instance);
-    CScriptObject* GetScript() const { return script; }
+    // Keeps the cell and writes the current start value into it.
+    void BindStartValue(int32_t* cell);
 
-    CWorldPlayer* worldPlayer = nullptr; // not counted: the part owns the controller
-    uint32_t features = 0;
-    uint32_t features2 = 0;
+    // Placement search.
+    void BuildKeepOutMap(int32_t kind);
+    bool FindPlace(AIPlaceTest test, CGameObject& preview, int32_t& x, int32_t& y, bool needReachable);
+    bool FindFreeCellForObject(CGameObject& object, int32_t layer, int32_t& x, int32_t& y);
+    int32_t PlaceTest(AIPlaceTest test, CGameObject& preview, int32_t& x, int32_t& y);
+    int32_t PlaceTestGeneral(CGameObject& preview, int32_t& x, int32_t& y);
+    int32_t PlaceTestMine(CGameObject& preview, int32_t& x, int32_t& y);
+    int32_t PlaceTestAddOn(CGameObject& preview, int32_t& x, int32_t& y);
+    int32_t PlaceTestHarvestPoint(CGameObject& preview, int32_t& x, int32_t& y);
+    // The rotation the last general placement test accepted; construction orders take it.
+    int32_t GetLastRotation() const { return lastRotation; }
+    // The script native's search: 1 when the unit stands on the grid at a cell near (x, y).
+    int32_t PlaceNear(CGameObject* unit, int32_t layer, int32_t x, int32_t y);
+
+    // The design and platoon questions the think step asks; answered by the analysis and production code.
+    virtual bool HasDesign(int32_t role);
+    virtual bool IsAirGroupDesign(int32_t role);
+
+    // Fields, in declaration order.
+    CPendingConstructionArray pendingConstructions;
+    CPendingConstructionArray pendingAddOns;
+    CProductionEntryArray orderedProductions;
+    CWorldPlayer* worldPlayer = nullptr; // not counted: the owner holds the controller
+    CObjectArray lists[kObjectLists];
+    int32_t constructionPoints = 0;
     int32_t enemy = -1; // the chosen enemy's player number
-    int32_t period = kMinPeriod;
-    std::vector<int32_t> values;
-    CObjectArray objects;
+    CPointArray points[kPointLists];
+    int32_t platoonSizes[kPlatoonSizes] = {10, 10, 10};
+    CObjectArray groups[kGroups]; // platoons
+    uint32_t features = 0xFFFFFFFFu;
+    uint32_t controls = 0xFFFFFFFFu;
+    uint32_t status = 0;
+    CBuildTaskArray buildList;
+    CProductionRequestArray productionRequests;
+    CDeferredOrderArray deferredOrders;
+    CObjectArray targets;
+    int32_t retryCounters[kBuildKinds] = {};
+    int32_t attackPeriod = kMinPeriod;
+    int16_t attackPoint[3] = {kNoPoint, kNoPoint, kNoPoint};
+    CDwordArray targetKinds;
+
+    // Kept for scripts and the players' code; not saved.
     uint32_t bitSets[kBitSets] = {};
-    int32_t smallValues[kSmallValues] = {10, 10, 10};
-    std::vector<AIPoint> points[kPointLists];
-    CObjectArray groups[kAttackGroups]; // platoons
-    std::vector<std::pair<CGameObject*, COrder*>> pendingOrders;
     int32_t startValue = 0;
     int32_t* startCell = nullptr;
     int32_t thinkCount = 0;
     int32_t lastFeature = -1, lastFeatureValue = -1;
 
+protected:
+    // The steps that the economy, production, attack and analysis code carry out; here they report themselves
+    // to the step log.
+    virtual void DefendBase(int32_t destroyedBuilding);
+    virtual void DecideAttack();
+    virtual void RefitWeapons();
+    virtual void ResourceStep();
+    virtual void ProcessProductionRequests();
+    virtual void SupplyStep();
+    virtual void KeepResearchCentres();
+    virtual void ChooseResearch();
+    virtual void BuildersStep();
+    virtual void RoleTwelveStep();
+    virtual void ScoutsStep();
+    virtual void PowerStep();
+    virtual void LongRangeWeaponsStep();
+    virtual void FactoriesStep();
+    virtual void ExecuteBuildList();
+    virtual void DefenceBuildingsStep();
+    virtual void RefreshDesigns(int32_t role); // -1: all 14 roles
+    virtual void ResizePlatoonGroup(int32_t group, int32_t count);
+    virtual void PlaceNewUnit(CGameObject* unit, CGameObject* producer);
+    virtual void GiveBuildingItsKey(CGameObject* building);
+
 private:
+    void Reinitialise();
+    void RunDeferredOrders();
+    void FillPlatoons();
+    void OrderSupportUnits(int32_t role);
+    int32_t CountQueued(int32_t role, bool& requested) const;
+    void AppendRequest(int32_t value, int32_t role);
+    void FlagAround(CGameObject& building, int32_t cx, int32_t cy, int32_t kind, int32_t race);
+    void FlagAroundOwnObjects(int32_t kind, int32_t race);
+    bool IsReachable(int32_t x, int32_t y);
+    bool FootprintKeptOut(CGameObject& preview, int32_t x, int32_t y);
+
     CScriptObject* script = nullptr; // owned
+    int32_t lastRotation = 0;
 };
 
-class CAIAnalysis : public CRefPersistentObject
-{
-public:
-    static constexpr uint32_t kClassId = 0x1004;
+// Whether the shared keep-out map flags the cell (as the last BuildKeepOutMap left it).
+bool IsCellKeptOut(int32_t x, int32_t y);
 
-    CAIAnalysis() = default;
-    explicit CAIAnalysis(CPlayer* analysed) : player(analysed) {}
+// The step log: while a log is set, the steps report "tick step(arguments)" lines to it.
+void SetAIStepLog(std::vector<std::string>* log);
+void LogAIStep(const CAIPlayer& controller, const char* format, ...);
 
-    uint32_t GetClassId() const override { return kClassId; }
-
-    virtual void Update(int32_t) { ++updateCount; }
-    // 1 when the offering side is a computer player, else when a controller of the analysed side takes requests.
-    virtual int32_t AcceptsAlliance(int32_t offeringIndex);
-    virtual void ForgetDesign(int32_t) {}
-    // Recomputes a computer side's production and research choices after a research completes.
-    virtual void RefreshChoices(int32_t) { ++refreshCount; }
-    // Recomputes the statistics the computer player plans by.
-    virtual void RecomputeStatistics() { ++statisticsCount; }
-    // The side the analysis compares this one with; a computer side's analysis is refreshed at once.
-    void SetPartner(CPlayer* other);
-
-    CPlayer* player = nullptr;  // not counted
-    CPlayer* partner = nullptr; // not counted
-    int32_t updateCount = 0;
-    int32_t refreshCount = 0;
-    int32_t statisticsCount = 0;
-};

@@ -394,9 +394,9 @@ uint32_t NativeAIEnableFeatures2(const SScriptNativeCall& call)
     if (!part || !part->GetController())
         return ScriptErrorI("AIEnableFeatures2", Word(call, 0), Int(call, 1)), 0;
     if (Int(call, 2))
-        part->GetController()->features2 |= Word(call, 1) & 0x7FFFFFFEu;
+        part->GetController()->controls |= Word(call, 1) & 0x7FFFFFFEu;
     else
-        part->GetController()->features2 &= ~(Word(call, 1) & 0xFFFFFFFEu);
+        part->GetController()->controls &= ~(Word(call, 1) & 0xFFFFFFFEu);
     return 0;
 }
 

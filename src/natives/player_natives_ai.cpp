@@ -25,20 +25,20 @@ CAIPlayer* ControllerOf(const SScriptNativeCall& call)
 uint32_t NativeGetAIPeriod(const SScriptNativeCall& call)
 {
     CAIPlayer* ai = ControllerOf(call);
-    return ai ? static_cast<uint32_t>(ai->period) : 0;
+    return ai ? static_cast<uint32_t>(ai->attackPeriod) : 0;
 }
 
 uint32_t NativeSetAIPeriod(const SScriptNativeCall& call)
 {
     if (CAIPlayer* ai = ControllerOf(call))
-        ai->SetPeriod(Int(call, 1));
+        ai->SetAttackPeriod(Int(call, 1));
     return 0;
 }
 
 uint32_t NativeClearAIList(const SScriptNativeCall& call)
 {
     if (CAIPlayer* ai = ControllerOf(call))
-        ai->values.clear();
+        ai->targetKinds.SetSize(0);
     return 0;
 }
 
@@ -46,22 +46,22 @@ uint32_t NativeAddAIListValue(const SScriptNativeCall& call)
 {
     // The list is the script's to fill; it stays within what one side can sensibly name.
     constexpr size_t kMaxValues = 4096;
-    if (CAIPlayer* ai = ControllerOf(call); ai && ai->values.size() < kMaxValues)
-        ai->values.push_back(Int(call, 1));
+    if (CAIPlayer* ai = ControllerOf(call); ai && size_t(ai->targetKinds.GetSize()) < kMaxValues)
+        ai->targetKinds.Add(uint32_t(Int(call, 1)));
     return 0;
 }
 
 uint32_t NativeReleaseAIObjects(const SScriptNativeCall& call)
 {
     if (CAIPlayer* ai = ControllerOf(call))
-        ai->ReleaseObjects();
+        ai->ClearTargets();
     return 0;
 }
 
 uint32_t NativeAddAIObject(const SScriptNativeCall& call)
 {
     if (CAIPlayer* ai = ControllerOf(call))
-        ai->AddObject(ScriptHandles().ToObjectAs<CGameObject>(Word(call, 1)));
+        ai->AddTarget(ScriptHandles().ToObjectAs<CGameObject>(Word(call, 1)));
     return 0;
 }
 
@@ -111,7 +111,7 @@ template <int32_t Set> uint32_t NativeSetAIBit(const SScriptNativeCall& call)
 template <int32_t Which> uint32_t NativeSetAIValue(const SScriptNativeCall& call)
 {
     if (CAIPlayer* ai = ControllerOf(call))
-        ai->SetSmallValue(Which, Int(call, 1));
+        ai->SetPlatoonSize(Which, Int(call, 1));
     return 0;
 }
 

@@ -136,8 +136,8 @@ void EndForLocalSide(CWorldPlayer* part, int32_t result, const char* key)
     if (world && world->missionScript)
         world->missionScript->result = result;
     CAIPlayer* ai = part->GetController();
-    if (ai->features2 & CAIPlayer::kSendOnlineResult) {
-        ai->features2 &= ~CAIPlayer::kSendOnlineResult;
+    if (ai->controls & CAIPlayer::kSendOnlineResult) {
+        ai->controls &= ~CAIPlayer::kSendOnlineResult;
         OnlineSendGameResult(result);
     }
     PostFinalMessage(key);

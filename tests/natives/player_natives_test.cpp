@@ -467,10 +467,10 @@ TEST_F(PlayerNatives, ComputerPlayerSwitches)
     };
     for (const Case& c : cases) {
         ai->features = c.features;
-        ai->features2 = c.features2;
+        ai->controls = c.features2;
         Call(c.native, a, {c.mask, c.on});
         EXPECT_EQ(ai->features, c.expectFeatures) << std::hex << c.mask << " " << c.on;
-        EXPECT_EQ(ai->features2, c.expectFeatures2) << std::hex << c.mask << " " << c.on;
+        EXPECT_EQ(ai->controls, c.expectFeatures2) << std::hex << c.mask << " " << c.on;
     }
     ai->features = 1;
     Call(kAIEnable, a, {5});
@@ -485,7 +485,7 @@ TEST_F(PlayerNatives, ComputerPlayerSwitches)
 TEST_F(PlayerNatives, ComputerPlayerSettings)
 {
     CAIPlayer* ai = firstPart->GetController();
-    const int32_t period = ai->period;
+    const int32_t period = ai->attackPeriod;
     Call(kSetAIPeriod, a, {200});
     EXPECT_EQ(Call(kGetAIPeriod, a), U(period)) << "200 keeps the old period";
     Call(kSetAIPeriod, a, {201});
@@ -501,21 +501,21 @@ TEST_F(PlayerNatives, ComputerPlayerSettings)
 
     Call(kSetAIValueA, a, {31});
     Call(kSetAIValueC, a, {32});
-    EXPECT_EQ(ai->smallValues[0], 31);
-    EXPECT_EQ(ai->smallValues[2], 10);
+    EXPECT_EQ(ai->platoonSizes[0], 31);
+    EXPECT_EQ(ai->platoonSizes[2], 10);
 
     Call(kAddAIListValue, a, {11});
     Call(kAddAIListValue, a, {31});
-    EXPECT_EQ(ai->values, (std::vector<int32_t>{11, 31}));
+    EXPECT_EQ(std::vector<uint32_t>(ai->targetKinds.begin(), ai->targetKinds.end()), (std::vector<uint32_t>{11, 31}));
     Call(kClearAIList, a);
-    EXPECT_TRUE(ai->values.empty());
+    EXPECT_TRUE(ai->targetKinds.IsEmpty());
 
     CTestActive* target = Place("Scout", secondPart, 5, 5);
     Call(kAddAIObject, a, {H(target)});
     Call(kAddAIObject, a, {0});
-    EXPECT_EQ(ai->objects.GetSize(), 1);
+    EXPECT_EQ(ai->targets.GetSize(), 1);
     Call(kReleaseAIObjects, a);
-    EXPECT_EQ(ai->objects.GetSize(), 0);
+    EXPECT_EQ(ai->targets.GetSize(), 0);
 
     Call(kSetPlayerScriptValue, a, {0});
     EXPECT_EQ(firstPart->inStatistics, 0);
@@ -576,21 +576,21 @@ TEST_F(PlayerNatives, PointListsGrowToTheIndexUpToTheirCap)
 {
     CAIPlayer* ai = firstPart->GetController();
     Call(kSetPointToGuard, a, {5, 10, 20, 0});
-    ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).size(), 6u);
+    ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).GetSize(), 6);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[size_t(i)], AIPoint{});
+        EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[i], AIPoint{});
     EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[5], (AIPoint{10, 20, 0}));
     Call(kSetPointToAssemble, a, {0, 0x12345, 2, 1});
-    EXPECT_EQ(ai->GetPoints(CAIPlayer::kAssemblePoints)[0], (AIPoint{0x2345, 2, 1})) << "low 16 bits kept";
+    EXPECT_EQ(ai->GetPoints(CAIPlayer::kAssemblePoints)[0], (AIPoint{0x12345, 2, 1})) << "32-bit values kept whole";
     Call(kSetPointToQuarter, a, {CAIPlayer::kMaxPoints - 1, 1, 1, 0});
-    EXPECT_EQ(ai->GetPoints(CAIPlayer::kQuarterPoints).size(), size_t(CAIPlayer::kMaxPoints));
+    EXPECT_EQ(ai->GetPoints(CAIPlayer::kQuarterPoints).GetSize(), CAIPlayer::kMaxPoints);
     EXPECT_TRUE(Reports().empty());
 
     Call(kSetPointToQuarter, a, {CAIPlayer::kMaxPoints, 1, 1, 0});
     Call(kSetPointToGuard, a, {U(-1), 1, 1, 0});
     Call(kSetPointToGuard, a, {0x7FFFFFFF, 1, 1, 0});
-    EXPECT_EQ(ai->GetPoints(CAIPlayer::kQuarterPoints).size(), size_t(CAIPlayer::kMaxPoints));
-    EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).size(), 6u);
+    EXPECT_EQ(ai->GetPoints(CAIPlayer::kQuarterPoints).GetSize(), CAIPlayer::kMaxPoints);
+    EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).GetSize(), 6);
     EXPECT_EQ(Reports(), (std::vector<std::string>{"Error in script -> (00000000)->SetPointToQuarter()",
                                                    "Error in script -> (00000000)->SetPointToGuard()",
                                                    "Error in script -> (00000000)->SetPointToGuard()"}));

@@ -302,8 +302,8 @@ TEST_F(UnitsFromNames, TheSampleComputerPlayerScriptSettlesItsSide)
     CScriptModule::SetLoader(&LoadKnownScript);
     CAIPlayer* ai = firstPart->GetController();
     ASSERT_NE(ai->GetScript(), nullptr);
-    EXPECT_EQ(ai->period, 400);
-    ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).size(), 1u);
+    EXPECT_EQ(ai->attackPeriod, 400);
+    ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).GetSize(), 1);
     EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[0], (AIPoint{20, 24, 0}));
 
     for (int tick = 0; tick < 30 && CountPlayerUnits(firstPart, 0, false) == 0; ++tick)
@@ -379,14 +379,15 @@ TEST_F(PlayerNativesTest, DeferredOrdersRunOnceAtTheThinkStep)
     attack->Release();
     neutral->Release();
 
+    first->kind = 2;
     ai->features = 0;
     ai->Think(0);
     EXPECT_TRUE(unit->executed.empty()) << "a controller that is off does nothing";
-    ai->features = CAIPlayer::kFeatureOn;
+    ai->features = CAIPlayer::kFeatureOn | CAIPlayer::kFeatureActing;
     ai->Think(0);
     EXPECT_EQ(unit->executed, std::vector<int32_t>{8});
     EXPECT_NE(first->neutrals & second->sideMask, 0) << "an order without object is the side's own command";
-    EXPECT_TRUE(ai->pendingOrders.empty());
+    EXPECT_TRUE(ai->deferredOrders.IsEmpty());
     ai->Think(0);
     EXPECT_EQ(unit->executed.size(), 1u);
 }
@@ -481,13 +482,13 @@ TEST_F(EndOfGame, VictoryOfTheLocalSide)
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(world->missionScript->result, 7);
 
-    firstPart->GetController()->features2 = CAIPlayer::kSendOnlineResult | 0x10;
+    firstPart->GetController()->controls = CAIPlayer::kSendOnlineResult | 0x10;
     Call(kVictory, a);
     EXPECT_EQ(world->missionScript->result, 1);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"translateVictoryMessage"});
     EXPECT_TRUE(IsFinalMessageShown());
     EXPECT_EQ(OnlinePendingGameResult(), 1);
-    EXPECT_EQ(firstPart->GetController()->features2, 0x10u) << "the result goes once";
+    EXPECT_EQ(firstPart->GetController()->controls, 0x10u) << "the result goes once";
 
     // After the final message another final message and every elimination message are dropped.
     Call(kVictory, a);
@@ -510,7 +511,7 @@ TEST_F(EndOfGame, DefeatOfAnotherSideEliminatesItThenTheLocalSideLoses)
     EXPECT_FALSE(IsFinalMessageShown());
     EXPECT_EQ(world->missionScript->result, 7);
 
-    firstPart->GetController()->features2 = CAIPlayer::kSendOnlineResult;
+    firstPart->GetController()->controls = CAIPlayer::kSendOnlineResult;
     Call(kDefeat, a);
     EXPECT_EQ(world->missionScript->result, 0);
     EXPECT_EQ(OnlinePendingGameResult(), 0);
@@ -526,6 +527,7 @@ TEST_F(EndOfGame, InANetworkGameTheMessageGoesToThePlayers)
 {
     GetSessionTables().gameMode = kModeNetwork;
     NetSessionFlags = kNetGameOpen;
+    firstPart->GetController()->controls = 0; // a new controller's control word has every bit set
     Call(kVictory, a);
     EXPECT_EQ(NetOutgoingScriptMessages(), std::vector<std::string>{"translateVictoryMessage"});
     EXPECT_TRUE(Boxes().empty());
@@ -557,12 +559,12 @@ TEST_F(PlayerNativesTest, ControllerSettingsSurviveASavedGame)
     ASSERT_TRUE(ai->SetPoint(CAIPlayer::kGuardPoints, 2, 7, 8, 1));
     ASSERT_TRUE(ai->SetPoint(CAIPlayer::kAvoidPoints, 0, -3, 0x1234, 0));
     ai->features = 0x100001;
-    ai->features2 = 0x80000004;
+    ai->controls = 0x80000004;
     ai->enemy = 3;
-    ai->period = 450;
-    ai->values = {11, 31};
-    ai->bitSets[4] = 0x10;
-    ai->smallValues[1] = 5;
+    ai->attackPeriod = 450;
+    ai->targetKinds.Add(11);
+    ai->targetKinds.Add(31);
+    ai->platoonSizes[1] = 5;
     COrder* order = COrder::COrderWithCode(286);
     order->args[1] = 1;
     ai->DeferOrder(nullptr, order);
@@ -573,23 +575,25 @@ TEST_F(PlayerNativesTest, ControllerSettingsSurviveASavedGame)
     CAIPlayer* back = nullptr;
     bytes.Reader().ReadObjectAs(back, CAIPlayer::kClassId);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->GetPoints(CAIPlayer::kGuardPoints), ai->GetPoints(CAIPlayer::kGuardPoints));
-    EXPECT_EQ(back->GetPoints(CAIPlayer::kAvoidPoints), (std::vector<AIPoint>{{-3, 0x1234, 0}}));
+    ASSERT_EQ(back->GetPoints(CAIPlayer::kGuardPoints).GetSize(), 3);
+    EXPECT_EQ(back->GetPoints(CAIPlayer::kGuardPoints)[2], (AIPoint{7, 8, 1}));
+    ASSERT_EQ(back->GetPoints(CAIPlayer::kAvoidPoints).GetSize(), 1);
+    EXPECT_EQ(back->GetPoints(CAIPlayer::kAvoidPoints)[0], (AIPoint{-3, 0x1234, 0}));
     EXPECT_EQ(back->features, 0x100001u);
-    EXPECT_EQ(back->features2, 0x80000004u);
+    EXPECT_EQ(back->controls, 0x80000004u);
     EXPECT_EQ(back->enemy, 3);
-    EXPECT_EQ(back->period, 450);
-    EXPECT_EQ(back->values, ai->values);
-    EXPECT_EQ(back->bitSets[4], 0x10u);
-    EXPECT_EQ(back->smallValues[1], 5);
-    ASSERT_EQ(back->pendingOrders.size(), 1u);
-    EXPECT_EQ(back->pendingOrders[0].first, nullptr);
-    EXPECT_EQ(back->pendingOrders[0].second->code, 286);
+    EXPECT_EQ(back->attackPeriod, 450);
+    ASSERT_EQ(back->targetKinds.GetSize(), 2);
+    EXPECT_EQ(back->targetKinds[1], 31u);
+    EXPECT_EQ(back->platoonSizes[1], 5);
+    ASSERT_EQ(back->deferredOrders.GetSize(), 1);
+    EXPECT_EQ(back->deferredOrders[0].object, nullptr);
+    EXPECT_EQ(back->deferredOrders[0].order->code, 286);
     EXPECT_EQ(back->GetScript(), nullptr);
     back->Release();
 
     // A point list longer than any script can make is a broken saved form: refused.
-    ai->points[CAIPlayer::kQuarterPoints].resize(CAIPlayer::kMaxPoints + 1);
+    ai->points[CAIPlayer::kQuarterPoints].SetSize(CAIPlayer::kMaxPoints + 1);
     MemoryArchive broken;
     broken.Writer().WriteObject(ai);
     ai->Release();

@@ -1,5 +1,6 @@
 #include "ai/ai_player.h"
 #include "fixtures/technology_fixture.h"
+#include "objects/par_database.h"
 #include "players/player.h"
 #include "players/player_counters.h"
 #include "players/player_technology.h"
@@ -275,7 +276,8 @@ TEST_F(Research, InstantResearchSwitches)
     ASSERT_EQ(computer->kind, 2);
     CTestUnit* hall = MakeUnit(computer->GetWorldPlayer(0), "Hall", 0x10101);
     computer->AddResearchCentre(hall);
-    computer->CompleteResearch(R("Base"));
+    // Straight into the tables: a computer side's own completion would have its analysis queue researches too.
+    computer->GetTechnology()->CompleteResearch(R("Base"), ParDatabase());
     computer->QueueResearch(R("Optics"));
     computer->TickResearch();
     EXPECT_EQ(computer->FindResearch(R("Optics")), 0) << "the human-only switch";

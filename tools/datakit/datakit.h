@@ -28,8 +28,12 @@ bool WriteModelFiles(const Context& ctx, const std::string& name, std::string te
 
 // The missile types, impact effects, spawner, trail and cell watcher of the sample database (missiles.cpp).
 std::string MissileParSource();
+// The race-1 buildings of the computer player's build list (computer_player.cpp).
+std::string ComputerPlayerParSource();
 // Scenery, a container, the wall and bridge kinds, the editor's placeholders and the wall link (passives.cpp).
 std::string PassiveParSource();
+// The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).
+std::string AIDesignParSource();
 
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 

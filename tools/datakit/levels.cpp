@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -148,7 +149,16 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
         return false;
     // A small flat field for quick games and tests.
     auto flat = [](uint32_t, uint32_t) { return 2048; };
-    return WriteLevel(ctx, "Field", LevelFromHeightMap(64, 64, 8, "translateLevelField", flat, 1900), 2, error);
+    if (!WriteLevel(ctx, "Field", LevelFromHeightMap(64, 64, 8, "translateLevelField", flat, 1900), 2, error))
+        return false;
+    // Open ground for two sides in opposite corners (bases near cells 14,14 and 49,49), each with a resource
+    // field beside its base and one more in the middle to contest.
+    LevelFileData outpost = LevelFromHeightMap(64, 64, 8, "translateLevelOutpost", flat, 1900);
+    for (const auto& field : {std::pair{20, 12}, std::pair{39, 47}, std::pair{30, 30}})
+        for (int y = field.second; y < field.second + 5; ++y)
+            for (int x = field.first; x < field.first + 5; ++x)
+                outpost.resources[size_t(y * 64 + x)] = 12;
+    return WriteLevel(ctx, "Outpost", outpost, 3, error);
 }
 
 } // namespace

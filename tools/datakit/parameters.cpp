@@ -1,7 +1,8 @@
 // The parameter database "Parameters\VANTREL.par": vehicle chassis (a plain vehicle that drives, with its trail
 // emitters and track prints, the fliers, a construction vehicle with its wall and bridge pieces, a container
 // carrier and a harvester), equipment, particle emitters, the named data records and update lists every database
-// carries, and two research records, compiled from text by the program's own compiler.
+// carries, two research records, and the computer player's designs and research chain, compiled from text by the
+// program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -146,8 +147,10 @@ std::string SampleParSource()
     s += datakit::MissileParSource();
     s += BuilderPieceParSource();
     s += datakit::PassiveParSource();
+    s += datakit::ComputerPlayerParSource();
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
+    s += datakit::AIDesignParSource();
     return s;
 }
 

@@ -1,0 +1,215 @@
+#include "ai/ai.h"
+#include "fixtures/building_fixture.h"
+#include "fixtures/script_fixture.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "script/assembler.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
+#include "vehicles/order.h"
+#include "vehicles/platoon.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A controller whose analysis has designs for roles 8 and 3; the steps of the other code log themselves.
+class CScheduleAI : public CAIPlayer
+{
+public:
+    using CAIPlayer::CAIPlayer;
+    bool HasDesign(int32_t role) override { return role == 8 || role == 3; }
+};
+
+class ThinkTest : public BuildingTest
+{
+protected:
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        SetAIStepLog(&log);
+        firstPart->controller->Release();
+        ai = new CScheduleAI(firstPart);
+        firstPart->controller = ai;
+        world->descriptor.slots[size_t(firstPart->index)] = LevelSlot{1, 20, 24};
+    }
+    void TearDown() override
+    {
+        SetAIStepLog(nullptr);
+        for (CTestUnit* unit : units) {
+            unit->flags &= ~kGameObjectInitialized;
+            unit->Release();
+        }
+        BuildingTest::TearDown();
+    }
+    void RunTicks(int32_t from, int32_t to)
+    {
+        for (int32_t tick = from; tick < to; ++tick) {
+            world->tickCounter = tick;
+            ai->Think(0);
+        }
+    }
+    std::string Log() const
+    {
+        std::string text;
+        for (const std::string& line : log)
+            text += line + "\n";
+        return text;
+    }
+    std::vector<std::string> log;
+    CAIPlayer* ai = nullptr;
+    std::vector<CTestUnit*> units;
+};
+
+std::string ReadGolden(const char* name)
+{
+    std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/tests/ai/data/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A computer side over 400 ticks: the first tick resizes the groups, registration of the level's units waits
+// for tick 3, tick 10 runs the resources before the build list, and the steps keep their phases.
+TEST_F(ThinkTest, ComputerSideStepLogOver400Ticks)
+{
+    first->kind = 2;
+    ai->status = kAIEconomyRunning;
+    for (uint32_t classId : {0x2C00101u, 0x4C00101u}) {
+        CTestUnit* unit = MakeUnit(firstPart, nullptr, classId);
+        units.push_back(unit);
+        firstPart->InsertObject(unit, 1, 0);
+    }
+    auto* platoon = new CPlatoon();
+    ai->groups[CAIPlayer::kGround].Add(platoon);
+    platoon->Release();
+
+    RunTicks(0, 400);
+    EXPECT_EQ(Log(), ReadGolden("think_schedule.txt"));
+    EXPECT_EQ(ai->controls & kAIRegisterUnits, 0u);
+    EXPECT_EQ(ai->features & (kAIReinitialise | kAIResizeGroups), 0u);
+    ASSERT_EQ(ai->productionRequests.GetSize(), 1) << "one request for role 8 waits";
+    EXPECT_EQ(ai->productionRequests[0].role, 8);
+    EXPECT_EQ(ai->productionRequests[0].value, -1);
+}
+
+TEST_F(ThinkTest, PlatoonFillingCountsWhatIsQueued)
+{
+    first->kind = 2;
+    ai->features = kAIRuns | kAIThinkStep | kAIFillGround;
+    ai->controls = 0;
+    ai->status = kAIEconomyRunning;
+    world->tickCounter = 1;
+    auto* attacking = new CPlatoon();
+    attacking->platoonFlags |= 0x10;
+    auto* reserve = new CPlatoon();
+    ai->groups[CAIPlayer::kGround].Add(attacking);
+    ai->groups[CAIPlayer::kGroundReserve].Add(reserve);
+    attacking->Release();
+    reserve->Release();
+    ai->platoonSizes[0] = 2;
+
+    struct Case
+    {
+        const char* name;
+        int32_t ordered;
+        int32_t requests;
+        int32_t expected;
+    } cases[] = {
+        {"two places free, nothing queued", 0, 0, 1},
+        {"one unit ordered", 1, 0, 1},
+        {"two ordered cover the need", 2, 0, 0},
+        {"a request exists: no second one", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ai->orderedProductions.SetSize(0);
+        ai->productionRequests.SetSize(0);
+        for (int32_t i = 0; i < c.ordered; ++i) {
+            AIProductionEntry entry;
+            entry.role = 8;
+            ai->orderedProductions.Add(entry);
+        }
+        for (int32_t i = 0; i < c.requests; ++i)
+            ai->productionRequests.Add(AIProductionRequest{-1, 8});
+        ai->Think(0);
+        EXPECT_EQ(ai->productionRequests.GetSize(), c.expected) << c.name;
+    }
+    ai->status = 0;
+    ai->productionRequests.SetSize(0);
+    ai->orderedProductions.SetSize(0);
+    ai->Think(0);
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "nothing while the economy is not running";
+}
+
+TEST_F(ThinkTest, HumanSideAssistancePhases)
+{
+    first->kind = 1;
+    ai->features = kAIRuns | kAIHumanDesigns | kAIResearchCentres | kAIResearch | kAIRefitWeapons;
+    ai->status = kAIEconomyRunning;
+    RunTicks(0, 400);
+    EXPECT_EQ(Log(), "25 DefendBase(0)\n75 RefitWeapons\n125 ResearchCentres\n125 ChooseResearch\n"
+                     "175 RefreshDesigns(-1)\n225 DefendBase(0)\n275 RefitWeapons\n325 ResearchCentres\n"
+                     "325 ChooseResearch\n375 RefreshDesigns(-1)\n");
+}
+
+// A unit that notes how many script records existed when an order reached it.
+class COrderWitness : public CTestUnit
+{
+public:
+    COrderWitness() : CTestUnit(0x2C00101) {}
+    int32_t ExecuteOrder(COrder*) override
+    {
+        recordsSeen.push_back(ScriptTestRecord().size());
+        return 1;
+    }
+    std::vector<size_t> recordsSeen;
+};
+
+// Orders deferred by the last tick's events go out after the script's state tick of this one.
+TEST_F(ThinkTest, TheScriptRunsBeforeTheDeferredOrders)
+{
+    const uint8_t guid[16] = {0x41, 0x49, 1};
+    InstallScriptTestNatives();
+    CModuleBuilder b;
+    b.SetInstanceSize(8);
+    const auto state = b.NewLabel();
+    b.Bind(state);
+    EmitCallNative1(b, kTestNativeRecord, 7);
+    EmitReturn(b, 0, 0);
+    b.AddState(state);
+    CScriptImage image;
+    ASSERT_TRUE(b.Finish(image)) << b.GetError();
+    MountScriptFile("Scripts\\AIPlayers\\Order.eco", guid, image);
+    CScriptModule* module = CScriptModule::LoadByGuid(guid);
+    ASSERT_NE(module, nullptr);
+    ai->SetScript(CScriptObject::Create(module, nullptr));
+    module->Release();
+
+    first->kind = 2;
+    ai->features = kAIRuns | kAIThinkStep;
+    ai->controls = 0;
+    auto* unit = new COrderWitness;
+    unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+    units.push_back(unit);
+    COrder* order = COrder::COrderWithCode(28);
+    ai->DeferOrder(unit, order);
+    order->Release();
+    ScriptTestRecord().clear();
+    world->tickCounter = 1;
+    ai->Think(0);
+    EXPECT_EQ(ScriptTestRecord(), std::vector<uint32_t>{7});
+    EXPECT_EQ(unit->recordsSeen, std::vector<size_t>{1}) << "the order went out after the script ran";
+    ai->Think(0);
+    EXPECT_EQ(unit->recordsSeen.size(), 1u) << "once";
+    EXPECT_EQ(log.front(), "1 Script");
+    ai->SetScript(nullptr);
+    UnmountScriptFiles();
+}
+
+} // namespace

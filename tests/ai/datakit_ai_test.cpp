@@ -1,0 +1,50 @@
+// What the sample data gives the computer player: the first race's buildings under the names of its build list,
+// each of the building type its build kind maps from, and the skirmish level.
+#include "fixtures/child_process.h"
+#include "objects/par_database.h"
+#include "objects/record_field.h"
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace {
+
+TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_ai_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    CParDatabase database;
+    std::string error;
+    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+    ASSERT_TRUE(database.BuildNameIndex());
+    const struct
+    {
+        const char* name;
+        int32_t type;
+    } buildings[] = {{"AURBPP", 1},  {"AURBPR", 2}, {"AURBET", 3},  {"AURBRF", 10}, {"AURBBA", 5},
+                     {"AURBFA", 6},  {"AURBWB", 7}, {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 14},
+                     {"AURBHQ", 13}, {"AURBFO", 0}, {"AURBEN1", 9}};
+    for (const auto& building : buildings) {
+        const CTypeRecord* record = database.GetRecord(database.FindId(building.name));
+        ASSERT_NE(record, nullptr) << building.name;
+        EXPECT_EQ(uint32_t(record->Word(0)) & 0x10101u, 0x10101u) << building.name << " is a building";
+        EXPECT_EQ(record->Word(31), building.type) << building.name;
+    }
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.lnd", bytes));
+    EXPECT_FALSE(bytes.empty());
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,101 @@
+// What the computer player of race 1 designs units from and researches: a chassis for every unit role (harvester,
+// scout, builder, supply flier, ground, water-group and air-group combat chassis, and a heavy chassis at the end of a
+// research chain four deep), weapons with a mounted sub-weapon, their ammunition in two versions, equipment of
+// the three support kinds, and that chain. parameters.cpp compiles it into "Parameters\VANTREL.par" after the
+// rest, so that the earlier sections and research records keep their numbers.
+#include "datakit.h"
+
+#include "objects/par_source.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+using Words = std::map<int, std::string>;
+
+std::string Record(const char* name, const std::string& words, const char* research = nullptr)
+{
+    std::string s = std::string("record \"") + name + "\"\n";
+    if (research)
+        s += std::string("research \"") + research + "\"\n";
+    return s + words;
+}
+
+// A combat chassis: strength, protection percent, slot masks 0 and 1, terrain times (word 31 ground, 35 water,
+// 37 air; 0 where it cannot go) and its movement word.
+std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
+                   int movement, const char* research = nullptr)
+{
+    const Words words = {{14, std::to_string(strength)}, {16, std::to_string(protection)}, {27, "2"},
+                         {28, std::to_string(slot1)},    {31, std::to_string(ground)},     {35, std::to_string(water)},
+                         {37, std::to_string(air)},      {38, std::to_string(movement)}};
+    return "class 1 1\n" + Record(name, ParTypeWords(0xC00101, 49, "Meshes\\Box", words), research);
+}
+
+// A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
+// damage figure; word 27 marks the preferred weapons.
+std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
+                   bool preferred, const char* research = nullptr)
+{
+    const Words words = {{15, std::to_string(mount)},
+                         {16, std::to_string(subMount)},
+                         {23, std::to_string(rounds)},
+                         {24, "\"AIShell\""},
+                         {26, "1"},
+                         {27, preferred ? "1" : "0"},
+                         {30, std::to_string(mode)},
+                         {31, std::to_string(reload)},
+                         {32, "0"},
+                         {33, "0"},
+                         {34, std::to_string(damage)}};
+    return "class 1 2\n" + Record(name, ParTypeWords(0x102, 37, "Meshes\\Cannon", words), research);
+}
+
+std::string Ammunition(const char* name, int fire, int hit)
+{
+    const Words words = {
+        {21, "1"}, {22, "0"}, {26, "0"}, {29, std::to_string(fire)}, {30, "1"}, {32, "0"}, {33, std::to_string(hit)}};
+    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Box", words);
+}
+
+std::string Equipment(const char* name, uint32_t classId, int words, int support)
+{
+    return "class 1 6\n" +
+           Record(name, ParTypeWords(classId, words, "Meshes\\Box", {{15, "2"}, {19, std::to_string(support)}}));
+}
+
+} // namespace
+
+namespace datakit {
+
+std::string AIDesignParSource()
+{
+    std::string s;
+    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box", {{14, "300"}, {31, "40"}}));
+    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Meshes\\Box", {{14, "150"}, {31, "30"}}));
+    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
+    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Meshes\\Box", {{14, "200"}, {38, "24"}}));
+    s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
+    s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
+    s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
+    s += Combat("AIHeavy", 900, 50, 2, 60, 0, 0, 0, "Ceramics");
+    s += Weapon("AIGun", 2, 0, 1, 0, 9, 6, true);
+    s += Weapon("AIRocket", 2, 4, 4, 1, 19, 40, false, "Alloys");
+    s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 3, false);
+    s += "class 0 3\n" + Ammunition("AIShell", 6, 8);
+    s += "record \"AIShell2\"\nresearch \"Composites\"\n" +
+         ParTypeWords(0x10401, 36, "Meshes\\Box", {{21, "1"}, {29, "7"}, {30, "1"}, {33, "12"}});
+    s += Equipment("AICrane", 0x402, 23, 0);
+    s += Equipment("AIDrill", 0x202, 44, 0);
+    s += Equipment("AIMedic", 0x802, 25, 8);
+    s += Equipment("AIMechanic", 0x802, 25, 4);
+    s += Equipment("AITanker", 0x802, 25, 2);
+    s += "research_record \"Metallurgy\"\nside 1\ncost 100 100\ntime 2 2\n";
+    s += "research_record \"Alloys\"\nside 1\ncost 150 150\ntime 3 3\nrequires \"Metallurgy\"\n";
+    s += "research_record \"Composites\"\nside 1\ncost 200 200\ntime 4 4\nrequires \"Alloys\"\n";
+    s += "research_record \"Ceramics\"\nside 1\ncost 250 250\ntime 5 5\nrequires \"Composites\"\n";
+    return s;
+}
+
+} // namespace datakit
