@@ -105,6 +105,12 @@ void CBuilderVehicle::Detach()
     CVehicle::Detach();
 }
 
+void CBuilderVehicle::RemoveFromMap(int32_t removeMode)
+{
+    RefreshTerrainWork();
+    CVehicle::RemoveFromMap(removeMode);
+}
+
 void CBuilderVehicle::ForgetObject(CWorld* world)
 {
     CVehicle::ForgetObject(world);

@@ -52,6 +52,7 @@ public:
     bool Save(CStream& stream) override;
     bool InitFromType(int32_t typeId) override;
     void Detach() override;
+    void RemoveFromMap(int32_t mode) override;
     void ForgetObject(CWorld* world) override;
     void Suspend() override;
     void ChangePlayer(CWorldPlayer* newOwner) override;
@@ -154,6 +155,20 @@ public:
 
     // Stops the work: the state goes to its end, the effects are dropped, and with reset the work is forgotten.
     void Cancel(bool reset);
+
+    // The mode-specific parts of one work cycle for the ground modes (trench, flat terrain, tunnels, cell
+    // conversion) and the bridge modes, defined with that work. The cycle calls each only in its modes.
+    // Piece check before turning to the work: nonzero passes.
+    int32_t CheckGroundPiece();
+    int32_t CheckBridgePiece();
+    // Start of a piece: 0 failed, 1 wait for money, 2 started.
+    int32_t StartGroundPiece();
+    int32_t StartBridgePiece();
+    // One tick of work: nonzero while the piece is not done.
+    int32_t GroundWorkStep();
+    int32_t BridgeWorkStep();
+    // Refreshes the world over the area of the terrain work in progress (safe to call in any mode).
+    void RefreshTerrainWork();
 
     // Fields, in order after those of the vehicle.
     uint16_t mode = kBuildNone;
