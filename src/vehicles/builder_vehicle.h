@@ -169,6 +169,9 @@ public:
     int32_t BridgeWorkStep();
     // Refreshes the world over the area of the terrain work in progress (safe to call in any mode).
     void RefreshTerrainWork();
+    // Plans and filters the trench height changes of the first line cell into heightChanges, as a trench piece
+    // does with the present workCounter, so that the work-cell search can test slopes against the planned heights.
+    void PlanTrenchHeightChanges();
 
     // Fields, in order after those of the vehicle.
     uint16_t mode = kBuildNone;

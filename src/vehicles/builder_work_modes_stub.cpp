@@ -9,3 +9,4 @@ int32_t CBuilderVehicle::StartBridgePiece() { return 0; }
 int32_t CBuilderVehicle::GroundWorkStep() { return 0; }
 int32_t CBuilderVehicle::BridgeWorkStep() { return 0; }
 void CBuilderVehicle::RefreshTerrainWork() {}
+void CBuilderVehicle::PlanTrenchHeightChanges() {}
