@@ -55,6 +55,9 @@ public:
     void RemoveFromMap(int32_t mode) override;
     void ForgetObject(CWorld* world) override;
     void Suspend() override;
+    void Resume() override;
+    int32_t Update() override;
+    int32_t ProcessCommand() override;
     void ChangePlayer(CWorldPlayer* newOwner) override;
     void StopCommand() override;
 
@@ -210,6 +213,38 @@ public:
     CGameObject* workEffects[2] = {}; // counted
 
 private:
+    // The work cycle (builder_work_cycle.cpp).
+    enum : int32_t { kWorkAnimationStart = 0, kWorkAnimationWork = 1, kWorkAnimationEnd = 2 };
+    // Modes whose work raises the animated state flag: the ground work and bridge ramps.
+    bool IsAnimatedMode() const;
+    // The work animation group: 0 buildings, walls and bridge pieces; 1 tunnels and cell conversion; 2 trench,
+    // levelling and ramps.
+    int32_t AnimationGroup() const;
+    void StartWorkAnimation(int32_t phase, bool withEffects = true);
+    // One tick of the running animation; false once it has run out.
+    bool AdvanceWorkAnimation();
+    // Ends the piece with the end animation and goes to the state without running it.
+    void EndWork(bool raiseAnimated, int32_t state);
+    void FinishCycle();
+    void MakeWorkEffects();
+    uint8_t WorkDirection();
+    void TakeBuildAtSite();
+    void TakeBuildLinePiece();
+    void BeginPiece();
+    int32_t CheckPiece();
+    // 0 failed, 1 wait for money, 2 started.
+    int32_t StartPiece();
+    int32_t WorkStep();
+    // The building cannot stand on its site: the owner's controller hears of it and both are given up.
+    void GiveUpSite();
+    // A piece that costs something waits only while the owner has no money at all.
+    bool MustWaitForMoney(CGameObject& piece) const;
+    void ShareVisibility(CGameObject& object);
+    int32_t StartBuildingPiece();
+    int32_t StartWallPiece();
+    int32_t BuildingWorkStep();
+    int32_t WallWorkStep();
+
     void ReleaseWorkEffects();
     void ReleaseHeldObjects();
     // The type record's word at a byte offset; 0 without a record.
