@@ -262,4 +262,11 @@ private:
     // Traces a wall, trench, levelling or conversion line and tests its cells.
     void PlanPointLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CPoint3Array& out);
     void RemoveFirstLineCell();
+    // The work cells (builder_vehicle_lines.cpp).
+    bool FindSiteWorkCell(CPoint3& out);
+    bool FindLineWorkCell(CPoint3& out);
+    bool SearchLineWorkCell(CPoint3& out);
+    // Passable on the layer and, for a trench, of a slope the planned heights leave acceptable.
+    bool IsUsableWorkCell(int32_t x, int32_t y, int32_t layer);
+    bool IsFreeWorkCell(int32_t x, int32_t y, int32_t layer) const;
 };
