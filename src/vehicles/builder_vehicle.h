@@ -175,6 +175,9 @@ public:
     // Plans and filters the trench height changes of the first line cell into heightChanges, as a trench piece
     // does with the present workCounter, so that the work-cell search can test slopes against the planned heights.
     void PlanTrenchHeightChanges();
+    // Plans a bridge from the first point to the second with its ramps and the vehicle's first stand cell;
+    // 1 done, 0 refused with nothing planned.
+    int32_t SetUpBridge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
     // Fields, in order after those of the vehicle.
     uint16_t mode = kBuildNone;
