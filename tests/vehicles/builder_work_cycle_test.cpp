@@ -96,6 +96,7 @@ protected:
     }
     void TearDown() override
     {
+        GetFoundObjectList().Clear();
         for (CBuilderVehicle* builder : builders) {
             builder->Detach();
             if (builder->flags & kGameObjectOnMap)
@@ -103,7 +104,11 @@ protected:
             ReleaseRef(builder);
         }
         builders.clear();
-        GetFoundObjectList().Clear();
+        // Linked towers hold each other.
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (auto* tower = dynamic_cast<CBuilding*>(ObjectAt(x, y)); tower && tower->buildingType == kLaserWallTower)
+                    tower->DropLinks();
         for (CMesh* mesh : meshes)
             mesh->Release();
         meshes.clear();
@@ -174,6 +179,67 @@ protected:
                     out.push_back(frame);
         return out;
     }
+    // Saves the builder, forgets its work and loads the saved form back into it.
+    static void SaveForgetAndLoad(CBuilderVehicle* builder)
+    {
+        // The side is the session's, not part of the vehicle's own form.
+        CWorldPlayer* owner = builder->player;
+        builder->player = nullptr;
+        MemoryArchive archive;
+        ASSERT_TRUE(builder->Save(archive.Writer()));
+        builder->mode = kBuildNone;
+        builder->line.SetSize(0);
+        builder->lastCell = CPoint3{};
+        builder->previousCell = CPoint3{};
+        builder->animCountdown = 0;
+        builder->animStep = 0;
+        builder->commandState = 0;
+        ASSERT_TRUE(builder->Load(archive.Reader()));
+        builder->player = owner;
+    }
+    // The script's loop for a wall of five pieces, four along y = top and one below the third, which makes it
+    // a T; with `reload` the builder is saved and loaded again in the start animation of the third piece.
+    void BuildFiveWall(int left, int top, bool reload)
+    {
+        CBuilderVehicle* dozer = Builder("Dozer", left, top - 2);
+        dozer->SetBuildMode(kBuildWall);
+        ASSERT_EQ(dozer->SetBuildLine(left, top, 0, left + 3, top, 0), 1);
+        ASSERT_EQ(dozer->AddBuildPoint(left + 2, top + 1, 0), 1);
+        for (int piece = 0; piece < 5 && dozer->HasWorkLeft(); ++piece) {
+            dozer->FindWorkCell();
+            DriveTo(dozer, dozer->workCellX, dozer->GetWorkCellY());
+            dozer->BuildLinePiece();
+            if (reload && piece == 2) {
+                for (int i = 0; i < 40 && dozer->commandState != kBuilderStateStartAnimation; ++i)
+                    Tick(dozer);
+                Tick(dozer);
+                ASSERT_EQ(dozer->commandState, kBuilderStateStartAnimation);
+                ASSERT_EQ(dozer->animCountdown, 1) << "halfway through the animation";
+                SaveForgetAndLoad(dozer);
+                EXPECT_EQ(dozer->commandState, kBuilderStateStartAnimation);
+                EXPECT_EQ(dozer->line.GetSize(), 3);
+            }
+            RunToIdle(dozer);
+            dozer->NextWorkPiece();
+        }
+        EXPECT_EQ(dozer->HasWorkLeft(), 0);
+    }
+    // A hash of the cells, heights and structures of the rectangle, relative to its corner.
+    static uint64_t RegionHash(int left, int top, int width, int height)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211ull; };
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x) {
+                mix(CellGrid.Get(x, y));
+                mix(uint64_t(HeightGrid.Get(x, y)));
+                if (CGameObject* object = ObjectAt(x, y)) {
+                    mix(uint64_t(object->GetTypeId()));
+                    mix(object->orientation[kDirection]);
+                }
+            }
+        return hash;
+    }
     // The structure on the cell; the sector lists keep it alive.
     static CGameObject* ObjectAt(int x, int y)
     {
@@ -191,21 +257,6 @@ protected:
     {
         return int(std::count(firstPart->talksPlayed.begin(), firstPart->talksPlayed.end(), talk));
     }
-    static uint64_t GridHash()
-    {
-        uint64_t hash = 1469598103934665603ull;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const uint64_t words[2] = {CellGrid.Get(x, y), uint64_t(HeightGrid.Get(x, y))};
-                for (uint64_t word : words)
-                    hash = (hash ^ word) * 1099511628211ull;
-                if (CGameObject* object = ObjectAt(x, y))
-                    hash = (hash ^ uint64_t(object->GetTypeId()) ^ (uint64_t(object->orientation[kDirection]) << 32)) *
-                           1099511628211ull;
-            }
-        return hash;
-    }
-
     std::vector<CBuilderVehicle*> builders;
     std::vector<CMesh*> meshes;
 };
@@ -359,5 +410,27 @@ TEST_F(WorkCycle, TheMoneyWaitSoundsEveryTwentyTicksButFreePiecesGoAhead)
     EXPECT_EQ(Shape(22, 30), 0);
 }
 
+
+
+TEST_F(WorkCycle, AWallOfFivePiecesReshapesIntoEndsStraightAndT)
+{
+    BuildFiveWall(10, 20, false);
+    struct Piece
+    {
+        int x, y, shape;
+    };
+    for (const Piece& p : {Piece{10, 20, 1}, Piece{11, 20, 2}, Piece{12, 20, 4}, Piece{13, 20, 1}, Piece{12, 21, 1}})
+        EXPECT_EQ(Shape(p.x, p.y), p.shape) << p.x << "," << p.y;
+    EXPECT_EQ(builders.back()->lastCell.x, 12);
+    EXPECT_EQ(builders.back()->lastCell.y, 21);
+
+    // The same wall again elsewhere leaves the same ground, and so does one whose builder was saved and loaded
+    // in the middle of a piece.
+    BuildFiveWall(30, 20, false);
+    BuildFiveWall(10, 40, true);
+    const uint64_t first = RegionHash(8, 17, 8, 7);
+    EXPECT_EQ(RegionHash(28, 17, 8, 7), first);
+    EXPECT_EQ(RegionHash(8, 37, 8, 7), first);
+}
 
 } // namespace
