@@ -433,4 +433,105 @@ TEST_F(WorkCycle, AWallOfFivePiecesReshapesIntoEndsStraightAndT)
     EXPECT_EQ(RegionHash(8, 37, 8, 7), first);
 }
 
+TEST_F(WorkCycle, WallBuildingsLinkToThePreviousOneWithin1280Units)
+{
+    struct Case
+    {
+        const char* builder;
+        int gap; // cells between the two towers
+        bool linked;
+    };
+    int row = 10;
+    for (const Case& c : {Case{"Mason", 5, true}, Case{"Mason", 6, false}, Case{"Planner", 5, true},
+                          Case{"Planner", 6, false}}) {
+        CBuilderVehicle* mason = Builder(c.builder, 8, row + 2);
+        EXPECT_EQ(mason->wallIsBuilding, 1);
+        mason->SetBuildMode(kBuildWall);
+        ASSERT_EQ(mason->AddBuildPoint(10, row, 0), 1);
+        ASSERT_EQ(mason->AddBuildPoint(10 + c.gap, row, 0), 1);
+        BuildLine(mason, 2);
+        FinishSites(mason);
+        auto* first = dynamic_cast<CBuilding*>(ObjectAt(10, row));
+        auto* second = dynamic_cast<CBuilding*>(ObjectAt(10 + c.gap, row));
+        ASSERT_NE(first, nullptr) << c.builder << c.gap;
+        ASSERT_NE(second, nullptr) << c.builder << c.gap;
+        EXPECT_EQ(second->buildingType, uint32_t(kLaserWallTower));
+        EXPECT_EQ(second->linkObjects[0] == first, c.linked) << c.builder << " " << c.gap;
+        EXPECT_EQ(first->linkObjects[0] == second, c.linked) << c.builder << " " << c.gap;
+        EXPECT_EQ(mason->previousWallBuilding, second) << "the last finished tower";
+        EXPECT_EQ(mason->currentWallBuilding, nullptr);
+        row += 5;
+    }
+}
+
+TEST_F(WorkCycle, LinesAppendAndWallBuildingsThinOut)
+{
+    // A second stretch goes behind the first without its cells being tested at the front.
+    CBuilderVehicle* dozer = Builder("Dozer", 5, 5);
+    dozer->SetBuildMode(kBuildWall);
+    ASSERT_EQ(dozer->SetBuildLine(10, 10, 0, 12, 10, 0), 1);
+    ASSERT_EQ(dozer->SetBuildLine(13, 10, 0, 13, 12, 0), 1);
+    EXPECT_EQ(dozer->line.GetSize(), 6);
+    EXPECT_EQ(dozer->line[3].x, 13);
+    EXPECT_EQ(dozer->line[5].y, 12);
+
+    // A cell that fails is refused for an empty line but appended (result 0) behind other cells.
+    CBuilderVehicle* other = Builder("Dozer", 5, 7);
+    other->SetBuildMode(kBuildWall);
+    CellGrid.At(30, 30) = (CellGrid.At(30, 30) & ~0xFu) | 9; // ground no wall may stand on
+    EXPECT_EQ(other->CanBuildAt(30, 30, 0), 0);
+    EXPECT_EQ(other->AddBuildPoint(30, 30, 0), 0);
+    EXPECT_EQ(other->line.GetSize(), 0);
+    ASSERT_EQ(other->AddBuildPoint(29, 30, 0), 1);
+    EXPECT_EQ(other->AddBuildPoint(30, 30, 0), 1);
+    EXPECT_EQ(other->line[1].z, 0);
+    EXPECT_EQ(other->NextWorkPiece(), 0) << "the failing cell is dropped from the front";
+    EXPECT_EQ(other->line.GetSize(), 0);
+
+    // Wall buildings along ten cells: after each one the next is the first cell more than 3 cells away, or
+    // the last cell of the line.
+    CBuilderVehicle* mason = Builder("Mason", 5, 9);
+    mason->SetBuildMode(kBuildWall);
+    ASSERT_EQ(mason->SetBuildLine(10, 40, 0, 19, 40, 0), 1);
+    std::vector<int> next{mason->line[0].x};
+    while (mason->NextWorkPiece())
+        next.push_back(mason->line[0].x);
+    EXPECT_EQ(next, std::vector<int>({10, 14, 18, 19}));
+    EXPECT_EQ(mason->line.GetSize(), 0);
+    EXPECT_EQ(mason->NextWorkPiece(), 0) << "an empty line stays so";
+}
+
+TEST_F(WorkCycle, WorkCellsBesideTheSiteAndAroundTheTrench)
+{
+    // Beside a one-cell site, the free cell nearest the builder.
+    CBuilderVehicle* dozer = Builder("Dozer", 24, 20);
+    dozer->SetBuildingSite(20, 20, 0, 1, Id("Shack"));
+    EXPECT_EQ(dozer->FindWorkCell(), 21);
+    EXPECT_EQ(dozer->GetWorkCellY(), 20);
+    EXPECT_EQ(dozer->GetWorkCellLayer(), 0);
+    EXPECT_EQ(dozer->CanWorkFrom(21, 20, 0), 1);
+    EXPECT_EQ(dozer->CanWorkFrom(22, 20, 0), 0);
+    EXPECT_EQ(dozer->CanWorkFrom(21, 20, 1), 0) << "the site's layer only";
+
+    // A trench cell may be worked from two cells away, diagonally too, but not from itself.
+    CBuilderVehicle* digger = Builder("Dozer", 40, 40);
+    digger->SetBuildMode(kBuildTrench);
+    ASSERT_EQ(digger->AddBuildPoint(40, 30, 0), 1);
+    struct Case
+    {
+        int x, y, expected;
+    };
+    for (const Case& c : {Case{42, 32, 1}, Case{38, 28, 1}, Case{40, 30, 0}, Case{43, 30, 0}, Case{40, 32, 1}})
+        EXPECT_EQ(digger->CanWorkFrom(c.x, c.y, 0), c.expected) << c.x << "," << c.y;
+
+    // A wall piece is worked from an orthogonal neighbour, the nearest free one.
+    CBuilderVehicle* mason = Builder("Dozer", 50, 10);
+    mason->SetBuildMode(kBuildWall);
+    ASSERT_EQ(mason->AddBuildPoint(50, 13, 0), 1);
+    EXPECT_EQ(mason->FindWorkCell(), 50);
+    EXPECT_EQ(mason->GetWorkCellY(), 12);
+    EXPECT_EQ(mason->CanWorkFrom(51, 12, 0), 0) << "diagonal";
+    EXPECT_EQ(mason->CanWorkFrom(50, 12, 0), 1);
+}
+
 } // namespace
