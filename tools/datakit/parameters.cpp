@@ -1,5 +1,6 @@
 // The parameter database "Parameters\VANTREL.par": vehicle chassis (a plain vehicle that drives, with its trail
-// emitters and track prints, the fliers, and a construction vehicle with its wall and bridge pieces), two pieces
+// emitters and track prints, the fliers, and construction vehicles with their wall and bridge pieces and wall
+// buildings), two pieces
 // of equipment, particle emitters, the named data records and update lists every database carries, and two
 // research records, compiled from text by the program's own compiler.
 #include "datakit.h"
@@ -15,6 +16,7 @@ std::string FlierParSource();
 // The construction vehicle and its pieces (builders.cpp).
 std::string BuilderParSource();
 std::string BuilderPieceParSource();
+std::string BuilderWallBuildingParSource();
 
 namespace {
 
@@ -138,6 +140,7 @@ std::string SampleParSource()
     s += datakit::MissileParSource();
     s += BuilderPieceParSource();
     s += datakit::PassiveParSource();
+    s += BuilderWallBuildingParSource();
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     return s;
