@@ -32,7 +32,7 @@ int32_t Id(const char* name)
 
 // Builders: "Dozer" lays "Brick" walls (cost 25); "Pauper" free "Straw" walls; "Mason" builds the wall
 // building "Tower" (kind 27, no site); "Planner" the same through a "Site" ("SitedTower"); "Potter" "Clay"
-// walls whose pieces rise through the placeholder "WallSite". Animations of buildings and walls: start
+// walls whose pieces rise through the placeholder "WallSite" in 30 ticks. Animations of buildings and walls: start
 // frames 0 to 2, work 0 to 3, end 2 down to 0. Buildings: "Cabin" (cost 100, 30 ticks) built through "Site",
 // "Shack" (cost 0) without one.
 std::string WorkTypes()
@@ -49,6 +49,9 @@ std::string WorkTypes()
         std::string s = "class 0 6\n";
         for (int k = 0; k < 6; ++k) {
             std::map<int, std::string> words = {{4, cost}, {14, "10"}, {21, "2"}};
+            // Pieces with a placeholder take their time to build.
+            if (placeholder)
+                words[5] = "30";
             if (placeholder)
                 words[22] = std::string("\"") + placeholder + "\"";
             s += "record \"" + std::string(name) + std::to_string(k) + "\"\n" +
@@ -532,6 +535,35 @@ TEST_F(WorkCycle, WorkCellsBesideTheSiteAndAroundTheTrench)
     EXPECT_EQ(mason->GetWorkCellY(), 12);
     EXPECT_EQ(mason->CanWorkFrom(51, 12, 0), 0) << "diagonal";
     EXPECT_EQ(mason->CanWorkFrom(50, 12, 0), 1);
+}
+
+TEST_F(WorkCycle, APieceWithAPlaceholderKeepsTheBuilderWorkingUntilItStands)
+{
+    CBuilderVehicle* potter = Builder("Potter", 21, 20);
+    potter->SetBuildMode(kBuildWall);
+    ASSERT_EQ(potter->AddBuildPoint(22, 20, 0), 1);
+    potter->BuildLinePiece();
+    for (int i = 0; i < 40 && potter->commandState != kBuilderStateWorking; ++i)
+        Tick(potter);
+    ASSERT_EQ(potter->commandState, kBuilderStateWorking);
+    ASSERT_NE(potter->site, nullptr);
+    EXPECT_EQ(potter->site->GetClassId(), 0x10201u) << "the placeholder receives the work";
+    const int32_t money = firstPart->money;
+    CGameObject* placeholder = potter->site;
+    placeholder->AddRef();
+    int working = 0;
+    while (potter->commandState == kBuilderStateWorking && working < 200) {
+        Tick(potter);
+        ++working;
+    }
+    EXPECT_GT(working, 30) << "the building time of the piece";
+    EXPECT_FALSE(placeholder->flags & kGameObjectInPlay) << "the placeholder has gone";
+    EXPECT_EQ(potter->site, nullptr);
+    EXPECT_EQ(Shape(22, 20), 0) << "the piece stands";
+    EXPECT_EQ(money - firstPart->money, 25) << "the placeholder paid for it";
+    ReleaseRef(placeholder);
+    RunToIdle(potter);
+    EXPECT_EQ(potter->commandState, 0);
 }
 
 } // namespace
