@@ -7,8 +7,8 @@
 #pragma once
 #include "vehicles/height_change_array.h"
 #include "vehicles/line_plans.h"
-#include "vehicles/vehicle_kind_operations.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/vehicle_kind_operations.h"
 
 #include <cstdint>
 

@@ -213,8 +213,8 @@ bool CBuilderVehicle::IsUsableWorkCell(int32_t x, int32_t y, int32_t layer)
     if (x < 0 || y < 0 || x > 255 || y > 255)
         return false;
     const uint32_t word = CellGrid.Get(x, y);
-    const bool passable = layer == 0 ? CellKind(word) < 8 && CellKind(word) != kKindLavaShore
-                                     : layer == 1 && (word & kCellTunnelLevel);
+    const bool passable =
+        layer == 0 ? CellKind(word) < 8 && CellKind(word) != kKindLavaShore : layer == 1 && (word & kCellTunnelLevel);
     if (!passable || mode != kBuildTrench)
         return passable;
     // The slope the trench will leave, not the present one.
@@ -311,8 +311,8 @@ bool CBuilderVehicle::SearchLineWorkCell(CPoint3& out)
                 if (!IsUsableWorkCell(x, y, layer))
                     continue;
                 const bool own = x == (position.x >> kCellShift) && y == (position.y >> kCellShift);
-                const int32_t distance = ApproxDistance2((x << kCellShift) + 128 - position.x,
-                                                         (y << kCellShift) + 128 - position.y);
+                const int32_t distance =
+                    ApproxDistance2((x << kCellShift) + 128 - position.x, (y << kCellShift) + 128 - position.y);
                 choice.Offer(x, y, layer, CellOccupancy(CellGrid.Get(x, y), layer), own, distance);
             }
         if (choice.found)

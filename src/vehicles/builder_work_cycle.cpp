@@ -181,7 +181,7 @@ uint8_t CBuilderVehicle::WorkDirection()
         if (auto* target = dynamic_cast<CMapObject*>(site)) {
             // A site not yet on the map has no position of its own to look at; its cell stands in.
             direction = (target->flags & kGameObjectOnMap) ? target->GetDirectionFromCell(ownX, ownY)
-                                                            : DirectionByte(siteX - ownX, siteY - ownY);
+                                                           : DirectionByte(siteX - ownX, siteY - ownY);
         }
         break;
     case kBuildWall:

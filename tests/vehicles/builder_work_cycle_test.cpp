@@ -5,14 +5,14 @@
 #include "fixtures/memory_archive.h"
 #include "fixtures/par_fixture.h"
 #include "objectclasses/passive.h"
-#include "objects/map_cells.h"
 #include "objects/active.h"
+#include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "players/player.h"
-#include "scene/mesh.h"
 #include "players/world_player.h"
+#include "scene/mesh.h"
 #include "vehicles/builder_vehicle.h"
 #include "world/world_grids.h"
 
@@ -89,8 +89,8 @@ protected:
         first->race = 1;
         firstPart->money = 100000;
         // Every building and site covers its own cell only.
-        for (const char* name : {"Meshes\\Cabin", "Meshes\\Shack", "Meshes\\Tower", "Meshes\\SitedTower",
-                                 "Meshes\\Site"}) {
+        for (const char* name :
+             {"Meshes\\Cabin", "Meshes\\Shack", "Meshes\\Tower", "Meshes\\SitedTower", "Meshes\\Site"}) {
             CMesh* mesh = CMesh::Get(name);
             for (uint32_t& word : mesh->footprint)
                 word = 0x8000;
@@ -110,7 +110,8 @@ protected:
         // Linked towers hold each other.
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                if (auto* tower = dynamic_cast<CBuilding*>(ObjectAt(x, y)); tower && tower->buildingType == kLaserWallTower)
+                if (auto* tower = dynamic_cast<CBuilding*>(ObjectAt(x, y));
+                    tower && tower->buildingType == kLaserWallTower)
                     tower->DropLinks();
         for (CMesh* mesh : meshes)
             mesh->Release();
@@ -413,8 +414,6 @@ TEST_F(WorkCycle, TheMoneyWaitSoundsEveryTwentyTicksButFreePiecesGoAhead)
     EXPECT_EQ(Shape(22, 30), 0);
 }
 
-
-
 TEST_F(WorkCycle, AWallOfFivePiecesReshapesIntoEndsStraightAndT)
 {
     BuildFiveWall(10, 20, false);
@@ -445,8 +444,8 @@ TEST_F(WorkCycle, WallBuildingsLinkToThePreviousOneWithin1280Units)
         bool linked;
     };
     int row = 10;
-    for (const Case& c : {Case{"Mason", 5, true}, Case{"Mason", 6, false}, Case{"Planner", 5, true},
-                          Case{"Planner", 6, false}}) {
+    for (const Case& c :
+         {Case{"Mason", 5, true}, Case{"Mason", 6, false}, Case{"Planner", 5, true}, Case{"Planner", 6, false}}) {
         CBuilderVehicle* mason = Builder(c.builder, 8, row + 2);
         EXPECT_EQ(mason->wallIsBuilding, 1);
         mason->SetBuildMode(kBuildWall);

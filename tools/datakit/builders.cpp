@@ -52,7 +52,8 @@ std::string BuilderWallBuildingParSource()
     // A laser wall post (building kind 27): cost 30, 40 ticks under its site (kind 26).
     s += "class 1 4\n";
     s += "record \"DozerPost\"\n" +
-         ParTypeWords(0x10101, 82, "Meshes\\Box", {{4, "30"}, {5, "40"}, {14, "500"}, {31, "27"}, {42, "\"DozerPostSite\""}});
+         ParTypeWords(0x10101, 82, "Meshes\\Box",
+                      {{4, "30"}, {5, "40"}, {14, "500"}, {31, "27"}, {42, "\"DozerPostSite\""}});
     s += "record \"DozerPostSite\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "500"}, {31, "26"}});
     return s;
 }
