@@ -14,6 +14,7 @@
 #include "players/world_player.h"
 #include "scene/mesh.h"
 #include "vehicles/builder_vehicle.h"
+#include "vehicles/trail_emitter_services.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,9 @@ std::string WorkTypes()
     std::string s = "class 1 1\n";
     s += builder("Dozer", "Brick0") + builder("Pauper", "Straw0") + builder("Mason", "Tower") +
          builder("Planner", "SitedTower") + builder("Potter", "Clay0");
+    // A builder whose ground work raises dust ("Flash").
+    s += "record \"Digger\"\n" +
+         ParTypeWords(kBuilderVehicleClassId, 81, "Meshes\\Digger", {{14, "200"}, {31, "40"}, {79, "\"Flash\""}});
     s += "class 1 4\n";
     s += building("Cabin", 18, {{4, "100"}, {5, "30"}, {42, "\"Site\""}});
     s += building("Shack", 18, {{4, "0"}, {5, "10"}});
@@ -563,6 +567,60 @@ TEST_F(WorkCycle, APieceWithAPlaceholderKeepsTheBuilderWorkingUntilItStands)
     ReleaseRef(placeholder);
     RunToIdle(potter);
     EXPECT_EQ(potter->commandState, 0);
+}
+
+// Emitters as plain objects of their type, counted as they are made and stopped.
+int effectsMade = 0;
+int effectsStopped = 0;
+
+TEST_F(WorkCycle, WorkEffectsComeWithTheGroundWorkAndGoWithItsEnd)
+{
+    struct RestoreEmitters
+    {
+        TrailEmitterOps real = GetTrailEmitterOps();
+        ~RestoreEmitters() { SetTrailEmitterOps(real); }
+    } restore;
+    TrailEmitterOps ops;
+    ops.create = [](int32_t type) {
+        ++effectsMade;
+        return CreateObjectByType(type);
+    };
+    ops.setFlags = [](CGameObject&, uint8_t) {};
+    ops.setTarget = [](CGameObject&, CGameObject*) {};
+    ops.stop = [](CGameObject&) { ++effectsStopped; };
+    SetTrailEmitterOps(ops);
+    effectsMade = effectsStopped = 0;
+
+    CBuilderVehicle* digger = Builder("Digger", 21, 20);
+    GiveMesh(*digger, 8, 0, 0, {{36, CPoint3{64, 0, 0}}, {37, CPoint3{0, 64, 0}}});
+    digger->orientation[kDirection] = 32;
+    digger->SetBuildMode(kBuildTrench);
+    digger->SetState(kBuilderStateWorking);
+    digger->Resume();
+    ASSERT_NE(digger->workEffects[0], nullptr);
+    ASSERT_NE(digger->workEffects[1], nullptr);
+    EXPECT_EQ(effectsMade, 2);
+    EXPECT_EQ(digger->workEffects[0]->GetTypeId(), Id("Flash"));
+    EXPECT_EQ(digger->workEffects[0]->orientation[kDirection], 160) << "facing back from the vehicle";
+    digger->Suspend();
+    EXPECT_EQ(digger->workEffects[0], nullptr);
+    EXPECT_EQ(effectsStopped, 2);
+
+    // The end animation of the ground work takes them away again.
+    digger->Resume();
+    EXPECT_EQ(effectsMade, 4);
+    digger->Cancel(false);
+    EXPECT_EQ(digger->commandState, kBuilderStateFinishing);
+    EXPECT_EQ(digger->workEffects[1], nullptr);
+    EXPECT_EQ(effectsStopped, 4);
+    EXPECT_NE(digger->stateFlags & 0x01, 0) << "the ground work raises the animated flag";
+
+    // Bridge pieces and walls make none.
+    digger->SetBuildMode(kBuildNarrowBridge);
+    digger->SetState(kBuilderStateWorking);
+    digger->Resume();
+    EXPECT_EQ(effectsMade, 4);
+    digger->SetState(0);
 }
 
 } // namespace
