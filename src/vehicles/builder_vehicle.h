@@ -3,7 +3,8 @@
 // below; the vehicle keeps the work in progress and saves all of it with the game.
 //
 // Lifecycle, operations and queries live in builder_vehicle.cpp, the saved form in builder_vehicle_io.cpp, the
-// piece-by-piece steps of a bridge in builder_vehicle_bridge_steps.cpp.
+// work cycle (one piece per command, buildings and walls) in builder_work_cycle.cpp, the line and the work cells
+// in builder_vehicle_lines.cpp, the piece-by-piece steps of a bridge in builder_vehicle_bridge_steps.cpp.
 #pragma once
 #include "vehicles/height_change_array.h"
 #include "vehicles/line_plans.h"
