@@ -569,6 +569,68 @@ TEST_F(WorkCycle, APieceWithAPlaceholderKeepsTheBuilderWorkingUntilItStands)
     EXPECT_EQ(potter->commandState, 0);
 }
 
+TEST_F(WorkCycle, TheLineWorkCellFollowsTheTrenchAndLevellingRules)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t mode;
+        std::vector<CPoint3> line;
+        CPoint3 last, previous;
+        std::vector<std::pair<int, int>> taken; // cells held by others
+        int x, y;
+    };
+    const Case cases[] = {
+        {"before the first cell against the line", kBuildFlatTerrain, {{30, 30, 1}, {31, 30, 1}}, {}, {}, {}, 29, 30},
+        {"the last finished cell", kBuildFlatTerrain, {{30, 30, 1}}, {30, 31, 1}, {}, {}, 30, 31},
+        {"the previous cell when the last is held",
+         kBuildTrench,
+         {{30, 30, 1}},
+         {30, 31, 1},
+         {30, 32, 1},
+         {{30, 31}},
+         30,
+         32},
+        {"straight on after a diagonal step", kBuildTrench, {{30, 30, 1}}, {30, 31, 1}, {29, 31, 1}, {}, 30, 29},
+        {"away from the last cell after a diagonal step",
+         kBuildTrench,
+         {{30, 30, 1}},
+         {29, 30, 1},
+         {28, 29, 1},
+         {},
+         31,
+         30},
+        {"the nearest free neighbour", kBuildWall, {{30, 30, 1}}, {}, {}, {{30, 29}}, 29, 30},
+        {"a held neighbour when none is free",
+         kBuildWall,
+         {{30, 30, 1}},
+         {},
+         {},
+         {{30, 29}, {29, 30}, {31, 30}, {30, 31}},
+         30,
+         29},
+    };
+    for (const Case& c : cases) {
+        CBuilderVehicle* builder = Builder("Dozer", 30, 26);
+        builder->SetBuildMode(c.mode);
+        for (const CPoint3& cell : c.line)
+            builder->line.Add(cell);
+        builder->lastCell = c.last;
+        builder->previousCell = c.previous;
+        for (const auto& [x, y] : c.taken)
+            CellGrid.At(x, y) = WithCellOccupancy(CellGrid.At(x, y), 0, 2);
+        builder->FindWorkCell();
+        EXPECT_EQ(builder->workCellX, c.x) << c.name;
+        EXPECT_EQ(builder->workCellY, c.y) << c.name;
+        EXPECT_EQ(builder->workCellLayer, 0) << c.name;
+        for (const auto& [x, y] : c.taken)
+            CellGrid.At(x, y) = WithCellOccupancy(CellGrid.At(x, y), 0, 0);
+        builder->SetBuildMode(kBuildNone);
+        builder->Detach();
+        builder->RemoveFromMap(1);
+    }
+}
+
 // Emitters as plain objects of their type, counted as they are made and stopped.
 int effectsMade = 0;
 int effectsStopped = 0;
