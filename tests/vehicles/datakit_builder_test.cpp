@@ -1,5 +1,5 @@
-// The sample construction vehicle datakit writes: its record names a wall kind of six shapes and a bridge kind of
-// seven, each a section of its own, and a game vehicle made from it knows its pieces' costs.
+// The sample construction vehicles datakit writes: one names a wall kind of six shapes and a bridge kind of
+// seven, each a section of its own; the other a wall building that rises through its site.
 #include "fixtures/child_process.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
@@ -49,6 +49,21 @@ TEST(DatakitBuilder, TheDozerNamesWallAndBridgeKindsOfEveryShape)
         }
     }
     EXPECT_EQ(dozer->Word(320 / 4), database.FindId("Smoke")) << "its work effect";
+
+    // Walls of buildings: a laser wall post that rises through its construction site.
+    const CTypeRecord* postDozer = database.GetRecord(database.FindId("PostDozer"));
+    ASSERT_NE(postDozer, nullptr);
+    EXPECT_EQ(uint32_t(postDozer->Word(0)), 0x2C00101u);
+    const CTypeRecord* post = database.GetRecord(postDozer->Word(200 / 4));
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(postDozer->Word(200 / 4), database.FindId("DozerPost"));
+    EXPECT_EQ(uint32_t(post->Word(0)) & 0x10101u, 0x10101u) << "a building class";
+    EXPECT_EQ(post->Word(124 / 4), 27);
+    EXPECT_EQ(post->Word(172 / 4), database.FindId("DozerPostSite"));
+    const CTypeRecord* site = database.GetRecord(database.FindId("DozerPostSite"));
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->Word(124 / 4), 26);
+    EXPECT_LT(postDozer->Word(244 / 4), postDozer->Word(248 / 4)) << "a start animation";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The sample construction vehicle "Dozer" and the pieces it lays: a wall kind ("DozerWall", six shapes) and a
 // bridge kind ("DozerBridge", seven shapes), each kind a section of its own so that a piece's shape is the low
-// half of its type id.
+// half of its type id. "PostDozer" builds walls of linked posts instead: the wall building "DozerPost" rising
+// through its construction site "DozerPostSite".
 #include "datakit.h"
 #include "objects/par_source.h"
 
@@ -32,5 +33,27 @@ std::string BuilderPieceParSource()
     for (int shape = 0; shape < 7; ++shape)
         s += "record \"DozerBridge" + std::to_string(shape) + "\"\n" +
              ParTypeWords(0x201, 24, "Meshes\\Box", {{4, "50"}, {14, "400"}, {21, "256"}});
+    return s;
+}
+
+// The wall-building vehicle and its buildings, compiled after every other section so that no earlier type id
+// moves.
+std::string BuilderWallBuildingParSource()
+{
+    std::map<int, std::string> words = {{14, "300"}, {37, "0"}, {38, "0"}, {49, "\"DozerPost\""}, {79, "\"Smoke\""}};
+    for (int w = 31; w <= 36; ++w)
+        words[w] = "40";
+    // Start, work and end animations of walls: frames 0 to 4, 4 to 8 and back from 4 to 0.
+    const int frames[6] = {0, 4, 4, 8, 4, 0};
+    for (int i = 0; i < 6; ++i)
+        words[61 + i] = std::to_string(frames[i]);
+    std::string s = "class 1 1\n";
+    s += "record \"PostDozer\"\n" + ParTypeWords(0x2C00101, 81, "Meshes\\Box", words);
+    // A laser wall post (building kind 27): cost 30, 40 ticks under its site (kind 26).
+    s += "class 1 4\n";
+    s += "record \"DozerPost\"\n" +
+         ParTypeWords(0x10101, 82, "Meshes\\Box",
+                      {{4, "30"}, {5, "40"}, {14, "500"}, {31, "27"}, {42, "\"DozerPostSite\""}});
+    s += "record \"DozerPostSite\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "500"}, {31, "26"}});
     return s;
 }

@@ -1,8 +1,8 @@
 // The parameter database "Parameters\VANTREL.par": vehicle chassis (a plain vehicle that drives, with its trail
-// emitters and track prints, the fliers, a construction vehicle with its wall and bridge pieces, a container
-// carrier and a harvester), equipment, particle emitters, the named data records and update lists every database
-// carries, two research records, and the computer player's designs and research chain, compiled from text by the
-// program's own compiler.
+// emitters and track prints, the fliers, construction vehicles with their wall and bridge pieces and wall
+// buildings, a container carrier and a harvester), equipment, particle emitters, the named data records and update
+// lists every database carries, two research records, and the computer player's designs and research chain,
+// compiled from text by the program's own compiler.
 #include "datakit.h"
 
 #include "objects/par_database.h"
@@ -21,6 +21,7 @@ std::string BuilderPieceParSource();
 // The container carrier's chassis and hold equipment, and the harvester (shuttles.cpp).
 std::string ShuttleParSource();
 std::string ShuttleEquipmentParSource();
+std::string BuilderWallBuildingParSource();
 
 namespace {
 
@@ -148,6 +149,7 @@ std::string SampleParSource()
     s += BuilderPieceParSource();
     s += datakit::PassiveParSource();
     s += datakit::ComputerPlayerParSource();
+    s += BuilderWallBuildingParSource();
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     s += datakit::AIDesignParSource();
