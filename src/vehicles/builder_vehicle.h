@@ -155,6 +155,31 @@ public:
     // Stops the work: the state goes to its end, the effects are dropped, and with reset the work is forgotten.
     void Cancel(bool reset);
 
+    // The terrain work of modes 3, 4, 7, 8 and 9 and the bridge work of modes 5 and 6, for the work cycle: the
+    // piece check (1 passed, 0 failed), the start of a piece (0 failed, 1 wait for money, 2 started) and the
+    // work step (nonzero while the piece is not done). Other modes answer 0.
+    int32_t CheckTerrainPiece();
+    int32_t StartTerrainPiece();
+    int32_t TerrainWorkStep();
+    int32_t CheckBridgePiece();
+    int32_t StartBridgePiece();
+    int32_t BridgeWorkStep();
+    // The pieces of the modes that dig tunnel cells (7, 8) and convert cells (9).
+    int32_t StartTunnelPiece();
+    int32_t TunnelWorkStep();
+    int32_t StartCellConversion();
+    int32_t CellConversionStep();
+    // Refreshes the world over the terrain work in progress (an interrupted cycle, the vehicle leaving the map).
+    void RefreshTerrainWork();
+    // Plans and filters the trench height changes around the first line cell (the work counter set for a
+    // piece); the number of changes kept.
+    int32_t PlanTrenchChanges();
+    // Plans a bridge from the first point to the second with its ramps and the vehicle's first stand cell;
+    // 1 done, 0 refused with nothing planned.
+    int32_t SetUpBridge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Gives the vehicle's cell a join to a passable neighbour when it has none and is not passable itself.
+    void RepairOwnJoins();
+
     // Fields, in order after those of the vehicle.
     uint16_t mode = kBuildNone;
     CGameObject* building = nullptr; // counted: mode 1, the building not yet on the map

@@ -196,7 +196,12 @@ int32_t CBuilderVehicle::SetBuildLine(int32_t x1, int32_t y1, int32_t layer1, in
         line.SetSize(0);
         return 0;
     }
-    // A bridge is set up by the bridge work, which plans its ramps as well as its cells.
+    if (IsBridgeMode()) {
+        // A new bridge only once the last one is done, ramps and all.
+        if (layer1 == 1 || layer2 == 1 || line.GetSize() > 0 || startRamp || endRamp)
+            return 0;
+        return SetUpBridge(x1, y1, x2, y2);
+    }
     return 0;
 }
 

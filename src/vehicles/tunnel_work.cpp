@@ -1,0 +1,84 @@
+// The construction vehicle's tunnel cells and converted cells.
+#include "players/world_player.h"
+#include "vehicles/builder_vehicle.h"
+#include "vehicles/terrain_work.h"
+#include "world/minimap.h"
+#include "world/world.h"
+#include "world/world_grids.h"
+
+namespace {
+
+// Byte offsets of the type record.
+constexpr int32_t kTunnelLookField = 212;
+constexpr int32_t kConversionTicksField = 216;
+constexpr int32_t kTunnelTicksField = 228;
+
+constexpr int32_t kConvertedKind = 4;
+constexpr int32_t kMinimapCellChange = 1;
+
+} // namespace
+
+int32_t CBuilderVehicle::StartTunnelPiece()
+{
+    workCounter = RecordAt(kTunnelTicksField);
+    return 2;
+}
+
+int32_t CBuilderVehicle::TunnelWorkStep()
+{
+    if (workCounter > 0) {
+        --workCounter;
+        return 1;
+    }
+    if (workCounter < 0)
+        return 0;
+    workCounter = -1;
+    if (pieceIndex < 0 || pieceIndex >= line.GetSize())
+        return 0;
+    const CPoint3 cell = line[pieceIndex];
+    const CTerrainWork work(player ? player->GetWorld() : nullptr, 1);
+    const int32_t look =
+        TunnelLook(RecordAt(kTunnelLookField), pieceIndex, line.GetSize(), mode == kBuildWideTunnel);
+    DigTunnelCell(work, cell.x, cell.y, look);
+    if (work.IsShown())
+        WorldMapUpdateArea(kMinimapCellChange, cell.x, cell.y, 1);
+    return 0;
+}
+
+int32_t CBuilderVehicle::StartCellConversion()
+{
+    if (line.GetSize() == 0)
+        return 0;
+    const int32_t x = line[0].x, y = line[0].y;
+    const int32_t layer = position.z >> kLayerShift;
+    const CTerrainWork work(player ? player->GetWorld() : nullptr, layer);
+    if (!work.Contains(x, y))
+        return 0;
+    uint32_t& word = CellGrid.At(x, y);
+    if (layer == 0) {
+        if (CellKind(word) == kConvertedKind)
+            return 0;
+        word = (word & ~uint32_t(kCellKindMask)) | kConvertedKind;
+    } else {
+        word &= ~(1u << (18 + layer));
+    }
+    if (work.IsShown()) {
+        WorldMapUpdateArea(kMinimapCellChange, x, y, layer);
+        if (layer == 1)
+            WorldMapUpdateArea(kMinimapCellChange, x, y, layer);
+    }
+    work.Refresh(x - 1, y - 1, x + 2, y + 2, 0);
+    workCounter = RecordAt(kConversionTicksField);
+    return 2;
+}
+
+int32_t CBuilderVehicle::CellConversionStep()
+{
+    if (workCounter > 0) {
+        --workCounter;
+        return 1;
+    }
+    if (workCounter == 0)
+        workCounter = -1;
+    return 0;
+}
