@@ -27,11 +27,7 @@ constexpr int32_t kBridgeTypeField = 208;
 constexpr int32_t kCostField = 16;
 constexpr int32_t kBuildingKindField = 124;
 constexpr int32_t kSiteTypeField = 172;
-// The end animation of each work group: modes 1 and 2 and bridge pieces, modes 7 to 9, modes 3 and 4 and ramps.
-constexpr int32_t kEndAnimationField[3] = {260, 284, 308};
 constexpr int32_t kPassageBuildingKind = 25;
-constexpr uint8_t kStateFlagWorking = 0x20;
-constexpr uint8_t kStateFlagAnimated = 0x01;
 
 int32_t TypeField(int32_t typeId, int32_t byteOffset)
 {
@@ -105,6 +101,12 @@ void CBuilderVehicle::Detach()
     CVehicle::Detach();
 }
 
+void CBuilderVehicle::RemoveFromMap(int32_t removeMode)
+{
+    RefreshTerrainWork();
+    CVehicle::RemoveFromMap(removeMode);
+}
+
 void CBuilderVehicle::ForgetObject(CWorld* world)
 {
     CVehicle::ForgetObject(world);
@@ -127,64 +129,6 @@ void CBuilderVehicle::ChangePlayer(CWorldPlayer* newOwner)
     if (!newOwner || !(newOwner->sideMask & friendly))
         Cancel(true);
     CVehicle::ChangePlayer(newOwner);
-}
-
-void CBuilderVehicle::StopCommand()
-{
-    CVehicle::StopCommand();
-    Cancel(true);
-}
-
-void CBuilderVehicle::Cancel(bool reset)
-{
-    const bool animated = mode == kBuildTrench || mode == kBuildFlatTerrain || mode >= kBuildWideTunnel ||
-                          (IsBridgeMode() && (startRamp || endRamp));
-    switch (commandState) {
-    case kBuilderStateFaceSite:
-        SetState(kBuilderStateCancelled);
-        break;
-    case kBuilderStateTurning:
-        SetState(kBuilderStateTurnCancelled);
-        break;
-    case kBuilderStateStartAnimation:
-    case kBuilderStateWaitForMoney:
-    case kBuilderStateWorking: {
-        if (animated)
-            SetFlagsAndStamp(kStateFlagAnimated);
-        // The end animation of the mode's group; it may run backwards.
-        const int32_t group = mode <= kBuildWall || (IsBridgeMode() && !startRamp && !endRamp) ? 0
-                              : mode >= kBuildWideTunnel                                       ? 1
-                                                                                               : 2;
-        const int32_t first = RecordAt(kEndAnimationField[group]), last = RecordAt(kEndAnimationField[group] + 4);
-        if (first < (mesh ? mesh->IdleFrameCount() : 1))
-            animation[0] = uint8_t(first);
-        animStep = first >= last ? -1 : 1;
-        animCountdown = first >= last ? first - last : last - first;
-        ClearStateFlags(kStateFlagWorking);
-        SetState(kBuilderStateFinishing);
-        break;
-    }
-    case kBuilderStateFinishingNext:
-        ClearStateFlags(kStateFlagWorking);
-        SetState(kBuilderStateFinishing);
-        break;
-    default:
-        break;
-    }
-    ReleaseWorkEffects();
-    if (!reset)
-        return;
-    mode = kBuildNone;
-    ReleaseSlot(building);
-    ReleaseSlot(site);
-    line.SetSize(0);
-    lastCell.z = 0;
-    previousCell.z = 0;
-    ReleaseSlot(previousWallBuilding);
-    ReleaseSlot(currentWallBuilding);
-    pieceIndex = -1;
-    workCounter = -1;
-    startRamp = endRamp = 0;
 }
 
 // The construction operations.

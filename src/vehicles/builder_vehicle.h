@@ -52,8 +52,12 @@ public:
     bool Save(CStream& stream) override;
     bool InitFromType(int32_t typeId) override;
     void Detach() override;
+    void RemoveFromMap(int32_t mode) override;
     void ForgetObject(CWorld* world) override;
     void Suspend() override;
+    void Resume() override;
+    int32_t Update() override;
+    int32_t ProcessCommand() override;
     void ChangePlayer(CWorldPlayer* newOwner) override;
     void StopCommand() override;
 
@@ -155,30 +159,25 @@ public:
     // Stops the work: the state goes to its end, the effects are dropped, and with reset the work is forgotten.
     void Cancel(bool reset);
 
-    // The terrain work of modes 3, 4, 7, 8 and 9 and the bridge work of modes 5 and 6, for the work cycle: the
-    // piece check (1 passed, 0 failed), the start of a piece (0 failed, 1 wait for money, 2 started) and the
-    // work step (nonzero while the piece is not done). Other modes answer 0.
-    int32_t CheckTerrainPiece();
-    int32_t StartTerrainPiece();
-    int32_t TerrainWorkStep();
+    // The mode-specific parts of one work cycle for the ground modes (trench, flat terrain, tunnels, cell
+    // conversion) and the bridge modes, defined with that work. The cycle calls each only in its modes.
+    // Piece check before turning to the work: nonzero passes.
+    int32_t CheckGroundPiece();
     int32_t CheckBridgePiece();
+    // Start of a piece: 0 failed, 1 wait for money, 2 started.
+    int32_t StartGroundPiece();
     int32_t StartBridgePiece();
+    // One tick of work: nonzero while the piece is not done.
+    int32_t GroundWorkStep();
     int32_t BridgeWorkStep();
-    // The pieces of the modes that dig tunnel cells (7, 8) and convert cells (9).
-    int32_t StartTunnelPiece();
-    int32_t TunnelWorkStep();
-    int32_t StartCellConversion();
-    int32_t CellConversionStep();
-    // Refreshes the world over the terrain work in progress (an interrupted cycle, the vehicle leaving the map).
+    // Refreshes the world over the area of the terrain work in progress (safe to call in any mode).
     void RefreshTerrainWork();
-    // Plans and filters the trench height changes around the first line cell (the work counter set for a
-    // piece); the number of changes kept.
-    int32_t PlanTrenchChanges();
+    // Plans and filters the trench height changes of the first line cell into heightChanges, as a trench piece
+    // does with the present workCounter, so that the work-cell search can test slopes against the planned heights.
+    void PlanTrenchHeightChanges();
     // Plans a bridge from the first point to the second with its ramps and the vehicle's first stand cell;
     // 1 done, 0 refused with nothing planned.
     int32_t SetUpBridge(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    // Gives the vehicle's cell a join to a passable neighbour when it has none and is not passable itself.
-    void RepairOwnJoins();
 
     // Fields, in order after those of the vehicle.
     uint16_t mode = kBuildNone;
@@ -217,6 +216,38 @@ public:
     CGameObject* workEffects[2] = {}; // counted
 
 private:
+    // The work cycle (builder_work_cycle.cpp).
+    enum : int32_t { kWorkAnimationStart = 0, kWorkAnimationWork = 1, kWorkAnimationEnd = 2 };
+    // Modes whose work raises the animated state flag: the ground work and bridge ramps.
+    bool IsAnimatedMode() const;
+    // The work animation group: 0 buildings, walls and bridge pieces; 1 tunnels and cell conversion; 2 trench,
+    // levelling and ramps.
+    int32_t AnimationGroup() const;
+    void StartWorkAnimation(int32_t phase, bool withEffects = true);
+    // One tick of the running animation; false once it has run out.
+    bool AdvanceWorkAnimation();
+    // Ends the piece with the end animation and goes to the state without running it.
+    void EndWork(bool raiseAnimated, int32_t state);
+    void FinishCycle();
+    void MakeWorkEffects();
+    uint8_t WorkDirection();
+    void TakeBuildAtSite();
+    void TakeBuildLinePiece();
+    void BeginPiece();
+    int32_t CheckPiece();
+    // 0 failed, 1 wait for money, 2 started.
+    int32_t StartPiece();
+    int32_t WorkStep();
+    // The building cannot stand on its site: the owner's controller hears of it and both are given up.
+    void GiveUpSite();
+    // A piece that costs something waits only while the owner has no money at all.
+    bool MustWaitForMoney(CGameObject& piece) const;
+    void ShareVisibility(CGameObject& object);
+    int32_t StartBuildingPiece();
+    int32_t StartWallPiece();
+    int32_t BuildingWorkStep();
+    int32_t WallWorkStep();
+
     void ReleaseWorkEffects();
     void ReleaseHeldObjects();
     // The type record's word at a byte offset; 0 without a record.
@@ -234,4 +265,11 @@ private:
     // Traces a wall, trench, levelling or conversion line and tests its cells.
     void PlanPointLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CPoint3Array& out);
     void RemoveFirstLineCell();
+    // The work cells (builder_vehicle_lines.cpp).
+    bool FindSiteWorkCell(CPoint3& out);
+    bool FindLineWorkCell(CPoint3& out);
+    bool SearchLineWorkCell(CPoint3& out);
+    // Passable on the layer and, for a trench, of a slope the planned heights leave acceptable.
+    bool IsUsableWorkCell(int32_t x, int32_t y, int32_t layer);
+    bool IsFreeWorkCell(int32_t x, int32_t y, int32_t layer) const;
 };

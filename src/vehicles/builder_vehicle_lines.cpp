@@ -1,8 +1,15 @@
 // The construction vehicle's line: how scripts fill it, test its cells, move on to the next piece and ask from
 // where the vehicle may work.
+#include "buildings/building.h"
+#include "buildings/building_dock_cells.h"
 #include "objects/cell_lines.h"
+#include "objects/footprint.h"
 #include "objects/map_object.h"
+#include "players/world_player.h"
+#include "vehicles/angles.h"
 #include "vehicles/builder_vehicle.h"
+#include "world/terrain_footprint.h"
+#include "world/world.h"
 #include "world/world_grids.h"
 
 #include <algorithm>
@@ -26,17 +33,35 @@ bool IsDug(int32_t x, int32_t y)
     return (CellGrid.Get(x, y) & kCellTunnelLevel) != 0;
 }
 
-// Whether (x, y) lies on the cell line from the object's cell to the cell.
-bool LiesOnCellLine(const CGameObject& from, const CPoint3& to, int32_t x, int32_t y)
+// Whether (x, y) lies on the line a wall building links along toward the cell.
+bool LiesOnLinkLine(CGameObject* from, const CPoint3& to, int32_t x, int32_t y)
 {
-    CPoint3Array cells;
-    TraceLine(PackCell(from.position.x >> kCellShift, from.position.y >> kCellShift), 0, PackCell(to.x, to.y), 0,
-              kTraceThin, cells);
-    for (const CPoint3& cell : cells)
-        if (cell.x == x && cell.y == y)
-            return true;
-    return false;
+    auto* building = dynamic_cast<CBuilding*>(from);
+    return building && !building->IsCellOffLineTo(to, x, y);
 }
+
+// The nearest free cell (or the asker's own), else the nearest one held by a unit.
+struct NearestCell
+{
+    bool found = false;
+    bool foundFree = false;
+    int32_t best = 0;
+    CPoint3 cell;
+
+    void Offer(int32_t x, int32_t y, int32_t layer, int32_t occupancy, bool own, int32_t distance)
+    {
+        if (occupancy == 0 || own) {
+            if (foundFree && distance >= best)
+                return;
+            foundFree = true;
+        } else if (occupancy > 3 || foundFree || (found && distance >= best)) {
+            return;
+        }
+        found = true;
+        best = distance;
+        cell = CPoint3{uint16_t(x), uint16_t(y), uint16_t(layer)};
+    }
+};
 
 void Append(CPoint3Array& line, const CPoint3Array& more)
 {
@@ -65,7 +90,7 @@ int32_t CBuilderVehicle::CanWorkFrom(int32_t x, int32_t y, int32_t layer)
     case kBuildWall:
         if (layer != 0 || !IsOrthogonallyAdjacent(x, y, first))
             return 0;
-        return wallIsBuilding && previousWallBuilding && LiesOnCellLine(*previousWallBuilding, first, x, y) ? 0 : 1;
+        return wallIsBuilding && LiesOnLinkLine(previousWallBuilding, first, x, y) ? 0 : 1;
     case kBuildTrench:
         if (previousCell.z != 0 && x == previousCell.x && y == previousCell.y)
             return 1;
@@ -94,9 +119,12 @@ int32_t CBuilderVehicle::FindWorkCell()
     CPoint3 cell{uint16_t(ownX), uint16_t(ownY), uint16_t(position.z >> kLayerShift)};
     const bool hasPiece = pieceIndex >= 0 && pieceIndex < line.GetSize();
     if (mode == kBuildBuilding && site) {
-        cell = CPoint3{siteX, siteY, siteLayer};
+        if (!FindSiteWorkCell(cell))
+            cell = CPoint3{siteX, siteY, siteLayer};
     } else if (IsPointMode() && line.GetSize() > 0) {
-        cell = CPoint3{line[0].x, line[0].y, 0};
+        if (!FindLineWorkCell(cell))
+            cell = line[0];
+        cell.z = 0;
     } else if (IsBridgeMode() && (startRamp || endRamp)) {
         cell = CPoint3{workCellX, workCellY, workCellLayer};
     } else if (IsBridgeMode() && hasPiece) {
@@ -139,6 +167,158 @@ int32_t CBuilderVehicle::FindWorkCell()
     workCellY = uint8_t(cell.y);
     workCellLayer = uint8_t(cell.z);
     return workCellX;
+}
+
+bool CBuilderVehicle::FindSiteWorkCell(CPoint3& out)
+{
+    auto* target = dynamic_cast<CMapObject*>(site);
+    if (!target)
+        return false;
+    const uint32_t word = target->GetOccupiedMask(siteDirection);
+    CellRect bounds;
+    GetFootprintBounds(ExpandNibbleMask(word), siteX - FootprintAnchorColumn(word) - 1,
+                       siteY - FootprintAnchorRow(word) - 1, bounds);
+    int32_t level = siteLayer == 0 ? HeightGrid.Get(siteX, siteY) : kGroundLevel;
+    int32_t second = 0;
+    int32_t rect[4];
+    WorldRect(rect);
+    CalcFootprintGroundLevel(bounds.left, bounds.top, bounds.right - 1, bounds.bottom - 1,
+                             ::WorldRect{rect[0], rect[1], rect[2], rect[3]}, level, second);
+    // Units are not to wait on the cells where the building takes its deliveries.
+    auto* docks = dynamic_cast<CBuilding*>(site);
+    if (docks && docks->IsConstructionSite())
+        docks = dynamic_cast<CBuilding*>(building);
+    int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    if (docks)
+        GetDockCells(*docks, siteX, siteY, siteDirection, x1, y1, x2, y2);
+    const int32_t excluded1 = x1 < 0 ? -1 : PackCell(x1, y1), excluded2 = x2 < 0 ? -1 : PackCell(x2, y2);
+    const int32_t movement = GetMovementClass();
+    const int32_t passKind = movement == 16 ? 2 : (movement == 0 ? 0 : 1);
+    int32_t packed = -1;
+    if (!target->FindFlatAdjacentCell(siteX, siteY, siteLayer, siteDirection, position, passKind, level, excluded1,
+                                      excluded2, packed))
+        return false;
+    out = CPoint3{uint16_t(PackedCellX(packed)), uint16_t(PackedCellY(packed)), siteLayer};
+    return true;
+}
+
+bool CBuilderVehicle::IsUsableWorkCell(int32_t x, int32_t y, int32_t layer)
+{
+    const CWorld* world = player ? player->GetWorld() : nullptr;
+    if (world && !world->Contains(x, y))
+        return false;
+    if (x < 0 || y < 0 || x > 255 || y > 255)
+        return false;
+    const uint32_t word = CellGrid.Get(x, y);
+    const bool passable = layer == 0 ? CellKind(word) < 8 && CellKind(word) != kKindLavaShore
+                                     : layer == 1 && (word & kCellTunnelLevel);
+    if (!passable || mode != kBuildTrench)
+        return passable;
+    // The slope the trench will leave, not the present one.
+    int32_t corner[4];
+    const int32_t points[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const int32_t px = x + points[i][0], py = y + points[i][1];
+        corner[i] = layer == 0 ? HeightGrid.Get(px, py) : kGroundLevel;
+        for (const HeightChange& change : heightChanges)
+            if (change.x == px && change.y == py) {
+                corner[i] = change.target;
+                break;
+            }
+    }
+    return IsTileSlopeAcceptable(corner[0], corner[1], corner[2], corner[3]) != 0;
+}
+
+bool CBuilderVehicle::IsFreeWorkCell(int32_t x, int32_t y, int32_t layer) const
+{
+    const bool own = x == (position.x >> kCellShift) && y == (position.y >> kCellShift);
+    return own || CellOccupancy(CellGrid.Get(x, y), layer) == 0;
+}
+
+bool CBuilderVehicle::FindLineWorkCell(CPoint3& out)
+{
+    const bool trench = mode == kBuildTrench;
+    // The planned trench heights are only borrowed for the slope test.
+    CHeightChangeArray savedChanges;
+    const int32_t savedCounter = workCounter;
+    if (trench) {
+        for (const HeightChange& change : heightChanges)
+            savedChanges.Add(change);
+        heightChanges.SetSize(0);
+        workCounter = RecordAt(224);
+        PlanTrenchHeightChanges();
+    }
+    const bool found = SearchLineWorkCell(out);
+    if (trench) {
+        heightChanges.SetSize(0);
+        for (const HeightChange& change : savedChanges)
+            heightChanges.Add(change);
+        workCounter = savedCounter;
+    }
+    return found;
+}
+
+bool CBuilderVehicle::SearchLineWorkCell(CPoint3& out)
+{
+    const int32_t layer = position.z >> kLayerShift;
+    const CPoint3 first = line[0];
+    const int32_t px = first.x, py = first.y;
+    auto take = [&](int32_t x, int32_t y) {
+        if (!IsUsableWorkCell(x, y, layer) || !IsFreeWorkCell(x, y, layer))
+            return false;
+        out = CPoint3{uint16_t(x), uint16_t(y), uint16_t(layer)};
+        return true;
+    };
+    if (mode == kBuildTrench && previousCell.z != 0 && px != previousCell.x && py != previousCell.y) {
+        const int32_t x = px == lastCell.x ? px : (px < lastCell.x ? px - 1 : px + 1);
+        const int32_t y = px == lastCell.x ? (py < lastCell.y ? py - 1 : py + 1) : py;
+        if (take(x, y))
+            return true;
+    }
+    if (mode == kBuildTrench || mode == kBuildFlatTerrain) {
+        if (lastCell.z != 0) {
+            if (take(lastCell.x, lastCell.y))
+                return true;
+            if (mode == kBuildTrench && previousCell.z != 0 && take(previousCell.x, previousCell.y))
+                return true;
+        } else if (line.GetSize() >= 2) {
+            const CPoint3& second = line[1];
+            int32_t x = px, y = py;
+            if (second.x == px)
+                y += second.y > py ? -1 : 1;
+            else
+                x += second.x > px ? -1 : 1;
+            if (take(x, y))
+                return true;
+        }
+    }
+    int32_t rect[4];
+    WorldRect(rect);
+    auto square = [&](int32_t radius, bool borderOnly) {
+        NearestCell choice;
+        for (int32_t y = std::max(py - radius, rect[1]); y <= std::min(py + radius, rect[3] - 1); ++y)
+            for (int32_t x = std::max(px - radius, rect[0]); x <= std::min(px + radius, rect[2] - 1); ++x) {
+                if (x == px && y == py)
+                    continue;
+                if (borderOnly && std::abs(x - px) != radius && std::abs(y - py) != radius)
+                    continue;
+                if (mode == kBuildWall && (!IsOrthogonallyAdjacent(x, y, first) ||
+                                           (wallIsBuilding && LiesOnLinkLine(previousWallBuilding, first, x, y))))
+                    continue;
+                if (!IsUsableWorkCell(x, y, layer))
+                    continue;
+                const bool own = x == (position.x >> kCellShift) && y == (position.y >> kCellShift);
+                const int32_t distance = ApproxDistance2((x << kCellShift) + 128 - position.x,
+                                                         (y << kCellShift) + 128 - position.y);
+                choice.Offer(x, y, layer, CellOccupancy(CellGrid.Get(x, y), layer), own, distance);
+            }
+        if (choice.found)
+            out = choice.cell;
+        return choice.found;
+    };
+    if (square(1, false))
+        return true;
+    return mode == kBuildTrench && square(2, true);
 }
 
 void CBuilderVehicle::PlanPointLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CPoint3Array& out)

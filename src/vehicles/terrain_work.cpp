@@ -76,6 +76,43 @@ void CTerrainWork::Refresh(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32
         world_->UpdateArea(x0, y0, x1, y1, layer);
 }
 
+namespace {
+
+bool IsPassable(int32_t x, int32_t y, int32_t layer)
+{
+    const uint32_t word = CellGrid.Get(x, y);
+    return layer == 0 ? CellKind(word) < 8 : (word & (1u << (18 + layer))) != 0;
+}
+
+} // namespace
+
+void RepairJoinsAt(int32_t x, int32_t y, int32_t layer)
+{
+    if ((layer != 0 && layer != 1) || IsPassable(x, y, layer))
+        return;
+    // Each neighbour in the order N, NE, E, SE, S, SW, W, NW, and the cell and edge bit that hold its join.
+    struct Join
+    {
+        int8_t dx, dy;
+        int8_t holderDx, holderDy;
+        int8_t edge;
+    };
+    static constexpr Join kJoins[8] = {
+        {0, -1, 0, 0, kEdgeNorth},    {1, -1, 0, 0, kEdgeNorthEast}, {1, 0, 1, 0, kEdgeWest},
+        {1, 1, 1, 1, kEdgeNorthWest}, {0, 1, 0, 1, kEdgeNorth},      {-1, 1, -1, 1, kEdgeNorthEast},
+        {-1, 0, 0, 0, kEdgeWest},     {-1, -1, 0, 0, kEdgeNorthWest},
+    };
+    for (const Join& join : kJoins)
+        if (IsPassable(x + join.dx, y + join.dy, layer) &&
+            (CellGrid.Get(x + join.holderDx, y + join.holderDy) & CellEdgeBit(layer, join.edge)))
+            return;
+    for (const Join& join : kJoins)
+        if (IsPassable(x + join.dx, y + join.dy, layer)) {
+            CellGrid.At(x + join.holderDx, y + join.holderDy) |= CellEdgeBit(layer, join.edge);
+            return;
+        }
+}
+
 int32_t TunnelLook(int32_t base, int32_t index, int32_t count, bool wide)
 {
     const int32_t first = wide ? 2 : 1, last = wide ? count - 3 : count - 2;

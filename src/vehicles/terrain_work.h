@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CBuilderVehicle;
 class CWorld;
 
 // A height changes by less than this in one write of a work tick, and of a finished bridge ramp.
@@ -49,6 +50,16 @@ private:
     CWorld* world_;
     int32_t layer_;
 };
+
+// A cell that is not passable on the layer keeps a join to a passable neighbour: when it has none, the first
+// passable neighbour (N, NE, E, SE, S, SW, W, NW) gets one, set in the cell that holds that join.
+void RepairJoinsAt(int32_t x, int32_t y, int32_t layer);
+
+// The tunnel and cell-conversion pieces of a construction vehicle (modes 7, 8 and 9), for its ground work.
+int32_t StartTunnelPiece(CBuilderVehicle& vehicle);
+int32_t TunnelWorkStep(CBuilderVehicle& vehicle);
+int32_t StartCellConversion(CBuilderVehicle& vehicle);
+int32_t CellConversionStep(CBuilderVehicle& vehicle);
 
 // The tunnel look of entry `index` of a dug line of `count` cells: base plus the index modulo 4 in the middle of
 // the line (narrow: all but the first and the last; wide: from index 2 up to the third-last), the base itself

@@ -1,5 +1,5 @@
-// The construction vehicle's trenches and levelled ground, the dispatch of its terrain modes, the refresh of an
-// interrupted terrain work and the repair of its own cell's joins.
+// The construction vehicle's trenches and levelled ground, the dispatch of its ground modes and the refresh of
+// an interrupted terrain work.
 #include "editor/liquid_kinds.h"
 #include "players/world_player.h"
 #include "vehicles/builder_vehicle.h"
@@ -70,20 +70,13 @@ void RemoveChange(CHeightChangeArray& changes, int32_t index)
     changes.SetSize(changes.GetSize() - 1);
 }
 
-bool IsPassable(int32_t x, int32_t y, int32_t layer)
-{
-    const uint32_t word = CellGrid.Get(x, y);
-    return layer == 0 ? CellKind(word) < 8 : (word & (1u << (18 + layer))) != 0;
-}
-
 } // namespace
 
-int32_t CBuilderVehicle::PlanTrenchChanges()
+void CBuilderVehicle::PlanTrenchHeightChanges()
 {
     heightChanges.SetSize(0);
     if (line.GetSize() == 0)
-        return 0;
-    workCounter = RecordAt(kTrenchTicksField);
+        return;
     int32_t rect[4];
     WorldRect(rect);
     const int32_t left = rect[0], top = rect[1], right = rect[2], bottom = rect[3];
@@ -184,7 +177,7 @@ int32_t CBuilderVehicle::PlanTrenchChanges()
         ++i;
     }
     if (heightChanges.GetSize() == 0)
-        return 0;
+        return;
     const int32_t average = int32_t(sum / heightChanges.GetSize());
     for (int32_t i = 0; i < heightChanges.GetSize();) {
         HeightChange& change = heightChanges[i];
@@ -204,38 +197,6 @@ int32_t CBuilderVehicle::PlanTrenchChanges()
             change.step = int8_t(change.delta < 0 ? -1 : 1);
         ++i;
     }
-    return heightChanges.GetSize();
-}
-
-void CBuilderVehicle::RepairOwnJoins()
-{
-    const int32_t layer = position.z >> kLayerShift;
-    if (layer != 0 && layer != 1)
-        return;
-    const int32_t x = position.x >> kCellShift, y = position.y >> kCellShift;
-    if (IsPassable(x, y, layer))
-        return;
-    // Each neighbour in the order N, NE, E, SE, S, SW, W, NW, and the cell and edge bit that hold its join.
-    struct Join
-    {
-        int8_t dx, dy;       // the neighbour
-        int8_t holderDx, holderDy;
-        int8_t edge;
-    };
-    static constexpr Join kJoins[8] = {
-        {0, -1, 0, 0, kEdgeNorth},     {1, -1, 0, 0, kEdgeNorthEast}, {1, 0, 1, 0, kEdgeWest},
-        {1, 1, 1, 1, kEdgeNorthWest},  {0, 1, 0, 1, kEdgeNorth},      {-1, 1, -1, 1, kEdgeNorthEast},
-        {-1, 0, 0, 0, kEdgeWest},      {-1, -1, 0, 0, kEdgeNorthWest},
-    };
-    for (const Join& join : kJoins)
-        if (IsPassable(x + join.dx, y + join.dy, layer) &&
-            (CellGrid.Get(x + join.holderDx, y + join.holderDy) & CellEdgeBit(layer, join.edge)))
-            return;
-    for (const Join& join : kJoins)
-        if (IsPassable(x + join.dx, y + join.dy, layer)) {
-            CellGrid.At(x + join.holderDx, y + join.holderDy) |= CellEdgeBit(layer, join.edge);
-            return;
-        }
 }
 
 void CBuilderVehicle::RefreshTerrainWork()
@@ -244,7 +205,7 @@ void CBuilderVehicle::RefreshTerrainWork()
     if (mode == kBuildTrench && line.GetSize() > 0 && workCounter >= 0) {
         const int32_t x0 = line[0].x, y0 = line[0].y;
         work.Refresh(x0 - 3, y0 - 3, x0 + 4, y0 + 4, 0);
-        RepairOwnJoins();
+        RepairJoinsAt(position.x >> kCellShift, position.y >> kCellShift, position.z >> kLayerShift);
     } else if (mode == kBuildFlatTerrain && line.GetSize() > 0 && workCounter >= 0) {
         int32_t rect[4];
         WorldRect(rect);
@@ -252,7 +213,7 @@ void CBuilderVehicle::RefreshTerrainWork()
         const int32_t xa = std::max(x0 - 2, rect[0]), xb = std::min(x0 + 2, rect[2] - 1);
         const int32_t ya = std::max(y0 - 2, rect[1]), yb = std::min(y0 + 2, rect[3] - 1);
         work.Refresh(xa - 3, ya - 3, xb + 4, yb + 4, 0);
-        RepairOwnJoins();
+        RepairJoinsAt(position.x >> kCellShift, position.y >> kCellShift, position.z >> kLayerShift);
     } else if (IsBridgeMode() && (startRamp || endRamp) && workCounter >= 0) {
         work.Refresh(refreshArea[0], refreshArea[1], refreshArea[2], refreshArea[3], 0);
     }
@@ -262,9 +223,13 @@ void CBuilderVehicle::RefreshTerrainWork()
 
 namespace {
 
-int32_t StartTrench(CBuilderVehicle& vehicle, const CTerrainWork& work)
+int32_t StartTrench(CBuilderVehicle& vehicle, const CTerrainWork& work, int32_t ticks)
 {
-    if (vehicle.line.GetSize() == 0 || vehicle.PlanTrenchChanges() == 0)
+    if (vehicle.line.GetSize() == 0)
+        return 0;
+    vehicle.workCounter = ticks;
+    vehicle.PlanTrenchHeightChanges();
+    if (vehicle.heightChanges.GetSize() == 0)
         return 0;
     for (const HeightChange& change : vehicle.heightChanges)
         work.MarkWorked(change.x, change.y);
@@ -300,7 +265,7 @@ int32_t TrenchStep(CBuilderVehicle& vehicle, const CTerrainWork& work)
     changes.SetSize(0);
     const int32_t x0 = vehicle.line[0].x, y0 = vehicle.line[0].y;
     work.Refresh(x0 - 3, y0 - 3, x0 + 4, y0 + 4, 0);
-    vehicle.RepairOwnJoins();
+    RepairJoinsAt(vehicle.position.x >> kCellShift, vehicle.position.y >> kCellShift, vehicle.position.z >> kLayerShift);
     return 0;
 }
 
@@ -437,13 +402,13 @@ int32_t FlattenStep(CBuilderVehicle& vehicle, const CTerrainWork& work, const in
     vehicle.workCounter = -1;
     FinishFlattenPoints(vehicle, work, patch);
     work.Refresh(patch.x0 - 3, patch.y0 - 3, patch.x1 + 4, patch.y1 + 4, 0);
-    vehicle.RepairOwnJoins();
+    RepairJoinsAt(vehicle.position.x >> kCellShift, vehicle.position.y >> kCellShift, vehicle.position.z >> kLayerShift);
     return 0;
 }
 
 } // namespace
 
-int32_t CBuilderVehicle::CheckTerrainPiece()
+int32_t CBuilderVehicle::CheckGroundPiece()
 {
     if (mode == kBuildFlatTerrain) {
         int32_t rect[4];
@@ -454,27 +419,27 @@ int32_t CBuilderVehicle::CheckTerrainPiece()
     return mode == kBuildTrench || IsTunnelMode() || mode == kBuildConvertCell ? 1 : 0;
 }
 
-int32_t CBuilderVehicle::StartTerrainPiece()
+int32_t CBuilderVehicle::StartGroundPiece()
 {
     int32_t rect[4];
     WorldRect(rect);
     const CTerrainWork work(player ? player->GetWorld() : nullptr, position.z >> kLayerShift);
     switch (mode) {
     case kBuildTrench:
-        return StartTrench(*this, work);
+        return StartTrench(*this, work, RecordAt(kTrenchTicksField));
     case kBuildFlatTerrain:
         return StartFlatten(*this, work, rect);
     case kBuildWideTunnel:
     case kBuildNarrowTunnel:
-        return StartTunnelPiece();
+        return StartTunnelPiece(*this);
     case kBuildConvertCell:
-        return StartCellConversion();
+        return StartCellConversion(*this);
     default:
         return 0;
     }
 }
 
-int32_t CBuilderVehicle::TerrainWorkStep()
+int32_t CBuilderVehicle::GroundWorkStep()
 {
     int32_t rect[4];
     WorldRect(rect);
@@ -486,9 +451,9 @@ int32_t CBuilderVehicle::TerrainWorkStep()
         return FlattenStep(*this, work, rect);
     case kBuildWideTunnel:
     case kBuildNarrowTunnel:
-        return TunnelWorkStep();
+        return TunnelWorkStep(*this);
     case kBuildConvertCell:
-        return CellConversionStep();
+        return CellConversionStep(*this);
     default:
         return 0;
     }

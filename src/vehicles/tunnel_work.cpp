@@ -1,4 +1,5 @@
 // The construction vehicle's tunnel cells and converted cells.
+#include "objects/record_field.h"
 #include "players/world_player.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/terrain_work.h"
@@ -16,16 +17,30 @@ constexpr int32_t kTunnelTicksField = 228;
 constexpr int32_t kConvertedKind = 4;
 constexpr int32_t kMinimapCellChange = 1;
 
+int32_t RecordWord(const CBuilderVehicle& vehicle, int32_t byteOffset)
+{
+    const CRecordField* record = vehicle.GetTypeRecord();
+    return record ? record->Word(byteOffset / 4) : 0;
+}
+
+CWorld* WorldOf(CBuilderVehicle& vehicle)
+{
+    return vehicle.player ? vehicle.player->GetWorld() : nullptr;
+}
+
 } // namespace
 
-int32_t CBuilderVehicle::StartTunnelPiece()
+int32_t StartTunnelPiece(CBuilderVehicle& vehicle)
 {
-    workCounter = RecordAt(kTunnelTicksField);
+    vehicle.workCounter = RecordWord(vehicle, kTunnelTicksField);
     return 2;
 }
 
-int32_t CBuilderVehicle::TunnelWorkStep()
+int32_t TunnelWorkStep(CBuilderVehicle& vehicle)
 {
+    int32_t& workCounter = vehicle.workCounter;
+    const int32_t pieceIndex = vehicle.pieceIndex;
+    const CPoint3Array& line = vehicle.line;
     if (workCounter > 0) {
         --workCounter;
         return 1;
@@ -36,22 +51,23 @@ int32_t CBuilderVehicle::TunnelWorkStep()
     if (pieceIndex < 0 || pieceIndex >= line.GetSize())
         return 0;
     const CPoint3 cell = line[pieceIndex];
-    const CTerrainWork work(player ? player->GetWorld() : nullptr, 1);
+    const CTerrainWork work(WorldOf(vehicle), 1);
     const int32_t look =
-        TunnelLook(RecordAt(kTunnelLookField), pieceIndex, line.GetSize(), mode == kBuildWideTunnel);
+        TunnelLook(RecordWord(vehicle, kTunnelLookField), pieceIndex, line.GetSize(), vehicle.mode == kBuildWideTunnel);
     DigTunnelCell(work, cell.x, cell.y, look);
     if (work.IsShown())
         WorldMapUpdateArea(kMinimapCellChange, cell.x, cell.y, 1);
     return 0;
 }
 
-int32_t CBuilderVehicle::StartCellConversion()
+int32_t StartCellConversion(CBuilderVehicle& vehicle)
 {
+    const CPoint3Array& line = vehicle.line;
     if (line.GetSize() == 0)
         return 0;
     const int32_t x = line[0].x, y = line[0].y;
-    const int32_t layer = position.z >> kLayerShift;
-    const CTerrainWork work(player ? player->GetWorld() : nullptr, layer);
+    const int32_t layer = vehicle.position.z >> kLayerShift;
+    const CTerrainWork work(WorldOf(vehicle), layer);
     if (!work.Contains(x, y))
         return 0;
     uint32_t& word = CellGrid.At(x, y);
@@ -68,12 +84,13 @@ int32_t CBuilderVehicle::StartCellConversion()
             WorldMapUpdateArea(kMinimapCellChange, x, y, layer);
     }
     work.Refresh(x - 1, y - 1, x + 2, y + 2, 0);
-    workCounter = RecordAt(kConversionTicksField);
+    vehicle.workCounter = RecordWord(vehicle, kConversionTicksField);
     return 2;
 }
 
-int32_t CBuilderVehicle::CellConversionStep()
+int32_t CellConversionStep(CBuilderVehicle& vehicle)
 {
+    int32_t& workCounter = vehicle.workCounter;
     if (workCounter > 0) {
         --workCounter;
         return 1;

@@ -89,12 +89,12 @@ int32_t TerrainWorkTest::RunPiece(CBuilderVehicle& builder, int32_t stopAfter)
 {
     const bool bridge = builder.mode == kBuildWideBridge || builder.mode == kBuildNarrowBridge;
     StandOnWorkCell(builder);
-    if (!(bridge ? builder.CheckBridgePiece() : builder.CheckTerrainPiece()))
+    if (!(bridge ? builder.CheckBridgePiece() : builder.CheckGroundPiece()))
         return -1;
-    const int32_t started = bridge ? builder.StartBridgePiece() : builder.StartTerrainPiece();
+    const int32_t started = bridge ? builder.StartBridgePiece() : builder.StartGroundPiece();
     if (started != 2)
         return started;
-    for (int32_t steps = 0; bridge ? builder.BridgeWorkStep() : builder.TerrainWorkStep();)
+    for (int32_t steps = 0; bridge ? builder.BridgeWorkStep() : builder.GroundWorkStep();)
         if (stopAfter >= 0 && ++steps >= stopAfter)
             break;
     return started;

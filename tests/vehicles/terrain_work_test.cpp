@@ -80,9 +80,9 @@ TEST_F(TerrainWork, TrenchPlansByNeighboursEdgesAndStaircases)
             digger->line.Add(cell);
         digger->lastCell = c.last;
         digger->previousCell = c.previous;
-        digger->PlanTrenchChanges();
+        digger->workCounter = 20;
+        digger->PlanTrenchHeightChanges();
         EXPECT_EQ(Changes(digger->heightChanges), c.expected) << c.name;
-        EXPECT_EQ(digger->workCounter, 20) << c.name;
     }
 }
 
@@ -122,13 +122,14 @@ TEST_F(TerrainWork, TrenchFilterLeavesOutPinnedWetWorkedAndFarPoints)
         digger->line.SetSize(0);
         digger->line.Add(CPoint3{20, 20, 1});
         digger->lastCell = CPoint3{};
-        digger->PlanTrenchChanges();
+        digger->workCounter = 20;
+        digger->PlanTrenchHeightChanges();
         EXPECT_EQ(Changes(digger->heightChanges), c.expected) << c.name;
     }
     // Every point left out: the piece does not start.
     reset();
     LiquidGrid.At(20, 20) = LiquidGrid.At(21, 20) = LiquidGrid.At(19, 20) = LiquidGrid.At(22, 20) = 3000;
-    EXPECT_EQ(digger->StartTerrainPiece(), 0);
+    EXPECT_EQ(digger->StartGroundPiece(), 0);
 }
 
 TEST_F(TerrainWork, ATrenchIsDugStepByStepAndTheSameTwice)
@@ -185,14 +186,14 @@ TEST_F(TerrainWork, LevellingLeavesOutliersAndFlattensThePatch)
     HeightGrid.At(20, 21) = 2048 + 100;
     HeightGrid.At(21, 21) = 2048 + 60;
     ASSERT_EQ(dozer->SetBuildLine(20, 20, 0, 20, 20, 0), 1);
-    ASSERT_EQ(dozer->CheckTerrainPiece(), 1);
+    ASSERT_EQ(dozer->CheckGroundPiece(), 1);
     // Mean of the 16 points around: (13 * 2048 + 2648 + 2148 + 2108) / 16 = 2095.
     EXPECT_EQ(dozer->flattenMask, 0b0101) << "points (20,20) and (20,21): 47 and 53 off the mean";
     EXPECT_EQ(dozer->flattenHeight, (2048 + 2148) / 2);
     EXPECT_EQ(dozer->workCounter, 64 * (50 + 50) / 256);
     EXPECT_EQ(dozer->flattenStep, 53 / 25);
-    ASSERT_EQ(dozer->StartTerrainPiece(), 2);
-    while (dozer->TerrainWorkStep()) {
+    ASSERT_EQ(dozer->StartGroundPiece(), 2);
+    while (dozer->GroundWorkStep()) {
     }
     EXPECT_EQ(HeightGrid.Get(20, 20), 2098);
     EXPECT_EQ(HeightGrid.Get(20, 21), 2098);
@@ -204,9 +205,9 @@ TEST_F(TerrainWork, LevellingLeavesOutliersAndFlattensThePatch)
     // Nothing left to level: the check fails.
     dozer->line.SetSize(0);
     ASSERT_EQ(dozer->SetBuildLine(30, 30, 0, 30, 30, 0), 1);
-    EXPECT_EQ(dozer->CheckTerrainPiece(), 0);
+    EXPECT_EQ(dozer->CheckGroundPiece(), 0);
     dozer->line.SetSize(0);
-    EXPECT_EQ(dozer->CheckTerrainPiece(), 0) << "an empty line";
+    EXPECT_EQ(dozer->CheckGroundPiece(), 0) << "an empty line";
 }
 
 // Look numbers keep to their group of 16: a narrow line varies all but its ends, a wide one from its third
@@ -278,25 +279,25 @@ TEST_F(TerrainWork, ConvertingACellByLayer)
     CBuilderVehicle* digger = Builder(19, 20);
     digger->SetBuildMode(kBuildConvertCell);
     ASSERT_EQ(digger->AddBuildPoint(20, 20, 0), 1);
-    EXPECT_EQ(digger->CheckTerrainPiece(), 1);
-    ASSERT_EQ(digger->StartTerrainPiece(), 2);
+    EXPECT_EQ(digger->CheckGroundPiece(), 1);
+    ASSERT_EQ(digger->StartGroundPiece(), 2);
     EXPECT_EQ(CellKind(CellGrid.Get(20, 20)), 4);
     EXPECT_EQ(digger->workCounter, 10);
     int32_t ticks = 0;
-    while (digger->TerrainWorkStep())
+    while (digger->GroundWorkStep())
         ++ticks;
     EXPECT_EQ(ticks, 10);
     EXPECT_EQ(digger->workCounter, -1);
-    EXPECT_EQ(digger->StartTerrainPiece(), 0) << "a converted cell is not converted again";
+    EXPECT_EQ(digger->StartGroundPiece(), 0) << "a converted cell is not converted again";
 
     CBuilderVehicle* miner = Builder(20, 31, 1);
     miner->SetBuildMode(kBuildConvertCell);
     CellGrid.At(20, 30) |= kCellTunnelLevel;
     miner->line.Add(CPoint3{20, 30, 1});
-    ASSERT_EQ(miner->StartTerrainPiece(), 2);
+    ASSERT_EQ(miner->StartGroundPiece(), 2);
     EXPECT_FALSE(CellGrid.Get(20, 30) & kCellTunnelLevel) << "the tunnel cell is closed";
     miner->line.SetSize(0);
-    EXPECT_EQ(miner->StartTerrainPiece(), 0);
+    EXPECT_EQ(miner->StartGroundPiece(), 0);
 }
 
 // A vehicle whose cell is no longer passable keeps one join to a passable neighbour; the join of a diagonal
@@ -320,14 +321,13 @@ TEST_F(TerrainWork, TheVehicleKeepsAJoinToAPassableNeighbour)
         {"west", {{-1, 0}, {-1, -1}}, 0, 0, CellEdgeBit(0, kEdgeWest)},
         {"north-west", {{-1, -1}}, 0, 0, CellEdgeBit(0, kEdgeNorthWest)},
     };
-    CBuilderVehicle* digger = Builder(20, 20);
     for (const Case& c : cases) {
         for (int y = 18; y <= 22; ++y)
             for (int x = 18; x <= 22; ++x)
                 CellGrid.At(x, y) = 11;
         for (auto [dx, dy] : c.passable)
             CellGrid.At(20 + dx, 20 + dy) = 0;
-        digger->RepairOwnJoins();
+        RepairJoinsAt(20, 20, 0);
         EXPECT_EQ(CellGrid.Get(20 + c.holderDx, 20 + c.holderDy) & 0xF0, c.bit) << c.name;
         uint32_t others = 0;
         for (int y = 18; y <= 22; ++y)
@@ -335,14 +335,14 @@ TEST_F(TerrainWork, TheVehicleKeepsAJoinToAPassableNeighbour)
                 others += (x != 20 + c.holderDx || y != 20 + c.holderDy) ? CellGrid.Get(x, y) & 0xF0 : 0;
         EXPECT_EQ(others, 0u) << c.name;
         // A join that already exists is kept as the only one.
-        digger->RepairOwnJoins();
+        RepairJoinsAt(20, 20, 0);
         EXPECT_EQ(CellGrid.Get(20 + c.holderDx, 20 + c.holderDy) & 0xF0, c.bit) << c.name;
     }
     // A passable cell needs no join.
     CellGrid.At(20, 20) = 0;
     CellGrid.At(20, 19) = 0;
     CellGrid.At(20, 20) &= ~0xF0u;
-    digger->RepairOwnJoins();
+    RepairJoinsAt(20, 20, 0);
     EXPECT_EQ(CellGrid.Get(20, 20) & 0xF0, 0u);
 }
 
