@@ -35,9 +35,12 @@ void TerrainWorkTest::SetUp()
     first->race = 1;
     // A narrow border band, so that the derivation works nearly the whole world.
     world->border = 1;
+    // Area updates run, as in a started game.
+    world->worldFlags &= ~CWorld::kHoldUpdates;
     firstPart->money = 100000;
     // Dark grass everywhere: a worked cell turns to earth (code 3).
     TerrainGrid.FillRect(0, 0, kMapSize, kMapSize, 2);
+    Derive();
 }
 
 void TerrainWorkTest::TearDown()

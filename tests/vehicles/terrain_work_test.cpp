@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -156,6 +157,34 @@ TEST_F(TerrainWork, ATrenchIsDugStepByStepAndTheSameTwice)
     EXPECT_EQ(FloorGrid.Get(0, 22, 20), HeightGrid.Get(22, 20)) << "the standing height follows a free cell";
 }
 
+// Work along the world's last column and row writes no height, cell word, flag or tile beyond the world.
+TEST_F(TerrainWork, WorkAlongTheWorldsEdgeStaysInside)
+{
+    auto outside = [] {
+        std::string out;
+        for (int32_t i = 0; i <= 64; ++i)
+            for (auto [x, y] : {std::pair{64, i}, std::pair{i, 64}})
+                out += std::to_string(HeightGrid.Get(x, y)) + std::to_string(CellGrid.Get(x, y)) +
+                       std::to_string(TerrainGrid.Get(x, y)) + std::to_string(TileGrid.Get(x, y)) +
+                       std::to_string(TunnelGrid.Get(x, y)) + std::to_string(FloorGrid.Get(1, x, y)) + " ";
+        return out;
+    };
+    const std::string before = outside();
+    CBuilderVehicle* digger = Builder(61, 18);
+    digger->SetBuildMode(kBuildTrench);
+    ASSERT_EQ(digger->SetBuildLine(63, 20, 0, 63, 24, 0), 1);
+    RunWork(*digger);
+    EXPECT_LT(HeightGrid.Get(63, 22), 2048) << "the last column is dug";
+    CBuilderVehicle* other = Builder(20, 61);
+    other->SetBuildMode(kBuildTrench);
+    ASSERT_EQ(other->SetBuildLine(20, 63, 0, 24, 63, 0), 1);
+    RunWork(*other);
+    CellGrid.At(58, 40) |= kCellTunnelLevel;
+    EXPECT_EQ(DigWideTunnel(*world, 59, 40, 63, 40, 16), 1);
+    EXPECT_TRUE(CellGrid.Get(63, 40) & kCellTunnelLevel);
+    EXPECT_EQ(outside(), before);
+}
+
 TEST_F(TerrainWork, AnInterruptedTrenchPieceIsPlannedAgainFromThePresentHeights)
 {
     CBuilderVehicle* digger = Builder(18, 20);
@@ -274,8 +303,10 @@ TEST_F(TerrainWork, EditorTunnelLooksComeFromTheMaskAndGroup)
     EXPECT_EQ(PickTunnelLook(0x8000, 9, random), 63) << "a group beyond the dug looks is kept to the last";
 }
 
+// The cell words as the conversion leaves them (the world's derivation, which would follow, is held back).
 TEST_F(TerrainWork, ConvertingACellByLayer)
 {
+    world->worldFlags |= CWorld::kHoldUpdates;
     CBuilderVehicle* digger = Builder(19, 20);
     digger->SetBuildMode(kBuildConvertCell);
     ASSERT_EQ(digger->AddBuildPoint(20, 20, 0), 1);
