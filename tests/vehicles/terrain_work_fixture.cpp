@@ -21,7 +21,13 @@ std::string TerrainWorkTest::ExtraTypes() const
                                                {54, "10"},
                                                {55, "64"},
                                                {56, "20"},
-                                               {57, "12"}});
+                                               {57, "12"},
+                                               {31, "40"},
+                                               {32, "40"},
+                                               {33, "40"},
+                                               {34, "40"},
+                                               {35, "40"},
+                                               {36, "40"}});
     s += "class 0 6\n";
     for (int shape = 0; shape < 7; ++shape)
         s += "record \"Deck" + std::to_string(shape) + "\"\n" +
@@ -46,6 +52,12 @@ void TerrainWorkTest::SetUp()
 void TerrainWorkTest::TearDown()
 {
     for (CBuilderVehicle* builder : builders) {
+        // One placed on the map is also held by its side's lists, which the session lets go of.
+        if (builder->flags & kGameObjectOnMap) {
+            builder->RemoveFromMap(1);
+            builder->Release();
+            continue;
+        }
         builder->Detach();
         while (ReleaseRef(builder) > 0) {
         }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 #include <functional>
 #include <string>
@@ -375,6 +376,46 @@ TEST_F(TerrainWork, TheVehicleKeepsAJoinToAPassableNeighbour)
     CellGrid.At(20, 20) &= ~0xF0u;
     RepairJoinsAt(20, 20, 0);
     EXPECT_EQ(CellGrid.Get(20, 20) & 0xF0, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Through the work cycle itself: the vehicle stands on the map within reach of every cell of the line, each
+// piece a command, ticked until the cycle is over.
+TEST_F(TerrainWork, TheWorkCycleDigsTheSameTrenchAsThePieceSteps)
+{
+    auto heights = [](int32_t y0) {
+        std::string out;
+        for (int32_t y = y0; y < y0 + 6; ++y)
+            for (int32_t x = 17; x < 27; ++x)
+                out += std::to_string(HeightGrid.Get(x, y)) + "/" + std::to_string(SurfaceCode(x, y)) + " ";
+        return out;
+    };
+    CBuilderVehicle* cycled = Builder(21, 22);
+    ASSERT_EQ(cycled->MoveToCell(21, 22, 0, 0, 1), 1);
+    cycled->SetBuildMode(kBuildTrench);
+    ASSERT_EQ(cycled->SetBuildLine(20, 20, 0, 23, 20, 0), 1);
+    int32_t pieces = 0;
+    do {
+        ASSERT_EQ(cycled->CanWorkHere(), 1);
+        cycled->BuildLinePiece();
+        cycled->ProcessCommand();
+        int32_t ticks = 0;
+        for (; cycled->GetState() != 0 && ticks < 1000; ++ticks)
+            cycled->Update();
+        ASSERT_LT(ticks, 1000);
+        ++pieces;
+    } while (cycled->NextWorkPiece());
+    EXPECT_EQ(pieces, 4);
+
+    CBuilderVehicle* stepped = Builder(21, 42);
+    stepped->SetBuildMode(kBuildTrench);
+    ASSERT_EQ(stepped->SetBuildLine(20, 40, 0, 23, 40, 0), 1);
+    RunWork(*stepped);
+    EXPECT_LT(HeightGrid.Get(21, 20), 2048 - 100);
+    EXPECT_EQ(heights(18), heights(38));
 }
 
 } // namespace
