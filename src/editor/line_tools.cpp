@@ -4,8 +4,8 @@
 #include "objectclasses/passive.h"
 #include "objectclasses/piece_joining.h"
 #include "objects/object_creation.h"
-#include "vehicles/line_plans.h"
 #include "vehicles/line_planning_cells.h"
+#include "vehicles/line_plans.h"
 #include "vehicles/terrain_work.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -57,8 +57,8 @@ void RefreshLevelled(const CTerrainWork& work, const Bounds& bounds)
 }
 
 // Places the pieces from the start up to the first cell outside the bridge.
-void PlacePieces(const CPoint3Array& cells, int32_t deck, int32_t bridgeTypeId, int32_t startCode,
-                 int32_t farStart, int32_t farCode, bool wide)
+void PlacePieces(const CPoint3Array& cells, int32_t deck, int32_t bridgeTypeId, int32_t startCode, int32_t farStart,
+                 int32_t farCode, bool wide)
 {
     for (int32_t i = 0; i < cells.GetSize(); ++i) {
         const CPoint3& cell = cells[i];

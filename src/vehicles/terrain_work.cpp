@@ -98,8 +98,8 @@ void RepairJoinsAt(int32_t x, int32_t y, int32_t layer)
         int8_t edge;
     };
     static constexpr Join kJoins[8] = {
-        {0, -1, 0, 0, kEdgeNorth},    {1, -1, 0, 0, kEdgeNorthEast}, {1, 0, 1, 0, kEdgeWest},
-        {1, 1, 1, 1, kEdgeNorthWest}, {0, 1, 0, 1, kEdgeNorth},      {-1, 1, -1, 1, kEdgeNorthEast},
+        {0, -1, 0, 0, kEdgeNorth},    {1, -1, 0, 0, kEdgeNorthEast},  {1, 0, 1, 0, kEdgeWest},
+        {1, 1, 1, 1, kEdgeNorthWest}, {0, 1, 0, 1, kEdgeNorth},       {-1, 1, -1, 1, kEdgeNorthEast},
         {-1, 0, 0, 0, kEdgeWest},     {-1, -1, 0, 0, kEdgeNorthWest},
     };
     for (const Join& join : kJoins)

@@ -194,7 +194,7 @@ void CBuilderVehicle::PlanTrenchHeightChanges()
         change.done = 0;
         change.step = workCounter != 0 ? int8_t(change.delta / workCounter) : 0;
         if (change.step == 0)
-            change.step = int8_t(change.delta < 0 ? -1 : 1);
+            change.step = int8_t(change.delta < 0 ? -1 : change.delta > 0 ? 1 : 0);
         ++i;
     }
 }
@@ -265,7 +265,8 @@ int32_t TrenchStep(CBuilderVehicle& vehicle, const CTerrainWork& work)
     changes.SetSize(0);
     const int32_t x0 = vehicle.line[0].x, y0 = vehicle.line[0].y;
     work.Refresh(x0 - 3, y0 - 3, x0 + 4, y0 + 4, 0);
-    RepairJoinsAt(vehicle.position.x >> kCellShift, vehicle.position.y >> kCellShift, vehicle.position.z >> kLayerShift);
+    RepairJoinsAt(vehicle.position.x >> kCellShift, vehicle.position.y >> kCellShift,
+                  vehicle.position.z >> kLayerShift);
     return 0;
 }
 
@@ -402,7 +403,8 @@ int32_t FlattenStep(CBuilderVehicle& vehicle, const CTerrainWork& work, const in
     vehicle.workCounter = -1;
     FinishFlattenPoints(vehicle, work, patch);
     work.Refresh(patch.x0 - 3, patch.y0 - 3, patch.x1 + 4, patch.y1 + 4, 0);
-    RepairJoinsAt(vehicle.position.x >> kCellShift, vehicle.position.y >> kCellShift, vehicle.position.z >> kLayerShift);
+    RepairJoinsAt(vehicle.position.x >> kCellShift, vehicle.position.y >> kCellShift,
+                  vehicle.position.z >> kLayerShift);
     return 0;
 }
 

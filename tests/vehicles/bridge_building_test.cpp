@@ -40,8 +40,8 @@ protected:
     {
         std::string out;
         for (const HeightChange& change : changes)
-            out += std::to_string(change.x) + "," + std::to_string(change.y) + ":" + std::to_string(change.kind) +
-                   "/" + std::to_string(change.delta) + " ";
+            out += std::to_string(change.x) + "," + std::to_string(change.y) + ":" + std::to_string(change.kind) + "/" +
+                   std::to_string(change.delta) + " ";
         return out;
     }
     int32_t Deck() const { return ParDatabase().FindId("Deck0"); }

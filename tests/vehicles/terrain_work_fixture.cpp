@@ -136,8 +136,7 @@ std::string TerrainWorkTest::GridText(int32_t x0, int32_t y0, int32_t x1, int32_
             out += std::to_string(HeightGrid.Get(x, y)) + "/" + std::to_string(FloorGrid.Get(0, x, y)) + "/" +
                    std::to_string(FloorGrid.Get(1, x, y)) + "/k" + std::to_string(CellKind(word)) + "/l" +
                    std::to_string((word & kCellTunnelLevel) ? 1 : 0) + "/j" + std::to_string((word >> 4) & 0xFF) +
-                   "/s" + std::to_string(TerrainGrid.Get(x, y) & 7) + "/t" + std::to_string(TunnelGrid.Get(x, y)) +
-                   " ";
+                   "/s" + std::to_string(TerrainGrid.Get(x, y) & 7) + "/t" + std::to_string(TunnelGrid.Get(x, y)) + " ";
         }
         out += "\n";
     }

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
-#include <utility>
 #include <functional>
+#include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,21 +57,47 @@ TEST_F(TerrainWork, TrenchPlansByNeighboursEdgesAndStaircases)
         {"at the bottom edge along x", Cells({{20, 63, 1}, {21, 63, 1}}), none, none, "20,63:1>1968 20,62:5>2112 "},
         {"start of a staircase", Cells({{20, 20, 1}, {20, 19, 1}, {19, 19, 1}}), none, none,
          "20,20:1>1968 21,20:3>1968 22,20:5>2112 "},
-        {"inside along y", Cells({{20, 20, 1}, {20, 21, 1}}), {20, 19, 1}, none,
+        {"inside along y",
+         Cells({{20, 20, 1}, {20, 21, 1}}),
+         {20, 19, 1},
+         none,
          "20,20:0>1888 21,20:2>1888 19,20:4>2176 22,20:4>2176 "},
-        {"end along y", Cells({{20, 20, 1}}), {20, 19, 1}, none, "20,20:1>1968 21,20:3>1968 19,20:5>2112 22,20:5>2112 "},
-        {"end along x", Cells({{20, 20, 1}}), {19, 20, 1}, none, "20,20:1>1968 20,21:3>1968 20,19:5>2112 20,22:5>2112 "},
-        {"turn toward smaller x", Cells({{20, 20, 1}, {19, 20, 1}}), {20, 19, 1}, none,
+        {"end along y",
+         Cells({{20, 20, 1}}),
+         {20, 19, 1},
+         none,
+         "20,20:1>1968 21,20:3>1968 19,20:5>2112 22,20:5>2112 "},
+        {"end along x",
+         Cells({{20, 20, 1}}),
+         {19, 20, 1},
+         none,
+         "20,20:1>1968 20,21:3>1968 20,19:5>2112 20,22:5>2112 "},
+        {"turn toward smaller x",
+         Cells({{20, 20, 1}, {19, 20, 1}}),
+         {20, 19, 1},
+         none,
          "20,20:0>1888 21,20:2>1888 22,20:4>2176 "},
         {"turn toward larger x", Cells({{20, 20, 1}, {21, 20, 1}}), {20, 19, 1}, none, "20,20:0>1888 19,20:4>2176 "},
-        {"inside along x", Cells({{20, 20, 1}, {21, 20, 1}}), {19, 20, 1}, none,
+        {"inside along x",
+         Cells({{20, 20, 1}, {21, 20, 1}}),
+         {19, 20, 1},
+         none,
          "20,20:0>1888 20,21:2>1888 20,19:4>2176 20,22:4>2176 "},
-        {"down a stair after a stair", Cells({{20, 20, 1}, {20, 21, 1}}), {19, 20, 1}, {19, 19, 1},
+        {"down a stair after a stair",
+         Cells({{20, 20, 1}, {20, 21, 1}}),
+         {19, 20, 1},
+         {19, 19, 1},
          "20,20:0>1888 20,19:2>1888 20,18:4>2176 "},
         {"down a stair", Cells({{20, 20, 1}, {20, 21, 1}}), {19, 20, 1}, none, "20,20:0>1888 21,20:2>1888 "},
-        {"up from a turn", Cells({{20, 20, 1}, {20, 19, 1}}), {19, 20, 1}, none,
+        {"up from a turn",
+         Cells({{20, 20, 1}, {20, 19, 1}}),
+         {19, 20, 1},
+         none,
          "20,20:0>1888 20,21:2>1888 20,22:4>2176 "},
-        {"staircase inside along x", Cells({{20, 20, 1}, {19, 20, 1}, {19, 19, 1}}), {21, 20, 1}, none,
+        {"staircase inside along x",
+         Cells({{20, 20, 1}, {19, 20, 1}, {19, 19, 1}}),
+         {21, 20, 1},
+         none,
          "20,20:0>1888 20,21:2>1888 20,22:4>2176 "},
     };
     CBuilderVehicle* digger = Builder(10, 10);
@@ -103,8 +129,7 @@ TEST_F(TerrainWork, TrenchFilterLeavesOutPinnedWetWorkedAndFarPoints)
         {"surface code 1", [] { TerrainGrid.At(19, 20) = 1; }, "20,20:1>1968 21,20:3>1968 22,20:5>2112 "},
         {"a water cell", [] { CellGrid.At(21, 20) = 9; }, "20,20:1>1968 19,20:5>2112 22,20:5>2112 "},
         {"under liquid", [] { LiquidGrid.At(20, 20) = 2100; }, "21,20:3>1968 19,20:5>2112 22,20:5>2112 "},
-        {"liquid above the target", [] { LiquidGrid.At(21, 20) = 1980; },
-         "20,20:1>1968 19,20:5>2112 22,20:5>2112 "},
+        {"liquid above the target", [] { LiquidGrid.At(21, 20) = 1980; }, "20,20:1>1968 19,20:5>2112 22,20:5>2112 "},
         {"liquid below the target", [] { LiquidGrid.At(21, 20) = 1950; },
          "20,20:1>1968 21,20:3>1968 19,20:5>2112 22,20:5>2112 "},
         {"a bank already high", [] { HeightGrid.At(22, 20) = 2300; }, "20,20:1>2031 21,20:3>2031 19,20:5>2175 "},
