@@ -82,6 +82,9 @@ int32_t CBuilderVehicle::CanWorkFrom(int32_t x, int32_t y, int32_t layer)
                    ? 1
                    : 0;
     }
+    // The end ramp is shaped after the last piece, when the line has been freed already.
+    if (IsBridgeMode() && (startRamp || endRamp))
+        return layer == 0 && IsWithin(x, y, CPoint3{workCellX, workCellY, 0}, 1) ? 1 : 0;
     if (!HasLineMode() || line.GetSize() == 0)
         return 0;
     const CPoint3& first = line[0];

@@ -201,6 +201,46 @@ TEST_F(BridgeBuilding, SavingMidRampAndLoadingEndsAsAnUninterruptedRun)
     EXPECT_EQ(PieceText(8, 10, 20, 11), PieceText(8, 20, 20, 21));
 }
 
+// Through the work cycle itself: the vehicle on the map drives to each work cell, each piece a command.
+TEST_F(BridgeBuilding, TheWorkCycleBuildsTheBridgeThePieceStepsBuild)
+{
+    River();
+    auto heights = [](int32_t y0) {
+        std::string out;
+        for (int32_t y = y0; y < y0 + 3; ++y)
+            for (int32_t x = 8; x < 20; ++x)
+                out += std::to_string(HeightGrid.Get(x, y)) + " ";
+        return out;
+    };
+    CBuilderVehicle* cycled = Builder(9, 10);
+    ASSERT_EQ(cycled->MoveToCell(9, 10, 0, 64, 1), 1);
+    cycled->SetBuildMode(kBuildNarrowBridge);
+    ASSERT_EQ(cycled->SetBuildLine(11, 10, 0, 18, 10, 0), 1);
+    int32_t pieces = 0;
+    do {
+        cycled->FindWorkCell();
+        if (cycled->CanWorkHere() == 0)
+            cycled->Relocate(cycled->workCellX, cycled->workCellY, 0, cycled->orientation[0]);
+        ASSERT_EQ(cycled->CanWorkHere(), 1) << pieces;
+        cycled->BuildLinePiece();
+        cycled->ProcessCommand();
+        int32_t ticks = 0;
+        for (; cycled->GetState() != 0 && ticks < 2000; ++ticks)
+            cycled->Update();
+        ASSERT_LT(ticks, 2000);
+        ++pieces;
+    } while (cycled->NextWorkPiece() && pieces < 20);
+    EXPECT_EQ(pieces, 7);
+
+    CBuilderVehicle* stepped = Builder(9, 20);
+    stepped->SetBuildMode(kBuildNarrowBridge);
+    ASSERT_EQ(stepped->SetBuildLine(11, 20, 0, 18, 20, 0), 1);
+    RunWork(*stepped);
+    EXPECT_EQ(heights(9), heights(19));
+    EXPECT_EQ(PieceText(8, 10, 20, 11), PieceText(8, 20, 20, 21));
+    EXPECT_EQ(HeightGrid.Get(16, 10), 2100);
+}
+
 TEST_F(BridgeBuilding, ABridgeFromAnExistingPieceHasNoStartRamp)
 {
     River();

@@ -310,6 +310,21 @@ TEST_F(TerrainWork, ATunnelIsDugCellByCellWithItsLooks)
     EXPECT_EQ(GridText(19, 29, 27, 32), GridText(19, 39, 27, 42));
     EXPECT_EQ(DigNarrowTunnel(*world, 21, 40, 25, 40, 16), 1);
     EXPECT_EQ(FloorGrid.Get(1, 22, 40), 2048);
+    // A wide tunnel, by the vehicle and by the editor.
+    for (int32_t y : {14, 24}) {
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            CellGrid.At(20, y + dy) |= kCellTunnelLevel;
+            FloorGrid.At(1, 20, y + dy) = 2048;
+        }
+    }
+    CBuilderVehicle* wide = Builder(20, 14, 1);
+    wide->SetBuildMode(kBuildWideTunnel);
+    ASSERT_EQ(wide->SetBuildLine(21, 14, 1, 25, 14, 1), 1);
+    EXPECT_EQ(RunWork(*wide), 10);
+    EXPECT_EQ(DigWideTunnel(*world, 21, 24, 25, 24, 16), 1);
+    EXPECT_EQ(GridText(19, 12, 27, 17), GridText(19, 22, 27, 27));
+    EXPECT_NE(GridText(19, 12, 27, 17).find("/t18 "), std::string::npos) << "a middle cell's look";
+
     // Rock ends the tunnel for good.
     CellGrid.At(20, 50) |= kCellTunnelLevel;
     TunnelGrid.At(23, 50) = kTunnelRockByte;
