@@ -183,6 +183,25 @@ TEST_F(TerrainWork, ATrenchIsDugStepByStepAndTheSameTwice)
     EXPECT_EQ(FloorGrid.Get(0, 22, 20), HeightGrid.Get(22, 20)) << "the standing height follows a free cell";
 }
 
+// The vehicle stands on the bank of the trench it digs; its cell turns too steep to pass, yet it keeps a way
+// out to a passable neighbour.
+TEST_F(TerrainWork, AVehicleOnItsFreshTrenchKeepsAWayOut)
+{
+    CBuilderVehicle* digger = Builder(21, 19);
+    digger->SetBuildMode(kBuildTrench);
+    ASSERT_EQ(digger->SetBuildLine(20, 20, 0, 22, 20, 0), 1);
+    do {
+        ASSERT_EQ(digger->CheckGroundPiece(), 1);
+        ASSERT_EQ(digger->StartGroundPiece(), 2);
+        while (digger->GroundWorkStep()) {
+        }
+    } while (digger->NextWorkPiece());
+    const uint32_t own = CellGrid.Get(21, 19);
+    ASSERT_GE(CellKind(own), 8) << "the bank cell is too steep now";
+    ASSERT_LT(CellKind(CellGrid.Get(21, 18)), 8);
+    EXPECT_TRUE(own & CellEdgeBit(0, kEdgeNorth)) << "joined to its northern neighbour";
+}
+
 // Work along the world's last column and row writes no height, cell word, flag or tile beyond the world.
 TEST_F(TerrainWork, WorkAlongTheWorldsEdgeStaysInside)
 {
