@@ -55,8 +55,6 @@ int32_t TunnelWorkStep(CBuilderVehicle& vehicle)
     const int32_t look =
         TunnelLook(RecordWord(vehicle, kTunnelLookField), pieceIndex, line.GetSize(), vehicle.mode == kBuildWideTunnel);
     DigTunnelCell(work, cell.x, cell.y, look);
-    if (work.IsShown())
-        WorldMapUpdateArea(kMinimapCellChange, cell.x, cell.y, 1);
     return 0;
 }
 
@@ -75,14 +73,13 @@ int32_t StartCellConversion(CBuilderVehicle& vehicle)
         if (CellKind(word) == kConvertedKind)
             return 0;
         word = (word & ~uint32_t(kCellKindMask)) | kConvertedKind;
+    } else if (layer == 1) {
+        word &= ~kCellTunnelLevel;
     } else {
-        word &= ~(1u << (18 + layer));
+        return 0;
     }
-    if (work.IsShown()) {
+    if (work.IsShown())
         WorldMapUpdateArea(kMinimapCellChange, x, y, layer);
-        if (layer == 1)
-            WorldMapUpdateArea(kMinimapCellChange, x, y, layer);
-    }
     work.Refresh(x - 1, y - 1, x + 2, y + 2, 0);
     vehicle.workCounter = RecordWord(vehicle, kConversionTicksField);
     return 2;
