@@ -4,6 +4,7 @@
 #include "editor/classic_random.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/line_tools.h"
 #include "editor/liquid_kinds.h"
 #include "editor/passages.h"
 #include "editor/reseat.h"

@@ -1,9 +1,14 @@
 // The sample construction vehicles datakit writes: one names a wall kind of six shapes and a bridge kind of
 // seven, each a section of its own; the other a wall building that rises through its site.
 #include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
+#include "foundation/vfs_file.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
 #include "platform/file.h"
+#include "world/level_file.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,35 @@ TEST(DatakitBuilder, TheDozerNamesWallAndBridgeKindsOfEveryShape)
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->Word(124 / 4), 26);
     EXPECT_LT(postDozer->Word(244 / 4), postDozer->Word(248 / 4)) << "a start animation";
+}
+
+// The level for the construction vehicle: a river to bridge, a hill to level, a dug tunnel of the second look
+// group and a wall of rock.
+TEST(DatakitBuilder, TheCrossingLevelHoldsARiverAHillATunnelAndRock)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_crossing_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Crossing.lnd", bytes));
+    MountTestFile("Levels\\Crossing.lnd", bytes);
+    std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByName("Levels\\Crossing.lnd", kStreamRead));
+    ASSERT_NE(file, nullptr);
+    LevelFileData level;
+    ASSERT_TRUE(ReadLevelBody(*file, kLevelChunk, level));
+    ASSERT_EQ(level.width, 64u);
+    auto at = [](uint32_t x, uint32_t y) { return y * 64 + x; };
+    EXPECT_EQ(level.heights[at(28, 20)], 1800);
+    EXPECT_EQ(level.liquid[at(28, 20)] & 0x1FFF, 1950) << "the river holds water";
+    EXPECT_EQ(level.liquid[at(20, 20)], 0);
+    EXPECT_EQ(level.heights[at(20, 20)], 2048);
+    EXPECT_GT(level.heights[at(44, 24)], 2048 + 400) << "the hill";
+    std::string corridor;
+    for (uint32_t x = 37; x <= 42; ++x)
+        corridor += std::to_string(level.tunnels[at(x, 40)]) + " ";
+    EXPECT_EQ(corridor, "64 16 17 18 16 64 ");
+    EXPECT_EQ(level.tunnels[at(50, 40)], 65);
 }
 
 } // namespace

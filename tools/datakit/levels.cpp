@@ -119,6 +119,26 @@ LevelFileData LevelFromHeightMap(uint32_t width, uint32_t height, uint32_t borde
     return level;
 }
 
+// A small map for the construction vehicle: a river along y to bridge (its bed at 1800 under water at 1950,
+// banks at 2048), a hill east of it to level or dig a trench into, and south of the hill a short dug tunnel with
+// looks of the second group of 16 (16 at its ends, 17 and 18 between) and a wall of rock (65) beyond it.
+LevelFileData CrossingLevel()
+{
+    auto heights = [](uint32_t x, uint32_t y) {
+        if (x >= 26 && x <= 30)
+            return 1800;
+        const double dx = double(x) - 44.0, dy = double(y) - 24.0;
+        return int32_t(std::lround(2048 + 450 * std::exp(-(dx * dx + dy * dy) / 60.0)));
+    };
+    LevelFileData level = LevelFromHeightMap(64, 64, 8, "translateLevelCrossing", heights, 1950);
+    const uint8_t corridor[4] = {16, 17, 18, 16};
+    for (uint32_t i = 0; i < 4; ++i)
+        level.tunnels[40 * 64 + 38 + i] = corridor[i];
+    for (uint32_t y = 34; y < 47; ++y)
+        level.tunnels[y * 64 + 50] = 65;
+    return level;
+}
+
 bool WriteLevel(const datakit::Context& ctx, const char* name, const LevelFileData& level, uint8_t number,
                 std::string& error)
 {
@@ -158,7 +178,9 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
         for (int y = field.second; y < field.second + 5; ++y)
             for (int x = field.first; x < field.first + 5; ++x)
                 outpost.resources[size_t(y * 64 + x)] = 12;
-    return WriteLevel(ctx, "Outpost", outpost, 3, error);
+    if (!WriteLevel(ctx, "Outpost", outpost, 3, error))
+        return false;
+    return WriteLevel(ctx, "Crossing", CrossingLevel(), 4, error);
 }
 
 } // namespace
