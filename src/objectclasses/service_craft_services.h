@@ -1,10 +1,11 @@
-// What the sides ask of their flying service craft before the craft classes exist: the flying builder (class
-// 0x1040101) told to raise a building, the carriers and the station's shuttle (class 0x2040101) told to wait and
-// asked their flight state and load, and the transporter between worlds (class 0x4040101) asked its state,
-// destination, countdown and cruise height, given its home, handed to another side part and landed. The craft
-// classes install the handlers. Without them a builder cannot build (0), a craft is in state 0 with no load, dock
-// building or destination, waiting and the home do nothing, a hand-over sets the object's owner part, and a landing
-// fails (0).
+// What the sides ask of their flying service craft: the flying builder (class 0x1040101, the building carrier,
+// which answers itself) told to raise a building, the carriers and the station's shuttle (class 0x2040101) told
+// to wait and asked their flight state and load, and the transporter between worlds (class 0x4040101) asked its
+// state, destination, countdown and cruise height, given its home, handed to another side part and landed. Until
+// the other craft classes exist they answer through handlers, which suites may also install in the builder's
+// place. Without them a builder that is not a building carrier cannot build (0), a craft is in state 0 with no
+// load, dock building or destination, waiting and the home do nothing, a hand-over sets the object's owner part,
+// and a landing fails (0).
 #pragma once
 #include <cstdint>
 
