@@ -7,6 +7,7 @@
 #include "vehicles/order.h"
 #include "vehicles/repairer_vehicle.h"
 #include "vehicles/scripted_active.h"
+#include "vehicles/supply_transporter.h"
 #include "vehicles/vehicle.h"
 
 #include <cstdint>
@@ -43,6 +44,12 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
     if (auto* repairer = dynamic_cast<CVehicle20C00101*>(unit)) {
         held.insert(repairer->device);
         held.insert(repairer->target);
+    }
+    if (auto* supplier = dynamic_cast<CVehicle1C00101*>(unit)) {
+        held.insert(supplier->homeCentre);
+        held.insert(supplier->loadingCentre);
+        for (int32_t i = 0; i < supplier->deliveries.GetSize(); ++i)
+            held.insert(supplier->deliveries[i].target);
     }
     return held;
 }
