@@ -1,6 +1,8 @@
 #include "objectclasses/projectile_services.h"
 
+#include "buildings/building.h"
 #include "objectclasses/missile.h"
+#include "objectclasses/resource_transporter.h"
 #include "objects/record_field.h"
 
 namespace {
@@ -55,10 +57,27 @@ void LaunchCarrier(CGameObject& carrier)
 {
     if (Handlers().launchCarrier)
         Handlers().launchCarrier(carrier);
+    else if (auto* real = dynamic_cast<CActive2040101*>(&carrier))
+        real->TakeOff();
 }
 
 void DockCarrier(CGameObject& carrier, CGameObject& building)
 {
     if (Handlers().dockCarrier)
         Handlers().dockCarrier(carrier, building);
+    else
+        DockRealCarrier(carrier, building);
+}
+
+void DockRealCarrier(CGameObject& carrier, CGameObject& building)
+{
+    auto* real = dynamic_cast<CActive2040101*>(&carrier);
+    if (!real)
+        return;
+    // A building docks the carrier it has just made for its own dispatch: that one is launched from it.
+    auto* launcher = dynamic_cast<CBuilding*>(&building);
+    if (launcher && launcher->carrierObject == &carrier)
+        real->LaunchFromBuilding(building);
+    else
+        real->SetDockBuilding(building);
 }

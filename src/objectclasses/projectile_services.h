@@ -1,7 +1,7 @@
 // What weapon buildings and the space station ask of missiles and carriers: the launch with damage, range and
 // shooter, the target point, the hold flag that keeps a missile in its silo, the damage of a missile's type and
-// a carrier's docking and take-off. Installed handlers (tests) answer first; without them a real missile answers
-// itself, and a carrier neither docks nor leaves.
+// a carrier's docking and take-off. Installed handlers (tests) answer first; without them a real missile or
+// carrier answers itself.
 #pragma once
 #include "world/point3.h"
 
@@ -29,8 +29,10 @@ void SetProjectileTarget(CGameObject& missile, const CPoint3& point);
 void SetProjectileHold(CGameObject& missile, int32_t on);
 // The damage of the missile's type.
 int32_t GetProjectileTypeDamage(CGameObject& missile);
-// The carrier's launch.
+// The carrier's take-off from the building that launched it.
 void LaunchCarrier(CGameObject& carrier);
-// CTransporter::SetDockBuilding: the craft docks at the building (taking its load there) and stands at its dock
-// point. Without the handler the craft stays where it was made.
+// The carrier flies to the building and lands on it; a building's own dispatch carrier (the building's carrier
+// object) instead takes its load there and stands on it until launched.
 void DockCarrier(CGameObject& carrier, CGameObject& building);
+// The same without the handlers: what a real carrier does.
+void DockRealCarrier(CGameObject& carrier, CGameObject& building);

@@ -1,6 +1,8 @@
 #include "objectclasses/service_craft_services.h"
 
 #include "objectclasses/building_carrier.h"
+#include "objectclasses/resource_transporter.h"
+#include "objectclasses/transporter.h"
 #include "objects/game_object.h"
 
 namespace {
@@ -9,6 +11,16 @@ ServiceCraftHandlers& Handlers()
 {
     static ServiceCraftHandlers handlers;
     return handlers;
+}
+
+CTransporter* AsTransporter(CGameObject& object)
+{
+    return dynamic_cast<CTransporter*>(&object);
+}
+
+CActive2040101* AsCarrier(CGameObject& object)
+{
+    return dynamic_cast<CActive2040101*>(&object);
 }
 
 } // namespace
@@ -29,57 +41,67 @@ int32_t StartBuild(CGameObject& builder, const BuildTask& task)
     return carrier->StartDelivery(task.x, task.y, task.direction, task.buildingType, task.issuer, extra);
 }
 
-void CraftWait(CGameObject& carrier, int32_t ticks)
-{
-    if (Handlers().wait)
-        Handlers().wait(carrier, ticks);
-}
-
 int32_t GetCraftState(CGameObject& craft)
 {
-    return Handlers().state ? Handlers().state(craft) : 0;
+    if (CTransporter* transporter = AsTransporter(craft))
+        return transporter->transporterState;
+    if (CActive2040101* carrier = AsCarrier(craft))
+        return carrier->carrierState;
+    return 0;
 }
 
 int32_t GetCraftLoad(CGameObject& craft)
 {
-    return Handlers().load ? Handlers().load(craft) : 0;
+    CActive2040101* carrier = AsCarrier(craft);
+    return carrier ? carrier->load : 0;
 }
 
 CGameObject* GetCraftDockBuilding(CGameObject& craft)
 {
-    return Handlers().dockBuilding ? Handlers().dockBuilding(craft) : nullptr;
+    CActive2040101* carrier = AsCarrier(craft);
+    return carrier ? carrier->servedBuilding : nullptr;
+}
+
+void StartCarrierTransit(CGameObject& carrier, int32_t ticks)
+{
+    if (CActive2040101* real = AsCarrier(carrier))
+        real->StartTransit(ticks);
 }
 
 CWorldPlayer* GetTransporterDestination(CGameObject& transporter)
 {
-    return Handlers().destination ? Handlers().destination(transporter) : nullptr;
+    CTransporter* real = AsTransporter(transporter);
+    return real ? real->destination : nullptr;
 }
 
 int32_t GetTransporterCountdown(CGameObject& transporter)
 {
-    return Handlers().countdown ? Handlers().countdown(transporter) : 0;
+    CTransporter* real = AsTransporter(transporter);
+    return real ? real->countdown : 0;
 }
 
 int32_t GetTransporterCruiseHeight(CGameObject& transporter)
 {
-    return Handlers().cruiseHeight ? Handlers().cruiseHeight(transporter) : 0;
+    CTransporter* real = AsTransporter(transporter);
+    return real ? real->flightTarget.z : 0;
 }
 
-void SetTransporterHome(CGameObject& transporter, CGameObject& centre)
+void DockAtTransportCenter(CGameObject& transporter, CGameObject& centre)
 {
-    if (Handlers().setHome)
-        Handlers().setHome(transporter, centre);
+    if (CTransporter* real = AsTransporter(transporter))
+        real->DockAtTransportCenter(centre);
 }
 
 void SetCraftWorldPlayer(CGameObject& craft, CWorldPlayer* part)
 {
-    if (Handlers().setWorldPlayer)
-        Handlers().setWorldPlayer(craft, part);
+    if (CTransporter* real = AsTransporter(craft))
+        real->SetDestination(part);
     else
         craft.SetPlayer(part);
 }
 
-int32_t LandAtDestination(CGameObject& transporter)
+int32_t ArriveAtDestination(CGameObject& transporter)
 {
-    return Handlers().landAtDestination ? Handlers().landAtDestination(transporter) : 0;
+    CTransporter* real = AsTransporter(transporter);
+    return real ? real->ArriveAtDestination() : 0;
 }

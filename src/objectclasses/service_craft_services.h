@@ -1,11 +1,9 @@
-// What the sides ask of their flying service craft: the flying builder (class 0x1040101, the building carrier,
-// which answers itself) told to raise a building, the carriers and the station's shuttle (class 0x2040101) told
-// to wait and asked their flight state and load, and the transporter between worlds (class 0x4040101) asked its
-// state, destination, countdown and cruise height, given its home, handed to another side part and landed. Until
-// the other craft classes exist they answer through handlers, which suites may also install in the builder's
-// place. Without them a builder that is not a building carrier cannot build (0), a craft is in state 0 with no
-// load, dock building or destination, waiting and the home do nothing, a hand-over sets the object's owner part,
-// and a landing fails (0).
+// What the sides ask of their flying service craft: the flying builder (class 0x1040101, the building carrier)
+// told to raise a building, the carriers and the station's shuttle (class 0x2040101) and the transporter between
+// worlds (class 0x4040101) asked their flight state, load, building and destination, docked, sent into transit,
+// handed to another side part and landed. The calls answer neutrally for objects of other classes: state 0, no
+// load, building or destination, and a landing that fails (0). Suites may install a builder handler in the
+// building carrier's place; an object that is neither cannot build (0).
 #pragma once
 #include <cstdint>
 
@@ -18,23 +16,28 @@ enum : uint32_t {
     kTransporterClass = 0x4040101,
 };
 
-// Carrier states the sides read.
+// Carrier states.
 enum : int32_t {
-    kCraftToBuilding = 1,
-    kCraftLeavingBuilding = 2,
-    kCraftToStation = 4,
-    kCraftLeavingStation = 5,
-    kCraftLoading = 6,
-    kCraftUnloading = 7,
-    kCraftToOrbit = 9,
-    kCraftFromOrbit = 10,
+    kCarrierDescendingToBase = 1,
+    kCarrierClimbingFromBase = 2,
+    kCarrierInTransit = 3,
+    kCarrierDescendingToBuilding = 4,
+    kCarrierClimbingFromBuilding = 5,
+    kCarrierOnBase = 6,
+    kCarrierOnBuilding = 7,
+    kCarrierOnLauncher = 8,
+    kCarrierDepartureAnimation = 9,
+    kCarrierDeparting = 10,
 };
 
-// Transporter states: 1 flying between worlds, 2 flying to a base, the others at or near one.
+// Transporter states.
 enum : int32_t {
-    kTransporterLanded = 0,
-    kTransporterInFlight = 1,
-    kTransporterApproaching = 2,
+    kTransporterInTransit = 0,
+    kTransporterLanding = 1,
+    kTransporterTakingOff = 2,
+    kTransporterLanded = 3,
+    kTransporterUnloading = 4,
+    kTransporterPause = 5,
 };
 
 // A flying builder's task: the cell, the direction in 256ths of a turn, the building type, the object that
@@ -50,28 +53,25 @@ struct ServiceCraftHandlers
 {
     // The building slots the builder takes (1 a single-cell building, else 3), 0 when it cannot build there.
     int32_t (*startBuild)(CGameObject& builder, const BuildTask& task) = nullptr;
-    void (*wait)(CGameObject& carrier, int32_t ticks) = nullptr;
-    int32_t (*state)(CGameObject& craft) = nullptr;
-    int32_t (*load)(CGameObject& craft) = nullptr;
-    CGameObject* (*dockBuilding)(CGameObject& craft) = nullptr;
-    CWorldPlayer* (*destination)(CGameObject& transporter) = nullptr;
-    int32_t (*countdown)(CGameObject& transporter) = nullptr;
-    int32_t (*cruiseHeight)(CGameObject& transporter) = nullptr;
-    void (*setHome)(CGameObject& transporter, CGameObject& centre) = nullptr;
-    void (*setWorldPlayer)(CGameObject& craft, CWorldPlayer* part) = nullptr;
-    int32_t (*landAtDestination)(CGameObject& transporter) = nullptr;
 };
 void SetServiceCraftHandlers(const ServiceCraftHandlers& handlers);
 
 int32_t StartBuild(CGameObject& builder, const BuildTask& task);
-void CraftWait(CGameObject& carrier, int32_t ticks);
+// A carrier's or the transporter's state (the numbering of its class).
 int32_t GetCraftState(CGameObject& craft);
+// The money a carrier has on board.
 int32_t GetCraftLoad(CGameObject& craft);
-// The building the craft was sent to dock at, or none.
+// The building a carrier was sent to dock at, or none.
 CGameObject* GetCraftDockBuilding(CGameObject& craft);
+// A carrier leaves the map for the travel time.
+void StartCarrierTransit(CGameObject& carrier, int32_t ticks);
 CWorldPlayer* GetTransporterDestination(CGameObject& transporter);
 int32_t GetTransporterCountdown(CGameObject& transporter);
+// The height it flies to: cruising height on the way up, the landing point's on the way down.
 int32_t GetTransporterCruiseHeight(CGameObject& transporter);
-void SetTransporterHome(CGameObject& transporter, CGameObject& centre);
+// A new transporter comes down over the centre's exit.
+void DockAtTransportCenter(CGameObject& transporter, CGameObject& centre);
+// The craft (and a transporter's cargo) change owner; a transporter is bound for the part.
 void SetCraftWorldPlayer(CGameObject& craft, CWorldPlayer* part);
-int32_t LandAtDestination(CGameObject& transporter);
+// 1 when the transporter was placed over its destination's transport centre.
+int32_t ArriveAtDestination(CGameObject& transporter);

@@ -162,10 +162,16 @@ void CPlayer::DropWorldObjects(int32_t w, int32_t baseWorld)
     CWorldPlayer* part = worldPlayers[w];
     if (spaceStation && spaceStation->GetPlayer() == part)
         ReleaseObjectRef(spaceStation);
-    // The transporter's landing at the base world belongs to the transporter's code; until it exists a
-    // transporter of the leaving world is dropped.
-    if (transporter && transporter->GetPlayer() == part) {
-        ReleaseObjectRef(transporter);
+    // A transporter on or bound for the leaving world goes to the base world when it can land there.
+    if (transporter && (transporter->GetPlayer() == part || GetTransporterDestination(*transporter) == part)) {
+        CWorldPlayer* base = baseWorld >= 0 ? worldPlayers[baseWorld] : nullptr;
+        bool kept = false;
+        if (base) {
+            SetCraftWorldPlayer(*transporter, base);
+            kept = ArriveAtDestination(*transporter) != 0;
+        }
+        if (!kept)
+            ReleaseObjectRef(transporter);
         FreeOptional(tickedObjects);
     }
     DropEntriesOfPart(waitingForCarrier, part);
@@ -264,7 +270,7 @@ void CPlayer::Tick(int32_t arg)
                 if (CWorldPlayer* part = object->GetPlayer())
                     session.currentWorld = part->world;
                 RemoveObject(*tickedObjects, object);
-                LandAtDestination(*object);
+                ArriveAtDestination(*object);
                 session.currentWorld = remembered;
             } else {
                 ++i;

@@ -146,7 +146,7 @@ void CPlayer::OnCarrierUnloaded(CGameObject* carrier, CGameObject* building, int
     if (loaded && spaceStation) {
         SetCraftWorldPlayer(*carrier, spaceStation->GetPlayer());
         AppendToOptional(idleCarriers, carrier);
-        CraftWait(*carrier, GetTravelTime(spaceStation, building));
+        StartCarrierTransit(*carrier, GetTravelTime(spaceStation, building));
         if (auto* source = dynamic_cast<CBuilding*>(building); source && IsOnMap(source))
             source->CheckCarrierRequest();
         return;
@@ -299,15 +299,15 @@ void CPlayer::OnServiceCraftRemoved(CGameObject* craft)
         --carriersActive;
         CountCarrier(craft, -1);
         CGameObject* building = GetCraftDockBuilding(*craft);
-        if (state == kCraftToBuilding || state == kCraftLoading || state == kCraftLeavingBuilding) {
+        if (state == kCarrierDescendingToBase || state == kCarrierOnBase || state == kCarrierClimbingFromBase) {
             if (building) {
                 building->AddRef();
                 RemoveFromOptional(servedByCarrier, building, true);
-                if (state != kCraftLeavingBuilding)
+                if (state != kCarrierClimbingFromBase)
                     SendCarrier(building);
                 building->Release();
             }
-        } else if (state == kCraftToStation || state == kCraftLeavingStation || state == kCraftUnloading) {
+        } else if (state == kCarrierDescendingToBuilding || state == kCarrierClimbingFromBuilding || state == kCarrierOnBuilding) {
             stationCarrierBusy = 0;
         } else {
             ServeNextWaiting();
@@ -320,7 +320,7 @@ void CPlayer::OnServiceCraftRemoved(CGameObject* craft)
     case 3:
     case 4:
         stationCarrierMade = 0;
-        if (state == kCraftToStation || state == kCraftUnloading || state == kCraftToOrbit)
+        if (state == kCarrierDescendingToBuilding || state == kCarrierOnBuilding || state == kCarrierDepartureAnimation)
             MakeStationShuttle();
         else
             CheckStock(spaceStation);
@@ -343,12 +343,12 @@ int32_t CPlayer::IsTransporterAway(CGameObject* building)
     if (!transporter || !building || transporter->GetPlayer() == building->GetPlayer())
         return 0;
     switch (GetCraftState(*transporter)) {
-    case kTransporterApproaching:
+    case kTransporterTakingOff:
         return GetTransporterDestination(*transporter) == building->GetPlayer() ? 0 : 1;
-    case 1:
-    case 3:
-    case 4:
-    case 5:
+    case kTransporterLanding:
+    case kTransporterLanded:
+    case kTransporterUnloading:
+    case kTransporterPause:
         return 1;
     default:
         return 0;
@@ -373,10 +373,10 @@ int32_t CPlayer::IsTransporterAt(CGameObject* building)
     if (!transporter || !centre)
         return 0;
     const int32_t state = GetCraftState(*transporter);
-    if (state == kTransporterLanded || state == kTransporterApproaching)
+    if (state == kTransporterInTransit || state == kTransporterTakingOff)
         return GetTransporterDestination(*transporter) == centre->GetPlayer() && centre->isCurrentTransportCentre ? 1
                                                                                                                   : 0;
-    if (state == kTransporterInFlight && transporter->GetPlayer() == centre->GetPlayer()) {
+    if (state == kTransporterLanding && transporter->GetPlayer() == centre->GetPlayer()) {
         CPoint3 exit;
         uint8_t direction = 0;
         centre->GetExitPoint(exit, direction);
@@ -399,10 +399,10 @@ int32_t CPlayer::GetTransporterArrivalTime(CGameObject* building)
     const int32_t height = transporter->position.z;
     const int32_t cruise = GetTransporterCruiseHeight(*transporter);
     const int32_t state = GetCraftState(*transporter);
-    if (state == kTransporterInFlight)
+    if (state == kTransporterLanding)
         return (height - cruise) / speed;
     const int32_t descent = ground < 3840 ? (4096 - clearance) / speed : (7936 - clearance - ground) / speed;
-    if (state == kTransporterLanded)
+    if (state == kTransporterInTransit)
         return descent + GetTransporterCountdown(*transporter);
     return descent + (cruise - height) / speed + GetTravelTime(transporter, building);
 }

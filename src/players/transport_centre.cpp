@@ -123,7 +123,7 @@ void CWorldPlayer::CreateTransporter(CGameObject* centre)
     CGameObject* transporter = CreateObjectOfType(centre->GetTypeRecord()->Word(kBuildingWordCarrierType), this, true);
     if (!transporter)
         return;
-    SetTransporterHome(*transporter, *centre);
+    DockAtTransportCenter(*transporter, *centre);
     if (owner)
         owner->SetTransporter(transporter);
     transporter->Release();

@@ -55,6 +55,7 @@ private:
     void SetUpGame();
     void Script(int32_t tick);
     void DriveCraft();
+    std::vector<CActive2040101*> CarriersOnMap() const;
     uint64_t HashState() const;
     void HashPart(Hash& h, const CWorldPlayer* part) const;
 
@@ -148,33 +149,35 @@ void Lockstep::Script(int32_t tick)
         firstPart->money += 2000;
 }
 
-// The craft's own flights, which the craft classes will fly: here they end after random waits.
+// The craft's own flights: the flying builder's end after random waits; the carriers fly themselves, as the
+// world's tick would run them, in the order of the sector lists.
 void Lockstep::DriveCraft()
 {
     const size_t count = MadeCraft().size();
     for (size_t i = 0; i < count; ++i) {
         CFakeCraft* craft = MadeCraft()[i];
-        if (craft->state == 100)
+        if (craft->state == 100 || craft->tasks.empty() || Random(24) != 0)
             continue;
-        if (craft->GetClassId() == kFlyingBuilderClass && !craft->tasks.empty()) {
-            if (Random(24) != 0)
-                continue;
-            const BuildTask& task = craft->tasks.front();
-            first->OnSitesFinished(craft, craft->load);
-            first->RemoveRunningConstruction(task.x, task.y, 0, task.direction, task.buildingType, firstPart);
-            craft->state = 100;
-        } else if (craft->GetClassId() == kCarrierClass && craft->dockedAt && craft->dockedAt != station) {
-            if (craft->state != 0 || Random(12) != 0)
-                continue;
-            const int32_t loaded = Random(2);
-            craft->state = loaded ? kCraftToStation : 100;
-            first->OnCarrierUnloaded(craft, craft->dockedAt, loaded);
-        } else if (craft->GetClassId() == kCarrierClass && craft->dockedAt == station &&
-                   craft->state == kCraftToStation && Random(6) == 0) {
-            craft->state = 100;
-            first->OnCarrierFinished(craft);
-        }
+        const BuildTask& task = craft->tasks.front();
+        first->OnSitesFinished(craft, craft->load);
+        first->RemoveRunningConstruction(task.x, task.y, 0, task.direction, task.buildingType, firstPart);
+        craft->state = 100;
     }
+    for (CActive2040101* carrier : CarriersOnMap())
+        carrier->Tick(0);
+}
+
+std::vector<CActive2040101*> Lockstep::CarriersOnMap() const
+{
+    std::vector<CActive2040101*> carriers;
+    for (int sy = 0; sy < kSectorGridSize; ++sy)
+        for (int sx = 0; sx < kSectorGridSize; ++sx)
+            ForEachInSector(sx, sy, [&](CGameObject* object) {
+                if (auto* carrier = dynamic_cast<CActive2040101*>(object))
+                    carriers.push_back(carrier);
+                return true;
+            });
+    return carriers;
 }
 
 void Lockstep::HashPart(Hash& h, const CWorldPlayer* part) const
@@ -218,7 +221,10 @@ uint64_t Lockstep::HashState() const
     for (const CTestUnit* unit : units)
         h.Add(int64_t(unit->flags & kGameObjectInPlay) << 32 | uint16_t(unit->hitPoints));
     for (const CFakeCraft* craft : MadeCraft())
-        h.Add(int64_t(craft->state) << 32 | craft->docks);
+        h.Add(craft->state);
+    for (const CActive2040101* carrier : CarriersOnMap())
+        h.Add(int64_t(carrier->carrierState) << 32 | carrier->position.z);
+    h.Add(int64_t(CarrierDockings().size()));
     for (int layer = 0; layer < 2; ++layer)
         for (int row = 0; row < 16; ++row)
             for (int column = 0; column < 16; ++column)
@@ -276,7 +282,7 @@ TEST_F(Lockstep, TwoRunsAndTwoProcessesAgreeEveryTick)
     for (int tick = 0; tick < kTicks; ++tick)
         ASSERT_EQ(firstRun[size_t(tick)], secondRun[size_t(tick)]) << "runs part at tick " << tick + 1;
     EXPECT_GT(first->constructionsRunning.items.size() + first->constructionOrders.items.size() +
-                  size_t(first->orbitDeliveries) + MadeCraft().size(),
+                  size_t(first->orbitDeliveries) + MadeCraft().size() + CarrierDockings().size(),
               0u)
         << "the script did something";
 

@@ -171,9 +171,15 @@ TEST_F(SideServices, BaseWorldTransportCentreMakesTheTransporterOnce)
     firstPart->worldRole = 1;
     CBuilding* hub = Registered("Hub", firstPart, 20, 20);
     ASSERT_NE(first->transporter, nullptr);
-    auto* ferry = dynamic_cast<CFakeCraft*>(first->transporter);
+    auto* ferry = dynamic_cast<CTransporter*>(first->transporter);
     ASSERT_NE(ferry, nullptr);
-    EXPECT_EQ(ferry->home, hub);
+    CPoint3 exit;
+    uint8_t direction = 0;
+    hub->GetExitPoint(exit, direction);
+    EXPECT_EQ(ferry->transporterState, kTransporterLanding) << "it comes down over the centre's exit";
+    EXPECT_EQ(ferry->position.x, exit.x);
+    EXPECT_EQ(ferry->position.y, exit.y);
+    EXPECT_EQ(ferry->flightTarget.z, exit.z + 512);
     EXPECT_EQ(ferry->GetPlayer(), firstPart);
     Registered("Hub", firstPart, 30, 20);
     EXPECT_EQ(first->transporter, ferry);

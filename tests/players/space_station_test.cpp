@@ -42,14 +42,6 @@ protected:
         bases.push_back(base);
         return base;
     }
-    // The carrier docked at the building most recently.
-    CFakeCraft* CarrierAt(CGameObject* building)
-    {
-        for (auto it = MadeCraft().rbegin(); it != MadeCraft().rend(); ++it)
-            if ((*it)->dockedAt == building)
-                return *it;
-        return nullptr;
-    }
     bool Served(CGameObject* b) const { return first->servedByCarrier && FindObject(*first->servedByCarrier, b) >= 0; }
 
     CBuilding* station = nullptr;
@@ -69,7 +61,7 @@ TEST_F(SpaceStation, AtMostFiveCarriersAndTheRestWaitInTheirOrder)
     EXPECT_EQ(first->waitingForCarrier->GetSize(), 2) << "asking twice changes nothing";
     EXPECT_EQ(first->carriersActive, 5);
 
-    CFakeCraft* carrier = CarrierAt(bases[0]);
+    CActive2040101* carrier = CarrierAt(bases[0]);
     ASSERT_NE(carrier, nullptr);
     EXPECT_EQ(carrier->GetPlayer(), firstPart);
     first->OnCarrierUnloaded(carrier, bases[0], 0);
@@ -88,24 +80,26 @@ TEST_F(SpaceStation, LoadedCarriersUnloadAtTheStationOneAtATime)
     CBuilding* b = Base(8);
     first->RequestCarrier(a);
     first->RequestCarrier(b);
-    CFakeCraft* first_ = CarrierAt(a);
-    CFakeCraft* second_ = CarrierAt(b);
+    CActive2040101* first_ = CarrierAt(a);
+    CActive2040101* second_ = CarrierAt(b);
     first->OnCarrierUnloaded(first_, a, 1);
     first->OnCarrierUnloaded(second_, b, 1);
     EXPECT_EQ(first->carriersActive, 2) << "loaded carriers stay in service";
     EXPECT_EQ(first->carriersPerWorld[0], 0);
     ASSERT_NE(first->idleCarriers, nullptr);
     EXPECT_EQ(first->idleCarriers->GetSize(), 2);
-    EXPECT_EQ(first_->waitLeft, 0) << "same world: no travel time";
+    EXPECT_EQ(first_->carrierState, kCarrierInTransit);
+    EXPECT_EQ(first_->carrierCounter, 0) << "same world: no travel time";
     first->DispatchIdleCarriers();
-    EXPECT_EQ(first_->dockedAt, station);
-    EXPECT_EQ(second_->dockedAt, b) << "the station takes one loaded carrier at a time";
+    EXPECT_EQ(CarrierAt(station), first_);
+    EXPECT_EQ(first_->servedBuilding, station);
+    EXPECT_EQ(second_->carrierState, kCarrierInTransit) << "the station takes one loaded carrier at a time";
     EXPECT_EQ(first->stationCarrierBusy, 1);
     EXPECT_EQ(first->carriersPerWorld[0], 1);
     first->OnCarrierFinished(first_);
     EXPECT_EQ(first->stationCarrierBusy, 0);
     first->DispatchIdleCarriers();
-    EXPECT_EQ(second_->dockedAt, station);
+    EXPECT_EQ(CarrierAt(station), second_);
     EXPECT_EQ(first->idleCarriers, nullptr);
     first->OnCarrierFinished(second_);
     EXPECT_EQ(first->carriersActive, 0);
@@ -119,11 +113,11 @@ TEST_F(SpaceStation, LostCarriersAreReplacedOrFreeTheStation)
 {
     CBuilding* a = Base(4);
     first->RequestCarrier(a);
-    CFakeCraft* lost = CarrierAt(a);
+    CActive2040101* lost = CarrierAt(a);
     ASSERT_NE(lost, nullptr);
-    lost->state = kCraftToBuilding;
+    EXPECT_EQ(lost->carrierState, kCarrierDescendingToBase);
     first->OnServiceCraftRemoved(lost);
-    CFakeCraft* replacement = CarrierAt(a);
+    CActive2040101* replacement = CarrierAt(a);
     EXPECT_NE(replacement, lost) << "replaced at once";
     EXPECT_EQ(first->carriersActive, 1);
     EXPECT_TRUE(Served(a));
@@ -131,17 +125,17 @@ TEST_F(SpaceStation, LostCarriersAreReplacedOrFreeTheStation)
     first->OnCarrierUnloaded(replacement, a, 1);
     first->DispatchIdleCarriers();
     ASSERT_EQ(first->stationCarrierBusy, 1);
-    replacement->state = kCraftToStation;
+    EXPECT_EQ(replacement->carrierState, kCarrierDescendingToBuilding);
     first->OnServiceCraftRemoved(replacement);
     EXPECT_EQ(first->stationCarrierBusy, 0) << "the station is free for the next loaded carrier";
     EXPECT_EQ(first->carriersActive, 0);
 
     first->stationCarrierMade = 1;
-    CFakeCraft* shuttle = CarrierAt(station);
+    CActive2040101* shuttle = CarrierAt(station);
     ASSERT_NE(shuttle, nullptr);
-    const size_t made = MadeCraft().size();
+    const size_t made = CarrierDockings().size();
     first->MakeStationShuttle();
-    EXPECT_EQ(MadeCraft().size(), made) << "the station has at most one shuttle";
+    EXPECT_EQ(CarrierDockings().size(), made) << "the station has at most one shuttle";
 }
 
 TEST_F(SpaceStation, OrbitVideosFollowTheDeliveries)
@@ -149,7 +143,7 @@ TEST_F(SpaceStation, OrbitVideosFollowTheDeliveries)
     CVideoView view;
     firstPart->view = &view;
     first->MakeStationShuttle();
-    CFakeCraft* shuttle = CarrierAt(station);
+    CActive2040101* shuttle = CarrierAt(station);
     ASSERT_NE(shuttle, nullptr);
     shuttle->load = 1000;
     std::vector<int> videoAt;
@@ -180,7 +174,11 @@ TEST_F(SpaceStation, ShipmentsPayTheStationInStepsAtTheirPeriod)
             EXPECT_EQ(tick % 10, 0) << tick;
         }
     }
-    EXPECT_EQ(paid, (std::vector<int32_t>{2000, 2000, 500}));
+    // The first payment makes a load: the station launches its own carrier, which takes the load on board.
+    EXPECT_EQ(paid, (std::vector<int32_t>{2000 - 1000, 2000, 500}));
+    ASSERT_NE(dynamic_cast<CActive2040101*>(station->carrierObject), nullptr);
+    EXPECT_EQ(static_cast<CActive2040101*>(station->carrierObject)->load, 1000);
+    EXPECT_EQ(static_cast<CActive2040101*>(station->carrierObject)->carrierState, kCarrierOnLauncher);
     EXPECT_TRUE(first->orbitShipments.items.empty());
 
     station->active = 0;
@@ -224,7 +222,7 @@ TEST_F(SpaceStation, TransporterAwayByItsState)
     firstPart->worldRole = 1;
     CBuilding* hub = Place("Hub", firstPart, 20, 20);
     firstPart->AddBuilding(hub);
-    auto* ferry = dynamic_cast<CFakeCraft*>(first->transporter);
+    auto* ferry = dynamic_cast<CTransporter*>(first->transporter);
     ASSERT_NE(ferry, nullptr);
     EXPECT_EQ(first->IsTransporterAway(hub), 0) << "it stands at this part";
     ferry->SetPlayer(secondPart);
@@ -235,11 +233,11 @@ TEST_F(SpaceStation, TransporterAwayByItsState)
         int away;
     } cases[] = {{0, false, 0}, {1, false, 1}, {2, true, 0}, {2, false, 1}, {3, false, 1}, {5, true, 1}, {6, false, 0}};
     for (const auto& c : cases) {
-        ferry->state = c.state;
+        ferry->transporterState = c.state;
         ferry->destination = c.boundHere ? firstPart : nullptr;
         EXPECT_EQ(first->IsTransporterAway(hub), c.away) << c.state;
     }
-    ferry->state = 0;
+    ferry->transporterState = kTransporterInTransit;
     ferry->destination = firstPart;
     EXPECT_EQ(first->IsTransporterAt(hub), 1) << "bound for the current centre";
     hub->isCurrentTransportCentre = 0;
