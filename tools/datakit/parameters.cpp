@@ -15,6 +15,8 @@ std::string FlierParSource();
 // The construction vehicle and its pieces (builders.cpp).
 std::string BuilderParSource();
 std::string BuilderPieceParSource();
+// The supply transporter and the building carrier with its link and building (service_vehicles.cpp).
+std::string ServiceVehicleParSource();
 
 namespace {
 
@@ -138,6 +140,7 @@ std::string SampleParSource()
     s += datakit::MissileParSource();
     s += BuilderPieceParSource();
     s += datakit::PassiveParSource();
+    s += ServiceVehicleParSource();
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     return s;
