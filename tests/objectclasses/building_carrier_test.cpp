@@ -307,6 +307,29 @@ TEST_F(BuildingCarrier, ASiteThatIsNotFreeSendsNoCarrier)
     EXPECT_EQ(log->queries.size(), 1u);
 }
 
+TEST_F(BuildingCarrier, ASetDownWallPostJoinsThePostsItWasOrderedBeside)
+{
+    CBuilding* west = Place("Tower", firstPart, 17, 20);
+    west->ApplyFootprint(4);
+    CBuilding* foreign = Place("Tower", secondPart, 23, 20);
+    foreign->ApplyFootprint(4);
+    CActive1040101* crane = Crane();
+    const int32_t extra[4] = {17, 20, 23, 20};
+    ASSERT_EQ(crane->StartDelivery(20, 20, 0, Id("Tower"), nullptr, extra), 1);
+    auto* post = dynamic_cast<CBuilding*>(crane->carriedBuilding);
+    ASSERT_NE(post, nullptr);
+    post->AddRef();
+    objects.push_back(post);
+    for (int tick = 0; tick < 200 && crane->deliveryState != kCarrierFlyingAway; ++tick)
+        crane->Tick(0);
+    ASSERT_EQ(post->buildingType, uint32_t(kLaserWallTower));
+    const bool joined = post->linkObjects[0] == west || post->linkObjects[1] == west;
+    EXPECT_TRUE(joined) << "joined to its own side's post";
+    EXPECT_TRUE(west->linkObjects[0] == post || west->linkObjects[1] == post);
+    EXPECT_NE(post->linkObjects[0], foreign) << "not to an enemy's post";
+    EXPECT_NE(post->linkObjects[1], foreign);
+}
+
 TEST_F(BuildingCarrier, SavedFormRoundTrips)
 {
     // No owner part and no references: the saved form would carry the whole side with them.
