@@ -2,6 +2,7 @@
 // cutting a hand-over short, a flyer's serving height and its saved form.
 #include "buildings/building.h"
 #include "fixtures/memory_archive.h"
+#include "fixtures/native_call_fixture.h"
 #include "fixtures/unit_script_fixture.h"
 #include "fixtures/weapon_fixture.h"
 #include "objectclasses/supply_vehicle_services.h"
@@ -397,6 +398,39 @@ TEST_F(SupplyTransporter, HomeRulesAndLosingTheHome)
     EXPECT_EQ(hauler->GetHome(), nullptr);
     const std::vector<std::string> calls = scripts->CallKeys(hauler);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "f8"), calls.end());
+}
+
+// The script's natives reach the transporter: home, home point, loading, the route and its targets.
+TEST_F(SupplyTransporter, ScriptNativesDriveTheTransporter)
+{
+    SScriptNativesGuard natives;
+    CBuilding* centre = Building("Centre", 10, 10);
+    CVehicle1C00101* hauler = Hauler(11, 10);
+    CArmedActive* unit = Rifled(13, 10, {0}, 0);
+    const uint32_t self = NativeHandle(hauler);
+    EXPECT_EQ(CallNative(251, {self}), 11) << "without a home, its own cell";
+    EXPECT_EQ(CallNative(253, {self, NativeHandle(centre)}), 1);
+    EXPECT_EQ(uint32_t(CallNative(252, {self})), NativeHandle(centre));
+    EXPECT_EQ(CallNative(251, {self}), 11);
+    EXPECT_EQ(CallNative(250, {self}), 10);
+    CallNative(258, {self});
+    EXPECT_EQ(CallNative(256, {self}), 1) << "loading";
+    EXPECT_EQ(CallNative(255, {self}), 0);
+    hauler->StopCommand();
+
+    int32_t room = 0;
+    hauler->AddDelivery(Entry(unit, {{0, Id("Round"), 6}}), 12, room);
+    hauler->StartRoute();
+    EXPECT_EQ(CallNative(254, {self}), 1) << "deliveries left";
+    EXPECT_EQ(uint32_t(CallNative(245, {self})), NativeHandle(unit));
+    EXPECT_EQ(CallNative(244, {self}), 1) << "its own unit, on the map";
+    EXPECT_EQ(CallNative(243, {self}), 0);
+    EXPECT_EQ(CallNative(241, {self}), 12) << "served from the free cell beside it, nearest the hauler";
+    EXPECT_EQ(CallNative(240, {self}), 10);
+    EXPECT_EQ(CallNative(238, {self}), 0) << "not beside it yet";
+    EXPECT_EQ(CallNative(242, {self}), 0) << "the route ends";
+    EXPECT_EQ(CallNative(254, {self}), 0);
+    EXPECT_EQ(CallNative(245, {self}), 0);
 }
 
 TEST_F(SupplyTransporter, SavedFormRoundTripsAndDropsRecordsWithoutASlot)
