@@ -79,6 +79,8 @@ void CActive1040101::ReleaseAll()
 
 void CActive1040101::Detach()
 {
+    // The link holds this carrier: let it go first, or neither would ever be freed.
+    DropLink();
     ReleaseAll();
     CActive::Detach();
 }

@@ -330,6 +330,20 @@ TEST_F(BuildingCarrier, ASetDownWallPostJoinsThePostsItWasOrderedBeside)
     EXPECT_NE(post->linkObjects[1], foreign);
 }
 
+TEST_F(BuildingCarrier, TheSidesBuildRequestsReachTheCarrier)
+{
+    SetServiceCraftHandlers({});
+    BuildTask task;
+    task.x = 20;
+    task.y = 20;
+    task.direction = 64;
+    task.buildingType = Id("Lab");
+    CActive1040101* crane = Crane();
+    EXPECT_EQ(StartBuild(*crane, task), 3);
+    EXPECT_EQ(crane->targetDirection, 64);
+    EXPECT_NE(crane->sideCarriers[1], nullptr);
+}
+
 TEST_F(BuildingCarrier, SavedFormRoundTrips)
 {
     // No owner part and no references: the saved form would carry the whole side with them.
