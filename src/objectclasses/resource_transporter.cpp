@@ -154,7 +154,7 @@ void CActive2040101::LaunchFromBuilding(CGameObject& building)
     if (trailType != -1) {
         // An exhausted pool or an unknown type gives none: the carrier flies without a trail.
         auto* emitter = new CObject80401;
-        if (emitter->InitFromType(trailType)) {
+        if (emitter && emitter->InitFromType(trailType)) {
             emitter->emitterFlags |= kEmitterTargetMask;
             emitter->SetVisibilityMask(GetVisibilityMask());
             emitter->SetPosition(position, orientation, 1);
@@ -164,7 +164,7 @@ void CActive2040101::LaunchFromBuilding(CGameObject& building)
                 old->Stop();
                 old->Release();
             }
-        } else {
+        } else if (emitter) {
             emitter->Release();
         }
     }

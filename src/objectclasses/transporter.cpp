@@ -187,6 +187,9 @@ void CTransporter::ForgetObject(CWorld* world)
         ReleaseRef(std::exchange(loadingVehicle, nullptr));
     if (pendingOrder && OwnedOn(pendingOrder->GetTarget(), world))
         ReleaseRef(std::exchange(pendingOrder, nullptr));
+    // The destination is not counted and its world player goes with its world.
+    if (destination && destination->GetWorld() == world)
+        destination = nullptr;
     // Forgetting cannot fault, so there is nothing to catch on the way.
     for (int32_t i = 0; i < cargo.GetSize(); ++i)
         if (auto* vehicle = dynamic_cast<CGameObject*>(cargo[i]))

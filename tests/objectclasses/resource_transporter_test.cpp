@@ -1,5 +1,6 @@
 #include "fixtures/memory_archive.h"
 #include "fixtures/service_craft_fixture.h"
+#include "objectclasses/object_80401.h"
 #include "objectclasses/projectile_services.h"
 #include "objectclasses/resource_transporter.h"
 #include "objects/object_creation.h"
@@ -25,7 +26,13 @@ protected:
     std::string ExtraClasses() const override
     {
         return ServiceCraftTest::ExtraClasses() + "class 1 4\nrecord \"Lofter\"\n" +
-               ParTypeWords(kCarrierClass, 37, "Meshes\\Lofter", {{14, "100"}, {31, "64"}, {33, "4"}, {34, "3"}});
+               ParTypeWords(kCarrierClass, 37, "Meshes\\Lofter", {{14, "100"}, {31, "64"}, {33, "4"}, {34, "3"}}) +
+               "record \"Puffer\"\n" +
+               ParTypeWords(kCarrierClass, 37, "Meshes\\Puffer", {{8, "\"Puff\""}, {14, "100"}, {31, "64"}, {33, "3"}}) +
+               "record \"Puff\"\n" +
+               ParTypeWords(0x80401, 33, "Meshes\\Puff",
+                            {{21, "\"Meshes\\Puff\""}, {24, "16"}, {25, "16"}, {26, "16"}, {27, "3"}, {28, "6"},
+                             {29, "30"}, {30, "6"}, {31, "4"}, {32, "128"}});
     }
     void SetUp() override
     {
@@ -164,6 +171,29 @@ TEST_F(ResourceTransporterTest, AKindFourCarrierDepartsInPlace)
     lofter->Release();
 }
 
+TEST_F(ResourceTransporterTest, ALaunchedCarrierTrailsAnEmitterThatFollowsItAndStopsWithIt)
+{
+    auto* puffer = dynamic_cast<CActive2040101*>(CreateObjectOfType(ParDatabase().FindId("Puffer"), firstPart, true));
+    ASSERT_NE(puffer, nullptr);
+    station->resources = 700;
+    puffer->LaunchFromBuilding(*station);
+    EXPECT_EQ(puffer->load, 700) << "the rest of the stock when short of a load";
+    CObject80401* trail = puffer->trailEmitter;
+    ASSERT_NE(trail, nullptr);
+    trail->AddRef();
+    EXPECT_TRUE(trail->emitterFlags & 0x20);
+    EXPECT_TRUE(trail->emitterFlags & 0x04);
+    EXPECT_EQ(trail->followTarget, puffer);
+    LaunchCarrier(*puffer);
+    puffer->Tick(0);
+    EXPECT_EQ(trail->position.z, puffer->position.z) << "it follows the climb";
+    puffer->RemoveFromMap(1);
+    EXPECT_EQ(puffer->trailEmitter, nullptr);
+    EXPECT_EQ(trail->emitterPhase, kEmitterFinished) << "stopped: it goes once its particles have died";
+    trail->Release();
+    puffer->Release();
+}
+
 TEST_F(ResourceTransporterTest, ALaunchedCarrierWaitsOnItsBuildingAcrossASave)
 {
     station->AddStock(1000);
@@ -176,6 +206,7 @@ TEST_F(ResourceTransporterTest, ALaunchedCarrierWaitsOnItsBuildingAcrossASave)
         launched->Tick(0);
     EXPECT_EQ(launched->carrierState, kCarrierOnLauncher);
 
+    launched->carrierCounter = 17;
     // Its saved form alone (the side's is saved apart), as one loose object.
     CWorldPlayer* owner = std::exchange(launched->player, nullptr);
     const int32_t count = std::exchange(launched->refCount, 1);
@@ -188,6 +219,7 @@ TEST_F(ResourceTransporterTest, ALaunchedCarrierWaitsOnItsBuildingAcrossASave)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->carrierState, kCarrierOnLauncher);
     EXPECT_EQ(loaded->load, 1000);
+    EXPECT_EQ(loaded->carrierCounter, 17);
     EXPECT_EQ(loaded->flightTarget, launched->flightTarget);
     loaded->Tick(0);
     EXPECT_EQ(loaded->carrierState, kCarrierOnLauncher) << "still waiting for the launch animation";

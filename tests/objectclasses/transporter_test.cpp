@@ -24,6 +24,22 @@
 
 namespace {
 
+// A flier that notes the orders it is given, in place of its script.
+class CNotingFlier : public CVehicle
+{
+public:
+    void ReceiveOrder(COrder* order) override { received.push_back(order->code); }
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        executed.push_back(order->code);
+        lastArgs[0] = order->args[0];
+        lastArgs[1] = order->args[1];
+        return 1;
+    }
+    std::vector<int32_t> received, executed;
+    uint8_t lastArgs[2] = {};
+};
+
 // The side's base is world 0 (transport centre "Hub" at 20, 20); its mission world is world 1 (64 to 128) with
 // a centre at 90, 20; the flight between them takes 30 ticks. "Jeep" is a plain ground vehicle.
 class TransporterTest : public ServiceCraftTest
@@ -31,11 +47,14 @@ class TransporterTest : public ServiceCraftTest
 protected:
     std::string ExtraClasses() const override
     {
-        std::map<int, std::string> jeep = {{14, "200"}, {38, "0"}};
+        std::map<int, std::string> jeep = {{4, "100"}, {14, "200"}, {38, "0"}};
         for (int w = 31; w <= 36; ++w)
             jeep[w] = "40";
+        std::map<int, std::string> copter = jeep;
+        copter[38] = "26"; // a rotor flier
         return ServiceCraftTest::ExtraClasses() + "class 1 4\nrecord \"Jeep\"\n" +
-               ParTypeWords(0xC00101, 49, "Meshes\\Jeep", jeep);
+               ParTypeWords(0xC00101, 49, "Meshes\\Jeep", jeep) + "record \"Copter\"\n" +
+               ParTypeWords(0xC00101, 49, "Meshes\\Copter", copter);
     }
     void SetUp() override
     {
@@ -303,6 +322,40 @@ TEST_F(TransporterTest, AFlierBelowItsBandHoldsTheLoadingBack)
     EXPECT_EQ(ferry->lowerBandTop, ferry->altitudeBand - 1);
 }
 
+TEST_F(TransporterTest, OwnFliersInTheColumnAreSentAwayAndComeBackToEnter)
+{
+    Land();
+    ferry->unloadPoint = CPoint3{24, 20, 0};
+    auto* flier = new CNotingFlier();
+    ASSERT_TRUE(flier->InitFromType(ParDatabase().FindId("Copter")));
+    flier->SetPlayer(firstPart);
+    ASSERT_EQ(flier->MoveToCell(20, 20, 0, 0, 1), 1);
+    vehicles.push_back(flier);
+    ASSERT_TRUE(flier->IsFlyer());
+    flier->altitudeQueue = 2; // levels 0 and 1, below the transporter's band
+
+    EXPECT_EQ(ferry->FindVehicleToLoad(), nullptr) << "a flier in the air is not loaded";
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(flier->executed, std::vector<int32_t>{7}) << "a flier on another errand is sent away";
+    EXPECT_EQ(flier->lastArgs[0], 24) << "to the unload point, 4 cells off";
+
+    COrder* enter = COrder::COrderWithCode(25);
+    enter->SetTarget(ferry);
+    flier->currentOrder = enter;
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(flier->received, (std::vector<int32_t>{7, 245, 25, 246})) << "out of the way, then back to enter";
+
+    flier->received.clear();
+    flier->executed.clear();
+    ferry->unloadPoint = CPoint3{40, 20, 0};
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(ferry->unloadPoint, (CPoint3{20, 20, 0})) << "a point too far is looked for again: the centre's entry";
+    flier->queueFlags = kQueueRecording;
+    ferry->ClearLandingColumn();
+    EXPECT_EQ(flier->executed.size(), 1u) << "a recording flier is only sent away";
+    flier->altitudeQueue = 0;
+}
+
 TEST_F(TransporterTest, CommandButtonsFollowTheStateAndTheWorlds)
 {
     auto codes = [&] {
@@ -373,6 +426,34 @@ TEST_F(TransporterTest, ASaveInTheMiddleOfUnloadingKeepsTheGrid)
     EXPECT_EQ(AirMarkGrid.Get(20, 20), held);
     loaded->RemoveFromMap(1);
     loaded->Release();
+}
+
+TEST_F(TransporterTest, AWorldThatGoesTakesItsVehiclesAndSendsTheTransporterHome)
+{
+    Land();
+    ASSERT_TRUE(Order(kOrderTransporterFly, 1));
+    ASSERT_TRUE(TickUntil([&] { return ferry->transporterState == kTransporterInTransit; }));
+    // A vehicle of the mission world on board, counted against the units limit.
+    CVehicle* jeep = Jeep(95, 30, missionPart);
+    jeep->militaryFlags = 1;
+    jeep->RemoveFromMap(2);
+    AppendObject(ferry->cargo, jeep);
+    const int32_t cost = GetUnitCost(jeep);
+    ASSERT_GT(cost, 0);
+    first->unitsLimitUsed = 1000;
+    ferry->ForgetObject(mission);
+    EXPECT_EQ(ferry->cargo.GetSize(), 0) << "cargo of the world that goes is dropped";
+    EXPECT_EQ(ferry->destination, nullptr) << "and so is a destination there";
+    ferry->destination = missionPart;
+    EXPECT_EQ(first->unitsLimitUsed, 1000 - cost) << "and its units-limit value given back";
+
+    first->LeaveWorld(mission, 0);
+    ASSERT_EQ(first->transporter, ferry) << "bound for the leaving world, it is kept";
+    EXPECT_EQ(ferry->GetPlayer(), firstPart);
+    EXPECT_EQ(ferry->transporterState, kTransporterLanding) << "over the base's centre";
+    EXPECT_TRUE(ferry->flags & kGameObjectOnMap);
+    EXPECT_EQ(ferry->position.x >> 8, 20);
+    EXPECT_EQ(first->tickedObjects, nullptr);
 }
 
 TEST_F(TransporterTest, StreamRoundTripsEveryField)

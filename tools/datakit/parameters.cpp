@@ -12,6 +12,8 @@
 
 // The flier records (fliers.cpp).
 std::string FlierParSource();
+// The service aircraft (fliers.cpp).
+std::string ServiceCraftParSource();
 // The construction vehicle and its pieces (builders.cpp).
 std::string BuilderParSource();
 std::string BuilderPieceParSource();
@@ -43,6 +45,7 @@ std::string SampleParSource()
                                               {45, "\"TruckSplash\""},
                                               {47, "\"TruckPrint0\""}});
     s += FlierParSource();
+    s += ServiceCraftParSource();
     s += BuilderParSource();
     // The races' default units that scripts make for a side: two bare chassis and one whose first slot takes
     // the race's own gun; ground vehicles like the truck.
