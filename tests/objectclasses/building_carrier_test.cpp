@@ -330,6 +330,43 @@ TEST_F(BuildingCarrier, ASetDownWallPostJoinsThePostsItWasOrderedBeside)
     EXPECT_NE(post->linkObjects[1], foreign);
 }
 
+TEST_F(BuildingCarrier, AnAddOnIsSetDownForTheBuildingThatOrderedIt)
+{
+    // A host whose body covers two by two cells at (20, 20), with the add-on's cell promised.
+    CBuilding* host = Make("Ballistic", firstPart);
+    CMesh* mesh = GiveMesh(*host, 1, 1, 0, {});
+    for (uint32_t& word : mesh->footprint)
+        word = 0xCC00;
+    host->singleCell = 0;
+    host->MoveToCell(20, 20, 0, 64, 1);
+    host->reservedAddOnCount = 1;
+    host->reservedAddOnCells.Add(CPoint3{22, 20, 0});
+
+    CActive1040101* crane = Crane();
+    ASSERT_EQ(crane->StartDelivery(22, 20, 64, Id("Silo"), host, kNoExtra), 1);
+    EXPECT_EQ(crane->hasOrderingBuilding, 1);
+    auto* silo = dynamic_cast<CBuilding*>(crane->carriedBuilding);
+    ASSERT_NE(silo, nullptr);
+    silo->AddRef();
+    objects.push_back(silo);
+    for (int tick = 0; tick < 200 && crane->deliveryState != kCarrierFlyingAway; ++tick)
+        crane->Tick(0);
+    EXPECT_EQ(silo->hostBuilding, host);
+    EXPECT_EQ(host->reservedAddOnCount, 0);
+    EXPECT_EQ(host->reservedAddOnCells.GetSize(), 0);
+    EXPECT_EQ(crane->orderingBuilding, nullptr);
+
+    // A cell the host cannot take: no carrier, the promise goes and the controller hears of it.
+    host->reservedAddOnCount = 1;
+    host->reservedAddOnCells.Add(CPoint3{25, 20, 0});
+    CActive1040101* other = Crane();
+    EXPECT_EQ(other->StartDelivery(25, 20, 64, Id("Silo"), host, kNoExtra), 0);
+    EXPECT_EQ(host->reservedAddOnCount, 0);
+    EXPECT_EQ(host->reservedAddOnCells.GetSize(), 0);
+    ASSERT_EQ(log->queries.size(), 1u);
+    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{25, 20, 0, 64, Id("Silo"), host->objectId}));
+}
+
 TEST_F(BuildingCarrier, TheSidesBuildRequestsReachTheCarrier)
 {
     SetServiceCraftHandlers({});
