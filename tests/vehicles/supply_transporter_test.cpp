@@ -371,6 +371,23 @@ TEST_F(SupplyTransporter, AFlyerServesAtMeshPointZeroPlus48)
     EXPECT_EQ(height, hook.z + 48);
 }
 
+TEST_F(SupplyTransporter, AFlyerHandsOverHoveringAboveItsTarget)
+{
+    CArmedActive* unit = Rifled(12, 12, {0}, 0);
+    CVehicle1C00101* lifter = Hauler(12, 12, "Lifter");
+    int32_t room = 0;
+    lifter->AddDelivery(Entry(unit, {{0, Id("Round"), 6}}), 12, room);
+    lifter->StartRoute();
+    lifter->DeliverToTarget();
+    EXPECT_EQ(lifter->commandState, kSupplyStateFacing);
+    EXPECT_EQ(RunToIdle(lifter, 400), (std::vector<int32_t>{54, 55, 58, 59, 60, 0}));
+    CPoint3 hook;
+    uint8_t direction = 0;
+    unit->GetMeshPointPosition(hook, direction);
+    EXPECT_EQ(lifter->deliveryHeight, hook.z + 48);
+    EXPECT_EQ(RifleOf(unit, 0)->ammunition, 6);
+}
+
 TEST_F(SupplyTransporter, HomeRulesAndLosingTheHome)
 {
     CBuilding* centre = Building("Centre", 10, 10);
