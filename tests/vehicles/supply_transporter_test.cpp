@@ -231,6 +231,36 @@ TEST_F(SupplyTransporter, LoadsAtHomeDeliversNearestFirstAndRefundsLeftovers)
     EXPECT_TRUE(IsSupplierIdle(*hauler));
 }
 
+// The centre's work sends its idle transporter (order 42); the transporter's script answers by loading at home.
+TEST_F(SupplyTransporter, TheCentreSendsItsIdleTransporterToLoad)
+{
+    FakeScriptProgram program;
+    program.events[42] = [](CGameObject* owner, const std::vector<uint32_t>&) {
+        dynamic_cast<CVehicle1C00101*>(owner)->LoadAtHome();
+        return 0u;
+    };
+    CScriptModule* loader = scripts->AddModule(2, program);
+    CBuilding* centre = Building("Centre", 10, 10);
+    CVehicle1C00101* hauler = Hauler(11, 10);
+    hauler->SetScript(loader);
+    ASSERT_EQ(hauler->SetHome(centre), 1);
+    CArmedActive* unit = Rifled(14, 10, {0}, 1);
+    centre->AddSupplyRequest(unit, 0, 0);
+    GetSessionTables().tickCounter = 1000;
+    centre->workCounter = 0;
+    centre->SupplyCenterRoutine();
+    EXPECT_EQ(centre->workCounter, 100) << "the transporter was sent";
+    EXPECT_EQ(hauler->IsLoading(), 1);
+    RunToIdle(hauler);
+    ASSERT_EQ(hauler->deliveries.GetSize(), 1);
+    EXPECT_EQ(hauler->GetCurrentTarget(), unit);
+    EXPECT_EQ(hauler->usedCapacity, 10) << "five rounds of 2 load units";
+    EXPECT_FALSE(IsSupplierIdle(*hauler));
+    centre->workCounter = 0;
+    centre->SupplyCenterRoutine();
+    EXPECT_NE(centre->workCounter, 100) << "no idle transporter left to send";
+}
+
 TEST_F(SupplyTransporter, CapacityAndRouteOrder)
 {
     CVehicle1C00101* hauler = Hauler(10, 10);
