@@ -1,5 +1,6 @@
 #include "objectclasses/service_craft_services.h"
 
+#include "objectclasses/building_carrier.h"
 #include "objectclasses/resource_transporter.h"
 #include "objectclasses/transporter.h"
 #include "objects/game_object.h"
@@ -31,7 +32,13 @@ void SetServiceCraftHandlers(const ServiceCraftHandlers& handlers)
 
 int32_t StartBuild(CGameObject& builder, const BuildTask& task)
 {
-    return Handlers().startBuild ? Handlers().startBuild(builder, task) : 0;
+    if (Handlers().startBuild)
+        return Handlers().startBuild(builder, task);
+    auto* carrier = dynamic_cast<CActive1040101*>(&builder);
+    if (!carrier)
+        return 0;
+    const int32_t extra[4] = {task.prevX, task.prevY, task.nextX, task.nextY};
+    return carrier->StartDelivery(task.x, task.y, task.direction, task.buildingType, task.issuer, extra);
 }
 
 int32_t GetCraftState(CGameObject& craft)

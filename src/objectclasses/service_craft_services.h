@@ -1,9 +1,9 @@
-// What the sides ask of their flying service craft: the flying builder (class 0x1040101) told to raise a
-// building, the carriers and the station's shuttle (class 0x2040101) and the transporter between worlds (class
-// 0x4040101) asked their flight state, load, building and destination, docked, sent into transit, handed to
-// another side part and landed. The calls answer neutrally for objects of other classes: state 0, no load,
-// building or destination, and a landing that fails (0). The flying builder answers through an installed
-// handler; without one it cannot build (0).
+// What the sides ask of their flying service craft: the flying builder (class 0x1040101, the building carrier)
+// told to raise a building, the carriers and the station's shuttle (class 0x2040101) and the transporter between
+// worlds (class 0x4040101) asked their flight state, load, building and destination, docked, sent into transit,
+// handed to another side part and landed. The calls answer neutrally for objects of other classes: state 0, no
+// load, building or destination, and a landing that fails (0). Suites may install a builder handler in the
+// building carrier's place; an object that is neither cannot build (0).
 #pragma once
 #include <cstdint>
 

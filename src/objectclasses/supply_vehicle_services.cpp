@@ -2,6 +2,7 @@
 
 #include "objects/game_object.h"
 #include "objects/record_field.h"
+#include "vehicles/supply_transporter.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ SupplyVehicleHandlers& Handlers()
     return handlers;
 }
 
+CVehicle1C00101* Transporter(CGameObject& supplier)
+{
+    return dynamic_cast<CVehicle1C00101*>(&supplier);
+}
+
 } // namespace
 
 void SetSupplyVehicleHandlers(const SupplyVehicleHandlers& handlers)
@@ -22,13 +28,21 @@ void SetSupplyVehicleHandlers(const SupplyVehicleHandlers& handlers)
 
 bool IsSupplierIdle(CGameObject& supplier)
 {
-    return Handlers().isIdle ? Handlers().isIdle(supplier) : true;
+    if (Handlers().isIdle)
+        return Handlers().isIdle(supplier);
+    CVehicle1C00101* transporter = Transporter(supplier);
+    return transporter ? transporter->IsIdle() : true;
 }
 
 int32_t SupplierGiveUpDeliveries(CGameObject& supplier)
 {
     if (Handlers().giveUpDeliveries)
         return Handlers().giveUpDeliveries(supplier);
+    if (CVehicle1C00101* transporter = Transporter(supplier)) {
+        int32_t capacity = 0;
+        transporter->ClearForLoading(capacity);
+        return capacity;
+    }
     return supplier.GetTypeRecord() ? supplier.GetTypeRecord()->Word(kCapacityWord) : 0;
 }
 
@@ -36,6 +50,10 @@ int32_t SupplierTakeDelivery(CGameObject& supplier, const SupplyDelivery& delive
 {
     if (Handlers().takeDelivery)
         return Handlers().takeDelivery(supplier, delivery, capacityLeft);
+    if (CVehicle1C00101* transporter = Transporter(supplier)) {
+        int32_t room = 0;
+        return transporter->AddDelivery(delivery, room);
+    }
     return delivery.load <= capacityLeft ? 1 : 0;
 }
 
@@ -43,10 +61,14 @@ void SupplierSetOff(CGameObject& supplier)
 {
     if (Handlers().setOff)
         Handlers().setOff(supplier);
+    else if (CVehicle1C00101* transporter = Transporter(supplier))
+        transporter->StartRoute();
 }
 
 void SupplierLeaveCentre(CGameObject& supplier, CGameObject& centre)
 {
     if (Handlers().leaveCentre)
         Handlers().leaveCentre(supplier, centre);
+    else if (CVehicle1C00101* transporter = Transporter(supplier); transporter && transporter->GetHome() == &centre)
+        transporter->LoseHome();
 }

@@ -1,8 +1,8 @@
-// What a supply centre asks of its supply vehicles (class 0x1C00101) before their class exists: whether one is
-// idle, giving up what it carries (its free capacity answered), taking one planned delivery, and setting off.
-// The supply vehicle class installs the handlers. Without them a supplier is always idle, gives up nothing and
-// answers its type's capacity (record word 49), takes every delivery that fits what it has left, and setting
-// off does nothing.
+// What a supply centre asks of its supply vehicles (class 0x1C00101): whether one is idle, giving up what it
+// carries (its free capacity answered), taking one planned delivery, setting off, and leaving a centre that
+// changes owner. A supply transporter answers these itself. Suites may install handlers in its place; for an
+// object of another class a supplier is always idle, gives up nothing and answers its type's capacity (record
+// word 49), takes every delivery that fits what it has left, and setting off does nothing.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "vehicles/vehicle_stock_services.h"
 
+#include "vehicles/sapper_vehicle.h"
+
 namespace {
 
 VehicleStockHandlers& Handlers()
@@ -17,11 +19,16 @@ void SetVehicleStockHandlers(const VehicleStockHandlers& handlers)
 
 int32_t GetVehicleStock(CGameObject& vehicle)
 {
-    return Handlers().getStock ? Handlers().getStock(vehicle) : -1;
+    if (Handlers().getStock)
+        return Handlers().getStock(vehicle);
+    auto* sapper = dynamic_cast<CVehicle8C00101*>(&vehicle);
+    return sapper ? sapper->load : -1;
 }
 
 void AddVehicleStock(CGameObject& vehicle, int32_t amount)
 {
     if (Handlers().addStock)
         Handlers().addStock(vehicle, amount);
+    else if (auto* sapper = dynamic_cast<CVehicle8C00101*>(&vehicle))
+        sapper->AddLoad(-1, amount);
 }

@@ -1,5 +1,5 @@
-// The stock of a vehicle of class kind 0x8C00101, which a supply centre reads and fills, before that class
-// exists. The class installs the handlers; without them such a vehicle reports no stock to fill (-1) and adding
+// The stock of a vehicle of class kind 0x8C00101 (the sapper's load), which a supply centre reads and fills.
+// Suites may install handlers in the sapper's place; any other vehicle reports no stock to fill (-1) and adding
 // stock does nothing.
 #pragma once
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "vehicles/order.h"
 #include "vehicles/repairer_vehicle.h"
 #include "vehicles/scripted_active.h"
+#include "vehicles/supply_transporter.h"
 #include "vehicles/vehicle.h"
 
 #include <cstdint>
@@ -58,6 +59,12 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
         held.insert(harvester->deliveryBuilding);
         for (CGameObject* effect : harvester->digEffects)
             held.insert(effect);
+    }
+    if (auto* supplier = dynamic_cast<CVehicle1C00101*>(unit)) {
+        held.insert(supplier->homeCentre);
+        held.insert(supplier->loadingCentre);
+        for (int32_t i = 0; i < supplier->deliveries.GetSize(); ++i)
+            held.insert(supplier->deliveries[i].target);
     }
     return held;
 }

@@ -7,6 +7,7 @@
 #include "vehicles/harvester_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/scripted_active.h"
+#include "vehicles/supply_transporter.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_fuzz_seeds.h"
 
@@ -88,6 +89,21 @@ TEST(UnitFuzzSeeds, DISABLED_Units)
     Save("harvester.bin", harvester);
     harvester->Release();
     carrier->Release();
+    auto* supplier = new CVehicle1C00101();
+    ASSERT_TRUE(supplier->InitFromType(truck));
+    SupplyEntry entry;
+    entry.target = plain;
+    entry.requestValue = 55;
+    entry.records.items = {{-1, truck, 4}, {3, truck, 2}};
+    int32_t room = 0;
+    supplier->AddDelivery(entry, 0, room);
+    supplier->currentIndex = 0;
+    supplier->serviceMode = kSupplyModeDelivering;
+    supplier->homePoint = CPoint3{2000, 3000, 100};
+    supplier->framesLeft = 3;
+    supplier->frameStep = -1;
+    Save("supply_transporter.bin", supplier);
+    supplier->Release();
     builder->Release();
     vehicle->Release();
     plain->Release();

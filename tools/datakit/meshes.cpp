@@ -1,6 +1,7 @@
-// Sample models built from simple solids: a box, a wedge, a tank with a turret, a tree, a two-by-two depot, the
-// fallback model every missing name resolves to and the three status models drawn over units. Each is written
-// in the text form and, read back through the game's own reader, in the binary form the game loads first.
+// Sample models built from simple solids: a box, a wedge, a tank with a turret, a tree, a two-by-two depot, a
+// building carrier and the hall it carries, the fallback model every missing name resolves to and the three
+// status models drawn over units. Each is written in the text form and, read back through the game's own
+// reader, in the binary form the game loads first.
 #include "datakit.h"
 #include "foundation/byte_reader.h"
 #include "foundation/memory_stream.h"
@@ -267,6 +268,18 @@ std::vector<Model> Models()
              {"Slot TR,1,0.5,-2.2,0,0.5,-3,0", "Slot TR,2,1.5,-2.2,0,1.5,-3,0", "Slot LN,0,1,-2.5,0,1,-3.5,0"});
     AddBlock(depot, "Lights", {"Light 1,1,-2,0.7,1,-3,0,0.8,0.5,1,1,0.9,0.6", "Omni 1,1,-1,1,2,1,0.8,0.4"});
     models.push_back({"Depot", ModelText(two, depot)});
+
+    // The building carrier: a flat body whose hook (mesh point 45) hangs below it, and the two-by-two hall it
+    // carries, hooked at the middle of its roof.
+    ObjectText crane{"Crane", {}, {{Cuboid(-0.35f, -0.2f, 0, 0.35f, 0.2f, 0.2f), 0}}, {}};
+    AddBlock(crane, "Slots", {"Slot CE,0,0,0,-0.1,1,0,-0.1"});
+    models.push_back({"Crane", ModelText(plain, crane)});
+    ObjectText hall{"Hall", {}, {{Cuboid(0, 0, 0, 2, 2, 0.6f), 0}}, {}};
+    AddBlock(hall, "Boxes",
+             {"Box 0.5,-0.5,0.6,0,0,0,0", "Box 1.5,-0.5,0.6,0,0,0,0", "Box 0.5,-1.5,0.6,0,0,0,0",
+              "Box 1.5,-1.5,0.6,0,0,0,0"});
+    AddBlock(hall, "Slots", {"Slot CE,0,1,-1,0.6,2,-1,0.6"});
+    models.push_back({"Hall", ModelText(plain, hall)});
 
     // Passive pieces, their 4 by 4 cell heights from their boxes: a wall piece, a thin bridge deck, and a
     // two-by-two ruin whose cells stand at four heights.

@@ -22,6 +22,8 @@ std::string BuilderPieceParSource();
 std::string ShuttleParSource();
 std::string ShuttleEquipmentParSource();
 std::string BuilderWallBuildingParSource();
+// The supply transporter and the building carrier with its link and building (service_vehicles.cpp).
+std::string ServiceVehicleParSource();
 
 namespace {
 
@@ -150,6 +152,7 @@ std::string SampleParSource()
     s += datakit::PassiveParSource();
     s += datakit::ComputerPlayerParSource();
     s += BuilderWallBuildingParSource();
+    s += ServiceVehicleParSource();
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     s += datakit::AIDesignParSource();
