@@ -36,9 +36,9 @@ TEST(DatakitShuttles, TheHarvesterAndTheCarriersPartsAreInTheDatabase)
     EXPECT_EQ(digger->Word(59), database.FindId("Smoke")) << "its dig effect";
     EXPECT_NE(digger->Word(31), 0) << "it drives";
 
-    const CTypeRecord* hauler = database.GetRecord(database.FindId("Hauler"));
-    ASSERT_NE(hauler, nullptr);
-    EXPECT_EQ(uint32_t(hauler->Word(0)), 0xC00101u);
+    const CTypeRecord* lorry = database.GetRecord(database.FindId("Lorry"));
+    ASSERT_NE(lorry, nullptr);
+    EXPECT_EQ(uint32_t(lorry->Word(0)), 0xC00101u);
     const CTypeRecord* grab = database.GetRecord(database.FindId("Grab"));
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(uint32_t(grab->Word(0)), 0x402u);

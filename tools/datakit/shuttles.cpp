@@ -1,4 +1,4 @@
-// The sample vehicles that shuttle between buildings: "Hauler", a ground chassis that becomes a container
+// The sample vehicles that shuttle between buildings: "Lorry", a ground chassis that becomes a container
 // carrier with the hold equipment "Grab" in a design, and "Digger", a resource harvester that puffs smoke while
 // it digs. The containers they carry are the passive "Container" (passives.cpp).
 #include "datakit.h"
@@ -22,7 +22,7 @@ std::map<int, std::string> GroundWords(const char* hitPoints)
 // The chassis, compiled among the vehicle chassis (parameters.cpp).
 std::string ShuttleParSource()
 {
-    std::string s = "record \"Hauler\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", GroundWords("250"));
+    std::string s = "record \"Lorry\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", GroundWords("250"));
     // Four loads, a dig every 30 ticks, no facing offset at the dock; the sample mesh has one frame, so the tool
     // animation words are all 0.
     std::map<int, std::string> digger = GroundWords("300");
