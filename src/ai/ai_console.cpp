@@ -30,7 +30,7 @@ void LoadScriptCommand(const char* argument)
     // The name is what follows the numbers; a blank there is part of it.
     const char* name = argument + std::strspn(argument, "0123456789,");
     CAIPlayer* ai = ControllerAt(worldIndex, playerIndex);
-    if (!ai)
+    if (!ai || *name == '\0')
         return;
     switch (ai->LoadScript(name)) {
     case CAIPlayer::EScriptLoad::BadName:
