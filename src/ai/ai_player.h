@@ -268,6 +268,17 @@ private:
 
     CScriptObject* script = nullptr; // owned
     int32_t lastRotation = 0;
+
+public:
+    // Script loading: the name must stay inside the scripts folder (no separator, drive or step up).
+    enum class EScriptLoad { Loaded, BadName, NotFound };
+    static bool IsScriptNameInsideFolder(const std::string& name);
+    // Loads "Scripts\AIPlayers\<name>.eco", makes an instance of it the controller's script and runs its first
+    // state tick. An unusable name or a missing module leaves the previous script in place.
+    EScriptLoad LoadScript(const std::string& name);
+    // Group resizes and design refreshes the scripts ask for; counts outside 0..31 change nothing.
+    void ResizeGroup(int32_t group, int32_t count);
+    void RefreshAllDesigns() { RefreshDesigns(-1); }
 };
 
 // Whether the shared keep-out map flags the cell (as the last BuildKeepOutMap left it).

@@ -1,6 +1,6 @@
-// The player natives that steer the side's computer player: its period, lists and bit sets, its script, its
-// attack groups, the side's script values and the reading of its relations. They do nothing (or answer 0)
-// for no player; only the attack forms report.
+// The player natives that steer the side's computer player: its attack period, target lists, group and platoon
+// sizes, its script, its attack groups, the side's script values and the reading of its relations. They do
+// nothing (or answer 0) for no player; the attack forms and script names that leave their folder report.
 #include "ai/ai_player.h"
 #include "natives/player_native_calls.h"
 #include "natives/player_natives.h"
@@ -65,13 +65,18 @@ uint32_t NativeAddAIObject(const SScriptNativeCall& call)
     return 0;
 }
 
+// Takes over the other side's technology when both are of one race; a computer side then rethinks its designs.
 uint32_t NativeSetAIPartner(const SScriptNativeCall& call)
 {
     CWorldPlayer* part = Self(call);
     CWorldPlayer* other = PartOf(Word(call, 1));
     CPlayer* owner = part ? part->GetOwner() : nullptr;
-    if (owner && other && owner->GetAIAnalysis())
-        owner->GetAIAnalysis()->SetPartner(other->GetOwner());
+    CPlayer* from = other ? other->GetOwner() : nullptr;
+    if (!owner || !from || from == owner || from->race != owner->race)
+        return 0;
+    owner->CopyTechnologyFrom(from);
+    if (CAIPlayer* ai = part->GetController(); ai && ai->IsComputerSide())
+        ai->RefreshAllDesigns();
     return 0;
 }
 
@@ -86,25 +91,18 @@ uint32_t NativeLoadAIScript(const SScriptNativeCall& call)
 {
     CAIPlayer* ai = ControllerOf(call);
     std::string name;
-    if (!ai || !Text(call, 1, name) || !IsNameInsideFolder(name))
+    if (!ai || !Text(call, 1, name) || name.empty())
         return 0;
-    const std::string path = "Scripts\\AIPlayers\\" + name + ".eco";
-    CScriptModule* module = CScriptModule::Load(path.c_str());
-    if (!module)
-        return 0;
-    CScriptObject* instance = CScriptObject::Create(module, Self(call));
-    module->Release();
-    if (!instance)
-        return 0;
-    ai->SetScript(instance);
-    instance->RunState();
+    if (ai->LoadScript(name) == CAIPlayer::EScriptLoad::BadName)
+        ScriptErrorS("LoadAIScript", Word(call, 0), name.c_str());
     return 0;
 }
 
-template <int32_t Set> uint32_t NativeSetAIBit(const SScriptNativeCall& call)
+// 410 to 415: the reserve and attack groups' platoon counts.
+template <int32_t Group> uint32_t NativeResizeGroup(const SScriptNativeCall& call)
 {
     if (CAIPlayer* ai = ControllerOf(call))
-        ai->SetBit(Set, Int(call, 1));
+        ai->ResizeGroup(Group, Int(call, 1));
     return 0;
 }
 
@@ -115,6 +113,7 @@ template <int32_t Which> uint32_t NativeSetAIValue(const SScriptNativeCall& call
     return 0;
 }
 
+// The attack forms hand one order to each platoon of the groups that has units; the platoons pass it on.
 template <int32_t Groups, const char* Name> uint32_t NativeAttackObject(const SScriptNativeCall& call)
 {
     CAIPlayer* ai = ControllerOf(call);
@@ -123,12 +122,12 @@ template <int32_t Groups, const char* Name> uint32_t NativeAttackObject(const SS
         return ScriptErrorP(Name, Word(call, 0), Word(call, 1)), 0;
     COrder* order = COrder::COrderWithCode(8);
     order->SetTarget(target);
-    ai->AttackGroups(order, Groups, true);
+    ai->AttackGroups(order, Groups, false);
     order->Release();
     return 0;
 }
 
-template <bool PerUnit, const char* Name> uint32_t NativeAttackPoint(const SScriptNativeCall& call)
+template <int32_t Groups, const char* Name> uint32_t NativeAttackPoint(const SScriptNativeCall& call)
 {
     CWorldPlayer* part = Self(call);
     CWorld* world = part ? part->GetWorld() : nullptr;
@@ -139,21 +138,31 @@ template <bool PerUnit, const char* Name> uint32_t NativeAttackPoint(const SScri
     order->args[0] = static_cast<uint8_t>(x);
     order->args[1] = static_cast<uint8_t>(y);
     order->args[2] = static_cast<uint8_t>(layer);
-    part->GetController()->AttackGroups(order, 3, PerUnit);
+    part->GetController()->AttackGroups(order, Groups, false);
     order->Release();
     return 0;
 }
 constexpr char kAttack[] = "Attack";
 constexpr char kRussianAttack[] = "RussianAttack";
 
-// The relations of this side to another: its bit in one of the owner's masks.
+// The relations of this side to another: one of the owner's masks AND the other side's IFF word.
 template <uint16_t CPlayer::*Mask> uint32_t NativeRelation(const SScriptNativeCall& call)
 {
     CWorldPlayer* part = Self(call);
     CWorldPlayer* other = PartOf(Word(call, 1));
-    if (!part || !part->GetOwner() || !other || other->index < 0 || other->index >= 16)
+    if (!part || !part->GetOwner() || !other || !other->GetOwner())
         return 0;
-    return (part->GetOwner()->*Mask >> other->index) & 1u;
+    return part->GetOwner()->*Mask & other->GetOwner()->sideMask;
+}
+
+// Alliance is read from this part's copy of the owner's friend mask.
+uint32_t NativeIsAlly(const SScriptNativeCall& call)
+{
+    CWorldPlayer* part = Self(call);
+    CWorldPlayer* other = PartOf(Word(call, 1));
+    if (!part || !other || !other->GetOwner())
+        return 0;
+    return part->friends & other->GetOwner()->sideMask;
 }
 
 uint32_t NativeIsAIActive(const SScriptNativeCall& call)
@@ -167,7 +176,11 @@ uint32_t NativeGetAITarget(const SScriptNativeCall& call)
     CWorldPlayer* part = Self(call);
     CAIPlayer* ai = part ? part->GetController() : nullptr;
     CPlayer* enemy = ai ? FindPlayer(ai->enemy) : nullptr;
-    return ScriptHandles().FromObject(enemy ? enemy->GetWorldPlayer(part->GetWorldIndex()) : nullptr);
+    CWorldPlayer* target = enemy ? enemy->GetWorldPlayer(part->GetWorldIndex()) : nullptr;
+    // Only an enemy whose own controller runs counts as chosen.
+    if (!target || !target->GetController() || !(target->GetController()->features & CAIPlayer::kFeatureOn))
+        target = nullptr;
+    return ScriptHandles().FromObject(target);
 }
 
 template <int32_t CPlayer::*Value> uint32_t NativeGetPlayerValue(const SScriptNativeCall& call)
@@ -192,21 +205,21 @@ SCRIPT_NATIVE_BINDING(406, NativeAddAIObject);
 SCRIPT_NATIVE_BINDING(407, NativeSetAIPartner);
 SCRIPT_NATIVE_BINDING(408, NativeSetPlayerScriptValue);
 SCRIPT_NATIVE_BINDING(409, NativeLoadAIScript);
-SCRIPT_NATIVE_BINDING(410, NativeSetAIBit<0>);
-SCRIPT_NATIVE_BINDING(411, NativeSetAIBit<1>);
-SCRIPT_NATIVE_BINDING(412, NativeSetAIBit<2>);
-SCRIPT_NATIVE_BINDING(413, NativeSetAIBit<3>);
-SCRIPT_NATIVE_BINDING(414, NativeSetAIBit<4>);
-SCRIPT_NATIVE_BINDING(415, NativeSetAIBit<5>);
+SCRIPT_NATIVE_BINDING(410, NativeResizeGroup<CAIPlayer::kFlyingReserve>);
+SCRIPT_NATIVE_BINDING(411, NativeResizeGroup<CAIPlayer::kWaterReserve>);
+SCRIPT_NATIVE_BINDING(412, NativeResizeGroup<CAIPlayer::kGroundReserve>);
+SCRIPT_NATIVE_BINDING(413, NativeResizeGroup<CAIPlayer::kFlying>);
+SCRIPT_NATIVE_BINDING(414, NativeResizeGroup<CAIPlayer::kWater>);
+SCRIPT_NATIVE_BINDING(415, NativeResizeGroup<CAIPlayer::kGround>);
 SCRIPT_NATIVE_BINDING(416, NativeSetAIValue<2>);
 SCRIPT_NATIVE_BINDING(417, NativeSetAIValue<1>);
 SCRIPT_NATIVE_BINDING(418, NativeSetAIValue<0>);
-SCRIPT_NATIVE_BINDING(420, (NativeAttackObject<5, kRussianAttack>));
+SCRIPT_NATIVE_BINDING(420, (NativeAttackObject<CAIPlayer::kGroups, kRussianAttack>));
 SCRIPT_NATIVE_BINDING(421, (NativeAttackObject<3, kAttack>));
-SCRIPT_NATIVE_BINDING(422, (NativeAttackPoint<true, kAttack>));
-SCRIPT_NATIVE_BINDING(423, (NativeAttackPoint<false, kRussianAttack>));
+SCRIPT_NATIVE_BINDING(422, (NativeAttackPoint<3, kAttack>));
+SCRIPT_NATIVE_BINDING(423, (NativeAttackPoint<CAIPlayer::kGroups, kRussianAttack>));
 SCRIPT_NATIVE_BINDING(1004, NativeRelation<&CPlayer::neutrals>);
-SCRIPT_NATIVE_BINDING(1005, NativeRelation<&CPlayer::allies>);
+SCRIPT_NATIVE_BINDING(1005, NativeIsAlly);
 SCRIPT_NATIVE_BINDING(1006, NativeRelation<&CPlayer::enemies>);
 SCRIPT_NATIVE_BINDING(1007, NativeIsAIActive);
 SCRIPT_NATIVE_BINDING(1226, NativeGetPlayerValue<&CPlayer::giveUnitsToAllies>);

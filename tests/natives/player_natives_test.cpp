@@ -32,6 +32,7 @@ enum : uint32_t {
     kSetAIBitA = 410,
     kSetAIBitF = 415,
     kSetAIValueC = 416,
+    kSetAIValueB = 417,
     kSetAIValueA = 418,
     kChooseEnemy = 419,
     kRussianAttackObject = 420,
@@ -282,11 +283,12 @@ TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)
     Call(kSetAlly, a, {b});
     EXPECT_NE(first->allies & second->sideMask, 0);
     EXPECT_NE(second->allies & first->sideMask, 0);
-    EXPECT_EQ(Call(kIsAlly, a, {b}), 1u);
+    // The relations answer the mask's bits of the other side, not a truth value.
+    EXPECT_EQ(Call(kIsAlly, a, {b}), second->sideMask);
     EXPECT_EQ(Call(kIsEnemy, a, {b}), 0u);
 
     Call(kSetNeutral, a, {b});
-    EXPECT_EQ(Call(kIsNeutral, a, {b}), 1u);
+    EXPECT_EQ(Call(kIsNeutral, a, {b}), second->sideMask);
     EXPECT_EQ(Call(kIsAlly, a, {b}), 0u);
     EXPECT_TRUE(Reports().empty());
 
@@ -297,7 +299,7 @@ TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)
     Call(kSetEnemy, a, {b});
     EXPECT_EQ(first->allianceOffers, 0);
     EXPECT_EQ(Call(kIsEnemy, a, {b}), 0u);
-    EXPECT_EQ(Call(kIsNeutral, a, {b}), 1u);
+    EXPECT_EQ(Call(kIsNeutral, a, {b}), second->sideMask);
     first->sideMask = ownMask;
 
     Call(kSetAlly, a, {0});
@@ -491,17 +493,26 @@ TEST_F(PlayerNatives, ComputerPlayerSettings)
     Call(kSetAIPeriod, a, {201});
     EXPECT_EQ(Call(kGetAIPeriod, a), 201u);
 
+    // 410 to 415 resize the groups: flying, water and ground reserve, then flying, water and ground.
+    std::vector<std::string> log;
+    SetAIStepLog(&log);
+    for (uint32_t native = kSetAIBitA; native <= kSetAIBitF; ++native)
+        Call(native, a, {native - kSetAIBitA + 1});
     Call(kSetAIBitA, a, {32});
     Call(kSetAIBitA, a, {U(-1)});
-    EXPECT_EQ(ai->bitSets[0], 0u) << "bits outside 0 to 31 change nothing";
-    Call(kSetAIBitA, a, {31});
-    Call(kSetAIBitF, a, {0});
-    EXPECT_EQ(ai->bitSets[0], 0x80000000u);
-    EXPECT_EQ(ai->bitSets[5], 1u);
+    Call(kSetAIBitF, a, {31});
+    SetAIStepLog(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"0 ResizeGroup(4,1)", "0 ResizeGroup(5,2)", "0 ResizeGroup(3,3)",
+                                             "0 ResizeGroup(1,4)", "0 ResizeGroup(2,5)", "0 ResizeGroup(0,6)",
+                                             "0 ResizeGroup(0,31)"}))
+        << "counts outside 0 to 31 change nothing";
 
+    // 416 to 418: the water, flying and ground platoon sizes.
     Call(kSetAIValueA, a, {31});
     Call(kSetAIValueC, a, {32});
+    Call(kSetAIValueB, a, {7});
     EXPECT_EQ(ai->platoonSizes[0], 31);
+    EXPECT_EQ(ai->platoonSizes[1], 7);
     EXPECT_EQ(ai->platoonSizes[2], 10);
 
     Call(kAddAIListValue, a, {11});
@@ -532,44 +543,61 @@ TEST_F(PlayerNatives, ComputerPlayerSettings)
 
 TEST_F(PlayerNatives, AttackGroupsGetTheirOrders)
 {
-    CTestActive* g1 = Place("Scout", firstPart, 10, 10);
-    CTestActive* g2 = Place("Scout", firstPart, 11, 10);
-    CTestActive* reserve = Place("Scout", firstPart, 12, 10);
-    CTestActive* last = Place("Scout", firstPart, 13, 10);
-    CRecordingPlatoon* ground = AddPlatoon(0, {g1, g2});
-    AddPlatoon(1, {});
-    CRecordingPlatoon* reservePlatoon = AddPlatoon(3, {reserve});
-    AddPlatoon(5, {last});
+    // One platoon with units in each of the six groups, and one empty platoon in the ground group.
+    std::vector<CRecordingPlatoon*> platoons;
+    for (int32_t g = 0; g < CAIPlayer::kGroups; ++g)
+        platoons.push_back(AddPlatoon(g, {Place("Scout", firstPart, 10 + g, 10)}));
+    CRecordingPlatoon* empty = AddPlatoon(0, {});
     CTestActive* enemy = Place("Scout", secondPart, 40, 40);
+    CAIPlayer* ai = firstPart->GetController();
+    const int16_t attackPoint[3] = {ai->attackPoint[0], ai->attackPoint[1], ai->attackPoint[2]};
 
-    Call(kAttackObject, a, {H(enemy)});
-    EXPECT_EQ(g1->executed, std::vector<int32_t>{8});
-    EXPECT_EQ(g2->executed, std::vector<int32_t>{8});
-    EXPECT_TRUE(reserve->executed.empty()) << "Attack reaches the three first groups";
-    Call(kRussianAttackObject, a, {H(enemy)});
-    EXPECT_EQ(reserve->executed, std::vector<int32_t>{8}) << "RussianAttack reaches five";
-    EXPECT_TRUE(last->executed.empty());
-
-    // The point forms: a Move to every unit, or to each platoon with units.
-    Call(kAttackPoint, a, {20, 21, 1});
-    EXPECT_EQ(g1->executed.back(), 7);
-    Call(kRussianAttackPoint, a, {20, 21, 0});
-    EXPECT_EQ(ground->pendingCode, 7);
-    EXPECT_EQ(ground->pendingArgs[0], 20);
-    EXPECT_EQ(reservePlatoon->pendingCode, -1) << "the point form of RussianAttack stays with three groups";
+    struct Case
+    {
+        uint32_t native;
+        std::vector<uint32_t> args;
+        int32_t code;
+        int32_t groups; // the first groups that get the order
+    } cases[] = {
+        {kAttackObject, {H(enemy)}, 8, 3},
+        {kRussianAttackObject, {H(enemy)}, 8, 6},
+        {kAttackPoint, {20, 21, 1}, 7, 3},
+        {kRussianAttackPoint, {20, 21, 0}, 7, 6},
+    };
+    for (const Case& c : cases) {
+        for (CRecordingPlatoon* platoon : platoons)
+            platoon->pendingCode = -1;
+        Call(c.native, a, c.args);
+        for (int32_t g = 0; g < CAIPlayer::kGroups; ++g)
+            EXPECT_EQ(platoons[size_t(g)]->pendingCode, g < c.groups ? c.code : -1) << c.native << " group " << g;
+        EXPECT_EQ(empty->pendingCode, -1) << "a platoon without units gets nothing";
+        for (CRecordingPlatoon* platoon : platoons)
+            EXPECT_TRUE(static_cast<CTestActive*>(platoon->members[0].unit)->executed.empty())
+                << "the platoon passes the order on, not the native";
+    }
+    EXPECT_EQ(platoons[0]->pendingArgs[0], 20);
+    EXPECT_EQ(platoons[0]->pendingArgs[1], 21);
+    EXPECT_EQ(std::vector<int16_t>(ai->attackPoint, ai->attackPoint + 3),
+              std::vector<int16_t>(attackPoint, attackPoint + 3))
+        << "the attack point stays";
     EXPECT_TRUE(Reports().empty());
 
     // A layer other than 0 or 1, a point off the world, or no target: reported, nothing issued.
-    const size_t before = g1->executed.size();
+    platoons[0]->pendingCode = -1;
     Call(kAttackPoint, a, {20, 21, 2});
     Call(kAttackPoint, a, {64, 21, 0});
     Call(kRussianAttackPoint, a, {U(-1), 21, 0});
+    Call(kRussianAttackPoint, a, {20, 64, 0});
     Call(kAttackObject, a, {0});
-    EXPECT_EQ(g1->executed.size(), before);
+    Call(kRussianAttackObject, 0, {H(enemy)});
+    EXPECT_EQ(platoons[0]->pendingCode, -1);
     EXPECT_EQ(Reports(), (std::vector<std::string>{"Error in script -> (" + Hex(a) + ")->Attack(20,21,2)",
                                                    "Error in script -> (" + Hex(a) + ")->Attack(64,21,0)",
                                                    "Error in script -> (" + Hex(a) + ")->RussianAttack(-1,21,0)",
-                                                   "Error in script -> (" + Hex(a) + ")->Attack(00000000)"}));
+                                                   "Error in script -> (" + Hex(a) + ")->RussianAttack(20,64,0)",
+                                                   "Error in script -> (" + Hex(a) + ")->Attack(00000000)",
+                                                   "Error in script -> (00000000)->RussianAttack(" +
+                                                       Hex(H(enemy)) + ")"}));
 }
 
 TEST_F(PlayerNatives, PointListsGrowToTheIndexUpToTheirCap)

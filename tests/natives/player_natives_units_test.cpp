@@ -421,13 +421,14 @@ TEST_F(PlayerNativesTest, LoadAIScriptRunsTheFirstStateStep)
     }
     Call(kLoadAIScript, a, {0});
     EXPECT_EQ(ai->GetScript(), nullptr);
+    EXPECT_EQ(Reports().size(), 3u) << "the names that leave the folder";
 
     Call(kLoadAIScript, a, {T("Easy")});
     ASSERT_NE(ai->GetScript(), nullptr);
     EXPECT_EQ(ai->GetScript()->ReadDataWord(2), 77u);
     EXPECT_EQ(ai->GetScript()->GetWaitCounter(), 5);
     EXPECT_EQ(ai->GetScript()->GetOwner(), firstPart);
-    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
     UnmountScriptFiles();
 }
 

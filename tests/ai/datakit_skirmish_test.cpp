@@ -1,0 +1,62 @@
+// The sample skirmish mission: one side for a person and a computer side of each race on the Outpost level.
+#include "fixtures/child_process.h"
+#include "foundation/data_file_header.h"
+#include "foundation/vector_stream.h"
+#include "platform/file.h"
+#include "world/level_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace {
+
+TEST(DatakitSkirmishMission, FourSidesOnTheOutpostLevel)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_skirmish_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,skirmish mission", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+
+    std::vector<uint8_t> level, mission;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.lnd", level));
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.mis", mission));
+    DataFileHeader levelHeader, missionHeader;
+    int32_t levelOffset = 0, offset = 0;
+    ASSERT_EQ(ProbeDataFileHeader(level.data(), level.size(), levelHeader, levelOffset), HeaderProbe::Found);
+    ASSERT_EQ(ProbeDataFileHeader(mission.data(), mission.size(), missionHeader, offset), HeaderProbe::Found);
+    EXPECT_EQ(missionHeader.tag, uint32_t(kTagMission));
+
+    std::vector<uint8_t> body(mission.begin() + offset, mission.end());
+    CVectorStream in(body, kStreamRead);
+    CLevelInfo descriptor;
+    ASSERT_TRUE(descriptor.Read(in).IsUsable());
+    ASSERT_TRUE(levelHeader.guid.has_value());
+    EXPECT_EQ(descriptor.levelGuid, *levelHeader.guid) << "the mission finds its level";
+    EXPECT_EQ(descriptor.width, 64);
+    EXPECT_EQ(descriptor.height, 64);
+    // Races 1, 1, 2 and 3 in bits 2 and 3; every start cell inside the level's border of 8.
+    const uint32_t races[] = {1, 1, 2, 3};
+    for (size_t slot = 0; slot < 16; ++slot) {
+        const LevelSlot& s = descriptor.slots[slot];
+        if (slot >= 4) {
+            EXPECT_EQ(s.word & 1, 0u) << slot;
+            continue;
+        }
+        EXPECT_EQ(s.word & 1, 1u) << slot;
+        EXPECT_EQ(s.word >> 2 & 3, races[slot]) << slot;
+        EXPECT_TRUE(s.x >= 8 && s.x < 56 && s.y >= 8 && s.y < 56) << slot;
+    }
+    uint16_t changed = 1, points = 1;
+    in.ReadU16(changed).ReadU16(points);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(points, 0);
+}
+
+} // namespace
+
+#endif

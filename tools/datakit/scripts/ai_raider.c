@@ -1,0 +1,46 @@
+/* The sample attacking computer-player script: it sets how often its side attacks, which buildings it goes for
+   and how large its groups and platoons are, then keeps count of its state steps. */
+#include "vantrel_script.h"
+
+struct Raider
+{
+    ECO_INSTANCE_HEADER
+    int steps; /* state steps run after the set-up */
+};
+ECO_INSTANCE(struct Raider);
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Raider* self)
+{
+    Global_Serialize(&self->state);
+    Global_Serialize(&self->steps);
+    return 0;
+}
+
+ECO_STATE(0)(struct Raider* self)
+{
+    eco_player me = ECO_OWNER(self);
+    Player_SetAIPeriod(me, 600);
+    /* Target kinds: power plants first, then factories. */
+    Player_ClearAIList(me);
+    Player_AddAIListValue(me, 3);
+    Player_AddAIListValue(me, 1);
+    /* Platoon counts: reserves (flying, water, ground), then the attack groups (flying, water, ground). */
+    Player_SetAIBitA(me, 0);
+    Player_SetAIBitB(me, 0);
+    Player_SetAIBitC(me, 2);
+    Player_SetAIBitD(me, 2);
+    Player_SetAIBitE(me, 1);
+    Player_SetAIBitF(me, 4);
+    /* Platoon sizes: water, flying, ground. */
+    Player_SetAIValueC(me, 4);
+    Player_SetAIValueB(me, 6);
+    Player_SetAIValueA(me, 8);
+    self->state = 1;
+    return 20;
+}
+
+ECO_STATE(1)(struct Raider* self)
+{
+    ++self->steps;
+    return 100;
+}
