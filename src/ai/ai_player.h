@@ -238,6 +238,8 @@ public:
     // A zeroed task: at position 1 (0 in an empty list) with priority, else at the end. Valid until the list
     // changes again.
     AIBuildTask& InsertBuildTask(int32_t priority);
+    // The build step (every 20 ticks): works through the tasks until one orders, waits or goes.
+    virtual void ExecuteBuildList();
     AIBuilder FindBuilder(CGameObject& preview);
     void OrderConstruction(int32_t x, int32_t y, int32_t type, uint32_t key);
     void OrderAddOn(uint32_t key, int32_t x, int32_t y);
@@ -251,6 +253,8 @@ public:
     void ForgetPendingConstruction(int32_t x, int32_t y);
 
     // Production and platoons.
+    // The production step: each request an idle factory takes leaves the list.
+    virtual void ProcessProductionRequests();
     // 1 when an idle factory took an order for the role's design, 0 when not now.
     int32_t OrderProduction(int32_t value, int32_t role);
     int32_t SumPlatoonUnits(int32_t group) const;
@@ -299,7 +303,6 @@ protected:
     virtual void DecideAttack();
     virtual void RefitWeapons();
     virtual void ResourceStep();
-    virtual void ProcessProductionRequests();
     virtual void SupplyStep();
     virtual void KeepResearchCentres();
     virtual void ChooseResearch();
@@ -309,7 +312,6 @@ protected:
     virtual void PowerStep();
     virtual void LongRangeWeaponsStep();
     virtual void FactoriesStep();
-    virtual void ExecuteBuildList();
     virtual void DefenceBuildingsStep();
     virtual void RefreshDesigns(int32_t role); // -1: all 14 roles
     virtual void PlaceNewUnit(CGameObject* unit, CGameObject* producer);
