@@ -466,7 +466,7 @@ bool CAIPlayer::ExecuteBuildingTask(int32_t index)
         if (task.kind == 1 && GetRace() == 2) {
             const int32_t tries[2][3] = {{x - 1, y, 0}, {x, y + 1, 1}};
             for (const auto& t : tries)
-                if (t[0] >= 0 && t[1] >= 0 &&
+                if (t[0] >= 0 && t[1] >= 0 && t[0] < 256 && t[1] < 256 &&
                     FindFreePlace(*preview.object, CPoint3{uint16_t(t[0]), uint16_t(t[1]), 0}, t[2], 0) != 0) {
                     lastRotation = t[2];
                     OrderConstructionBy(builder, t[0], t[1], type, task.key);
