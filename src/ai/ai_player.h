@@ -2,8 +2,8 @@
 // schedule, build list, production and platoons, and offers a side that people play the assistance its feature
 // word enables. It acts only through orders, and draws random numbers only from the game's lockstep generator.
 #pragma once
-#include "ai/ai_records.h"
 #include "ai/ai_analysis.h"
+#include "ai/ai_records.h"
 #include "foundation/array.h"
 #include "foundation/object_base.h"
 
@@ -350,4 +350,3 @@ bool IsCellKeptOut(int32_t x, int32_t y);
 // The step log: while a log is set, the steps report "tick step(arguments)" lines to it.
 void SetAIStepLog(std::vector<std::string>* log);
 void LogAIStep(const CAIPlayer& controller, const char* format, ...);
-

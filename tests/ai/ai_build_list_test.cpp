@@ -1,14 +1,14 @@
 #include "ai/ai.h"
-#include "fixtures/building_fixture.h"
 #include "buildings/building_free_place.h"
+#include "fixtures/building_fixture.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "players/object_list.h"
 #include "players/player.h"
-#include "scene/mesh.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
+#include "scene/mesh.h"
 #include "script/runtime_natives.h"
 #include "vehicles/order.h"
 #include "world/path_regions.h"
@@ -35,7 +35,8 @@ CMesh* LoadBuildingMesh(const char* name)
 std::string BuildingRecord(const char* name, int type)
 {
     return std::string("record \"") + name + "\"\n" +
-           ParTypeWords(0x10101, 82, (std::string("Meshes\\") + name).c_str(), {{14, "500"}, {31, std::to_string(type)}});
+           ParTypeWords(0x10101, 82, (std::string("Meshes\\") + name).c_str(),
+                        {{14, "500"}, {31, std::to_string(type)}});
 }
 
 // A unit that keeps the orders it is given.
@@ -77,9 +78,9 @@ protected:
         first->race = 1;
         ai()->features = kAIRuns | kAIThinkStep;
         ai()->controls = 0;
-        for (const char* name : {"AURBPP", "AURBET", "AURBRF", "AURBBA", "AURBRC", "KORBPP", "KORBMI", "KORBRE",
-                                 "SELBPP", "SELBSB", "SELBBA", "SELBMR", "SELBSR", "SELBBF", "SELBRC", "SELBAB",
-                                 "SELBSD"})
+        for (const char* name :
+             {"AURBPP", "AURBET", "AURBRF", "AURBBA", "AURBRC", "KORBPP", "KORBMI", "KORBRE", "SELBPP", "SELBSB",
+              "SELBBA", "SELBMR", "SELBSR", "SELBBF", "SELBRC", "SELBAB", "SELBSD"})
             CPlayerTechnology::SortedInsert(first->GetTechnology()->worldBuildings[0], ParDatabase().FindId(name));
         OpenAllEdges(0, 0, 64, 64, 0);
         UpdateRegions(0, 0, 64, 64, 0);
@@ -140,9 +141,9 @@ TEST_F(BuildListTest, TypeNamesPerRace)
     {
         int race, kind;
         const char* name;
-    } cases[] = {{1, 1, "AURBPP"}, {2, 1, "KORBPP"}, {3, 1, "SELBPP"}, {1, 30, "AURBEN1"}, {2, 30, "KORBEN1"},
-                 {3, 30, nullptr},  {1, 3, nullptr},    {3, 23, "SELBWC"}, {2, 24, "KORBSI"},  {1, 0, nullptr},
-                 {1, 31, nullptr}};
+    } cases[] = {{1, 1, "AURBPP"},   {2, 1, "KORBPP"}, {3, 1, "SELBPP"}, {1, 30, "AURBEN1"},
+                 {2, 30, "KORBEN1"}, {3, 30, nullptr}, {1, 3, nullptr},  {3, 23, "SELBWC"},
+                 {2, 24, "KORBSI"},  {1, 0, nullptr},  {1, 31, nullptr}};
     for (const Case& c : cases) {
         first->race = c.race;
         const char* name = ai()->GetBuildTypeName(c.kind);
@@ -446,7 +447,7 @@ TEST_F(BuildListTest, LostConstructions)
         EXPECT_EQ(deferred.order->typeId, 77) << c.name;
         EXPECT_EQ(deferred.order->args[0], 12) << c.name;
         EXPECT_EQ(deferred.order->args[3], 1) << c.name;
-        CRefPersistentObject* expected = c.withObject ? static_cast<CRefPersistentObject*>(host)
+        CRefPersistentObject* expected = c.withObject  ? static_cast<CRefPersistentObject*>(host)
                                          : c.toBuilder ? builder
                                                        : nullptr;
         EXPECT_EQ(deferred.object, expected) << c.name;

@@ -214,7 +214,8 @@ TEST_F(ProductionTest, NewUnitsAreFiledByClass)
     EXPECT_TRUE(controller.orderedProductions.IsEmpty()) << "the factory's entry is done";
 
     for (auto [classId, list] : {std::pair{0x20C00101u, CAIPlayer::kRoleTwelveUnits},
-                                 {0x8C00101u, CAIPlayer::kScouts}, {0x1C00101u, CAIPlayer::kSupplyUnits}}) {
+                                 {0x8C00101u, CAIPlayer::kScouts},
+                                 {0x1C00101u, CAIPlayer::kSupplyUnits}}) {
         controller.OnUnitAdded(Unit("Rover", classId), nullptr);
         EXPECT_EQ(controller.lists[list].GetSize(), 1) << std::hex << classId;
     }

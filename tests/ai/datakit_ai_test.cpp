@@ -32,11 +32,10 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
     {
         const char* name;
         int32_t type;
-    } buildings[] = {{"AURBPP", 1},  {"AURBPR", 2}, {"AURBET", 3},  {"AURBRF", 10}, {"AURBBA", 5},
-                     {"AURBFA", 6},  {"AURBWB", 7}, {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 14},
-                     {"AURBHQ", 13}, {"AURBFO", 0}, {"AURBEN1", 9}, {"KORBPP", 1}, {"KORBMI", 9},
-                     {"KORBRE", 10}, {"KORBBC", 14}, {"KORBPB", 0}, {"SELBPP", 1}, {"SELBBA", 4},
-                     {"SELBMR", 30}, {"SELBBF", 32}, {"SELBWC", 14}};
+    } buildings[] = {{"AURBPP", 1},  {"AURBPR", 2},  {"AURBET", 3},  {"AURBRF", 10}, {"AURBBA", 5},  {"AURBFA", 6},
+                     {"AURBWB", 7},  {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 14}, {"AURBHQ", 13}, {"AURBFO", 0},
+                     {"AURBEN1", 9}, {"KORBPP", 1},  {"KORBMI", 9},  {"KORBRE", 10}, {"KORBBC", 14}, {"KORBPB", 0},
+                     {"SELBPP", 1},  {"SELBBA", 4},  {"SELBMR", 30}, {"SELBBF", 32}, {"SELBWC", 14}};
     for (const auto& building : buildings) {
         const CTypeRecord* record = database.GetRecord(database.FindId(building.name));
         ASSERT_NE(record, nullptr) << building.name;
