@@ -2,8 +2,8 @@
 // schedule, build list, production and platoons, and offers a side that people play the assistance its feature
 // word enables. It acts only through orders, and draws random numbers only from the game's lockstep generator.
 #pragma once
-#include "ai/ai_records.h"
 #include "ai/ai_analysis.h"
+#include "ai/ai_records.h"
 #include "foundation/array.h"
 #include "foundation/object_base.h"
 
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class CBuilding;
 class CGameObject;
 class COrder;
+class CPlatoon;
 class CPlayer;
 class CScriptObject;
 class CWorld;
@@ -76,6 +78,28 @@ enum AIStatusFlags : uint32_t {
 
 // The placement tests of the search; each may move the cell it is given.
 enum class AIPlaceTest { General, Mine, AddOn, HarvestPoint };
+
+// Who carries out a construction: a builder unit, or for race 3 (which needs none) the construction points it
+// takes, 1 or 3. Neither: nobody can build now.
+struct AIBuilder
+{
+    CGameObject* unit = nullptr;
+    int32_t points = 0;
+    explicit operator bool() const { return unit || points; }
+};
+
+// A building's build key (kind << 16 | serial; 0 none). It lives in the building's spare saved word, so keys
+// survive a saved game.
+uint32_t GetBuildKey(const CGameObject* building);
+void SetBuildKey(CGameObject* building, uint32_t key);
+// The build kind of a building type for buildings no task made; 0 for none.
+int32_t BuildKindOfType(int32_t buildingType);
+// A unit with an order in hand or a command or target waiting is busy.
+bool IsUnitBusy(CGameObject* unit);
+// Whether the unit's cell lies in a path region of its layer and movement class.
+bool StandsOnPathRegion(CGameObject* unit);
+// Whether a platoon has a support unit of the mask (8, 4 or 2).
+bool PlatoonHasSupport(CPlatoon& platoon, int32_t mask);
 
 class CAIPlayer : public CRefPersistentObject
 {
@@ -200,6 +224,48 @@ public:
     virtual bool HasDesign(int32_t role);
     virtual bool IsAirGroupDesign(int32_t role);
 
+    // Build list. Kinds are race-independent building roles 1..30; a kind the race lacks has no name.
+    static constexpr int32_t kMaxBuildKind = 30;
+    static constexpr int32_t kPriority = 255;
+    const char* GetBuildTypeName(int32_t kind) const;
+    // The database type of the kind for this side's race, or -1.
+    int32_t GetBuildType(int32_t kind) const;
+    // Whether the kind has a type for the race that the owner may build on this world.
+    bool IsKindBuildable(int32_t kind) const;
+    // 1 when a task for the kind (or the key; -1 allocates one) exists afterwards, 0 when refused. Priority 0 or
+    // kPriority; x, y -1 let the base centre decide.
+    int32_t AddBuildTask(int32_t kind, int32_t key = -1, int32_t x = -1, int32_t y = -1, int32_t priority = 0);
+    // A zeroed task: at position 1 (0 in an empty list) with priority, else at the end. Valid until the list
+    // changes again.
+    AIBuildTask& InsertBuildTask(int32_t priority);
+    // The build step (every 20 ticks): works through the tasks until one orders, waits or goes.
+    virtual void ExecuteBuildList();
+    AIBuilder FindBuilder(CGameObject& preview);
+    void OrderConstruction(int32_t x, int32_t y, int32_t type, uint32_t key);
+    void OrderAddOn(uint32_t key, int32_t x, int32_t y);
+    // Over the side's buildings, dropping those no longer in the world.
+    CBuilding* FindBuildingByKey(uint32_t key);
+    int32_t CountBuildingsOfKind(int32_t kind);
+    // The first serial of the kind that no building of the side carries, as a key.
+    uint32_t FirstFreeKey(int32_t kind);
+    // Cell x, cell y and layer (always 0) the base grows around.
+    void GetBaseCentre(int32_t& x, int32_t& y, int32_t& layer);
+    void ForgetPendingConstruction(int32_t x, int32_t y);
+
+    // Production and platoons.
+    // The production step: each request an idle factory takes leaves the list.
+    virtual void ProcessProductionRequests();
+    // 1 when an idle factory took an order for the role's design, 0 when not now.
+    int32_t OrderProduction(int32_t value, int32_t role);
+    int32_t SumPlatoonUnits(int32_t group) const;
+    // The platoon of the group a unit should join, or -1.
+    int32_t ChoosePlatoon(int32_t group, int32_t limit);
+    void AddToPlatoonGroup(int32_t group, int32_t reserve, CGameObject* unit, int32_t targetSize);
+    int32_t AssignSupportMask8(CGameObject* unit, int32_t group, int32_t reserve);
+    int32_t AssignSupportMask6(CGameObject* unit, int32_t group, int32_t reserve);
+    // Computer sides only: the group takes n platoons (0..31).
+    virtual void ResizePlatoonGroup(int32_t group, int32_t count);
+
     // Fields, in declaration order.
     CPendingConstructionArray pendingConstructions;
     CPendingConstructionArray pendingAddOns;
@@ -237,7 +303,6 @@ protected:
     virtual void DecideAttack();
     virtual void RefitWeapons();
     virtual void ResourceStep();
-    virtual void ProcessProductionRequests();
     virtual void SupplyStep();
     virtual void KeepResearchCentres();
     virtual void ChooseResearch();
@@ -247,10 +312,8 @@ protected:
     virtual void PowerStep();
     virtual void LongRangeWeaponsStep();
     virtual void FactoriesStep();
-    virtual void ExecuteBuildList();
     virtual void DefenceBuildingsStep();
     virtual void RefreshDesigns(int32_t role); // -1: all 14 roles
-    virtual void ResizePlatoonGroup(int32_t group, int32_t count);
     virtual void PlaceNewUnit(CGameObject* unit, CGameObject* producer);
     virtual void GiveBuildingItsKey(CGameObject* building);
 
@@ -265,6 +328,17 @@ private:
     void FlagAroundOwnObjects(int32_t kind, int32_t race);
     bool IsReachable(int32_t x, int32_t y);
     bool FootprintKeptOut(CGameObject& preview, int32_t x, int32_t y);
+    // Build list steps: each answers whether the build step ends with this task.
+    bool ExecuteBuildingTask(int32_t index);
+    bool ExecuteAddOnTask(int32_t index);
+    void StartPointOf(const AIBuildTask& task, int32_t& x, int32_t& y);
+    void CountRetry(int32_t kind);
+    void OrderConstructionBy(const AIBuilder& builder, int32_t x, int32_t y, int32_t type, uint32_t key);
+    CObjectArray* LiveBuildings();
+    // Production: files a new computer unit into its list or platoon.
+    void FileHarvester(CGameObject* unit, CGameObject* producer, bool transporter);
+    CBuilding* BuildingForProduction(CGameObject* producer);
+    void JoinPlatoon(CGameObject* unit, CPlatoon* platoon);
 
     CScriptObject* script = nullptr; // owned
     int32_t lastRotation = 0;
@@ -287,4 +361,3 @@ bool IsCellKeptOut(int32_t x, int32_t y);
 // The step log: while a log is set, the steps report "tick step(arguments)" lines to it.
 void SetAIStepLog(std::vector<std::string>* log);
 void LogAIStep(const CAIPlayer& controller, const char* format, ...);
-
