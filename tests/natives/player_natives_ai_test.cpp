@@ -129,8 +129,10 @@ TEST_F(ComputerPlayerSteering, TheAttackPeriodTakesOnlyValuesAbove200)
 
 TEST_F(ComputerPlayerSteering, TechnologyIsSharedOnlyWithinARace)
 {
-    std::vector<std::string> log;
-    SetAIStepLog(&log);
+    // A design id no data holds: a rethink replaces it.
+    constexpr int32_t kStale = 0x7777;
+    CAIAnalysis* analysis = first->GetAIAnalysis();
+    analysis->designs[0] = kStale;
     // The sides are of races 1 and 2: nothing is copied and no design is rethought.
     auto knows = [](CPlayer* player, uint32_t research) {
         const CDwordArray& list = player->GetTechnology()->researched;
@@ -146,14 +148,14 @@ TEST_F(ComputerPlayerSteering, TechnologyIsSharedOnlyWithinARace)
     first->kind = 2;
     Call(kSetAIPartner, a, {b});
     EXPECT_TRUE(knows(first, researched));
-    EXPECT_EQ(log, std::vector<std::string>{"0 RefreshDesigns(-1)"}) << "a computer side rethinks its designs";
+    EXPECT_NE(analysis->designs[0], kStale) << "a computer side rethinks its designs";
 
-    log.clear();
+    analysis->designs[0] = kStale;
     first->kind = 0;
     Call(kSetAIPartner, a, {b});
     Call(kSetAIPartner, a, {0});
     Call(kSetAIPartner, 0, {b});
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(analysis->designs[0], kStale);
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -303,16 +305,15 @@ TEST_F(ComputerPlayerSteering, TheSampleRaiderScriptSetsUpItsController)
     CAIPlayer* ai = third->GetWorldPlayer(0)->GetController();
     ai->targetKinds.Add(99);
 
-    std::vector<std::string> log;
-    SetAIStepLog(&log);
     TheConsole().Execute("AI.LoadScript 0,2Raider");
-    SetAIStepLog(nullptr);
     ASSERT_NE(ai->GetScript(), nullptr);
     EXPECT_EQ(ai->attackPeriod, 600);
     EXPECT_EQ(std::vector<uint32_t>(ai->targetKinds.begin(), ai->targetKinds.end()), (std::vector<uint32_t>{3, 1}));
     EXPECT_EQ(std::vector<int32_t>(ai->platoonSizes, ai->platoonSizes + 3), (std::vector<int32_t>{8, 6, 4}));
-    EXPECT_EQ(log, (std::vector<std::string>{"0 ResizeGroup(4,0)", "0 ResizeGroup(5,0)", "0 ResizeGroup(3,2)",
-                                             "0 ResizeGroup(1,2)", "0 ResizeGroup(2,1)", "0 ResizeGroup(0,4)"}));
+    std::vector<int32_t> sizes;
+    for (int g = 0; g < 6; ++g)
+        sizes.push_back(ai->groups[g].GetSize());
+    EXPECT_EQ(sizes, (std::vector<int32_t>{4, 2, 1, 2, 0, 0}));
     // It keeps running from the think step's state ticks without complaint.
     for (int i = 0; i < 5; ++i)
         ai->GetScript()->RunState();

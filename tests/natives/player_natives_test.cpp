@@ -494,18 +494,17 @@ TEST_F(PlayerNatives, ComputerPlayerSettings)
     EXPECT_EQ(Call(kGetAIPeriod, a), 201u);
 
     // 410 to 415 resize the groups: flying, water and ground reserve, then flying, water and ground.
-    std::vector<std::string> log;
-    SetAIStepLog(&log);
+    // Only a computer side keeps platoon groups.
+    firstPart->GetOwner()->kind = 2;
     for (uint32_t native = kSetAIBitA; native <= kSetAIBitF; ++native)
         Call(native, a, {native - kSetAIBitA + 1});
     Call(kSetAIBitA, a, {32});
     Call(kSetAIBitA, a, {U(-1)});
     Call(kSetAIBitF, a, {31});
-    SetAIStepLog(nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"0 ResizeGroup(4,1)", "0 ResizeGroup(5,2)", "0 ResizeGroup(3,3)",
-                                             "0 ResizeGroup(1,4)", "0 ResizeGroup(2,5)", "0 ResizeGroup(0,6)",
-                                             "0 ResizeGroup(0,31)"}))
-        << "counts outside 0 to 31 change nothing";
+    std::vector<int32_t> sizes;
+    for (int g = 0; g < 6; ++g)
+        sizes.push_back(ai->groups[g].GetSize());
+    EXPECT_EQ(sizes, (std::vector<int32_t>{31, 4, 5, 3, 1, 2})) << "counts outside 0 to 31 change nothing";
 
     // 416 to 418: the water, flying and ground platoon sizes.
     Call(kSetAIValueA, a, {31});
