@@ -128,11 +128,11 @@ void CAIPlayer::ThinkStep()
     if (w % 200 == 65 && economy && (features & kAIRefitWeapons))
         RefitWeapons();
     if (w % 200 == 10)
-        ResourceStep();
+        ManageResources();
     if (w % 20 == 5)
         ProcessProductionRequests();
     if (w % 200 == 125 && economy)
-        SupplyStep();
+        ManageSupply();
     if (w % 200 == 150 && economy) {
         if (features & kAIResearchCentres)
             KeepResearchCentres();
@@ -140,18 +140,18 @@ void CAIPlayer::ThinkStep()
             ChooseResearch();
     }
     if (w % 200 == 175) {
-        BuildersStep();
-        RoleTwelveStep();
-        ScoutsStep();
-        PowerStep();
-        LongRangeWeaponsStep();
+        ManageBuilders();
+        ManageRoleTwelveUnits();
+        ManageScouts();
+        ManagePower();
+        ManageLongRangeWeapons();
     }
     if (w % 200 == 185)
-        FactoriesStep();
+        ManageFactories();
     if (w % 20 == 10)
         ExecuteBuildList();
     if (w % 200 == 198 && economy)
-        DefenceBuildingsStep();
+        ManageDefenceBuildings();
     FillPlatoons();
     if (w % 20 == 15)
         OrderSupportUnits(3);
@@ -230,39 +230,9 @@ bool CAIPlayer::IsAirGroupDesign(int32_t)
     return false;
 }
 
-void CAIPlayer::DefendBase(int32_t destroyedBuilding)
-{
-    LogAIStep(*this, "DefendBase(%d)", destroyedBuilding);
-}
-
-void CAIPlayer::DecideAttack()
-{
-    LogAIStep(*this, "DecideAttack");
-}
-
-void CAIPlayer::RefitWeapons()
-{
-    LogAIStep(*this, "RefitWeapons");
-}
-
-void CAIPlayer::ResourceStep()
-{
-    LogAIStep(*this, "Resources");
-}
-
 void CAIPlayer::ProcessProductionRequests()
 {
     LogAIStep(*this, "ProductionRequests");
-}
-
-void CAIPlayer::SupplyStep()
-{
-    LogAIStep(*this, "Supply");
-}
-
-void CAIPlayer::KeepResearchCentres()
-{
-    LogAIStep(*this, "ResearchCentres");
 }
 
 void CAIPlayer::ChooseResearch()
@@ -270,44 +240,9 @@ void CAIPlayer::ChooseResearch()
     LogAIStep(*this, "ChooseResearch");
 }
 
-void CAIPlayer::BuildersStep()
-{
-    LogAIStep(*this, "Builders");
-}
-
-void CAIPlayer::RoleTwelveStep()
-{
-    LogAIStep(*this, "RoleTwelveUnits");
-}
-
-void CAIPlayer::ScoutsStep()
-{
-    LogAIStep(*this, "Scouts");
-}
-
-void CAIPlayer::PowerStep()
-{
-    LogAIStep(*this, "Power");
-}
-
-void CAIPlayer::LongRangeWeaponsStep()
-{
-    LogAIStep(*this, "LongRangeWeapons");
-}
-
-void CAIPlayer::FactoriesStep()
-{
-    LogAIStep(*this, "Factories");
-}
-
 void CAIPlayer::ExecuteBuildList()
 {
     LogAIStep(*this, "BuildList");
-}
-
-void CAIPlayer::DefenceBuildingsStep()
-{
-    LogAIStep(*this, "DefenceBuildings");
 }
 
 void CAIPlayer::RefreshDesigns(int32_t role)
