@@ -6,6 +6,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "script/script_error.h"
+#include "script/script_handles.h"
 #include "vehicles/order.h"
 #include "world/world.h"
 
@@ -69,7 +70,7 @@ void CAIPlayer::ChooseEnemy()
         }
     }
     if (candidate < 0) {
-        ScriptErrorP("SetEnemy", uint32_t(reinterpret_cast<uintptr_t>(worldPlayer)), 0);
+        ScriptErrorP("SetEnemy", ScriptHandles().FromObject(worldPlayer), 0);
         return;
     }
     enemy = candidate;
