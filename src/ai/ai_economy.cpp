@@ -11,7 +11,6 @@
 #include "players/world_player.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
-#include "world/path_regions.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,14 +25,6 @@ constexpr uint32_t kPowerPlantKey = 0x10000;
 constexpr uint32_t kLongRangeKey = 0x170000;
 enum ELink { kRefineryLink, kMineLink, kSupplyLink };
 
-CObjectArray* LiveBuildings(CWorldPlayer* part)
-{
-    CObjectArray* buildings = part ? *part->GetBuildingList() : nullptr;
-    if (buildings)
-        DropDeadObjects(*buildings);
-    return buildings;
-}
-
 int32_t RecordWord(const CGameObject& object, int word)
 {
     const CRecordField* record = object.GetTypeRecord();
@@ -43,12 +34,6 @@ int32_t RecordWord(const CGameObject& object, int word)
 bool IsPowerProducer(uint32_t type)
 {
     return type == 1 || type == 2 || type == 22 || type == 23;
-}
-
-// Idle: no order running, none waiting and none queued.
-bool IsIdle(CActive& unit)
-{
-    return !unit.IsBusy() && !unit.GetNextOrder() && unit.GetOrderQueue().IsEmpty();
 }
 
 } // namespace
@@ -63,7 +48,7 @@ int32_t CAIPlayer::EnemyCount(int32_t kind) const
 int32_t CAIPlayer::CountWorkingMines(int32_t kind)
 {
     int32_t count = 0;
-    if (CObjectArray* buildings = LiveBuildings(worldPlayer))
+    if (CObjectArray* buildings = LiveBuildings())
         for (CRefPersistentObject* entry : *buildings)
             if (auto* mine = dynamic_cast<CBuilding*>(entry);
                 mine && int32_t(GetBuildKey(mine) >> 16) == kind && mine->GetWorkState() != 2 &&
@@ -270,7 +255,7 @@ void CAIPlayer::ManageBuilders()
     DropDeadObjects(builders);
     auto onRegion = [](CRefPersistentObject* entry) {
         auto* unit = dynamic_cast<CGameObject*>(entry);
-        return unit && GetCellRegion(unit->GetCellX(), unit->GetCellY(), unit->GetLayer(), 0) != nullptr;
+        return unit && StandsOnPathRegion(unit);
     };
     int32_t counted = 0;
     // A first builder off every region trades places with the second once a step: when both stand off the
@@ -299,7 +284,7 @@ void CAIPlayer::ManageRoleTwelveUnits()
         return;
     CObjectArray& units = lists[kRoleTwelveUnits];
     DropDeadObjects(units);
-    CObjectArray* buildings = LiveBuildings(worldPlayer);
+    CObjectArray* buildings = LiveBuildings();
     const int32_t target = ((buildings ? buildings->GetSize() : 0) + 8) / 8;
     bool requested = false;
     if ((features & kAIRoleTwelveUnits) && units.GetSize() + CountQueued(12, requested) < target)
@@ -321,7 +306,7 @@ void CAIPlayer::ManageScouts()
     std::vector<CObjectHolder> held(scouts.begin(), scouts.end());
     for (CObjectHolder& entry : held) {
         auto* scout = dynamic_cast<CActive*>(entry.Get());
-        if (!scout || !IsIdle(*scout))
+        if (!scout || IsUnitBusy(scout))
             continue;
         const int32_t x = std::clamp(scout->GetCellX() + (GameRandom() & 7) - 4, scout->GetLevelLeft(),
                                      std::max(scout->GetLevelLeft(), scout->GetLevelRight()));
@@ -344,7 +329,7 @@ void CAIPlayer::ManagePower()
         return;
     }
     status |= kAIPowerEnough;
-    CObjectArray* list = LiveBuildings(worldPlayer);
+    CObjectArray* list = LiveBuildings();
     if (!list)
         return;
     std::vector<CObjectHolder> buildings(list->begin(), list->end());

@@ -1,5 +1,6 @@
 #include "ai/ai_player.h"
 
+#include "buildings/building.h" // RemoveRecordAt
 #include "foundation/class_registry.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
@@ -45,14 +46,6 @@ void DropObjectsOfWorld(CObjectArray& list, CWorld* world)
         else
             ++i;
     }
-}
-
-// Removes the record at index; the later ones move down.
-template <class Records> void RemoveRecordAt(Records& records, int32_t index)
-{
-    for (int32_t j = index; j + 1 < records.GetSize(); ++j)
-        records[j] = records[j + 1];
-    records.SetSize(records.GetSize() - 1);
 }
 
 template <class Records, class Drop> void RemoveRecordsIf(Records& records, Drop drop)
@@ -239,12 +232,6 @@ void CAIPlayer::OnAddOnAdded(CGameObject*, CGameObject* addOn)
                 --constructionPoints;
             break;
         }
-}
-
-void CAIPlayer::OnConstructionLost(int32_t x, int32_t y, int32_t layer, int32_t rotation, int32_t type, CGameObject*)
-{
-    if (IsComputerSide())
-        LogAIStep(*this, "ConstructionLost(%d,%d,%d,%d,%d)", x, y, layer, rotation, type);
 }
 
 void CAIPlayer::ForgetWorld(CWorld* world)

@@ -17,6 +17,7 @@ class CBuilding;
 class CGameObject;
 class COrder;
 class CPathRegion;
+class CPlatoon;
 class CPlayer;
 class CScriptObject;
 class CWorld;
@@ -94,6 +95,14 @@ struct AIBuilder
 // survive a saved game.
 uint32_t GetBuildKey(const CGameObject* building);
 void SetBuildKey(CGameObject* building, uint32_t key);
+// The build kind of a building type for buildings no task made; 0 for none.
+int32_t BuildKindOfType(int32_t buildingType);
+// A unit with an order in hand or a command or target waiting is busy.
+bool IsUnitBusy(CGameObject* unit);
+// Whether the unit's cell lies in a path region of its layer and movement class.
+bool StandsOnPathRegion(CGameObject* unit);
+// Whether a platoon has a support unit of the mask (8, 4 or 2).
+bool PlatoonHasSupport(CPlatoon& platoon, int32_t mask);
 
 class CAIPlayer : public CRefPersistentObject
 {
@@ -319,6 +328,17 @@ private:
     void FlagAroundOwnObjects(int32_t kind, int32_t race);
     bool IsReachable(int32_t x, int32_t y);
     bool FootprintKeptOut(CGameObject& preview, int32_t x, int32_t y);
+    // Build list steps: each answers whether the build step ends with this task.
+    bool ExecuteBuildingTask(int32_t index);
+    bool ExecuteAddOnTask(int32_t index);
+    void StartPointOf(const AIBuildTask& task, int32_t& x, int32_t& y);
+    void CountRetry(int32_t kind);
+    void OrderConstructionBy(const AIBuilder& builder, int32_t x, int32_t y, int32_t type, uint32_t key);
+    CObjectArray* LiveBuildings();
+    // Production: files a new computer unit into its list or platoon.
+    void FileHarvester(CGameObject* unit, CGameObject* producer, bool transporter);
+    CBuilding* BuildingForProduction(CGameObject* producer);
+    void JoinPlatoon(CGameObject* unit, CPlatoon* platoon);
 
     CScriptObject* script = nullptr; // owned
     int32_t lastRotation = 0;

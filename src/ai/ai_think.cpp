@@ -34,19 +34,6 @@ int32_t TargetSize(const CAIPlayer& ai, int32_t slot)
     return ai.platoonSizes[slot];
 }
 
-// Whether a platoon has a support unit of the mask (8, 4 or 2: equipment mode bit 3, 2 or 1).
-bool HasSupport(CPlatoon& platoon, int32_t mask)
-{
-    switch (mask) {
-    case 8:
-        return platoon.HasEquipmentMode3() != 0;
-    case 4:
-        return platoon.HasEquipmentMode2() != 0;
-    default:
-        return platoon.HasEquipmentMode1() != 0;
-    }
-}
-
 } // namespace
 
 void CAIPlayer::Think(int32_t)
@@ -212,27 +199,11 @@ void CAIPlayer::OrderSupportUnits(int32_t role)
     int32_t lacking = 0;
     for (CRefPersistentObject* entry : groups[IsAirGroupDesign(role) ? kFlying : kGround])
         if (auto* platoon = dynamic_cast<CPlatoon*>(entry);
-            platoon && platoon->GetUnitCount() > 0 && !HasSupport(*platoon, mask))
+            platoon && platoon->GetUnitCount() > 0 && !PlatoonHasSupport(*platoon, mask))
             ++lacking;
     bool requested = false;
     if (CountQueued(role, requested) < lacking && !requested)
         AppendRequest(-1, role);
-}
-
-// No role has a design until the analysis keeps them.
-bool CAIPlayer::HasDesign(int32_t)
-{
-    return false;
-}
-
-bool CAIPlayer::IsAirGroupDesign(int32_t)
-{
-    return false;
-}
-
-void CAIPlayer::ProcessProductionRequests()
-{
-    LogAIStep(*this, "ProductionRequests");
 }
 
 void CAIPlayer::ChooseResearch()
@@ -240,27 +211,3 @@ void CAIPlayer::ChooseResearch()
     LogAIStep(*this, "ChooseResearch");
 }
 
-void CAIPlayer::ExecuteBuildList()
-{
-    LogAIStep(*this, "BuildList");
-}
-
-void CAIPlayer::RefreshDesigns(int32_t role)
-{
-    LogAIStep(*this, "RefreshDesigns(%d)", role);
-}
-
-void CAIPlayer::ResizePlatoonGroup(int32_t group, int32_t count)
-{
-    LogAIStep(*this, "ResizeGroup(%d,%d)", group, count);
-}
-
-void CAIPlayer::PlaceNewUnit(CGameObject* unit, CGameObject*)
-{
-    LogAIStep(*this, "UnitAdded(%08X)", unit ? unit->GetClassId() : 0u);
-}
-
-void CAIPlayer::GiveBuildingItsKey(CGameObject* building)
-{
-    LogAIStep(*this, "BuildingAdded(%d)", building->GetTypeId());
-}

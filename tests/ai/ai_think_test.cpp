@@ -76,7 +76,7 @@ std::string ReadGolden(const char* name)
 }
 
 // A computer side over 400 ticks: the first tick resizes the groups, registration of the level's units waits
-// for tick 3, tick 10 runs the resources before the build list, and the steps keep their phases.
+// for tick 3 and files them, and the steps that still report themselves keep their phases.
 TEST_F(ThinkTest, ComputerSideStepLogOver400Ticks)
 {
     first->kind = 2;
@@ -90,8 +90,15 @@ TEST_F(ThinkTest, ComputerSideStepLogOver400Ticks)
     ai->groups[CAIPlayer::kGround].Add(platoon);
     platoon->Release();
 
-    RunTicks(0, 400);
+    RunTicks(0, 3);
+    EXPECT_TRUE(ai->lists[CAIPlayer::kBuilders].IsEmpty()) << "registration waits for tick 3";
+    RunTicks(3, 400);
     EXPECT_EQ(Log(), ReadGolden("think_schedule.txt"));
+    const int32_t defaultSizes[] = {3, 3, 1, 1, 1, 0};
+    for (int32_t g = 0; g < CAIPlayer::kGroups; ++g)
+        EXPECT_EQ(ai->groups[g].GetSize(), defaultSizes[g]) << "group " << g << " resized once at the first tick";
+    EXPECT_EQ(ai->lists[CAIPlayer::kBuilders].GetSize(), 1) << "the level's builder was filed";
+    EXPECT_EQ(ai->lists[CAIPlayer::kHarvesters].GetSize(), 1) << "the level's harvester was filed";
     EXPECT_EQ(ai->controls & kAIRegisterUnits, 0u);
     EXPECT_EQ(ai->features & (kAIReinitialise | kAIResizeGroups), 0u);
     // Role 8 fills the platoon; no builder stands on a path region and no scout exists, so every builders
@@ -159,8 +166,7 @@ TEST_F(ThinkTest, HumanSideAssistancePhases)
     ai->status = kAIEconomyRunning;
     RunTicks(0, 400);
     EXPECT_EQ(Log(), "25 DefendBase(0)\n75 RefitWeapons\n125 ResearchCentres\n125 ChooseResearch\n"
-                     "175 RefreshDesigns(-1)\n225 DefendBase(0)\n275 RefitWeapons\n325 ResearchCentres\n"
-                     "325 ChooseResearch\n375 RefreshDesigns(-1)\n");
+                     "225 DefendBase(0)\n275 RefitWeapons\n325 ResearchCentres\n325 ChooseResearch\n");
 }
 
 // A unit that notes how many script records existed when an order reached it.
