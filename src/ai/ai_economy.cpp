@@ -50,9 +50,9 @@ int32_t CAIPlayer::CountWorkingMines(int32_t kind)
     int32_t count = 0;
     if (CObjectArray* buildings = LiveBuildings())
         for (CRefPersistentObject* entry : *buildings)
-            if (auto* mine = dynamic_cast<CBuilding*>(entry);
-                mine && int32_t(GetBuildKey(mine) >> 16) == kind && mine->GetWorkState() != 2 &&
-                mine->SumResourcesAroundSelf() > 0)
+            if (auto* mine = dynamic_cast<CBuilding*>(entry); mine && int32_t(GetBuildKey(mine) >> 16) == kind &&
+                                                              mine->GetWorkState() != 2 &&
+                                                              mine->SumResourcesAroundSelf() > 0)
                 ++count;
     return count;
 }

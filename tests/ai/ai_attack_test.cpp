@@ -104,8 +104,8 @@ protected:
     CBuilding* Stand(const char* type, CWorldPlayer* part, int x, int y)
     {
         CBuilding* building = Make(type, part);
+        // Entering the map registers the building with its side.
         building->MoveToCell(x, y, 0, 0, 1);
-        part->AddBuilding(building);
         standing.emplace_back(part, building);
         return building;
     }

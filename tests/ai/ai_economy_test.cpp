@@ -1,0 +1,293 @@
+#include "ai/ai.h"
+#include "fixtures/building_fixture.h"
+#include "objects/active.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
+#include "players/player.h"
+#include "players/player_technology.h"
+#include "players/world_player.h"
+#include "scene/mesh.h"
+#include "script/runtime_natives.h"
+#include "vehicles/order.h"
+#include "vehicles/platoon.h"
+#include "world/path_regions.h"
+#include "world/world.h"
+#include "world/world_grids.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Buildings of these tests stand on one cell.
+CMesh* LoadOneCellMesh(const char* name)
+{
+    CMesh* mesh = new CMesh(name);
+    mesh->word5 = 1u << 24;
+    mesh->points.assign(49, CPoint3{kNoMeshPoint, kNoMeshPoint, kNoMeshPoint});
+    for (uint32_t& word : mesh->footprint)
+        word = 0x8000;
+    return mesh;
+}
+
+std::string Record(const char* name, int type)
+{
+    return std::string("record \"") + name + "\"\n" +
+           ParTypeWords(0x10101, 82, (std::string("Meshes\\") + name).c_str(),
+                        {{14, "500"}, {31, std::to_string(type)}});
+}
+
+class CEconomyAI : public CAIPlayer
+{
+public:
+    using CAIPlayer::CAIPlayer;
+    using CAIPlayer::DecideAttack;
+    using CAIPlayer::ManagePower;
+    using CAIPlayer::ManageResources;
+};
+
+class CRecordingPlatoon : public CPlatoon
+{
+public:
+    void ReceiveOrder(COrder* order) override { codes.push_back(order->code); }
+    std::vector<int32_t> codes;
+};
+
+class EconomyTest : public BuildingTest
+{
+protected:
+    std::string ExtraClasses() const override
+    {
+        return "class 1 3\n" + Record("AURBPP", 1) + Record("AURBRF", 10) + Record("AURBFO", 17) + "class 2 3\n" +
+               Record("KORBPP", 1) + Record("KORBMI", 9) + Record("KORBRE", 10) + "class 3 3\n" + Record("SELBPP", 1) +
+               Record("SELBBA", 4);
+    }
+    void SetUp() override
+    {
+        BuildingTest::SetUp();
+        CMesh::SetLoader(&LoadOneCellMesh);
+        first->kind = 2;
+        first->race = 1;
+        second->kind = 1;
+        second->race = 1;
+        firstPart->controller->Release();
+        ai = new CEconomyAI(firstPart);
+        firstPart->controller = ai;
+        ai->features = kAIRuns | kAIThinkStep;
+        ai->controls = 0;
+        for (const char* name : {"AURBPP", "AURBRF", "AURBFO", "KORBPP", "KORBMI", "KORBRE", "SELBPP", "SELBBA"})
+            CPlayerTechnology::SortedInsert(first->GetTechnology()->worldBuildings[0], ParDatabase().FindId(name));
+    }
+    void TearDown() override
+    {
+        for (auto& group : ai->groups)
+            group.SetSize(0);
+        for (auto& list : ai->lists)
+            list.SetSize(0);
+        for (auto& [part, building] : standing) {
+            building->addOns.SetSize(0);
+            part->RemoveBuilding(building);
+            building->flags &= ~kGameObjectInitialized;
+        }
+        for (CTestUnit* unit : units) {
+            unit->flags &= ~kGameObjectInitialized;
+            unit->Release();
+        }
+        ClearAllRegions();
+        BuildingTest::TearDown();
+    }
+    CBuilding* Stand(const char* type, CWorldPlayer* part, int x, int y, uint32_t key = 0)
+    {
+        CBuilding* building = Make(type, part);
+        // Entering the map registers the building with its side.
+        building->MoveToCell(x, y, 0, 0, 1);
+        SetBuildKey(building, key);
+        standing.emplace_back(part, building);
+        return building;
+    }
+    CTestUnit* Unit(CWorldPlayer* part, uint32_t classId, int x, int y)
+    {
+        CTestUnit* unit = MakeUnit(part, nullptr, classId);
+        unit->position.x = uint16_t(x * 256 + 128);
+        unit->position.y = uint16_t(y * 256 + 128);
+        units.push_back(unit);
+        return unit;
+    }
+    // The build list as "kind:key:state" entries.
+    std::vector<std::string> Tasks() const
+    {
+        std::vector<std::string> tasks;
+        for (const AIBuildTask& task : ai->buildList)
+            tasks.push_back(std::to_string(task.kind) + ":" + std::to_string(task.key >> 16) + "." +
+                            std::to_string(task.key & 0xFFFF) + ":" + std::to_string(task.state));
+        return tasks;
+    }
+    CEconomyAI* ai = nullptr;
+    std::vector<CTestUnit*> units;
+    std::vector<std::pair<CWorldPlayer*, CBuilding*>> standing;
+};
+
+// A side without harvesters asks for a single refinery (race 1) or mine (race 2) first.
+TEST_F(EconomyTest, OneResourceBuildingBeforeHarvesters)
+{
+    ai->features |= kAIResourceBuildings;
+    struct Case
+    {
+        const char* name;
+        int32_t race;
+        bool refinery;
+        bool harvester;
+        std::vector<std::string> tasks;
+    } cases[] = {
+        {"race 1, nothing yet: one refinery", 1, false, false, {"7:7.0:0"}},
+        {"race 1, one refinery, no harvester: enough", 1, true, false, {}},
+        {"race 1, one refinery and a harvester: a second", 1, true, true, {"7:7.1:0"}},
+        {"race 2, nothing yet: a mine", 2, false, false, {"6:6.0:0"}},
+    };
+    CBuilding* refinery = nullptr;
+    for (const Case& c : cases) {
+        first->race = c.race;
+        ai->buildList.SetSize(0);
+        ai->lists[CAIPlayer::kHarvesters].SetSize(0);
+        if (c.refinery && !refinery)
+            refinery = Stand("AURBRF", firstPart, 20, 20, 0x70000);
+        if (c.harvester)
+            ai->lists[CAIPlayer::kHarvesters].Add(Unit(firstPart, 0x4C00101, 21, 21));
+        ai->ManageResources();
+        EXPECT_EQ(Tasks(), c.tasks) << c.name;
+        EXPECT_EQ((ai->status & kAIResourcesComplete) != 0, c.tasks.empty()) << c.name;
+    }
+}
+
+// Race 2 with three working mines and one refinery asks for one refinery a step, with priority, until refineries
+// and those under construction reach the mines.
+TEST_F(EconomyTest, RaceTwoRefineriesFollowTheMines)
+{
+    first->race = 2;
+    ai->features |= kAIResourceBuildings;
+    for (int i = 0; i < 3; ++i) {
+        DetailGrid.At(10 + 10 * i, 11) = 50;
+        Stand("KORBMI", firstPart, 10 + 10 * i, 10, 0x60000 + uint32_t(i))->workState = 0;
+    }
+    Stand("KORBRE", firstPart, 10, 30, 0x70000);
+    ai->buildList.Add(AIBuildTask{});
+    ai->buildList[0].kind = 16;
+    ai->buildList[0].key = 0x100000;
+
+    ai->ManageResources();
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"16:16.0:0", "7:7.1:0"}));
+    EXPECT_EQ(ai->status & kAIResourcesComplete, 0u);
+    ai->ManageResources();
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"16:16.0:0", "7:7.1:0"})) << "the waiting task is kept, not doubled";
+
+    // The task turned into a construction under way: one more is asked for.
+    ai->buildList.SetSize(1);
+    AIPendingConstruction pending;
+    pending.key = 0x70001;
+    ai->pendingConstructions.Add(pending);
+    ai->ManageResources();
+    // Keys are taken from the buildings that stand, so the new task gets the pending one's key again.
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"16:16.0:0", "7:7.1:0"}));
+
+    ai->buildList.SetSize(1);
+    pending.key = 0x70002;
+    ai->pendingConstructions.Add(pending);
+    ai->ManageResources();
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"16:16.0:0"})) << "refineries and pending ones reach the mines";
+    EXPECT_NE(ai->status & kAIResourcesComplete, 0u);
+}
+
+// The race 3 power step adds an add-on task for the first plant with room, or a new plant with its add-ons.
+TEST_F(EconomyTest, RaceThreePowerAddOns)
+{
+    first->race = 3;
+    ai->features |= kAIPower;
+    CBuilding* plant = Stand("SELBPP", firstPart, 20, 20, 0x10000);
+    std::vector<CBuilding*> addOns;
+    for (int i = 0; i < 7; ++i)
+        addOns.push_back(Make("SELBBA", firstPart));
+
+    for (int i = 0; i < 6; ++i)
+        plant->addOns.Add(addOns[size_t(i)]);
+    ai->ManagePower();
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"1:1.0:1"}));
+    EXPECT_EQ(ai->buildList[0].wantedAddOns, 7);
+    EXPECT_EQ(ai->status & kAIPowerEnough, 0u);
+
+    ai->buildList.SetSize(0);
+    plant->addOns.Add(addOns[6]);
+    ai->ManagePower();
+    // Both with priority: the add-on task takes the empty list's first place, the plant the second.
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"1:1.1:1", "1:1.1:0"})) << "a new plant and its add-ons";
+}
+
+// The race 1 power step draws 3, 2 or 1 times by the number of plants, whatever kind comes of the draws.
+TEST_F(EconomyTest, PowerDrawsByPlantCount)
+{
+    ai->features |= kAIPower;
+    CBuilding* consumer = Stand("Consumer", firstPart, 30, 30);
+    consumer->powerSwitch = 1;
+    const int32_t expectedDraws[] = {3, 3, 2, 1};
+    for (int32_t plants = 0; plants < 4; ++plants) {
+        if (plants > 0)
+            Stand("AURBPP", firstPart, 5 + 2 * plants, 5, 0x10000 + uint32_t(plants - 1));
+        GameRandomSeed() = 777;
+        uint32_t seed = 777;
+        for (int i = 0; i < expectedDraws[plants]; ++i)
+            seed = seed * 214013u + 2531011u;
+        ai->ManagePower();
+        EXPECT_EQ(GameRandomSeed(), seed) << plants << " plants";
+    }
+}
+
+// After a launch the ground group holds by the base (63) while it stands within 5 cells of it, and presses on
+// (62) when the attack point is nearer than the base.
+TEST_F(EconomyTest, FollowUpCodes)
+{
+    OpenAllEdges(0, 0, 64, 64, 0);
+    UpdateRegions(0, 0, 64, 64, 0);
+    ai->features |= kAIAttack;
+    ai->controls = kAIChooseEnemy;
+    Stand("AURBPP", firstPart, 10, 12, 0x10000);
+    Stand("AURBPP", secondPart, 50, 50);
+    ai->platoonSizes[0] = 2;
+    struct Case
+    {
+        int x, y;
+        std::vector<int32_t> codes;
+    } cases[] = {{10, 10, {7, 63}}, {45, 45, {7, 62}}};
+    for (const Case& c : cases) {
+        auto* platoon = new CRecordingPlatoon();
+        CTestUnit* unit = Unit(firstPart, 0xC00101, c.x, c.y);
+        platoon->AddUnit(unit);
+        ai->groups[CAIPlayer::kGround].SetSize(0);
+        ai->groups[CAIPlayer::kGround].Add(platoon);
+        platoon->Release();
+        ai->features |= kAIAllOutAttack;
+        world->tickCounter = 50;
+        ai->DecideAttack();
+        EXPECT_EQ(platoon->codes, c.codes) << c.x;
+        platoon->RemoveMember(unit);
+    }
+}
+
+// An enemy beside a building is listed as an attacker, and with control bit 1 a defence building is asked for,
+// keyed by its kind, at the building's cell.
+TEST_F(EconomyTest, DefendNearKeysTheTaskByKind)
+{
+    first->AddEnemies(second->sideMask);
+    ai->controls = kAIDefendAttacked;
+    CBuilding* home = Stand("AURBRF", firstPart, 20, 20, 0x70000);
+    CBuilding* intruder = Stand("AURBPP", secondPart, 22, 21);
+    ai->DefendNear(home);
+    ASSERT_EQ(ai->lists[CAIPlayer::kAttackers].GetSize(), 1);
+    EXPECT_EQ(ai->lists[CAIPlayer::kAttackers][0], intruder);
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"20:0.20:0"}));
+    EXPECT_EQ(ai->buildList[0].x, 20);
+    EXPECT_EQ(ai->buildList[0].y, 20);
+}
+
+} // namespace
