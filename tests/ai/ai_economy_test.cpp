@@ -8,6 +8,7 @@
 #include "players/world_player.h"
 #include "scene/mesh.h"
 #include "script/runtime_natives.h"
+#include "shell/session_tables.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "world/path_regions.h"
@@ -288,6 +289,62 @@ TEST_F(EconomyTest, DefendNearKeysTheTaskByKind)
     EXPECT_EQ(Tasks(), (std::vector<std::string>{"20:0.20:0"}));
     EXPECT_EQ(ai->buildList[0].x, 20);
     EXPECT_EQ(ai->buildList[0].y, 20);
+}
+
+// Three computer sides think 2,000 ticks twice from one seed: the step logs (orders and requests included) and
+// the per-tick state hashes agree, so every machine of a network game makes the same moves.
+TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
+{
+    CPlayer* third = CreatePlayer(2, 1, 0, 0, 0, "Third");
+    second->kind = 2;
+    third->kind = 2;
+    CWorldPlayer* parts[] = {firstPart, secondPart, third->GetWorldPlayer(0)};
+    for (int i = 0; i < 3; ++i) {
+        Stand("AURBPP", parts[i], 10 + 15 * i, 10, 0x10000);
+        Stand("AURBRF", parts[i], 12 + 15 * i, 10, 0x70000);
+        Stand("Consumer", parts[i], 10 + 15 * i, 20);
+    }
+    auto run = [&](std::vector<std::string>& log, std::vector<uint64_t>& hashes) {
+        GameRandomSeed() = 4242;
+        std::vector<CAIPlayer*> controllers;
+        for (CWorldPlayer* part : parts) {
+            part->controller->Release();
+            auto* controller = new CEconomyAI(part);
+            controller->features = 0xFFFFFFF7u;
+            controller->controls = 0x7E;
+            part->controller = controller;
+            controllers.push_back(controller);
+        }
+        ai = static_cast<CEconomyAI*>(controllers[0]);
+        SetAIStepLog(&log);
+        for (int32_t tick = 0; tick < 2000; ++tick) {
+            world->tickCounter = tick;
+            uint64_t hash = 1469598103934665603ull;
+            auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+            for (CAIPlayer* controller : controllers) {
+                controller->Think(0);
+                mix(controller->status);
+                mix(uint32_t(controller->enemy));
+                mix(uint32_t(controller->buildList.GetSize()));
+                for (const AIBuildTask& task : controller->buildList)
+                    mix(task.key);
+                mix(uint32_t(controller->productionRequests.GetSize()));
+            }
+            mix(GameRandomSeed());
+            hashes.push_back(hash);
+        }
+        SetAIStepLog(nullptr);
+        for (CAIPlayer* controller : controllers)
+            for (auto& group : controller->groups)
+                group.SetSize(0);
+    };
+    std::vector<std::string> firstLog, secondLog;
+    std::vector<uint64_t> firstHashes, secondHashes;
+    run(firstLog, firstHashes);
+    run(secondLog, secondHashes);
+    EXPECT_FALSE(firstLog.empty());
+    EXPECT_EQ(firstLog, secondLog);
+    EXPECT_EQ(firstHashes, secondHashes);
 }
 
 } // namespace
