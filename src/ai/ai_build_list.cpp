@@ -33,10 +33,10 @@ constexpr const char* kBuildTypeNames[CAIPlayer::kMaxBuildKind][3] = {
     {"AURBPR", "", ""},
     {"", "", "SELBSB"},
     {"AURBET", "", ""},
-    {"", "", "SELBBA"},             // 5 power storage
-    {"", "KORBMI", ""},             // 6 mine
-    {"AURBRF", "KORBRE", ""},       // 7 refinery
-    {"", "", "SELBMR"},             // 8 race-3 mine
+    {"", "", "SELBBA"},       // 5 power storage
+    {"", "KORBMI", ""},       // 6 mine
+    {"AURBRF", "KORBRE", ""}, // 7 refinery
+    {"", "", "SELBMR"},       // 8 race-3 mine
     {"AURBTB", "KORBTC", ""},
     {"", "", "SELBSR"},             // 10
     {"AURBBA", "KORBBA", ""},       // 11 ground factory
@@ -48,12 +48,12 @@ constexpr const char* kBuildTypeNames[CAIPlayer::kMaxBuildKind][3] = {
     {"", "KORBPB", ""},             // 17..22 defence
     {"", "", "SELBGA"},
     {"", "", "SELBDE"},
-    {"AURBFO", "", ""},             // 20
+    {"AURBFO", "", ""}, // 20
     {"AURBST", "KORBST", ""},
     {"AURBBT", "KORBBT", ""},
     {"AURBPB", "KORBBC", "SELBWC"}, // 23 long-range weapon
     {"AURBPC", "KORBSI", ""},
-    {"AURBSD", "", "SELBSD"},       // 25
+    {"AURBSD", "", "SELBSD"}, // 25
     {"AURBHQ", "KORBHQ", "SELBHQ"},
     {"", "KORBRA", ""},
     {"AURBSH", "", ""},
@@ -370,8 +370,7 @@ void CAIPlayer::OrderAddOn(uint32_t key, int32_t x, int32_t y)
     CBuilding* building = FindBuildingByKey(key);
     if (!building || !building->GetTypeRecord())
         return;
-    COrder* order =
-        MakeOrder(249, x, y, 0, GetLastRotation(), building->GetTypeRecord()->Word(kBuildingWordAddOnType));
+    COrder* order = MakeOrder(249, x, y, 0, GetLastRotation(), building->GetTypeRecord()->Word(kBuildingWordAddOnType));
     building->ExecuteOrder(order);
     order->Release();
     if (GetRace() == 3)
@@ -466,7 +465,7 @@ bool CAIPlayer::ExecuteBuildingTask(int32_t index)
         if (task.kind == 1 && GetRace() == 2) {
             const int32_t tries[2][3] = {{x - 1, y, 0}, {x, y + 1, 1}};
             for (const auto& t : tries)
-                if (t[0] >= 0 && t[1] >= 0 &&
+                if (t[0] >= 0 && t[1] >= 0 && t[0] < 256 && t[1] < 256 &&
                     FindFreePlace(*preview.object, CPoint3{uint16_t(t[0]), uint16_t(t[1]), 0}, t[2], 0) != 0) {
                     lastRotation = t[2];
                     OrderConstructionBy(builder, t[0], t[1], type, task.key);
@@ -544,8 +543,7 @@ void CAIPlayer::ExecuteBuildList()
     const int32_t count = buildList.GetSize();
     int32_t index = 0;
     for (int32_t n = 0; n < count && index < buildList.GetSize(); ++n) {
-        const bool ends =
-            buildList[index].state == 0 ? ExecuteBuildingTask(index) : ExecuteAddOnTask(index);
+        const bool ends = buildList[index].state == 0 ? ExecuteBuildingTask(index) : ExecuteAddOnTask(index);
         if (ends)
             return;
         ++index;

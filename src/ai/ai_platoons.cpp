@@ -94,10 +94,10 @@ void CAIPlayer::AddToPlatoonGroup(int32_t group, int32_t reserve, CGameObject* u
         return;
     CPlatoon* inGroup = g == -1 ? nullptr : static_cast<CPlatoon*>(groups[group][g]);
     CPlatoon* inReserve = r == -1 ? nullptr : static_cast<CPlatoon*>(groups[reserve][r]);
-    CPlatoon* chosen = !inReserve                                                    ? inGroup
-                       : !inGroup                                                    ? inReserve
+    CPlatoon* chosen = !inReserve                                            ? inGroup
+                       : !inGroup                                            ? inReserve
                        : inGroup->GetUnitCount() < inReserve->GetUnitCount() ? inGroup
-                                                                                     : inReserve;
+                                                                             : inReserve;
     JoinPlatoon(unit, chosen);
     chosen->ArrangeInGrid();
     const CPointArray& assemble = points[kAssemblePoints];
@@ -160,8 +160,7 @@ int32_t CAIPlayer::AssignSupportMask6(CGameObject* unit, int32_t group, int32_t 
 
 void CAIPlayer::ResizePlatoonGroup(int32_t group, int32_t count)
 {
-    if (group < 0 || group >= kGroups || count < 0 || count > kMaxPlatoonsInGroup || !worldPlayer ||
-        !IsComputerSide())
+    if (group < 0 || group >= kGroups || count < 0 || count > kMaxPlatoonsInGroup || !worldPlayer || !IsComputerSide())
         return;
     CObjectArray& platoons = groups[group];
     while (platoons.GetSize() > count) {

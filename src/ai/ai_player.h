@@ -2,8 +2,8 @@
 // schedule, build list, production and platoons, and offers a side that people play the assistance its feature
 // word enables. It acts only through orders, and draws random numbers only from the game's lockstep generator.
 #pragma once
-#include "ai/ai_records.h"
 #include "ai/ai_analysis.h"
+#include "ai/ai_records.h"
 #include "foundation/array.h"
 #include "foundation/object_base.h"
 
@@ -241,6 +241,8 @@ public:
     // A zeroed task: at position 1 (0 in an empty list) with priority, else at the end. Valid until the list
     // changes again.
     AIBuildTask& InsertBuildTask(int32_t priority);
+    // The build step (every 20 ticks): works through the tasks until one orders, waits or goes.
+    virtual void ExecuteBuildList();
     AIBuilder FindBuilder(CGameObject& preview);
     void OrderConstruction(int32_t x, int32_t y, int32_t type, uint32_t key);
     void OrderAddOn(uint32_t key, int32_t x, int32_t y);
@@ -254,6 +256,8 @@ public:
     void ForgetPendingConstruction(int32_t x, int32_t y);
 
     // Production and platoons.
+    // The production step: each request an idle factory takes leaves the list.
+    virtual void ProcessProductionRequests();
     // 1 when an idle factory took an order for the role's design, 0 when not now.
     int32_t OrderProduction(int32_t value, int32_t role);
     int32_t SumPlatoonUnits(int32_t group) const;
@@ -301,7 +305,6 @@ protected:
     virtual void DecideAttack();
     virtual void RefitWeapons();
     virtual void ManageResources();
-    virtual void ProcessProductionRequests();
     virtual void ManageSupply();
     virtual void KeepResearchCentres();
     virtual void ChooseResearch();
@@ -311,7 +314,6 @@ protected:
     virtual void ManagePower();
     virtual void ManageLongRangeWeapons();
     virtual void ManageFactories();
-    virtual void ExecuteBuildList();
     virtual void ManageDefenceBuildings();
     virtual void RefreshDesigns(int32_t role); // -1: all 14 roles
     virtual void PlaceNewUnit(CGameObject* unit, CGameObject* producer);
@@ -380,4 +382,3 @@ bool IsCellKeptOut(int32_t x, int32_t y);
 // The step log: while a log is set, the steps report "tick step(arguments)" lines to it.
 void SetAIStepLog(std::vector<std::string>* log);
 void LogAIStep(const CAIPlayer& controller, const char* format, ...);
-

@@ -1,4 +1,4 @@
-// What the sample data gives the computer player: the first race's buildings under the names of its build list,
+// What the sample data gives the computer player: the three races' buildings under the names of its build list,
 // each of the building type its build kind maps from, and the skirmish level.
 #include "fixtures/child_process.h"
 #include "objects/par_database.h"
@@ -32,14 +32,21 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
     {
         const char* name;
         int32_t type;
-    } buildings[] = {{"AURBPP", 1},  {"AURBPR", 2}, {"AURBET", 3},  {"AURBRF", 10}, {"AURBBA", 5},
-                     {"AURBFA", 6},  {"AURBWB", 7}, {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 14},
-                     {"AURBHQ", 13}, {"AURBFO", 0}, {"AURBEN1", 9}};
+    } buildings[] = {{"AURBPP", 1},  {"AURBPR", 2},  {"AURBET", 3},  {"AURBRF", 10}, {"AURBBA", 5},  {"AURBFA", 6},
+                     {"AURBWB", 7},  {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 14}, {"AURBHQ", 13}, {"AURBFO", 0},
+                     {"AURBEN1", 9}, {"KORBPP", 1},  {"KORBMI", 9},  {"KORBRE", 10}, {"KORBBC", 14}, {"KORBPB", 0},
+                     {"SELBPP", 1},  {"SELBBA", 4},  {"SELBMR", 30}, {"SELBBF", 32}, {"SELBWC", 14}};
     for (const auto& building : buildings) {
         const CTypeRecord* record = database.GetRecord(database.FindId(building.name));
         ASSERT_NE(record, nullptr) << building.name;
         EXPECT_EQ(uint32_t(record->Word(0)) & 0x10101u, 0x10101u) << building.name << " is a building";
         EXPECT_EQ(record->Word(31), building.type) << building.name;
+    }
+    // Each race's buildings stand in a section of that race.
+    for (const auto& [name, race] : {std::pair{"AURBPP", 1}, {"KORBPP", 2}, {"SELBPP", 3}}) {
+        const CRecordClass* section = database.GetRecordClass(database.FindId(name));
+        ASSERT_NE(section, nullptr) << name;
+        EXPECT_EQ(section->side, race) << name;
     }
     ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.lnd", bytes));
     EXPECT_FALSE(bytes.empty());

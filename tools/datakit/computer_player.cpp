@@ -1,4 +1,4 @@
-// What the computer player plays with: the buildings of the first race under the names its build list asks
+// What the computer player plays with: the buildings of the three races under the names its build list asks
 // for, each with the building type its build kind maps from; parameters.cpp adds them to the database.
 #include "datakit.h"
 
@@ -8,14 +8,28 @@
 
 namespace datakit {
 
-// The race-1 buildings by build kind; the building type is word 31 of the record.
+namespace {
+
+struct Building
+{
+    const char* name;
+    int type;
+};
+
+template <size_t N> std::string BuildingSection(int race, const Building (&buildings)[N])
+{
+    std::string s = "class " + std::to_string(race) + " 3\n";
+    for (const Building& building : buildings)
+        s += std::string("record \"") + building.name + "\"\n" +
+             ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "800"}, {31, std::to_string(building.type)}});
+    return s;
+}
+
+} // namespace
+
+// The buildings by build kind; the building type is word 31 of the record.
 std::string ComputerPlayerParSource()
 {
-    struct Building
-    {
-        const char* name;
-        int type;
-    };
     const Building buildings[] = {
         {"AURBPP", 1},  // power plant
         {"AURBPR", 2},  // solar power plant
@@ -38,11 +52,47 @@ std::string ComputerPlayerParSource()
         {"AURBTE", 16}, // teleport
         {"AURBEN1", 9}, // mine
     };
-    std::string s = "class 1 3\n";
-    for (const Building& building : buildings)
-        s += std::string("record \"") + building.name + "\"\n" +
-             ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "800"}, {31, std::to_string(building.type)}});
-    return s;
+    return BuildingSection(1, buildings);
+}
+
+// The second and third races' buildings; a section each, after every other section so that no id moves.
+std::string OtherRacesParSource()
+{
+    const Building second[] = {
+        {"KORBPP", 1},  // power plant (a pair of halves)
+        {"KORBMI", 9},  // mine
+        {"KORBRE", 10}, // refinery
+        {"KORBTC", 11}, // transport centre
+        {"KORBBA", 5},  // ground factory
+        {"KORBFA", 6},  // flying-unit factory
+        {"KORBWB", 7},  // water factory
+        {"KORBRC", 12}, // research centre
+        {"KORBAB", 8},  // supply centre
+        {"KORBPB", 0},  // defence buildings
+        {"KORBST", 0},  //
+        {"KORBBT", 0},  //
+        {"KORBBC", 14}, // long-range weapon building
+        {"KORBSI", 15}, // its control
+        {"KORBHQ", 13}, // headquarters
+        {"KORBRA", 18}, // a plain building
+        {"KORBEN1", 9}, // mine
+    };
+    const Building third[] = {
+        {"SELBPP", 1},  // power plant
+        {"SELBSB", 2},  // solar plant
+        {"SELBBA", 4},  // power storage
+        {"SELBMR", 30}, // mine with its own refinery
+        {"SELBSR", 18}, // a plain building
+        {"SELBBF", 32}, // ground and flying factory
+        {"SELBRC", 12}, // research centre
+        {"SELBAB", 8},  // supply centre
+        {"SELBGA", 0},  // defence buildings
+        {"SELBDE", 0},  //
+        {"SELBWC", 14}, // long-range weapon building
+        {"SELBSD", 24}, // weather control
+        {"SELBHQ", 13}, // headquarters
+    };
+    return BuildingSection(2, second) + BuildingSection(3, third);
 }
 
 } // namespace datakit

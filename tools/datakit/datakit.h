@@ -30,6 +30,8 @@ bool WriteModelFiles(const Context& ctx, const std::string& name, std::string te
 std::string MissileParSource();
 // The race-1 buildings of the computer player's build list (computer_player.cpp).
 std::string ComputerPlayerParSource();
+// The second and third races' buildings of the build list (computer_player.cpp).
+std::string OtherRacesParSource();
 // Scenery, a container, the wall and bridge kinds, the editor's placeholders and the wall link (passives.cpp).
 std::string PassiveParSource();
 // The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).

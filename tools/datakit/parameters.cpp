@@ -143,6 +143,7 @@ std::string SampleParSource()
     s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     s += datakit::AIDesignParSource();
+    s += datakit::OtherRacesParSource();
     return s;
 }
 
