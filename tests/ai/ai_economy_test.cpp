@@ -48,6 +48,20 @@ public:
     using CAIPlayer::DecideAttack;
     using CAIPlayer::ManagePower;
     using CAIPlayer::ManageResources;
+    using CAIPlayer::ManageSupply;
+};
+
+// A unit that keeps the codes and targets of the orders it is given.
+class COrderedUnit : public CTestUnit
+{
+public:
+    explicit COrderedUnit(uint32_t classId) : CTestUnit(classId) {}
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        orders.emplace_back(order->code, order->GetTarget());
+        return 1;
+    }
+    std::vector<std::pair<int32_t, CGameObject*>> orders;
 };
 
 class CRecordingPlatoon : public CPlatoon
@@ -62,9 +76,9 @@ class EconomyTest : public BuildingTest
 protected:
     std::string ExtraClasses() const override
     {
-        return "class 1 3\n" + Record("AURBPP", 1) + Record("AURBRF", 10) + Record("AURBFO", 17) + "class 2 3\n" +
-               Record("KORBPP", 1) + Record("KORBMI", 9) + Record("KORBRE", 10) + "class 3 3\n" + Record("SELBPP", 1) +
-               Record("SELBBA", 4);
+        return "class 1 3\n" + Record("AURBPP", 1) + Record("AURBRF", 10) + Record("AURBFO", 17) + Record("AURBAB", 8) +
+               "class 2 3\n" + Record("KORBPP", 1) + Record("KORBMI", 9) + Record("KORBRE", 10) + "class 3 3\n" +
+               Record("SELBPP", 1) + Record("SELBBA", 4);
     }
     void SetUp() override
     {
@@ -79,7 +93,8 @@ protected:
         firstPart->controller = ai;
         ai->features = kAIRuns | kAIThinkStep;
         ai->controls = 0;
-        for (const char* name : {"AURBPP", "AURBRF", "AURBFO", "KORBPP", "KORBMI", "KORBRE", "SELBPP", "SELBBA"})
+        for (const char* name :
+             {"AURBPP", "AURBRF", "AURBFO", "AURBAB", "KORBPP", "KORBMI", "KORBRE", "SELBPP", "SELBBA"})
             CPlayerTechnology::SortedInsert(first->GetTechnology()->worldBuildings[0], ParDatabase().FindId(name));
     }
     void TearDown() override
@@ -345,6 +360,50 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
     EXPECT_FALSE(firstLog.empty());
     EXPECT_EQ(firstLog, secondLog);
     EXPECT_EQ(firstHashes, secondHashes);
+}
+
+// The supply step: one centre per 50 platoon units (rounded up), supply units asked for while fewer than two,
+// and each supply unit sent to its centre once.
+TEST_F(EconomyTest, SupplyCentresAndUnits)
+{
+    ai->features |= kAISupplyCentres | kAIOrderSupplyUnits | kAIAssignSupplyUnits;
+    auto* platoon = new CPlatoon();
+    for (int i = 0; i < 11; ++i)
+        platoon->AddUnit(Unit(firstPart, 0xC00101, 5, 5));
+    ai->groups[CAIPlayer::kGroundReserve].Add(platoon);
+    platoon->Release();
+
+    ai->ManageSupply();
+    EXPECT_EQ(Tasks(), (std::vector<std::string>{"16:16.0:0"}));
+    EXPECT_EQ(ai->status & kAISupplyCentresEnough, 0u);
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "no centre yet: no supply units";
+
+    ai->buildList.SetSize(0);
+    CBuilding* centre = Stand("AURBAB", firstPart, 30, 30, 0x100000);
+    std::vector<COrderedUnit*> carriers;
+    for (int i = 0; i < 2; ++i) {
+        auto* unit = new COrderedUnit(0x1C00101);
+        unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        carriers.push_back(unit);
+        units.push_back(unit);
+        ai->lists[CAIPlayer::kSupplyUnits].Add(unit);
+    }
+    ai->ManageSupply();
+    EXPECT_TRUE(Tasks().empty());
+    EXPECT_NE(ai->status & kAISupplyCentresEnough, 0u);
+    EXPECT_NE(ai->status & kAISupplyUnitsEnough, 0u) << "two supply units are enough";
+    for (COrderedUnit* unit : carriers)
+        EXPECT_EQ(unit->orders, (std::vector<std::pair<int32_t, CGameObject*>>{{41, centre}}));
+    ai->ManageSupply();
+    for (COrderedUnit* unit : carriers)
+        EXPECT_EQ(unit->orders.size(), 1u) << "a unit already sent there is not sent again";
+
+    ai->lists[CAIPlayer::kSupplyUnits].SetSize(1);
+    ai->ManageSupply();
+    ASSERT_EQ(ai->productionRequests.GetSize(), 1);
+    EXPECT_EQ(ai->productionRequests[0].role, 6);
+    EXPECT_EQ(ai->productionRequests[0].value, 16);
+    EXPECT_EQ(ai->status & kAISupplyUnitsEnough, 0u);
 }
 
 } // namespace
