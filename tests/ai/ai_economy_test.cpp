@@ -46,6 +46,8 @@ class CEconomyAI : public CAIPlayer
 public:
     using CAIPlayer::CAIPlayer;
     using CAIPlayer::DecideAttack;
+    using CAIPlayer::KeepResearchCentres;
+    using CAIPlayer::ManageFactories;
     using CAIPlayer::ManagePower;
     using CAIPlayer::ManageResources;
     using CAIPlayer::ManageSupply;
@@ -77,8 +79,9 @@ protected:
     std::string ExtraClasses() const override
     {
         return "class 1 3\n" + Record("AURBPP", 1) + Record("AURBRF", 10) + Record("AURBFO", 17) + Record("AURBAB", 8) +
-               "class 2 3\n" + Record("KORBPP", 1) + Record("KORBMI", 9) + Record("KORBRE", 10) + "class 3 3\n" +
-               Record("SELBPP", 1) + Record("SELBBA", 4);
+               Record("AURBBA", 5) + Record("AURBFA", 6) + Record("AURBWB", 7) + Record("AURBRC", 12) + "class 2 3\n" +
+               Record("KORBPP", 1) + Record("KORBMI", 9) + Record("KORBRE", 10) + "class 3 3\n" + Record("SELBPP", 1) +
+               Record("SELBBA", 4);
     }
     void SetUp() override
     {
@@ -93,8 +96,8 @@ protected:
         firstPart->controller = ai;
         ai->features = kAIRuns | kAIThinkStep;
         ai->controls = 0;
-        for (const char* name :
-             {"AURBPP", "AURBRF", "AURBFO", "AURBAB", "KORBPP", "KORBMI", "KORBRE", "SELBPP", "SELBBA"})
+        for (const char* name : {"AURBPP", "AURBRF", "AURBFO", "AURBAB", "AURBBA", "AURBFA", "AURBWB", "AURBRC",
+                                 "KORBPP", "KORBMI", "KORBRE", "SELBPP", "SELBBA"})
             CPlayerTechnology::SortedInsert(first->GetTechnology()->worldBuildings[0], ParDatabase().FindId(name));
     }
     void TearDown() override
@@ -404,6 +407,43 @@ TEST_F(EconomyTest, SupplyCentresAndUnits)
     EXPECT_EQ(ai->productionRequests[0].role, 6);
     EXPECT_EQ(ai->productionRequests[0].value, 16);
     EXPECT_EQ(ai->status & kAISupplyUnitsEnough, 0u);
+}
+
+// Factories and research centres follow the enemy's counts when enemy buildings are counted, else the defaults.
+TEST_F(EconomyTest, FactoriesAndResearchCentresFollowTheEnemy)
+{
+    ai->features |= kAIGroundFactories | kAIFlyingFactories | kAIWaterFactories;
+    ai->enemy = second->index;
+    Stand("AURBBA", secondPart, 40, 40, 0xB0000);
+    Stand("AURBBA", secondPart, 42, 40, 0xB0001);
+    Stand("AURBFA", secondPart, 44, 40, 0xC0000);
+    Stand("AURBWB", secondPart, 46, 40, 0xE0000);
+    Stand("AURBRC", secondPart, 48, 40, 0xF0000);
+    Stand("AURBRC", secondPart, 50, 40, 0xF0001);
+    struct Case
+    {
+        const char* name;
+        bool countEnemy;
+        std::vector<std::string> tasks;
+    } cases[] = {
+        {"defaults: one ground and two flying factories, one centre", false, {"11:11.0:0", "12:12.0:0", "15:15.0:0"}},
+        {"the enemy's counts: water factory and a centre too",
+         true,
+         {"11:11.0:0", "12:12.0:0", "14:14.0:0", "15:15.0:0"}},
+    };
+    for (const Case& c : cases) {
+        ai->buildList.SetSize(0);
+        ai->SetFeatures(kAICountEnemyBuildings, c.countEnemy);
+        ai->ManageFactories();
+        ai->KeepResearchCentres();
+        EXPECT_EQ(Tasks(), c.tasks) << c.name;
+    }
+    // Two standing research centres match the enemy's two.
+    Stand("AURBRC", firstPart, 10, 40, 0xF0000);
+    Stand("AURBRC", firstPart, 12, 40, 0xF0001);
+    ai->buildList.SetSize(0);
+    ai->KeepResearchCentres();
+    EXPECT_TRUE(Tasks().empty());
 }
 
 } // namespace
