@@ -2,10 +2,12 @@
 #include "fixtures/building_fixture.h"
 #include "fixtures/script_fixture.h"
 #include "objects/active.h"
+#include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/text_console.h"
 #include "script/runtime_natives.h"
+#include "shell/session_services.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
@@ -299,6 +301,67 @@ TEST_F(AttackTest, BuildersOffTheRegionsTradeOnce)
     EXPECT_EQ(ai->lists[CAIPlayer::kBuilders][2], builders[2]);
     ASSERT_EQ(ai->productionRequests.GetSize(), 1) << "none counted: a builder is asked for";
     EXPECT_EQ(ai->productionRequests[0].role, 7);
+}
+
+// A building that keeps the orders it is given: code, then the first two bytes.
+class CRecordingBuilding : public CBuilding
+{
+public:
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        orders.push_back({order->code, order->args[0], order->args[1]});
+        return 1;
+    }
+    std::vector<std::array<int32_t, 3>> orders;
+};
+
+// Long-range weapon buildings fire where the attack would go (target kinds before the target list); race 3 only
+// when ready, by the game mode's order.
+TEST_F(AttackTest, LongRangeFire)
+{
+    ai->features = kAIRuns | kAIThinkStep | kAILongRangeWeapons;
+    CBuilding* cannon = Stand("Cannon", secondPart, 20, 20);
+    Stand("Consumer", secondPart, 30, 21);
+    auto* weapon = new CRecordingBuilding;
+    weapon->flags |= kGameObjectInitialized;
+    weapon->InitFromType(ParDatabase().FindId("Plant"));
+    weapon->SetPlayer(firstPart);
+    weapon->InitForPlayer(-1);
+    weapon->MoveToCell(5, 5, 0, 0, 1);
+    SetBuildKey(weapon, 0x170000);
+    standing.emplace_back(firstPart, weapon);
+    made.push_back(weapon); // the fixture releases it last
+    ai->targets.Add(cannon);
+    const int32_t mode = GetSessionTables().gameMode;
+    struct Case
+    {
+        const char* name;
+        int32_t race;
+        uint32_t workState;
+        int32_t mode;
+        bool kinds;
+        std::vector<std::array<int32_t, 3>> orders;
+    } cases[] = {
+        {"the target list", 1, 0, kModeSkirmish, false, {{248, 20, 20}}},
+        {"kinds override the list", 1, 0, kModeSkirmish, true, {{248, 30, 21}}},
+        {"race 3 not ready", 3, 0, kModeSkirmish, true, {}},
+        {"race 3 ready, single player", 3, 37, kModeSkirmish, true, {{264, 30, 21}}},
+        {"race 3 ready, network game", 3, 37, kModeNetwork, true, {{265, 30, 21}}},
+        {"race 3 ready, other modes", 3, 37, kModeEditor, true, {}},
+    };
+    for (const Case& c : cases) {
+        first->race = c.race;
+        weapon->workState = c.workState;
+        GetSessionTables().gameMode = c.mode;
+        ai->targetKinds.SetSize(0);
+        if (c.kinds)
+            ai->targetKinds.Add(18u);
+        weapon->orders.clear();
+        ai->FireLongRangeWeapons();
+        EXPECT_EQ(weapon->orders, c.orders) << c.name;
+    }
+    GetSessionTables().gameMode = mode;
+    first->race = 1;
 }
 
 } // namespace
