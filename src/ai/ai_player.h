@@ -8,12 +8,15 @@
 #include "foundation/object_base.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CBuilding;
 class CGameObject;
 class COrder;
+class CPathRegion;
 class CPlatoon;
 class CPlayer;
 class CScriptObject;
@@ -297,22 +300,21 @@ public:
     int32_t lastFeature = -1, lastFeatureValue = -1;
 
 protected:
-    // The steps that the economy, production, attack and analysis code carry out; here they report themselves
-    // to the step log.
+    // The steps of the schedule; each reports itself to the step log when it starts.
     virtual void DefendBase(int32_t destroyedBuilding);
     virtual void DecideAttack();
     virtual void RefitWeapons();
-    virtual void ResourceStep();
-    virtual void SupplyStep();
+    virtual void ManageResources();
+    virtual void ManageSupply();
     virtual void KeepResearchCentres();
     virtual void ChooseResearch();
-    virtual void BuildersStep();
-    virtual void RoleTwelveStep();
-    virtual void ScoutsStep();
-    virtual void PowerStep();
-    virtual void LongRangeWeaponsStep();
-    virtual void FactoriesStep();
-    virtual void DefenceBuildingsStep();
+    virtual void ManageBuilders();
+    virtual void ManageRoleTwelveUnits();
+    virtual void ManageScouts();
+    virtual void ManagePower();
+    virtual void ManageLongRangeWeapons();
+    virtual void ManageFactories();
+    virtual void ManageDefenceBuildings();
     virtual void RefreshDesigns(int32_t role); // -1: all 14 roles
     virtual void PlaceNewUnit(CGameObject* unit, CGameObject* producer);
     virtual void GiveBuildingItsKey(CGameObject* building);
@@ -353,6 +355,34 @@ public:
     // Group resizes and design refreshes the scripts ask for; counts outside 0..31 change nothing.
     void ResizeGroup(int32_t group, int32_t count);
     void RefreshAllDesigns() { RefreshDesigns(-1); }
+    // Attack, defence and diplomacy.
+    void ChooseEnemy();
+    // The enemy's part on this world when enemy buildings are counted (feature bit 27), else none.
+    CWorldPlayer* GetEnemyWorldPlayer() const;
+    int32_t IsTargetReachable(CGameObject* target, CPathRegion* region);
+    void DefendNear(CGameObject* building);
+    void FireLongRangeWeapons();
+    void RefitBuilding(CGameObject* building);
+
+private:
+    CWorldPlayer* FindEnemyPart() const;
+    CGameObject* FindAttackTarget(CWorldPlayer& enemyPart, CPathRegion* region, bool demandReach);
+    void FollowUpGroundGroup();
+    void ListAttacker(CGameObject* attacker);
+    // The enemy's count of a kind, or -1 when none is known.
+    int32_t EnemyCount(int32_t kind) const;
+    int32_t CountWorkingMines(int32_t kind);
+    void AddAddOnTask(uint32_t key, int32_t wanted, int32_t priority);
+    // Sends a listed unit to a building by the order code unless it was sent there last; the units that left
+    // the list are forgotten.
+    void AssignToBuilding(int32_t link, CObjectArray& list, CGameObject* unit, CGameObject* building, uint16_t code);
+    void ForgetUnlisted(int32_t link, const CObjectArray& list);
+
+    // Regions found not to join the attacking group's region; emptied at each launch. Not saved.
+    std::unordered_set<const CPathRegion*> unconnectedRegions;
+    // The building each harvester (refinery, mine) or supply unit was last sent to. Not saved: after loading,
+    // each unit is sent once more.
+    std::map<const CRefPersistentObject*, CObjectHolder> assignedLinks[3];
 };
 
 // Whether the shared keep-out map flags the cell (as the last BuildKeepOutMap left it).

@@ -115,11 +115,11 @@ void CAIPlayer::ThinkStep()
     if (w % 200 == 65 && economy && (features & kAIRefitWeapons))
         RefitWeapons();
     if (w % 200 == 10)
-        ResourceStep();
+        ManageResources();
     if (w % 20 == 5)
         ProcessProductionRequests();
     if (w % 200 == 125 && economy)
-        SupplyStep();
+        ManageSupply();
     if (w % 200 == 150 && economy) {
         if (features & kAIResearchCentres)
             KeepResearchCentres();
@@ -127,18 +127,18 @@ void CAIPlayer::ThinkStep()
             ChooseResearch();
     }
     if (w % 200 == 175) {
-        BuildersStep();
-        RoleTwelveStep();
-        ScoutsStep();
-        PowerStep();
-        LongRangeWeaponsStep();
+        ManageBuilders();
+        ManageRoleTwelveUnits();
+        ManageScouts();
+        ManagePower();
+        ManageLongRangeWeapons();
     }
     if (w % 200 == 185)
-        FactoriesStep();
+        ManageFactories();
     if (w % 20 == 10)
         ExecuteBuildList();
     if (w % 200 == 198 && economy)
-        DefenceBuildingsStep();
+        ManageDefenceBuildings();
     FillPlatoons();
     if (w % 20 == 15)
         OrderSupportUnits(3);
@@ -206,72 +206,8 @@ void CAIPlayer::OrderSupportUnits(int32_t role)
         AppendRequest(-1, role);
 }
 
-void CAIPlayer::DefendBase(int32_t destroyedBuilding)
-{
-    LogAIStep(*this, "DefendBase(%d)", destroyedBuilding);
-}
-
-void CAIPlayer::DecideAttack()
-{
-    LogAIStep(*this, "DecideAttack");
-}
-
-void CAIPlayer::RefitWeapons()
-{
-    LogAIStep(*this, "RefitWeapons");
-}
-
-void CAIPlayer::ResourceStep()
-{
-    LogAIStep(*this, "Resources");
-}
-
-void CAIPlayer::SupplyStep()
-{
-    LogAIStep(*this, "Supply");
-}
-
-void CAIPlayer::KeepResearchCentres()
-{
-    LogAIStep(*this, "ResearchCentres");
-}
-
 void CAIPlayer::ChooseResearch()
 {
     LogAIStep(*this, "ChooseResearch");
 }
 
-void CAIPlayer::BuildersStep()
-{
-    LogAIStep(*this, "Builders");
-}
-
-void CAIPlayer::RoleTwelveStep()
-{
-    LogAIStep(*this, "RoleTwelveUnits");
-}
-
-void CAIPlayer::ScoutsStep()
-{
-    LogAIStep(*this, "Scouts");
-}
-
-void CAIPlayer::PowerStep()
-{
-    LogAIStep(*this, "Power");
-}
-
-void CAIPlayer::LongRangeWeaponsStep()
-{
-    LogAIStep(*this, "LongRangeWeapons");
-}
-
-void CAIPlayer::FactoriesStep()
-{
-    LogAIStep(*this, "Factories");
-}
-
-void CAIPlayer::DefenceBuildingsStep()
-{
-    LogAIStep(*this, "DefenceBuildings");
-}

@@ -101,9 +101,14 @@ TEST_F(ThinkTest, ComputerSideStepLogOver400Ticks)
     EXPECT_EQ(ai->lists[CAIPlayer::kHarvesters].GetSize(), 1) << "the level's harvester was filed";
     EXPECT_EQ(ai->controls & kAIRegisterUnits, 0u);
     EXPECT_EQ(ai->features & (kAIReinitialise | kAIResizeGroups), 0u);
-    ASSERT_EQ(ai->productionRequests.GetSize(), 1) << "one request for role 8 waits";
-    EXPECT_EQ(ai->productionRequests[0].role, 8);
-    EXPECT_EQ(ai->productionRequests[0].value, -1);
+    // Role 8 fills the platoon; no builder stands on a path region and no scout exists, so every builders
+    // and scouts step asks for one more (the builders step even while one is waiting).
+    std::vector<int32_t> roles;
+    for (const AIProductionRequest& request : ai->productionRequests) {
+        roles.push_back(request.role);
+        EXPECT_EQ(request.value, -1);
+    }
+    EXPECT_EQ(roles, (std::vector<int32_t>{8, 7, 5, 7, 5}));
 }
 
 TEST_F(ThinkTest, PlatoonFillingCountsWhatIsQueued)
