@@ -5,6 +5,7 @@
 
 #include "buildings/building.h"
 #include "buildings/building_free_place.h"
+#include "objects/footprint.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "players/object_list.h"
@@ -57,7 +58,7 @@ void FlagBlock(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 bool IsKeptOut(int32_t x, int32_t y)
 {
-    return InGrid(x, y) && keepOut.test(size_t(y * kGrid + x));
+    return InGrid(x, y) && keepOut[size_t(y * kGrid + x)];
 }
 
 int32_t Resource(int32_t x, int32_t y)
@@ -166,13 +167,15 @@ public:
     {
         for (const auto& step : kNeighbours) {
             const int32_t nx = x + step[0], ny = y + step[1];
+            // The bounds lie inside the grid, so the unchecked bit access is safe; this loop is the search's
+            // hottest.
             if (nx < bounds[0] || nx > bounds[2] || ny < bounds[1] || ny > bounds[3] ||
-                visited.test(size_t(ny * kGrid + nx)))
+                visited[size_t(ny * kGrid + nx)])
                 continue;
             // The ring holds more than any frontier of the grid; a full one would only drop the cell.
             if (count_ == kRing)
                 continue;
-            visited.set(size_t(ny * kGrid + nx));
+            visited[size_t(ny * kGrid + nx)] = true;
             Push(nx, ny);
         }
     }
@@ -294,9 +297,16 @@ void CAIPlayer::BuildKeepOutMap(int32_t kind)
 
 bool CAIPlayer::FootprintKeptOut(CGameObject& preview, int32_t x, int32_t y)
 {
-    for (int32_t j = -3; j <= 3; ++j)
-        for (int32_t i = -3; i <= 3; ++i)
-            if (InFootprint(preview, i, j) && IsKeptOut(x + i, y + j))
+    // Called for every candidate cell: the type check is done once here rather than once per mask cell.
+    // The mask word is read once and its 16 cells walked, rows then columns as before.
+    auto* mapObject = dynamic_cast<const CMapObject*>(&preview);
+    if (!mapObject)
+        return false;
+    const uint32_t word = mapObject->GetOccupiedMask(mapObject->orientation[kDirection]);
+    const int32_t anchorRow = FootprintAnchorRow(word), anchorColumn = FootprintAnchorColumn(word);
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column)
+            if (FootprintHasCell(word, row, column) && IsKeptOut(x + column - anchorColumn, y + row - anchorRow))
                 return true;
     return false;
 }
