@@ -223,3 +223,30 @@ TEST_F(PlacementSearch, KeepOutShapesPerKind)
 }
 
 } // namespace
+
+namespace {
+
+// The general test with a footprint whose own cell is not its top-left corner: a fitting candidate is rejected
+// exactly when one of its footprint cells, placed around the anchor, is flagged.
+TEST_F(PlacementSearch, FootprintKeepOutFollowsTheAnchor)
+{
+    constexpr uint32_t kPlusAnchoredRightOfCentre = 0x4E40u | 1u << 28 | 2u << 30;
+    CBuilding* plus = Shaped("Supply", kPlusAnchoredRightOfCentre);
+    Standing("Plant", kOneCell, 40, 40);
+    ai()->BuildKeepOutMap(11);
+    int rejected = 0;
+    for (int y = 34; y <= 46; ++y)
+        for (int x = 34; x <= 46; ++x) {
+            bool expected = false;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    expected = expected || (plus->IsInFootprintMask(dx, dy) && IsCellKeptOut(x + dx, y + dy));
+            const bool fits = FindFreePlace(*plus, CPoint3{uint16_t(x), uint16_t(y), 0}, 0, 0) != 0;
+            int tx = x, ty = y;
+            EXPECT_EQ(ai()->PlaceTestGeneral(*plus, tx, ty) != 0, fits && !expected) << x << "," << y;
+            rejected += expected ? 1 : 0;
+        }
+    EXPECT_GT(rejected, 0) << "the fixture flags cells around the neighbour";
+}
+
+} // namespace
