@@ -193,6 +193,24 @@ private:
 
 CSearchRing ring;
 
+// The preview's map-object view for the search under way: its type cannot change while the search runs, and the
+// cast per candidate cell cost more than the rest of the keep-out test.
+const CGameObject* searchedObject = nullptr;
+const CMapObject* searchedMapObject = nullptr;
+struct SearchedObjectScope
+{
+    explicit SearchedObjectScope(const CGameObject& object)
+    {
+        searchedObject = &object;
+        searchedMapObject = dynamic_cast<const CMapObject*>(&object);
+    }
+    ~SearchedObjectScope()
+    {
+        searchedObject = nullptr;
+        searchedMapObject = nullptr;
+    }
+};
+
 // The search bounds: the world rectangle less its edge margin, both ends inclusive.
 bool SearchBounds(const CWorld* world, int32_t bounds[4])
 {
@@ -299,7 +317,7 @@ bool CAIPlayer::FootprintKeptOut(CGameObject& preview, int32_t x, int32_t y)
 {
     // Called for every candidate cell: the type check is done once here rather than once per mask cell.
     // The mask word is read once and its 16 cells walked, rows then columns as before.
-    auto* mapObject = dynamic_cast<const CMapObject*>(&preview);
+    auto* mapObject = &preview == searchedObject ? searchedMapObject : dynamic_cast<const CMapObject*>(&preview);
     if (!mapObject)
         return false;
     const uint32_t word = mapObject->GetOccupiedMask(mapObject->orientation[kDirection]);
@@ -355,6 +373,7 @@ bool CAIPlayer::FindPlace(AIPlaceTest test, CGameObject& preview, int32_t& x, in
     if (!SearchBounds(GetWorld(), bounds))
         return false;
     const ResourceSumsScope sums(test == AIPlaceTest::Mine);
+    const SearchedObjectScope searched(preview);
     for (int32_t pass = 0; pass < 2; ++pass) {
         const bool restricted = pass == 0;
         ring.Start(x, y);
