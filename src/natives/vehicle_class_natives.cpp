@@ -61,18 +61,9 @@ uint32_t Flag(bool value)
     return value ? 1u : 0u;
 }
 
-uint32_t CellPart(const CGameObject* object, int part)
+uint32_t PointPart(const CPoint3& cell, int part)
 {
-    if (!object)
-        return 0;
-    switch (part) {
-    case 0:
-        return Answer(object->position.x >> 8);
-    case 1:
-        return Answer(object->position.y >> 8);
-    default:
-        return Answer((object->position.z >> 13) & 7);
-    }
+    return Answer(part == 0 ? cell.x : part == 1 ? cell.y : cell.z);
 }
 
 // A command set on a unit of the kind; it may start at once and run the unit's script.
@@ -245,15 +236,15 @@ void BindCarrier()
     });
     BindScriptNative(166, [](Call c) {
         B* b = BlockOf<B>(c, k);
-        return b ? CellPart(b->GetTargetObject(), 2) : 0u;
+        return b ? PointPart(b->GetTargetDockCell(), 2) : 0u;
     });
     BindScriptNative(167, [](Call c) {
         B* b = BlockOf<B>(c, k);
-        return b ? CellPart(b->GetTargetObject(), 1) : 0u;
+        return b ? PointPart(b->GetTargetDockCell(), 1) : 0u;
     });
     BindScriptNative(168, [](Call c) {
         B* b = BlockOf<B>(c, k);
-        return b ? CellPart(b->GetTargetObject(), 0) : 0u;
+        return b ? PointPart(b->GetTargetDockCell(), 0) : 0u;
     });
     BindScriptNative(169, [](Call c) {
         if (B* b = BlockOf<B>(c, k))
@@ -290,7 +281,7 @@ void BindCarrier()
 template <int Which, int Part> uint32_t LoaderTargetCell(Call c)
 {
     auto* b = BlockOf<ILoaderOperations>(c, kLoaderClassId);
-    return b ? CellPart(b->GetTarget(Which), Part) : 0u;
+    return b ? PointPart(b->GetTargetDockCell(Which), Part) : 0u;
 }
 
 void BindLoader()
@@ -312,7 +303,7 @@ void BindLoader()
         if (!b || !OnMap(c, 1))
             return 0u;
         int32_t* p = Records().foundCell;
-        return Flag(b->FindCell(a.Int(1), a.Int(2), a.Int(3), p[0], p[1], p[2]));
+        return b->FindCell(a.Int(1), a.Int(2), a.Int(3), p[0], p[1], p[2]) ? Answer(p[0]) : 0u;
     });
     BindScriptNative(187, &LoaderTargetCell<1, 2>);
     BindScriptNative(188, &LoaderTargetCell<1, 1>);

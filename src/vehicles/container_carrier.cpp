@@ -11,8 +11,15 @@
 #include "objects/record_types.h"
 #include "objects/stream_values.h"
 #include "players/world_player.h"
+#include "vehicles/dock_cycle_helpers.h"
 
 #include <utility>
+
+using dock_cycle::InGame;
+using dock_cycle::ReadPoint;
+using dock_cycle::ReadU16;
+using dock_cycle::RecordWord;
+using dock_cycle::WritePoint;
 
 REGISTER_CLASS(CVehicle10C00101, CVehicle10C00101::kClassId);
 
@@ -29,29 +36,6 @@ CPoint3& SharedApproachPoint()
     return point;
 }
 
-void WritePoint(CStream& stream, const CPoint3& p)
-{
-    for (uint16_t v : {p.x, p.y, p.z}) {
-        WriteUInt8(stream, uint8_t(v));
-        WriteUInt8(stream, uint8_t(v >> 8));
-    }
-}
-
-bool ReadU16(CStream& stream, uint16_t& v)
-{
-    uint8_t low = 0, high = 0;
-    if (!ReadUInt8(stream, low) || !ReadUInt8(stream, high))
-        return false;
-    v = uint16_t(low | (high << 8));
-    return true;
-}
-
-void ReadPoint(CStream& stream, uint16_t& x, uint16_t& y, uint16_t& z)
-{
-    if (!ReadU16(stream, x) || !ReadU16(stream, y) || !ReadU16(stream, z))
-        FailStream(stream);
-}
-
 void Drop(CBuilding*& building)
 {
     ReleaseRef(std::exchange(building, nullptr));
@@ -64,21 +48,10 @@ void Hold(CBuilding*& slot, CBuilding* building)
     ReleaseRef(std::exchange(slot, building));
 }
 
-bool InGame(const CGameObject* object)
-{
-    return object && (object->flags & kGameObjectInPlay);
-}
-
 CWorld* WorldOf(CGameObject* object)
 {
     CWorldPlayer* owner = object ? object->GetPlayer() : nullptr;
     return owner ? owner->GetWorld() : nullptr;
-}
-
-int32_t RecordWord(const CGameObject& object, int n)
-{
-    const CRecordField* record = object.GetTypeRecord();
-    return record && n < record->FieldCount() ? record->Word(n) : 0;
 }
 
 // A building object read back from a saved game: anything else fails the stream.
@@ -513,17 +486,8 @@ int32_t CVehicle10C00101::ProcessCommand()
     const bool inCycle = commandState >= kContainerStateAtSource && commandState <= kContainerStateAborted;
     const bool ours =
         code == kContainerCommandLoad || code == kContainerCommandUnload || code == kContainerCommandLoadFromGround;
-    if (!ours) {
-        // Another command waits until the cycle has wound down to state 0.
-        if (inCycle) {
-            if (code != 0)
-                Abort();
-            return commandState;
-        }
-        return CVehicle::ProcessCommand();
-    }
-    if (commandState != kCommandStateIdle && !inCycle)
-        return CVehicle::ProcessCommand();
+    if (const std::optional<int32_t> deferred = dock_cycle::DeferredCommandResult(*this, code, ours, inCycle))
+        return *deferred;
     ScriptCommand command;
     TakeCommand(command);
     ReleaseRef(std::exchange(command.object, nullptr));

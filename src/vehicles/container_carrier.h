@@ -107,6 +107,12 @@ public:
     {
         return which == 0 ? SetSource(object) : SetDestination(object);
     }
+    CPoint3 GetTargetDockCell(int32_t which) override
+    {
+        if (!GetTarget(which))
+            return CPoint3{};
+        return DockCell(which == 0 ? sourceDock : destinationDock);
+    }
     int32_t GetHeldCount() override { return IsHolding(); }
 
     // Fields, in order after those of the vehicle.

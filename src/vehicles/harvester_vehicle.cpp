@@ -14,6 +14,7 @@
 #include "scene/mesh.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
+#include "vehicles/dock_cycle_helpers.h"
 #include "vehicles/trail_emitter_services.h"
 #include "world/minimap.h"
 #include "world/world.h"
@@ -21,6 +22,12 @@
 
 #include <algorithm>
 #include <utility>
+
+using dock_cycle::InGame;
+using dock_cycle::ReadPoint;
+using dock_cycle::ReadU16;
+using dock_cycle::RecordWord;
+using dock_cycle::WritePoint;
 
 REGISTER_CLASS(CVehicle4C00101, CVehicle4C00101::kClassId);
 
@@ -46,40 +53,6 @@ enum : int {
     kWordRaiseTo = 57,
     kWordDigEffect = 59,
 };
-
-void WritePoint(CStream& stream, const CPoint3& p)
-{
-    for (uint16_t v : {p.x, p.y, p.z}) {
-        WriteUInt8(stream, uint8_t(v));
-        WriteUInt8(stream, uint8_t(v >> 8));
-    }
-}
-
-bool ReadU16(CStream& stream, uint16_t& v)
-{
-    uint8_t low = 0, high = 0;
-    if (!ReadUInt8(stream, low) || !ReadUInt8(stream, high))
-        return false;
-    v = uint16_t(low | (high << 8));
-    return true;
-}
-
-void ReadPoint(CStream& stream, CPoint3& p)
-{
-    if (!ReadU16(stream, p.x) || !ReadU16(stream, p.y) || !ReadU16(stream, p.z))
-        FailStream(stream);
-}
-
-bool InGame(const CGameObject* object)
-{
-    return object && (object->flags & kGameObjectInPlay);
-}
-
-int32_t RecordWord(const CGameObject& object, int n)
-{
-    const CRecordField* record = object.GetTypeRecord();
-    return record && n < record->FieldCount() ? record->Word(n) : 0;
-}
 
 bool HoldsResources(int32_t x, int32_t y)
 {
@@ -475,17 +448,8 @@ int32_t CVehicle4C00101::ProcessCommand()
     const uint16_t code = pending.code;
     const bool inCycle = commandState >= kHarvesterStateDescend && commandState <= kHarvesterStateAborted;
     const bool ours = code == kHarvesterCommandDig || code == kHarvesterCommandDeliver;
-    if (!ours) {
-        // Another command waits until the cycle has wound down to state 0.
-        if (inCycle) {
-            if (code != 0)
-                Abort();
-            return commandState;
-        }
-        return CVehicle::ProcessCommand();
-    }
-    if (commandState != kCommandStateIdle && !inCycle)
-        return CVehicle::ProcessCommand();
+    if (const std::optional<int32_t> deferred = dock_cycle::DeferredCommandResult(*this, code, ours, inCycle))
+        return *deferred;
     ScriptCommand command;
     TakeCommand(command);
     ReleaseRef(std::exchange(command.object, nullptr));

@@ -94,6 +94,7 @@ public:
     int32_t GetCargoCapacity() override { return Capacity(); }
     CGameObject* GetTargetObject() override { return GetDelivery(); }
     int32_t SetTargetObject(CGameObject* object) override { return SetDelivery(object); }
+    CPoint3 GetTargetDockCell() override { return GetDelivery() ? GetPointB() : CPoint3{}; }
     void SetTaskState(int32_t state) override { harvestPoint.z = uint16_t(state); }
     void SetTaskPoint(int32_t x, int32_t y, int32_t layer) override { SetHarvestPoint(x, y, layer); }
 

@@ -10,6 +10,8 @@
 // over through their out arguments.
 #pragma once
 
+#include "world/point3.h"
+
 #include <cstdint>
 
 class CGameObject;
@@ -53,6 +55,8 @@ public:
     // None when it has none; a target that left the map is dropped first.
     virtual CGameObject* GetTargetObject() = 0;
     virtual int32_t SetTargetObject(CGameObject* object) = 0;
+    // The cell and layer of the dock point the vehicle uses at its target; zeros without a target.
+    virtual CPoint3 GetTargetDockCell() = 0;
     virtual void SetTaskState(int32_t state) = 0;
     virtual void SetTaskPoint(int32_t x, int32_t y, int32_t layer) = 0;
 };
@@ -62,12 +66,15 @@ class ILoaderOperations
 public:
     virtual ~ILoaderOperations() = default;
     virtual CGameObject* FindStore() = 0;
-    // The cell of a marked passive object (type flag 0x20) on the cell; false when there is none.
+    // The approach point of a marked passive object (type flag 0x20) on the cell, as a cell and layer; false
+    // when there is none.
     virtual bool FindCell(int32_t x, int32_t y, int32_t layer, int32_t& foundX, int32_t& foundY,
                           int32_t& foundLayer) = 0;
     // Targets 0 (load) and 1 (unload); one that left the map is dropped first.
     virtual CGameObject* GetTarget(int32_t which) = 0;
     virtual int32_t SetTarget(int32_t which, CGameObject* object) = 0;
+    // The cell and layer of the dock point the vehicle uses at that target; zeros without one.
+    virtual CPoint3 GetTargetDockCell(int32_t which) = 0;
     virtual int32_t GetHeldCount() = 0;
 };
 

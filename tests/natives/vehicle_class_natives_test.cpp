@@ -105,9 +105,12 @@ public:
         target = object;
         return 1;
     }
+    CPoint3 GetTargetDockCell() override { return target ? dock : CPoint3{}; }
     void SetTaskState(int32_t state) override { taskState = state; }
     void SetTaskPoint(int32_t x, int32_t, int32_t) override { taskX = x; }
 
+    // Away from the target's own cell, so that an answer from the building's cell shows.
+    CPoint3 dock{40, 41, 2};
     int32_t cargo = 0;
     CGameObject* target = nullptr;
     int32_t taskState = 0;
@@ -119,9 +122,10 @@ class CFakeLoader : public CScriptedActive, public ILoaderOperations
 public:
     uint32_t GetClassId() const override { return kLoaderClassId; }
     CGameObject* FindStore() override { return nullptr; }
+    // The approach point lies next to the container's cell.
     bool FindCell(int32_t x, int32_t y, int32_t layer, int32_t& fx, int32_t& fy, int32_t& fl) override
     {
-        fx = x, fy = y, fl = layer;
+        fx = x + 3, fy = y + 4, fl = layer + 1;
         return true;
     }
     CGameObject* GetTarget(int32_t which) override { return targets[which & 1]; }
@@ -130,9 +134,11 @@ public:
         targets[which & 1] = object;
         return 1;
     }
+    CPoint3 GetTargetDockCell(int32_t which) override { return targets[which & 1] ? docks[which & 1] : CPoint3{}; }
     int32_t GetHeldCount() override { return 2; }
 
     CGameObject* targets[2] = {};
+    CPoint3 docks[2] = {{50, 51, 1}, {60, 61, 3}};
 };
 
 class CFakeEquipmentCarrier : public CScriptedActive, public IEquipmentCarrierOperations
@@ -293,8 +299,6 @@ TEST_F(VehicleClassNatives, CarrierLoaderAndEquipmentCarrierSamples)
     EXPECT_EQ(Call(165, {c}), 1) << "IsCargoFull at the capacity";
     CTestActive* rock = Place("Scout", firstPart, 12, 13);
     EXPECT_EQ(Call(172, {c, H(rock)}), 1);
-    EXPECT_EQ(Call(168, {c}), 12);
-    EXPECT_EQ(Call(167, {c}), 13);
     EXPECT_EQ(uint32_t(Call(171, {c})), H(rock));
     Call(170, {c, 99, 10, 0});
     EXPECT_EQ(carrier->taskX, -1) << "a task point off the map is not stored";
@@ -308,11 +312,10 @@ TEST_F(VehicleClassNatives, CarrierLoaderAndEquipmentCarrierSamples)
 
     CFakeLoader* loader = Unit(new CFakeLoader());
     const uint32_t l = H(loader);
-    EXPECT_EQ(Call(186, {l, 20, 21, 0}), 1) << "FindCellNear";
-    EXPECT_EQ(Call(185, {l, 20, 21, 0}), 21);
+    EXPECT_EQ(Call(186, {l, 20, 21, 0}), 23) << "FindCellNear";
+    EXPECT_EQ(Call(185, {l, 20, 21, 0}), 25);
     EXPECT_EQ(Call(185, {l, 200, 21, 0}), 0) << "the reading cell must lie on the map too";
     EXPECT_EQ(Call(196, {l, H(rock)}), 1) << "SetLoadObject";
-    EXPECT_EQ(Call(194, {l}), 12);
     EXPECT_EQ(Call(189, {l}), 0) << "no unload object";
     EXPECT_EQ(Call(197, {l}), 2);
 
@@ -341,6 +344,38 @@ TEST_F(VehicleClassNatives, CarrierLoaderAndEquipmentCarrierSamples)
 }
 
 // A kind's natives act only on objects of that kind; another kind, a plain active and none answer 0.
+// The coordinate natives answer the dock point the vehicle uses, never the building's own cell; the container
+// approach answers the approach cell x.
+TEST_F(VehicleClassNatives, TargetCoordinatesAreTheDockPoints)
+{
+    CFakeCarrier* carrier = Unit(new CFakeCarrier());
+    CFakeLoader* loader = Unit(new CFakeLoader());
+    const uint32_t c = H(carrier), l = H(loader);
+    struct Row
+    {
+        uint32_t index;
+        bool onLoader;
+        int32_t withTarget;
+    };
+    const Row rows[] = {
+        {168, false, 40}, {167, false, 41}, {166, false, 2}, // delivery
+        {194, true, 50},  {193, true, 51},  {192, true, 1},  // source
+        {189, true, 60},  {188, true, 61},  {187, true, 3},  // destination
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Call(row.index, {row.onLoader ? l : c}), 0) << row.index << " without a target";
+    CTestActive* building = Place("Scout", firstPart, 12, 13);
+    carrier->target = building;
+    loader->targets[0] = loader->targets[1] = building;
+    for (const Row& row : rows)
+        EXPECT_EQ(Call(row.index, {row.onLoader ? l : c}), row.withTarget) << row.index;
+
+    EXPECT_EQ(Call(186, {l, 7, 8, 0}), 10) << "approach x, not a yes";
+    EXPECT_EQ(Call(185, {l, 7, 8, 0}), 12);
+    EXPECT_EQ(Call(184, {l, 7, 8, 0}), 1);
+    EXPECT_EQ(Call(186, {l, 200, 8, 0}), 0) << "off the map";
+}
+
 TEST_F(VehicleClassNatives, OtherKindsAnswerZero)
 {
     CFakeHarvester* harvester = Unit(new CFakeHarvester());

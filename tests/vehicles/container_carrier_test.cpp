@@ -315,7 +315,12 @@ TEST_F(ContainerCarrier, ScriptNativesActOnTheCarrier)
     EXPECT_EQ(uint32_t(CallNative(195, {h})), NativeHandle(pit)) << "GetTarget0";
     EXPECT_EQ(CallNative(191, {h, NativeHandle(vat)}), 1) << "SetTarget1";
     EXPECT_EQ(uint32_t(CallNative(190, {h})), NativeHandle(vat));
-    EXPECT_EQ(CallNative(186, {h, 20, 20, 0}), 1) << "FindCell: a container lies there";
+    const CPoint3 source = carrier->GetPointA(), destination = carrier->GetPointB();
+    const int32_t docks[][2] = {{194, source.x},      {193, source.y},      {192, source.z},
+                                {189, destination.x}, {188, destination.y}, {187, destination.z}};
+    for (const auto& [index, expected] : docks)
+        EXPECT_EQ(CallNative(uint32_t(index), {h}), expected) << index << ": the dock point, not the building's cell";
+    EXPECT_EQ(CallNative(186, {h, 20, 20, 0}), 20) << "a container lies there: the approach cell x";
     EXPECT_EQ(CallNative(185, {h, 20, 20, 0}), 19) << "the approach cell north of it";
     EXPECT_EQ(CallNative(186, {h, 21, 20, 0}), 0);
     EXPECT_EQ(CallNative(197, {h}), 0) << "holds nothing";

@@ -400,6 +400,10 @@ TEST_F(ResourceHarvester, ScriptNativesActOnTheHarvester)
     EXPECT_EQ(CallNative(172, {h, NativeHandle(Station("Pit", 2, 2))}), 0) << "SetTargetObject: no delivery";
     EXPECT_EQ(CallNative(172, {h, NativeHandle(tank)}), 1);
     EXPECT_EQ(uint32_t(CallNative(171, {h})), NativeHandle(tank));
+    const CPoint3 dock = digger->GetPointB();
+    EXPECT_EQ(CallNative(168, {h}), dock.x) << "the delivery dock point, not the building's cell";
+    EXPECT_EQ(CallNative(167, {h}), dock.y);
+    EXPECT_EQ(CallNative(166, {h}), dock.z);
     CallNative(170, {h, 5, 6, 1}); // SetTaskPoint
     EXPECT_EQ(digger->GetPointA(), (CPoint3{5, 6, 1}));
     CallNative(169, {h}); // SetTaskState2
