@@ -1,5 +1,6 @@
 #include "ai/ai.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/memory_archive.h"
 #include "objects/active.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -117,6 +118,49 @@ protected:
         }
         ClearAllRegions();
         BuildingTest::TearDown();
+    }
+    // Saves one controller and puts its loaded copy in its place. The side's part is not in this archive (a
+    // session save holds it), so it is tied back by hand as the part's own load does; the lockstep generator is
+    // not in saves either.
+    static void MoveObjects(CObjectArray& from, CObjectArray& to)
+    {
+        to.SetSize(0);
+        for (int32_t i = 0; i < from.GetSize(); ++i)
+            to.Add(from[i]);
+        from.SetSize(0);
+    }
+    CAIPlayer* SaveAndLoad(CAIPlayer* controller)
+    {
+        CWorldPlayer* part = controller->worldPlayer;
+        EXPECT_TRUE(controller->pendingConstructions.IsEmpty() && controller->pendingAddOns.IsEmpty());
+        // A lone save would copy the listed buildings and platoons, not refer to them: they stay with the world
+        // here and are handed to the loaded copy, as a session load resolves them to the same objects.
+        CObjectArray lists[CAIPlayer::kObjectLists], groups[CAIPlayer::kGroups], targets;
+        for (int i = 0; i < CAIPlayer::kObjectLists; ++i)
+            MoveObjects(controller->lists[i], lists[i]);
+        for (int i = 0; i < CAIPlayer::kGroups; ++i)
+            MoveObjects(controller->groups[i], groups[i]);
+        MoveObjects(controller->targets, targets);
+        const uint32_t seed = GameRandomSeed();
+        controller->worldPlayer = nullptr;
+        MemoryArchive bytes;
+        bytes.Writer().WriteObject(controller);
+        controller->worldPlayer = part;
+        CAIPlayer* loaded = nullptr;
+        bytes.Reader().ReadObjectAs(loaded, CAIPlayer::kClassId);
+        EXPECT_NE(loaded, nullptr);
+        if (!loaded)
+            return controller;
+        loaded->worldPlayer = part;
+        for (int i = 0; i < CAIPlayer::kObjectLists; ++i)
+            MoveObjects(lists[i], loaded->lists[i]);
+        for (int i = 0; i < CAIPlayer::kGroups; ++i)
+            MoveObjects(groups[i], loaded->groups[i]);
+        MoveObjects(targets, loaded->targets);
+        part->controller = loaded;
+        controller->Release();
+        GameRandomSeed() = seed;
+        return loaded;
     }
     CBuilding* Stand(const char* type, CWorldPlayer* part, int x, int y, uint32_t key = 0)
     {
@@ -322,7 +366,7 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
         Stand("AURBRF", parts[i], 12 + 15 * i, 10, 0x70000);
         Stand("Consumer", parts[i], 10 + 15 * i, 20);
     }
-    auto run = [&](std::vector<std::string>& log, std::vector<uint64_t>& hashes) {
+    auto run = [&](std::vector<std::string>& log, std::vector<uint64_t>& hashes, int32_t saveAt = -1) {
         GameRandomSeed() = 4242;
         std::vector<CAIPlayer*> controllers;
         for (CWorldPlayer* part : parts) {
@@ -336,6 +380,9 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
         ai = static_cast<CEconomyAI*>(controllers[0]);
         SetAIStepLog(&log);
         for (int32_t tick = 0; tick < 2000; ++tick) {
+            if (tick == saveAt)
+                for (size_t i = 0; i < controllers.size(); ++i)
+                    controllers[i] = SaveAndLoad(controllers[i]);
             world->tickCounter = tick;
             uint64_t hash = 1469598103934665603ull;
             auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
@@ -363,6 +410,19 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
     EXPECT_FALSE(firstLog.empty());
     EXPECT_EQ(firstLog, secondLog);
     EXPECT_EQ(firstHashes, secondHashes);
+
+    // A save at tick 1,000 and its load play on exactly as the run that was never saved.
+    std::vector<std::string> loadedLog;
+    std::vector<uint64_t> loadedHashes;
+    run(loadedLog, loadedHashes, 1000);
+    // The fixture's own controller is of the test's class again.
+    parts[0]->controller->Release();
+    ai = new CEconomyAI(firstPart);
+    firstPart->controller = ai;
+    EXPECT_EQ(loadedLog, firstLog);
+    ASSERT_EQ(loadedHashes.size(), firstHashes.size());
+    for (size_t tick = 1000; tick < firstHashes.size(); ++tick)
+        ASSERT_EQ(loadedHashes[tick], firstHashes[tick]) << "tick " << tick;
 }
 
 // The supply step: one centre per 50 platoon units (rounded up), supply units asked for while fewer than two,
