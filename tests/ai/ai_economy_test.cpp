@@ -12,6 +12,7 @@
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
+#include "vehicles/scripted_active.h"
 #include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -65,6 +66,18 @@ public:
         return 1;
     }
     std::vector<std::pair<int32_t, CGameObject*>> orders;
+};
+
+// A scripted unit without a script that keeps the codes of the orders it is given.
+class CScriptedCarrier : public CScriptedActive
+{
+public:
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        codes.push_back(order->code);
+        return 1;
+    }
+    std::vector<int32_t> codes;
 };
 
 class CRecordingPlatoon : public CPlatoon
@@ -423,6 +436,44 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
     ASSERT_EQ(loadedHashes.size(), firstHashes.size());
     for (size_t tick = 1000; tick < firstHashes.size(); ++tick)
         ASSERT_EQ(loadedHashes[tick], firstHashes[tick]) << "tick " << tick;
+}
+
+// Where a supply unit was sent is not saved. A unit that already carries the very order (code and building) is
+// left on its trip when the controller meets it first, as after a load; any other order is replaced.
+TEST_F(EconomyTest, SupplyUnitOnItsWayKeepsItsOrder)
+{
+    ai->features |= kAISupplyCentres | kAIOrderSupplyUnits | kAIAssignSupplyUnits;
+    CBuilding* centre = Stand("AURBAB", firstPart, 30, 30, 0x100000);
+    CBuilding* other = Stand("AURBPP", firstPart, 34, 30, 0x10000);
+    struct Case {
+        int32_t code;
+        CBuilding* target;
+        bool kept;
+    };
+    for (const Case& row : {Case{41, centre, true}, Case{41, other, false}, Case{22, centre, false}}) {
+        auto* fresh = new CEconomyAI(firstPart);
+        fresh->features = ai->features;
+        fresh->controls = ai->controls;
+        auto* unit = new CScriptedCarrier();
+        unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        COrder* order = COrder::COrderWithCode(uint16_t(row.code));
+        order->SetTarget(row.target);
+        unit->currentOrder = order;
+        fresh->lists[CAIPlayer::kSupplyUnits].Add(unit);
+        auto* platoon = new CPlatoon();
+        platoon->AddUnit(Unit(firstPart, 0xC00101, 5, 5));
+        fresh->groups[CAIPlayer::kGroundReserve].Add(platoon);
+        platoon->Release();
+        fresh->ManageSupply();
+        fresh->ManageSupply();
+        EXPECT_EQ(unit->codes, row.kept ? std::vector<int32_t>{} : std::vector<int32_t>{41})
+            << "order " << row.code << ", sent once at most";
+        fresh->lists[CAIPlayer::kSupplyUnits].SetSize(0);
+        fresh->groups[CAIPlayer::kGroundReserve].SetSize(0);
+        fresh->Release();
+        unit->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
+        unit->Release();
+    }
 }
 
 // The supply step: one centre per 50 platoon units (rounded up), supply units asked for while fewer than two,
