@@ -52,6 +52,7 @@ public:
     using CAIPlayer::ManageFactories;
     using CAIPlayer::ManagePower;
     using CAIPlayer::ManageResources;
+    using CAIPlayer::ManageScouts;
     using CAIPlayer::ManageSupply;
 };
 
@@ -436,6 +437,66 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
     ASSERT_EQ(loadedHashes.size(), firstHashes.size());
     for (size_t tick = 1000; tick < firstHashes.size(); ++tick)
         ASSERT_EQ(loadedHashes[tick], firstHashes[tick]) << "tick " << tick;
+}
+
+// An idle scout is sent (order 82) to a cell within four of its own, two draws, kept inside a 10 by 10 level;
+// a busy scout is left alone and costs no draw.
+TEST_F(EconomyTest, IdleScoutsWanderInsideTheLevel)
+{
+    class CScout : public CTestUnit
+    {
+    public:
+        CScout() : CTestUnit(0xC00101) {}
+        int32_t ExecuteOrder(COrder* order) override
+        {
+            orders.push_back({order->code, order->args[0], order->args[1], order->args[2]});
+            return 1;
+        }
+        int32_t IsBusy() override { return busy; }
+        int32_t GetLevelLeft() override { return 0; }
+        int32_t GetLevelTop() override { return 0; }
+        int32_t GetLevelRight() override { return 9; }
+        int32_t GetLevelBottom() override { return 9; }
+        std::vector<std::array<int32_t, 4>> orders;
+        int32_t busy = 0;
+    };
+    ai->status |= kAIEconomyRunning;
+    ai->controls |= kAIFourScouts;
+    struct Case {
+        int x, y;
+        int32_t busy;
+    };
+    // Several seeds, so the corner rows meet draws that point off the level.
+    for (const Case& row : {Case{5, 5, 0}, Case{0, 0, 0}, Case{9, 9, 0}, Case{5, 5, 1}})
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        auto* scout = new CScout();
+        scout->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        scout->position.x = uint16_t(row.x * 256 + 128);
+        scout->position.y = uint16_t(row.y * 256 + 128);
+        scout->busy = row.busy;
+        ai->lists[CAIPlayer::kScouts].Add(scout);
+        GameRandomSeed() = seed;
+        int32_t dx = 0, dy = 0;
+        if (!row.busy) {
+            dx = (GameRandom() & 7) - 4;
+            dy = (GameRandom() & 7) - 4;
+        }
+        const uint32_t after = GameRandomSeed();
+        GameRandomSeed() = seed;
+        ai->ManageScouts();
+        EXPECT_EQ(GameRandomSeed(), after) << row.x << "," << row.y << " seed " << seed;
+        if (row.busy) {
+            EXPECT_TRUE(scout->orders.empty());
+        } else {
+            ASSERT_EQ(scout->orders.size(), 1u);
+            EXPECT_EQ(scout->orders[0], (std::array<int32_t, 4>{82, std::clamp(row.x + dx, 0, 9),
+                                                                  std::clamp(row.y + dy, 0, 9), 0}));
+        }
+        ai->lists[CAIPlayer::kScouts].SetSize(0);
+        ai->productionRequests.SetSize(0);
+        scout->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
+        scout->Release();
+    }
 }
 
 // Where a supply unit was sent is not saved. A unit that already carries the very order (code and building) is
