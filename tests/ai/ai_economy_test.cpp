@@ -52,6 +52,7 @@ public:
     using CAIPlayer::ManageFactories;
     using CAIPlayer::ManagePower;
     using CAIPlayer::ManageResources;
+    using CAIPlayer::ManageRoleTwelveUnits;
     using CAIPlayer::ManageScouts;
     using CAIPlayer::ManageSupply;
 };
@@ -497,6 +498,34 @@ TEST_F(EconomyTest, IdleScoutsWanderInsideTheLevel)
         scout->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
         scout->Release();
     }
+}
+
+// Role-12 units: one per eight buildings (one with none), asked for only with a design of the role, and not
+// again while one is queued.
+TEST_F(EconomyTest, RoleTwelveUnitsFollowTheBuildings)
+{
+    ai->status |= kAIEconomyRunning;
+    ai->features |= kAIRoleTwelveUnits;
+    ai->ManageRoleTwelveUnits();
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "no design of the role";
+    first->GetAIAnalysis()->designs[12] = 0;
+    ai->ManageRoleTwelveUnits();
+    ASSERT_EQ(ai->productionRequests.GetSize(), 1);
+    EXPECT_EQ(ai->productionRequests[0].role, 12);
+    ai->ManageRoleTwelveUnits();
+    EXPECT_EQ(ai->productionRequests.GetSize(), 1) << "one is queued already";
+    ai->productionRequests.SetSize(0);
+    ai->lists[CAIPlayer::kRoleTwelveUnits].Add(Unit(firstPart, 0xC00101, 5, 5));
+    ai->ManageRoleTwelveUnits();
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "one unit for fewer than eight buildings";
+    for (int i = 0; i < 8; ++i)
+        Stand("AURBPP", firstPart, 2 + 2 * i, 40, 0x10000 + uint32_t(i));
+    ai->ManageRoleTwelveUnits();
+    EXPECT_EQ(ai->productionRequests.GetSize(), 1) << "eight buildings want a second";
+    ai->productionRequests.SetSize(0);
+    ai->features &= ~uint32_t(kAIRoleTwelveUnits);
+    ai->ManageRoleTwelveUnits();
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "asking is off";
 }
 
 // Where a supply unit was sent is not saved. A unit that already carries the very order (code and building) is
