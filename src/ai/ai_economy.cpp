@@ -11,6 +11,7 @@
 #include "players/world_player.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
+#include "vehicles/scripted_active.h"
 
 #include <algorithm>
 #include <utility>
@@ -79,6 +80,16 @@ void CAIPlayer::AssignToBuilding(int32_t link, CObjectArray&, CGameObject* unit,
     auto it = links.find(unit);
     if (it != links.end() && it->second.Get() == building)
         return;
+    // The links are not saved: after a load a unit already bound for this very building keeps its order, as
+    // sending it again would restart its trip and make the loaded game play apart from the saved one.
+    if (it == links.end())
+        if (auto* scripted = dynamic_cast<CScriptedActive*>(unit)) {
+            const COrder* current = scripted->GetCurrentOrder();
+            if (current && current->code == code && current->GetTarget() == building) {
+                links[unit] = CObjectHolder(building);
+                return;
+            }
+        }
     links[unit] = CObjectHolder(building);
     auto* active = dynamic_cast<CActive*>(unit);
     if (!active)

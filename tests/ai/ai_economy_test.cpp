@@ -1,5 +1,6 @@
 #include "ai/ai.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/memory_archive.h"
 #include "objects/active.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -11,6 +12,7 @@
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
+#include "vehicles/scripted_active.h"
 #include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -50,6 +52,8 @@ public:
     using CAIPlayer::ManageFactories;
     using CAIPlayer::ManagePower;
     using CAIPlayer::ManageResources;
+    using CAIPlayer::ManageRoleTwelveUnits;
+    using CAIPlayer::ManageScouts;
     using CAIPlayer::ManageSupply;
 };
 
@@ -64,6 +68,18 @@ public:
         return 1;
     }
     std::vector<std::pair<int32_t, CGameObject*>> orders;
+};
+
+// A scripted unit without a script that keeps the codes of the orders it is given.
+class CScriptedCarrier : public CScriptedActive
+{
+public:
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        codes.push_back(order->code);
+        return 1;
+    }
+    std::vector<int32_t> codes;
 };
 
 class CRecordingPlatoon : public CPlatoon
@@ -117,6 +133,49 @@ protected:
         }
         ClearAllRegions();
         BuildingTest::TearDown();
+    }
+    // Saves one controller and puts its loaded copy in its place. The side's part is not in this archive (a
+    // session save holds it), so it is tied back by hand as the part's own load does; the lockstep generator is
+    // not in saves either.
+    static void MoveObjects(CObjectArray& from, CObjectArray& to)
+    {
+        to.SetSize(0);
+        for (int32_t i = 0; i < from.GetSize(); ++i)
+            to.Add(from[i]);
+        from.SetSize(0);
+    }
+    CAIPlayer* SaveAndLoad(CAIPlayer* controller)
+    {
+        CWorldPlayer* part = controller->worldPlayer;
+        EXPECT_TRUE(controller->pendingConstructions.IsEmpty() && controller->pendingAddOns.IsEmpty());
+        // A lone save would copy the listed buildings and platoons, not refer to them: they stay with the world
+        // here and are handed to the loaded copy, as a session load resolves them to the same objects.
+        CObjectArray lists[CAIPlayer::kObjectLists], groups[CAIPlayer::kGroups], targets;
+        for (int i = 0; i < CAIPlayer::kObjectLists; ++i)
+            MoveObjects(controller->lists[i], lists[i]);
+        for (int i = 0; i < CAIPlayer::kGroups; ++i)
+            MoveObjects(controller->groups[i], groups[i]);
+        MoveObjects(controller->targets, targets);
+        const uint32_t seed = GameRandomSeed();
+        controller->worldPlayer = nullptr;
+        MemoryArchive bytes;
+        bytes.Writer().WriteObject(controller);
+        controller->worldPlayer = part;
+        CAIPlayer* loaded = nullptr;
+        bytes.Reader().ReadObjectAs(loaded, CAIPlayer::kClassId);
+        EXPECT_NE(loaded, nullptr);
+        if (!loaded)
+            return controller;
+        loaded->worldPlayer = part;
+        for (int i = 0; i < CAIPlayer::kObjectLists; ++i)
+            MoveObjects(lists[i], loaded->lists[i]);
+        for (int i = 0; i < CAIPlayer::kGroups; ++i)
+            MoveObjects(groups[i], loaded->groups[i]);
+        MoveObjects(targets, loaded->targets);
+        part->controller = loaded;
+        controller->Release();
+        GameRandomSeed() = seed;
+        return loaded;
     }
     CBuilding* Stand(const char* type, CWorldPlayer* part, int x, int y, uint32_t key = 0)
     {
@@ -322,7 +381,7 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
         Stand("AURBRF", parts[i], 12 + 15 * i, 10, 0x70000);
         Stand("Consumer", parts[i], 10 + 15 * i, 20);
     }
-    auto run = [&](std::vector<std::string>& log, std::vector<uint64_t>& hashes) {
+    auto run = [&](std::vector<std::string>& log, std::vector<uint64_t>& hashes, int32_t saveAt = -1) {
         GameRandomSeed() = 4242;
         std::vector<CAIPlayer*> controllers;
         for (CWorldPlayer* part : parts) {
@@ -336,6 +395,9 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
         ai = static_cast<CEconomyAI*>(controllers[0]);
         SetAIStepLog(&log);
         for (int32_t tick = 0; tick < 2000; ++tick) {
+            if (tick == saveAt)
+                for (size_t i = 0; i < controllers.size(); ++i)
+                    controllers[i] = SaveAndLoad(controllers[i]);
             world->tickCounter = tick;
             uint64_t hash = 1469598103934665603ull;
             auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
@@ -363,6 +425,145 @@ TEST_F(EconomyTest, ThreeSidesThinkTheSameTwice)
     EXPECT_FALSE(firstLog.empty());
     EXPECT_EQ(firstLog, secondLog);
     EXPECT_EQ(firstHashes, secondHashes);
+
+    // A save at tick 1,000 and its load play on exactly as the run that was never saved.
+    std::vector<std::string> loadedLog;
+    std::vector<uint64_t> loadedHashes;
+    run(loadedLog, loadedHashes, 1000);
+    // The fixture's own controller is of the test's class again.
+    parts[0]->controller->Release();
+    ai = new CEconomyAI(firstPart);
+    firstPart->controller = ai;
+    EXPECT_EQ(loadedLog, firstLog);
+    ASSERT_EQ(loadedHashes.size(), firstHashes.size());
+    for (size_t tick = 1000; tick < firstHashes.size(); ++tick)
+        ASSERT_EQ(loadedHashes[tick], firstHashes[tick]) << "tick " << tick;
+}
+
+// An idle scout is sent (order 82) to a cell within four of its own, two draws, kept inside a 10 by 10 level;
+// a busy scout is left alone and costs no draw.
+TEST_F(EconomyTest, IdleScoutsWanderInsideTheLevel)
+{
+    class CScout : public CTestUnit
+    {
+    public:
+        CScout() : CTestUnit(0xC00101) {}
+        int32_t ExecuteOrder(COrder* order) override
+        {
+            orders.push_back({order->code, order->args[0], order->args[1], order->args[2]});
+            return 1;
+        }
+        int32_t IsBusy() override { return busy; }
+        int32_t GetLevelLeft() override { return 0; }
+        int32_t GetLevelTop() override { return 0; }
+        int32_t GetLevelRight() override { return 9; }
+        int32_t GetLevelBottom() override { return 9; }
+        std::vector<std::array<int32_t, 4>> orders;
+        int32_t busy = 0;
+    };
+    ai->status |= kAIEconomyRunning;
+    ai->controls |= kAIFourScouts;
+    struct Case {
+        int x, y;
+        int32_t busy;
+    };
+    // Several seeds, so the corner rows meet draws that point off the level.
+    for (const Case& row : {Case{5, 5, 0}, Case{0, 0, 0}, Case{9, 9, 0}, Case{5, 5, 1}})
+    for (uint32_t seed = 1; seed <= 16; ++seed) {
+        auto* scout = new CScout();
+        scout->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        scout->position.x = uint16_t(row.x * 256 + 128);
+        scout->position.y = uint16_t(row.y * 256 + 128);
+        scout->busy = row.busy;
+        ai->lists[CAIPlayer::kScouts].Add(scout);
+        GameRandomSeed() = seed;
+        int32_t dx = 0, dy = 0;
+        if (!row.busy) {
+            dx = (GameRandom() & 7) - 4;
+            dy = (GameRandom() & 7) - 4;
+        }
+        const uint32_t after = GameRandomSeed();
+        GameRandomSeed() = seed;
+        ai->ManageScouts();
+        EXPECT_EQ(GameRandomSeed(), after) << row.x << "," << row.y << " seed " << seed;
+        if (row.busy) {
+            EXPECT_TRUE(scout->orders.empty());
+        } else {
+            ASSERT_EQ(scout->orders.size(), 1u);
+            EXPECT_EQ(scout->orders[0], (std::array<int32_t, 4>{82, std::clamp(row.x + dx, 0, 9),
+                                                                  std::clamp(row.y + dy, 0, 9), 0}));
+        }
+        ai->lists[CAIPlayer::kScouts].SetSize(0);
+        ai->productionRequests.SetSize(0);
+        scout->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
+        scout->Release();
+    }
+}
+
+// Role-12 units: one per eight buildings (one with none), asked for only with a design of the role, and not
+// again while one is queued.
+TEST_F(EconomyTest, RoleTwelveUnitsFollowTheBuildings)
+{
+    ai->status |= kAIEconomyRunning;
+    ai->features |= kAIRoleTwelveUnits;
+    ai->ManageRoleTwelveUnits();
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "no design of the role";
+    first->GetAIAnalysis()->designs[12] = 0;
+    ai->ManageRoleTwelveUnits();
+    ASSERT_EQ(ai->productionRequests.GetSize(), 1);
+    EXPECT_EQ(ai->productionRequests[0].role, 12);
+    ai->ManageRoleTwelveUnits();
+    EXPECT_EQ(ai->productionRequests.GetSize(), 1) << "one is queued already";
+    ai->productionRequests.SetSize(0);
+    ai->lists[CAIPlayer::kRoleTwelveUnits].Add(Unit(firstPart, 0xC00101, 5, 5));
+    ai->ManageRoleTwelveUnits();
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "one unit for fewer than eight buildings";
+    for (int i = 0; i < 8; ++i)
+        Stand("AURBPP", firstPart, 2 + 2 * i, 40, 0x10000 + uint32_t(i));
+    ai->ManageRoleTwelveUnits();
+    EXPECT_EQ(ai->productionRequests.GetSize(), 1) << "eight buildings want a second";
+    ai->productionRequests.SetSize(0);
+    ai->features &= ~uint32_t(kAIRoleTwelveUnits);
+    ai->ManageRoleTwelveUnits();
+    EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "asking is off";
+}
+
+// Where a supply unit was sent is not saved. A unit that already carries the very order (code and building) is
+// left on its trip when the controller meets it first, as after a load; any other order is replaced.
+TEST_F(EconomyTest, SupplyUnitOnItsWayKeepsItsOrder)
+{
+    ai->features |= kAISupplyCentres | kAIOrderSupplyUnits | kAIAssignSupplyUnits;
+    CBuilding* centre = Stand("AURBAB", firstPart, 30, 30, 0x100000);
+    CBuilding* other = Stand("AURBPP", firstPart, 34, 30, 0x10000);
+    struct Case {
+        int32_t code;
+        CBuilding* target;
+        bool kept;
+    };
+    for (const Case& row : {Case{41, centre, true}, Case{41, other, false}, Case{22, centre, false}}) {
+        auto* fresh = new CEconomyAI(firstPart);
+        fresh->features = ai->features;
+        fresh->controls = ai->controls;
+        auto* unit = new CScriptedCarrier();
+        unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        COrder* order = COrder::COrderWithCode(uint16_t(row.code));
+        order->SetTarget(row.target);
+        unit->currentOrder = order;
+        fresh->lists[CAIPlayer::kSupplyUnits].Add(unit);
+        auto* platoon = new CPlatoon();
+        platoon->AddUnit(Unit(firstPart, 0xC00101, 5, 5));
+        fresh->groups[CAIPlayer::kGroundReserve].Add(platoon);
+        platoon->Release();
+        fresh->ManageSupply();
+        fresh->ManageSupply();
+        EXPECT_EQ(unit->codes, row.kept ? std::vector<int32_t>{} : std::vector<int32_t>{41})
+            << "order " << row.code << ", sent once at most";
+        fresh->lists[CAIPlayer::kSupplyUnits].SetSize(0);
+        fresh->groups[CAIPlayer::kGroundReserve].SetSize(0);
+        fresh->Release();
+        unit->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
+        unit->Release();
+    }
 }
 
 // The supply step: one centre per 50 platoon units (rounded up), supply units asked for while fewer than two,
