@@ -2,6 +2,7 @@
 // over tasks that all wait for their constructions, and a step whose first task is ordered (keep-out map, a
 // search that succeeds near the base, the order). Goal: a build step with 30 tasks under 0.2 ms.
 #include "ai/ai.h"
+#include "open_map.h"
 #include "buildings/building.h"
 #include "objects/active.h"
 #include "objects/par_database.h"
@@ -35,24 +36,6 @@ class CBenchBuilder : public CActive
 public:
     uint32_t GetClassId() const override { return 0x2C00101; }
 };
-
-void OpenMap()
-{
-    for (int y = 0; y < kMapSize; ++y)
-        for (int x = 0; x < kMapSize; ++x) {
-            uint32_t word = 0;
-            if (y > 0)
-                word |= CellEdgeBit(0, kEdgeNorth);
-            if (x > 0)
-                word |= CellEdgeBit(0, kEdgeWest);
-            if (x > 0 && y > 0)
-                word |= CellEdgeBit(0, kEdgeNorthWest);
-            if (x + 1 < kMapSize && y > 0)
-                word |= CellEdgeBit(0, kEdgeNorthEast);
-            CellGrid.At(x, y) = word;
-        }
-    UpdateRegionsInWorld(0, 0, kMapSize, kMapSize, 0, 0, kMapSize, kMapSize, 0);
-}
 
 struct Base
 {

@@ -3,6 +3,7 @@
 // tick of the think schedule for 16 computer sides. Goals: a failed search under 2 ms; Think for 16 sides under
 // 1 ms a tick in total.
 #include "ai/ai.h"
+#include "open_map.h"
 #include "buildings/building.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -27,24 +28,6 @@ CMesh* SquareMesh(const char* name)
     for (uint32_t& word : mesh->footprint)
         word = 0xCC00; // a 2 by 2 body
     return mesh;
-}
-
-void OpenMap()
-{
-    for (int y = 0; y < kMapSize; ++y)
-        for (int x = 0; x < kMapSize; ++x) {
-            uint32_t word = 0;
-            if (y > 0)
-                word |= CellEdgeBit(0, kEdgeNorth);
-            if (x > 0)
-                word |= CellEdgeBit(0, kEdgeWest);
-            if (x > 0 && y > 0)
-                word |= CellEdgeBit(0, kEdgeNorthWest);
-            if (x + 1 < kMapSize && y > 0)
-                word |= CellEdgeBit(0, kEdgeNorthEast);
-            CellGrid.At(x, y) = word;
-        }
-    UpdateRegionsInWorld(0, 0, kMapSize, kMapSize, 0, 0, kMapSize, kMapSize, 0);
 }
 
 struct World
