@@ -12,18 +12,24 @@ cmake/install-unicorn.sh build/unicorn
 jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
+echo "test.sh: set-up and build took ${SECONDS} s"
+built=$SECONDS
 
 cd build/dev
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
+# Every test program runs its tests in a new order each time, so that a test leaning on another's leftovers shows.
+export GTEST_SHUFFLE=1
 status=0
 ctest --output-on-failure -j "$jobs" -LE gui || status=1
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
     xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui || status=1
 fi
 cd ../..
+echo "test.sh: tests took $((SECONDS - built)) s"
 
 echo "smoke test: play.sh --smoke"
 ./play.sh --smoke --preset dev || status=1
+echo "test.sh: ${SECONDS} s in all"
 exit $status

@@ -24,16 +24,37 @@ function(vantrel_add_test_folder name)
     add_executable(test_${name} ${srcs})
     target_link_libraries(test_${name} PRIVATE vantrel_engine vantrel_fixtures GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    vantrel_precompile(test_${name} "${CMAKE_SOURCE_DIR}/cmake/pch/test_pch.h")
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/extra_libs.cmake")
         include("${CMAKE_CURRENT_SOURCE_DIR}/${name}/extra_libs.cmake")
     endif()
     target_compile_definitions(test_${name} PRIVATE
         VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # One X display serves every window test: run them one at a time, so that no other test's window takes the
+    # focus (and with it the input devices) in the middle of a case.
     if(name MATCHES "_gui$")
-        # One X display serves every window test: run them one at a time, so that no other test's window takes
-        # the focus (and with it the input devices) in the middle of a case.
-        gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} RUN_SERIAL TRUE DISCOVERY_TIMEOUT 60)
+        set(serial 1)
     else()
-        gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
+        set(serial 0)
+    endif()
+    vantrel_add_test_suites(test_${name} ${name} ${serial})
+endfunction()
+
+# One ctest entry per test suite of a GoogleTest program, found by listing its tests after each link.
+function(vantrel_add_test_suites target label serial)
+    set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
+                -D "PREFIX=${label}" -D "LABEL=${label}" -D "SERIAL=${serial}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
+        BYPRODUCTS "${ctest_file}"
+        VERBATIM)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${ctest_file}")
+endfunction()
+
+# Precompiled header for a target's C++ sources, when VANTREL_PCH is on.
+function(vantrel_precompile target header)
+    if(VANTREL_PCH)
+        target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
     endif()
 endfunction()
