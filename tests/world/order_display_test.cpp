@@ -431,6 +431,7 @@ TEST_F(OrderDisplayTest, ARealBuildersSiteShowsUntilItStands)
     SelectObjects(none);
     site->RemoveFromMap(1);
     builder->Release();
+    CMesh::SetLoader(&CMesh::LoadMeshFile);
 }
 
 TEST_F(OrderDisplayTest, ForgettingAWorldDropsItsRecords)
