@@ -178,8 +178,7 @@ void CBuilding::LetSuppliersGo()
     for (int32_t i = 0; i < leaving->GetSize(); ++i)
         if (auto* supplier = dynamic_cast<CGameObject*>((*leaving)[i]); supplier && IsLive(supplier))
             SupplierLeaveCentre(*supplier, *this);
-    suppliers = leaving;
-    FreeOptional(suppliers);
+    FreeOptional(leaving);
 }
 
 void CBuilding::RemoveSupplier(CGameObject* supplier)
