@@ -97,14 +97,17 @@ int32_t CAIPlayer::OrderProduction(int32_t value, int32_t role)
     const CUnitDesign* entry = technology->FindEntry(design);
     if (!entry)
         return 0;
-    // The movement the design's category names picks the factory kind: ground (or either), water, flying.
+    // The design's flags pick the factory kind: civil (0x20) the civil or combined factories, else water (0x2)
+    // the shipyards, else the military or combined factories. Only a factory that can make the design takes it:
+    // one that cannot would idle with the dead entry in its queue while the request is gone.
     const int32_t category = GetDesignCategory(*entry);
-    std::initializer_list<uint32_t> ground = {5, 32}, water = {7}, flying = {6, 32};
-    const std::initializer_list<uint32_t> types = (category & 1) ? ground : (category & 2) ? water : flying;
+    std::initializer_list<uint32_t> civil = {5, 32}, water = {7}, military = {6, 32};
+    const std::initializer_list<uint32_t> types = (category & 0x20) ? civil : (category & 2) ? water : military;
     CBuilding* factory = nullptr;
     if (CObjectArray* buildings = LiveBuildings())
         for (CRefPersistentObject* item : *buildings)
-            if (auto* building = dynamic_cast<CBuilding*>(item); building && IsIdleFactory(*building, types)) {
+            if (auto* building = dynamic_cast<CBuilding*>(item);
+                building && IsIdleFactory(*building, types) && building->FindBuildableEntry(design)) {
                 factory = building;
                 break;
             }

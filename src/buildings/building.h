@@ -194,7 +194,7 @@ public:
     void AddVisibleTo(uint16_t bits) override;
     void AddVisibleToQuiet(uint16_t bits) override;
     void UpdateVisibility(int32_t force) override { RefreshVisibility(force); }
-    // Whether the building's type is of its owner's race.
+    // Whether the building's type is of its owner's race (a building without an owner is).
     bool IsOfOwnersRace();
 
     // Leaving: removal, detaching, forgetting a world and destruction (building_removal.cpp).
@@ -297,8 +297,8 @@ public:
     // the two lane slots.
     bool FindWaterSide(int32_t quarter, int32_t& column, int32_t& row, int32_t& side);
 
-    // What the power network, resources, exits, supply and placement work of the building will do; until that
-    // work lands these are their least forms (building_pending.cpp).
+    // Resources, exits, links and supply requests (building_resources.cpp, building_exits.cpp,
+    // building_teleports.cpp, supply_centre.cpp).
     bool FindResourcePoint();
     void ComputeDefaultDestination(CPoint3& out);
     // Factories, supply centres, teleports, passages and transport centres send units to a destination point.
@@ -313,8 +313,7 @@ public:
     uint32_t GetRequestWaitTime(const CSupplyRequest& request);
     bool IsDemandEnough();
     int32_t AddSupplyRequest(CRefPersistentObject* object, uint32_t tick, int32_t priority);
-    // Least forms of the supply, long-range, add-on, power switch, stock, laser wall and headquarters work that
-    // the orders start (building_pending.cpp).
+    // The supply request of order 26 (supply_centre.cpp) and the stock dispatch (building_stock.cpp).
     void SendSupplyRequest();
     void CheckStockDispatch();
 
@@ -322,6 +321,8 @@ public:
     // traced from the tower whose packed cell (y high, x low) is the smaller, and its inner cells are all but
     // the two ends.
     void ToggleLink(CBuilding* tower);
+    // Takes the other tower out of this one's link slots and this one out of the other's (none: nothing).
+    void Unlink(CBuilding* tower);
     int32_t Link(CBuilding* tower, int32_t force);
     void SwitchLink(CBuilding* tower, int32_t on, int32_t statesOnly);
     // Switches the links in place on (both towers active) or off: activation and deactivation.
@@ -402,6 +403,8 @@ public:
     // Supply centre: suppliers, requests in their three arrays, load planning, dispatch and direct purchases.
     void AddSupplier(CGameObject* supplier);
     void RemoveSupplier(CGameObject* supplier);
+    // The centre leaves the game or its owner: every live supplier loses it as its home, and the list goes.
+    void LetSuppliersGo();
     bool HasSupplyRequest(const CRefPersistentObject* object) const;
     bool CanSupply(CGameObject& object);
     void PromoteWaitingRequests();

@@ -88,8 +88,11 @@ void SwitchLights(CBuilding& building, uint8_t level)
 
 bool CBuilding::IsOfOwnersRace()
 {
+    // A building without an owner has no owner's race to differ from: it keeps its own type.
+    if (!player || !player->owner)
+        return true;
     const CRecordClass* section = ParDatabase().GetRecordClass(typeId);
-    return section && player && player->owner && section->side == player->owner->race;
+    return section && section->side == player->owner->race;
 }
 
 void CBuilding::SetActive(uint32_t value)
@@ -274,7 +277,9 @@ void CBuilding::RegisterObjectId()
         StartFromMission();
     const bool onGrid = (flags & kGameObjectOnMap) != 0;
     if (buildingType == kCarriedBuilding) {
+        // A loaded carried building holds its cells and their air reservation again, as when it was lifted.
         SetCarriedCells(1);
+        SetReserved(1, position.x >> 8, position.y >> 8, orientation[kDirection]);
     } else if (onGrid && buildingType != kPlainAddOn) {
         ApplyFootprint(4);
     }

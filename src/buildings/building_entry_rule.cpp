@@ -1,17 +1,9 @@
 #include "buildings/building_entry_rule.h"
 
-namespace {
-
-BuildingEntryRule entryRule = nullptr;
-
-} // namespace
-
-void SetBuildingEntryRule(BuildingEntryRule rule)
-{
-    entryRule = rule;
-}
+#include "buildings/building.h"
 
 int32_t CanVehicleEnter(CGameObject& building, CGameObject& vehicle)
 {
-    return entryRule ? entryRule(building, vehicle) : kEntryDone;
+    auto* own = dynamic_cast<CBuilding*>(&building);
+    return own ? own->NextStepThroughBuilding(vehicle) : kEntryDone;
 }

@@ -4,7 +4,6 @@
 #include "buildings/building.h"
 #include "buildings/building_owner_services.h"
 
-#include "objectclasses/supply_vehicle_services.h"
 #include "objects/record_field.h"
 #include "players/object_list.h"
 #include "players/player_counters.h"
@@ -100,10 +99,7 @@ void CBuilding::ChangePlayer(CWorldPlayer* newOwner)
     }
     UnregisterFromOwner();
     if (buildingType == kSupplyCenter) {
-        for (int32_t i = 0; suppliers && i < suppliers->GetSize(); ++i)
-            if (auto* supplier = dynamic_cast<CGameObject*>((*suppliers)[i]); supplier && IsLive(supplier))
-                SupplierLeaveCentre(*supplier, *this);
-        FreeOptional(suppliers);
+        LetSuppliersGo();
         if (player)
             ReassignSupplyRequests(*player, this);
         supplyRequests.SetSize(0);

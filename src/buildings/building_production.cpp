@@ -308,6 +308,9 @@ void CBuilding::FactoryRoutine()
             player->PlayTalk(kTalkUnitLeaves, 0);
         break;
     }
+    case 7:
+        // The unit is driving out: the entry rule's hand-shake (OnFactoryUnitLeft) moves the factory on.
+        break;
     case 8: {
         uint8_t& frame = AnimationFrame(*this, 0);
         if (frame - 1 <= 0) {

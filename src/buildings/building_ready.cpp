@@ -1,25 +1,12 @@
 #include "buildings/building_ready.h"
 
+#include "buildings/building.h"
 #include "buildings/building_services.h"
-
-namespace {
-
-BuildingReadyReader& Reader()
-{
-    static BuildingReadyReader reader = nullptr;
-    return reader;
-}
-
-} // namespace
-
-void SetBuildingReadyReader(BuildingReadyReader reader)
-{
-    Reader() = reader;
-}
 
 bool IsBuildingReady(CGameObject& building)
 {
-    return Reader() && Reader()(building);
+    auto* own = dynamic_cast<CBuilding*>(&building);
+    return own && own->IsActive();
 }
 
 bool IsBuildingFactory(CGameObject& building)

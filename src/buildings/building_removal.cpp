@@ -111,7 +111,7 @@ void CBuilding::RemoveFromMap(int32_t mode)
         }
     UnregisterFromOwner();
     if (buildingType == kSupplyCenter) {
-        FreeOptional(suppliers);
+        LetSuppliersGo();
         if (player)
             ReassignSupplyRequests(*player, this);
         supplyRequests.SetSize(0);
@@ -170,6 +170,7 @@ void CBuilding::RemoveFromMap(int32_t mode)
     if (buildingType == kCarriedBuilding) {
         CActive::RemoveFromMap(mode);
         SetCarriedCells(0);
+        SetReserved(0, position.x >> 8, position.y >> 8, orientation[kDirection]);
         CellRect box;
         FootprintBox(*this, position.x >> 8, position.y >> 8, orientation[kDirection], box);
         UpdateGrownBox(player, box, position.z < 16384 ? position.z / 8192 : 0);

@@ -16,94 +16,105 @@ bool IsAddOnKind(uint32_t kind)
     return kind >= kSiloAddOn && kind <= kSolarAddOn;
 }
 
-BuildingHandlers& Handlers()
+CBuilding* AsOwnBuilding(CGameObject* object)
 {
-    static BuildingHandlers handlers;
-    return handlers;
+    return dynamic_cast<CBuilding*>(object);
 }
 
 } // namespace
 
-void SetBuildingHandlers(const BuildingHandlers& handlers)
-{
-    Handlers() = handlers;
-}
-
 int32_t GetCurrentBuildingKind(CGameObject& building)
 {
-    if (Handlers().currentKind)
-        return Handlers().currentKind(building);
+    if (CBuilding* own = AsOwnBuilding(&building))
+        return int32_t(own->buildingType);
     const CRecordField* record = building.GetTypeRecord();
     return record ? record->Word(kBuildingKindWord) : 0;
 }
 
 void SetConstructionPercent(CGameObject& building, int32_t percent)
 {
-    if (Handlers().setConstructionPercent)
-        Handlers().setConstructionPercent(building, percent);
+    CBuilding* own = AsOwnBuilding(&building);
+    if (!own)
+        return;
+    if (own->buildingType == kAccumulator) {
+        // An accumulator's progress is its charge.
+        own->SetChargePercent(percent);
+        return;
+    }
+    const int32_t maximum = own->GetMaxHP();
+    if (maximum > 0)
+        own->SetHitPoints(int16_t(int64_t(maximum) * percent / 100));
 }
 
 CGameObject* GetLinkedBuilding(CGameObject& building, int32_t index)
 {
-    if (Handlers().getLinkedBuilding)
-        return Handlers().getLinkedBuilding(building, index);
-    auto* own = dynamic_cast<CBuilding*>(&building);
-    if (!own || index != 0)
+    CBuilding* own = AsOwnBuilding(&building);
+    if (!own || index < 0 || index > 1)
+        return nullptr;
+    if (own->buildingType == kLaserWallTower)
+        return own->linkObjects[index];
+    if (index != 0)
         return nullptr;
     return IsAddOnKind(own->buildingType) ? own->hostBuilding : own->GetLinkedBuilding();
 }
 
 void SetLinkedBuildingRaw(CGameObject& building, CGameObject* other)
 {
-    if (Handlers().setLinkedBuildingRaw)
-        Handlers().setLinkedBuildingRaw(building, other);
-    else if (auto* own = dynamic_cast<CBuilding*>(&building)) {
-        if (!IsAddOnKind(own->buildingType)) {
-            own->SetLinkedBuildingRaw(other);
-        } else if (other != own->hostBuilding) {
-            if (other)
-                other->AddRef();
-            ReleaseRef(std::exchange(own->hostBuilding, other));
-        }
+    CBuilding* own = AsOwnBuilding(&building);
+    if (!own)
+        return;
+    if (!IsAddOnKind(own->buildingType)) {
+        own->SetLinkedBuildingRaw(other);
+    } else if (other != own->hostBuilding) {
+        if (other)
+            other->AddRef();
+        ReleaseRef(std::exchange(own->hostBuilding, other));
     }
 }
 
 void UnlinkBuilding(CGameObject& building, CGameObject* other)
 {
-    if (Handlers().unlink)
-        Handlers().unlink(building, other);
+    if (CBuilding* own = AsOwnBuilding(&building))
+        own->Unlink(AsOwnBuilding(other));
 }
 
 CGameObject* FindAdjacentLink(CGameObject& building, int32_t x, int32_t y, int32_t layer)
 {
-    return Handlers().findAdjacentLink ? Handlers().findAdjacentLink(building, x, y, layer) : nullptr;
+    CBuilding* own = AsOwnBuilding(&building);
+    return own ? own->FindHostForAddOn(x, y, layer) : nullptr;
 }
 
 void LinkWallPiece(CGameObject& wall, CGameObject* first, CGameObject* second)
 {
-    if (Handlers().linkWallPiece)
-        Handlers().linkWallPiece(wall, first, second);
+    CBuilding* own = AsOwnBuilding(&wall);
+    if (!own)
+        return;
+    for (CGameObject* other : {first, second})
+        if (CBuilding* tower = AsOwnBuilding(other))
+            own->Unlink(tower);
+    for (CGameObject* other : {first, second})
+        if (CBuilding* tower = AsOwnBuilding(other))
+            own->Link(tower, 1);
 }
 
 bool IsBuildingFull(CGameObject& building)
 {
-    return Handlers().isFull ? Handlers().isFull(building) : false;
+    CBuilding* own = AsOwnBuilding(&building);
+    return own && own->IsAddOnListFull();
 }
 
 void SetLinkedBuilding(CGameObject& building, CGameObject* other)
 {
-    if (Handlers().setLinkedBuilding)
-        Handlers().setLinkedBuilding(building, other);
-    else if (auto* own = dynamic_cast<CBuilding*>(&building); own && !Handlers().setLinkedBuildingRaw)
-        own->SetLinkedBuilding(dynamic_cast<CBuilding*>(other));
-    else
-        SetLinkedBuildingRaw(building, other);
+    if (CBuilding* own = AsOwnBuilding(&building))
+        own->SetLinkedBuilding(AsOwnBuilding(other));
 }
 
 void AttachAddOn(CGameObject& addOn, CGameObject& base)
 {
-    if (Handlers().attachAddOn)
-        Handlers().attachAddOn(addOn, base);
-    else
-        SetLinkedBuildingRaw(addOn, &base);
+    CBuilding* own = AsOwnBuilding(&addOn);
+    CBuilding* host = AsOwnBuilding(&base);
+    if (!own || !host)
+        return;
+    SetLinkedBuildingRaw(addOn, &base);
+    host->AttachAddOn(*own);
 }

@@ -218,6 +218,23 @@ void CBuilding::ToggleLink(CBuilding* tower)
     Release();
 }
 
+void CBuilding::Unlink(CBuilding* tower)
+{
+    if (!tower)
+        return;
+    AddRef();
+    tower->AddRef();
+    if (const int32_t slot = SlotOf(*this, tower); slot >= 0) {
+        if (linkStates[slot])
+            SwitchLink(tower, 0, 0);
+        SetSlot(*this, slot, nullptr);
+    }
+    if (const int32_t theirs = SlotOf(*tower, this); theirs >= 0)
+        SetSlot(*tower, theirs, nullptr);
+    tower->Release();
+    Release();
+}
+
 void CBuilding::DropLinks()
 {
     AddRef();

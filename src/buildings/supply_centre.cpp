@@ -4,6 +4,7 @@
 // choice (building_routines.cpp).
 #include "buildings/building.h"
 #include "buildings/building_owner_services.h"
+#include "buildings/vehicle_dock_services.h"
 
 #include "objectclasses/supply_vehicle_services.h"
 #include "objectclasses/weapon.h"
@@ -33,6 +34,34 @@ constexpr int kStockTypeWord = 51;
 constexpr int kFullStockWord = 52;
 constexpr int32_t kSupplyMoney = 12;
 constexpr uint32_t kEmptySilo = 13;
+
+// A centre serves the vehicles that land on it while it is switched on and working; every building has its exit
+// cell, and the one a vehicle gives up passing through hears of it.
+[[maybe_unused]] const bool kDockHandlersInstalled = [] {
+    VehicleDockHandlers handlers;
+    handlers.isServing = [](CGameObject& object) {
+        auto* centre = dynamic_cast<CBuilding*>(&object);
+        return centre && centre->buildingType == kSupplyCenter && centre->IsActive();
+    };
+    handlers.service = [](CGameObject& object, CGameObject& vehicle) {
+        if (auto* centre = dynamic_cast<CBuilding*>(&object))
+            centre->ResupplyVehicle(vehicle);
+    };
+    handlers.getExitCell = [](CGameObject& object, CPoint3& out, uint8_t& direction) {
+        auto* building = dynamic_cast<CBuilding*>(&object);
+        if (building)
+            building->GetExitCell(out, direction);
+        return building != nullptr;
+    };
+    handlers.vehicleLeaves = [](CGameObject& object, CGameObject& vehicle) {
+        // Only the unit the building passes (or, before it is taken in, the one its door opens for) gives up.
+        auto* building = dynamic_cast<CBuilding*>(&object);
+        if (building && (building->producedObject == &vehicle || (!building->producedObject && !building->IsFactory())))
+            building->CancelPassage(vehicle);
+    };
+    SetVehicleDockHandlers(handlers);
+    return true;
+}();
 
 int32_t TypeWord(int32_t typeId, int n)
 {
@@ -138,6 +167,18 @@ void CBuilding::AddSupplier(CGameObject* supplier)
         return;
     AppendToOptional(suppliers, supplier);
     supplierCapacity = Word(*supplier, kSupplierCapacityWord);
+}
+
+void CBuilding::LetSuppliersGo()
+{
+    if (!suppliers)
+        return;
+    // Taken out first: a supplier that loses its home may ask the centre to drop it.
+    CObjectArray* leaving = std::exchange(suppliers, nullptr);
+    for (int32_t i = 0; i < leaving->GetSize(); ++i)
+        if (auto* supplier = dynamic_cast<CGameObject*>((*leaving)[i]); supplier && IsLive(supplier))
+            SupplierLeaveCentre(*supplier, *this);
+    FreeOptional(leaving);
 }
 
 void CBuilding::RemoveSupplier(CGameObject* supplier)

@@ -17,6 +17,11 @@ void SetVehicleDockHandlers(const VehicleDockHandlers& handlers)
     Handlers() = handlers;
 }
 
+VehicleDockHandlers GetVehicleDockHandlers()
+{
+    return Handlers();
+}
+
 bool IsSupplyCentreServing(CGameObject& centre)
 {
     return Handlers().isServing && Handlers().isServing(centre);
@@ -30,8 +35,8 @@ void ServiceVehicleAtSupplyCentre(CGameObject& centre, CGameObject& vehicle)
 
 bool GetBuildingExitCell(CGameObject& building, CPoint3& out, uint8_t& direction)
 {
-    if (Handlers().getExitCell)
-        return Handlers().getExitCell(building, out, direction);
+    if (Handlers().getExitCell && Handlers().getExitCell(building, out, direction))
+        return true;
     out.x = uint16_t((building.position.x & 0xFF00) | 0x80);
     out.y = uint16_t((building.position.y & 0xFF00) | 0x80);
     out.z = building.position.z;

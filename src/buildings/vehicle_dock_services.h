@@ -1,7 +1,8 @@
-// What vehicles ask of buildings before the building classes exist: a supply centre's service flag and its
-// service of a vehicle that landed on it, a building's exit cell, and the notice that a vehicle leaves a
-// building it stood in. The building classes install their handlers; without them no supply centre serves, a
-// building's exit is its own cell and direction (rounded to an eighth of a turn), and leaving tells nobody.
+// What vehicles ask of buildings: a supply centre's service flag and its service of a vehicle that landed on it, a
+// building's exit cell, and the notice that a vehicle leaves a building it stood in. CBuilding installs its own
+// answers when it registers (supply_centre.cpp); an object that is not a CBuilding never serves, its exit is its own
+// cell and direction (rounded to an eighth of a turn), and leaving it tells nobody. Tests may put their own in
+// place and give the installed ones back (GetVehicleDockHandlers).
 #pragma once
 #include "world/point3.h"
 
@@ -17,6 +18,7 @@ struct VehicleDockHandlers
     void (*vehicleLeaves)(CGameObject& building, CGameObject& vehicle) = nullptr;
 };
 void SetVehicleDockHandlers(const VehicleDockHandlers& handlers);
+VehicleDockHandlers GetVehicleDockHandlers();
 
 // The supply centre's service flag: it can serve a vehicle standing on it now.
 bool IsSupplyCentreServing(CGameObject& centre);

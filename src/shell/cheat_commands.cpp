@@ -10,16 +10,19 @@
 #include "objects/active.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
+#include "objects/record_field.h"
 #include "objects/record_types.h"
 #include "objects/tech_record.h"
 #include "players/area_operations.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_technology.h"
 #include "players/world_player.h"
 #include "scene/camera_look_at.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/platoon.h"
+#include "vehicles/sapper_vehicle.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -30,6 +33,8 @@ namespace {
 
 constexpr int32_t kAreaRadius = 8;
 constexpr int32_t kMineReach = 12;
+constexpr int kWeaponAmmunitionWord = 25;
+constexpr int kSapperFullLoadWord = 52;
 constexpr uint32_t kKindPlatoon = 0x20101;
 constexpr uint32_t kKindActiveObject = 0x101;
 
@@ -77,15 +82,40 @@ int32_t CreateCheat(const char* text)
 
 // Everything a unit can be given back: its hit points and shield, its disabled electronics and its weapons'
 // ammunition.
+// Fills a weapon to its capacity with the ammunition version that the owner's research makes available (its own
+// when none is).
+void RefillWeapon(CWeapon& weapon, const CPlayerTechnology* technology)
+{
+    const int32_t available = technology ? technology->FindAvailableType(weapon.Word(kWeaponAmmunitionWord)) : -1;
+    const int32_t missing = weapon.GetMaxAmmo() - weapon.GetAmmo();
+    if (missing > 0 || (available != -1 && available != weapon.ammunitionType))
+        weapon.AddAmmunition(available != -1 ? available : weapon.ammunitionType, std::max(missing, 0));
+}
+
+// The repair is finished, disabling ends, the shield is whole, every weapon and the weapon mounted on it is full,
+// and a vehicle that carries a load of charges has its whole load again.
 void Refill(CActive& active)
 {
-    active.EndDisable();
     active.hitPoints = active.GetMaxHP();
+    active.EndDisable();
     if (active.hasShield)
         active.shield = active.maxShield;
-    for (CGameObject* item : active.equipment)
+    const CWorldPlayer* part = active.GetPlayer();
+    const CPlayerTechnology* technology = part && part->owner ? part->owner->GetTechnology() : nullptr;
+    for (CGameObject* item : active.equipment) {
+        if (!item)
+            continue;
         if (auto* weapon = dynamic_cast<CWeapon*>(item))
-            weapon->SetAmmunition(weapon->GetMaxAmmo());
+            RefillWeapon(*weapon, technology);
+        if (auto* mounted = dynamic_cast<CWeapon*>(item->GetEquipment(0)))
+            RefillWeapon(*mounted, technology);
+    }
+    if (auto* sapper = dynamic_cast<CVehicle8C00101*>(&active)) {
+        const CRecordField* record = sapper->GetTypeRecord();
+        const int32_t full = record ? record->Word(kSapperFullLoadWord) : 0;
+        if (full > sapper->load)
+            sapper->AddLoad(-1, full - sapper->load);
+    }
 }
 
 int32_t RefillSelection()

@@ -205,8 +205,13 @@ int32_t CVehicle::NextAirDirection(int32_t x, int32_t y, int32_t& height, int32_
         return kRouteHalt;
     }
     if (flags & kVehicleInBuilding) {
-        // Buildings' entry rule is a least form: a flier leaves the building state at once.
-        flags &= ~(kObjectHolding | kVehicleInBuilding);
+        // Inside a building the building's entry rule leads as on the ground, at the heights of the ground.
+        const int32_t answer = FollowBuildingRule(x, y, 0);
+        if (answer != kRouteContinue) {
+            if (answer >= 0 && answer <= 7)
+                nextHeight = GroundHeightAt(*this, x + DirectionDx[answer], y + DirectionDy[answer]);
+            return answer;
+        }
     }
     CWorld* world = player ? player->GetWorld() : nullptr;
     if (altitudeQueue == 0 && world && world->wind[5] > 11)

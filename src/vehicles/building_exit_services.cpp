@@ -17,6 +17,11 @@ void SetVehicleExitHandlers(const VehicleExitHandlers& handlers)
     Handlers() = handlers;
 }
 
+VehicleExitHandlers GetVehicleExitHandlers()
+{
+    return Handlers();
+}
+
 void VehiclePlaceAt(CGameObject& vehicle, const CPoint3& point, uint8_t direction, int32_t flag)
 {
     if (Handlers().placeAt) {

@@ -338,11 +338,9 @@ int32_t CVehicle::BlockedRule(int32_t x, int32_t y, int32_t layer, int32_t nx, i
 
 int32_t CVehicle::EntryAnswer(int32_t answer)
 {
-    // The building is still busy with the vehicle: ask again next tick. Done with a building the vehicle was
-    // to enter: it stops short of it instead of waiting for ever.
-    if (answer == kEntryBusy)
-        return -1;
-    if (answer == kEntryDone)
+    // The vehicle is still busy with its step: it halts (which ends the step) and asks again. Done with a
+    // building the vehicle was to enter: it stops short of it instead of waiting for ever.
+    if (answer == kEntryBusy || answer == kEntryDone)
         return kRouteHalt;
     return answer;
 }
@@ -410,7 +408,8 @@ int32_t CVehicle::FollowBuildingRule(int32_t x, int32_t y, int32_t layer)
         flags &= ~(kObjectHolding | kVehicleInBuilding);
         return kRouteContinue;
     }
-    return answer == kEntryBusy ? -1 : answer;
+    // Still busy with its step: the halt ends the step, and the building is asked again at the next decision.
+    return answer == kEntryBusy ? kRouteHalt : answer;
 }
 
 int32_t CVehicle::RouteOccupancy(int32_t x, int32_t y, int32_t layer) const

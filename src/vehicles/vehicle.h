@@ -134,6 +134,9 @@ public:
     virtual void PlaceAt(const CPoint3& point, uint8_t direction, int32_t setGoal);
     // When the goal is the building's entrance, or that of a passage linked to it, the goal becomes the point.
     virtual void RedirectGoalFromBuilding(CGameObject& building, const CPoint3& point);
+    // Drives out of the building it stands in towards the point: the point's cell becomes the goal and the route
+    // follower asks the building's entry rule for each step until the building lets it go.
+    void LeaveBuilding(const CPoint3& point);
     virtual void JoinPlayerList(CGameObject* building, int32_t done);
     // The centre of the stop cell; z the own z standing, else the ground there with the layer bits.
     virtual void GetStopPoint(CPoint3& out);

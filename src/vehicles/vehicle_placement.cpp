@@ -33,6 +33,10 @@ const bool kExitHandlersInstalled = [] {
         const uint8_t angles[3] = {direction, 0, 0};
         object.SetPosition(point, angles, 1);
     };
+    handlers.leaveBuilding = [](CGameObject& object, const CPoint3& point) {
+        if (auto* vehicle = dynamic_cast<CVehicle*>(&object))
+            vehicle->LeaveBuilding(point);
+    };
     SetVehicleExitHandlers(handlers);
     return true;
 }();
@@ -128,6 +132,17 @@ void CVehicle::PlaceAt(const CPoint3& point, uint8_t direction, int32_t setGoal)
     flags |= kVehicleInBuilding;
     SetHold(1);
     SetStateAndRun(kVehicleStateMoving);
+}
+
+void CVehicle::LeaveBuilding(const CPoint3& point)
+{
+    goalCellX = uint8_t(point.x >> 8);
+    goalCellY = uint8_t(point.y >> 8);
+    goalFlags = IsFlyer() ? 0xFFFF : uint16_t(0xFFFD | ((point.z >> 13) != 0 ? 2 : 0));
+    flags |= kVehicleInBuilding;
+    SetHold(1);
+    if (GetState() != kVehicleStateMoving)
+        SetStateAndRun(kVehicleStateMoving);
 }
 
 void CVehicle::RedirectGoalFromBuilding(CGameObject& building, const CPoint3& point)

@@ -1,7 +1,13 @@
-// The work queries of the working vehicles: the construction vehicle answers its own, the others through the
-// handlers their classes install.
+// The work queries of the working vehicles. The vehicle classes' own answers are installed at start-up; tests may
+// put their own in place.
 #include "vehicles/vehicle_work_queries.h"
+
+#include "objectclasses/hold_equipment.h"
 #include "vehicles/builder_vehicle.h"
+#include "vehicles/container_carrier.h"
+#include "vehicles/harvester_vehicle.h"
+#include "vehicles/platoon.h"
+#include "vehicles/sapper_vehicle.h"
 #include "vehicles/scripted_active.h"
 
 namespace {
@@ -12,6 +18,80 @@ VehicleWorkHandlers& Handlers()
     return handlers;
 }
 
+bool IsSapperArea(const CVehicle8C00101& sapper)
+{
+    return sapper.IsAreaPlan() != 0;
+}
+
+// The two task points: the container carrier's source and destination docks, the harvester's digging point and
+// its delivery building's dock.
+template <bool kFirst> bool TaskPointOf(CGameObject& vehicle, CPoint3& out)
+{
+    if (auto* carrier = dynamic_cast<CVehicle10C00101*>(&vehicle)) {
+        if (!(kFirst ? carrier->HasPointA() : carrier->HasPointB()))
+            return false;
+        out = kFirst ? carrier->GetPointA() : carrier->GetPointB();
+        return true;
+    }
+    if (auto* harvester = dynamic_cast<CVehicle4C00101*>(&vehicle)) {
+        if (!(kFirst ? harvester->HasPointA() : harvester->HasPointB()))
+            return false;
+        out = kFirst ? harvester->GetPointA() : harvester->GetPointB();
+        return true;
+    }
+    return false;
+}
+
+VehicleWorkHandlers ClassAnswers()
+{
+    VehicleWorkHandlers handlers;
+    handlers.isBuildSiteReady = [](CGameObject& vehicle) {
+        auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle);
+        return builder && builder->IsBuildSiteReady() != 0;
+    };
+    handlers.getRemainingCells = [](CGameObject& vehicle, CPoint3Array& out) {
+        if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
+            return builder->CopyLine(out) != 0;
+        if (auto* sapper = dynamic_cast<CVehicle8C00101*>(&vehicle))
+            return sapper->GetPlanPoints(out) != 0;
+        return false;
+    };
+    handlers.getWorkCell = [](CGameObject& vehicle, CPoint3& out) {
+        if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
+            return builder->GetCurrentLineCell(out) != 0;
+        if (auto* sapper = dynamic_cast<CVehicle8C00101*>(&vehicle))
+            return sapper->GetFirstPlanPoint(out) != 0;
+        return false;
+    };
+    handlers.getTaskPoint = [](CGameObject& vehicle, CPoint3& out, int32_t& sweepMode) {
+        auto* sapper = dynamic_cast<CVehicle8C00101*>(&vehicle);
+        if (!sapper || !IsSapperArea(*sapper))
+            return false;
+        out = sapper->planCell;
+        sweepMode = sapper->walkState & 7;
+        return true;
+    };
+    handlers.getPointA = &TaskPointOf<true>;
+    handlers.getPointB = &TaskPointOf<false>;
+    handlers.getCarriedObject = [](CGameObject& vehicle) -> CGameObject* {
+        auto* carrier = dynamic_cast<CVehicle10C00101*>(&vehicle);
+        return carrier && carrier->holdEquipment ? carrier->holdEquipment->heldObjects[0] : nullptr;
+    };
+    handlers.getCurrentOrder = [](CGameObject& unit) -> COrder* {
+        if (auto* scripted = dynamic_cast<CScriptedActive*>(&unit))
+            return scripted->GetCurrentOrder();
+        if (auto* platoon = dynamic_cast<CPlatoon*>(&unit))
+            return platoon->currentOrder;
+        return nullptr;
+    };
+    return handlers;
+}
+
+[[maybe_unused]] const bool kClassAnswersInstalled = [] {
+    SetVehicleWorkHandlers(ClassAnswers());
+    return true;
+}();
+
 } // namespace
 
 void SetVehicleWorkHandlers(const VehicleWorkHandlers& handlers)
@@ -19,25 +99,24 @@ void SetVehicleWorkHandlers(const VehicleWorkHandlers& handlers)
     Handlers() = handlers;
 }
 
+VehicleWorkHandlers GetVehicleWorkHandlers()
+{
+    return Handlers();
+}
+
 bool IsBuildSiteReady(CGameObject& vehicle)
 {
-    if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
-        return builder->IsBuildSiteReady() != 0;
     return Handlers().isBuildSiteReady && Handlers().isBuildSiteReady(vehicle);
 }
 
 bool GetRemainingCells(CGameObject& vehicle, CPoint3Array& out)
 {
     out.SetSize(0);
-    if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
-        return builder->CopyLine(out) != 0;
     return Handlers().getRemainingCells && Handlers().getRemainingCells(vehicle, out);
 }
 
 bool GetWorkCell(CGameObject& vehicle, CPoint3& out)
 {
-    if (auto* builder = dynamic_cast<CBuilderVehicle*>(&vehicle))
-        return builder->GetCurrentLineCell(out) != 0;
     return Handlers().getWorkCell && Handlers().getWorkCell(vehicle, out);
 }
 
@@ -63,9 +142,5 @@ CGameObject* GetCarriedObject(CGameObject& vehicle)
 
 COrder* GetUnitCurrentOrder(CGameObject& unit)
 {
-    if (Handlers().getCurrentOrder)
-        return Handlers().getCurrentOrder(unit);
-    if (auto* scripted = dynamic_cast<CScriptedActive*>(&unit))
-        return scripted->GetCurrentOrder();
-    return nullptr;
+    return Handlers().getCurrentOrder ? Handlers().getCurrentOrder(unit) : nullptr;
 }

@@ -1,7 +1,8 @@
 // What the order display asks of the working vehicles: a construction vehicle's building site and the cells of
 // its line, bridge or tunnel still to do, the line, area and task points of the vehicle that lays mines and works
-// areas, the two task points of the harvesting and lifting vehicles, and the object a vehicle carries. The
-// vehicle classes install their answers; without them no vehicle has any of these.
+// areas, the two task points of the harvesting and container-carrying vehicles, the object a vehicle carries and a
+// unit's current order. The vehicle classes' answers are installed at start-up; tests may put their own in place
+// and give the installed ones back (GetVehicleWorkHandlers).
 #pragma once
 #include "world/point3.h"
 
@@ -22,6 +23,7 @@ struct VehicleWorkHandlers
     COrder* (*getCurrentOrder)(CGameObject& unit) = nullptr;
 };
 void SetVehicleWorkHandlers(const VehicleWorkHandlers& handlers);
+VehicleWorkHandlers GetVehicleWorkHandlers();
 
 // CBuilderVehicle::IsBuildSiteReady.
 bool IsBuildSiteReady(CGameObject& vehicle);

@@ -1,5 +1,5 @@
-// What the vehicles code offers: orders and their codes, move targets, byte angles and distances, and the
-// least forms of the unit classes that other code calls before those classes are built.
+// What the vehicles code offers: orders and their codes, move targets, byte angles and distances, the unit
+// classes, and what other code asks of them.
 #pragma once
 
 #include "vehicles/angles.h"                  // byte headings and pitches, octagonal distances

@@ -2,6 +2,7 @@
 #include "fixtures/building_fixture.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "players/design_lists.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
@@ -50,7 +51,8 @@ protected:
     std::string ExtraClasses() const override
     {
         std::string s = "class 1 3\n";
-        for (auto [name, type] : {std::pair{"AURBBA", 5}, {"AURBFA", 6}, {"AURBWB", 7}, {"AURBRF", 10}})
+        for (auto [name, type] :
+             {std::pair{"AURBBA", 5}, {"AURBFA", 6}, {"AURBWB", 7}, {"AURBRF", 10}, {"AURBCF", 32}})
             s += std::string("record \"") + name + "\"\n" +
                  ParTypeWords(0x10101, 82, (std::string("Meshes\\") + name).c_str(),
                               {{14, "500"}, {31, std::to_string(type)}});
@@ -60,6 +62,9 @@ protected:
         s += "class 1 4\n";
         s += "record \"Flyer\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Flyer", {{38, "24"}});
         s += "record \"Glider\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Glider", {{38, "48"}});
+        s += "record \"Tank\"\n" + ParTypeWords(0x8C00101, 59, "Meshes\\Tank", {{38, "0"}, {50, "\"Aid8\""}});
+        s += "record \"Gunship\"\n" +
+             ParTypeWords(0x8C00101, 59, "Meshes\\Gunship", {{38, "24"}, {50, "\"Aid8\""}});
         return s;
     }
     void SetUp() override
@@ -144,7 +149,7 @@ protected:
 TEST_F(ProductionTest, RequestsGoToIdleFactories)
 {
     CAIPlayer& controller = *ai();
-    CWitnessFactory* flying = Factory("AURBFA");
+    CWitnessFactory* military = Factory("AURBFA");
     CWitnessFactory* busy = Factory("AURBBA");
     CWitnessFactory* ground = Factory("AURBBA");
     busy->workState = 3;
@@ -159,7 +164,7 @@ TEST_F(ProductionTest, RequestsGoToIdleFactories)
     controller.ProcessProductionRequests();
     ASSERT_EQ(controller.productionRequests.GetSize(), 1);
     EXPECT_EQ(controller.productionRequests[0].role, 8) << "the request without a design stays";
-    EXPECT_TRUE(flying->orders.empty()) << "a ground design goes to a ground factory";
+    EXPECT_TRUE(military->orders.empty()) << "a civil design goes to a civil factory";
     EXPECT_TRUE(busy->orders.empty()) << "a working factory takes nothing";
     ASSERT_EQ(ground->orders.size(), 1u);
     EXPECT_EQ(ground->orders[0].code, 261);
@@ -180,6 +185,49 @@ TEST_F(ProductionTest, RequestsGoToIdleFactories)
     controller.productionRequests.Add(AIProductionRequest{-1, 1});
     controller.ProcessProductionRequests();
     EXPECT_EQ(controller.productionRequests.GetSize(), 2);
+}
+
+// The design's civil flag (0x20) chooses civil or combined factories, whatever the movement; military designs, land
+// or air, go to military or combined factories; a factory that cannot make the design is never chosen, so a request
+// waits rather than leave a dead entry in a factory's queue.
+TEST_F(ProductionTest, TheCivilFlagChoosesTheFactory)
+{
+    CAIPlayer& controller = *ai();
+    struct Case
+    {
+        const char* chassis;
+        bool civil;
+    };
+    for (const Case& c : {Case{"Rover", true}, Case{"Flyer", true}, Case{"Tank", false}, Case{"Gunship", false}}) {
+        SCOPED_TRACE(c.chassis);
+        const int32_t design = GiveDesign(1, c.chassis);
+        const uint32_t flags = uint32_t(GetDesignCategory(*first->GetTechnology()->FindEntry(design)));
+        EXPECT_EQ((flags & 0x20) != 0, c.civil) << "the design's civil flag";
+        // In list order: a shipyard, the factory of the other kind, that of the design's kind, a combined one.
+        CWitnessFactory* yard = Factory("AURBWB");
+        CWitnessFactory* other = Factory(c.civil ? "AURBFA" : "AURBBA");
+        CWitnessFactory* own = Factory(c.civil ? "AURBBA" : "AURBFA");
+        CWitnessFactory* combined = Factory("AURBCF");
+        controller.productionRequests.Add(AIProductionRequest{1, 1});
+        controller.ProcessProductionRequests();
+        EXPECT_EQ(controller.productionRequests.GetSize(), 0);
+        EXPECT_EQ(own->orders.size(), 1u);
+        EXPECT_TRUE(combined->orders.empty()) << "the first able factory in the list takes it";
+        own->workState = 3;
+        controller.productionRequests.Add(AIProductionRequest{1, 1});
+        controller.ProcessProductionRequests();
+        EXPECT_EQ(combined->orders.size(), 1u) << "the combined factory makes both kinds";
+        // With both able factories busy the request waits rather than go to a factory that cannot make it.
+        combined->workState = 3;
+        controller.productionRequests.Add(AIProductionRequest{1, 1});
+        controller.ProcessProductionRequests();
+        EXPECT_EQ(controller.productionRequests.GetSize(), 1) << "it waits";
+        EXPECT_TRUE(other->orders.empty()) << "never the other kind";
+        EXPECT_TRUE(yard->orders.empty()) << "never the shipyard";
+        controller.productionRequests.SetSize(0);
+        for (CWitnessFactory* factory : {yard, other, own, combined})
+            factory->workState = 1; // busy from here on: the next case brings its own
+    }
 }
 
 TEST_F(ProductionTest, NewUnitsAreFiledByClass)

@@ -187,4 +187,26 @@ TEST_F(MapPlacement, CarriedBuildingsReserveCellsAndSetDown)
     EXPECT_EQ(CellOccupancy(CellGrid.Get(21, 21), 0), 4) << "the footprint of the building set down";
 }
 
+// The air reservation of a carried building's cells comes back with the building after a load and goes with it
+// when it leaves the map.
+TEST_F(MapPlacement, ACarriedBuildingsAirReservationFollowsItThroughLoadAndRemoval)
+{
+    CBuilding* building = Shaped("Supply");
+    building->BeginCarry(CPoint3{20 * 256 + 128, 20 * 256 + 128, 3000}, 64, 0);
+    ASSERT_TRUE(AirMarkGrid.Get(21, 21) & 0x8000);
+    // A loaded game starts from grids without the bit; registering the loaded building sets it again.
+    for (int y = 16; y < 26; ++y)
+        for (int x = 16; x < 26; ++x)
+            AirMarkGrid.At(x, y) = 0;
+    building->RegisterObjectId();
+    EXPECT_TRUE(AirMarkGrid.Get(21, 21) & 0x8000);
+    building->AddRef();
+    building->RemoveFromMap(1);
+    for (int y = 16; y < 26; ++y)
+        for (int x = 16; x < 26; ++x)
+            EXPECT_FALSE(AirMarkGrid.Get(x, y) & 0x8000) << x << "," << y;
+    EXPECT_EQ(CellOccupancy(CellGrid.Get(21, 21), 0), 0);
+    building->Release();
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 #include "buildings/building.h"
 #include "fixtures/building_fixture.h"
-#include "objectclasses/weapon_state_services.h"
+#include "objectclasses/weapon.h"
 #include "objects/par_database.h"
 
 #include <gtest/gtest.h>
@@ -97,26 +97,28 @@ TEST_F(BuildingPoints, ActionTableByTypeAndWeapons)
     EXPECT_EQ(table[43], 35);
     EXPECT_EQ(table[41], 2);
 
-    // A weapon neither ready (1) nor waiting (9) makes the fire entries 15.
-    class CTestWeapon : public CMapObject
-    {
-    public:
-        uint32_t GetClassId() const override { return 0x102; }
-    };
-    auto* weapon = new CTestWeapon;
+    // A weapon in a state other than 1 (out of ammunition) and 9 makes the fire entries 15; so does one mounted
+    // on an equipment item.
+    auto* weapon = new CWeapon;
     ASSERT_TRUE(weapon->InitFromType(ParDatabase().FindId("Missile")));
     plain->SetEquipment(weapon, 1, 0);
     weapon->Release();
-    static int32_t state = 9;
-    SetWeaponStateReader([](CGameObject&) { return state; });
     ASSERT_EQ(plain->GetEquipment(1), weapon);
+    weapon->state = kWeaponOutOfAmmo;
     EXPECT_EQ(ActionTable(*plain)[11], 2);
-    state = 4;
+    weapon->state = kWeaponAiming;
     table = ActionTable(*plain);
     for (int i : {10, 11, 12, 16, 17, 47})
         EXPECT_EQ(table[size_t(i + 1)], 15) << i;
     EXPECT_EQ(table[14], 2);
-    SetWeaponStateReader(nullptr);
+    weapon->state = kWeaponOutOfAmmo;
+    auto* mounted = new CWeapon;
+    ASSERT_TRUE(mounted->InitFromType(ParDatabase().FindId("Missile")));
+    weapon->SetEquipment(mounted, 0, 0);
+    mounted->Release();
+    ASSERT_EQ(weapon->GetEquipment(0), mounted);
+    mounted->state = kWeaponSearching;
+    EXPECT_EQ(ActionTable(*plain)[11], 15) << "the weapon mounted on the item is busy";
 }
 
 TEST_F(BuildingPoints, CarriedBuildingLeavesNoRemains)

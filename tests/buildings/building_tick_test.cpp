@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         BuildingTest::SetUp();
+        installedExits = GetVehicleExitHandlers();
         Log() = ProjectileLog();
         ProjectileHandlers handlers;
         handlers.launch = [](CGameObject&, int32_t, int32_t range, CGameObject*, int32_t, int32_t) {
@@ -51,9 +52,10 @@ protected:
     void TearDown() override
     {
         SetProjectileHandlers(ProjectileHandlers());
-        SetVehicleExitHandlers(VehicleExitHandlers());
+        SetVehicleExitHandlers(installedExits);
         BuildingTest::TearDown();
     }
+    VehicleExitHandlers installedExits;
 
     // A working building on the map.
     CBuilding* Working(const char* type, int x, int y, int layer = 0)

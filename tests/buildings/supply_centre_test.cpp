@@ -27,6 +27,7 @@ struct SupplierLog
     int32_t refuseFrom = 1 << 30; // deliveries from this index on are refused
     std::map<CGameObject*, int32_t> stock;
     std::vector<CGameObject*> busy;
+    std::vector<std::pair<CGameObject*, CGameObject*>> left; // (supplier, centre) told that they lost their home
 };
 SupplierLog& Log()
 {
@@ -94,6 +95,9 @@ protected:
             return 1;
         };
         suppliers.setOff = [](CGameObject&) { ++Log().setOff; };
+        suppliers.leaveCentre = [](CGameObject& supplier, CGameObject& from) {
+            Log().left.emplace_back(&supplier, &from);
+        };
         SetSupplyVehicleHandlers(suppliers);
         VehicleStockHandlers stock;
         stock.getStock = [](CGameObject& vehicle) { return Log().stock.count(&vehicle) ? Log().stock[&vehicle] : -1; };
@@ -309,6 +313,29 @@ TEST_F(SupplyCentre, DemandCountsLoadUnitsAgainstACapacity)
     EXPECT_EQ(centre->FindNearestIdleSupplier(), nullptr);
     centre->RemoveSupplier(hauler);
     EXPECT_EQ(centre->suppliers, nullptr) << "the list goes with its last supplier";
+}
+
+// Whether the centre leaves the game or its owner, each supplier still alive hears that it lost its home.
+TEST_F(SupplyCentre, SuppliersLoseTheirHomeWhenTheCentreGoes)
+{
+    for (bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "handed over");
+        Log().left.clear();
+        CBuilding* home = MakeBuilding("Centre", removed ? 20 : 30, 20);
+        CArmedActive* first = PlaceArmed("Hauler", firstPart, 21, 21, 0x1C00101);
+        CArmedActive* second = PlaceArmed("Hauler", firstPart, 22, 21, 0x1C00101);
+        CArmedActive* gone = PlaceArmed("Hauler", firstPart, 23, 21, 0x1C00101);
+        for (CArmedActive* hauler : {first, second, gone})
+            home->AddSupplier(hauler);
+        gone->flags &= ~kGameObjectInitialized; // no longer alive
+        if (removed)
+            home->RemoveFromMap(1);
+        else
+            home->ChangePlayer(secondPart);
+        EXPECT_EQ(Log().left, (std::vector<std::pair<CGameObject*, CGameObject*>>{{first, home}, {second, home}}));
+        EXPECT_EQ(home->suppliers, nullptr);
+        gone->flags |= kGameObjectInitialized;
+    }
 }
 
 TEST_F(SupplyCentre, DispatchPaysPlansAndKeepsWhatIsLeft)

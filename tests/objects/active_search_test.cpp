@@ -1,4 +1,4 @@
-#include "buildings/building_ready.h"
+#include "buildings/building.h"
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "objects/par_database.h"
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <vector>
 
 namespace {
 
@@ -21,24 +21,17 @@ public:
     int32_t IsNeutralPresence() override { return 1; }
 };
 
-std::set<CGameObject*>& ReadyBuildings()
-{
-    static std::set<CGameObject*> ready;
-    return ready;
-}
-
 class ActiveSearch : public ActiveTest
 {
 protected:
     void SetUp() override
     {
         ActiveTest::SetUp();
-        ReadyBuildings().clear();
-        SetBuildingReadyReader([](CGameObject& b) { return ReadyBuildings().count(&b) != 0; });
     }
     void TearDown() override
     {
-        SetBuildingReadyReader(nullptr);
+        for (CBuilding* building : buildings)
+            building->Release();
         for (CMapObject* p : passives) {
             p->RemoveFromMap(1);
             p->Release();
@@ -53,6 +46,21 @@ protected:
         enemy->AddVisibleToQuiet(first->sideMask);
         return enemy;
     }
+    // A building of the first side standing at the cell (not on the map's grids), switched on or off.
+    CBuilding* RealBuilding(const char* type, int32_t x, int32_t y, bool on)
+    {
+        auto* building = new CBuilding;
+        building->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        EXPECT_TRUE(building->InitFromType(ParDatabase().FindId(type))) << type;
+        building->SetPlayer(firstPart);
+        building->position = CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 2048};
+        building->active = on ? 1 : 0;
+        firstPart->AddBuilding(building);
+        buildings.push_back(building);
+        return building;
+    }
+    std::vector<CBuilding*> buildings;
+
     CTestActive* OwnBuilding(const char* type, int32_t x, int32_t y)
     {
         CTestActive* building = Place(type, firstPart, x, y, 0x10101);
@@ -182,21 +190,22 @@ TEST_F(ActiveSearch, ExtraSearchPrefersVehicles)
 TEST_F(ActiveSearch, NextOwnObjectCyclesAmongTheNearOnes)
 {
     CTestActive* scout = Place("Scout", firstPart, 20, 20);
-    // Distances 10, 12 and 40 cells.
-    CTestActive* a = OwnBuilding("Depot", 30, 20);
-    CTestActive* b = OwnBuilding("Depot", 20, 32);
-    CTestActive* c = OwnBuilding("Depot", 60, 20);
+    // Distances 10, 12 and 40 cells; the one switched off at 1 cell is passed over while others are on.
+    CBuilding* a = RealBuilding("Depot", 30, 20, true);
+    CBuilding* b = RealBuilding("Depot", 20, 32, true);
+    CBuilding* c = RealBuilding("Depot", 60, 20, true);
+    CBuilding* off = RealBuilding("Depot", 21, 21, false);
     OwnBuilding("Hall", 21, 20);
-    for (CTestActive* building : {a, b, c})
-        ReadyBuildings().insert(building);
     EXPECT_EQ(scout->FindNearestOwnObject(5), a);
     std::vector<CGameObject*> picks;
     for (int i = 0; i < 4; ++i)
         picks.push_back(scout->FindNextOwnObject(5));
     EXPECT_EQ(picks, std::vector<CGameObject*>({a, b, a, b}));
     EXPECT_EQ(scout->FindNextOwnObject(7), nullptr);
-    ReadyBuildings().erase(a);
+    a->active = 0;
     EXPECT_EQ(scout->FindNearestOwnObject(5), b) << "ready buildings first";
+    b->active = c->active = 0;
+    EXPECT_EQ(scout->FindNearestOwnObject(5), off) << "none ready: the nearest";
 }
 
 TEST_F(ActiveSearch, NearestMarkedPassive)

@@ -1,3 +1,5 @@
+#include "buildings/building.h"
+#include "buildings/building_services.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
@@ -9,6 +11,7 @@
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
 #include "players/player.h"
+#include "scene/mesh.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "world/world.h"
@@ -17,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -45,9 +49,13 @@ std::string LineTypes()
                                               {37, "40"}});
     s += "class 1 12\n";
     s +=
-        "record \"Depot\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}});
+        "record \"Depot\"\n" +
+        ParTypeWords(0x10101, 82, "Meshes\\Depot", {{14, "500"}, {31, "4"}, {34, "\"Cannon\""}, {60, "80"}});
     s += "record \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "500"}, {31, "16"}});
     s += "record \"Wall\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Wall", {{14, "500"}, {31, "27"}});
+    s += "record \"Plant\"\n" +
+         ParTypeWords(0x10101, 82, "Meshes\\Plant", {{14, "500"}, {31, "1"}, {54, "\"Dynamo\""}, {56, "1"}});
+    s += "record \"Dynamo\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Dynamo", {{14, "500"}, {31, "22"}});
     s += "class 1 13\n";
     s += "record \"HoleTop\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
     s += "record \"HoleBottom\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Hole", {{14, "500"}, {31, "25"}});
@@ -246,21 +254,18 @@ TEST(ObjectLines, SecondGenerationTakesOwnerAndCondition)
     ASSERT_NE(stone, nullptr) << "passive objects have no owner";
     EXPECT_EQ(stone->GetHP(), 40);
 
-    // Buildings of kind 4 are complete; tunnel entrances come with their partner on the other layer.
-    CMapObject* depot = CreateObjectFromLineV2("10, 10, 0, 3, 100, 0, 0, -1 Depot");
+    // Accumulators (kind 4) stand fully charged; tunnel entrances come with their partner on the other layer.
+    auto* depot = dynamic_cast<CBuilding*>(CreateObjectFromLineV2("10, 10, 0, 3, 100, 0, 0, -1 Depot"));
     ASSERT_NE(depot, nullptr);
-    ASSERT_EQ(BuildingLinks().percents.size(), 1u);
-    EXPECT_EQ(BuildingLinks().percents[0].second, 100);
-    CMapObject* hole = CreateObjectFromLineV2("20, 20, 64, 3, 100, 0, 0, -1 HoleBottom");
+    EXPECT_GT(depot->energyCapacity, 0);
+    EXPECT_EQ(depot->storedEnergy, depot->energyCapacity) << "the whole capacity";
+    auto* hole = dynamic_cast<CBuilding*>(CreateObjectFromLineV2("20, 20, 64, 3, 100, 0, 0, -1 HoleBottom"));
     ASSERT_NE(hole, nullptr);
     EXPECT_EQ(hole->GetTypeId(), Id("HoleTop")) << "the surface takes entry 0";
     EXPECT_EQ(Layer(hole), 0);
-    ASSERT_EQ(BuildingLinks().links.size(), 2u);
-    auto* partner = dynamic_cast<CMapObject*>(BuildingLinks().links[0].second);
+    auto* partner = dynamic_cast<CBuilding*>(hole->GetLinkedBuilding());
     ASSERT_NE(partner, nullptr);
-    EXPECT_EQ(BuildingLinks().links[0].first, hole);
-    EXPECT_EQ(BuildingLinks().links[1].first, partner);
-    EXPECT_EQ(BuildingLinks().links[1].second, hole);
+    EXPECT_EQ(partner->GetLinkedBuilding(), hole);
     EXPECT_EQ(partner->GetTypeId(), Id("HoleBottom"));
     EXPECT_EQ(Layer(partner), 1);
     EXPECT_EQ(CellX(partner), 20);
@@ -321,10 +326,9 @@ TEST(ObjectLines, ThirdGenerationReadsFromTheWorldsOrigin)
     CMapObject* second =
         CreateObjectFromLineV3("11, 10, 0, 0, 3, 100, 0, 0, -1, 10, 10, 9, 9 Wall", false, linkX, linkY, linkLayer);
     ASSERT_NE(second, nullptr);
-    ASSERT_EQ(BuildingLinks().walls.size(), 2u);
-    EXPECT_EQ(std::get<0>(BuildingLinks().walls[1]), second);
-    EXPECT_EQ(std::get<1>(BuildingLinks().walls[1]), first);
-    EXPECT_EQ(std::get<2>(BuildingLinks().walls[1]), nullptr);
+    EXPECT_EQ(dynamic_cast<CBuilding*>(second)->linkObjects[0], first);
+    EXPECT_EQ(dynamic_cast<CBuilding*>(second)->linkObjects[1], nullptr) << "no wall piece at the second cell";
+    EXPECT_EQ(dynamic_cast<CBuilding*>(first)->linkObjects[0], second) << "linked both ways";
     EXPECT_EQ(linkX, -1);
     CMapObject* gate =
         CreateObjectFromLineV3("20, 20, 0, 0, 3, 100, 0, 0, -1, 30, 31, -1, -1 Gate", false, linkX, linkY, linkLayer);
@@ -340,14 +344,41 @@ TEST(ObjectLines, ThirdGenerationReadsFromTheWorldsOrigin)
     CMapObject* bottom =
         CreateObjectFromLineV3("5, 5, 1, 0, 3, 100, 0, 0, -1 HoleBottom", false, linkX, linkY, linkLayer);
     ASSERT_NE(bottom, nullptr);
-    ASSERT_EQ(BuildingLinks().links.size(), 2u);
-    EXPECT_EQ(BuildingLinks().links[0], (std::pair<CGameObject*, CGameObject*>{bottom, top}));
-    EXPECT_EQ(BuildingLinks().links[1], (std::pair<CGameObject*, CGameObject*>{top, bottom}));
+    EXPECT_EQ(dynamic_cast<CBuilding*>(bottom)->GetLinkedBuilding(), top);
+    EXPECT_EQ(dynamic_cast<CBuilding*>(top)->GetLinkedBuilding(), bottom);
 
     CMapObject* deck = CreateObjectFromLineV3("bridge Deck 3, 4, 64, 300, 2", false, linkX, linkY, linkLayer);
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(CellX(deck), 67);
     EXPECT_EQ(CellY(deck), 20);
+}
+
+// An add-on joins the host beside it that still has room; a loaded add-on is attached to the host at its link
+// cell unless that one is full.
+TEST(ObjectLines, AddOnsJoinAHostWithRoom)
+{
+    LineScope scope;
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
+    Side side(3);
+    auto* host = dynamic_cast<CBuilding*>(CreateObjectFromLineV2("30, 30, 0, 3, 100, 0, 0, -1 Plant"));
+    ASSERT_NE(host, nullptr);
+    // A footprint of its own cell (the test types have no mesh).
+    CMesh* mesh = new CMesh("Plant");
+    mesh->word5 = 1u << 24;
+    for (uint32_t& quarter : mesh->footprint)
+        quarter = 0x8000;
+    if (CMesh* old = std::exchange(host->mesh, mesh))
+        old->Release();
+    SetCellOccupancy(kOccupancyStructure, 30, 30, Layer(host), 0);
+    auto* dynamo = dynamic_cast<CBuilding*>(CreateObjectFromLineV2("31, 30, 0, 3, 100, 0, 0, -1 Dynamo"));
+    ASSERT_NE(dynamo, nullptr);
+    EXPECT_EQ(dynamo->hostBuilding, host) << "the host beside it";
+    auto* second = dynamic_cast<CBuilding*>(CreateObjectFromLineV2("29, 30, 0, 3, 100, 0, 0, -1 Dynamo"));
+    ASSERT_NE(second, nullptr);
+    AttachAddOn(*dynamo, *host);
+    EXPECT_EQ(host->addOns.GetSize(), 1);
+    EXPECT_TRUE(IsBuildingFull(*host)) << "it takes one";
+    EXPECT_EQ(FindAdjacentLink(*second, 29, 30, 0), nullptr) << "a full host takes no further add-on";
 }
 
 TEST(ObjectLines, WrittenLinesReadBackTheSame)
@@ -385,7 +416,7 @@ TEST(ObjectLines, WrittenLinesReadBackTheSame)
     CMapObject* gate =
         CreateObjectFromLineV3("20, 20, 0, 0, 3, 100, 0, 0, -1, 30, 31, -1, -1 Gate", false, linkX, linkY, linkLayer);
     ASSERT_NE(gate, nullptr);
-    BuildingLinks().links.emplace_back(gate, target);
+    dynamic_cast<CBuilding*>(gate)->SetLinkedBuildingRaw(target);
     ASSERT_EQ(WriteObjectLine(*gate, 64, 16, text), 1);
     EXPECT_STREQ(text.c_str(), "20, 20, 0, 0, 3, 100, 0, 0, -1, 30, 31, -1, -1 Gate");
     target->AddRef();

@@ -5,6 +5,7 @@
 #include "gameview/game_view_services.h"
 #include "gameview/placement_view.h"
 #include "objectclasses/cell_watcher.h"
+#include "objectclasses/weapon.h"
 #include "objects/map_cells.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
@@ -299,6 +300,40 @@ TEST_F(CheatConsole, VisibleEnemiesOnTheScreenAreDestroyed)
     EXPECT_TRUE(own->flags & kGameObjectInPlay) << "not an enemy";
     CellVisibility.At(21, 21) = 0;
     CellVisibility.At(24, 20) = 0;
+}
+
+// The refill fills every weapon of the selection and the weapon mounted on it, and ends the repair.
+TEST_F(CheatConsole, RefillFillsWeaponsAndTheirMountedWeapons)
+{
+    Run("Q_gotta_blink");
+    CBuilding* armed = Make("Factory", firstPart);
+    armed->CMapObject::MoveToCell(12, 12, 0, 0, 1);
+    auto* weapon = new CWeapon;
+    weapon->flags |= kGameObjectInitialized;
+    ASSERT_TRUE(weapon->InitFromType(ParDatabase().FindId("Charger")));
+    armed->SetEquipment(weapon, 1, 0);
+    weapon->Release();
+    ASSERT_EQ(armed->GetEquipment(1), weapon);
+    auto* mounted = new CWeapon;
+    mounted->flags |= kGameObjectInitialized;
+    ASSERT_TRUE(mounted->InitFromType(ParDatabase().FindId("Charger")));
+    weapon->SetEquipment(mounted, 0, 0);
+    mounted->Release();
+    ASSERT_EQ(weapon->GetEquipment(0), mounted);
+    ASSERT_GT(mounted->GetMaxAmmo(), 0);
+    weapon->SetAmmunition(0);
+    mounted->SetAmmunition(0);
+    armed->hitPoints = 3;
+    CObjectArray selection;
+    AppendObject(selection, armed);
+    SelectObjects(selection);
+    EXPECT_EQ(Run("Y-fog_tank"), 1);
+    EXPECT_EQ(weapon->GetAmmo(), weapon->GetMaxAmmo());
+    EXPECT_EQ(mounted->GetAmmo(), mounted->GetMaxAmmo()) << "the mounted weapon too";
+    EXPECT_EQ(armed->hitPoints, armed->GetMaxHP());
+    CObjectArray none;
+    SelectObjects(none);
+    armed->RemoveFromMap(1);
 }
 
 TEST_F(CheatConsole, SelectedPlatoonLosesAllItsUnitsAndSelectedUnitsAreRefilled)

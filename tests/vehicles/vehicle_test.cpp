@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         ActiveTest::SetUp();
+        installedDocks = GetVehicleDockHandlers();
         ParDatabase().Clear();
         CompileTestPar(TestParSource() + VehicleTypes(), ParDatabase());
         BuildOrderDescriptors();
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        SetVehicleDockHandlers(VehicleDockHandlers());
+        SetVehicleDockHandlers(installedDocks);
         for (CGameObject* object : objects) {
             if (object->flags & kGameObjectOnMap)
                 object->RemoveFromMap(1);
@@ -98,6 +99,7 @@ protected:
     FakeUnitScripts* scripts = nullptr;
     CScriptModule* module = nullptr;
     std::vector<CGameObject*> objects;
+    VehicleDockHandlers installedDocks;
 };
 
 TEST_F(Vehicles, PlacingSetsTheCellAndTheGoal)

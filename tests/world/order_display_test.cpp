@@ -5,11 +5,13 @@
 #include "foundation/memory_stream.h"
 #include "gameview/game_view.h"
 #include "gameview/placement_view.h"
+#include "objects/par_source.h"
 #include "objects/stream_values.h"
 #include "objects/type_names.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
+#include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "vehicles/vehicle_work_queries.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,6 +101,10 @@ VehicleWorkHandlers FakeHandlers()
 class OrderDisplayTest : public PlacementTest
 {
 protected:
+    std::string ExtraClasses() const override
+    {
+        return "class 1 7\nrecord \"Dozer\"\n" + ParTypeWords(0x2C00101, 82, "Meshes\\Dozer", {{14, "200"}});
+    }
     void SetUp() override
     {
         PlacementTest::SetUp();
@@ -389,6 +396,42 @@ TEST_F(OrderDisplayTest, ABuildingSiteShowsUntilTheSiteIsReady)
     Refresh();
     EXPECT_EQ(DumpMarks(29, 29, 36, 31, 0), ".......\n"
                                             ".....6c\n");
+}
+
+// With the vehicle classes' own answers: a construction vehicle whose site is not yet on the map shows it, and
+// stops showing it once the site stands.
+TEST_F(OrderDisplayTest, ARealBuildersSiteShowsUntilItStands)
+{
+    SetVehicleWorkHandlers(installedWork);
+    CMesh::SetLoader(&OneCellMesh);
+    auto* builder = new CBuilderVehicle;
+    builder->flags |= kGameObjectInitialized | kGameObjectInPlay;
+    ASSERT_TRUE(builder->InitFromType(TypeIdOf("Dozer")));
+    builder->SetPlayer(firstPart);
+    builder->position = CPoint3{10 * 256 + 128, 10 * 256 + 128, 2048};
+    COrder* build = Order(28, {30, 30, 0});
+    build->typeId = TypeIdOf("Factory");
+    build->AddRef();
+    builder->currentOrder = build;
+    builder->mode = kBuildBuilding;
+    CBuilding* site = Make("Factory", firstPart);
+    site->AddRef();
+    builder->site = site;
+    Select({builder});
+    ASSERT_EQ(placement->GetOrderRecords().size(), 1u);
+    EXPECT_EQ(DumpMarks(29, 29, 32, 31, 0), ".b.\n"
+                                            ".9.\n")
+        << "the site and its front";
+    site->CMapObject::MoveToCell(30, 30, 0, 64, 1);
+    Refresh();
+    EXPECT_EQ(DumpMarks(29, 29, 32, 31, 0), "...\n"
+                                            "...\n")
+        << "the site stands: the vehicle works on it";
+    CObjectArray none;
+    SelectObjects(none);
+    site->RemoveFromMap(1);
+    builder->Release();
+    CMesh::SetLoader(&CMesh::LoadMeshFile);
 }
 
 TEST_F(OrderDisplayTest, ForgettingAWorldDropsItsRecords)

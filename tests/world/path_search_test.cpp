@@ -1,5 +1,5 @@
+#include "buildings/building.h"
 #include "buildings/building_passages.h"
-#include "buildings/building_services.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
@@ -315,11 +315,6 @@ struct GateScope
     GateScope()
     {
         InstallTestWorld(GateTypes());
-        BuildingHandlers handlers;
-        handlers.getLinkedBuilding = [](CGameObject& building, int32_t index) -> CGameObject* {
-            return &building == gateA && index == 0 ? gateB : nullptr;
-        };
-        SetBuildingHandlers(handlers);
         PassageHandlers passages;
         passages.collectPassageExits = [](CGameObject& building, CObjectArray& out) {
             if (&building == gateA && gateC)
@@ -329,7 +324,6 @@ struct GateScope
     }
     ~GateScope()
     {
-        SetBuildingHandlers(BuildingHandlers());
         SetPassageHandlers(PassageHandlers());
         for (CMapObject** gate : {&gateA, &gateB, &gateC})
             if (*gate) {
@@ -352,6 +346,7 @@ TEST(PathSearch, ARouteThroughATeleportLeadsToItsCell)
     DrawPathMap(16, 16, rows);
     gateA = PlaceGate(30, 20);
     gateB = PlaceGate(50, 20);
+    dynamic_cast<CBuilding*>(gateA)->SetLinkedBuildingRaw(gateB);
     UpdateAll(16, 16, 64, 48);
 
     int32_t x = 30, y = 20, layer = 0;
@@ -401,6 +396,7 @@ TEST(PathSearch, PassageExitsLinkTheOtherWayAndTargetsWithoutRegionsAddNothing)
     DrawPathMap(16, 16, rows);
     gateA = PlaceGate(20, 20);
     gateB = PlaceGate(56, 20); // on a cell no class enters
+    dynamic_cast<CBuilding*>(gateA)->SetLinkedBuildingRaw(gateB);
     gateC = PlaceGate(40, 20);
     UpdateAll(16, 16, 64, 32);
     CPathRegion* from = GetCellRegion(20, 20, 0, 0);
