@@ -81,7 +81,7 @@ bool IsNetworkGamePaused()
     return IsGamePaused() != 0 && IsNetworkGame();
 }
 
-CGameView::CGameView()
+CGameView::CGameView() : placement(std::make_unique<CPlacement>())
 {
     feedbackStart = int32_t(FrameCount.load()) - 10000;
 }
@@ -89,15 +89,9 @@ CGameView::CGameView()
 CGameView::~CGameView()
 {
     NetUnregisterView(this);
-    // The placement keeps the player uncounted: it lets go before the player can.
-    if (currentPlayer && GetGameViewPlacement().GetWorldPlayer() == currentPlayer) {
-        if (IsSessionPart(currentPlayer))
-            GetGameViewPlacement().SetWorldPlayer(nullptr);
-        else
-            DestroyGameViewPlacement();
-    }
-    if (!GetSessionTables().gameView || GetSessionTables().gameView == this)
-        DestroyGameViewPlacement();
+    // The placement keeps the player uncounted: it lets go while the player still stands.
+    if (currentPlayer && IsSessionPart(currentPlayer) && placement->GetWorldPlayer() == currentPlayer)
+        placement->SetWorldPlayer(nullptr);
     if (menuBar) {
         menuBar->Destroy();
         menuBar->Release();
@@ -186,7 +180,7 @@ void CGameView::FinishLoading()
 void CGameView::ResetMode()
 {
     if (mode == 4)
-        GetGameViewPlacement().Clear();
+        GetPlacement().Clear();
     mode = 0;
     bandModifier = 0;
     pendingOrder = 2;
@@ -209,8 +203,8 @@ void CGameView::SetCurrentPlayer(CWorldPlayer* part)
         if (IsSessionPart(currentPlayer) && currentPlayer->GetView() == this)
             currentPlayer->SetView(nullptr);
     }
-    if (currentPlayer && GetGameViewPlacement().GetWorldPlayer() == currentPlayer && !part)
-        GetGameViewPlacement().SetWorldPlayer(nullptr);
+    if (currentPlayer && GetPlacement().GetWorldPlayer() == currentPlayer && !part)
+        GetPlacement().SetWorldPlayer(nullptr);
     currentPlayer = part;
     if (GetSessionTables().gameView == this)
         SetGameViewCurrentPlayer(part);
@@ -222,7 +216,7 @@ void CGameView::SetCurrentPlayer(CWorldPlayer* part)
             production.SetTechnology(owner->GetTechnology());
         music.SetRace(owner->race);
     }
-    GetGameViewPlacement().SetWorldPlayer(part);
+    GetPlacement().SetWorldPlayer(part);
     const int32_t index = SessionWorldIndex(part->GetWorld());
     if (index >= 0) {
         currentWorld = index;
@@ -276,7 +270,7 @@ void CGameView::OnWorldRemoved(CWorld* world, int32_t keepState)
     shownConsoleText = EmptyString;
     ReleaseRef(std::exchange(hoverObject, nullptr));
     if (!keepState && world) {
-        GetGameViewPlacement().ForgetWorld(world);
+        GetPlacement().ForgetWorld(world);
         RemoveFromGroups(index);
         for (int32_t i = buildingRecords.GetSize() - 1; i >= 0; --i)
             if (ObjectWorldIndex(buildingRecords[i].building) == index) {
@@ -304,7 +298,7 @@ void CGameView::RemoveFromGroups(int32_t worldIndex)
 void CGameView::ResetWorldState(int32_t worldIndex, int32_t resetPanels)
 {
     if (resetPanels)
-        GetGameViewPlacement().Reset();
+        GetPlacement().Reset();
     for (int32_t w = 0; w < 4; ++w) {
         if (worldIndex != -1 && w != worldIndex)
             continue;
@@ -370,7 +364,7 @@ void CGameView::OnPowerChanged(CGameObject*, int32_t kind, int32_t value)
     if (kind != 1 && kind != 3)
         return;
     if (powerRefreshCountdown < 0) {
-        powerRefreshCountdown = 1;
+        powerRefreshCountdown = 0; // the next tick
         powerRefreshValue = value;
     } else if (value == 0) {
         powerRefreshValue = 0;

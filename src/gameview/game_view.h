@@ -16,11 +16,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CDialog;
 class CGameObject;
 class CMenuBar;
+class CPlacement;
 class COrder;
 class CUnitDesign;
 class CWorld;
@@ -89,6 +91,8 @@ public:
     // The menu resource the view's menu bar is built from: 8192 to 8195.
     static int32_t ChooseMenu();
     CMenuBar* GetMenuBar() const { return menuBar; }
+    // The footprint, band and cursor marks of the view; made with the view.
+    CPlacement& GetPlacement() { return *placement; }
 
     // The selection slot of a world (0 to 3), made when absent; and the one of the current world.
     CObjectArray& GetSelection(int32_t worldIndex);
@@ -199,6 +203,7 @@ public:
     int32_t firstTickPending = 1;
     CSelectionGroupList groups;
     int32_t lastGroupKey = -1;
+    std::unique_ptr<CPlacement> placement;
     CModeTable modeTable;
     int32_t feedbackStart = 0;
     int32_t feedbackKind = 0;

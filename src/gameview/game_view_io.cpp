@@ -64,7 +64,7 @@ bool CGameView::Save(CStream& stream)
     stream.WriteI32(currentWorld).WriteI32(firstTickPending);
     groups.Save(stream);
     stream.WriteI32(lastGroupKey);
-    GetGameViewPlacement().Save(stream);
+    GetPlacement().Save(stream);
     for (int32_t i = 0; i < kSavedModeEntries; ++i)
         stream.WriteI32(modeTable.Get(i));
     stream.WriteI32(feedbackStart).WriteI32(feedbackKind);
@@ -121,7 +121,7 @@ bool CGameView::Load(CStream& stream)
         currentWorld = 0;
     groups.Load(stream);
     stream.ReadI32(lastGroupKey);
-    GetGameViewPlacement().Load(stream);
+    GetPlacement().Load(stream);
     for (int32_t i = 0; i < kSavedModeEntries; ++i) {
         int32_t kind = 0;
         stream.ReadI32(kind);

@@ -67,7 +67,7 @@ void CGameView::Tick(uint32_t)
             pauseAtEnd = true;
             commandRefreshCountdown = 0;
             selectionCheckCountdown = 0;
-            GetGameViewPlacement().ResetTickCounter();
+            GetPlacement().ResetTickCounter();
         }
     }
     if (!productionStarted && (!IsNetworkGame() || allPlayersReady)) {
@@ -75,22 +75,23 @@ void CGameView::Tick(uint32_t)
         production.Start();
     }
     music.Tick();
-    if (--commandRefreshCountdown < 1) {
+    // Each countdown is tested before it is lowered: from 15 the work comes every 16th tick, from 0 at once.
+    if (commandRefreshCountdown-- < 1) {
         commandRefreshCountdown = 15;
         // The command buttons come with the command panel; the rebuild clears the script-change mark.
         scriptChanged = 0;
     }
-    TickGameViewPlacement();
+    GetPlacement().Tick();
     if (ownershipChanged) {
         ownershipChanged = 0;
         ownershipWorlds = 0;
     }
-    if (powerRefreshCountdown >= 0 && --powerRefreshCountdown < 1) {
-        GetGameViewPlacement().RefreshPowerNetwork(powerRefreshValue);
+    if (powerRefreshCountdown >= 0 && powerRefreshCountdown-- < 1) {
+        GetPlacement().RefreshPowerNetwork(powerRefreshValue);
         powerRefreshValue = 0;
         powerRefreshCountdown = -1;
     }
-    if (--selectionCheckCountdown < 1) {
+    if (selectionCheckCountdown-- < 1) {
         selectionCheckCountdown = 15;
         DoSixteenTickWork();
     }

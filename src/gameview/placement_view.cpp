@@ -147,6 +147,9 @@ void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoin
 
 CPlacement& GetGameViewPlacement()
 {
+    // The session's game view owns its placement; without a view one placement stands in.
+    if (CGameView* view = GetSessionTables().gameView)
+        return view->GetPlacement();
     std::unique_ptr<CPlacement>& placement = State().placement;
     if (!placement)
         placement = std::make_unique<CPlacement>();
@@ -161,7 +164,9 @@ void DestroyGameViewPlacement()
 
 void TickGameViewPlacement()
 {
-    if (State().placement)
+    if (CGameView* view = GetSessionTables().gameView)
+        view->GetPlacement().Tick();
+    else if (State().placement)
         State().placement->Tick();
 }
 

@@ -4,7 +4,6 @@
 #include "fixtures/player_fixture.h"
 #include "gameview/game_view.h"
 #include "gameview/net_command_bytes.h"
-#include "gameview/placement_view.h"
 #include "panels/panel_static_lists.h"
 #include "shell/session_services.h"
 #include "world/placement.h"
@@ -179,7 +178,7 @@ TEST_F(ViewRecord, ValuesOutOfRangeMarkTheStreamDamaged)
     };
     // The placement's record stands between the group list and the mode table.
     MemoryArchive placement;
-    ASSERT_TRUE(GetGameViewPlacement().Save(placement.Writer()));
+    ASSERT_TRUE(view.GetPlacement().Save(placement.Writer()));
     placement.Reader();
     const size_t tableAt = worldAt + 8 + 8 + 4 + size_t(placement.Size());
     ASSERT_EQ(GetU32(good.data(), tableAt + 6 * 4), 2u) << "a fresh table's seventh entry";
