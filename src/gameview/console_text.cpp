@@ -69,25 +69,3 @@ void CGameView::OnPauseEnded()
     shownConsoleText = consoleTexts[index];
     InterfaceSetMessageText(shownConsoleText.c_str(), 1);
 }
-
-void CGameView::SetCurrentPlayer(CWorldPlayer* part)
-{
-    currentPlayer = part;
-    const int32_t index = CurrentWorldIndex(part);
-    if (index < 0 || !HasInterfaceMessageWindow() || IsGamePaused())
-        return;
-    shownConsoleText = consoleTexts[index];
-    InterfaceSetMessageText(shownConsoleText.c_str(), 1);
-}
-
-void CGameView::OnWorldLeft(CWorld* world, int32_t)
-{
-    const int32_t index = SessionWorldIndex(world);
-    if (!world) {
-        for (CString& line : consoleTexts)
-            line = EmptyString;
-    } else if (index >= 0) {
-        consoleTexts[index] = EmptyString;
-    }
-    shownConsoleText = EmptyString;
-}

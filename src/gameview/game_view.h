@@ -1,38 +1,105 @@
-// The least of the game view and the in-game interface that the session and the sides call: the view's
-// current side part, its tick, its world notices and the notices a side's lists give it, the interface's
-// reset and world notices, and the three view panes with the world each pane's camera shows. The game view's
-// code completes them.
+// The game view: the controller of a running game as the local player sees it. It knows the side and the world
+// the player looks at, keeps the selection of each world and the numbered groups, turns the player's orders
+// into the side's queued orders (or network commands, which every machine runs at the same turn), refreshes the
+// interface texts tick by tick and is saved with the game. Also the least of the in-game interface that the
+// session calls: its reset and world notices and the three view panes.
 #pragma once
 #include "foundation/object_base.h"
 #include "foundation/string.h"
+#include "gameview/id_list.h"
+#include "gameview/mode_table.h"
+#include "gameview/music_player.h"
+#include "gameview/view_arrays.h"
+#include "objects/command_list.h"
+#include "players/production_state.h"
+#include "world/point3.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class CDialog;
 class CGameObject;
+class CMenuBar;
+class CPlacement;
+class COrder;
 class CUnitDesign;
 class CWorld;
 class CWorldPlayer;
+
+// What every player slot announced at the start of a network game: whether it takes part (a human side),
+// whether its announcement came, the GUIDs of its unit scripts and its two banners.
+struct NetPlayerInfo
+{
+    int32_t takingPart = 0;
+    int32_t infoReceived = 0;
+    std::vector<std::array<uint8_t, 16>> scriptGuids;
+    uint8_t bannerGuid[16] = {};
+    uint8_t statBannerGuid[16] = {};
+};
+
+// The types of a network command and the ways a selection travels in an order.
+enum NetCommandType : uint8_t { kNetOrder = 0, kNetAddDesign = 1, kNetChangeDesign = 2, kNetPlayerInfo = 3 };
+enum SelectionEncoding : uint8_t {
+    kSelectionFull = 0,
+    kSelectionUnchanged = 1,
+    kSelectionAppended = 2,
+    kSelectionRemoved = 3,
+    kSelectionTargets = 4,
+};
+
+// A design name longer than this does not fit the design message; longer names are cut.
+constexpr int32_t kMaxDesignNameLength = 257;
+constexpr int32_t kDesignMessageSize = 348;
 
 class CGameView : public CPersistentObject
 {
 public:
     static constexpr uint32_t kClassId = 0x104;
+    static constexpr uint32_t kNoValue = 0x80000000u;
+
+    CGameView();
+    ~CGameView() override;
+    CGameView(const CGameView&) = delete;
+    CGameView& operator=(const CGameView&) = delete;
 
     uint32_t GetClassId() const override { return kClassId; }
-    // The saved form: the flags, the current side part and the four console texts.
+    // The saved record; a member that does not load marks the stream state 2 and reading goes on.
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
-    // After a saved game was read.
-    virtual void FinishLoading() {}
 
-    // The view's tick: its placement tool and order display follow the game.
-    virtual void Tick(uint32_t);
-    virtual void OnWorldEntered(CWorld*) {}
-    // A world leaving the session takes its console text with it.
-    virtual void OnWorldLeft(CWorld* world, int32_t);
+    // A new game: the menu bar, the side sounds, and in a network game the players' announcements reset.
+    virtual void Init();
+    // After a saved game was read.
+    virtual void EnterGame();
+    // After a saved game was read: EnterGame, then the user's banners.
+    virtual void FinishLoading();
+    // After a saved game was read, outside network games the user's banners go to the local side.
+    void ApplyUserBanners();
+
+    // The view's tick, on the tick thread.
+    virtual void Tick(uint32_t flags);
+    // Once every 16 ticks: the money, building sum, temperature, clock, wind and console text shown.
+    void UpdateHudValues();
+    virtual void OnWorldAdded(CWorld* world);
+    virtual void OnWorldRemoved(CWorld* world, int32_t keepState);
+    virtual void ResetWorldState(int32_t worldIndex, int32_t resetPanels);
     CWorldPlayer* GetCurrentPlayer() const { return currentPlayer; }
     // The new player's world shows its console text at once (unless the game is paused).
     virtual void SetCurrentPlayer(CWorldPlayer* part);
+    // The menu resource the view's menu bar is built from: 8192 to 8195.
+    static int32_t ChooseMenu();
+    CMenuBar* GetMenuBar() const { return menuBar; }
+    // The footprint, band and cursor marks of the view; made with the view.
+    CPlacement& GetPlacement() { return *placement; }
+
+    // The selection slot of a world (0 to 3), made when absent; and the one of the current world.
+    CObjectArray& GetSelection(int32_t worldIndex);
+    CObjectArray& GetCurrentSelection() { return GetSelection(currentWorld); }
+    CObjectArray* GetSelectionSlot(int32_t worldIndex) const;
+    // Empties the current world's selection.
+    void ClearSelection();
 
     // The console text of a world of the session's table (a world outside it has none). A text that differs
     // from the world's old one goes to the message window at once when the world is the current player's and
@@ -48,6 +115,53 @@ public:
     void RefreshConsoleText();
     // The game resumes: the console text comes back in place of the pause notice.
     void OnPauseEnded();
+
+    // The order path: single-player orders go to the side's queue at once (while paused, the game runs one
+    // tick); network orders become commands that every machine runs at their turn.
+    int32_t PostOrder(COrder* order, CObjectArray* targets);
+    int32_t PostOrderList(const std::vector<COrder*>& orders);
+    // A resolved design for the current side.
+    virtual void ApplyUnitDesign(const CUnitDesign& design);
+    virtual void UpdateUnitDesign(const CUnitDesign& design);
+    // Runs one command of a slot at its turn; a command that does not hold together is dropped and counted.
+    void ExecuteNetCommand(const uint8_t* bytes, int32_t length, int32_t slot);
+    void SendPlayerInfo();
+    void FilterDesignList(void*) {}
+    void FilterScriptList(void*) {}
+
+    // The message builders, also for tests and benchmarks: each answers the length of the message left in the
+    // view's message buffer (0 when nothing is built).
+    int32_t EncodeOrder(COrder* order, CObjectArray* targets);
+    uint8_t EncodeSelectionDelta();
+    int32_t EncodeUnitDesign(const CUnitDesign& design, uint8_t type);
+    int32_t EncodePlayerInfo();
+    // Sending (1): low halves of the n ids, then the high halves; receiving (0): the other way.
+    void TransposeIdList(int32_t sending, uint8_t* ids, int32_t n);
+    // Whether a received command holds together: its head, its own length and counts, the slot and the codes.
+    static bool CheckNetCommand(const uint8_t* bytes, int32_t length, int32_t slot);
+    const uint8_t* GetMessage() const { return message.data(); }
+    int32_t GetMessageCapacity() const { return int32_t(message.size()); }
+
+    // Posting operations of the dialogs and tabs.
+    void PostResearchOrder(int32_t key);
+    void PostResearchOrderAlt(int32_t key);
+    void PostResearchPauseOrder(int32_t key);
+    void PostOrder281(int32_t value);
+    void PostOrder282(int32_t value, uint32_t word);
+    void PostProductionOrder(uint8_t byte, int32_t value);
+    void PostSideColourOrder(uint8_t colour);
+    void PostSetEnemyOrder(int32_t otherSlot);
+    void PostSetNeutralOrder(int32_t otherSlot);
+    void PostAllianceRequest(int32_t otherSlot);
+    void PostAllianceAnswer(int32_t requestingSlot, uint8_t answer);
+    void PostGiveUnitsOrder(int32_t receivingSlot);
+    void PostGiveMoneyOrder(int32_t receivingSlot, int32_t amount);
+    void PostChangeScriptOrder(const uint8_t guid[16]);
+    void PostOrder294(int32_t value);
+
+    // The side sounds held loaded for the game.
+    void PreloadSideSounds();
+    const CSoundHandleArray& GetSideSounds() const { return sideSounds; }
 
     virtual void OnUnitAdded(CGameObject*, int32_t, int32_t) {}
     virtual void OnUnitRemoved(CGameObject*) {}
@@ -77,17 +191,123 @@ public:
     virtual void OnBuildingSwitched(CGameObject*, int32_t) {}
     virtual void OnObjectEquipmentChanged(CGameObject*, int32_t) {}
     virtual void PlayVideo(const char*) {}
-    // A resolved profile design for the current side: queued through the side's order queue.
-    virtual void ApplyUnitDesign(const CUnitDesign& design);
+    // Player notices kept by the view itself.
+    void OnAttacked();
+    void OnPowerChanged(CGameObject* building, int32_t kind, int32_t value);
+    void MarkOwnershipChanged(CGameObject* object);
 
+    // State, in the order of the saved record.
     CWorldPlayer* currentPlayer = nullptr;
-    uint32_t tickCount = 0;
+    CObjectArray* selections[4] = {};
+    int32_t currentWorld = 0;
+    int32_t firstTickPending = 1;
+    CSelectionGroupList groups;
+    int32_t lastGroupKey = -1;
+    std::unique_ptr<CPlacement> placement;
+    CModeTable modeTable;
+    int32_t feedbackStart = 0;
+    int32_t feedbackKind = 0;
+    uint8_t mode = 0;
+    uint8_t bandModifier = 0;
+    int32_t modeActionKind = 0;
+    int32_t placementValid = 0;
+    uint8_t placementKind = 0;
+    int32_t pendingOrder = 2;
+    int32_t workValues[2] = {};
+    int32_t placingType = -1;
+    int32_t bandStartCell[2] = {-1, -1};
+    CPoint3 bandStart;
+    CPoint3 bandCurrent;
+    int32_t bandAngle = 0;
+    int32_t rightPressed = 0;
+    CCommandList commandList;
+    int32_t selectionCheckCountdown = 0;
+    int32_t allianceRequestDelay = 0;
+    int32_t commandRefreshCountdown = 15;
+    // Set by a change of unit script, cleared when the command list is rebuilt.
+    int32_t scriptChanged = 0;
+    uint8_t recording = 0;
+    int32_t currentTab = 0;
+    int32_t keptAfterTab = -1;
+    CPoint3 lastTalkPos{0, 0, 0xE000};
+    int32_t lastTalkIndex = -1;
+    CProductionState production;
+    CString consoleTexts[4];
+    CMusicPlayer music;
+    CGameObject* hoverObject = nullptr; // counted
+    CProductionGroupList buildingRecords;
+    int32_t ownershipChanged = 0;
+    int32_t ownershipWorlds = 0;
+    int32_t powerRefreshCountdown = 0;
+    int32_t powerRefreshValue = 0;
+    int32_t keptLast = 0;
+
+    // Not saved.
+    int32_t pauseAfterTick = -1;
+    CDialog* activeDialog = nullptr; // counted
+    CMenuBar* menuBar = nullptr;     // counted
+    int32_t menuId = 0;
+    int32_t shownMoney = 0;
+    int32_t shownBuildingSum = 0;
+    int32_t shownTemperature = int32_t(kNoValue);
+    int32_t shownWind[2] = {int32_t(kNoValue), int32_t(kNoValue)};
+    CString shownConsoleText;
+    uint8_t shownHours = 255;
+    uint8_t shownMinutes = 255;
+    int32_t pausesUsed = 0;
+    int32_t pauseRequested = 0;
     // Set by the first final message of the game; later final and elimination messages are dropped.
     int32_t finalMessageShown = 0;
-    CString consoleTexts[4];
-    CString shownConsoleText;
-    int32_t consoleCountdown = 15;
+
+    // The network order path.
+    CIdList lastSent;
+    CIdList outgoing;
+    CIdList scratch;
+    CIdList storedSelections[16];
+    NetPlayerInfo playerInfo[16];
+    int32_t allPlayersReady = 0;
+    // Received commands dropped because they did not hold together or came from the wrong slot.
+    uint32_t droppedCommands = 0;
+
+private:
+    void ResetMode();
+    void EndActiveDialog();
+    void DoSixteenTickWork();
+    void BuildMenuBar();
+    void RemoveFromGroups(int32_t worldIndex);
+    void ReadyStateChanged();
+    void SendWaitingChanges();
+    void MakeMessageRoom(int32_t length);
+    uint8_t OwnSlot() const;
+    int32_t QueueCommand(int32_t length);
+    void ExecuteNetOrder(const uint8_t* bytes, int32_t length, int32_t slot);
+    void ExecuteReceivedOrder(CWorldPlayer* player, COrder* order, CObjectArray& objects, int32_t slot);
+    void ExecuteDesign(const uint8_t* bytes, int32_t length, int32_t slot);
+    void ReceivePlayerInfo(const uint8_t* bytes, int32_t length, int32_t slot);
+    void PauseForOneTick();
+    void PostSimpleOrder(COrder* order);
+    void FillObjectsFromIds(const CIdList& ids);
+
+    CSoundHandleArray sideSounds;
+    bool productionStarted = false;
+    std::vector<uint8_t> message;
+    std::vector<uint8_t> transposeBuffer;
+    CObjectArray* tempObjects = nullptr;
+    // Design and script changes made before every player announced itself; sent once all have.
+    struct WaitingChange
+    {
+        uint8_t type = 0;
+        std::vector<uint8_t> design; // the design's encoded body (types 1 and 2)
+        COrder* order = nullptr;     // counted (code 291)
+        std::vector<uint32_t> ids;   // the selection the order was given for
+    };
+    std::vector<WaitingChange> waitingChanges;
 };
+
+// IsNetworkGamePaused: the game is paused and it is a network game.
+bool IsNetworkGamePaused();
+// Whether flag 4 of the network session flags is set.
+bool IsNetworkGame();
 
 // CGameInterface::ShowFinalMessage: the game's one closing message (victory or defeat) in a message box whose
 // button goes to the interface's message-box mode. Nothing once a final message was shown; none sets the mode

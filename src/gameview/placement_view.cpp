@@ -1,9 +1,11 @@
 #include "gameview/placement_view.h"
 
 #include "buildings/building.h"
+#include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
 #include "objects/active.h"
 #include "players/world_player.h"
+#include "shell/session_services.h"
 #include "world/placement.h"
 #include "world/placement_marks.h"
 #include "world/world.h"
@@ -90,13 +92,16 @@ void SetGameViewCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 CObjectArray& GetCurrentSelection()
 {
+    // The game view keeps a selection per world; without a view one list stands in.
+    if (CGameView* view = GetSessionTables().gameView)
+        return view->GetCurrentSelection();
     return State().selection;
 }
 
 void SelectObjects(const CObjectArray& objects)
 {
     // The selection mark (IsMarked80) tells the order display which records still belong to the selection.
-    CObjectArray& selection = State().selection;
+    CObjectArray& selection = GetCurrentSelection();
     for (CRefPersistentObject* object : selection)
         if (auto* active = dynamic_cast<CActive*>(object))
             active->flags &= ~uint32_t(kActiveSelected);
@@ -142,6 +147,9 @@ void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoin
 
 CPlacement& GetGameViewPlacement()
 {
+    // The session's game view owns its placement; without a view one placement stands in.
+    if (CGameView* view = GetSessionTables().gameView)
+        return view->GetPlacement();
     std::unique_ptr<CPlacement>& placement = State().placement;
     if (!placement)
         placement = std::make_unique<CPlacement>();
@@ -156,7 +164,9 @@ void DestroyGameViewPlacement()
 
 void TickGameViewPlacement()
 {
-    if (State().placement)
+    if (CGameView* view = GetSessionTables().gameView)
+        view->GetPlacement().Tick();
+    else if (State().placement)
         State().placement->Tick();
 }
 

@@ -49,7 +49,8 @@ void SetProjectSelectionHandler(ProjectSelectionHandler handler);
 void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoint3& corner2, int32_t viewValue,
                       int32_t spans[256][2]);
 
-// The game view's placement: made on first use, destroyed with the view.
+// The placement of the session's game view; without a view, one made on first use and destroyed by
+// DestroyGameViewPlacement.
 CPlacement& GetGameViewPlacement();
 void DestroyGameViewPlacement();
 // The view's tick work of the placement.

@@ -41,6 +41,7 @@ public:
     void SetSize(int32_t count, int32_t growBy = -1, bool free = true) { m_entries.SetSize(count, growBy, free); }
 
     int32_t GetCount() const { return m_entries.GetSize(); }
+    int32_t GetGrowBy() const { return m_entries.GetGrowBy(); }
     CCommandEntry& operator[](int32_t index) { return m_entries[index]; }
     const CCommandEntry& operator[](int32_t index) const { return m_entries[index]; }
     void SetCompare(Compare compare) { m_compare = compare; }

@@ -3,6 +3,9 @@
 // textures. The scene code completes them.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CPlayer;
 
@@ -15,3 +18,8 @@ void ClearMeshCache();
 int32_t MeshCacheClearCount();
 void LoadPlayerBanner(CPlayer* player);
 void ClearPlayerBanner(CPlayer* player);
+// ColourBannerTexture: the banner texture file takes the colour of the player slot. Until the scene's textures
+// exist the request is only kept (file name and slot, latest last).
+void ColourBannerTexture(const char* fileName, int32_t slot);
+const std::vector<std::pair<std::string, int32_t>>& ColouredBannerTextures();
+void ForgetColouredBannerTextures();

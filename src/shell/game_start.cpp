@@ -86,7 +86,7 @@ int32_t StartMultiplayerGame(const GameStartSettings& settings)
         else
             session.otherViews.push_back(view);
         view->SetCurrentPlayer(player->GetWorldPlayer(0));
-        view->SetInitialized();
+        view->Init();
         WorldMapSetPlayer(player);
     }
     SetGameRate(20);

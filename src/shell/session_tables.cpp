@@ -49,7 +49,7 @@ void WorldLeavesSession(CWorld* world, int32_t flag)
     InterfaceLeaveWorld(world);
     ReleaseFollowedObjects();
     if (session.gameView)
-        session.gameView->OnWorldLeft(world, flag);
+        session.gameView->OnWorldRemoved(world, flag);
     for (CPlayer* player : session.players)
         if (player)
             player->LeaveWorld(world, flag);
@@ -204,7 +204,7 @@ CGameView* CreateGameView(CPlayer* player, int32_t worldIndex)
     if (!session.gameView)
         session.gameView = view;
     view->SetCurrentPlayer(player ? player->GetWorldPlayer(worldIndex) : nullptr);
-    view->SetInitialized();
+    view->Init();
     WorldMapSetPlayer(player);
     return view;
 }
@@ -261,7 +261,7 @@ int32_t AddWorld(CWorld* world, int32_t worldIndex, int32_t localPlayerIndex)
         player->EnterWorld(world, role);
     }
     if (session.gameView)
-        session.gameView->OnWorldEntered(world);
+        session.gameView->OnWorldAdded(world);
     InterfaceEnterWorld(world);
     if (!GetWorldMapWorld())
         WorldMapSetWorld(world);

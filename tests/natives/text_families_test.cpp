@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -585,8 +587,9 @@ TEST_F(MissionTexts, ATextForAnotherWorldOrDuringAPauseWaitsItsTurn)
     SetGamePaused(0);
     EXPECT_EQ(InterfaceStatusText(), "While paused");
 
-    // A text that could not be shown comes up at the 16th tick.
+    // A text that could not be shown comes up with the view's 16-tick work.
     view->consoleTexts[0] = CString("Later");
+    view->selectionCheckCountdown = 15;
     const uint32_t writes = InterfaceStatusWrites();
     for (int tick = 0; tick < 15; ++tick)
         view->Tick(0);
@@ -627,7 +630,7 @@ TEST_F(MissionTexts, SavedGoalsBriefingsAndConsoleTextsKeepTheirBytes)
     const std::vector<uint8_t> page = {1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 'P', 'a', 'g', 'e'};
     EXPECT_EQ(std::vector<uint8_t>(pages.Bytes(), pages.Bytes() + pages.Size()), page);
 
-    // The view's console texts: four times length and characters, after the current player.
+    // The view's console texts: four times length and characters, in the view's record.
     CGameView standalone;
     standalone.consoleTexts[0] = view->GetConsoleText(0);
     standalone.consoleTexts[2] = CString("<0xFF2AD3D7>x<*>");
@@ -639,8 +642,8 @@ TEST_F(MissionTexts, SavedGoalsBriefingsAndConsoleTextsKeepTheirBytes)
     for (char c : std::string("<0xFF2AD3D7>x<*>"))
         tail.push_back(uint8_t(c));
     tail.insert(tail.end(), {0, 0, 0, 0});
-    ASSERT_GE(size_t(saved.Size()), tail.size());
-    EXPECT_EQ(std::vector<uint8_t>(saved.Bytes() + saved.Size() - tail.size(), saved.Bytes() + saved.Size()), tail);
+    EXPECT_NE(std::search(saved.Bytes(), saved.Bytes() + saved.Size(), tail.begin(), tail.end()),
+              saved.Bytes() + saved.Size());
     CGameView loaded;
     ASSERT_TRUE(loaded.Load(in));
     EXPECT_EQ(Str(loaded.GetConsoleText(0)), "Hi");

@@ -3,7 +3,6 @@
 #include "fixtures/placement_fixture.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/memory_stream.h"
-#include "gameview/game_view.h"
 #include "gameview/placement_view.h"
 #include "objects/par_source.h"
 #include "objects/stream_values.h"
@@ -207,11 +206,10 @@ TEST_F(OrderDisplayTest, AnAssemblyPointHidesWhileANewOneIsPlaced)
     EXPECT_EQ(GetCellMarkAt(42, 41, 0), 0);
     EXPECT_EQ(GetCellMarkAt(40, 40, 0), kMarkAssembly) << "back after the click";
 
-    // The game view's tick follows the building's entry point.
+    // The placement's tick (the game view's, here the stand-in's without a view) follows the entry point.
     factory->MoveToCell(44, 40, 0, 64, 3);
-    CGameView view;
     for (int i = 0; i < 12; ++i)
-        view.Tick(0);
+        TickGameViewPlacement();
     EXPECT_EQ(GetCellMarkAt(40, 40, 0), 0);
     EXPECT_EQ(GetCellMarkAt(44, 40, 0), kMarkAssembly);
 }

@@ -1,0 +1,194 @@
+// The game view's tick: the first tick's set-up, the one tick an order runs while paused, the countdowns and the
+// 16-tick work (pruning, alliance requests, interface values).
+#include "dialogs/alliance_request_dialog.h"
+#include "foundation/console_entry.h"
+#include "foundation/translation.h"
+#include "gameview/banners.h"
+#include "gameview/game_view.h"
+#include "gameview/interface_calls.h"
+#include "gameview/message_window.h"
+#include "gameview/placement_view.h"
+#include "gameview/view_text.h"
+#include "objects/game_object.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "shell/game_tick.h"
+#include "shell/session_services.h"
+#include "world/placement.h"
+#include "world/world.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace {
+
+int32_t ShowMapAtStart = 1;
+int32_t ShowPanelAtStart = 1;
+int32_t RestMoneyInBuildingTooltip = 1;
+int32_t ShowSetSpeedTextInSingle = 1;
+int32_t SwitchToSelectionTabOnDblClick = 1;
+
+[[maybe_unused]] const bool registered =
+    CConsoleEntry::InitIntVar("interface.ShowMapAtStart", &ShowMapAtStart).Register() &&
+    CConsoleEntry::InitIntVar("interface.ShowPanelAtStart", &ShowPanelAtStart).Register() &&
+    CConsoleEntry::InitIntVar("interface.RestMoneyInBuildingTooltip", &RestMoneyInBuildingTooltip).Register() &&
+    CConsoleEntry::InitIntVar("interface.ShowSetSpeedTextInSingle", &ShowSetSpeedTextInSingle).Register() &&
+    CConsoleEntry::InitIntVar("interface.SwitchToSelectionTabOnDblClick", &SwitchToSelectionTabOnDblClick).Register();
+
+int32_t LowestSide(uint16_t mask)
+{
+    for (int32_t side = 0; side < 16; ++side)
+        if (mask & (1u << side))
+            return side;
+    return -1;
+}
+
+} // namespace
+
+void CGameView::Tick(uint32_t)
+{
+    if (IsGamePaused() && activeDialog && activeDialog->GetKind() == 20)
+        return;
+    if (firstTickPending) {
+        firstTickPending = 0;
+        if (IsNetworkGame())
+            SendPlayerInfo();
+        else
+            ApplyUserBanners();
+        InterfaceShowMap(ShowMapAtStart != 0);
+        InterfaceShowSidePanel(ShowPanelAtStart != 0);
+    }
+    bool pauseAtEnd = false;
+    if (pauseAfterTick >= 0) {
+        const int32_t was = pauseAfterTick--;
+        if (was < 1) {
+            pauseAfterTick = -1;
+            pauseAtEnd = true;
+            commandRefreshCountdown = 0;
+            selectionCheckCountdown = 0;
+            GetPlacement().ResetTickCounter();
+        }
+    }
+    if (!productionStarted && (!IsNetworkGame() || allPlayersReady)) {
+        productionStarted = true;
+        production.Start();
+    }
+    music.Tick();
+    // Each countdown is tested before it is lowered: from 15 the work comes every 16th tick, from 0 at once.
+    if (commandRefreshCountdown-- < 1) {
+        commandRefreshCountdown = 15;
+        // The command buttons come with the command panel; the rebuild clears the script-change mark.
+        scriptChanged = 0;
+    }
+    GetPlacement().Tick();
+    if (ownershipChanged) {
+        ownershipChanged = 0;
+        ownershipWorlds = 0;
+    }
+    if (powerRefreshCountdown >= 0 && powerRefreshCountdown-- < 1) {
+        GetPlacement().RefreshPowerNetwork(powerRefreshValue);
+        powerRefreshValue = 0;
+        powerRefreshCountdown = -1;
+    }
+    if (selectionCheckCountdown-- < 1) {
+        selectionCheckCountdown = 15;
+        DoSixteenTickWork();
+    }
+    if (pauseAtEnd)
+        InterfacePauseSinglePlayer(1);
+}
+
+void CGameView::DoSixteenTickWork()
+{
+    for (CObjectArray*& slot : selections)
+        if (slot) {
+            DropDeadObjects(*slot);
+            PruneSelectionArray(slot);
+        }
+    for (SelectionGroup& group : groups) {
+        DropDeadObjects(group.members);
+        if (group.members.GetSize() == 0)
+            group.world = -1;
+    }
+    for (int32_t i = buildingRecords.GetSize() - 1; i >= 0; --i) {
+        const CRefPersistentObject* building = buildingRecords[i].building;
+        if (building && (building->flags & 2) != 0)
+            continue;
+        for (int32_t k = i; k + 1 < buildingRecords.GetSize(); ++k)
+            ProductionGroupKind::Assign(buildingRecords[k], buildingRecords[k + 1]);
+        buildingRecords.SetSize(buildingRecords.GetSize() - 1, -1, false);
+    }
+    CPlayer* side = currentPlayer ? currentPlayer->GetOwner() : nullptr;
+    if (allianceRequestDelay > 0) {
+        --allianceRequestDelay;
+    } else if (side && side->allianceRequests && !activeDialog) {
+        auto* dialog = new CAllianceRequestDialog;
+        dialog->SetRequestingSide(LowestSide(side->allianceRequests));
+        dialog->Open();
+        activeDialog = dialog;
+    }
+    if (activeDialog && activeDialog->GetKind() == CAllianceRequestDialog::kKind) {
+        const int32_t asking = static_cast<CAllianceRequestDialog*>(activeDialog)->GetRequestingSide();
+        if (!side || asking < 0 || !(side->allianceRequests & (1u << asking)))
+            EndActiveDialog();
+    }
+    if (activeDialog && !activeDialog->IsOpen())
+        std::exchange(activeDialog, nullptr)->Release();
+    if (currentPlayer) {
+        char text[32];
+        const int32_t money = currentPlayer->GetMoney();
+        if (money != shownMoney) {
+            shownMoney = money;
+            std::snprintf(text, sizeof text, "%d", money);
+            InterfaceSetBarText(8464, text);
+        }
+        CDwordArray* buildings = currentPlayer->GetWorldBuildings();
+        const int32_t sum = buildings ? buildings->GetSize() : 0;
+        if (sum != shownBuildingSum) {
+            shownBuildingSum = sum;
+            std::snprintf(text, sizeof text, "%d", sum);
+            InterfaceSetBarText(8465, text);
+        }
+    }
+    UpdateHudValues();
+}
+
+void CGameView::UpdateHudValues()
+{
+    const SessionTables& session = GetSessionTables();
+    const CWorld* world = currentPlayer ? currentPlayer->GetWorld() : nullptr;
+    const bool showTemperature = InterfaceShowsTemperature() != 0;
+    const bool showClock = InterfaceShowsClock() != 0;
+    if (world) {
+        const int32_t temperature = world->temperature;
+        if (temperature != shownTemperature && showTemperature) {
+            const std::string shown = FormatViewText(Translate("translateTemperatureFormat"), temperature);
+            InterfaceSetMessageControlText(8464, shown.c_str());
+        } else if (!showTemperature && shownTemperature == int32_t(kNoValue) && !showClock) {
+            InterfaceSetMessageControlText(8464, "");
+        }
+        shownTemperature = temperature;
+    }
+    const uint32_t minutesOfDay = ((session.tickCounter % 16384) * 1440) / 16383;
+    const uint8_t hours = uint8_t(minutesOfDay / 60);
+    const uint8_t minutes = uint8_t(minutesOfDay % 60 / 10 * 10);
+    if (hours != shownHours || minutes != shownMinutes) {
+        if (showClock) {
+            const std::string clock = FormatClockText(hours, minutes);
+            InterfaceSetMessageControlText(8464, clock.c_str());
+        } else if (shownHours == 255 && !showTemperature) {
+            InterfaceSetMessageControlText(8464, "");
+        }
+        shownHours = hours;
+        shownMinutes = minutes;
+    }
+    if (world && (world->wind[3] != shownWind[0] || world->wind[4] != shownWind[1])) {
+        shownWind[0] = world->wind[3];
+        shownWind[1] = world->wind[4];
+        const std::string wind =
+            world->wind[5] < 1 ? std::string() : FormatWindText(shownWind[0], shownWind[1], world->wind[5]);
+        InterfaceSetMessageControlText(8465, wind.c_str());
+    }
+    RefreshConsoleText();
+}

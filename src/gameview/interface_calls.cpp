@@ -1,0 +1,104 @@
+#include "gameview/interface_calls.h"
+
+#include "shell/game_tick.h"
+
+#include <map>
+
+namespace {
+
+struct Texts
+{
+    int32_t mapShown = 1;
+    int32_t panelShown = 1;
+    std::map<int32_t, std::string> bar;
+    std::map<int32_t, std::string> messageControls;
+    std::vector<std::string> printed;
+    int32_t showTemperature = 0;
+    int32_t showClock = 0;
+};
+
+Texts& State()
+{
+    static Texts texts;
+    return texts;
+}
+
+} // namespace
+
+void InterfaceShowMap(int32_t show)
+{
+    State().mapShown = show ? 1 : 0;
+}
+
+int32_t InterfaceMapShown()
+{
+    return State().mapShown;
+}
+
+void InterfaceShowSidePanel(int32_t show)
+{
+    State().panelShown = show ? 1 : 0;
+}
+
+int32_t InterfaceSidePanelShown()
+{
+    return State().panelShown;
+}
+
+void InterfacePauseSinglePlayer(int32_t pause)
+{
+    SetGamePaused(pause);
+}
+
+void InterfaceSetBarText(int32_t control, const char* text)
+{
+    State().bar[control] = text ? text : "";
+}
+
+std::string InterfaceBarText(int32_t control)
+{
+    auto found = State().bar.find(control);
+    return found == State().bar.end() ? std::string() : found->second;
+}
+
+void InterfaceSetMessageControlText(int32_t control, const char* text)
+{
+    State().messageControls[control] = text ? text : "";
+}
+
+std::string InterfaceMessageControlText(int32_t control)
+{
+    auto found = State().messageControls.find(control);
+    return found == State().messageControls.end() ? std::string() : found->second;
+}
+
+void InterfacePrintMessage(const char* text)
+{
+    State().printed.emplace_back(text ? text : "");
+}
+
+std::vector<std::string>& InterfacePrintedMessages()
+{
+    return State().printed;
+}
+
+void ResetInterfaceTexts()
+{
+    State() = Texts{};
+}
+
+void SetInterfaceHudOptions(int32_t temperature, int32_t clock)
+{
+    State().showTemperature = temperature ? 1 : 0;
+    State().showClock = clock ? 1 : 0;
+}
+
+int32_t InterfaceShowsTemperature()
+{
+    return State().showTemperature;
+}
+
+int32_t InterfaceShowsClock()
+{
+    return State().showClock;
+}
