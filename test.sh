@@ -19,8 +19,10 @@ cd build/dev
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
-# Every test program runs its tests in a new order each time, so that a test leaning on another's leftovers shows.
+# Every test program runs its tests shuffled, so that a test leaning on another's leftovers shows. The order is
+# fixed by the seed, so that a failure can be run again as it was; set GTEST_RANDOM_SEED to try another order.
 export GTEST_SHUFFLE=1
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-1}
 status=0
 ctest --output-on-failure -j "$jobs" -LE gui || status=1
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
