@@ -15,6 +15,7 @@
 #include "scene/session_scene_services.h"
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
+#include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/tick_services.h"
 #include "vehicles/path_budget.h"
@@ -133,6 +134,7 @@ void SetGameMode(int32_t mode)
 
 void EnterGameMode(int32_t mode)
 {
+    SessionChange change;
     SessionTables& session = GetSessionTables();
     if (mode >= kModeNoGame)
         EmptySession();
