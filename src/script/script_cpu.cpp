@@ -531,10 +531,11 @@ struct CScriptCpu::SImpl
         table.limit = sizeof kDescriptors - 1;
         uint32_t esp = kStackTop - 64;
         uint16_t ss = kSystemData, cs = kSystemCode;
-        // CR4.TSD: the time-stamp counter differs between machines, so reading it at user privilege faults.
+        // CR4.TSD: the time-stamp counter differs between machines, so reading it at user privilege faults. The
+        // emulator enables SSE in its internal flags alone, which writing CR4 recomputes: CR4.OSFXSR keeps it on.
         uint32_t cr4 = 0;
         uc_reg_read(uc, UC_X86_REG_CR4, &cr4);
-        cr4 |= 1u << 2;
+        cr4 |= (1u << 2) | (1u << 9);
         if (uc_reg_write(uc, UC_X86_REG_CR4, &cr4) != UC_ERR_OK ||
             uc_reg_write(uc, UC_X86_REG_GDTR, &table) != UC_ERR_OK ||
             uc_reg_write(uc, UC_X86_REG_ESP, &esp) != UC_ERR_OK || uc_reg_write(uc, UC_X86_REG_SS, &ss) != UC_ERR_OK ||
