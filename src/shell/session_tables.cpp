@@ -128,13 +128,17 @@ void SetGameMode(int32_t mode)
     SessionTables& session = GetSessionTables();
     if (mode == session.gameMode)
         return;
+    SessionChange change; // the ticks start with the new mode set
     EnterGameMode(mode);
     session.gameMode = mode;
 }
 
 void EnterGameMode(int32_t mode)
 {
+    // The ticks stop before the tables change under them (leaving a game empties them) and start again, for a
+    // game mode, once the outermost change of the session is done.
     SessionChange change;
+    StartGameTickThread(0);
     SessionTables& session = GetSessionTables();
     if (mode >= kModeNoGame)
         EmptySession();
