@@ -7,9 +7,11 @@
 #include "scene/startup_services.h"
 #include "shell/frame_loop.h"
 #include "shell/main_window.h"
+#include "shell/session_console.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +129,8 @@ TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
     SetGameRate(160);
     SetFrameRates(160, 5); // no frame loop runs: the ticks must not wait for frames
     CreateTickObjects();
+    // The steps run on whatever session is there; none of them may write an autosave into the working folder.
+    const int32_t autosave = std::exchange(UseAutoSave(), 0);
     static std::atomic<int> stopped{-1}, started{-1};
     static std::atomic<uint32_t> ticks{0};
     static const bool registered =
@@ -155,6 +159,7 @@ TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
     EXPECT_EQ(StartGameTickThread(0), 1);
     EXPECT_FALSE(IsGameTickThreadRunning());
     console.DeleteScheduled("");
+    UseAutoSave() = autosave;
 }
 
 } // namespace
