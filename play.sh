@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game, makes the sample data folder with tools/datakit and starts the game in a window. Its
-# settings live in a folder of its own (build/<preset>/play, through VANTREL_HOME), never in your own
-# settings unless you ask for them. Without a display the game runs headless (SDL's dummy video).
+# Builds the game, its setup program and the authoring tools, makes the sample data folder with tools/datakit
+# and starts the game in a window. Its settings live in a folder of its own (build/<preset>/play, through
+# VANTREL_HOME), never in your own settings unless you ask for them. Without a display the game runs headless on
+# a virtual display (xvfb-run); only when xvfb-run is missing does it fall back to SDL's dummy video, where no
+# graphics device can be listed.
 #
 #   ./play.sh                   build the release preset and play
 #   ./play.sh --preset dev      use another preset (dev: the sanitizer build)
@@ -19,7 +21,7 @@ while (($#)); do
     --preset) preset=${2:?--preset needs a name}; shift ;;
     --smoke) smoke=1 ;;
     --user-settings) user_settings=1 ;;
-    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"; exit 0 ;;
     *) echo "play.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
     shift
@@ -28,7 +30,8 @@ done
 cmake/install-packages.sh
 cmake/install-unicorn.sh build/unicorn
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)" --target vantrel datakit
+# The game, the setup program and every authoring tool (build/<preset>/src/app and build/<preset>/tools/<name>).
+cmake --build --preset "$preset" -j "$(nproc)" --target vantrel vantrel-setup datakit partool wdpack lantool ecolink
 
 build="$root/build/$preset"
 home="$build/play"

@@ -1,8 +1,10 @@
 #include "foundation/install_test.h"
 #include "platform/text.h"
 
+#include "foundation/crash_log.h"
 #include "foundation/file_system.h"
 #include "foundation/platform_services.h"
+#include "platform/file.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -40,16 +42,33 @@ std::string FileSystemKeyPath()
     return EditionBaseKey() + "\\" + plat::LoadString(kFileSystemKeyId);
 }
 
-bool PassesMode0(plat::Registry& registry)
+std::string DataPathValue(plat::Registry& registry)
 {
     plat::RegKey key;
+    std::string value;
+    if (key.Open(plat::Hive::LocalMachine, FileSystemKeyPath(), plat::RegAccess::Read, registry))
+        key.QueryString(plat::LoadString(kDataPathId), value);
+    return value;
+}
+
+std::string ProblemOfMode0(plat::Registry& registry)
+{
+    const std::string where = "HKEY_LOCAL_MACHINE\\" + FileSystemKeyPath();
+    const std::string valueName = plat::LoadString(kDataPathId);
+    const std::string file = registry.HivePath(plat::Hive::LocalMachine);
+    const std::string read = "; the machine settings file read: " + file +
+                             (plat::FileExists(file) ? "" : " (it does not exist)") +
+                             " (VANTREL_MACHINE_REG or VANTREL_HOME choose another)";
+    plat::RegKey key;
     if (!key.Open(plat::Hive::LocalMachine, FileSystemKeyPath(), plat::RegAccess::Read, registry))
-        return false;
+        return "there is no key " + where + read;
     uint32_t kind = 0;
     std::vector<uint8_t> data;
-    if (!key.QueryValue(plat::LoadString(kDataPathId), &kind, &data))
-        return false;
-    return kind == plat::kRegSz && !data.empty() && data[0] != 0;
+    if (!key.QueryValue(valueName, &kind, &data))
+        return "there is no value " + valueName + " under " + where + read;
+    if (kind != plat::kRegSz || data.empty() || data[0] == 0)
+        return "the value " + valueName + " under " + where + " is empty or not text" + read;
+    return {};
 }
 
 // The GUID of the entry registered under `name`; zero when there is none.
@@ -61,23 +80,21 @@ plat::Guid IdentityOf(const CFileSystem& fileSystem, const std::string& name)
     return *entry.guid;
 }
 
-bool PassesMode1(plat::Registry& registry, const CFileSystem& fileSystem)
+std::string ProblemOfMode1(plat::Registry& registry, const CFileSystem& fileSystem)
 {
     const std::string folder = plat::LoadString(kArchiveFolderId) + "\\";
+    const std::string dataPath = DataPathValue(registry);
+    const std::string inData = " in the data folder " + (dataPath.empty() ? std::string("(no DataPath value)") : dataPath);
     for (const std::string& name : RequiredArchives(registry)) {
-        if (!fileSystem.GetEntryInfo(folder + name) && !fileSystem.GetEntryInfo(name)) {
-            plat::Log("Installation test: archive %s is missing\n", name.c_str());
-            return false;
-        }
+        if (!fileSystem.GetEntryInfo(folder + name) && !fileSystem.GetEntryInfo(name))
+            return "archive " + name + " is missing: neither " + folder + name + " nor " + name + " is" + inData;
         plat::Guid expected;
         if (!ExpectedArchiveIdentity(name, expected))
             continue;
-        if (IdentityOf(fileSystem, folder + name) != expected && IdentityOf(fileSystem, name) != expected) {
-            plat::Log("Installation test: archive %s is not the expected one\n", name.c_str());
-            return false;
-        }
+        if (IdentityOf(fileSystem, folder + name) != expected && IdentityOf(fileSystem, name) != expected)
+            return "archive " + name + " is not the expected one (its identity differs)" + inData;
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -124,15 +141,26 @@ bool ExpectedArchiveIdentity(const std::string& archiveName, plat::Guid& identit
     return false;
 }
 
+std::string DescribeInstallationProblem(int mode, plat::Registry& registry, const CFileSystem& fileSystem)
+{
+    return mode == 0 ? ProblemOfMode0(registry) : ProblemOfMode1(registry, fileSystem);
+}
+
 bool CheckInstallation(int mode, plat::Registry& registry, const CFileSystem& fileSystem)
 {
-    return mode == 0 ? PassesMode0(registry) : PassesMode1(registry, fileSystem);
+    return DescribeInstallationProblem(mode, registry, fileSystem).empty();
 }
 
 void InstallTest(int mode)
 {
-    if (CheckInstallation(mode, plat::Registry::Global(), CFileSystem::Global()))
+    const std::string problem = DescribeInstallationProblem(mode, plat::Registry::Global(), CFileSystem::Global());
+    if (problem.empty())
         return;
+    // The box keeps its short text; what was checked and found missing goes to the standard error stream (or the
+    // console, once one listens) and, once the output folder is known, to the error log.
+    plat::Log("Installation test: %s", problem.c_str());
+    if (mode != 0 && !CFileSystem::Global().GetOutputFolder().empty())
+        WriteErrorLog("Installation test: %s\r\n", problem.c_str());
     plat::ShowErrorBox(plat::LoadString(kFailureCaptionId).c_str(), plat::LoadString(kFailureTextId).c_str());
     // A start that fails must not look like a clean exit to whoever launched the game.
     std::exit(kInstallFailureExitCode);

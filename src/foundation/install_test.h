@@ -24,6 +24,8 @@ constexpr int kInstallFailureExitCode = 1;
 
 // The test itself; true when it passes.
 bool CheckInstallation(int mode, plat::Registry& registry, const CFileSystem& fileSystem);
+// What the test checked and found missing, in words for the person starting the program; empty when it passes.
+std::string DescribeInstallationProblem(int mode, plat::Registry& registry, const CFileSystem& fileSystem);
 
 // The archives mode 1 requires under the settings of `registry`.
 std::vector<std::string> RequiredArchives(plat::Registry& registry);

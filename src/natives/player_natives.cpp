@@ -5,6 +5,7 @@
 
 #include "ai/ai_player.h"
 #include "buildings/building.h"
+#include "foundation/saturate.h"
 #include "natives/player_native_calls.h"
 #include "objects/active.h"
 #include "objects/record_field.h"
@@ -106,7 +107,7 @@ uint32_t NativeGetMoney(const SScriptNativeCall& call)
             (building->buildingType == kResourceTransportBase || building->buildingType == kMineWithTransportBase))
             money += building->resources;
     });
-    return static_cast<uint32_t>(static_cast<int32_t>(money));
+    return static_cast<uint32_t>(Saturate32(money));
 }
 
 template <int Counter, const char* Name> uint32_t NativeMoneyCounter(const SScriptNativeCall& call)

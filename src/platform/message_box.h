@@ -5,16 +5,18 @@ namespace plat {
 
 class Window;
 
-// Shows an error box with the caption and text and returns when it has been dismissed. Without a display
-// the text goes to the standard error stream.
+// Writes the caption and text to the standard error stream, then, once the window system runs, shows them in an
+// error box and returns when it has been dismissed.
 void ShowErrorBox(const char* caption, const char* text);
 
 enum class MessageBoxKind { Ok, YesNo };
 enum class MessageBoxAnswer { Ok, Yes, No };
 
-// Shows a modal box over `owner` (or none) and answers the button pressed. Without a display that can show it
-// the text goes to the standard error stream and the answer is Ok, or No for a question.
+// Shows a modal box over `owner` (or none) and answers the button pressed. When no box can be shown (the window
+// system not started, the dummy video driver, or a box refused, for instance for want of its fonts) the text goes to
+// the standard error stream with the reason and the answer taken: Ok, or `unshown` for a question (by default
+// Yes, the box's default button).
 MessageBoxAnswer ShowMessageBox(const char* caption, const char* text, MessageBoxKind kind,
-                                const Window* owner = nullptr);
+                                const Window* owner = nullptr, MessageBoxAnswer unshown = MessageBoxAnswer::Yes);
 
 } // namespace plat

@@ -129,6 +129,12 @@ std::string VideoDriverName()
     return name ? name : "";
 }
 
+std::string LastVideoError()
+{
+    const char* text = SDL_GetError();
+    return text ? text : "";
+}
+
 Window::~Window()
 {
     Destroy();

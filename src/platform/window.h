@@ -12,6 +12,9 @@ bool StartVideo(std::string* error = nullptr);
 void StopVideo();
 // Name of the video driver in use ("x11", "dummy"), empty before StartVideo.
 std::string VideoDriverName();
+// The display system's account of its last failure (a window, a display mode or a context refused); empty
+// when it has none.
+std::string LastVideoError();
 
 enum WindowFlags : uint32_t {
     WindowOpenGL = 1u << 0, // the OpenGL layer may draw into it

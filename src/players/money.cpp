@@ -1,4 +1,5 @@
 // A side's money account on one world, the units-limit cost of a unit and the end-of-game statistics.
+#include "foundation/saturate.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
@@ -23,55 +24,66 @@ int32_t& Money(CPlayerCounters& counters, int32_t category)
     return counters.Word(category >= 0 && category < CPlayerCounters::kMoneyCounters ? category : 3);
 }
 
+// Money and its counters saturate: a script may hand any amount.
+void Add(int32_t& into, int32_t amount)
+{
+    into = SaturatingAdd(into, amount);
+}
+
+void Subtract(int32_t& into, int32_t amount)
+{
+    into = SaturatingSub(into, amount);
+}
+
 } // namespace
 
 void CWorldPlayer::AddIncome(int32_t amount, int32_t category)
 {
-    money += amount;
-    Money(counters, category) += amount;
-    counters.Word(CPlayerCounters::kMoneyReceived) += amount;
+    Add(money, amount);
+    Add(Money(counters, category), amount);
+    Add(counters.Word(CPlayerCounters::kMoneyReceived), amount);
 }
 
 int32_t CWorldPlayer::SpendMoney(int32_t amount, int32_t category)
 {
-    money -= amount;
-    Money(counters, category) += amount;
-    counters.Word(CPlayerCounters::kMoneySpent) += amount;
+    Subtract(money, amount);
+    Add(Money(counters, category), amount);
+    Add(counters.Word(CPlayerCounters::kMoneySpent), amount);
     return amount;
 }
 
 void CWorldPlayer::RefundMoney(int32_t amount, int32_t category)
 {
-    money += amount;
-    Money(counters, category) -= amount;
-    counters.Word(CPlayerCounters::kMoneySpent) -= amount;
+    Add(money, amount);
+    Subtract(Money(counters, category), amount);
+    Subtract(counters.Word(CPlayerCounters::kMoneySpent), amount);
 }
 
 void CWorldPlayer::DeductMoney(int32_t amount)
 {
-    money -= amount;
+    Subtract(money, amount);
 }
 
 int32_t CWorldPlayer::AddMoney(int32_t amount)
 {
-    money += amount;
-    counters.Word(CPlayerCounters::kMoneyReceived) += amount;
-    counters.Word(CPlayerCounters::kMoneyFromOutside) += amount;
+    Add(money, amount);
+    Add(counters.Word(CPlayerCounters::kMoneyReceived), amount);
+    Add(counters.Word(CPlayerCounters::kMoneyFromOutside), amount);
     return amount;
 }
 
 void CWorldPlayer::TakeMoney(int32_t amount)
 {
-    money -= amount;
-    counters.Word(CPlayerCounters::kMoneyReceived) -= amount;
-    counters.Word(CPlayerCounters::kMoneyFromOutside) -= amount;
+    Subtract(money, amount);
+    Subtract(counters.Word(CPlayerCounters::kMoneyReceived), amount);
+    Subtract(counters.Word(CPlayerCounters::kMoneyFromOutside), amount);
 }
 
 int32_t CWorldPlayer::SetMoney(int32_t amount)
 {
     money = amount;
-    counters.Word(CPlayerCounters::kMoneyReceived) += amount;
-    counters.Word(CPlayerCounters::kMoneyFromOutside) += amount;
+    Add(counters.Word(CPlayerCounters::kMoneyReceived), amount);
+    Add(counters.Word(CPlayerCounters::kMoneyFromOutside), amount);
     return amount;
 }
 
@@ -96,12 +108,12 @@ void CWorldPlayer::GiveMoneyToAlly(int32_t side, int32_t amount)
     CWorldPlayer* part = receiver ? receiver->GetWorldPlayer(worldIndex) : nullptr;
     if (!part)
         return;
-    money -= amount;
-    counters.Word(CPlayerCounters::kMoneyGivenToAllies) += amount;
-    counters.Word(CPlayerCounters::kMoneySpent) += amount;
-    part->money += amount;
-    part->counters.Word(CPlayerCounters::kMoneyFromOutside) += amount;
-    part->counters.Word(CPlayerCounters::kMoneyReceived) += amount;
+    Subtract(money, amount);
+    Add(counters.Word(CPlayerCounters::kMoneyGivenToAllies), amount);
+    Add(counters.Word(CPlayerCounters::kMoneySpent), amount);
+    Add(part->money, amount);
+    Add(part->counters.Word(CPlayerCounters::kMoneyFromOutside), amount);
+    Add(part->counters.Word(CPlayerCounters::kMoneyReceived), amount);
 }
 
 int32_t GetUnitCost(CGameObject* unit)
@@ -117,15 +129,15 @@ int32_t GetUnitCost(CGameObject* unit)
     if (unit->GetTypeRecord() && addOnSection != -1 && active->addOnIndex != -1) {
         int32_t addOnType = int32_t((uint32_t(addOnSection) & 0xFFFF0000u) | (uint32_t(active->addOnIndex) & 0xFFFF));
         if (const CRecordField* record = ParDatabase().GetRecord(addOnType))
-            cost += record->Word(0) - active->addOnValue;
+            cost = Saturate32(int64_t(cost) + record->Word(0) - active->addOnValue);
     }
     for (int slot = 0; slot < 4; ++slot) {
         CGameObject* equipment = unit->GetEquipment(slot);
         if (!equipment)
             continue;
-        cost += TypeWord(equipment, kCostWord);
+        Add(cost, TypeWord(equipment, kCostWord));
         if (CGameObject* inner = equipment->GetEquipment(0))
-            cost += TypeWord(inner, kCostWord);
+            Add(cost, TypeWord(inner, kCostWord));
     }
     return cost;
 }
@@ -163,8 +175,8 @@ CPlayerCounters& CWorldPlayer::TakeStatisticsSnapshot()
     }
     int32_t buildingsTotal = 0, unitsTotal = 0;
     for (int k = 0; k < 16; ++k) {
-        buildingsTotal += counters.Word(CPlayerCounters::kBuildingsDestroyed + k);
-        unitsTotal += counters.Word(CPlayerCounters::kUnitsDestroyed + k);
+        Add(buildingsTotal, counters.Word(CPlayerCounters::kBuildingsDestroyed + k));
+        Add(unitsTotal, counters.Word(CPlayerCounters::kUnitsDestroyed + k));
     }
     counters.Word(CPlayerCounters::kBuildingsDestroyedTotal) = buildingsTotal;
     counters.Word(CPlayerCounters::kUnitsDestroyedTotal) = unitsTotal;

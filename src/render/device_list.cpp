@@ -96,3 +96,37 @@ int32_t FindDefaultDevice()
     }
     return -1;
 }
+
+std::string DescribeDefaultDeviceMiss()
+{
+    RenderSettingsKey key;
+    key.Open(kDefaultKey);
+    std::string missing;
+    for (const char* name : {"Renderer", "Width", "Height", "BitDepth"})
+        if (!key.IsPresent(name))
+            missing += std::string(missing.empty() ? "" : ", ") + name;
+    if (!missing.empty())
+        return "the graphics settings (" + std::string(kDefaultKey) + ") lack " + missing;
+    std::string renderer;
+    if (!key.QueryString("Renderer", renderer))
+        renderer.clear();
+    const int32_t width = key.ReadInt("Width", 640);
+    const int32_t height = key.ReadInt("Height", 480);
+    const int32_t depth = key.ReadInt("BitDepth", 16);
+    std::string names;
+    bool named = false;
+    for (int32_t i = 0; i < GraphicsDeviceList.GetSize() && GraphicsDeviceList[i]; ++i) {
+        const CGraphicsDevice* device = GraphicsDeviceList[i];
+        names += std::string(names.empty() ? "\"" : ", \"") + device->name.c_str() + "\"";
+        if (!plat::EqualNoCase(device->name.c_str(), renderer))
+            continue;
+        named = true;
+        if (device->FindMode(width, height, depth))
+            return {};
+    }
+    if (!named)
+        return "the configured renderer \"" + renderer + "\" is none of the graphics devices found (" +
+               (names.empty() ? std::string("none") : names) + ")";
+    return "the renderer \"" + renderer + "\" has no display mode " + std::to_string(width) + " x " +
+           std::to_string(height) + " x " + std::to_string(depth);
+}

@@ -6,6 +6,7 @@
 #include "render/graphics_device.h"
 
 #include <cstdint>
+#include <string>
 
 using GraphicsDeviceArray = CArray<CountedRefKind<CGraphicsDevice, ReleaseGraphicsDevice>>;
 extern GraphicsDeviceArray GraphicsDeviceList;
@@ -33,3 +34,7 @@ int32_t ReadRendererType();
 // The index of the configured device in the list, or -1. Selects the configured display mode in that entry and
 // sets its full-screen flag.
 int32_t FindDefaultDevice();
+// Why FindDefaultDevice finds none, in words for the player: the values missing from the configuration, a renderer
+// name that no listed device has (with the names there are), or a display mode that the device does not list.
+// Empty when it finds one.
+std::string DescribeDefaultDeviceMiss();

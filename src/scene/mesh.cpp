@@ -4,6 +4,7 @@
 #include "foundation/hash_map.h"
 #include "foundation/math_tables.h"
 #include "foundation/vfs_file.h"
+#include "platform/log.h"
 #include "render/renderer_state.h"
 #include "scene/mesh/mesh_object.h"
 #include "scene/mesh/mesh_text.h"
@@ -40,13 +41,17 @@ int Round(float value)
     return static_cast<int>(std::lround(value));
 }
 
-bool ReadWholeFile(CVfsFile& file, std::vector<uint8_t>& bytes)
+bool ReadWholeFile(CVfsFile& file, const char* name, std::vector<uint8_t>& bytes)
 {
     uint8_t chunk[4096];
     for (;;) {
         int32_t got = file.ReadAvailable(chunk, int32_t(sizeof(chunk)));
         if (got <= 0)
             break;
+        if (bytes.size() + size_t(got) > CMesh::kMaxFileBytes) {
+            plat::Log("mesh \"%s\" refused: its file is longer than %zu bytes", name, CMesh::kMaxFileBytes);
+            return false;
+        }
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return file.GetState() == kStreamOk || file.GetState() == kStreamEnd;
@@ -73,7 +78,7 @@ CMesh* ReadBinary(CVfsFile& file, const char* name, const char* opened)
     if (IsEffectCache(opened))
         return nullptr;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes))
+    if (!ReadWholeFile(file, opened, bytes))
         return nullptr;
     CByteReader in(bytes.data(), bytes.size());
     auto* mesh = new CMeshObject(name);

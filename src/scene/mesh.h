@@ -32,8 +32,11 @@ public:
     // is 1.
     static void KeepLoaded(CMesh* mesh);
     // Reads "Meshes\<name>.msh", else "Meshes\<name>.aod", falling back to "XXDEFAULT" in the same order; the
-    // default loader. The new mesh carries the requested name.
+    // default loader. The new mesh carries the requested name. A binary file longer than kMaxFileBytes is refused.
     static CMesh* LoadMeshFile(const char* name);
+    // Far above what the vertex buffer lets a model draw (50,000 vertices a part, a few parts, their faces and
+    // keys): a longer file is not a mesh and is not read into memory.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
     explicit CMesh(const char* name);
     CMesh(const CMesh&) = delete;

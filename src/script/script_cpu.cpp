@@ -448,6 +448,29 @@ struct CScriptCpu::SImpl
         impl->Fail(EScriptFault::Interrupt, impl->Eip());
     }
 
+    // The processor's identity would differ between the machines of a network game: every leaf answers one fixed
+    // description (a family-6 processor with the x87, MMX and SSE units the start-up code sets up, no
+    // time-stamp counter) and leaves past the first answer zero.
+    static int OnCpuid(uc_engine* engine, void*)
+    {
+        uint32_t leaf = 0;
+        uc_reg_read(engine, UC_X86_REG_EAX, &leaf);
+        uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (leaf == 0) {
+            eax = 1;
+            ebx = 0x746E6156; // "VantrelGuest" in EBX, EDX, ECX
+            edx = 0x476C6572;
+            ecx = 0x74736575;
+        } else if (leaf == 1) {
+            eax = 0x00000600;
+            edx = (1u << 0) | (1u << 8) | (1u << 15) | (1u << 23) | (1u << 24) | (1u << 25) | (1u << 26);
+        }
+        int regs[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX};
+        void* const values[] = {&eax, &ebx, &ecx, &edx};
+        uc_reg_write_batch(engine, regs, values, 4);
+        return 1; // the instruction's own answer is skipped
+    }
+
     static bool OnBadMemory(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* user)
     {
         SImpl* impl = static_cast<SImpl*>(user);
@@ -482,7 +505,9 @@ struct CScriptCpu::SImpl
              uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnSystemCall), this, 1, 0,
                          UC_X86_INS_SYSCALL) == UC_ERR_OK &&
              uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnSystemCall), this, 1, 0,
-                         UC_X86_INS_SYSENTER) == UC_ERR_OK;
+                         UC_X86_INS_SYSENTER) == UC_ERR_OK &&
+             uc_hook_add(uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&OnCpuid), this, 1, 0, UC_X86_INS_CPUID) ==
+                 UC_ERR_OK;
         if (ok && trapMapped) {
             ok = uc_hook_add(uc, &trapHook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnTrap), this, uint64_t(kTrapBase),
                              uint64_t(kTrapBase) + trapMapped - 1) == UC_ERR_OK;
@@ -506,7 +531,13 @@ struct CScriptCpu::SImpl
         table.limit = sizeof kDescriptors - 1;
         uint32_t esp = kStackTop - 64;
         uint16_t ss = kSystemData, cs = kSystemCode;
-        if (uc_reg_write(uc, UC_X86_REG_GDTR, &table) != UC_ERR_OK ||
+        // CR4.TSD: the time-stamp counter differs between machines, so reading it at user privilege faults. The
+        // emulator enables SSE in its internal flags alone, which writing CR4 recomputes: CR4.OSFXSR keeps it on.
+        uint32_t cr4 = 0;
+        uc_reg_read(uc, UC_X86_REG_CR4, &cr4);
+        cr4 |= (1u << 2) | (1u << 9);
+        if (uc_reg_write(uc, UC_X86_REG_CR4, &cr4) != UC_ERR_OK ||
+            uc_reg_write(uc, UC_X86_REG_GDTR, &table) != UC_ERR_OK ||
             uc_reg_write(uc, UC_X86_REG_ESP, &esp) != UC_ERR_OK || uc_reg_write(uc, UC_X86_REG_SS, &ss) != UC_ERR_OK ||
             uc_reg_write(uc, UC_X86_REG_CS, &cs) != UC_ERR_OK) {
             return false;

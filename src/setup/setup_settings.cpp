@@ -2,6 +2,7 @@
 
 #include "foundation/platform_services.h"
 #include "platform/log.h"
+#include "setup/setup_host.h"
 #include "shell/settings_keys.h"
 
 #include <vector>
@@ -9,6 +10,24 @@
 namespace {
 
 plat::Registry* g_registry = nullptr;
+// The settings store whose failed write the person was told of; one box a store is enough.
+const plat::Registry* g_reportedStore = nullptr;
+
+// A setting that cannot be written is said on the standard error stream and, the first time, in a message box
+// naming the settings file, since the choices made in the dialog will not be kept.
+void ReportUnwritten(plat::Hive hive, const std::string& what)
+{
+    plat::Registry& store = SetupRegistry();
+    const std::string file = store.HivePath(hive);
+    plat::Log("Setup: %s could not be written to %s\n", what.c_str(), file.c_str());
+    if (g_reportedStore == &store)
+        return;
+    g_reportedStore = &store;
+    TheSetupHost().MessageBox(nullptr,
+                              "The settings cannot be saved to " + file + " (" + what +
+                                  " could not be written). The choices made here will not be kept.",
+                              "Vantrel Setup", BoxButtons::Ok);
+}
 
 bool OpenUserKey(const char* subkey, plat::RegKey& key)
 {
@@ -26,6 +45,7 @@ plat::Registry& SetupRegistry()
 void SetSetupRegistry(plat::Registry* registry)
 {
     g_registry = registry;
+    g_reportedStore = nullptr;
 }
 
 uint32_t ReadSetupDword(const char* subkey, const char* name, uint32_t defaultValue)
@@ -36,7 +56,7 @@ uint32_t ReadSetupDword(const char* subkey, const char* name, uint32_t defaultVa
     if (pair.user.QueryDword(name, value) || pair.machine.QueryDword(name, value))
         return value;
     if (!pair.user.SetDword(name, defaultValue))
-        plat::Log("Setup: the default of %s\\%s could not be written\n", subkey, name);
+        ReportUnwritten(plat::Hive::CurrentUser, std::string("the default of ") + subkey + "\\" + name);
     return defaultValue;
 }
 
@@ -45,7 +65,7 @@ bool WriteSetupDword(const char* subkey, const char* name, uint32_t value)
     plat::RegKey key;
     if (OpenUserKey(subkey, key) && key.SetDword(name, value))
         return true;
-    plat::Log("Setup: %s\\%s could not be written\n", subkey, name);
+    ReportUnwritten(plat::Hive::CurrentUser, std::string(subkey) + "\\" + name);
     return false;
 }
 
@@ -54,7 +74,7 @@ bool WriteSetupString(const char* subkey, const char* name, const std::string& v
     plat::RegKey key;
     if (OpenUserKey(subkey, key) && key.SetString(name, value))
         return true;
-    plat::Log("Setup: %s\\%s could not be written\n", subkey, name);
+    ReportUnwritten(plat::Hive::CurrentUser, std::string(subkey) + "\\" + name);
     return false;
 }
 
@@ -78,6 +98,6 @@ bool WriteAutorunSwitch(plat::RegKey& key, bool off)
     const char text = off ? '1' : '0';
     if (key.SetValue(kAutorunValueName, plat::kRegSz, &text, 1))
         return true;
-    plat::Log("Setup: %s\\%s could not be written\n", kAutorunKeyPath, kAutorunValueName);
+    ReportUnwritten(plat::Hive::LocalMachine, std::string(kAutorunKeyPath) + "\\" + kAutorunValueName);
     return false;
 }

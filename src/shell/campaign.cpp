@@ -10,6 +10,7 @@
 #include "script/script_object.h"
 #include "shell/campaign_services.h"
 #include "shell/game_start.h"
+#include "shell/game_tick.h"
 #include "shell/game_timing.h"
 #include "shell/loading_progress.h"
 #include "shell/mission_file.h"
@@ -113,6 +114,7 @@ void WorldSwitch()
 
 int32_t StartCampaign(const char* name)
 {
+    SessionChange change; // the ticks start once the campaign stands and its start is saved
     SessionTables& session = GetSessionTables();
     session.loadingSaveVersion = 0;
     if (session.gameMode != kModeNoGame) {

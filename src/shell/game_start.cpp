@@ -6,6 +6,7 @@
 #include "objects/tech_record.h"
 #include "players/player.h"
 #include "shell/cheat_switches.h"
+#include "shell/game_tick.h"
 #include "shell/mission_file.h"
 #include "shell/saved_game.h"
 #include "shell/session_console.h"
@@ -47,6 +48,7 @@ void ResetGameStartValues()
 
 int32_t StartMultiplayerGame(const GameStartSettings& settings)
 {
+    SessionChange change; // the ticks start once the game stands and its start is saved
     SessionTables& session = GetSessionTables();
     session.loadingSaveVersion = 0;
     SetGameMode(kModeNoGame);
@@ -98,6 +100,7 @@ int32_t StartMultiplayerGame(const GameStartSettings& settings)
 
 int32_t StartEditor()
 {
+    SessionChange change;
     SessionTables& session = GetSessionTables();
     EditorResetState();
     if (!SelectPlayerProfile("Editor", -1)) {

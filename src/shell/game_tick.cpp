@@ -43,6 +43,10 @@ plat::Thread& TickThread()
     return thread;
 }
 
+// The spans of session changes open on this thread, and whether one of them asked for the ticks to start.
+thread_local int sessionChangeDepth = 0;
+thread_local bool tickStartPending = false;
+
 int64_t MsUntil(uint64_t when, uint64_t now, uint32_t countsPerMs)
 {
     return static_cast<int64_t>(when - now) / static_cast<int64_t>(countsPerMs);
@@ -158,7 +162,16 @@ int StartGameTickThread(int32_t flag)
     if (flag) {
         if (!objects.stop.IsSet())
             return 0;
-        if (thread.IsRunning() && !thread.IsCurrent())
+        if (sessionChangeDepth > 0) {
+            tickStartPending = true;
+            return 1;
+        }
+        // The thread itself stopped the ticks and now starts them again: it goes on rather than ending.
+        if (thread.IsCurrent()) {
+            objects.stop.Reset();
+            return 1;
+        }
+        if (thread.IsRunning())
             thread.Wait(); // a thread told to stop may still be on its way out
         objects.stop.Reset();
         // The thread keeps to the objects of the pass that started it.
@@ -166,6 +179,10 @@ int StartGameTickThread(int32_t flag)
             objects.stop.Set();
             return 0;
         }
+        return 1;
+    }
+    if (tickStartPending) {
+        tickStartPending = false;
         return 1;
     }
     if (objects.stop.IsSet())
@@ -179,6 +196,19 @@ int StartGameTickThread(int32_t flag)
 bool IsGameTickThreadRunning()
 {
     return TickThread().IsRunning();
+}
+
+SessionChange::SessionChange()
+{
+    ++sessionChangeDepth;
+}
+
+SessionChange::~SessionChange()
+{
+    if (--sessionChangeDepth == 0 && tickStartPending) {
+        tickStartPending = false;
+        StartGameTickThread(1);
+    }
 }
 
 int SetGamePaused(int32_t flag)

@@ -22,6 +22,18 @@ int StartGameTickThread(int32_t flag);
 // True while the game-tick thread's procedure runs.
 bool IsGameTickThreadRunning();
 
+// Spans a change of the session (a start, a load, leaving a game). A tick thread started inside it, on this thread,
+// starts only when the outermost span ends, so that its steps never meet a session half made; stopping the ticks
+// inside it cancels that start. Called from the tick thread itself, the thread simply goes on with the new session.
+class SessionChange
+{
+public:
+    SessionChange();
+    ~SessionChange();
+    SessionChange(const SessionChange&) = delete;
+    SessionChange& operator=(const SessionChange&) = delete;
+};
+
 // 1 pauses the ticks, 0 resumes them; a change re-arms the tick clock so that no missed ticks follow. Answers 1
 // on a change, 0 when the game already was in that state.
 int SetGamePaused(int32_t flag);

@@ -5,6 +5,7 @@
 #include "platform/resource.h"
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
+#include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
@@ -31,6 +32,7 @@ int32_t ConsoleSaveGame(const char* text)
 
 int32_t ConsoleLoadGame(const char* text)
 {
+    SessionChange change; // the ticks start once the whole save is read
     return LoadGame(text ? text : "", 1);
 }
 

@@ -15,6 +15,7 @@
 #include "scene/session_scene_services.h"
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
+#include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/tick_services.h"
 #include "vehicles/path_budget.h"
@@ -127,12 +128,17 @@ void SetGameMode(int32_t mode)
     SessionTables& session = GetSessionTables();
     if (mode == session.gameMode)
         return;
+    SessionChange change; // the ticks start with the new mode set
     EnterGameMode(mode);
     session.gameMode = mode;
 }
 
 void EnterGameMode(int32_t mode)
 {
+    // The ticks stop before the tables change under them (leaving a game empties them) and start again, for a
+    // game mode, once the outermost change of the session is done.
+    SessionChange change;
+    StartGameTickThread(0);
     SessionTables& session = GetSessionTables();
     if (mode >= kModeNoGame)
         EmptySession();

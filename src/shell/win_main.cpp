@@ -2,15 +2,19 @@
 
 #include "dialogs/profile_services.h"
 #include "foundation/console.h"
+#include "foundation/crash_log.h"
 #include "foundation/file_system.h"
 #include "foundation/platform_services.h"
 #include "foundation/translation.h"
 #include "gameview/startup_services.h"
 #include "net/net_services.h"
 #include "platform/file.h"
+#include "platform/log.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/resource.h"
 #include "platform/thread.h"
+#include "platform/window.h"
 #include "render/device_list.h"
 #include "render/direct_draw.h"
 #include "render/library_binding.h"
@@ -199,6 +203,31 @@ std::vector<std::string> SetupProgramCommand(const std::string& programPath)
     return {SetupProgramPath(programPath), programPath};
 }
 
+void ReportStartProblem(const std::string& text)
+{
+    std::fprintf(stderr, "Vantrel: %s\n", text.c_str());
+    std::fflush(stderr);
+    plat::Log("%s", text.c_str());
+    WriteErrorLog("%s\n", text.c_str());
+    plat::ShowMessageBox("Vantrel", text.c_str(), plat::MessageBoxKind::Ok, &MainWindow());
+}
+
+std::string DescribeRendererFailure(const CGraphicsDevice& device)
+{
+    std::string text = "the graphics device \"" + std::string(device.name.c_str()) + "\" could not be started";
+    if (device.selectedMode)
+        text += " at " + std::to_string(device.selectedMode->width) + " x " +
+                std::to_string(device.selectedMode->height) + " x " + std::to_string(device.selectedMode->bitDepth);
+    text += device.fullScreen ? " full screen" : " in a window";
+    const std::string reason = plat::LastVideoError();
+    if (!reason.empty())
+        text += " (" + reason + ")";
+    text += "; choose another device or mode with the setup program";
+    if (device.fullScreen)
+        text += ", or set FullScreen to 0";
+    return text;
+}
+
 bool StartSetupProgram()
 {
     const std::string program = plat::ProgramPath();
@@ -238,6 +267,7 @@ int WinMain(int showCommand)
 
     bool firstPass = true;
     bool restart = false;
+    bool cannotRun = false;
     do {
         DisplayPass pass;
         plat::ShowCursor(false);
@@ -254,6 +284,7 @@ int WinMain(int showCommand)
 
         const int device = FindDefaultDevice();
         if (device < 0) {
+            ReportStartProblem(DescribeDefaultDeviceMiss() + "; the setup program is started to choose a device");
             const bool started = StartSetupProgram();
             pass.enumerationKeys.Close();
             ReleaseFollowedObjects();
@@ -284,11 +315,14 @@ int WinMain(int showCommand)
             SetInterfaceScreenSize(0, 0);
         LoadInterfaceSettings();
 
-        if (window && StartRenderer(device, window))
+        if (window && StartRenderer(device, window)) {
             RunStartedPass(pass);
-        else
+        } else {
             UnblockMouseInput();
-        restart = TearDownPass(pass);
+            ReportStartProblem(window ? DescribeRendererFailure(entry) : "the game's window could not be made");
+            cannotRun = true;
+        }
+        restart = TearDownPass(pass) && !cannotRun;
     } while (restart);
 
     DoneSessionTables();
@@ -302,5 +336,5 @@ int WinMain(int showCommand)
         NetOpenProviderSite();
     DestroyMainWindow();
     plat::StopVideo();
-    return 0;
+    return cannotRun ? 1 : 0;
 }

@@ -10,10 +10,11 @@
 
 namespace {
 
+// Never destroyed: the mixing thread may still read it while the program ends.
 CString& MusicTrackName()
 {
-    static CString name;
-    return name;
+    static CString* name = new CString;
+    return *name;
 }
 
 SoundVoice* MusicVoice()

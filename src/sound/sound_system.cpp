@@ -13,6 +13,7 @@
 #include "sound/sound_sample.h"
 #include "sound/sound_voice.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -159,6 +160,17 @@ void SoundMixThread()
     SoundReady = 0;
 }
 
+// A program that ends without its tear-down (the display went away and the window system ended the process) runs
+// the destructors of the statics the mixing thread works with; the thread is stopped before them. The wait is
+// bounded: a process ending while it holds the voice semaphore must still end.
+void StopMixerAtExit()
+{
+    MixThreadState& state = MixThread();
+    state.running = false;
+    if (state.started && state.thread.Wait(2000))
+        state.started = false;
+}
+
 void ReleaseAmbientSamples()
 {
     if (CSoundSample* rain = std::exchange(RainSample, nullptr))
@@ -268,6 +280,10 @@ int32_t StartSound(uint32_t rate, int32_t mode, int32_t hardwareChannels, int32_
     ReleaseAmbientSamples();
     RainSample = CSoundSample::Get("special\\rain.wav");
     WindSample = CSoundSample::Get("special\\wind.wav");
+    // Registered once everything the thread touches exists, so that the handler runs before their destructors.
+    VoiceSemaphore();
+    static const bool stopAtExit = std::atexit(&StopMixerAtExit) == 0;
+    (void)stopAtExit;
     return 1;
 }
 

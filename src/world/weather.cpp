@@ -1,8 +1,10 @@
 #include "world/weather.h"
 
 #include "foundation/archive.h"
+#include "foundation/saturate.h"
 #include "objects/active.h"
 #include "objects/par_database.h"
+#include "platform/log.h"
 #include "shell/session_services.h"
 #include "world/world.h"
 
@@ -22,9 +24,34 @@ int32_t CapRadius(int32_t radius)
     return (radius & ~3) >= 128 ? 127 : radius;
 }
 
-int32_t Distance(int32_t dx, int32_t dy)
+// Positions from scripts may lie anywhere in the 32-bit range; the differences are taken in 64 bits.
+int64_t Distance(int64_t dx, int64_t dy)
 {
-    return int32_t(std::sqrt(double(dx) * dx + double(dy) * dy));
+    return int64_t(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
+}
+
+int64_t Distance(int32_t ax, int32_t ay, int32_t bx, int32_t by)
+{
+    return Distance(int64_t(ax) - bx, int64_t(ay) - by);
+}
+
+// Each added cloud reruns the all-pairs overlap check; beyond this many a script could stall the tick.
+constexpr int32_t kMaxClouds = 256;
+
+// Far positions keep their meaning (off the world: nothing to paint or strike) but leave room for the drift
+// and strike offsets added to them.
+int32_t FarPosition(int32_t value)
+{
+    return std::clamp(value, -(1 << 24), 1 << 24);
+}
+
+void SetDurations(WeatherItem& item, int32_t rise, int32_t hold, int32_t fall)
+{
+    item.rise = AtLeastOne(rise);
+    item.hold = AtLeastOne(hold);
+    item.fall = AtLeastOne(fall);
+    item.holdEnd = SaturatingAdd(item.rise, item.hold);
+    item.total = SaturatingAdd(item.holdEnd, item.fall);
 }
 
 } // namespace
@@ -127,19 +154,20 @@ bool CWeather::Load(CStream& stream)
 void CWeather::AddCloud(uint8_t kind, int32_t x, int32_t y, int32_t radius, int32_t rise, int32_t hold, int32_t fall,
                         int32_t level, int32_t id, int32_t nextUpdate)
 {
+    if (rainCount + snowCount >= kMaxClouds) {
+        plat::Log("weather: a %s cloud at (%d, %d) refused; %d clouds are the most a world carries",
+                  kind == kWeatherRain ? "rain" : "snow", x, y, kMaxClouds);
+        return;
+    }
     radius = CapRadius(std::max(radius, 4));
     WeatherItem item;
     item.kind = kind;
     item.id = id == -1 ? nextId++ : id;
-    item.x = x >> 2;
-    item.y = y >> 2;
+    item.x = FarPosition(x) >> 2;
+    item.y = FarPosition(y) >> 2;
     item.radius = radius >> 2;
-    item.rise = AtLeastOne(rise);
-    item.hold = AtLeastOne(hold);
-    item.fall = AtLeastOne(fall);
+    SetDurations(item, rise, hold, fall);
     item.strength = std::clamp(level, 1, 10) * 255 / 10;
-    item.holdEnd = item.rise + item.hold;
-    item.total = item.holdEnd + item.fall;
     item.nextUpdate = nextUpdate;
     items.Add(item);
     ++(kind == kWeatherRain ? rainCount : snowCount);
@@ -163,16 +191,12 @@ void CWeather::AddStorm(int32_t x, int32_t y, int32_t radius, int32_t rise, int3
     WeatherItem item;
     item.kind = kWeatherStorm;
     item.id = id == -1 ? nextId++ : id;
-    item.x = x;
-    item.y = y;
+    item.x = FarPosition(x);
+    item.y = FarPosition(y);
     item.radius = CapRadius(std::max(radius, 1));
-    item.rise = AtLeastOne(rise);
-    item.hold = AtLeastOne(hold);
-    item.fall = AtLeastOne(fall);
+    SetDurations(item, rise, hold, fall);
     item.strength = std::clamp(level, 1, 10);
     item.strikeLevel = std::clamp(strikeLevel, 1, 10);
-    item.holdEnd = item.rise + item.hold;
-    item.total = item.holdEnd + item.fall;
     item.nextUpdate = 20;
     items.Add(item);
     ++stormCount;
@@ -192,18 +216,14 @@ void CWeather::AddMeteorRain(int32_t x, int32_t y, int32_t radius, int32_t rise,
     WeatherItem item;
     item.kind = kWeatherMeteorRain;
     item.id = nextId++;
-    item.x = x;
-    item.y = y;
+    item.x = FarPosition(x);
+    item.y = FarPosition(y);
     item.radius = CapRadius(std::max(radius, 1));
-    item.rise = AtLeastOne(rise);
-    item.hold = AtLeastOne(hold);
-    item.fall = AtLeastOne(fall);
+    SetDurations(item, rise, hold, fall);
     item.strength = std::clamp(level, 1, 10);
     item.strikeLevel = std::clamp(strikeLevel, 1, 10);
     item.direction = direction == -1 ? (GameRandom() & 255) : (direction & 255);
     item.angle = angle == -1 ? 48 + GameRandom() % 17 : std::clamp(angle, 48, 64);
-    item.holdEnd = item.rise + item.hold;
-    item.total = item.holdEnd + item.fall;
     item.nextUpdate = 20;
     items.Add(item);
     ++meteorRainCount;
@@ -214,13 +234,9 @@ void CWeather::AddWind(int32_t rise, int32_t hold, int32_t fall, int32_t level, 
     WeatherItem item;
     item.kind = kWeatherWind;
     item.id = nextId++;
-    item.rise = AtLeastOne(rise);
-    item.hold = AtLeastOne(hold);
-    item.fall = AtLeastOne(fall);
+    SetDurations(item, rise, hold, fall);
     item.strength = std::clamp(level, 1, 10);
     item.direction = direction & 255;
-    item.holdEnd = item.rise + item.hold;
-    item.total = item.holdEnd + item.fall;
     item.nextUpdate = 90;
     items.Add(item);
     ++windCount;
@@ -237,7 +253,7 @@ void CWeather::CheckOverlap()
         a.overlap = 0;
         for (int32_t j = 0; j < items.GetSize() && !a.overlap; ++j) {
             const WeatherItem& b = items[j];
-            if (j != i && b.kind <= kWeatherSnow && Distance(a.x - b.x, a.y - b.y) < a.radius + b.radius)
+            if (j != i && b.kind <= kWeatherSnow && Distance(a.x, a.y, b.x, b.y) < a.radius + b.radius)
                 a.overlap = 1;
         }
         any |= a.overlap;
@@ -257,9 +273,9 @@ void CWeather::RemoveCloud(int32_t x, int32_t y)
         const WeatherItem& item = items[i];
         bool near = false;
         if (item.kind <= kWeatherSnow)
-            near = Distance(item.x - (x >> 2), item.y - (y >> 2)) <= item.radius;
+            near = Distance(item.x, item.y, x >> 2, y >> 2) <= item.radius;
         else if (item.kind == kWeatherStorm)
-            near = Distance(item.x - x, item.y - y) <= item.radius;
+            near = Distance(item.x, item.y, x, y) <= item.radius;
         if (near && (best < 0 || item.total - item.age > bestRemaining)) {
             best = i;
             bestRemaining = item.total - item.age;
@@ -289,9 +305,9 @@ bool CWeather::IsUnderCloud(int32_t x, int32_t y) const
 {
     for (int32_t i = 0; i < items.GetSize(); ++i) {
         const WeatherItem& item = items[i];
-        if (item.kind <= kWeatherSnow && Distance(item.x - (x >> 2), item.y - (y >> 2)) <= item.radius)
+        if (item.kind <= kWeatherSnow && Distance(item.x, item.y, x >> 2, y >> 2) <= item.radius)
             return true;
-        if (item.kind == kWeatherStorm && Distance(item.x - x, item.y - y) <= item.radius)
+        if (item.kind == kWeatherStorm && Distance(item.x, item.y, x, y) <= item.radius)
             return true;
     }
     return false;

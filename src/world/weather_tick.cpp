@@ -1,6 +1,7 @@
 // The weather's tick: clouds painting the cover, storms and meteor rains throwing strikes, winds and gusts,
 // settling snow and the temperature following the time of day.
 #include "foundation/math_tables.h"
+#include "foundation/saturate.h"
 #include "objectclasses/missile_launch.h"
 #include "objectclasses/point_collision.h"
 #include "objects/active.h"
@@ -56,14 +57,15 @@ CPoint3 Point(int32_t x, int32_t y, int32_t z)
 
 int32_t CWeather::StrengthAt(const WeatherItem& item)
 {
-    const int32_t a = item.age;
+    // Durations run to the end of the 32-bit range: the products are taken in 64 bits.
+    const int64_t a = item.age;
     switch (item.phase) {
     case 0:
-        return a <= item.rise ? item.strength * a / item.rise : item.strength;
+        return a <= item.rise ? int32_t(item.strength * a / item.rise) : item.strength;
     case 1:
         return item.strength;
     default:
-        return (item.total - a) * item.strength / item.fall;
+        return int32_t((item.total - a) * item.strength / item.fall);
     }
 }
 
@@ -173,7 +175,7 @@ void CWeather::Tick()
 
     for (int32_t i = 0; i < items.GetSize();) {
         WeatherItem& item = items[i];
-        ++item.age;
+        item.age = SaturatingAdd(item.age, 1);
         bool acts;
         if (item.kind <= kWeatherSnow && repaintMode)
             acts = repaintTick;
@@ -231,7 +233,7 @@ void CWeather::Tick()
         }
         }
         item.lastUpdate = item.age;
-        item.nextUpdate = item.age + interval;
+        item.nextUpdate = SaturatingAdd(item.age, interval);
         ++i;
     }
 

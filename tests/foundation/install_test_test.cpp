@@ -84,6 +84,31 @@ TEST_F(InstallTestTest, Mode0WantsANonEmptyTextDataPathInTheMachineHive)
     EXPECT_TRUE(Check(0));
 }
 
+// The box's text stays short; the words beside it say what was looked at and what was missing.
+TEST_F(InstallTestTest, TheProblemNamesWhatWasCheckedAndMissing)
+{
+    auto problem = [&](int mode) { return DescribeInstallationProblem(mode, *registry, fileSystem); };
+    const std::string machineFile = (dir / "machine.reg").string();
+    EXPECT_EQ(problem(0), "there is no key HKEY_LOCAL_MACHINE\\" + EditionBaseKey() +
+                              "\\FileSystem; the machine settings file read: " + machineFile +
+                              " (it does not exist) (VANTREL_MACHINE_REG or VANTREL_HOME choose another)");
+    plat::RegKey machine = Key(plat::Hive::LocalMachine);
+    EXPECT_NE(problem(0).find("there is no value DataPath under HKEY_LOCAL_MACHINE"), std::string::npos) << problem(0);
+    machine.SetString("DataPath", "");
+    EXPECT_NE(problem(0).find("the value DataPath under HKEY_LOCAL_MACHINE"), std::string::npos) << problem(0);
+    EXPECT_NE(problem(0).find("is empty or not text"), std::string::npos) << problem(0);
+    machine.SetString("DataPath", "Z:\\data/*");
+    EXPECT_EQ(problem(0), "");
+
+    EXPECT_EQ(problem(1), "archive Textures.wd is missing: neither WDFiles\\Textures.wd nor Textures.wd is in the data "
+                          "folder Z:\\data/*");
+    RegisterFullSet("WDFiles\\");
+    plat::Guid wrong{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    Register("WDFiles\\Update004.wd", &wrong);
+    EXPECT_EQ(problem(1), "archive Update004.wd is not the expected one (its identity differs) in the data folder "
+                          "Z:\\data/*");
+}
+
 TEST_F(InstallTestTest, Mode1FindsEveryArchiveUnderTheFolderOrTheRoot)
 {
     EXPECT_FALSE(Check(1));
@@ -150,6 +175,7 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
     setenv("VANTREL_HOME", home.c_str(), 1);
 
     EXPECT_EXIT(InstallTest(0), ::testing::ExitedWithCode(kInstallFailureExitCode),
+                "Installation test: there is no key HKEY_LOCAL_MACHINE(.|\n)*machine settings file read: (.|\n)*"
                 "Error: Vantrel isn't properly installed.\nPlease reinstall program.");
 
     {
@@ -161,7 +187,9 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
     }
     EXPECT_EXIT((InstallTest(0), std::exit(3)), ::testing::ExitedWithCode(3), "");
     // Mode 1 against the empty global file system: every archive is missing.
-    EXPECT_EXIT(InstallTest(1), ::testing::ExitedWithCode(kInstallFailureExitCode), "isn't properly installed");
+    EXPECT_EXIT(InstallTest(1), ::testing::ExitedWithCode(kInstallFailureExitCode),
+                "archive Textures.wd is missing: neither WDFiles.Textures.wd nor Textures.wd is in the data folder "
+                "Z:.nowhere/\\*(.|\n)*isn't properly installed");
 
     if (std::to_string(::getpid()) == std::getenv("INSTALL_TEST_PARENT"))
         std::filesystem::remove_all(home);

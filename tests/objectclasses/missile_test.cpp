@@ -341,6 +341,7 @@ TEST_F(Missile, AGuidedRocketHitsItsTargetAndCreditsItsOwner)
 {
     CStruckActive* shooter = PlaceStruck(firstPart, 10, 40);
     CStruckActive* victim = PlaceStruck(secondPart, 18, 40);
+    victim->killAnswer = 1;
     const uint8_t east[3] = {64, 0, 0};
     CMissile* rocket = Make("Guided", Centre(10, 40, 2200), shooter, 70, 10, 0, east);
     rocket->LaunchAtObject(victim, 0);
@@ -352,6 +353,20 @@ TEST_F(Missile, AGuidedRocketHitsItsTargetAndCreditsItsOwner)
     EXPECT_TRUE(Missiles().empty());
     ASSERT_EQ(Effects().size(), 1u);
     EXPECT_EQ(Effects()[0]->GetTypeId(), Id("Hit3")) << "the effect on a struck object";
+    EXPECT_EQ(shooter->kills, 1) << "the kill is credited to the rocket's owner";
+
+    // A hit that does not kill credits nothing, and a kill of a side that is no enemy counts no kill either.
+    CStruckActive* survivor = PlaceStruck(secondPart, 18, 44);
+    CStruckActive* friendly = PlaceStruck(firstPart, 18, 48);
+    friendly->killAnswer = 1;
+    for (CStruckActive* target : {survivor, friendly}) {
+        CMissile* next = Make("Guided", Centre(10, target == survivor ? 44 : 48, 2200), shooter, 70, 10, 0, east);
+        next->LaunchAtObject(target, 0);
+        for (int i = 0; i < 60 && target->amounts.empty(); ++i)
+            Tick(1);
+        ASSERT_EQ(target->amounts.size(), 1u);
+    }
+    EXPECT_EQ(shooter->kills, 1);
 }
 
 TEST_F(Missile, StrikesAtLaunchAndSalvoScatter)

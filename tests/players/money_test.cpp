@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class Money : public SessionTest
@@ -56,6 +58,47 @@ TEST_F(Money, AccountOperationsKeepTheCountersInStep)
     partA->DeductMoney(3);
     EXPECT_EQ(partA->money, 1000 + 7 + 5 + 50 - 20 - 3);
     EXPECT_EQ(Counter(partA, 0), 1049);
+}
+
+// Amounts from scripts reach the ends of the 32-bit range: the balance and the counters stop there (the sanitizer
+// build stops on a signed overflow).
+TEST_F(Money, ScriptAmountsSaturateTheBalanceAndTheCounters)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case
+    {
+        const char* name;
+        void (*run)(CWorldPlayer&);
+        int32_t money, received, fromOutside, spent;
+    };
+    const Case cases[] = {
+        {"set then add the most", [](CWorldPlayer& p) { p.SetMoney(kMax), p.AddMoney(kMax); }, kMax, kMax, kMax, 0},
+        {"add then take the most", [](CWorldPlayer& p) { p.AddMoney(kMin), p.TakeMoney(kMax), p.TakeMoney(kMax); },
+         kMin, kMin, kMin, 0},
+        {"spend the most twice", [](CWorldPlayer& p) { p.SpendMoney(kMax, 6), p.SpendMoney(kMax, 6); }, kMin, 0, 0,
+         kMax},
+        {"refund the least", [](CWorldPlayer& p) { p.RefundMoney(kMin, 6), p.RefundMoney(kMin, 6); }, kMin, 0, 0,
+         kMax},
+        {"income and deduction", [](CWorldPlayer& p) { p.AddIncome(kMax, 3), p.AddIncome(kMax, 3), p.DeductMoney(kMin); },
+         kMax, kMax, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        partA->money = 0;
+        for (int n = 0; n < CPlayerCounters::kMoneyCounters; ++n)
+            partA->counters.Word(n) = 0;
+        c.run(*partA);
+        EXPECT_EQ(partA->money, c.money);
+        EXPECT_EQ(Counter(partA, CPlayerCounters::kMoneyReceived), c.received);
+        EXPECT_EQ(Counter(partA, CPlayerCounters::kMoneyFromOutside), c.fromOutside);
+        EXPECT_EQ(Counter(partA, CPlayerCounters::kMoneySpent), c.spent);
+    }
+    // The destruction totals of the statistics saturate too.
+    for (int k = 0; k < 16; ++k)
+        partA->counters.Word(CPlayerCounters::kBuildingsDestroyed + k) = kMax / 4;
+    partA->TakeStatisticsSnapshot();
+    EXPECT_EQ(Counter(partA, CPlayerCounters::kBuildingsDestroyedTotal), kMax);
 }
 
 TEST_F(Money, GiftsGoOnlyToAlliesAndNeverExceedTheBalance)

@@ -70,12 +70,19 @@ TEST_F(DeviceList, DefaultDeviceMissesWithoutNameModeOrConfiguration)
 {
     Add(MakeDevice("OpenGL Hardware", {{640, 480, 16}}));
     EXPECT_EQ(FindDefaultDevice(), -1); // nothing configured
+    EXPECT_EQ(DescribeDefaultDeviceMiss(), "the graphics settings (Graphics\\Default) lack Renderer, Width, Height, "
+                                           "BitDepth");
     Configure(Hive::CurrentUser, "OpenGL Software", 640, 480, 16);
     EXPECT_EQ(FindDefaultDevice(), -1); // no such name
+    EXPECT_EQ(DescribeDefaultDeviceMiss(),
+              "the configured renderer \"OpenGL Software\" is none of the graphics devices found (\"OpenGL "
+              "Hardware\")");
     Configure(Hive::CurrentUser, "OpenGL Hardware", 640, 480, 32);
     EXPECT_EQ(FindDefaultDevice(), -1); // no such mode
+    EXPECT_EQ(DescribeDefaultDeviceMiss(), "the renderer \"OpenGL Hardware\" has no display mode 640 x 480 x 32");
     Configure(Hive::CurrentUser, "OpenGL Hardware", 640, 480, 16);
     reg.SetDword(Hive::CurrentUser, kDefault, "FullScreen", 1);
+    EXPECT_EQ(DescribeDefaultDeviceMiss(), "");
     EXPECT_EQ(FindDefaultDevice(), 0);
     EXPECT_EQ(GraphicsDeviceList[0]->fullScreen, 1);
 }

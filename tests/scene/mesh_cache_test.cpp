@@ -1,8 +1,11 @@
 #include "fixtures/mounted_file.h"
 #include "foundation/file_system.h"
+#include "platform/log.h"
 #include "scene/mesh.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -138,4 +141,26 @@ TEST_F(MeshCache, TextModelsAreReadWhenNoBinaryFormExists)
 
     for (const char* name : {"Meshes\\Hull.aod", "Meshes\\Puff.aod", "Meshes\\Renamed.aod"})
         CFileSystem::Global().RemoveEntry(name);
+}
+
+TEST_F(MeshCache, AFileLongerThanAMeshCanBeIsRefusedBeforeItIsRead)
+{
+    std::vector<uint8_t> bytes = MeshBytes(0x03000000);
+    bytes.resize(CMesh::kMaxFileBytes + 1);
+    MountTestFile("Meshes\\Huge.msh", bytes);
+    static std::string logged;
+    logged.clear();
+    plat::SetLogSink([](const char* line) { logged += line; });
+    CMesh* mesh = CMesh::Get("Huge");
+    plat::SetLogSink(nullptr);
+    CFileSystem::Global().RemoveEntry("Meshes\\Huge.msh");
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_NE(logged.find("Huge"), std::string::npos) << logged;
+    // Up to the limit the same bytes are a mesh (the loader ignores what follows the last part).
+    bytes.resize(CMesh::kMaxFileBytes);
+    MountTestFile("Meshes\\Huge.msh", bytes);
+    mesh = CMesh::Get("Huge");
+    CFileSystem::Global().RemoveEntry("Meshes\\Huge.msh");
+    ASSERT_NE(mesh, nullptr);
+    mesh->Release();
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -734,6 +736,9 @@ TEST(ScriptCpu, HostileCodeEndsOnlyItsOwnCallAndLeavesNothingBehind)
         {"invlpg", {0x8B, 0x44, 0x24, 0x04, 0x0F, 0x01, 0x38, 0xC2, 4, 0}, false},
         {"wbinvd", {0x0F, 0x09, 0xC2, 4, 0}, false},
         {"hlt", {0xF4, 0xC2, 4, 0}, false},
+        // The time-stamp counter differs between the machines of a game (CR4.TSD).
+        {"rdtsc", {0x0F, 0x31, 0xC2, 4, 0}, false},
+        {"rdtscp", {0x0F, 0x01, 0xF9, 0xC2, 4, 0}, false},
         {"sysenter", {0x0F, 0x34, 0xC2, 4, 0}, false},
         {"syscall", {0x0F, 0x05, 0xC2, 4, 0}, false},
         {"load a system selector into ss", {0x6A, 0x10, 0x17, 0xC2, 4, 0}, false},
@@ -784,6 +789,50 @@ TEST(ScriptCpu, HostileCodeEndsOnlyItsOwnCallAndLeavesNothingBehind)
         }
         cpu.Free(address);
     }
+}
+
+TEST(ScriptCpu, CpuidGivesEveryMachineTheSameFixedAnswer)
+{
+    CScriptCpu cpu;
+    CCode code;
+    code.Emit({0x53, 0x57});             // push ebx; push edi
+    code.Emit({0x8B, 0x44, 0x24, 0x0C}); // mov eax, [esp+12]: the leaf
+    code.Emit({0x8B, 0x7C, 0x24, 0x10}); // mov edi, [esp+16]: where the answer goes
+    code.Emit({0x31, 0xC9});             // xor ecx, ecx
+    code.Emit({0x0F, 0xA2});             // cpuid
+    code.Emit({0x89, 0x07, 0x89, 0x5F, 0x04, 0x89, 0x4F, 0x08, 0x89, 0x57, 0x0C}); // eax, ebx, ecx, edx to [edi]
+    code.Emit({0x5F, 0x5B, 0xC2, 8, 0});                                         // pop edi; pop ebx; ret 8
+    const uint32_t address = code.Load(cpu);
+    const uint32_t data = cpu.AllocData(16);
+    ASSERT_NE(data, 0u);
+    struct Case
+    {
+        uint32_t leaf;
+        std::array<uint32_t, 4> answer;
+    };
+    const Case cases[] = {
+        {0, {1, 0x746E6156, 0x74736575, 0x476C6572}},
+        {1, {0x600, 0, 0, 0x07808101}},
+        {2, {0, 0, 0, 0}},
+        {0x80000000u, {0, 0, 0, 0}},
+        {0x80000002u, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        const SScriptCallResult r = Call(cpu, address, {c.leaf, data});
+        ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+        std::array<uint32_t, 4> answer{};
+        ASSERT_TRUE(cpu.Read(data, answer.data(), 16));
+        EXPECT_EQ(answer, c.answer);
+    }
+    char vendor[13] = {};
+    std::array<uint32_t, 4> answer{};
+    ASSERT_TRUE(Call(cpu, address, {0, data}).Ok());
+    ASSERT_TRUE(cpu.Read(data, answer.data(), 16));
+    std::memcpy(vendor, &answer[1], 4);
+    std::memcpy(vendor + 4, &answer[3], 4);
+    std::memcpy(vendor + 8, &answer[2], 4);
+    EXPECT_STREQ(vendor, "VantrelGuest");
 }
 
 TEST(ScriptCpu, FaultsKeepTheirKindCallAfterCall)

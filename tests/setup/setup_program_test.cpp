@@ -10,9 +10,11 @@
 #include "setup/dialog_model.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_program.h"
+#include "setup/setup_settings.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +141,26 @@ TEST_F(SetupFlow, AFailedStartIsShownAndEndsWithAnError)
     ASSERT_EQ(fx.host.boxes.size(), 1u);
     EXPECT_NE(fx.host.boxes[0].text.find("translateSetupStartFailed"), std::string::npos);
     EXPECT_NE(fx.host.boxes[0].text.find("/nowhere/vantrel"), std::string::npos);
+}
+
+// Settings that cannot be saved are said once, in a box naming the file, not only on the standard error stream.
+TEST_F(SetupFlow, SettingsThatCannotBeSavedAreShownOnceNamingTheFile)
+{
+    const std::filesystem::path blocker = std::filesystem::path(fx.home()) / "blocker";
+    { std::ofstream(blocker) << "a file where the settings folder would be"; }
+    const std::string userFile = (blocker / "user.reg").string();
+    plat::Registry unwritable(userFile, (blocker / "machine.reg").string());
+    SetSetupRegistry(&unwritable);
+    fx.host.script = PressOk;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SetupMainFlow({}), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetSetupRegistry(&fx.registry());
+    ASSERT_EQ(fx.host.boxes.size(), 1u) << err;
+    EXPECT_NE(fx.host.boxes[0].text.find("The settings cannot be saved to " + userFile), std::string::npos)
+        << fx.host.boxes[0].text;
+    EXPECT_EQ(fx.host.boxes[0].caption, "Vantrel Setup");
+    EXPECT_NE(err.find("Graphics\\Default\\Renderer could not be written to " + userFile), std::string::npos) << err;
 }
 
 // ---- the program as a child process

@@ -58,6 +58,8 @@ protected:
         SetCurrentViewLayer(-1);
         ResetCheatState();
         DestroyGameView();
+        // The console outlives the test: it must not keep writing into this fixture's text.
+        TheConsole().SetOutput([](const char*) {});
         BuildingTest::TearDown();
     }
 

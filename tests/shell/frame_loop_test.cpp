@@ -7,9 +7,11 @@
 #include "scene/startup_services.h"
 #include "shell/frame_loop.h"
 #include "shell/main_window.h"
+#include "shell/session_console.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +119,47 @@ TEST(FrameLoopThreads, TheTickThreadStopsItselfWithoutWaiting)
     EXPECT_FALSE(IsGameTickThreadRunning());
     EXPECT_EQ(answer.load(), 1);
     EXPECT_EQ(StartGameTickThread(0), 0);
+}
+
+// A console line on the tick thread that leaves a game and starts another (a load from the console) stops the
+// ticks and starts them again from the thread itself: the thread goes on instead of ending.
+TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
+{
+    InitGameTiming();
+    SetGameRate(160);
+    SetFrameRates(160, 5); // no frame loop runs: the ticks must not wait for frames
+    CreateTickObjects();
+    // The steps run on whatever session is there; none of them may write an autosave into the working folder.
+    const int32_t autosave = std::exchange(UseAutoSave(), 0);
+    static std::atomic<int> stopped{-1}, started{-1};
+    static std::atomic<uint32_t> ticks{0};
+    static const bool registered =
+        CConsoleEntry::InitCommand("Test.RestartTicks",
+                                   [] {
+                                       stopped = StartGameTickThread(0);
+                                       started = StartGameTickThread(1);
+                                   })
+            .Register() &&
+        CConsoleEntry::InitCommand("Test.CountTick", [] { ++ticks; }).Register();
+    (void)registered;
+    CConsole& console = TheConsole();
+    console.SetOutput([](const char*) {});
+    console.DeleteScheduled("");
+    console.Schedule(2, 0, 1, kScheduleRelative, "Test.RestartTicks");
+    console.Schedule(1, 1, 0, kScheduleRelative, "Test.CountTick");
+    ticks = 0;
+    ASSERT_EQ(StartGameTickThread(1), 1);
+    for (int i = 0; i < 2000 && ticks.load() < 10; ++i)
+        plat::SleepMs(5);
+    EXPECT_EQ(stopped.load(), 1);
+    EXPECT_EQ(started.load(), 1);
+    EXPECT_GE(ticks.load(), 10u) << "the ticks went on after the restart";
+    EXPECT_TRUE(IsGameTickThreadRunning());
+    EXPECT_FALSE(TickStopEvent().IsSet());
+    EXPECT_EQ(StartGameTickThread(0), 1);
+    EXPECT_FALSE(IsGameTickThreadRunning());
+    console.DeleteScheduled("");
+    UseAutoSave() = autosave;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "gameview/game_view.h"
 #include "players/player.h"
 #include "scene/session_scene_services.h"
+#include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
@@ -140,6 +141,38 @@ TEST_F(Session, ModesChangeTheClockTicksAndCaches)
     EXPECT_FALSE(IsGameTickThreadRunning());
     EXPECT_FALSE(GetCameraMotion());
     EXPECT_EQ(MeshCacheClearCount(), clears + 1);
+}
+
+// A start, a load or leaving a game spans several mode changes and table edits; the ticks may only begin once the
+// whole change is done, or their steps meet a session half made.
+TEST_F(Session, TicksStartOnlyWhenTheOutermostSessionChangeEnds)
+{
+    {
+        SessionChange change;
+        SetGameMode(kModeSkirmish);
+        EXPECT_FALSE(IsGameTickThreadRunning());
+        {
+            SessionChange inner;
+            AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+        }
+        EXPECT_FALSE(IsGameTickThreadRunning()) << "an inner span does not start them";
+        CreatePlayer(0, 1, 0, 1, 1, "Kept");
+        EXPECT_EQ(StartGameTickThread(1), 1) << "the start is taken, for later";
+    }
+    EXPECT_TRUE(IsGameTickThreadRunning());
+    EXPECT_FALSE(TickStopEvent().IsSet());
+
+    // Leaving inside a span stops the ticks at once; a start asked for and then withdrawn never happens.
+    {
+        SessionChange change;
+        SetGameMode(kModeNoGame);
+        EXPECT_FALSE(IsGameTickThreadRunning());
+        SetGameMode(kModeSkirmish);
+        EXPECT_EQ(StartGameTickThread(0), 1);
+    }
+    EXPECT_FALSE(IsGameTickThreadRunning());
+    EXPECT_TRUE(TickStopEvent().IsSet());
+    SetGameMode(kModeNoGame);
 }
 
 TEST_F(Session, FindWorldAtUsesHalfOpenRectangles)

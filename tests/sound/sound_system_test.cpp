@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -59,6 +60,22 @@ TEST_F(SoundStartTest, RatesAndDerivedSizes)
         EXPECT_EQ(SoundReady.load(), 0);
         EXPECT_EQ(RainSample, nullptr);
     }
+}
+
+// The window system ends the process with exit() when the display goes away: the mixing thread must stop before
+// the statics it works with are destroyed (the sanitizer build stops on the use of a destroyed semaphore).
+TEST_F(SoundStartTest, EndingTheProgramWhileTheMixerRunsStopsItFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (StartSound(22050, kSoundMixAuto, 16, 16) != 1)
+                std::_Exit(2);
+            // Let the mixer run some passes, then end as the window system does.
+            plat::SleepMs(50);
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 TEST_F(SoundStartTest, ModesAndChannelCounts)

@@ -7,6 +7,7 @@
 #include "foundation/file_system.h"
 #include "platform/file.h"
 #include "scene/texture/texture.h"
+#include "scene/texture/texture_file_writer.h"
 #include "ui/bitmap_font.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -108,10 +111,16 @@ TEST(InterfaceTables, NumbersThatNameNothingRefuseTheFile)
         c.spoil(spec);
         MountLookSet(c.name, MakeTestLookSet());
         MountTestFile(std::string("Interface\\") + c.name + ".dat", EncodeInterfaceDataFile(spec));
-        // A missing texture falls back to the default texture; without that one too the load must fail.
-        if (std::string(c.name) == "UiMissingTexture" &&
-            CFileSystem::Global().GetEntryInfo("Textures\\Default.tex") != 0)
-            continue;
+        // A missing texture falls back to the default texture; without that one too the load must fail. Whatever
+        // another test mounted, this case runs without it (and puts it back).
+        std::unique_ptr<CFileEntry> defaultTexture;
+        if (std::string(c.name) == "UiMissingTexture") {
+            CFileEntry entry;
+            if (CFileSystem::Global().FindFile("Textures\\Default.tex", entry)) {
+                defaultTexture = std::make_unique<CFileEntry>(entry);
+                CFileSystem::Global().RemoveEntry("Textures\\Default.tex");
+            }
+        }
         if (std::string(c.name) == "UiCutShort") {
             // The same bytes cut in the middle of the scheme list.
             auto bytes = EncodeInterfaceDataFile(spec);
@@ -120,7 +129,71 @@ TEST(InterfaceTables, NumbersThatNameNothingRefuseTheFile)
             MountTestFile("Interface\\UiCutShort.dat", bytes);
         }
         EXPECT_EQ(LoadInterfaceData((std::string("Interface\\") + c.name + ".dat").c_str()), 0) << c.name;
+        if (defaultTexture)
+            CFileSystem::Global().SetEntry("Textures\\Default.tex", *defaultTexture);
     }
+}
+
+// With the default texture present a texture the file names but nobody wrote is drawn with the default one.
+TEST(InterfaceTables, AMissingTextureTakesTheDefaultOneWhenThereIsOne)
+{
+    InterfaceFixture fixture;
+    InterfaceDataSpec spec = MakeTestLookSet();
+    MountLookSet("UiFallback", spec);
+    spec.textures.push_back("NeverWrittenEither");
+    TextureFileImage image;
+    image.width = image.height = 8;
+    image.texels.assign(64, 0xFF808080u);
+    CFileEntry before;
+    const bool hadDefault = CFileSystem::Global().FindFile("Textures\\Default.tex", before) != nullptr;
+    MountTestFile("Textures\\Default.tex", WriteTextureFileBytes(image));
+    MountTestFile("Interface\\UiFallback.dat", EncodeInterfaceDataFile(spec));
+    EXPECT_EQ(LoadInterfaceData("Interface\\UiFallback.dat"), 1);
+    EXPECT_EQ(InterfaceTables.textures.size(), 2u);
+    ReleaseInterfaceData();
+    if (hadDefault)
+        CFileSystem::Global().SetEntry("Textures\\Default.tex", before);
+    else
+        CFileSystem::Global().RemoveEntry("Textures\\Default.tex");
+}
+
+// The tables' scale: the screen over the file's design size, times the file's own factor; a design size that is
+// not positive keeps the factor as it stands.
+TEST(InterfaceTables, TheScaleIsTheScreenOverTheDesignSizeTimesTheFilesFactor)
+{
+    InterfaceFixture fixture;
+    struct Case
+    {
+        int32_t screenWidth, screenHeight;
+        int16_t designWidth, designHeight;
+        float fileX, fileY;
+        float scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, 1.0f, 1.0f, 1.0f, 1.0f},
+        {1024, 768, 640, 480, 1.0f, 1.0f, 1.6f, 1.6f},
+        {800, 600, 400, 300, 0.5f, 2.0f, 1.0f, 4.0f},
+        {1280, 1024, 640, 480, 1.0f, 1.0f, 2.0f, 1024.0f / 480.0f},
+        {1024, 768, 0, 0, 1.25f, 0.75f, 1.25f, 0.75f},
+        {1024, 768, -32768, -1, 1.5f, 0.5f, 1.5f, 0.5f},
+    };
+    const int32_t savedWidth = InterfaceTables.screenWidth, savedHeight = InterfaceTables.screenHeight;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screenWidth << "x" << c.screenHeight << " over " << c.designWidth << "x"
+                                        << c.designHeight);
+        InterfaceTables.screenWidth = c.screenWidth;
+        InterfaceTables.screenHeight = c.screenHeight;
+        InterfaceDataSpec spec = MakeTestLookSet();
+        spec.designWidth = c.designWidth;
+        spec.designHeight = c.designHeight;
+        spec.scaleX = c.fileX;
+        spec.scaleY = c.fileY;
+        ASSERT_EQ(LoadInterfaceData(MountSpec("UiScale", spec).c_str()), 1);
+        EXPECT_FLOAT_EQ(InterfaceTables.scaleX, c.scaleX);
+        EXPECT_FLOAT_EQ(InterfaceTables.scaleY, c.scaleY);
+    }
+    InterfaceTables.screenWidth = savedWidth;
+    InterfaceTables.screenHeight = savedHeight;
 }
 
 TEST(PackedRecords, WalkStaysInsideTheTable)

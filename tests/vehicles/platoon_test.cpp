@@ -716,6 +716,86 @@ TEST_F(Platoons, MembersWaitOnlyForMatesThatHaveNotArrived)
     EXPECT_FALSE(p->members[0].memberFlags & kMemberBlocked);
 }
 
+// "StopAndRegroup": the leader's cell becomes target and waypoint, and every other member is sent to its place
+// around it, kept inside the level; an empty platoon is left as it is.
+TEST_F(Platoons, StopAndRegroupGathersTheMembersAroundTheLeader)
+{
+    CPlatoon* empty = Platoon();
+    empty->target[0] = empty->waypoint[0] = 7;
+    empty->StopAndRegroup();
+    EXPECT_EQ(empty->target[0], 7);
+
+    CPlatoon* p = Platoon();
+    CMemberStandIn* leader = StandIn("Rover", 20, 30);
+    CMemberStandIn* right = StandIn("Rover", 25, 33);
+    CMemberStandIn* far = StandIn("Rover", 40, 40);
+    for (CMemberStandIn* v : {leader, right, far})
+        ASSERT_EQ(v->SetPlatoon(p, 1), 1);
+    p->members[1].offset[0] = 1;
+    p->members[1].offset[1] = 0;
+    p->members[2].offset[0] = -100; // beyond the level's left edge: clamped to it
+    p->members[2].offset[1] = 2;
+    p->members[1].memberFlags |= kMemberPlatoonMoved;
+    p->target[0] = p->waypoint[0] = 50;
+    p->target[1] = p->waypoint[1] = 50;
+    leader->moves.clear();
+    right->moves.clear();
+    far->moves.clear();
+    p->StopAndRegroup();
+    for (int32_t* point : {p->target, p->waypoint}) {
+        EXPECT_EQ(point[0], 20);
+        EXPECT_EQ(point[1], 30);
+        EXPECT_EQ(point[2], 0);
+    }
+    EXPECT_TRUE(leader->moves.empty()) << "the leader stays where it stopped";
+    ASSERT_EQ(right->moves.size(), 1u);
+    EXPECT_EQ(right->moves[0], (std::vector<int32_t>{21, 30, 0}));
+    EXPECT_FALSE(p->members[1].memberFlags & kMemberPlatoonMoved);
+    ASSERT_EQ(far->moves.size(), 1u);
+    EXPECT_EQ(far->moves[0], (std::vector<int32_t>{far->GetLevelLeft(), 32, 0}));
+}
+
+// The formation step: once every member has arrived at the target, a platoon that keeps its formation sends the
+// members that stand off their places back to them (and only those); one that does not keep it leaves them.
+TEST_F(Platoons, TheFormationStepSendsOnlyMembersOffTheirPlaces)
+{
+    Map({});
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keeps its formation" : "free formation");
+        CPlatoon* p = Platoon();
+        CMemberStandIn* leader = StandIn("Rover", 20, 20);
+        CMemberStandIn* off = StandIn("Rover", 23, 20);
+        CMemberStandIn* placed = StandIn("Rover", 20, 21);
+        for (CMemberStandIn* v : {leader, off, placed})
+            ASSERT_EQ(v->SetPlatoon(p, 1), 1);
+        p->members[1].offset[0] = 1;
+        p->members[1].offset[1] = 0;
+        p->members[2].offset[0] = 0;
+        p->members[2].offset[1] = 1;
+        for (int k = 0; k < 3; ++k) {
+            p->target[k] = p->waypoint[k] = k < 2 ? 20 : 0;
+        }
+        if (keep)
+            p->platoonFlags |= platoonKeepFormation;
+        else
+            p->platoonFlags &= ~platoonKeepFormation;
+        for (CMemberStandIn* v : {leader, off, placed}) {
+            v->moves.clear();
+            p->ReportArrived(v);
+        }
+        p->Tick(0);
+        EXPECT_TRUE(leader->moves.empty());
+        EXPECT_TRUE(placed->moves.empty()) << "in its place";
+        if (keep) {
+            ASSERT_EQ(off->moves.size(), 1u);
+            EXPECT_EQ(off->moves[0], (std::vector<int32_t>{21, 20, 0}));
+            EXPECT_FALSE(p->members[1].memberFlags & kMemberArrived);
+        } else {
+            EXPECT_TRUE(off->moves.empty());
+        }
+    }
+}
+
 // What scripts ask.
 
 TEST_F(Platoons, ScriptFlagsAndTheMemberTable)

@@ -2,6 +2,7 @@
 #include "objectclasses/missile_launch.h"
 #include "objects/active.h"
 #include "objects/map_object.h"
+#include "platform/log.h"
 #include "script/runtime_natives.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -340,6 +343,74 @@ TEST_F(Weather, SnowSettlesUpToTheCoverAndMeltsWithoutIt)
         SectorGridRemove(object, 10, 15);
         object->Release();
     }
+}
+
+// Script numbers at the ends of the 32-bit range: durations saturate, positions stay off the world, and a
+// whole life of ticks runs without a signed overflow (the sanitizer build stops on one).
+TEST_F(Weather, ExtremeScriptNumbersSaturateInEveryKind)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case
+    {
+        const char* name;
+        void (*add)(CWeather&, int32_t position, int32_t duration);
+    };
+    const Case cases[] = {
+        {"rain", [](CWeather& w, int32_t p, int32_t d) { w.AddRain(p, p, d, d, d, d, d, -1); }},
+        {"snow", [](CWeather& w, int32_t p, int32_t d) { w.AddSnow(p, p, d, d, d, d, d); }},
+        {"storm", [](CWeather& w, int32_t p, int32_t d) { w.AddStorm(p, p, d, d, d, d, d, d, -1); }},
+        {"rain storm", [](CWeather& w, int32_t p, int32_t d) { w.AddRainStorm(p, p, d, d, d, d, d, d, d); }},
+        {"meteor rain", [](CWeather& w, int32_t p, int32_t d) { w.AddMeteorRain(p, p, d, d, d, d, d, d, d, d); }},
+        {"wind", [](CWeather& w, int32_t, int32_t d) { w.AddWind(d, d, d, d, d); }},
+    };
+    for (const Case& c : cases)
+        for (int32_t position : {kMax, kMin}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << position);
+            weather().items.SetSize(0);
+            weather().rainCount = weather().snowCount = weather().stormCount = 0;
+            weather().meteorRainCount = weather().windCount = 0;
+            c.add(weather(), position, kMax);
+            ASSERT_GE(weather().items.GetSize(), 1);
+            for (int32_t i = 0; i < weather().items.GetSize(); ++i) {
+                WeatherItem& item = weather().items[i];
+                EXPECT_EQ(item.holdEnd, kMax);
+                EXPECT_EQ(item.total, kMax);
+                EXPECT_FALSE(world->Contains(item.x, item.y));
+            }
+            Run(200);
+            EXPECT_FALSE(weather().IsUnderCloud(20, 40));
+            weather().RemoveCloud(position, position);
+            // Late in the fall: the strength's products exceed 32 bits.
+            for (int32_t i = 0; i < weather().items.GetSize(); ++i) {
+                WeatherItem& item = weather().items[i];
+                item.age = kMax - 300;
+                item.nextUpdate = kMax - 299;
+                item.lastUpdate = item.age;
+            }
+            Run(400);
+            EXPECT_EQ(weather().items.GetSize(), 0);
+        }
+}
+
+TEST_F(Weather, CloudsBeyondTheLimitAreRefusedWithALogLine)
+{
+    static std::string logged;
+    logged.clear();
+    plat::SetLogSink([](const char* line) { logged += line; });
+    for (int i = 0; i < 300; ++i)
+        (i % 2 ? weather().AddSnow(20 + i % 60, 40, 8, 1, 100, 1, 5) : weather().AddRain(20 + i % 60, 40, 8, 1, 100, 1, 5, -1));
+    plat::SetLogSink(nullptr);
+    EXPECT_EQ(weather().rainCount + weather().snowCount, 256);
+    EXPECT_EQ(weather().items.GetSize(), 256);
+    EXPECT_NE(logged.find("refused"), std::string::npos) << logged;
+    // Storms carry no cloud disc and stay allowed.
+    weather().AddStorm(30, 50, 4, 1, 100, 1, 5, 5, -1);
+    EXPECT_EQ(weather().stormCount, 1);
+    // Once clouds end, new ones are taken again.
+    Run(200);
+    weather().AddRain(30, 50, 8, 1, 100, 1, 5, -1);
+    EXPECT_EQ(weather().rainCount, 1);
 }
 
 } // namespace

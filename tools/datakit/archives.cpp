@@ -1,17 +1,28 @@
 // Packs the folders that the game reads from archives into "<folder>.wd" in the data folder and removes the
 // loose files, so that the game reads them through its archive code. Runs after every step that writes them.
+// The parameter database's text source is for people and partool: it stays loose beside the archive.
 #include "datakit.h"
 
 #include "foundation/wd_archive.h"
 #include "platform/file.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace {
 
-// Folders packed when present, each into the archive of its name.
+// Folders packed when present, each into the archive of its name, and the files in them that stay loose.
 const char* const kPackedFolders[] = {"Parameters", "Language"};
+const char* const kLooseFiles[] = {"Parameters\\VANTREL.txt"};
+
+bool StaysLoose(const std::string& name)
+{
+    for (const char* loose : kLooseFiles)
+        if (plat::EqualNoCase(name, loose))
+            return true;
+    return false;
+}
 // 2026-01-01 00:00 UTC as a FILETIME, so that every run makes the same bytes.
 constexpr uint64_t kArchiveTime = 134116992000000000ull;
 
@@ -30,7 +41,7 @@ bool PackFolder(const datakit::Context& ctx, const std::string& folder, std::str
     builder.SetTime(kArchiveTime);
     std::vector<std::string> packed;
     for (const plat::FindData& item : found) {
-        if (item.isFolder)
+        if (item.isFolder || StaysLoose(folder + "\\" + item.name))
             continue;
         const std::string path = diskFolder + "/" + item.name;
         std::vector<uint8_t> bytes;

@@ -1,13 +1,52 @@
-// The language file "Language\English.lan" with the texts the program shows so far.
+// The language file "Language\English.lan" with every text key the game program names (the setup program's own
+// texts are in "Language\Setup.lan"); a test checks the program's keys against the two.
 #include "datakit.h"
 
+#include "dialogs/shortcut_table.h"
 #include "foundation/language_file.h"
+
+#include <cctype>
+#include <cstring>
 
 namespace {
 
+// "CameraZoomIn" -> "Camera zoom in", "BuildSDIDefence" -> "Build SDI defence", "CreateGroup10" -> "Create group 10".
+std::string Words(const std::string& name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+        const bool prevLower = i > 0 && std::islower(static_cast<unsigned char>(name[i - 1]));
+        const bool prevDigit = i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]));
+        const bool nextLower = i + 1 < name.size() && std::islower(static_cast<unsigned char>(name[i + 1]));
+        const bool prevUpper = i > 0 && std::isupper(static_cast<unsigned char>(name[i - 1]));
+        if (i > 0 && ((upper && (prevLower || prevDigit || (prevUpper && nextLower))) || (digit && !prevDigit)))
+            out += ' ';
+        // Words after the first are lower case, unless they are acronyms.
+        const bool acronym = upper && ((i + 1 < name.size() && std::isupper(static_cast<unsigned char>(name[i + 1]))) ||
+                                       (prevUpper && !nextLower));
+        out += (i > 0 && upper && !acronym) ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+    }
+    return out;
+}
+
+// The shortcut rows' names, as the key list shows them.
+void AddShortcutTexts(LanguagePairs& pairs)
+{
+    const char prefix[] = "translateShortcut";
+    for (int32_t row = 0; row < kShortcutRowCount; ++row) {
+        const ShortcutRow* entry = GetShortcutRow(row);
+        if (!entry || !entry->textKey || std::strncmp(entry->textKey, prefix, sizeof prefix - 1) != 0)
+            continue;
+        pairs.emplace_back(entry->textKey, Words(entry->textKey + sizeof prefix - 1));
+    }
+}
+
 bool WriteLanguage(const datakit::Context& ctx, std::string& error)
 {
-    const LanguagePairs pairs = {
+    LanguagePairs pairs = {
         {"translateLoading", "Loading..."},
         {"translateAutosaveName", "Autosave"},
         {"translateAutosaveMessage", "Game saved"},
@@ -33,7 +72,28 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateGoalReturn", "Return to <%0>"},
         {"translateConsoleTimeLeft", "<%0>: <%1> minutes left"},
         {"translateConsoleHeldOut", "The crossing is held."},
+        // The console, saved games and the video screen.
+        {"translateUnknownCommand", "Unknown command"},
+        {"translateEndMissionNamePrefix", "End of mission: "},
+        {"translateSaveLoadMinSecFormat", "<%0>:<%1>"},
+        {"translateSaveLoadHourMinSecFormat", "<%0>:<%1>:<%2>"},
+        {"translatePlayVideo", "Play"},
+        {"translateStopVideo", "Stop"},
+        {"translateCloseVideo", "Close"},
+        // Commands of buildings and transporters.
+        {"translateBuildingAutodestructionProgress", "Self-destruction in %d s"},
+        {"translateCommandAttackDescription", "Attack the target"},
+        {"translateCommandAutodestructionCancelDescription", "Cancel the self-destruction"},
+        {"translateCommandGetMoneyToTransporter", "Take money aboard"},
+        {"translateCommandPutMoneyFromTransporter", "Unload the money"},
+        {"translateCommandUnloadTransporter", "Unload"},
+        {"translateCommandMoveToBase", "Fly to the base"},
+        {"translateCommandMoveToBaseAUR", "Fly to the first race's base"},
+        {"translateCommandMoveToBaseKOR", "Fly to the second race's base"},
+        {"translateCommandMoveToBaseSEL", "Fly to the third race's base"},
+        {"translateCommandMoveToMission", "Fly to the mission"},
     };
+    AddShortcutTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

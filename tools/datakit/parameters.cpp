@@ -164,11 +164,14 @@ bool WriteParameters(const datakit::Context& ctx, std::string& error)
 {
     CParDatabase database;
     ParSourceResult result;
-    if (!CompileParSource(SampleParSource(), "datakit", database, result)) {
+    const std::string source = SampleParSource();
+    if (!CompileParSource(source, "datakit", database, result)) {
         error = result.errors.empty() ? "the sample database does not compile" : result.errors.front();
         return false;
     }
-    return datakit::WriteDataFile(ctx, "Parameters\\VANTREL.par", database.SaveBytes(), error);
+    // The text it is compiled from goes beside it, as a sample for partool (the archive step leaves it loose).
+    return datakit::WriteDataFile(ctx, "Parameters\\VANTREL.par", database.SaveBytes(), error) &&
+           datakit::WriteDataFile(ctx, "Parameters\\VANTREL.txt", source.data(), source.size(), error);
 }
 
 } // namespace

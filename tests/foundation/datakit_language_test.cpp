@@ -1,0 +1,89 @@
+// Every text key the programs name in their sources has a text in the sample data's language files, so that no
+// player ever reads a bare key such as "translateUnknownCommand".
+#include "fixtures/child_process.h"
+#include "foundation/language_file.h"
+#include "foundation/translation.h"
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#ifdef VANTREL_DATAKIT
+
+namespace {
+
+// Keys written as whole literals in the sources (program code and resources). A literal that is joined to a name
+// ("translateShortcut" + row) is a prefix, not a key; comments are left out.
+std::set<std::string> KeysInSources()
+{
+    std::set<std::string> keys;
+    const std::regex literal("\"(translate[A-Z][A-Za-z0-9_]*)\"(\\)?\\s*\\+)?");
+    const std::filesystem::path root(VANTREL_SOURCE_DIR);
+    for (const char* folder : {"src", "resources"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || extension == ".h")
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            while (std::getline(in, line)) {
+                if (const size_t comment = line.find("//"); comment != std::string::npos)
+                    line.erase(comment);
+                if (folder == std::string("resources")) {
+                    // Resource scripts name keys bare.
+                    const std::regex bare("\\b(translate[A-Z][A-Za-z0-9_]*)\\b");
+                    for (std::sregex_iterator it(line.begin(), line.end(), bare), end; it != end; ++it)
+                        keys.insert((*it)[1]);
+                    continue;
+                }
+                for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it)
+                    if (!(*it)[2].matched)
+                        keys.insert((*it)[1]);
+            }
+        }
+    return keys;
+}
+
+TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_language_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,setup", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    CTranslationMap texts;
+    for (const char* file : {"/Language/English.lan", "/Language/Setup.lan"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + file, bytes)) << file;
+        CMemoryLanguageSource source(bytes.data(), bytes.size());
+        ASSERT_TRUE(LoadLanguageFile(source, texts)) << file;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(folder + ".log");
+
+    const std::set<std::string> keys = KeysInSources();
+    ASSERT_GT(keys.size(), 200u) << "the scan of the sources found too few keys";
+    EXPECT_TRUE(keys.count("translateUnknownCommand"));
+    EXPECT_FALSE(keys.count("translateShortcut")) << "a prefix, not a key";
+    std::string missing;
+    for (const std::string& key : keys) {
+        const CString* text = texts.Find(key.c_str());
+        if (!text || text->IsEmpty())
+            missing += key + "\n";
+    }
+    EXPECT_EQ(missing, "") << "keys without a text in the sample data";
+    ASSERT_NE(texts.Find("translateShortcutCameraZoomIn"), nullptr);
+    EXPECT_STREQ(texts.Find("translateShortcutCameraZoomIn")->c_str(), "Camera zoom in");
+    EXPECT_STREQ(texts.Find("translateShortcutBuildSDIDefence")->c_str(), "Build SDI defence");
+    EXPECT_STREQ(texts.Find("translateShortcutCreateGroup10")->c_str(), "Create group 10");
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,5 @@
+# The language test runs datakit's language and setup steps and reads what they wrote.
+if(TARGET datakit)
+    add_dependencies(test_${name} datakit)
+    target_compile_definitions(test_${name} PRIVATE VANTREL_DATAKIT="$<TARGET_FILE:datakit>")
+endif()
