@@ -158,6 +158,12 @@ int StartGameTickThread(int32_t flag)
     if (flag) {
         if (!objects.stop.IsSet())
             return 0;
+        // The tick thread stopped itself and starts again (a scheduled console line that loads a game): it goes
+        // on as the tick thread, since it cannot start a second copy of itself.
+        if (thread.IsCurrent() && thread.IsRunning()) {
+            objects.stop.Reset();
+            return 1;
+        }
         if (thread.IsRunning() && !thread.IsCurrent())
             thread.Wait(); // a thread told to stop may still be on its way out
         objects.stop.Reset();
