@@ -57,6 +57,8 @@ protected:
         SetCurrentViewLayer(-1);
         ResetCheatState();
         DestroyGameView();
+        // The sink goes with this test; later tests' lines must not write into it.
+        TheConsole().SetOutput([](const char*) {});
         BuildingTest::TearDown();
     }
 
