@@ -1,6 +1,8 @@
 #include "foundation/file_stream.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -21,9 +23,9 @@ bool CFileStream::OpenPath(const char* path, uint32_t mode, int32_t start, int32
     if (!Open(mode, start, limit)) {
         return false;
     }
-    std::string mapped;
+    std::string mapped, error;
     bool opened = false;
-    if (path != nullptr && plat::MapPath(path, mapped)) {
+    if (path != nullptr && plat::MapPath(path, mapped, &error)) {
         if ((mode & kStreamWrite) != 0) {
             CreateFolders(path);
             if ((mode & kStreamKeepExisting) != 0) {
@@ -31,13 +33,18 @@ bool CFileStream::OpenPath(const char* path, uint32_t mode, int32_t start, int32
             } else {
                 opened = writer_.Open(mapped);
                 replacing_ = opened;
+                if (!opened)
+                    error = writer_.Error();
             }
         } else {
             opened = file_.Open(mapped, plat::OpenMode::Read);
         }
+        if (!opened && error.empty())
+            error = "'" + mapped + "': " + std::strerror(errno);
     }
     int64_t size = opened ? ActiveFile().Size() : -1;
     if (!opened || size < start) {
+        NoteError(opened ? "'" + mapped + "' is shorter than its header says" : error);
         state_ = kStreamError;
         return false;
     }
@@ -59,6 +66,8 @@ bool CFileStream::Close()
     if (replacing_) {
         if (ok) {
             closed = writer_.Commit();
+            if (!closed)
+                NoteError(writer_.Error());
         } else {
             writer_.Abandon();
         }
@@ -131,6 +140,7 @@ int32_t CFileStream::RawWrite(const void* data, int32_t& length, int64_t offset)
         written = file.Write(bytes, static_cast<size_t>(n));
     }
     if (written <= 0) {
+        NoteError(std::strerror(errno));
         return kStreamError;
     }
     length = static_cast<int32_t>(written);
@@ -139,7 +149,16 @@ int32_t CFileStream::RawWrite(const void* data, int32_t& length, int64_t offset)
 
 int32_t CFileStream::RawFlush()
 {
-    return ActiveFile().Flush() ? kStreamOk : kStreamError;
+    if (ActiveFile().Flush())
+        return kStreamOk;
+    NoteError(std::strerror(errno));
+    return kStreamError;
+}
+
+void CFileStream::NoteError(const std::string& why)
+{
+    if (errorSink_ && errorSink_->empty())
+        *errorSink_ = why.empty() ? std::string("the file cannot be opened") : why;
 }
 
 void CreateFolders(const char* path)

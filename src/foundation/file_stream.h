@@ -5,6 +5,8 @@
 #include "foundation/stream.h"
 #include "platform/file.h"
 
+#include <string>
+
 class CFileStream : public CStream
 {
 public:
@@ -16,8 +18,13 @@ public:
     // anything larger: to the end).
     bool OpenPath(const char* path, uint32_t mode, int32_t start = 0, int32_t limit = -1);
     bool Close() override;
+    // The first failure of opening, writing or putting the file in place is described in `sink` (left as it
+    // is when nothing fails), so that a caller can say why after the stream is gone.
+    void SetErrorSink(std::string* sink) { errorSink_ = sink; }
 
 protected:
+    void NoteError(const std::string& why);
+
     int32_t RawRead(void* data, int32_t& length, int64_t offset) override;
     int32_t RawWrite(const void* data, int32_t& length, int64_t offset) override;
     int32_t RawFlush() override;
@@ -28,6 +35,7 @@ private:
     plat::File file_;
     plat::AtomicFileWriter writer_;
     bool replacing_ = false; // writing through writer_
+    std::string* errorSink_ = nullptr;
 };
 
 // Creates every folder on the way to the file a path names; failures are ignored (opening reports them).

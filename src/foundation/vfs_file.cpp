@@ -56,6 +56,7 @@ bool CVfsFile::Open(const char* name, uint32_t mode)
         std::string disk, error;
         if (!fs.MapOutputName(name, disk, &error)) {
             plat::Log("data file: cannot write \"%s\": %s", name, error.c_str());
+            NoteError(error);
             return false;
         }
         name_ = name;

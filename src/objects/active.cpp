@@ -488,6 +488,11 @@ void CActive::RemoveFromMap(int32_t mode)
 
 void CActive::RegisterOnMap()
 {
+    RegisterObjectId();
+}
+
+void CActive::RegisterObjectId()
+{
     CMapObject::RegisterOnMap();
     if (flags & kGameObjectOnMap)
         RegisterPresence();

@@ -119,6 +119,7 @@ public:
     void MarkChanged() override { flags |= kGameObjectChanged; }
     CGameObject* GetLastAttacker() override { return lastAttacker; }
     void ClearLastAttacker() override;
+    // A loaded world registering its objects again: the active object's own registration.
     void RegisterOnMap() override;
     uint8_t GetActiveByte() override { return equipmentFlags; }
     int32_t IsMarked80() override { return (flags & kActiveSelected) ? 1 : 0; }
@@ -205,7 +206,9 @@ public:
     virtual void ApplyEquipmentValue(int32_t) {}
     // Scripted objects take the script module of the file identity.
     virtual void SetScriptByGuid(const uint8_t[16]) {}
-    virtual void RegisterObjectId() {}
+    // Enters the object in the objects-by-id table and, when it is on the grid, in the presence counts; the
+    // classes rebuild what else they keep on the grid (after a load or a mission's objects).
+    virtual void RegisterObjectId();
 
     // Non-virtual operations.
     CPlatoon* GetPlatoon() const { return platoon; }

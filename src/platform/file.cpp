@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,6 +399,45 @@ void AtomicFileWriter::Abandon()
         ::unlink(temp_.c_str());
     temp_.clear();
     target_.clear();
+}
+
+int RemoveStaleTemporaries(const std::string& path)
+{
+    std::string target;
+    if (!ResolveWriteTarget(path, target))
+        return 0;
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+            continue;
+        // "<pid>-<n>" and nothing else: other names that merely begin alike are not ours.
+        std::string_view rest = name.substr(prefix.size());
+        size_t dash = rest.find('-');
+        auto digits = [](std::string_view t) {
+            return !t.empty() && t.size() <= 18 &&
+                   std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)))
+            continue;
+        long long pid = std::stoll(std::string(rest.substr(0, dash)));
+        // A writer that still runs (this process, or another one that may be writing the same file) keeps its
+        // temporary; so does a process that exists but is not ours to signal.
+        if (pid == ::getpid() || (pid > 0 && pid <= 0x7FFFFFFF && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)))
+            continue;
+        stale.push_back(folder + std::string(name));
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& file : stale)
+        removed += ::unlink(file.c_str()) == 0;
+    return removed;
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error)

@@ -89,6 +89,10 @@ private:
     std::string error_;
 };
 
+// Deletes what writers of `path` left beside it when their process ended in the middle of a write: the hidden
+// temporaries ".<name>.tmp<process id>-<n>" of processes that no longer run. Answers how many went.
+int RemoveStaleTemporaries(const std::string& path);
+
 // Writes a whole file through AtomicFileWriter; on failure error (when given) says why.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 

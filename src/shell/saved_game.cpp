@@ -14,6 +14,7 @@
 #include "net/net_services.h"
 #include "objects/par_database.h"
 #include "objects/tech_record.h"
+#include "platform/file.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
 #include "platform/resource.h"
@@ -30,6 +31,8 @@
 #include "world/world.h"
 #include "world/world_map_services.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +57,62 @@ std::string BaseName(const std::string& path)
     if (dot != std::string::npos)
         name.erase(dot);
     return name;
+}
+
+// A save or load that fails says why where the player looks: the log reaches the console once it can show it.
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Report(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    plat::Log("%s\n", text);
+}
+
+// Why a saved game cannot be opened: the file the name stands for, looked at on disk (the file system does not
+// take in folders, FIFOs, empty files or files without a data-file header).
+std::string WhyUnreadable(const char* name)
+{
+    CFileSystem& fs = CFileSystem::Global();
+    std::string disk, error;
+    CFileEntry entry;
+    const char* registered = fs.FindFile(name, entry);
+    if (registered ? !plat::MapPath(registered, disk, &error) : !fs.MapOutputName(name, disk, &error))
+        return error;
+    plat::File file;
+    if (!file.Open(disk, plat::OpenMode::Read)) {
+        switch (errno) {
+        case ENOENT:
+            return "there is no such file";
+        case EISDIR:
+            return "it is a folder";
+        case ENXIO:
+            return "it is not a regular file (a FIFO, socket or device)";
+        default:
+            return std::strerror(errno);
+        }
+    }
+    if (file.Size() == 0)
+        return "the file is empty";
+    return registered ? "the file cannot be read"
+                      : "it is not among the game's files (no saved game, or put there while the game runs)";
+}
+
+std::string SaveFolder()
+{
+    std::string folder = ProfileFolder().c_str();
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+std::string SaveExtension()
+{
+    const std::string pattern = plat::LoadString(kSaveExtensionId);
+    const size_t dot = pattern.rfind('.');
+    return dot == std::string::npos ? std::string() : pattern.substr(dot);
 }
 
 CString NameOfGuid(const plat::Guid& guid)
@@ -136,15 +195,19 @@ int32_t FailLoad(CArchive& archive, const char* name, const char* what)
     return 0;
 }
 
-bool ReadSessionSettings(CArchive& archive)
+bool ReadSessionSettings(CArchive& archive, bool hasWorlds)
 {
     CString terrainName;
     ReadString(archive, terrainName);
     if (archive.GetState() != kStreamOk)
         return false;
-    const plat::Guid terrain = LoadResStringV(4356, "", terrainName.c_str());
-    if (!ReadTerrainData(terrain))
-        return false;
+    // A session without worlds (the game before anything is started) was saved without a terrain and needs
+    // none; worlds always do.
+    if (hasWorlds || !terrainName.IsEmpty()) {
+        const plat::Guid terrain = LoadResStringV(4356, "", terrainName.c_str());
+        if (!ReadTerrainData(terrain))
+            return false;
+    }
     int32_t resources = 0, money = 0, divide = 0;
     archive.ReadI32(resources).ReadI32(money).ReadI32(divide);
     // A count of 0 or below would divide resources by nothing: the game's default stands instead.
@@ -238,15 +301,24 @@ int32_t& MoneyPerContainer()
 
 CString MakeSaveFileName(int32_t number)
 {
-    std::string folder = ProfileFolder().c_str();
-    if (!folder.empty() && folder.back() != '\\')
-        folder += '\\';
-    const std::string pattern = plat::LoadString(kSaveExtensionId);
-    const size_t dot = pattern.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : pattern.substr(dot);
     char digits[16];
     std::snprintf(digits, sizeof digits, "%06d", number);
-    return CString((folder + digits + extension).c_str());
+    return CString((SaveFolder() + digits + SaveExtension()).c_str());
+}
+
+CString ConsoleSaveName(const char* typed)
+{
+    const std::string text = typed ? typed : "";
+    if (text.empty() || text.find_first_of("\\/:") != std::string::npos)
+        return CString(text.c_str());
+    std::string stem = text;
+    const std::string extension = SaveExtension();
+    if (stem.size() > extension.size() && plat::EqualNoCase(stem.substr(stem.size() - extension.size()), extension))
+        stem.erase(stem.size() - extension.size());
+    const bool number = !stem.empty() && stem.size() <= 6 && stem.find_first_not_of("0123456789") == std::string::npos;
+    if (number)
+        return MakeSaveFileName(std::atoi(stem.c_str()));
+    return CString((SaveFolder() + text).c_str());
 }
 
 int32_t GetSaveNumber(const char* fileName)
@@ -438,9 +510,12 @@ int32_t SaveGame(const char* fileName, const char* description, int32_t keep)
     if (!fileName || !*fileName || !description)
         return 0;
     ReleaseFollowedObjects();
+    std::string error;
     auto* file = new CVfsFile;
+    file->SetErrorSink(&error);
     if (!file->Open(fileName, 0x6000 | kStreamWrite)) {
         delete file;
+        Report("Cannot save \"%s\": %s", fileName, error.c_str());
         return 0;
     }
     CArchive archive(file);
@@ -458,37 +533,69 @@ int32_t SaveGame(const char* fileName, const char* description, int32_t keep)
     // A save that failed anywhere is not put in place, and says so.
     const bool ok = archive.GetState() == kStreamOk && archive.Close();
     archive.Close();
-    if (!ok)
+    if (!ok) {
+        Report("Cannot save \"%s\": %s", fileName,
+               error.empty() ? "the game's state cannot be written" : error.c_str());
         return 0;
+    }
+    // A save of this name that was cut off by the end of its process left its temporary behind.
+    std::string disk;
+    if (CFileSystem::Global().MapOutputName(fileName, disk))
+        plat::RemoveStaleTemporaries(disk);
     const int32_t number = GetSaveNumber(fileName);
     if (keep && number >= 0 && number < kCompanionSaveBase)
         CopyCompanion(kStartOfGameSave, kCompanionSaveBase + number);
     return 1;
 }
 
-int32_t LoadGame(const char* fileName, int32_t keep)
+namespace {
+
+// The running game written to memory before a load tears it down, so that a save refused halfway leaves the
+// game as it was, its ticks and scheduled console lines going on.
+struct SessionSnapshot
+{
+    void* block = nullptr;
+    int32_t size = 0;
+    bool taken = false;
+
+    SessionSnapshot() = default;
+    SessionSnapshot(const SessionSnapshot&) = delete;
+    SessionSnapshot& operator=(const SessionSnapshot&) = delete;
+    ~SessionSnapshot() { std::free(block); }
+
+    void Take()
+    {
+        CArchive archive(new CMemoryStream(&block, &size, kStreamWrite));
+        WriteSaveHeader(archive, "");
+        const bool written = WriteSessionBody(archive);
+        taken = archive.Close() && written;
+    }
+};
+
+enum LoadResult { kLoadRefused = 0, kLoaded = 1, kLoadFailedAfterTearDown = -1 };
+
+// A failure after the tear-down: FailLoad leaves the session empty, `why` keeps the reason for the caller.
+LoadResult Fail(CArchive& archive, const char* name, const char* what, std::string& why)
+{
+    why = what;
+    FailLoad(archive, name, what);
+    return kLoadFailedAfterTearDown;
+}
+
+// Everything of a load after the file is open and the loading window shows. The running game is written to
+// `snapshot` (when given) just before it is torn down.
+LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* snapshot, std::string& why)
 {
     SessionTables& session = GetSessionTables();
-    const char* name = fileName ? fileName : "";
-    auto* file = new CVfsFile;
-    const bool opened = file->Open(name, 0x6000 | kStreamRead);
-    CArchive archive(file);
-    CFileEntry entry;
-    const bool known = CFileSystem::Global().FindFile(name, entry) != nullptr;
-    OpenLoadingWindow(known && !entry.title.empty() ? entry.title.c_str() : name);
-    if (!opened || !archive.IsUsable()) {
-        CloseLoadingWindow();
-        return 0;
-    }
     SetMissionFile(false, 0);
     SaveHeader header;
     const int32_t result = ReadSaveHeader(archive, header);
     if (result == kSaveHeaderTooNew || result == kSaveHeaderLevelMissing || archive.GetState() != kStreamOk) {
-        plat::Log("saved game \"%s\" refused: %s", name,
-                  result == kSaveHeaderTooNew ? "made by a newer program"
-                                              : "a level is missing or the header is damaged");
+        why = result == kSaveHeaderTooNew       ? "it was made by a newer version of the program"
+              : archive.GetState() != kStreamOk ? "the file is cut short or damaged"
+                                                : "a level it needs is missing";
         CloseLoadingWindow();
-        return 0;
+        return kLoadRefused;
     }
     int32_t rects[4][4] = {};
     for (size_t i = 0; i < header.rects.size() && i < 4; ++i)
@@ -499,20 +606,23 @@ int32_t LoadGame(const char* fileName, int32_t keep)
     archive.ReadI32(savedMode);
     // A saved game is a running game: the editor and the menus are not saved.
     if (archive.GetState() != kStreamOk || savedMode < kModeCampaign || savedMode > kModeNetwork) {
+        why = "the file is cut short or damaged";
         CloseLoadingWindow();
-        return 0;
+        return kLoadRefused;
     }
+    if (snapshot && session.gameMode >= kModeCampaign && session.gameMode <= kModeNetwork)
+        snapshot->Take();
     if (session.gameMode != kModeNoGame)
         TearDownForLoad();
     session.tickCounter = 0;
     session.loadingSaveVersion = header.tag;
     AdvanceProgress(0);
-    if (!ReadSessionSettings(archive))
-        return FailLoad(archive, name, "the terrain or the session values cannot be read");
+    if (!ReadSessionSettings(archive, header.worldCount > 0))
+        return Fail(archive, name, "the terrain or the session values cannot be read", why);
     if (!LoadCampaign(archive))
-        return FailLoad(archive, name, "the campaign cannot be read");
+        return Fail(archive, name, "the campaign cannot be read", why);
     if (!ReadTables(archive))
-        return FailLoad(archive, name, "the worlds and players cannot be read");
+        return Fail(archive, name, "the worlds and players cannot be read", why);
     archive.ReadU32(session.tickCounter);
     for (int32_t& v : session.bounds)
         archive.ReadI32(v);
@@ -522,7 +632,7 @@ int32_t LoadGame(const char* fileName, int32_t keep)
     session.gameView = view;
     WorldMapLoad(archive);
     if (archive.GetState() != kStreamOk)
-        return FailLoad(archive, name, "the session's state cannot be read");
+        return Fail(archive, name, "the session's state cannot be read", why);
 
     CWorld* current = session.currentWorld;
     for (CWorld* world : session.worlds) {
@@ -552,9 +662,47 @@ int32_t LoadGame(const char* fileName, int32_t keep)
     StartGameTickThread(1);
     session.gameMode = savedMode;
     if (!LoadInterfaceState(archive) || archive.GetState() != kStreamOk || !archive.Close())
-        return FailLoad(archive, name, "the interface state cannot be read");
+        return Fail(archive, name, "the interface state cannot be read", why);
     WorldMapRedraw(-1, -1, -1, -1, true);
     SetGameRate(uint32_t(GetGameRate()));
+    return kLoaded;
+}
+
+} // namespace
+
+int32_t LoadGame(const char* fileName, int32_t keep)
+{
+    SessionTables& session = GetSessionTables();
+    const char* name = fileName ? fileName : "";
+    auto* file = new CVfsFile;
+    const bool opened = file->Open(name, 0x6000 | kStreamRead);
+    CArchive archive(file);
+    CFileEntry entry;
+    const bool known = CFileSystem::Global().FindFile(name, entry) != nullptr;
+    OpenLoadingWindow(known && !entry.title.empty() ? entry.title.c_str() : name);
+    if (!opened || !archive.IsUsable()) {
+        Report("Cannot load \"%s\": %s", name, WhyUnreadable(name).c_str());
+        CloseLoadingWindow();
+        return 0;
+    }
+    SessionSnapshot running;
+    std::string why;
+    const uint32_t version = session.loadingSaveVersion;
+    const LoadResult result = ReadSavedGame(archive, name, &running, why);
+    if (result == kLoadFailedAfterTearDown && running.taken) {
+        CArchive again(new CMemoryStream(&running.block, &running.size, kStreamRead));
+        std::string ignored;
+        const bool restored = ReadSavedGame(again, "the running game", nullptr, ignored) == kLoaded;
+        if (restored)
+            session.loadingSaveVersion = version;
+        Report("Cannot load \"%s\": %s; %s", name, why.c_str(),
+               restored ? "the running game was read back and goes on" : "the game is left");
+        return 0;
+    }
+    if (result != kLoaded) {
+        Report("Cannot load \"%s\": %s%s", name, why.c_str(), result == kLoadRefused ? "" : "; the game is left");
+        return 0;
+    }
     const int32_t number = GetSaveNumber(name);
     if (keep && number >= 0 && number < kCompanionSaveBase)
         CopyCompanion(kCompanionSaveBase + number, kStartOfGameSave);

@@ -51,6 +51,10 @@ struct SaveHeader
 
 // "<profile folder>\<number, six digits><extension>".
 CString MakeSaveFileName(int32_t number);
+// The file that a name typed on the console ("Game.SaveGame", "Game.LoadGame") stands for: a number, with or
+// without the saves' extension, is that save in the profile's folder; any other name without a folder lies in
+// the profile's folder too; a name with a folder is taken as it stands.
+CString ConsoleSaveName(const char* typed);
 // The number of a save's file name (the text after the last backslash up to its last dot); -1 when none.
 int32_t GetSaveNumber(const char* fileName);
 // The translated name of the world that a save shows, and its play time in ticks when it is world 0 (else
@@ -74,10 +78,12 @@ bool WriteSessionBody(CArchive& archive);
 uint64_t HashSessionState();
 
 // 1 only when the file was written completely and put in place; a failed save leaves an older file of that
-// name as it was.
+// name as it was and says why on the console. A successful save removes the temporaries that saves of its
+// name cut off by the end of their process left behind.
 int32_t SaveGame(const char* fileName, const char* description, int32_t keep);
-// 1 when the game was loaded; a refused or damaged save answers 0 and leaves the session empty in game mode
-// 4 (or untouched when it was refused before the session was torn down).
+// 1 when the game was loaded. A refused or damaged save answers 0, says why on the console and leaves the
+// running game as it was: a game that was torn down for the load is read back from a copy kept in memory
+// (the session is left empty in game mode 4 only when that copy cannot be read either).
 int32_t LoadGame(const char* fileName, int32_t keep);
 int32_t DeleteSavedGame(const char* fileName);
 // 0 to 3 as ReadSaveHeader; a file that cannot be opened gives its name as description and 3.

@@ -27,13 +27,16 @@ int32_t ConsoleSaveGame(const char* text)
     // Two words: a file name and a description; blanks cannot be part of either on the console.
     if (!text || std::sscanf(text, "%259s %259s", fileName, description) != 2)
         return 0;
-    return SaveGame(fileName, description, 1);
+    return SaveGame(ConsoleSaveName(fileName).c_str(), description, 1);
 }
 
 int32_t ConsoleLoadGame(const char* text)
 {
     SessionChange change; // the ticks start once the whole save is read
-    return LoadGame(text ? text : "", 1);
+    std::string name = text ? text : "";
+    const size_t first = name.find_first_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    return LoadGame(ConsoleSaveName(name.c_str()).c_str(), 1);
 }
 
 void ConsoleSetTime(int32_t t)

@@ -1,3 +1,4 @@
+#include "fixtures/level_fixture.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/console.h"
 #include "gameview/game_view.h"
@@ -115,6 +116,8 @@ TEST_F(Step, UpdateFlagsAndTheFullUpdate)
 
 TEST_F(Step, AutosaveCountsMinutesOfGameTime)
 {
+    // The autosaves go to the test's folder, not to the folder the tests run in.
+    UseTestOutputFolder();
     SetGameMode(kModeSkirmish);
     UseAutoSave() = 1;
     AutoSaveTime() = 5;

@@ -190,6 +190,9 @@ TEST_F(SavedGame, ACorruptSaveFailsCleanlyIntoTheMenus)
         file.Write(body.data(), int32_t(body.size()));
         ASSERT_TRUE(file.Close());
     }
+    // From the menus, where no running game is read back afterwards (that case: saved_game_console_test).
+    EnterGameMode(kModeNoGame);
+    GetSessionTables().gameMode = kModeNoGame;
     EXPECT_EQ(LoadGame(MakeSaveFileName(15).c_str(), 0), 0);
     SessionTables& session = GetSessionTables();
     EXPECT_EQ(session.gameMode, kModeNoGame);

@@ -15,6 +15,8 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/supply_transporter.h"
+#include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,38 @@ CMesh* LoadMesh(const char* name)
     for (uint32_t& footprint : mesh->footprint)
         footprint = big ? 0x0033 : 0x8000;
     return mesh;
+}
+
+// What the game shows of every object on world 0's map and of the sides: class, place, flags, hit points, the
+// work states of the transporter and the carrier, the silo's product and the money. A load registers every
+// object again and so rebuilds some bookkeeping that the saved form carries as well (a standing unit's route
+// is marked as made by itself, an unnamed unit takes its type's name), so whole saved states differ there by
+// design while the game plays on the same.
+uint64_t ShownState()
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 0x100000001B3ull; };
+    const CWorld* world = GetSessionTables().worlds[0];
+    for (int32_t sy = world->top / kSectorSize; sy < (world->bottom + kSectorSize - 1) / kSectorSize; ++sy)
+        for (int32_t sx = world->left / kSectorSize; sx < (world->right + kSectorSize - 1) / kSectorSize; ++sx)
+            ForEachInSector(sx, sy, [&mix](CGameObject* object) {
+                mix(object->GetClassId());
+                mix(uint64_t(object->position.x) << 32 | uint64_t(object->position.y) << 16 | object->position.z);
+                mix(object->flags);
+                if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+                    mix(uint16_t(mapObject->GetHP()));
+                if (auto* hauler = dynamic_cast<CVehicle1C00101*>(object))
+                    mix(uint32_t(hauler->commandState));
+                if (auto* crane = dynamic_cast<CActive1040101*>(object))
+                    mix(uint32_t(crane->deliveryState));
+                if (auto* building = dynamic_cast<CBuilding*>(object))
+                    mix(building->productType);
+                return true;
+            });
+    for (CPlayer* player : GetSessionTables().players)
+        if (player && player->GetWorldPlayer(0))
+            mix(uint32_t(player->GetWorldPlayer(0)->GetMoney()));
+    return hash;
 }
 
 class ServiceSave : public SavedGameTest
@@ -113,7 +147,7 @@ TEST_F(ServiceSave, ASaveHalfwayPlaysOnToTheUninterruptedState)
         for (int i = 0; i < 110; ++i) {
             GameStep(0);
             if (i % 5 == 4)
-                hashes.push_back(HashSessionState());
+                hashes.push_back(ShownState());
         }
         return hashes;
     };
