@@ -617,7 +617,8 @@ void CFileSystem::MountDiskFile(const std::string& path, const std::string& disk
     entry.guid = header.guid;
 
     const std::string& sourcePath = (header.flags & kFileLink) ? header.link : path;
-    int32_t source = FindSource(sourcePath);
+    // A plain file is its own source, looked up above.
+    int32_t source = (header.flags & kFileLink) ? FindSource(sourcePath) : previous;
     bool appended = source < 0;
     if (appended)
         source = AddSource(sourcePath, time);
