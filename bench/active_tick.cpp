@@ -1,6 +1,6 @@
-// Active objects on a 256 by 256 map: game ticks per second with 500 and 2,000 actives of two sides (the tick
-// of every active, sight scans every 19th tick and the period end every 21st), and the cost of one surface
-// sight scan at radius 5, 15 and 31 among 1,000 enemies.
+// Active objects on a 256 by 256 map: game ticks per second with 500, 2,000 and 8,000 actives of two sides (the
+// tick of every active, sight scans every 19th tick and the period end every 21st), and the cost of one surface
+// sight scan at radius 5, 15 and 31 among 1,000 enemies. Goal: 8,000 actives within 5 times the tick of 2,000.
 #include "objects/active.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -118,7 +118,7 @@ void BM_ActiveTicks(benchmark::State& state)
     }
     state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ActiveTicks)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActiveTicks)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void BM_SightScan(benchmark::State& state)
 {

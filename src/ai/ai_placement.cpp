@@ -31,6 +31,7 @@ constexpr int32_t kMaxMineSlides = 2 * kGrid;
 
 std::bitset<kGrid * kGrid> keepOut;
 std::bitset<kGrid * kGrid> visited;
+std::bitset<kGrid * kGrid> refused; // cells the first pass of a placement search refused
 
 bool InFootprint(const CGameObject& object, int32_t dx, int32_t dy)
 {
@@ -126,9 +127,50 @@ bool AnyResourceAround(int32_t x, int32_t y)
     return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0) != 0;
 }
 
+// The preview's views for the search under way: its type cannot change while the search runs, and a cast per
+// candidate cell cost more than the rest of the keep-out test.
+const CGameObject* searchedObject = nullptr;
+const CMapObject* searchedMapObject = nullptr;
+CBuilding* searchedBuilding = nullptr;
+// The cells of its footprint relative to the cell tried, for the keep-out test.
+int32_t searchedCellCount = 0;
+int32_t searchedCells[16][2];
+struct SearchedObjectScope
+{
+    explicit SearchedObjectScope(CGameObject& object)
+    {
+        searchedObject = &object;
+        searchedMapObject = dynamic_cast<const CMapObject*>(&object);
+        searchedBuilding = dynamic_cast<CBuilding*>(&object);
+        searchedCellCount = 0;
+        if (searchedMapObject) {
+            const uint32_t word = searchedMapObject->GetOccupiedMask(searchedMapObject->orientation[kDirection]);
+            for (int32_t row = 0; row < 4; ++row)
+                for (int32_t column = 0; column < 4; ++column)
+                    if (FootprintHasCell(word, row, column)) {
+                        searchedCells[searchedCellCount][0] = column - FootprintAnchorColumn(word);
+                        searchedCells[searchedCellCount][1] = row - FootprintAnchorRow(word);
+                        ++searchedCellCount;
+                    }
+        }
+    }
+    ~SearchedObjectScope()
+    {
+        searchedObject = nullptr;
+        searchedMapObject = nullptr;
+        searchedBuilding = nullptr;
+        searchedCellCount = 0;
+    }
+};
+
+const CBuilding* AsBuilding(const CGameObject& object)
+{
+    return &object == searchedObject ? searchedBuilding : dynamic_cast<const CBuilding*>(&object);
+}
+
 int32_t BuildingTypeOf(const CGameObject& object)
 {
-    auto* building = dynamic_cast<const CBuilding*>(&object);
+    const CBuilding* building = AsBuilding(object);
     return building ? int32_t(building->buildingType) : -1;
 }
 
@@ -136,7 +178,10 @@ uint8_t Fits(CGameObject& preview, int32_t x, int32_t y, int32_t rotation)
 {
     if (!InGrid(x, y))
         return 0;
-    return FindFreePlace(preview, CPoint3{uint16_t(x), uint16_t(y), 0}, rotation, 0);
+    const CPoint3 cell{uint16_t(x), uint16_t(y), 0};
+    if (&preview == searchedObject)
+        return searchedBuilding ? searchedBuilding->TestPlacement(cell, rotation, 0) : uint8_t(0);
+    return FindFreePlace(preview, cell, rotation, 0);
 }
 
 // The breadth-first ring: cells as y << 16 | x, head and tail modulo its size.
@@ -162,22 +207,29 @@ public:
         y = int32_t(cell >> 16);
         return true;
     }
-    // Queues the unvisited neighbours inside the bounds, in the search's fixed order.
+    // Queues the unvisited neighbours inside the bounds, in the search's fixed order. This loop is the search's
+    // hottest: the ring's state is kept in locals, since every store into the ring could otherwise change it.
     void Expand(int32_t x, int32_t y, const int32_t bounds[4])
     {
+        const int32_t left = bounds[0], top = bounds[1], right = bounds[2], bottom = bounds[3];
+        // Every neighbour of a cell inside the bounds' rim lies within them.
+        const bool inner = x > left && x < right && y > top && y < bottom;
+        int32_t tail = tail_, count = count_;
         for (const auto& step : kNeighbours) {
             const int32_t nx = x + step[0], ny = y + step[1];
-            // The bounds lie inside the grid, so the unchecked bit access is safe; this loop is the search's
-            // hottest.
-            if (nx < bounds[0] || nx > bounds[2] || ny < bounds[1] || ny > bounds[3] ||
-                visited[size_t(ny * kGrid + nx)])
+            // The bounds lie inside the grid, so the unchecked bit access is safe.
+            if ((!inner && (nx < left || nx > right || ny < top || ny > bottom)) || visited[size_t(ny * kGrid + nx)])
                 continue;
             // The ring holds more than any frontier of the grid; a full one would only drop the cell.
-            if (count_ == kRing)
+            if (count == kRing)
                 continue;
             visited[size_t(ny * kGrid + nx)] = true;
-            Push(nx, ny);
+            cells_[tail] = uint32_t(ny) << 16 | uint32_t(nx & 0xFFFF);
+            tail = tail + 1 == kRing ? 0 : tail + 1;
+            ++count;
         }
+        tail_ = tail;
+        count_ = count;
     }
 
 private:
@@ -192,24 +244,6 @@ private:
 };
 
 CSearchRing ring;
-
-// The preview's map-object view for the search under way: its type cannot change while the search runs, and the
-// cast per candidate cell cost more than the rest of the keep-out test.
-const CGameObject* searchedObject = nullptr;
-const CMapObject* searchedMapObject = nullptr;
-struct SearchedObjectScope
-{
-    explicit SearchedObjectScope(const CGameObject& object)
-    {
-        searchedObject = &object;
-        searchedMapObject = dynamic_cast<const CMapObject*>(&object);
-    }
-    ~SearchedObjectScope()
-    {
-        searchedObject = nullptr;
-        searchedMapObject = nullptr;
-    }
-};
 
 // The search bounds: the world rectangle less its edge margin, both ends inclusive.
 bool SearchBounds(const CWorld* world, int32_t bounds[4])
@@ -315,9 +349,14 @@ void CAIPlayer::BuildKeepOutMap(int32_t kind)
 
 bool CAIPlayer::FootprintKeptOut(CGameObject& preview, int32_t x, int32_t y)
 {
-    // Called for every candidate cell: the type check is done once here rather than once per mask cell.
-    // The mask word is read once and its 16 cells walked, rows then columns as before.
-    auto* mapObject = &preview == searchedObject ? searchedMapObject : dynamic_cast<const CMapObject*>(&preview);
+    // Called for every candidate cell: the searched object's footprint cells are found once per search.
+    if (&preview == searchedObject) {
+        for (int32_t i = 0; i < searchedCellCount; ++i)
+            if (IsKeptOut(x + searchedCells[i][0], y + searchedCells[i][1]))
+                return true;
+        return false;
+    }
+    auto* mapObject = dynamic_cast<const CMapObject*>(&preview);
     if (!mapObject)
         return false;
     const uint32_t word = mapObject->GetOccupiedMask(mapObject->orientation[kDirection]);
@@ -374,19 +413,37 @@ bool CAIPlayer::FindPlace(AIPlaceTest test, CGameObject& preview, int32_t& x, in
         return false;
     const ResourceSumsScope sums(test == AIPlaceTest::Mine);
     const SearchedObjectScope searched(preview);
+    // The general test neither moves the cell nor changes anything a second test would see, so a cell it refused
+    // in the first pass is refused again in the second and is not asked twice. When the first pass kept to no
+    // cell and the test passed none, the second would walk the same cells in the same order to the same end.
+    const bool repeatable = test == AIPlaceTest::General;
+    refused.reset();
+    bool firstPassWhole = true;
     for (int32_t pass = 0; pass < 2; ++pass) {
         const bool restricted = pass == 0;
+        if (!restricted && repeatable && firstPassWhole)
+            return false;
         ring.Start(x, y);
         int32_t cx = 0, cy = 0;
         while (ring.Pop(cx, cy)) {
             // The first pass keeps to cells a unit can reach or that hold a structure already.
-            if (restricted && !GetCellRegion(cx, cy, 0, 0) && CellOccupancy(CellGrid.Get(cx, cy), 0) != 4)
+            if (restricted && !GetCellRegion(cx, cy, 0, 0) && CellOccupancy(CellGrid.Get(cx, cy), 0) != 4) {
+                firstPassWhole = false;
                 continue;
+            }
             int32_t tx = cx, ty = cy;
-            if (PlaceTest(test, preview, tx, ty) != 0 && (!needReachable || IsReachable(tx, ty))) {
-                x = tx;
-                y = ty;
-                return true;
+            const size_t at = size_t(cy * kGrid + cx);
+            const bool known = !restricted && repeatable && InGrid(cx, cy) && refused[at];
+            const int32_t result = known ? 0 : PlaceTest(test, preview, tx, ty);
+            if (result != 0) {
+                firstPassWhole = false;
+                if (!needReachable || IsReachable(tx, ty)) {
+                    x = tx;
+                    y = ty;
+                    return true;
+                }
+            } else if (restricted && repeatable && InGrid(cx, cy)) {
+                refused.set(at);
             }
             ring.Expand(tx, ty, bounds);
         }

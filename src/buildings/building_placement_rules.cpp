@@ -17,6 +17,7 @@
 #include "world/world_grids.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -90,21 +91,24 @@ struct Body
     int32_t originX = 0; // map x of grid column 0
     int32_t originY = 0;
     uint64_t body = 0;
-    uint64_t ring = 0;
 
     Body(uint32_t footprint, int32_t x, int32_t y)
         : word(footprint), originX(x - FootprintAnchorColumn(footprint) - 1),
           originY(y - FootprintAnchorRow(footprint) - 1)
     {
         body = ExpandNibbleMask(footprint & 0xFFFF);
-        ring = ExpandFootprint(footprint & 0xFFFF) & ~body;
     }
+    // Made only when asked: most places the computer player tries fail on a body cell.
+    uint64_t Ring() const { return ExpandFootprint(word & 0xFFFF) & ~body; }
+    // The set cells row by row, each row left to right: the grid's bits from the top one down.
     template <class Visit> bool ForEach(uint64_t grid, Visit&& visit) const
     {
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c)
-                if (GridHasCell(grid, r, c) && !visit(originX + c, originY + r))
-                    return false;
+        while (grid) {
+            const int at = std::countl_zero(grid);
+            grid &= ~(uint64_t(1) << (63 - at));
+            if (!visit(originX + (at & 7), originY + (at >> 3)))
+                return false;
+        }
         return true;
     }
     CellRect Bounds() const
@@ -168,7 +172,7 @@ bool CommonGroundLevel(const Body& body, const int32_t rect[4], int32_t& level)
 // Every ring cell lies inside the rectangle, and a building standing in one is within 48 of the level.
 bool RingPasses(const Body& body, const int32_t rect[4], int32_t level)
 {
-    return body.ForEach(body.ring, [&](int32_t x, int32_t y) {
+    return body.ForEach(body.Ring(), [&](int32_t x, int32_t y) {
         if (!InRect(rect, x, y))
             return false;
         if (CellOccupancy(CellGrid.Get(x, y), 0) != kOccupancyStructure)

@@ -70,12 +70,11 @@ bool IsContainedName(std::string_view name)
     return true;
 }
 
-bool ReadPrefix(const std::string& diskPath, std::vector<uint8_t>& bytes)
+// The first bytes of an open file, as many as the header probe looks at. The size the open saw bounds the read,
+// so a short file costs one read rather than a second one that finds its end.
+bool ReadPrefix(plat::File& file, const plat::FindData& info, std::vector<uint8_t>& bytes)
 {
-    plat::File file;
-    if (!file.Open(diskPath, plat::OpenMode::Read))
-        return false;
-    bytes.resize(kHeaderProbeBytes);
+    bytes.resize(info.size > 0 && info.size < kHeaderProbeBytes ? size_t(info.size) : kHeaderProbeBytes);
     int64_t n = file.Read(bytes.data(), bytes.size());
     if (n < 0)
         return false;
@@ -253,8 +252,9 @@ bool CFileSystem::MapOutputName(std::string_view name, std::string& diskPath, st
 
 CFileSystem::Node* CFileSystem::FindNode(std::string_view name)
 {
-    for (Node& node : buckets_[HashName(name) % kNameBuckets])
-        if (EqualNoCase(node.name, name))
+    const uint32_t hash = HashName(name);
+    for (Node& node : buckets_[hash % kNameBuckets])
+        if (node.hash == hash && EqualNoCase(node.name, name))
             return &node;
     return nullptr;
 }
@@ -270,16 +270,18 @@ void CFileSystem::SetEntry(std::string_view name, const CFileEntry& entry)
         node->entry = entry;
         return;
     }
-    auto& chain = buckets_[HashName(name) % kNameBuckets];
-    chain.insert(chain.begin(), Node{std::string(name), entry});
+    const uint32_t hash = HashName(name);
+    auto& chain = buckets_[hash % kNameBuckets];
+    chain.insert(chain.begin(), Node{std::string(name), entry, hash});
     ++count_;
 }
 
 bool CFileSystem::RemoveNode(std::string_view name)
 {
-    auto& chain = buckets_[HashName(name) % kNameBuckets];
+    const uint32_t hash = HashName(name);
+    auto& chain = buckets_[hash % kNameBuckets];
     for (auto it = chain.begin(); it != chain.end(); ++it) {
-        if (EqualNoCase(it->name, name)) {
+        if (it->hash == hash && EqualNoCase(it->name, name)) {
             chain.erase(it);
             --count_;
             return true;
@@ -576,9 +578,15 @@ void CFileSystem::MountFile(std::string_view folder, std::string_view name)
 void CFileSystem::MountDiskFile(const std::string& path, const std::string& diskPath, const std::string& name,
                                 const uint64_t* knownTime)
 {
+    // The open tells the write time too: a mount of thousands of files pays for each system call.
+    plat::File file;
+    plat::FindData opened;
+    const bool isOpen = file.Open(diskPath, plat::OpenMode::Read, opened);
     uint64_t time;
     if (knownTime) {
         time = *knownTime;
+    } else if (isOpen) {
+        time = FileTimeFromUnix(opened.writeTime, opened.writeTimeNs);
     } else {
         plat::FindData info;
         if (!plat::GetFileInfo(diskPath, info) || info.isFolder)
@@ -594,8 +602,9 @@ void CFileSystem::MountDiskFile(const std::string& path, const std::string& disk
     }
 
     std::vector<uint8_t> prefix;
-    if (!ReadPrefix(diskPath, prefix) || prefix.size() < 4)
+    if (!isOpen || !ReadPrefix(file, opened, prefix) || prefix.size() < 4)
         return;
+    file.Close();
     DataFileHeader header;
     int32_t offset = 0;
     if (ProbeDataFileHeader(prefix.data(), prefix.size(), header, offset) == HeaderProbe::Refused)
@@ -608,7 +617,8 @@ void CFileSystem::MountDiskFile(const std::string& path, const std::string& disk
     entry.guid = header.guid;
 
     const std::string& sourcePath = (header.flags & kFileLink) ? header.link : path;
-    int32_t source = FindSource(sourcePath);
+    // A plain file is its own source, looked up above.
+    int32_t source = (header.flags & kFileLink) ? FindSource(sourcePath) : previous;
     bool appended = source < 0;
     if (appended)
         source = AddSource(sourcePath, time);
@@ -730,7 +740,7 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
     if (!plat::MapPath(level, disk))
         return;
     std::vector<plat::FindData> found;
-    if (!plat::ScanFolder(disk, "*", found))
+    if (!plat::ScanFolder(disk, "*", found, plat::ScanDetail::FilesUnread))
         return;
     if (!disk.empty() && disk.back() != '/')
         disk += '/';
@@ -743,7 +753,8 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
             if (f.isFolder)
                 continue;
             uint64_t time = FileTimeFromUnix(f.writeTime, f.writeTimeNs);
-            MountDiskFile(JoinPath(folder, prefix + f.name), disk + f.name, prefix + f.name, &time);
+            MountDiskFile(JoinPath(folder, prefix + f.name), disk + f.name, prefix + f.name,
+                          f.statusKnown ? &time : nullptr);
         } else if (f.isFolder && scannedLevels_.emplace(f.device, f.inode, rest).second) {
             // Folder links can reach one folder by many names, or loop back up: a folder is entered once for
             // each rest of the pattern, under the first name it was reached by.

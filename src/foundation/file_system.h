@@ -110,6 +110,7 @@ private:
     {
         std::string name;
         CFileEntry entry;
+        uint32_t hash = 0; // of the name, so a walk along a long chain compares few names
     };
     struct Search
     {

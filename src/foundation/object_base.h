@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+class CGameObject;
 class CStream;
 
 // The root interface of everything an archive can save and rebuild.
@@ -62,6 +63,9 @@ public:
     void AddRef() { ++refCount; }
     // The counted-object rule; returns the count after the decrement.
     int32_t Release();
+    // The object as a game object, none for any other kind: what a cast answers, for the lists of mixed objects
+    // that are walked thousands of times a tick (a cast walks the whole class chain).
+    virtual CGameObject* AsGameObject() { return nullptr; }
 
     int32_t refCount = 1;
 };

@@ -84,6 +84,60 @@ uint16_t Explore(int32_t layer, int32_t sx, int32_t sy, uint16_t sides)
     return cleared;
 }
 
+// A crowded map's scan waits mostly on memory: the lists and objects of thousands of sectors. Asking for them a
+// step ahead lets those waits overlap; it changes nothing else.
+void Warm(const void* address)
+{
+    __builtin_prefetch(address);
+}
+
+// The parts of an object a scan reads: its head (type, flags, position) and its visibility masks.
+void WarmObject(const CRefPersistentObject* object)
+{
+    Warm(object);
+    Warm(reinterpret_cast<const char*>(object) + 128);
+}
+
+// The entries of a sector's list and the first objects in it.
+void WarmSector(int sx, int sy)
+{
+    const CObjectArray* list = SectorGrid.Get(sx, sy);
+    if (!list || list->GetSize() == 0)
+        return;
+    Warm(list->GetData());
+    WarmObject(list->GetData()[0]);
+}
+
+// ForEachInSector for a walk that passes over most objects: `skip(CGameObject*)` answers, by reading alone, the
+// objects that the visit would leave at once; those need not be held alive or the list looked up again, which
+// was most of the cost of a scan in a crowded sector. Dead entries leave as they are met, as in ForEachInSector.
+template <class Skip, class Visit> void ForEachUnskippedInSector(int sx, int sy, Skip&& skip, Visit&& visit)
+{
+    CObjectArray* list = SectorGrid.Get(sx, sy);
+    for (int32_t i = 0; list && i < list->GetSize();) {
+        CRefPersistentObject* raw = (*list)[i];
+        if (i + 1 < list->GetSize())
+            WarmObject((*list)[i + 1]);
+        // LiveSectorEntry, written out: this is the walk's innermost step.
+        CGameObject* entry = raw && raw->IsInitialized() ? raw->AsGameObject() : nullptr;
+        if (!entry) {
+            RemoveSectorListEntry(*list, i);
+            continue;
+        }
+        if (skip(entry)) {
+            ++i;
+            continue;
+        }
+        AddRefEntry(entry);
+        visit(entry);
+        list = SectorGrid.Get(sx, sy);
+        const bool stayed = list && i < list->GetSize() && (*list)[i] == raw;
+        ReleaseEntry(entry);
+        if (stayed)
+            ++i;
+    }
+}
+
 } // namespace
 
 const CircleSpan& CircleSpans(int32_t radius, int32_t row)
@@ -196,10 +250,24 @@ void CActive::ScanSightSurface()
     if (IsWorldSightReduced(player->GetWorld(), sx, sy, 0) && range > 1)
         --range;
     const SectorRect rect = WorldSectors(player);
+    // The sectors of a row whose lists the walk reads; a row's lists are asked for a row ahead, their entries and
+    // first objects as the row starts.
+    const auto forWalkedSectors = [&](int32_t j, auto&& each) {
+        const int32_t row = sy + j;
+        if (j > range || row < rect.top || row > rect.bottom)
+            return;
+        const CircleSpan& span = CircleSpans(range, j);
+        for (int32_t column = sx - 32 + span.first; column <= sx - 32 + span.last; ++column)
+            if (column >= rect.left && column <= rect.right && (SectorMaskGrid.Get(column, row) & sides.hostile))
+                each(column, row);
+    };
+    forWalkedSectors(-range, [](int32_t column, int32_t row) { Warm(SectorGrid.Get(column, row)); });
     for (int32_t j = -range; j <= range; ++j) {
         const int32_t row = sy + j;
         if (row < rect.top || row > rect.bottom)
             continue;
+        forWalkedSectors(j + 1, [](int32_t column, int32_t next) { Warm(SectorGrid.Get(column, next)); });
+        forWalkedSectors(j, [](int32_t column, int32_t at) { WarmSector(column, at); });
         const CircleSpan& span = CircleSpans(range, j);
         for (int32_t column = sx - 32 + span.first; column <= sx - 32 + span.last; ++column) {
             if (column < rect.left || column > rect.right)
@@ -212,24 +280,31 @@ void CActive::ScanSightSurface()
             }
             if (!(SectorMaskGrid.Get(column, row) & sides.hostile))
                 continue;
-            ForEachInSector(column, row, [&](CGameObject* entry) {
-                auto* seen = dynamic_cast<CMapObject*>(entry->GetCarrier());
+            const auto carried = [](CGameObject* entry) {
+                CGameObject* carrier = entry->GetCarrier();
+                return carrier ? carrier->AsMapObject() : nullptr;
+            };
+            // Already seen, hidden or out of sight: the tests only read.
+            const auto skip = [&](CGameObject* entry) {
+                CMapObject* seen = carried(entry);
                 if (!seen || seen->IsVisibleToAll(sides.side) || seen->IsSeenBy(sides.side) || LayerOf(*seen) != 0)
                     return true;
                 if (!HasLineOfSight(position.x, position.y, eye, seen->position.x, seen->position.y,
                                     seen->GetBaseHeight() & 0x1FFF))
                     return true;
                 auto* active = dynamic_cast<CActive*>(seen);
-                if (dark && active && active->lightMode == 2 &&
-                    ApproxDistance2(seen->position.x - position.x, seen->position.y - position.y) > range * 1024 / 2)
-                    return true;
+                return dark && active && active->lightMode == 2 &&
+                       ApproxDistance2(seen->position.x - position.x, seen->position.y - position.y) > range * 1024 / 2;
+            };
+            ForEachUnskippedInSector(column, row, skip, [&](CGameObject* entry) {
+                CMapObject* seen = carried(entry);
+                auto* active = dynamic_cast<CActive*>(seen);
                 CWorldPlayer* seenOwner = seen->GetPlayer();
                 if (!seen->IsVisibleTo(sides.side) && seenOwner && seenOwner->owner &&
                     (seenOwner->owner->sideMask & sides.enemies) && !IsKindOf(seen->GetClassId(), kKindBuilding) &&
                     (!dark || active))
                     PlayVoiceAt(4, seen->position);
                 seen->AddVisibleTo(sides.side);
-                return true;
             });
         }
     }
@@ -255,7 +330,8 @@ void CActive::ScanSightUnderground()
             if (!(SectorMaskGrid.Get(column, row) & sides.hostile))
                 continue;
             ForEachInSector(column, row, [&](CGameObject* entry) {
-                auto* seen = dynamic_cast<CMapObject*>(entry->GetCarrier());
+                CGameObject* carrier = entry->GetCarrier();
+                CMapObject* seen = carrier ? carrier->AsMapObject() : nullptr;
                 if (!seen || seen->IsVisibleToAll(sides.side) || seen->IsSeenBy(sides.side) ||
                     (seen->position.z & 0xE000) != 0x2000)
                     return true;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CMapObject;
 class CMesh;
 class CScriptModule;
 class CSoundHandle;
@@ -60,6 +61,7 @@ public:
     // Virtual operations, in their fixed order (the four of the streamable base, then SetInitialized and
     // Uninit of the persistent base, come first).
     uint32_t GetClassId() const override { return 0x0; }
+    CGameObject* AsGameObject() override { return this; }
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
     void Uninit() override;
@@ -384,6 +386,9 @@ public:
     virtual int32_t BuilderVehicleCall18() { return 0; }
     virtual int32_t BuilderVehicleCall19() { return 0; }
     virtual int32_t BuilderVehicleCall20() { return 0; }
+    // The object as a map object, none for other kinds: what a cast answers, for the sight scans that ask it of
+    // every object in the sectors they look at.
+    virtual CMapObject* AsMapObject() { return nullptr; }
 
     // Fields, in order.
     int32_t typeId = -1;

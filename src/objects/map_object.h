@@ -65,6 +65,7 @@ public:
     int32_t GetPointPositionB(int32_t from, CPoint3& out) override;
     // The object itself while it is live, else none.
     CGameObject* GetCarrier() override;
+    CMapObject* AsMapObject() override { return this; }
     // The object once per pass of a view (0 scene drawing, 1 sound update); none when it was visited in the
     // current pass already or is not live.
     CGameObject* VisitOnce(int32_t view) override;

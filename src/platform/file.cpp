@@ -104,6 +104,16 @@ std::string AppendMatched(std::string base, const std::vector<std::string_view>&
 
 std::atomic<uint32_t> g_tempCounter{0};
 
+void FillFindData(const struct stat& st, FindData& out)
+{
+    out.isFolder = S_ISDIR(st.st_mode);
+    out.size = out.isFolder ? 0 : uint64_t(st.st_size);
+    out.writeTime = st.st_mtim.tv_sec;
+    out.writeTimeNs = st.st_mtim.tv_nsec;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+}
+
 } // namespace
 
 bool IsAbsoluteName(std::string_view name)
@@ -211,6 +221,16 @@ File& File::operator=(File&& other) noexcept
 
 bool File::Open(const std::string& path, OpenMode mode)
 {
+    return OpenChecked(path, mode, nullptr);
+}
+
+bool File::Open(const std::string& path, OpenMode mode, FindData& info)
+{
+    return OpenChecked(path, mode, &info);
+}
+
+bool File::OpenChecked(const std::string& path, OpenMode mode, FindData* info)
+{
     Close();
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -240,7 +260,13 @@ bool File::Open(const std::string& path, OpenMode mode)
         errno = why;
         return false;
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK does nothing to regular files, so they keep it and the open costs no further system call (a
+    // folder mount opens thousands). Devices get their blocking reads back; the status flags that F_SETFL sets
+    // are all ours to choose, so no F_GETFL is needed.
+    if (!S_ISREG(st.st_mode))
+        ::fcntl(fd_, F_SETFL, flags);
+    if (info)
+        FillFindData(st, *info);
     return true;
 }
 
@@ -530,21 +556,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-namespace {
-
-void FillFindData(const struct stat& st, FindData& out)
-{
-    out.isFolder = S_ISDIR(st.st_mode);
-    out.size = out.isFolder ? 0 : uint64_t(st.st_size);
-    out.writeTime = st.st_mtim.tv_sec;
-    out.writeTimeNs = st.st_mtim.tv_nsec;
-    out.device = uint64_t(st.st_dev);
-    out.inode = uint64_t(st.st_ino);
-}
-
-} // namespace
-
-bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out)
+bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out, ScanDetail detail)
 {
     out.clear();
     std::string dirPath = folder.empty() ? std::string(".") : folder;
@@ -556,6 +568,13 @@ bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector
         std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !WildcardMatch(pattern, name))
             continue;
+        if (detail == ScanDetail::FilesUnread && entry->d_type == DT_REG) {
+            FindData data;
+            data.name = name;
+            data.statusKnown = false;
+            out.push_back(std::move(data));
+            continue;
+        }
         struct stat st;
         bool isLink = entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN && fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)

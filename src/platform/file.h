@@ -33,6 +33,8 @@ enum class OpenMode {
 
 enum class SeekFrom { Begin, Current, End };
 
+struct FindData;
+
 // An open file; closes itself. Paths given to it are Linux paths (use MapPath first). Folders, FIFOs and
 // sockets are refused: opening a FIFO would wait for a writer for ever.
 class File
@@ -46,6 +48,9 @@ public:
     File& operator=(File&& other) noexcept;
 
     bool Open(const std::string& path, OpenMode mode);
+    // The same, and on success what the file is (size, write time, identity; the name is left alone), taken from
+    // the status the open checks anyway.
+    bool Open(const std::string& path, OpenMode mode, FindData& info);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -59,6 +64,8 @@ public:
     bool Flush();
 
 private:
+    bool OpenChecked(const std::string& path, OpenMode mode, FindData* info);
+
     int fd_ = -1;
 };
 
@@ -111,13 +118,22 @@ struct FindData
     uint64_t device = 0;     // with inode, tells whether two names reach one folder
     uint64_t inode = 0;
     bool isLink = false; // listed through a symbolic link (the other fields describe what it points at)
+    // False for a plain file that a scan without its status listed by name alone: size, times and identity are
+    // unknown (0).
+    bool statusKnown = true;
+};
+
+enum class ScanDetail {
+    Full,        // every entry with its status
+    FilesUnread, // plain files by name alone, for callers that open each one anyway and learn its status there
 };
 
 // Lists the entries of a folder whose names match a wildcard pattern ('*' any run, '?' one character,
 // no regard to case; "*.*" matches every name, dot or not), sorted by name ignoring case so every machine
 // scans in the same order.
 // "." and ".." are never listed. Returns false when the folder cannot be read.
-bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out);
+bool ScanFolder(const std::string& folder, std::string_view pattern, std::vector<FindData>& out,
+                ScanDetail detail = ScanDetail::Full);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 bool FileExists(const std::string& path);

@@ -158,6 +158,10 @@ struct CScriptCpu::SImpl
 
     // Natives.
     std::vector<uint8_t> nativeArgs;
+    // The argument words of the native called at each call depth (a native may call script code that calls
+    // another). Words past a native's count stay 0, as argument readers expect: a trap clears only the words it
+    // filled, since zeroing the whole array on every call cost more than the rest of the trap.
+    std::array<std::array<uint32_t, kMaxNativeArgs>, kMaxDepth + 1> argWords{};
     IScriptNativeHost* host = nullptr;
     uint32_t trapMapped = 0;
 
@@ -371,21 +375,42 @@ struct CScriptCpu::SImpl
             return;
         }
         const uint32_t argCount = nativeArgs[index];
-        std::array<uint32_t, kMaxNativeArgs> args{};
+        uint32_t* args = argWords[std::min<size_t>(frames.size(), kMaxDepth)].data();
+        struct SClear
+        {
+            uint32_t* words;
+            uint32_t count;
+            ~SClear() { std::fill_n(words, count, 0u); }
+        } clear{args, argCount};
         uint32_t esp = 0;
         uc_reg_read(uc, UC_X86_REG_ESP, &esp);
-        // The return address lies at ESP, the first argument above it.
-        if (argCount &&
-            (!IsReadable(esp + 4, argCount * 4) || uc_mem_read(uc, esp + 4, args.data(), argCount * 4) != UC_ERR_OK)) {
-            Fail(EScriptFault::MemoryAccess, esp + 4);
-            return;
+        // The return address lies at ESP, the first argument above it. Guest memory is ours, so the words are
+        // copied from it directly rather than through the emulator; they nearly always lie on the stack.
+        const uint32_t from = esp + 4;
+        const uint32_t bytes = argCount * 4;
+        if (argCount) {
+            bool read = false;
+            if (from >= kStackBase && uint64_t(from) + bytes <= kStackTop && stackHost) {
+                std::memcpy(args, stackHost + (from - kStackBase), bytes);
+                read = true;
+            } else if (IsReadable(from, bytes)) {
+                uint8_t* to = reinterpret_cast<uint8_t*>(args);
+                read = ForEachPiece(from, bytes, [&to](uint8_t* piece, uint32_t n) {
+                    std::memcpy(to, piece, n);
+                    to += n;
+                });
+            }
+            if (!read) {
+                Fail(EScriptFault::MemoryAccess, from);
+                return;
+            }
         }
         uint32_t result = 0;
         if (host) {
             // The native is host code: an abort inside it must not jump over its frames.
             plat::AbortRecoveryPause pause;
             try {
-                result = host->CallNative(*self, index, args.data(), argCount);
+                result = host->CallNative(*self, index, args, argCount);
             } catch (...) {
                 Fail(EScriptFault::NativeFailed, address);
                 return;

@@ -142,7 +142,7 @@ CGameObject* LiveSectorEntry(CRefPersistentObject* entry)
 {
     if (!entry || !entry->IsInitialized())
         return nullptr;
-    return dynamic_cast<CGameObject*>(entry);
+    return entry->AsGameObject();
 }
 
 void AddRefEntry(CGameObject* object)

@@ -181,6 +181,53 @@ TEST_F(PlacementSearch, BoundsMarginAndReachability)
     EXPECT_TRUE(ai()->FindPlace(AIPlaceTest::HarvestPoint, *preview, x, y, true)) << "race 3";
 }
 
+// The general search's first pass keeps to cells with a region; the second takes the rest. A cell the first pass
+// refused is not asked again, and with regions everywhere a search that finds nothing ends after one pass.
+TEST_F(PlacementSearch, GeneralSearchSecondPassFindsWhatTheFirstLeft)
+{
+    CBuilding* preview = Shaped("Supply", kOneCell);
+    ai()->BuildKeepOutMap(11);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            DetailGrid.At(x, y) = 1; // resource under the body: every cell refused
+    OpenAllEdges(0, 0, 32, 64, 0);
+    UpdateRegions(0, 0, 32, 64, 0); // the right half keeps no regions
+    ASSERT_NE(GetCellRegion(20, 30, 0, 0), nullptr);
+    ASSERT_EQ(GetCellRegion(40, 30, 0, 0), nullptr);
+    struct Case
+    {
+        const char* name;
+        int freeX, freeY;
+        bool found;
+    } cases[] = {
+        {"outside the regions: the second pass", 40, 30, true},
+        {"inside the regions: the first pass", 25, 28, true},
+        {"nowhere", -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        if (c.freeX >= 0)
+            DetailGrid.At(c.freeX, c.freeY) = 0;
+        int x = 20, y = 30;
+        EXPECT_EQ(ai()->FindPlace(AIPlaceTest::General, *preview, x, y, false), c.found) << c.name;
+        EXPECT_EQ(x, c.found ? c.freeX : 20) << c.name;
+        EXPECT_EQ(y, c.found ? c.freeY : 30) << c.name;
+        if (c.freeX >= 0)
+            DetailGrid.At(c.freeX, c.freeY) = 1;
+    }
+
+    OpenAllEdges(0, 0, 64, 64, 0);
+    UpdateRegions(0, 0, 64, 64, 0);
+    int x = 20, y = 30;
+    EXPECT_FALSE(ai()->FindPlace(AIPlaceTest::General, *preview, x, y, false)) << "regions everywhere, no place";
+    DetailGrid.At(45, 45) = 0;
+    EXPECT_TRUE(ai()->FindPlace(AIPlaceTest::General, *preview, x, y, false));
+    EXPECT_EQ(x, 45);
+    EXPECT_EQ(y, 45);
+    for (int cy = 0; cy < 64; ++cy)
+        for (int cx = 0; cx < 64; ++cx)
+            DetailGrid.At(cx, cy) = 0;
+}
+
 TEST_F(PlacementSearch, KeepOutShapesPerKind)
 {
     struct Case

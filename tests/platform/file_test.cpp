@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -345,6 +346,54 @@ TEST(File, ScanIsSortedIgnoringCaseAndFiltered)
     EXPECT_TRUE(found[4].isFolder);
     EXPECT_GT(found[0].writeTime, 0);
     EXPECT_FALSE(plat::ScanFolder(tmp / "nope", "*", found));
+}
+
+// The open reports what it found (a mount of thousands of files takes their times from it), so a scan may list
+// plain files by name alone; folders and links keep their status.
+TEST(File, OpenTellsWhatTheFileIsAndAScanMayLeaveThatToIt)
+{
+    TempFolder tmp;
+    Touch(tmp / "plain.dat", "12345");
+    const struct timespec times[2] = {{1700000000, 250}, {1700000000, 250}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / "plain.dat").c_str(), times, 0), 0);
+    plat::CreateFolder(tmp / "Sub");
+    ASSERT_EQ(::symlink("plain.dat", (tmp / "link.dat").c_str()), 0);
+
+    plat::FindData info, byName;
+    plat::File file;
+    ASSERT_TRUE(file.Open(tmp / "plain.dat", plat::OpenMode::Read, info));
+    ASSERT_TRUE(plat::GetFileInfo(tmp / "plain.dat", byName));
+    EXPECT_EQ(info.size, 5u);
+    EXPECT_FALSE(info.isFolder);
+    EXPECT_EQ(info.writeTime, 1700000000);
+    EXPECT_EQ(info.writeTimeNs, 250);
+    EXPECT_EQ(info.device, byName.device);
+    EXPECT_EQ(info.inode, byName.inode);
+    char buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 5);
+    EXPECT_FALSE(file.Open(tmp / "Sub", plat::OpenMode::Read, info));
+    // A device is no regular file but opens, and reads as before.
+    ASSERT_TRUE(file.Open("/dev/null", plat::OpenMode::Read, info));
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0);
+
+    std::vector<plat::FindData> found;
+    ASSERT_TRUE(plat::ScanFolder(tmp.path(), "*", found, plat::ScanDetail::FilesUnread));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "link.dat");
+    EXPECT_TRUE(found[0].statusKnown);
+    EXPECT_TRUE(found[0].isLink);
+    EXPECT_EQ(found[0].size, 5u);
+    EXPECT_EQ(found[1].name, "plain.dat");
+    EXPECT_FALSE(found[1].statusKnown);
+    EXPECT_FALSE(found[1].isFolder);
+    EXPECT_EQ(found[1].writeTime, 0);
+    EXPECT_EQ(found[2].name, "Sub");
+    EXPECT_TRUE(found[2].statusKnown);
+    EXPECT_TRUE(found[2].isFolder);
+    EXPECT_NE(found[2].inode, 0u);
+    ASSERT_TRUE(plat::ScanFolder(tmp.path(), "*", found));
+    EXPECT_TRUE(found[1].statusKnown);
+    EXPECT_EQ(found[1].writeTime, 1700000000);
 }
 
 TEST(File, CopyRenameDeleteAndFolders)

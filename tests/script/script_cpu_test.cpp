@@ -236,6 +236,79 @@ TEST(ScriptCpu, NativeCallsBackIntoModuleCodeAndCallerRegistersSurvive)
     EXPECT_EQ(cpu.GetDepth(), 0u);
 }
 
+// A native is handed kMaxNativeArgs words: its own, then zeros. A nested native must not disturb the words of the
+// native it runs inside, and arguments pushed on a stack the script moved into its heap arrive as well.
+TEST(ScriptCpu, NativeWordsPastTheCountReadZeroAcrossNestedCallsAndHeapStacks)
+{
+    CScriptCpu cpu;
+    CNatives natives;
+    uint32_t inner = 0;
+    std::vector<uint32_t> outerBefore, outerAfter, nested, heap;
+    const auto zeroFrom = [](const uint32_t* a, uint32_t first) {
+        for (uint32_t k = first; k < CScriptCpu::kMaxNativeArgs; ++k)
+            if (a[k] != 0)
+                return false;
+        return true;
+    };
+    natives.Add(4, [&](CScriptCpu& c, const uint32_t* a) {
+        outerBefore.assign(a, a + 4);
+        EXPECT_TRUE(zeroFrom(a, 4));
+        const uint32_t args[] = {0};
+        EXPECT_TRUE(c.Call(inner, args, 1).Ok());
+        outerAfter.assign(a, a + 4);
+        EXPECT_TRUE(zeroFrom(a, 4));
+        return 0u;
+    });
+    natives.Add(1, [&](CScriptCpu&, const uint32_t* a) {
+        nested.assign(a, a + 1);
+        EXPECT_TRUE(zeroFrom(a, 1));
+        return 0u;
+    });
+    natives.Add(2, [&](CScriptCpu&, const uint32_t* a) {
+        heap.assign(a, a + 2);
+        EXPECT_TRUE(zeroFrom(a, 2));
+        return 0u;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+
+    CCode code;
+    // inner(data): native 1 (9); ret 4
+    inner = code.Here();
+    code.Emit({0x6A, 9});
+    code.CallNative(1);
+    code.Ret(4);
+    // outer(data): native 0 (1, 2, 3, 4); ret 4
+    const uint32_t outer = code.Here();
+    for (int word : {4, 3, 2, 1})
+        code.Emit({0x6A, word});
+    code.CallNative(0);
+    code.Ret(4);
+    // moved(data, top): ecx = esp; esp = top; native 2 (0x22, 0x11); esp = ecx; ret 8
+    const uint32_t moved = code.Here();
+    code.Emit({0x89, 0xE1});             // mov ecx, esp
+    code.Emit({0x8B, 0x64, 0x24, 0x08}); // mov esp, [esp+8]
+    code.Emit({0x6A, 0x11});
+    code.Emit({0x6A, 0x22});
+    code.CallNative(2);
+    code.Emit({0x89, 0xCC}); // mov esp, ecx
+    code.Ret(8);
+    const uint32_t base = code.Load(cpu);
+    inner += base;
+
+    // A native with more words first, so stale words would show in the one after it.
+    ASSERT_TRUE(Call(cpu, base + outer, {0}).Ok());
+    EXPECT_EQ(outerBefore, (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(outerAfter, outerBefore);
+    EXPECT_EQ(nested, (std::vector<uint32_t>{9}));
+    const uint32_t block = cpu.AllocData(256);
+    ASSERT_NE(block, 0u);
+    const SScriptCallResult r = Call(cpu, base + moved, {0, block + 256});
+    ASSERT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+    EXPECT_EQ(heap, (std::vector<uint32_t>{0x22, 0x11}));
+    ASSERT_TRUE(Call(cpu, inner, {0}).Ok()); // after a native with more words
+    EXPECT_EQ(nested, (std::vector<uint32_t>{9}));
+}
+
 // Each case is a small routine that must end its call with the given fault; a normal call must work afterwards.
 struct SFaultCase
 {
