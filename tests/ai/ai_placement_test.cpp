@@ -26,6 +26,7 @@ protected:
         BuildingTest::SetUp();
         first->kind = 2;
         first->race = 1;
+        ai()->BuildKeepOutMap(0); // the keep-out map is shared: no flags from an earlier test's buildings
     }
     void TearDown() override
     {

@@ -74,6 +74,16 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateConsoleHeldOut", "The crossing is held."},
         // The console, saved games and the video screen.
         {"translateUnknownCommand", "Unknown command"},
+        // The game view: network messages, default side names and the temperature.
+        {"translateNetMessagePauseOn", "%s paused the game"},
+        {"translateNetMessageSpeedUp", "%s made the game faster"},
+        {"translateNetMessageSpeedDown", "%s made the game slower"},
+        {"translateNetMessageSpeedDefault", "%s set the game to normal speed"},
+        {"translateNetworkPlayerXHasLeft", "%s has left the game"},
+        {"translatePlayerNameAUR", "Aurelian"},
+        {"translatePlayerNameKOR", "Korvan"},
+        {"translatePlayerNameSEL", "Selenite"},
+        {"translateTemperatureFormat", "%d C"},
         {"translateEndMissionNamePrefix", "End of mission: "},
         {"translateSaveLoadMinSecFormat", "<%0>:<%1>"},
         {"translateSaveLoadHourMinSecFormat", "<%0>:<%1>:<%2>"},
