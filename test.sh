@@ -19,6 +19,8 @@ cd build/dev
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
+# The window tests run under a real X server where nobody closes a message box: the text goes to stderr instead.
+export VANTREL_NO_MESSAGE_BOXES=1
 # Every test program runs its tests shuffled, so that a test leaning on another's leftovers shows. The order is
 # fixed by the seed, so that a failure can be run again as it was; set GTEST_RANDOM_SEED to try another order.
 export GTEST_SHUFFLE=1

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,11 @@ namespace {
 // (the installation test, a video start that failed) and under the dummy driver of the tests, text is all there is.
 bool DisplayReachable(std::string& why)
 {
+    // Test runs under a real X server have nobody to close a box: they turn boxes off.
+    if (const char* off = std::getenv("VANTREL_NO_MESSAGE_BOXES"); off && *off) {
+        why = "message boxes are turned off (VANTREL_NO_MESSAGE_BOXES)";
+        return false;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         why = "the video system is not started";
         return false;
