@@ -47,6 +47,9 @@ TEST(MessageBox, WithoutABoxTheTextTheReasonAndTheAnswerTakenGoToStandardError)
     const char* before = std::getenv("SDL_VIDEODRIVER");
     const std::string saved = before ? before : "";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const char* turnedOff = std::getenv("VANTREL_NO_MESSAGE_BOXES");
+    const std::string savedOff = turnedOff ? turnedOff : "";
+    unsetenv("VANTREL_NO_MESSAGE_BOXES");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tail);
         if (c.videoStarted)
@@ -59,6 +62,15 @@ TEST(MessageBox, WithoutABoxTheTextTheReasonAndTheAnswerTakenGoToStandardError)
         EXPECT_NE(shown.err.find(std::string("Caption: (no message box could be shown: ") + c.tail), std::string::npos)
             << shown.err;
     }
+    // Test runs may turn boxes off altogether; the reason says so.
+    setenv("VANTREL_NO_MESSAGE_BOXES", "1", 1);
+    const Shown off = Show(MessageBoxKind::Ok, MessageBoxAnswer::Ok);
+    EXPECT_NE(off.err.find("(no message box could be shown: message boxes are turned off"), std::string::npos)
+        << off.err;
+    if (turnedOff)
+        setenv("VANTREL_NO_MESSAGE_BOXES", savedOff.c_str(), 1);
+    else
+        unsetenv("VANTREL_NO_MESSAGE_BOXES");
     plat::StopVideo();
     if (before)
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
