@@ -134,6 +134,8 @@ public:
     int32_t EncodeOrder(COrder* order, CObjectArray* targets);
     uint8_t EncodeSelectionDelta();
     int32_t EncodeUnitDesign(const CUnitDesign& design, uint8_t type);
+    // A design added or changed in a network game: sent now, or held until every player is ready.
+    void SendUnitDesign(const CUnitDesign& design, uint8_t type);
     int32_t EncodePlayerInfo();
     // Sending (1): low halves of the n ids, then the high halves; receiving (0): the other way.
     void TransposeIdList(int32_t sending, uint8_t* ids, int32_t n);

@@ -300,14 +300,7 @@ void CGameView::ApplyUnitDesign(const CUnitDesign& design)
         PauseForOneTick();
         return;
     }
-    const int32_t length = EncodeUnitDesign(design, kNetAddDesign);
-    if (length <= 0)
-        return;
-    if (!allPlayersReady) {
-        waitingChanges.push_back(WaitingChange{kNetAddDesign, {message.begin(), message.begin() + length}, {}, {}});
-        return;
-    }
-    QueueCommand(length);
+    SendUnitDesign(design, kNetAddDesign);
 }
 
 void CGameView::UpdateUnitDesign(const CUnitDesign& design)
@@ -318,11 +311,16 @@ void CGameView::UpdateUnitDesign(const CUnitDesign& design)
         PauseForOneTick();
         return;
     }
-    const int32_t length = EncodeUnitDesign(design, kNetChangeDesign);
+    SendUnitDesign(design, kNetChangeDesign);
+}
+
+void CGameView::SendUnitDesign(const CUnitDesign& design, uint8_t type)
+{
+    const int32_t length = EncodeUnitDesign(design, type);
     if (length <= 0)
         return;
     if (!allPlayersReady) {
-        waitingChanges.push_back(WaitingChange{kNetChangeDesign, {message.begin(), message.begin() + length}, {}, {}});
+        waitingChanges.push_back(WaitingChange{type, {message.begin(), message.begin() + length}, {}, {}});
         return;
     }
     QueueCommand(length);
