@@ -1,8 +1,11 @@
-# Runs after a test program is linked: lists its tests and writes one ctest entry per test suite, run through a
-# --gtest_filter. Starting a sanitizer build of a test program costs about a second, so an entry per test spent
-# most of CI's time starting processes; a failure still names its test in the output.
+# Runs after a test program is linked: lists its tests and writes a few ctest entries for it, each running some of
+# its suites through a --gtest_filter. Starting a sanitizer build of a test program costs about a second, so an
+# entry per test (or even per suite) spent most of a 2-core CI run starting processes; a few entries a program keep
+# ctest's parallelism on larger machines. The suites are dealt out by size, so the entries come out about even; a
+# failure still names its test in the output.
 #
-#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... -D SERIAL=0|1 -P GTestSuites.cmake
+#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... -D SERIAL=0|1 [-D ENTRIES=n]
+#         -P GTestSuites.cmake
 execute_process(
     COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing
@@ -15,8 +18,6 @@ endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
-set(script "")
-set(count 0)
 set(suites "")
 foreach(line IN LISTS lines)
     # Suite lines start in the first column and end their name with a dot ("Suite." or "Prefix/Suite/0.  # ...");
@@ -29,19 +30,56 @@ foreach(line IN LISTS lines)
         math(EXPR tests_${suite} "${tests_${suite}} + 1")
     endif()
 endforeach()
+if(NOT DEFINED ENTRIES)
+    set(ENTRIES 4)
+endif()
+list(LENGTH suites suite_count)
+if(suite_count EQUAL 0)
+    message(FATAL_ERROR "${TEST_EXECUTABLE} lists no test suite")
+endif()
+if(suite_count LESS ENTRIES)
+    set(ENTRIES ${suite_count})
+endif()
+
+# Largest suites first, each to the entry with the fewest tests so far.
+set(keyed "")
 foreach(suite IN LISTS suites)
-    set(name "${PREFIX}.${suite}")
-    # Without timings from an earlier run ctest starts the costliest entries first; a suite's size stands in.
+    math(EXPR key "1000000 + ${tests_${suite}}")
+    list(APPEND keyed "${key}:${suite}")
+endforeach()
+list(SORT keyed ORDER DESCENDING)
+math(EXPR last "${ENTRIES} - 1")
+foreach(i RANGE ${last})
+    set(size_${i} 0)
+    set(filter_${i} "")
+endforeach()
+foreach(item IN LISTS keyed)
+    string(REGEX REPLACE "^[0-9]+:" "" suite "${item}")
+    set(best 0)
+    foreach(i RANGE ${last})
+        if(size_${i} LESS size_${best})
+            set(best ${i})
+        endif()
+    endforeach()
+    math(EXPR size_${best} "${size_${best}} + ${tests_${suite}}")
+    if(filter_${best} STREQUAL "")
+        set(filter_${best} "${suite}.*")
+    else()
+        string(APPEND filter_${best} ":${suite}.*")
+    endif()
+endforeach()
+
+set(script "")
+foreach(i RANGE ${last})
+    math(EXPR number "${i} + 1")
+    set(name "${PREFIX}.part${number}of${ENTRIES}")
+    # Without timings from an earlier run ctest starts the costliest entries first; the test count stands in.
     string(APPEND script
-        "add_test([=[${name}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${suite}.*]=])\n"
-        "set_tests_properties([=[${name}]=] PROPERTIES LABELS [=[${LABEL}]=] COST ${tests_${suite}}")
+        "add_test([=[${name}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter_${i}}]=])\n"
+        "set_tests_properties([=[${name}]=] PROPERTIES LABELS [=[${LABEL}]=] COST ${size_${i}}")
     if(SERIAL)
         string(APPEND script " RUN_SERIAL TRUE")
     endif()
     string(APPEND script ")\n")
-    math(EXPR count "${count} + 1")
 endforeach()
-if(count EQUAL 0)
-    message(FATAL_ERROR "${TEST_EXECUTABLE} lists no test suite")
-endif()
 file(WRITE "${CTEST_FILE}" "${script}")

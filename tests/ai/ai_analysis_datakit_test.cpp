@@ -19,7 +19,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace ai_analysis_datakit_test {
 
 class DatakitAnalysis : public SessionTest
 {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_analysis_test {
 
 std::string Record(const char* name, const std::string& words, const char* research = nullptr)
 {
@@ -504,7 +504,7 @@ TEST_F(SavedAnalysis, ATruncatedListFailsTheLoad)
 
 } // namespace
 
-namespace {
+namespace ai_analysis_test {
 
 // Writes the seed corpus of the analysis fuzz target. Disabled in normal runs; regenerate with
 //   VANTREL_SEED_DIR=tests/fuzz/corpus build/dev/tests/test_ai --gtest_also_run_disabled_tests

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_attack_test {
 
 // A platoon that notes the orders handed to it: code, then the first three bytes.
 class CRecordingPlatoon : public CPlatoon

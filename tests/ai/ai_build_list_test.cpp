@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_build_list_test {
 
 // Buildings stand on one cell, except the race-3 factory whose body is 2 by 2.
 CMesh* LoadBuildingMesh(const char* name)

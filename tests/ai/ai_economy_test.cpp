@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_economy_test {
 
 // Buildings of these tests stand on one cell.
 CMesh* LoadOneCellMesh(const char* name)

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ai_fuzz_seeds_test {
 
 TEST(AIFuzzSeeds, DISABLED_Controllers)
 {

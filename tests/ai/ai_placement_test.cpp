@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_placement_test {
 
 constexpr uint32_t kOneCell = 0x8000;
 constexpr uint32_t kSquareBody = 0xCC00;
@@ -272,7 +272,7 @@ TEST_F(PlacementSearch, KeepOutShapesPerKind)
 
 } // namespace
 
-namespace {
+namespace ai_placement_test {
 
 // The general test with a footprint whose own cell is not its top-left corner: a fitting candidate is rejected
 // exactly when one of its footprint cells, placed around the anchor, is flagged.

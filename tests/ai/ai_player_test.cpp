@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_player_test {
 
 class AIPlayerTest : public BuildingTest
 {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_production_test {
 
 // A unit that keeps its orders and reports the support modes it is given.
 class CWitnessUnit : public CTestUnit

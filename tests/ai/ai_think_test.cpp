@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ai_think_test {
 
 // A controller whose analysis has designs for roles 8 and 3; the steps of the other code log themselves.
 class CScheduleAI : public CAIPlayer

@@ -13,7 +13,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_ai_test {
 
 TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
 {

@@ -13,7 +13,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_skirmish_test {
 
 TEST(DatakitSkirmishMission, FourSidesOnTheOutpostLevel)
 {

@@ -26,7 +26,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace skirmish_start_test {
 
 class SampleSkirmish : public SavedGameTest
 {

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace {
+namespace add_on_test {
 
 // A 2 by 2 body whose own cell is its top-left cell, for every quarter.
 constexpr uint32_t kSquareBody = 0xCC00;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace building_life_test {
 
 using BuildingLife = BuildingTest;
 

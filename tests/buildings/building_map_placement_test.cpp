@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace building_map_placement_test {
 
 constexpr uint32_t kSquareBody = 0xCC00; // 2 by 2, the own cell top-left
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace building_orders_test {
 
 class BuildingOrders : public BuildingTest
 {

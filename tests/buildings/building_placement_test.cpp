@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace building_placement_test {
 
 // A 2 by 2 body whose own cell is its top-left cell, for every quarter.
 constexpr uint32_t kSquareBody = 0xCC00;

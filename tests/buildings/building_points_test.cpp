@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace {
+namespace building_points_test {
 
 using BuildingPoints = BuildingTest;
 

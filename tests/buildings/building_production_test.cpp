@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace {
+namespace building_production_test {
 
 using Lists = CPlayerTechnology;
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace building_test {
 
 using BuildingModel = BuildingTest;
 

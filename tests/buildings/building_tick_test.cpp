@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace building_tick_test {
 
 // What the projectile handlers were asked: launches (range), holds and targets.
 struct ProjectileLog

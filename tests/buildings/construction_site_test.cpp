@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace construction_site_test {
 
 class ConstructionSite : public BuildingTest
 {

@@ -13,7 +13,7 @@
 #include <map>
 #include <utility>
 
-namespace {
+namespace laser_wall_test {
 
 class LaserWall : public BuildingTest
 {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace long_range_test {
 
 class LongRange : public BuildingTest
 {

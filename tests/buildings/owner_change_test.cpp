@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace owner_change_test {
 
 class OwnerChange : public BuildingTest
 {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace power_network_test {
 
 constexpr int32_t kAccuCapacity = 100 * 16384;
 

@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace resource_chain_test {
 
 std::vector<CGameObject*>& Docked()
 {

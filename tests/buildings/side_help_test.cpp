@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace side_help_test {
 
 using SideHelp = BuildingTest;
 

@@ -17,7 +17,7 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace supply_centre_test {
 
 // What the fake suppliers were asked.
 struct SupplierLog

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace {
+namespace teleport_test {
 
 constexpr int32_t kBusy = int32_t(0x80000001);
 constexpr int32_t kOut = int32_t(0x80000002);

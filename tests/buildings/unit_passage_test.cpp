@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace unit_passage_test {
 
 // "Mover": a ground vehicle of terrain time 40 everywhere. "Refiller": a flier of the stock-carrying class whose
 // stock type is "Charge" (price 10), 8 full.

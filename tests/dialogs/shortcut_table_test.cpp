@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shortcut_table_test {
 
 TEST(ShortcutTable, RowsHoldTheirCommandsFlagsNamesAndDefaultKeys)
 {

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace {
+namespace reseat_test {
 
 std::string ReseatTypes()
 {

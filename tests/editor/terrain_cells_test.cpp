@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace terrain_cells_test {
 
 // The world lies at (16, 16) to (48, 48) with a border band of 2 cells: cells 16..18 and 45..47 are border,
 // 19..44 inside; passages open toward a neighbour from 20 on.

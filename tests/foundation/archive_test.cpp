@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace archive_test {
 
 constexpr uint32_t kNodeId = 0x70000001;    // kind 0x70000001
 constexpr uint32_t kSpecialId = 0x70000003; // a node of the narrower kind 0x70000003

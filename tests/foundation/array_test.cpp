@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace array_test {
 
 struct GrowthCase
 {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace block_pool_test {
 
 using BlockPoolTest = LogCaptureTest;
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace class_registry_test {
 
 // Test-only ids, so that no game class registered by the engine collides with them; the high byte keeps them
 // out of the game's range, the rest is the order's and the world's ids.

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace {
+namespace console_test {
 
 struct Calls
 {
@@ -471,7 +471,7 @@ TEST(ConsoleNumbers, NumberListAndIntegerPrefixes)
 
 } // namespace
 
-namespace {
+namespace console_test {
 
 std::string g_globalOutput;
 void CaptureGlobal(const char* text)

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace {
+namespace crash_log_test {
 
 std::string ReadFile(const std::filesystem::path& path)
 {

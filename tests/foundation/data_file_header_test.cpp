@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace data_file_header_test {
 
 plat::Guid SampleGuid()
 {

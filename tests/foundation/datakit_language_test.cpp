@@ -17,7 +17,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_language_test {
 
 // Keys written as whole literals in the sources (program code and resources). A literal that is joined to a name
 // ("translateShortcut" + row) is a prefix, not a key; comments are left out.

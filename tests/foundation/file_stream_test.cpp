@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace file_stream_test {
 
 namespace fs = std::filesystem;
 

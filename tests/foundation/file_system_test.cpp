@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
+namespace file_system_test {
 
 plat::Guid G(int n)
 {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace fuzz_seeds_test {
 
 void Save(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
 {
@@ -87,7 +87,7 @@ TEST(FuzzSeeds, DISABLED_WdDirectory)
 
 } // namespace
 
-namespace {
+namespace fuzz_seeds_test {
 
 // References as the archive writes them: id, class id and fields the first time, the id alone later.
 TEST(FuzzSeeds, DISABLED_ArchiveReadObject)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace hash_map_test {
 
 TEST(Hashing, NamesIgnoreCaseOfLettersOnly)
 {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+namespace install_test_test {
 
 const char* const kArchives[] = {"Textures.wd",  "Meshes.wd",     "Parameters.wd", "Language.wd",  "Terrains.wd",
                                  "Interface.wd", "Sounds.wd",     "Players.wd",    "Levels.wd",    "InterfaceEx.wd",

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace math_tables_test {
 
 // FNV-1a over the little-endian bytes of every entry: one number that changes with any bit of a table.
 template <class T, size_t N> uint64_t HashTable(const std::array<T, N>& table)

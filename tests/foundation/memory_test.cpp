@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace memory_test {
 
 TEST(AllocZeroed, EveryByteStartsZero)
 {

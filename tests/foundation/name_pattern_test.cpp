@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace name_pattern_test {
 
 struct MatchCase
 {

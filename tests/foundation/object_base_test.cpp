@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace object_base_test {
 
 // Counts what happens to it, in a record that outlives it.
 struct Trace

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace object_records_test {
 
 using Bytes = std::vector<uint8_t>;
 

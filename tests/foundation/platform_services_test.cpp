@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace {
+namespace platform_services_test {
 
 TEST(PlatformServices, VersionText)
 {

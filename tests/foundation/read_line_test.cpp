@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace read_line_test {
 
 // Reads every piece a text yields until the stream reports a state, noting the state after each call.
 std::vector<std::string> ReadAllLines(const std::string& text, int32_t flags, int32_t max, int32_t* lines = nullptr)

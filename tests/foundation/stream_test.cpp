@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace stream_test {
 
 // A caller-owned block for memory streams.
 struct Block

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace {
+namespace string_test {
 
 TEST(CString, AssigningToACopyGivesAFreshBufferAndLeavesTheSourceAlone)
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace timing_test {
 
 plat::CpuIdWords Words(const char* vendor, uint32_t maxLeaf, uint32_t standard, uint32_t maxExtended, uint32_t extended)
 {

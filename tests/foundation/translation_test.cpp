@@ -12,7 +12,7 @@
 #include <fstream>
 #include <unistd.h>
 
-namespace {
+namespace translation_test {
 
 // Every test starts from an empty map and the map's hook, and leaves the default hook behind.
 class TranslationTest : public ::testing::Test
@@ -180,7 +180,7 @@ TEST(LanTool, WrittenFileLoads)
 
 } // namespace
 
-namespace {
+namespace translation_test {
 
 // Language files reach the program through its file system: plain ones from a data folder and one written
 // compressed under a data-file header into the output folder.

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace vfs_file_test {
 
 plat::Guid SaveGuid()
 {

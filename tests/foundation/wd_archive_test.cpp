@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace wd_archive_test {
 
 std::vector<uint8_t> BytesOf(const std::string& s)
 {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-namespace {
+namespace wdpack_test {
 
 // The build folder's tools/, beside the tests/ folder that holds this suite.
 std::string Packer()

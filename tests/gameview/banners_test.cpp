@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace banners_test {
 
 GuidBytes MountWithGuid(const std::string& name, uint8_t first)
 {

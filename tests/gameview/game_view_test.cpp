@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace game_view_test {
 
 class ViewTest : public SessionTest
 {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace {
+namespace input_test {
 
 struct Sent
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace message_window_test {
 
 TEST(MessageWindow, PermanentTextsWaitBehindATemporaryNotice)
 {

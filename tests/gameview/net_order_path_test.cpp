@@ -27,7 +27,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace net_order_path_test {
 
 using Bytes = std::vector<uint8_t>;
 

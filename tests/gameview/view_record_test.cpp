@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace view_record_test {
 
 using Bytes = std::vector<uint8_t>;
 

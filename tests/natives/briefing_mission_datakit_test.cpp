@@ -30,7 +30,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace briefing_mission_datakit_test {
 
 std::string Str(const CString& text)
 {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace campaign_natives_test {
 
 constexpr uint8_t kEventsGuid[16] = {0xCA, 0x4E, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1};
 
@@ -351,7 +351,7 @@ TEST_F(CampaignNatives, SelectUnitReplacesOrAddsToTheSelectionOfMapObjectsOnly)
 
 } // namespace
 
-namespace {
+namespace campaign_natives_test {
 
 TEST_F(CampaignNatives, NamesFromScriptsStayInsideTheDataFolders)
 {

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace default_unit_scripts_test {
 
 struct SDefaultScript
 {

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace mission_natives_test {
 
 std::string ArtefactType(const char* name)
 {

@@ -24,7 +24,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace mission_script_datakit_test {
 
 // Instance words: the state and the header word, then the script's own.
 constexpr uint32_t kRainRuns = 2, kClearRuns = 3, kLastRainTick = 4;

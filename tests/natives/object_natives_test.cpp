@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace object_natives_test {
 
 class ObjectNatives : public NativesTest
 {
@@ -228,7 +228,7 @@ TEST_F(ObjectNatives, VehicleCommandsAndCannons)
 
 } // namespace
 
-namespace {
+namespace object_natives_test {
 
 class BuildingLocationNatives : public BuildingTest
 {
@@ -270,7 +270,7 @@ TEST_F(BuildingLocationNatives, TeleportsAnswerTheirEntrance)
 
 } // namespace
 
-namespace {
+namespace object_natives_test {
 
 class CannonNatives : public WeaponTest
 {

@@ -18,7 +18,7 @@
 
 #include <vector>
 
-namespace {
+namespace order_natives_building_test {
 
 constexpr uint32_t kCommandAttackOnPoint = 977;
 constexpr uint32_t kCommandAttack = 978;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace order_natives_script_test {
 
 class CDrivenUnit : public CScriptedActive
 {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace order_natives_test {
 
 class CDrivenUnit : public CScriptedActive
 {

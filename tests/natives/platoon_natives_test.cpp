@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace platoon_natives_test {
 
 // A member that writes down what its cannons are told.
 class CMember : public CTestActive

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace platoon_scripts_test {
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {

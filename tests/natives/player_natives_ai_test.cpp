@@ -21,7 +21,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+namespace player_natives_ai_test {
 
 constexpr uint32_t kSetAIPeriod = 402, kSetAIPartner = 407, kLoadAIScript = 409, kIsAIActive = 1007,
                    kGetAITarget = 1229;

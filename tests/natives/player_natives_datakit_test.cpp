@@ -14,7 +14,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace player_natives_datakit_test {
 
 TEST(DatakitPlayerNatives, ClosingTextsAndDefaultUnits)
 {

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace player_natives_test {
 
 enum : uint32_t {
     kGetAIPeriod = 401,

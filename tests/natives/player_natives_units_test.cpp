@@ -37,7 +37,7 @@
 #include <map>
 #include <set>
 
-namespace {
+namespace player_natives_units_test {
 
 enum : uint32_t {
     kCreateDefaultUnit = 424,
@@ -552,7 +552,7 @@ TEST_F(EndOfGame, EliminationLeavesTheGameOnce)
 
 } // namespace
 
-namespace {
+namespace player_natives_units_test {
 
 TEST_F(PlayerNativesTest, ControllerSettingsSurviveASavedGame)
 {

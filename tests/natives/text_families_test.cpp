@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace text_families_test {
 
 constexpr uint32_t kSetConsoleText = 480, kSetConsoleTextAgain = 860, kSetConsoleTextCol = 1008;
 constexpr uint32_t kConsole2 = 481, kBriefing = 607, kGoal = 734, kConsoleCol2 = 1009;

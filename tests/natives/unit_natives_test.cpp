@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace unit_natives_test {
 
 enum : uint32_t {
     kRepaint = 982,

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace vehicle_class_natives_test {
 
 class CFakeBuilder : public CScriptedActive, public IBuilderJobs
 {

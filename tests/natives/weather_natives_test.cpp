@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace weather_natives_test {
 
 std::string Hex(uint32_t value)
 {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace area_effect_test {
 
 // "Beacon": every effect, radius 1, spin 5, level 3, repair 4, recovery 6; "Idler": no effects, spin 7;
 // "Lighthouse": level bonus only, radius 0.

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace area_wave_test {
 
 class CAirborneActive : public CStruckActive
 {

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace artefact_test {
 
 std::string Artefact(const char* name, int32_t bits, int32_t amount, int32_t respawn)
 {

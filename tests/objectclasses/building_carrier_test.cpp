@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace building_carrier_test {
 
 // Mesh point 45 of the carrier and of the buildings, in model space.
 const CPoint3 kCraneHook{10, 20, 0};

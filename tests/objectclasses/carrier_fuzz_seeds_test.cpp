@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace carrier_fuzz_seeds_test {
 
 void Save(const std::string& name, CStreamable* object)
 {

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-namespace {
+namespace cell_watcher_test {
 
 class CellWatcher : public MissileTest
 {

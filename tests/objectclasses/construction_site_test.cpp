@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace construction_site_test {
 
 int32_t Id(const char* name)
 {

@@ -15,7 +15,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_service_craft_test {
 
 TEST(DatakitServiceCraft, RecordsAndModelsOfTheTransporterAndTheCarriers)
 {

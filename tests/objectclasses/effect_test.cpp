@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace effect_test {
 
 int32_t Id(const char* name)
 {

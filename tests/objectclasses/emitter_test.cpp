@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace emitter_test {
 
 int32_t Id(const char* name)
 {

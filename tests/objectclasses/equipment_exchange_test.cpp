@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace equipment_exchange_test {
 
 // "Swap": the exchange object; "SlowArm" an arm whose build time (word 5) is 3 ticks.
 std::string ExchangeTypes()

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace equipment_test {
 
 class Equipment : public WeaponTest
 {

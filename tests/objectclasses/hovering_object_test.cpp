@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace hovering_object_test {
 
 class HoveringObjectTest : public ActiveTest
 {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace {
+namespace link_test {
 
 int32_t Id(const char* name)
 {

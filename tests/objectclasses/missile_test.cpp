@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace missile_test {
 
 // An aircraft in the air.
 class CFlyingActive : public CStruckActive

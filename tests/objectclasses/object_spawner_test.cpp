@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace object_spawner_test {
 
 class ObjectSpawner : public MissileTest
 {

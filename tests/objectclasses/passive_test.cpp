@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace passive_test {
 
 using PassiveObjectTest = PassiveTest;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace piece_joining_test {
 
 int32_t Shape(const CPassive* piece)
 {

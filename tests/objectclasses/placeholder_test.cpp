@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace {
+namespace placeholder_test {
 
 struct Dot
 {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace resource_transporter_test {
 
 // A base "Pit" (load 500) at 10, 10 and the space station "Port" at 40, 40 of the first side; "Lofter" is a
 // carrier of kind 4 whose departure animation ends at frame 3.

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace {
+namespace sector_proxy_test {
 
 // An owner with nothing but the counted base in its saved form.
 class CProxyOwner : public CGameObject

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace service_device_test {
 
 // Phases: repair 2->6, 6->8, 8->8 (closing of equal frames); capture 1->3, 3->4, 9->5 (backwards closing);
 // repaint 0->1, 1->20 (past the mesh's frames), 4->2.

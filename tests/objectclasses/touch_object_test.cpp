@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace touch_object_test {
 
 class CTouchRecorder : public CPassive20201
 {

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace transporter_test {
 
 // A flier that notes the orders it is given, in place of its script.
 class CNotingFlier : public CVehicle

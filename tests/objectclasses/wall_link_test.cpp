@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace wall_link_test {
 
 class WallLinkTest : public BuildingTest
 {

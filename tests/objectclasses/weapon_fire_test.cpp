@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace weapon_fire_test {
 
 class FireTest : public WeaponTest
 {

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace {
+namespace weapon_test {
 
 using Weapon = WeaponTest;
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace active_damage_test {
 
 // A missile stand-in: its damage type and shooter are read through the installed readers.
 class CTestMissile : public CGameObject

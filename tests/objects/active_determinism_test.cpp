@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace {
+namespace active_determinism_test {
 
 class CDamageMissile : public CGameObject
 {

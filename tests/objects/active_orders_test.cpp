@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace active_orders_test {
 
 using ActiveOrders = ActiveTest;
 

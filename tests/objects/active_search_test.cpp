@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace {
+namespace active_search_test {
 
 // A passive object that counts in the neutral presence slot.
 class CTestPassive : public CMapObject

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+namespace active_sight_test {
 
 class ActiveSight : public ActiveTest
 {

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-namespace {
+namespace active_test {
 
 CTestActive* MakeGun()
 {

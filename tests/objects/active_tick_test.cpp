@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace active_tick_test {
 
 class ActiveTick : public ActiveTest
 {

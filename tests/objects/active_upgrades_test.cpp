@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace active_upgrades_test {
 
 constexpr int kWeaponList = 3;
 constexpr int kLandList = 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace cell_lines_test {
 
 std::string Cells(const CPoint3Array& list)
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace command_list_test {
 
 CCommandEntry Entry(int32_t code, int32_t argument = 0, const char* name = "")
 {

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace {
+namespace file_lookup_test {
 
 // Writes a data file with a header carrying the tag, identity and title, and mounts it in the global file
 // system under its name.

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace game_object_test {
 
 int32_t Id(const char* name)
 {

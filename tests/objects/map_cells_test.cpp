@@ -17,7 +17,7 @@
 
 #include <vector>
 
-namespace {
+namespace map_cells_test {
 
 int32_t Id(const char* name)
 {

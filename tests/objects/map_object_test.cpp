@@ -20,7 +20,7 @@
 
 #include <vector>
 
-namespace {
+namespace map_object_test {
 
 int32_t Id(const char* name)
 {

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace {
+namespace object_creation_test {
 
 int32_t Id(const char* name)
 {

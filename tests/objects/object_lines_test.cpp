@@ -22,7 +22,7 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace object_lines_test {
 
 int32_t Id(const char* name)
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace par_source_test {
 
 TEST(ParSource, ErrorsNameTheirLine)
 {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+namespace partool_test {
 
 // Runs the tool from <build>/tools with a shell command; answers its exit status and what it printed.
 int RunPartool(const std::string& arguments, std::string& output)

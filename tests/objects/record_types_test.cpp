@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace record_types_test {
 
 TEST(RecordTypes, RegisteredTablesHaveTheirFullSize)
 {

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace save_load_test {
 
 TEST(TypeNames, TravelAsNames)
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace unit_design_test {
 
 TEST(UnitDesign, EqualityIgnoresNumberFurtherWordsAndName)
 {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace clipboard_text_test {
 
 TEST(ClipboardText, Latin1AndUtf8BothWays)
 {

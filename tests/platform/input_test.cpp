@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace input_test {
 
 SDL_Event KeyEvent(SDL_Scancode scancode, bool down, SDL_Keycode sym = 0, bool repeat = false)
 {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace message_box_test {
 
 struct Shown
 {

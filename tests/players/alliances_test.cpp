@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace alliances_test {
 
 class RecordingView : public CGameView
 {

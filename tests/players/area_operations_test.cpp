@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace area_operations_test {
 
 // A unit that runs a piece of game code when it dies, as a unit script's death handler would.
 class CDyingUnit : public CTestUnit

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace construction_orders_test {
 
 class ConstructionOrders : public ServiceCraftTest
 {

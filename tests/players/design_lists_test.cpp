@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace design_lists_test {
 
 int32_t Id(const char* name)
 {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace lockstep_test {
 
 constexpr int kTicks = 2000;
 constexpr const char* kHashFileVariable = "VANTREL_LOCKSTEP_HASHES";

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-namespace {
+namespace money_test {
 
 class Money : public SessionTest
 {

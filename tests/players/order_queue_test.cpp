@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace {
+namespace order_queue_test {
 
 class Queue : public SessionTest
 {

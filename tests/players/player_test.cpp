@@ -9,13 +9,14 @@
 #include "shell/tick_services.h"
 #include "vehicles/order.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace player_test {
 
 class Players : public SessionTest
 {
@@ -122,6 +123,9 @@ TEST_F(Players, LeavingAWorldEndsEveryAlliance)
 
 TEST_F(Players, EnteringAWorldCoversItAndRefusesStrangers)
 {
+    // The cover grid is the game's one fog table; start from an uncovered map whatever ran before.
+    for (int layer = 0; layer < 2; ++layer)
+        SectorCoverGrid[layer].Fill(0);
     CWorld* world = MakeWorld(16, 32, 48, 64);
     CPlayer* a = CreatePlayer(3, 1, 0, 0, 1, "A");
     AddWorld(world, 1, 3);

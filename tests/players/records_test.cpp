@@ -14,7 +14,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace records_test {
 
 class Records : public SessionTest
 {

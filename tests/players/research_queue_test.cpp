@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace research_queue_test {
 
 class Research : public TechnologySessionTest
 {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace side_services_test {
 
 class SideServices : public ServiceCraftTest
 {

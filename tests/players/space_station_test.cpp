@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace space_station_test {
 
 class CVideoView : public CGameView
 {

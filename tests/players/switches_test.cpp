@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace switches_test {
 
 class RecordingView : public CGameView
 {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace technology_test {
 
 std::vector<int32_t> Items(const CDwordArray& list)
 {

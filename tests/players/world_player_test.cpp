@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace world_player_test {
 
 class Part : public SessionTest
 {

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-namespace {
+namespace render_services_test {
 
 TEST(RendererConsole, TheNineteenEntriesAreRegisteredInOrder)
 {

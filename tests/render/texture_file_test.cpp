@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace texture_file_test {
 
 TextureFileImage Solid(uint32_t width, uint32_t height, uint32_t value, uint32_t flags = 0x2 | 0x1000000 | 0x2000000)
 {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace texture_registry_test {
 
 std::vector<uint8_t> Frames(uint32_t frames, uint32_t colours, uint32_t damage, uint32_t flags, uint32_t value)
 {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace rescomp_test {
 
 std::vector<rescomp::BinaryResource> Compile(const std::string& text)
 {

@@ -17,7 +17,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_fliers_test {
 
 TEST(DatakitFliers, ThreeFlierKindsWithRotorModels)
 {

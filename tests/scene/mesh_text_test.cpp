@@ -35,11 +35,11 @@ CMeshObject* Read(const std::string& text)
     return ReadTextMesh(in.stream(), "Requested");
 }
 
-struct MeshHolder
+struct HeldTextMesh
 {
     CMeshObject* mesh;
-    explicit MeshHolder(CMeshObject* m) : mesh(m) {}
-    ~MeshHolder()
+    explicit HeldTextMesh(CMeshObject* m) : mesh(m) {}
+    ~HeldTextMesh()
     {
         if (mesh)
             mesh->Release();
@@ -82,7 +82,7 @@ TEST(MeshText, LineReaderTrimsAndSplitsLongLines)
 
 TEST(MeshText, SevenValueFacesHaveNoTextureCoordinates)
 {
-    MeshHolder mesh(Read(Triangle("", "Face 0,1,2,5,6,7,1")));
+    HeldTextMesh mesh(Read(Triangle("", "Face 0,1,2,5,6,7,1")));
     ASSERT_NE(mesh.mesh, nullptr);
     EXPECT_EQ(mesh->Name(), "Root");
     ASSERT_EQ(mesh->parts.size(), 1u) << "material 0 has no faces, so material 1 is drawn by the object itself";
@@ -107,7 +107,7 @@ TEST(MeshText, VerticesAreSharedByCombination)
                              "0,-1,0\n}\nUVVertexList 2\n{\nUVVertex 0,0.25\nUVVertex 1,1\n}\nNormalList 1\n{\n"
                              "Normal 0,0,1\n}\nFaceList 3\n{\nFace 0,1,2,0,0,0,0,0,0,0\nFace 0,2,3,0,0,0,0,0,0,0\n"
                              "Face 0,1,2,1,1,1,0,0,0,0\n}\n}\n";
-    MeshHolder mesh(Read(text));
+    HeldTextMesh mesh(Read(text));
     ASSERT_NE(mesh.mesh, nullptr);
     const CMeshPart& part = mesh->parts[0];
     ASSERT_EQ(part.vertexCount, 7u) << "4 shared, then 3 new";
@@ -132,7 +132,7 @@ TEST(MeshText, VerticesAreSharedByCombination)
 TEST(MeshText, UpFacingFacesAndTextureScale)
 {
     RenderState.TextureCoordScale = 256.0f;
-    MeshHolder mesh(Read(Triangle("", "Face 0,2,1,1,2,1,0,0,0,0")));
+    HeldTextMesh mesh(Read(Triangle("", "Face 0,2,1,1,2,1,0,0,0,0")));
     RenderState.TextureCoordScale = 1.0f;
     ASSERT_NE(mesh.mesh, nullptr);
     const CMeshPart& part = mesh->parts[0];
@@ -151,7 +151,7 @@ TEST(MeshText, SlotsBoxesLightsAndFlags)
         "Light 2,bad\n}\n";
     TextStream in(Triangle(extra));
     ReadMeshLine(in.stream());
-    MeshHolder mesh(new CMeshObject("Requested"));
+    HeldTextMesh mesh(new CMeshObject("Requested"));
     ASSERT_TRUE(mesh->ReadText(in.stream()));
     const CMeshPart& part = mesh->parts[0];
     EXPECT_EQ(part.position[1], -2.0f);
@@ -201,7 +201,7 @@ TEST(MeshText, HierarchyAndMaterialsFormTheChain)
                              "FaceList 1\n{\nFace 0,1,2,0,0,0,0\n}\n}\n}\n";
     TextStream in(text);
     ReadMeshLine(in.stream());
-    MeshHolder mesh(new CMeshObject("Requested"));
+    HeldTextMesh mesh(new CMeshObject("Requested"));
     ASSERT_TRUE(mesh->ReadText(in.stream()));
     ASSERT_EQ(mesh->parts.size(), 3u);
     EXPECT_EQ(mesh->parts[0].textureName, "Textures\\a.tex");
@@ -221,7 +221,7 @@ TEST(MeshText, AnimationKeys)
                               "TcbRotation 0,0,0,1,0\nTcbRotation 4,0,0,1,1.5707963\n}\n";
     TextStream in(Triangle(extra));
     ReadMeshLine(in.stream());
-    MeshHolder mesh(new CMeshObject("Requested"));
+    HeldTextMesh mesh(new CMeshObject("Requested"));
     ASSERT_TRUE(mesh->ReadText(in.stream()));
     EXPECT_EQ((mesh->block.frameCounts >> 16) & 0xff, 20u);
     const CMeshPart& part = mesh->parts[0];
@@ -250,7 +250,7 @@ TEST(MeshText, GlobalsAreSkippedAndFinishingStepsRun)
     const std::string boxed =
         "Static\n{\nanything\n}\n" +
         Triangle("Boxes 1\n{\nBox 0.5,-0.5,1,1,0,0,0\n}\nSlots 1\n{\nSlot CE,0,1,-1,0,2,-1,0\n}\n");
-    MeshHolder box(Read(boxed));
+    HeldTextMesh box(Read(boxed));
     ASSERT_NE(box.mesh, nullptr);
     EXPECT_EQ(box->block.footprint, 0x8000u);
     EXPECT_EQ(box->parts[0].Component(1, kMeshX), 0.5f);
@@ -261,7 +261,7 @@ TEST(MeshText, GlobalsAreSkippedAndFinishingStepsRun)
     EXPECT_EQ(box->block.rotatedFootprint[1] & 0xffff, 0x8000u);
 
     // Without boxes: one cell, the height from the vertices.
-    MeshHolder flat(Read(Triangle("", "Face 0,1,2,0,1,2,0,0,0,0")));
+    HeldTextMesh flat(Read(Triangle("", "Face 0,1,2,0,1,2,0,0,0,0")));
     ASSERT_NE(flat.mesh, nullptr);
     EXPECT_EQ(flat->block.footprint, 0x8000u);
     EXPECT_EQ(flat->block.cellHeights[0], 0);
@@ -309,7 +309,7 @@ TEST(MeshText, MalformedModelsAreRefused)
     for (const Case& c : cases)
         EXPECT_EQ(Read(c.text), nullptr) << c.what;
 
-    MeshHolder kept(Read(Triangle("", "Face 0,1,2,0,1,2,0,0,0,7")));
+    HeldTextMesh kept(Read(Triangle("", "Face 0,1,2,0,1,2,0,0,0,7")));
     ASSERT_NE(kept.mesh, nullptr) << "a face of a material the model lacks is only not drawn";
     EXPECT_EQ(kept->parts[0].faces.GetSize(), 0);
 }
@@ -324,7 +324,7 @@ TEST(MeshText, NestingAndPartSizeAreBounded)
             text += "}\n";
         return text;
     };
-    MeshHolder deep(Read(nested(kMeshMaxNesting)));
+    HeldTextMesh deep(Read(nested(kMeshMaxNesting)));
     ASSERT_NE(deep.mesh, nullptr);
     EXPECT_EQ(deep->parts.size(), size_t(kMeshMaxNesting) + 1);
     EXPECT_EQ(deep->pendingPops, uint32_t(kMeshMaxNesting) + 1);
@@ -342,7 +342,7 @@ TEST(MeshText, NestingAndPartSizeAreBounded)
                 "Face " + std::to_string(f) + "," + std::to_string(f + 1) + "," + std::to_string(f + 2) + ",0,0,0,0\n";
         return text + "}\n}\n";
     };
-    MeshHolder fits(Read(strip(kMeshPartVertexLimit - 2)));
+    HeldTextMesh fits(Read(strip(kMeshPartVertexLimit - 2)));
     ASSERT_NE(fits.mesh, nullptr);
     EXPECT_EQ(fits->parts[0].vertexCount, uint32_t(kMeshPartVertexLimit));
     EXPECT_EQ(Read(strip(kMeshPartVertexLimit - 1)), nullptr);

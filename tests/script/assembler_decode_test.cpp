@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace assembler_decode_test {
 
 CAsmOperand R(int32_t code)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace assembler_test {
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {

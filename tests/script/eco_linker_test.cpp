@@ -23,7 +23,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace eco_linker_test {
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace module_builder_run_test {
 
 constexpr uint32_t NativeCombine = 2; // (a, b) -> a * 10 + b
 

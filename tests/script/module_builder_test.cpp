@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace module_builder_test {
 
 std::array<uint32_t, 3> Reserved(const SScriptEventRow& row)
 {

@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-namespace {
+namespace native_registration_test {
 
 using enum EScriptTypeId;
 

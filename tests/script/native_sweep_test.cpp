@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace native_sweep_test {
 
 constexpr uint8_t kGuidSweep[16] = {0x5E, 0xE9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 constexpr int32_t kCanaryLow = 0x5EED1234;

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace runtime_natives_test {
 
 constexpr uint8_t kGuidPrint[16] = {0x77, 1};
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace script_cpu_module_test {
 
 constexpr uint32_t kNativeMix = 5;      // (a, b, c) -> a + 16 b + 256 c
 constexpr uint32_t kNativeCallBack = 9; // (x) -> the module's function 0 called with x, plus 1000

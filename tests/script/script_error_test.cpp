@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace script_error_test {
 
 TEST(ScriptError, EveryShapePrintsItsExactLine)
 {

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace script_fuzz_seeds_test {
 
 void Save(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
 {

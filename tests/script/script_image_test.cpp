@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace script_image_test {
 
 using Bytes = std::vector<uint8_t>;
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace {
+namespace script_module_test {
 
 class ScriptModuleTest : public testing::Test
 {

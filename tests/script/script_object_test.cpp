@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace script_object_test {
 
 class ScriptObjectTest : public testing::Test
 {

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace script_references_test {
 
 class ScriptReferencesTest : public testing::Test
 {

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace script_save_test {
 
 // A game object that owns a script instance and saves it with itself.
 class CTestScriptOwner : public CRefPersistentObject

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace script_type_test {
 
 int g_typesFreed = 0;
 int g_descriptorsFreed = 0;

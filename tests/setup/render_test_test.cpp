@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace render_test_test {
 
 uint64_t g_now = 0;
 std::vector<uint64_t> g_frameCosts; // ticks each frame takes, the last one repeated

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace setup_dialog_test {
 
 using namespace SetupControl;
 

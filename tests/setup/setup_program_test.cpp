@@ -17,7 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace {
+namespace setup_program_test {
 
 std::vector<std::string> g_calls;
 

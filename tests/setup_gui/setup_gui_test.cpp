@@ -23,7 +23,7 @@
 #include <sstream>
 #include <thread>
 
-namespace {
+namespace setup_gui_test {
 
 int32_t g_frames = 0;
 uint64_t g_firstFrameHash = 0;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace campaign_block_test {
 
 class Bytes
 {

@@ -24,7 +24,7 @@
 
 #include <string>
 
-namespace {
+namespace campaign_test {
 
 constexpr uint8_t kCampaignGuid[16] = {0xCA, 0x3B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1};
 constexpr uint8_t kMissionGuid[16] = {0xCA, 0x3B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2};

@@ -25,7 +25,7 @@
 
 #include <string>
 
-namespace {
+namespace cheat_console_test {
 
 std::string* sink = nullptr;
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace frame_loop_test {
 
 class FrameLoopTest : public TickFixture
 {

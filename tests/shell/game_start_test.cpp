@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace game_start_test {
 
 class GameStart : public SavedGameTest
 {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace game_step_test {
 
 std::vector<std::string>& Log()
 {

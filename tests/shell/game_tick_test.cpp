@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace game_tick_test {
 
 using GameTickTest = TickFixture;
 

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace loading_window_test {
 
 bool IsShown(CWindow* window)
 {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace {
+namespace main_window_test {
 
 plat::WindowMessage Message(plat::MessageKind kind, uint32_t key = 0)
 {
@@ -110,7 +110,7 @@ TEST(SettingsKeys, MissingValuesAreWrittenToTheUserKeyWithTheirDefault)
 
 } // namespace
 
-namespace {
+namespace main_window_test {
 
 // The setup program sits beside the program file; a name without a folder keeps its first character, as the
 // game cuts it.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace mission_file_test {
 
 class MissionFile : public SavedGameTest
 {

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace {
+namespace mission_script_test {
 
 constexpr uint8_t kRecorderGuid[16] = {0x31, 0x55, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1};
 

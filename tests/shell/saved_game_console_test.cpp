@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace saved_game_console_test {
 
 std::string* consoleSink = nullptr;
 std::atomic<int32_t> marks{0};

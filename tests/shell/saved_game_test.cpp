@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace saved_game_test {
 
 class SavedGame : public SavedGameTest
 {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace session_tables_test {
 
 class Session : public SessionTest
 {

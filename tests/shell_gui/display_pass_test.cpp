@@ -19,7 +19,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace {
+namespace display_pass_test {
 
 int passes = 0;
 int soundStartedInPass = -1;

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace {
+namespace program_test {
 
 const std::string kProgram = VANTREL_BINARY_DIR "/src/app/vantrel";
 

@@ -12,7 +12,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_media_test {
 
 class DatakitMedia : public ::testing::Test
 {

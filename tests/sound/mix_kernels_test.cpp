@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace mix_kernels_test {
 
 int16_t Left(uint32_t frame)
 {

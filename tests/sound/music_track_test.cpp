@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace music_track_test {
 
 struct MusicTest : SoundTest
 {

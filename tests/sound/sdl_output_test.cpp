@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace sdl_output_test {
 
 struct SdlOutputTest : SoundTest
 {

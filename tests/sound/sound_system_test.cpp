@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
-namespace {
+namespace sound_system_test {
 
 struct SoundStartTest : SoundTest
 {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace sound_update_test {
 
 // An update with a scene, its handle of packs and the voices that result.
 struct SoundUpdateTest : SoundTest

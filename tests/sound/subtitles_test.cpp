@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace subtitles_test {
 
 struct Read
 {

@@ -22,7 +22,7 @@
 #include "ui/video_control.h"
 #include "ui/window_manager.h"
 
-namespace {
+namespace video_screen_test {
 
 constexpr uint64_t kSecond = kVideoSoundRate;
 

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace video_test {
 
 constexpr int kWidth = 320; // larger than the 256 x 192 frame: it must be scaled down into it
 constexpr int kHeight = 240;

@@ -3,7 +3,7 @@
 #include "fake_sound_scene.h"
 #include "fixtures/fake_audio_device.h"
 
-namespace {
+namespace voice_test {
 
 // A sample made in memory: mono by default, or the stereo music voice.
 class MemorySample final : public CSoundSample

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace {
+namespace wave_file_test {
 
 WaveReadResult ReadBytes(std::vector<uint8_t> bytes, WaveData& out, uint32_t rate = 22050)
 {

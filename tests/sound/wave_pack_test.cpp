@@ -7,7 +7,7 @@
 
 #include <set>
 
-namespace {
+namespace wave_pack_test {
 
 WavePackReadResult ReadBytes(std::vector<uint8_t> bytes, WavePackFile& out)
 {

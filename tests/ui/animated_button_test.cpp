@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace {
+namespace animated_button_test {
 
 struct ModelCall
 {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace bitmap_font_test {
 
 // Builds a font from a record through a memory stream, as the loader does.
 std::unique_ptr<CBitmapFont> BuildFont(const FontRecord& record)

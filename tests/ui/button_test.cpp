@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace button_test {
 
 class ButtonTest : public ::testing::Test
 {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace combo_tab_test {
 
 constexpr uint32_t kPixelsVisible = 0x90000000;
 

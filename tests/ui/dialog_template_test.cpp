@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dialog_template_test {
 
 TemplateSpec ClassicSpec()
 {

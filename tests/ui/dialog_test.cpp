@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace dialog_test {
 
 class DialogTest : public ::testing::Test
 {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace edit_box_test {
 
 constexpr uint32_t kPixelsVisible = 0x90000000;
 constexpr uint32_t kMultiLine = 0x4;

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-namespace {
+namespace interface_tables_test {
 
 class PlainWindow : public CWindow
 {
@@ -120,6 +120,8 @@ TEST(InterfaceTables, NumbersThatNameNothingRefuseTheFile)
                 defaultTexture = std::make_unique<CFileEntry>(entry);
                 CFileSystem::Global().RemoveEntry("Textures\\Default.tex");
             }
+            // A default texture an earlier test loaded stays registered while the kept list holds it.
+            PurgeKeptTextures();
         }
         if (std::string(c.name) == "UiCutShort") {
             // The same bytes cut in the middle of the scheme list.
@@ -257,7 +259,7 @@ TEST(SampleData, DatakitLookSetLoads)
 
 } // namespace
 
-namespace {
+namespace interface_tables_test {
 
 TEST(FontCaches, PreloadFollowsSelectionFiles)
 {

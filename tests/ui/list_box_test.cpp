@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace {
+namespace list_box_test {
 
 constexpr uint32_t kPixelsVisible = 0x90000000;
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace menu_test {
 
 std::vector<std::pair<uint32_t, int32_t>> MenuLog;
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace {
+namespace message_box_test {
 
 void LabelsHook(CString& out, const char* key)
 {

@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace picture_video_test {
 
 std::vector<uint8_t> TextureBytes(int images)
 {

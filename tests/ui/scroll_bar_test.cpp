@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace {
+namespace scroll_bar_test {
 
 constexpr uint32_t kPixelsVisible = 0x90000000;
 

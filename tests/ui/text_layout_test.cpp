@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace {
+namespace text_layout_test {
 
 CBitmapFont MakeFont(int8_t shadowX = 0, int8_t shadowY = 0)
 {

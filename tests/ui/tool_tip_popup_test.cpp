@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace tool_tip_popup_test {
 
 class ToolTipTest : public ::testing::Test
 {

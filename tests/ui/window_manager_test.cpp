@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace window_manager_test {
 
 class WindowManager : public ::testing::Test
 {

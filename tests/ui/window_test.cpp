@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace window_test {
 
 struct PieceGolden
 {
@@ -312,7 +312,7 @@ TEST(WindowPlacement, MoveByMovesLooksAndChildren)
 
 } // namespace
 
-namespace {
+namespace window_test {
 
 TEST(TextureLooks, TilesOfAGridCoverTheWindow)
 {

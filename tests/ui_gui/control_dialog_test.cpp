@@ -18,7 +18,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace control_dialog_test {
 
 constexpr uint32_t kShown = 0x90000000; // visible, rectangle in pixels
 

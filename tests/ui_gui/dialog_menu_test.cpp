@@ -15,7 +15,7 @@
 
 #include <vector>
 
-namespace {
+namespace dialog_menu_test {
 
 std::vector<std::pair<uint32_t, int32_t>> MenuCommands;
 

@@ -26,7 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace interface_screenshot_test {
 
 class TextWindow : public CWindow
 {

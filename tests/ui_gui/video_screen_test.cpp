@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace video_screen_test {
 
 void RouteKeys(uint32_t message, const uint32_t* params, uint8_t flags)
 {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace air_lockstep_test {
 
 class AirLockstep : public AirTest
 {

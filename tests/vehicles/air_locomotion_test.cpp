@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace air_locomotion_test {
 
 int32_t Occupancy(int32_t x, int32_t y)
 {

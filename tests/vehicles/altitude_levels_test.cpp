@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace altitude_levels_test {
 
 uint16_t Band(std::initializer_list<int> levels)
 {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace {
+namespace angles_test {
 
 int T(int i)
 {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace {
+namespace bridge_building_test {
 
 class BridgeBuilding : public TerrainWorkTest
 {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace builder_work_cycle_test {
 
 int32_t Id(const char* name)
 {

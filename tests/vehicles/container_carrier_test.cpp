@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace {
+namespace container_carrier_test {
 
 using States = std::vector<int32_t>;
 

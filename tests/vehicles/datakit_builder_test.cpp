@@ -18,7 +18,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_builder_test {
 
 TEST(DatakitBuilder, TheDozerNamesWallAndBridgeKindsOfEveryShape)
 {

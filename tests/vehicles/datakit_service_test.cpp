@@ -15,7 +15,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_service_test {
 
 std::string RunDatakit(const char* step)
 {

@@ -13,7 +13,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_shuttles_test {
 
 TEST(DatakitShuttles, TheHarvesterAndTheCarriersPartsAreInTheDatabase)
 {

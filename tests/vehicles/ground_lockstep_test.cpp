@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace {
+namespace ground_lockstep_test {
 
 constexpr int kVehicles = 500;
 constexpr int kTicks = 2000;

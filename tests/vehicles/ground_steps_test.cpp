@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ground_steps_test {
 
 // "Truck": terrain time 40 on every ground class, animation kind 0, an engine, dust, wake, splash and print
 // type; "Walker": the same with animation kind 1; "Plain": no effect types; "Flier": flying class 24, time 40 in

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace harvester_vehicle_test {
 
 using States = std::vector<int32_t>;
 

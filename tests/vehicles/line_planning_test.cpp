@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace line_planning_test {
 
 const int32_t kRect[4] = {0, 0, 64, 64};
 

@@ -19,7 +19,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace loaded_vehicle_test {
 
 std::string TruckType()
 {

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace order_test {
 
 // A target with nothing but the counted base in its saved form.
 class CPlainTarget : public CGameObject

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace platoon_fuzz_seeds_test {
 
 void Save(const std::string& name, CStreamable* object)
 {

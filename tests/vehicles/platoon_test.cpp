@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace platoon_test {
 
 // A member stand-in that writes down the moves it is given and can be told it is moving.
 class CMemberStandIn : public CTestActive

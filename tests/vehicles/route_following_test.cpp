@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace route_following_test {
 
 int32_t Occupancy(int32_t x, int32_t y)
 {

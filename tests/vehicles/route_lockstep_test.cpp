@@ -18,7 +18,7 @@
 #include <map>
 #include <vector>
 
-namespace {
+namespace route_lockstep_test {
 
 constexpr int kVehicles = 500;
 constexpr int kTicks = 800;

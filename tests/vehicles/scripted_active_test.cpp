@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace scripted_active_test {
 
 // A scripted unit of a class that unit scripts drive (an unarmed vehicle's kind).
 class CDrivenUnit : public CScriptedActive

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace {
+namespace scripted_object_queries_test {
 
 TEST(ScriptQueries, DistanceIsTheLargerPlusHalfTheSmaller)
 {

@@ -25,7 +25,7 @@
 #include <vector>
 #include <string>
 
-namespace {
+namespace service_save_test {
 
 std::string ServiceTypes()
 {

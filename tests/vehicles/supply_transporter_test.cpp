@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace supply_transporter_test {
 
 // "Hauler" (ground, capacity 40, arm lowers to frame 3, lifts back to 0), "Lifter" (the same flying), "Truck" (a
 // sapper holding 10), "Round" (price 10, 2 load units), "Rocket" (a missile), "Rifle" (a supplied weapon of six

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace terrain_work_test {
 
 std::string Changes(const CHeightChangeArray& changes)
 {
@@ -439,7 +439,7 @@ TEST_F(TerrainWork, TheVehicleKeepsAJoinToAPassableNeighbour)
 
 } // namespace
 
-namespace {
+namespace terrain_work_test {
 
 // Through the work cycle itself: the vehicle stands on the map within reach of every cell of the line, each
 // piece a command, ticked until the cycle is over.

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace unit_fuzz_seeds_test {
 
 void Save(const std::string& name, CStreamable* object)
 {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace vehicle_lockstep_test {
 
 constexpr int kUnits = 50;
 constexpr int kTicks = 300;

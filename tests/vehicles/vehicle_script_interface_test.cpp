@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace vehicle_script_interface_test {
 
 class VehicleScriptInterface : public ActiveTest
 {
@@ -195,7 +195,7 @@ TEST_F(VehicleScriptInterface, SharedRecordsBelongToTheSession)
 
 } // namespace
 
-namespace {
+namespace vehicle_script_interface_test {
 
 class VehicleWeapons : public WeaponTest
 {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace vehicle_test {
 
 // Vehicle types: "Truck" (ground, terrain time 40 everywhere), "Heli" (flying class 24, animation kind 2),
 // "Lifter" (ground, record words 32 and 35 set), "Hauler" (word 37 set); a supply centre "Centre" (building

@@ -24,7 +24,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace working_vehicles_lockstep_test {
 
 std::string WorkerTypes()
 {

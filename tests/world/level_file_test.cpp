@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace level_file_test {
 
 LevelFileData Sample(bool version3)
 {

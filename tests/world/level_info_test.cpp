@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace level_info_test {
 
 std::vector<uint8_t> Bytes(const CLevelInfo& info)
 {

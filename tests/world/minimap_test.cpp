@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace minimap_test {
 
 class FakeMapWindow : public CWorldMapWindow
 {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace order_display_test {
 
 // What the fake vehicle classes answer, per unit.
 struct UnitWork

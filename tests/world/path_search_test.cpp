@@ -20,14 +20,14 @@ namespace {
 
 // A ground unit: roads cheap, rough kinds dear, water not entered; free cells and connector objects (4) only.
 const uint16_t kGroundCosts[16] = {10, 12, 8, 8, 8, 8, 12, 12, 0, 0, 0, 0, 0, 0, 0, 0};
-const uint16_t kOccupancyCosts[8] = {0, 0xFFFF, 0xFFFF, 0xFFFF, 5, 0xFFFF, 0xFFFF, 0xFFFF};
+const uint16_t kSearchOccupancyCosts[8] = {0, 0xFFFF, 0xFFFF, 0xFFFF, 5, 0xFFFF, 0xFFFF, 0xFFFF};
 
-std::vector<std::string> Fill(int width, int height, char ch)
+std::vector<std::string> SearchFill(int width, int height, char ch)
 {
     return std::vector<std::string>(size_t(height), std::string(size_t(width), ch));
 }
 
-void UpdateAll(int left, int top, int right, int bottom)
+void UpdateSearchRegions(int left, int top, int right, int bottom)
 {
     UpdateRegionsInWorld(left, top, right, bottom, left, top, right, bottom, 0);
 }
@@ -66,7 +66,7 @@ Walk WalkTo(int x, int y, int goalX, int goalY, CRegionArray& path, const uint16
     walk.y = y;
     int zeros = 0;
     for (; walk.calls < maxCalls; ++walk.calls) {
-        const StepSequence steps = FindPath(walk.x, walk.y, 0, goalX, goalY, 0, 0, kindCosts, kOccupancyCosts, path);
+        const StepSequence steps = FindPath(walk.x, walk.y, 0, goalX, goalY, 0, 0, kindCosts, kSearchOccupancyCosts, path);
         if (steps == kStepsEnded) {
             walk.onConnector = true;
             break;
@@ -127,35 +127,35 @@ TEST(PathSearch, StepSequenceAppendKeepsNineteenSteps)
 TEST(PathSearch, SameCellAndSameRegion)
 {
     ScopedPathMap map;
-    DrawPathMap(16, 16, Fill(32, 32, '.'));
-    UpdateAll(16, 16, 48, 48);
+    DrawPathMap(16, 16, SearchFill(32, 32, '.'));
+    UpdateSearchRegions(16, 16, 48, 48);
     CRegionArray path;
     path.Add(GetCellRegion(40, 40, 0, 0));
-    EXPECT_EQ(FindPath(20, 20, 0, 20, 20, 0, 0, kGroundCosts, kOccupancyCosts, path), 0u);
+    EXPECT_EQ(FindPath(20, 20, 0, 20, 20, 0, 0, kGroundCosts, kSearchOccupancyCosts, path), 0u);
     EXPECT_TRUE(path.IsEmpty()) << "standing on the goal empties the path";
 
-    EXPECT_EQ(FindPath(20, 20, 0, 25, 20, 0, 0, kGroundCosts, kOccupancyCosts, path),
+    EXPECT_EQ(FindPath(20, 20, 0, 25, 20, 0, 0, kGroundCosts, kSearchOccupancyCosts, path),
               Steps({1, 1, 1, 1, 1}, kStepsEnded));
     ASSERT_EQ(path.GetSize(), 1);
     EXPECT_EQ(path[0], GetCellRegion(20, 20, 0, 0));
-    EXPECT_EQ(FindPath(20, 20, 0, 23, 23, 0, 0, kGroundCosts, kOccupancyCosts, path), Steps({6, 6, 6}, kStepsEnded));
-    EXPECT_EQ(FindPath(20, 20, 0, 20, 17, 0, 0, kGroundCosts, kOccupancyCosts, path), Steps({0, 0, 0}, kStepsEnded));
+    EXPECT_EQ(FindPath(20, 20, 0, 23, 23, 0, 0, kGroundCosts, kSearchOccupancyCosts, path), Steps({6, 6, 6}, kStepsEnded));
+    EXPECT_EQ(FindPath(20, 20, 0, 20, 17, 0, 0, kGroundCosts, kSearchOccupancyCosts, path), Steps({0, 0, 0}, kStepsEnded));
     const Walk outside = WalkTo(20, 20, 20, 15, path);
     EXPECT_EQ(outside.x, 19) << "a goal without a region: the nearest cell of the unit's own";
     EXPECT_EQ(outside.y, 16);
-    EXPECT_EQ(FindPath(10, 10, 0, 20, 20, 0, 0, kGroundCosts, kOccupancyCosts, path), 0u) << "no region: no way";
+    EXPECT_EQ(FindPath(10, 10, 0, 20, 20, 0, 0, kGroundCosts, kSearchOccupancyCosts, path), 0u) << "no region: no way";
 }
 
 TEST(PathSearch, CrossingTheMapFollowsTheRegionRouteToTheGoal)
 {
     ScopedPathMap map;
-    std::vector<std::string> rows = Fill(64, 64, '.');
+    std::vector<std::string> rows = SearchFill(64, 64, '.');
     for (int y = 0; y < 56; ++y)
         rows[size_t(y)][30] = '#'; // a wall with a gap at the bottom
     DrawPathMap(16, 16, rows);
-    UpdateAll(16, 16, 80, 80);
+    UpdateSearchRegions(16, 16, 80, 80);
     CRegionArray path;
-    const StepSequence first = FindPath(18, 18, 0, 75, 20, 0, 0, kGroundCosts, kOccupancyCosts, path);
+    const StepSequence first = FindPath(18, 18, 0, 75, 20, 0, 0, kGroundCosts, kSearchOccupancyCosts, path);
     EXPECT_EQ(Directions(first), "2222222222222222222") << "down along the wall toward the gap";
     EXPECT_FALSE(first & kStepsEnded);
     EXPECT_EQ(path.GetSize(), 7) << "the whole route through the gap";
@@ -174,11 +174,11 @@ TEST(PathSearch, CrossingTheMapFollowsTheRegionRouteToTheGoal)
 TEST(PathSearch, AnUnreachableGoalLeadsToTheNearestReachableCell)
 {
     ScopedPathMap map;
-    std::vector<std::string> rows = Fill(48, 32, '.');
+    std::vector<std::string> rows = SearchFill(48, 32, '.');
     for (auto& row : rows)
         row[24] = '#'; // column 40: the halves never meet
     DrawPathMap(16, 16, rows);
-    UpdateAll(16, 16, 64, 48);
+    UpdateSearchRegions(16, 16, 64, 48);
     for (int goalX : {50, 40}) {
         CRegionArray path;
         const Walk walk = WalkTo(20, 30, goalX, 30, path);
@@ -199,8 +199,8 @@ TEST(PathSearch, AnUnreachableGoalLeadsToTheNearestReachableCell)
 TEST(PathSearch, RouteCostsSumTheLinks)
 {
     ScopedPathMap map;
-    DrawPathMap(0, 0, Fill(48, 16, '.'));
-    UpdateAll(0, 0, 48, 16);
+    DrawPathMap(0, 0, SearchFill(48, 16, '.'));
+    UpdateSearchRegions(0, 0, 48, 16);
     int32_t gx = 40, gy = 8, gl = 0;
     EXPECT_EQ(RegionPathCost(8, 8, 0, gx, gy, gl, 0), 128);
     EXPECT_EQ(RegionPathCost(8, 8, 0, gx, gy, gl, kRouteReachOnly), 0);
@@ -229,15 +229,15 @@ TEST(PathSearch, RouteCostsSumTheLinks)
 TEST(PathSearch, AZeroKindCostNextToTheTargetIsMarkedBlocked)
 {
     ScopedPathMap map;
-    std::vector<std::string> rows = Fill(16, 16, '.');
+    std::vector<std::string> rows = SearchFill(16, 16, '.');
     DrawPathMap(16, 16, rows);
     CellGrid.At(26, 20) = (CellGrid.At(26, 20) & ~kCellKindMask) | 7;
-    UpdateAll(16, 16, 32, 32);
+    UpdateSearchRegions(16, 16, 32, 32);
     uint16_t costs[16];
     std::copy(std::begin(kGroundCosts), std::end(kGroundCosts), costs);
     costs[7] = 0;
     CRegionArray path;
-    const StepSequence steps = FindPath(28, 20, 0, 25, 20, 0, 0, costs, kOccupancyCosts, path);
+    const StepSequence steps = FindPath(28, 20, 0, 25, 20, 0, 0, costs, kSearchOccupancyCosts, path);
     EXPECT_EQ(DistanceGrid.At(26, 20), kDistanceBlocked);
     EXPECT_EQ(Directions(steps), "347") << "around the cell that is not entered";
     EXPECT_TRUE(steps & kStepsEnded);
@@ -246,11 +246,11 @@ TEST(PathSearch, AZeroKindCostNextToTheTargetIsMarkedBlocked)
 TEST(PathSearch, NoRegionIsSeenReachedAfterTheStampWraps)
 {
     ScopedPathMap map;
-    std::vector<std::string> rows = Fill(64, 32, '.');
+    std::vector<std::string> rows = SearchFill(64, 32, '.');
     for (auto& row : rows)
         row[32] = '#'; // column 48 parts A (x < 48) from B
     DrawPathMap(16, 16, rows);
-    UpdateAll(16, 16, 80, 48);
+    UpdateSearchRegions(16, 16, 80, 48);
     CPathRegion* inB = GetCellRegion(60, 30, 0, 0);
     CPathRegion* inA = GetCellRegion(20, 30, 0, 0);
     EXPECT_EQ(FindRegionRoute(inB, nullptr), 0);
@@ -261,7 +261,7 @@ TEST(PathSearch, NoRegionIsSeenReachedAfterTheStampWraps)
     EXPECT_EQ(inB->stamp, 1) << "B untouched since the first search";
 
     CRegionArray path;
-    const StepSequence steps = FindPath(20, 30, 0, 60, 30, 0, 0, kGroundCosts, kOccupancyCosts, path);
+    const StepSequence steps = FindPath(20, 30, 0, 60, 30, 0, 0, kGroundCosts, kSearchOccupancyCosts, path);
     EXPECT_EQ(GetSearchStamp(), 1);
     EXPECT_FALSE(IsStamped(inB));
     EXPECT_NE(steps, 0u) << "planned toward the reachable side, not into B's old costs";
@@ -273,15 +273,15 @@ TEST(PathSearch, NoRegionIsSeenReachedAfterTheStampWraps)
 TEST(PathSearch, AKeptPathWithADroppedRegionIsPlannedAgain)
 {
     ScopedPathMap map;
-    DrawPathMap(16, 16, Fill(48, 16, '.'));
-    UpdateAll(16, 16, 64, 32);
+    DrawPathMap(16, 16, SearchFill(48, 16, '.'));
+    UpdateSearchRegions(16, 16, 64, 32);
     CRegionArray path;
-    const StepSequence first = FindPath(18, 20, 0, 60, 20, 0, 0, kGroundCosts, kOccupancyCosts, path);
+    const StepSequence first = FindPath(18, 20, 0, 60, 20, 0, 0, kGroundCosts, kSearchOccupancyCosts, path);
     EXPECT_NE(first, 0u);
     ASSERT_EQ(path.GetSize(), 3);
     UpdateRegionsInWorld(16, 16, 64, 32, 48, 16, 64, 32, 0); // the last block rebuilt
     EXPECT_FALSE(path[2]->IsValid());
-    const StepSequence again = FindPath(18, 20, 0, 60, 20, 0, 0, kGroundCosts, kOccupancyCosts, path);
+    const StepSequence again = FindPath(18, 20, 0, 60, 20, 0, 0, kGroundCosts, kSearchOccupancyCosts, path);
     EXPECT_EQ(again, first);
     EXPECT_TRUE(path[2]->IsValid());
 }
@@ -340,14 +340,14 @@ TEST(PathSearch, ARouteThroughATeleportLeadsToItsCell)
 {
     ScopedPathMap map;
     GateScope gates;
-    std::vector<std::string> rows = Fill(48, 32, '.');
+    std::vector<std::string> rows = SearchFill(48, 32, '.');
     for (auto& row : rows)
         row[24] = '#'; // column 40
     DrawPathMap(16, 16, rows);
     gateA = PlaceGate(30, 20);
     gateB = PlaceGate(50, 20);
     dynamic_cast<CBuilding*>(gateA)->SetLinkedBuildingRaw(gateB);
-    UpdateAll(16, 16, 64, 48);
+    UpdateSearchRegions(16, 16, 64, 48);
 
     int32_t x = 30, y = 20, layer = 0;
     EXPECT_EQ(GetCellConnection(0, x, y, layer), 256);
@@ -367,7 +367,7 @@ TEST(PathSearch, ARouteThroughATeleportLeadsToItsCell)
     EXPECT_EQ(walk.x, 30);
     EXPECT_EQ(walk.y, 20);
     EXPECT_EQ(walk.directions, "5555555555|");
-    EXPECT_EQ(FindPath(30, 20, 0, 55, 30, 0, 0, kGroundCosts, kOccupancyCosts, path), kStepsEnded);
+    EXPECT_EQ(FindPath(30, 20, 0, 55, 30, 0, 0, kGroundCosts, kSearchOccupancyCosts, path), kStepsEnded);
 
     // Through the teleport, the rest of the way.
     walk = WalkTo(50, 20, 55, 30, path);
@@ -391,14 +391,14 @@ TEST(PathSearch, PassageExitsLinkTheOtherWayAndTargetsWithoutRegionsAddNothing)
 {
     ScopedPathMap map;
     GateScope gates;
-    std::vector<std::string> rows = Fill(48, 16, '.');
+    std::vector<std::string> rows = SearchFill(48, 16, '.');
     rows[4][40] = '#'; // cell (56, 20)
     DrawPathMap(16, 16, rows);
     gateA = PlaceGate(20, 20);
     gateB = PlaceGate(56, 20); // on a cell no class enters
     dynamic_cast<CBuilding*>(gateA)->SetLinkedBuildingRaw(gateB);
     gateC = PlaceGate(40, 20);
-    UpdateAll(16, 16, 64, 32);
+    UpdateSearchRegions(16, 16, 64, 32);
     CPathRegion* from = GetCellRegion(20, 20, 0, 0);
     CPathRegion* exit = GetCellRegion(40, 20, 0, 0);
     int32_t x = 20, y = 20, layer = 0;

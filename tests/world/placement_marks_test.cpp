@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace placement_marks_test {
 
 // One row a line: '.' no mark, 1-9, then a (10) to v (31).
 std::string DumpMarks(int left, int top, int right, int bottom, int layer)

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace placement_test {
 
 std::string Blank(int width, int height)
 {
@@ -490,7 +490,7 @@ TEST_F(PlacementTest, TheTickRefreshesOnlyAfterItsCountdown)
 
 } // namespace
 
-namespace {
+namespace placement_test {
 
 TEST_F(PlacementTest, SurfaceOnlyPlacementsShowNothingOnTheTunnelLayer)
 {

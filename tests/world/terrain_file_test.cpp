@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace terrain_file_test {
 
 uint16_t Code(int a, int b, int c, int d)
 {

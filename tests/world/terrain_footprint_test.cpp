@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace terrain_footprint_test {
 
 const WorldRect kWorld{0, 0, 64, 64};
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace weather_test {
 
 std::vector<MissileLaunch>& Launches()
 {

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace world_files_test {
 
 uint16_t Hills(uint32_t x, uint32_t y)
 {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace world_grids_test {
 
 // A live map object that stands nowhere in particular; the sector lists hold it by reference.
 CMapObject* NewObject(int x, int y)
@@ -236,7 +236,7 @@ TEST(WorldGrids, VehicleStampsWrapByClearingEveryVehicle)
 
 } // namespace
 
-namespace {
+namespace world_grids_test {
 
 TEST(WorldGrids, PointArraysStreamThreeWordsAnEntry)
 {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace {
+namespace world_test {
 
 class WorldCells : public testing::Test
 {
@@ -204,7 +204,7 @@ TEST(WorldTick, PendingCreationWaitsItsDelay)
 
 } // namespace
 
-namespace {
+namespace world_test {
 
 TEST(WorldConsole, WorldMapFlagsSetsTheWholeWord)
 {
@@ -219,7 +219,7 @@ TEST(WorldConsole, WorldMapFlagsSetsTheWholeWord)
 
 } // namespace
 
-namespace {
+namespace world_test {
 
 // A map object that counts what the world asks of it.
 class CCountingObject : public CMapObject

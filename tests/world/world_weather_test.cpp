@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace world_weather_test {
 
 class WorldWeather : public testing::Test
 {
