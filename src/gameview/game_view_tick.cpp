@@ -143,8 +143,8 @@ void CGameView::DoSixteenTickWork()
             std::snprintf(text, sizeof text, "%d", money);
             InterfaceSetBarText(8464, text);
         }
-        CDwordArray* buildings = currentPlayer->GetWorldBuildings();
-        const int32_t sum = buildings ? buildings->GetSize() : 0;
+        // The bar's second number is the side's power: the chain totals of its network heads.
+        const int32_t sum = currentPlayer->SumBuildingValue();
         if (sum != shownBuildingSum) {
             shownBuildingSum = sum;
             std::snprintf(text, sizeof text, "%d", sum);

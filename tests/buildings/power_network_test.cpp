@@ -1,5 +1,7 @@
 #include "buildings/building.h"
 #include "fixtures/building_fixture.h"
+#include "gameview/game_view.h"
+#include "gameview/interface_calls.h"
 #include "players/object_list.h"
 #include "players/world_player.h"
 #include "world/world_grids.h"
@@ -414,6 +416,28 @@ TEST_F(PowerNetwork, ChargePercent)
     EXPECT_EQ(accu->chargeRate, 10);
     accu->SetChargePercent(2);
     EXPECT_EQ(accu->storedEnergy, kAccuCapacity / 50);
+}
+
+// The interface bar's second number is the side's power: the chain totals of its network heads, not a
+// count of its buildings.
+TEST_F(PowerNetwork, TheViewsBarShowsTheSidesPowerFromItsNetworkHeads)
+{
+    CBuilding* first = Join("Plant", 10, 10);
+    CBuilding* second = Join("Plant", 40, 40);
+    Join("Consumer", 16, 10);
+    second->powerProduced = 25;
+    ASSERT_EQ(Heads().size(), 2u);
+    EXPECT_EQ(firstPart->SumBuildingValue(), 65);
+
+    CGameView view;
+    view.SetCurrentPlayer(firstPart);
+    view.Tick(0);
+    EXPECT_EQ(InterfaceBarText(8465), "65");
+    first->powerProduced = 100;
+    for (int i = 0; i < 16; ++i)
+        view.Tick(0);
+    EXPECT_EQ(InterfaceBarText(8465), "125") << "the 16-tick work shows a change";
+    view.SetCurrentPlayer(nullptr);
 }
 
 } // namespace
