@@ -221,6 +221,9 @@ public:
 
     // Damage and experience.
     void AddKill(CGameObject* victim);
+    // The highest experience level, with the kills it takes so that the next kill keeps it; the hit points follow
+    // as for a level gained. 1 when it changed something.
+    int32_t ApplyLevelBonus();
     int32_t GetLevelModifier(int32_t column);
     int32_t HealthVariant();
     void PlayerTalk(int32_t kind, int32_t queue);
