@@ -12,6 +12,7 @@
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "vehicles/scripted_active.h"
+#include "vehicles/vehicle_kind_operations.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,6 +26,33 @@ constexpr uint32_t kSupplyCentreKey = 0x100000;
 constexpr uint32_t kPowerPlantKey = 0x10000;
 constexpr uint32_t kLongRangeKey = 0x170000;
 enum ELink { kRefineryLink, kMineLink, kSupplyLink };
+
+// The building a harvester (its refinery), a loader (its mine or refinery) or a supply unit (its centre) records
+// for the link; `records` is false for a unit that keeps no such record.
+CGameObject* RecordedBuilding(int32_t link, CGameObject* unit, bool& records)
+{
+    records = true;
+    if (auto* harvester = dynamic_cast<ICarrierOperations*>(unit); harvester && link == kRefineryLink)
+        return harvester->GetTargetObject();
+    if (auto* loader = dynamic_cast<ILoaderOperations*>(unit); loader && link != kSupplyLink)
+        return loader->GetTarget(link == kMineLink ? 0 : 1);
+    if (auto* servicer = dynamic_cast<IServicerOperations*>(unit); servicer && link == kSupplyLink)
+        return servicer->GetBase();
+    records = false;
+    return nullptr;
+}
+
+void SendToBuilding(CGameObject* unit, CGameObject* building, uint16_t code)
+{
+    auto* active = dynamic_cast<CActive*>(unit);
+    if (!active)
+        return;
+    COrder* order = COrder::COrderWithCode(code);
+    order->SetTarget(building);
+    CObjectHolder held(active);
+    active->ExecuteOrder(order);
+    order->Release();
+}
 
 int32_t RecordWord(const CGameObject& object, int word)
 {
@@ -77,6 +105,15 @@ void CAIPlayer::ForgetUnlisted(int32_t link, const CObjectArray& list)
 void CAIPlayer::AssignToBuilding(int32_t link, CObjectArray&, CGameObject* unit, CGameObject* building, uint16_t code)
 {
     auto& links = assignedLinks[link];
+    // A vehicle that records its building for the link is sent only when that differs from this one.
+    bool records = false;
+    CGameObject* current = RecordedBuilding(link, unit, records);
+    if (records) {
+        links.erase(unit);
+        if (current != building)
+            SendToBuilding(unit, building, code);
+        return;
+    }
     auto it = links.find(unit);
     if (it != links.end() && it->second.Get() == building)
         return;
@@ -91,14 +128,7 @@ void CAIPlayer::AssignToBuilding(int32_t link, CObjectArray&, CGameObject* unit,
             }
         }
     links[unit] = CObjectHolder(building);
-    auto* active = dynamic_cast<CActive*>(unit);
-    if (!active)
-        return;
-    COrder* order = COrder::COrderWithCode(code);
-    order->SetTarget(building);
-    CObjectHolder held(active);
-    active->ExecuteOrder(order);
-    order->Release();
+    SendToBuilding(unit, building, code);
 }
 
 void CAIPlayer::ManageResources()

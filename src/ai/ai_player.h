@@ -373,15 +373,16 @@ private:
     int32_t EnemyCount(int32_t kind) const;
     int32_t CountWorkingMines(int32_t kind);
     void AddAddOnTask(uint32_t key, int32_t wanted, int32_t priority);
-    // Sends a listed unit to a building by the order code unless it was sent there last; the units that left
-    // the list are forgotten.
+    // Sends a listed unit to a building by the order code unless the unit records that building already (a
+    // harvester's refinery, a loader's mine or refinery, a supply unit's centre) or, for a unit that records
+    // none, unless it was sent there last; the units that left the list are forgotten.
     void AssignToBuilding(int32_t link, CObjectArray& list, CGameObject* unit, CGameObject* building, uint16_t code);
     void ForgetUnlisted(int32_t link, const CObjectArray& list);
 
     // Regions found not to join the attacking group's region; emptied at each launch. Not saved.
     std::unordered_set<const CPathRegion*> unconnectedRegions;
-    // The building each harvester (refinery, mine) or supply unit was last sent to. Not saved: after loading,
-    // each unit is sent once more.
+    // The building each harvester (refinery, mine) or supply unit that records none of its own was last sent to.
+    // Not saved: after loading, such a unit is sent once more unless its present order goes there.
     std::map<const CRefPersistentObject*, CObjectHolder> assignedLinks[3];
 };
 

@@ -203,6 +203,9 @@ public:
     // owner and joins the new part as received (3), so the units limit follows it.
     void ChangePlayer(CWorldPlayer* newOwner, int32_t value);
     virtual void ChangeEquipment(int32_t, int32_t, int32_t, int32_t) {}
+    // Classes that work through one piece of their equipment (the carrier's arm, the repairer's device) pick it
+    // again once the equipment changed.
+    virtual void PickWorkingEquipment() {}
     virtual void ApplyEquipmentValue(int32_t) {}
     // Scripted objects take the script module of the file identity.
     virtual void SetScriptByGuid(const uint8_t[16]) {}
@@ -221,6 +224,9 @@ public:
 
     // Damage and experience.
     void AddKill(CGameObject* victim);
+    // The highest experience level, with the kills it takes so that the next kill keeps it; the hit points follow
+    // as for a level gained. 1 when it changed something.
+    int32_t ApplyLevelBonus();
     int32_t GetLevelModifier(int32_t column);
     int32_t HealthVariant();
     void PlayerTalk(int32_t kind, int32_t queue);

@@ -34,6 +34,15 @@ int32_t ClampElectronics(int64_t value)
     return int32_t(value > kMaxElectronics ? kMaxElectronics : value < 0 ? 0 : value);
 }
 
+// A new experience level raises or lowers the hit points in proportion to the new maximum.
+void SetExperienceLevel(CActive& active, int32_t level)
+{
+    const int32_t oldMax = active.GetMaxHP();
+    active.experienceLevel = uint8_t(level);
+    if (oldMax != 0)
+        active.hitPoints = int16_t(int32_t(active.hitPoints) * active.GetMaxHP() / oldMax);
+}
+
 } // namespace
 
 bool LoadExperienceTable()
@@ -238,6 +247,18 @@ int16_t CActive::GetMaxAmmo()
     return int16_t(sum);
 }
 
+int32_t CActive::ApplyLevelBonus()
+{
+    const int32_t needed = kKillThresholds[kMaxExperienceLevel - 1]; // the kills that make the level
+    if (experienceLevel == kMaxExperienceLevel && kills >= needed)
+        return 0;
+    if (kills < needed)
+        kills = uint16_t(needed);
+    if (experienceLevel != kMaxExperienceLevel)
+        SetExperienceLevel(*this, kMaxExperienceLevel);
+    return 1;
+}
+
 void CActive::AddKill(CGameObject* victim)
 {
     CWorldPlayer* victimOwner = victim ? victim->GetPlayer() : nullptr;
@@ -252,12 +273,8 @@ void CActive::AddKill(CGameObject* victim)
                 ++level;
         if (level > kMaxExperienceLevel)
             level = kMaxExperienceLevel;
-        if (level != experienceLevel) {
-            const int32_t oldMax = GetMaxHP();
-            experienceLevel = uint8_t(level);
-            if (oldMax != 0)
-                hitPoints = int16_t(int32_t(hitPoints) * GetMaxHP() / oldMax);
-        }
+        if (level != experienceLevel)
+            SetExperienceLevel(*this, level);
     }
     const int32_t victimIndex = victimOwner->index;
     if (victimIndex < 0 || victimIndex >= 16)

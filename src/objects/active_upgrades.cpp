@@ -12,6 +12,7 @@
 #include "players/player_technology.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
+#include "vehicles/sapper_vehicle.h"
 #include "world/world_climate.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ constexpr int kMountWord = 15;
 constexpr int kSubMountWord = 16;
 constexpr int kAmmunitionWord = 25;
 constexpr int kCapacityWord = 34;
+constexpr int kLoadTypeWord = 51;
+constexpr int kFullLoadWord = 52;
 
 int32_t Entry(int32_t typeId)
 {
@@ -273,6 +276,7 @@ static void ApplyEquipmentUpgrade(CActive& active, int32_t flags, int32_t slot, 
     ReplaceEquipment(active, flags, slot, a, b);
     if (active.player)
         active.player->NotifyInterface(&active, 0);
+    active.PickWorkingEquipment();
     active.flags |= kGameObjectChanged;
 }
 
@@ -404,6 +408,8 @@ int32_t CActive::NeedsAmmunition()
     ForEachWeapon(*this, [&](CWeapon& weapon) {
         needs = needs || ((weapon.weaponFlags & kWeaponSupplied) && weapon.ammunition < weapon.Word(kCapacityWord));
     });
+    if (auto* sapper = dynamic_cast<CVehicle8C00101*>(this); sapper && typeRecord)
+        needs = needs || sapper->load < typeRecord->Word(kFullLoadWord);
     return needs ? 1 : 0;
 }
 
@@ -454,6 +460,13 @@ static int32_t Regenerate(CActive& active, int mode)
         weapon.AddAmmunition(type, missing);
         added = 1;
     });
+    // A sapper's load is supplied ammunition: the self-making refill leaves it.
+    auto* sapper = dynamic_cast<CVehicle8C00101*>(&active);
+    const CRecordField* record = active.GetTypeRecord();
+    if (mode != 2 && sapper && record && sapper->load < record->Word(kFullLoadWord)) {
+        sapper->AddLoad(record->Word(kLoadTypeWord), record->Word(kFullLoadWord) - sapper->load);
+        added = 1;
+    }
     return added;
 }
 

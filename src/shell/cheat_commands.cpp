@@ -35,6 +35,8 @@ constexpr int32_t kAreaRadius = 8;
 constexpr int32_t kMineReach = 12;
 constexpr int kWeaponAmmunitionWord = 25;
 constexpr int kSapperFullLoadWord = 52;
+constexpr int kShieldSectionWord = 25;
+constexpr int kShieldTopWord = 26;
 constexpr uint32_t kKindPlatoon = 0x20101;
 constexpr uint32_t kKindActiveObject = 0x101;
 
@@ -80,8 +82,6 @@ int32_t CreateCheat(const char* text)
     return CheatCommandsAllowed() && CreateObjectFromLineV1(text) ? 1 : 0;
 }
 
-// Everything a unit can be given back: its hit points and shield, its disabled electronics and its weapons'
-// ammunition.
 // Fills a weapon to its capacity with the ammunition version that the owner's research makes available (its own
 // when none is).
 void RefillWeapon(CWeapon& weapon, const CPlayerTechnology* technology)
@@ -92,10 +92,12 @@ void RefillWeapon(CWeapon& weapon, const CPlayerTechnology* technology)
         weapon.AddAmmunition(available != -1 ? available : weapon.ammunitionType, std::max(missing, 0));
 }
 
-// The repair is finished, disabling ends, the shield is whole, every weapon and the weapon mounted on it is full,
-// and a vehicle that carries a load of charges has its whole load again.
+// The unit reaches the highest experience level, the repair is finished, disabling ends, the shield is whole,
+// every weapon and the weapon mounted on it is full, a vehicle that carries a load of charges has its whole load
+// again, and a type with a shield family gets its best generator.
 void Refill(CActive& active)
 {
+    active.ApplyLevelBonus();
     active.hitPoints = active.GetMaxHP();
     active.EndDisable();
     if (active.hasShield)
@@ -116,6 +118,8 @@ void Refill(CActive& active)
         if (full > sapper->load)
             sapper->AddLoad(-1, full - sapper->load);
     }
+    if (const CRecordField* record = active.GetTypeRecord(); record && record->Word(kShieldSectionWord) != -1)
+        active.UpgradeShieldTo(record->Word(kShieldTopWord));
 }
 
 int32_t RefillSelection()

@@ -68,6 +68,7 @@ public:
     void StopCommand() override;
 
     void FindEquipment402();
+    void PickWorkingEquipment() override { FindEquipment402(); }
 
     // The script interface.
     void LoadFromSource() { SetCommand(kContainerCommandLoad); }

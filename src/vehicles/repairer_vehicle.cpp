@@ -238,9 +238,9 @@ bool CVehicle20C00101::UpgradeTest(CGameObject* object)
     if (!owner || !player || owner->sideMask != player->sideMask)
         return false;
     auto* active = static_cast<CActive*>(object);
-    // Level upgrades are not offered until research levels exist for active objects.
     return ((upgradeKinds & 0x01) && active->IsEquipmentUpgradeAvailable()) ||
-           ((upgradeKinds & 0x02) && active->IsChassisUpgradeAvailable());
+           ((upgradeKinds & 0x02) && active->IsChassisUpgradeAvailable()) ||
+           ((upgradeKinds & 0x04) && active->IsShieldUpgradeAvailable());
 }
 
 bool CVehicle20C00101::OnGroundOrLanded(CGameObject* object) const
@@ -717,6 +717,9 @@ void CVehicle20C00101::CompleteUpgrade()
     before.InitFromObject(target);
     if (upgradeKinds & 0x02)
         active->UpgradeChassis();
+    // The research level is the shield generator's entry in the type's shield family.
+    if (upgradeKinds & 0x04)
+        active->UpgradeShield();
     if (upgradeKinds & 0x01)
         active->UpgradeAllEquipment();
     if ((upgradeKinds & 0x03) && Is(target, kScriptedActiveClassId)) {

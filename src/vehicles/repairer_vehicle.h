@@ -112,6 +112,7 @@ public:
     int32_t GetTask() override { return serviceMode; }
 
     void FindDevice();
+    void PickWorkingEquipment() override { FindDevice(); }
     void CancelService(int32_t status);
 
     // Fields, in order after those of the vehicle.

@@ -13,6 +13,7 @@
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "vehicles/scripted_active.h"
+#include "vehicles/supply_transporter.h"
 #include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ai_economy_test {
@@ -72,6 +74,18 @@ public:
 
 // A scripted unit without a script that keeps the codes of the orders it is given.
 class CScriptedCarrier : public CScriptedActive
+{
+public:
+    int32_t ExecuteOrder(COrder* order) override
+    {
+        codes.push_back(order->code);
+        return 1;
+    }
+    std::vector<int32_t> codes;
+};
+
+// A supply unit of the real class, which records its centre, keeping the codes of the orders it is given.
+class CRecordingServicer : public CVehicle1C00101
 {
 public:
     int32_t ExecuteOrder(COrder* order) override
@@ -564,6 +578,35 @@ TEST_F(EconomyTest, SupplyUnitOnItsWayKeepsItsOrder)
         unit->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
         unit->Release();
     }
+}
+
+// A supply unit that records its centre is sent while that differs from the centre the step picks, at every
+// step, and not while it is the same, whatever the controller remembers.
+TEST_F(EconomyTest, ASupplyUnitIsSentByTheCentreItRecords)
+{
+    ai->features |= kAISupplyCentres | kAIOrderSupplyUnits | kAIAssignSupplyUnits;
+    auto* platoon = new CPlatoon();
+    platoon->AddUnit(Unit(firstPart, 0xC00101, 5, 5));
+    ai->groups[CAIPlayer::kGroundReserve].Add(platoon);
+    platoon->Release();
+    CBuilding* centre = Stand("AURBAB", firstPart, 30, 30, 0x100000);
+    auto* unit = new CRecordingServicer();
+    unit->flags |= kGameObjectInitialized | kGameObjectInPlay;
+    ai->lists[CAIPlayer::kSupplyUnits].Add(unit);
+
+    ai->ManageSupply();
+    ai->ManageSupply();
+    EXPECT_EQ(unit->codes, (std::vector<int32_t>{41, 41})) << "its record still names no centre";
+    centre->AddRef();
+    unit->homeCentre = centre;
+    ai->ManageSupply();
+    EXPECT_EQ(unit->codes.size(), 2u) << "it records this centre";
+
+    ai->lists[CAIPlayer::kSupplyUnits].SetSize(0);
+    ai->groups[CAIPlayer::kGroundReserve].SetSize(0);
+    ReleaseRef(std::exchange(unit->homeCentre, nullptr));
+    unit->flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
+    unit->Release();
 }
 
 // The supply step: one centre per 50 platoon units (rounded up), supply units asked for while fewer than two,

@@ -456,6 +456,37 @@ TEST_F(TransporterTest, AWorldThatGoesTakesItsVehiclesAndSendsTheTransporterHome
     EXPECT_EQ(first->tickedObjects, nullptr);
 }
 
+// A transporter standing on a mission world when the session removes that world is carried to the base world's
+// centre with its cargo, which changes owner with it; nothing of it is left on the world that went.
+TEST_F(TransporterTest, ATransporterOnAWorldThatGoesIsCarriedHomeWithItsCargo)
+{
+    Land();
+    CVehicle* jeep = Jeep(20, 20);
+    ASSERT_TRUE(TickUntil([&] { return ferry->cargo.GetSize() == 1 && ferry->subState == kStepWaiting; }));
+    ASSERT_TRUE(Order(kOrderTransporterFly, 1));
+    ASSERT_TRUE(TickUntil([&] { return ferry->transporterState == kTransporterInTransit; }));
+    for (int i = 0; i < 100 && ferry->transporterState == kTransporterInTransit; ++i)
+        first->Tick(0);
+    Land();
+    ASSERT_EQ(ferry->GetPlayer(), missionPart);
+    ASSERT_EQ(ferry->position.x >> 8, 90);
+
+    first->persistent = 1; // a side of the game, not of the world that goes
+    ASSERT_TRUE(RemoveWorld(mission, 0));
+    mission = nullptr;
+    missionPart = nullptr;
+    EXPECT_EQ(first->GetWorldPlayer(1), nullptr);
+    ASSERT_EQ(first->transporter, ferry) << "carried, not dropped";
+    EXPECT_EQ(ferry->GetPlayer(), firstPart);
+    EXPECT_EQ(ferry->transporterState, kTransporterLanding) << "over the base's centre";
+    EXPECT_TRUE(ferry->flags & kGameObjectOnMap);
+    EXPECT_EQ(ferry->position.x >> 8, 20);
+    ASSERT_EQ(ferry->cargo.GetSize(), 1);
+    EXPECT_EQ(ferry->cargo[0], jeep);
+    EXPECT_EQ(jeep->GetPlayer(), firstPart) << "the cargo comes along";
+    EXPECT_EQ(first->tickedObjects, nullptr);
+}
+
 TEST_F(TransporterTest, StreamRoundTripsEveryField)
 {
     ferry->altitudeBand = 6;

@@ -9,8 +9,9 @@
 #include "objects/map_cells.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
-#include "objects/tech_record.h"
+#include "objects/par_source.h"
 #include "players/object_list.h"
+#include "objects/tech_record.h"
 #include "vehicles/platoon.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -33,6 +34,18 @@ std::string* sink = nullptr;
 class CheatConsole : public BuildingTest
 {
 protected:
+    // "Shielded": an object with hit points whose shield family is "ShieldA" to "ShieldC", at most entry 1.
+    std::string ExtraClasses() const override
+    {
+        std::string s = "class 1 1\n";
+        s += "record \"Shielded\"\n" +
+             ParTypeWords(0x101, 31, "Meshes\\Shielded", {{14, "200"}, {24, "\"ShieldA\""}, {26, "1"}});
+        s += "class 0 7\n";
+        s += "record \"ShieldA\"\nword 100 50 5 0 0\n";
+        s += "record \"ShieldB\"\nword 300 60 5 0 0\n";
+        s += "record \"ShieldC\"\nword 400 70 5 0 0\n";
+        return s;
+    }
     void SetUp() override
     {
         BuildingTest::SetUp();
@@ -336,6 +349,50 @@ TEST_F(CheatConsole, RefillFillsWeaponsAndTheirMountedWeapons)
     CObjectArray none;
     SelectObjects(none);
     armed->RemoveFromMap(1);
+}
+
+// The refill also gives the highest experience level, with the kills that keep it, and the best shield generator
+// the type may carry; a second refill finds nothing more to give.
+TEST_F(CheatConsole, RefillGivesTheHighestLevelAndTheBestShield)
+{
+    Run("Q_gotta_blink");
+    auto make = [&](const char* type, int x) {
+        auto* unit = new CActive;
+        unit->flags |= kGameObjectInitialized;
+        EXPECT_TRUE(unit->InitFromType(ParDatabase().FindId(type))) << type;
+        unit->SetPlayer(firstPart);
+        unit->CMapObject::MoveToCell(x, 10, 0, 0, 1);
+        return unit;
+    };
+    CActive* shielded = make("Shielded", 10);
+    CActive* plain = make("Gun", 11);
+    shielded->SetShieldGenerator(0);
+    shielded->shield = 3;
+    shielded->kills = 5;
+    plain->kills = 900;
+    plain->experienceLevel = 7;
+    CObjectArray selection;
+    AppendObject(selection, shielded);
+    AppendObject(selection, plain);
+    SelectObjects(selection);
+    EXPECT_EQ(Run("Y-fog_tank"), 1);
+
+    EXPECT_EQ(shielded->experienceLevel, kMaxExperienceLevel);
+    EXPECT_EQ(shielded->kills, 508) << "the kills of the highest level: the next kill keeps it";
+    EXPECT_EQ(shielded->shieldGenerator, 1) << "the type's best generator, not the family's";
+    EXPECT_EQ(shielded->shield, 60);
+    EXPECT_EQ(shielded->hitPoints, shielded->GetMaxHP());
+    EXPECT_EQ(plain->experienceLevel, kMaxExperienceLevel);
+    EXPECT_EQ(plain->kills, 900) << "more kills stay";
+    EXPECT_EQ(plain->hasShield, 0) << "no shield family";
+
+    EXPECT_EQ(shielded->ApplyLevelBonus(), 0) << "nothing more to give";
+    EXPECT_EQ(shielded->UpgradeShieldTo(1), 0);
+    SelectObjects(CObjectArray());
+    for (CActive* unit : {shielded, plain}) {
+        unit->RemoveFromMap(1);
+        unit->Release();
+    }
 }
 
 TEST_F(CheatConsole, SelectedPlatoonLosesAllItsUnitsAndSelectedUnitsAreRefilled)

@@ -45,6 +45,9 @@ std::string RepairerTypes()
     };
     std::string s = "class 1 1\nrecord \"Mender\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Mender", vehicle);
     s += "class 1 2\n" + device("Fixer", "63") + device("UnitFixer", "1") + device("Painter", "16");
+    // A repairer whose first slot takes equipment, so that an upgrade may replace its device.
+    vehicle[27] = "1";
+    s += "class 1 3\nrecord \"SlotMender\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Mender", vehicle);
     return s;
 }
 
@@ -457,6 +460,57 @@ TEST_F(RepairerUpgrade, UpgradeRenamesOnlyUnitsThatKeptTheirDesignName)
     EXPECT_STREQ(renamed->GetName().c_str(), "Bessie");
     plain->flags &= ~kGameObjectOnMap;
     renamed->flags &= ~kGameObjectOnMap;
+}
+
+// The research level is the shield generator: a target whose side has researched a better one than it carries is
+// upgraded to it, paying the difference, with the level kind alone selected.
+TEST_F(RepairerUpgrade, TheLevelUpgradeFitsTheResearchedShield)
+{
+    auto* mender = Unit<CVehicle20C00101>("Mender", 10, 10);
+    CGameObject* device = CreateObjectByType(Id("Fixer"));
+    mender->SetEquipment(device, 0, 0);
+    device->InitForPlayer(-1);
+    device->Release();
+    mender->FindDevice();
+    mender->device->turnsFully = 1;
+    mender->device->turnSpeed = 255;
+    CArmedActive* scout = PlaceArmed("Scout", firstPart, 11, 10);
+    scout->SetShieldGenerator(0);
+    mender->ExcludeEquipmentUpgrade(1);
+    mender->ExcludeTypeUpgrade(1);
+    EXPECT_EQ(mender->CanUpgradeObject(scout), 0) << "nothing better researched";
+    Allow("ShieldB", 6); // the shield list
+    ASSERT_EQ(mender->CanUpgradeObject(scout), 1);
+    mender->ExcludeLevelUpgrade(1);
+    EXPECT_EQ(mender->CanUpgradeObject(scout), 0) << "the level kind is not selected";
+    mender->ExcludeLevelUpgrade(0);
+
+    const int32_t money = firstPart->GetMoney();
+    mender->UpgradeTarget(scout);
+    ASSERT_EQ(mender->commandState, kRepairerStateStart);
+    for (int i = 0; i < 60 && mender->commandState != 0; ++i)
+        mender->Update();
+    EXPECT_EQ(mender->commandState, 0);
+    EXPECT_EQ(scout->shieldGenerator, 1);
+    EXPECT_EQ(firstPart->GetMoney(), money - (300 - 100)) << "the difference to the fitted generator";
+}
+
+// A device replaced by an equipment upgrade is the one the repairer works with afterwards.
+TEST_F(RepairerUpgrade, AnUpgradedDeviceIsTheOneTheRepairerUses)
+{
+    auto* mender = Unit<CVehicle20C00101>("SlotMender", 10, 10);
+    CGameObject* device = CreateObjectByType(Id("UnitFixer"));
+    mender->SetEquipment(device, 0, 0);
+    device->InitForPlayer(-1);
+    device->Release();
+    mender->FindDevice();
+    ASSERT_EQ(mender->device, device);
+    EXPECT_EQ(mender->CanUpgrade(), 0);
+    mender->UpgradeEquipment(1, 0, Id("Fixer"), -1);
+    ASSERT_NE(mender->GetEquipment(0), nullptr);
+    ASSERT_EQ(mender->GetEquipment(0)->GetTypeId(), Id("Fixer"));
+    EXPECT_EQ(static_cast<CGameObject*>(mender->device), mender->GetEquipment(0)) << "the new device";
+    EXPECT_EQ(mender->CanUpgrade(), 1) << "with the new device's abilities";
 }
 
 } // namespace

@@ -238,6 +238,24 @@ TEST_F(Sapper, ClearsHostileChargesAheadAndUncoversThemWithinItsRadius)
     EXPECT_EQ(far->visibilityMask & firstPart->friends, 0);
 }
 
+// The load is the sapper's ammunition: it needs filling below its full load, and the refills of all and of
+// supplied ammunition fill it; the refill of self-making weapons leaves it.
+TEST_F(Sapper, ItsLoadIsRefilledAsAmmunition)
+{
+    CVehicle8C00101* sapper = Make(10, 10);
+    sapper->load = 1;
+    EXPECT_EQ(sapper->NeedsAmmunition(), 1);
+    EXPECT_EQ(sapper->RegenerateAmmoUnlimited(), 0);
+    EXPECT_EQ(sapper->load, 1);
+    EXPECT_EQ(sapper->RegenerateAmmoLimited(), 1);
+    EXPECT_EQ(sapper->load, 3);
+    EXPECT_EQ(sapper->NeedsAmmunition(), 0);
+    sapper->load = 0;
+    EXPECT_EQ(sapper->RegenerateAmmo(), 1);
+    EXPECT_EQ(sapper->load, 3);
+    EXPECT_EQ(sapper->RegenerateAmmo(), 0) << "nothing missing";
+}
+
 TEST_F(Sapper, SavedFormRoundTrips)
 {
     CVehicle8C00101* sapper = Make(-1, -1);

@@ -6,6 +6,7 @@
 #include "objects/par_source.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -44,6 +45,9 @@ void TerrainWorkTest::SetUp()
     // Area updates run, as in a started game.
     world->worldFlags &= ~CWorld::kHoldUpdates;
     firstPart->money = 100000;
+    // No terrain loaded: no tile fits, so the derivation leaves the corner classes as they are. A terrain that an
+    // earlier test loaded would have it repaint the corners its patterns lack.
+    InstallTerrain(plat::Guid{}, TerrainSet{});
     // Dark grass everywhere: a worked cell turns to earth (code 3).
     TerrainGrid.FillRect(0, 0, kMapSize, kMapSize, 2);
     Derive();

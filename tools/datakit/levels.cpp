@@ -48,13 +48,13 @@ bool WriteWithHeader(const datakit::Context& ctx, const char* name, const char* 
 }
 
 // Every corner combination of the eight terrain types is one pattern: a texture set of 8 x 8 x 8 x 8 would be
-// large, so the patterns cover the combinations that a height map makes (neighbouring types) and the flat ones.
+// large, so the patterns cover the combinations that a height map makes (types up to two apart) and the flat ones.
 TerrainSet DefaultTerrain()
 {
     TerrainSet set;
     set.climate = 3;
     for (int a = 0; a < 8; ++a)
-        for (int b = a; b < 8 && b <= a + 1; ++b)
+        for (int b = a; b < 8 && b <= a + 2; ++b)
             for (int mask = 0; mask < 16; ++mask) {
                 int c[4];
                 for (int i = 0; i < 4; ++i)
@@ -72,8 +72,8 @@ TerrainSet DefaultTerrain()
                     set.codes.push_back(code);
             }
     set.textureSet = "Zezoz1";
-    // Minimap colours per terrain type: sand, grass, dark grass, earth, rock, high rock, snow, ice.
-    set.colours = {0xFFC8B478, 0xFF50A040, 0xFF3C7830, 0xFF7C6444, 0xFF808080, 0xFF646464, 0xFFF0F0F0, 0xFFC0E0F0};
+    // Minimap colours per terrain type: sand, rock, grass, dark grass, earth, high rock, snow, ice.
+    set.colours = {0xFFC8B478, 0xFF808080, 0xFF50A040, 0xFF3C7830, 0xFF7C6444, 0xFF646464, 0xFFF0F0F0, 0xFFC0E0F0};
     return set;
 }
 
@@ -94,7 +94,8 @@ std::vector<uint8_t> TerrainTextures(const TerrainSet& set)
 }
 
 // A level from a height map over its corner points. Terrain types follow the height; corners below the water
-// surface are sand under water; resources lie on the grass.
+// surface are sand under water; resources lie on the middle slopes. Type 1 is rock that no vehicle enters, so
+// the ground the units drive on takes the other types.
 LevelFileData LevelFromHeightMap(uint32_t width, uint32_t height, uint32_t border, const char* title,
                                  const std::function<int32_t(uint32_t, uint32_t)>& heightAt, int32_t waterSurface)
 {
@@ -109,11 +110,12 @@ LevelFileData LevelFromHeightMap(uint32_t width, uint32_t height, uint32_t borde
         for (uint32_t x = 0; x < width; ++x) {
             const int32_t h = std::clamp(heightAt(x, y), 0, 8191);
             const bool inBorder = x < border || y < border || x >= width - border || y >= height - border;
-            uint8_t type = h < waterSurface + 16 ? 0 : h < 2200 ? 1 : h < 2400 ? 2 : h < 2600 ? 3 : 4;
+            const uint8_t type = h < waterSurface + 16 ? 0 : h < 2400 ? 2 : h < 2600 ? 3 : 4;
+            const bool slope = h >= 2200 && h < 2400;
             level.heights.push_back(uint16_t(h));
             level.tunnels.push_back(64);
             level.terrain.push_back(type);
-            level.resources.push_back(!inBorder && type == 2 && (x * 7 + y * 13) % 5 == 0 ? 12 : 0);
+            level.resources.push_back(!inBorder && slope && (x * 7 + y * 13) % 5 == 0 ? 12 : 0);
             level.liquid.push_back(h < waterSurface ? uint16_t(waterSurface) : 0);
         }
     return level;

@@ -1,9 +1,19 @@
-// Units and buildings in one game, on the real classes: a factory's units drive out through its exit one after the
-// other, and a flier that lands on a supply centre is served there.
+// Units and buildings in one game, on the real classes and a map that datakit made (its flat "Field" level read by
+// the game's level reader): a factory's units drive out through its exit one after the other, a flier that lands
+// on a supply centre is served there and flies on, a vehicle walks through linked teleports, a mission's object
+// lines link their buildings, a building's busy weapon offers "Attack", and the order display shows a builder's
+// site.
 #include "buildings/building.h"
-#include "fixtures/building_fixture.h"
+#include "fixtures/datakit_map_fixture.h"
+#include "fixtures/level_fixture.h"
 #include "fixtures/map_fixture.h"
+#include "fixtures/placement_fixture.h"
 #include "fixtures/unit_script_fixture.h"
+#include "gameview/game_view_services.h"
+#include "gameview/placement_view.h"
+#include "objectclasses/weapon.h"
+#include "objectclasses/weapon_state_services.h"
+#include "objects/command_list.h"
 #include "objects/map_cells.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -14,14 +24,19 @@
 #include "players/player_technology.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
+#include "shell/mission_file.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/builder_vehicle.h"
+#include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "vehicles/path_budget.h"
 #include "vehicles/sapper_vehicle.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_stock_services.h"
 #include "world/path_regions.h"
+#include "world/placement.h"
+#include "world/world.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +46,9 @@
 #include <string>
 #include <vector>
 
-namespace unit_passage_test {
+#ifdef VANTREL_DATAKIT
+
+namespace datakit_map_scenario_test {
 
 // "Mover": a ground vehicle of terrain time 40 everywhere. "Refiller": a flier of the stock-carrying class whose
 // stock type is "Charge" (price 10), 8 full.
@@ -47,18 +64,43 @@ std::string MoverTypes()
     words[52] = "8";
     s += "record \"Refiller\"\n" + ParTypeWords(0x8C00101, 60, "Meshes\\Refiller", words);
     s += "record \"Charge\"\n" + ParTypeWords(0x201, 24, "Meshes\\Charge", {{4, "10"}, {21, "1"}});
+    // "Turret": a building with the weapon "Blaster" in its first slot; "Dozer": a construction vehicle.
+    s += "class 1 3\n";
+    s += "record \"Turret\"\n" +
+         ParTypeWords(0x10101, 82, "Meshes\\Turret", {{14, "500"}, {27, "1"}, {31, "18"}, {34, "\"Blaster\""}});
+    s += "class 1 1\n";
+    s += "record \"Blaster\"\n" + ParTypeWords(0x102, 37, "Meshes\\Blaster", {{16, "1"}, {26, "4"}});
+    s += "class 1 7\n";
+    s += "record \"Dozer\"\n" + ParTypeWords(0x2C00101, 82, "Meshes\\Dozer", {{14, "200"}});
     return s;
 }
 
-class UnitsAndBuildings : public BuildingTest
+// Meshes whose footprint is one cell, as the buildings of a mission stand on the map.
+CMesh* OneCellMesh(const char* name)
+{
+    CMesh* mesh = new CMesh(name);
+    mesh->word5 = 1u << 24;
+    for (uint32_t& word : mesh->footprint)
+        word = 0x8000u;
+    return mesh;
+}
+
+class UnitsAndBuildings : public PlacementTest
 {
 protected:
     std::string ExtraClasses() const override { return MoverTypes(); }
+    CWorld* NewWorld() override
+    {
+        UseTestOutputFolder();
+        const std::string error = MountDatakitLevels(VANTREL_DATAKIT);
+        EXPECT_EQ(error, "");
+        return error.empty() ? LoadDatakitLevel("Field") : nullptr;
+    }
     void SetUp() override
     {
-        BuildingTest::SetUp();
-        OpenAllEdges(0, 0, 64, 64, 0);
-        UpdateRegions(0, 0, 64, 64, 0);
+        PlacementTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ResetPathBudgets();
         GetSessionTables().tickCounter = 100 << 6; // daytime
         firstPart->money = 100000;
@@ -85,7 +127,7 @@ protected:
         }
         units.clear();
         ClearAllRegions();
-        BuildingTest::TearDown();
+        PlacementTest::TearDown();
         delete scripts;
     }
 
@@ -184,7 +226,7 @@ TEST_F(UnitsAndBuildings, AFlierIsServedAtASupplyCentre)
     units.push_back(flier);
     flier->SetScript(module);
     ASSERT_EQ(flier->MoveToCell(20, 20, 0, 0, 1), 1);
-    centre->ApplyFootprint(4); // the flier came in over it
+    centre->ApplyFootprint(4);                      // the flier came in over it
     static_cast<CVehicle8C00101*>(flier)->load = 0; // used up
     ASSERT_EQ(GetVehicleStock(*flier), 0);
 
@@ -205,6 +247,14 @@ TEST_F(UnitsAndBuildings, AFlierIsServedAtASupplyCentre)
     EXPECT_EQ(flier->GetState(), 0) << "served and free to go";
     EXPECT_EQ(GetVehicleStock(*flier), 8) << "its stock is full";
     EXPECT_EQ(firstPart->GetMoney(), money - 8 * 10);
+
+    flier->SetCommandAt(2, 30, 24, 0);
+    for (int i = 0; i < 2000 && !(CellX(flier) == 30 && CellY(flier) == 24); ++i) {
+        Tick();
+        flier->Update();
+    }
+    EXPECT_EQ(CellX(flier), 30) << "it left the centre";
+    EXPECT_EQ(CellY(flier), 24);
 }
 
 // A vehicle whose goal is a teleport's cell walks in through its exit, is handed to the linked teleport and walks
@@ -241,10 +291,133 @@ TEST_F(UnitsAndBuildings, AVehicleWalksThroughALinkedTeleport)
         cameOut = wasInside && CellX(walker) == 40 && CellY(walker) == 21 && !(walker->flags & kVehicleInBuilding);
     }
     EXPECT_TRUE(wasInside) << "the first teleport took it in";
-    EXPECT_TRUE(cameOut) << "at " << CellX(walker) << "," << CellY(walker) << " states " << gates[0]->workState
-                         << "/" << gates[1]->workState;
+    EXPECT_TRUE(cameOut) << "at " << CellX(walker) << "," << CellY(walker) << " states " << gates[0]->workState << "/"
+                         << gates[1]->workState;
     EXPECT_EQ(gates[0]->producedObject, nullptr);
     EXPECT_EQ(gates[1]->producedObject, nullptr);
 }
 
+// A mission on the sample level, read by the game's mission loader: its object lines make a power plant with its
+// generator add-on (a second generator finds the plant full), three wall pieces linked in a row, and an
+// accumulator, the kind the lines build complete, standing fully charged.
+TEST_F(UnitsAndBuildings, AMissionsObjectLinesLinkTheirBuildings)
+{
+    CMesh::SetLoader(&OneCellMesh);
+    const plat::Guid mission =
+        WriteMissionOnDatakitLevel("Linked", "Field",
+                                   {
+                                       "30, 30, 0, 0, 0, 100, 0, 0, -1 Plant",
+                                       "31, 30, 0, 0, 0, 100, 0, 0, -1, 30, 30, -1, -1 Generator",
+                                       "29, 30, 0, 0, 0, 100, 0, 0, -1, 30, 30, -1, -1 Generator",
+                                       "20, 40, 0, 0, 0, 100, 0, 0, -1, -1, -1, -1, -1 Wall",
+                                       "21, 40, 0, 0, 0, 100, 0, 0, -1, 20, 40, -1, -1 Wall",
+                                       "22, 40, 0, 0, 0, 100, 0, 0, -1, 21, 40, -1, -1 Wall",
+                                       "40, 30, 0, 0, 0, 100, 0, 0, -1 Accu",
+                                   });
+    // The view lets go of the side's part on the world that the mission replaces.
+    DestroyGameViewPlacement();
+    placement = nullptr;
+    SetGameViewCurrentPlayer(nullptr);
+    // The sides stay through the change of world, as the sides of a game do.
+    first->persistent = second->persistent = 1;
+    ASSERT_EQ(LoadMission(mission, 15, 0, 0, -1), 1);
+    world = GetSessionTables().worlds[0];
+    ASSERT_NE(world, nullptr);
+    EXPECT_TRUE(world->descriptor.levelGuid == DatakitLevelGuid("Field"));
+    firstPart = first->GetWorldPlayer(0);
+    auto at = [](int x, int y) {
+        CMapObject* found = nullptr;
+        GetObjectAtCell(x, y, 0, found);
+        ReleaseRef(found); // the map holds it
+        return dynamic_cast<CBuilding*>(found);
+    };
+
+    CBuilding* plant = at(30, 30);
+    CBuilding* generator = at(31, 30);
+    CBuilding* spare = at(29, 30);
+    ASSERT_NE(plant, nullptr);
+    ASSERT_NE(generator, nullptr);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(plant->GetPlayer(), firstPart);
+    EXPECT_EQ(generator->hostBuilding, plant) << "the add-on joined its host";
+    ASSERT_EQ(plant->addOns.GetSize(), 1);
+    EXPECT_EQ(plant->addOns[0], generator);
+    EXPECT_EQ(spare->hostBuilding, nullptr) << "the host takes one";
+
+    CBuilding* walls[3] = {at(20, 40), at(21, 40), at(22, 40)};
+    for (CBuilding* wall : walls)
+        ASSERT_NE(wall, nullptr);
+    auto linked = [](CBuilding* a, CBuilding* b) { return a->linkObjects[0] == b || a->linkObjects[1] == b; };
+    EXPECT_TRUE(linked(walls[0], walls[1]));
+    EXPECT_TRUE(linked(walls[1], walls[0]));
+    EXPECT_TRUE(linked(walls[1], walls[2]));
+    EXPECT_TRUE(linked(walls[2], walls[1]));
+    EXPECT_FALSE(linked(walls[0], walls[2]));
+
+    CBuilding* accu = at(40, 30);
+    ASSERT_NE(accu, nullptr);
+    EXPECT_GT(accu->energyCapacity, 0);
+    EXPECT_EQ(accu->storedEnergy, accu->energyCapacity) << "built complete";
+}
+
+// The command panel of a building offers "Attack" while its weapon is busy, and not while the weapon is out of
+// ammunition.
+TEST_F(UnitsAndBuildings, ABusyWeaponOffersAttack)
+{
+    CBuilding* turret = Place("Turret", firstPart, 30, 30);
+    auto* weapon = dynamic_cast<CWeapon*>(turret->equipment[0]);
+    ASSERT_NE(weapon, nullptr) << "the type's weapon is mounted";
+    auto offersAttack = [&] {
+        CCommandList list;
+        turret->BuildCommandList(list);
+        return list.Find(8) >= 0;
+    };
+    weapon->state = kWeaponOutOfAmmo;
+    EXPECT_FALSE(offersAttack());
+    EXPECT_FALSE(HasBusyWeapon(*turret));
+    for (uint8_t state : {kWeaponSearching, kWeaponAiming}) {
+        weapon->state = state;
+        EXPECT_TRUE(offersAttack()) << int(state);
+        EXPECT_TRUE(HasBusyWeapon(*turret)) << int(state);
+    }
+}
+
+// The order display of a selected construction vehicle shows the site it is to build until the site stands.
+TEST_F(UnitsAndBuildings, TheOrderDisplayShowsABuildersSite)
+{
+    CMesh::SetLoader(&OneCellMesh);
+    auto* builder = new CBuilderVehicle;
+    builder->flags |= kGameObjectInitialized | kGameObjectInPlay;
+    ASSERT_TRUE(builder->InitFromType(ParDatabase().FindId("Dozer")));
+    builder->SetPlayer(firstPart);
+    builder->position = CPoint3{10 * 256 + 128, 10 * 256 + 128, 2048};
+    COrder* build = COrder::COrderWithCode(28);
+    build->args[0] = 30;
+    build->args[1] = 30;
+    build->typeId = ParDatabase().FindId("Factory");
+    builder->currentOrder = build; // the builder holds the order's reference
+    builder->mode = kBuildBuilding;
+    CBuilding* site = Make("Factory", firstPart);
+    site->AddRef();
+    builder->site = site;
+    CObjectArray selection;
+    selection.Add(builder);
+    SelectObjects(selection);
+    ASSERT_EQ(placement->GetOrderRecords().size(), 1u);
+    EXPECT_EQ(DumpMarks(29, 29, 32, 31, 0), ".b.\n"
+                                            ".9.\n")
+        << "the site and its front";
+    site->CMapObject::MoveToCell(30, 30, 0, 64, 1);
+    placement->ApplyOrderDisplayChanges(placement->RefreshOrderDisplay());
+    EXPECT_EQ(DumpMarks(29, 29, 32, 31, 0), "...\n"
+                                            "...\n")
+        << "the site stands: the vehicle works on it";
+    CObjectArray none;
+    SelectObjects(none);
+    site->RemoveFromMap(1);
+    builder->Release();
+}
+
 } // namespace
+
+#endif
