@@ -90,6 +90,18 @@ void BM_EncodeFullSelection200(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeFullSelection200);
 
+// Times the second view decoding the first view's encoded command; the queued order is dropped untimed.
+void DecodeOnSecondView(benchmark::State& state, Game& game, const std::vector<uint8_t>& bytes, int32_t length)
+{
+    CWorldPlayer* part = game.players[0]->GetWorldPlayer(0);
+    for (auto _ : state) {
+        game.views[1]->ExecuteNetCommand(bytes.data(), length, 0);
+        state.PauseTiming();
+        part->orderQueue.clear();
+        state.ResumeTiming();
+    }
+}
+
 void BM_DecodeFullSelection200(benchmark::State& state)
 {
     Game game;
@@ -99,13 +111,7 @@ void BM_DecodeFullSelection200(benchmark::State& state)
     COrder* order = COrder::COrderWithCode(40);
     const int32_t length = game.views[0]->EncodeOrder(order, nullptr);
     const std::vector<uint8_t> bytes(game.views[0]->GetMessage(), game.views[0]->GetMessage() + length);
-    CWorldPlayer* part = game.players[0]->GetWorldPlayer(0);
-    for (auto _ : state) {
-        game.views[1]->ExecuteNetCommand(bytes.data(), length, 0);
-        state.PauseTiming();
-        part->orderQueue.clear();
-        state.ResumeTiming();
-    }
+    DecodeOnSecondView(state, game, bytes, length);
     order->Release();
 }
 BENCHMARK(BM_DecodeFullSelection200);
@@ -139,13 +145,7 @@ void BM_DecodeUpgradeList200(benchmark::State& state)
     COrder* order = COrder::COrderWithCode(249);
     const int32_t length = game.views[0]->EncodeOrder(order, &targets);
     const std::vector<uint8_t> bytes(game.views[0]->GetMessage(), game.views[0]->GetMessage() + length);
-    CWorldPlayer* part = game.players[0]->GetWorldPlayer(0);
-    for (auto _ : state) {
-        game.views[1]->ExecuteNetCommand(bytes.data(), length, 0);
-        state.PauseTiming();
-        part->orderQueue.clear();
-        state.ResumeTiming();
-    }
+    DecodeOnSecondView(state, game, bytes, length);
     order->Release();
 }
 BENCHMARK(BM_DecodeUpgradeList200);

@@ -202,18 +202,15 @@ void CBuilding::ToggleLink(CBuilding* tower)
 {
     if (!tower)
         return;
+    if (SlotOf(*this, tower) >= 0) {
+        Unlink(tower);
+        return;
+    }
     AddRef();
     tower->AddRef();
-    if (const int32_t slot = SlotOf(*this, tower); slot >= 0) {
-        if (linkStates[slot])
-            SwitchLink(tower, 0, 0);
-        if (const int32_t theirs = SlotOf(*tower, this); theirs >= 0)
-            SetSlot(*tower, theirs, nullptr);
-        SetSlot(*this, slot, nullptr);
-    } else if (FreeSlot(*this) >= 0 && FreeSlot(*tower) >= 0 && TowerDistance(*this, *tower) <= kMaxLinkDistance &&
-               !IsLinkLineOnDockCell(tower)) {
+    if (FreeSlot(*this) >= 0 && FreeSlot(*tower) >= 0 && TowerDistance(*this, *tower) <= kMaxLinkDistance &&
+        !IsLinkLineOnDockCell(tower))
         Link(tower, 1);
-    }
     tower->Release();
     Release();
 }
