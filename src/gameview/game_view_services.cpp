@@ -1,6 +1,6 @@
 #include "gameview/game_view_services.h"
 
-#include "scene/camera_look_at.h"
+#include "scene/camera/camera_input.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ int32_t lookAt[3] = {-1, -1, -1};
 void LookAtCell(int32_t x, int32_t y, int32_t layer)
 {
     lookAt[0] = x, lookAt[1] = y, lookAt[2] = layer;
-    SetCurrentCameraLookAt(CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), uint16_t(layer << 13)});
+    // The current view's camera moves to the middle of the cell; zoom, heading and tilt stay.
+    SetCameraPosition(float(x) + 0.5f, float(y) + 0.5f, -1, -1, -1, -1);
 }
 
 void GetLookAtCell(int32_t& x, int32_t& y, int32_t& layer)

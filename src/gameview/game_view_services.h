@@ -16,7 +16,7 @@ void SetGameViewCurrentPlayer(CWorldPlayer* player);
 int GetCurrentViewLayer();
 void SetCurrentViewLayer(int layer);
 
-// CGameView::LookAtCell: the view moves to the cell on the layer. Until the view's cameras exist the cell is
-// only kept (x, y, layer; -1 each before the first call).
+// CGameView::LookAtCell: the current view's camera moves to the cell. The cell is also kept (x, y, layer; -1 each
+// before the first call); the switch of the view's layer belongs to the game view.
 void LookAtCell(int32_t x, int32_t y, int32_t layer);
 void GetLookAtCell(int32_t& x, int32_t& y, int32_t& layer);

@@ -7,7 +7,8 @@
 #include "objects/game_object.h"
 #include "objects/record_types.h"
 #include "players/player.h"
-#include "scene/script_camera.h"
+#include "scene/camera/camera_input.h"
+#include "scene/camera/camera_view.h"
 #include "scene/startup_services.h"
 #include "foundation/file_system.h"
 #include "script/campaign_calls.h"
@@ -137,8 +138,8 @@ uint32_t Move(const SScriptNativeCall& call, bool withView)
 {
     const int32_t view = withView ? Arg(call, 9) : -1;
     if (PrepareCamera(Arg(call, 6), Arg(call, 5), view))
-        MoveCameraPosition(Arg(call, 7), float(Arg(call, 0)), float(Arg(call, 1)), float(Arg(call, 2)),
-                           Angle(Arg(call, 3)), Angle(Arg(call, 4)), Arg(call, 8), view);
+        StartCameraMove(Arg(call, 7), float(Arg(call, 0)), float(Arg(call, 1)), float(Arg(call, 2)),
+                        Angle(Arg(call, 3)), Angle(Arg(call, 4)), Arg(call, 8), view);
     return 0;
 }
 
@@ -175,26 +176,26 @@ uint32_t NativeSetCamera(const SScriptNativeCall& call)
 uint32_t NativeRestoreViewCamera(const SScriptNativeCall& call)
 {
     if (IsView(Arg(call, 0)))
-        RestoreCameraCopy(Arg(call, 0));
+        RestoreCamera(Arg(call, 0));
     return 0;
 }
 
 uint32_t NativeStoreViewCamera(const SScriptNativeCall& call)
 {
     if (IsView(Arg(call, 0)))
-        StoreCameraCopy(Arg(call, 0));
+        StoreCamera(Arg(call, 0));
     return 0;
 }
 
 uint32_t NativeRestoreCamera(const SScriptNativeCall&)
 {
-    RestoreCameraCopy(-1);
+    RestoreCamera(-1);
     return 0;
 }
 
 uint32_t NativeStoreCamera(const SScriptNativeCall&)
 {
-    StoreCameraCopy(-1);
+    StoreCamera(-1);
     return 0;
 }
 

@@ -2,7 +2,14 @@
 // the map.
 #pragma once
 
+#include "scene/camera/camera_console.h"       // "Follow", "LookAt" and the cameras' movement settings
+#include "scene/camera/camera_input.h"         // moving cameras: per frame, keys, mouse and scripts
+#include "scene/camera/camera_state.h"         // CameraState: target, heading, tilt, zoom; ApplyCamera
+#include "scene/camera/camera_view.h"          // camera views, the current camera, the view matrix, the ears
+#include "scene/camera/saved_cameras.h"        // the camera states in a saved game
 #include "scene/cursor_point.h"                // the cursor's screen point the hit tests compare against
+#include "scene/graph_settings.h"              // the "Graph." and "Stats." console entries
+#include "scene/light_keys.h"                  // the light keys of the day cycle
 #include "scene/matrix.h"                      // 4 x 4 row-vector matrices and their rotations
 #include "scene/mesh.h"                        // CMesh: counted models by name, the cache and keep list, slots
 #include "scene/mesh/mesh_face.h"              // the faces of a part as the drawing slots read them
@@ -15,6 +22,7 @@
 #include "scene/model_view.h"                  // the model view of interface controls (buttons with models)
 #include "scene/session_scene_services.h"      // what the session's set-up and tear-down call
 #include "scene/startup_services.h"            // what start-up and the frame loop call
+#include "scene/status_meshes.h"               // the "Noise", "Scream" and "Disable" meshes
 #include "scene/text_console.h"                // the on-screen text console scripts write to
 #include "scene/texture/texture.h"             // CTexture and the texture registry
 #include "scene/texture/texture_file.h"        // reading ".tex" files

@@ -4,25 +4,12 @@
 
 namespace {
 
-bool cameraMotion = false;
 int32_t meshCacheClears = 0;
 
 } // namespace
 
 void ResetTerrainRenderer() {}
 void ReleaseTerrainRenderer() {}
-
-void SetCameraMotion(bool on)
-{
-    cameraMotion = on;
-}
-
-bool GetCameraMotion()
-{
-    return cameraMotion;
-}
-
-void ReleaseFollowedObjects() {}
 
 void ClearMeshCache()
 {

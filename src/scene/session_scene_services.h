@@ -1,6 +1,6 @@
 // The least of the scene renderer that the session's set-up, tear-down and mode changes call: the terrain
-// renderer's state, the cameras' motion switch and followed objects, the mesh cache and the players' banner
-// textures. The scene code completes them.
+// renderer's state, the mesh cache and the players' banner textures. The scene code completes them. The cameras'
+// switch and followed objects are the cameras' own (scene/camera/camera_view.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,9 +11,6 @@ class CPlayer;
 
 void ResetTerrainRenderer();
 void ReleaseTerrainRenderer();
-void SetCameraMotion(bool on);
-bool GetCameraMotion();
-void ReleaseFollowedObjects();
 void ClearMeshCache();
 int32_t MeshCacheClearCount();
 void LoadPlayerBanner(CPlayer* player);

@@ -54,9 +54,6 @@ void SetPendingVideo(const std::string& name)
     pendingVideo = name;
 }
 
-void ResetCameras() {}
-void UpdateCameras() {}
-
 void RenderScene(int32_t)
 {
     ++scenes;

@@ -3,8 +3,10 @@
 // of a display pass, the cameras and one drawn frame. Until the scene renderer is built these are its least
 // forms: nothing is loaded and a frame draws nothing.
 #pragma once
+#include "scene/camera/camera_input.h"   // UpdateCameras
+#include "scene/camera/camera_view.h"    // ResetCameras, ReleaseCameraFollows
 #include "scene/mesh/mesh_settings.h"     // LoadLightTextures, ReleaseLightTextures
-#include "scene/session_scene_services.h" // ClearMeshCache, ReleaseFollowedObjects
+#include "scene/session_scene_services.h" // ClearMeshCache
 #include <cstdint>
 #include <string>
 
@@ -23,10 +25,6 @@ float RendererScreenHeight();
 // A video to play when the frame loop ends; a campaign sets it and ends the loop.
 std::string GetPendingVideo();
 void SetPendingVideo(const std::string& name);
-
-void ResetCameras();
-// Moves the cameras by the time passed, while the camera motion switch is on.
-void UpdateCameras();
 
 // Draws one frame (0: a normal frame).
 void RenderScene(int32_t warmUp);

@@ -18,7 +18,7 @@
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
-#include "scene/camera_look_at.h"
+#include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/platoon.h"
@@ -54,11 +54,11 @@ int32_t ViewLayer()
 bool CameraCell(int32_t& x, int32_t& y)
 {
     CWorld* world = GetSessionTables().currentWorld;
-    CPoint3 point;
-    if (!world || !GetCurrentCameraLookAt(point))
+    const CameraState* camera = GetViewCameraState(-1);
+    if (!world || !camera)
         return false;
-    x = std::clamp<int32_t>(point.x >> 8, world->left, world->right - 1);
-    y = std::clamp<int32_t>(point.y >> 8, world->top, world->bottom - 1);
+    x = std::clamp<int32_t>(int32_t(camera->x), world->left, world->right - 1);
+    y = std::clamp<int32_t>(int32_t(camera->y), world->top, world->bottom - 1);
     return true;
 }
 

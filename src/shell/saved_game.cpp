@@ -20,6 +20,7 @@
 #include "platform/resource.h"
 #include "platform/text.h"
 #include "players/player.h"
+#include "scene/camera/camera_view.h"
 #include "scene/session_scene_services.h"
 #include "shell/campaign_services.h"
 #include "shell/loading_progress.h"
@@ -509,7 +510,7 @@ int32_t SaveGame(const char* fileName, const char* description, int32_t keep)
 {
     if (!fileName || !*fileName || !description)
         return 0;
-    ReleaseFollowedObjects();
+    ReleaseHoveredObject();
     std::string error;
     auto* file = new CVfsFile;
     file->SetErrorSink(&error);
@@ -656,7 +657,7 @@ LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* s
     CloseLoadingWindow();
 
     ResetGameInterface(savedMode, 1);
-    SetCameraMotion(savedMode < kModeNoGame);
+    CamerasEnabled = savedMode < kModeNoGame ? 1 : 0;
     NetOnGameModeStart(savedMode);
     SetFrameRates(GetGraphRate(), savedMode == kModeNetwork ? 1 : 5);
     StartGameTickThread(1);

@@ -12,6 +12,7 @@
 #include "players/area_operations.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "scene/camera/camera_view.h"
 #include "scene/session_scene_services.h"
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
@@ -48,7 +49,7 @@ void WorldLeavesSession(CWorld* world, int32_t flag)
     if (GetWorldMapWorld() == world)
         WorldMapForgetWorld(world);
     InterfaceLeaveWorld(world);
-    ReleaseFollowedObjects();
+    ReleaseCameraFollows();
     if (session.gameView)
         session.gameView->OnWorldRemoved(world, flag);
     for (CPlayer* player : session.players)
@@ -144,7 +145,7 @@ void EnterGameMode(int32_t mode)
         EmptySession();
     session.tickCounter = mode == kModeEditor ? 8192 : 6144;
     ResetGameInterface(mode, 1);
-    SetCameraMotion(mode < kModeNoGame);
+    CamerasEnabled = mode < kModeNoGame ? 1 : 0;
     NetOnGameModeStart(mode);
     SetTickRunEvent();
     if (mode == kModeNoGame)

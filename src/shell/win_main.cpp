@@ -167,7 +167,7 @@ bool TearDownPass(DisplayPass& pass)
     plat::ShowCursor(true);
     pass.soundKeys.Close();
     pass.enumerationKeys.Close();
-    ReleaseFollowedObjects();
+    ReleaseCameraFollows();
     return restart;
 }
 
@@ -287,7 +287,7 @@ int WinMain(int showCommand)
             ReportStartProblem(DescribeDefaultDeviceMiss() + "; the setup program is started to choose a device");
             const bool started = StartSetupProgram();
             pass.enumerationKeys.Close();
-            ReleaseFollowedObjects();
+            ReleaseCameraFollows();
             DoneSessionTables();
             DoneWorldGrids();
             return started ? 0 : 1;

@@ -1,6 +1,5 @@
 #include "sound/video_overlay.h"
 
-#include "foundation/console_entry.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/texture/texture.h"
@@ -19,45 +18,42 @@ constexpr float kBand = 80.0f;
 constexpr float kFullWidthU = 0.998046875f;
 constexpr float kOverlayDepth = 0.001f;
 
-void ShowCommand(const char* name)
+} // namespace
+
+int32_t VideoShowCommand(const char* name)
 {
     const std::string path = MediaRealPath(name ? name : "");
-    VideoOverlay().Open(path.empty() ? nullptr : path.c_str());
+    return VideoOverlay().Open(path.empty() ? nullptr : path.c_str());
 }
 
-void SetRectCommand(const char* text)
+int32_t VideoSetRectCommand(const char* text)
 {
     float r[4] = {};
-    if (text && std::sscanf(text, "%f,%f,%f,%f", &r[0], &r[1], &r[2], &r[3]) == 4) {
-        CVideoOverlay& overlay = VideoOverlay();
-        overlay.x0 = r[0];
-        overlay.y0 = r[1];
-        overlay.x1 = r[2];
-        overlay.y1 = r[3];
-    }
+    if (!text || std::sscanf(text, "%f,%f,%f,%f", &r[0], &r[1], &r[2], &r[3]) != 4)
+        return 0;
+    CVideoOverlay& overlay = VideoOverlay();
+    overlay.x0 = r[0];
+    overlay.y0 = r[1];
+    overlay.x1 = r[2];
+    overlay.y1 = r[3];
+    return 1;
 }
 
-void PlayCommand(const char* text)
+int32_t VideoPlayCommand(const char* text)
 {
     int flag = 0;
-    if (text && std::sscanf(text, "%d", &flag) == 1 && VideoOverlay().IsOpen())
-        VideoOverlay().SetRunning(flag);
+    if (!text || std::sscanf(text, "%d", &flag) != 1 || !VideoOverlay().IsOpen())
+        return 0;
+    return VideoOverlay().SetRunning(flag);
 }
 
-void SeekCommand(const char* text)
+int32_t VideoSeekCommand(const char* text)
 {
     float fraction = 0;
-    if (text && std::sscanf(text, "%f", &fraction) == 1 && VideoOverlay().IsOpen())
-        VideoOverlay().SeekFraction(fraction);
+    if (!text || std::sscanf(text, "%f", &fraction) != 1 || !VideoOverlay().IsOpen())
+        return 0;
+    return VideoOverlay().SeekFraction(fraction);
 }
-
-const bool consoleRegistered =
-    CConsoleEntry::InitCommandVoidString("Graph.Video.Show", &ShowCommand).Register() &&
-    CConsoleEntry::InitCommandVoidString("Graph.Video.SetRect", &SetRectCommand).Register() &&
-    CConsoleEntry::InitCommandVoidString("Graph.Video.Play", &PlayCommand).Register() &&
-    CConsoleEntry::InitCommandVoidString("Graph.Video.Seek", &SeekCommand).Register();
-
-} // namespace
 
 CVideoOverlay& VideoOverlay()
 {

@@ -44,3 +44,10 @@ private:
 
 // The scene's one overlay.
 CVideoOverlay& VideoOverlay();
+
+// The handlers of the overlay's "Graph.Video." console commands (registered with the scene's settings): each
+// answers 0 when its text does not read or, except for Show, no video is open.
+int32_t VideoShowCommand(const char* name);
+int32_t VideoSetRectCommand(const char* text);
+int32_t VideoPlayCommand(const char* text);
+int32_t VideoSeekCommand(const char* text);

@@ -6,7 +6,7 @@
 #include "gameview/campaign_interface.h"
 #include "gameview/game_view.h"
 #include "players/player.h"
-#include "scene/script_camera.h"
+#include "scene/camera/camera_view.h"
 #include "scene/startup_services.h"
 #include "script/native_registration.h"
 #include "script/native_table.h"
@@ -37,7 +37,16 @@ protected:
         SessionTest::SetUp();
         GetCampaignState() = CampaignState{};
         ResetCampaignInterface();
-        ResetScriptCameras();
+        // The three views the interface makes, each with a camera of its own that shows no world yet.
+        ResetCameras();
+        CameraStateTable.SetSize(3);
+        CameraEntryTable.SetSize(3);
+        for (int32_t i = 0; i < 3; ++i) {
+            CameraStateTable[i].worldIndex = -1;
+            CameraEntryTable[i].stateIndex = i;
+            CameraEntryTable[i].active = 1;
+        }
+        CurrentCameraIndex = 0;
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
         ASSERT_TRUE(RegisterScriptNatives());
@@ -49,6 +58,7 @@ protected:
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
         ResetCampaignInterface();
+        ResetCameras();
         SessionTest::TearDown();
     }
     static uint32_t Call(uint32_t index, std::vector<uint32_t> args)
@@ -156,7 +166,7 @@ TEST_F(CampaignNatives, OutOfRangeArgumentsChangeNothing)
         for (CPlayer* player : GetSessionTables().players)
             EXPECT_EQ(player, nullptr) << c.what;
         EXPECT_EQ(GetSessionTables().tickCounter, 6144u) << c.what;
-        EXPECT_EQ(GetScriptCamera(0)->scriptDriven, 0) << c.what;
+        EXPECT_EQ(GetViewCameraState(0)->scriptDriven, 0) << c.what;
     }
 
     struct SQuery
@@ -309,18 +319,20 @@ TEST_F(CampaignNatives, CamerasFollowTheScriptOnlyOnAnAvailableWorld)
 
     State().availableWorlds = 1;
     Call(364, {10, 20, 30, 64, 32, 1, 1});
-    EXPECT_EQ(GetScriptCamera(-1)->scriptDriven, 0) << "world 1 is not available";
+    EXPECT_EQ(GetViewCameraState(-1)->scriptDriven, 0) << "world 1 is not available";
 
     State().availableWorlds = 3;
     Call(364, {10, 20, 30, 64, 32, 1, 1});
-    const ScriptCameraRecord* camera = GetScriptCamera(-1);
+    const CameraState* camera = GetViewCameraState(-1);
     EXPECT_EQ(camera->scriptDriven, 1);
     EXPECT_FLOAT_EQ(camera->x, 10.0f);
-    EXPECT_FLOAT_EQ(camera->yaw, 3.14159265f / 2) << "64 256ths of a turn";
+    EXPECT_FLOAT_EQ(camera->zoom, 30.0f);
+    EXPECT_FLOAT_EQ(camera->heading, 3.14159265f / 2) << "64 256ths of a turn";
     EXPECT_EQ(GetViewLayer(-1), 1) << "layer 1 is the tunnels";
     Call(366, {uint32_t(-1)});
     Call(362, {50, 60, 70, 0, 0, 0, 1, 40, 1});
-    EXPECT_EQ(camera->moveSteps, 40);
+    EXPECT_EQ(camera->movesLeft, 40);
+    EXPECT_FLOAT_EQ(camera->moveTarget[0], 50.0f);
     EXPECT_EQ(GetViewLayer(-1), 0);
     Call(365, {uint32_t(-1)});
     EXPECT_FLOAT_EQ(camera->x, 10.0f) << "the stored copy comes back";

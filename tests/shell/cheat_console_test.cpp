@@ -15,7 +15,7 @@
 #include "vehicles/platoon.h"
 #include "players/player.h"
 #include "players/world_player.h"
-#include "scene/camera_look_at.h"
+#include "scene/camera/camera_view.h"
 #include "shell/cheat_switches.h"
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
@@ -64,7 +64,7 @@ protected:
     {
         SelectObjects(CObjectArray());
         SetGameViewCells(0, 0, 255, 255);
-        ClearCurrentCameraLookAt();
+        ResetCameras();
         SetGameViewCurrentPlayer(nullptr);
         SetViewPaneWorldIndex(0, -1);
         SetActiveViewPane(-1);
@@ -98,7 +98,15 @@ protected:
         return found;
     }
 
-    void LookAt(int x, int y) { SetCurrentCameraLookAt(CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}); }
+    // The current view's camera looks at the middle of the cell.
+    static void LookAt(int x, int y)
+    {
+        CameraStateTable.SetSize(1);
+        CameraEntryTable.SetSize(1);
+        CurrentCameraIndex = 0;
+        CameraStateTable[0].x = float(x) + 0.5f;
+        CameraStateTable[0].y = float(y) + 0.5f;
+    }
 
     std::string output;
 };

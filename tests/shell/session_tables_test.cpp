@@ -1,6 +1,7 @@
 #include "fixtures/player_fixture.h"
 #include "gameview/game_view.h"
 #include "players/player.h"
+#include "scene/camera/camera_state.h"
 #include "scene/session_scene_services.h"
 #include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
@@ -122,7 +123,7 @@ TEST_F(Session, ModesChangeTheClockTicksAndCaches)
     EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
     EXPECT_EQ(GetSessionTables().tickCounter, 6144u);
     EXPECT_TRUE(IsGameTickThreadRunning());
-    EXPECT_TRUE(GetCameraMotion());
+    EXPECT_EQ(CamerasEnabled, 1);
     EXPECT_EQ(GetMinFrameRate(), 5);
     AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
     CreatePlayer(0, 1, 0, 1, 1, "Kept");
@@ -139,7 +140,7 @@ TEST_F(Session, ModesChangeTheClockTicksAndCaches)
     EXPECT_EQ(CountSessionWorlds(), 0);
     EXPECT_EQ(GetSessionTables().players[0], nullptr);
     EXPECT_FALSE(IsGameTickThreadRunning());
-    EXPECT_FALSE(GetCameraMotion());
+    EXPECT_EQ(CamerasEnabled, 0);
     EXPECT_EQ(MeshCacheClearCount(), clears + 1);
 }
 
