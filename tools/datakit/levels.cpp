@@ -141,6 +141,18 @@ LevelFileData CrossingLevel()
     return level;
 }
 
+// Hills for the cameras to float over, and an escarpment: beyond row 36 the ground climbs 4000 (over 15 cells
+// of height) within six rows, so a camera looking from the plain at the foot of it must lower its tilt.
+LevelFileData SlopesLevel()
+{
+    auto heights = [](uint32_t x, uint32_t y) {
+        const double hills = 2100 + 150 * std::sin(double(x) * 0.35) * std::cos(double(y) * 0.3);
+        const double rise = std::clamp((double(y) - 36.0) / 6.0, 0.0, 1.0);
+        return int32_t(std::lround(hills + rise * 4000));
+    };
+    return LevelFromHeightMap(64, 64, 8, "translateLevelSlopes", heights, 1900);
+}
+
 bool WriteLevel(const datakit::Context& ctx, const char* name, const LevelFileData& level, uint8_t number,
                 std::string& error)
 {
@@ -182,7 +194,9 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
                 outpost.resources[size_t(y * 64 + x)] = 12;
     if (!WriteLevel(ctx, "Outpost", outpost, 3, error))
         return false;
-    return WriteLevel(ctx, "Crossing", CrossingLevel(), 4, error);
+    if (!WriteLevel(ctx, "Crossing", CrossingLevel(), 4, error))
+        return false;
+    return WriteLevel(ctx, "Slopes", SlopesLevel(), 5, error);
 }
 
 } // namespace
