@@ -57,18 +57,6 @@ uint16_t CellHeight(int32_t cx, int32_t cy, int32_t tunnel)
     return std::max<uint16_t>(HeightGrid.Get(cx, cy), uint16_t(LiquidGrid.Get(cx, cy) & 0x1FFF));
 }
 
-// The largest cell height of the 4 x 4 window from (cx, cy), inside the world's reach; 0 when none lies there.
-int32_t WindowMaximum(const CWorld& world, int32_t cx, int32_t cy, int32_t tunnel)
-{
-    const int32_t x0 = std::max(cx, world.left - 1), x1 = std::min(cx + 3, world.right - 1);
-    const int32_t y0 = std::max(cy, world.top - 1), y1 = std::min(cy + 3, world.bottom - 1);
-    int32_t best = 0;
-    for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x)
-            best = std::max<int32_t>(best, CellHeight(x, y, tunnel));
-    return best;
-}
-
 bool InsideWorld(const CWorld& world, int32_t cx, int32_t cy)
 {
     return cx >= world.left + 1 && cx <= world.right - 2 && cy >= world.top + 1 && cy <= world.bottom - 2;
@@ -128,19 +116,21 @@ void SetHeading(CameraState& state, float d)
     state.headingVectors[3] = c;
 }
 
-// Step 9: lowers the tilt a degree at a time while the eye would sink into the ground.
+// Step 9: lowers the tilt a degree at a time while the eye would sink into the ground. The tilt vectors hold
+// the cosine and sine of e throughout.
 void KeepEyeClear(CameraState& state, const CWorld& world, float c, float& e)
 {
     const CameraSettingValues& set = CameraSettings;
     state.requestedTilt = e;
     const float sinD = state.headingVectors[1], cosD = state.headingVectors[0];
     for (int32_t pass = 0; pass < kMaxClearancePasses; ++pass) {
-        const float ex = state.x - c * std::sin(e) * sinD;
-        const float ey = state.y + c * std::sin(e) * cosD;
+        const float sinE = state.tiltVectors[1], cosE = state.tiltVectors[0];
+        const float ex = state.x - c * sinE * sinD;
+        const float ey = state.y + c * sinE * cosD;
         if (!InsideWorld(world, TruncatedCell(ex), TruncatedCell(ey)))
             return;
         const float g = CameraGroundHeight(world, ex, ey, state.tunnelView);
-        if (state.groundLevel + c * std::cos(e) >= g + 3.0f)
+        if (state.groundLevel + c * cosE >= g + 3.0f)
             return;
         e -= kDegree;
         bool last = false;
@@ -163,10 +153,11 @@ void KeepEyeClear(CameraState& state, const CWorld& world, float c, float& e)
 }
 
 // Step 10: lifts the camera when its eye still lies below the highest cell around it.
-void LiftEye(CameraState& state, const CWorld& world, float c, float e)
+void LiftEye(CameraState& state, const CWorld& world, float c)
 {
-    const float ex = state.x - c * std::sin(e) * state.headingVectors[1];
-    const float ey = state.y + c * std::sin(e) * state.headingVectors[0];
+    const float sinE = state.tiltVectors[1], cosE = state.tiltVectors[0];
+    const float ex = state.x - c * sinE * state.headingVectors[1];
+    const float ey = state.y + c * sinE * state.headingVectors[0];
     const int32_t cx = TruncatedCell(ex), cy = TruncatedCell(ey);
     if (!InsideWorld(world, cx, cy))
         return;
@@ -174,7 +165,7 @@ void LiftEye(CameraState& state, const CWorld& world, float c, float e)
     for (int32_t y = cy - 2; y <= cy + 1; ++y)
         for (int32_t x = cx - 2; x <= cx + 1; ++x)
             highest = std::max<int32_t>(highest, CellHeight(x, y, state.tunnelView));
-    const float eye = state.groundLevel + c * std::cos(e);
+    const float eye = state.groundLevel + c * cosE;
     const float floor = float(highest) / 256.0f + 1.0f;
     if (eye < floor) {
         const float k = floor - eye;
@@ -221,10 +212,28 @@ float CameraGroundHeight(const CWorld& world, float x, float y, int32_t tunnel)
 {
     const int32_t cx = TruncatedCell(x), cy = TruncatedCell(y);
     const float fx = x - float(cx), fy = y - float(cy);
-    const float m00 = float(WindowMaximum(world, cx - 2, cy - 2, tunnel));
-    const float m10 = float(WindowMaximum(world, cx - 1, cy - 2, tunnel));
-    const float m01 = float(WindowMaximum(world, cx - 2, cy - 1, tunnel));
-    const float m11 = float(WindowMaximum(world, cx - 1, cy - 1, tunnel));
+    // The four windows lie in the 5 x 5 cells around (cx, cy): per row the maxima of its first and last four
+    // cells, then per window the maxima of four rows. Cells beyond the world's reach count as 0.
+    const int32_t reachLeft = world.left - 1, reachRight = world.right - 1;
+    const int32_t reachTop = world.top - 1, reachBottom = world.bottom - 1;
+    int32_t rowMax[5][2];
+    for (int32_t r = 0; r < 5; ++r) {
+        const int32_t cy5 = cy - 2 + r;
+        int32_t cells[5];
+        for (int32_t k = 0; k < 5; ++k) {
+            const int32_t cx5 = cx - 2 + k;
+            const bool reached = cx5 >= reachLeft && cx5 <= reachRight && cy5 >= reachTop && cy5 <= reachBottom;
+            cells[k] = reached ? CellHeight(cx5, cy5, tunnel) : 0;
+        }
+        const int32_t middle = std::max({cells[1], cells[2], cells[3]});
+        rowMax[r][0] = std::max(middle, cells[0]);
+        rowMax[r][1] = std::max(middle, cells[4]);
+    }
+    auto window = [&](int32_t column, int32_t firstRow) {
+        return float(std::max({rowMax[firstRow][column], rowMax[firstRow + 1][column], rowMax[firstRow + 2][column],
+                               rowMax[firstRow + 3][column]}));
+    };
+    const float m00 = window(0, 0), m10 = window(1, 0), m01 = window(0, 1), m11 = window(1, 1);
     const float top = m00 + fx * (m10 - m00);
     return (top + (m01 + fx * (m11 - m01) - top) * fy) / 256.0f;
 }
@@ -282,7 +291,7 @@ void ApplyCamera(CameraState& state, float x, float y, float c, float d, float e
         state.groundLevel = ground;
         state.resetLevel = 0;
     }
-    if (ground + set.zoomMin > std::cos(e) * c + state.groundLevel)
+    if (ground + set.zoomMin > state.tiltVectors[0] * c + state.groundLevel)
         state.groundLevel = ground;
     const float gap = ground - state.groundLevel;
     const float q = gap > 0.3f ? 1.0f : gap < -0.3f ? -1.0f : 0.0f;
@@ -292,14 +301,14 @@ void ApplyCamera(CameraState& state, float x, float y, float c, float d, float e
     state.groundLevel += state.levelSpeed;
     state.x = x;
     state.y = y;
-    state.axisDistance = c + state.groundLevel / std::cos(e);
+    state.axisDistance = c + state.groundLevel / state.tiltVectors[0];
 
     if (world) {
         KeepEyeClear(state, *world, c, e);
-        LiftEye(state, *world, c, e);
+        LiftEye(state, *world, c);
     }
 
-    const float k = -std::sin(e) * state.groundLevel / std::cos(e);
+    const float k = -state.tiltVectors[1] * state.groundLevel / state.tiltVectors[0];
     state.viewOriginX = k * state.headingVectors[1] - state.x;
     state.viewOriginY = -state.y - k * state.headingVectors[0];
     session.currentWorld = previousWorld;
