@@ -88,7 +88,6 @@ CGameView::CGameView() : placement(std::make_unique<CPlacement>())
 
 CGameView::~CGameView()
 {
-    NetUnregisterView(this);
     // The placement keeps the player uncounted: it lets go while the player still stands.
     if (currentPlayer && IsSessionPart(currentPlayer) && placement->GetWorldPlayer() == currentPlayer)
         placement->SetWorldPlayer(nullptr);

@@ -12,5 +12,22 @@ int32_t& OnlinePendingGameResult()
 
 void OnlineSendGameResult(int32_t won)
 {
-    OnlinePendingGameResult() = won ? 1 : 0;
+    OnlinePendingGameResult() = won < 0 ? -1 : won ? 1 : 0;
+}
+
+int32_t OnlineSendLine(const std::string&)
+{
+    return 0;
+}
+
+int32_t OnlineAnnounceGame(int32_t)
+{
+    return 0;
+}
+
+void OnlineCloseAll() {}
+
+std::string OnlineUserName()
+{
+    return {};
 }

@@ -10,6 +10,7 @@
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/net_command_bytes.h"
+#include "fixtures/fake_net_machines.h"
 #include "net/net_services.h"
 #include "objects/object_id_table.h"
 #include "objects/unit_design.h"

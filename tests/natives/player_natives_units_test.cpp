@@ -446,7 +446,6 @@ protected:
         ASSERT_EQ(firstPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
         ASSERT_EQ(secondPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
         OnlinePendingGameResult() = -1;
-        NetOutgoingScriptMessages().clear();
         world->missionScript->result = 7;
     }
     void TearDown() override
@@ -454,8 +453,6 @@ protected:
         RemoveAllTopLevelWindows();
         ClearFocusWindow();
         NetSessionFlags = 0;
-        NetSetHosting(false);
-        NetOutgoingScriptMessages().clear();
         GetSessionTables().gameMode = kModeStartUp;
         DestroyGameView();
         PlayerNativesTest::TearDown();
@@ -524,20 +521,24 @@ TEST_F(EndOfGame, DefeatOfAnotherSideEliminatesItThenTheLocalSideLoses)
     EXPECT_EQ(world->missionScript->result, 0);
 }
 
-TEST_F(EndOfGame, InANetworkGameTheMessageGoesToThePlayers)
+TEST_F(EndOfGame, InANetworkGameAHostWithOthersKeepsTheMessageForTheLastTurn)
 {
+    CNetSession session;
+    session.players.resize(2);
     GetSessionTables().gameMode = kModeNetwork;
     NetSessionFlags = kNetGameOpen;
     firstPart->GetController()->controls = 0; // a new controller's control word has every bit set
     Call(kVictory, a);
-    EXPECT_EQ(NetOutgoingScriptMessages(), std::vector<std::string>{"translateVictoryMessage"});
+    EXPECT_EQ(session.scriptMessage, "translateVictoryMessage");
+    EXPECT_NE(NetSessionFlags.load() & kNetScriptMessage, 0u);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(OnlinePendingGameResult(), -1) << "only a side that asked for it reports to the online service";
 
-    // The host shows it at once.
-    NetSetHosting(true);
-    NetPostScriptMessage("Host text");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Host text"});
+    // A client shows it at once.
+    NetSessionFlags = kNetGameOpen | kNetClient;
+    NetPostScriptMessage("Client text");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Client text"});
+    NetSessionFlags = 0;
 }
 
 TEST_F(EndOfGame, EliminationLeavesTheGameOnce)

@@ -7,11 +7,6 @@
 #include <array>
 #include <cstring>
 
-std::atomic<uint32_t> NetSessionFlags{0};
-
-CNetSession::CNetSession() = default;
-CNetSession::~CNetSession() = default;
-
 std::string NetGetLobbyConnection()
 {
     return {};
@@ -25,41 +20,7 @@ void NetGameTick(uint32_t)
 
 void NetSetTurnTiming(uint64_t) {}
 
-void NetOnGameModeStart(int32_t) {}
-
 void NetOpenProviderSite() {}
-
-namespace {
-
-bool hosting = false;
-
-} // namespace
-
-bool NetIsHosting()
-{
-    return hosting;
-}
-
-void NetSetHosting(bool on)
-{
-    hosting = on;
-}
-
-std::vector<std::string>& NetOutgoingScriptMessages()
-{
-    static std::vector<std::string> messages;
-    return messages;
-}
-
-void NetPostScriptMessage(const char* text)
-{
-    const char* shown = text ? text : "";
-    if (hosting || (NetSessionFlags.load() & kNetGameOpen) == 0) {
-        ShowFinalMessage(shown);
-        return;
-    }
-    NetOutgoingScriptMessages().emplace_back(shown);
-}
 
 namespace {
 
@@ -72,7 +33,7 @@ struct PendingCommand
 struct TurnState
 {
     std::vector<PendingCommand> pending;
-    std::vector<std::pair<CGameView*, int32_t>> views;
+    NetTurnDelivery delivery = nullptr;
     int32_t ticksPerTurn = 2;
     int32_t hostSlot = 0;
     int32_t localSlot = 0;
@@ -138,19 +99,14 @@ void NetSetLocalSlot(int32_t slot)
     Turns().localSlot = slot;
 }
 
-void NetRegisterView(CGameView* view, int32_t slot)
+void NetSetTurnDelivery(NetTurnDelivery delivery)
 {
-    std::vector<std::pair<CGameView*, int32_t>>& views = Turns().views;
-    NetUnregisterView(view);
-    if (view)
-        views.emplace_back(view, slot);
+    Turns().delivery = delivery;
 }
 
-void NetUnregisterView(CGameView* view)
+NetTurnDelivery NetGetTurnDelivery()
 {
-    std::vector<std::pair<CGameView*, int32_t>>& views = Turns().views;
-    views.erase(std::remove_if(views.begin(), views.end(), [view](const auto& entry) { return entry.first == view; }),
-                views.end());
+    return Turns().delivery;
 }
 
 void NetRunTurn()
@@ -159,16 +115,10 @@ void NetRunTurn()
     std::vector<PendingCommand> due = std::move(Turns().pending);
     Turns().pending.clear();
     for (const PendingCommand& command : due) {
-        std::vector<std::pair<CGameView*, int32_t>> views = Turns().views;
-        if (views.empty() && GetSessionTables().gameView)
-            views.emplace_back(GetSessionTables().gameView, Turns().localSlot);
-        const int32_t local = Turns().localSlot;
-        for (const auto& [view, slot] : views) {
-            // While a machine's view runs the command, whatever it sends comes from its slot.
-            Turns().localSlot = slot;
+        if (NetTurnDelivery delivery = Turns().delivery)
+            delivery(command.bytes.data(), int32_t(command.bytes.size()), command.slot);
+        else if (CGameView* view = GetSessionTables().gameView)
             view->ExecuteNetCommand(command.bytes.data(), int32_t(command.bytes.size()), command.slot);
-        }
-        Turns().localSlot = local;
     }
 }
 
