@@ -461,8 +461,16 @@ struct NetPlay::Node
         if (!wasMember || state != State::Open)
             return;
         RemovePlayer(id, true);
-        if (id == hostId)
+        if (id != hostId)
+            return;
+        if (desc.flags & kNetSessionMigrateHost) {
             ElectHost();
+        } else {
+            state = State::Lost;
+            NetSystemMessage m;
+            m.type = kNetSysSessionLost;
+            PostSystem(m);
+        }
     }
 
     void RemovePlayer(NetId id, bool tell)
@@ -1073,6 +1081,7 @@ NetResult NetPlay::GetSessionDesc(NetSessionDesc& out) const
     if (node_->state != Node::State::Open)
         return NetResult::NoSession;
     out = node_->desc;
+    out.password.clear(); // kept to check those who join, never handed out
     out.currentPlayers = uint32_t(node_->NodeCount());
     return NetResult::Ok;
 }

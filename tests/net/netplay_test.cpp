@@ -58,6 +58,7 @@ TEST(NetPlaySessions, CreateEnumerateJoinAndRename)
     // The host's new name reaches an enumerator within a second, and the members too.
     plat::NetSessionDesc renamed;
     ASSERT_EQ(host.play.GetSessionDesc(renamed), NetResult::Ok);
+    EXPECT_TRUE(renamed.password.empty()) << "kept to check joiners, never handed out";
     renamed.name = "RENAMED";
     ASSERT_EQ(host.play.SetSessionDesc(renamed), NetResult::Ok);
     Node watcher;
