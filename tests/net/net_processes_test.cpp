@@ -65,12 +65,12 @@ TEST(NetProcesses, ThreeMachinesJoinTalkAndSurviveTheirHost)
     std::string port;
     ASSERT_TRUE(WaitFor([&] { return bool(std::ifstream(portFile) >> port); }, 10000)) << host.Output();
 
+    // The wrong password and the first member try at the same time; the refusal gives away no id.
+    constexpr int kCount = 50;
     ASSERT_TRUE(eve.Start({VANTREL_NET_PEER, "join", port, "nope", "Eve", "10", "0", stopFile}, {}, base + ".eve"));
+    ASSERT_TRUE(ann.Start({VANTREL_NET_PEER, "join", port, "pw", "Ann", "20", std::to_string(kCount), stopFile}, {}, base + ".ann"));
     ASSERT_EQ(eve.Wait(15000), 0) << eve.Output();
     EXPECT_TRUE(Has(eve, "REFUSED 5")) << eve.Output(); // InvalidPassword
-
-    constexpr int kCount = 50;
-    ASSERT_TRUE(ann.Start({VANTREL_NET_PEER, "join", port, "pw", "Ann", "20", std::to_string(kCount), stopFile}, {}, base + ".ann"));
     ASSERT_TRUE(WaitFor([&] { return Has(ann, "JOINED 2"); }, 10000)) << ann.Output();
     ASSERT_TRUE(bob.Start({VANTREL_NET_PEER, "join", port, "pw", "Bob", "20", std::to_string(kCount), stopFile}, {}, base + ".bob"));
     ASSERT_TRUE(WaitFor([&] { return Has(bob, "JOINED 3"); }, 10000)) << bob.Output();
