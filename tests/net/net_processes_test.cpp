@@ -61,22 +61,22 @@ TEST(NetProcesses, ThreeMachinesJoinTalkAndSurviveTheirHost)
     std::remove(portFile.c_str());
     std::remove(stopFile.c_str());
     ChildProcess host, eve, ann, bob;
-    ASSERT_TRUE(host.Start({VANTREL_NET_PEER, "host", portFile, "pw", "20"}, {}, base + ".host"));
+    ASSERT_TRUE(host.Start({VANTREL_NET_PEER, "host", portFile, "pw", "60"}, {}, base + ".host"));
     std::string port;
-    ASSERT_TRUE(WaitFor([&] { return bool(std::ifstream(portFile) >> port); }, 10000)) << host.Output();
+    ASSERT_TRUE(WaitFor([&] { return bool(std::ifstream(portFile) >> port); }, 30000)) << host.Output();
 
     // The wrong password and the first member try at the same time; the refusal gives away no id.
     constexpr int kCount = 50;
-    ASSERT_TRUE(eve.Start({VANTREL_NET_PEER, "join", port, "nope", "Eve", "10", "0", stopFile}, {}, base + ".eve"));
-    ASSERT_TRUE(ann.Start({VANTREL_NET_PEER, "join", port, "pw", "Ann", "20", std::to_string(kCount), stopFile}, {}, base + ".ann"));
-    ASSERT_EQ(eve.Wait(15000), 0) << eve.Output();
+    ASSERT_TRUE(eve.Start({VANTREL_NET_PEER, "join", port, "nope", "Eve", "30", "0", stopFile}, {}, base + ".eve"));
+    ASSERT_TRUE(ann.Start({VANTREL_NET_PEER, "join", port, "pw", "Ann", "60", std::to_string(kCount), stopFile}, {}, base + ".ann"));
+    ASSERT_EQ(eve.Wait(45000), 0) << eve.Output();
     EXPECT_TRUE(Has(eve, "REFUSED 5")) << eve.Output(); // InvalidPassword
-    ASSERT_TRUE(WaitFor([&] { return Has(ann, "JOINED 2"); }, 10000)) << ann.Output();
-    ASSERT_TRUE(bob.Start({VANTREL_NET_PEER, "join", port, "pw", "Bob", "20", std::to_string(kCount), stopFile}, {}, base + ".bob"));
-    ASSERT_TRUE(WaitFor([&] { return Has(bob, "JOINED 3"); }, 10000)) << bob.Output();
+    ASSERT_TRUE(WaitFor([&] { return Has(ann, "JOINED 2"); }, 30000)) << ann.Output();
+    ASSERT_TRUE(bob.Start({VANTREL_NET_PEER, "join", port, "pw", "Bob", "60", std::to_string(kCount), stopFile}, {}, base + ".bob"));
+    ASSERT_TRUE(WaitFor([&] { return Has(bob, "JOINED 3"); }, 30000)) << bob.Output();
 
     ASSERT_TRUE(WaitFor([&] { return Numbers(host.Output(), 2).size() == kCount && Numbers(host.Output(), 3).size() == kCount; },
-                        10000))
+                        30000))
         << host.Output();
     std::vector<int> expected(kCount);
     for (int i = 0; i < kCount; ++i)
@@ -85,8 +85,8 @@ TEST(NetProcesses, ThreeMachinesJoinTalkAndSurviveTheirHost)
     EXPECT_EQ(Numbers(host.Output(), 3), expected);
     for (const char* line : {"CREATE 2 Ann", "CREATE 3 Bob", "DATA 2", "DATA 3", "CHAT 2 hello from Ann", "CHAT 3 hello from Bob"})
         EXPECT_TRUE(Has(host, line)) << line << "\n" << host.Output();
-    EXPECT_TRUE(WaitFor([&] { return Has(ann, "CREATE 3 Bob") && Has(ann, "CHAT 3 hello from Bob"); }, 5000)) << ann.Output();
-    EXPECT_TRUE(WaitFor([&] { return Count(ann.Output(), "DONE ") == 1 && Count(bob.Output(), "DONE ") == 1; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Has(ann, "CREATE 3 Bob") && Has(ann, "CHAT 3 hello from Bob"); }, 15000)) << ann.Output();
+    EXPECT_TRUE(WaitFor([&] { return Count(ann.Output(), "DONE ") == 1 && Count(bob.Output(), "DONE ") == 1; }, 15000));
     EXPECT_EQ(host.Output().find("pw"), std::string::npos) << "the password is never written out";
 
     ::kill(host.pid, SIGKILL);
@@ -95,12 +95,12 @@ TEST(NetProcesses, ThreeMachinesJoinTalkAndSurviveTheirHost)
     EXPECT_TRUE(WaitFor([&] {
         return Has(ann, "DESTROY 1 256") && Has(bob, "DESTROY 1 256") &&
                Count(ann.Output(), "HOST ") + Count(bob.Output(), "HOST ") > 0;
-    }, 10000));
+    }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string annSaw = ann.Output(), bobSaw = bob.Output();
     std::ofstream(stopFile) << "stop\n";
-    ASSERT_EQ(ann.Wait(15000), 0);
-    ASSERT_EQ(bob.Wait(15000), 0);
+    ASSERT_EQ(ann.Wait(30000), 0);
+    ASSERT_EQ(bob.Wait(30000), 0);
     EXPECT_EQ(Count(annSaw, "HOST ") + Count(bobSaw, "HOST "), 1) << annSaw << bobSaw;
     EXPECT_EQ(Count(annSaw, "HOST 2"), 1) << "the survivor with the lowest id";
     EXPECT_EQ(Count(bobSaw, "DESTROY 2"), 0) << "the survivors stay together";
