@@ -5,7 +5,10 @@
 # failure still names its test in the output.
 #
 #   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... -D SERIAL=0|1 [-D ENTRIES=n]
-#         -P GTestSuites.cmake
+#         [-D SCRATCH=folder] -P GTestSuites.cmake
+#
+# With SCRATCH, each entry's temporary files go below that folder (TEST_TMPDIR, TMPDIR), which the fixture
+# "scratch" empties before a run; the tests' leftovers then stay out of the system's temporary folder.
 execute_process(
     COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing
@@ -79,6 +82,9 @@ foreach(i RANGE ${last})
         "set_tests_properties([=[${name}]=] PROPERTIES LABELS [=[${LABEL}]=] COST ${size_${i}}")
     if(SERIAL)
         string(APPEND script " RUN_SERIAL TRUE")
+    endif()
+    if(SCRATCH)
+        string(APPEND script " ENVIRONMENT [=[TEST_TMPDIR=${SCRATCH};TMPDIR=${SCRATCH}]=] FIXTURES_REQUIRED scratch")
     endif()
     string(APPEND script ")\n")
 endforeach()

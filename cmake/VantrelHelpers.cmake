@@ -46,6 +46,7 @@ function(vantrel_add_test_suites target label serial)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
                 -D "PREFIX=${label}" -D "LABEL=${label}" -D "SERIAL=${serial}"
+                -D "SCRATCH=${VANTREL_TEST_SCRATCH}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
         BYPRODUCTS "${ctest_file}"
         VERBATIM)
