@@ -65,7 +65,11 @@ void CObjectCatalogue::ClearGroups()
 
 bool LookUpCatalogueType(const std::string& name, CatalogueTypeInfo& info)
 {
-    CParDatabase& database = ParDatabase();
+    return LookUpCatalogueTypeIn(ParDatabase(), name, info);
+}
+
+bool LookUpCatalogueTypeIn(const CParDatabase& database, const std::string& name, CatalogueTypeInfo& info)
+{
     const int32_t id = database.FindId(name.c_str());
     const CTypeRecord* record = id == -1 ? nullptr : database.GetRecord(id);
     if (!record)

@@ -63,8 +63,10 @@ struct CatalogueTypeInfo
 };
 // Looks a type name up; false when the database has no such type.
 using CatalogueTypeLookup = bool (*)(const std::string& name, CatalogueTypeInfo& info);
-// The lookup in the loaded parameter database.
+// The lookup in the loaded parameter database, and in a given one.
 bool LookUpCatalogueType(const std::string& name, CatalogueTypeInfo& info);
+class CParDatabase;
+bool LookUpCatalogueTypeIn(const CParDatabase& database, const std::string& name, CatalogueTypeInfo& info);
 
 // Adds one line (without its line feed) to the catalogue.
 void AddCatalogueLine(CObjectCatalogue& catalogue, std::string line, CatalogueTypeLookup lookup);
