@@ -21,6 +21,7 @@
 #include "vehicles/order.h"
 #include "world/minimap.h"
 #include "world/placement.h"
+#include "world/placement_marks.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 
@@ -258,6 +259,7 @@ void CEditorView::NewMap(const std::vector<uint8_t>& block)
         world->name = EditorLevelName.c_str();
     world->descriptor.liquidKind = uint8_t(request.landKind);
     RedrawMinimapOf(world);
+    FillMarkFrameTable();
     ExploreWorld(currentPlayer, world);
     resourceTotal = 0;
     depositAmount = 0;
@@ -302,6 +304,7 @@ void CEditorView::SetSurface(int32_t index)
     if (terrain.IsZero() || !ReadTerrainData(terrain))
         return;
     EditorSurfaceIndex = index;
+    FillMarkFrameTable();
     const uint32_t mode = EditorToolFlags & kModeBits;
     SetToolMode(0);
     SetToolMode(mode);

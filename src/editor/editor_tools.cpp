@@ -1,6 +1,6 @@
 // The least of the tool-mode operations that the tick, the map start and the queued key commands need: modes,
-// brush sizes, range levels, texture and altitude brush choice, the brush mask and the cursor marks. The panel
-// pages and cursor images they also touch come with the tool panel.
+// brush sizes, range levels, texture and altitude brush choice, the brush mask, the cursor images and marks.
+// The panel pages they also touch come with the tool panel.
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "gameview/campaign_interface.h"
@@ -9,6 +9,7 @@
 #include "objects/record_types.h"
 #include "shell/session_services.h"
 #include "world/placement.h"
+#include "world/placement_marks.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@ namespace {
 constexpr int32_t kAltitudeSizes[5] = {2, 4, 8, 12, 24};
 constexpr int32_t kPaintSizes[5] = {1, 1, 3, 5, 7};
 constexpr int32_t kTunnelSizes[3] = {1, 2, 3};
-constexpr int32_t kSurfaceMarkShift = 22;
-constexpr int32_t kTunnelMarkShift = 27;
-constexpr uint32_t kMarkField = 0x1F;
 
 CWorld* EditedWorld()
 {
@@ -29,12 +27,14 @@ CWorld* EditedWorld()
     return session.currentWorld ? session.currentWorld : session.worlds[0];
 }
 
-void SetMark(int32_t x, int32_t y, int32_t shift, uint32_t mark)
+// The images of cell marks 1 to 3 (entries 0 to 2) show the editor's cursor.
+void SetCursorImages(int32_t first, int32_t second = -1, int32_t third = -1)
 {
-    if (!CellGrid.Contains(x, y))
-        return;
-    uint32_t& word = CellGrid.At(x, y);
-    word = (word & ~(kMarkField << shift)) | (mark & kMarkField) << shift;
+    MarkFrameTable[0] = uint32_t(first);
+    if (second >= 0)
+        MarkFrameTable[1] = uint32_t(second);
+    if (third >= 0)
+        MarkFrameTable[2] = uint32_t(third);
 }
 
 } // namespace
@@ -62,10 +62,12 @@ void CEditorView::SetToolMode(uint32_t mode)
             for (int32_t y = world->top; y < world->bottom; ++y)
                 for (int32_t x = world->left; x < world->right; ++x)
                     resourceTotal += DetailGrid.Get(x, y);
+        SetCursorImages(55);
         break;
     case kModeTunnels:
         EditorBrushSizeIndex = tunnelWidth;
         StepBrushSize(2);
+        SetCursorImages(12, 13, 12);
         break;
     case kModeTextures:
         EditorBrushSizeIndex = textureSizeIndex;
@@ -81,10 +83,14 @@ void CEditorView::SetToolMode(uint32_t mode)
         SelectAltitudeBrush(altitudeBrush);
         break;
     case kModeObjects:
-    case kModeUnits:
+    case kModeUnits: {
+        static constexpr int32_t kCategoryImages[4] = {59, 56, 57, 58};
+        const bool points = mode == kModeObjects && (EditorToolFlags & (kToolStartPoints | kToolMarkPoints));
+        SetCursorImages(points ? 59 : kCategoryImages[std::clamp(objectCategory, 0, 3)], 60);
         placementRestart = 0;
         redrawRequest = 1;
         break;
+    }
     case kModeBridges:
         brushSize = 0;
         if (objectSizeIndex == 1)
@@ -99,17 +105,21 @@ void CEditorView::SetToolMode(uint32_t mode)
         redrawRequest = 1;
         brushSize = 1;
         cursorObjectSetting = 0x3A000008;
+        SetCursorImages(59, 60);
         break;
     case kModeLiquid:
         brushSize = 1;
+        SetCursorImages(54);
         break;
     case kModeTrees:
+        SetCursorImages(50);
         StepBrushSize(2);
         treesMask = 0;
         break;
     case kModeStones:
         StepBrushSize(2);
         stonesMask = 0;
+        SetCursorImages(53);
         break;
     default:
         break;
@@ -187,6 +197,8 @@ void CEditorView::SelectTexture(int32_t textureClass_)
         SetToolMode(kModeTextures);
     if (textureClass_ < 0 || textureClass_ > 7)
         return;
+    static constexpr int32_t kTextureImages[8] = {31, 28, 29, 30, 32, 34, 35, 33};
+    SetCursorImages(kTextureImages[textureClass_]);
     brushIndex = textureClass = textureClass_;
 }
 
@@ -197,11 +209,17 @@ void CEditorView::SelectAltitudeBrush(int32_t brush)
         EditorBrushSizeIndex = altitudeSizeIndex;
         StepBrushSize(-1);
     }
-    if (brush < 0 || brush > 10)
+    if (brush < 0 || brush > 10) {
+        SetCursorImages(0);
         return;
+    }
     brushIndex = altitudeBrush = brush;
-    if (brush <= 8)
+    if (brush <= 8) {
         BuildBrushMask();
+        SetCursorImages(37 + brush);
+    } else {
+        SetCursorImages(brush == 10 ? 47 : 0);
+    }
 }
 
 void CEditorView::BuildBrushMask()
@@ -268,7 +286,6 @@ void CEditorView::BuildBrushMask()
 void CEditorView::MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     const int32_t layer = GetViewLayer(-1) == 1 ? 1 : 0;
-    const int32_t shift = layer ? kTunnelMarkShift : kSurfaceMarkShift;
     const uint32_t mode = EditorToolFlags & kModeBits;
 
     int32_t* old = cursorMarkRect;
@@ -277,11 +294,11 @@ void CEditorView::MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1
     for (int32_t y = old[1]; y < oldY1; ++y)
         for (int32_t x = old[0]; x < oldX1; ++x) {
             if (mode == kModeTunnels && tunnelsShown && layer == 0 && TunnelGrid.Get(x, y) < 64) {
-                SetMark(x, y, kSurfaceMarkShift, 3);
+                SetCellMarkAt(x, y, 0, 3);
                 continue;
             }
-            SetMark(x, y, kSurfaceMarkShift, 0);
-            SetMark(x, y, kTunnelMarkShift, 0);
+            SetCellMarkAt(x, y, 0, 0);
+            SetCellMarkAt(x, y, 1, 0);
         }
 
     CWorld* world = EditedWorld();
@@ -310,14 +327,14 @@ void CEditorView::MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1
                 if (r < 0 || q < 0 || r + 1 >= 30 || q + 1 >= 30)
                     continue;
                 if (brushMask[r][q] && brushMask[r][q + 1] && brushMask[r + 1][q] && brushMask[r + 1][q + 1])
-                    SetMark(x, y, shift, 1);
+                    SetCellMarkAt(x, y, layer, 1);
             }
     } else if (mode == kModeTextures && EditorSingleTileTexturing) {
         if (x0 < x1 && y0 < y1)
-            SetMark(x0, y0, shift, 1);
+            SetCellMarkAt(x0, y0, layer, 1);
     } else {
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x)
-                SetMark(x, y, shift, placementRestart ? 1 : 2);
+                SetCellMarkAt(x, y, layer, placementRestart ? 1 : 2);
     }
 }

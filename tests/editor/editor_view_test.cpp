@@ -22,6 +22,7 @@
 #include "shell/session_tables.h"
 #include "ui/menu.h"
 #include "vehicles/order.h"
+#include "world/placement_marks.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 
@@ -253,6 +254,9 @@ struct BrushCase
     const char* name;
     uint32_t mode;
     int32_t expected[4];
+    uint32_t cursorImage;
+    int32_t cornerMark; // of cell (17, 17)
+    int32_t innerMark;  // of cell (21, 21)
 };
 
 TEST_F(EditorView, TheBrushRectangleFollowsTheCursorByMode)
@@ -260,9 +264,9 @@ TEST_F(EditorView, TheBrushRectangleFollowsTheCursorByMode)
     CEditorView* view = Start();
     ASSERT_NE(view, nullptr);
     const BrushCase cases[] = {
-        {"altitude, size 8", kModeAltitudes, {17, 17, 25, 25}},
-        {"texture, size 3", kModeTextures, {19, 19, 22, 22}},
-        {"no mode", 0, {20, 20, 20, 20}},
+        {"altitude, size 8", kModeAltitudes, {17, 17, 25, 25}, 37, 0, 1}, // the round mask leaves the corner
+        {"texture, size 3", kModeTextures, {19, 19, 22, 22}, 32, 0, 1},
+        {"no mode", 0, {20, 20, 20, 20}, 32, 0, 0},
     };
     for (const BrushCase& c : cases) {
         EditorQueueCommand(kEditorSetToolMode, int32_t(c.mode));
@@ -270,6 +274,9 @@ TEST_F(EditorView, TheBrushRectangleFollowsTheCursorByMode)
         GameStep(0); // the marks move at the tick after the mode changed
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(view->cursorMarkRect[i], c.expected[i]) << c.name << " side " << i;
+        EXPECT_EQ(MarkFrameTable[0], c.cursorImage) << c.name;
+        EXPECT_EQ(GetCellMarkAt(17, 17, 0), c.cornerMark) << c.name;
+        EXPECT_EQ(GetCellMarkAt(21, 21, 0), c.innerMark) << c.name;
     }
     EXPECT_EQ(view->cursorCellX, 20);
 
