@@ -4,6 +4,7 @@
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/height_range.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
@@ -387,6 +388,32 @@ TEST_F(EditorView, ACampaignStartAfterTheEditorClearsTheQueueFlagsAndNames)
     EXPECT_TRUE(EditorFileName.empty());
     EXPECT_EQ(GetEditorView(), nullptr);
     EXPECT_EQ(CameraSettings.zoomMax, 16.0f) << "the closed editor gives the camera its zoom back";
+}
+
+TEST_F(EditorView, AHeightFieldIsCentredInTheBandAndAnOverWideOneClamps)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CWorld& world = *GetSessionTables().worlds[0];
+    for (int32_t y = 0; y < 96; ++y)
+        for (int32_t x = 0; x < 96; ++x)
+            HeightGrid.Set(x, y, 500);
+    HeightGrid.Set(10, 10, 1500);
+    const int32_t floor = FloorGrid.Get(0, 10, 10);
+    EXPECT_EQ(EditorFitHeightRange(world, 0), 1);
+    const int32_t shift = (5951 - 1000) / 2 - 500 + 768;
+    EXPECT_EQ(HeightGrid.Get(0, 0), 500 + shift);
+    EXPECT_EQ(HeightGrid.Get(10, 10), 1500 + shift);
+    EXPECT_EQ(FloorGrid.Get(0, 10, 10), floor + shift) << "the surface follows";
+    EXPECT_EQ(world.waterLevel, 1000 / 2 + shift + 500);
+    EXPECT_EQ(EditorFitHeightRange(world, 0), 0) << "inside the band nothing changes";
+
+    HeightGrid.Set(20, 20, 7500);
+    HeightGrid.Set(21, 20, 100);
+    EXPECT_EQ(EditorFitHeightRange(world, 1), 1);
+    EXPECT_EQ(EditorToolFlags & kToolClampHeights, kToolClampHeights) << "a span wider than the band clamps from now on";
+    EXPECT_EQ(HeightGrid.Get(20, 20), kEditorHighestHeight);
+    EXPECT_EQ(HeightGrid.Get(21, 20), kEditorLowestHeight);
 }
 
 } // namespace editor_view_test
