@@ -1,19 +1,135 @@
-// The least of the map editor's view that starting the editor needs: the view itself (a game view) with its
-// set-up for a new map, and the reset of the editor's globals at every game or editor start.
+// The map editor's view: the session's game view while the editor runs (game mode 3). It keeps the tool state,
+// the object catalogue, the tool panel's pages, its own menu bar and the start-point markers of the edited map,
+// and its tick runs the queued map commands on the tick thread.
 #pragma once
+#include "editor/object_catalogue.h"
 #include "gameview/game_view.h"
 
+#include <array>
 #include <cstdint>
+
+class CDialog;
+class CGameObject;
+class CMenuBar;
+class CWorld;
 
 class CEditorView : public CGameView
 {
 public:
-    // Prepares the view for a new map of that size.
-    void SetUpNewMap(int32_t width, int32_t height, int32_t flags);
+    // The menu resource of the editor's menu bar.
+    static constexpr int32_t kMenuId = 126;
 
-    int32_t mapWidth = 0;
-    int32_t mapHeight = 0;
+    CEditorView();
+    ~CEditorView() override;
+
+    // The Uninit slot: the tool panel's pages out of the interface, the menu bar and a line placement gone.
+    void Uninit() override;
+    void ReleaseTools();
+    // The tick: follows the cursor and runs the first queued command (editor_tick.cpp).
+    void Tick(uint32_t flags) override;
+    // Key-up events never reach the tools.
+    virtual int32_t OnKeyUp(int32_t /*key*/, uint32_t /*flags*/) { return 0; }
+    CMenuBar* GetMenuBar() const override { return editorMenuBar; }
+    // The map start: tool state of a fresh map, the catalogue, the menu bar, player 0 and the map-ready command.
+    // createWorld 0 uses the current world. Answers 1.
+    virtual int32_t InitMap(int32_t width, int32_t height, int32_t createWorld);
+
+    // The tool operations the tick and the map start use (editor_tools.cpp).
+    void SetToolMode(uint32_t mode);
+    // 0 one size larger, 1 one size smaller, another value keeps the index; a negative step leaves the panel.
+    void StepBrushSize(int32_t step);
+    // 0 up, 1 down, 2 the current level again.
+    void StepTunnelRange(int32_t step);
+    void StepTexture(int32_t code);
+    void SelectTexture(int32_t textureClass);
+    void SelectAltitudeBrush(int32_t brush);
+    void BuildBrushMask();
+    // Moves the cursor marks to the cells x0..x1 - 1, y0..y1 - 1.
+    void MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+    // The start-point marker of a slot (counted), none when absent.
+    CGameObject* GetStartMarker(int32_t slot) const { return slot >= 0 && slot < 16 ? startMarkers[size_t(slot)] : nullptr; }
+    void SetStartMarker(int32_t slot, CGameObject* marker);
+    // Holds the object (one reference) in place of the held one.
+    void SetHeldObject(CGameObject* object);
+    void SetPickedObject(CGameObject* object);
+    void SetPickedLinkPartner(CGameObject* object);
+
+    // Fields, in order.
+    int32_t redrawRequest = 1;
+    int32_t linePlacementActive = 0;
+    int32_t brushIndex = 4;
+    int32_t brushSize = 3;
+    int32_t rangeFar = 15;
+    int32_t previewRect[4] = {};
+    int32_t altitudeBrush = 0;
+    int32_t altitudeSize = 8;
+    int32_t brushForce = 0;
+    int32_t altitudeSizeIndex = 0;
+    int32_t slopeCheckPending = 0;
+    int32_t textureClass = 4;
+    int32_t paintSize = 3;
+    int32_t textureSizeIndex = 0;
+    int32_t objectSizeIndex = 0;
+    int32_t objectCategory = 0;
+    uint32_t cursorObjectSetting = 0;
+    int32_t rotation = 0;
+    int32_t paletteEntry = -1;
+    int32_t secondEntry = -1;
+    int32_t placementRestart = 0;
+    int32_t startPointPlayer = 0;
+    int32_t hitPoints = 0;
+    int32_t disabled = 0;
+    CGameObject* heldObject = nullptr; // counted
+    int32_t rangeNear = 10;
+    uint32_t resourceTotal = 0;
+    int32_t depositAmount = 0;
+    int32_t stonesMask = 0;
+    int32_t treesMask = 0;
+    CGameObject* pickedLinkPartner = nullptr; // counted
+    int32_t wreckGroup = 0;
+    int32_t tunnelRace = 0;
+    int32_t tunnelTextureMask = 0;
+    int32_t tunnelWidth = 0;
+    int32_t tunnelsShown = 0;
+    int32_t tunnelView = 0;
+    int32_t tunnelsRock = 0;
+    int32_t bridgeIndex = 0;
+    CGameObject* pickedObject = nullptr; // counted
+    // The lists, groups, bridges and marker types.
+    CObjectCatalogue catalogue;
+    std::array<CGameObject*, 16> startMarkers{}; // counted
+    int32_t pointIndex = 0;
+    int32_t cursorCellX = 0;
+    int32_t cursorCellY = 0;
+    // 1 left button, 2 left button with Shift, 0 otherwise.
+    int32_t buttons = 0;
+    int32_t cursorMarkRect[4] = {};
+    int8_t brushMask[30][30] = {};
+    std::array<CDialog*, 9> panelPages{}; // counted
+    int32_t currentPage = 0;
+    CMenuBar* editorMenuBar = nullptr;
+    // The answer of the wrong-objects question, -1 while none is pending.
+    int32_t objectCheckAnswer = -1;
+
+private:
+    void ReleasePanelPages();
+    void DestroyMenuBar();
+    void RunCommand(uint16_t code, int32_t value, const std::vector<uint8_t>& block);
+    void MapReady();
+    void NewMap(const std::vector<uint8_t>& block);
+    void OpenMap(const std::vector<uint8_t>& block);
+    void SetSurface(int32_t index);
+    void DeletePlayers(uint32_t slots);
+    // The start-point marker of a slot (made for the slot's side when it has none) moved onto a cell of the map
+    // space; none when there is no marker type or side.
+    CGameObject* PlaceStartMarker(int32_t slot, int32_t x, int32_t y);
+    // The least of a player's deletion: its start point and marker gone, then the side itself.
+    void EditorDeletePlayer(int32_t slot);
 };
 
-// The editor's globals back to their defaults.
-void EditorResetState();
+// The surface index 0..7 of a terrain file name ("Terrains\teren5.dat" gives 4), -1 when it has none.
+int32_t EditorSurfaceIndexOf(const std::string& terrainFileName);
+
+// The editor view when it is the session's game view, else none.
+CEditorView* GetEditorView();

@@ -90,7 +90,7 @@ public:
     virtual void SetCurrentPlayer(CWorldPlayer* part);
     // The menu resource the view's menu bar is built from: 8192 to 8195.
     static int32_t ChooseMenu();
-    CMenuBar* GetMenuBar() const { return menuBar; }
+    virtual CMenuBar* GetMenuBar() const { return menuBar; }
     // The footprint, band and cursor marks of the view; made with the view.
     CPlacement& GetPlacement() { return *placement; }
 

@@ -1,6 +1,7 @@
 #include "shell/game_start.h"
 
 #include "dialogs/profile_services.h"
+#include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "gameview/game_view.h"
 #include "objects/tech_record.h"
@@ -122,7 +123,7 @@ int32_t StartEditor()
         session.gameView = view;
     else
         session.otherViews.push_back(view);
-    view->SetUpNewMap(96, 96, 0);
+    view->InitMap(96, 96, 0);
     SetGameMode(kModeEditor);
     return 1;
 }

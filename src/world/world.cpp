@@ -216,6 +216,32 @@ int32_t CWorld::FindPoint(uint32_t key, int32_t& x, int32_t& y, int32_t& layer, 
     return 1;
 }
 
+void CWorld::SetPoint(int32_t index, int32_t x, int32_t y)
+{
+    if (index < 0 || index >= 16)
+        return;
+    LevelSlot& slot = descriptor.slots[size_t(index)];
+    if (x == -1 || y == -1) {
+        slot.word &= ~1u;
+        return;
+    }
+    slot.x = uint8_t(x);
+    slot.y = uint8_t(y);
+    slot.word |= 1u;
+}
+
+bool CWorld::GetStartPoint(int32_t index, int32_t& x, int32_t& y) const
+{
+    if (index < 0 || index >= 16)
+        return false;
+    const LevelSlot& slot = descriptor.slots[size_t(index)];
+    if ((slot.word & 1) == 0)
+        return false;
+    x = left + slot.x;
+    y = top + slot.y;
+    return true;
+}
+
 void CWorld::SetNamedPoint(uint32_t key, int32_t x, int32_t y, int32_t layerFlag, int32_t value)
 {
     uint32_t packed = uint32_t(x - left) & 0xFF;

@@ -130,6 +130,12 @@ public:
     int32_t HasPoints() const { return namedPoints.Count() > 0 ? -1 : 0; }
     int32_t NextPoint(int32_t iterator, uint32_t& key, int32_t& x, int32_t& y, int32_t& layer, int32_t& value) const;
 
+    // Start points (the descriptor's 16 slots, relative to the rectangle's corner): SetPoint sets the slot's cell
+    // and its set bit, x or y of -1 clears the bit; an index outside 0 to 15 changes nothing. GetStartPoint
+    // answers the cell on the map space, false when the point is not set.
+    void SetPoint(int32_t index, int32_t x, int32_t y);
+    bool GetStartPoint(int32_t index, int32_t& x, int32_t& y) const;
+
     void AddPendingCreation(int32_t typeId, int32_t x, int32_t y, int32_t z, int32_t value1, int32_t value2,
                             int32_t delay);
     void TickPendingCreations();

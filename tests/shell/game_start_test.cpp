@@ -99,7 +99,7 @@ TEST_F(GameStart, TheEditorStartsOnAnEmptyWorld)
     EXPECT_EQ(session.worlds[0]->bottom, 96);
     auto* view = dynamic_cast<CEditorView*>(session.gameView);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->mapWidth, 96);
+    EXPECT_NE(view->GetCurrentPlayer(), nullptr) << "the map start makes player 0 current";
 }
 
 TEST_F(GameStart, SaveLoadingWeightsFollowTheWorldsAndPlayers)

@@ -64,6 +64,12 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateMenuGameGoals", "Mission goals"},
         {"translateMenuOptions", "Options"},
         {"translateMenuEnd", "End"},
+        // The map editor's menu.
+        {"translateMenuEditorMain", "Map"},
+        {"translateMenuEditorNew", "New"},
+        {"translateMenuOpen", "Open"},
+        {"translateMenuEditorSaveAs", "Save as"},
+        {"translateMenuEditorProperties", "Properties"},
         // The briefing mission's pages, goals and console lines.
         {"translateBriefingWelcome", "Commander, welcome to the valley."},
         {"translateBriefingOrders", "Scouts report enemy columns near <%0>. Hold it for <%1> minutes."},

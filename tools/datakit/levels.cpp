@@ -170,6 +170,15 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
             [&](CStream& out) { WriteTerrainBody(out, terrain); }, error) ||
         !datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.tex", TerrainTextures(terrain), error))
         return false;
+    // The editor's eight surface types "teren1" to "teren8": the same tiles under their own names and identities.
+    for (uint8_t n = 1; n <= 8; ++n) {
+        const std::string name = "Terrains\\teren" + std::to_string(n);
+        if (!WriteWithHeader(
+                ctx, (name + ".dat").c_str(), nullptr, kTerrainChunk, FixedGuid('T', uint8_t(1 + n)), false,
+                [&](CStream& out) { WriteTerrainBody(out, terrain); }, error) ||
+            !datakit::WriteDataFile(ctx, name + ".tex", TerrainTextures(terrain), error))
+            return false;
+    }
 
     // Two valleys between a ridge, with a lake in the lower one.
     auto valleys = [](uint32_t x, uint32_t y) {

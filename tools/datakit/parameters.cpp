@@ -157,6 +157,7 @@ std::string SampleParSource()
     s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
     s += datakit::AIDesignParSource();
     s += datakit::OtherRacesParSource();
+    s += datakit::EditorCatalogueParSource();
     return s;
 }
 

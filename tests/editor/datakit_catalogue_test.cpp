@@ -1,0 +1,66 @@
+// The sample data's editor catalogue: datakit's objdef.txt read against datakit's database fills every list and
+// group the editor places from, and the eight surface types have their terrain files.
+#include "editor/object_catalogue.h"
+#include "fixtures/child_process.h"
+#include "objects/par_database.h"
+#include "platform/file.h"
+#include "platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace datakit_catalogue_test {
+
+CParDatabase* sampleDatabase = nullptr;
+
+bool LookUpSample(const std::string& name, CatalogueTypeInfo& info)
+{
+    return LookUpCatalogueTypeIn(*sampleDatabase, name, info);
+}
+
+TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,editor", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    CParDatabase database;
+    std::string error;
+    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+    ASSERT_TRUE(database.BuildNameIndex());
+    sampleDatabase = &database;
+
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
+    CObjectCatalogue catalogue;
+    ReadObjectCatalogue(catalogue, text.data(), text.size(), LookUpSample);
+    sampleDatabase = nullptr;
+
+    for (int32_t list = 0; list < kCatalogueLists; ++list)
+        EXPECT_FALSE(catalogue.lists[size_t(list)].empty()) << "list " << list;
+    EXPECT_EQ(catalogue.trees[0].count, 1);
+    EXPECT_EQ(catalogue.trees[1].count, 1);
+    EXPECT_EQ(catalogue.stones[0].names[0], "Ruin 10");
+    EXPECT_EQ(catalogue.stones[1].count, 1);
+    for (const CatalogueGroup& wrecks : catalogue.wrecks)
+        EXPECT_EQ(wrecks.count, 1);
+    EXPECT_EQ(catalogue.bridges[0], "BridgeStraight");
+    EXPECT_EQ(catalogue.startPointType, database.FindId("StartPoint"));
+    EXPECT_EQ(catalogue.markPointType, database.FindId("NumberedPoint"));
+    EXPECT_EQ(catalogue.refusedLines, 0);
+
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(plat::ReadWholeFile(folder + "/Terrains/teren" + std::to_string(n) + ".dat", bytes)) << n;
+}
+
+} // namespace datakit_catalogue_test
+
+#endif

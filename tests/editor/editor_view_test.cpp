@@ -1,0 +1,419 @@
+// The editor view on a session without a window: its defaults, the start from the front end with the map-ready
+// command, the command queue run by the tick, the brush rectangle, the queued player deletion, surface and map
+// commands, and the reset that every later game start runs.
+#include "editor/editor_command_queue.h"
+#include "editor/editor_state.h"
+#include "editor/editor_view.h"
+#include "editor/height_range.h"
+#include "fixtures/building_fixture.h"
+#include "fixtures/level_fixture.h"
+#include "fixtures/saved_game_fixture.h"
+#include "foundation/vfs_file.h"
+#include "gameview/front_end.h"
+#include "gameview/input.h"
+#include "gameview/placement_view.h"
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
+#include "players/player.h"
+#include "scene/camera/camera_state.h"
+#include "shell/campaign_services.h"
+#include "shell/saved_game.h"
+#include "shell/session_services.h"
+#include "shell/session_tables.h"
+#include "ui/menu.h"
+#include "vehicles/order.h"
+#include "world/placement_marks.h"
+#include "world/terrain_file.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace editor_view_test {
+
+// The markers, a tree and units of two races, each in a section of its race.
+std::string CatalogueTypes()
+{
+    std::string s = "class 0 6\n";
+    s += "record \"StartMark\"\n" + ParTypeWords(0x80101, 32, "Meshes\\Box", {{14, "1"}, {31, "0"}});
+    s += "record \"PointMark\"\n" + ParTypeWords(0x80101, 32, "Meshes\\Box", {{14, "1"}, {31, "1"}});
+    s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "20"}, {21, "8"}});
+    s += "class 2 1\n";
+    s += "record \"Rover2\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "100"}});
+    return s;
+}
+
+void WriteOutputFile(const char* name, const std::string& text)
+{
+    CVfsFile file;
+    ASSERT_TRUE(file.Open(name, kStreamWrite));
+    file.Write(text.data(), int32_t(text.size()));
+    ASSERT_TRUE(file.Close());
+}
+
+class EditorView : public SavedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        SavedGameTest::SetUp();
+        InstallBuildingTestDatabase({}, CatalogueTypes());
+        WriteOutputFile("Parameters\\objdef.txt", "Plant\r\n  Palm 20\r\nRover2\r\nStartMark\r\nPointMark\r\n");
+        WriteTestTerrainFile("teren2", MakeTestTerrain(3), TestGuid(0x7E, 2));
+        teren5 = WriteTestTerrainFile("teren5", MakeTestTerrain(3), TestGuid(0x7E, 5));
+        EmptySession();
+        SetGameMode(kModeNoGame);
+        EditorResetState();
+        InputFlags = 0;
+        std::memset(KeyState, 0, sizeof KeyState);
+        SetGameViewCursorCell(20, 20);
+    }
+    void TearDown() override
+    {
+        EmptySession();
+        EditorResetState();
+        SetGameViewCursorCell(-1, -1);
+        SavedGameTest::TearDown();
+    }
+
+    // The editor started as the front end starts it, its map-ready command run.
+    CEditorView* Start()
+    {
+        EXPECT_EQ(FrontEndMenuResult(kFrontEndResultEditor), 1);
+        CEditorView* view = GetEditorView();
+        EXPECT_NE(view, nullptr);
+        if (view)
+            GameStep(0);
+        return view;
+    }
+
+    plat::Guid teren5;
+};
+
+TEST_F(EditorView, AFreshViewHasTheDefaultsOfItsTable)
+{
+    EditorBrushSizeIndex = 0;
+    EditorToolFlags = 0x10;
+    CEditorView view;
+    EXPECT_EQ(EditorToolFlags, 0x800100u) << "textures mode with range level 2";
+    EXPECT_EQ(EditorBrushSizeIndex, 2);
+    EXPECT_EQ(ResourcesPerContainer(), 8);
+    EXPECT_EQ(MoneyPerContainer(), 250);
+    struct Field
+    {
+        const char* name;
+        int32_t value;
+        int32_t expected;
+    };
+    const Field fields[] = {
+        {"redraw request", view.redrawRequest, 1},   {"line placement", view.linePlacementActive, 0},
+        {"brush index", view.brushIndex, 4},         {"brush size", view.brushSize, 3},
+        {"range far", view.rangeFar, 15},            {"range near", view.rangeNear, 10},
+        {"altitude brush", view.altitudeBrush, 0},   {"altitude size", view.altitudeSize, 8},
+        {"brush force", view.brushForce, 0},         {"altitude size index", view.altitudeSizeIndex, 0},
+        {"texture class", view.textureClass, 4},     {"paint size", view.paintSize, 3},
+        {"texture size index", view.textureSizeIndex, 2}, // the constructor's brush-size refresh keeps index 2
+        {"object size index", view.objectSizeIndex, 0},   {"object category", view.objectCategory, 0},
+        {"rotation", view.rotation, 0},              {"palette entry", view.paletteEntry, -1},
+        {"second entry", view.secondEntry, -1},      {"placement restart", view.placementRestart, 1},
+        {"start-point player", view.startPointPlayer, 0}, {"hit points", view.hitPoints, 0},
+        {"disabled", view.disabled, 0},              {"current page", view.currentPage, 0},
+        {"object check answer", view.objectCheckAnswer, -1}, {"cursor cell x", view.cursorCellX, 0},
+        {"buttons", view.buttons, 0},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.value, f.expected) << f.name;
+    EXPECT_EQ(view.heldObject, nullptr);
+    EXPECT_EQ(view.GetMenuBar(), nullptr);
+    EXPECT_EQ(view.OnKeyUp(0x1E, 0), 0) << "key-up events never reach the tools";
+    EXPECT_EQ(EditorQueuedCommands(), 0);
+}
+
+TEST_F(EditorView, TheResetPutsEveryGlobalBack)
+{
+    EditorToolFlags = 0x800100;
+    EditorQueueCommand(kEditorTrashOnOff, 0);
+    EditorBrushSizeIndex = 4;
+    EditorTextureHold[3] = 0;
+    EditorAutoTexture = EditorCursorOffMap = EditorCurrentPlayerSlot = EditorSingleTileTexturing = 1;
+    EditorSingleplayer = 1;
+    EditorSurfaceIndex = 5;
+    EditorFileName = "Map";
+    EditorLevelName = "A map";
+    EditorDirtyRect[0] = 1000;
+    EditorResetState();
+    EXPECT_EQ(EditorToolFlags, 0u);
+    EXPECT_EQ(EditorQueuedCommands(), 0);
+    EXPECT_EQ(EditorBrushSizeIndex, 2);
+    EXPECT_EQ(EditorTextureHold[3], 1);
+    EXPECT_EQ(EditorAutoTexture + EditorCursorOffMap + EditorCurrentPlayerSlot + EditorSingleTileTexturing, 0);
+    EXPECT_EQ(EditorSingleplayer + EditorSurfaceIndex + EditorDirtyRect[0], 0);
+    EXPECT_TRUE(EditorFileName.empty());
+    EXPECT_TRUE(EditorLevelName.empty());
+}
+
+TEST_F(EditorView, TheFrontEndStartsA96By96MapWithPlayer0AndItsStartPointAtTheCentre)
+{
+    ASSERT_EQ(FrontEndMenuResult(kFrontEndResultEditor), 1);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeEditor);
+    CEditorView* view = GetEditorView();
+    ASSERT_NE(view, nullptr);
+    CWorld* world = session.worlds[0];
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Width(), 96);
+    EXPECT_EQ(world->Height(), 96);
+
+    // The map start.
+    ASSERT_NE(session.players[0], nullptr);
+    EXPECT_EQ(session.players[0]->race, 1);
+    EXPECT_EQ(view->GetCurrentPlayer(), session.players[0]->GetWorldPlayer(0));
+    EXPECT_EQ(EditorCurrentPlayerSlot, 0);
+    EXPECT_EQ(EditorQueuedCommands(), 1);
+    EXPECT_EQ(EditorCommandQueue[0].order->code, kEditorMapReady);
+    EXPECT_EQ(view->brushForce, 10);
+    EXPECT_EQ(view->hitPoints, 100);
+    EXPECT_EQ(view->altitudeSizeIndex, 2);
+    EXPECT_EQ(view->objectSizeIndex, 2);
+    EXPECT_EQ(EditorSurfaceIndex, 3);
+    EXPECT_EQ(EditorDirtyRect[0], 1000);
+    EXPECT_EQ(EditorDirtyRect[1], 1000);
+    EXPECT_EQ(EditorDirtyRect[2], 0);
+
+    // The menu of resource 126.
+    CMenuBar* bar = view->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Items().size(), 1u);
+    auto* popup = dynamic_cast<CMenuBar*>(bar->Items()[0]);
+    ASSERT_NE(popup, nullptr);
+    std::vector<int32_t> commands;
+    for (CMenuItem* item : popup->Items())
+        if (!(item->state & kMenuSeparator))
+            commands.push_back(item->commandId);
+    EXPECT_EQ(commands, (std::vector<int32_t>{40352, 40353, 40324, 40359, 40355, 8201, 8202}));
+
+    // The catalogue read from objdef.txt.
+    EXPECT_EQ(view->catalogue.lists[kListBuildings1], (std::vector<std::string>{"Plant"}));
+    EXPECT_EQ(view->catalogue.lists[kListUnits1 + 1], (std::vector<std::string>{"Rover2"}));
+    EXPECT_EQ(view->catalogue.trees[1].names[0], "Palm 20");
+    EXPECT_EQ(view->catalogue.startPointType, ParDatabase().FindId("StartMark"));
+    EXPECT_EQ(view->catalogue.markPointType, ParDatabase().FindId("PointMark"));
+
+    // The next tick runs the map-ready command.
+    GameStep(0);
+    EXPECT_EQ(EditorQueuedCommands(), 0);
+    EXPECT_EQ(EditorToolFlags & kModeBits, kModeTextures);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(world->GetStartPoint(0, x, y));
+    EXPECT_EQ(x, 48);
+    EXPECT_EQ(y, 48);
+    CGameObject* marker = view->GetStartMarker(0);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetTypeId(), ParDatabase().FindId("StartMark"));
+    EXPECT_EQ(marker->position.x >> 8, 48);
+    EXPECT_EQ(marker->position.y >> 8, 48);
+    EXPECT_EQ(world->descriptor.liquidKind, 1);
+    EXPECT_EQ(EditorUndoGrid.Get(10, 10), HeightGrid.Get(10, 10));
+}
+
+TEST_F(EditorView, SixKeysInOneTickQueueFiveThatRunOnFiveTicksInOrder)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(EditorQueueCommand(kEditorSetToolMode, int32_t(kModeAltitudes)));
+    EXPECT_TRUE(EditorQueueCommand(kEditorSelectAltitudeBrush, 3));
+    EXPECT_TRUE(EditorQueueCommand(kEditorRangeUp, 0));
+    EXPECT_TRUE(EditorQueueCommand(kEditorRangeUp, 0));
+    EXPECT_TRUE(EditorQueueCommand(kEditorTrashOnOff, 0));
+    EXPECT_FALSE(EditorQueueCommand(kEditorRangeDown, 0)) << "the sixth is dropped";
+    EXPECT_EQ(EditorQueuedCommands(), 5);
+
+    GameStep(0);
+    EXPECT_EQ(EditorToolFlags & kModeBits, kModeAltitudes);
+    EXPECT_EQ(view->brushIndex, 0);
+    GameStep(0);
+    EXPECT_EQ(view->altitudeBrush, 3);
+    EXPECT_EQ(view->brushSize, 8);
+    GameStep(0);
+    EXPECT_EQ(view->brushSize, 12);
+    GameStep(0);
+    EXPECT_EQ(view->brushSize, 24);
+    EXPECT_EQ(EditorToolFlags & kToolTrash, 0u);
+    GameStep(0);
+    EXPECT_EQ(EditorToolFlags & kToolTrash, kToolTrash);
+    EXPECT_EQ(EditorQueuedCommands(), 0);
+    GameStep(0);
+    EXPECT_EQ(view->brushSize, 24) << "the dropped key never runs";
+}
+
+struct BrushCase
+{
+    const char* name;
+    uint32_t mode;
+    int32_t expected[4];
+    uint32_t cursorImage;
+    int32_t cornerMark; // of cell (17, 17)
+    int32_t innerMark;  // of cell (21, 21)
+};
+
+TEST_F(EditorView, TheBrushRectangleFollowsTheCursorByMode)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    const BrushCase cases[] = {
+        {"altitude, size 8", kModeAltitudes, {17, 17, 25, 25}, 37, 0, 1}, // the round mask leaves the corner
+        {"texture, size 3", kModeTextures, {19, 19, 22, 22}, 32, 0, 1},
+        {"no mode", 0, {20, 20, 20, 20}, 32, 0, 0},
+    };
+    for (const BrushCase& c : cases) {
+        EditorQueueCommand(kEditorSetToolMode, int32_t(c.mode));
+        GameStep(0);
+        GameStep(0); // the marks move at the tick after the mode changed
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(view->cursorMarkRect[i], c.expected[i]) << c.name << " side " << i;
+        EXPECT_EQ(MarkFrameTable[0], c.cursorImage) << c.name;
+        EXPECT_EQ(GetCellMarkAt(17, 17, 0), c.cornerMark) << c.name;
+        EXPECT_EQ(GetCellMarkAt(21, 21, 0), c.innerMark) << c.name;
+    }
+    EXPECT_EQ(view->cursorCellX, 20);
+
+    SetGameViewCursorCell(-1, 7);
+    GameStep(0);
+    EXPECT_EQ(EditorCursorOffMap, 1);
+    EXPECT_EQ(view->cursorCellX, -10);
+    EXPECT_EQ(view->cursorCellY, -10);
+}
+
+TEST_F(EditorView, TheTickTakesTheButtonsWithShiftAndTheRightButtonCancelling)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    struct Case
+    {
+        uint8_t flags;
+        uint8_t shift;
+        int32_t buttons;
+    } cases[] = {{0x01, 0, 1}, {0x01, 0x80, 2}, {0x03, 0x80, 0}, {0x00, 0x80, 0}};
+    for (const Case& c : cases) {
+        InputFlags = c.flags;
+        KeyState[0x2A] = c.shift;
+        GameStep(0);
+        EXPECT_EQ(view->buttons, c.buttons) << int(c.flags) << " " << int(c.shift);
+    }
+}
+
+TEST_F(EditorView, DeletingPlayersNeverDeletesTheLast)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    SessionTables& session = GetSessionTables();
+    ASSERT_NE(CreatePlayer(1, 2, 0, 0, 0, "Two"), nullptr);
+    EditorQueueCommand(kEditorDeletePlayers, 0x3);
+    GameStep(0);
+    EXPECT_NE(session.players[0], nullptr) << "no side outside the set can become current: the current one stays";
+    EXPECT_EQ(session.players[1], nullptr) << "deleting both of two deletes one";
+
+    ASSERT_NE(CreatePlayer(1, 2, 0, 0, 0, "Two"), nullptr);
+    EditorQueueCommand(kEditorDeletePlayers, 0x1);
+    GameStep(0);
+    EXPECT_EQ(session.players[0], nullptr) << "the current player goes";
+    ASSERT_NE(session.players[1], nullptr);
+    EXPECT_EQ(EditorCurrentPlayerSlot, 1);
+    EXPECT_EQ(view->GetCurrentPlayer(), session.players[1]->GetWorldPlayer(0));
+    EXPECT_EQ(view->GetStartMarker(0), nullptr);
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(session.worlds[0]->GetStartPoint(0, x, y));
+
+    EditorQueueCommand(kEditorDeletePlayers, 0x2);
+    GameStep(0);
+    EXPECT_NE(session.players[1], nullptr) << "a single player is never deleted";
+}
+
+TEST_F(EditorView, SurfaceTypesComeFromTheirTerrainFiles)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    EditorQueueCommand(kEditorSetSurface, 6); // "teren7" is missing
+    GameStep(0);
+    EXPECT_EQ(EditorSurfaceIndex, 3);
+    EditorQueueCommand(kEditorSetSurface, 1);
+    GameStep(0);
+    EXPECT_EQ(EditorSurfaceIndex, 1);
+    EXPECT_EQ(LoadedTerrainGuid(), TestGuid(0x7E, 2));
+    EXPECT_EQ(EditorToolFlags & kModeBits, kModeTextures) << "the mode is set again";
+    EditorQueueCommand(kEditorSetSurface, 9);
+    GameStep(0);
+    EXPECT_EQ(EditorSurfaceIndex, 1);
+
+    struct NameCase
+    {
+        const char* name;
+        int32_t index;
+    } names[] = {{"Terrains\\teren5.dat", 4}, {"Terrains\\teren1.dat", 0}, {"Terrains\\Zezoz1.dat", 0},
+                 {"Terrains\\teren9.dat", -1}, {"Terrains\\terenX.dat", -1}, {"", -1}, {".dat", -1}};
+    for (const NameCase& c : names)
+        EXPECT_EQ(EditorSurfaceIndexOf(c.name), c.index) << c.name;
+}
+
+TEST_F(EditorView, OpeningAMapOnTeren5GivesSurfaceIndex4)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    LevelFileData level = MakeTestLevel(64, 64, 4, teren5);
+    WriteTestLevelFile("Fifth", level, TestGuid(0x4C, 55));
+    EXPECT_FALSE(EditorQueueOpenMap(std::string(64, 'a').c_str())) << "a name must fit its 64-byte block";
+    EXPECT_EQ(EditorQueuedCommands(), 0);
+    ASSERT_TRUE(EditorQueueOpenMap("Fifth"));
+    GameStep(0);
+    EXPECT_EQ(EditorSurfaceIndex, 4);
+    EXPECT_EQ(EditorFileName, "Fifth");
+    ASSERT_NE(GetSessionTables().worlds[0], nullptr);
+    EXPECT_EQ(GetSessionTables().worlds[0]->Width(), 64);
+}
+
+TEST_F(EditorView, ACampaignStartAfterTheEditorClearsTheQueueFlagsAndNames)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    EditorQueueCommand(kEditorTrashOnOff, 0);
+    EditorFileName = "Mine";
+    CameraSettings.zoomMax = 30.0f;
+    ASSERT_EQ(StartCampaign("Test\\Nowhere"), 1);
+    EXPECT_EQ(EditorQueuedCommands(), 0);
+    EXPECT_EQ(EditorToolFlags, 0u);
+    EXPECT_TRUE(EditorFileName.empty());
+    EXPECT_EQ(GetEditorView(), nullptr);
+    EXPECT_EQ(CameraSettings.zoomMax, 16.0f) << "the closed editor gives the camera its zoom back";
+}
+
+TEST_F(EditorView, AHeightFieldIsCentredInTheBandAndAnOverWideOneClamps)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CWorld& world = *GetSessionTables().worlds[0];
+    for (int32_t y = 0; y < 96; ++y)
+        for (int32_t x = 0; x < 96; ++x)
+            HeightGrid.Set(x, y, 500);
+    HeightGrid.Set(10, 10, 1500);
+    const int32_t floor = FloorGrid.Get(0, 10, 10);
+    EXPECT_EQ(EditorFitHeightRange(world, 0), 1);
+    const int32_t shift = (5951 - 1000) / 2 - 500 + 768;
+    EXPECT_EQ(HeightGrid.Get(0, 0), 500 + shift);
+    EXPECT_EQ(HeightGrid.Get(10, 10), 1500 + shift);
+    EXPECT_EQ(FloorGrid.Get(0, 10, 10), floor + shift) << "the surface follows";
+    EXPECT_EQ(world.waterLevel, 1000 / 2 + shift + 500);
+    EXPECT_EQ(EditorFitHeightRange(world, 0), 0) << "inside the band nothing changes";
+
+    HeightGrid.Set(20, 20, 7500);
+    HeightGrid.Set(21, 20, 100);
+    EXPECT_EQ(EditorFitHeightRange(world, 1), 1);
+    EXPECT_EQ(EditorToolFlags & kToolClampHeights, kToolClampHeights) << "a span wider than the band clamps from now on";
+    EXPECT_EQ(HeightGrid.Get(20, 20), kEditorHighestHeight);
+    EXPECT_EQ(HeightGrid.Get(21, 20), kEditorLowestHeight);
+}
+
+} // namespace editor_view_test

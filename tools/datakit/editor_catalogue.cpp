@@ -1,0 +1,54 @@
+// The map editor's sample data: the types its object catalogue lists that the rest of the data set lacks (units
+// of the second and third races, stones, wrecks of each race, a neutral beacon, an artefact and a race's fence),
+// and the catalogue file "Parameters\objdef.txt" that names them with buildings of every race, grouped trees
+// and stones, a bridge and the two point markers.
+#include "datakit.h"
+#include "objects/par_source.h"
+
+#include <string>
+
+std::string datakit::EditorCatalogueParSource()
+{
+    std::string s;
+    s += "class 2 1\n";
+    s += "record \"KORRover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "250"}, {31, "40"}});
+    s += "class 3 1\n";
+    s += "record \"SELRover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "250"}, {31, "40"}});
+    // Passive kind bits the catalogue sorts by: 0x8 tree, 0x10 stone, 0x4 a race's building, 0x80 wreck,
+    // 0x400 neutral building, 0x800 artefact.
+    s += "class 0 6\n";
+    s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Meshes\\Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
+    s += "record \"Boulder\"\n" + ParTypeWords(0x201, 24, "Meshes\\Ruin", {{14, "200"}, {21, "16"}});
+    s += "record \"Beacon\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "100"}, {21, "0x400"}});
+    s += "record \"Relic\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "100"}, {21, "0x800"}});
+    for (int race = 1; race <= 3; ++race) {
+        static const char* const kPrefix[] = {"AUR", "KOR", "SEL"};
+        s += "class " + std::to_string(race) + " 6\n";
+        s += std::string("record \"") + kPrefix[race - 1] + "Wreck\"\n" +
+             ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "100"}, {21, "0x80"}});
+        if (race == 2)
+            s += "record \"KORFence\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "300"}, {21, "4"}});
+    }
+    return s;
+}
+
+namespace {
+
+bool WriteEditorCatalogue(const datakit::Context& ctx, std::string& error)
+{
+    // Lines as an editor of the text keeps them: carriage returns, a leading blank; group numbers' tens digit
+    // is the group.
+    const char* const lines[] = {
+        "AURBEN1", "KORBPP", "SELBPP", "KORFence", "Tank", "KORRover", "SELRover", "Bush 10", "Palm 20",
+        "  Ruin 10", "Boulder 20", "AURWreck", "KORWreck", "SELWreck", "BridgeStraight", "Beacon", "Relic",
+        "StartPoint", "NumberedPoint",
+    };
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return datakit::WriteDataFile(ctx, "Parameters\\objdef.txt", text.data(), text.size(), error);
+}
+
+} // namespace
+
+DATAKIT_STEP("editor", 26, WriteEditorCatalogue);
