@@ -159,9 +159,6 @@ private:
     uint16_t savedHeight = 0;
 };
 
-} // namespace mesh_transform_test
-
-using namespace mesh_transform_test;
 
 // One vertex at world (2.25, 3.5, 0.5): screen (365, 310), depth 0.5, light cell (column 2, row 3), sun term 1.
 // Colour per channel: diffuse 0.25 + ambient 0.5 + terrain x 0.5, clamped, times the level.
@@ -549,3 +546,5 @@ TEST_F(MeshTransform, PlanarMappingRewritesOnlyTheTextureCoordinates)
         }
     }
 }
+
+} // namespace mesh_transform_test

@@ -75,6 +75,7 @@ protected:
     void TearDown() override
     {
         TerrainLightGrid.cells.SetSize(0);
+        RenderState.TrianglesSubmitted = RenderState.TrianglesDrawn = 0;
         CloseGraphicsDevice(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
@@ -112,9 +113,6 @@ protected:
     plat::Window window;
 };
 
-} // namespace mesh_model_test
-
-using namespace mesh_model_test;
 
 TEST_F(MeshModel, TheLitAnimatedModelMatchesItsPicture)
 {
@@ -179,5 +177,7 @@ TEST_F(MeshModel, TheLitAnimatedModelMatchesItsPicture)
     gunship->Release();
     dense->Release();
 }
+
+} // namespace mesh_model_test
 
 #endif

@@ -148,9 +148,6 @@ protected:
     int32_t savedSnow = 0;
 };
 
-} // namespace mesh_draw_test
-
-using namespace mesh_draw_test;
 
 TEST_F(MeshDraw, AChildObjectPushesItsLevelAndTheParentsSecondMaterialPopsBack)
 {
@@ -367,3 +364,5 @@ TEST_F(MeshDraw, APartDeeperThanTheStackIsSkippedWithItsChildrenAndLoggedOnce)
     }
     EXPECT_EQ(logLines.size(), 1u);
 }
+
+} // namespace mesh_draw_test

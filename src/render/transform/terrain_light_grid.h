@@ -39,41 +39,55 @@ struct TerrainLightSample
 
 // The light at a world point (cells): the cell at column round(x - 0.5), row round(y - 0.5) (ties to even)
 // blended with its neighbours by the cell's kind. Every index read is kept inside the grid; an empty grid gives
-// no colour, full level and no fog.
-inline TerrainLightSample SampleTerrainLight(float x, float y);
-
-namespace terrain_light_detail {
-
-// Nearest whole number, ties to even; values far outside the map (or not numbers) come out far outside too,
-// never as undefined conversions.
-inline int32_t RoundToCell(float value)
+// no colour, full level and no fog. A sampler takes the grid as it is when made: the transforms make one a call.
+class TerrainLightSampler
 {
-#if defined(__SSE__)
-    return _mm_cvtss_si32(_mm_set_ss(value));
-#else
-    if (!(value > -1.0e9f && value < 1.0e9f))
-        return value > 0.0f ? 1000000000 : -1000000000;
-    return int32_t(std::nearbyint(value));
-#endif
-}
+public:
+    TerrainLightSampler();
+    TerrainLightSample At(float x, float y) const;
 
-} // namespace terrain_light_detail
+private:
+    // Nearest whole number, ties to even; values far outside the map (or not numbers) come out far outside too,
+    // never as undefined conversions.
+    static int32_t RoundToCell(float value)
+    {
+#if defined(__SSE__)
+        return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+        if (!(value > -1.0e9f && value < 1.0e9f))
+            return value > 0.0f ? 1000000000 : -1000000000;
+        return int32_t(std::nearbyint(value));
+#endif
+    }
+
+    const TerrainLightCell* cells_;
+    int64_t last_; // index of the last cell, -1 for an empty grid
+    int64_t stride_, firstRow_, firstColumn_;
+    float emptyLevel_;
+};
 
 inline TerrainLightSample SampleTerrainLight(float x, float y)
 {
-    const TerrainLightGridState& grid = TerrainLightGrid;
-    const int64_t count = grid.cells.GetSize();
-    if (count <= 0)
-        return {0.0f, 0.0f, 0.0f, RenderState.ColourMaximum, 255.0f};
-    const int32_t column = terrain_light_detail::RoundToCell(x - 0.5f);
-    const int32_t row = terrain_light_detail::RoundToCell(y - 0.5f);
+    return TerrainLightSampler().At(x, y);
+}
+
+inline TerrainLightSampler::TerrainLightSampler()
+    : cells_(TerrainLightGrid.cells.GetData()), last_(int64_t(TerrainLightGrid.cells.GetSize()) - 1),
+      stride_(TerrainLightGrid.stride), firstRow_(TerrainLightGrid.firstRow),
+      firstColumn_(TerrainLightGrid.firstColumn), emptyLevel_(RenderState.ColourMaximum)
+{
+}
+
+inline TerrainLightSample TerrainLightSampler::At(float x, float y) const
+{
+    if (last_ < 0)
+        return {0.0f, 0.0f, 0.0f, emptyLevel_, 255.0f};
+    const int32_t column = RoundToCell(x - 0.5f);
+    const int32_t row = RoundToCell(y - 0.5f);
     const float fx = x - float(column), fy = y - float(row);
-    const int64_t stride = grid.stride;
-    const int64_t k = std::clamp<int64_t>((int64_t(row) - grid.firstRow) * stride + (int64_t(column) - grid.firstColumn),
-                                          0, count - 1);
-    const TerrainLightCell* cells = grid.cells.GetData();
-    auto cell = [&](int64_t index) -> const TerrainLightCell& { return cells[std::clamp<int64_t>(index, 0, count - 1)]; };
-    const TerrainLightCell& a = cells[k];
+    const int64_t k = std::clamp<int64_t>((int64_t(row) - firstRow_) * stride_ + (int64_t(column) - firstColumn_), 0, last_);
+    auto cell = [&](int64_t index) -> const TerrainLightCell& { return cells_[std::clamp<int64_t>(index, 0, last_)]; };
+    const TerrainLightCell& a = cells_[k];
     auto blend2 = [](const TerrainLightCell& p, const TerrainLightCell& q, float t) {
         const float s = 1.0f - t;
         return TerrainLightSample{s * p.red + t * q.red, s * p.green + t * q.green, s * p.blue + t * q.blue,
@@ -83,13 +97,13 @@ inline TerrainLightSample SampleTerrainLight(float x, float y)
     case 3:
         return {a.red, a.green, a.blue, a.level, a.fog};
     case 1:
-        return blend2(a, cell(k + stride), fy);
+        return blend2(a, cell(k + stride_), fy);
     case 2:
         return blend2(a, cell(k + 1), fx);
     default: {
         const TerrainLightCell& b = cell(k + 1);
-        const TerrainLightCell& c = cell(k + stride);
-        const TerrainLightCell& d = cell(k + stride + 1);
+        const TerrainLightCell& c = cell(k + stride_);
+        const TerrainLightCell& d = cell(k + stride_ + 1);
         const float w0 = (1.0f - fx) * (1.0f - fy), w1 = fx * (1.0f - fy), w2 = (1.0f - fx) * fy, w3 = fx * fy;
         return {w0 * a.red + w1 * b.red + w2 * c.red + w3 * d.red,
                 w0 * a.green + w1 * b.green + w2 * c.green + w3 * d.green,

@@ -1,6 +1,6 @@
-// The lit transform, scalar and four-wide, for any record layout. Position and terrain light come first, vertex
-// by vertex; texture coordinates, sun term and colour follow in one more pass, since the colour needs the ground
-// level and the sun term of a shared normal needs the earlier vertex's record.
+// The lit transform, scalar and four-wide, for any record layout. Each vertex gets position and terrain light,
+// then texture coordinates, sun term and colour, in vertex order: a shared position or normal always names an
+// earlier vertex, whose record is complete by then.
 #pragma once
 #include "render/transform/mesh_transform.h"
 #include "render/transform/terrain_light_grid.h"
@@ -27,9 +27,11 @@ struct ScreenBox
 };
 
 // Terrain light of a world point into the record; capped: the light level is cut to 255.
-template <class L> inline void StoreTerrainLight(TransformedVertex& r, float wx, float wy, const Inputs& in, bool capped)
+template <class L>
+inline void StoreTerrainLight(TransformedVertex& r, const TerrainLightSampler& grid, float wx, float wy, const Inputs& in,
+                              bool capped)
 {
-    const TerrainLightSample light = SampleTerrainLight(wx, wy);
+    const TerrainLightSample light = grid.At(wx, wy);
     r.d[L::TerrainRed].f = light.red * in.lightScale;
     r.d[L::TerrainGreen].f = light.green * in.lightScale;
     r.d[L::TerrainBlue].f = light.blue * in.lightScale;
@@ -43,49 +45,59 @@ template <class L> inline void StoreClip(TransformedVertex& r, float sx, float s
     r.d[L::Clip].i = clipped ? 1 : 0;
 }
 
-// Texture coordinates, sun term and colour of records 0..n-1, whose light level is stored.
-template <class L> void FinishLit(const CMeshPart& part, const Inputs& in, int32_t n, bool honourTunnel)
+// What the second half of the lit forms needs besides the record: the ground level under the part and the
+// texture-coordinate offset of its animation.
+struct FinishValues
 {
-    TransformedVertex* out = TransformedVertexBuffer.GetData();
-    const float g = GroundLevel(in, honourTunnel);
-    float uOffset = 0.0f;
+    float ground;
+    float uOffset;
+    bool grey;
+};
+
+inline FinishValues PrepareFinish(const Inputs& in, bool honourTunnel)
+{
+    FinishValues f{GroundLevel(in, honourTunnel), 0.0f, (in.drawFlags & 0x40) != 0};
     if (in.drawFlags & 0x08)
-        uOffset = AtlasOffset(in);
+        f.uOffset = AtlasOffset(in);
     else if (in.drawFlags & 0x20)
-        uOffset = ScrollOffset(in);
-    const bool grey = (in.drawFlags & 0x40) != 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const MeshVertexGroup& group = part.groups[size_t(i >> 2)];
-        const int lane = i & 3;
-        TransformedVertex& r = out[i];
-        StoreUV<L>(r, group.c[kMeshU][lane] + uOffset, group.c[kMeshV][lane]);
+        f.uOffset = ScrollOffset(in);
+    return f;
+}
 
-        const uint32_t sameNormal = uint16_t(group.firstSameNormal[lane]);
-        float s;
-        if (sameNormal < uint32_t(i))
-            s = out[sameNormal].d[L::Sun].f;
-        else
-            s = SunTerm(in, group.c[kMeshNX][lane], group.c[kMeshNY][lane], group.c[kMeshNZ][lane]);
-        r.d[L::Sun].f = s;
+// Texture coordinates, sun term and colour of record i, whose light level is stored; a shared normal takes the
+// sun term of its earlier vertex, which is finished already.
+template <class L>
+inline void FinishVertex(TransformedVertex* out, int32_t i, const MeshVertexGroup& group, int lane, const Inputs& in,
+                         const FinishValues& f)
+{
+    TransformedVertex& r = out[i];
+    StoreUV<L>(r, group.c[kMeshU][lane] + f.uOffset, group.c[kMeshV][lane]);
 
-        const float d = g - group.c[kMeshZ][lane];
-        const float level = r.d[L::Level].f;
-        if (grey) {
-            StoreGrey<L>(r, d <= 0.0f ? level * in.greyScale : level * std::max(0.0f, (1.0f - d) * in.greyScale));
-            continue;
-        }
-        float c[3];
-        const float terrain[3] = {r.d[L::TerrainRed].f, r.d[L::TerrainGreen].f, r.d[L::TerrainBlue].f};
-        for (int k = 0; k < 3; ++k) {
-            if (d <= 0.0f)
-                c[k] = in.diffuse[k] + in.ambient[k] * s + terrain[k];
-            else
-                c[k] = in.diffuse[k] + (in.bedDiffuse[k] - in.diffuse[k]) * d +
-                       (in.ambient[k] + (in.bedAmbient[k] - in.ambient[k]) * d) * s + terrain[k];
-            c[k] = Clamp01(c[k]);
-        }
-        StoreColour<L>(r, c[0], c[1], c[2], level);
+    const uint32_t sameNormal = uint16_t(group.firstSameNormal[lane]);
+    float s;
+    if (sameNormal < uint32_t(i))
+        s = out[sameNormal].d[L::Sun].f;
+    else
+        s = SunTerm(in, group.c[kMeshNX][lane], group.c[kMeshNY][lane], group.c[kMeshNZ][lane]);
+    r.d[L::Sun].f = s;
+
+    const float d = f.ground - group.c[kMeshZ][lane];
+    const float level = r.d[L::Level].f;
+    if (f.grey) {
+        StoreGrey<L>(r, d <= 0.0f ? level * in.greyScale : level * std::max(0.0f, (1.0f - d) * in.greyScale));
+        return;
     }
+    float c[3];
+    const float terrain[3] = {r.d[L::TerrainRed].f, r.d[L::TerrainGreen].f, r.d[L::TerrainBlue].f};
+    for (int k = 0; k < 3; ++k) {
+        if (d <= 0.0f)
+            c[k] = in.diffuse[k] + in.ambient[k] * s + terrain[k];
+        else
+            c[k] = in.diffuse[k] + (in.bedDiffuse[k] - in.diffuse[k]) * d +
+                   (in.ambient[k] + (in.bedAmbient[k] - in.ambient[k]) * d) * s + terrain[k];
+        c[k] = Clamp01(c[k]);
+    }
+    StoreColour<L>(r, c[0], c[1], c[2], level);
 }
 
 template <class L> int32_t TransformLit(CMeshPart* part)
@@ -94,8 +106,11 @@ template <class L> int32_t TransformLit(CMeshPart* part)
     if (n <= 0)
         return 0;
     const Inputs in = GatherInputs(*part);
+    const TerrainLightSampler grid;
+    const FinishValues finish = PrepareFinish(in, true);
     TransformedVertex* out = TransformedVertexBuffer.GetData();
     ScreenBox box;
+    // Each vertex is finished as soon as its position and light are there: one walk over the records.
     for (int32_t i = 0; i < n; ++i) {
         const MeshVertexGroup& group = part->groups[size_t(i >> 2)];
         const int lane = i & 3;
@@ -104,6 +119,7 @@ template <class L> int32_t TransformLit(CMeshPart* part)
         const uint32_t samePosition = uint16_t(group.firstSamePosition[lane]);
         if (samePosition < uint32_t(i)) {
             r = out[samePosition];
+            FinishVertex<L>(out, i, group, lane, in, finish);
             continue;
         }
         const float x = group.c[kMeshX][lane], y = group.c[kMeshY][lane], z = group.c[kMeshZ][lane];
@@ -116,11 +132,11 @@ template <class L> int32_t TransformLit(CMeshPart* part)
         const float f = in.projection / vz;
         const float sx = in.centreX + vx * f, sy = in.centreY + vy * f;
         StorePosition<L>(r, sx, sy, vz, in);
-        StoreTerrainLight<L>(r, wx, wy, in, false);
+        StoreTerrainLight<L>(r, grid, wx, wy, in, false);
         StoreClip<L>(r, sx, sy, vz, in, 0.001f);
         box.Add(sx, sy);
+        FinishVertex<L>(out, i, group, lane, in, finish);
     }
-    FinishLit<L>(*part, in, n, true);
     return box.Holds(in.cursorX, in.cursorY);
 }
 
@@ -181,12 +197,15 @@ template <class L> int32_t TransformLitWide(CMeshPart* part)
     if (n <= 0)
         return 0;
     const Inputs in = GatherInputs(*part);
+    const TerrainLightSampler grid;
+    const FinishValues finish = PrepareFinish(in, false);
     TransformedVertex* out = TransformedVertexBuffer.GetData();
     ScreenBox box;
     WideLanes lanes;
     const int32_t groups = (n + 3) / 4;
     for (int32_t g = 0; g < groups; ++g) {
-        ProjectGroup(part->groups[size_t(g)], in, lanes);
+        const MeshVertexGroup& group = part->groups[size_t(g)];
+        ProjectGroup(group, in, lanes);
         for (int lane = 0; lane < 4; ++lane) {
             const int32_t i = g * 4 + lane;
             TransformedVertex& r = out[i];
@@ -199,11 +218,11 @@ template <class L> int32_t TransformLitWide(CMeshPart* part)
             }
             StorePosition<L>(r, sx, sy, vz, in);
             StoreClip<L>(r, sx, sy, vz, in, 0.0f);
-            StoreTerrainLight<L>(r, lanes.wx[lane], lanes.wy[lane], in, true);
+            StoreTerrainLight<L>(r, grid, lanes.wx[lane], lanes.wy[lane], in, true);
             box.Add(sx, sy);
+            FinishVertex<L>(out, i, group, lane, in, finish);
         }
     }
-    FinishLit<L>(*part, in, n, false);
     return box.Holds(in.cursorX, in.cursorY);
 }
 

@@ -71,12 +71,13 @@ template <class L> int32_t TransformScrolledUV(CMeshPart* part, const float* rgb
     const Inputs in = GatherInputs(*part);
     const float white[4] = {in.colourMax, in.colourMax, in.colourMax, in.colourMax};
     const float* colour = rgba ? rgba : white;
+    const TerrainLightSampler grid;
     TransformedVertex* out = TransformedVertexBuffer.GetData();
     for (int32_t i = 0; i < n; ++i) {
         TransformedVertex& r = out[i];
         float sx, sy, vz, wx, wy;
         ProjectVertex<L>(r, part->groups[size_t(i >> 2)], i & 3, in, sx, sy, vz, wx, wy);
-        const TerrainLightSample light = SampleTerrainLight(wx, wy);
+        const TerrainLightSample light = grid.At(wx, wy);
         r.d[L::Level].f = light.level;
         StoreFog<L>(r, fogOverride > 0.0f ? fogOverride : light.fog);
         StoreClip<L>(r, sx, sy, vz, in, 0.0f);
