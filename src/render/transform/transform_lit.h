@@ -66,9 +66,10 @@ inline FinishValues PrepareFinish(const Inputs& in, bool honourTunnel)
 
 // Texture coordinates, sun term and colour of record i, whose light level is stored; a shared normal takes the
 // sun term of its earlier vertex, which is finished already.
+// sunLanes: the group's sun terms when they are computed already (four-wide), else null.
 template <class L>
 inline void FinishVertex(TransformedVertex* out, int32_t i, const MeshVertexGroup& group, int lane, const Inputs& in,
-                         const FinishValues& f)
+                         const FinishValues& f, const float* sunLanes = nullptr)
 {
     TransformedVertex& r = out[i];
     StoreUV<L>(r, group.c[kMeshU][lane] + f.uOffset, group.c[kMeshV][lane]);
@@ -77,6 +78,8 @@ inline void FinishVertex(TransformedVertex* out, int32_t i, const MeshVertexGrou
     float s;
     if (sameNormal < uint32_t(i))
         s = out[sameNormal].d[L::Sun].f;
+    else if (sunLanes != nullptr)
+        s = sunLanes[lane];
     else
         s = SunTerm(in, group.c[kMeshNX][lane], group.c[kMeshNY][lane], group.c[kMeshNZ][lane]);
     r.d[L::Sun].f = s;
@@ -143,7 +146,7 @@ template <class L> int32_t TransformLit(CMeshPart* part)
 // Four lanes of a group: world x and y, view depth and screen position.
 struct WideLanes
 {
-    alignas(16) float wx[4], wy[4], vz[4], sx[4], sy[4];
+    alignas(16) float wx[4], wy[4], vz[4], sx[4], sy[4], sun[4];
 };
 
 inline void ProjectGroup(const MeshVertexGroup& group, const Inputs& in, WideLanes& lanes)
@@ -169,6 +172,17 @@ inline void ProjectGroup(const MeshVertexGroup& group, const Inputs& in, WideLan
     _mm_store_ps(lanes.vz, vz);
     _mm_store_ps(lanes.sx, _mm_add_ps(_mm_set1_ps(in.centreX), _mm_mul_ps(vx, f)));
     _mm_store_ps(lanes.sy, _mm_add_ps(_mm_set1_ps(in.centreY), _mm_mul_ps(vy, f)));
+    // The sun term in the scalar form's order: the normal turned by the model matrix, then the dot product.
+    const __m128 nx = _mm_loadu_ps(group.c[kMeshNX]), ny = _mm_loadu_ps(group.c[kMeshNY]);
+    const __m128 nz = _mm_loadu_ps(group.c[kMeshNZ]);
+    auto turned = [&](int c) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, row(in.m, 0, c)), _mm_mul_ps(ny, row(in.m, 1, c))),
+                          _mm_mul_ps(nz, row(in.m, 2, c)));
+    };
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(turned(0), _mm_set1_ps(in.sun[0])),
+                                           _mm_mul_ps(turned(1), _mm_set1_ps(in.sun[1]))),
+                                _mm_mul_ps(turned(2), _mm_set1_ps(in.sun[2])));
+    _mm_store_ps(lanes.sun, _mm_max_ps(s, _mm_setzero_ps()));
 #else
     for (int lane = 0; lane < 4; ++lane) {
         const float x = group.c[kMeshX][lane], y = group.c[kMeshY][lane], z = group.c[kMeshZ][lane];
@@ -184,6 +198,7 @@ inline void ProjectGroup(const MeshVertexGroup& group, const Inputs& in, WideLan
         lanes.vz[lane] = vz;
         lanes.sx[lane] = in.centreX + vx * f;
         lanes.sy[lane] = in.centreY + vy * f;
+        lanes.sun[lane] = SunTerm(in, group.c[kMeshNX][lane], group.c[kMeshNY][lane], group.c[kMeshNZ][lane]);
     }
 #endif
 }
@@ -220,7 +235,7 @@ template <class L> int32_t TransformLitWide(CMeshPart* part)
             StoreClip<L>(r, sx, sy, vz, in, 0.0f);
             StoreTerrainLight<L>(r, grid, lanes.wx[lane], lanes.wy[lane], in, true);
             box.Add(sx, sy);
-            FinishVertex<L>(out, i, group, lane, in, finish);
+            FinishVertex<L>(out, i, group, lane, in, finish, lanes.sun);
         }
     }
     return box.Holds(in.cursorX, in.cursorY);

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace mesh_transform {
 
@@ -66,10 +69,15 @@ int32_t UsableVertexCount(const CMeshPart& part);
 // The terrain height (cells) under the part's translation less its height, or -100 in a tunnel view.
 float GroundLevel(const Inputs& in, bool honourTunnel);
 
+// Nearest whole number (ties to even) in 0..255; not-a-number gives 0.
 inline uint32_t ByteOf(float value)
 {
-    const long rounded = std::lrintf(value);
-    return uint32_t(std::clamp<long>(rounded, 0, 255));
+    const float v = value > 0.0f ? std::min(value, 255.0f) : 0.0f;
+#if defined(__SSE__)
+    return uint32_t(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+    return uint32_t(std::lrintf(v));
+#endif
 }
 
 template <class L> inline void StorePosition(TransformedVertex& r, float sx, float sy, float vz, const Inputs& in)
