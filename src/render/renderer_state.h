@@ -50,6 +50,9 @@ struct RendererState
     float DiffuseColour[3] = {0.25f, 0.25f, 0.25f};
     float DiffuseColourCopy[3] = {0.25f, 0.25f, 0.25f};
     float SunDirection[3] = {0.707f, 0.707f, 1.7f};
+    // What the mesh transforms blend vertices below the terrain surface toward (the day cycle sets them).
+    float BedDiffuseColour[3] = {0.0f, 0.0f, 0.0f};
+    float BedAmbientColour[3] = {0.0f, 0.0f, 0.0f};
 };
 
 extern RendererState RenderState;

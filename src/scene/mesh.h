@@ -14,6 +14,7 @@ extern int32_t MeshCacheKeep; // "Graph.Mesh.Cache"
 
 class CByteReader;
 class CByteWriter;
+class CGameObject;
 
 class CMesh
 {
@@ -49,6 +50,13 @@ public:
     // The "MESH" block (872 bytes); Load fails on a short block, a wrong magic or version.
     virtual bool Load(CByteReader& in);
     virtual void Save(CByteWriter& out) const;
+    // Draws the mesh for its owner (none for a bare model) at ModelMatrix; 1 when the cursor point hits it. The
+    // base record has nothing to draw.
+    virtual int32_t Draw(CGameObject* owner)
+    {
+        (void)owner;
+        return 0;
+    }
 
     // The slot turned by a quarter-turn direction (64 is the model's own orientation); 0 for an empty slot,
     // which is copied out unchanged.

@@ -12,6 +12,7 @@
 #include "scene/light_keys.h"                  // the light keys of the day cycle
 #include "scene/matrix.h"                      // 4 x 4 row-vector matrices and their rotations
 #include "scene/mesh.h"                        // CMesh: counted models by name, the cache and keep list, slots
+#include "scene/mesh/mesh_draw.h"              // model matrix and its stack, per-object drawing values; Draw
 #include "scene/mesh/mesh_face.h"              // the faces of a part as the drawing slots read them
 #include "scene/mesh/mesh_file.h"              // the binary ".msh" form: the "MESH" block and the part chain
 #include "scene/mesh/mesh_object.h"            // CMeshObject: parts, bounds, turned footprints, mesh points

@@ -49,6 +49,8 @@ protected:
         Configure(640, 480);
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
         TexelCalibrationRequested = 1;
+        // The statistics line resets the counters every frame; here, whatever ran before may have drawn.
+        RenderState.TrianglesSubmitted = RenderState.TrianglesDrawn = 0;
     }
     void TearDown() override
     {

@@ -21,8 +21,8 @@
 
 namespace {
 
-const char* const kModels[] = {"Box",   "Wedge",  "Turret",  "Tree",      "Depot",     "XXDEFAULT",
-                               "Noise", "Scream", "Disable", "WallPiece", "DeckPiece", "Ruin"};
+const char* const kModels[] = {"Box",       "Wedge",     "Turret", "Tree",    "Depot",  "XXDEFAULT", "Noise",
+                               "Scream",    "Disable",   "WallPiece", "DeckPiece", "Ruin", "Gunship", "Dense"};
 
 class DatakitMeshes : public ::testing::Test
 {
@@ -168,6 +168,27 @@ TEST_F(DatakitMeshes, SolidsHaveTheExpectedPartsFacesAndSlots)
 
     EXPECT_EQ(noise->parts[0].flags & kPartViewerFaced, kPartViewerFaced);
     EXPECT_EQ(disable->parts[0].faces.GetSize(), 24);
+}
+
+TEST_F(DatakitMeshes, TheGunshipHasEveryKindOfPartAndTheSphereTenThousandVertices)
+{
+    Holder gunship, dense;
+    ReadText("Gunship", gunship);
+    ReadText("Dense", dense);
+    // Hull, rotor, cannon, beacon, then the hull's deck material after the three children closed.
+    ASSERT_EQ(gunship->parts.size(), 5u);
+    EXPECT_EQ(gunship->parts[0].flags, kPartMountFlag);
+    EXPECT_EQ(gunship->parts[1].flags, kPartOwnTransform | kPartRotor);
+    EXPECT_EQ(gunship->parts[1].channel, 1);
+    EXPECT_EQ(gunship->parts[2].flags, kPartOwnTransform | kPartBarrel | 1u);
+    EXPECT_EQ(gunship->parts[2].translationKeys.size(), 8u);
+    EXPECT_EQ(gunship->parts[3].flags, kPartOwnTransform | kPartViewerFaced | 1u);
+    EXPECT_EQ(gunship->parts[4].flags, 1u);
+    EXPECT_EQ(gunship->parts[4].textureName, "Textures\\logo1.tex");
+    EXPECT_NE(gunship->block.slots[4].x, -32768) << "\"MI\" 1";
+    ASSERT_EQ(dense->parts.size(), 1u);
+    EXPECT_GE(dense->parts[0].vertexCount, 10000u);
+    EXPECT_LE(dense->parts[0].vertexCount, 10100u);
 }
 
 TEST_F(DatakitMeshes, TheGameGetsThemByName)

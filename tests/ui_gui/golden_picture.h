@@ -48,11 +48,12 @@ inline std::vector<uint8_t> ToRgb(const std::vector<uint32_t>& pixels)
     return rgb;
 }
 
-// Compares with tests/ui_gui/golden/<name>.ppm: at most 1% of the pixels may differ by more than 48 in a
-// channel, and the summed difference stays below 4 a channel on average.
-inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std::vector<uint8_t>& rgb)
+// Compares with <folder>/<name>.ppm (folder under the source tree): at most 1% of the pixels may differ by more
+// than 48 in a channel, and the summed difference stays below 4 a channel on average.
+inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std::vector<uint8_t>& rgb,
+                                const std::string& folder = "tests/ui_gui/golden")
 {
-    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/ui_gui/golden/" + name + ".ppm";
+    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/" + folder + "/" + name + ".ppm";
     int gw = 0, gh = 0;
     std::vector<uint8_t> expected;
     if (!ReadPpm(path, gw, gh, expected)) {

@@ -1,6 +1,7 @@
 // Sample models built from simple solids: a box, a wedge, a tank with a turret, a tree, a two-by-two depot, a
-// building carrier and the hall it carries, the fallback model every missing name resolves to and the three
-// status models drawn over units. Each is written in the text form and, read back through the game's own
+// building carrier and the hall it carries, an animated gunship with every kind of special part, a dense sphere
+// of about 10,000 drawn vertices, the fallback model every missing name resolves to and the three status models drawn
+// over units. Each is written in the text form and, read back through the game's own
 // reader, in the binary form the game loads first.
 #include "datakit.h"
 #include "foundation/byte_reader.h"
@@ -70,6 +71,33 @@ Solid Octahedron(float r, float z)
 {
     return {{{r, 0, z}, {0, r, z}, {-r, 0, z}, {0, -r, z}, {0, 0, z + r}, {0, 0, z - r}},
             {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 1, 5}, {1, 2, 5}, {2, 3, 5}, {3, 0, 5}}};
+}
+
+// Latitude rings between two poles, centred 0.5 above the ground.
+Solid Sphere(float r, int slices, int stacks)
+{
+    Solid solid;
+    solid.corners.push_back({0, 0, 0.5f + r});
+    for (int i = 1; i < stacks; ++i) {
+        const double lat = 3.14159265358979 * double(i) / double(stacks);
+        for (int j = 0; j < slices; ++j) {
+            const double lon = 2 * 3.14159265358979 * double(j) / double(slices);
+            solid.corners.push_back({float(r * std::sin(lat) * std::cos(lon)), float(r * std::sin(lat) * std::sin(lon)),
+                                     float(0.5 + r * std::cos(lat))});
+        }
+    }
+    const int south = int(solid.corners.size());
+    solid.corners.push_back({0, 0, 0.5f - r});
+    auto ring = [&](int i, int j) { return 1 + (i - 1) * slices + (j % slices); };
+    for (int j = 0; j < slices; ++j) {
+        solid.faces.push_back({0, ring(1, j), ring(1, j + 1)});
+        solid.faces.push_back({south, ring(stacks - 1, j + 1), ring(stacks - 1, j)});
+        for (int i = 1; i < stacks - 1; ++i) {
+            solid.faces.push_back({ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)});
+            solid.faces.push_back({ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)});
+        }
+    }
+    return solid;
 }
 
 std::string Number(float value)
@@ -294,6 +322,30 @@ std::vector<Model> Models()
              {"Box 0.5,-0.5,0.25,0,0,0,0", "Box 1.5,-0.5,0.5,0,0,0,0", "Box 0.5,-1.5,0.75,0,0,0,0",
               "Box 1.5,-1.5,1,0,0,0,0"});
     models.push_back({"Ruin", ModelText(plain, ruin)});
+
+    // A gunship: a hull of two materials carrying equipment on "MI" 1, a rotor spinning on channel 1, a cannon
+    // that follows the elevation and recoils on channel 0, and a beacon that always faces the viewer.
+    ObjectText rotor{"Rotor",
+                     {"Position 0,0,0.45", "Rotor 1", "Animation 1,16", "{", "  TcbRotation 0,0,0,1,0",
+                      "  TcbRotation 15,0,0,1,6", "}"},
+                     {{Cuboid(-0.7f, -0.05f, 0, 0.7f, 0.05f, 0.03f), 1}},
+                     {}};
+    ObjectText cannon{"Cannon",
+                      {"Position 0.5,0,0.15", "Barrel 0.1", "Animation 0,8", "{", "  Translation 0,0.5,0,0.15",
+                       "  Translation 4,0.4,0,0.15", "  Translation 7,0.5,0,0.15", "}"},
+                      {{Cuboid(0, -0.04f, -0.04f, 0.5f, 0.04f, 0.04f), 0}},
+                      {}};
+    ObjectText beacon{"Beacon", {"Position -0.5,0,0.4", "ViewerFaced 1"}, {{Octahedron(0.08f, 0), 1}}, {}};
+    ObjectText gunship{"Gunship",
+                       {},
+                       {{Cuboid(-0.6f, -0.3f, 0, 0.6f, 0.3f, 0.3f), 0}, {Cuboid(-0.3f, -0.2f, 0.3f, 0.3f, 0.2f, 0.4f), 1}},
+                       {rotor, cannon, beacon}};
+    AddBlock(gunship, "Slots", {"Slot MI,1,-0.3,0,0.4,0.7,0,0.4"});
+    models.push_back({"Gunship", ModelText(two, gunship)});
+
+    // Flat-shaded sphere: each face has its own normal (the two halves of a band quad share one), so its 3,990
+    // faces bring 10,032 vertices.
+    models.push_back({"Dense", ModelText(plain, {"Dense", {}, {{Sphere(0.5f, 57, 36), 0}}, {}})});
 
     models.push_back({"XXDEFAULT", ModelText(plain, {"XXDEFAULT", {}, {{Pyramid(0.3f, 0, 0.6f), 0}}, {}})});
 

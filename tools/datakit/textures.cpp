@@ -1,5 +1,6 @@
 // Textures drawn here: the default texture every missing texture falls back to (a checker board with its mip
-// levels) and a JPEG-packed logo, so both pixel forms of the format are exercised by the sample data.
+// levels), a JPEG-packed logo, so both pixel forms of the format are exercised by the sample data, and the snow
+// that covers models, one frame per overlay level (frame k covers k of 15).
 #include "datakit.h"
 #include "platform/jpeg.h"
 #include "scene/texture/texture_file_writer.h"
@@ -36,7 +37,20 @@ bool WriteTextures(const datakit::Context& ctx, std::string& error)
         error = "the logo did not encode";
         return false;
     }
-    return datakit::WriteDataFile(ctx, "Textures\\logo1.tex", WriteTextureFileBytes(logo), error);
+    if (!datakit::WriteDataFile(ctx, "Textures\\logo1.tex", WriteTextureFileBytes(logo), error))
+        return false;
+
+    std::vector<TextureFileImage> snow(16);
+    for (uint32_t k = 0; k < 16; ++k) {
+        snow[k].width = snow[k].height = 32;
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 32; ++x) {
+                const uint32_t speckle = (x * 7 + y * 13 + x * y) % 15;
+                snow[k].texels.push_back(speckle < k ? 0xFFF4F8FFu : 0xFF9098A0u);
+            }
+    }
+    const uint32_t counts[3] = {16, 1, 1};
+    return datakit::WriteDataFile(ctx, "Textures\\Snow.tex", WriteTextureFileBytes(snow, counts), error);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "render/primitive_rules.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "render/transform/mesh_transform.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ void SetGamma(float red, float green, float blue)
 void InstallOpenGLSlots(int32_t version)
 {
     InstallOpenGLDrawSlots(Renderer, version);
+    InstallMeshTransforms(Renderer, TransformRecord::OpenGL);
     Renderer.BeginFrame = BeginFrame;
     Renderer.EndFrame = EndFrame;
     Renderer.SetTexturing = SetTexturing;

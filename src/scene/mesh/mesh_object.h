@@ -52,10 +52,19 @@ public:
 
     CMeshPart& RootPart() { return parts[0]; }
 
+    // The part chain at ModelMatrix (scene/mesh/mesh_draw.h): the hierarchy through the matrix stack, the
+    // viewer-faced, barrel and rotor parts, the animation keys of the current frames, the snow copy of the
+    // up-facing faces and, for an owner, the equipment on the "MI" mounts. 1 when the cursor point hits a
+    // front-facing face. A part deeper than the stack's 15 levels is skipped with its children.
+    int32_t Draw(CGameObject* owner) override;
+
     uint32_t pendingPops = 0;     // levels still open after the last part
     std::vector<CMeshPart> parts; // the chain, root first; never empty
     MeshShadows shadows;
 
 protected:
     ~CMeshObject() override = default;
+
+private:
+    bool m_stackOverflowLogged = false;
 };

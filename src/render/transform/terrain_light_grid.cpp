@@ -1,0 +1,3 @@
+#include "render/transform/terrain_light_grid.h"
+
+TerrainLightGridState TerrainLightGrid;
