@@ -1,7 +1,6 @@
 // The visible area and the vertex lighting: the flood fill and its seeds, the draw distance, the rectangle,
 // shadows, fog-of-war shade and its smoothing, the distance fog and the shading grid.
 #include "render/recording_back_end.h"
-#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/visible_terrain.h"
 #include "scene/terrain_fixture.h"
@@ -223,11 +222,7 @@ TEST_F(VisibleTerrainTest, VertexColoursOfASlopeMatchTheGolden)
 {
     Heights([](int x, int y) { return 2048 + (x > 30 ? (x - 30) * 96 : 0) + (y > 33 ? 128 : 0); });
     LiquidGrid.At(30, 31) = 2048 + 256;
-    BedAmbientColour[0] = 0.2f;
-    BedDiffuseColour[2] = 0.4f;
     ASSERT_EQ(UpdateVisibleTerrain(), 1);
-    BedAmbientColour[0] = 0;
-    BedDiffuseColour[2] = 0;
     std::string text;
     for (int y = 30; y <= 34; ++y) {
         for (int x = 29; x <= 33; ++x) {
@@ -240,7 +235,7 @@ TEST_F(VisibleTerrainTest, VertexColoursOfASlopeMatchTheGolden)
     }
     // Under the liquid the bed colours pull the colour below 0; the back ends clamp it.
     EXPECT_EQ(text, "0.65/0.65/0.65 0.52/0.52/0.52 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
-                    "0.65/0.65/0.65 -0.12/-0.23/0.17 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
+                    "0.65/0.65/0.65 -0.23/-0.23/-0.23 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
                     "0.65/0.65/0.65 0.52/0.52/0.52 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
                     "0.61/0.61/0.61 0.49/0.49/0.49 0.38/0.38/0.38 0.38/0.38/0.38 0.38/0.38/0.38 \n"
                     "0.61/0.61/0.61 0.49/0.49/0.49 0.38/0.38/0.38 0.38/0.38/0.38 0.38/0.38/0.38 \n")

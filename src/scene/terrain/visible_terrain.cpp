@@ -4,7 +4,6 @@
 #include "players/world_player.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
-#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain_shading.h"
@@ -163,8 +162,8 @@ TerrainLight CurrentTerrainLight()
     for (int c = 0; c < 3; ++c) {
         l.ambient[c] = RenderState.DiffuseColour[c];
         l.diffuse[c] = RenderState.AmbientColour[c];
-        l.bedAmbient[c] = BedDiffuseColour[c];
-        l.bedDiffuse[c] = BedAmbientColour[c];
+        l.bedAmbient[c] = 0; // until the day cycle gives the bed colours
+        l.bedDiffuse[c] = 0;
     }
     const float* d = RenderState.SunDirection;
     const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
