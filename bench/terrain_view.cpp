@@ -11,6 +11,7 @@
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
+#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain/visible_terrain.h"
@@ -85,9 +86,12 @@ Scene& TheScene()
 void SetSunElevation(double degrees)
 {
     const double r = degrees * 3.14159265358979 / 180.0;
-    RenderState.SunDirection[0] = float(std::cos(r) * 0.8);
-    RenderState.SunDirection[1] = float(std::cos(r) * 0.6);
-    RenderState.SunDirection[2] = float(std::sin(r));
+    const float sun[3] = {float(std::cos(r) * 0.8), float(std::cos(r) * 0.6), float(std::sin(r))};
+    for (int c = 0; c < 3; ++c) {
+        DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
+        DayLighting.ambient[c] = SceneLight.ambient[c] = 0.25f;
+        DayLighting.diffuse[c] = SceneLight.sun[c] = 0.5f;
+    }
 }
 
 // Arguments: draw distance, shadows, sun elevation in degrees.

@@ -3,6 +3,7 @@
 #include "render/graphics_device_init.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "sound/video_overlay.h"
@@ -66,9 +67,16 @@ static bool DrawCameraViews()
     const float black[3] = {0, 0, 0};
     if (!Renderer.BeginFrame(black, 1))
         return false;
-    for (int32_t view = 0; view < CameraEntryTable.GetSize(); ++view)
-        if (SelectCamera(view))
-            DrawTerrainOfView();
+    for (int32_t view = 0; view < CameraEntryTable.GetSize(); ++view) {
+        if (!SelectCamera(view))
+            continue;
+        UpdateSceneLight();
+        // The day's fog curve is the terrain's.
+        TerrainState.fogA = DayLighting.fogA;
+        TerrainState.fogB = DayLighting.fogB;
+        TerrainState.fogC = DayLighting.fogC;
+        DrawTerrainOfView();
+    }
     VideoOverlay().UpdateAndDraw();
     Renderer.EndFrame(1);
     return true;

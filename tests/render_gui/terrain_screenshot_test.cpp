@@ -15,6 +15,7 @@
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
+#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "shell/session_services.h"
@@ -105,6 +106,16 @@ protected:
         SetCameraView(0, -1, -1, -1, -1, 1);
         ApplyCamera(CameraStateTable[0], 86, 70, 16, 0.6f, 0.9f);
         SetTerrainLightingMode(0);
+        // A fixed light of mid-morning: the test does not depend on the day cycle.
+        savedDay = DayLighting;
+        savedScene = SceneLight;
+        const float sun[3] = {0.48f, -0.36f, 0.8f};
+        for (int c = 0; c < 3; ++c) {
+            DayLighting.ambient[c] = SceneLight.ambient[c] = 0.3f;
+            DayLighting.diffuse[c] = SceneLight.sun[c] = 0.6f;
+            DayLighting.bedAmbient[c] = DayLighting.bedDiffuse[c] = 0.2f;
+            DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
+        }
         TerrainState.viewRange = 50;
     }
     void TearDown() override
@@ -117,6 +128,8 @@ protected:
         TerrainVertices.SetSize(0);
         ProjectedVertices.SetSize(0);
         TerrainState = savedState;
+        DayLighting = savedDay;
+        SceneLight = savedScene;
         GetSessionTables().worlds[0] = nullptr;
         GetSessionTables().currentWorld = nullptr;
         world.reset();
@@ -160,6 +173,8 @@ protected:
     std::unique_ptr<CWorld> world;
     CWorldPlayer player;
     TerrainRenderState savedState;
+    DayLightingValues savedDay;
+    SceneLightValues savedScene;
 };
 
 TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)

@@ -279,10 +279,10 @@ TEST_F(LiquidPassTest, WaterDrawsTheFloodedTrianglesOfEveryMarkedCell)
 TEST_F(LiquidPassTest, ANightSunLeavesTheWaterAtTheAmbientTimesTheWaterColour)
 {
     world->descriptor.liquidKind = 1;
-    RenderState.SunDirection[0] = 0;
-    RenderState.SunDirection[1] = 0;
-    RenderState.SunDirection[2] = -1;
-    RenderState.DiffuseColour[0] = 0.25f; // the added colour
+    SceneLight.direction[0] = 0;
+    SceneLight.direction[1] = 0;
+    SceneLight.direction[2] = -1;
+    SceneLight.ambient[0] = 0.25f;
     TerrainState.waterColour[0] = 0.5f;
     DrawWaterSurface();
     EXPECT_FLOAT_EQ(PublishedWaterColour[0], 0.125f * RenderState.ColourMaximum);

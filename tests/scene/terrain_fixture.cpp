@@ -11,6 +11,16 @@ void TerrainTest::SetUp()
     savedRender = RenderState;
     RecordingBackEnd::Open({});
     savedState = TerrainState;
+    savedDay = DayLighting;
+    savedScene = SceneLight;
+    DayLighting = DayLightingValues{};
+    for (int c = 0; c < 3; ++c) {
+        DayLighting.ambient[c] = SceneLight.ambient[c] = 0.25f;
+        DayLighting.diffuse[c] = SceneLight.sun[c] = 0.5f;
+    }
+    const float sun[3] = {0.6f, 0.0f, 0.8f};
+    for (int c = 0; c < 3; ++c)
+        DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
     TerrainState = TerrainRenderState{};
     TerrainState.terrainReady = 1;
     TerrainState.lightingMode = 0;
@@ -35,6 +45,8 @@ void TerrainTest::TearDown()
     ProjectedVertices.SetSize(0);
     ReleaseTerrainTextures();
     TerrainState = savedState;
+    DayLighting = savedDay;
+    SceneLight = savedScene;
     RecordingBackEnd::Close();
     RenderState = savedRender;
     CameraTest::TearDown();

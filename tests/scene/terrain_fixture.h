@@ -1,9 +1,11 @@
 // The terrain suites' world: the camera suites' 64 by 64 world with the recording back end open (OpenGL
 // conventions, 640 x 480), the terrain state at its defaults with the level's textures "loaded" (ready, no
-// texture files), one camera view over the middle of the world, and the local side's world player.
+// texture files), one camera view over the middle of the world, the local side's world player, and a fixed
+// light: ambient 0.25, diffuse 0.5, the sun (0.6, 0, 0.8).
 #pragma once
 #include "players/world_player.h"
 #include "render/renderer_state.h"
+#include "scene/day_lighting.h"
 #include "scene/camera_fixture.h"
 #include "scene/terrain/terrain_state.h"
 
@@ -31,4 +33,6 @@ protected:
     CWorldPlayer* player = nullptr;
     TerrainRenderState savedState;
     decltype(RenderState) savedRender;
+    DayLightingValues savedDay;
+    SceneLightValues savedScene;
 };

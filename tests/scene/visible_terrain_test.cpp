@@ -15,18 +15,11 @@ namespace visible_terrain_test {
 class VisibleTerrainTest : public TerrainTest
 {
 protected:
-    void SetUp() override
-    {
-        TerrainTest::SetUp();
-        RenderState.AmbientColour[0] = RenderState.AmbientColour[1] = RenderState.AmbientColour[2] = 0.5f;
-        RenderState.DiffuseColour[0] = RenderState.DiffuseColour[1] = RenderState.DiffuseColour[2] = 0.25f;
-        SetSun(0.6f, 0.0f, 0.8f);
-    }
     static void SetSun(float x, float y, float z)
     {
-        RenderState.SunDirection[0] = x;
-        RenderState.SunDirection[1] = y;
-        RenderState.SunDirection[2] = z;
+        DayLighting.sunDirection[0] = x;
+        DayLighting.sunDirection[1] = y;
+        DayLighting.sunDirection[2] = z;
     }
     static const TerrainVertex& Vertex(int32_t x, int32_t y) { return TerrainVertices[VisibleIndex(x, y)]; }
     static const ProjectedVertex& Projected(int32_t x, int32_t y) { return ProjectedVertices[VisibleIndex(x, y)]; }
@@ -222,6 +215,8 @@ TEST_F(VisibleTerrainTest, VertexColoursOfASlopeMatchTheGolden)
 {
     Heights([](int x, int y) { return 2048 + (x > 30 ? (x - 30) * 96 : 0) + (y > 33 ? 128 : 0); });
     LiquidGrid.At(30, 31) = 2048 + 256;
+    DayLighting.bedDiffuse[0] = 0.2f;
+    DayLighting.bedAmbient[2] = 0.4f;
     ASSERT_EQ(UpdateVisibleTerrain(), 1);
     std::string text;
     for (int y = 30; y <= 34; ++y) {
@@ -235,7 +230,7 @@ TEST_F(VisibleTerrainTest, VertexColoursOfASlopeMatchTheGolden)
     }
     // Under the liquid the bed colours pull the colour below 0; the back ends clamp it.
     EXPECT_EQ(text, "0.65/0.65/0.65 0.52/0.52/0.52 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
-                    "0.65/0.65/0.65 -0.23/-0.23/-0.23 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
+                    "0.65/0.65/0.65 -0.12/-0.23/0.17 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
                     "0.65/0.65/0.65 0.52/0.52/0.52 0.39/0.39/0.39 0.39/0.39/0.39 0.39/0.39/0.39 \n"
                     "0.61/0.61/0.61 0.49/0.49/0.49 0.38/0.38/0.38 0.38/0.38/0.38 0.38/0.38/0.38 \n"
                     "0.61/0.61/0.61 0.49/0.49/0.49 0.38/0.38/0.38 0.38/0.38/0.38 0.38/0.38/0.38 \n")

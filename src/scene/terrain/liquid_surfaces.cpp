@@ -4,6 +4,7 @@
 
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain/visible_terrain.h"
@@ -44,10 +45,9 @@ bool VisibleAreaEmpty()
 // ambient + max(sun z, 0) x sun colour, each clamped to at most 1, then to at least 0.
 void SurfaceBase(float* base)
 {
-    const TerrainLight light = CurrentTerrainLight();
-    const float s = std::max(light.sun[2], 0.0f);
+    const float s = std::max(SceneLight.direction[2], 0.0f);
     for (int c = 0; c < 3; ++c)
-        base[c] = std::max(std::min(light.ambient[c] + s * light.diffuse[c], 1.0f), 0.0f);
+        base[c] = std::max(std::min(SceneLight.ambient[c] + s * SceneLight.sun[c], 1.0f), 0.0f);
 }
 
 bool LiquidCell(int32_t x, int32_t y)

@@ -4,6 +4,7 @@
 #include "players/world_player.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
+#include "scene/day_lighting.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain_shading.h"
@@ -156,19 +157,15 @@ void LitColour(int32_t x, int32_t y, float sunFactor, bool lava, const TerrainLi
 
 TerrainLight CurrentTerrainLight()
 {
-    // The scene light names the added colour "diffuse" and the one the sun term scales "ambient"; the terrain
-    // calls them the other way round.
+    const DayLightingValues& d = DayLighting;
     TerrainLight l;
     for (int c = 0; c < 3; ++c) {
-        l.ambient[c] = RenderState.DiffuseColour[c];
-        l.diffuse[c] = RenderState.AmbientColour[c];
-        l.bedAmbient[c] = 0; // until the day cycle gives the bed colours
-        l.bedDiffuse[c] = 0;
+        l.ambient[c] = d.ambient[c];
+        l.diffuse[c] = d.diffuse[c];
+        l.bedAmbient[c] = d.bedAmbient[c];
+        l.bedDiffuse[c] = d.bedDiffuse[c];
+        l.sun[c] = d.sunDirection[c];
     }
-    const float* d = RenderState.SunDirection;
-    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    for (int c = 0; c < 3; ++c)
-        l.sun[c] = length > 0 ? d[c] / length : 0.0f;
     return l;
 }
 

@@ -14,7 +14,7 @@ struct TerrainLight
     float bedDiffuse[3];
     float sun[3]; // unit vector towards the sun
 };
-// From the scene light of the frame (the day cycle writes it).
+// From the day cycle's current light.
 TerrainLight CurrentTerrainLight();
 
 // 0 when nothing is visible, else 1.
