@@ -170,7 +170,7 @@ void BM_TerrainFrameOpenGL(benchmark::State& state)
     SetSunElevation(60);
     TerrainState.sunShadows = 0;
     TerrainState.viewRange = 50;
-    const float black[3] = {0, 0, 0};
+    const float black[4] = {0, 0, 0, 1};
     int64_t triangles = 0;
     for (auto _ : state) {
         RenderState.TrianglesDrawn = 0;

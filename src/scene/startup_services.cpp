@@ -64,7 +64,7 @@ static bool DrawCameraViews()
     if (!RenderState.RendererOpen || !CamerasEnabled || !TerrainState.terrainReady || !Renderer.BeginFrame ||
         !Renderer.EndFrame)
         return false;
-    const float black[3] = {0, 0, 0};
+    const float black[4] = {0, 0, 0, 1};
     if (!Renderer.BeginFrame(black, 1))
         return false;
     for (int32_t view = 0; view < CameraEntryTable.GetSize(); ++view) {

@@ -179,7 +179,7 @@ protected:
 
 TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
 {
-    const float black[3] = {0, 0, 0};
+    const float black[4] = {0, 0, 0, 1};
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
     // Two frames: the first finds the visible area and the camera's depth range, the second is compared.
     for (int frame = 0; frame < 2; ++frame) {
@@ -197,6 +197,16 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
         std::ofstream out(kGolden);
         for (const std::string& row : blocks)
             out << row << "\n";
+        if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
+            std::ofstream ppm(picture, std::ios::binary);
+            ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
+            for (int y = kHeight - 1; y >= 0; --y) // the rows were read bottom row last
+                for (int x = 0; x < kWidth; ++x) {
+                    const uint32_t p = pixels[size_t(kHeight - 1 - y) * kWidth + size_t(x)];
+                    const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
+                    ppm.write(rgb, 3);
+                }
+        }
     }
     std::ifstream in(kGolden);
     ASSERT_TRUE(in) << "no golden at " << kGolden;

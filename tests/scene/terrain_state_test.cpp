@@ -7,6 +7,7 @@
 #include "scene/terrain/visible_terrain.h"
 #include "scene/terrain_fixture.h"
 #include "scene/texture/texture.h"
+#include "world/placement_marks.h"
 
 namespace terrain_state_test {
 
@@ -138,11 +139,11 @@ TEST_F(TerrainStateTest, SessionResetLoadAndRelease)
     EXPECT_EQ(TerrainState.visMinX, -1);
     EXPECT_EQ(TerrainState.visMaxY, -1);
 
-    SymbolFrameTable[3] = 9;
+    MarkFrameTable[3] = 9;
     TerrainState.terrainReady = 0;
     EXPECT_EQ(LoadTerrainTextures("NoSuchTerrain"), 1);
     EXPECT_EQ(TerrainState.terrainReady, 1);
-    EXPECT_EQ(SymbolFrameTable[3], 0);
+    EXPECT_EQ(MarkFrameTable[3], 0);
     // Files that cannot be read give the default texture; no slot of the eight is empty.
     for (int32_t slot = kTerrainTexture; slot <= kSymbolTexture; ++slot)
         EXPECT_NE(TerrainState.textures[slot], nullptr) << slot;

@@ -14,6 +14,7 @@
 #include "scene/texture/texture.h"
 #include "shell/session_services.h"
 #include "world/minimap.h"
+#include "world/placement_marks.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -166,7 +167,7 @@ void Overlays(Quad& q, int32_t x, int32_t y, bool arrows, bool diagonal)
     }
     const int32_t mark = CellMark(CellGrid.Get(x, y), 0);
     if (mark && TerrainState.textures[kSymbolTexture]) {
-        TerrainState.textures[kSymbolTexture]->Select(uint32_t(SymbolFrameTable[mark - 1]), 4096);
+        TerrainState.textures[kSymbolTexture]->Select(uint32_t(MarkFrameTable[mark - 1]), 4096);
         std::copy(&first[0][0], &first[0][0] + 8, &q.uv[0][0]);
         EmitQuad(q, diagonal);
     }

@@ -9,6 +9,7 @@
 #include "scene/terrain/visible_terrain.h"
 #include "scene/texture/texture.h"
 #include "foundation/math_tables.h"
+#include "world/placement_marks.h"
 #include "world/world_grids.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ void DrawPlacementSymbol(const CellCorners& cell, int32_t x, int32_t y, int32_t 
     CTexture* symbols = TerrainState.textures[kSymbolTexture];
     if (mark == 0 || !symbols)
         return;
-    symbols->Select(uint32_t(SymbolFrameTable[mark - 1]), MarkerDetail());
+    symbols->Select(uint32_t(MarkFrameTable[mark - 1]), MarkerDetail());
     DrawMarkerQuad(cell, MarkerUV(false), split);
 }
 

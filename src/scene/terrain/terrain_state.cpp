@@ -8,6 +8,7 @@
 #include "scene/camera/camera_view.h"
 #include "scene/mesh/mesh_settings.h"
 #include "scene/texture/texture.h"
+#include "world/placement_marks.h"
 #include "world/world_grids.h"
 
 #include <cstdio>
@@ -16,7 +17,6 @@
 
 TerrainRenderState TerrainState;
 uint8_t VertexMarks[256 * 256];
-int32_t SymbolFrameTable[63];
 CVertexColourArray VertexColours;
 CWaterColourArray WaterColours;
 CTerrainVertexArray TerrainVertices;
@@ -192,7 +192,8 @@ int32_t LoadTerrainTextures(const char* name)
     CString fileName = MakeFileName("Terrains", "%s.tex", name ? name : "");
     for (int32_t slot = kTerrainTexture; slot <= kSymbolTexture; ++slot)
         SetTexture(slot, CTexture::Get(slot == kTerrainTexture ? fileName.c_str() : kFixedTextureNames[slot]));
-    std::memset(SymbolFrameTable, 0, sizeof SymbolFrameTable);
+    // The frames of the placement marks in "Textures\\Symbolic.tex": the placement code fills them anew.
+    std::memset(MarkFrameTable, 0, sizeof MarkFrameTable);
     TerrainState.terrainReady = 1;
     SetTerrainLightingMode(TerrainState.lightingMode);
     return 1;

@@ -131,9 +131,6 @@ struct TerrainRenderState
 };
 
 extern TerrainRenderState TerrainState;
-// Frames of "Textures\\Symbolic.tex" by placement mark value (entry m - 1 for mark m); cleared when the level's
-// textures load, filled by the placement and editor code.
-extern int32_t SymbolFrameTable[63];
 extern uint8_t VertexMarks[256 * 256];
 extern CVertexColourArray VertexColours;
 extern CWaterColourArray WaterColours;
