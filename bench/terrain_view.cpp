@@ -171,6 +171,10 @@ void BM_TerrainFrameOpenGL(benchmark::State& state)
     TerrainState.sunShadows = 0;
     TerrainState.viewRange = 50;
     const float black[4] = {0, 0, 0, 1};
+    // A first frame uploads the textures and lets the driver compile its state.
+    Renderer.BeginFrame(black, 1);
+    DrawTerrainOfView();
+    Renderer.EndFrame(1);
     int64_t triangles = 0;
     for (auto _ : state) {
         RenderState.TrianglesDrawn = 0;

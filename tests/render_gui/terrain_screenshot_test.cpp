@@ -15,7 +15,9 @@
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
+#include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
+#include "scene/startup_services.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "shell/session_services.h"
@@ -91,7 +93,8 @@ protected:
         ResetTerrainSettings();
         world.reset(LoadDatakitLevel("Valleys"));
         ASSERT_TRUE(world);
-        ASSERT_EQ(TerrainState.terrainReady, 1);
+        // What the level's graphics start does (the terrain loader loads them only with a new terrain).
+        LoadTerrainTextures("Zezoz1");
         GetSessionTables().worlds[0] = world.get();
         GetSessionTables().currentWorld = world.get();
         player.sideMask = 1;
@@ -181,7 +184,10 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
 {
     const float black[4] = {0, 0, 0, 1};
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-    // Two frames: the first finds the visible area and the camera's depth range, the second is compared.
+    // Two frames: the first finds the visible area and the camera's depth range, the second is compared. The
+    // cursor in the middle of the screen picks the cell the camera looks at.
+    CursorScreenX = kWidth / 2.0f;
+    CursorScreenY = kHeight / 2.0f;
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
         ASSERT_TRUE(SelectCamera(0));
@@ -191,6 +197,9 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
         Renderer.EndFrame(1);
     }
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
+    EXPECT_EQ(TerrainState.pick.layer, 0);
+    EXPECT_NEAR(TerrainState.pick.cellX, 86, 2);
+    EXPECT_NEAR(TerrainState.pick.cellY, 70, 2);
     const std::vector<std::string> blocks = Blocks(pixels);
     if (std::getenv("VANTREL_WRITE_GOLDEN")) {
         std::filesystem::create_directories(std::filesystem::path(kGolden).parent_path());
@@ -230,6 +239,15 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
     }
     EXPECT_EQ(total, 3 * (kWidth / kBlock) * (kHeight / kBlock));
     EXPECT_LE(far, total / 50) << "blocks far from the golden: " << far;
+}
+
+// The program's frame draws the ground of every active camera view.
+TEST_F(TerrainScreenshot, AFrameOfTheProgramDrawsTheGround)
+{
+    RenderState.TrianglesDrawn = 0;
+    RenderScene(0);
+    EXPECT_GT(RenderState.TrianglesDrawn, 1000);
+    EXPECT_GE(TerrainState.visVertexCount, 100);
 }
 
 } // namespace terrain_screenshot_test

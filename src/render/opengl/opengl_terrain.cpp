@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -51,10 +52,9 @@ inline bool Covered(int32_t x, int32_t y)
     return Ground(x, y) < Level(x, y);
 }
 
-void EmitQuad(const Quad& q, bool diagonal)
+void QuadVertices(const Quad& q, bool diagonal, float* v)
 {
     const int* order = diagonal ? kSplitSet : kSplitClear;
-    float v[6 * 9];
     for (int k = 0; k < 6; ++k) {
         const int c = order[k];
         float* o = v + k * 9;
@@ -68,16 +68,79 @@ void EmitQuad(const Quad& q, bool diagonal)
         o[7] = q.uv[c][0];
         o[8] = q.uv[c][1];
     }
-    QueueOpenGLTriangles(v, 2);
+}
+
+// The cells are gathered by the texture image and detail they select and drawn one batch per selection: a
+// selection per cell costs a texture bind and a draw call each, which a software renderer cannot afford 60
+// times a second. The ground is opaque and depth-tested, so its order does not show; the overlays follow all
+// of it in the order of their cells.
+struct Selection
+{
+    CTexture* texture;
+    uint32_t code;
+    int32_t detail;
+    std::vector<float> vertices;
+};
+std::vector<Selection> g_ground;
+std::unordered_map<uint64_t, size_t> g_groundIndex;
+struct Overlay
+{
+    CTexture* texture;
+    uint32_t code;
+    int32_t detail;
+    bool clamped; // drawn with clamped texture coordinates (resource markers)
+    float vertices[54];
+};
+std::vector<Overlay> g_overlays;
+
+void AddGround(CTexture* texture, uint32_t code, int32_t detail, const Quad& q, bool diagonal)
+{
+    const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(texture)) * 31 + (uint64_t(code) << 16) + uint32_t(detail);
+    auto [it, added] = g_groundIndex.try_emplace(key, g_ground.size());
+    if (added)
+        g_ground.push_back(Selection{texture, code, detail, {}});
+    Selection& selection = g_ground[it->second];
+    const size_t at = selection.vertices.size();
+    selection.vertices.resize(at + 54);
+    QuadVertices(q, diagonal, selection.vertices.data() + at);
     RenderState.TrianglesSubmitted += 2;
     RenderState.TrianglesDrawn += 2;
+}
+
+void AddOverlay(CTexture* texture, uint32_t code, int32_t detail, const Quad& q, bool diagonal, bool clamped = false)
+{
+    g_overlays.push_back(Overlay{texture, code, detail, clamped, {}});
+    QuadVertices(q, diagonal, g_overlays.back().vertices);
+    RenderState.TrianglesSubmitted += 2;
+    RenderState.TrianglesDrawn += 2;
+}
+
+void DrawBatches()
+{
+    for (Selection& selection : g_ground) {
+        if (selection.texture)
+            selection.texture->Select(selection.code, selection.detail);
+        QueueOpenGLTriangles(selection.vertices.data(), int32_t(selection.vertices.size() / 27));
+        selection.vertices.clear();
+    }
+    for (const Overlay& overlay : g_overlays) {
+        overlay.texture->Select(overlay.code, overlay.detail);
+        if (overlay.clamped && Renderer.SetTextureClamp)
+            Renderer.SetTextureClamp(0); // the bound marker's coordinates reach past its edges
+        QueueOpenGLTriangles(overlay.vertices, 2);
+        if (overlay.clamped && Renderer.SetTextureClamp)
+            Renderer.SetTextureClamp(1);
+    }
+    g_ground.clear();
+    g_groundIndex.clear();
+    g_overlays.clear();
 }
 
 // Step 2 of the surface: light of the light grid added, clamped and scaled by the level, in one pass.
 void LightCorners()
 {
     const TerrainRenderState& s = TerrainState;
-    const int32_t count = s.visVertexCount, w = s.visWidth;
+    const int32_t count = s.visVertexCount;
     g_colours.resize(size_t(count) * 3);
     const VertexColour* base = VertexColours.GetData();
     const TerrainVertex* light = TerrainVertices.GetData();
@@ -111,7 +174,6 @@ void LightCorners()
             for (int k = 0; k < 3; ++k)
                 c[k] = std::clamp(c[k], 0.0f, 1.0f) * light[i].shade;
         }
-    (void)w;
 }
 
 // The corner's screen position and depth, projected now unless this frame already did.
@@ -159,17 +221,15 @@ void Overlays(Quad& q, int32_t x, int32_t y, bool arrows, bool diagonal)
             for (int pass = 0; pass < 2; ++pass) {
                 if (!masks[pass])
                     continue;
-                texture->Select(uint32_t(masks[pass]), 4096);
                 std::copy(&(pass ? turned : first)[0][0], &(pass ? turned : first)[0][0] + 8, &q.uv[0][0]);
-                EmitQuad(q, diagonal);
+                AddOverlay(texture, uint32_t(masks[pass]), 4096, q, diagonal);
             }
         }
     }
     const int32_t mark = CellMark(CellGrid.Get(x, y), 0);
     if (mark && TerrainState.textures[kSymbolTexture]) {
-        TerrainState.textures[kSymbolTexture]->Select(uint32_t(MarkFrameTable[mark - 1]), 4096);
         std::copy(&first[0][0], &first[0][0] + 8, &q.uv[0][0]);
-        EmitQuad(q, diagonal);
+        AddOverlay(TerrainState.textures[kSymbolTexture], uint32_t(MarkFrameTable[mark - 1]), 4096, q, diagonal);
     }
 }
 
@@ -244,12 +304,8 @@ void OpenGLDrawTerrainOverlay(int32_t shaded, int32_t arrows, int32_t kinds, int
             const uint32_t tile = TileGrid.Get(x, y);
             const bool diagonal = (tile >> 15) & 1u;
             const int32_t detail = 4096 - int32_t(light[i0].distance / s.mipMapFactor) - int32_t(s.mipMapLevel);
-            if (kinds) {
-                if (kindTexture)
-                    kindTexture->Select(uint32_t(WorldMapGetInfoColor(x, y, 0)), detail);
-            } else if (terrain) {
-                terrain->Select(tile & 0x1FF, detail);
-            }
+            CTexture* texture = kinds ? kindTexture : terrain;
+            const uint32_t code = kinds ? uint32_t(WorldMapGetInfoColor(x, y, 0)) : tile & 0x1FF;
             const int32_t o = int32_t(tile >> 9) & 7;
             for (int k = 0; k < 4; ++k) {
                 q.uv[k][0] = orient[o][k][0];
@@ -260,7 +316,7 @@ void OpenGLDrawTerrainOverlay(int32_t shaded, int32_t arrows, int32_t kinds, int
                 q.colour[k][2] = c[2];
             }
             if (shaded) {
-                EmitQuad(q, diagonal);
+                AddGround(texture, code, detail, q, diagonal);
             } else {
                 // The triangulation shown flat: blue and green halves.
                 const int first[3] = {diagonal ? 1 : 0, diagonal ? 2 : 1, 3};
@@ -275,6 +331,8 @@ void OpenGLDrawTerrainOverlay(int32_t shaded, int32_t arrows, int32_t kinds, int
                     b[4] = 1.0f;
                     a[6] = b[6] = 1.0f;
                 }
+                if (Renderer.SetTexturing)
+                    Renderer.SetTexturing(0);
                 QueueOpenGLTriangles(v, 2);
             }
             bool dry = true;
@@ -283,11 +341,7 @@ void OpenGLDrawTerrainOverlay(int32_t shaded, int32_t arrows, int32_t kinds, int
             if (dry)
                 Overlays(q, x, y, arrows != 0, diagonal);
             if (resources) {
-                if (Renderer.SetTextureClamp)
-                    Renderer.SetTextureClamp(0);
                 CTexture* marker = TerrainState.textures[kResourceTexture];
-                if (marker)
-                    marker->Select(0, 4096);
                 const int32_t amount = DetailGrid.Get(x, y);
                 if (marker && amount && !(SectorCoverGrid.Get(0, x >> 2, y >> 2) & player->sideMask)) {
                     const float m = 32.0f / float(amount + 16);
@@ -298,12 +352,11 @@ void OpenGLDrawTerrainOverlay(int32_t shaded, int32_t arrows, int32_t kinds, int
                         q.uv[k][0] = uv[k][0];
                         q.uv[k][1] = uv[k][1];
                     }
-                    EmitQuad(q, diagonal);
+                    AddOverlay(marker, 0, 4096, q, diagonal, true);
                 }
-                if (Renderer.SetTextureClamp)
-                    Renderer.SetTextureClamp(1);
             }
         }
+    DrawBatches();
     if (Renderer.SetTextureClamp)
         Renderer.SetTextureClamp(1);
 }

@@ -366,7 +366,7 @@ int32_t UpdateVisibleTerrain()
     if (s.visVertexCount == 0 || s.visMinX >= s.visMaxX || s.visMinY >= s.visMaxY)
         return 0;
 
-    const int32_t count = s.visVertexCount, w = s.visWidth;
+    const int32_t count = s.visVertexCount;
     ProjectedVertex* projected = ProjectedVertices.GetData();
     TerrainVertex* tv = TerrainVertices.GetData();
     VertexColour* colours = VertexColours.GetData();
@@ -439,7 +439,6 @@ int32_t UpdateVisibleTerrain()
         }
     if (shaded)
         Smooth(&TerrainVertex::shade, s.fogSmoothPasses, colourMax);
-    (void)w;
 
     s.visibleArea = VisibleAreaRecord{s.visMinX, s.visWidth, s.visMinY, s.visMaxY, tv};
     return 1;
