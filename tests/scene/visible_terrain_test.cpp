@@ -96,6 +96,25 @@ TEST_F(VisibleTerrainTest, TheSearchReachesExactlyThreeCellsPastTheDrawDistance)
     EXPECT_EQ(TerrainState.visMinX, 23);
 }
 
+// The whole map in view from far above: the search meets every cell, and no cell is on its stack twice (the
+// stack holds one entry a cell; pushing a cell for each neighbour that accepts it would run past it).
+TEST_F(VisibleTerrainTest, AWholeMapInViewKeepsTheSearchInsideItsStack)
+{
+    world->right = world->bottom = 256;
+    Aim(128, 128, 16, 0, 0);
+    CurrentCamera.axisDistance = 900;
+    CurrentCamera.zoom = 900;
+    CurrentCamera.depthScale = 0;
+    TerrainState.viewRange = 0;
+    TerrainState.drawDistance = 266;
+    ASSERT_EQ(UpdateVisibleTerrain(), 1);
+    EXPECT_EQ(TerrainState.visMinX, 1);
+    EXPECT_EQ(TerrainState.visMaxX, 255);
+    EXPECT_EQ(TerrainState.visMinY, 1);
+    EXPECT_EQ(TerrainState.visMaxY, 255);
+    EXPECT_EQ(TerrainState.visVertexCount, 255 * 255);
+}
+
 TEST_F(VisibleTerrainTest, TheDrawDistanceFollowsTheViewRange)
 {
     TerrainState.viewRange = 64; // 64^3 / 65536 + 5 = 9
