@@ -24,6 +24,11 @@
 #include "scene/session_scene_services.h"      // what the session's set-up and tear-down call
 #include "scene/startup_services.h"            // what start-up and the frame loop call
 #include "scene/status_meshes.h"               // the "Noise", "Scream" and "Disable" meshes
+#include "scene/terrain/ground_passes.h"        // the ground passes of a view, picking, cell markers, water and lava
+#include "scene/terrain/liquid_surfaces.h"      // the water colour the water pass publishes, the lava colours
+#include "scene/terrain/terrain_state.h"        // TerrainRenderState: ground settings, switches, the visible area
+#include "scene/terrain/visible_terrain.h"      // the visible area, vertex lighting and fog of a frame
+#include "scene/terrain_shading.h"              // the shading grid that follows the heights
 #include "scene/text_console.h"                // the on-screen text console scripts write to
 #include "scene/texture/texture.h"             // CTexture and the texture registry
 #include "scene/texture/texture_file.h"        // reading ".tex" files

@@ -1,6 +1,7 @@
 #include "scene/session_scene_services.h"
 
 #include "scene/mesh.h"
+#include "scene/terrain/terrain_state.h"
 
 namespace {
 
@@ -8,8 +9,15 @@ int32_t meshCacheClears = 0;
 
 } // namespace
 
-void ResetTerrainRenderer() {}
-void ReleaseTerrainRenderer() {}
+void ResetTerrainRenderer()
+{
+    ResetTerrainSettings();
+}
+
+void ReleaseTerrainRenderer()
+{
+    ReleaseTerrainTextures();
+}
 
 void ClearMeshCache()
 {

@@ -1,7 +1,11 @@
 #include "scene/startup_services.h"
 
 #include "render/graphics_device_init.h"
+#include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "scene/day_lighting.h"
+#include "scene/terrain/ground_passes.h"
+#include "scene/terrain/terrain_state.h"
 #include "sound/video_overlay.h"
 
 #include <atomic>
@@ -54,10 +58,36 @@ void SetPendingVideo(const std::string& name)
     pendingVideo = name;
 }
 
+// Until the frame routine is built, a frame with a level shown draws each active camera view's ground.
+static bool DrawCameraViews()
+{
+    if (!RenderState.RendererOpen || !CamerasEnabled || !TerrainState.terrainReady || !Renderer.BeginFrame ||
+        !Renderer.EndFrame)
+        return false;
+    const float black[4] = {0, 0, 0, 1};
+    if (!Renderer.BeginFrame(black, 1))
+        return false;
+    for (int32_t view = 0; view < CameraEntryTable.GetSize(); ++view) {
+        if (!SelectCamera(view))
+            continue;
+        UpdateSceneLight();
+        // The day's fog curve is the terrain's.
+        TerrainState.fogA = DayLighting.fogA;
+        TerrainState.fogB = DayLighting.fogB;
+        TerrainState.fogC = DayLighting.fogC;
+        DrawTerrainOfView();
+    }
+    VideoOverlay().UpdateAndDraw();
+    Renderer.EndFrame(1);
+    return true;
+}
+
 void RenderScene(int32_t)
 {
     ++scenes;
-    VideoOverlay().UpdateAndDraw();
+    ++TerrainFrameCounter;
+    if (!DrawCameraViews())
+        VideoOverlay().UpdateAndDraw();
 }
 
 uint32_t RenderedSceneCount()

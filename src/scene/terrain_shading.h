@@ -1,21 +1,15 @@
-// The terrain renderer's per-cell shading and its texture set, as far as the world asks for them: the shading
-// factors follow the heights after every area update, and loading a terrain loads its texture set. The
-// terrain renderer completes them.
+// The per-cell shading factors of the terrain's vertex lighting, kept for the session and recomputed over an
+// area whenever the world's heights change (the world's area update and the map editor call it).
 #pragma once
+#include "scene/terrain/terrain_state.h" // LoadTerrainTextures and ReleaseTerrainTextures, which the world calls
+
 #include <cstdint>
 
 class CWorld;
-class CTexture;
 
-// Shading factor of each cell, 0 (dark) to 255, 128 for flat ground; index y * 256 + x.
-extern uint8_t TerrainShadeGrid[256 * 256];
+// 1 / length of the cell's height gradient (with 256 units across), 0 on the level's border; y * 256 + x.
+extern float TerrainShading[256 * 256];
 
-// Recomputes the shading of the cells of the rectangle (right and bottom exclusive, clipped to the world) from
-// HeightGrid. 1 on success.
-int32_t UpdateTerrainShading(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t layer);
-// Loads the terrain's texture set, "Terrains\<name>.tex" (a file that cannot be read gives the default
-// texture), in place of the one loaded before. 1 when a texture is held.
-int32_t LoadTerrainTextures(const char* textureSetName);
-// The texture set loaded last, or none.
-CTexture* GetTerrainTextures();
-void ReleaseTerrainTextures();
+// Recomputes the factors of the changed rectangle x0, y0, x1, y1 inside the world's rectangle; does nothing
+// when skip is set (the world passes its layer: only the surface is shaded). 1.
+int32_t UpdateTerrainShading(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t skip);

@@ -142,6 +142,7 @@ TEST_F(OpenGLDraw, ARedQuadReadsBackRedAndRowsComeTopFirst)
     ASSERT_TRUE(Start());
     const float black[4] = {0, 0, 0, 1};
     ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    RenderState.TrianglesSubmitted = 0; // counted from here, whichever test drew before
     Renderer.SetTexturing(0);
     Renderer.DrawQuad2D(0, 640, 0, 240, 0, 0, 0, 0, 0xFF0000FF, 0.5f);   // top half red
     Renderer.DrawQuad2D(0, 640, 240, 480, 0, 0, 0, 0, 0xFF00FF00, 0.5f); // bottom half green

@@ -279,6 +279,15 @@ void FlushOpenGLTriangles()
     g_batch.clear();
 }
 
+void QueueOpenGLTriangles(const float* v, int32_t triangleCount)
+{
+    for (int32_t t = 0; t < triangleCount; ++t) {
+        ReserveTriangle();
+        for (int k = 0; k < 3; ++k, v += 9)
+            PushVertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+    }
+}
+
 void DiscardOpenGLTriangles()
 {
     g_batch.clear();

@@ -13,3 +13,5 @@ void InstallOpenGLDrawSlots(RendererInterface& table, int32_t version);
 void FlushOpenGLTriangles();
 // Drops them, for when the context goes away.
 void DiscardOpenGLTriangles();
+// Queues whole triangles with the batch: nine floats a vertex (x, y, mapped depth, red, green, blue, alpha, u, v).
+void QueueOpenGLTriangles(const float* vertices, int32_t triangleCount);

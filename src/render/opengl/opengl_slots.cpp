@@ -3,6 +3,7 @@
 #include "platform/gl.h"
 #include "render/opengl/gl_functions.h"
 #include "render/opengl/opengl_draw.h"
+#include "render/opengl/opengl_terrain.h"
 #include "render/primitive_rules.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
@@ -171,6 +172,7 @@ void InstallOpenGLSlots(int32_t version)
     Renderer.GetFogCapability = GetFogCapability;
     Renderer.SetDepthRange = SetDepthRange;
     Renderer.SetGamma = SetGamma;
+    Renderer.DrawTerrainOverlay = OpenGLDrawTerrainOverlay;
 }
 
 void ClearOpenGLSlots()

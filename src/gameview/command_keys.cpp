@@ -1,0 +1,6 @@
+#include "gameview/command_keys.h"
+
+int32_t IsCommandKeyDown()
+{
+    return 0;
+}

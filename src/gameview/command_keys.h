@@ -1,0 +1,7 @@
+// Whether the key of a shortcut command is held, for the drawing code that reacts while a key is down. Until the
+// shortcut table is built no key is assigned, so nothing is held.
+#pragma once
+#include <cstdint>
+
+// 1 while the key of command 216 (show the cell edge grid) is held.
+int32_t IsCommandKeyDown();
