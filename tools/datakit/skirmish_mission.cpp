@@ -9,6 +9,9 @@
 #include "world/level_info.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +28,11 @@ struct Side
     uint8_t x, y;
 };
 
+// Object-list lines: "x, y, layer, direction, player, hp, kills, electronics, shield type".
 template <size_t N>
 bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNumber, uint8_t missionNumber,
-                  uint16_t size, uint32_t totalResources, const Side (&sides)[N], std::string& error)
+                  uint16_t size, uint32_t totalResources, const Side (&sides)[N],
+                  const std::vector<std::string>& objectLines, std::string& error)
 {
     CLevelInfo descriptor;
     descriptor.name = name;
@@ -50,7 +55,9 @@ bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNu
         descriptor.Write(out);
         out.WriteU16(0); // the world is the level as it stands
         out.WriteU16(0); // no named points
-        WriteString(out, CString()); // no objects: the sides start from their start cells
+        for (const std::string& line : objectLines)
+            WriteString(out, CString(line.c_str()));
+        WriteString(out, CString());
         ok = out.GetState() == kStreamOk && out.Close();
     }
     const std::string file = std::string("Levels\\") + name + ".mis";
@@ -67,10 +74,31 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race.
     const Side outpost[] = {{1, 14, 14}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
     // The three resource fields of the level.
-    if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, error))
+    // No objects: the sides start from their start cells.
+    if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, {}, error))
         return false;
+    // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
+    // others their race's default units.
     const Side frontier[] = {{1, 24, 24}, {2, 103, 103}, {3, 103, 24}, {1, 24, 103}};
-    return WriteMission(ctx, "Frontier", 6, 2, 128, 6 * 36 * 12, frontier, error);
+    std::vector<std::string> lines;
+    for (size_t slot = 0; slot < std::size(frontier); ++slot) {
+        const Side& side = frontier[slot];
+        const char* const firstRace[] = {"AIBuilder # AICrane", "AIBuilder # AICrane", "AIHarvester # AIDrill"};
+        const char* const secondRace[] = {"KORUBU1", "KORUBU1"};
+        const char* const thirdRace[] = {"SELUOB1 # SELSOB1", "SELUOB1 # SELSOB1"};
+        std::vector<const char*> units;
+        if (side.race == 1)
+            units.assign(std::begin(firstRace), std::end(firstRace));
+        else if (side.race == 2)
+            units.assign(std::begin(secondRace), std::end(secondRace));
+        else
+            units.assign(std::begin(thirdRace), std::end(thirdRace));
+        const int towardsMiddle = side.x < 64 ? 3 : -3;
+        for (size_t i = 0; i < units.size(); ++i)
+            lines.push_back(std::to_string(side.x + towardsMiddle) + ", " + std::to_string(side.y + int(2 * i)) +
+                            ", 0, 0, " + std::to_string(slot) + ", 100, 0, 0, -1 " + units[i]);
+    }
+    return WriteMission(ctx, "Frontier", 6, 2, 128, 6 * 36 * 12, frontier, lines, error);
 }
 
 } // namespace
