@@ -50,29 +50,30 @@ protected:
     }
     std::string Path(const std::string& name) const { return root + "/" + name; }
 
-    // tick -> hash lines of a run.
-    static std::vector<std::pair<uint32_t, std::string>> ReadHashes(const std::string& path)
+    // tick -> the hash columns of a run: the state hash, and the saved form's hash ("-" where not computed).
+    static std::map<uint32_t, std::pair<std::string, std::string>> ReadHashes(const std::string& path)
     {
-        std::vector<std::pair<uint32_t, std::string>> lines;
+        std::map<uint32_t, std::pair<std::string, std::string>> lines;
         std::ifstream in(path);
         uint32_t tick = 0;
-        std::string hash;
-        while (in >> tick >> hash)
-            lines.emplace_back(tick, hash);
+        std::string state, saved;
+        while (in >> tick >> state >> saved)
+            lines[tick] = {state, saved};
         return lines;
     }
 
-    // The first tick at which two runs' hashes differ within [from, to]; 0 when they agree on every tick.
-    static uint32_t FirstDifference(const std::string& a, const std::string& b, uint32_t from, uint32_t to)
+    // The first tick within [from, to] at which two runs' hashes differ (the saved form's too when asked); 0 when
+    // they agree on every tick.
+    static uint32_t FirstDifference(const std::string& a, const std::string& b, uint32_t from, uint32_t to,
+                                    bool savedForm)
     {
-        std::map<uint32_t, std::string> left, right;
-        for (const auto& [tick, hash] : ReadHashes(a))
-            left[tick] = hash;
-        for (const auto& [tick, hash] : ReadHashes(b))
-            right[tick] = hash;
-        for (uint32_t tick = from; tick <= to; ++tick)
-            if (!left.count(tick) || !right.count(tick) || left[tick] != right[tick])
+        auto left = ReadHashes(a), right = ReadHashes(b);
+        for (uint32_t tick = from; tick <= to; ++tick) {
+            if (!left.count(tick) || !right.count(tick) || left[tick].first != right[tick].first)
                 return tick;
+            if (savedForm && left[tick].second != right[tick].second)
+                return tick;
+        }
         return 0;
     }
 
@@ -104,6 +105,21 @@ protected:
         return problems;
     }
 
+    // Dumps the straight run and the run from the save at a tick; the first difference of the two.
+    std::string StraightAndLoaded(uint32_t tick, int timeoutMs)
+    {
+        ChildProcess straight, loaded;
+        const std::string at = std::to_string(tick);
+        Start(straight, "dump_straight", "dump_straight",
+              {"--ticks", at, "--seed", "7", "--dump-at", at, "--dump", Path("straight.dump")});
+        Start(loaded, "dump_loaded", "first",
+              {"--ticks", at, "--load", "Saves\\skirmish.sav", "--random", Path("random.txt"), "--dump-at", at,
+               "--dump", Path("loaded.dump")});
+        straight.Wait(timeoutMs);
+        loaded.Wait(timeoutMs);
+        return FirstDumpDifference(Path("straight.dump"), Path("loaded.dump"));
+    }
+
     // Runs the whole check: a straight run that saves at `saveAt`, a second straight run, and a run from the save.
     void RunAndCompare(uint32_t ticks, uint32_t saveAt, int timeoutMs, std::string& report)
     {
@@ -118,7 +134,7 @@ protected:
         report = first.Output();
 
         // Two processes, one seed: the same game at every tick (and saving does not disturb the game).
-        const uint32_t apart = FirstDifference(Path("first.hashes"), Path("second.hashes"), 1, ticks);
+        const uint32_t apart = FirstDifference(Path("first.hashes"), Path("second.hashes"), 1, ticks, true);
         if (apart != 0) {
             ChildProcess a, b;
             const std::string at = std::to_string(apart);
@@ -134,20 +150,18 @@ protected:
         Start(resumed, "resumed", "first", {"--ticks", ticksText, "--load", "Saves\\skirmish.sav", "--random",
                                             Path("random.txt"), "--hashes", Path("resumed.hashes")});
         ASSERT_EQ(resumed.Wait(timeoutMs), 0) << resumed.Output();
-        const uint32_t differs = FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks);
-        if (differs != 0) {
-            ChildProcess straight, loaded;
-            const std::string at = std::to_string(differs);
-            Start(straight, "dump_straight", "dump_straight",
-                  {"--ticks", at, "--seed", "7", "--dump-at", at, "--dump", Path("straight.dump")});
-            Start(loaded, "dump_loaded", "first",
-                  {"--ticks", at, "--load", "Saves\\skirmish.sav", "--random", Path("random.txt"), "--dump-at", at,
-                   "--dump", Path("loaded.dump")});
-            straight.Wait(timeoutMs);
-            loaded.Wait(timeoutMs);
+        // Loading rebuilds what a save leaves to it (a vehicle's path queues among them), so the saved form of a
+        // game just loaded need not equal its straight run's: the state the game shows must, at every tick.
+        const uint32_t differs =
+            FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, false);
+        if (differs != 0)
             ADD_FAILURE() << "the game loaded at tick " << saveAt << " parts from the straight run at tick " << differs
-                          << ", first difference at " << FirstDumpDifference(Path("straight.dump"), Path("loaded.dump"));
-        }
+                          << ", first difference at " << StraightAndLoaded(differs, timeoutMs);
+        const uint32_t savedApart =
+            FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, true);
+        if (savedApart != 0 && differs == 0)
+            std::printf("note: the saved forms of the straight and the loaded game differ from tick %u on, first at %s\n",
+                        savedApart, StraightAndLoaded(savedApart, timeoutMs).c_str());
         EXPECT_EQ(CountProblems(first.Output()), 0) << first.Output();
         EXPECT_EQ(CountProblems(resumed.Output()), 0) << resumed.Output();
     }

@@ -225,14 +225,19 @@ uint64_t SkirmishStateHash()
         hash.Add(uint32_t(uint16_t(object.GetHP())) << 16 | uint16_t(object.GetShield()));
         hash.Add(uint32_t(uint16_t(object.GetAmmo())));
     });
-    // Everything a save holds (orders, platoons, the computer players and their scripts with the rest), now and
-    // then: it writes the worlds' grids each time, many times a tick's cost.
-    if (GetSessionTables().tickCounter % kFullHashPeriod == 0)
-        hash.Add(HashSessionState());
     return hash.value;
 }
 
-void DumpSkirmishState(std::FILE* out)
+bool SkirmishSavedFormHash(uint64_t& hash)
+{
+    // It writes the worlds' grids each time, many times a tick's cost: now and then.
+    if (GetSessionTables().tickCounter % kFullHashPeriod != 0)
+        return false;
+    hash = HashSessionState();
+    return true;
+}
+
+void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
 {
     std::fprintf(out, "tick %u random %u\n", GetSessionTables().tickCounter, GameRandomSeed());
     ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t world) {
@@ -255,7 +260,21 @@ void DumpSkirmishState(std::FILE* out)
                      object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
                      object.GetShield(), object.GetAmmo());
     });
-    // Last: the lines above name what differs, when they can.
+    // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
+    if (!bodyFile.empty()) {
+        void* block = nullptr;
+        int32_t size = 0;
+        {
+            CArchive archive(new CMemoryStream(&block, &size, kStreamWrite));
+            WriteSessionBody(archive);
+            archive.Close();
+        }
+        if (std::FILE* body = std::fopen(bodyFile.c_str(), "wb")) {
+            std::fwrite(block, 1, size_t(size), body);
+            std::fclose(body);
+        }
+        std::free(block);
+    }
     std::fprintf(out, "saved form %016llx\n", static_cast<unsigned long long>(HashSessionState()));
 }
 

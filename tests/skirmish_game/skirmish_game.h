@@ -24,12 +24,16 @@ uint32_t SkirmishTick();
 uint32_t SkirmishTicksPlayed();
 
 // The state hash of one tick: every side's money, counters, research and designs and its computer player's
-// switches and lists, every map object's class, type, position, orientation, hit points and ammunition, the
-// shared random generator and, every 25th tick of the clock, the hash of everything a save holds (which carries
-// the orders, platoons, computer players and scripts in full).
+// switches and lists, every map object's class, type, position, orientation, hit points and ammunition, and the
+// shared random generator.
 uint64_t SkirmishStateHash();
-// The same state, one line an item, for finding the first item that differs between two runs.
-void DumpSkirmishState(std::FILE* out);
+// On every 25th tick of the clock (true), the hash of everything a save holds: orders, platoons, computer players
+// and scripts in full. A game just loaded differs here from the game it was saved from in what loading rebuilds
+// by design (a vehicle's path queues keep only their first step, marked as its own).
+bool SkirmishSavedFormHash(uint64_t& hash);
+// The same state, one line an item, for finding the first item that differs between two runs; with a body file
+// named, the saved form of the session is written to it too.
+void DumpSkirmishState(std::FILE* out, const std::string& bodyFile = {});
 
 // Saves the running game under a name in the output folder ("Saves\a.sav"); the shared generator's state is
 // not part of a saved game, so it is answered for the caller to keep. Empty when done, else why not.

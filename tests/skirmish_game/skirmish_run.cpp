@@ -5,6 +5,7 @@
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
 //
+// A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
 // removal. The exit code is 0 unless the game could not be started, saved or loaded.
 #include "skirmish_game.h"
@@ -24,6 +25,13 @@ int Fail(const std::string& why)
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
 }
 
 } // namespace
@@ -71,12 +79,24 @@ int main(int argc, char** argv)
     std::FILE* hashes = args.count("hashes") ? std::fopen(args["hashes"].c_str(), "w") : nullptr;
     if (args.count("hashes") && !hashes)
         return Fail("cannot write " + args["hashes"]);
+    // A loaded game can be dumped as it was read, before its first step.
+    if (SkirmishTick() - startClock == dumpAt) {
+        std::FILE* dump = std::fopen(args["dump"].c_str(), "w");
+        if (!dump)
+            return Fail("cannot write " + args["dump"]);
+        DumpSkirmishState(dump, args["dump"] + ".body");
+        std::fclose(dump);
+    }
     int32_t problems = 0;
     while (SkirmishTick() - startClock < ticks) {
         StepSkirmish();
         const uint32_t tick = SkirmishTick() - startClock;
-        if (hashes)
-            std::fprintf(hashes, "%u %016llx\n", tick, static_cast<unsigned long long>(SkirmishStateHash()));
+        if (hashes) {
+            uint64_t saved = 0;
+            const bool full = SkirmishSavedFormHash(saved);
+            std::fprintf(hashes, "%u %016llx %s\n", tick, static_cast<unsigned long long>(SkirmishStateHash()),
+                         full ? Hex(saved).c_str() : "-");
+        }
         for (const std::string& line : TakeSkirmishProblems()) {
             std::printf("PROBLEM at %u: %s\n", tick, line.c_str());
             ++problems;
@@ -85,7 +105,7 @@ int main(int argc, char** argv)
             std::FILE* dump = std::fopen(args["dump"].c_str(), "w");
             if (!dump)
                 return Fail("cannot write " + args["dump"]);
-            DumpSkirmishState(dump);
+            DumpSkirmishState(dump, args["dump"] + ".body");
             std::fclose(dump);
         }
         if (reportEvery > 0 && tick % reportEvery == 0) {
