@@ -1,5 +1,5 @@
 // What the sample data gives the computer player: the three races' buildings under the names of its build list,
-// each of the building type its build kind maps from, and the skirmish level.
+// each of the building type its build kind maps from and a type family of its own, and the skirmish level.
 #include "fixtures/child_process.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
@@ -42,11 +42,20 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         EXPECT_EQ(uint32_t(record->Word(0)) & 0x10101u, 0x10101u) << building.name << " is a building";
         EXPECT_EQ(record->Word(31), building.type) << building.name;
     }
-    // Each race's buildings stand in a section of that race.
+    // Each race's buildings stand in sections of that race.
     for (const auto& [name, race] : {std::pair{"AURBPP", 1}, {"KORBPP", 2}, {"SELBPP", 3}}) {
         const CRecordClass* section = database.GetRecordClass(database.FindId(name));
         ASSERT_NE(section, nullptr) << name;
         EXPECT_EQ(section->side, race) << name;
+    }
+    // Every building is a family of the building kind of its own, in its first version: the technology tables
+    // give a side such buildings from the start, and a computer side builds only what they give it.
+    for (const auto& building : buildings) {
+        const int32_t id = database.FindId(building.name);
+        const CRecordClass* section = database.GetRecordClass(id);
+        ASSERT_NE(section, nullptr) << building.name;
+        EXPECT_EQ(section->category, 4) << building.name;
+        EXPECT_EQ(id & 0xFFFF, 0) << building.name;
     }
     ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.lnd", bytes));
     EXPECT_FALSE(bytes.empty());

@@ -16,11 +16,14 @@ struct Building
     int type;
 };
 
+// Each building is a type family of its own (a section of category 4, the buildings, with the one version), as
+// the technology tables take them: a side has the first version of every family of its race that needs no
+// research from the start.
 template <size_t N> std::string BuildingSection(int race, const Building (&buildings)[N])
 {
-    std::string s = "class " + std::to_string(race) + " 3\n";
+    std::string s;
     for (const Building& building : buildings)
-        s += std::string("record \"") + building.name + "\"\n" +
+        s += "class " + std::to_string(race) + " 4\n" + std::string("record \"") + building.name + "\"\n" +
              ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "800"}, {31, std::to_string(building.type)}});
     return s;
 }
@@ -55,7 +58,7 @@ std::string ComputerPlayerParSource()
     return BuildingSection(1, buildings);
 }
 
-// The second and third races' buildings; a section each, after every other section so that no id moves.
+// The second and third races' buildings, after every other section so that no earlier id moves.
 std::string OtherRacesParSource()
 {
     const Building second[] = {

@@ -153,6 +153,22 @@ LevelFileData SlopesLevel()
     return LevelFromHeightMap(64, 64, 8, "translateLevelSlopes", heights, 1900);
 }
 
+// A field of four bases for the skirmish of computer sides: 128 by 128, gently rolling open ground, a resource
+// field beside each base (near cells 24,24 / 103,103 / 103,24 / 24,103) and two more between them to contest.
+LevelFileData FrontierLevel()
+{
+    auto heights = [](uint32_t x, uint32_t y) {
+        return int32_t(std::lround(2048 + 60 * std::sin(double(x) * 0.11) * std::cos(double(y) * 0.13)));
+    };
+    LevelFileData level = LevelFromHeightMap(128, 128, 8, "translateLevelFrontier", heights, 1700);
+    const std::pair<int, int> fields[] = {{30, 18}, {94, 104}, {104, 30}, {18, 94}, {50, 60}, {74, 64}};
+    for (const auto& [left, top] : fields)
+        for (int y = top; y < top + 6; ++y)
+            for (int x = left; x < left + 6; ++x)
+                level.resources[size_t(y * 128 + x)] = 12;
+    return level;
+}
+
 bool WriteLevel(const datakit::Context& ctx, const char* name, const LevelFileData& level, uint8_t number,
                 std::string& error)
 {
@@ -205,7 +221,9 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
         return false;
     if (!WriteLevel(ctx, "Crossing", CrossingLevel(), 4, error))
         return false;
-    return WriteLevel(ctx, "Slopes", SlopesLevel(), 5, error);
+    if (!WriteLevel(ctx, "Slopes", SlopesLevel(), 5, error))
+        return false;
+    return WriteLevel(ctx, "Frontier", FrontierLevel(), 6, error);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The skirmish mission on the "Outpost" level: four sides, one in each corner, for a game of one person against a
-// computer side of each race. A mission names its sides' races and start cells; who plays a side (a person or
+// The skirmish missions: on the "Outpost" level four sides, one in each corner, for a game of one person against a
+// computer side of each race; on the larger "Frontier" level four sides of three races for a game of computer sides. A mission names its sides' races and start cells; who plays a side (a person or
 // the computer) is chosen when the game starts.
 #include "datakit.h"
 #include "foundation/data_file_header.h"
@@ -9,6 +9,9 @@
 #include "world/level_info.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,44 +22,83 @@ plat::Guid SampleGuid(uint8_t kind, uint8_t number)
     return plat::Guid::FromBytes(bytes);
 }
 
-bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
+struct Side
+{
+    uint32_t race;
+    uint8_t x, y;
+};
+
+// Object-list lines: "x, y, layer, direction, player, hp, kills, electronics, shield type".
+template <size_t N>
+bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNumber, uint8_t missionNumber,
+                  uint16_t size, uint32_t totalResources, const Side (&sides)[N],
+                  const std::vector<std::string>& objectLines, std::string& error)
 {
     CLevelInfo descriptor;
-    descriptor.name = "Outpost";
-    descriptor.levelGuid = SampleGuid('L', 3);
-    descriptor.totalResources = 3 * 25 * 12; // the three resource fields of the level
-    descriptor.width = 64;
-    descriptor.height = 64;
+    descriptor.name = name;
+    descriptor.levelGuid = SampleGuid('L', levelNumber);
+    descriptor.totalResources = totalResources;
+    descriptor.width = size;
+    descriptor.height = size;
     descriptor.flags = 1;
-    // Slot word: bit 0 the side takes part, bits 2 and 3 its race. Side 0 is the person's (race 1); sides 1 to 3
-    // are the computer's, one of each race.
-    const struct
-    {
-        uint32_t race;
-        uint8_t x, y;
-    } sides[] = {{1, 14, 14}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
-    for (size_t i = 0; i < std::size(sides); ++i)
+    // Slot word: bit 0 the side takes part, bits 2 and 3 its race.
+    for (size_t i = 0; i < N; ++i)
         descriptor.slots[i] = LevelSlot{1u | sides[i].race << 2, sides[i].x, sides[i].y};
 
     void* block = nullptr;
-    int32_t size = 0;
+    int32_t bytes = 0;
     bool ok;
     {
-        CMemoryStream out(&block, &size, kStreamWrite);
-        const plat::Guid guid = SampleGuid('M', 1);
-        WriteFileHeader(out, &guid, "Outpost", kTagMission, false);
+        CMemoryStream out(&block, &bytes, kStreamWrite);
+        const plat::Guid guid = SampleGuid('M', missionNumber);
+        WriteFileHeader(out, &guid, name, kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the world is the level as it stands
         out.WriteU16(0); // no named points
-        WriteString(out, CString()); // no objects: the sides start from their start cells
+        for (const std::string& line : objectLines)
+            WriteString(out, CString(line.c_str()));
+        WriteString(out, CString());
         ok = out.GetState() == kStreamOk && out.Close();
     }
+    const std::string file = std::string("Levels\\") + name + ".mis";
     if (ok)
-        ok = datakit::WriteDataFile(ctx, "Levels\\Outpost.mis", block, size_t(size), error);
+        ok = datakit::WriteDataFile(ctx, file, block, size_t(bytes), error);
     else
-        error = "could not write Levels\\Outpost.mis";
+        error = "could not write " + file;
     std::free(block);
     return ok;
+}
+
+bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
+{
+    // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race.
+    const Side outpost[] = {{1, 14, 14}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
+    // The three resource fields of the level.
+    // No objects: the sides start from their start cells.
+    if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, {}, error))
+        return false;
+    // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
+    // others their race's default units.
+    const Side frontier[] = {{1, 24, 24}, {2, 103, 103}, {3, 103, 24}, {1, 24, 103}};
+    std::vector<std::string> lines;
+    for (size_t slot = 0; slot < std::size(frontier); ++slot) {
+        const Side& side = frontier[slot];
+        const char* const firstRace[] = {"AIBuilder # AICrane", "AIBuilder # AICrane", "AIHarvester # AIDrill"};
+        const char* const secondRace[] = {"KORUBU1", "KORUBU1"};
+        const char* const thirdRace[] = {"SELUOB1 # SELSOB1", "SELUOB1 # SELSOB1"};
+        std::vector<const char*> units;
+        if (side.race == 1)
+            units.assign(std::begin(firstRace), std::end(firstRace));
+        else if (side.race == 2)
+            units.assign(std::begin(secondRace), std::end(secondRace));
+        else
+            units.assign(std::begin(thirdRace), std::end(thirdRace));
+        const int towardsMiddle = side.x < 64 ? 3 : -3;
+        for (size_t i = 0; i < units.size(); ++i)
+            lines.push_back(std::to_string(side.x + towardsMiddle) + ", " + std::to_string(side.y + int(2 * i)) +
+                            ", 0, 0, " + std::to_string(slot) + ", 100, 0, 0, -1 " + units[i]);
+    }
+    return WriteMission(ctx, "Frontier", 6, 2, 128, 6 * 36 * 12, frontier, lines, error);
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// The whole skirmish of four computer sides on the sample data (the end-to-end test's game), 20,000 ticks on one
+// thread: the mean and 99th-percentile cost of a tick over the thousand ticks up to tick 2,000, 10,000 and
+// 20,000, the dearest tick, and the process's peak memory. Goal: a mean under 2 ms and no tick over 10 ms.
+#include "skirmish_game.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Window
+{
+    uint32_t last;
+    double meanMs = 0, p99Ms = 0;
+};
+
+void Skirmish20000(benchmark::State& state)
+{
+    const std::string root = std::filesystem::temp_directory_path().string() + "/vantrel_bench_skirmish_" +
+                             std::to_string(::getpid());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/output");
+    const std::string command = std::string("'") + VANTREL_DATAKIT + "' '" + root + "/data' > /dev/null";
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("datakit failed");
+        return;
+    }
+    std::string error = InitSkirmishProcess(root + "/data", root + "/output");
+    if (error.empty())
+        error = StartSkirmish(7);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    constexpr uint32_t kTicks = 20000;
+    std::vector<double> costs; // ms per tick
+    costs.reserve(kTicks);
+    for (auto _ : state) {
+        for (uint32_t tick = 1; tick <= kTicks; ++tick) {
+            const auto start = std::chrono::steady_clock::now();
+            StepSkirmish();
+            costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    Window windows[] = {{2000}, {10000}, {20000}};
+    for (Window& w : windows) {
+        std::vector<double> slice(costs.begin() + (w.last - 1000), costs.begin() + w.last);
+        double sum = 0;
+        for (double c : slice)
+            sum += c;
+        w.meanMs = sum / double(slice.size());
+        std::sort(slice.begin(), slice.end());
+        w.p99Ms = slice[size_t(double(slice.size()) * 0.99)];
+        state.counters["mean_ms_" + std::to_string(w.last)] = w.meanMs;
+        state.counters["p99_ms_" + std::to_string(w.last)] = w.p99Ms;
+    }
+    const auto dearest = std::max_element(costs.begin(), costs.end());
+    double total = 0;
+    for (double c : costs)
+        total += c;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["mean_ms_all"] = total / double(costs.size());
+    state.counters["max_ms"] = *dearest;
+    state.counters["max_tick"] = double(dearest - costs.begin() + 1);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    for (const Window& w : windows)
+        std::printf("ticks %u-%u: mean %.3f ms, 99th percentile %.3f ms (goal: mean under 2 ms, none over 10 ms)\n",
+                    w.last - 999, w.last, w.meanMs, w.p99Ms);
+    std::printf("dearest tick %ld: %.3f ms; peak memory %.1f MB\n", long(dearest - costs.begin() + 1), *dearest,
+                double(usage.ru_maxrss) / 1024.0);
+    PrintSkirmishReport(stdout);
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
+
+BENCHMARK(Skirmish20000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,221 @@
+// A whole skirmish of four computer sides on the sample data, run headless by skirmish_run in separate processes:
+// two runs of one seed agree on the state hash at every tick, a game saved half-way and loaded in a new process
+// goes on exactly as the straight run, and the sides play (the long form checks the economy and the army).
+//
+// A saved game does not keep the shared random generator's state; the run that saves writes it beside the save
+// and the run that loads sets it again. Everything else comes back from the file.
+#include "fixtures/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#if defined(VANTREL_DATAKIT) && defined(VANTREL_SKIRMISH_RUN)
+
+namespace skirmish_test {
+
+// One folder for the data and the runs of a test; removed at the end.
+class Skirmish : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = testing::TempDir() + "vantrel_skirmish_" + std::to_string(::getpid());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, root + "/data"}, {}, root + "/datakit.log"));
+        ASSERT_EQ(datakit.Wait(300000), 0) << datakit.Output();
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    // Starts a run; its output folder is `output` under the root, its console output `<name>.log`.
+    void Start(ChildProcess& child, const std::string& name, const std::string& output,
+               const std::vector<std::string>& extra)
+    {
+        std::filesystem::create_directories(root + "/" + output);
+        std::vector<std::string> argv = {VANTREL_SKIRMISH_RUN, "--data", root + "/data", "--output",
+                                         root + "/" + output};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(child.Start(argv, {"VANTREL_HOME=" + root + "/" + output, "VANTREL_NO_MESSAGE_BOXES=1"},
+                                root + "/" + name + ".log"));
+    }
+    std::string Path(const std::string& name) const { return root + "/" + name; }
+
+    // tick -> the hash columns of a run: the state hash, and the saved form's hash ("-" where not computed).
+    static std::map<uint32_t, std::pair<std::string, std::string>> ReadHashes(const std::string& path)
+    {
+        std::map<uint32_t, std::pair<std::string, std::string>> lines;
+        std::ifstream in(path);
+        uint32_t tick = 0;
+        std::string state, saved;
+        while (in >> tick >> state >> saved)
+            lines[tick] = {state, saved};
+        return lines;
+    }
+
+    // The first tick within [from, to] at which two runs' hashes differ (the saved form's too when asked); 0 when
+    // they agree on every tick.
+    static uint32_t FirstDifference(const std::string& a, const std::string& b, uint32_t from, uint32_t to,
+                                    bool savedForm)
+    {
+        auto left = ReadHashes(a), right = ReadHashes(b);
+        for (uint32_t tick = from; tick <= to; ++tick) {
+            if (!left.count(tick) || !right.count(tick) || left[tick].first != right[tick].first)
+                return tick;
+            if (savedForm && left[tick].second != right[tick].second)
+                return tick;
+        }
+        return 0;
+    }
+
+    // The first line of two state dumps that differs, for the failure message.
+    static std::string FirstDumpDifference(const std::string& a, const std::string& b)
+    {
+        std::ifstream left(a), right(b);
+        std::string l, r;
+        for (int line = 1;; ++line) {
+            const bool hasLeft = bool(std::getline(left, l)), hasRight = bool(std::getline(right, r));
+            if (!hasLeft && !hasRight)
+                return "the dumps agree (only the hash of the saved form differs)";
+            if (!hasLeft || !hasRight || l != r)
+                return "line " + std::to_string(line) + ":\n  " + (hasLeft ? l : "(none)") + "\n  " +
+                       (hasRight ? r : "(none)");
+        }
+    }
+
+    // PROBLEM lines of a run. A computer side picks its enemy only among sides that people play, and with none
+    // in the game it reports "SetEnemy" with no object, as it should; those reports are not problems.
+    static int32_t CountProblems(const std::string& output)
+    {
+        std::istringstream in(output);
+        std::string line;
+        int32_t problems = 0;
+        while (std::getline(in, line))
+            if (line.rfind("PROBLEM", 0) == 0 && line.find("->SetEnemy(00000000)") == std::string::npos)
+                ++problems;
+        return problems;
+    }
+
+    // Dumps the straight run and the run from the save at a tick; the first difference of the two.
+    std::string StraightAndLoaded(uint32_t tick, int timeoutMs)
+    {
+        ChildProcess straight, loaded;
+        const std::string at = std::to_string(tick);
+        Start(straight, "dump_straight", "dump_straight",
+              {"--ticks", at, "--seed", "7", "--dump-at", at, "--dump", Path("straight.dump")});
+        Start(loaded, "dump_loaded", "first",
+              {"--ticks", at, "--load", "Saves\\skirmish.sav", "--random", Path("random.txt"), "--dump-at", at,
+               "--dump", Path("loaded.dump")});
+        straight.Wait(timeoutMs);
+        loaded.Wait(timeoutMs);
+        return FirstDumpDifference(Path("straight.dump"), Path("loaded.dump"));
+    }
+
+    // Runs the whole check: a straight run that saves at `saveAt`, a second straight run, and a run from the save.
+    void RunAndCompare(uint32_t ticks, uint32_t saveAt, int timeoutMs, std::string& report)
+    {
+        const std::string ticksText = std::to_string(ticks), saveText = std::to_string(saveAt);
+        ChildProcess first, second, resumed;
+        Start(first, "first", "first", {"--ticks", ticksText, "--seed", "7", "--hashes", Path("first.hashes"),
+                                        "--save-at", saveText, "--save", "Saves\\skirmish.sav", "--random",
+                                        Path("random.txt"), "--report-every", "1000"});
+        Start(second, "second", "second", {"--ticks", ticksText, "--seed", "7", "--hashes", Path("second.hashes")});
+        ASSERT_EQ(first.Wait(timeoutMs), 0) << first.Output();
+        ASSERT_EQ(second.Wait(timeoutMs), 0) << second.Output();
+        report = first.Output();
+
+        // Two processes, one seed: the same game at every tick (and saving does not disturb the game).
+        const uint32_t apart = FirstDifference(Path("first.hashes"), Path("second.hashes"), 1, ticks, true);
+        if (apart != 0) {
+            ChildProcess a, b;
+            const std::string at = std::to_string(apart);
+            Start(a, "dump_a", "dump_a", {"--ticks", at, "--seed", "7", "--dump-at", at, "--dump", Path("a.dump")});
+            Start(b, "dump_b", "dump_b", {"--ticks", at, "--seed", "7", "--dump-at", at, "--dump", Path("b.dump")});
+            a.Wait(timeoutMs);
+            b.Wait(timeoutMs);
+            ADD_FAILURE() << "two runs of one seed part at tick " << apart << ", first difference at "
+                          << FirstDumpDifference(Path("a.dump"), Path("b.dump"));
+        }
+
+        // The save, loaded in a new process, goes on as the straight run.
+        Start(resumed, "resumed", "first", {"--ticks", ticksText, "--load", "Saves\\skirmish.sav", "--random",
+                                            Path("random.txt"), "--hashes", Path("resumed.hashes")});
+        ASSERT_EQ(resumed.Wait(timeoutMs), 0) << resumed.Output();
+        // Loading rebuilds what a save leaves to it (a vehicle's path queues among them), so the saved form of a
+        // game just loaded need not equal its straight run's: the state the game shows must, at every tick.
+        const uint32_t differs =
+            FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, false);
+        if (differs != 0)
+            ADD_FAILURE() << "the game loaded at tick " << saveAt << " parts from the straight run at tick " << differs
+                          << ", first difference at " << StraightAndLoaded(differs, timeoutMs);
+        const uint32_t savedApart =
+            FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, true);
+        if (savedApart != 0 && differs == 0)
+            std::printf("note: the saved forms of the straight and the loaded game differ from tick %u on, first at %s\n",
+                        savedApart, StraightAndLoaded(savedApart, timeoutMs).c_str());
+        EXPECT_EQ(CountProblems(first.Output()), 0) << first.Output();
+        EXPECT_EQ(CountProblems(resumed.Output()), 0) << resumed.Output();
+    }
+
+    std::string root;
+};
+
+TEST_F(Skirmish, TwoRunsAgreeAtEveryTickAndASaveGoesOnAsTheStraightRun)
+{
+    std::string report;
+    RunAndCompare(3000, 1500, 110000, report);
+    std::printf("%s", report.c_str());
+}
+
+// The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).
+TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
+{
+    std::string report;
+    RunAndCompare(20000, 5000, 3600000, report);
+    std::printf("%s", report.c_str());
+    // The last report: one line a side.
+    const std::regex side(
+        R"(side (\d+) race (\d+): money (-?\d+) \(income (-?\d+), spent (-?\d+)\), buildings (\d+) \(placed (\d+), )"
+        R"(lost (\d+)\), units (\d+) \(made (\d+), lost (\d+)\), platoons (\d+), research (\d+), designs (\d+), )"
+        R"(destroyed (\d+) buildings (\d+) units)");
+    std::map<int, std::smatch> last;
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_search(line, m, side))
+            last[std::stoi(m[1])] = m;
+    }
+    ASSERT_EQ(last.size(), 4u);
+    int32_t destroyedBuildings = 0, destroyedUnits = 0, races = 0;
+    std::map<int, int> raceSeen;
+    for (const auto& [slot, m] : last) {
+        SCOPED_TRACE("side " + std::to_string(slot));
+        ++raceSeen[std::stoi(m[2])];
+        EXPECT_GE(std::stoi(m[7]), 4) << "buildings placed";
+        EXPECT_GT(std::stoi(m[4]), 0) << "income from resources";
+        EXPECT_GE(std::stoi(m[10]), 2) << "units made";
+        EXPECT_GT(std::stoi(m[12]) + std::stoi(m[11]), 0) << "platoons formed or units lost";
+        EXPECT_GT(std::stoi(m[13]), 0) << "research finished";
+        destroyedBuildings += std::stoi(m[15]);
+        destroyedUnits += std::stoi(m[16]);
+    }
+    races = int32_t(raceSeen.size());
+    EXPECT_GE(races, 2);
+    EXPECT_GT(destroyedBuildings + destroyedUnits, 0) << "the armies fought";
+}
+
+} // namespace skirmish_test
+
+#endif

@@ -1,0 +1,363 @@
+#include "skirmish_game.h"
+
+#include "ai/ai_player.h"
+#include "foundation/archive.h"
+#include "foundation/file_system.h"
+#include "foundation/memory_stream.h"
+#include "objects/game_object.h"
+#include "objects/map_object.h"
+#include "platform/guid.h"
+#include "platform/log.h"
+#include "platform/thread.h"
+#include "players/player.h"
+#include "players/player_counters.h"
+#include "players/player_technology.h"
+#include "players/world_player.h"
+#include "scene/text_console.h"
+#include "scene/session_scene_services.h"
+#include "script/runtime_natives.h"
+#include "shell/game_start.h"
+#include "shell/game_tick.h"
+#include "shell/saved_game.h"
+#include "shell/session_services.h"
+#include "shell/session_tables.h"
+#include "world/world.h"
+#include "world/world_grids.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// The sample data's Frontier mission and the races of its four slots.
+constexpr uint8_t kFrontierMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+constexpr int32_t kSideRaces[4] = {1, 2, 3, 1};
+const char* const kComputerScript = "Raider";
+// The start money every side gets, as a session's start settings give it (the mission has no script to).
+constexpr int32_t kStartMoney = 20000;
+// Ticks between two hashes of the whole saved form of the session.
+constexpr uint32_t kFullHashPeriod = 25;
+
+std::mutex problemLock;
+std::vector<std::string>& Problems()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepLogLine(const char* line)
+{
+    std::lock_guard guard(problemLock);
+    Problems().push_back(std::string("log: ") + (line ? line : ""));
+}
+
+std::string WindowsFolder(const std::string& folder)
+{
+    std::string path = "Z:" + folder;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    if (path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+struct Hash
+{
+    uint64_t value = 0xCBF29CE484222325ull;
+    void Add(uint64_t word)
+    {
+        for (int i = 0; i < 8; ++i) {
+            value = (value ^ (word & 0xFF)) * 0x100000001B3ull;
+            word >>= 8;
+        }
+    }
+};
+
+// Visits the sides' parts in slot order.
+template <class F> void ForEachPart(F&& visit)
+{
+    for (CPlayer* player : GetSessionTables().players)
+        if (player)
+            for (int32_t w = 0; w < 4; ++w)
+                if (CWorldPlayer* part = player->GetWorldPlayer(w))
+                    visit(*player, *part, w);
+}
+
+// Visits the objects of every sector list, sector by sector and in list order: the order the game keeps them.
+template <class F> void ForEachMapObject(F&& visit)
+{
+    for (int sy = 0; sy < kSectorGridSize; ++sy)
+        for (int sx = 0; sx < kSectorGridSize; ++sx)
+            if (CObjectArray* list = SectorGrid.Get(sx, sy))
+                for (int32_t i = 0; i < list->GetSize(); ++i)
+                    if (auto* object = dynamic_cast<CGameObject*>((*list)[i]))
+                        visit(*object);
+}
+
+int32_t DesignCount(const CPlayer& player)
+{
+    const CPlayerTechnology* technology = player.GetTechnology();
+    if (!technology)
+        return 0;
+    int32_t count = 0;
+    for (int list = CPlayerTechnology::kMilitaryDesigns; list <= CPlayerTechnology::kWaterDesigns; ++list)
+        count += int32_t(technology->designLists[list].designs.size());
+    return count;
+}
+
+int32_t Count(CObjectArray** list)
+{
+    return list && *list ? (*list)->GetSize() : 0;
+}
+
+} // namespace
+
+std::string InitSkirmishProcess(const std::string& dataFolder, const std::string& outputFolder)
+{
+    plat::SetLogSink(&KeepLogLine);
+    CFileSystem& fs = CFileSystem::Global();
+    fs.Clear();
+    fs.SetOutputFolder(WindowsFolder(outputFolder));
+    fs.ScanFolder(WindowsFolder(dataFolder), ">");
+    CFileEntry entry;
+    if (!fs.FindFile("Levels\\Frontier.mis", entry))
+        return "the data folder " + dataFolder + " has no Levels\\Frontier.mis";
+    if (!fs.FindFile(std::string("Scripts\\AIPlayers\\") + kComputerScript + ".eco", entry))
+        return std::string("the data folder has no computer-player script ") + kComputerScript;
+    InitWorldGrids();
+    InitSessionTables();
+    // Game modes start the tick thread; holding the semaphore keeps its steps out, so this process steps alone.
+    FrameSemaphore().Wait(plat::kInfinite);
+    return {};
+}
+
+void FinishSkirmishProcess()
+{
+    StartGameTickThread(0);
+    FrameSemaphore().Release();
+    // What the program's shut-down does after its last display pass.
+    DoneSessionTables();
+    ClearMeshCache();
+    DoneWorldGrids();
+}
+
+std::string StartSkirmish(uint32_t seed)
+{
+    GameStartSettings settings;
+    SetGameStartMission(settings, plat::Guid::FromBytes(kFrontierMission), 15, 0, false, false);
+    for (int32_t slot = 0; slot < 16; ++slot)
+        SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        SetGameStartSlot(settings, slot, kSlotComputer, kSideRaces[slot], 0,
+                         ("Computer " + std::to_string(slot + 1)).c_str(), nullptr);
+    if (StartMultiplayerGame(settings) != 1)
+        return "the Frontier mission did not start";
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        CPlayer* player = GetSessionTables().players[slot];
+        CWorldPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+        CAIPlayer* ai = part ? part->GetController() : nullptr;
+        if (!ai || !ai->IsComputerSide())
+            return "slot " + std::to_string(slot) + " has no computer player";
+        if (ai->LoadScript(kComputerScript) != CAIPlayer::EScriptLoad::Loaded)
+            return "slot " + std::to_string(slot) + " did not load its script";
+        part->SetMoney(kStartMoney);
+    }
+    GameRandomSeed() = seed;
+    return {};
+}
+
+void StepSkirmish()
+{
+    GameStep(0);
+    std::vector<std::string> lines = GetTextConsoleLines();
+    bool any = false;
+    for (const std::string& line : lines)
+        if (!line.empty()) {
+            any = true;
+            std::lock_guard guard(problemLock);
+            Problems().push_back("console: " + line);
+        }
+    if (any)
+        ClearTextConsole();
+}
+
+uint32_t SkirmishTick()
+{
+    return GetSessionTables().tickCounter;
+}
+
+uint32_t SkirmishTicksPlayed()
+{
+    // Game modes start the clock here (EnterGameMode), and a saved game keeps it.
+    return GetSessionTables().tickCounter - 6144;
+}
+
+uint64_t SkirmishStateHash()
+{
+    Hash hash;
+    hash.Add(GetSessionTables().tickCounter);
+    hash.Add(GameRandomSeed());
+    ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t world) {
+        hash.Add(uint64_t(player.index) << 8 | uint64_t(world));
+        hash.Add(uint32_t(part.GetMoney()));
+        for (int32_t word : part.counters.words)
+            hash.Add(uint32_t(word));
+        hash.Add(uint32_t(Count(part.GetBuildingList())));
+        hash.Add(uint32_t(Count(part.GetUnitList())));
+        hash.Add(uint32_t(Count(part.GetPlatoonList())));
+        hash.Add(uint32_t(player.currentResearch));
+        hash.Add(uint32_t(player.researchCountdown));
+        hash.Add(uint32_t(DesignCount(player)));
+        if (const CAIPlayer* ai = part.GetController()) {
+            hash.Add(uint64_t(ai->features) << 32 | ai->status);
+            hash.Add(uint64_t(uint32_t(ai->enemy)) << 32 | uint32_t(ai->attackPeriod));
+            hash.Add(uint32_t(ai->buildList.GetSize()));
+            hash.Add(uint32_t(ai->productionRequests.GetSize()));
+            hash.Add(uint32_t(ai->deferredOrders.GetSize()));
+        }
+    });
+    ForEachMapObject([&](CGameObject& object) {
+        hash.Add(object.GetClassId());
+        hash.Add(uint32_t(object.typeId));
+        hash.Add(uint64_t(uint32_t(object.position.x)) << 32 | uint32_t(object.position.y));
+        hash.Add(uint32_t(object.position.z));
+        hash.Add(uint32_t(object.orientation[0]) << 16 | uint32_t(object.orientation[1]) << 8 | object.orientation[2]);
+        hash.Add(uint32_t(uint16_t(object.GetHP())) << 16 | uint16_t(object.GetShield()));
+        hash.Add(uint32_t(uint16_t(object.GetAmmo())));
+    });
+    return hash.value;
+}
+
+bool SkirmishSavedFormHash(uint64_t& hash)
+{
+    // It writes the worlds' grids each time, many times a tick's cost: now and then.
+    if (GetSessionTables().tickCounter % kFullHashPeriod != 0)
+        return false;
+    hash = HashSessionState();
+    return true;
+}
+
+void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
+{
+    std::fprintf(out, "tick %u random %u\n", GetSessionTables().tickCounter, GameRandomSeed());
+    ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t world) {
+        std::fprintf(out, "side %d world %d money %d buildings %d units %d platoons %d research %d/%d designs %d\n",
+                     player.index, world, part.GetMoney(), Count(part.GetBuildingList()), Count(part.GetUnitList()),
+                     Count(part.GetPlatoonList()), player.currentResearch, player.researchCountdown,
+                     DesignCount(player));
+        for (int i = 0; i < CPlayerCounters::kWords; ++i)
+            if (part.counters.words[i] != 0)
+                std::fprintf(out, "side %d world %d counter %d = %d\n", player.index, world, i, part.counters.words[i]);
+        if (const CAIPlayer* ai = part.GetController())
+            std::fprintf(out, "side %d world %d computer features %08x status %x enemy %d attack %d lists %d %d %d\n",
+                         player.index, world, ai->features, ai->status, ai->enemy, ai->attackPeriod,
+                         ai->buildList.GetSize(), ai->productionRequests.GetSize(), ai->deferredOrders.GetSize());
+    });
+    int32_t n = 0;
+    ForEachMapObject([&](CGameObject& object) {
+        std::fprintf(out, "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d\n", n++,
+                     object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
+                     object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
+                     object.GetShield(), object.GetAmmo());
+    });
+    // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
+    if (!bodyFile.empty()) {
+        void* block = nullptr;
+        int32_t size = 0;
+        {
+            CArchive archive(new CMemoryStream(&block, &size, kStreamWrite));
+            WriteSessionBody(archive);
+            archive.Close();
+        }
+        if (std::FILE* body = std::fopen(bodyFile.c_str(), "wb")) {
+            std::fwrite(block, 1, size_t(size), body);
+            std::fclose(body);
+        }
+        std::free(block);
+    }
+    std::fprintf(out, "saved form %016llx\n", static_cast<unsigned long long>(HashSessionState()));
+}
+
+std::string SaveSkirmish(const std::string& name, uint32_t& randomState)
+{
+    randomState = GameRandomSeed();
+    if (SaveGame(name.c_str(), "skirmish", 0) != 1)
+        return "the game was not saved as " + name;
+    return {};
+}
+
+std::string LoadSkirmish(const std::string& name, uint32_t randomState)
+{
+    CFileSystem& fs = CFileSystem::Global();
+    fs.MountFile(fs.GetOutputFolder(), name);
+    if (LoadGame(name.c_str(), 0) != 1)
+        return "the save " + name + " did not load";
+    GameRandomSeed() = randomState;
+    return {};
+}
+
+std::vector<SkirmishSide> SkirmishSides()
+{
+    std::vector<SkirmishSide> sides;
+    ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t) {
+        SkirmishSide side;
+        const CPlayerCounters& c = part.counters;
+        side.race = player.race;
+        side.money = part.GetMoney();
+        side.income = c.Word(CPlayerCounters::kMoneyIncome);
+        side.spent = c.Word(CPlayerCounters::kMoneySpent);
+        side.buildings = Count(part.GetBuildingList());
+        side.buildingsPlaced = c.Word(CPlayerCounters::kBuildingsPlaced);
+        side.buildingsLost = c.Word(CPlayerCounters::kBuildingsLost);
+        side.units = Count(part.GetUnitList());
+        side.unitsMade = c.Word(CPlayerCounters::kUnitsRegistered);
+        side.unitsLost = c.Word(CPlayerCounters::kUnitsRemoved0) + c.Word(CPlayerCounters::kUnitsRemoved1) +
+                         c.Word(CPlayerCounters::kUnitsRemoved2);
+        side.platoons = Count(part.GetPlatoonList());
+        side.researchDone = c.Word(CPlayerCounters::kResearchesFinished);
+        side.designs = DesignCount(player);
+        side.enemyBuildingsDestroyed = c.Word(CPlayerCounters::kBuildingsDestroyedTotal);
+        side.enemyUnitsDestroyed = c.Word(CPlayerCounters::kUnitsDestroyedTotal);
+        sides.push_back(side);
+    });
+    return sides;
+}
+
+SkirmishObjectCount CountSkirmishObjects()
+{
+    SkirmishObjectCount count;
+    ForEachMapObject([&](CGameObject& object) {
+        if (!(object.flags & kGameObjectOnMap))
+            ++count.offMap;
+        else
+            ++count.byClass[object.GetClassId()];
+    });
+    count.instances = CGameObject::InstanceCount();
+    return count;
+}
+
+void PrintSkirmishReport(std::FILE* out)
+{
+    const SkirmishObjectCount objects = CountSkirmishObjects();
+    std::fprintf(out, "tick %u: %d objects alive, %d sector entries off the map; on the map by class:",
+                 SkirmishTicksPlayed(), objects.instances, objects.offMap);
+    for (const auto& [classId, n] : objects.byClass)
+        std::fprintf(out, " %x:%d", classId, n);
+    std::fprintf(out, "\n");
+    int32_t slot = 0;
+    for (const SkirmishSide& s : SkirmishSides())
+        std::fprintf(out,
+                     "  side %d race %d: money %d (income %d, spent %d), buildings %d (placed %d, lost %d), units %d "
+                     "(made %d, lost %d), platoons %d, research %d, designs %d, destroyed %d buildings %d units\n",
+                     slot++, s.race, s.money, s.income, s.spent, s.buildings, s.buildingsPlaced, s.buildingsLost,
+                     s.units, s.unitsMade, s.unitsLost, s.platoons, s.researchDone, s.designs,
+                     s.enemyBuildingsDestroyed, s.enemyUnitsDestroyed);
+}
+
+std::vector<std::string> TakeSkirmishProblems()
+{
+    std::lock_guard guard(problemLock);
+    std::vector<std::string> lines;
+    lines.swap(Problems());
+    return lines;
+}

@@ -1,0 +1,77 @@
+// A skirmish of four computer sides on the sample data's "Frontier" mission, run headless by the game's own
+// start, step, save and load: what the end-to-end test program and the skirmish benchmark share. One skirmish a
+// process; the process holds the frame semaphore, so the game-tick thread never steps on its own.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Mounts the data folder that datakit made, puts the output folder (saves) in place and sets the session up.
+// Empty when done, else what went wrong.
+std::string InitSkirmishProcess(const std::string& dataFolder, const std::string& outputFolder);
+// Stops the game-tick thread and lets the semaphore go, so that the process can end.
+void FinishSkirmishProcess();
+// Starts the Frontier mission with a computer side in each of its four slots, each with 20,000 in money and the
+// sample computer-player script loaded, and the shared random generator at `seed`. Empty when done, else what
+// went wrong.
+std::string StartSkirmish(uint32_t seed);
+// One game step.
+void StepSkirmish();
+// The game clock, and the ticks run since the game started (a loaded game goes on counting from its save).
+uint32_t SkirmishTick();
+uint32_t SkirmishTicksPlayed();
+
+// The state hash of one tick: every side's money, counters, research and designs and its computer player's
+// switches and lists, every map object's class, type, position, orientation, hit points and ammunition, and the
+// shared random generator.
+uint64_t SkirmishStateHash();
+// On every 25th tick of the clock (true), the hash of everything a save holds: orders, platoons, computer players
+// and scripts in full. A game just loaded differs here from the game it was saved from in what loading rebuilds
+// by design (a vehicle's path queues keep only their first step, marked as its own).
+bool SkirmishSavedFormHash(uint64_t& hash);
+// The same state, one line an item, for finding the first item that differs between two runs; with a body file
+// named, the saved form of the session is written to it too.
+void DumpSkirmishState(std::FILE* out, const std::string& bodyFile = {});
+
+// Saves the running game under a name in the output folder ("Saves\a.sav"); the shared generator's state is
+// not part of a saved game, so it is answered for the caller to keep. Empty when done, else why not.
+std::string SaveSkirmish(const std::string& name, uint32_t& randomState);
+// Loads a save made by SaveSkirmish (in this or an earlier process on the same output folder) and sets the
+// shared generator to the state kept at the save. Empty when done, else why not.
+std::string LoadSkirmish(const std::string& name, uint32_t randomState);
+
+// What the sides have done so far.
+struct SkirmishSide
+{
+    int32_t race = 0;
+    int32_t money = 0;
+    int32_t income = 0; // money earned from resources
+    int32_t spent = 0;
+    int32_t buildings = 0;       // standing now
+    int32_t buildingsPlaced = 0; // counter
+    int32_t buildingsLost = 0;
+    int32_t units = 0;           // standing now
+    int32_t unitsMade = 0;       // counter
+    int32_t unitsLost = 0;
+    int32_t platoons = 0;
+    int32_t researchDone = 0;
+    int32_t designs = 0;
+    int32_t enemyBuildingsDestroyed = 0;
+    int32_t enemyUnitsDestroyed = 0;
+};
+std::vector<SkirmishSide> SkirmishSides();
+// The live map objects by class id (those on the map and in a sector list), and how many sector-list entries
+// belong to objects no longer on the map.
+struct SkirmishObjectCount
+{
+    std::map<uint32_t, int32_t> byClass;
+    int32_t offMap = 0;
+    int32_t instances = 0; // every game object alive in the process
+};
+SkirmishObjectCount CountSkirmishObjects();
+void PrintSkirmishReport(std::FILE* out);
+
+// Problem lines since the last call: log lines and script errors the text console showed.
+std::vector<std::string> TakeSkirmishProblems();

@@ -1,0 +1,139 @@
+// skirmish_run: one process of the end-to-end skirmish test. It starts the Frontier skirmish (or loads a save of
+// it), steps it to a tick, writes the state hash of every tick to a file, and on the way can save, dump the
+// state of one tick and report the sides and the live objects.
+//
+//   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
+//                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
+//
+// A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
+// Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
+// removal. The exit code is 0 unless the game could not be started, saved or loaded.
+#include "skirmish_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+// Ends at once: a game half started may hold the tick thread that an orderly exit would wait for.
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "skirmish_run: %s\n", why.c_str());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::map<std::string, std::string> args;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            return Fail(std::string("unexpected ") + argv[i]);
+        args[argv[i] + 2] = argv[i + 1];
+    }
+    auto number = [&](const char* name, long long fallback) {
+        auto it = args.find(name);
+        return it == args.end() ? fallback : std::strtoll(it->second.c_str(), nullptr, 10);
+    };
+    if (!args.count("data") || !args.count("output") || !args.count("ticks"))
+        return Fail("usage: skirmish_run --data DIR --output DIR --ticks N [options]; see the source");
+    const uint32_t ticks = uint32_t(number("ticks", 0));
+    const long long saveAt = number("save-at", -1);
+    const long long dumpAt = number("dump-at", -1);
+    const long long reportEvery = number("report-every", 0);
+
+    std::string error = InitSkirmishProcess(args["data"], args["output"]);
+    if (!error.empty())
+        return Fail(error);
+    // Ticks are counted from the start of the game; a save's side file keeps the clock the game started at.
+    uint32_t startClock = 0;
+    if (args.count("load")) {
+        uint32_t random = 0;
+        std::FILE* in = std::fopen(args["random"].c_str(), "r");
+        const bool read = in && std::fscanf(in, "%u %u", &random, &startClock) == 2;
+        if (in)
+            std::fclose(in);
+        if (!read)
+            return Fail("no random state in " + args["random"]);
+        error = LoadSkirmish(args["load"], random);
+    } else {
+        error = StartSkirmish(uint32_t(number("seed", 1)));
+        startClock = SkirmishTick();
+    }
+    if (!error.empty())
+        return Fail(error);
+
+    std::FILE* hashes = args.count("hashes") ? std::fopen(args["hashes"].c_str(), "w") : nullptr;
+    if (args.count("hashes") && !hashes)
+        return Fail("cannot write " + args["hashes"]);
+    // A loaded game can be dumped as it was read, before its first step.
+    if (SkirmishTick() - startClock == dumpAt) {
+        std::FILE* dump = std::fopen(args["dump"].c_str(), "w");
+        if (!dump)
+            return Fail("cannot write " + args["dump"]);
+        DumpSkirmishState(dump, args["dump"] + ".body");
+        std::fclose(dump);
+    }
+    int32_t problems = 0;
+    while (SkirmishTick() - startClock < ticks) {
+        StepSkirmish();
+        const uint32_t tick = SkirmishTick() - startClock;
+        if (hashes) {
+            uint64_t saved = 0;
+            const bool full = SkirmishSavedFormHash(saved);
+            std::fprintf(hashes, "%u %016llx %s\n", tick, static_cast<unsigned long long>(SkirmishStateHash()),
+                         full ? Hex(saved).c_str() : "-");
+        }
+        for (const std::string& line : TakeSkirmishProblems()) {
+            std::printf("PROBLEM at %u: %s\n", tick, line.c_str());
+            ++problems;
+        }
+        if (tick == dumpAt) {
+            std::FILE* dump = std::fopen(args["dump"].c_str(), "w");
+            if (!dump)
+                return Fail("cannot write " + args["dump"]);
+            DumpSkirmishState(dump, args["dump"] + ".body");
+            std::fclose(dump);
+        }
+        if (reportEvery > 0 && tick % reportEvery == 0) {
+            PrintSkirmishReport(stdout);
+            const SkirmishObjectCount count = CountSkirmishObjects();
+            if (count.offMap > 0) {
+                std::printf("PROBLEM at %u: %d objects left in sector lists after their removal\n", tick,
+                            count.offMap);
+                ++problems;
+            }
+            std::fflush(stdout);
+        }
+        if (tick == saveAt) {
+            uint32_t random = 0;
+            error = SaveSkirmish(args["save"], random);
+            if (!error.empty())
+                return Fail(error);
+            std::FILE* out = std::fopen(args["random"].c_str(), "w");
+            if (!out)
+                return Fail("cannot write " + args["random"]);
+            std::fprintf(out, "%u %u\n", random, startClock);
+            std::fclose(out);
+        }
+    }
+    if (hashes)
+        std::fclose(hashes);
+    PrintSkirmishReport(stdout);
+    std::printf("problems %d\n", problems);
+    FinishSkirmishProcess();
+    return 0;
+}
