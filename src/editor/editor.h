@@ -5,6 +5,7 @@
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/height_bitmap.h"
 #include "editor/height_range.h"
 #include "editor/line_tools.h"
 #include "editor/liquid_kinds.h"
