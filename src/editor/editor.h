@@ -17,4 +17,5 @@
 #include "editor/terrain_cells.h"
 #include "editor/terrain_update.h"
 #include "editor/tile_paint.h"
+#include "editor/tunnel_tools.h"
 #include "editor/tunnel_walls.h"

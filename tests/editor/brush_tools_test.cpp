@@ -330,3 +330,41 @@ TEST_F(BrushTools, PaintingLeavesHeldCornersAndCornersWithoutATileOutside)
 }
 
 } // namespace brush_tools_test
+
+namespace brush_tools_test {
+
+TEST_F(BrushTools, DiggingAndFillingTunnels)
+{
+    CEditorView view;
+    view.tunnelTextureMask = 0x20; // one texture: always 5
+    view.tunnelRace = 1;
+    EditorDigTunnelRect(view, *world, kLeft + 1, 30, 24, 34, 2);
+    EXPECT_EQ(CellGrid.Get(20, 31) & kCellTunnelLevel, 0u) << "too near the edge margin";
+    EditorDigTunnelRect(view, *world, 30, 30, 34, 34, 2);
+    EXPECT_NE(CellGrid.Get(31, 31) & kCellTunnelLevel, 0u);
+    EXPECT_EQ(TunnelGrid.Get(31, 31), 16 + 5);
+    EXPECT_EQ(FloorGrid.Get(1, 31, 31), 2560 - 512);
+    EXPECT_NE(CellGrid.Get(31, 31) & 0x100, 0u) << "the walls follow: open toward the tunnel cell above";
+    EXPECT_EQ(CellGrid.Get(31, 30) & 0x100, 0u);
+
+    view.tunnelsRock = 1;
+    EditorDigTunnelRect(view, *world, 40, 40, 42, 42, 2);
+    EXPECT_EQ(TunnelGrid.Get(40, 40), 65) << "painted as rock only";
+    EXPECT_EQ(CellGrid.Get(40, 40) & kCellTunnelLevel, 0u);
+    EditorDigTunnelRect(view, *world, 40, 40, 42, 42, 4);
+    EXPECT_EQ(TunnelGrid.Get(40, 40), 64);
+    view.tunnelsRock = 0;
+    EditorDigTunnelRect(view, *world, 30, 30, 32, 34, 4);
+    EXPECT_EQ(CellGrid.Get(31, 31) & kCellTunnelLevel, 0u);
+    EXPECT_EQ(TunnelGrid.Get(31, 31), 64);
+    EXPECT_EQ(FloorGrid.Get(1, 31, 31), 2560);
+    EXPECT_NE(CellGrid.Get(32, 31) & kCellTunnelLevel, 0u) << "outside the filled cells";
+
+    EditorShowTunnelMarks(view, *world, 1);
+    EXPECT_EQ((CellGrid.Get(32, 31) >> 22) & 31, 3u);
+    EXPECT_EQ((CellGrid.Get(31, 31) >> 22) & 31, 0u);
+    EditorShowTunnelMarks(view, *world, 0);
+    EXPECT_EQ((CellGrid.Get(32, 31) >> 22) & 31, 0u);
+}
+
+} // namespace brush_tools_test
