@@ -33,6 +33,129 @@ void EditorUpdateTerrainRect(CWorld& world, int32_t x0, int32_t y0, int32_t x1, 
         EditorDrainCells(world, x0, y0, x1, y1);
         EditorUpdateLiquidKinds(world, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
     }
+    if (flags & kUpdateClearance)
+        EditorUpdateClearanceKinds(world, x0, y0, x1, y1, world.value5);
+    if (flags & kUpdateSmallAreas)
+        EditorSealSmallAreas(world, x0, y0, x1 - 1, y1 - 1);
+}
+
+namespace {
+
+bool LayerBlocked(uint32_t word)
+{
+    return ((word >> 12) & 7) == 4;
+}
+
+void SetKind(int32_t x, int32_t y, int32_t kind)
+{
+    uint32_t& word = CellGrid.At(x, y);
+    word = (word & ~uint32_t(kCellKindMask)) | uint32_t(kind);
+}
+
+} // namespace
+
+void EditorUpdateClearanceKinds(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t size)
+{
+    const int32_t e = std::clamp(size, 0, 5) / 2;
+    const int32_t f = std::max(e, world.border);
+    x0 = std::max(x0 - e, world.left + f), y0 = std::max(y0 - e, world.top + f);
+    x1 = std::min(x1 + e, world.right - f - 1), y1 = std::min(y1 + e, world.bottom - f - 1);
+    // Swapping a kind for its variant never changes what the windows see, so the cells are rewritten in place.
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            bool a = false, b = false, c = false;
+            for (int32_t dy = -e; dy <= e; ++dy)
+                for (int32_t dx = -e; dx <= e; ++dx) {
+                    const uint32_t word = CellGrid.Get(x + dx, y + dy);
+                    const int32_t k = CellKind(word);
+                    const bool blocked = LayerBlocked(word);
+                    a |= blocked || (k != 9 && k != 10);
+                    b |= blocked || (k != 0 && k != 2);
+                    c |= blocked || !(k <= 3 || k == 7);
+                }
+            switch (CellKind(CellGrid.Get(x, y))) {
+            case 0: if (!b) SetKind(x, y, 2); break;
+            case 2: if (b) SetKind(x, y, 0); break;
+            case 1: if (!c) SetKind(x, y, 3); break;
+            case 3: if (c) SetKind(x, y, 1); break;
+            case 9: if (!a) SetKind(x, y, 10); break;
+            case 10: if (a) SetKind(x, y, 9); break;
+            default: break;
+            }
+        }
+}
+
+int32_t EditorSealSmallAreas(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    // Up, right, down, left, upper left, upper right, lower right, lower left; each passage is a bit of the cell
+    // itself or of the neighbour across it.
+    static constexpr int32_t kDx[8] = {0, 1, 0, -1, -1, 1, 1, -1};
+    static constexpr int32_t kDy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
+    auto open = [](int32_t x, int32_t y, int32_t dir) {
+        switch (dir) {
+        case 0: return (CellGrid.Get(x, y) & 0x10) != 0;
+        case 1: return (CellGrid.Get(x + 1, y) & 0x20) != 0;
+        case 2: return (CellGrid.Get(x, y + 1) & 0x10) != 0;
+        case 3: return (CellGrid.Get(x, y) & 0x20) != 0;
+        case 4: return (CellGrid.Get(x, y) & 0x40) != 0;
+        case 5: return (CellGrid.Get(x, y) & 0x80) != 0;
+        case 6: return (CellGrid.Get(x + 1, y + 1) & 0x40) != 0;
+        default: return (CellGrid.Get(x - 1, y + 1) & 0x80) != 0;
+        }
+    };
+    const int32_t smallest = world.pocketSize;
+    std::vector<uint8_t> visited(size_t(kMapSize) * kMapSize, 0);
+    auto seen = [&](int32_t x, int32_t y) -> uint8_t& { return visited[size_t(y) * kMapSize + size_t(x)]; };
+    struct Step
+    {
+        int32_t x, y, dir;
+    };
+    std::vector<Step> path;
+    std::vector<std::pair<int32_t, int32_t>> area;
+    int32_t sealed = 0;
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, kMapSize - 1), y1 = std::min(y1, kMapSize - 1);
+    for (int32_t sy = y0; sy <= y1; ++sy)
+        for (int32_t sx = x0; sx <= x1; ++sx) {
+            const uint32_t word = CellGrid.Get(sx, sy);
+            const int32_t kind = CellKind(word);
+            if (seen(sx, sy) || kind == 5 || kind == 11 || kind == 12 || kind == 15 || LayerBlocked(word))
+                continue;
+            area.clear();
+            path.clear();
+            seen(sx, sy) = 1;
+            area.push_back({sx, sy});
+            path.push_back({sx, sy, 0});
+            while (!path.empty()) {
+                Step& s = path.back();
+                bool stepped = false;
+                for (; s.dir < 8; ++s.dir) {
+                    const int32_t nx = s.x + kDx[s.dir], ny = s.y + kDy[s.dir];
+                    if (!CellGrid.Contains(nx, ny) || seen(nx, ny) || !open(s.x, s.y, s.dir))
+                        continue;
+                    if (int32_t(area.size()) > smallest && (nx < x0 || nx > x1 || ny < y0 || ny > y1))
+                        continue;
+                    seen(nx, ny) = 1;
+                    area.push_back({nx, ny});
+                    ++s.dir;
+                    path.push_back({nx, ny, 0});
+                    stepped = true;
+                    break;
+                }
+                if (!stepped)
+                    path.pop_back();
+            }
+            if (int32_t(area.size()) > smallest)
+                continue;
+            for (const auto& [x, y] : area) {
+                const int32_t k = CellKind(CellGrid.Get(x, y));
+                SetKind(x, y, k >= 8 && k <= 10 ? kKindClosedLiquid : kKindBorder);
+                if (GetWorldMapWorld() == &world)
+                    WorldMapUpdateArea(2, x, y, 0);
+            }
+            sealed = 1;
+        }
+    return sealed;
 }
 
 int32_t LimitTriangleCorner(int32_t heights[3], int32_t corner, int32_t limit)

@@ -368,3 +368,37 @@ TEST_F(BrushTools, DiggingAndFillingTunnels)
 }
 
 } // namespace brush_tools_test
+
+namespace brush_tools_test {
+
+TEST_F(BrushTools, ClearanceVariantsFollowTheObstaclesAround)
+{
+    SetCellKinds(30, 30, {"00000", "00b00", "00000", "11111", "11111", "99999"});
+    EditorUpdateClearanceKinds(*world, 30, 30, 35, 36, 3);
+    EXPECT_EQ(CellKind(CellGrid.Get(31, 31)), 0) << "beside the steep cell";
+    EXPECT_EQ(CellKind(CellGrid.Get(30, 29)), 2) << "grown by one: nothing but open ground around";
+    EXPECT_EQ(CellKind(CellGrid.Get(32, 33)), 3) << "only open and sand kinds around";
+    EXPECT_EQ(CellKind(CellGrid.Get(32, 34)), 1) << "water beside it";
+    EXPECT_EQ(CellKind(CellGrid.Get(32, 35)), 9) << "beside other kinds";
+    CellGrid.At(31, 29) |= 4u << 12; // a blocked layer field counts for all three
+    EditorUpdateClearanceKinds(*world, 30, 28, 33, 30, 3);
+    EXPECT_EQ(CellKind(CellGrid.Get(30, 29)), 0);
+}
+
+TEST_F(BrushTools, PocketsNoLargerThanTheSmallestAreaAreSealed)
+{
+    world->pocketSize = 2;
+    OpenAllEdges(kLeft, kTop, kRight, kBottom, 0);
+    auto clear = [](int x, int y, uint32_t bits) { CellGrid.At(x, y) &= ~bits; };
+    clear(40, 40, 0xF0);
+    clear(41, 40, 0x20);
+    clear(40, 41, 0x10);
+    clear(41, 41, 0x40);
+    clear(39, 41, 0x80);
+    CellGrid.At(40, 40) = (CellGrid.Get(40, 40) & ~0xFu) | 9;
+    EXPECT_EQ(EditorSealSmallAreas(*world, 36, 36, 44, 44), 1);
+    EXPECT_EQ(CellKind(CellGrid.Get(40, 40)), 14) << "water sealed";
+    EXPECT_EQ(CellKind(CellGrid.Get(39, 40)), 0);
+}
+
+} // namespace brush_tools_test
