@@ -3,6 +3,7 @@
 // The panel pages they also touch come with the tool panel.
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/tunnel_tools.h"
 #include "gameview/campaign_interface.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
@@ -42,6 +43,8 @@ void SetCursorImages(int32_t first, int32_t second = -1, int32_t third = -1)
 void CEditorView::SetToolMode(uint32_t mode)
 {
     const uint32_t old = EditorToolFlags & kModeBits;
+    if ((old & kModeTunnels) && EditedWorld())
+        EditorShowTunnelMarks(*this, *EditedWorld(), 0);
     if ((old & (kModeTunnels | kModeBridges)) && linePlacementActive) {
         GetPlacement().Clear();
         linePlacementActive = 0;
@@ -65,6 +68,8 @@ void CEditorView::SetToolMode(uint32_t mode)
         SetCursorImages(55);
         break;
     case kModeTunnels:
+        if (CWorld* world = EditedWorld())
+            EditorShowTunnelMarks(*this, *world, tunnelsShown);
         EditorBrushSizeIndex = tunnelWidth;
         StepBrushSize(2);
         SetCursorImages(12, 13, 12);

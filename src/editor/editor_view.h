@@ -46,6 +46,11 @@ public:
     void BuildBrushMask();
     // Moves the cursor marks to the cells x0..x1 - 1, y0..y1 - 1.
     void MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // The altitude brush over the cells x0..x1 - 1, y0..y1 - 1 (brush_tools.cpp): buttons bit 0 raises, bit 1
+    // lowers.
+    void ApplyAltitudeBrush(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
+    // Paints the texture class (left button) or soil (right button), or adds and removes trash tiles.
+    void PaintTexture(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
 
     // The start-point marker of a slot (counted), none when absent.
     CGameObject* GetStartMarker(int32_t slot) const { return slot >= 0 && slot < 16 ? startMarkers[size_t(slot)] : nullptr; }
@@ -111,6 +116,10 @@ public:
     CMenuBar* editorMenuBar = nullptr;
     // The answer of the wrong-objects question, -1 while none is pending.
     int32_t objectCheckAnswer = -1;
+    // The Crack brush's last point (none while x is -1) and the Constance brush's kept level (none while 0).
+    int32_t crackX = -1;
+    int32_t crackY = -1;
+    int32_t constanceLevel = 0;
 
 private:
     void ReleasePanelPages();

@@ -1,6 +1,12 @@
 #include "editor/height_range.h"
 
 #include "editor/editor_state.h"
+#include "editor/liquid_kinds.h"
+#include "editor/reseat.h"
+#include "objects/map_object.h"
+#include "objects/object_creation.h"
+#include "objects/record_field.h"
+#include "objects/record_types.h"
 #include "world/minimap.h"
 #include "world/world.h"
 
@@ -13,6 +19,30 @@ void SetHeight(int32_t x, int32_t y, int32_t height)
     const int32_t change = height - HeightGrid.Get(x, y);
     HeightGrid.Set(x, y, uint16_t(height));
     FloorGrid.At(0, x, y) = uint16_t(FloorGrid.Get(0, x, y) + change);
+}
+
+// Surface objects follow the shift of the field; vehicles that float or sail take the liquid of their cell.
+void ShiftObjects(const CWorld& world, int32_t shift)
+{
+    for (int32_t sy = world.top / kSectorSize; sy < (world.bottom + kSectorSize - 1) / kSectorSize; ++sy)
+        for (int32_t sx = world.left / kSectorSize; sx < (world.right + kSectorSize - 1) / kSectorSize; ++sx)
+            ForEachInSector(sx, sy, [&](CGameObject* entry) {
+                auto* object = dynamic_cast<CMapObject*>(entry);
+                if (!object || object->position.z >= 8192)
+                    return true;
+                CPoint3 point = object->position;
+                int32_t z = std::clamp(point.z + shift, 0, kEditorHighestHeight);
+                if (IsKindOf(object->GetClassId(), kKindVehicle)) {
+                    const CRecordField* record = object->GetTypeRecord();
+                    const uint32_t movement = record ? record->Word(kVehicleMoveWord) & 0x38 : 0;
+                    if (movement == 8 || movement == 16)
+                        z = LiquidLevel(point.x >> kCellShift, point.y >> kCellShift);
+                }
+                point.z = uint16_t(z);
+                uint8_t orientation[3] = {object->orientation[0], object->orientation[1], object->orientation[2]};
+                object->SetPosition(point, orientation, 0);
+                return true;
+            });
 }
 
 } // namespace
@@ -54,5 +84,6 @@ int32_t EditorFitHeightRange(CWorld& world, int32_t how)
     world.waterLevel = std::min(kEditorHighestHeight, (highest - lowest) / 2 + shift + lowest);
     if (GetWorldMapWorld() == &world)
         WorldMapRedraw(-1, -1, -1, -1, -1, 1);
+    ShiftObjects(world, shift);
     return 1;
 }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kPassiveFlagsWord = 21; // bit 8: stays where it was put
-constexpr int kVehicleMoveWord = 38;  // bits 3-5: 16 on the liquid surface, 8 on ground or liquid
 
 void SetCorner(int32_t x, int32_t y, int32_t level)
 {

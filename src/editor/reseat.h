@@ -5,6 +5,10 @@
 
 class CWorld;
 
+// The word of a vehicle's type record whose bits 3-5 give its movement: 16 on the liquid surface, 8 on ground or
+// liquid.
+constexpr int kVehicleMoveWord = 38;
+
 // Every live active or passive object on the surface in the sectors over the rectangle (grown by one cell and
 // cut to the world; right and bottom exclusive) takes the height of the ground, the liquid or the higher of the
 // two by its kind; a building first levels the corners of its footprint cells to their mean height and gives them

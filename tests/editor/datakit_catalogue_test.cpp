@@ -1,5 +1,6 @@
 // The sample data's editor catalogue: datakit's objdef.txt read against datakit's database fills every list and
 // group the editor places from, and the eight surface types have their terrain files.
+#include "editor/height_bitmap.h"
 #include "editor/object_catalogue.h"
 #include "fixtures/child_process.h"
 #include "objects/par_database.h"
@@ -59,6 +60,23 @@ TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
 
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(plat::ReadWholeFile(folder + "/Terrains/teren" + std::to_string(n) + ".dat", bytes)) << n;
+}
+
+TEST(DatakitCatalogue, HeightMapsAreEightBitBitmapsOfTheMapSize)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "heightmaps", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    for (const char* name : {"/hills.bmp", "/ridge.bmp"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + name, bytes)) << name;
+        HeightBitmap bitmap;
+        ASSERT_TRUE(ReadHeightBitmap(bytes.data(), bytes.size(), bitmap)) << name;
+        EXPECT_EQ(bitmap.width, 96);
+        EXPECT_EQ(bitmap.height, 96);
+    }
 }
 
 } // namespace datakit_catalogue_test

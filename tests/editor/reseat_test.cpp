@@ -134,4 +134,27 @@ TEST(ReseatObjects, StructuresKeepTheirCellsClosedThroughTheDerivation)
     wall->Release();
 }
 
+TEST(ReseatObjects, FittingTheHeightsShiftsSurfaceObjects)
+{
+    ScopedMapSpace map(1000);
+    InstallTestWorld(ReseatTypes());
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
+    HeightGrid.At(10, 10) = 2000;
+    CMapObject* truck = Place("Truck", 30, 30);
+    CMapObject* boat = Place("Boat", 34, 30);
+    CMapObject* tunnelTruck = Place("Truck", 40, 30, 1);
+    ASSERT_TRUE(truck && boat && tunnelTruck);
+    LiquidGrid.At(34, 30) = 1500;
+    const int truckZ = truck->position.z, tunnelZ = tunnelTruck->position.z;
+    EXPECT_EQ(EditorFitHeightRange(*world, 1), 1);
+    // free 4951, shift 2475 - 1000 + 768; the liquid moves along.
+    EXPECT_EQ(HeightGrid.Get(20, 20), 1000 + 2243);
+    EXPECT_EQ(truck->position.z, truckZ + 2243);
+    EXPECT_EQ(boat->position.z, 1500 + 2243) << "a boat takes the liquid level of its cell";
+    EXPECT_EQ(tunnelTruck->position.z, tunnelZ) << "the tunnel level stays";
+    truck->Release();
+    boat->Release();
+    tunnelTruck->Release();
+}
+
 } // namespace
