@@ -344,7 +344,9 @@ namespace {
 int ForegroundOverrideStart()
 {
     const char* forced = std::getenv("VANTREL_FOREGROUND");
-    return forced != nullptr && std::strcmp(forced, "1") == 0 ? 1 : -1;
+    if (forced != nullptr && (std::strcmp(forced, "0") == 0 || std::strcmp(forced, "1") == 0))
+        return forced[0] - '0';
+    return -1;
 }
 
 std::atomic<int> foregroundOverride{ForegroundOverrideStart()};
