@@ -49,6 +49,8 @@ protected:
         Configure(640, 480);
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
         TexelCalibrationRequested = 1;
+        // The counters run on from whatever a test before drew.
+        RenderState.TrianglesSubmitted = RenderState.TrianglesDrawn = 0;
     }
     void TearDown() override
     {
