@@ -130,7 +130,7 @@ Context CreateContext(Window& window, std::string* error)
     if (!context && error)
         *error = SDL_GetError();
     if (context)
-        KeepLoadedLibraries({"libGL", "_dri.so"});
+        KeepLoadedLibraries({"_dri.so"});
     return context;
 }
 
