@@ -1,5 +1,6 @@
 #include "platform/gl.h"
 
+#include "platform/loaded_libraries.h"
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -128,6 +129,8 @@ Context CreateContext(Window& window, std::string* error)
     SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
     if (!context && error)
         *error = SDL_GetError();
+    if (context)
+        KeepLoadedLibraries({"_dri.so"});
     return context;
 }
 

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace plat {
@@ -335,6 +337,38 @@ bool GetClipboardPlainText(std::string& out)
         return false;
     out = Latin1FromUtf8(GetClipboardText());
     return true;
+}
+
+namespace {
+
+int ForegroundOverrideStart()
+{
+    const char* forced = std::getenv("VANTREL_FOREGROUND");
+    if (forced != nullptr && (std::strcmp(forced, "0") == 0 || std::strcmp(forced, "1") == 0))
+        return forced[0] - '0';
+    return -1;
+}
+
+std::atomic<int> foregroundOverride{ForegroundOverrideStart()};
+
+} // namespace
+
+bool IsForegroundWindow(const Window& window)
+{
+    const int forced = foregroundOverride.load();
+    if (forced >= 0)
+        return forced == 1;
+    auto* handle = static_cast<SDL_Window*>(window.NativeHandle());
+    if (handle == nullptr)
+        return false;
+    if (VideoDriverName() == "dummy")
+        return true;
+    return (SDL_GetWindowFlags(handle) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SetForegroundOverride(int mode)
+{
+    foregroundOverride = mode < 0 ? -1 : (mode != 0 ? 1 : 0);
 }
 
 } // namespace plat

@@ -97,6 +97,13 @@ void PostQuit(int exitCode);
 // Queues a message of the program's own (kind User); safe from any thread. False when the queue is not running.
 bool PostWindowMessage(uint32_t number, int32_t x, int32_t y);
 
+// Whether the window holds the input focus, as the foreground window does. A display without a window manager
+// (Xvfb) may never hand out the focus, and the dummy driver has none, so it counts every window as foreground.
+// SetForegroundOverride: 1 every window counts as foreground, 0 none does, -1 ask the window system (the start
+// value, unless VANTREL_FOREGROUND is 0 or 1 in the environment).
+bool IsForegroundWindow(const Window& window);
+void SetForegroundOverride(int mode);
+
 // Shows (true) or hides (false) the mouse cursor by a display count, as the program's callers count it: the
 // cursor shows while the count is 0 or more. Answers the new count.
 int ShowCursor(bool show);

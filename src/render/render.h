@@ -4,6 +4,7 @@
 #include "render/colour.h"               // "r,g,b" and "r,g,b,a" colour texts, opaque four-float colours
 #include "render/device_list.h"          // the graphics device list, the configured default device, the monitors
 #include "render/direct_draw.h"          // full-screen display modes for the main window and the way back
+#include "render/full_screen_video.h"     // intro and campaign videos on the whole screen, before the renderer
 #include "render/graphics_device.h"      // device-list entries and their display modes
 #include "render/glide/glide_fog_table.h"  // the fog coordinates of Glide vertex records
 #include "render/graphics_device_init.h" // device start from the settings, close, texture eviction

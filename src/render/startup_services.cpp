@@ -4,8 +4,6 @@
 
 namespace {
 
-uint32_t playedVideos = 0;
-
 void ReadEnumerationFlag(const char* name)
 {
     RegistryKeyPair pair;
@@ -26,23 +24,5 @@ void EnumerateDirectDrawDrivers()
 }
 
 void EnumerateDirect3DDevices() {}
-
-int OpenVideoSurface()
-{
-    return 1;
-}
-
-void PlayVideoFile(const std::string& realPath)
-{
-    if (!realPath.empty())
-        ++playedVideos;
-}
-
-void CloseVideoSurface() {}
-
-uint32_t PlayedVideoCount()
-{
-    return playedVideos;
-}
 
 void RendererPassThrough(int) {}

@@ -8,7 +8,11 @@
 #include "scene/camera/camera_view.h"          // camera views, the current camera, the view matrix, the ears
 #include "scene/camera/saved_cameras.h"        // the camera states in a saved game
 #include "scene/cursor_point.h"                // the cursor's screen point the hit tests compare against
+#include "scene/day_lighting.h"                // the day cycle: the light, sun and shadows of the moment
+#include "scene/frame_routine.h"               // graphics start and stop, one drawn frame, the frozen picture
+#include "scene/frame_state.h"                 // frame counter, animation flag, terrain detail level
 #include "scene/graph_settings.h"              // the "Graph." and "Stats." console entries
+#include "scene/level_lighting.h"              // a level's lighting file beside its terrain texture
 #include "scene/light_keys.h"                  // the light keys of the day cycle
 #include "scene/matrix.h"                      // 4 x 4 row-vector matrices and their rotations
 #include "scene/mesh.h"                        // CMesh: counted models by name, the cache and keep list, slots
@@ -21,11 +25,13 @@
 #include "scene/mesh/mesh_shadow.h"            // sun and flat shadow images of a mesh
 #include "scene/mesh/mesh_text.h"              // the ".aod" model text reader and its line reader
 #include "scene/model_view.h"                  // the model view of interface controls (buttons with models)
+#include "scene/scene_passes.h"                // the passes other parts of the scene install in a frame
 #include "scene/session_scene_services.h"      // what the session's set-up and tear-down call
 #include "scene/startup_services.h"            // what start-up and the frame loop call
 #include "scene/status_meshes.h"               // the "Noise", "Scream" and "Disable" meshes
 #include "scene/terrain/ground_passes.h"        // the ground passes of a view, picking, cell markers, water and lava
 #include "scene/terrain/liquid_surfaces.h"      // the water colour the water pass publishes, the lava colours
+#include "scene/terrain/terrain_scene_passes.h" // the terrain's entries in the frame routine's pass table
 #include "scene/terrain/terrain_state.h"        // TerrainRenderState: ground settings, switches, the visible area
 #include "scene/terrain/visible_terrain.h"      // the visible area, vertex lighting and fog of a frame
 #include "scene/terrain_shading.h"              // the shading grid that follows the heights

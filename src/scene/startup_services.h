@@ -1,7 +1,6 @@
 // What the program's start-up, display passes and frame loop need of the scene renderer: its global
 // textures and caches, the text console's font, the renderer start and stop, the video that waits for the end
-// of a display pass, the cameras and one drawn frame. Until the scene renderer is built these are its least
-// forms: nothing is loaded and a frame draws nothing.
+// of a display pass, the cameras and one drawn frame.
 #pragma once
 #include "scene/camera/camera_input.h"   // UpdateCameras
 #include "scene/camera/camera_view.h"    // ResetCameras, ReleaseCameraFollows
@@ -26,7 +25,7 @@ float RendererScreenHeight();
 std::string GetPendingVideo();
 void SetPendingVideo(const std::string& name);
 
-// Draws one frame (0: a normal frame).
+// Draws one frame (0: a normal frame); scene/frame_routine.h.
 void RenderScene(int32_t warmUp);
-// Frames drawn (the least form counts them).
+// Calls of RenderScene, drawn or not.
 uint32_t RenderedSceneCount();

@@ -111,3 +111,5 @@ void ClearTextConsole()
     std::lock_guard guard(console.lock);
     console.Clear();
 }
+
+void DrawTextConsole() {}

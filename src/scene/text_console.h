@@ -18,6 +18,9 @@ int32_t DisplayPrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // text stops at a newline or at the end of the row. Returns the number of characters stored.
 int32_t DisplayPrintAt(int32_t column, int32_t row, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Draws the console over the frame. It has no font to draw with yet, so it draws nothing; the lines are kept.
+void DrawTextConsole();
+
 // The console's lines, top first, trailing blanks removed.
 std::vector<std::string> GetTextConsoleLines();
 void ClearTextConsole();

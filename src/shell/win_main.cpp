@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "render/device_list.h"
 #include "render/direct_draw.h"
+#include "render/full_screen_video.h"
 #include "render/library_binding.h"
 #include "render/opengl/opengl_device.h"
 #include "render/renderer_state.h"
@@ -106,13 +107,14 @@ void EnumerateConfiguredFamily()
 void PlayIntroVideos(const DisplayPass& pass)
 {
     SetFullScreenWindow();
-    if (OpenVideoSurface()) {
+    SetDisplayWindow(&MainWindow());
+    if (PrepareVideoScreen()) {
         for (int i = 0; i < 8; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "video\\intro%d.wd1", i);
             PlayVideoFile(CFileSystem::Global().GetRealPath(name));
         }
-        CloseVideoSurface();
+        ReleaseVideoScreen();
         if (!pass.fullScreenPass)
             ReleaseDirectDraw();
     }
@@ -153,11 +155,13 @@ bool TearDownPass(DisplayPass& pass)
     StopRenderer(pass.fullScreenPass ? 0 : 1);
     bool restart = false;
     std::string pending = GetPendingVideo();
-    if (!pending.empty() && OpenVideoSurface()) {
+    SetDisplayWindow(&MainWindow());
+    if (!pending.empty() && PrepareVideoScreen()) {
         restart = true;
         BlockMouseInput();
         PlayVideoFile(CFileSystem::Global().GetRealPath(pending));
-        CloseVideoSurface();
+        ReleaseVideoScreen();
+        ReleaseDirectDraw();
         SetPendingVideo("");
         UnblockMouseInput();
     }

@@ -3,6 +3,7 @@
 #include "foundation/file_system.h"
 #include "foundation/stream.h"
 #include "foundation/vfs_file.h"
+#include "scene/level_lighting.h"
 #include "scene/terrain_shading.h"
 #include "shell/loading_progress.h"
 #include "shell/session_tables.h"
@@ -178,7 +179,7 @@ int32_t ReadTerrainData(const plat::Guid& guid)
     InstallTerrain(guid, std::move(set));
     // The worlds on the map recompute their cells with the new patterns.
     ForEachWorld(nullptr, 0);
-    int32_t result = LoadTerrainTextures(loaded.textureSet.c_str());
+    int32_t result = LoadLevelLighting(MakeFileName("Terrains", "%s.tex", loaded.textureSet.c_str()).c_str());
     AdvanceProgress(1);
     return result;
 }

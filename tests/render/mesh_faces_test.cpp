@@ -33,6 +33,8 @@ protected:
     void TearDown() override
     {
         DeferredTriangles.count = 0;
+        // The deferred list may still hold the texture; its images must not stay on the card for later suites.
+        texture->EvictAll();
         texture->Release();
         RecordingBackEnd::Close();
     }

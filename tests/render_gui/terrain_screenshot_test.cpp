@@ -19,6 +19,7 @@
 #include "scene/day_lighting.h"
 #include "scene/startup_services.h"
 #include "scene/terrain/ground_passes.h"
+#include "scene/terrain/terrain_scene_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -244,6 +245,7 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
 // The program's frame draws the ground of every active camera view.
 TEST_F(TerrainScreenshot, AFrameOfTheProgramDrawsTheGround)
 {
+    InstallTerrainScenePasses(); // the device was opened without the graphics start, which installs them
     RenderState.TrianglesDrawn = 0;
     RenderScene(0);
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);

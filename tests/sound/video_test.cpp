@@ -9,7 +9,9 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/media.h"
+#include "platform/window.h"
 #include "render/recording_back_end.h"
+#include "render/texel_calibration.h"
 #include "scene/startup_services.h"
 #include "scene/texture/texture.h"
 
@@ -268,6 +270,9 @@ TEST_F(VideoTest, PicturesFitTheTextureTheyGoTo)
 TEST_F(VideoTest, TheOverlayFollowsTheConsoleAndDrawsOverTheScene)
 {
     CConsole& console = TheConsole();
+    // Frames are drawn only for the window in front, and without the first frames' calibration.
+    plat::SetForegroundOverride(1);
+    TexelCalibrationRequested = 0;
     RenderState.ScreenWidthF = 640;
     RenderState.ScreenHeightF = 480;
     console.Execute("Graph.Video.SetRect 0,0,0,0");
@@ -322,6 +327,7 @@ TEST_F(VideoTest, TheOverlayFollowsTheConsoleAndDrawsOverTheScene)
     EXPECT_EQ(RecordingBackEnd::CountCalls(RendererSlot::DrawQuad2D), 0);
     RenderState.ScreenWidthF = 0;
     RenderState.ScreenHeightF = 0;
+    plat::SetForegroundOverride(-1);
 }
 
 // The real second output: SDL's dummy driver plays the video's sound at real-time pace and is its clock.

@@ -1,4 +1,4 @@
-// The music track, the side intro videos and their subtitles. Pictures and tones are computed here and encoded
+// The music track, the side intro videos and their subtitles, and a clip for the full-screen video player. Pictures and tones are computed here and encoded
 // with the platform's encoders (MPEG audio layer II, MPEG-1 video), so the files are the same on every run.
 #include "datakit.h"
 
@@ -79,6 +79,23 @@ std::vector<std::vector<uint32_t>> Pictures(const Intro& intro)
     return pictures;
 }
 
+// One second of rings widening from the middle.
+std::vector<std::vector<uint32_t>> IntroPictures()
+{
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int32_t n = 0; n < kVideoFps; ++n) {
+        std::vector<uint32_t> pixels(320 * 240);
+        for (int32_t y = 0; y < 240; ++y)
+            for (int32_t x = 0; x < 320; ++x) {
+                const double r = std::sqrt(double((x - 160) * (x - 160) + (y - 120) * (y - 120)));
+                const bool ring = std::fmod(r - n * 4.0 + 400.0, 24.0) < 8.0;
+                pixels[size_t(y) * 320 + x] = ring ? 0xD0A040u : 0x203050u;
+            }
+        pictures.push_back(std::move(pixels));
+    }
+    return pictures;
+}
+
 std::vector<int16_t> Chord(double hz)
 {
     std::vector<int16_t> stereo;
@@ -141,6 +158,14 @@ bool WriteMedia(const datakit::Context& ctx, std::string& error)
             error = "cannot encode " + path;
             return false;
         }
+    }
+    // A clip of a quarter of the full-video screen, which sits centred on black there. (Not an intro file: the
+    // first display would play it on every start.)
+    if (!Prepare(ctx, "Video\\Clip320.wd1", path, error))
+        return false;
+    if (!plat::media::EncodeVideo(path, 320, 240, kVideoFps, IntroPictures(), Chord(261.63), kVideoRate)) {
+        error = "cannot encode " + path;
+        return false;
     }
     return datakit::WriteDataFile(ctx, "Language\\subtitles.txt", kSubtitles, sizeof kSubtitles - 1, error);
 }

@@ -1,0 +1,8 @@
+#include "gameview/interface_draw.h"
+
+#include "ui/window_manager.h"
+
+void DrawInterface()
+{
+    DrawWindows();
+}

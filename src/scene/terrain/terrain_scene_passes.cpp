@@ -1,0 +1,46 @@
+#include "scene/terrain/terrain_scene_passes.h"
+
+#include "scene/day_lighting.h"
+#include "scene/scene_passes.h"
+#include "scene/terrain/ground_passes.h"
+#include "scene/terrain/terrain_state.h"
+#include "scene/terrain/visible_terrain.h"
+
+namespace {
+
+int32_t RenderTerrain()
+{
+    ++TerrainFrameCounter; // the water's and lava's animation step
+    // The day's fog curve is the terrain's.
+    TerrainState.fogA = DayLighting.fogA;
+    TerrainState.fogB = DayLighting.fogB;
+    TerrainState.fogC = DayLighting.fogC;
+    if (!UpdateVisibleTerrain())
+        return 0;
+    UpdateTerrainFog();
+    return 1;
+}
+
+bool PickedCell(int32_t& column, int32_t& row)
+{
+    if (TerrainState.pick.cellX < 0 || TerrainState.pick.cellY < 0)
+        return false;
+    column = TerrainState.pick.cellX;
+    row = TerrainState.pick.cellY;
+    return true;
+}
+
+} // namespace
+
+void InstallTerrainScenePasses()
+{
+    ScenePasses.renderTerrain = &RenderTerrain;
+    ScenePasses.startTerrainPicking = &BeginTerrainPick;
+    ScenePasses.stopTerrainPicking = &EndTerrainPick;
+    ScenePasses.pickedCell = &PickedCell;
+    ScenePasses.drawTerrainOverlays = &DrawSurfaceGround;
+    // The tunnel ground is a pass of its own; until it is drawn, a tunnel view only lays out its merge codes.
+    ScenePasses.drawTunnelTerrain = &ComputeMergeCodes;
+    ScenePasses.drawLavaSurfaces = &DrawLavaSurface;
+    ScenePasses.drawWaterSurfaces = &DrawWaterSurface;
+}

@@ -1,0 +1,151 @@
+// What the graphics start loads besides the models: the cursor sheet, the two side-colour textures (one image
+// a colour code), the leader mark, the selection and status-bar sheet and the tree shadows; and the lighting
+// files beside the terrain textures: the default terrain's, and a second texture set whose lighting file has a
+// block of the wrong size (its keys stay at their start values).
+#include "datakit.h"
+#include "scene/texture/texture_file_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+TextureFileImage Image(uint32_t size, uint32_t (*pixel)(uint32_t x, uint32_t y, uint32_t size))
+{
+    TextureFileImage image;
+    image.width = image.height = size;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x)
+            image.texels.push_back(pixel(x, y, size));
+    return image;
+}
+
+// Sixteen side colours around the colour wheel.
+uint32_t SideColour(uint32_t code, uint32_t dim)
+{
+    const uint32_t hues[16] = {0xE02020, 0x2040E0, 0x20C040, 0xE0C020, 0xC020C0, 0x20C0C0, 0xE08020, 0x8020E0,
+                               0x808080, 0xFFFFFF, 0x602010, 0x104060, 0x60A020, 0xA06080, 0x206040, 0x404040};
+    const uint32_t c = hues[code & 15];
+    auto part = [&](int shift) { return ((c >> shift & 0xFF) * dim / 255) << shift; };
+    return 0xFF000000u | part(16) | part(8) | part(0);
+}
+
+std::vector<uint8_t> SideColours(uint32_t dim)
+{
+    std::vector<TextureFileImage> images;
+    for (uint32_t code = 0; code < 16; ++code) {
+        TextureFileImage image;
+        image.width = image.height = 8;
+        image.texels.assign(64, SideColour(code, dim));
+        images.push_back(image);
+    }
+    const uint32_t counts[3] = {1, 16, 1};
+    return WriteTextureFileBytes(images, counts);
+}
+
+bool WriteTexture(const datakit::Context& ctx, const char* name, const TextureFileImage& image, std::string& error)
+{
+    return datakit::WriteDataFile(ctx, name, WriteTextureFileBytes(image), error);
+}
+
+const char kDefaultLighting[] = "// The default terrain's day: dark nights, a bright yellowish noon, a red dusk.\n"
+                                "terrain\n"
+                                "{\n"
+                                "    FogType any\n"
+                                "    SunLightAngle 30\n"
+                                "    diffuses 6\n"
+                                "    {\n"
+                                "        diffuse0 0.05,0.05,0.08\n"
+                                "        diffuse1 0.1,0.1,0.12\n"
+                                "        diffuse2 0.3,0.3,0.28\n"
+                                "        diffuse3 0.4,0.4,0.35\n"
+                                "        diffuse4 0.38,0.36,0.3\n"
+                                "        diffuse5 0.3,0.2,0.15\n"
+                                "    }\n"
+                                "    ambients 6\n"
+                                "    {\n"
+                                "        ambient0 0.2,0.2,0.3\n"
+                                "        ambient1 0.3,0.3,0.35\n"
+                                "        ambient2 0.45,0.45,0.45\n"
+                                "        ambient3 0.7,0.7,0.6\n"
+                                "        ambient4 0.7,0.65,0.55\n"
+                                "        ambient5 0.6,0.4,0.35\n"
+                                "    }\n"
+                                "    FogColors 6\n"
+                                "    {\n"
+                                "        FogColor0 0.05,0.05,0.1\n"
+                                "        FogColor1 0.1,0.1,0.15\n"
+                                "        FogColor2 0.5,0.5,0.55\n"
+                                "        FogColor3 0.7,0.7,0.75\n"
+                                "        FogColor4 0.7,0.7,0.7\n"
+                                "        FogColor5 0.6,0.4,0.3\n"
+                                "    }\n"
+                                "    RainDropColors 6\n"
+                                "    {\n"
+                                "        RainDropColor0 0.5,0.5,0.5,0.2\n"
+                                "        RainDropColor1 0.5,0.5,0.5,0.2\n"
+                                "        RainDropColor2 0.8,0.8,0.8,0.2\n"
+                                "        RainDropColor3 1,1,1,0.22\n"
+                                "        RainDropColor4 1,1,1,0.22\n"
+                                "        RainDropColor5 0.8,0.8,0.8,0.2\n"
+                                "    }\n"
+                                "    FogParameters 6\n"
+                                "    {\n"
+                                "        FogParameter0 2,1,0\n"
+                                "        FogParameter1 2,1,0\n"
+                                "        FogParameter2 4,1.3,0\n"
+                                "        FogParameter3 4,1,-100\n"
+                                "        FogParameter4 4,1,-100\n"
+                                "        FogParameter5 2,1,0\n"
+                                "    }\n"
+                                "}\n";
+
+// A block of five: it fails, and its closing brace ends the section, so the fog type after it is never read.
+const char kBadLighting[] = "terrain\n"
+                            "{\n"
+                            "    ambients 5\n"
+                            "    {\n"
+                            "        ambient0 1,0,0\n"
+                            "        ambient1 1,0,0\n"
+                            "        ambient2 1,0,0\n"
+                            "        ambient3 1,0,0\n"
+                            "        ambient4 1,0,0\n"
+                            "    }\n"
+                            "    FogType black\n"
+                            "}\n";
+
+bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
+{
+    const TextureFileImage cursor = Image(32, [](uint32_t x, uint32_t y, uint32_t) {
+        return x <= y && x + y < 40 ? 0xFFFFFFFFu : 0x00000000u; // an arrow
+    });
+    const TextureFileImage leader = Image(16, [](uint32_t x, uint32_t y, uint32_t) {
+        return (x + y) % 8 < 4 ? 0xFFFFD020u : 0x00000000u;
+    });
+    const TextureFileImage select = Image(64, [](uint32_t x, uint32_t y, uint32_t) {
+        // Corner brackets above, bar colours below.
+        if (y < 32)
+            return (x < 4 || y < 4) ? 0xFF40FF40u : 0x00000000u;
+        return x < 32 ? 0xFF20C020u : 0xFF2060E0u;
+    });
+    const TextureFileImage shadows = Image(32, [](uint32_t x, uint32_t y, uint32_t) {
+        const int dx = int(x) - 16, dy = int(y) - 16;
+        return dx * dx + dy * dy < 196 ? 0x80000000u : 0x00000000u;
+    });
+    TextureFileImage plain;
+    plain.width = plain.height = 4;
+    plain.texels.assign(16, 0xFF6A7040u);
+    return WriteTexture(ctx, "Interface\\CursorsSEL.tex", cursor, error) &&
+           datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SideColours(255), error) &&
+           datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SideColours(160), error) &&
+           WriteTexture(ctx, "Textures\\Leader.tex", leader, error) &&
+           WriteTexture(ctx, "Textures\\Select.tex", select, error) &&
+           WriteTexture(ctx, "Textures\\TreeShadows.tex", shadows, error) &&
+           datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.lgh", kDefaultLighting, sizeof kDefaultLighting - 1, error) &&
+           WriteTexture(ctx, "Terrains\\Plain.tex", plain, error) &&
+           datakit::WriteDataFile(ctx, "Terrains\\Plain.lgh", kBadLighting, sizeof kBadLighting - 1, error);
+}
+
+} // namespace
+
+DATAKIT_STEP("scene globals", 20, WriteSceneGlobals);
