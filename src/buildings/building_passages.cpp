@@ -3,35 +3,16 @@
 #include "buildings/building.h"
 #include "objects/game_object.h"
 
-namespace {
-
-PassageHandlers& Handlers()
-{
-    static PassageHandlers handlers;
-    return handlers;
-}
-
-} // namespace
-
-void SetPassageHandlers(const PassageHandlers& handlers)
-{
-    Handlers() = handlers;
-}
-
 void CollectPassageExits(CGameObject& building, CObjectArray& out)
 {
-    if (Handlers().collectPassageExits)
-        Handlers().collectPassageExits(building, out);
-    else if (auto* own = dynamic_cast<CBuilding*>(&building))
+    if (auto* own = dynamic_cast<CBuilding*>(&building))
         own->CollectPassageExits(out);
 }
 
 void GetEntryPoint(CGameObject& building, CPoint3& out)
 {
     uint8_t direction = 0;
-    if (Handlers().getEntryPoint)
-        Handlers().getEntryPoint(building, out);
-    else if (auto* own = dynamic_cast<CBuilding*>(&building))
+    if (auto* own = dynamic_cast<CBuilding*>(&building))
         own->GetInnerExitPoint(out, direction);
     else
         out = building.position;

@@ -1,7 +1,6 @@
 // What the path graph and the vehicles ask of teleports and passage buildings: the buildings a unit may leave
 // one through, the entry point of a building, and the step-by-step hand-shake of a vehicle driving through.
-// Installed handlers (tests' fakes) answer first; otherwise a building answers itself, and any other object has
-// no passage exits and its own position as its entry point.
+// A building answers itself; any other object has no passage exits and its own position as its entry point.
 #pragma once
 #include "foundation/array.h"
 #include "world/point3.h"
@@ -9,13 +8,6 @@
 #include <cstdint>
 
 class CGameObject;
-
-struct PassageHandlers
-{
-    void (*collectPassageExits)(CGameObject& building, CObjectArray& out) = nullptr;
-    void (*getEntryPoint)(CGameObject& building, CPoint3& out) = nullptr;
-};
-void SetPassageHandlers(const PassageHandlers& handlers);
 
 // CBuilding::CollectPassageExits: appends the buildings through which a unit may leave this teleport or passage
 // building to out, as counted references.

@@ -6,26 +6,9 @@
 
 #include <cstdio>
 
-namespace {
-
-PassiveHandlers& Handlers()
-{
-    static PassiveHandlers handlers;
-    return handlers;
-}
-
-} // namespace
-
-void SetPassiveHandlers(const PassiveHandlers& handlers)
-{
-    Handlers() = handlers;
-}
-
 void PlaceBridgeOnCell(CGameObject& passive, int32_t x, int32_t y, int32_t direction, int32_t height, int32_t variation)
 {
-    if (Handlers().placeOnCell)
-        Handlers().placeOnCell(passive, x, y, direction, height, variation);
-    else if (auto* piece = dynamic_cast<CPassive*>(&passive))
+    if (auto* piece = dynamic_cast<CPassive*>(&passive))
         piece->PlaceOnCell(x, y, uint8_t(direction), height, variation);
     else
         passive.MoveToCell(x, y, 0, uint8_t(direction), 1);
@@ -33,23 +16,19 @@ void PlaceBridgeOnCell(CGameObject& passive, int32_t x, int32_t y, int32_t direc
 
 void UpdateAdjacentWalls(CGameObject& piece)
 {
-    if (Handlers().updateAdjacentWalls)
-        Handlers().updateAdjacentWalls(piece);
-    else if (auto* passive = dynamic_cast<CPassive*>(&piece))
+    if (auto* passive = dynamic_cast<CPassive*>(&piece))
         passive->UpdateAdjacentWalls();
 }
 
 std::string FormatBridgeLine(CGameObject& passive, int32_t originX, int32_t originY)
 {
     auto* piece = dynamic_cast<CPassive*>(&passive);
-    if (piece && !Handlers().deckHeight && !Handlers().variation)
+    if (piece)
         return piece->FormatBridgeLine(originX, originY);
     const CRecordField* record = passive.GetTypeRecord();
     const char* name = record && record->HasName() ? record->GetName() : "";
-    int32_t height = Handlers().deckHeight ? Handlers().deckHeight(passive) : passive.position.z & 0x1FFF;
-    int32_t variation = Handlers().variation ? Handlers().variation(passive) : 0;
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, " %d, %d, %d, %d, %d", passive.GetCellX() - originX,
-                  passive.GetCellY() - originY, int(passive.GetDirection()), height, variation);
+    std::snprintf(numbers, sizeof numbers, " %d, %d, %d, %d, 0", passive.GetCellX() - originX,
+                  passive.GetCellY() - originY, int(passive.GetDirection()), passive.position.z & 0x1FFF);
     return std::string("bridge ") + name + numbers;
 }

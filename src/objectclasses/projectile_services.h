@@ -1,25 +1,12 @@
 // What weapon buildings and the space station ask of missiles and carriers: the launch with damage, range and
 // shooter, the target point, the hold flag that keeps a missile in its silo, the damage of a missile's type and
-// a carrier's docking and take-off. Installed handlers (tests) answer first; without them a real missile or
-// carrier answers itself.
+// a carrier's docking and take-off, each answered by the missile or carrier itself.
 #pragma once
 #include "world/point3.h"
 
 #include <cstdint>
 
 class CGameObject;
-
-struct ProjectileHandlers
-{
-    void (*launch)(CGameObject& missile, int32_t damage, int32_t range, CGameObject* shooter, int32_t a,
-                   int32_t b) = nullptr;
-    void (*setTargetPoint)(CGameObject& missile, const CPoint3& point) = nullptr;
-    void (*setHold)(CGameObject& missile, int32_t on) = nullptr;
-    int32_t (*typeDamage)(CGameObject& missile) = nullptr;
-    void (*launchCarrier)(CGameObject& carrier) = nullptr;
-    void (*dockCarrier)(CGameObject& carrier, CGameObject& building) = nullptr;
-};
-void SetProjectileHandlers(const ProjectileHandlers& handlers);
 
 // CMissile::Launch (damage, range, shooter, a, b).
 void LaunchProjectile(CGameObject& missile, int32_t damage, int32_t range, CGameObject* shooter, int32_t a, int32_t b);
@@ -34,5 +21,3 @@ void LaunchCarrier(CGameObject& carrier);
 // The carrier flies to the building and lands on it; a building's own dispatch carrier (the building's carrier
 // object) instead takes its load there and stands on it until launched.
 void DockCarrier(CGameObject& carrier, CGameObject& building);
-// The same without the handlers: what a real carrier does.
-void DockRealCarrier(CGameObject& carrier, CGameObject& building);

@@ -1,6 +1,5 @@
 // What a dying object asks of the effect and spawner classes for its remains: an effect placed at once, or an
-// object spawner started on the owner's world (the current one without). An installed handler (tests) takes
-// the spawner requests instead.
+// object spawner started on the owner's world (the current one without).
 #pragma once
 #include "world/point3.h"
 
@@ -18,6 +17,4 @@ struct SpawnRequest
     uint16_t visibilityMask;
 };
 
-using SpawnHandler = void (*)(const SpawnRequest& request);
-void SetSpawnHandler(SpawnHandler handler);
 void RequestSpawn(const SpawnRequest& request);

@@ -1,6 +1,10 @@
 #include "buildings/building.h"
 #include "fixtures/building_fixture.h"
-#include "objectclasses/projectile_services.h"
+#include "fixtures/par_fixture.h"
+#include "objectclasses/missile.h"
+#include "objectclasses/resource_transporter.h"
+#include "objectclasses/service_craft_services.h"
+#include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "players/object_list.h"
 #include "players/player.h"
@@ -18,18 +22,18 @@
 
 namespace building_tick_test {
 
-// What the projectile handlers were asked: launches (range), holds and targets.
-struct ProjectileLog
+// The missiles flying over the map.
+std::vector<CMissile*> Missiles()
 {
-    std::vector<int32_t> ranges;
-    std::vector<std::pair<CGameObject*, int32_t>> holds;
-    std::vector<CPoint3> targets;
-    int carriers = 0;
-};
-ProjectileLog& Log()
-{
-    static ProjectileLog log;
-    return log;
+    std::vector<CMissile*> found;
+    for (int sy = 0; sy < 16; ++sy)
+        for (int sx = 0; sx < 16; ++sx)
+            ForEachInSector(sx, sy, [&](CGameObject* entry) {
+                if (auto* missile = dynamic_cast<CMissile*>(entry))
+                    found.push_back(missile);
+                return true;
+            });
+    return found;
 }
 
 class BuildingTick : public BuildingTest
@@ -39,21 +43,17 @@ protected:
     {
         BuildingTest::SetUp();
         installedExits = GetVehicleExitHandlers();
-        Log() = ProjectileLog();
-        ProjectileHandlers handlers;
-        handlers.launch = [](CGameObject&, int32_t, int32_t range, CGameObject*, int32_t, int32_t) {
-            Log().ranges.push_back(range);
-        };
-        handlers.setHold = [](CGameObject& missile, int32_t on) { Log().holds.emplace_back(&missile, on); };
-        handlers.setTargetPoint = [](CGameObject&, const CPoint3& point) { Log().targets.push_back(point); };
-        handlers.launchCarrier = [](CGameObject&) { ++Log().carriers; };
-        SetProjectileHandlers(handlers);
     }
     void TearDown() override
     {
-        SetProjectileHandlers(ProjectileHandlers());
         SetVehicleExitHandlers(installedExits);
         BuildingTest::TearDown();
+    }
+    // A carrier of the space station's kind.
+    std::string ExtraClasses() const override
+    {
+        return "class 1 4\nrecord \"Lifter\"\n" +
+               ParTypeWords(kCarrierClass, 37, "Meshes\\Lifter", {{14, "100"}, {31, "64"}, {33, "3"}, {35, "10"}});
     }
     VehicleExitHandlers installedExits;
 
@@ -172,28 +172,28 @@ TEST_F(BuildingTick, SiloCycle)
     silo->Tick(0);
     EXPECT_EQ(silo->workState, 16u);
     ASSERT_NE(silo->productObject, nullptr);
-    CGameObject* missile = silo->productObject;
+    auto* missile = dynamic_cast<CMissile*>(silo->productObject);
+    ASSERT_NE(missile, nullptr);
+    missile->AddRef(); // watched after the silo lets it go
     EXPECT_EQ(missile->GetTypeId(), ParDatabase().FindId("Missile"));
     EXPECT_EQ(missile->position, (CPoint3{30 * 256 + 128, 30 * 256 + 128, 200})) << "at mesh slot 4";
     EXPECT_EQ(missile->orientation[1], 64);
-    ASSERT_EQ(Log().ranges.size(), 1u);
-    EXPECT_EQ(Log().ranges[0], 6) << "the level's bonus (none) plus the type's range";
-    ASSERT_EQ(Log().targets.size(), 1u);
-    EXPECT_EQ(Log().targets[0], silo->targetPoint);
-    ASSERT_EQ(Log().holds.size(), 1u);
-    EXPECT_EQ(Log().holds[0].second, 1);
+    EXPECT_EQ(missile->range, 6) << "the level's bonus (none) plus the type's range";
+    EXPECT_EQ(missile->GetOwner(), silo) << "launched by the silo";
+    EXPECT_EQ(missile->aimPoint, silo->targetPoint);
+    EXPECT_EQ(missile->held, 1);
 
     // It fires when the opening reaches half its six frames.
     silo->Tick(0);
     silo->Tick(0);
     EXPECT_EQ(silo->workState, 16u);
     EXPECT_EQ(silo->animation[0], 2);
-    EXPECT_EQ(Log().holds.size(), 1u);
+    EXPECT_EQ(missile->held, 1);
     silo->Tick(0);
     EXPECT_EQ(silo->animation[0], 3);
     EXPECT_EQ(silo->workState, 17u);
-    ASSERT_EQ(Log().holds.size(), 2u);
-    EXPECT_EQ(Log().holds[1], (std::pair<CGameObject*, int32_t>{missile, 0}));
+    EXPECT_EQ(missile->held, 0) << "the silo lets its missile go";
+    missile->Release();
     EXPECT_EQ(silo->productObject, nullptr);
     EXPECT_EQ(silo->targetSet, 0u);
     EXPECT_EQ(silo->workCounter, 40);
@@ -231,8 +231,9 @@ TEST_F(BuildingTick, PlasmaAddOnChargesFiresAndRecharges)
     EXPECT_EQ(cannon->workState, 16u);
     cannon->Tick(0);
     EXPECT_EQ(cannon->workState, 18u);
-    EXPECT_EQ(Log().ranges.size(), 1u);
-    EXPECT_TRUE(Log().holds.empty()) << "its projectile is not held";
+    const std::vector<CMissile*> fired = Missiles();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0]->held, 0) << "its projectile is not held";
     EXPECT_EQ(cannon->productObject, nullptr);
     EXPECT_EQ(cannon->targetSet, 0u);
     cannon->Tick(0);
@@ -356,14 +357,15 @@ TEST_F(BuildingTick, SpaceStationLaunchesItsCarrier)
 {
     CBuilding* station = Working("Station", 44, 10);
     GiveMesh(*station, 3, 1, 0);
-    CBuilding* carrier = Make("Factory", firstPart);
-    carrier->AddRef();
-    station->carrierObject = carrier;
+    auto* carrier = dynamic_cast<CActive2040101*>(CreateObjectOfType(ParDatabase().FindId("Lifter"), firstPart, false));
+    ASSERT_NE(carrier, nullptr);
+    station->carrierObject = carrier; // the creator's reference
+    carrier->AddRef();                // and the test's
     station->workState = 16;
     station->Tick(0);
-    EXPECT_EQ(Log().carriers, 0);
+    EXPECT_NE(carrier->carrierState, kCarrierClimbingFromBuilding);
     station->Tick(0);
-    EXPECT_EQ(Log().carriers, 1);
+    EXPECT_EQ(carrier->carrierState, kCarrierClimbingFromBuilding) << "it takes off";
     EXPECT_EQ(station->carrierObject, nullptr);
     EXPECT_EQ(station->workState, 17u);
     EXPECT_EQ(station->workCounter, 50);
@@ -379,6 +381,7 @@ TEST_F(BuildingTick, SpaceStationLaunchesItsCarrier)
     station->Tick(0);
     station->Tick(0);
     EXPECT_EQ(station->workState, 0u);
+    carrier->Release();
 }
 
 TEST_F(BuildingTick, SupplyCentreOrdersASupplierAndHandsOverWithoutOne)
@@ -523,4 +526,4 @@ TEST_F(BuildingTick, LowerPassageOpensItsPartnersHatchFirst)
     EXPECT_EQ(lower->workState, 6u);
 }
 
-} // namespace
+} // namespace building_tick_test

@@ -1,7 +1,7 @@
 #include "buildings/building.h"
 #include "buildings/building_dock_cells.h"
 #include "fixtures/building_fixture.h"
-#include "objectclasses/projectile_services.h"
+#include "objectclasses/resource_transporter.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "players/object_list.h"
@@ -20,12 +20,6 @@
 
 namespace resource_chain_test {
 
-std::vector<CGameObject*>& Docked()
-{
-    static std::vector<CGameObject*> docked;
-    return docked;
-}
-
 class ResourceChain : public BuildingTest
 {
 protected:
@@ -34,15 +28,6 @@ protected:
         BuildingTest::SetUp();
         ResourcesPerContainer() = 8;
         MoneyPerContainer() = 250;
-        Docked().clear();
-        ProjectileHandlers handlers;
-        handlers.dockCarrier = [](CGameObject& carrier, CGameObject&) { Docked().push_back(&carrier); };
-        SetProjectileHandlers(handlers);
-    }
-    void TearDown() override
-    {
-        SetProjectileHandlers(ProjectileHandlers());
-        BuildingTest::TearDown();
     }
     // A mine digging at its own cell, switched on, with a first animation of `frames` frames.
     CBuilding* Digging(const char* type, int x, int y, int frames = 4)
@@ -304,15 +289,19 @@ TEST_F(ResourceChain, StationStockDispatchesALoad)
     EXPECT_EQ(firstPart->counters.Word(0), 400);
     EXPECT_EQ(station->carrierObject, nullptr) << "below one load";
     station->AddStock(600);
-    EXPECT_EQ(station->loadReserved, 1000);
-    ASSERT_NE(station->carrierObject, nullptr);
-    EXPECT_EQ(station->carrierObject->GetTypeId(), ParDatabase().FindId("Shuttle"));
-    EXPECT_EQ(Docked(), std::vector<CGameObject*>{station->carrierObject});
+    auto* carrier = dynamic_cast<CActive2040101*>(station->carrierObject);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->GetTypeId(), ParDatabase().FindId("Shuttle"));
+    EXPECT_EQ(carrier->load, 1000) << "the station's own carrier docks and takes one load";
+    EXPECT_EQ(station->resources, 0);
+    EXPECT_EQ(station->loadReserved, 0);
     EXPECT_EQ(station->workState, 16u);
     station->AddStock(1000);
-    EXPECT_EQ(Docked().size(), 1u) << "one carrier at a time";
+    EXPECT_EQ(station->carrierObject, carrier) << "one carrier at a time";
+    EXPECT_EQ(carrier->load, 1000);
+    EXPECT_EQ(station->loadReserved, 1000);
     EXPECT_EQ(station->TakeLoad(), 1000);
-    EXPECT_EQ(station->resources, 1000);
+    EXPECT_EQ(station->resources, 0);
     EXPECT_EQ(station->loadReserved, 0);
     station->resources = 300;
     EXPECT_EQ(station->TakeLoad(), 300) << "less than a load: what there is";
@@ -406,4 +395,4 @@ TEST_F(ResourceChain, DockPointsAndCellsByType)
     EXPECT_EQ(cells[0], -1) << "a transport centre docks at slot 48 only";
 }
 
-} // namespace
+} // namespace resource_chain_test

@@ -9,6 +9,7 @@
 #include "players/object_list.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
+#include "vehicles/sapper_vehicle.h"
 #include "vehicles/vehicle_stock_services.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ struct SupplierLog
     std::vector<SupplyDelivery> deliveries;
     int setOff = 0;
     int32_t refuseFrom = 1 << 30; // deliveries from this index on are refused
-    std::map<CGameObject*, int32_t> stock;
     std::vector<CGameObject*> busy;
     std::vector<std::pair<CGameObject*, CGameObject*>> left; // (supplier, centre) told that they lost their home
 };
@@ -99,17 +99,19 @@ protected:
             Log().left.emplace_back(&supplier, &from);
         };
         SetSupplyVehicleHandlers(suppliers);
-        VehicleStockHandlers stock;
-        stock.getStock = [](CGameObject& vehicle) { return Log().stock.count(&vehicle) ? Log().stock[&vehicle] : -1; };
-        stock.addStock = [](CGameObject& vehicle, int32_t amount) { Log().stock[&vehicle] += amount; };
-        SetVehicleStockHandlers(stock);
         firstPart->SetMoney(1000);
         centre = MakeBuilding("Centre", 10, 10);
     }
     void TearDown() override
     {
         SetSupplyVehicleHandlers(SupplyVehicleHandlers());
-        SetVehicleStockHandlers(VehicleStockHandlers());
+        for (CVehicle8C00101* sapper : sappers) {
+            sapper->Detach();
+            if (sapper->flags & kGameObjectOnMap)
+                sapper->RemoveFromMap(1);
+            sapper->Release();
+        }
+        sappers.clear();
         for (CBuilding* building : buildings) {
             building->Detach();
             building->Release();
@@ -140,6 +142,24 @@ protected:
         return unit;
     }
 
+    // A real vehicle that keeps a stock ("Truck": ten crates), holding `load` of them and a rifle in `slot`
+    // with `rounds` of six.
+    CVehicle8C00101* Sapper(int x, int y, int32_t load, int32_t slot, int32_t rounds)
+    {
+        auto* sapper = new CVehicle8C00101;
+        sapper->flags |= kGameObjectInitialized | kGameObjectInPlay;
+        EXPECT_TRUE(sapper->InitFromType(Id("Truck")));
+        sapper->SetPlayer(firstPart);
+        sapper->InitForPlayer(-1);
+        sapper->CMapObject::MoveToCell(x, y, 0, 0, 1);
+        sapper->position.z = uint16_t(2048 + 64);
+        sappers.push_back(sapper);
+        EXPECT_EQ(sapper->load, 10) << "a new one comes full";
+        sapper->load = load;
+        MountWeapon(sapper, "Rifle", slot)->SetAmmunition(rounds);
+        return sapper;
+    }
+
     CSupplyRequest Request(CGameObject* object)
     {
         CSupplyRequest request;
@@ -158,6 +178,7 @@ protected:
 
     CBuilding* centre = nullptr;
     std::vector<CBuilding*> buildings;
+    std::vector<CVehicle8C00101*> sappers;
 };
 
 TEST_F(SupplyCentre, RequestsAreKeptInServiceOrder)
@@ -250,6 +271,7 @@ TEST_F(SupplyCentre, WaitingTimeByResponseKindAndDistance)
 TEST_F(SupplyCentre, PlanningFillsSlotsWithinCapacityAndMoney)
 {
     CArmedActive* unit = Rifled(12, 10, {0, 2}, 2); // two rifles missing 4 rounds each: load 8, cost 40 each
+    EXPECT_EQ(GetVehicleStock(*unit), -1) << "it keeps no stock";
     CSupplyRequest request = Request(unit);
     std::vector<SupplyDeliveryItem> items;
     int32_t load = 0, cost = 0;
@@ -274,9 +296,8 @@ TEST_F(SupplyCentre, PlanningFillsSlotsWithinCapacityAndMoney)
     EXPECT_EQ(centre->PlanSupplyLoad(full, 20, 1000, items, load, cost), 1) << "nothing needed";
 
     // A vehicle with stock: the missing stock first.
-    CArmedActive* truck = PlaceArmed("Truck", firstPart, 14, 10, 0x8C00101);
-    MountWeapon(truck, "Rifle", 0)->SetAmmunition(5);
-    Log().stock[truck] = 7;
+    CVehicle8C00101* truck = Sapper(14, 10, 7, 0, 5);
+    ASSERT_EQ(GetVehicleStock(*truck), 7);
     CSupplyRequest stocked = Request(truck);
     EXPECT_EQ(centre->PlanSupplyLoad(stocked, 20, 1000, items, load, cost), 3);
     ASSERT_EQ(items.size(), 2u);
@@ -432,13 +453,12 @@ TEST_F(SupplyCentre, ACentreBuysAmmunitionForItsOwnWeapons)
     EXPECT_EQ(firstPart->GetMoney(), 960);
 
     // Direct re-arming of a vehicle at the centre, its stock first.
-    CArmedActive* truck = PlaceArmed("Truck", firstPart, 12, 10, 0x8C00101);
-    MountWeapon(truck, "Rifle", 1)->SetAmmunition(3);
-    Log().stock[truck] = 4;
+    CVehicle8C00101* truck = Sapper(12, 10, 4, 1, 3);
     centre->ResupplyVehicle(*truck);
-    EXPECT_EQ(Log().stock[truck], 10);
+    EXPECT_EQ(truck->load, 10);
+    EXPECT_EQ(GetVehicleStock(*truck), 10);
     EXPECT_EQ(dynamic_cast<CWeapon*>(truck->equipment[1])->ammunition, 6);
     EXPECT_EQ(firstPart->GetMoney(), 960 - 18 - 30);
 }
 
-} // namespace
+} // namespace supply_centre_test

@@ -2,8 +2,10 @@
 #include "fixtures/effect_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "objectclasses/effect.h"
+#include "objectclasses/passive.h"
 #include "objectclasses/passive_services.h"
 #include "objectclasses/passive_variant.h"
+#include "objectclasses/piece_joining.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
@@ -36,17 +38,14 @@ std::string SiteTypes()
     s += "record \"Quick\"\n" + ParTypeWords(0x1, 21, "Meshes\\Fence", {{4, "90"}, {5, "10"}, {14, "10"}});
     s += "record \"Instant\"\n" + ParTypeWords(0x1, 21, "Meshes\\Fence", {{4, "500"}, {5, "0"}, {14, "10"}});
     s += "record \"Puff\"\n" + ParTypeWords(0x20401, 23, "Meshes\\Puff", {{21, "5"}});
+    // A bridge piece built at once, and a wall kind whose entries are its shapes (0 a post, 1 an end).
+    s += "record \"Plank\"\n" +
+         ParTypeWords(0x201, 24, "Meshes\\Deck", {{4, "500"}, {5, "0"}, {14, "10"}, {21, "0x100"}});
+    s += "class 0 6\n";
+    for (int k = 0; k < 6; ++k)
+        s += "record \"Wall" + std::to_string(k) + "\"\n" +
+             ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}, {21, "2"}});
     return s;
-}
-
-struct PassiveLog
-{
-    std::vector<std::string> calls;
-};
-PassiveLog& Log()
-{
-    static PassiveLog log;
-    return log;
 }
 
 class SiteTest : public ActiveTest
@@ -56,7 +55,6 @@ protected:
     void SetUp() override
     {
         ActiveTest::SetUp();
-        Log() = PassiveLog();
         mesh = CMesh::Get("Meshes\\Site");
         // Two cells side by side as the model stands (a quarter turn); turned back, one above the other with the
         // object's own cell the lower one. The height profile is read by quarter turn.
@@ -67,21 +65,9 @@ protected:
         mesh->heightProfile[7] = 200;
         mesh->heightProfile[0] = 30;
         mesh->heightProfile[1] = 40;
-        PassiveHandlers handlers;
-        handlers.placeOnCell = [](CGameObject&, int32_t x, int32_t y, int32_t direction, int32_t height,
-                                  int32_t variation) {
-            Log().calls.push_back("bridge " + std::to_string(x) + " " + std::to_string(y) + " " +
-                                  std::to_string(direction) + " " + std::to_string(height) + " " +
-                                  std::to_string(variation));
-        };
-        handlers.updateAdjacentWalls = [](CGameObject& piece) {
-            Log().calls.push_back("walls " + std::to_string(piece.GetCellX()));
-        };
-        SetPassiveHandlers(handlers);
     }
     void TearDown() override
     {
-        SetPassiveHandlers(PassiveHandlers());
         for (CPassiveVariant* site : sites) {
             if (site->flags & kGameObjectOnMap)
                 site->RemoveFromMap(1);
@@ -256,19 +242,33 @@ TEST_F(SiteTest, BridgeAndWallSitesUseThePassivePlacements)
     auto* bridge = dynamic_cast<CPassiveVariant*>(CreateObjectOfType(Id("BridgeSite"), nullptr, true));
     ASSERT_NE(bridge, nullptr);
     sites.push_back(bridge);
-    CGameObject* deck = CreateObjectByType(Id("Instant"));
+    CGameObject* deck = CreateObjectByType(Id("Plank"));
     bridge->SetPayer(firstPart);
     bridge->SetPlacement(2300, 3);
     bridge->LinkTo(deck, 0, 0, 0, 0);
-    deck->Release();
     bridge->MoveToCell(12, 13, 0, 128, 1);
     bridge->Tick(0);
     bridge->Tick(0);
-    EXPECT_EQ(Log().calls, (std::vector<std::string>{"bridge 12 13 128 2300 3"}));
+    EXPECT_TRUE(deck->flags & kGameObjectOnMap);
+    EXPECT_EQ(FormatBridgeLine(*deck, 0, 0), "bridge Plank 12, 13, 128, 2300, 3")
+        << "placed at the site's cell and direction with its deck height and end code";
+    deck->Release();
 
-    Log().calls.clear();
+    // Two posts side by side that have not joined yet (the second was put down as a plain map object): the wall
+    // site placed beside the second joins its neighbours, and the second becomes an end joining the first.
+    auto* wall = dynamic_cast<CPassive*>(CreateObjectByType(Id("Wall0")));
+    auto* post = dynamic_cast<CPassive*>(CreateObjectByType(Id("Wall0")));
+    ASSERT_TRUE(wall && post);
+    wall->MoveToCell(31, 34, 0, 0, 1);
+    post->CMapObject::MoveToCell(32, 34, 0, 0, 1);
+    ASSERT_EQ(post->GetTypeId(), Id("Wall0"));
     Site("WallSite", "Fence", 33, 34);
-    EXPECT_EQ(Log().calls, (std::vector<std::string>{"walls 33"}));
+    EXPECT_EQ(post->GetTypeId(), Id("Wall1"));
+    EXPECT_EQ(WallJoins(post->GetTypeId() & 0xFFFF, post->GetDirection() / 64), 8) << "joined to the wall at x - 1";
+    for (CPassive* piece : {wall, post}) {
+        piece->RemoveFromMap(1);
+        piece->Release();
+    }
 }
 
 TEST_F(SiteTest, ABridgeSiteLeavingTheMapSinksNobody)

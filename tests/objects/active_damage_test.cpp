@@ -1,6 +1,5 @@
 #include "fixtures/active_fixture.h"
-#include "objectclasses/missile_services.h"
-#include "objectclasses/missile_shooter.h"
+#include "objectclasses/missile.h"
 #include "objects/par_database.h"
 #include "players/active_player_services.h"
 #include "players/player.h"
@@ -12,39 +11,19 @@
 
 namespace active_damage_test {
 
-// A missile stand-in: its damage type and shooter are read through the installed readers.
-class CTestMissile : public CGameObject
-{
-public:
-    uint32_t GetClassId() const override { return 0x10401; }
-    int32_t damageType = 0;
-    CGameObject* shooter = nullptr;
-};
-
 class ActiveDamage : public ActiveTest
 {
 protected:
-    void SetUp() override
-    {
-        ActiveTest::SetUp();
-        SetMissileDamageTypeReader([](CGameObject& m) { return static_cast<CTestMissile&>(m).damageType; });
-        SetMissileShooterReader([](CGameObject& m) { return static_cast<CTestMissile&>(m).shooter; });
-    }
-    void TearDown() override
-    {
-        SetMissileDamageTypeReader(nullptr);
-        SetMissileShooterReader(nullptr);
-        ActiveTest::TearDown();
-    }
+    std::string ExtraTypes() const override { return DamageMissileTypes(); }
 
-    int32_t HitWith(CActive* target, int32_t damageType, int32_t amount, int32_t flags, int32_t* absorbed = nullptr,
-                    CGameObject* shooter = nullptr)
+    // A real missile of the type, launched by the shooter, strikes the target.
+    int32_t HitWith(CActive* target, const char* missileType, int32_t amount, int32_t flags,
+                    int32_t* absorbed = nullptr, CGameObject* shooter = nullptr)
     {
-        CTestMissile missile;
-        missile.damageType = damageType;
-        missile.shooter = shooter;
+        CMissile* missile = MakeDamageMissile(missileType, shooter);
         int32_t out = -1;
-        int32_t result = target->Hit(&missile, target->position, 0, amount, flags, &out, 1);
+        int32_t result = target->Hit(missile, target->position, 0, amount, flags, &out, 1);
+        missile->Release();
         if (absorbed)
             *absorbed = out;
         return result;
@@ -58,26 +37,26 @@ TEST_F(ActiveDamage, ShieldAbsorbsByTheFlags)
     ASSERT_EQ(scout->GetShield(), 50);
     EXPECT_EQ(scout->shieldPeriod, 5);
     int32_t absorbed = 0;
-    EXPECT_EQ(HitWith(scout, 0, 30, 4, &absorbed), 0);
+    EXPECT_EQ(HitWith(scout, "Plain", 30, 4, &absorbed), 0);
     EXPECT_EQ(scout->shield, 20);
     EXPECT_EQ(absorbed, 1);
     EXPECT_EQ(scout->GetHP(), 200);
     EXPECT_EQ(scout->shieldCountdown, 5) << "recharge started";
     scout->shieldCountdown = 3;
-    HitWith(scout, 0, 10, 4);
+    HitWith(scout, "Plain", 10, 4);
     EXPECT_EQ(scout->shieldCountdown, 3) << "a running recharge is not restarted";
 
     scout->shield = 50;
-    HitWith(scout, 0, 80, 4 | 1, &absorbed);
+    HitWith(scout, "Plain", 80, 4 | 1, &absorbed);
     EXPECT_EQ(scout->shield, 0);
     EXPECT_EQ(absorbed, 0);
     EXPECT_EQ(scout->GetHP(), 170) << "30 reach the hit points";
 
     scout->shield = 50;
-    HitWith(scout, 0, 40, 0);
+    HitWith(scout, "Plain", 40, 0);
     EXPECT_EQ(scout->GetHP(), 170) << "a standing shield stops the hit";
     EXPECT_EQ(scout->shield, 50);
-    HitWith(scout, 0, 40, 2 | 1);
+    HitWith(scout, "Plain", 40, 2 | 1);
     EXPECT_EQ(scout->GetHP(), 130) << "bit 1 passes the shield by";
     EXPECT_EQ(scout->shield, 50);
 
@@ -90,12 +69,12 @@ TEST_F(ActiveDamage, LaserHeatDestroysPastTheMaximum)
 {
     CTestActive* scout = Place("Scout", firstPart, 10, 10);
     scout->temperature = 0;
-    EXPECT_EQ(HitWith(scout, 1, 100, 1), 0) << "exactly at the maximum survives";
+    EXPECT_EQ(HitWith(scout, "Laser", 100, 1), 0) << "exactly at the maximum survives";
     EXPECT_EQ(scout->temperature, 100);
     EXPECT_EQ(scout->coolingCountdown, 10);
     EXPECT_EQ(scout->GetHP(), 200) << "heat leaves the hit points";
     EXPECT_TRUE(scout->flags & kGameObjectOnMap);
-    EXPECT_EQ(HitWith(scout, 1, 1, 1), 1);
+    EXPECT_EQ(HitWith(scout, "Laser", 1, 1), 1);
     EXPECT_FALSE(scout->flags & kGameObjectOnMap) << "destroyed: off the map";
     EXPECT_FALSE(scout->flags & kGameObjectInPlay);
 }
@@ -113,16 +92,16 @@ TEST_F(ActiveDamage, LaserWallHeatsThroughTheShield)
 TEST_F(ActiveDamage, ElectronicsSaturateAndDisable)
 {
     CTestActive* scout = Place("Scout", firstPart, 10, 10);
-    EXPECT_EQ(HitWith(scout, 12, 103, 1), 0);
+    EXPECT_EQ(HitWith(scout, "Pulse", 103, 1), 0);
     EXPECT_EQ(scout->electronics, 1024) << "capped, not 1030";
     EXPECT_EQ(scout->GetHP(), 200);
     EXPECT_TRUE(scout->flags & kGameObjectSuspended);
     CTestActive* runner = Place("Runner", firstPart, 12, 10);
-    HitWith(runner, 3, 40, 1);
+    HitWith(runner, "Ion", 40, 1);
     EXPECT_EQ(runner->electronics, 40);
     EXPECT_EQ(runner->GetHP(), 60) << "ion damage also hurts";
     EXPECT_FALSE(runner->flags & kGameObjectSuspended);
-    HitWith(runner, 12, 7, 1);
+    HitWith(runner, "Pulse", 7, 1);
     EXPECT_EQ(runner->electronics, 110);
     EXPECT_TRUE(runner->flags & kGameObjectSuspended) << "110 passes the threshold of 100";
 }
@@ -132,9 +111,9 @@ TEST_F(ActiveDamage, NotifiedHitsRecordTheAttackerAndSpeak)
     CTestActive* scout = Place("Scout", firstPart, 10, 10);
     CTestActive* ally = Place("Scout", firstPart, 11, 10);
     CTestActive* enemy = Place("Scout", secondPart, 20, 20);
-    HitWith(scout, 0, 10, 1, nullptr, ally);
+    HitWith(scout, "Plain", 10, 1, nullptr, ally);
     EXPECT_EQ(scout->GetLastAttacker(), nullptr) << "a shooter of the same side is no attacker";
-    HitWith(scout, 0, 10, 1, nullptr, enemy);
+    HitWith(scout, "Plain", 10, 1, nullptr, enemy);
     EXPECT_EQ(scout->GetLastAttacker(), enemy);
     EXPECT_EQ(scout->voices.back(), 5);
     EXPECT_NE(LastUnderAttackTick(*firstPart), -1);
@@ -143,11 +122,11 @@ TEST_F(ActiveDamage, NotifiedHitsRecordTheAttackerAndSpeak)
 
     CTestActive* depot = Place("Depot", firstPart, 30, 30, 0x10101);
     firstPart->talksPlayed.clear();
-    HitWith(depot, 0, 10, 1, nullptr, enemy);
+    HitWith(depot, "Plain", 10, 1, nullptr, enemy);
     ASSERT_EQ(firstPart->talksPlayed.size(), 1u);
     EXPECT_EQ(firstPart->talksPlayed[0], 0) << "a factory's alert";
     CTestActive* hall = Place("Hall", firstPart, 34, 30, 0x10101);
-    HitWith(hall, 0, 10, 1);
+    HitWith(hall, "Plain", 10, 1);
     EXPECT_EQ(firstPart->talksPlayed.back(), 1);
 }
 

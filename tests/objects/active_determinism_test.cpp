@@ -1,5 +1,5 @@
 #include "fixtures/active_fixture.h"
-#include "objectclasses/missile_services.h"
+#include "objectclasses/missile.h"
 #include "players/active_player_services.h"
 #include "players/player.h"
 #include "script/runtime_natives.h"
@@ -13,15 +13,11 @@
 
 namespace active_determinism_test {
 
-class CDamageMissile : public CGameObject
-{
-public:
-    int32_t damageType = 0;
-};
-
 class ActiveDeterminism : public ActiveTest
 {
 protected:
+    std::string ExtraTypes() const override { return DamageMissileTypes(); }
+
     // A fixed scenario: 48 units of two sides on a hilly strip, shields, recorded patrols, hits of every damage
     // type drawn from the game's generator, sight every 19th tick and a period end every 21st, through dawn.
     std::vector<uint64_t> Run()
@@ -47,7 +43,6 @@ protected:
             }
             units.push_back(unit);
         }
-        SetMissileDamageTypeReader([](CGameObject& m) { return static_cast<CDamageMissile&>(m).damageType; });
         GetSessionTables().tickCounter = 69 * 64 - 300;
         std::vector<uint64_t> hashes;
         for (int tick = 0; tick < 1000; ++tick) {
@@ -70,18 +65,17 @@ protected:
                 CTestActive* target = units[size_t(GameRandom() % int32_t(units.size()))];
                 if (!(target->flags & kGameObjectInPlay))
                     continue;
-                CDamageMissile missile;
-                const int32_t types[] = {0, 1, 3, 12};
-                missile.damageType = types[GameRandom() % 4];
+                const char* const types[] = {"Plain", "Laser", "Ion", "Pulse"};
+                CMissile* missile = MakeDamageMissile(types[GameRandom() % 4]);
                 int32_t out = 0;
-                target->Hit(&missile, target->position, 0, 1 + GameRandom() % 6, 4 | (GameRandom() & 1), &out, 1);
+                target->Hit(missile, target->position, 0, 1 + GameRandom() % 6, 4 | (GameRandom() & 1), &out, 1);
+                missile->Release();
             }
             uint64_t fog = 0;
             for (int i = 0; i < 2 * 64 * 64; ++i)
                 fog = fog * 31 + SectorFogMask(i / 4096, i / 64 % 64, i % 64);
             hashes.push_back(HashActives(units) ^ fog);
         }
-        SetMissileDamageTypeReader(nullptr);
         for (CTestActive* unit : units) {
             if (unit->flags & kGameObjectOnMap)
                 unit->RemoveFromMap(1);

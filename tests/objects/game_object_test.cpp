@@ -1,10 +1,13 @@
 #include "fixtures/object_fixture.h"
+#include "fixtures/par_fixture.h"
 #include "foundation/class_registry.h"
-#include "objectclasses/spawn_services.h"
+#include "objectclasses/object_spawner.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "scene/mesh.h"
 #include "shell/session_services.h"
+#include "shell/session_tables.h"
+#include "world/world.h"
 #include "sound/sound_handle.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +17,6 @@ namespace game_object_test {
 int32_t Id(const char* name)
 {
     return ParDatabase().FindId(name);
-}
-
-std::vector<SpawnRequest>& Spawned()
-{
-    static std::vector<SpawnRequest> requests;
-    return requests;
-}
-
-void RecordSpawn(const SpawnRequest& request)
-{
-    Spawned().push_back(request);
 }
 
 TEST(GameObject, StartsUnboundAndBindsToItsType)
@@ -155,26 +147,32 @@ TEST(GameObject, RootAnswersNeutralValues)
 
 TEST(GameObject, DestroySpawnsRemainsAtMeshPointAndAWreck)
 {
-    InstallTestWorld("class 1 5\nrecord \"Hut\"\nword 0 \"Meshes\\Hut\" 0 0 0 0 none -1 none -1 \"Wreck\" -1 "
-                     "\"Wreck\" -1\n");
-    Spawned().clear();
-    SetSpawnHandler(&RecordSpawn);
+    // The remains "Embers" are a spawner type: its first stage makes a wreck at once.
+    InstallTestWorld("class 1 5\nrecord \"Hut\"\nword 0 \"Meshes\\Hut\" 0 0 0 0 none -1 none -1 \"Embers\" -1 "
+                     "\"Wreck\" -1\nclass 0 6\nrecord \"Embers\"\n" +
+                     ParTypeWords(0x10004, 57, "Meshes\\None", {{17, "\"Wreck\""}, {19, "0"}}));
+    // Without an owner the remains go to the current world.
+    auto* world = new CWorld;
+    GetSessionTables().currentWorld = world;
     CGameObject* hut = CreateObjectByType(Id("Hut"));
     ASSERT_NE(hut, nullptr);
     hut->position = CPoint3{5000, 6000, 2048};
     hut->orientation[0] = 64; // east: the point 10 ahead of the mesh lies 10 to the east
     int32_t before = CGameObject::InstanceCount();
     hut->Kill(0, 0);
-    ASSERT_EQ(Spawned().size(), 1u);
-    EXPECT_FALSE(Spawned()[0].effect);
-    EXPECT_EQ(Spawned()[0].typeId, Id("Wreck"));
-    EXPECT_EQ(Spawned()[0].position, (CPoint3{5010, 6000, 2048}));
-    EXPECT_EQ(Spawned()[0].orientation[0], 64);
+    ASSERT_EQ(world->spawners.GetSize(), 1);
+    auto* remains = dynamic_cast<CObjectSpawner*>(world->spawners[0]);
+    ASSERT_NE(remains, nullptr);
+    EXPECT_EQ(remains->spawnerType, Id("Embers"));
+    EXPECT_EQ(remains->origin, (CPoint3{5010, 6000, 2048}));
+    EXPECT_EQ(remains->originDirection[0], 64);
     EXPECT_EQ(hut->flags & 2u, 0u) << "destroyed objects leave play";
     // The wreck was created, placed and handed on; nothing holds it here, so it is gone again.
     EXPECT_EQ(CGameObject::InstanceCount(), before);
     hut->Release();
-    SetSpawnHandler(nullptr);
+    world->spawners.SetSize(0);
+    GetSessionTables().currentWorld = nullptr;
+    delete world;
 }
 
 } // namespace

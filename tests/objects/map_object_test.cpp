@@ -1,10 +1,11 @@
+#include "fixtures/active_fixture.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "net/net_services.h"
 #include "objectclasses/attached_effect_services.h"
-#include "objectclasses/missile_services.h"
+#include "objectclasses/missile.h"
 #include "objectclasses/scatter_effect.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
@@ -250,27 +251,25 @@ TEST(MapObject, DamageCountsArmourAndShowsEffectsAtMostEvery100Ticks)
 TEST(MapObject, HitsByDamageType)
 {
     ScopedMapSpace map;
-    InstallTestWorld(MapTypes());
-    static int32_t damageType = 0;
-    SetMissileDamageTypeReader([](CGameObject&) { return damageType; });
+    InstallTestWorld(MapTypes() + DamageMissileTypes());
     CMapObject* hut = Make("Hut");
-    CGameObject missile;
+    CMissile* pulse = MakeDamageMissile("Pulse");
+    CMissile* laser = MakeDamageMissile("Laser");
     int32_t out = 9;
     hut->snow = 5;
-    damageType = 12;
-    EXPECT_EQ(hut->Hit(&missile, hut->position, 0, 50, 1, &out, 1), 0);
+    EXPECT_EQ(hut->Hit(pulse, hut->position, 0, 50, 1, &out, 1), 0);
     EXPECT_EQ(out, 0);
     EXPECT_EQ(hut->GetHP(), 100) << "type 12 does not damage map objects";
     EXPECT_EQ(hut->snow, 5);
-    damageType = 1;
-    hut->Hit(&missile, hut->position, 0, 50, 1, &out, 0);
+    hut->Hit(laser, hut->position, 0, 50, 1, &out, 0);
     EXPECT_EQ(hut->snow, 5) << "only a notifying laser melts snow";
-    hut->Hit(&missile, hut->position, 0, 10, 1, &out, 1);
+    hut->Hit(laser, hut->position, 0, 10, 1, &out, 1);
     EXPECT_EQ(hut->snow, 0);
     EXPECT_EQ(hut->GetHP(), 40);
     EXPECT_EQ(hut->HitByLaserWall(10), 0);
     EXPECT_EQ(hut->GetHP(), 32);
-    SetMissileDamageTypeReader(nullptr);
+    laser->Release();
+    pulse->Release();
     hut->Release();
 }
 

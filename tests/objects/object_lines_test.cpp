@@ -86,7 +86,6 @@ public:
     {
         RemoveActiveStandIns();
         ClearTestScripts();
-        SetPassiveHandlers(PassiveHandlers());
     }
 
 private:
@@ -271,19 +270,10 @@ TEST(ObjectLines, SecondGenerationTakesOwnerAndCondition)
     EXPECT_EQ(CellX(partner), 20);
     EXPECT_EQ(partner->GetPlayer(), side.Part());
 
-    // Bridges by type number.
-    static std::vector<int32_t> placed;
-    placed.clear();
-    PassiveHandlers passive;
-    passive.placeOnCell = [](CGameObject& bridge, int32_t x, int32_t y, int32_t direction, int32_t height,
-                             int32_t variation) {
-        placed = {x, y, direction, height, variation};
-        bridge.MoveToCell(x, y, 0, uint8_t(direction), 1);
-    };
-    SetPassiveHandlers(passive);
+    // Bridges by type number: the piece stands on its cell with its direction, deck height and end code.
     CMapObject* deck = CreateObjectFromLineV2(("bridge " + std::to_string(Id("Deck")) + ", 3, 4, 64, 300, 2").c_str());
     ASSERT_NE(deck, nullptr);
-    EXPECT_EQ(placed, (std::vector<int32_t>{3, 4, 64, 300, 2}));
+    EXPECT_EQ(FormatBridgeLine(*deck, 0, 0), "bridge Deck 3, 4, 64, 300, 2");
     EXPECT_EQ(CreateObjectFromLineV2(("bridge " + std::to_string(Id("Rover")) + ", 3, 4, 64, 300, 2").c_str()), nullptr)
         << "not a passive type";
     EXPECT_EQ(CreateObjectFromLineV2("bridge 999999, 3, 4, 64, 300, 2"), nullptr);

@@ -224,7 +224,7 @@ uint64_t Lockstep::HashState() const
         h.Add(craft->state);
     for (const CActive2040101* carrier : CarriersOnMap())
         h.Add(int64_t(carrier->carrierState) << 32 | carrier->position.z);
-    h.Add(int64_t(CarrierDockings().size()));
+    h.Add(int64_t(Carriers().size()));
     for (int layer = 0; layer < 2; ++layer)
         for (int row = 0; row < 16; ++row)
             for (int column = 0; column < 16; ++column)
@@ -282,7 +282,7 @@ TEST_F(Lockstep, TwoRunsAndTwoProcessesAgreeEveryTick)
     for (int tick = 0; tick < kTicks; ++tick)
         ASSERT_EQ(firstRun[size_t(tick)], secondRun[size_t(tick)]) << "runs part at tick " << tick + 1;
     EXPECT_GT(first->constructionsRunning.items.size() + first->constructionOrders.items.size() +
-                  size_t(first->orbitDeliveries) + MadeCraft().size() + CarrierDockings().size(),
+                  size_t(first->orbitDeliveries) + MadeCraft().size() + Carriers().size(),
               0u)
         << "the script did something";
 
@@ -301,4 +301,4 @@ TEST_F(Lockstep, TwoRunsAndTwoProcessesAgreeEveryTick)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+} // namespace lockstep_test

@@ -99,7 +99,8 @@ TEST_F(SpaceStation, LoadedCarriersUnloadAtTheStationOneAtATime)
     first->OnCarrierFinished(first_);
     EXPECT_EQ(first->stationCarrierBusy, 0);
     first->DispatchIdleCarriers();
-    EXPECT_EQ(CarrierAt(station), second_);
+    EXPECT_EQ(second_->servedBuilding, station) << "then the second docks there";
+    EXPECT_NE(second_->carrierState, kCarrierInTransit);
     EXPECT_EQ(first->idleCarriers, nullptr);
     first->OnCarrierFinished(second_);
     EXPECT_EQ(first->carriersActive, 0);
@@ -116,9 +117,13 @@ TEST_F(SpaceStation, LostCarriersAreReplacedOrFreeTheStation)
     CActive2040101* lost = CarrierAt(a);
     ASSERT_NE(lost, nullptr);
     EXPECT_EQ(lost->carrierState, kCarrierDescendingToBase);
+    lost->AddRef();
+    lost->RemoveFromMap(1); // a carrier leaves the map before its side hears of it
     first->OnServiceCraftRemoved(lost);
     CActive2040101* replacement = CarrierAt(a);
+    ASSERT_NE(replacement, nullptr);
     EXPECT_NE(replacement, lost) << "replaced at once";
+    lost->Release();
     EXPECT_EQ(first->carriersActive, 1);
     EXPECT_TRUE(Served(a));
 
@@ -133,9 +138,10 @@ TEST_F(SpaceStation, LostCarriersAreReplacedOrFreeTheStation)
     first->stationCarrierMade = 1;
     CActive2040101* shuttle = CarrierAt(station);
     ASSERT_NE(shuttle, nullptr);
-    const size_t made = CarrierDockings().size();
+    const std::vector<CActive2040101*> made = Carriers();
     first->MakeStationShuttle();
-    EXPECT_EQ(CarrierDockings().size(), made) << "the station has at most one shuttle";
+    EXPECT_EQ(Carriers(), made) << "the station has at most one shuttle";
+    EXPECT_EQ(CarrierAt(station), shuttle);
 }
 
 TEST_F(SpaceStation, OrbitVideosFollowTheDeliveries)
@@ -245,4 +251,4 @@ TEST_F(SpaceStation, TransporterAwayByItsState)
     ferry->SetPlayer(firstPart);
 }
 
-} // namespace
+} // namespace space_station_test

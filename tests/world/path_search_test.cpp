@@ -1,11 +1,15 @@
 #include "buildings/building.h"
-#include "buildings/building_passages.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/path_map_fixture.h"
 #include "objects/map_cells.h"
 #include "objects/object_creation.h"
+#include "objects/par_database.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "shell/session_services.h"
+#include "shell/session_tables.h"
 #include "world/path_search.h"
 #include "world/world.h"
 
@@ -294,42 +298,51 @@ namespace {
 CMapObject* gateA = nullptr;
 CMapObject* gateB = nullptr;
 CMapObject* gateC = nullptr;
+CWorldPlayer* gateOwner = nullptr;
 
 std::string GateTypes()
 {
     return "class 0 6\nrecord \"Gate\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Gate", {{14, "10"}, {31, "16"}});
 }
 
+// A working teleport of the gates' side on a connector cell.
 CMapObject* PlaceGate(int x, int y)
 {
-    CMapObject* gate = dynamic_cast<CMapObject*>(CreateObjectByType(ParDatabase().FindId("Gate")));
+    auto* gate = dynamic_cast<CBuilding*>(CreateObjectByType(ParDatabase().FindId("Gate")));
     EXPECT_NE(gate, nullptr);
     gate->MoveToCell(x, y, 0, 0, 1);
     SetCellOccupancy(4, x, y, 0, 0);
     CellGrid.At(x, y) |= kCellConnector;
+    gate->SetPlayer(gateOwner);
+    gateOwner->AddBuilding(gate);
+    gate->active = 1;
     return gate;
 }
 
+// The gates belong to one side on a world over the whole map: a teleport's passage exits are the working
+// teleports of its side that lead to it.
 struct GateScope
 {
     GateScope()
     {
         InstallTestWorld(GateTypes());
-        PassageHandlers passages;
-        passages.collectPassageExits = [](CGameObject& building, CObjectArray& out) {
-            if (&building == gateA && gateC)
-                out.Add(gateC);
-        };
-        SetPassageHandlers(passages);
+        auto* world = new CWorld;
+        world->right = kMapSize;
+        world->bottom = kMapSize;
+        AddWorld(world, 0, -1);
+        gateOwner = CreatePlayer(0, 1, 0, 1, 0, "Gates")->GetWorldPlayer(0);
     }
     ~GateScope()
     {
-        SetPassageHandlers(PassageHandlers());
         for (CMapObject** gate : {&gateA, &gateB, &gateC})
             if (*gate) {
                 (*gate)->Release();
                 *gate = nullptr;
             }
+        DestroyPlayer(nullptr);
+        RemoveWorld(nullptr, 1);
+        GetSessionTables().currentWorld = nullptr;
+        gateOwner = nullptr;
         ClearSectorGrid();
     }
 };
@@ -398,6 +411,10 @@ TEST(PathSearch, PassageExitsLinkTheOtherWayAndTargetsWithoutRegionsAddNothing)
     gateB = PlaceGate(56, 20); // on a cell no class enters
     dynamic_cast<CBuilding*>(gateA)->SetLinkedBuildingRaw(gateB);
     gateC = PlaceGate(40, 20);
+    // Gate C leads to gate A, which makes it a way out of A. Its cell is no connector, so only A's passage exits
+    // link the two regions here (C's own link from its cell would add the same pair again).
+    dynamic_cast<CBuilding*>(gateC)->SetLinkedBuildingRaw(gateA);
+    CellGrid.At(40, 20) &= ~kCellConnector;
     UpdateSearchRegions(16, 16, 64, 32);
     CPathRegion* from = GetCellRegion(20, 20, 0, 0);
     CPathRegion* exit = GetCellRegion(40, 20, 0, 0);

@@ -1,7 +1,11 @@
 // Placement marks and the cell tests, checked as text dumps of the mark fields.
-#include "buildings/building_dock_cells.h"
+#include "buildings/building.h"
+#include "fixtures/building_fixture.h"
 #include "fixtures/map_fixture.h"
+#include "fixtures/object_fixture.h"
 #include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
 #include "world/placement_marks.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -42,11 +46,9 @@ protected:
         world = std::make_unique<CWorld>();
         ASSERT_TRUE(world->CreateGrids(16, 16, 16, 16)); // cells 16..31
         world->border = 2;                               // placement bounds 19..28
-        SetDockCellsHandler(nullptr);
     }
     void TearDown() override
     {
-        SetDockCellsHandler(nullptr);
         world.reset();
         ResetMapSpace();
     }
@@ -242,21 +244,21 @@ TEST_F(PlacementMarks, FootprintsByRotationWithTheirFrontMarker)
 
 TEST_F(PlacementMarks, AFrontMarkerOnADockingCellMovesOneFurther)
 {
-    SetDockCellsHandler(
-        [](CGameObject&, int32_t x, int32_t y, int32_t direction, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
-            EXPECT_EQ(direction, 64);
-            x1 = x + 3; // the front cell of the L turned once
-            y1 = y + 1;
-            x2 = 40; // outside the world: not marked
-            y2 = y;
-        });
-    CGameObject object;
-    MarkFootprintWord(*world, object, kLFootprint, 22, 22, 0, 1, 0, true);
+    // A mine with both docks: turned once (the slots then stand as given), its first docking cell is the front
+    // cell of the L and its second lies outside the world, where nothing is marked.
+    InstallTestWorld("class 1 4\nrecord \"Mine\"\n" +
+                     ParTypeWords(0x10101, 82, "Meshes\\Mine", {{14, "10"}, {31, "9"}, {61, "1"}}));
+    auto* mine = new CBuilding;
+    mine->flags |= kGameObjectInitialized;
+    ASSERT_TRUE(mine->InitFromType(ParDatabase().FindId("Mine")));
+    GiveMesh(*mine, 1, 0, 0, {{20, CPoint3{3 * 256, 256, 0}}, {21, CPoint3{18 * 256, 0, 0}}});
+    MarkFootprintWord(*world, *mine, kLFootprint, 22, 22, 0, 1, 0, true);
     EXPECT_EQ(DumpMarks(20, 20, 28, 25, 0), "........\n"
                                             "..6.....\n"
                                             "..6.....\n"
                                             "..666ac.\n"
                                             "........\n");
+    mine->Release();
 }
 
 TEST_F(PlacementMarks, AFootprintPartlyOutsideTheWorldMarksOnlyItsInside)
