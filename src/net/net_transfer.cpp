@@ -68,7 +68,7 @@ bool ArchiveNamesPresentData(const std::string& folder, const std::string& name)
     CFileSystem scratch;
     scratch.MountFile(folder, name);
     std::string entry;
-    const int handle = scratch.FindFirst("*", entry);
+    const int handle = scratch.FindFirst(">", entry);
     bool clash = false;
     for (int more = handle >= 0 ? 0 : -1; more == 0 && !clash; more = scratch.FindNext(handle, entry)) {
         CFileEntry found;

@@ -80,13 +80,27 @@ struct Game
     }
 };
 
+// What a machine said besides hashes and commands, and its last hash: what a failure needs.
+std::string Events(const std::string& text)
+{
+    std::string out, last;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("H ", 0) == 0)
+            last = line;
+        else if (line.rfind("X ", 0) != 0 && line.rfind("Q ", 0) != 0)
+            out += line + "\n";
+    }
+    return out + last + "\n";
+}
+
 // Every tick that two machines both played has one hash.
 void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
 {
     const std::map<int, std::string> first = Hashes(outputs[0]);
     for (size_t i = 1; i < outputs.size(); ++i) {
         const std::map<int, std::string> other = Hashes(outputs[i]);
-        EXPECT_GE(other.size(), size_t(ticks)) << "machine " << i;
+        EXPECT_GE(other.size(), size_t(ticks)) << "machine " << i << "\n" << Events(outputs[i]);
         int compared = 0;
         for (const auto& [tick, hash] : other) {
             auto it = first.find(tick);

@@ -222,9 +222,11 @@ TEST(LockstepMigration, WhenTheHostDiesOneMachineTakesOverAndEveryQueuedCommandR
         ++seen[e.bytes];
     for (const auto& [bytes, times] : seen)
         EXPECT_EQ(times, 1) << bytes;
-    for (const std::string& bytes : queued)
-        if (bytes[1] != '0' && std::stoi(bytes.substr(bytes.find('.') + 1)) < counter - 80)
+    for (const std::string& bytes : queued) {
+        if (bytes[1] != '0' && std::stoi(bytes.substr(bytes.find('.') + 1)) < counter - 80) {
             EXPECT_EQ(seen[bytes], 1) << bytes << " ran";
+        }
+    }
     EXPECT_EQ(seen["L0"], 1) << "the old host's leaving";
 }
 
