@@ -212,8 +212,10 @@ int32_t NetHostOnPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId s
     }
     if (kind == kNetMsgBundle || kind == kNetMsgChunk)
         return NetDispatchPlayerMessage(body, size, sender);
-    if (slot >= 16)
+    if (slot >= 16) {
+        ++s.droppedMessages;
         return 0;
+    }
     if (kind >= 0) {
         OnCommandBlock(kind, in, slot);
         return 1;
