@@ -183,6 +183,12 @@ TEST(LockstepMigration, WhenTheHostDiesOneMachineTakesOverAndEveryQueuedCommandR
     hooks.lossRate = 0.1;
     hooks.leaveTimeoutMs = 1500;
     Machines m(4, hooks);
+    // The survivors learn of the host's death on the session layer's real time, a step here is 50 ms of fake
+    // time: nobody may be dropped for being slower to notice.
+    for (int i = 0; i < 4; ++i) {
+        m.Session(i).settings.dropDelayMs = 3600000;
+        m.Session(i).settings.migrationWaitMs = 3600000;
+    }
     std::mt19937 random(99);
     std::set<std::string> queued;
     int counter = 0;
