@@ -7,16 +7,20 @@
 
 void NetMessage::Begin(int32_t kind)
 {
-    start_ = used_;
+    starts_.push_back(used_);
     I32(0);
     I32(kind);
 }
 
 void NetMessage::End()
 {
-    const int32_t length = used_ - start_;
+    if (starts_.empty())
+        return;
+    const int32_t start = starts_.back();
+    starts_.pop_back();
+    const int32_t length = used_ - start;
     for (int i = 0; i < 4; ++i)
-        buffer_[size_t(start_ + i)] = uint8_t(uint32_t(length) >> (8 * i));
+        buffer_[size_t(start + i)] = uint8_t(uint32_t(length) >> (8 * i));
 }
 
 void NetMessage::I32(int32_t value)

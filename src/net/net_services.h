@@ -291,7 +291,8 @@ class NetMessage
 {
 public:
     NetMessage(std::vector<uint8_t>& buffer, int32_t& used) : buffer_(buffer), used_(used) {}
-    // Starts a message of this kind; End writes its length.
+    // Starts a message of this kind; End writes the length of the message begun last (messages may nest: turn
+    // blocks inside turn data).
     void Begin(int32_t kind);
     void End();
     void I32(int32_t value);
@@ -301,7 +302,7 @@ public:
 private:
     std::vector<uint8_t>& buffer_;
     int32_t& used_;
-    int32_t start_ = 0;
+    std::vector<int32_t> starts_;
 };
 
 // Reads a received message field by field; a read past the end fails and stays failed.

@@ -220,8 +220,13 @@ TEST(LockstepMigration, WhenTheHostDiesOneMachineTakesOverAndEveryQueuedCommandR
     for (int i = 1; i < 4; ++i)
         hosts += !(m.Flags(i) & kNetClient);
     EXPECT_EQ(hosts, 1);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE(m.Flags(i) & kNetMigration) << i;
+    for (int i = 1; i < 4; ++i) {
+        CNetSession& s = m.Session(i);
+        EXPECT_FALSE(m.Flags(i) & kNetMigration)
+            << i << ": flags " << std::hex << m.Flags(i) << std::dec << " host " << s.hostId << " own " << s.ownId
+            << " slots " << s.slots[0] << " " << s.slots[1] << " " << s.slots[2] << " " << s.slots[3] << " turn "
+            << s.currentTurn << " players " << s.players.size() << " dropped " << s.droppedMessages;
+    }
     ExpectSameRuns(m, {1, 2, 3});
     std::map<std::string, int> seen;
     for (const Executed& e : m[1].executed)

@@ -276,4 +276,26 @@ TEST_F(Wire, MigrationAsksForTurnDataMergesTheAnswerAndTellsEverybody)
     EXPECT_EQ(Hex(Next()), "10000000" "FBFFFFFF" "06000000" "08000000") << "migration done at turn 8";
 }
 
+TEST_F(Wire, AClientsTurnDataCarriesTheTurnsItRanAndItsPendingCommands)
+{
+    Start(false);
+    CNetSession& s = *session;
+    s.currentTurn = 7;
+    s.ticksLeft = 3;
+    s.nextSequence = 5;
+    s.turns = {Entry(5, 9, 0, "h5"), Entry(6, 3, 1, "mine")};
+    s.runPosition = 2;
+    s.pending = {Entry(~4, 0, 1, "p")};
+    NetSendTurnData(5);
+    EXPECT_EQ(Hex(Next()), "45000000" "FBFFFFFF" "05000000"
+                           // the turns it ran from turn 5 on, each a whole turn block
+                           "13000000" "05000000" "0B000000" "09000000" "00" "6835"
+                           "15000000" "06000000" "0D000000" "03000000" "01" "6D696E65"
+                           "08000000" "FFFFFFFF"
+                           // its first pending number and its pending commands
+                           "04000000" "05000000" "70");
+    ASSERT_EQ(s.pending.size(), 1u);
+    EXPECT_EQ(s.pending[0].turn, 4) << "no longer marked for sending";
+}
+
 } // namespace net_messages_test
