@@ -203,10 +203,11 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
             session.messageEvent->Set();
         std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
     }
-    // The others may be a little behind: this machine still answers them for a while before it leaves.
+    // The others may be behind, waiting for a lost turn: this machine still answers them for a while before it
+    // leaves, since a machine that leaves early takes the turns it ran with it.
     playing = false;
     Say("END");
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    std::this_thread::sleep_for(std::chrono::seconds(15));
     NetSessionFlags.fetch_and(~kNetGameRunning);
     return 0;
 }
