@@ -1,70 +1,9 @@
-// The two roles' handlers as far as the session layer needs them: the player table follows the players that
-// come, change their data and go, and chat lines are collected. The turn exchange of a running game adds its
-// messages to these handlers.
+// The two roles' handler sets, and the hand-over of a player message to the current role.
 #include "net/net_services.h"
-
-#include <algorithm>
 
 namespace {
 
-int32_t OnSystemMessage(const uint8_t* message, uint32_t size)
-{
-    CNetSession* s = NetSession();
-    plat::NetSystemMessage m;
-    if (!s || !plat::DecodeSystemMessage(message, size, m))
-        return 0;
-    switch (m.type) {
-    case plat::kNetSysChat:
-        // Shown as text, never run: the line goes to the chat list and nowhere else.
-        NetAppendChatLine(m.text);
-        break;
-    case plat::kNetSysCreatePlayer:
-        if (NetFindPlayer(m.player) < 0) {
-            NetPlayerEntry entry;
-            entry.id = m.player;
-            entry.name = m.text;
-            entry.dataChanged = 1;
-            entry.lastChange = NetFileTimeNow();
-            s->players.push_back(entry);
-            s->playerTableChanged = 1;
-        }
-        break;
-    case plat::kNetSysSetPlayerData:
-        if (const int32_t i = NetFindPlayer(m.player); i >= 0) {
-            s->players[size_t(i)].dataChanged = 1;
-            s->players[size_t(i)].lastChange = NetFileTimeNow();
-        }
-        if (m.player == plat::kNetServerPlayer)
-            s->serverDataTime = NetFileTimeNow();
-        break;
-    case plat::kNetSysDestroyPlayer:
-        if (const int32_t i = NetFindPlayer(m.player); i >= 0) {
-            s->players.erase(s->players.begin() + i);
-            s->playerTableChanged = 1;
-        }
-        break;
-    default:
-        break;
-    }
-    return 1;
-}
-
-int32_t OnPlayerMessage(const uint8_t*, uint32_t, plat::NetId)
-{
-    return 1;
-}
-
-int32_t BuildNothing(std::vector<uint8_t>&, int32_t&)
-{
-    return 0;
-}
-
-int32_t Done()
-{
-    return 1;
-}
-
-int32_t MaySend(int32_t)
+int32_t CloseNothing()
 {
     return 1;
 }
@@ -73,10 +12,49 @@ int32_t MaySend(int32_t)
 
 NetRoleHandlers NetHostHandlers()
 {
-    return NetRoleHandlers{OnSystemMessage, OnPlayerMessage, BuildNothing, Done, Done, Done, MaySend};
+    return NetRoleHandlers{NetHostOnSystemMessage, NetHostOnPlayerMessage, NetHostBuildPacket, NetHostCloseTurn,
+                           NetHostRunTurn,         NetHostOnTick,          NetHostOnTimeout};
 }
 
 NetRoleHandlers NetClientHandlers()
 {
-    return NetRoleHandlers{OnSystemMessage, OnPlayerMessage, BuildNothing, Done, Done, Done, MaySend};
+    return NetRoleHandlers{NetClientOnSystemMessage, NetClientOnPlayerMessage, NetClientBuildPacket, CloseNothing,
+                           NetClientRunTurn,         NetClientOnTick,          NetClientOnTimeout};
+}
+
+int32_t NetDispatchPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId sender)
+{
+    CNetSession* s = NetSession();
+    NetReader in(body, size);
+    const int32_t kind = in.I32();
+    if (!in.Ok()) {
+        ++s->droppedMessages;
+        return 0;
+    }
+    if (kind == kNetMsgChunk)
+        return NetReceiveChunk(body, size, sender);
+    if (kind != kNetMsgBundle)
+        return s->handlers.onPlayerMessage ? s->handlers.onPlayerMessage(body, size, sender) : 0;
+    // Each contained message as if it had come alone; a bundle inside a bundle is not one of ours.
+    while (in.Left() > 0) {
+        const int32_t length = in.I32();
+        if (!in.Ok() || length < 8 || size_t(length - 4) > in.Left()) {
+            ++s->droppedMessages;
+            return 0;
+        }
+        const uint8_t* inner = in.Bytes(size_t(length - 4));
+        NetReader peek(inner, 4);
+        if (peek.I32() == kNetMsgBundle) {
+            ++s->droppedMessages;
+            continue;
+        }
+        if (NetReader(inner, 4).I32() == kNetMsgChunk)
+            NetReceiveChunk(inner, uint32_t(length - 4), sender);
+        else if (s->handlers.onPlayerMessage)
+            s->handlers.onPlayerMessage(inner, uint32_t(length - 4), sender);
+        // A handler may have swapped the role or ended the session.
+        if (!NetSession() || !(NetSessionFlags.load() & kNetGameOpen))
+            return 1;
+    }
+    return 1;
 }

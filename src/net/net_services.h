@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,15 +50,38 @@ struct NetPlayerEntry
     uint8_t state = 255;     // readiness bits during the setup, the slot in a game
 };
 
-// An entry of the pending-command list and of the turn queue.
+// An entry of the pending-command list and of the turn queue. The complement of a number marks an entry that
+// must be sent (again); kNetUnnumbered is a client's command that has no block number yet.
+constexpr int32_t kNetUnnumbered = int32_t(0x80000000u);
 struct NetTurnEntry
 {
-    int32_t turn = 0;
-    int32_t sequence = 0;
-    uint8_t slot = 0;
-    uint32_t confirmed = 0;
-    std::vector<uint8_t> bytes;
+    int32_t turn = 0;     // the turn (queue) or the block sequence number (pending list)
+    int32_t sequence = 0; // the block sequence number (queue only)
+    uint8_t slot = 0;     // low 4 bits the sender's slot, high 4 bits how often the host sent it
+    uint16_t confirmed = 0;
+    std::vector<uint8_t> bytes; // none for an empty turn entry or a placeholder
 };
+
+// What the lockstep asks of the machine around it: the game clock, the tick pacing, the game view and the
+// interface. The defaults reach the shell and the session's game view; in-process test machines bring their
+// own.
+struct NetGameHooks
+{
+    std::function<void(bool run)> setClock;
+    std::function<bool()> clockRuns;
+    std::function<void(int32_t nudge, int32_t limit)> adjustTickPeriod;
+    std::function<void()> restartTickTiming;
+    std::function<void(const uint8_t* bytes, int32_t length, int32_t slot)> execute;
+    std::function<void()> cancelMode;
+    std::function<void()> refreshPauseText;
+    std::function<void(int32_t slot)> queuePlayerLeft; // the game view's player-left command (code 160)
+    std::function<void(const std::string& text)> setMessageText;
+    std::function<void()> leaveGame;
+    std::function<void(const std::string& text)> showScriptMessage;
+    std::function<int32_t()> ticksOverdue; // whole ticks the local clock is behind its schedule
+    std::function<void(uint32_t ms)> sleep;
+};
+NetGameHooks NetDefaultGameHooks();
 
 // The operations of the current role: the host's or a client's set, swapped as a whole.
 struct NetRoleHandlers
@@ -102,6 +126,8 @@ struct NetSettings
     uint32_t closeLingerMs = 1000;
     // How long the end of a session waits for the send queue to empty.
     uint32_t closeDrainLimitMs = 5000;
+    // Machines of one process drive the receive thread's work themselves (NetServiceMessages).
+    bool runThread = true;
 };
 
 class CNetSession
@@ -147,6 +173,8 @@ public:
     std::unique_ptr<plat::Event> stopEvent;
     // Both live as long as the object, so that no thread ever holds one that was closed under it.
     plat::Semaphore sessionSemaphore{1, 1};
+    std::atomic<uint64_t> semaphoreOwner{0};
+    std::vector<uint8_t> receiveBuffer;
     plat::Semaphore chatSemaphore{1, 1};
 
     uint64_t turnCounts = 0;
@@ -154,7 +182,16 @@ public:
 
     std::vector<std::string> chatLines;
     std::string scriptMessage;
-    // Player messages that were too short to carry a message and were dropped.
+    std::vector<std::unique_ptr<struct NetTransfer>> transfers;
+    NetGameHooks hooks;
+    // A -5/4 that came from another player before the host's departure was announced; acted on when it is.
+    plat::NetId hostClaim = 0;
+    int32_t hostClaimTurn = 0;
+    // Set when the host player's departure was announced and no new host has spoken yet.
+    bool hostGone = false;
+    // The first time the host's run position passed the announce delay.
+    bool announced = false;
+    // Player messages that were malformed, out of range or from a sender who may not send them, and dropped.
     uint32_t droppedMessages = 0;
     // Receive failures seen by the thread that were neither "no messages" nor "buffer too small".
     uint32_t receiveFailures = 0;
@@ -182,6 +219,11 @@ int32_t NetEndSession(int32_t closeOnline);
 void NetOnGameModeStart(int32_t gameMode);
 // The thread body.
 void NetReceiveThread();
+// Takes and gives back the session semaphore, remembering the holder: code that a handler reaches on the same
+// thread (a command queued while a turn runs) must not take it again.
+void NetLockSession();
+void NetUnlockSession();
+bool NetHoldsSession();
 // Swaps the role handlers (host migration; tests record with their own).
 void NetInstallRoleHandlers(const NetRoleHandlers& handlers);
 // The thread running now is the network thread.
@@ -227,40 +269,213 @@ int32_t NetDropPlayer(int32_t tableIndex);
 // The player table index of a player id, -1 when none.
 int32_t NetFindPlayer(plat::NetId id);
 
-// --- the lockstep turns as far as they stand ------------------------------------------------------------------
+// --- lockstep messages and the turn queue ---------------------------------------------------------------------
+
+// Message kinds below 0 (0 and above: a command block or a turn block under that number).
+constexpr int32_t kNetMsgBundle = -1;
+constexpr int32_t kNetMsgResend = -2;
+constexpr int32_t kNetMsgChunk = -3;
+constexpr int32_t kNetMsgProgress = -4;
+constexpr int32_t kNetMsgControl = -5;
+// Control sub-kinds.
+constexpr int32_t kNetCtlSync = 2;
+constexpr int32_t kNetCtlPause = 3;
+constexpr int32_t kNetCtlTurnDataWanted = 4;
+constexpr int32_t kNetCtlTurnData = 5;
+constexpr int32_t kNetCtlMigrationDone = 6;
+// Old blocks and turns ride along only while a packet stays below this.
+constexpr int32_t kNetPaddingLimit = 512;
+
+// Writes messages into a packet buffer from `used` on, growing it.
+class NetMessage
+{
+public:
+    NetMessage(std::vector<uint8_t>& buffer, int32_t& used) : buffer_(buffer), used_(used) {}
+    // Starts a message of this kind; End writes the length of the message begun last (messages may nest: turn
+    // blocks inside turn data).
+    void Begin(int32_t kind);
+    void End();
+    void I32(int32_t value);
+    void U8(uint8_t value);
+    void Bytes(const uint8_t* data, size_t size);
+
+private:
+    std::vector<uint8_t>& buffer_;
+    int32_t& used_;
+    std::vector<int32_t> starts_;
+};
+
+// Reads a received message field by field; a read past the end fails and stays failed.
+class NetReader
+{
+public:
+    NetReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    int32_t I32();
+    uint8_t U8();
+    const uint8_t* Bytes(size_t size);
+    size_t Left() const { return ok_ ? size_ - pos_ : 0; }
+    bool Ok() const { return ok_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+// NetQueueCommand: copies the command into the pending list from this machine's slot (numbered at once on the
+// host). 1, or 0 for an empty command or without the session semaphore. The caller keeps its buffer.
+int32_t NetQueueCommand(const void* bytes, int32_t length);
+// Once a game tick, on the game-tick thread, before the game step.
+int32_t NetGameTick(uint32_t flags = 0);
+// The receive thread's work after it woke: drains the session layer and sends what is due. Under the session
+// semaphore; in-process test machines call it in place of the thread.
+void NetServiceMessages(bool timedOut);
+// Hands a player message (from the kind on) to the role's handler; a bundle's messages one by one. Malformed
+// ones are dropped and counted.
+int32_t NetDispatchPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId sender);
+
+// The turn of an entry without its resend mark, and the mark.
+inline int32_t NetEntryNumber(int32_t n)
+{
+    return n < 0 && n != kNetUnnumbered ? ~n : n;
+}
+inline bool NetEntryFlagged(int32_t n)
+{
+    return n < 0 && n != kNetUnnumbered;
+}
+// Moves the last send time back so that a packet leaves within `ms`.
+void NetPullSend(uint32_t ms);
+// The slot of a player id from the player table, 255 when none.
+uint8_t NetSlotOf(plat::NetId id);
+uint8_t NetLocalSlot();
+// Appends a turn block of the entries [first, last) of the queue under one turn; flags them sent.
+void NetWriteTurnBlock(NetMessage& out, std::vector<NetTurnEntry>& queue, size_t first, size_t last, bool countSend);
+// The bytes a turn block of the entries [first, last) takes.
+int32_t NetTurnBlockSize(const std::vector<NetTurnEntry>& queue, size_t first, size_t last);
+// Inserts a received turn block (its entries) as a client accepts it, as sent entries with that confirmation
+// mask; a turn already held or older than the current one is refused, a malformed block changes nothing.
+// Each inserted entry is handed to `inserted`.
+enum class NetTurnBlockResult { Inserted, Refused, Malformed };
+NetTurnBlockResult NetInsertTurnBlock(int32_t turn, NetReader& entries, uint16_t confirmed,
+                                      const std::function<void(const NetTurnEntry&)>& inserted);
+// Whether every turn entry is confirmed by everybody.
+bool NetAllConfirmed();
+// Shows a waiting script message once every turn is confirmed.
+void NetShowScriptMessageIfDue();
+
+// Role handlers (Parts of the host and the client).
+int32_t NetHostOnSystemMessage(const uint8_t* message, uint32_t size);
+int32_t NetHostOnPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId sender);
+int32_t NetHostBuildPacket(std::vector<uint8_t>& buffer, int32_t& used);
+int32_t NetHostCloseTurn();
+int32_t NetHostRunTurn();
+int32_t NetHostOnTick();
+int32_t NetHostOnTimeout(int32_t slot);
+int32_t NetClientOnSystemMessage(const uint8_t* message, uint32_t size);
+int32_t NetClientOnPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId sender);
+int32_t NetClientBuildPacket(std::vector<uint8_t>& buffer, int32_t& used);
+int32_t NetClientRunTurn();
+int32_t NetClientOnTick();
+int32_t NetClientOnTimeout(int32_t slot);
+// What both roles do with chat, arrivals, data changes and completed sends.
+void NetCommonSystemMessage(const plat::NetSystemMessage& m);
+
+// Host migration: this machine takes over; a client answers the new host; the new host merges an answer.
+int32_t NetBecomeHost();
+int32_t NetSendTurnData(int32_t turn);
+int32_t NetMergeTurnData(const uint8_t* data, uint32_t size, int32_t slot);
+
+// Prepares the lockstep state for a game's start on every machine: slots of the table players must be set.
+// (The network game's start does this before the game runs.)
+void NetStartLockstep(bool hosting);
+
+// --- pause, wait display and timing ---------------------------------------------------------------------------
+
+int32_t NetSetPause(int32_t pause);
+void NetShowWaitState();
+// Clamped to 2..50; returns the new turns-ahead limit.
+int32_t NetSetTicksPerTurn(int32_t ticks);
+int32_t NetGetTicksPerTurn();
+int32_t NetSetTurnTiming(uint64_t tickPeriod);
+// The "Network.Info" command.
+int32_t NetPrintInfo(int32_t detail);
+// The tick-rate nudges ("Network.Up", "Network.Down", "Network.Up1", "Network.Down1").
+struct NetTickTuning
+{
+    int32_t up = 50;
+    int32_t down = -25;
+    int32_t up1 = 300;
+    int32_t down1 = 200;
+};
+NetTickTuning& NetTuning();
+
+// --- file transfer --------------------------------------------------------------------------------------------
+
+struct NetTransfer
+{
+    std::string targetName; // the virtual name a received file takes; empty = a unique name
+    std::string tempName;   // the temporary file of a receiving transfer
+    uint64_t lastProgress = 0;
+    int32_t id = 0;
+    int32_t messageId = 0; // the chunk in flight, 0 none, -1 a receiving transfer
+    std::unique_ptr<struct NetTransferStream> stream;
+    int32_t chunk = -1;    // next chunk to send or receive; -1 = the last one went (sending, or not started)
+    plat::NetId peer = 0;
+    ~NetTransfer();
+};
+// Where received files go below the output folder.
+constexpr const char* kNetReceivedFolder = "Received";
+// Whether a received file's name is one we write: letters, digits, "_-!." and one level of folders below the
+// received folder at most; no "..", no drive, no absolute path.
+bool NetIsSafeReceivedName(const std::string& name);
+// Opens a data file by GUID and queues it for a receiver (table index; 0 the host, below 0 everybody). The
+// transfer id, or -1.
+int32_t NetBeginSendFile(const uint8_t fileGuid[16], int32_t playerIndex);
+// The same from bytes in memory under a name (the setup screens' own files, the tests).
+int32_t NetBeginSendBytes(const std::vector<uint8_t>& bytes, int32_t playerIndex);
+int32_t NetSendFileData(int32_t id);
+NetTransfer* NetPickNextTransfer();
+int32_t NetSendNextChunk(NetTransfer& transfer);
+int32_t NetBeginReceiveFile(int32_t id, plat::NetId sender, const std::string& targetName);
+int32_t NetWriteTransferChunk(NetTransfer& transfer, const uint8_t* chunk, uint32_t size, int32_t number,
+                              int32_t next);
+int32_t NetCancelTransfer(int32_t id, plat::NetId peer);
+int32_t NetCheckTransferTimeouts();
+// A chunk message's body (from the kind on) from that sender.
+int32_t NetReceiveChunk(const uint8_t* body, uint32_t size, plat::NetId sender);
+// A completed send of a chunk.
+void NetTransferSendComplete(uint32_t messageId, plat::NetId receiver, bool ok);
+void NetClearTransfers();
+// What the setup screens hear of a transfer's end.
+using NetTransferDone = void (*)(int32_t id, plat::NetId peer, bool ok);
+void NetSetTransferDone(NetTransferDone done);
+
+// --- what the game view and its tests use ---------------------------------------------------------------------
 
 // The lobby player's short name, else long name, else empty.
 std::string NetGetLobbyConnection();
-// Once a game tick, on the game-tick thread.
-void NetGameTick(uint32_t flags);
-// After every change of the tick period (time-stamp counts).
-void NetSetTurnTiming(uint64_t tickPeriod);
 // At shut-down, unless a lobby launched the program.
 void NetOpenProviderSite();
-// NetQueueCommand: copies the command into the pending list, sent from this machine's slot; 1, or 0 for an
-// empty command. The caller keeps its buffer.
-int32_t NetQueueCommand(const void* bytes, int32_t length);
-// NetSetPause: sets (1) or clears (0) the network game's pause request.
-void NetSetPause(int32_t on);
-// NetSetTicksPerTurn: clamped to 2..50.
-void NetSetTicksPerTurn(int32_t ticks);
-int32_t NetGetTicksPerTurn();
 // A network timing value that order code 159 sets (40 by default).
 extern int32_t NetWaitSetting;
-// The slot of the machine that hosts the game, and the slot this machine plays.
+// The slot of the machine that hosts the game, and the slot this machine plays (the session's player table
+// while a network game runs; otherwise the values set here, for machines of one process).
 int32_t NetGetHostSlot();
 void NetSetHostSlot(int32_t slot);
 int32_t NetGetLocalSlot();
 void NetSetLocalSlot(int32_t slot);
-// Until the turn exchange between machines is built, a turn runs the pending commands here: through the
+// Without a running session game, commands wait here and a turn runs them on this machine: through the
 // delivery set below, or the session's game view.
 using NetTurnDelivery = void (*)(const uint8_t* bytes, int32_t length, int32_t slot);
 void NetSetTurnDelivery(NetTurnDelivery delivery);
 NetTurnDelivery NetGetTurnDelivery();
 void NetRunTurn();
 int32_t NetPendingCommandCount();
-// Drops the pending commands and the delivery, and puts the timing values back (a game ends).
+// Drops the waiting commands and the delivery, and puts the timing values back (a game ends).
 void NetResetSession();
 // The GUIDs of the files the network layer received as banner textures from other players.
 void NetAddReceivedBanner(const uint8_t guid[16]);
 bool NetIsReceivedBanner(const uint8_t guid[16]);
+// Makes another session object the current one (machines of one process).
+void NetMakeCurrent(CNetSession* session);

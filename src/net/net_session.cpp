@@ -16,34 +16,15 @@ CNetSession*& CurrentSession()
     return session;
 }
 
-struct Tuning
+int32_t NetworkInfo(int32_t detail)
 {
-    int32_t up = 50;
-    int32_t down = -25;
-    int32_t up1 = 300;
-    int32_t down1 = 200;
-};
-
-Tuning& TickTuning()
-{
-    static Tuning tuning;
-    return tuning;
-}
-
-int32_t NetworkInfo(int32_t)
-{
-    CNetSession* s = NetSession();
-    if (!s)
-        return 0;
-    TheConsole().Print("flags %08X players %d pending %d turns %d turn %d\n", NetSessionFlags.load(),
-                       int(s->players.size()), int(s->pending.size()), int(s->turns.size()), s->currentTurn);
-    return 1;
+    return NetPrintInfo(detail);
 }
 
 bool RegisterNetworkConsoleEntries()
 {
     auto* flags = reinterpret_cast<uint32_t*>(&NetSessionFlags);
-    Tuning& t = TickTuning();
+    NetTickTuning& t = NetTuning();
     return CConsoleEntry::InitDwordVar("Network.Sync", flags).SetBitMask(kNetSync).Register() &&
            CConsoleEntry::InitIntVar("Network.Up", &t.up).Register() &&
            CConsoleEntry::InitIntVar("Network.Down", &t.down).Register() &&
@@ -56,7 +37,7 @@ const bool registered = RegisterNetworkConsoleEntries();
 
 } // namespace
 
-CNetSession::CNetSession()
+CNetSession::CNetSession() : hooks(NetDefaultGameHooks())
 {
     CurrentSession() = this;
     NetCreateObjects();
@@ -64,11 +45,20 @@ CNetSession::CNetSession()
 
 CNetSession::~CNetSession()
 {
+    CNetSession* current = CurrentSession();
+    CurrentSession() = this;
     NetEndSession(1);
+    if (current != this)
+        CurrentSession() = current;
     if (retiredThread)
         retiredThread->Wait();
     if (CurrentSession() == this)
         CurrentSession() = nullptr;
+}
+
+void NetMakeCurrent(CNetSession* session)
+{
+    CurrentSession() = session;
 }
 
 CNetSession* NetSession()

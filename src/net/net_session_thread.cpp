@@ -37,9 +37,9 @@ void EndThread(CNetSession& s)
     }
 }
 
-bool GameClockStopped()
+bool GameClockStopped(CNetSession& s)
 {
-    return !TickRunEvent().IsSet();
+    return s.hooks.clockRuns ? !s.hooks.clockRuns() : !TickRunEvent().IsSet();
 }
 
 } // namespace
@@ -82,6 +82,8 @@ int32_t NetStartSession(int32_t host)
         return 0;
     // The thread runs at normal priority: a raised one needs rights the game does not have, and the thread
     // sleeps almost all the time.
+    if (!s->settings.runThread)
+        return 1;
     s->thread = std::make_unique<plat::Thread>();
     return s->thread->Start(NetReceiveThread, "network") ? 1 : 0;
 }
@@ -102,6 +104,7 @@ int32_t NetEndSession(int32_t closeOnline)
         }
     }
     EndThread(*s);
+    NetClearTransfers();
     if (s->play) {
         if (s->ownId != 0) {
             s->play->CancelMessage(0);
@@ -189,6 +192,96 @@ void NetSendPacket(plat::NetId to, std::vector<uint8_t>& buffer, int32_t length,
                     data, size, 0, guaranteed ? 0 : s->settings.plainSendTimeoutMs, nullptr);
 }
 
+void NetLockSession()
+{
+    CNetSession* s = NetSession();
+    s->sessionSemaphore.Wait();
+    s->semaphoreOwner = plat::CurrentThreadId();
+}
+
+void NetUnlockSession()
+{
+    CNetSession* s = NetSession();
+    s->semaphoreOwner = 0;
+    s->sessionSemaphore.Release();
+}
+
+bool NetHoldsSession()
+{
+    CNetSession* s = NetSession();
+    return s && s->semaphoreOwner.load() == plat::CurrentThreadId();
+}
+
+void NetServiceMessages(bool timedOut)
+{
+    CNetSession* s = NetSession();
+    plat::Event* stop = s->stopEvent.get();
+    auto stopped = [&] { return stop && stop->IsSet(); };
+    (void)timedOut;
+    int failures = 0;
+    std::vector<uint8_t>& buffer = s->receiveBuffer;
+    if (buffer.size() < 1024)
+        buffer.assign(1024, 0);
+    while (s->play && !stopped()) {
+        plat::NetId from = 0, to = 0;
+        uint32_t size = uint32_t(buffer.size());
+        const plat::NetResult r = s->play->Receive(from, to, buffer.data(), size);
+        if (r == plat::NetResult::NoMessages)
+            break;
+        if (r == plat::NetResult::BufferTooSmall) {
+            buffer.assign(size, 0);
+            continue;
+        }
+        if (r != plat::NetResult::Ok) {
+            ++s->receiveFailures;
+            if (++failures >= kReceiveRetries)
+                break;
+            continue;
+        }
+        failures = 0;
+        if ((NetSessionFlags.load() & kNetClient) && GameClockStopped(*s))
+            s->lastContact = NetFileTimeNow();
+        if (from == plat::kNetIdSystem) {
+            if (s->handlers.onSystemMessage)
+                s->handlers.onSystemMessage(buffer.data(), size);
+        } else if (size < 8 || NetReader(buffer.data(), 4).I32() != int32_t(size)) {
+            // The length word must tell the truth before anything is read by it.
+            ++s->droppedMessages;
+        } else {
+            NetDispatchPlayerMessage(buffer.data() + 4, size - 4, from);
+        }
+        // A handler may have ended the session (the local player was dropped).
+        if (NetSession() != s || !s->play)
+            return;
+    }
+    if (stopped() || !s->play)
+        return;
+    const uint32_t now = NetSessionFlags.load();
+    const bool running = (now & kNetGameRunning) != 0;
+    const bool migrating = (now & kNetMigration) != 0;
+    if ((now & kNetGameOpen) && !running)
+        NetCheckTransferTimeouts();
+    const bool quiet =
+        s->sendCountdown > 0 && NetFileTimeNow() - s->lastSend < uint64_t(s->settings.sendIntervalMs) * 10000;
+    if (!running || migrating || quiet) {
+        if (migrating && s->handlers.onTimeout)
+            s->handlers.onTimeout(255);
+        return;
+    }
+    bool send = true;
+    if (now & kNetClient)
+        send = (now & kNetPaused) || !GameClockStopped(*s) || (s->handlers.onTimeout && s->handlers.onTimeout(255));
+    else if (now & kNetTurnLimit)
+        send = s->handlers.onTimeout && s->handlers.onTimeout(255);
+    const uint32_t after = NetSessionFlags.load();
+    if (send && s->handlers.buildPacket && (after & kNetGameRunning) && NetSession() == s && s->play) {
+        std::vector<uint8_t> packet(8, 0);
+        int32_t used = 8;
+        const bool guaranteed = s->handlers.buildPacket(packet, used) != 0;
+        NetSendPacket((after & kNetClient) ? s->hostId : plat::kNetIdSystem, packet, used, guaranteed);
+    }
+}
+
 void NetReceiveThread()
 {
     CNetSession* s = NetSession();
@@ -199,8 +292,6 @@ void NetReceiveThread()
     if (!message || !stop)
         return;
     s->lastGuaranteedSend = NetFileTimeNow();
-    std::vector<uint8_t> buffer(1024);
-    std::vector<uint8_t> packet;
     // The stop event outlives a session that this thread ended itself; the message event does not.
     while (!stop->IsSet()) {
         const int32_t rate = std::max(GetGameRate(), 1);
@@ -209,61 +300,10 @@ void NetReceiveThread()
         if (woke == 1 || stop->IsSet())
             break;
         const uint32_t flags = NetSessionFlags.load();
-        if (woke == plat::kWaitTimeout && !(GameClockStopped() && (flags & kNetGameRunning)))
+        if (woke == plat::kWaitTimeout && !(GameClockStopped(*s) && (flags & kNetGameRunning)))
             continue;
-        s->sessionSemaphore.Wait();
-        int failures = 0;
-        while (s->play && !stop->IsSet()) {
-            plat::NetId from = 0, to = 0;
-            uint32_t size = uint32_t(buffer.size());
-            const plat::NetResult r = s->play->Receive(from, to, buffer.data(), size);
-            if (r == plat::NetResult::NoMessages)
-                break;
-            if (r == plat::NetResult::BufferTooSmall) {
-                buffer.assign(size, 0);
-                continue;
-            }
-            if (r != plat::NetResult::Ok) {
-                ++s->receiveFailures;
-                if (++failures >= kReceiveRetries)
-                    break;
-                continue;
-            }
-            failures = 0;
-            if ((NetSessionFlags.load() & kNetClient) && GameClockStopped())
-                s->lastContact = NetFileTimeNow();
-            if (from == plat::kNetIdSystem) {
-                if (s->handlers.onSystemMessage)
-                    s->handlers.onSystemMessage(buffer.data(), size);
-            } else if (size < 4) {
-                ++s->droppedMessages;
-            } else if (s->handlers.onPlayerMessage) {
-                s->handlers.onPlayerMessage(buffer.data() + 4, size - 4, from);
-            }
-        }
-        if (!stop->IsSet() && s->play) {
-            const uint32_t now = NetSessionFlags.load();
-            const bool running = (now & kNetGameRunning) != 0;
-            const bool migrating = (now & kNetMigration) != 0;
-            const bool quiet = s->sendCountdown > 0 &&
-                               NetFileTimeNow() - s->lastSend < uint64_t(s->settings.sendIntervalMs) * 10000;
-            if (!running || migrating || quiet) {
-                if (migrating && s->handlers.onTimeout)
-                    s->handlers.onTimeout(255);
-            } else {
-                bool send = true;
-                if (now & kNetClient)
-                    send = (now & kNetPaused) || !GameClockStopped() || (s->handlers.onTimeout && s->handlers.onTimeout(255));
-                else if (now & kNetTurnLimit)
-                    send = s->handlers.onTimeout && s->handlers.onTimeout(255);
-                if (send && s->handlers.buildPacket) {
-                    packet.assign(8, 0);
-                    int32_t used = 8;
-                    const bool guaranteed = s->handlers.buildPacket(packet, used) != 0;
-                    NetSendPacket((now & kNetClient) ? s->hostId : 0, packet, used, guaranteed);
-                }
-            }
-        }
-        s->sessionSemaphore.Release();
+        NetLockSession();
+        NetServiceMessages(woke == plat::kWaitTimeout);
+        NetUnlockSession();
     }
 }

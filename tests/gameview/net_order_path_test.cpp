@@ -391,10 +391,11 @@ TEST_F(NetPath, TimingAndLeavingCommandsAreTakenOnlyFromTheHost)
         order->Release();
         views[0]->ExecuteNetCommand(m.data(), length, slot);
     };
+    const int32_t ticksPerTurn = NetGetTicksPerTurn();
     send(1, 158, 7, 0);
     send(1, 159, 99, 0);
     send(1, 160, 0, 0);
-    EXPECT_EQ(NetGetTicksPerTurn(), 2);
+    EXPECT_EQ(NetGetTicksPerTurn(), ticksPerTurn);
     EXPECT_EQ(NetWaitSetting, 40);
     EXPECT_EQ(views[0]->droppedCommands, 3u);
     EXPECT_NE(GetSessionTables().players[0], nullptr);

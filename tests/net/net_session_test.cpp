@@ -128,14 +128,17 @@ TEST_F(NetSessionTest, TheThreadHandsEveryArrivalToTheRoleHandlers)
     const uint8_t data[2] = {1, 2};
     ASSERT_EQ(peer.play.SetPlayerData(peer.id, data, 2, plat::kNetSetGuaranteed), NetResult::Ok);
     ASSERT_EQ(peer.play.SendChatMessage(peer.id, 0, "hi"), NetResult::Ok);
-    const char message[] = "LLLLbody";
+    const char message[] = "\x08\0\0\0body";
+    const char lying[] = "LLLLbody";
     ASSERT_EQ(peer.play.SendEx(peer.id, 1, plat::kNetSendGuaranteed, message, 8, 0, 0, nullptr), NetResult::Ok);
     ASSERT_EQ(peer.play.SendEx(peer.id, 1, plat::kNetSendGuaranteed, message, 3, 0, 0, nullptr), NetResult::Ok);
+    ASSERT_EQ(peer.play.SendEx(peer.id, 1, plat::kNetSendGuaranteed, lying, 8, 0, 0, nullptr), NetResult::Ok);
     ASSERT_EQ(peer.play.DestroyPlayer(peer.id), NetResult::Ok);
     ASSERT_TRUE(WaitUntil([] { return Events().size() >= 5; }));
     EXPECT_EQ(Events(), (std::vector<std::string>{"create 2", "data 2", "chat 2 hi", "message 2 body", "destroy 2"}));
     EXPECT_NE(Log().thread, plat::CurrentThreadId());
-    EXPECT_EQ(session->droppedMessages, 1u) << "a message too short to hold its length word";
+    EXPECT_EQ(session->droppedMessages, 2u) << "a message too short to hold its length word, and one whose length "
+                                               "word lies";
     EXPECT_EQ(NetFindPlayer(peer.id), -1);
 }
 

@@ -1,0 +1,176 @@
+// Machines of a network game as 2, 3 and 4 processes on 127.0.0.1 with loss and reordering: each prints its
+// model game's state hash every tick, and every hash of one tick is the same on every machine; when the host is
+// killed, one survivor takes over and every command of the survivors runs once.
+#include "fixtures/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#ifdef VANTREL_NET_PEER
+
+namespace net_lockstep_processes_test {
+
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+std::map<int, std::string> Hashes(const std::string& text)
+{
+    std::map<int, std::string> out;
+    for (const std::string& line : Lines(text, "H ")) {
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos)
+            out[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
+    }
+    return out;
+}
+
+struct Game
+{
+    std::string base;
+    std::vector<ChildProcess> machines;
+
+    Game(int n, int ticks, const std::string& name, int lossPercent, int leaveMs)
+    {
+        const std::string loss = std::to_string(lossPercent), leave = std::to_string(leaveMs);
+        base = testing::TempDir() + "vantrel_lockstep_" + name + "_" + std::to_string(::getpid());
+        machines.resize(size_t(n));
+        std::remove((base + ".port").c_str());
+        EXPECT_TRUE(machines[0].Start({VANTREL_NET_PEER, "lockstep", "host", base + ".port", std::to_string(n),
+                                       std::to_string(ticks), "1", loss, leave},
+                                      {}, base + ".0"));
+        std::string port;
+        EXPECT_TRUE(WaitFor([&] { return bool(std::ifstream(base + ".port") >> port); }, 10000));
+        for (int i = 1; i < n; ++i)
+            EXPECT_TRUE(machines[size_t(i)].Start({VANTREL_NET_PEER, "lockstep", "join", port, std::to_string(ticks),
+                                                   std::to_string(i + 1), loss, leave},
+                                                  {}, base + "." + std::to_string(i)));
+    }
+    ~Game()
+    {
+        for (ChildProcess& p : machines)
+            p.Wait(1000);
+        std::remove((base + ".port").c_str());
+        for (size_t i = 0; i < machines.size(); ++i)
+            std::remove((base + "." + std::to_string(i)).c_str());
+    }
+};
+
+// What a machine said besides hashes and commands, and its last hash: what a failure needs.
+std::string Events(const std::string& text)
+{
+    std::string out, last;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("H ", 0) == 0)
+            last = line;
+        else if (line.rfind("X ", 0) != 0 && line.rfind("Q ", 0) != 0)
+            out += line + "\n";
+    }
+    return out + last + "\n";
+}
+
+// Every tick that two machines both played has one hash.
+void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
+{
+    const std::map<int, std::string> first = Hashes(outputs[0]);
+    for (size_t i = 1; i < outputs.size(); ++i) {
+        const std::map<int, std::string> other = Hashes(outputs[i]);
+        EXPECT_GE(other.size(), size_t(ticks)) << "machine " << i << "\n" << Events(outputs[i]);
+        int compared = 0;
+        for (const auto& [tick, hash] : other) {
+            auto it = first.find(tick);
+            if (it == first.end())
+                continue;
+            ++compared;
+            ASSERT_EQ(hash, it->second) << "machine " << i << " tick " << tick;
+        }
+        EXPECT_GE(compared, ticks);
+    }
+}
+
+TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
+{
+    constexpr int kTicks = 2000;
+    std::vector<std::unique_ptr<Game>> games;
+    for (int n : {2, 3, 4})
+        games.push_back(std::make_unique<Game>(n, kTicks, std::to_string(n), 20, 0));
+    for (auto& game : games)
+        for (ChildProcess& p : game->machines)
+            ASSERT_EQ(p.Wait(180000), 0) << p.Output().substr(0, 2000);
+    for (auto& game : games) {
+        std::vector<std::string> outputs;
+        for (ChildProcess& p : game->machines)
+            outputs.push_back(p.Output());
+        ExpectEqualHashes(outputs, kTicks);
+        EXPECT_GT(Lines(outputs[0], "X ").size(), 100u) << "commands ran";
+    }
+}
+
+TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
+{
+    constexpr int kTicks = 2000;
+    // A host that is killed is noticed within a few seconds; with less loss, so that links that live are not
+    // taken for dead.
+    Game game(4, kTicks, "migration", 5, 2000);
+    ChildProcess& host = game.machines[0];
+    ASSERT_TRUE(WaitFor([&] { return Hashes(host.Output()).count(800) > 0; }, 120000)) << host.Output();
+    ::kill(host.pid, SIGKILL);
+    host.Wait(5000);
+    for (size_t i = 1; i < game.machines.size(); ++i)
+        ASSERT_EQ(game.machines[i].Wait(180000), 0) << game.machines[i].Output().substr(0, 2000);
+    std::vector<std::string> outputs;
+    int hosts = 0;
+    for (size_t i = 1; i < game.machines.size(); ++i) {
+        outputs.push_back(game.machines[i].Output());
+        hosts += int(Lines(outputs.back(), "HOST").size());
+    }
+    EXPECT_EQ(hosts, 1);
+    ExpectEqualHashes(outputs, kTicks);
+    // Each survivor's commands ran once everywhere (all but the last few, still on their way at the end).
+    for (const std::string& out : outputs) {
+        std::map<std::string, int> ran;
+        for (const std::string& line : Lines(out, "X ")) {
+            std::istringstream fields(line);
+            std::string turn, slot, command;
+            fields >> turn >> slot >> command;
+            ++ran[command];
+        }
+        for (const auto& [command, times] : ran)
+            EXPECT_EQ(times, 1) << command;
+        EXPECT_EQ(ran["L0"], 1) << "the old host's leaving";
+        for (const std::string& other : outputs) {
+            const std::vector<std::string> queued = Lines(other, "Q ");
+            for (size_t k = 0; k + 40 < queued.size(); ++k)
+                EXPECT_EQ(ran[queued[k]], 1) << queued[k];
+        }
+    }
+}
+
+} // namespace net_lockstep_processes_test
+
+#endif
