@@ -246,8 +246,16 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
 TEST_F(TerrainScreenshot, AFrameOfTheProgramDrawsTheGround)
 {
     InstallTerrainScenePasses(); // the device was opened without the graphics start, which installs them
+    // The frame draws camera views only in a game, and only for a window in the foreground. The mode is set
+    // directly: SetGameMode would start the game-tick thread.
+    const int32_t mode = GetSessionTables().gameMode;
+    GetSessionTables().gameMode = kModeSkirmish;
+    plat::SetForegroundOverride(1);
     RenderState.TrianglesDrawn = 0;
+    ASSERT_TRUE(SelectCamera(0)); // the frame draws the views of a current camera
     RenderScene(0);
+    plat::SetForegroundOverride(-1);
+    GetSessionTables().gameMode = mode;
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_GE(TerrainState.visVertexCount, 100);
 }

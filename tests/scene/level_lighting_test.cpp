@@ -36,14 +36,21 @@ protected:
     void SetUp() override
     {
         savedSettings = GraphSettings;
+        savedKeys = LightKeys;
+        savedFogType = LevelFogType;
         ResetLevelLightKeys();
     }
     void TearDown() override
     {
-        GraphSettings = savedSettings;
+        // Back to what the tests before found, not to the reset values: the console's tests expect the start ones.
         ResetLevelLightKeys();
+        GraphSettings = savedSettings;
+        LightKeys = savedKeys;
+        LevelFogType = savedFogType;
     }
     GraphSettingValues savedSettings;
+    LightKeyTables savedKeys;
+    int32_t savedFogType = 0;
 };
 
 TEST_F(LevelLighting, ResetGivesTheStartValuesAndABlackFog)
