@@ -271,6 +271,10 @@ void CEditorView::BuildBrushMask()
             default:
                 break;
             }
+            // A signed byte: the random brush's 100 +- force passes 127 from force 28 on, and wrapped round it
+            // would turn a raise into a deep cut. The computed brushes saturate; Flat and Enlarge keep F's low byte.
+            if (brushIndex != 3 && brushIndex != 6)
+                value = std::clamp(value, -128, 127);
             brushMask[r][q] = int8_t(value);
         }
     if (brushIndex == 9) {
