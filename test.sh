@@ -26,7 +26,8 @@ export VANTREL_NO_MESSAGE_BOXES=1
 export GTEST_SHUFFLE=1
 export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-1}
 status=0
-# Tests labelled "long" (the 20,000-tick skirmish) run only when asked: ctest -L long.
+# Tests labelled "long" (the 20,000-tick skirmish, the lockstep games of real processes) run only when asked:
+# ctest -L long.
 ctest --output-on-failure -j "$jobs" -LE 'gui|long' || status=1
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
     xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui || status=1

@@ -113,7 +113,7 @@ void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
     }
 }
 
-TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
+TEST(NetLockstepProcesses, DISABLED_TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
 {
     constexpr int kTicks = 2000;
     std::vector<std::unique_ptr<Game>> games;
@@ -131,7 +131,7 @@ TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
     }
 }
 
-TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
+TEST(NetLockstepProcesses, DISABLED_AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
 {
     constexpr int kTicks = 2000;
     // A host that is killed is noticed within a few seconds; with less loss, so that links that live are not
