@@ -2,6 +2,7 @@
 // renderer): a camera over an empty level, the day cycle and the fog-coloured clear, the interface and the
 // present. Goal: 60 frames a second.
 #include "fixtures/render_registry.h"
+#include "opengl_window.h"
 #include "platform/window.h"
 #include "render/device_list.h"
 #include "render/opengl/opengl_device.h"
@@ -24,19 +25,10 @@ struct Scene
 
     Scene()
     {
-        std::string error;
-        if (!plat::StartVideo(&error) || !window.Create("Vantrel", 1024, 768, plat::WindowOpenGL, &error))
+        const int32_t index = OpenBenchWindow(reg, window);
+        if (index < 0)
             return;
-        GraphicsDeviceList.SetSize(0);
-        EnumerateMonitors();
-        ListOpenGLDevices(&window);
-        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", 1024);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", 768);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
-        const int32_t index = FindDefaultDevice();
-        open = index >= 0 && StartGraphics(index, &window) == 1;
+        open = StartGraphics(index, &window) == 1;
         TexelCalibrationRequested = 0;
         plat::SetForegroundOverride(1);
         GetSessionTables().gameMode = 1;

@@ -1,6 +1,7 @@
 // The OpenGL back end on the system's OpenGL (run under xvfb-run with Mesa's software renderer): texture upload
 // throughput, and the frame time of 20,000 textured triangles at 1024 x 768.
 #include "fixtures/render_registry.h"
+#include "opengl_window.h"
 #include "platform/window.h"
 #include "render/device_list.h"
 #include "render/graphics_device_init.h"
@@ -23,18 +24,7 @@ struct Device
 
     Device()
     {
-        std::string error;
-        if (!plat::StartVideo(&error) || !window.Create("Vantrel", 1024, 768, plat::WindowOpenGL, &error))
-            return;
-        GraphicsDeviceList.SetSize(0);
-        EnumerateMonitors();
-        ListOpenGLDevices(&window);
-        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", 1024);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", 768);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
-        const int32_t index = FindDefaultDevice();
+        const int32_t index = OpenBenchWindow(reg, window);
         open = index >= 0 && InitGraphicsDevice(index, &window) == 1;
     }
     ~Device()

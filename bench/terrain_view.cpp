@@ -2,6 +2,7 @@
 // and fog (draw distances 50 and 266, sun shadows off and on, the sun 60 and 5 degrees high), and, under
 // xvfb-run on Mesa's software renderer, the ground drawn by the OpenGL back end at 1024 x 768.
 #include "fixtures/render_registry.h"
+#include "opengl_window.h"
 #include "gameview/game_view_services.h"
 #include "platform/window.h"
 #include "players/world_player.h"
@@ -124,18 +125,7 @@ struct Device
 
     Device()
     {
-        std::string error;
-        if (!plat::StartVideo(&error) || !window.Create("Vantrel", 1024, 768, plat::WindowOpenGL, &error))
-            return;
-        GraphicsDeviceList.SetSize(0);
-        EnumerateMonitors();
-        ListOpenGLDevices(&window);
-        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", 1024);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", 768);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
-        const int32_t index = FindDefaultDevice();
+        const int32_t index = OpenBenchWindow(reg, window);
         open = index >= 0 && InitGraphicsDevice(index, &window) == 1;
     }
     ~Device()
