@@ -1,12 +1,15 @@
-// The ground of the sample level "Valleys" (hills and a lake) drawn through the OpenGL back end at 1024 x 768 on
-// Xvfb: the picture, reduced to blocks of 32 x 32 pixels, matches the golden within a tolerance. Set
-// VANTREL_WRITE_GOLDEN=1 to write the golden again from the picture drawn.
+// The sample level "Valleys" (hills and a lake) drawn through the OpenGL back end at 1024 x 768 on Xvfb, once as
+// the ground pass alone and once as a whole frame of the program: each picture, reduced to blocks of 32 x 32
+// pixels, matches its golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the
+// pictures drawn.
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
+#include "fixtures/fake_game_clock.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/render_registry.h"
 #include "foundation/file_system.h"
 #include "gameview/game_view_services.h"
+#include "gameview/input.h"
 #include "platform/window.h"
 #include "players/world_player.h"
 #include "render/device_list.h"
@@ -17,6 +20,8 @@
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
+#include "scene/frame_routine.h"
+#include "scene/graph_settings.h"
 #include "scene/startup_services.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_scene_passes.h"
@@ -40,6 +45,7 @@ namespace terrain_screenshot_test {
 
 constexpr int kWidth = 1024, kHeight = 768, kBlock = 32;
 const char* const kGolden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/terrain_valleys.txt";
+const char* const kFrameGolden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/frame_valleys.txt";
 
 class TerrainScreenshot : public ::testing::Test
 {
@@ -86,7 +92,8 @@ protected:
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
         const int32_t index = FindDefaultDevice();
-        ASSERT_TRUE(index >= 0 && InitGraphicsDevice(index, &window) == 1);
+        // The program's graphics start: the device, the global textures and the frame's passes.
+        ASSERT_TRUE(index >= 0 && StartGraphics(index, &window) == 1);
 
         map = std::make_unique<ScopedMapSpace>();
         savedState = TerrainState;
@@ -138,7 +145,7 @@ protected:
         GetSessionTables().currentWorld = nullptr;
         world.reset();
         map.reset();
-        CloseGraphicsDevice(1);
+        StopGraphics(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
         __lsan_enable();
@@ -167,6 +174,49 @@ protected:
             rows.push_back(row);
         }
         return rows;
+    }
+
+    // The picture's block means against the golden file: per block and channel within 12 of 255; a few blocks
+    // may differ more (edges of the lake under another rasteriser), never more than 2 %.
+    static void ExpectBlocksMatchGolden(const std::vector<uint32_t>& pixels, const char* goldenPath)
+    {
+        const std::vector<std::string> blocks = Blocks(pixels);
+        if (std::getenv("VANTREL_WRITE_GOLDEN")) {
+            std::filesystem::create_directories(std::filesystem::path(goldenPath).parent_path());
+            std::ofstream out(goldenPath);
+            for (const std::string& row : blocks)
+                out << row << "\n";
+            if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
+                std::ofstream ppm(picture, std::ios::binary);
+                ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
+                for (int y = kHeight - 1; y >= 0; --y) // the rows were read bottom row last
+                    for (int x = 0; x < kWidth; ++x) {
+                        const uint32_t p = pixels[size_t(kHeight - 1 - y) * kWidth + size_t(x)];
+                        const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
+                        ppm.write(rgb, 3);
+                    }
+            }
+        }
+        std::ifstream in(goldenPath);
+        ASSERT_TRUE(in) << "no golden at " << goldenPath;
+        std::vector<std::string> golden;
+        for (std::string line; std::getline(in, line);)
+            golden.push_back(line);
+        ASSERT_EQ(golden.size(), blocks.size());
+        int32_t far = 0, total = 0;
+        for (size_t r = 0; r < blocks.size(); ++r) {
+            std::istringstream a(blocks[r]), b(golden[r]);
+            for (std::string x, y; a >> x && b >> y;) {
+                const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(int((px >> (8 * c)) & 0xFF) - int((py >> (8 * c)) & 0xFF));
+                    far += d > 12;
+                    ++total;
+                }
+            }
+        }
+        EXPECT_EQ(total, 3 * (kWidth / kBlock) * (kHeight / kBlock));
+        EXPECT_LE(far, total / 50) << "blocks far from the golden: " << far;
     }
 
     static inline std::string folder;
@@ -201,63 +251,42 @@ TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
     EXPECT_EQ(TerrainState.pick.layer, 0);
     EXPECT_NEAR(TerrainState.pick.cellX, 86, 2);
     EXPECT_NEAR(TerrainState.pick.cellY, 70, 2);
-    const std::vector<std::string> blocks = Blocks(pixels);
-    if (std::getenv("VANTREL_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(kGolden).parent_path());
-        std::ofstream out(kGolden);
-        for (const std::string& row : blocks)
-            out << row << "\n";
-        if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
-            std::ofstream ppm(picture, std::ios::binary);
-            ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
-            for (int y = kHeight - 1; y >= 0; --y) // the rows were read bottom row last
-                for (int x = 0; x < kWidth; ++x) {
-                    const uint32_t p = pixels[size_t(kHeight - 1 - y) * kWidth + size_t(x)];
-                    const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
-                    ppm.write(rgb, 3);
-                }
-        }
-    }
-    std::ifstream in(kGolden);
-    ASSERT_TRUE(in) << "no golden at " << kGolden;
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(in, line);)
-        golden.push_back(line);
-    ASSERT_EQ(golden.size(), blocks.size());
-    // Per block and channel within 12 of 255; a few blocks may differ more (edges of the lake under another
-    // rasteriser), never more than 2 %.
-    int32_t far = 0, total = 0;
-    for (size_t r = 0; r < blocks.size(); ++r) {
-        std::istringstream a(blocks[r]), b(golden[r]);
-        for (std::string x, y; a >> x && b >> y;) {
-            const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
-            for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(int((px >> (8 * c)) & 0xFF) - int((py >> (8 * c)) & 0xFF));
-                far += d > 12;
-                ++total;
-            }
-        }
-    }
-    EXPECT_EQ(total, 3 * (kWidth / kBlock) * (kHeight / kBlock));
-    EXPECT_LE(far, total / 50) << "blocks far from the golden: " << far;
+    ExpectBlocksMatchGolden(pixels, kGolden);
 }
 
-// The program's frame draws the ground of every active camera view.
-TEST_F(TerrainScreenshot, AFrameOfTheProgramDrawsTheGround)
+// The program's frame draws the ground of every active camera view: the level's own light at the day's first
+// step, the interface and the cursor's cell text over it. The clock is the test's, so the terrain detail that
+// follows the frame times is the same on every machine.
+TEST_F(TerrainScreenshot, AFrameOfTheProgramMatchesTheGolden)
 {
-    InstallTerrainScenePasses(); // the device was opened without the graphics start, which installs them
+    FakeGameClock clock;
     // The frame draws camera views only in a game, and only for a window in the foreground. The mode is set
     // directly: SetGameMode would start the game-tick thread.
     const int32_t mode = GetSessionTables().gameMode;
     GetSessionTables().gameMode = kModeSkirmish;
     plat::SetForegroundOverride(1);
-    RenderState.TrianglesDrawn = 0;
+    const GraphSettingValues settings = GraphSettings;
+    GraphSettings.mousePointer = 0;
+    GraphSettings.speedyClock = 0;
+    MouseX = kWidth / 2 * 8;
+    MouseY = kHeight / 2 * 8;
+    ResetFrameTimes();
     ASSERT_TRUE(SelectCamera(0)); // the frame draws the views of a current camera
-    RenderScene(0);
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    // The first frame finds the visible area and the camera's depth range; the second is compared, read back
+    // before the next frame replaces it.
+    for (int frame = 0; frame < 2; ++frame) {
+        RenderState.TrianglesDrawn = 0;
+        RenderScene(0);
+        clock.AdvanceMs(20);
+    }
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+    GraphSettings = settings;
     plat::SetForegroundOverride(-1);
     GetSessionTables().gameMode = mode;
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_GE(TerrainState.visVertexCount, 100);
+    ExpectBlocksMatchGolden(pixels, kFrameGolden);
 }
 
 } // namespace terrain_screenshot_test

@@ -185,6 +185,29 @@ TEST_F(FrameRoutine, FrozenPicturesRedrawOnlyTheInterface)
     EXPECT_EQ(1u, drawnViews.size());
 }
 
+// A shaking camera moves by (128 - r) / 128 of amplitude / 18 cells a frame, the column from the second
+// shared random number and the row from the first; a paused game does not shake.
+TEST_F(FrameRoutine, AShakingCameraMovesByTheSharedRandomNumbers)
+{
+    const int32_t view = AddView(0);
+    SelectCamera(view);
+    static const int32_t draws[] = {0, 192};
+    static int32_t next = 0;
+    next = 0;
+    ScenePasses.sharedRandom = [] { return draws[next++ % 2]; };
+    State(view).shakeAmplitude = 18.0f;
+    const float x = CurrentCamera.x, y = CurrentCamera.y;
+    RenderScene(0);
+    EXPECT_EQ(2, next);
+    EXPECT_NEAR(x - 0.5f, CurrentCamera.x, 1e-4);
+    EXPECT_NEAR(y + 1.0f, CurrentCamera.y, 1e-4);
+
+    State(view).shakeAmplitude = 0.0f;
+    RenderScene(0);
+    EXPECT_EQ(2, next) << "a still camera draws no numbers";
+    EXPECT_NEAR(x - 0.5f, CurrentCamera.x, 1e-4);
+}
+
 TEST_F(FrameRoutine, OutsideTheForegroundNothingIsDrawnOrTimed)
 {
     AddView(0);
