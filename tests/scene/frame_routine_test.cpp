@@ -15,9 +15,12 @@
 #include "scene/scene_passes.h"
 #include "scene/text_console.h"
 #include "shell/session_services.h"
+#include "ui/dialog.h"
+#include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace frame_routine_test {
@@ -206,6 +209,24 @@ TEST_F(FrameRoutine, AShakingCameraMovesByTheSharedRandomNumbers)
     RenderScene(0);
     EXPECT_EQ(2, next) << "a still camera draws no numbers";
     EXPECT_NEAR(x - 0.5f, CurrentCamera.x, 1e-4);
+}
+
+// A dialog given to the frozen picture runs at once and stays on the screen's window list above it.
+TEST_F(FrameRoutine, AFrozenPictureRunsItsDialogBeforeTheFrameOverIt)
+{
+    AddView(0);
+    SelectCamera(0);
+    auto* dialog = new CDialog;
+    ASSERT_EQ(1, dialog->Create(0x00400001, UiRect{0, 0, 100, 50}, nullptr));
+    RenderFrame(1, dialog);
+    const std::vector<CWindow*>& windows = TopLevelWindows();
+    EXPECT_NE(windows.end(), std::find(windows.begin(), windows.end(), dialog));
+    EXPECT_EQ(3u, CallsOf(RendererSlot::BeginFrame).size()) << "two warm-up frames and the frozen one";
+    EXPECT_EQ(1, GraphSettings.freeze);
+    dialog->EndDialog(0);
+    EXPECT_EQ(windows.end(), std::find(windows.begin(), windows.end(), dialog));
+    dialog->Release();
+    RenderFrame(0, nullptr);
 }
 
 TEST_F(FrameRoutine, OutsideTheForegroundNothingIsDrawnOrTimed)
