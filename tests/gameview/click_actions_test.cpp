@@ -372,6 +372,37 @@ TEST_F(Clicks, APlacementStartsFollowsAndEndsWithTheBuildOrder)
     EXPECT_EQ(Queued(0)->args[1], 30);
     EXPECT_EQ(view->mode, 0);
     EXPECT_EQ(view->feedbackKind, 35);
+
+    // While recording, the next building of the same type follows at once.
+    view->BuildBuilding(18, 0);
+    mesh = GiveMesh(*view->GetPlacement().GetHeldObject(), 1, 0, 0);
+    for (uint32_t& word : mesh->footprint)
+        word = (1u << 15) | (1u << 14) | (1u << 11) | (1u << 10);
+    SetGameViewCursorCell(36, 36);
+    view->UpdatePlacementCursor(0);
+    view->recording = 1;
+    view->HandleLeftClick();
+    EXPECT_EQ(QueuedCount(), 2);
+    EXPECT_EQ(view->mode, 4);
+    EXPECT_EQ(view->placingType, hut);
+    view->recording = 0;
+    view->OnEscape(0);
+    EXPECT_EQ(view->GetPlacement().GetState(), kPlaceIdle);
+}
+
+TEST_F(Clicks, ADoubleClickSelectsTheVisibleUnitsOfTheKind)
+{
+    CTestUnit* same = Unit(firstPart, 40, 40);
+    GetPanelState().sidePanelExists = true;
+    view->RecomputeModeTable();
+    Hover(foe);
+    EXPECT_EQ(view->OnLButtonDblClk(0, 0), 0) << "a foreign unit";
+    EXPECT_TRUE(Selected().empty());
+    Hover(own);
+    EXPECT_EQ(view->OnLButtonDblClk(0, 0), 1);
+    EXPECT_EQ(Selected(), (std::vector<CRefPersistentObject*>{own, same}));
+    EXPECT_EQ(view->feedbackKind, 32);
+    EXPECT_EQ(view->currentTab, 3) << "the side panel shows the selection page";
 }
 
 TEST_F(Clicks, AMinimapClickMovesWhenTheSelectionCanMove)
