@@ -220,6 +220,8 @@ uint32_t ComposeCursor(CGameView& view, int32_t kind)
 
 uint32_t CGameView::GetCellCursor(int32_t x, int32_t y)
 {
+    // No object under the pointer: a tool-tip shown goes.
+    UpdateHoverTooltip(nullptr);
     return ComposeCursor(*this, GetCellActionKind(x, y));
 }
 

@@ -58,7 +58,8 @@ TEST(ClickActions, TheModeTableDefaultsMergeAndSavedForm)
     CModeTable a = fill, b = fill;
     a.Set(10, 15);
     b.Set(10, 8);
-    a.Set(3, 1); // lower than the forbidden... the same: kept
+    a.Set(3, 99); // a kind no row has: it never wins
+    a.Set(4, -3);
     CModeTable ab = fill, ba = fill;
     ab.Merge(a);
     ab.Merge(b);
@@ -66,6 +67,8 @@ TEST(ClickActions, TheModeTableDefaultsMergeAndSavedForm)
     ba.Merge(a);
     EXPECT_EQ(ab.Get(10), 15);
     EXPECT_EQ(ba.Get(10), 15);
+    EXPECT_EQ(ab.Get(3), 1);
+    EXPECT_EQ(ab.Get(4), 1);
     CModeTable equal;
     equal.Fill(3);
     CModeTable other;
@@ -138,6 +141,10 @@ TEST_F(Clicks, NothingSelectedShowsSelectOverObjectsAndThePointerOverCells)
     EXPECT_EQ(view->GetCellCursor(16, 30), 25u) << "the world's border is forbidden";
     EXPECT_EQ(view->GetCellCursor(30, 47), 25u);
     EXPECT_EQ(view->GetCellCursor(30, 46), 4u);
+    view->modeTable.Set(0, 1000); // as an object class might write it
+    EXPECT_EQ(view->GetCellCursor(30, 30), 25u) << "a kind outside the table shows forbidden";
+    view->ClickCell(30, 30);
+    EXPECT_EQ(QueuedCount(), 0);
 }
 
 TEST_F(Clicks, CursorIdsCarryRecordingTheSelectionAndTheFeedback)
