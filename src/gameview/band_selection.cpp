@@ -201,10 +201,10 @@ int32_t CGameView::SelectVisibleOfCategory(int32_t category, int32_t changeMode,
                 const bool air = movement >= 3 && movement <= 5;
                 auto* active = dynamic_cast<CActive*>(object);
                 const bool military = active && (active->militaryFlags & 1);
-                bool passes = category == 0 || (category == 1 && !air) || (category == 2 && air) ||
-                              (category == 3 && military) || (category == 4 && !military) ||
-                              (category == 5 && Section(object->GetTypeId()) == section &&
-                               EquipmentSection(object) == equipment);
+                bool passes =
+                    category == 0 || (category == 1 && !air) || (category == 2 && air) || (category == 3 && military) ||
+                    (category == 4 && !military) ||
+                    (category == 5 && Section(object->GetTypeId()) == section && EquipmentSection(object) == equipment);
                 if (!passes || !CellSeen(object->GetCellX(), object->GetCellY()) || object->GetLayer() != layer)
                     return true;
                 if (changeMode == 2) {

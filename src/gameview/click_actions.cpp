@@ -137,9 +137,8 @@ int32_t CGameView::OnMinimapClick(int32_t cellX, int32_t cellY)
 
 namespace {
 int32_t SwitchToSelectionTab = 1;
-[[maybe_unused]] const bool registered = CConsoleEntry::InitIntVar("interface.SwitchToSelectionTabOnDblClick",
-                                                                    &SwitchToSelectionTab)
-                                             .Register();
+[[maybe_unused]] const bool registered =
+    CConsoleEntry::InitIntVar("interface.SwitchToSelectionTabOnDblClick", &SwitchToSelectionTab).Register();
 } // namespace
 
 int32_t CGameView::OnLButtonDblClk(int32_t, int32_t)

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 void WritePoint(CStream& stream, const CPoint3& point)
 {
     stream.WriteU16(point.x).WriteU16(point.y).WriteU16(point.z);

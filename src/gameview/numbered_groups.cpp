@@ -102,8 +102,8 @@ void CGameView::PruneGroups()
                     group.world = ObjectWorldIndex(member);
             } else if (keep) {
                 const bool platoon = HasClassBits(member, kClassPlatoon);
-                keep = ((member->flags & 2) != 0 || platoon) && ((member->flags & 4) != 0 || platoon) &&
-                       localSide && SideOf(member) == localSide;
+                keep = ((member->flags & 2) != 0 || platoon) && ((member->flags & 4) != 0 || platoon) && localSide &&
+                       SideOf(member) == localSide;
             }
             if (keep)
                 ++i;

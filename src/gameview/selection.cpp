@@ -1,9 +1,9 @@
 // The selection of each world: the rules of adding and removing, the selection forms and the periodic pruning
 // that keeps selections consistent with the game.
+#include "buildings/building.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "gameview/selection_rules.h"
-#include "buildings/building.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"

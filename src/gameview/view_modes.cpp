@@ -178,8 +178,9 @@ int32_t CGameView::FindBuildTypeIndex(const std::vector<int32_t>& list, int32_t 
                 return int32_t(i);
             continue;
         }
-        if (buildingKind == kind || (kind == 1 && buildingKind == 2) || ((kind == 5 || kind == 6) && buildingKind == 32) ||
-            (kind == 9 && buildingKind == 30) || (kind == 11 && buildingKind == 31))
+        if (buildingKind == kind || (kind == 1 && buildingKind == 2) ||
+            ((kind == 5 || kind == 6) && buildingKind == 32) || (kind == 9 && buildingKind == 30) ||
+            (kind == 11 && buildingKind == 31))
             return int32_t(i);
     }
     return -1;

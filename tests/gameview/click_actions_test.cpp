@@ -11,11 +11,11 @@
 #include "panels/panel_services.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
+#include "scene/mesh.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "world/placement.h"
 #include "world/world.h"
-#include "scene/mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ TEST(ClickActions, TheTableHoldsTheFortyTwoKinds)
     {
         int32_t kind, cell, object, cursor, priority;
     };
-    const Row rows[] = {{0, 2, 2, 4, 1},     {1, 2, 2, 25, 0},     {2, 2, 2, 5, 2},     {8, 7, 25, 10, 8},
-                        {15, 9, 8, 14, 15},  {16, 248, 248, 15, 16}, {24, 2, 2, 9, 24}, {25, 2, 48, 24, 26},
-                        {34, 267, 2, 8, 35}, {36, 2, 41, 8, 37},   {37, 52, 52, 26, 38}, {41, 52, 52, 27, 42}};
+    const Row rows[] = {{0, 2, 2, 4, 1},     {1, 2, 2, 25, 0},       {2, 2, 2, 5, 2},      {8, 7, 25, 10, 8},
+                        {15, 9, 8, 14, 15},  {16, 248, 248, 15, 16}, {24, 2, 2, 9, 24},    {25, 2, 48, 24, 26},
+                        {34, 267, 2, 8, 35}, {36, 2, 41, 8, 37},     {37, 52, 52, 26, 38}, {41, 52, 52, 27, 42}};
     for (const Row& row : rows) {
         const ClickAction& action = ClickActionTable[row.kind];
         EXPECT_EQ(action.cellOrder, row.cell) << row.kind;

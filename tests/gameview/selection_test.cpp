@@ -37,8 +37,8 @@ protected:
         std::string out;
         for (int row = 0; row < 256; ++row)
             if (spans[row][0] >= 0)
-                out += std::to_string(row) + ":" + std::to_string(spans[row][0]) + "-" +
-                       std::to_string(spans[row][1]) + " ";
+                out += std::to_string(row) + ":" + std::to_string(spans[row][0]) + "-" + std::to_string(spans[row][1]) +
+                       " ";
         return out;
     }
 };
@@ -144,8 +144,7 @@ TEST_F(Selection, TheScreenBandFollowsTheCameraAngle)
     view->SelectInScreenQuad(CPoint3{30, 30, 0}, CPoint3{34, 30, 0}, 0, 32, 0);
     EXPECT_EQ(Selected(), std::vector<CRefPersistentObject*>{onStrip});
     view->SelectInCellRect(30, 30, 34, 31, 0, 0);
-    EXPECT_EQ(Selected(), (std::vector<CRefPersistentObject*>{onStrip, offStrip}))
-        << "the same corners as a cell band";
+    EXPECT_EQ(Selected(), (std::vector<CRefPersistentObject*>{onStrip, offStrip})) << "the same corners as a cell band";
 }
 
 TEST_F(Selection, VisibleUnitsOfAKindKeepToSeenCellsAndTheShownLayer)
