@@ -244,6 +244,8 @@ public:
     void StartBuildingPlacement(int32_t typeId);
     static int32_t FindBuildTypeIndex(const std::vector<int32_t>& list, int32_t kind, int32_t size);
     void ResetMode(int32_t keepSpecialPlacement);
+    // Recording (1) or quick recording (2) ends: its stop order goes out and its button goes off.
+    void StopRecording();
     void OnSelectionChanged(int32_t keepRecording, int32_t forcePlacementEnd, int32_t keepMode);
     // The frames since the last click feedback, for the cursor's animation.
     int32_t GetFeedbackAge() const;

@@ -58,14 +58,20 @@ int32_t CGameView::GetFeedbackAge() const
     return int32_t(FrameCount.load()) - feedbackStart;
 }
 
-void CGameView::ResetMode(int32_t keepSpecialPlacement)
+void CGameView::StopRecording()
 {
-    if (recording) {
+    if (recording == 1 || recording == 2) {
         COrder* order = COrder::COrderWithCode(recording == 1 ? 243 : 246);
         PostOrder(order, nullptr);
         order->Release();
+        (recording == 1 ? GetPanelState().recordButton : GetPanelState().quickRecordButton) = false;
     }
     recording = 0;
+}
+
+void CGameView::ResetMode(int32_t keepSpecialPlacement)
+{
+    StopRecording();
     if (mode == 1) {
         GetPlacement().MarkSelectionRect(0, bandStart, bandCurrent, bandAngle, bandModifier);
         bandStartCell[0] = bandStartCell[1] = -1;
@@ -106,12 +112,8 @@ void CGameView::OnSelectionChanged(int32_t keepRecording, int32_t forcePlacement
             lastGroupKey = -1;
     }
     CGameObject* first = GetFirstSelected();
-    if (!keepRecording && recording && (!keepMode || !first)) {
-        COrder* order = COrder::COrderWithCode(recording == 1 ? 243 : 246);
-        PostOrder(order, nullptr);
-        order->Release();
-        recording = 0;
-    }
+    if (!keepRecording && recording && (!keepMode || !first))
+        StopRecording();
     // The command buttons follow an own selection; a foreign one offers none.
     if (!first || !currentPlayer || SideOf(first) != currentPlayer->GetOwner())
         commandList.Clear();
@@ -138,10 +140,7 @@ void CGameView::OnEscape(int32_t)
     switch (mode) {
     case 0:
         if (recording) {
-            COrder* order = COrder::COrderWithCode(recording == 1 ? 243 : 246);
-            PostOrder(order, nullptr);
-            order->Release();
-            recording = 0;
+            StopRecording();
             return;
         }
         ResetMode(0);

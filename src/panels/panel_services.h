@@ -9,8 +9,10 @@
 struct PanelState
 {
     bool sidePanelExists = false;
-    int32_t shownTab = -1; // the tab control's (id 8461) current page
-    int32_t tabShows = 0;  // pages shown through the tab control
+    int32_t shownTab = -1;          // the tab control's (id 8461) current page
+    bool recordButton = false;      // CInterfacePanel::SetModeButton1
+    bool quickRecordButton = false; // CInterfacePanel::SetModeButton2
+    int32_t tabShows = 0;           // pages shown through the tab control
     int32_t selectionPageRefreshes = 0;
     int32_t listPageRefreshes = 0; // the buildings, platoons and units pages
     // The unit list: the production item under the pointer (key -1 none) and its list entry.

@@ -323,11 +323,24 @@ TEST_F(Clicks, EscapeClearsTheSelectionOnceAndARightClickActsAsEscape)
     EXPECT_EQ(view->mode, 0);
     EXPECT_EQ(view->pendingOrder, 2);
 
-    view->recording = 1;
-    view->OnEscape(0);
-    EXPECT_EQ(view->recording, 0);
-    ASSERT_EQ(QueuedCount(), 1);
-    EXPECT_EQ(Queued(0)->code, 243) << "Escape first stops the recording";
+    SelectOwn();
+    const struct
+    {
+        uint8_t recording;
+        int32_t stopCode;
+    } recordings[] = {{1, 243}, {2, 246}};
+    for (const auto& r : recordings) {
+        view->recording = r.recording;
+        GetPanelState().recordButton = GetPanelState().quickRecordButton = true;
+        view->OnEscape(0);
+        EXPECT_EQ(view->recording, 0);
+        ASSERT_EQ(QueuedCount(), 1);
+        EXPECT_EQ(Queued(0)->code, r.stopCode) << "Escape first stops the recording";
+        EXPECT_EQ(GetPanelState().recordButton, r.recording == 2);
+        EXPECT_EQ(GetPanelState().quickRecordButton, r.recording == 1);
+        EXPECT_EQ(Selected().size(), 1u) << "and keeps the selection";
+        firstPart->orderQueue.clear();
+    }
 }
 
 TEST_F(Clicks, APlacementStartsFollowsAndEndsWithTheBuildOrder)
