@@ -2,6 +2,7 @@
 // selection or a platoon, moving the current camera view to an object, a cell or an order's target, and the
 // side panel's tab.
 #include "gameview/game_view.h"
+#include "gameview/game_view_services.h"
 #include "gameview/selection_rules.h"
 #include "objects/map_object.h"
 #include "panels/panel_services.h"
@@ -111,8 +112,7 @@ void CGameView::LookAtCell(int32_t x, int32_t y, int32_t layer)
         return;
     if ((state->tunnelView ? 1 : 0) != (layer ? 1 : 0))
         state->tunnelView = layer ? 1 : 0;
-    ReleaseCameraFollow(*state);
-    ApplyCamera(*state, float(x), float(y), -1, -1, -1);
+    ::LookAtCell(x, y, layer);
 }
 
 void CGameView::LookAtAnyObject(CGameObject* object)
