@@ -100,6 +100,7 @@ CGameView::~CGameView()
     CAllianceRequestDialog::ReleaseStatic();
     if (activeDialog)
         std::exchange(activeDialog, nullptr)->Release();
+    RemoveHoverTooltip();
     ReleaseRef(std::exchange(hoverObject, nullptr));
     for (CObjectArray*& slot : selections)
         delete std::exchange(slot, nullptr);

@@ -29,8 +29,15 @@ void SelectionGroupKind::WriteItem(CStream& stream, const Item& item)
 void SelectionGroupKind::ReadItem(CStream& stream, Item& item)
 {
     stream.ReadI32(item.world);
-    if (stream.GetState() == kStreamOk)
-        item.members.Load(stream);
+    if (item.world < -1 || item.world > 3)
+        item.world = -1;
+    if (stream.GetState() != kStreamOk)
+        return;
+    item.members.Load(stream);
+    // A member whose object is gone reads as none: it is left out.
+    for (int32_t i = item.members.GetSize() - 1; i >= 0; --i)
+        if (!item.members[i])
+            RemoveObjectAt(item.members, i);
 }
 
 ProductionGroupEntry& ProductionGroupEntry::operator=(const ProductionGroupEntry& other)
