@@ -7,6 +7,7 @@
 #include "foundation/stream.h"
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
+#include "objects/par_database.h"
 #include "platform/file.h"
 #include "platform/resource.h"
 #include "platform/text.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kProfileReadMode = 0x6000 | kStreamRead;
 constexpr uint32_t kProfilePatternId = 6913; // "Players\*\UserInfo.dat"
 constexpr uint32_t kProfilePathId = 6917;    // "Players\%s\UserInfo.dat"
 constexpr const char* kPlayersFolder = "Players";
+constexpr uint32_t kVideoFileId = 5889; // "%s.wd1" in the video folder
 
 // A string as the profile stores it, refused (stream state 4) beyond kMaxProfileString.
 bool ReadProfileString(CStream& stream, CString& out)
@@ -201,6 +203,23 @@ int32_t AddRecent(std::vector<CString>& list, const char* text)
     return 0;
 }
 
+// The video the side's record of the video section names, when its file exists.
+CString SideVideo(int32_t kind)
+{
+    if (kind < 0 || kind > 2)
+        return CString();
+    const int32_t section = ParDatabase().GetSpecialValue(16);
+    if (section == -1)
+        return CString();
+    const CRecordField* record = ParDatabase().GetRecord(int32_t((uint32_t(section) & 0xFFFF0000u) | uint32_t(kind)));
+    const char* name = record ? record->GetText(0) : nullptr;
+    if (name == nullptr || *name == 0)
+        return CString();
+    const std::string folder = plat::LoadString(kVideoFileId & ~0xFFu);
+    const CString file = MakeFileName(folder.c_str(), "%s", FormatResString(kVideoFileId, name).c_str());
+    return ProfilePathTaken(file) ? CString(name) : CString();
+}
+
 } // namespace
 
 CString FormatResString(uint32_t id, const char* argument)
@@ -329,8 +348,11 @@ int32_t CreateProfile(const char* name, int32_t kind)
     if (!file.Open(path.c_str(), kProfileWriteMode))
         return 0;
     WriteHead(file, kind, CString(name ? name : ""));
-    // A new profile has seen no video yet.
+    // A new side profile has seen its side's video, when that video is installed.
     PlayerProfile.seenVideos.clear();
+    const CString video = SideVideo(kind);
+    if (!video.IsEmpty())
+        PlayerProfile.seenVideos.push_back(video);
     WriteStringList(file, PlayerProfile.seenVideos);
     // An installed template profile of the kind gives the new profile its settings.
     LoadProfile("", kind);

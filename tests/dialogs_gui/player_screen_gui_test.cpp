@@ -75,6 +75,11 @@ protected:
     // One key: down (with its text for characters) and up; then the frame's input.
     void Press(SDL_Scancode scancode, SDL_Keycode sym, const char* text = nullptr)
     {
+        // Window events still queued from an earlier window may take the keyboard away: take them first.
+        plat::WindowMessage pending;
+        while (plat::PeekWindowMessage(pending)) {
+        }
+        AcquireInput(1);
         fakeTicks += 50;
         SDL_Event down{};
         down.type = SDL_KEYDOWN;
