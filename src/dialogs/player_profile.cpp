@@ -212,7 +212,8 @@ CString SideVideo(int32_t kind)
     if (section == -1)
         return CString();
     const CRecordField* record = ParDatabase().GetRecord(int32_t((uint32_t(section) & 0xFFFF0000u) | uint32_t(kind)));
-    const char* name = record ? record->GetText(0) : nullptr;
+    // Word 0 is the record's class; the first text names the video.
+    const char* name = record ? record->GetText(1) : nullptr;
     if (name == nullptr || *name == 0)
         return CString();
     const std::string folder = plat::LoadString(kVideoFileId & ~0xFFu);

@@ -5,6 +5,8 @@
 #include "dialogs/game_options.h"
 #include "dialogs/game_settings.h"
 #include "dialogs/live_settings_guard.h"
+#include "fixtures/building_fixture.h"
+#include "objects/par_database.h"
 #include "foundation/file_system.h"
 #include "foundation/vfs_file.h"
 #include "platform/file.h"
@@ -295,6 +297,36 @@ TEST_F(PlayerProfileTest, DamagedFilesStopTheRead)
     EXPECT_STREQ(PlayerProfile.modemName.c_str(), "");
     EXPECT_EQ(PlayerProfile.serialSettings[0], -1);
     EXPECT_EQ(PlayerProfile.connectionProvider[14], 0) << "the provider read before the cut is dropped";
+}
+
+TEST_F(PlayerProfileTest, ANewSideProfileHasSeenItsSideVideoWhenItIsInstalled)
+{
+    // Special 16 names the section of the side records; entry n is side n's.
+    InstallBuildingTestDatabase("record \"Special15\"\nword \"Plant\" 0\nrecord \"Special16\"\nword \"Side0\" 0\n",
+                                "class 0 10\nrecord \"Side0\"\nword 0 \"IntroA\"\nrecord \"Side1\"\nword 0 \"IntroK\"\n");
+    {
+        CVfsFile video;
+        ASSERT_TRUE(video.Open("Video\\IntroA.wd1", kStreamWrite));
+        video.WriteU32(1);
+        ASSERT_TRUE(video.Close());
+    }
+    ASSERT_EQ(CreateProfile("Vic", 0), 1);
+    ASSERT_EQ(CreateProfile("Kim", 1), 1);
+    ASSERT_EQ(CreateProfile("Net", 3), 1);
+    ParDatabase().Clear();
+    const struct
+    {
+        const char* name;
+        int32_t kind;
+        std::vector<std::string> seen;
+    } cases[] = {{"Vic", 0, {"IntroA"}}, {"Kim", 1, {}}, {"Net", 3, {}}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(LoadProfile(c.name, c.kind), 1) << c.name;
+        std::vector<std::string> seen;
+        for (const CString& v : PlayerProfile.seenVideos)
+            seen.push_back(v.c_str());
+        EXPECT_EQ(seen, c.seen) << c.name;
+    }
 }
 
 } // namespace player_profile_test
