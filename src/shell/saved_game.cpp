@@ -1,7 +1,7 @@
 // Writing and reading saved games, their headers and names.
 #include "shell/saved_game.h"
 
-#include "dialogs/profile_folder.h"
+#include "dialogs/player_profile.h"
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"

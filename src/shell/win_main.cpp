@@ -1,6 +1,6 @@
 #include "shell/win_main.h"
 
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "foundation/console.h"
 #include "foundation/crash_log.h"
 #include "foundation/file_system.h"
@@ -248,9 +248,9 @@ int SelectLobbyPlayerProfile()
     if (!(NetSessionFlags.load() & kNetLobbyConnection))
         return 0;
     const std::string name = NetGetLobbyConnection();
-    if (!SelectPlayerProfile(name, 3)) {
-        CreatePlayerProfile(name, 3);
-        SelectPlayerProfile(name, 3);
+    if (!LoadProfile(name.c_str(), 3)) {
+        CreateProfile(name.c_str(), 3);
+        LoadProfile(name.c_str(), 3);
     }
     return 1;
 }
