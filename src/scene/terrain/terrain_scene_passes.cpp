@@ -4,6 +4,8 @@
 #include "scene/scene_passes.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_state.h"
+#include "scene/terrain/tunnel_ground.h"
+#include "scene/terrain/tunnel_table.h"
 #include "scene/terrain/visible_terrain.h"
 
 namespace {
@@ -39,8 +41,9 @@ void InstallTerrainScenePasses()
     ScenePasses.stopTerrainPicking = &EndTerrainPick;
     ScenePasses.pickedCell = &PickedCell;
     ScenePasses.drawTerrainOverlays = &DrawSurfaceGround;
-    // The tunnel ground is a pass of its own; until it is drawn, a tunnel view only lays out its merge codes.
-    ScenePasses.drawTunnelTerrain = &ComputeMergeCodes;
+    ScenePasses.drawTunnelTerrain = &DrawTunnelGround;
+    ScenePasses.drawTunnelWalls = &DrawSeeThroughTunnelWalls;
     ScenePasses.drawLavaSurfaces = &DrawLavaSurface;
     ScenePasses.drawWaterSurfaces = &DrawWaterSurface;
+    InstallTunnelReload();
 }
