@@ -3,6 +3,7 @@
 #include "scene/day_lighting.h"
 #include "scene/scene_passes.h"
 #include "scene/terrain/ground_passes.h"
+#include "scene/terrain/terrain_lights.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain/tunnel_ground.h"
 #include "scene/terrain/tunnel_table.h"
@@ -21,6 +22,13 @@ int32_t RenderTerrain()
         return 0;
     UpdateTerrainFog();
     return 1;
+}
+
+// The mesh transforms read the ground's light once the ground's own passes have raised it.
+void DrawLavaAndPublishLight()
+{
+    DrawLavaSurface();
+    PublishTerrainLightGrid();
 }
 
 bool PickedCell(int32_t& column, int32_t& row)
@@ -43,7 +51,7 @@ void InstallTerrainScenePasses()
     ScenePasses.drawTerrainOverlays = &DrawSurfaceGround;
     ScenePasses.drawTunnelTerrain = &DrawTunnelGround;
     ScenePasses.drawTunnelWalls = &DrawSeeThroughTunnelWalls;
-    ScenePasses.drawLavaSurfaces = &DrawLavaSurface;
+    ScenePasses.drawLavaSurfaces = &DrawLavaAndPublishLight;
     ScenePasses.drawWaterSurfaces = &DrawWaterSurface;
     InstallTunnelReload();
 }
