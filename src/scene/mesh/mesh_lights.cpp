@@ -2,6 +2,7 @@
 // when a light faces the camera. Light n works only while its mesh point (slot 12 + n for spotlights, 16 + n
 // for omni lights) is set.
 #include "foundation/math_tables.h"
+#include "render/render_console.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
@@ -94,7 +95,7 @@ void CMeshObject::DrawLightBeams(const MeshLightState& state)
     if (!Renderer.DrawTriangle)
         return;
     const bool underground = IsUndergroundView();
-    const bool additive = Renderer.SetBlendAdditive != nullptr;
+    const bool additive = AdditiveBlendAvailable != 0 && Renderer.SetBlendAdditive != nullptr;
     const float colourMax = RenderState.ColourMaximum, uv = RenderState.TextureCoordScale;
     const MeshLightTextureSet& t = MeshLightTextures;
     for (int n = 0; n < 4; ++n) {
