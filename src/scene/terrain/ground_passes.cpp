@@ -7,6 +7,7 @@
 #include "scene/cursor_point.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain/tunnel_ground.h"
+#include "scene/terrain/weather_particles.h"
 #include "scene/terrain/visible_terrain.h"
 #include "scene/texture/texture.h"
 #include "foundation/math_tables.h"
@@ -251,10 +252,13 @@ int32_t DrawTerrainOfView()
     else
         DrawTunnelGround();
     DrawLavaSurface();
-    if (!IsUndergroundView())
+    if (!IsUndergroundView()) {
         DrawWaterSurface();
-    else
+        DrawRain();
+        DrawSnow();
+    } else {
         DrawSeeThroughTunnelWalls();
+    }
     EndTerrainPick();
     return 1;
 }

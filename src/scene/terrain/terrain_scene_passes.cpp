@@ -1,6 +1,7 @@
 #include "scene/terrain/terrain_scene_passes.h"
 
 #include "scene/day_lighting.h"
+#include "scene/frame_state.h"
 #include "scene/scene_passes.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_lights.h"
@@ -8,12 +9,15 @@
 #include "scene/terrain/tunnel_ground.h"
 #include "scene/terrain/tunnel_table.h"
 #include "scene/terrain/visible_terrain.h"
+#include "scene/terrain/weather_particles.h"
 
 namespace {
 
 int32_t RenderTerrain()
 {
     ++TerrainFrameCounter; // the water's and lava's animation step
+    // A repeated frame (paused, frozen) shows the rain and snow where they are.
+    TerrainState.weatherAnimate = SceneAnimationFlag;
     // The day's fog curve is the terrain's.
     TerrainState.fogA = DayLighting.fogA;
     TerrainState.fogB = DayLighting.fogB;
@@ -53,5 +57,7 @@ void InstallTerrainScenePasses()
     ScenePasses.drawTunnelWalls = &DrawSeeThroughTunnelWalls;
     ScenePasses.drawLavaSurfaces = &DrawLavaAndPublishLight;
     ScenePasses.drawWaterSurfaces = &DrawWaterSurface;
+    ScenePasses.drawRain = &DrawRain;
+    ScenePasses.drawSnow = &DrawSnow;
     InstallTunnelReload();
 }
