@@ -1,13 +1,17 @@
 // The tunnels file: the gaps a file leaves, comments and blanks, reload over an earlier table, the file's end
 // inside a piece, numbers outside the table, and the file read through the file system.
+#include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
+#include "platform/file.h"
 #include "render/renderer_state.h"
 #include "scene/terrain/tunnel_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace tunnel_table_test {
 
@@ -141,5 +145,28 @@ TEST(TunnelTable, LoadsTheFileThroughTheFileSystem)
     RenderState.ColourMaximum = colourMax;
     TunnelTable[5] = saved;
 }
+
+#ifdef VANTREL_DATAKIT
+TEST(TunnelTable, TheSampleFileDefinesThePiecesTheSampleLevelsDig)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_tunnels_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "tunnels", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Terrains/Tunnels.atd", bytes));
+    for (const char* texture : {"TunnelFloor", "TunnelWall", "TunnelAllowed", "TunnelForbidden"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/Textures/" + texture + ".tex")) << texture;
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(folder + ".log");
+    Table t;
+    ASSERT_EQ(Parse(t, std::string(bytes.begin(), bytes.end())), 1);
+    EXPECT_EQ(t.pieces[0].light1.on, 1);
+    EXPECT_FLOAT_EQ(t.pieces[0].points[5].height, 2.0f);
+    EXPECT_TRUE(Same(t.pieces[15], t.pieces[0]));
+    EXPECT_EQ(t.pieces[17].light2.on, 1);
+    EXPECT_TRUE(Same(t.pieces[63], t.pieces[18]));
+}
+#endif
 
 } // namespace tunnel_table_test
