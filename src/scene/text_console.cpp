@@ -60,11 +60,11 @@ int32_t VisibleRows()
 // 8 by 16 glyph cells, 16 to a row, the most significant bit of a byte leftmost in the first half of the codes.
 void RenderGlyphs(CTexture* low, CTexture* high)
 {
-    plat::font::Spec spec;
-    spec.face = "FIXEDSYS";
-    spec.pixelHeight = 16;
-    spec.fixedPitch = true;
-    const std::unique_ptr<plat::font::Font> font = plat::font::Font::Create(spec);
+    plat::font::Spec wanted;
+    wanted.face = "FIXEDSYS";
+    wanted.pixelHeight = 16;
+    wanted.fixedPitch = true;
+    const std::unique_ptr<plat::font::Font> font = plat::font::Font::Create(wanted);
     CTexture* textures[2] = {low, high};
     for (CTexture* t : textures)
         if (t != nullptr && !t->images.empty() && t->images[0])
