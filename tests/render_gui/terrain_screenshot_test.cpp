@@ -1,6 +1,6 @@
-// The sample level "Valleys" (hills and a lake) drawn through the OpenGL back end at 1024 x 768 on Xvfb, once as
-// the ground pass alone and once as a whole frame of the program: each picture, reduced to blocks of 32 x 32
-// pixels, matches its golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the
+// The ground of the sample level "Valleys" (hills and a lake) drawn through the OpenGL back end at 1024 x 768 on
+// Xvfb, once from above, once in the rain, once as a tunnel view and once as a whole frame of the program: each
+// picture, reduced to blocks of 32 x 32 pixels, matches its golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the
 // pictures drawn.
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
@@ -20,12 +20,15 @@
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
-#include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
+#include "scene/frame_routine.h"
 #include "scene/startup_services.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_scene_passes.h"
 #include "scene/terrain/terrain_state.h"
+#include "scene/terrain/tunnel_table.h"
+#include "scene/terrain/weather_particles.h"
+#include "world/world_grids.h"
 #include "shell/session_services.h"
 #include "world/world.h"
 
@@ -54,7 +57,7 @@ protected:
     {
         folder = testing::TempDir() + "vantrel_terrain_shot_" + std::to_string(::getpid());
         ChildProcess child;
-        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures", folder}, {}, folder + ".log") &&
+        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,tunnels", folder}, {}, folder + ".log") &&
              child.Wait(120000) == 0;
         std::string error;
         ok = ok && plat::StartVideo(&error);
@@ -78,7 +81,9 @@ protected:
         for (const char* name : {"Terrains\\Zezoz1.dat", "Terrains\\Zezoz1.tex", "Terrains\\Water.tex",
                                  "Terrains\\Lava.tex", "Textures\\Arrows.tex", "Textures\\Symbolic.tex",
                                  "Textures\\resource.tex", "Textures\\Terrains.tex", "Textures\\Default.tex",
-                                 "Levels\\Valleys.lnd"})
+                                 "Levels\\Valleys.lnd", "Terrains\\Tunnels.atd", "Textures\\TunnelFloor.tex",
+                                 "Textures\\TunnelWall.tex", "Textures\\TunnelAllowed.tex",
+                                 "Textures\\TunnelForbidden.tex"})
             fs.MountFile(mount, name);
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
@@ -176,14 +181,30 @@ protected:
         return rows;
     }
 
-    // The picture's block means against the golden file: per block and channel within 12 of 255; a few blocks
-    // may differ more (edges of the lake under another rasteriser), never more than 2 %.
-    static void ExpectBlocksMatchGolden(const std::vector<uint32_t>& pixels, const char* goldenPath)
+    // Two frames: the first finds the visible area and the camera's depth range, the second is read back.
+    static std::vector<uint32_t> DrawView()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(Renderer.BeginFrame(black, 1), 1);
+            EXPECT_TRUE(SelectCamera(0));
+            EXPECT_EQ(DrawTerrainOfView(), 1);
+            if (frame == 1)
+                Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+            Renderer.EndFrame(1);
+        }
+        return pixels;
+    }
+
+    // Per block and channel within 12 of 255; a few blocks may differ more (edges under another rasteriser),
+    // never more than 2 %. VANTREL_WRITE_GOLDEN=1 writes the golden from the picture instead.
+    static void ExpectGolden(const std::vector<uint32_t>& pixels, const std::string& golden)
     {
         const std::vector<std::string> blocks = Blocks(pixels);
         if (std::getenv("VANTREL_WRITE_GOLDEN")) {
-            std::filesystem::create_directories(std::filesystem::path(goldenPath).parent_path());
-            std::ofstream out(goldenPath);
+            std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+            std::ofstream out(golden);
             for (const std::string& row : blocks)
                 out << row << "\n";
             if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
@@ -197,15 +218,15 @@ protected:
                     }
             }
         }
-        std::ifstream in(goldenPath);
-        ASSERT_TRUE(in) << "no golden at " << goldenPath;
-        std::vector<std::string> golden;
+        std::ifstream in(golden);
+        ASSERT_TRUE(in) << "no golden at " << golden;
+        std::vector<std::string> expected;
         for (std::string line; std::getline(in, line);)
-            golden.push_back(line);
-        ASSERT_EQ(golden.size(), blocks.size());
+            expected.push_back(line);
+        ASSERT_EQ(expected.size(), blocks.size());
         int32_t far = 0, total = 0;
         for (size_t r = 0; r < blocks.size(); ++r) {
-            std::istringstream a(blocks[r]), b(golden[r]);
+            std::istringstream a(blocks[r]), b(expected[r]);
             for (std::string x, y; a >> x && b >> y;) {
                 const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
                 for (int c = 0; c < 3; ++c) {
@@ -220,6 +241,7 @@ protected:
     }
 
     static inline std::string folder;
+
     static inline bool ok = false;
     RenderRegistryFixture reg;
     plat::Window window;
@@ -233,25 +255,73 @@ protected:
 
 TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
 {
-    const float black[4] = {0, 0, 0, 1};
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-    // Two frames: the first finds the visible area and the camera's depth range, the second is compared. The
-    // cursor in the middle of the screen picks the cell the camera looks at.
+    // The cursor in the middle of the screen picks the cell the camera looks at.
     CursorScreenX = kWidth / 2.0f;
     CursorScreenY = kHeight / 2.0f;
-    for (int frame = 0; frame < 2; ++frame) {
-        ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
-        ASSERT_TRUE(SelectCamera(0));
-        EXPECT_EQ(DrawTerrainOfView(), 1);
-        if (frame == 1)
-            Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
-        Renderer.EndFrame(1);
-    }
+    const std::vector<uint32_t> pixels = DrawView();
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_EQ(TerrainState.pick.layer, 0);
     EXPECT_NEAR(TerrainState.pick.cellX, 86, 2);
     EXPECT_NEAR(TerrainState.pick.cellY, 70, 2);
-    ExpectBlocksMatchGolden(pixels, kGolden);
+    ExpectGolden(pixels, kGolden);
+}
+
+// A tunnel view over a dug cross of corridors with a hall at its middle: the floor at height 8, the pieces'
+// lights, the walls facing the camera opaque and those facing away blended over the corridor.
+TEST_F(TerrainScreenshot, ATunnelViewMatchesTheGolden)
+{
+    for (int y = 58; y <= 82; ++y)
+        for (int x = 74; x <= 98; ++x) {
+            const bool hall = std::abs(x - 86) <= 2 && std::abs(y - 70) <= 2;
+            const bool corridor = x == 86 || y == 70 || (y == 62 && x >= 80 && x <= 92);
+            if (hall || corridor) {
+                TunnelGrid.Set(x, y, uint8_t(hall ? 0 : 16 + (x + y) % 3));
+                CellGrid.At(x, y) |= kCellTunnelLevel;
+            }
+        }
+    for (int y = 64; y <= 76; ++y)
+        if (y != 70)
+            TunnelGrid.Set(80, y, 65); // rock no tunnel may enter
+    TunnelsLoaded = 0; // the first tunnel view reads the file
+    TerrainState.tunnelAmbient[0] = TerrainState.tunnelAmbient[1] = TerrainState.tunnelAmbient[2] = 0.35f;
+    SetCameraView(0, -1, -1, -1, 1, -1);
+    ApplyCamera(CameraStateTable[0], 86, 70, 12, 0.6f, 0.9f);
+    CursorScreenX = kWidth / 2.0f;
+    CursorScreenY = kHeight / 2.0f;
+    const std::vector<uint32_t> pixels = DrawView();
+    EXPECT_EQ(TunnelsLoaded, 1);
+    EXPECT_EQ(TunnelTable[17].light2.on, 1); // read from the sample file
+    EXPECT_EQ(TerrainState.pick.layer, 1);
+    EXPECT_GT(RenderState.TrianglesDrawn, 500);
+    ExpectGolden(pixels, VANTREL_SOURCE_DIR "/tests/render_gui/golden/tunnel_view.txt");
+}
+
+// Rain over the valleys: every visible cell under a full cloud carries its particles, drawn as streaks.
+TEST_F(TerrainScreenshot, ARainViewMatchesTheGolden)
+{
+    world->weather.rainCount = 1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SectorByteGrid.Set(x, y, 255);
+    const float drop[4] = {0.85f, 0.85f, 1.0f, 230}, dropEnd[4] = {0.5f, 0.55f, 0.7f, 40};
+    std::copy(drop, drop + 4, DayLighting.rainDrop);
+    std::copy(dropEnd, dropEnd + 4, DayLighting.rainDropEnd);
+    std::srand(11);
+    ASSERT_TRUE(SelectCamera(0));
+    for (int i = 0; i < 40; ++i) // let the cells fill up
+        ASSERT_EQ(DrawTerrainOfView(), 1);
+    const std::vector<uint32_t> pixels = DrawView();
+    int32_t particles = 0;
+    const WeatherCache& cache = CurrentWeatherCache();
+    for (int32_t i = 0; i < cache.cells.GetSize(); ++i)
+        particles += cache.cells[i].x != kWeatherCellUnused ? cache.cells[i].count : 0;
+    EXPECT_GT(particles, 1000);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SectorByteGrid.Set(x, y, 0);
+    world->weather.rainCount = 0;
+    ReleaseWeatherCaches();
+    ExpectGolden(pixels, VANTREL_SOURCE_DIR "/tests/render_gui/golden/rain_view.txt");
 }
 
 // The program's frame draws the ground of every active camera view: the level's own light at the day's first
@@ -286,7 +356,7 @@ TEST_F(TerrainScreenshot, AFrameOfTheProgramMatchesTheGolden)
     GetSessionTables().gameMode = mode;
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_GE(TerrainState.visVertexCount, 100);
-    ExpectBlocksMatchGolden(pixels, kFrameGolden);
+    ExpectGolden(pixels, kFrameGolden);
 }
 
 } // namespace terrain_screenshot_test

@@ -51,6 +51,7 @@ protected:
     {
         CameraTest::SetUp();
         savedSettings = GraphSettings;
+        savedKeys = LightKeys;
         savedMode = GetSessionTables().gameMode;
         GetSessionTables().gameMode = 1;
         RecordingConfig config;
@@ -74,13 +75,16 @@ protected:
         plat::SetForegroundOverride(-1);
         RecordingBackEnd::Close();
         GetSessionTables().gameMode = savedMode;
-        GraphSettings = savedSettings;
         ResetLevelLightKeys();
+        // The reset leaves the keys and the sun angle of a level start; the suites after this one expect theirs.
+        GraphSettings = savedSettings;
+        LightKeys = savedKeys;
         clock = nullptr;
         CameraTest::TearDown();
     }
     FakeGameClock fakeClock;
     GraphSettingValues savedSettings;
+    LightKeyTables savedKeys;
     int32_t savedMode = 0;
 };
 
