@@ -1,0 +1,337 @@
+// Where the interface windows go for the layout word: the bar along the top or bottom, the side panel along its
+// edge, the list panel along a neighbouring edge, the map in the corner where the two meet, the view frames
+// that split off the extra views, and the message strip. Also the windows' building and the show operations.
+#include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
+#include "scene/camera/camera_view.h"
+#include "shell/session_services.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/scheme.h"
+#include "ui/window_manager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kPanelStyle = kDialogStylePixels | kDialogStyleFrameless;
+
+int32_t PanelThickness(bool forVertical, bool wide, const InterfaceMetrics& m)
+{
+    if (forVertical) {
+        const int32_t cells = m.wideVertPanel && wide ? 5 : 4;
+        const int32_t iconRow = cells * m.iconCellWidth - m.panelFrameWidth - m.tabLookWidth;
+        return std::max(iconRow, int32_t(80.0f * m.scaleX) - m.panelFrameWidth - m.mapFrameWidth);
+    }
+    return int32_t(80.0f * m.scaleY) + m.tabMarginHeight - m.panelFrameHeight - m.mapFrameHeight;
+}
+
+// A band of thickness t along edge e (0 top, 1 bottom, 2 left, 3 right) of the area.
+UiRect Band(const UiRect& a, int32_t e, int32_t t)
+{
+    switch (e) {
+    case 0: return UiRect{a.left, a.top, a.right, a.top + t};
+    case 1: return UiRect{a.left, a.bottom - t, a.right, a.bottom};
+    case 2: return UiRect{a.left, a.top, a.left + t, a.bottom};
+    default: return UiRect{a.right - t, a.top, a.right, a.bottom};
+    }
+}
+
+// Moved out across edge e by d (a hidden window).
+UiRect Outward(UiRect r, int32_t e, int32_t d)
+{
+    switch (e) {
+    case 0: r.Offset(0, -d); break;
+    case 1: r.Offset(0, d); break;
+    case 2: r.Offset(-d, 0); break;
+    default: r.Offset(d, 0); break;
+    }
+    return r;
+}
+
+UiRect WithoutBand(UiRect a, int32_t e, int32_t t)
+{
+    switch (e) {
+    case 0: a.top += t; break;
+    case 1: a.bottom -= t; break;
+    case 2: a.left += t; break;
+    default: a.right -= t; break;
+    }
+    return a;
+}
+
+int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
+{
+    return CDialog::DefaultProc(dialog, message, wparam, lparam);
+}
+
+CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
+{
+    auto* dialog = new CDialog;
+    if (!dialog->Create(kPanelStyle, r, GetInterfaceScheme(look))) {
+        dialog->Release();
+        return nullptr;
+    }
+    if (dialog->Run(PanelProc, 0, 0, 0) != 1) {
+        dialog->Release();
+        return nullptr;
+    }
+    if (!shown)
+        dialog->Show(0);
+    return dialog;
+}
+
+void MoveWindowTo(CDialog* window, const UiRect& r)
+{
+    if (window)
+        window->MoveBy(r.left - window->GetRect().left, r.top - window->GetRect().top);
+}
+
+void ShowWindow(int32_t which, bool shown)
+{
+    if (CDialog* window = InterfaceData().windows[which])
+        window->Show(shown ? 1 : 0);
+}
+
+// Places every window at its rectangle for the current flags, shown as its bit says.
+void ApplyLayout()
+{
+    GameInterfaceData& d = InterfaceData();
+    d.layout = ComputeInterfaceLayout(InterfaceFlags, d.width, d.height, CurrentInterfaceMetrics());
+    const InterfaceLayout& l = d.layout;
+    MoveWindowTo(d.windows[kWinBar], l.bar);
+    MoveWindowTo(d.windows[kWinMap], l.map);
+    MoveWindowTo(d.windows[kWinSidePanel], l.sidePanel);
+    MoveWindowTo(d.windows[kWinListPanel], l.listPanel);
+    MoveWindowTo(d.windows[kWinFirstFrame], l.firstFrame);
+    MoveWindowTo(d.windows[kWinSecondFrame], l.secondFrame);
+    MoveWindowTo(d.windows[kWinMessage], l.message);
+    ShowWindow(kWinMap, InterfaceFlags & kIfMap);
+    ShowWindow(kWinSidePanel, InterfaceFlags & kIfSidePanel);
+    ShowWindow(kWinListPanel, InterfaceFlags & kIfListPanel);
+    const bool frames = (InterfaceFlags & kIfExtraViews) && !(InterfaceFlags & kIfFullScreenMask);
+    ShowWindow(kWinFirstFrame, frames);
+    ShowWindow(kWinSecondFrame, frames);
+}
+
+// The "beside" bits follow the windows they make room for.
+void KeepBesideBits()
+{
+    InterfaceFlags = (InterfaceFlags & ~(kIfSideBesideMap | kIfListBesideSide)) |
+                     ((InterfaceFlags & kIfMap) ? kIfSideBesideMap : 0u) |
+                     ((InterfaceFlags & kIfSidePanel) ? kIfListBesideSide : 0u);
+}
+
+int32_t ShowByBit(uint32_t bit, int32_t show)
+{
+    if (((InterfaceFlags & bit) != 0) == (show != 0))
+        return 1;
+    InterfaceFlags = show ? InterfaceFlags | bit : InterfaceFlags & ~bit;
+    KeepBesideBits();
+    ApplyLayout();
+    CGameInterface::PlaceViews();
+    return 1;
+}
+
+} // namespace
+
+InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t height, const InterfaceMetrics& m)
+{
+    InterfaceLayout l;
+    const int32_t e = int32_t(flags & kIfSideEdgeMask);
+    const bool sideVertical = e >= 2;
+    const bool listAtStart = (flags & kIfListAtStart) != 0;
+    const bool barBottom = (flags & kIfBarAtBottom) != 0;
+    const UiRect screen{0, 0, width, height};
+
+    l.bar = Band(screen, barBottom ? 1 : 0, m.barHeight);
+    const UiRect free = WithoutBand(screen, barBottom ? 1 : 0, m.barHeight);
+
+    // The list panel's edge: for a vertical side panel the bottom (top at the start), else the right (left).
+    const int32_t listEdge = sideVertical ? (listAtStart ? 0 : 1) : (listAtStart ? 2 : 3);
+    const int32_t sideT = PanelThickness(sideVertical, true, m);
+    const int32_t listT = PanelThickness(!sideVertical, false, m);
+    const int32_t mapSize = m.scaleX >= 2.0f ? 256 : 128;
+    const int32_t s = std::max({mapSize + m.mapFrameWidth, mapSize + m.mapFrameHeight, sideT});
+
+    // The map: in the corner of the free area on the side panel's edge and on the list panel's end.
+    UiRect corner = Band(Band(free, e, s), listEdge, s);
+    l.map = (flags & kIfMap) ? corner : Outward(corner, e, s);
+
+    UiRect side = Band(free, e, sideT);
+    if (flags & kIfSideBesideMap)
+        side = WithoutBand(side, listEdge, s);
+    l.sidePanel = (flags & kIfSidePanel) ? side : Outward(side, e, sideT);
+
+    UiRect list = Band(free, listEdge, listT);
+    if (flags & kIfListBesideSide)
+        list = WithoutBand(list, e, sideT);
+    l.listPanel = (flags & kIfListPanel) ? list : Outward(list, listEdge, listT);
+
+    // The views' free area: what the shown panels leave.
+    UiRect area = free;
+    if (flags & kIfSidePanel)
+        area = WithoutBand(area, e, sideT);
+    if (flags & kIfListPanel)
+        area = WithoutBand(area, listEdge, listT);
+    const int32_t L = area.left, T = area.top, R = area.right, B = area.bottom;
+    if (sideVertical) {
+        // A horizontal first frame a third of the free height from the list's side, the second frame
+        // dividing the band beyond it.
+        const int32_t fh = m.frameHeight, fw = m.frameWidth, third = (B - T) / 3;
+        const int32_t cy = listAtStart ? T + third : B - third;
+        l.firstFrame = UiRect{L, cy - fh / 2, R, cy - fh / 2 + fh};
+        const int32_t cx = (L + R) / 2;
+        const int32_t bandTop = listAtStart ? T : l.firstFrame.bottom;
+        const int32_t bandBottom = listAtStart ? l.firstFrame.top : B;
+        l.secondFrame = UiRect{cx - fw / 2, bandTop, cx - fw / 2 + fw, bandBottom};
+        if (flags & kIfExtraViews) {
+            l.views[0] = listAtStart ? UiRect{L, l.firstFrame.bottom, R, B} : UiRect{L, T, R, l.firstFrame.top};
+            l.views[1] = UiRect{L, bandTop, l.secondFrame.left, bandBottom};
+            l.views[2] = UiRect{l.secondFrame.right, bandTop, R, bandBottom};
+        }
+    } else {
+        const int32_t fh = m.frameHeight, fw = m.frameWidth, third = (R - L) / 3;
+        const int32_t cx = listAtStart ? L + third : R - third;
+        l.firstFrame = UiRect{cx - fw / 2, T, cx - fw / 2 + fw, B};
+        const int32_t cy = (T + B) / 2;
+        const int32_t bandLeft = listAtStart ? L : l.firstFrame.right;
+        const int32_t bandRight = listAtStart ? l.firstFrame.left : R;
+        l.secondFrame = UiRect{bandLeft, cy - fh / 2, bandRight, cy - fh / 2 + fh};
+        if (flags & kIfExtraViews) {
+            l.views[0] = listAtStart ? UiRect{l.firstFrame.right, T, R, B} : UiRect{L, T, l.firstFrame.left, B};
+            l.views[1] = UiRect{bandLeft, T, bandRight, l.secondFrame.top};
+            l.views[2] = UiRect{bandLeft, l.secondFrame.bottom, bandRight, B};
+        }
+    }
+    if (!(flags & kIfExtraViews))
+        l.views[0] = l.views[1] = l.views[2] = area;
+
+    // The message strip: one line along the edge away from the bar (or the side panel).
+    const int32_t line = m.messageLine;
+    const bool sideShown = (flags & kIfSidePanel) != 0, listShown = (flags & kIfListPanel) != 0;
+    if (sideVertical) {
+        int32_t x0 = 0;
+        const int32_t w = width - (sideShown ? sideT : 0);
+        if (e == 2) {
+            x0 = sideShown ? sideT : 0;
+            const bool oneOf = listAtStart != barBottom;
+            if ((flags & kIfMap) && oneOf)
+                x0 = std::max(x0, l.map.right);
+        }
+        if (barBottom) {
+            const int32_t y0 = listAtStart && listShown ? l.listPanel.bottom : 0;
+            l.message = UiRect{x0, y0, x0 + w, y0 + line};
+            l.messageGrowsDown = 1;
+        } else {
+            const int32_t y1 = !listAtStart && listShown ? l.listPanel.top : height;
+            l.message = UiRect{x0, y1 - line, x0 + w, y1};
+        }
+    } else {
+        const int32_t x0 = listAtStart && listShown ? l.listPanel.right : 0;
+        const int32_t w = width - (listShown ? listT : 0);
+        if (e == 1) {
+            const int32_t y0 = barBottom ? 0 : m.barHeight;
+            l.message = UiRect{x0, y0, x0 + w, y0 + line};
+            l.messageGrowsDown = 1;
+        } else {
+            const int32_t y1 = barBottom ? height - m.barHeight : height;
+            l.message = UiRect{x0, y1 - line, x0 + w, y1};
+        }
+    }
+    return l;
+}
+
+const InterfaceLayout& CGameInterface::GetLayout()
+{
+    return InterfaceData().layout;
+}
+
+CDialog* CGameInterface::GetWindow(int32_t which)
+{
+    return which >= 0 && which < kWinCount ? InterfaceData().windows[which] : nullptr;
+}
+
+int32_t BuildGameWindows()
+{
+    GameInterfaceData& d = InterfaceData();
+    KeepBesideBits();
+    d.layout = ComputeInterfaceLayout(InterfaceFlags, d.width, d.height, CurrentInterfaceMetrics());
+    const InterfaceLayout& l = d.layout;
+    const bool frames = (InterfaceFlags & kIfExtraViews) != 0;
+    // In the order the interface builds them: view frames, bar, map, side panel, list panel, message strip.
+    const struct
+    {
+        int32_t which;
+        const UiRect* rect;
+        int32_t look;
+        bool shown;
+    } windows[] = {
+        {kWinFirstFrame, &l.firstFrame, 33, frames},
+        {kWinSecondFrame, &l.secondFrame, 32, frames},
+        {kWinBar, &l.bar, 23, true},
+        {kWinMap, &l.map, 35, (InterfaceFlags & kIfMap) != 0},
+        {kWinSidePanel, &l.sidePanel, 35, (InterfaceFlags & kIfSidePanel) != 0},
+        {kWinListPanel, &l.listPanel, 35, (InterfaceFlags & kIfListPanel) != 0},
+        {kWinMessage, &l.message, 2, true},
+    };
+    for (const auto& w : windows) {
+        ReleaseInterfaceWindow(w.which);
+        d.windows[w.which] = MakeWindow(*w.rect, w.look, w.shown);
+        if (!d.windows[w.which])
+            return 0;
+    }
+    return 1;
+}
+
+void CGameInterface::PlaceViewFrames()
+{
+    ApplyLayout();
+}
+
+int32_t CGameInterface::PlaceViews()
+{
+    GameInterfaceData& d = InterfaceData();
+    d.layout = ComputeInterfaceLayout(InterfaceFlags, d.width, d.height, CurrentInterfaceMetrics());
+    for (int32_t v = 0; v < 3; ++v)
+        if (CInterfaceView* view = d.views[v]) {
+            const UiRect& r = d.layout.views[v];
+            view->SetRect(r.left, r.top, r.right, r.bottom);
+        }
+    PlaceCompass(d.currentView);
+    return 1;
+}
+
+int32_t CGameInterface::ShowMap(int32_t show)
+{
+    return ShowByBit(kIfMap, show);
+}
+
+int32_t CGameInterface::ShowSidePanel(int32_t show)
+{
+    return ShowByBit(kIfSidePanel, show);
+}
+
+int32_t CGameInterface::ShowListPanel(int32_t show)
+{
+    return ShowByBit(kIfListPanel, show);
+}
+
+int32_t CGameInterface::ShowExtraViews(int32_t show)
+{
+    GameInterfaceData& d = InterfaceData();
+    InterfaceFlags = show ? InterfaceFlags | kIfExtraViews : InterfaceFlags & ~kIfExtraViews;
+    ApplyLayout();
+    PlaceViews();
+    if (!(InterfaceFlags & kIfFullScreenMask))
+        for (int32_t v = 1; v <= 2; ++v)
+            if (d.views[v])
+                d.views[v]->SetVisible(show ? 1 : 0);
+    if (!show)
+        MakeViewCurrent(0);
+    PlaceCompass(d.currentView);
+    if (CInterfaceView* current = GetView(-1); current && current->CurrentPage())
+        ShowWorld(GetSessionTables().worlds[current->currentPage], -1, 1);
+    return 1;
+}
