@@ -15,6 +15,7 @@
 
 namespace {
 
+// Shown 0x10400001, created hidden 0x400001.
 constexpr uint32_t kPanelStyle = kDialogStylePixels | kDialogStyleFrameless;
 
 int32_t PanelThickness(bool forVertical, bool wide, const InterfaceMetrics& m)
@@ -69,7 +70,7 @@ int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lpa
 CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
 {
     auto* dialog = new CDialog;
-    if (!dialog->Create(kPanelStyle, r, GetInterfaceScheme(look))) {
+    if (!dialog->Create(kPanelStyle | (shown ? kDialogStyleVisible : 0u), r, GetInterfaceScheme(look))) {
         dialog->Release();
         return nullptr;
     }
@@ -77,8 +78,8 @@ CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
         dialog->Release();
         return nullptr;
     }
-    if (!shown)
-        dialog->Show(0);
+    // Hit tests need a look before the first frame draws one.
+    dialog->UpdateLook();
     return dialog;
 }
 

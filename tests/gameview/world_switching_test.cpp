@@ -1,9 +1,8 @@
 // The interface's camera views over a session of three worlds: the views a game start makes, showing and
 // swapping worlds with their camera positions, full-screen mode, worlds leaving, the compass and the saved
 // interface state.
-#include "fixtures/map_fixture.h"
+#include "fixtures/interface_views_fixture.h"
 #include "fixtures/memory_archive.h"
-#include "fixtures/player_fixture.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "net/net_services.h"
@@ -16,54 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace world_switching_test {
 
-class WorldSwitching : public SessionTest
-{
-protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        map = std::make_unique<ScopedMapSpace>();
-        savedFlags = InterfaceFlags;
-        InterfaceFlags = kInterfaceFlagsStart;
-        GetCampaignState().availableWorlds = 15;
-        SessionTables& session = GetSessionTables();
-        for (int i = 0; i < 3; ++i) {
-            worlds[i] = MakeWorld(64 * i, 0, 64 * i + 64, 64);
-            ASSERT_EQ(AddWorld(worlds[i], i, -1), 1);
-        }
-        session.currentWorld = worlds[0];
-        gameInterface = std::make_unique<CGameInterface>();
-        CGameInterface::SetScreenSize(640, 480);
-        CGameInterface::Reset(kModeSkirmish, 0);
-        CamerasEnabled = 1;
-        CGameInterface::PlaceViews();
-    }
-    void TearDown() override
-    {
-        gameInterface.reset();
-        ResetCameras();
-        InterfaceFlags = savedFlags;
-        GetCampaignState().availableWorlds = 0;
-        SessionTest::TearDown();
-        map.reset();
-    }
-
-    static CameraState& RecordOf(int view)
-    {
-        CInterfaceView* v = CGameInterface::GetView(view);
-        EXPECT_TRUE(v && v->CurrentPage());
-        return *GetCameraState(v->CurrentPage()->record);
-    }
-
-    std::unique_ptr<ScopedMapSpace> map;
-    std::unique_ptr<CGameInterface> gameInterface;
-    CWorld* worlds[3] = {};
-    uint32_t savedFlags = 0;
-};
+using WorldSwitching = InterfaceViewsTest;
 
 TEST_F(WorldSwitching, AGameStartMakesThreeViewsWithAPageForEveryWorldAndACurrentCamera)
 {
