@@ -10,6 +10,7 @@
 #include "scene/camera/camera_input.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
+#include "scene/scene_passes.h"
 #include "scene/texture/texture.h"
 #include "shell/game_timing.h"
 #include "shell/session_services.h"
@@ -42,10 +43,17 @@ bool Held(int32_t button)
     return InterfaceData().press[button].z != kNotHeld;
 }
 
+// The map point of the cell the scene picked under the cursor in the last frame.
 CPoint3 PointUnderCursor()
 {
     if (inputHooks.pointUnderCursor)
         return inputHooks.pointUnderCursor();
+    int32_t column = -1, row = -1;
+    if (ScenePasses.pickedCell && ScenePasses.pickedCell(column, row) && column >= 0 && row >= 0) {
+        const CameraState* state = GetViewCameraState(-1);
+        const int32_t layer = state && state->tunnelView ? 1 : 0;
+        return CPoint3{uint16_t(column * 256), uint16_t(row * 256), uint16_t(layer * 8192)};
+    }
     return CPoint3{0, 0, kNothingThere};
 }
 

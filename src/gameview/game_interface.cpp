@@ -273,12 +273,16 @@ int32_t CGameInterface::Create(int32_t width, int32_t height, const char* scheme
         if (!name || !*name || !file.OpenFormatted("Interface", "%s.int", name))
             continue;
         char lines[3][261] = {};
-        for (auto& line : lines)
+        for (auto& line : lines) {
             file.ReadLine(line, 260, 0, nullptr);
+            for (size_t n = std::strlen(line); n > 0 && (line[n - 1] == '\r' || line[n - 1] == ' ');)
+                line[--n] = 0;
+        }
         file.Close();
-        if (!lines[0][0] || !LoadInterfaceData(lines[0]))
-            continue;
         char texture[300];
+        std::snprintf(texture, sizeof texture, "Interface\\%s.dat", lines[0]);
+        if (!lines[0][0] || !LoadInterfaceData(texture))
+            continue;
         std::snprintf(texture, sizeof texture, "Interface\\%s.tex", lines[1]);
         CTexture* cursor = lines[1][0] ? CTexture::Get(texture) : nullptr;
         if (cursor)

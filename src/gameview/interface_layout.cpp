@@ -70,9 +70,16 @@ int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lpa
 CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
 {
     auto* dialog = new CDialog;
-    if (!dialog->Create(kPanelStyle | (shown ? kDialogStyleVisible : 0u), r, GetInterfaceScheme(look))) {
+    const uint32_t style = kPanelStyle | (shown ? kDialogStyleVisible : 0u);
+    // A look set without the game's looks (the front-end's, when the game scheme is missing) may hold a look of
+    // a fixed size under that number: the window goes without a frame then.
+    if (!dialog->Create(style, r, GetInterfaceScheme(look))) {
         dialog->Release();
-        return nullptr;
+        dialog = new CDialog;
+        if (!dialog->Create(style, r, nullptr) && !dialog->Create(style, r, GetInterfaceScheme(kLookStatic))) {
+            dialog->Release();
+            return nullptr;
+        }
     }
     if (dialog->Run(PanelProc, 0, 0, 0) != 1) {
         dialog->Release();
@@ -83,10 +90,23 @@ CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
     return dialog;
 }
 
-void MoveWindowTo(CDialog* window, const UiRect& r)
+int32_t LookOf(int32_t which);
+
+// A window of another size is built anew (as the interface rebuilds a panel whose neighbour changed); one of
+// the same size only moves.
+void MoveWindowTo(int32_t which, const UiRect& r)
 {
-    if (window)
-        window->MoveBy(r.left - window->GetRect().left, r.top - window->GetRect().top);
+    CDialog*& window = InterfaceData().windows[which];
+    if (!window)
+        return;
+    const UiRect now = window->GetRect();
+    if (now.Width() == r.Width() && now.Height() == r.Height()) {
+        window->MoveBy(r.left - now.left, r.top - now.top);
+        return;
+    }
+    const bool shown = window->GetVisualState() >= 0;
+    ReleaseInterfaceWindow(which);
+    window = MakeWindow(r, LookOf(which), shown);
 }
 
 void ShowWindow(int32_t which, bool shown)
@@ -95,19 +115,30 @@ void ShowWindow(int32_t which, bool shown)
         window->Show(shown ? 1 : 0);
 }
 
+int32_t LookOf(int32_t which)
+{
+    switch (which) {
+    case kWinBar: return 23;
+    case kWinFirstFrame: return 33;
+    case kWinSecondFrame: return 32;
+    case kWinMessage: return kLookStatic;
+    default: return 35;
+    }
+}
+
 // Places every window at its rectangle for the current flags, shown as its bit says.
 void ApplyLayout()
 {
     GameInterfaceData& d = InterfaceData();
     d.layout = ComputeInterfaceLayout(InterfaceFlags, d.width, d.height, CurrentInterfaceMetrics());
     const InterfaceLayout& l = d.layout;
-    MoveWindowTo(d.windows[kWinBar], l.bar);
-    MoveWindowTo(d.windows[kWinMap], l.map);
-    MoveWindowTo(d.windows[kWinSidePanel], l.sidePanel);
-    MoveWindowTo(d.windows[kWinListPanel], l.listPanel);
-    MoveWindowTo(d.windows[kWinFirstFrame], l.firstFrame);
-    MoveWindowTo(d.windows[kWinSecondFrame], l.secondFrame);
-    MoveWindowTo(d.windows[kWinMessage], l.message);
+    MoveWindowTo(kWinBar, l.bar);
+    MoveWindowTo(kWinMap, l.map);
+    MoveWindowTo(kWinSidePanel, l.sidePanel);
+    MoveWindowTo(kWinListPanel, l.listPanel);
+    MoveWindowTo(kWinFirstFrame, l.firstFrame);
+    MoveWindowTo(kWinSecondFrame, l.secondFrame);
+    MoveWindowTo(kWinMessage, l.message);
     ShowWindow(kWinMap, InterfaceFlags & kIfMap);
     ShowWindow(kWinSidePanel, InterfaceFlags & kIfSidePanel);
     ShowWindow(kWinListPanel, InterfaceFlags & kIfListPanel);
@@ -266,20 +297,19 @@ int32_t BuildGameWindows()
     {
         int32_t which;
         const UiRect* rect;
-        int32_t look;
         bool shown;
     } windows[] = {
-        {kWinFirstFrame, &l.firstFrame, 33, frames},
-        {kWinSecondFrame, &l.secondFrame, 32, frames},
-        {kWinBar, &l.bar, 23, true},
-        {kWinMap, &l.map, 35, (InterfaceFlags & kIfMap) != 0},
-        {kWinSidePanel, &l.sidePanel, 35, (InterfaceFlags & kIfSidePanel) != 0},
-        {kWinListPanel, &l.listPanel, 35, (InterfaceFlags & kIfListPanel) != 0},
-        {kWinMessage, &l.message, 2, true},
+        {kWinFirstFrame, &l.firstFrame, frames},
+        {kWinSecondFrame, &l.secondFrame, frames},
+        {kWinBar, &l.bar, true},
+        {kWinMap, &l.map, (InterfaceFlags & kIfMap) != 0},
+        {kWinSidePanel, &l.sidePanel, (InterfaceFlags & kIfSidePanel) != 0},
+        {kWinListPanel, &l.listPanel, (InterfaceFlags & kIfListPanel) != 0},
+        {kWinMessage, &l.message, true},
     };
     for (const auto& w : windows) {
         ReleaseInterfaceWindow(w.which);
-        d.windows[w.which] = MakeWindow(*w.rect, w.look, w.shown);
+        d.windows[w.which] = MakeWindow(*w.rect, LookOf(w.which), w.shown);
         if (!d.windows[w.which])
             return 0;
     }

@@ -1,0 +1,100 @@
+// The interface built from the sample data's game scheme: the look set, the compass, and the game windows at
+// their layout rectangles; a scheme that does not load falls back to the front-end scheme and says so.
+#include "fixtures/interface_fixture.h"
+#include "gameview/game_interface.h"
+#include "scene/camera/camera_view.h"
+#include "shell/session_services.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace interface_create_test {
+
+class InterfaceCreate : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = testing::TempDir() + "vantrel_iface_create_" + std::to_string(::getpid());
+        made = MakeSampleInterfaceData(VANTREL_BINARY_DIR, folder);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(folder + ".log", ignored);
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(made, "");
+        savedFlags = InterfaceFlags;
+        InterfaceFlags = kInterfaceFlagsStart;
+        gameInterface = std::make_unique<CGameInterface>();
+        CGameInterface::SetScreenSize(640, 480);
+    }
+    void TearDown() override
+    {
+        gameInterface.reset();
+        ReleaseInterfaceData();
+        ResetCameras();
+        InterfaceFlags = savedFlags;
+    }
+
+    static inline std::string folder;
+    static inline std::string made;
+    InterfaceFixture fixture;
+    std::unique_ptr<CGameInterface> gameInterface;
+    uint32_t savedFlags = 0;
+};
+
+TEST_F(InterfaceCreate, BeforeTheFirstResetCreateOnlyKeepsTheSize)
+{
+    EXPECT_EQ(CGameInterface::Create(800, 600, "Game", 0), 1);
+    EXPECT_EQ(CGameInterface::GetLayoutWidth(), 800);
+    EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
+    EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST_F(InterfaceCreate, TheGameSchemeBuildsTheWindowsAtTheirRectangles)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    InterfaceFlags |= kIfMap | kIfSidePanel;
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    EXPECT_NE(GetInterfaceScheme(63), nullptr) << "the game look set is loaded";
+    const InterfaceLayout layout = CGameInterface::GetLayout();
+    for (int which = 0; which < 7; ++which)
+        ASSERT_NE(CGameInterface::GetWindow(which), nullptr) << which;
+    EXPECT_EQ(CGameInterface::GetWindow(0)->GetRect(), layout.bar);
+    EXPECT_EQ(CGameInterface::GetWindow(1)->GetRect(), layout.map);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect(), layout.sidePanel);
+    EXPECT_EQ(layout.bar, (UiRect{0, 456, 640, 480}));
+    EXPECT_EQ(WindowFromPoint(10, 470), CGameInterface::GetWindow(0));
+    EXPECT_EQ(WindowFromPoint(layout.map.left + 4, layout.map.top + 4), CGameInterface::GetWindow(1));
+    EXPECT_EQ(WindowFromPoint(300, 200), nullptr) << "the view is free";
+
+    CGameInterface::ShowMap(0);
+    EXPECT_EQ(WindowFromPoint(layout.map.left + 4, layout.map.bottom - 4), CGameInterface::GetWindow(2))
+        << "the hidden map left its corner to the side panel, now as long as the screen";
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+    CGameInterface::CloseWindows(0);
+    EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
+    EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    EXPECT_EQ(CGameInterface::Create(640, 480, "Missing", 0), 0);
+    EXPECT_NE(GetInterfaceScheme(0), nullptr) << "the front-end scheme's look set";
+    EXPECT_NE(CGameInterface::GetWindow(0), nullptr) << "the windows are built all the same";
+    EXPECT_EQ(CGameInterface::Create(640, 480, "Missing", 1), 0) << "files only";
+}
+
+} // namespace interface_create_test
