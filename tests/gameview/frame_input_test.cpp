@@ -13,8 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation hooks (its header is not installed everywhere).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace frame_input_test {
 
@@ -231,6 +238,40 @@ TEST_F(FrameInput, TheMessageLifetimeIsAtLeastOneFrame)
     EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 1);
     SetInterfaceInputOptions(1.0f, 1.0f, 8);
     EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 8);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+
+void CountAllocation(const volatile void*, size_t)
+{
+    if (counting.load())
+        ++allocations;
+}
+void IgnoreFree(const volatile void*) {}
+#endif
+
+TEST_F(FrameInput, ReadingTheFrameInputAllocatesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+    ASSERT_NE(installed, 0);
+    CGameInterface::ShowExtraViews(1);
+    MouseX = 0;
+    MouseY = 200 * 8;
+    CGameInterface::ReadFrameInput(0); // the first call may set up what lasts
+    allocations = 0;
+    counting = true;
+    for (int frame = 0; frame < 100; ++frame) {
+        MouseX = (frame % 2) * 639 * 8;
+        CGameInterface::ReadFrameInput(uint32_t(frame));
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+#else
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#endif
 }
 
 } // namespace frame_input_test
