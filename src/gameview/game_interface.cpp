@@ -21,6 +21,7 @@
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
 #include "ui/window_manager.h"
+#include "world/minimap.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -84,6 +85,29 @@ const bool registered =
     CConsoleEntry::InitDwordVar("GameInterface.AutoFlip", &InterfaceFlags).SetBitMask(kIfAutoFlip).Register() &&
     CConsoleEntry::InitCommandIntString("GameInterface.Print", ConsolePrint).Register() &&
     CConsoleEntry::InitIntVar("interface.WideVertPanel", &wideVertPanel).Register();
+
+// What the minimap asks of the views: the current view's world, and moving its page (a right click) or the
+// game view's map click (a left click).
+bool MinimapShowsWorld(const CWorld* world)
+{
+    const CInterfaceView* view = CGameInterface::GetView(-1);
+    return world && view && view->CurrentPage() && GetSessionTables().worlds[view->currentPage] == world;
+}
+
+void MinimapCentreView(CWorld* world, int32_t x, int32_t y)
+{
+    CInterfaceView* view = CGameInterface::GetView(-1);
+    if (CViewPage* page = view ? view->CurrentPage() : nullptr) {
+        page->CenterOnWorld(world);
+        page->MoveTo(x, y, -1);
+    }
+}
+
+void MinimapOrder(int32_t x, int32_t y, int32_t z, int32_t button)
+{
+    if (const auto click = GetGameViewInputHooks().mapClick)
+        click(x, y, z, button);
+}
 
 void RouteFromInput(uint32_t message, const uint32_t* params, uint8_t flags)
 {
@@ -220,12 +244,22 @@ CGameInterface::CGameInterface()
     ClearFocusWindow();
     d.exists = true;
     SetInputDispatcher(RouteFromInput);
+    WorldMapViewSource source = GetWorldMapViewSource();
+    source.showsWorld = MinimapShowsWorld;
+    source.centerViewAt = MinimapCentreView;
+    source.orderAt = MinimapOrder;
+    SetWorldMapViewSource(source);
 }
 
 CGameInterface::~CGameInterface()
 {
     GameInterfaceData& d = InterfaceData();
     SetInputDispatcher(nullptr);
+    WorldMapViewSource source = GetWorldMapViewSource();
+    source.showsWorld = nullptr;
+    source.centerViewAt = nullptr;
+    source.orderAt = nullptr;
+    SetWorldMapViewSource(source);
     DeleteInterfaceViews();
     CloseWindows(0);
     CTexture::ReleaseRef(std::exchange(d.compass, nullptr));

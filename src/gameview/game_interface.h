@@ -87,6 +87,8 @@ struct GameViewInputHooks
     int32_t (*cellCursor)(int32_t x, int32_t y) = nullptr;
     // The map point under the pointer (third value -1 when nothing is under it).
     CPoint3 (*pointUnderCursor)() = nullptr;
+    // A click on the minimap at a map point (cell centres), button 0 left.
+    void (*mapClick)(int32_t x, int32_t y, int32_t z, int32_t button) = nullptr;
 };
 GameViewInputHooks& GetGameViewInputHooks();
 

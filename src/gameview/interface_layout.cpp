@@ -3,6 +3,7 @@
 // that split off the extra views, and the message strip. Also the windows' building and the show operations.
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/minimap_control.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
 #include "ui/dialog.h"
@@ -94,6 +95,8 @@ int32_t LookOf(int32_t which);
 
 // A window of another size is built anew (as the interface rebuilds a panel whose neighbour changed); one of
 // the same size only moves.
+void AddMinimap(CDialog* map);
+
 void MoveWindowTo(int32_t which, const UiRect& r)
 {
     CDialog*& window = InterfaceData().windows[which];
@@ -107,6 +110,21 @@ void MoveWindowTo(int32_t which, const UiRect& r)
     const bool shown = window->GetVisualState() >= 0;
     ReleaseInterfaceWindow(which);
     window = MakeWindow(r, LookOf(which), shown);
+    if (which == kWinMap)
+        AddMinimap(window);
+}
+
+// The minimap fills a square of 128 pixels (256 from a scale of 2) in the middle of the map window.
+void AddMinimap(CDialog* map)
+{
+    if (!map)
+        return;
+    const int32_t side = InterfaceTables.scaleX >= 2.0f ? 256 : 128;
+    const UiRect r = map->GetRect();
+    const int32_t x = r.left + (r.Width() - side) / 2, y = r.top + (r.Height() - side) / 2;
+    auto* minimap = new CMinimapControl;
+    minimap->Create(nullptr, UiRect{x, y, x + side, y + side}, map);
+    minimap->Release(); // the map window holds it
 }
 
 void ShowWindow(int32_t which, bool shown)
@@ -313,6 +331,7 @@ int32_t BuildGameWindows()
         if (!d.windows[w.which])
             return 0;
     }
+    AddMinimap(d.windows[kWinMap]);
     return 1;
 }
 

@@ -5,9 +5,12 @@
 #include "fixtures/interface_views_fixture.h"
 #include "gameview/game_interface.h"
 #include "gameview/input.h"
+#include "gameview/minimap_control.h"
+#include "world/world.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "ui/dialog.h"
+#include "ui/picture_control.h"
 #include "ui/interface_tables.h"
 #include "ui/window_manager.h"
 
@@ -238,6 +241,35 @@ TEST_F(FrameInput, TheMessageLifetimeIsAtLeastOneFrame)
     EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 1);
     SetInterfaceInputOptions(1.0f, 1.0f, 8);
     EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 8);
+}
+
+TEST_F(FrameInput, ARightClickOnTheMinimapMovesTheCurrentViewsCamera)
+{
+    OpenWindow();
+    auto* minimap = new CMinimapControl;
+    ASSERT_EQ(minimap->Create(nullptr, UiRect{20, 20, 148, 148}, window), 1);
+    minimap->Release(); // the window holds it
+    WorldMapSetWorld(worlds[0]);
+    worlds[0]->minimapScale = 1; // a pixel a cell
+    for (int32_t& v : WorldMapState.scroll)
+        v = 0;
+    const UiRect surface = minimap->GetPicture()->GetRect();
+    CGameInterface::ShowExtraViews(1);
+    CGameInterface::MakeViewCurrent(1);
+    const float x0 = RecordOf(0).x, x1 = RecordOf(1).x;
+
+    // Pressed on the control, released outside it: only the capture goes.
+    minimap->OnRButtonDown(surface.left + 40, surface.top + 30, 0);
+    minimap->OnRButtonUp(400, 400, 0);
+    EXPECT_EQ(RecordOf(1).x, x1);
+
+    minimap->OnRButtonDown(surface.left + 40, surface.top + 30, 0);
+    minimap->OnRButtonUp(surface.left + 40, surface.top + 30, 0);
+    EXPECT_NEAR(RecordOf(1).x, 40, 0.5f) << "view 1 is current";
+    EXPECT_NEAR(RecordOf(1).y, 30, 0.5f);
+    EXPECT_EQ(RecordOf(0).x, x0);
+    WorldMapDetachWindow();
+    WorldMapClearWorld();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
