@@ -48,3 +48,6 @@ void DeleteInterfaceViews();
 void ReleaseInterfaceWindow(int32_t which);
 // Builds the game windows for the layout word (steps of Create); 0 when one could not be built.
 int32_t BuildGameWindows();
+// The interface bar's buttons and texts, and what a button of it does (1 when it did something).
+void BuildInterfaceBarItems(CDialog* bar);
+int32_t InterfaceBarCommand(int32_t id);

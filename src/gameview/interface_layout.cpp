@@ -6,6 +6,7 @@
 #include "gameview/minimap_control.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
+#include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
@@ -65,6 +66,8 @@ UiRect WithoutBand(UiRect a, int32_t e, int32_t t)
 
 int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
+    if (message == kMsgCommand && dialog == InterfaceData().windows[kWinBar] && InterfaceBarCommand(wparam))
+        return 1;
     return CDialog::DefaultProc(dialog, message, wparam, lparam);
 }
 
@@ -112,6 +115,8 @@ void MoveWindowTo(int32_t which, const UiRect& r)
     window = MakeWindow(r, LookOf(which), shown);
     if (which == kWinMap)
         AddMinimap(window);
+    if (which == kWinBar)
+        BuildInterfaceBarItems(window);
 }
 
 // The minimap fills a square of 128 pixels (256 from a scale of 2) in the middle of the map window.
@@ -173,14 +178,22 @@ void KeepBesideBits()
                      ((InterfaceFlags & kIfSidePanel) ? kIfListBesideSide : 0u);
 }
 
-int32_t ShowByBit(uint32_t bit, int32_t show)
+void CheckBarButton(int32_t id, int32_t checked)
 {
-    if (((InterfaceFlags & bit) != 0) == (show != 0))
-        return 1;
-    InterfaceFlags = show ? InterfaceFlags | bit : InterfaceFlags & ~bit;
-    KeepBesideBits();
-    ApplyLayout();
-    CGameInterface::PlaceViews();
+    if (CDialog* bar = InterfaceData().windows[kWinBar])
+        if (auto* button = dynamic_cast<CButton*>(bar->GetItem(id)))
+            button->SetCheck(checked ? 1 : 0);
+}
+
+int32_t ShowByBit(uint32_t bit, int32_t show, int32_t buttonId)
+{
+    if (((InterfaceFlags & bit) != 0) != (show != 0)) {
+        InterfaceFlags = show ? InterfaceFlags | bit : InterfaceFlags & ~bit;
+        KeepBesideBits();
+        ApplyLayout();
+        CGameInterface::PlaceViews();
+    }
+    CheckBarButton(buttonId, show);
     return 1;
 }
 
@@ -332,6 +345,7 @@ int32_t BuildGameWindows()
             return 0;
     }
     AddMinimap(d.windows[kWinMap]);
+    BuildInterfaceBarItems(d.windows[kWinBar]);
     return 1;
 }
 
@@ -355,17 +369,17 @@ int32_t CGameInterface::PlaceViews()
 
 int32_t CGameInterface::ShowMap(int32_t show)
 {
-    return ShowByBit(kIfMap, show);
+    return ShowByBit(kIfMap, show, kIdMapButton);
 }
 
 int32_t CGameInterface::ShowSidePanel(int32_t show)
 {
-    return ShowByBit(kIfSidePanel, show);
+    return ShowByBit(kIfSidePanel, show, kIdPanelButton);
 }
 
 int32_t CGameInterface::ShowListPanel(int32_t show)
 {
-    return ShowByBit(kIfListPanel, show);
+    return ShowByBit(kIfListPanel, show, 0);
 }
 
 int32_t CGameInterface::ShowExtraViews(int32_t show)
@@ -381,6 +395,7 @@ int32_t CGameInterface::ShowExtraViews(int32_t show)
     if (!show)
         MakeViewCurrent(0);
     PlaceCompass(d.currentView);
+    CheckBarButton(kIdViewButton, show);
     if (CInterfaceView* current = GetView(-1); current && current->CurrentPage())
         ShowWorld(GetSessionTables().worlds[current->currentPage], -1, 1);
     return 1;

@@ -4,6 +4,8 @@
 #include "gameview/game_interface.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
+#include "ui/button.h"
+#include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/window_manager.h"
@@ -86,6 +88,36 @@ TEST_F(InterfaceCreate, TheGameSchemeBuildsTheWindowsAtTheirRectangles)
     CGameInterface::CloseWindows(0);
     EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
     EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    CDialog* bar = CGameInterface::GetWindow(0);
+    ASSERT_NE(bar, nullptr);
+    const int ids[] = {kIdMapButton,    kIdPanelButton,    kIdNextWorldButton,    kIdWorldName, kIdTunnelsButton,
+                       kIdViewButton,   kIdResearchButton, kIdConstructionButton, kIdEnergy,    kIdMoney};
+    int previous = -1;
+    for (int i = 0; i < 8; ++i) {
+        CControl* item = bar->GetItem(ids[i]);
+        ASSERT_NE(item, nullptr) << ids[i];
+        EXPECT_GT(item->GetRect().left, previous) << ids[i] << ": from the left end, the side panel at the bottom";
+        previous = item->GetRect().left;
+    }
+    ASSERT_NE(bar->GetItem(kIdMoney), nullptr);
+    ASSERT_NE(bar->GetItem(kIdEnergy), nullptr);
+    EXPECT_GT(bar->GetItem(kIdMoney)->GetRect().left, previous) << "from the other end";
+    EXPECT_LT(bar->GetItem(kIdMoney)->GetRect().left, bar->GetItem(kIdEnergy)->GetRect().left);
+
+    bar->SendMessage(kMsgCommand, kIdMapButton, 0);
+    EXPECT_NE(InterfaceFlags & kIfMap, 0u);
+    EXPECT_EQ(dynamic_cast<CButton*>(bar->GetItem(kIdMapButton))->IsChecked(), 1);
+    bar->SendMessage(kMsgCommand, kIdMapButton, 0);
+    EXPECT_EQ(InterfaceFlags & kIfMap, 0u);
+    bar->SendMessage(kMsgCommand, kIdViewButton, 0);
+    EXPECT_NE(InterfaceFlags & kIfExtraViews, 0u);
+    EXPECT_NE(CGameInterface::GetWindow(4)->GetVisualState(), -1) << "the view frames show";
 }
 
 TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)
