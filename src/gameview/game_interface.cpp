@@ -220,6 +220,8 @@ void ReleaseInterfaceWindow(int32_t which)
     if (!window)
         return;
     CDialog* held = std::exchange(window, nullptr);
+    // Without its slide the window ends at once instead of sliding out.
+    held->SetSlide(0, 0, 0);
     held->EndDialog(-1);
     held->Close();
     held->Release();

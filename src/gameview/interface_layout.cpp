@@ -64,10 +64,14 @@ UiRect WithoutBand(UiRect a, int32_t e, int32_t t)
     return a;
 }
 
+void SlideDone(CDialog* dialog);
+
 int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
     if (message == kMsgCommand && dialog == InterfaceData().windows[kWinBar] && InterfaceBarCommand(wparam))
         return 1;
+    if (message == kMsgSlideDone)
+        SlideDone(dialog);
     return CDialog::DefaultProc(dialog, message, wparam, lparam);
 }
 
@@ -95,6 +99,7 @@ CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
 }
 
 int32_t LookOf(int32_t which);
+void SetWindowSlide(int32_t which);
 
 // A window of another size is built anew (as the interface rebuilds a panel whose neighbour changed); one of
 // the same size only moves.
@@ -113,6 +118,7 @@ void MoveWindowTo(int32_t which, const UiRect& r)
     const bool shown = window->GetVisualState() >= 0;
     ReleaseInterfaceWindow(which);
     window = MakeWindow(r, LookOf(which), shown);
+    SetWindowSlide(which);
     if (which == kWinMap)
         AddMinimap(window);
     if (which == kWinBar)
@@ -136,6 +142,25 @@ void ShowWindow(int32_t which, bool shown)
 {
     if (CDialog* window = InterfaceData().windows[which])
         window->Show(shown ? 1 : 0);
+}
+
+// The map, the side panel and the list panel slide between their shown and hidden places, across the edge
+// they lie on.
+void SetWindowSlide(int32_t which)
+{
+    static const uint32_t bits[] = {0, kIfMap, kIfSidePanel, kIfListPanel};
+    CDialog* window = InterfaceData().windows[which];
+    if (!window || which < kWinMap || which > kWinListPanel)
+        return;
+    const GameInterfaceData& d = InterfaceData();
+    const InterfaceMetrics m = CurrentInterfaceMetrics();
+    const InterfaceLayout in = ComputeInterfaceLayout(InterfaceFlags | bits[which], d.width, d.height, m);
+    const InterfaceLayout out = ComputeInterfaceLayout(InterfaceFlags & ~bits[which], d.width, d.height, m);
+    const UiRect* shown[] = {nullptr, &in.map, &in.sidePanel, &in.listPanel};
+    const UiRect* hidden[] = {nullptr, &out.map, &out.sidePanel, &out.listPanel};
+    const bool vertical = shown[which]->top != hidden[which]->top;
+    window->SetSlide(vertical ? 1 : 0, vertical ? shown[which]->top : shown[which]->left,
+                     vertical ? hidden[which]->top : hidden[which]->left);
 }
 
 int32_t LookOf(int32_t which)
@@ -185,16 +210,45 @@ void CheckBarButton(int32_t id, int32_t checked)
             button->SetCheck(checked ? 1 : 0);
 }
 
-int32_t ShowByBit(uint32_t bit, int32_t show, int32_t buttonId)
+bool Sliding()
+{
+    for (int32_t w : {kWinMap, kWinSidePanel, kWinListPanel})
+        if (CDialog* window = InterfaceData().windows[w]; window && window->SlidePhase() != 0)
+            return true;
+    return false;
+}
+
+// The window of a bit slides in or out; the windows beside it follow when its slide is over (SlideDone). Without
+// windows (or while another slide runs) the layout changes at once.
+int32_t ShowByBit(uint32_t bit, int32_t show, int32_t buttonId, int32_t which)
 {
     if (((InterfaceFlags & bit) != 0) != (show != 0)) {
         InterfaceFlags = show ? InterfaceFlags | bit : InterfaceFlags & ~bit;
-        KeepBesideBits();
-        ApplyLayout();
-        CGameInterface::PlaceViews();
+        CDialog* window = InterfaceData().windows[which];
+        if (window && !Sliding()) {
+            window->Show(show ? 1 : 0);
+        } else {
+            KeepBesideBits();
+            ApplyLayout();
+            CGameInterface::PlaceViews();
+        }
     }
     CheckBarButton(buttonId, show);
     return 1;
+}
+
+// A slide is over: the neighbours are rebuilt for the windows now open, a window that went loses the focus, and
+// the views, the compass and the message strip take their places.
+void SlideDone(CDialog* dialog)
+{
+    GameInterfaceData& d = InterfaceData();
+    if (dialog != d.windows[kWinMap] && dialog != d.windows[kWinSidePanel] && dialog != d.windows[kWinListPanel])
+        return;
+    if (dialog->GetVisualState() < 0 && GetFocusWindow() == dialog)
+        ClearFocusWindow();
+    KeepBesideBits();
+    ApplyLayout();
+    CGameInterface::PlaceViews();
 }
 
 } // namespace
@@ -343,6 +397,7 @@ int32_t BuildGameWindows()
         d.windows[w.which] = MakeWindow(*w.rect, LookOf(w.which), w.shown);
         if (!d.windows[w.which])
             return 0;
+        SetWindowSlide(w.which);
     }
     AddMinimap(d.windows[kWinMap]);
     BuildInterfaceBarItems(d.windows[kWinBar]);
@@ -369,17 +424,17 @@ int32_t CGameInterface::PlaceViews()
 
 int32_t CGameInterface::ShowMap(int32_t show)
 {
-    return ShowByBit(kIfMap, show, kIdMapButton);
+    return ShowByBit(kIfMap, show, kIdMapButton, kWinMap);
 }
 
 int32_t CGameInterface::ShowSidePanel(int32_t show)
 {
-    return ShowByBit(kIfSidePanel, show, kIdPanelButton);
+    return ShowByBit(kIfSidePanel, show, kIdPanelButton, kWinSidePanel);
 }
 
 int32_t CGameInterface::ShowListPanel(int32_t show)
 {
-    return ShowByBit(kIfListPanel, show, 0);
+    return ShowByBit(kIfListPanel, show, 0, kWinListPanel);
 }
 
 int32_t CGameInterface::ShowExtraViews(int32_t show)

@@ -49,6 +49,13 @@ protected:
         InterfaceFlags = savedFlags;
     }
 
+    // Runs the windows' per-frame step until every slide is over.
+    static void FinishSlides()
+    {
+        for (uint32_t frame = 0; frame < 300; ++frame)
+            TickWindows(frame);
+    }
+
     static inline std::string folder;
     static inline std::string made;
     InterfaceFixture fixture;
@@ -82,6 +89,7 @@ TEST_F(InterfaceCreate, TheGameSchemeBuildsTheWindowsAtTheirRectangles)
     EXPECT_EQ(WindowFromPoint(300, 200), nullptr) << "the view is free";
 
     CGameInterface::ShowMap(0);
+    FinishSlides();
     EXPECT_EQ(WindowFromPoint(layout.map.left + 4, layout.map.bottom - 4), CGameInterface::GetWindow(2))
         << "the hidden map left its corner to the side panel, now as long as the screen";
     EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
@@ -113,11 +121,41 @@ TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
     bar->SendMessage(kMsgCommand, kIdMapButton, 0);
     EXPECT_NE(InterfaceFlags & kIfMap, 0u);
     EXPECT_EQ(dynamic_cast<CButton*>(bar->GetItem(kIdMapButton))->IsChecked(), 1);
+    FinishSlides();
     bar->SendMessage(kMsgCommand, kIdMapButton, 0);
     EXPECT_EQ(InterfaceFlags & kIfMap, 0u);
+    FinishSlides();
     bar->SendMessage(kMsgCommand, kIdViewButton, 0);
     EXPECT_NE(InterfaceFlags & kIfExtraViews, 0u);
     EXPECT_NE(CGameInterface::GetWindow(4)->GetVisualState(), -1) << "the view frames show";
+}
+
+TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    InterfaceFlags |= kIfSidePanel;
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    CDialog* map = CGameInterface::GetWindow(1);
+    ASSERT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+    const UiRect hidden = map->GetRect();
+
+    CGameInterface::ShowMap(1);
+    EXPECT_NE(map->SlidePhase(), 0) << "the map slides in first";
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640) << "the side panel waits for it";
+    TickWindows(1);
+    EXPECT_LT(map->GetRect().top, hidden.top) << "moving up from below the screen";
+    FinishSlides();
+    EXPECT_EQ(map->SlidePhase(), 0);
+    EXPECT_EQ(map->GetRect(), CGameInterface::GetLayout().map);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640 - map->GetRect().Width())
+        << "then the side panel is rebuilt beside the map";
+    EXPECT_NE(InterfaceFlags & kIfSideBesideMap, 0u);
+
+    CGameInterface::ShowMap(0);
+    FinishSlides();
+    EXPECT_EQ(map->GetRect(), hidden);
+    EXPECT_EQ(map->GetVisualState(), -1);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
 }
 
 TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)
