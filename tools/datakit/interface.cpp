@@ -8,7 +8,6 @@
 #include "ui/interface_data.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
@@ -193,30 +192,11 @@ InterfaceDataSpec GameLookSet()
     return spec;
 }
 
-// A compass: a dark disc with a light needle pointing up (north of the map).
-std::vector<uint8_t> CompassTexture()
-{
-    TextureFileImage image;
-    image.width = image.height = 64;
-    image.texels.assign(64 * 64, 0);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const int dx = x - 32, dy = y - 32;
-            if (dx * dx + dy * dy < 30 * 30)
-                image.texels[size_t(y) * 64 + size_t(x)] = Argb(40, 40, 60);
-            if (y >= 6 && y < 32 && std::abs(dx) <= (y - 6) / 4)
-                image.texels[size_t(y) * 64 + size_t(x)] = Argb(230, 60, 50);
-            if (y >= 32 && y < 58 && std::abs(dx) <= (58 - y) / 4)
-                image.texels[size_t(y) * 64 + size_t(x)] = Argb(220, 220, 230);
-        }
-    return WriteTextureFileBytes(image);
-}
-
 bool WriteInterface(const datakit::Context& ctx, std::string& error)
 {
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", SmallTexture(0xFFFFFFFF), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", CompassTexture(), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(StandardLookSet()), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
         return false;
