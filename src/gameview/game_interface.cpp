@@ -6,6 +6,7 @@
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
+#include "gameview/message_window.h"
 #include "gameview/startup_services.h"
 #include "net/net_services.h"
 #include "players/player.h"
@@ -219,6 +220,8 @@ void ReleaseInterfaceWindow(int32_t which)
     CDialog*& window = InterfaceData().windows[which];
     if (!window)
         return;
+    if (which == kWinMessage)
+        CloseInterfaceMessageWindow();
     CDialog* held = std::exchange(window, nullptr);
     // Without its slide the window ends at once instead of sliding out.
     held->SetSlide(0, 0, 0);

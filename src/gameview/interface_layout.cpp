@@ -3,6 +3,7 @@
 // that split off the extra views, and the message strip. Also the windows' building and the show operations.
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/message_window.h"
 #include "gameview/minimap_control.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
@@ -123,6 +124,8 @@ void MoveWindowTo(int32_t which, const UiRect& r)
         AddMinimap(window);
     if (which == kWinBar)
         BuildInterfaceBarItems(window);
+    if (which == kWinMessage)
+        OpenInterfaceMessageWindow();
 }
 
 // The minimap fills a square of 128 pixels (256 from a scale of 2) in the middle of the map window.
@@ -401,6 +404,7 @@ int32_t BuildGameWindows()
     }
     AddMinimap(d.windows[kWinMap]);
     BuildInterfaceBarItems(d.windows[kWinBar]);
+    OpenInterfaceMessageWindow();
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // their layout rectangles; a scheme that does not load falls back to the front-end scheme and says so.
 #include "fixtures/interface_fixture.h"
 #include "gameview/game_interface.h"
+#include "gameview/message_window.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
 #include "ui/button.h"
@@ -93,7 +94,9 @@ TEST_F(InterfaceCreate, TheGameSchemeBuildsTheWindowsAtTheirRectangles)
     EXPECT_EQ(WindowFromPoint(layout.map.left + 4, layout.map.bottom - 4), CGameInterface::GetWindow(2))
         << "the hidden map left its corner to the side panel, now as long as the screen";
     EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+    EXPECT_TRUE(HasInterfaceMessageWindow());
     CGameInterface::CloseWindows(0);
+    EXPECT_FALSE(HasInterfaceMessageWindow());
     EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
     EXPECT_TRUE(TopLevelWindows().empty());
 }
