@@ -3,10 +3,10 @@
 // (bar, map, side and list panels, view frames, message strip). Goal: 60 frames a second (16.7 ms).
 // BM_ReadFrameInput: the frame's input step with three views and the pointer on the screen's edge. Goal: far
 // below a millisecond, and no allocation (the tests check that).
+#include "gameview/game_interface.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/render_registry.h"
-#include "gameview/game_interface.h"
 #include "gameview/input.h"
 #include "opengl_window.h"
 #include "platform/window.h"

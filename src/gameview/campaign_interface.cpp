@@ -2,10 +2,10 @@
 
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
-#include "scene/camera/camera_state.h"
 #include "objects/game_object.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "scene/camera/camera_state.h"
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
 

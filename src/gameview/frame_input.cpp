@@ -78,30 +78,58 @@ void MoveCameraByCommand(int32_t view, int32_t command)
 {
     const float step = inputOptions.cameraKeyStep;
     switch (command) {
-    case 125: MoveCameraAcross(view, -step); break;
-    case 126: MoveCameraAcross(view, step); break;
-    case 127: MoveCameraAlong(view, -step); break;
-    case 128: MoveCameraAlong(view, step); break;
-    case 129: ZoomCamera(view, -1); break;
-    case 130: ZoomCamera(view, 1); break;
-    case 131: TiltCamera(view, -1); break;
-    case 132: TiltCamera(view, 1); break;
-    case 133: RotateCamera(view, -1); break;
-    case 134: RotateCamera(view, 1); break;
-    default: break;
+    case 125:
+        MoveCameraAcross(view, -step);
+        break;
+    case 126:
+        MoveCameraAcross(view, step);
+        break;
+    case 127:
+        MoveCameraAlong(view, -step);
+        break;
+    case 128:
+        MoveCameraAlong(view, step);
+        break;
+    case 129:
+        ZoomCamera(view, -1);
+        break;
+    case 130:
+        ZoomCamera(view, 1);
+        break;
+    case 131:
+        TiltCamera(view, -1);
+        break;
+    case 132:
+        TiltCamera(view, 1);
+        break;
+    case 133:
+        RotateCamera(view, -1);
+        break;
+    case 134:
+        RotateCamera(view, 1);
+        break;
+    default:
+        break;
     }
 }
 
 int32_t RouteToWindows(uint32_t code, int32_t x, int32_t y, uint32_t extra)
 {
     switch (code) {
-    case 513: return DispatchLButtonDown(x, y, extra);
-    case 514: return DispatchLButtonUp(x, y, extra);
-    case 515: return DispatchLButtonDblClk(x, y, extra);
-    case 516: return DispatchRButtonDown(x, y, extra);
-    case 517: return DispatchRButtonUp(x, y, extra);
-    case 528: return DispatchClick(x, y, extra);
-    default: return 1;
+    case 513:
+        return DispatchLButtonDown(x, y, extra);
+    case 514:
+        return DispatchLButtonUp(x, y, extra);
+    case 515:
+        return DispatchLButtonDblClk(x, y, extra);
+    case 516:
+        return DispatchRButtonDown(x, y, extra);
+    case 517:
+        return DispatchRButtonUp(x, y, extra);
+    case 528:
+        return DispatchClick(x, y, extra);
+    default:
+        return 1;
     }
 }
 

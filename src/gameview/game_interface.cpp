@@ -404,8 +404,7 @@ void CGameInterface::Reset(int32_t gameMode, int32_t rebuild)
 void CGameInterface::CloseWindows(int32_t flags)
 {
     if (!(flags & 2))
-        for (int32_t w : {kWinMap, kWinSidePanel, kWinListPanel, kWinBar, kWinFirstFrame, kWinSecondFrame,
-                          kWinMessage})
+        for (int32_t w : {kWinMap, kWinSidePanel, kWinListPanel, kWinBar, kWinFirstFrame, kWinSecondFrame, kWinMessage})
             ReleaseInterfaceWindow(w);
     if (!(flags & 1)) {
         ReleaseInterfaceWindow(kWinMenu);

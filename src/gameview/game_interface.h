@@ -102,17 +102,17 @@ struct InterfaceLayout
 // The look sizes the layout is computed from (taken from the loaded scheme, or these defaults).
 struct InterfaceMetrics
 {
-    int32_t barHeight = 24;        // look 23
-    int32_t frameWidth = 6;        // look 33, vertical frame
-    int32_t frameHeight = 6;       // look 32, horizontal frame
-    int32_t mapFrameWidth = 8;     // look 35 (left + right)
-    int32_t mapFrameHeight = 8;    // look 35 (top + bottom)
-    int32_t panelFrameWidth = 4;   // looks 21 and 8 together
-    int32_t panelFrameHeight = 4;  //
-    int32_t tabMarginHeight = 20;  // the tab look's margins
-    int32_t tabLookWidth = 4;      // the tab control's look
-    int32_t iconCellWidth = 40;    // the icon look's cell
-    int32_t messageLine = 14;      // look 50's line
+    int32_t barHeight = 24;       // look 23
+    int32_t frameWidth = 6;       // look 33, vertical frame
+    int32_t frameHeight = 6;      // look 32, horizontal frame
+    int32_t mapFrameWidth = 8;    // look 35 (left + right)
+    int32_t mapFrameHeight = 8;   // look 35 (top + bottom)
+    int32_t panelFrameWidth = 4;  // looks 21 and 8 together
+    int32_t panelFrameHeight = 4; //
+    int32_t tabMarginHeight = 20; // the tab look's margins
+    int32_t tabLookWidth = 4;     // the tab control's look
+    int32_t iconCellWidth = 40;   // the icon look's cell
+    int32_t messageLine = 14;     // look 50's line
     float scaleX = 1.0f, scaleY = 1.0f;
     int32_t wideVertPanel = 1; // "interface.WideVertPanel"
 };

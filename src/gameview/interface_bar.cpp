@@ -68,8 +68,8 @@ void BuildInterfaceBarItems(CDialog* bar)
     int32_t at = fromRight ? r.right - margin : r.left + margin;
     auto place = [&](const Item& item, bool reversed) {
         const bool right = reversed ? !fromRight : fromRight;
-        const UiRect slot = right ? UiRect{at - item.width, top, at, top + inner}
-                                  : UiRect{at, top, at + item.width, top + inner};
+        const UiRect slot =
+            right ? UiRect{at - item.width, top, at, top + inner} : UiRect{at, top, at + item.width, top + inner};
         at = right ? slot.left : slot.right;
         if (item.style == kTextStyle) {
             auto* text = new CStatic;
@@ -99,15 +99,21 @@ void BuildInterfaceBarItems(CDialog* bar)
 int32_t InterfaceBarCommand(int32_t id)
 {
     switch (id) {
-    case kIdMapButton: return CGameInterface::ShowMap((InterfaceFlags & kIfMap) ? 0 : 1);
-    case kIdPanelButton: return CGameInterface::ShowSidePanel((InterfaceFlags & kIfSidePanel) ? 0 : 1);
-    case kIdViewButton: return CGameInterface::ShowExtraViews((InterfaceFlags & kIfExtraViews) ? 0 : 1);
-    case kIdNextWorldButton: CGameInterface::NextWorld(); return 1;
+    case kIdMapButton:
+        return CGameInterface::ShowMap((InterfaceFlags & kIfMap) ? 0 : 1);
+    case kIdPanelButton:
+        return CGameInterface::ShowSidePanel((InterfaceFlags & kIfSidePanel) ? 0 : 1);
+    case kIdViewButton:
+        return CGameInterface::ShowExtraViews((InterfaceFlags & kIfExtraViews) ? 0 : 1);
+    case kIdNextWorldButton:
+        CGameInterface::NextWorld();
+        return 1;
     case kIdTunnelsButton: {
         const CInterfaceView* view = CGameInterface::GetView(-1);
         const CameraState* state = view && view->CurrentPage() ? GetCameraState(view->CurrentPage()->record) : nullptr;
         return state ? CGameInterface::SetGroundView(state->tunnelView ? 1 : 0, -1) : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }

@@ -35,10 +35,14 @@ int32_t PanelThickness(bool forVertical, bool wide, const InterfaceMetrics& m)
 UiRect Band(const UiRect& a, int32_t e, int32_t t)
 {
     switch (e) {
-    case 0: return UiRect{a.left, a.top, a.right, a.top + t};
-    case 1: return UiRect{a.left, a.bottom - t, a.right, a.bottom};
-    case 2: return UiRect{a.left, a.top, a.left + t, a.bottom};
-    default: return UiRect{a.right - t, a.top, a.right, a.bottom};
+    case 0:
+        return UiRect{a.left, a.top, a.right, a.top + t};
+    case 1:
+        return UiRect{a.left, a.bottom - t, a.right, a.bottom};
+    case 2:
+        return UiRect{a.left, a.top, a.left + t, a.bottom};
+    default:
+        return UiRect{a.right - t, a.top, a.right, a.bottom};
     }
 }
 
@@ -46,10 +50,18 @@ UiRect Band(const UiRect& a, int32_t e, int32_t t)
 UiRect Outward(UiRect r, int32_t e, int32_t d)
 {
     switch (e) {
-    case 0: r.Offset(0, -d); break;
-    case 1: r.Offset(0, d); break;
-    case 2: r.Offset(-d, 0); break;
-    default: r.Offset(d, 0); break;
+    case 0:
+        r.Offset(0, -d);
+        break;
+    case 1:
+        r.Offset(0, d);
+        break;
+    case 2:
+        r.Offset(-d, 0);
+        break;
+    default:
+        r.Offset(d, 0);
+        break;
     }
     return r;
 }
@@ -57,10 +69,18 @@ UiRect Outward(UiRect r, int32_t e, int32_t d)
 UiRect WithoutBand(UiRect a, int32_t e, int32_t t)
 {
     switch (e) {
-    case 0: a.top += t; break;
-    case 1: a.bottom -= t; break;
-    case 2: a.left += t; break;
-    default: a.right -= t; break;
+    case 0:
+        a.top += t;
+        break;
+    case 1:
+        a.bottom -= t;
+        break;
+    case 2:
+        a.left += t;
+        break;
+    default:
+        a.right -= t;
+        break;
     }
     return a;
 }
@@ -169,11 +189,16 @@ void SetWindowSlide(int32_t which)
 int32_t LookOf(int32_t which)
 {
     switch (which) {
-    case kWinBar: return 23;
-    case kWinFirstFrame: return 33;
-    case kWinSecondFrame: return 32;
-    case kWinMessage: return kLookStatic;
-    default: return 35;
+    case kWinBar:
+        return 23;
+    case kWinFirstFrame:
+        return 33;
+    case kWinSecondFrame:
+        return 32;
+    case kWinMessage:
+        return kLookStatic;
+    default:
+        return 35;
     }
 }
 

@@ -1,5 +1,6 @@
 // Which world each camera view shows: showing, swapping, stepping to the next world, the pages of a world that
 // joins or leaves the session, full-screen mode and the compass.
+#include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
@@ -12,7 +13,6 @@
 #include "shell/session_services.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
-#include "foundation/translation.h"
 #include "world/minimap.h"
 #include "world/world.h"
 
@@ -143,7 +143,7 @@ void CGameInterface::SwapViews(int32_t a, int32_t b)
     if (!va || !vb || a > 2 || b > 2)
         return;
     const int32_t i = va->currentPage, j = vb->currentPage;
-    CViewPage* fromA[4], *fromB[4];
+    CViewPage *fromA[4], *fromB[4];
     for (int32_t k = 0; k < 4; ++k) {
         fromA[k] = va->pages[k];
         fromB[k] = vb->pages[k];
@@ -299,10 +299,18 @@ void CGameInterface::PlaceCompass(int32_t index)
         auto inside = [&](int32_t x, int32_t y) { return x >= m.left && x < m.right && y >= m.top && y < m.bottom; };
         if (inside(r - f, t) || inside(r, t)) {
             switch (InterfaceFlags & kIfSideEdgeMask) {
-            case 0: c = UiRect{c.left, m.bottom, c.right, m.bottom + f}; break;
-            case 1: c = UiRect{c.left, m.top - f, c.right, m.top}; break;
-            case 2: c = UiRect{m.right, c.top, m.right + f, c.bottom}; break;
-            default: c = UiRect{m.left - f, c.top, m.left, c.bottom}; break;
+            case 0:
+                c = UiRect{c.left, m.bottom, c.right, m.bottom + f};
+                break;
+            case 1:
+                c = UiRect{c.left, m.top - f, c.right, m.top};
+                break;
+            case 2:
+                c = UiRect{m.right, c.top, m.right + f, c.bottom};
+                break;
+            default:
+                c = UiRect{m.left - f, c.top, m.left, c.bottom};
+                break;
             }
         }
     }

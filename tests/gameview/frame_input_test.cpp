@@ -6,13 +6,13 @@
 #include "gameview/game_interface.h"
 #include "gameview/input.h"
 #include "gameview/minimap_control.h"
-#include "world/world.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "ui/dialog.h"
-#include "ui/picture_control.h"
 #include "ui/interface_tables.h"
+#include "ui/picture_control.h"
 #include "ui/window_manager.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,8 @@ protected:
     void OpenWindow()
     {
         window = new CDialog;
-        ASSERT_EQ(window->Create(kDialogStyleVisible | kDialogStylePixels | kDialogStyleFrameless, UiRect{0, 0, 200, 200},
-                                 GetInterfaceScheme(kTestFrameScheme)),
+        ASSERT_EQ(window->Create(kDialogStyleVisible | kDialogStylePixels | kDialogStyleFrameless,
+                                 UiRect{0, 0, 200, 200}, GetInterfaceScheme(kTestFrameScheme)),
                   1);
         ASSERT_EQ(window->Run(CDialog::DefaultProc, 0, 0, 0), 1);
         window->UpdateLook();
@@ -205,8 +205,8 @@ TEST_F(FrameInput, EdgeFactorsCountOnlyOnTheBorderWithTheMarginsFractionAlongsid
         float dx, dy;
         int clampedX;
     } cases[] = {
-        {-5, 240, -1, 0, 0}, {0, 240, -1, 0, 0},  {40, 240, -0.5f, 0, 40}, {100, 240, 0, 0, 100},
-        {600, 240, 0.5f, 0, 600}, {639, 240, 1, 0, 639}, {700, 240, 1, 0, 639}, {0, 15, -1, -0.75f, 0},
+        {-5, 240, -1, 0, 0},      {0, 240, -1, 0, 0},    {40, 240, -0.5f, 0, 40}, {100, 240, 0, 0, 100},
+        {600, 240, 0.5f, 0, 600}, {639, 240, 1, 0, 639}, {700, 240, 1, 0, 639},   {0, 15, -1, -0.75f, 0},
     };
     for (const Case& c : cases) {
         int x = c.x, y = c.y;

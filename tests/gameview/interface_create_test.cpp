@@ -107,8 +107,8 @@ TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
     ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
     CDialog* bar = CGameInterface::GetWindow(0);
     ASSERT_NE(bar, nullptr);
-    const int ids[] = {kIdMapButton,    kIdPanelButton,    kIdNextWorldButton,    kIdWorldName, kIdTunnelsButton,
-                       kIdViewButton,   kIdResearchButton, kIdConstructionButton, kIdEnergy,    kIdMoney};
+    const int ids[] = {kIdMapButton,  kIdPanelButton,    kIdNextWorldButton,    kIdWorldName, kIdTunnelsButton,
+                       kIdViewButton, kIdResearchButton, kIdConstructionButton, kIdEnergy,    kIdMoney};
     int previous = -1;
     for (int i = 0; i < 8; ++i) {
         CControl* item = bar->GetItem(ids[i]);

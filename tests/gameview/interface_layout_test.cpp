@@ -14,8 +14,8 @@
 namespace interface_layout_test {
 
 const char* const kGolden = VANTREL_SOURCE_DIR "/tests/gameview/golden/interface_layout.txt";
-constexpr uint32_t kAllShown = kIfSidePanel | kIfListPanel | kIfMap | kIfExtraViews | kIfSideBesideMap |
-                               kIfListBesideSide;
+constexpr uint32_t kAllShown =
+    kIfSidePanel | kIfListPanel | kIfMap | kIfExtraViews | kIfSideBesideMap | kIfListBesideSide;
 
 std::string Text(const UiRect& r)
 {
@@ -26,10 +26,10 @@ std::string Text(const UiRect& r)
 
 std::string Describe(const InterfaceLayout& l)
 {
-    return "bar=" + Text(l.bar) + " map=" + Text(l.map) + " side=" + Text(l.sidePanel) +
-           " list=" + Text(l.listPanel) + " frame1=" + Text(l.firstFrame) + " frame2=" + Text(l.secondFrame) +
-           " message=" + Text(l.message) + (l.messageGrowsDown ? "v" : "^") + " view0=" + Text(l.views[0]) +
-           " view1=" + Text(l.views[1]) + " view2=" + Text(l.views[2]);
+    return "bar=" + Text(l.bar) + " map=" + Text(l.map) + " side=" + Text(l.sidePanel) + " list=" + Text(l.listPanel) +
+           " frame1=" + Text(l.firstFrame) + " frame2=" + Text(l.secondFrame) + " message=" + Text(l.message) +
+           (l.messageGrowsDown ? "v" : "^") + " view0=" + Text(l.views[0]) + " view1=" + Text(l.views[1]) +
+           " view2=" + Text(l.views[2]);
 }
 
 bool Inside(const UiRect& inner, const UiRect& outer)

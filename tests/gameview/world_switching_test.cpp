@@ -216,13 +216,13 @@ TEST_F(WorldSwitching, LeavingAGameRewritesTheFrontEndScreenCode)
         uint32_t network;
         uint32_t expected;
     } cases[] = {
-        {0x8F, kModeNetwork, 0, 0x8F},                          // a lobby's code stays
-        {0x81, kModeNetwork, 0, 0x84},                          // multiplayer: screen 4
-        {0x81, kModeNetwork, kNetOnlineGame, 0x8C},             // after an online game: 12
-        {0xA7, kModeSkirmish, 0, 0xA3},                         // skirmish: screen 3
-        {0x25, kModeCampaign, 0, 0x22},                         // a race campaign: its screen 2
-        {0x25, kModeEditor, 0, 0x00},                           // leaving the editor: screen 0
-        {0x05, kModeCampaign, 0, 0x05},                         // no context: unchanged
+        {0x8F, kModeNetwork, 0, 0x8F},              // a lobby's code stays
+        {0x81, kModeNetwork, 0, 0x84},              // multiplayer: screen 4
+        {0x81, kModeNetwork, kNetOnlineGame, 0x8C}, // after an online game: 12
+        {0xA7, kModeSkirmish, 0, 0xA3},             // skirmish: screen 3
+        {0x25, kModeCampaign, 0, 0x22},             // a race campaign: its screen 2
+        {0x25, kModeEditor, 0, 0x00},               // leaving the editor: screen 0
+        {0x05, kModeCampaign, 0, 0x05},             // no context: unchanged
     };
     for (const Case& c : cases) {
         CGameInterface::Reset(c.previousMode, 0);
