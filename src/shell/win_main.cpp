@@ -137,8 +137,8 @@ void RunStartedPass(const DisplayPass& pass)
     SelectLobbyPlayerProfile();
     {
         CGameInterface gameInterface;
-        gameInterface.Create(static_cast<int32_t>(RendererScreenWidth()), static_cast<int32_t>(RendererScreenHeight()),
-                             0, 0);
+        CGameInterface::SetScreenSize(static_cast<int32_t>(RendererScreenWidth()),
+                                      static_cast<int32_t>(RendererScreenHeight()));
         EnterFirstGameMode();
         RunFrameLoop();
     }
