@@ -30,7 +30,7 @@ constexpr uint16_t kNothingThere = 0xFFFF;
 constexpr float kDragFactor = 0.033333335f;
 
 InterfaceInputOptions inputOptions;
-GameViewInputHooks inputHooks;
+GameViewInputHooks inputHooks = GameViewInputForwarding();
 int32_t lastKey = 0;
 
 bool InGame()

@@ -91,6 +91,9 @@ struct GameViewInputHooks
     void (*mapClick)(int32_t x, int32_t y, int32_t z, int32_t button) = nullptr;
 };
 GameViewInputHooks& GetGameViewInputHooks();
+// The hooks that hand each event to the session's game view: what the program runs with. Keys stay with the
+// interface until the game view has its own key handling.
+GameViewInputHooks GameViewInputForwarding();
 
 // The rectangles of the interface windows for one layout word and screen size (see interface_layout.cpp).
 struct InterfaceLayout

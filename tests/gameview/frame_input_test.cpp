@@ -4,10 +4,12 @@
 #include "fixtures/interface_fixture.h"
 #include "fixtures/interface_views_fixture.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "gameview/minimap_control.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
+#include "shell/session_services.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/picture_control.h"
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -91,7 +94,7 @@ protected:
             RemoveTopLevelWindow(window);
             window->Release();
         }
-        GetGameViewInputHooks() = GameViewInputHooks{};
+        GetGameViewInputHooks() = GameViewInputForwarding();
         MouseX = MouseY = 0;
         looks.reset();
         InterfaceViewsTest::TearDown();
@@ -172,6 +175,42 @@ TEST_F(FrameInput, AReleaseOfAPressTheGameHoldsReachesTheGameOverAWindow)
     EXPECT_EQ(calls.leftDown, 1);
     Mouse(514, 60, 60);
     EXPECT_EQ(calls.leftUp, 1);
+}
+
+// What the program runs with: the session's game view gets the presses, releases, drags and clicks of a view.
+class RecordingGameView : public CGameView
+{
+public:
+    int32_t OnLButtonDown(int32_t, int32_t) override { return ++presses; }
+    int32_t OnLButtonUp(int32_t, int32_t) override { return ++releases; }
+    int32_t OnRightClick(int32_t, int32_t) override { return ++rightClicks; }
+    int32_t OnMinimapClick(int32_t cellX, int32_t cellY) override
+    {
+        mapCells.push_back({cellX, cellY});
+        return 1;
+    }
+    int presses = 0, releases = 0, rightClicks = 0;
+    std::vector<std::pair<int32_t, int32_t>> mapCells;
+};
+
+TEST_F(FrameInput, TheProgramHandsAViewsMouseEventsToTheSessionsGameView)
+{
+    GetGameViewInputHooks() = GameViewInputForwarding();
+    GetGameViewInputHooks().pointUnderCursor = Under;
+    EXPECT_EQ(Mouse(513, 300, 300), 0) << "no game view: nobody takes the press";
+    RecordingGameView view;
+    CGameView* const saved = GetSessionTables().gameView;
+    GetSessionTables().gameView = &view;
+    EXPECT_EQ(Mouse(513, 300, 300), 1);
+    Mouse(514, 300, 300);
+    Mouse(529, 300, 300);
+    GetGameViewInputHooks().mapClick(10 * 256 + 127, 20 * 256 + 127, 0, 0);
+    GetGameViewInputHooks().mapClick(30 * 256 + 127, 40 * 256 + 127, 0, 1);
+    GetSessionTables().gameView = saved;
+    EXPECT_EQ(view.presses, 1);
+    EXPECT_EQ(view.releases, 1);
+    EXPECT_EQ(view.rightClicks, 1);
+    EXPECT_EQ(view.mapCells, (std::vector<std::pair<int32_t, int32_t>>{{10, 20}})) << "only the left button orders";
 }
 
 TEST_F(FrameInput, ARightClickInAnotherViewMakesItCurrentOrSwapsItInWithAutoFlip)
