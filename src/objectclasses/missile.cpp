@@ -71,6 +71,16 @@ bool ReadPoint(CStream& stream, CPoint3& point)
     return true;
 }
 
+// What a flying missile can hold: angles and their rates within a turn, positions and speeds within the map's
+// 24.8 fixed-point span, counters and damage far from where the flight arithmetic would overflow.
+constexpr int32_t kMaxFlightValue = 1 << 25;
+constexpr int32_t kMaxLoadedDamage = 1 << 29;
+
+bool Within(int32_t value, int32_t limit)
+{
+    return value >= -limit && value <= limit;
+}
+
 } // namespace
 
 CMissile::CMissile() = default;
@@ -531,5 +541,16 @@ bool CMissile::Load(CStream& stream)
     ReadInt32(stream, held);
     ReadInt32(stream, inContact);
     ReadObjectField(stream, trail, CObject80401::kClassId);
+    // The heading is a 24-bit angle; values no flight could reach would overflow the flight steps.
+    heading16 &= 0xFFFFFF;
+    bool inRange = Within(damageDealt, kMaxLoadedDamage) && Within(damagePerPulse, kMaxLoadedDamage) &&
+                   Within(damage, kMaxLoadedDamage) && Within(reaimCountdown, kMaxFlightValue);
+    for (int32_t value : {pitch16, turnRate, pitchRateLimit, fixedX, fixedY, fixedZ, velX, velY, velZ, groundSpeed,
+                          pathSpeed, pitchRate, turnStep, distance, distanceTotal, dropDelay})
+        inRange = inRange && Within(value, kMaxFlightValue);
+    if (!inRange) {
+        plat::Log("refusing a saved missile whose flight values are out of range");
+        FailStream(stream);
+    }
     return true;
 }

@@ -168,13 +168,18 @@ TEST(SortedObjectKeyArray, SortsGreaterKeysFirstAndRefusesAHugeCountFromAFile)
     array.RemoveAt(0);
     EXPECT_EQ(array[0].key, 900);
 
-    MemoryArchive archive;
-    CArchive& writer = archive.Writer();
-    const int32_t words[2] = {0x7FFFFFFF, -1};
-    writer.Write(words, sizeof words);
-    CSortedObjectKeyArray loaded;
-    EXPECT_FALSE(loaded.Load(archive.Reader()));
-    EXPECT_EQ(loaded.GetSize(), 0);
+    // (count, growth step) pairs from a damaged file: a huge count, and steps that would reserve gigabytes.
+    const int32_t refused[][2] = {{0x7FFFFFFF, -1}, {1, 0x7FFFFFFF}, {1, 0x40000000}, {0, -2}};
+    for (const auto& words : refused) {
+        MemoryArchive archive;
+        CArchive& writer = archive.Writer();
+        const int32_t entry[2] = {0, 1}; // no object, key 1
+        writer.Write(words, sizeof words);
+        writer.Write(entry, sizeof entry);
+        CSortedObjectKeyArray loaded;
+        EXPECT_FALSE(loaded.Load(archive.Reader())) << words[0] << " " << words[1];
+        EXPECT_EQ(loaded.GetSize(), 0);
+    }
 }
 
 } // namespace

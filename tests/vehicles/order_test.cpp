@@ -193,6 +193,7 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
     record.SetOrder(order);
     record.SetTargetObject(object);
     record.params[5] = 10;
+    record.points.SetSize(0, 6);
     for (uint16_t i = 0; i < 3; ++i)
         record.points.Add(CPoint3{uint16_t(i), uint16_t(i + 1), 0});
     record.targetPoint = CPoint3{4, 5, 1};
@@ -200,6 +201,7 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
 
     CMoveTarget copy(record);
     ASSERT_EQ(copy.points.GetSize(), 3);
+    EXPECT_EQ(copy.points.GetGrowBy(), 6) << "the step is saved with the points";
     copy.points.GetAt(1)->x = 77;
     EXPECT_EQ(record.points[1].x, 1) << "the copy's points are its own";
     EXPECT_EQ(copy.GetOrder(), order);
