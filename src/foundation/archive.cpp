@@ -4,6 +4,8 @@
 #include "foundation/class_registry.h"
 #include "foundation/object_base.h"
 
+#include <utility>
+
 namespace {
 
 // The inner stream is driven through its raw operations, which CStream keeps protected; a member pointer
@@ -36,7 +38,7 @@ CArchive::~CArchive()
 {
     if (inner_ != nullptr)
         Close();
-    ReleaseAbandoned();
+    ReleaseCreated(state_ != kStreamOk);
 }
 
 bool CArchive::Attach(CStream* inner)
@@ -60,9 +62,10 @@ bool CArchive::Close()
 {
     // Closing a detached archive again changes nothing and has nothing to report.
     if (inner_ == nullptr && mode_ == 0) {
-        ReleaseAbandoned();
+        ReleaseCreated(false);
         return true;
     }
+    const bool refused = state_ != kStreamOk;
     bool writing = (mode_ & kStreamWrite) != 0;
     bool ok = CStream::Close();
     if (inner_ != nullptr) {
@@ -77,7 +80,7 @@ bool CArchive::Close()
         delete inner_;
         inner_ = nullptr;
     }
-    ReleaseAbandoned();
+    ReleaseCreated(refused);
     return ok;
 }
 
@@ -138,6 +141,47 @@ CArchive& CArchive::ReadObject(CStreamable*& out, uint32_t kind)
     return *this;
 }
 
+namespace {
+
+bool IsCounted(CStreamable* object)
+{
+    return dynamic_cast<CRefPersistentObject*>(object) != nullptr || dynamic_cast<CRefStreamable*>(object) != nullptr;
+}
+
+void TakeReference(CStreamable* object)
+{
+    if (auto* counted = dynamic_cast<CRefPersistentObject*>(object))
+        counted->AddRef();
+    else if (auto* shared = dynamic_cast<CRefStreamable*>(object))
+        shared->AddRef();
+}
+
+void DropReference(CStreamable* object)
+{
+    if (auto* counted = dynamic_cast<CRefPersistentObject*>(object))
+        counted->Release();
+    else if (auto* shared = dynamic_cast<CRefStreamable*>(object))
+        shared->Release();
+}
+
+} // namespace
+
+CArchive& CArchive::ReadObjectUncounted(CStreamable*& out, uint32_t kind)
+{
+    ReadObjectChecked(out, kind, nullptr);
+    // The archive still holds its own reference, so this is never the last one.
+    if (out != nullptr)
+        DropReference(out);
+    return *this;
+}
+
+void CArchive::Adopt(CStreamable* object)
+{
+    for (Created& entry : created_)
+        if (entry.object == object && !entry.counted)
+            entry.owned = true;
+}
+
 void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
 {
     out = nullptr;
@@ -148,10 +192,18 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
     auto fits = [&](CStreamable* object) {
         return (object->GetClassId() & kind) == kind && (check == nullptr || check(object));
     };
+    // Every hand-out is the holder's own reference; an object read outside any Load belongs to that caller.
+    auto handOut = [&](size_t index) {
+        CStreamable* object = created_[index].object;
+        TakeReference(object);
+        if (loadDepth_ == 0 && !created_[index].counted)
+            created_[index].owned = true;
+        out = object;
+    };
     auto found = read_.find(id);
     if (found != read_.end()) {
-        if (fits(found->second))
-            out = found->second;
+        if (fits(created_[found->second].object))
+            handOut(found->second);
         else
             SetState(kStreamMisuse);
         return;
@@ -169,35 +221,56 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
         SetState(kStreamMisuse);
         return;
     }
-    // Entered before its fields load, so references back to it inside a cycle find it.
-    read_.emplace(id, object);
+    // Entered before its fields load, so references back to it inside a cycle find it. The reference it was
+    // made with is the archive's.
+    const size_t index = created_.size();
+    created_.push_back(Created{object, IsCounted(object)});
+    read_.emplace(id, index);
+    ++loadDepth_;
     bool loaded = object->Load(*this);
+    --loadDepth_;
     if (!loaded || !fits(object))
         SetState(kStreamMisuse);
     if (!IsUsable()) {
-        abandoned_.push_back(object);
+        created_[index].failed = true;
         return;
     }
-    out = object;
+    handOut(index);
 }
 
-void CArchive::ReleaseAbandoned()
+void CArchive::ReleaseCounted()
 {
-    std::vector<CStreamable*> objects;
-    objects.swap(abandoned_);
     read_.clear();
-    for (CStreamable* object : objects) {
-        if (auto* counted = dynamic_cast<CRefPersistentObject*>(object))
-            ReleaseRef(counted);
-        else if (auto* shared = dynamic_cast<CRefStreamable*>(object))
-            shared->Release();
-        else
-            delete object;
+    loadDepth_ = 0;
+    // A failed object is taken down first, so that what it holds (perhaps itself, through others) is let go;
+    // then the archive's reference goes. Later objects first: they were read inside the earlier ones.
+    for (auto entry = created_.rbegin(); entry != created_.rend(); ++entry) {
+        if (!entry->counted || entry->object == nullptr)
+            continue;
+        auto* counted = dynamic_cast<CRefPersistentObject*>(entry->object);
+        if (entry->failed && counted && counted->IsInitialized()) {
+            counted->AddRef();
+            counted->Uninit();
+            counted->Release();
+        }
+        DropReference(std::exchange(entry->object, nullptr));
     }
 }
 
-// The stream form of counted references in object arrays. The reference an item holds is one of those counted
-// in the object's saved count, so reading takes no further one.
+void CArchive::ReleaseCreated(bool refused)
+{
+    ReleaseCounted();
+    std::vector<Created> created;
+    created.swap(created_);
+    // An object not counted that no owner took has no one else to free it when it failed, or when the whole
+    // read was refused; one with an owner goes with the owner.
+    for (auto entry = created.rbegin(); entry != created.rend(); ++entry)
+        if (!entry->counted && !entry->owned && (entry->failed || refused))
+            delete entry->object;
+}
+
+// The stream form of counted references in object arrays. The reference an item holds is the one reading
+// handed out.
 void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
 {
     if (auto* archive = dynamic_cast<CArchive*>(&stream))

@@ -5,9 +5,17 @@
 // Ids are numbers from a counter of the archive (1, 2, 3, ...), never addresses. Reading creates only
 // registered classes of the kind the caller expects; anything else fails the archive (state 2), after which
 // every reference reads as none.
+//
+// References while reading: the archive holds one reference to each counted object it creates until it closes,
+// and every reference it hands out is the holder's own (the saved count is not trusted; a file may name an
+// object in more slots than it says). A holder that does not count its reference (a back pointer) reads it
+// uncounted. An object that is not counted belongs to the first caller that reads it outside any object's Load,
+// or to an owner that adopts it (Adopt). When the archive closes, counted objects that only it still holds
+// die, and an object not counted that has no owner is deleted when its load failed or the read was refused.
 #pragma once
 #include "foundation/stream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +33,8 @@ public:
     // Keeps the stream as inner stream and opens the archive's own layer with its mode, start and limit.
     // Write any data-file header through the archive, not the inner stream.
     bool Attach(CStream* inner);
-    // Finishes the data, closes and deletes the inner stream. Answers whether both closed cleanly; a detached
-    // archive closes again with nothing to report.
+    // Finishes the data, closes and deletes the inner stream, then lets go of what reading created (see above).
+    // Answers whether both closed cleanly; a detached archive closes again with nothing to report.
     bool Close() override;
 
     CArchive& WriteObject(CStreamable* object);
@@ -42,6 +50,17 @@ public:
         return *this;
     }
 
+    // A reference the holder does not count: the object lives by its counted holders (and, until the archive
+    // closes, by the archive).
+    CArchive& ReadObjectUncounted(CStreamable*& out, uint32_t kind = 0);
+    // An owner that is itself read by the archive takes the object (not counted) it has just read: the owner
+    // frees it, so a failed load does not free it twice.
+    void Adopt(CStreamable* object);
+    // Lets go of the archive's references to the counted objects it made, taking down those whose load failed;
+    // Close does it too. A caller that throws away what it loaded calls this first (those objects may still
+    // point into what it holds), then takes down its own objects, then closes. Nothing is read after it.
+    void ReleaseCounted();
+
     CStream* GetInner() const { return inner_; }
 
 protected:
@@ -53,13 +72,21 @@ private:
     using TypeCheck = bool (*)(CStreamable*);
     void ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check);
     void TakeInnerState();
-    void ReleaseAbandoned();
+    void ReleaseCreated(bool refused);
+
+    // An object made while reading, with what the archive knows of it.
+    struct Created
+    {
+        CStreamable* object = nullptr;
+        bool counted = false; // noted when made: an object not counted may be gone before the archive closes
+        bool failed = false;  // its load failed or it was of the wrong kind: never handed out as read
+        bool owned = false;   // not counted, and taken by an owner
+    };
 
     CStream* inner_ = nullptr;
     uint32_t nextId_ = 0;
     std::unordered_map<const CStreamable*, uint32_t> written_;
-    std::unordered_map<uint32_t, CStreamable*> read_;
-    // Objects created while reading that were never handed to a caller (their read failed). They are
-    // released when the archive closes, so an object that another one still holds is not freed under it.
-    std::vector<CStreamable*> abandoned_;
+    std::unordered_map<uint32_t, std::size_t> read_; // id -> index into created_
+    std::vector<Created> created_;
+    int32_t loadDepth_ = 0; // objects whose Load is running
 };

@@ -104,7 +104,7 @@ bool CGameView::Load(CStream& stream)
     if (!CPersistentObject::Load(stream))
         return false;
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+    ReadObjectRefUncounted(stream, object, CWorldPlayer::kClassId);
     currentPlayer = dynamic_cast<CWorldPlayer*>(object);
     for (CObjectArray*& selection : selections) {
         delete std::exchange(selection, nullptr);

@@ -465,6 +465,12 @@ bool CActive1040101::Load(CStream& stream)
     read(sideCarriers[1], static_cast<CActive1040101*>(nullptr));
     read(carrierLink, static_cast<CObjectLink*>(nullptr));
     read(carriedBuilding, static_cast<CBuilding*>(nullptr));
+    // The carriers beside this one are others; the reference to itself goes with the refusal.
+    for (CGameObject*& side : sideCarriers)
+        if (side == this) {
+            ReleaseRef(std::exchange(side, nullptr));
+            FailStream(stream);
+        }
     stream.ReadI32(loweringStarted).ReadI32(placementHeight).ReadI32(targetCellX).ReadI32(targetCellY);
     stream.ReadI32(targetDirection);
     for (int32_t& value : extraArguments)

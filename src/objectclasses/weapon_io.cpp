@@ -129,5 +129,11 @@ bool CWeapon::Load(CStream& stream)
         roundsPerSalvo = 1;
     if (barrelIndex < 0 || barrelIndex >= barrelCount)
         barrelIndex = 0;
+    // A weapon aims at and hits other objects, never itself; the reference to itself goes with the refusal.
+    for (CGameObject** slot : {&target, &hitObject, &testTarget})
+        if (*slot == this) {
+            ReleaseRef(std::exchange(*slot, nullptr));
+            FailStream(stream);
+        }
     return true;
 }

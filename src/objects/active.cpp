@@ -438,12 +438,16 @@ void CActive::EmptyOrderQueue()
 
 void CActive::Detach()
 {
+    if (m_detaching)
+        return;
+    m_detaching = true;
     for (CGameObject* item : equipment)
         if (item)
             item->Detach();
     for (CGameObject* item : held)
         if (item)
             item->Detach();
+    m_detaching = false;
     ClearLastAttacker();
     SetNextOrder(nullptr);
     EmptyOrderQueue();

@@ -86,7 +86,7 @@ bool CActive::Load(CStream& stream)
         return false;
     ReadPlayerRef(stream, player);
     CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, CPlatoon::kClassId);
+    ReadObjectRefUncounted(stream, loaded, CPlatoon::kClassId); // the platoon counts its members
     platoon = dynamic_cast<CPlatoon*>(loaded);
     if (loaded && !platoon)
         FailStream(stream);
@@ -94,6 +94,17 @@ bool CActive::Load(CStream& stream)
         ReadCounted(stream, item, 0);
     for (CGameObject*& item : held)
         ReadCounted(stream, item, 0);
+    // An object carries other objects, never itself; the reference to itself goes with the refusal.
+    for (CGameObject*& item : equipment)
+        if (item == this) {
+            ReleaseRef(std::exchange(item, nullptr));
+            FailStream(stream);
+        }
+    for (CGameObject*& item : held)
+        if (item == this) {
+            ReleaseRef(std::exchange(item, nullptr));
+            FailStream(stream);
+        }
     ReadField(stream, designNumber);
     if (!AcquireVoice())
         return false;

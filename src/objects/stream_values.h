@@ -19,4 +19,7 @@ void FailStream(CStream& stream);
 // An object reference through the object archive; a stream that is not an archive cannot carry one and
 // fails with state 2. Reading creates only classes of the given kind (0: any).
 bool WriteObjectRef(CStream& stream, CStreamable* object);
+// The object read is the holder's own reference (see CArchive)...
 bool ReadObjectRef(CStream& stream, CStreamable*& object, uint32_t kind = 0);
+// ...or, for a holder that does not count it (a back pointer), none.
+bool ReadObjectRefUncounted(CStream& stream, CStreamable*& object, uint32_t kind = 0);

@@ -112,7 +112,7 @@ bool LoadCommandRecords(CStream& stream, RecordList<CPlayerCommandRecord>& list)
         CStreamable* object = nullptr;
         ReadObjectRef(stream, object, COrder::kClassId);
         r.order = dynamic_cast<COrder*>(object);
-        ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+        ReadObjectRefUncounted(stream, object, CWorldPlayer::kClassId);
         r.worldPlayer = dynamic_cast<CWorldPlayer*>(object);
         ReadObjectRef(stream, object);
         r.issuer = dynamic_cast<CGameObject*>(object);

@@ -80,16 +80,16 @@ bool CWorldPlayer::Load(CStream& stream)
     if (!CPersistentObject::Load(stream))
         return false;
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, CPlayer::kClassId);
+    ReadObjectRefUncounted(stream, object, CPlayer::kClassId);
     owner = dynamic_cast<CPlayer*>(object);
-    ReadObjectRef(stream, object, 0x4004);
+    ReadObjectRefUncounted(stream, object, 0x4004);
     world = dynamic_cast<CWorld*>(object);
     stream.ReadI32(worldIndex);
     if (worldIndex < -1 || worldIndex > 3) {
         stream.SetState(kStreamMisuse);
         worldIndex = -1;
     }
-    ReadObjectRef(stream, object, CGameView::kClassId);
+    ReadObjectRefUncounted(stream, object, CGameView::kClassId);
     view = dynamic_cast<CGameView*>(object);
     stream.ReadU16(sideMask).ReadI32(index).ReadI32(colourIndex).ReadU16(friends).ReadU8(worldRole);
     if (index < 0 || index >= 16) {

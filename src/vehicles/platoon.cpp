@@ -807,8 +807,10 @@ bool CPlatoon::Load(CStream& stream)
         CStreamable* loaded = nullptr;
         ReadObjectRef(stream, loaded, kVehicleClassId & 0x101);
         member.unit = dynamic_cast<CActive*>(loaded);
-        if (loaded && !member.unit) {
+        // Only vehicles stand in a platoon, and a platoon never in itself.
+        if ((loaded && !member.unit) || loaded == this) {
             ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
+            member.unit = nullptr;
             stream.SetState(2);
         }
         for (int16_t& value : member.offset) {

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
-// Loaded objects carry whatever count the input claims; the harness is their only holder.
+// Lets go of one reference the harness holds, taking the object down first: what it holds is released, so a
+// cycle the input built does not keep it (the archive gave every slot its own reference).
 inline void FuzzDrop(CRefPersistentObject* object)
 {
     if (object) {
-        object->refCount = 1;
+        object->AddRef();
+        object->Uninit();
+        object->Release();
         object->Release();
     }
 }

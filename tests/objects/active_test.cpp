@@ -387,4 +387,26 @@ TEST_F(ActiveObject, LoadRefusesForeignObjectsInTheQueue)
     SetMissionFile(false, 0);
 }
 
+TEST(ActiveCycles, DetachEndsOnAnObjectThatHoldsItselfOrHoldsItsHolder)
+{
+    // A damaged saved game can make these shapes; detaching walks what each holds and must come back.
+    auto* a = new CActive;
+    auto* b = new CActive;
+    b->AddRef();
+    a->held[0] = b;
+    a->AddRef();
+    b->held[1] = a;
+    a->AddRef();
+    a->equipment[2] = a;
+    a->Detach();
+    b->Detach();
+    // Taking them down lets go of what they hold, so the pair and the loop do not keep each other.
+    a->Uninit();
+    b->Uninit();
+    EXPECT_EQ(a->refCount, 1);
+    EXPECT_EQ(b->refCount, 1);
+    a->Release();
+    b->Release();
+}
+
 } // namespace
