@@ -46,7 +46,16 @@ protected:
             ASSERT_TRUE(file.Close());
         }
         SessionTables& session = GetSessionTables();
+        const int32_t modeBefore = session.gameMode;
+        CWorld* const worldBefore = session.worlds[0];
         if (LoadGame(MakeSaveFileName(21).c_str(), 0) == 0) {
+            // Refused before the running game was left (the header): that game goes on as it was.
+            if (session.gameMode != kModeNoGame) {
+                EXPECT_EQ(session.gameMode, modeBefore) << what;
+                EXPECT_EQ(session.worlds[0], worldBefore) << what;
+                EmptySession();
+                return;
+            }
             EXPECT_EQ(session.gameMode, kModeNoGame) << what;
             EXPECT_EQ(CountSessionWorlds(), 0) << what;
             for (CPlayer* player : session.players)
