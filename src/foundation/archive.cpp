@@ -202,7 +202,8 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
     };
     auto found = read_.find(id);
     if (found != read_.end()) {
-        if (fits(created_[found->second].object))
+        // An object that died once its read was over cannot be named again.
+        if (created_[found->second].object != nullptr && fits(created_[found->second].object))
             handOut(found->second);
         else
             SetState(kStreamMisuse);
@@ -236,6 +237,23 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
         return;
     }
     handOut(index);
+    if (loadDepth_ != 0)
+        return;
+    // A read that went through has handed every object it made to its holders: the archive's own references
+    // go at once, so the holders' counts are the whole count. A counted entry marked owned is one the archive
+    // no longer holds; one that died with it cannot be named again.
+    for (size_t i = index; i < created_.size(); ++i) {
+        Created& entry = created_[i];
+        if (!entry.counted || entry.owned || entry.failed || entry.object == nullptr)
+            continue;
+        entry.owned = true;
+        auto* counted = dynamic_cast<CRefPersistentObject*>(entry.object);
+        auto* shared = dynamic_cast<CRefStreamable*>(entry.object);
+        const bool last = (counted && counted->refCount == 1) || (shared && shared->refCount == 1);
+        DropReference(entry.object);
+        if (last)
+            entry.object = nullptr;
+    }
 }
 
 void CArchive::ReleaseCounted()
@@ -245,7 +263,7 @@ void CArchive::ReleaseCounted()
     // A failed object is taken down first, so that what it holds (perhaps itself, through others) is let go;
     // then the archive's reference goes. Later objects first: they were read inside the earlier ones.
     for (auto entry = created_.rbegin(); entry != created_.rend(); ++entry) {
-        if (!entry->counted || entry->object == nullptr)
+        if (!entry->counted || entry->owned || entry->object == nullptr)
             continue;
         auto* counted = dynamic_cast<CRefPersistentObject*>(entry->object);
         if (entry->failed && counted && counted->IsInitialized()) {
