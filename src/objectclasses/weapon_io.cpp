@@ -135,5 +135,13 @@ bool CWeapon::Load(CStream& stream)
             ReleaseRef(std::exchange(*slot, nullptr));
             FailStream(stream);
         }
+    // Nor is it among its own shots: the list goes with the refusal.
+    if (shots)
+        for (int32_t i = 0; i < shots->GetSize(); ++i)
+            if ((*shots)[i] == this) {
+                delete std::exchange(shots, nullptr);
+                FailStream(stream);
+                break;
+            }
     return true;
 }
