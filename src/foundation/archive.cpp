@@ -168,7 +168,11 @@ void DropReference(CStreamable* object)
 
 CArchive& CArchive::ReadObjectUncounted(CStreamable*& out, uint32_t kind)
 {
+    // Read as inside a load: at the top level the archive would let go of its own references at once, and an
+    // object this holder does not count could die under it. The archive keeps them until it closes.
+    ++loadDepth_;
     ReadObjectChecked(out, kind, nullptr);
+    --loadDepth_;
     // The archive still holds its own reference, so this is never the last one.
     if (out != nullptr)
         DropReference(out);
