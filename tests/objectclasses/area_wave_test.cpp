@@ -136,10 +136,10 @@ TEST_F(AreaWave, AWaveSavedInFlightWithItsListGoesOnAsTheOriginal)
     auto* copyB = dynamic_cast<CCellWatcher*>(copy->waveTargets[0].object);
     ASSERT_NE(copyA, nullptr);
     ASSERT_NE(copyB, nullptr);
-    // The archive restores the stored counts; here the copy holds the only references to its victims.
-    copy->refCount = 1;
-    copyA->refCount = 1;
-    copyB->refCount = 1;
+    // The saved counts are not taken: the test holds the copy, and the copy the only references to its victims.
+    EXPECT_EQ(copy->refCount, 1);
+    EXPECT_EQ(copyA->refCount, 1);
+    EXPECT_EQ(copyB->refCount, 1);
     copyA->AddRef();
     copyB->AddRef();
     EXPECT_EQ(copyA->hitPoints, 1000);
