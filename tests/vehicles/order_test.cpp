@@ -202,6 +202,16 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
     CMoveTarget copy(record);
     ASSERT_EQ(copy.points.GetSize(), 3);
     EXPECT_EQ(copy.points.GetGrowBy(), 6) << "the step is saved with the points";
+    {
+        MemoryArchive original, copied;
+        EXPECT_TRUE(record.Save(original.Writer()));
+        EXPECT_TRUE(copy.Save(copied.Writer()));
+        original.Reader();
+        copied.Reader();
+        EXPECT_EQ(std::vector<uint8_t>(copied.Bytes(), copied.Bytes() + copied.Size()),
+                  std::vector<uint8_t>(original.Bytes(), original.Bytes() + original.Size()))
+            << "a copy saves the same bytes as the original";
+    }
     copy.points.GetAt(1)->x = 77;
     EXPECT_EQ(record.points[1].x, 1) << "the copy's points are its own";
     EXPECT_EQ(copy.GetOrder(), order);
