@@ -25,13 +25,6 @@ public:
 };
 REGISTER_CLASS(CPlainTarget, CPlainTarget::kClassId);
 
-// Releases every count a loaded object still carries for holders that were saved but not loaded.
-void Drain(CRefPersistentObject* object)
-{
-    while (ReleaseRef(object) > 0) {
-    }
-}
-
 class Orders : public SessionTest
 {
 };
@@ -151,10 +144,9 @@ TEST_F(Orders, ASharedTargetIsSavedOnceAndLoadsShared)
     EXPECT_EQ(a->GetTarget(), b->GetTarget());
     EXPECT_NE(a->GetTarget(), target);
     CGameObject* loadedTarget = a->GetTarget();
-    EXPECT_EQ(loadedTarget->refCount, 3) << "the saved count covers every holder";
+    EXPECT_EQ(loadedTarget->refCount, 2) << "each order's own reference; the saved count (the test's too) is not taken";
     a->Release();
     b->Release();
-    Drain(loadedTarget); // the holder this test was
 
     // A copy keeps the target alive after the first order goes.
     auto* copy = new COrder(*first);
@@ -246,15 +238,10 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
     again.Reader();
     EXPECT_EQ(std::vector<uint8_t>(again.Bytes(), again.Bytes() + again.Size()), saved);
 
-    // Release what the load made: the loaded objects carry the saved counts.
-    CGameObject* loadedObject = loaded.GetTargetObject();
-    COrder* loadedOrder = loaded.GetOrder();
-    loadedObject->AddRef();
-    loadedOrder->AddRef();
-    loaded.SetTargetObject(nullptr);
-    loaded.SetOrder(nullptr);
-    Drain(loadedObject);
-    Drain(loadedOrder);
+    // The loaded record holds what the load made by its own references alone (the saved counts are not taken):
+    // it lets them go when it goes.
+    EXPECT_EQ(loaded.GetTargetObject()->refCount, 1);
+    EXPECT_EQ(loaded.GetOrder()->refCount, 1);
 
     order->Release();
     object->Release();
