@@ -243,6 +243,7 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
     handOut(index);
     if (loadDepth_ != 0)
         return;
+    CheckBackPointers(index);
     // A read that went through has handed every object it made to its holders: the archive's own references
     // go at once, so the holders' counts are the whole count. A counted entry marked owned is one the archive
     // no longer holds; one that died with it cannot be named again.
@@ -260,19 +261,59 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
     }
 }
 
+namespace {
+
+ArchiveReadCheck g_readCheck = nullptr;
+ArchiveTakeDown g_takeDown = nullptr;
+
+} // namespace
+
+void SetArchiveReadCheck(ArchiveReadCheck check)
+{
+    g_readCheck = check;
+}
+
+void SetArchiveTakeDown(ArchiveTakeDown takeDown)
+{
+    g_takeDown = takeDown;
+}
+
+void CArchive::CheckBackPointers(size_t from)
+{
+    if (g_readCheck == nullptr)
+        return;
+    for (size_t i = from; i < created_.size(); ++i) {
+        const Created& entry = created_[i];
+        if (entry.counted && !entry.owned && entry.object != nullptr)
+            g_readCheck(entry.object);
+    }
+}
+
 void CArchive::ReleaseCounted()
+{
+    ReleaseCounted(state_ != kStreamOk);
+}
+
+void CArchive::ReleaseCounted(bool refused)
 {
     read_.clear();
     loadDepth_ = 0;
+    // Every object still held is alive here: back pointers that no holder would clear go first.
+    CheckBackPointers(0);
     // A failed object is taken down first, so that what it holds (perhaps itself, through others) is let go;
-    // then the archive's reference goes. Later objects first: they were read inside the earlier ones.
+    // then the archive's reference goes. Later objects first: they were read inside the earlier ones. When the
+    // read was refused, every object it made is taken down: they may hold each other in a cycle that the
+    // refusal cut off from any holder.
     for (auto entry = created_.rbegin(); entry != created_.rend(); ++entry) {
         if (!entry->counted || entry->owned || entry->object == nullptr)
             continue;
         auto* counted = dynamic_cast<CRefPersistentObject*>(entry->object);
-        if (entry->failed && counted && counted->IsInitialized()) {
+        if ((entry->failed || refused) && counted) {
             counted->AddRef();
-            counted->Uninit();
+            if (g_takeDown)
+                g_takeDown(counted);
+            else if (counted->IsInitialized())
+                counted->Uninit();
             counted->Release();
         }
         DropReference(std::exchange(entry->object, nullptr));
@@ -281,7 +322,7 @@ void CArchive::ReleaseCounted()
 
 void CArchive::ReleaseCreated(bool refused)
 {
-    ReleaseCounted();
+    ReleaseCounted(refused);
     std::vector<Created> created;
     created.swap(created_);
     // An object not counted that no owner took has no one else to free it when it failed, or when the whole

@@ -12,6 +12,8 @@
 // uncounted. An object that is not counted belongs to the first caller that reads it outside any object's Load,
 // or to an owner that adopts it (Adopt). When the archive closes, counted objects that only it still holds
 // die, and an object not counted that has no owner is deleted when its load failed or the read was refused.
+// Once a read is over (a top-level read going through, or the archive letting go), each counted object it
+// made has its back pointers checked while all of them are alive (SetArchiveReadCheck).
 #pragma once
 #include "foundation/stream.h"
 
@@ -20,7 +22,19 @@
 #include <unordered_map>
 #include <vector>
 
+class CRefPersistentObject;
 class CStreamable;
+
+// Called by an archive with each counted object it made once the read is over, while every object the read made
+// is alive: the objects layer lets go of back pointers (not counted) to holders that do not hold the object,
+// which no holder would ever clear. One hook; setting another replaces it.
+using ArchiveReadCheck = void (*)(CStreamable* object);
+void SetArchiveReadCheck(ArchiveReadCheck check);
+// How an archive takes down a counted object whose load failed, or any it made for a refused read, before it
+// lets go of it: its Uninit when it is live, by default; the objects layer also has a game object let go of
+// everything it points to, so that objects a refusal cut off do not keep each other alive.
+using ArchiveTakeDown = void (*)(CRefPersistentObject* object);
+void SetArchiveTakeDown(ArchiveTakeDown takeDown);
 
 class CArchive : public CStream
 {
@@ -56,9 +70,10 @@ public:
     // An owner that is itself read by the archive takes the object (not counted) it has just read: the owner
     // frees it, so a failed load does not free it twice.
     void Adopt(CStreamable* object);
-    // Lets go of the archive's references to the counted objects it made, taking down those whose load failed;
-    // Close does it too. A caller that throws away what it loaded calls this first (those objects may still
-    // point into what it holds), then takes down its own objects, then closes. Nothing is read after it.
+    // Lets go of the archive's references to the counted objects it made, taking down those whose load failed
+    // (all of them once the archive has failed); Close does it too. A caller that throws away what it loaded
+    // calls this first (those objects may still point into what it holds), then takes down its own objects,
+    // then closes. Nothing is read after it.
     void ReleaseCounted();
 
     CStream* GetInner() const { return inner_; }
@@ -72,6 +87,9 @@ private:
     using TypeCheck = bool (*)(CStreamable*);
     void ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check);
     void TakeInnerState();
+    // Has every counted object made from `from` on that the archive still holds check its back pointers.
+    void CheckBackPointers(size_t from);
+    void ReleaseCounted(bool refused);
     void ReleaseCreated(bool refused);
 
     // An object made while reading, with what the archive knows of it.

@@ -541,6 +541,17 @@ bool CMissile::Load(CStream& stream)
     ReadInt32(stream, held);
     ReadInt32(stream, inContact);
     ReadObjectField(stream, trail, CObject80401::kClassId);
+    // A missile never aims at, belongs to or hits itself: a reference to itself would be let go while it goes.
+    for (int32_t i = waveTargets.GetSize() - 1; i >= 0; --i)
+        if (waveTargets[i].object == this) {
+            waveTargets.RemoveAt(i);
+            FailStream(stream);
+        }
+    for (CGameObject** slot : {&target, &owner})
+        if (*slot == this) {
+            ReleaseRef(std::exchange(*slot, nullptr));
+            FailStream(stream);
+        }
     // The heading is a 24-bit angle; values no flight could reach would overflow the flight steps.
     heading16 &= 0xFFFFFF;
     bool inRange = Within(damageDealt, kMaxLoadedDamage) && Within(damagePerPulse, kMaxLoadedDamage) &&

@@ -428,6 +428,10 @@ void CActive::Uninit()
         ClearSlot(slot, this);
     for (CGameObject*& slot : held)
         ClearSlot(slot, this);
+    // Orders may aim at this object: held past the take-down, they would keep it alive.
+    ReleaseRef(std::exchange(nextOrder, nullptr));
+    EmptyOrderQueue();
+    ClearLastAttacker();
     CMapObject::Uninit();
 }
 

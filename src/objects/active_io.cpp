@@ -137,6 +137,11 @@ bool CActive::Load(CStream& stream)
     if (experienceLevel > kMaxExperienceLevel)
         experienceLevel = kMaxExperienceLevel;
     ReadCounted(stream, lastAttacker, 0);
+    // No object is its own attacker; the reference to itself goes with the refusal.
+    if (lastAttacker == this) {
+        ReleaseRef(std::exchange(lastAttacker, nullptr));
+        FailStream(stream);
+    }
     ReadCounted(stream, nextOrder, COrder::kClassId);
     ReadField(stream, queueFlags);
     if (!orderQueue.Load(stream))

@@ -617,6 +617,13 @@ bool CVehicle::Load(CStream& stream)
     Get(stream, dockWait);
     Get(stream, reserved);
     ReadCounted(stream, assignedObject);
+    // A vehicle is never its own effect or assigned object; the reference to itself goes with the refusal.
+    for (CGameObject** slot : {&assignedObject, &engineEffects[0], &engineEffects[1], &trailEffects[0],
+                               &trailEffects[1]})
+        if (*slot == this) {
+            ReleaseRef(std::exchange(*slot, nullptr));
+            FailStream(stream);
+        }
     makeWayStamp = 0;
     routeRegions.RemoveAll();
     return true;

@@ -364,6 +364,35 @@ TEST(Archive, FailedLoadInsideACycleIsNotFreedWhileHeld)
     EXPECT_EQ(g_constructed, 2);
     EXPECT_EQ(g_destroyed, 2);
     EXPECT_TRUE(g_live.empty());
+
+    // Two nodes that loaded and hold each other, under a root that fails later: once the read is refused no one
+    // holds the pair but itself, and it does not outlive the archive.
+    {
+        auto* root = new CTestNode;
+        auto* a = new CTestNode;
+        auto* b = new CTestNode;
+        a->first.Adopt(b);
+        b->first = a;
+        root->first.Adopt(a);
+        root->second.Adopt(new CFailingNode);
+        std::free(buffer.block);
+        buffer.block = nullptr;
+        buffer.size = 0;
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(root);
+        b->first.Release();
+        ReleaseRef(root);
+    }
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CTestNode* root = reinterpret_cast<CTestNode*>(1);
+        in->ReadObjectAs(root);
+        EXPECT_EQ(root, nullptr);
+    }
+    EXPECT_EQ(g_constructed, 4);
+    EXPECT_EQ(g_destroyed, 4);
+    EXPECT_TRUE(g_live.empty());
 }
 
 TEST(Archive, EverySlotHoldsItsOwnReferenceWhateverTheSavedCount)

@@ -210,6 +210,7 @@ TEST_F(Equipment, SavedFormsComeBackIdentical)
     EXPECT_EQ(loaded->mountPoint, (CPoint3{1, 2, 3}));
     ASSERT_NE(loaded->GetEquipment(0), nullptr);
     EXPECT_EQ(loaded->GetEquipment(0)->GetClassId(), CWeapon::kClassId);
+    EXPECT_EQ(dynamic_cast<CEquipment*>(loaded->GetEquipment(0))->carrier, unitCopy) << "up the chain of holders";
     EXPECT_NE(loaded->GetHeldObject(2), nullptr);
     // The copy of the unit has the test's reference alone (the saved count is not taken); the test takes what
     // the original's other holders had, so the counts saved match.
@@ -222,6 +223,32 @@ TEST_F(Equipment, SavedFormsComeBackIdentical)
         unitCopy->Release();
     // The copy of the unit holds the copy of the arm; dropping the unit drops the chain.
     unitCopy->Release();
+}
+
+// A damaged save names a unit as a piece's holder and carrier, but the unit's slots do not hold the piece: the
+// unit dies with the read, and the piece must not point at it.
+TEST_F(Equipment, ALoadedPieceForgetsAHolderThatDoesNotHoldIt)
+{
+    CArmedActive* unit = MakeArmed("Scout", firstPart);
+    CEquipment* piece = MakePiece();
+    piece->holder = unit;
+    piece->carrier = unit;
+    SetMissionFile(true, 0);
+    MemoryArchive saved;
+    ASSERT_TRUE(saved.Writer().WriteObject(piece).IsUsable());
+    piece->holder = nullptr;
+    piece->carrier = nullptr;
+    CArchive& in = saved.Reader();
+    CEquipment* copy = nullptr;
+    in.ReadObjectAs(copy);
+    SetMissionFile(false, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_EQ(copy->holder, nullptr);
+    EXPECT_EQ(copy->carrier, nullptr);
+    EXPECT_EQ(copy->refCount, 1);
+    copy->Release();
+    piece->Release();
 }
 
 } // namespace

@@ -551,6 +551,30 @@ TEST_F(Missile, FlightValuesNoFlightReachesAreRefusedAndTheHeadingIsMasked)
     }
 }
 
+// A missile never aims at, belongs to or hits itself: a damaged file that says so is refused, and nothing is
+// freed while still held (the sanitizer watches).
+TEST_F(Missile, AMissileThatNamesItselfIsRefused)
+{
+    for (const char* what : {"wave victim", "target", "owner"}) {
+        CMissile* m = Make("Straight", Centre(10, 10));
+        if (what[0] == 'w') {
+            m->waveTargets.Add(m, 40);
+        } else {
+            m->AddRef();
+            (what[0] == 't' ? m->target : m->owner) = m;
+        }
+        MemoryArchive archive;
+        archive.Writer().WriteObject(m);
+        m->Detach();
+        m->RemoveFromMap(0);
+        CStreamable* loaded = nullptr;
+        CArchive& in = archive.Reader();
+        in.ReadObject(loaded);
+        EXPECT_NE(in.GetState(), kStreamOk) << what;
+        EXPECT_EQ(loaded, nullptr) << what;
+    }
+}
+
 TEST_F(Missile, ATrailFollowsTheMissileAndStopsWithIt)
 {
     CMissile* m = Make("Trailed", Centre(10, 10, 3000));
