@@ -233,9 +233,16 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
     EXPECT_EQ(loaded.GetOrder()->code, 7);
     ASSERT_NE(loaded.GetTargetObject(), nullptr);
 
+    // The saved counts are the holders': with as many on the loaded objects as the originals had, the loaded
+    // record saves the original's bytes.
+    const int32_t orderCount = loaded.GetOrder()->refCount, targetCount = loaded.GetTargetObject()->refCount;
+    loaded.GetOrder()->refCount = order->refCount;
+    loaded.GetTargetObject()->refCount = object->refCount;
     MemoryArchive again;
     EXPECT_TRUE(loaded.Save(again.Writer()));
     again.Reader();
+    loaded.GetOrder()->refCount = orderCount;
+    loaded.GetTargetObject()->refCount = targetCount;
     EXPECT_EQ(std::vector<uint8_t>(again.Bytes(), again.Bytes() + again.Size()), saved);
 
     // The loaded record holds what the load made by its own references alone (the saved counts are not taken):
