@@ -86,7 +86,9 @@ void CheckOrders(const uint8_t* data, size_t size)
         const std::vector<uint8_t> second = FuzzSaveWith([&](CArchive& out) { out.WriteObject(again); });
         COrder* third = reload(second);
         const std::vector<uint8_t> last = FuzzSaveWith([&](CArchive& out) { out.WriteObject(third); });
-        if (second != last || (order->GetTarget() == nullptr && first != second))
+        // Read more than once, the order counts each read's reference, which its copy does not have.
+        const bool readOnce = std::count(reads.begin(), reads.end(), order) == 1;
+        if (second != last || (order->GetTarget() == nullptr && readOnce && first != second))
             std::abort();
         drop(third);
         drop(again);

@@ -118,7 +118,9 @@ bool WriteFiles()
     for (uint32_t i = 0; i < kLevelSide * kLevelSide; ++i) {
         level.heights.push_back(uint16_t(2048 + i % 97));
         level.tunnels.push_back(64);
-        level.terrain.push_back(3);
+        // Only classes the tile set has (0 and 1): a cell of another class makes the load search for a tile
+        // for every cell of the map, on every input.
+        level.terrain.push_back(uint8_t(i % 5 == 0));
         level.resources.push_back(uint8_t(i % 7));
         level.liquid.push_back(0);
     }
