@@ -3,17 +3,21 @@
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
 #include "foundation/object_base.h"
+#include "objects/game_object.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-// Lets go of one reference the harness holds, taking the object down first: what it holds is released, so a
-// cycle the input built does not keep it (the archive gave every slot its own reference).
+// Lets go of one reference the harness holds, taking the object down first as the game does: a game object
+// lets go of what it points to, then what it holds is released, so a cycle the input built (two vehicles
+// assigned to each other) does not keep it (the archive gave every slot its own reference).
 inline void FuzzDrop(CRefPersistentObject* object)
 {
     if (object) {
         object->AddRef();
+        if (CGameObject* game = object->AsGameObject())
+            game->Detach();
         object->Uninit();
         object->Release();
         object->Release();
