@@ -170,12 +170,18 @@ CArchive& CArchive::ReadObjectUncounted(CStreamable*& out, uint32_t kind)
 {
     // Read as inside a load: at the top level the archive would let go of its own references at once, and an
     // object this holder does not count could die under it. The archive keeps them until it closes.
+    // What it holds has holders of its own, though: once the read went through, the archive lets go of those
+    // as after any top-level read, or they would be saved again with the archive's reference in their count.
+    const bool topLevel = loadDepth_ == 0;
+    const size_t from = created_.size();
     ++loadDepth_;
     ReadObjectChecked(out, kind, nullptr);
     --loadDepth_;
     // The archive still holds its own reference, so this is never the last one.
     if (out != nullptr)
         DropReference(out);
+    if (topLevel && out != nullptr && IsUsable())
+        LetGoAfterRead(from, out);
     return *this;
 }
 
@@ -241,15 +247,19 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
         return;
     }
     handOut(index);
-    if (loadDepth_ != 0)
-        return;
-    CheckBackPointers(index);
+    if (loadDepth_ == 0)
+        LetGoAfterRead(index, nullptr);
+}
+
+void CArchive::LetGoAfterRead(size_t from, const CStreamable* keep)
+{
+    CheckBackPointers(from);
     // A read that went through has handed every object it made to its holders: the archive's own references
     // go at once, so the holders' counts are the whole count. A counted entry marked owned is one the archive
     // no longer holds; one that died with it cannot be named again.
-    for (size_t i = index; i < created_.size(); ++i) {
+    for (size_t i = from; i < created_.size(); ++i) {
         Created& entry = created_[i];
-        if (!entry.counted || entry.owned || entry.failed || entry.object == nullptr)
+        if (!entry.counted || entry.owned || entry.failed || entry.object == nullptr || entry.object == keep)
             continue;
         entry.owned = true;
         auto* counted = dynamic_cast<CRefPersistentObject*>(entry.object);

@@ -89,6 +89,9 @@ private:
     void TakeInnerState();
     // Has every counted object made from `from` on that the archive still holds check its back pointers.
     void CheckBackPointers(size_t from);
+    // After a top-level read went through: back pointers checked, the archive's references to what the read
+    // made from `from` on let go, but for `keep`, which its reader does not count.
+    void LetGoAfterRead(size_t from, const CStreamable* keep);
     void ReleaseCounted(bool refused);
     void ReleaseCreated(bool refused);
 

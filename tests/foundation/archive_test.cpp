@@ -490,6 +490,31 @@ TEST(Archive, AnUncountedReadTakesNoReference)
         EXPECT_NE(back, nullptr);
     }
     EXPECT_EQ(g_destroyed, 1);
+
+    // What it holds belongs to it as soon as the read went through: saved again before the archive closes, the
+    // child's count is its holder's alone.
+    Buffer nested;
+    {
+        auto* node = new CTestNode;
+        node->first = new CTestNode;
+        ReleaseRef(node->first.Get());
+        std::unique_ptr<CArchive> out(Writer(nested));
+        out->WriteObject(node);
+        EXPECT_TRUE(out->Close());
+        node->Uninit();
+        ReleaseRef(node);
+    }
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(nested));
+        CStreamable* back = nullptr;
+        in->ReadObjectUncounted(back);
+        auto* node = dynamic_cast<CTestNode*>(back);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->first->refCount, 1);
+        EXPECT_EQ(node->refCount, 1) << "the archive's, until it closes";
+    }
+    EXPECT_EQ(g_destroyed, 2);
 }
 
 // An owner that is not counted and frees its part, and the part, which points back at its owner: the shape of
