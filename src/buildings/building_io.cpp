@@ -35,11 +35,7 @@ void ReadPoint(CStream& stream, CPoint3& point)
 void ReadRef(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, 0);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot);
 }
 
 // A contained array whose own save or load fails marks the stream; the remaining fields still go through.

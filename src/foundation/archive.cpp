@@ -192,13 +192,13 @@ void CArchive::Adopt(CStreamable* object)
             entry.owned = true;
 }
 
-void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
+CArchive& CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
 {
     out = nullptr;
     uint32_t id = 0;
     ReadU32(id);
     if (!IsUsable() || id == 0)
-        return;
+        return *this;
     auto fits = [&](CStreamable* object) {
         return (object->GetClassId() & kind) == kind && (check == nullptr || check(object));
     };
@@ -217,20 +217,20 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
             handOut(found->second);
         else
             SetState(kStreamMisuse);
-        return;
+        return *this;
     }
     uint32_t classId = 0;
     ReadU32(classId);
     if (!IsUsable())
-        return;
+        return *this;
     if (FindClassRecord(classId) == nullptr || (classId & kind) != kind) {
         SetState(kStreamMisuse);
-        return;
+        return *this;
     }
     CStreamable* object = CreateObjectByClassId(classId);
     if (object == nullptr) {
         SetState(kStreamMisuse);
-        return;
+        return *this;
     }
     // Entered before its fields load, so references back to it inside a cycle find it. The reference it was
     // made with is the archive's.
@@ -244,11 +244,12 @@ void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck che
         SetState(kStreamMisuse);
     if (!IsUsable()) {
         created_[index].failed = true;
-        return;
+        return *this;
     }
     handOut(index);
     if (loadDepth_ == 0)
         LetGoAfterRead(index, nullptr);
+    return *this;
 }
 
 void CArchive::LetGoAfterRead(size_t from, const CStreamable* keep)

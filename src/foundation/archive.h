@@ -55,7 +55,11 @@ public:
     // Reads a reference. `kind` is the class-id mask the field expects (an id of kind K has id & K == K);
     // 0 takes any registered class.
     CArchive& ReadObject(CStreamable*& out, uint32_t kind = 0);
-    // The same, and the object must also be a T.
+    // The same, and `check` must also accept the object; one it refuses fails the archive and is not handed
+    // out (no reference to let go of).
+    using TypeCheck = bool (*)(CStreamable*);
+    CArchive& ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check);
+    // The same, and the object must be a T.
     template <class T> CArchive& ReadObjectAs(T*& out, uint32_t kind = 0)
     {
         CStreamable* object = nullptr;
@@ -84,8 +88,6 @@ protected:
     int32_t RawFlush() override;
 
 private:
-    using TypeCheck = bool (*)(CStreamable*);
-    void ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check);
     void TakeInnerState();
     // Has every counted object made from `from` on that the archive still holds check its back pointers.
     void CheckBackPointers(size_t from);

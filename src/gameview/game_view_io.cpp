@@ -157,11 +157,7 @@ bool CGameView::Load(CStream& stream)
     LoadPanelStaticLists(stream, IsSaveVersionAtLeast(0, 2));
     ReleaseRef(std::exchange(hoverObject, nullptr));
     if (IsSaveVersionAtLeast(0, 4)) {
-        CStreamable* hovered = nullptr;
-        ReadObjectRef(stream, hovered);
-        hoverObject = dynamic_cast<CGameObject*>(hovered);
-        if (hovered && !hoverObject)
-            FailStream(stream);
+        ReadObjectRefAs(stream, hoverObject);
     }
     if (IsSaveVersionAtLeast(0, 2))
         buildingRecords.Load(stream);

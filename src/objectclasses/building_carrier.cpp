@@ -452,13 +452,9 @@ bool CActive1040101::Load(CStream& stream)
     // Each reference must be of the kind the carrier uses it as.
     auto read = [&stream](CGameObject*& out, auto* kind) {
         using Kind = std::remove_pointer_t<decltype(kind)>;
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded);
-        out = dynamic_cast<Kind*>(loaded);
-        if (loaded && !out) {
-            ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
-            FailStream(stream);
-        }
+        Kind* loaded = nullptr;
+        ReadObjectRefAs(stream, loaded);
+        out = loaded;
     };
     read(orderingBuilding, static_cast<CBuilding*>(nullptr));
     read(sideCarriers[0], static_cast<CActive1040101*>(nullptr));

@@ -36,11 +36,7 @@ void ClearSlot(CGameObject*& slot, CGameObject* self)
 void ReadSlot(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot);
 }
 
 int32_t Magnitude(int8_t value)

@@ -453,11 +453,8 @@ bool CObject80401::Load(CStream& stream)
     }
     stream.ReadU8(emitterFlags).ReadI32(emitterPhase).ReadI32(phaseTimer).ReadI32(emitTimer);
     ReadPoint3(stream, lastEmitPoint);
-    CStreamable* target = nullptr;
-    ReadObjectRef(stream, target);
-    ReleaseRef(std::exchange(followTarget, dynamic_cast<CGameObject*>(target)));
-    if (target && !followTarget)
-        FailStream(stream);
+    ReleaseRef(std::exchange(followTarget, nullptr));
+    ReadObjectRefAs(stream, followTarget);
     stream.ReadI32(meshRing);
     ReadPoint3(stream, lastTargetPoint);
     uint16_t height = 0;

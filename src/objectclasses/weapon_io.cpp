@@ -28,11 +28,7 @@ void ReadPoint(CStream& stream, CPoint3& point)
 void ReadCounted(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot);
 }
 
 } // namespace

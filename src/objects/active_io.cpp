@@ -27,11 +27,7 @@ template <class T> void ReadField(CStream& stream, T& value)
 template <class T> void ReadCounted(CStream& stream, T*& slot, uint32_t kind)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, kind);
-    slot = dynamic_cast<T*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot, kind);
 }
 
 } // namespace

@@ -55,10 +55,12 @@ bool WriteObjectRef(CStream& stream, CStreamable* object)
 
 namespace {
 
-bool ReadReference(CStream& stream, CStreamable*& object, uint32_t kind, bool counted)
+bool ReadReference(CStream& stream, CStreamable*& object, uint32_t kind, bool counted, ObjectRefCheck check = nullptr)
 {
     object = nullptr;
     if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+        if (check)
+            return archive->ReadObjectChecked(object, kind, check).IsUsable();
         if (counted)
             return archive->ReadObject(object, kind).IsUsable();
         return archive->ReadObjectUncounted(object, kind).IsUsable();
@@ -81,4 +83,9 @@ bool ReadObjectRef(CStream& stream, CStreamable*& object, uint32_t kind)
 bool ReadObjectRefUncounted(CStream& stream, CStreamable*& object, uint32_t kind)
 {
     return ReadReference(stream, object, kind, false);
+}
+
+bool ReadObjectRefChecked(CStream& stream, CStreamable*& object, uint32_t kind, ObjectRefCheck check)
+{
+    return ReadReference(stream, object, kind, true, check);
 }

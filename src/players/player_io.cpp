@@ -28,10 +28,8 @@ template <class T> void ReadCounted(CStream& stream, T*& slot, uint32_t kind = 0
 {
     if (T* old = std::exchange(slot, nullptr))
         old->Release();
-    CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, kind);
     // The reference the read handed out is this holder's.
-    slot = dynamic_cast<T*>(object);
+    ReadObjectRefAs(stream, slot, kind);
 }
 
 } // namespace

@@ -29,9 +29,7 @@ bool CQueuedOrder::Load(CStream& stream)
     stream.ReadI32(kind);
     if (COrder* old = std::exchange(order, nullptr))
         old->Release();
-    CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, COrder::kClassId);
-    order = dynamic_cast<COrder*>(object);
+    ReadObjectRefAs(stream, order, COrder::kClassId);
     if (!objects.Load(stream) || !design.Load(stream))
         stream.SetState(kStreamMisuse);
     return stream.GetState() == kStreamOk;
@@ -129,13 +127,11 @@ bool CWorldPlayer::Load(CStream& stream)
         transportCenter->Release();
         transportCenter = nullptr;
     }
-    ReadObjectRef(stream, object);
-    transportCenter = dynamic_cast<CGameObject*>(object);
+    ReadObjectRefAs(stream, transportCenter);
     stream.ReadI32(sendingToBase).ReadU8(blockedFeatures);
     if (CAIPlayer* made = std::exchange(controller, nullptr))
         made->Release();
-    ReadObjectRef(stream, object, CAIPlayer::kClassId);
-    controller = dynamic_cast<CAIPlayer*>(object);
+    ReadObjectRefAs(stream, controller, CAIPlayer::kClassId);
     if (controller)
         controller->worldPlayer = this;
     stream.ReadI32(inStatistics);

@@ -42,13 +42,7 @@ template <class T> void Get(CStream& stream, T& value)
 void ReadCounted(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot) {
-        ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
-        FailStream(stream);
-    }
+    ReadObjectRefAs(stream, slot);
 }
 
 int32_t RecordWord(const CGameObject& object, int word)
