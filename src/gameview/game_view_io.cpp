@@ -100,7 +100,7 @@ bool CGameView::Load(CStream& stream)
     if (!CPersistentObject::Load(stream))
         return false;
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+    ReadObjectRefUncounted(stream, object, CWorldPlayer::kClassId);
     currentPlayer = dynamic_cast<CWorldPlayer*>(object);
     for (CObjectArray*& selection : selections) {
         delete std::exchange(selection, nullptr);
@@ -148,11 +148,7 @@ bool CGameView::Load(CStream& stream)
     LoadPanelStaticLists(stream, IsSaveVersionAtLeast(0, 2));
     ReleaseRef(std::exchange(hoverObject, nullptr));
     if (IsSaveVersionAtLeast(0, 4)) {
-        CStreamable* hovered = nullptr;
-        ReadObjectRef(stream, hovered);
-        hoverObject = dynamic_cast<CGameObject*>(hovered);
-        if (hovered && !hoverObject)
-            FailStream(stream);
+        ReadObjectRefAs(stream, hoverObject);
     }
     if (IsSaveVersionAtLeast(0, 2))
         buildingRecords.Load(stream);

@@ -68,7 +68,7 @@ void ProductionGroupKind::ReadItem(CStream& stream, Item& item)
 {
     CRefPersistentObject* object = nullptr;
     ReadObjectReference(stream, object);
-    // The saved count already counts this holder.
+    // The read gave this holder its own reference.
     ReleaseRef(std::exchange(item.building, object));
     if (stream.GetState() == kStreamOk)
         item.keys.Load(stream);
