@@ -1,6 +1,7 @@
 // Machines of a network game as 2, 3 and 4 processes on 127.0.0.1 with loss and reordering: each prints its
 // model game's state hash every tick, and every hash of one tick is the same on every machine; when the host is
-// killed, one survivor takes over and every command of the survivors runs once.
+// killed, one survivor takes over and every command of the survivors runs once. The waits here only bound a
+// failure: a loaded machine starts and runs the processes late.
 #include "fixtures/child_process.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,9 @@ struct Game
                                        std::to_string(ticks), "1", loss, leave},
                                       {}, base + ".0"));
         std::string port;
-        EXPECT_TRUE(WaitFor([&] { return bool(std::ifstream(base + ".port") >> port); }, 10000));
-        for (int i = 1; i < n; ++i)
+        const bool ready = WaitFor([&] { return bool(std::ifstream(base + ".port") >> port); }, 120000);
+        EXPECT_TRUE(ready) << machines[0].Output();
+        for (int i = 1; ready && i < n; ++i)
             EXPECT_TRUE(machines[size_t(i)].Start({VANTREL_NET_PEER, "lockstep", "join", port, std::to_string(ticks),
                                                    std::to_string(i + 1), loss, leave},
                                                   {}, base + "." + std::to_string(i)));
@@ -94,6 +96,33 @@ std::string Events(const std::string& text)
     return out + last + "\n";
 }
 
+// Each machine's exit code and what it said, for a failure.
+std::string Report(std::vector<ChildProcess>& machines, const std::vector<int>& codes)
+{
+    std::string out;
+    for (size_t i = 0; i < machines.size(); ++i)
+        out += "machine " + std::to_string(i) + " exit " + std::to_string(codes[i]) + ":\n" + Events(machines[i].Output());
+    return out;
+}
+
+// Waits for the machines from `first` on; all must end well.
+void ExpectAllEndWell(std::vector<ChildProcess>& machines, size_t first = 0)
+{
+    std::vector<int> codes(machines.size(), 0);
+    bool good = true;
+    for (size_t i = first; i < machines.size(); ++i) {
+        codes[i] = machines[i].Wait(240000);
+        good &= codes[i] == 0;
+    }
+    EXPECT_TRUE(good) << Report(machines, codes);
+}
+
+// The host's output holds this tick's hash.
+bool Reached(const ChildProcess& machine, int tick)
+{
+    return machine.Output().find("\nH " + std::to_string(tick) + " ") != std::string::npos;
+}
+
 // Every tick that two machines both played has one hash.
 void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
 {
@@ -113,15 +142,16 @@ void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
     }
 }
 
-TEST(NetLockstepProcesses, DISABLED_TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
+TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
 {
     constexpr int kTicks = 2000;
     std::vector<std::unique_ptr<Game>> games;
     for (int n : {2, 3, 4})
         games.push_back(std::make_unique<Game>(n, kTicks, std::to_string(n), 20, 0));
     for (auto& game : games)
-        for (ChildProcess& p : game->machines)
-            ASSERT_EQ(p.Wait(180000), 0) << p.Output().substr(0, 2000);
+        ExpectAllEndWell(game->machines);
+    if (HasFailure())
+        return;
     for (auto& game : games) {
         std::vector<std::string> outputs;
         for (ChildProcess& p : game->machines)
@@ -131,18 +161,19 @@ TEST(NetLockstepProcesses, DISABLED_TwoThreeAndFourMachinesKeepEqualStateHashesE
     }
 }
 
-TEST(NetLockstepProcesses, DISABLED_AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
+TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
 {
     constexpr int kTicks = 2000;
-    // A host that is killed is noticed within a few seconds; with less loss, so that links that live are not
-    // taken for dead.
-    Game game(4, kTicks, "migration", 5, 2000);
+    // A host that is killed is noticed within a few seconds (a link silent for 3 to 6 s is taken for gone); with
+    // less loss, so that links that live are not taken for dead.
+    Game game(4, kTicks, "migration", 5, 3000);
     ChildProcess& host = game.machines[0];
-    ASSERT_TRUE(WaitFor([&] { return Hashes(host.Output()).count(800) > 0; }, 120000)) << host.Output();
+    ASSERT_TRUE(WaitFor([&] { return Reached(host, 800); }, 240000)) << Events(host.Output());
     ::kill(host.pid, SIGKILL);
     host.Wait(5000);
-    for (size_t i = 1; i < game.machines.size(); ++i)
-        ASSERT_EQ(game.machines[i].Wait(180000), 0) << game.machines[i].Output().substr(0, 2000);
+    ExpectAllEndWell(game.machines, 1);
+    if (HasFailure())
+        return;
     std::vector<std::string> outputs;
     int hosts = 0;
     for (size_t i = 1; i < game.machines.size(); ++i) {
