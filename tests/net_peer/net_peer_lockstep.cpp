@@ -211,7 +211,7 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
                                        0xD1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        // A join that fails (a member that was itself still joining turned us away) is tried again.
+        // A join that fails (on a loaded machine the session layer may give it up) is tried again.
         plat::NetResult r = plat::NetResult::Connecting;
         int attempts = 0;
         while (seen && r != plat::NetResult::Ok && Clock::now() < until) {
@@ -327,7 +327,13 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
             lastWake = Clock::now();
             session.messageEvent->Set();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Until the next tick, or a little while when the clock stands (the receive thread starts it).
+        Clock::time_point wake = Clock::now() + std::chrono::milliseconds(1);
+        if (clock) {
+            std::lock_guard<std::mutex> guard(pacingLock);
+            wake = std::max(wake, std::min(pacing.due, lastWake + std::chrono::milliseconds(int(kTickMs))));
+        }
+        std::this_thread::sleep_until(wake);
     }
     playing = false;
     NetSessionFlags.fetch_and(~kNetGameRunning);
