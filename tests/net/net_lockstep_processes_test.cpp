@@ -146,8 +146,10 @@ TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
 {
     constexpr int kTicks = 2000;
     std::vector<std::unique_ptr<Game>> games;
+    // Nobody leaves here: links are kept for 20 to 40 s of silence, so that one that a loaded machine and the
+    // injected loss starve for a few seconds is not taken for dead.
     for (int n : {2, 3, 4})
-        games.push_back(std::make_unique<Game>(n, kTicks, std::to_string(n), 20, 0));
+        games.push_back(std::make_unique<Game>(n, kTicks, std::to_string(n), 20, 20000));
     for (auto& game : games)
         ExpectAllEndWell(game->machines);
     if (HasFailure())
