@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -184,23 +186,41 @@ TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthers
     }
     EXPECT_EQ(hosts, 1);
     ExpectEqualHashes(outputs, kTicks);
-    // Each survivor's commands ran once everywhere (all but the last few, still on their way at the end).
-    for (const std::string& out : outputs) {
-        std::map<std::string, int> ran;
-        for (const std::string& line : Lines(out, "X ")) {
+    // No command runs twice; every command that ran up to the last turn that all survivors reached ran on each of
+    // them at the same turn; and every queued command ran (all but the last few, still on their way at the end).
+    // The survivors play on past their last hashed tick until all are done, so a machine that leaves first may
+    // not have run a turn that the others ran after it.
+    std::vector<std::map<std::string, int32_t>> turnOf(outputs.size());
+    int32_t common = INT32_MAX;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        int32_t last = 0;
+        for (const std::string& line : Lines(outputs[i], "X ")) {
             std::istringstream fields(line);
-            std::string turn, slot, command;
+            int32_t turn = 0, slot = 0;
+            std::string command;
             fields >> turn >> slot >> command;
-            ++ran[command];
+            EXPECT_TRUE(turnOf[i].emplace(command, turn).second) << "machine " << i << " ran " << command << " twice";
+            last = std::max(last, turn);
         }
-        for (const auto& [command, times] : ran)
-            EXPECT_EQ(times, 1) << command;
-        EXPECT_EQ(ran["L0"], 1) << "the old host's leaving";
-        for (const std::string& other : outputs) {
-            const std::vector<std::string> queued = Lines(other, "Q ");
-            for (size_t k = 0; k + 40 < queued.size(); ++k)
-                EXPECT_EQ(ran[queued[k]], 1) << queued[k];
+        common = std::min(common, last);
+        EXPECT_EQ(turnOf[i].count("L0"), 1u) << "the old host's leaving";
+    }
+    std::map<std::string, int32_t> anywhere;
+    for (const auto& machine : turnOf)
+        for (const auto& [command, turn] : machine)
+            anywhere.emplace(command, turn);
+    for (const auto& [command, turn] : anywhere) {
+        if (turn > common)
+            continue;
+        for (size_t i = 0; i < turnOf.size(); ++i) {
+            auto it = turnOf[i].find(command);
+            EXPECT_TRUE(it != turnOf[i].end() && it->second == turn) << "machine " << i << " " << command;
         }
+    }
+    for (const std::string& out : outputs) {
+        const std::vector<std::string> queued = Lines(out, "Q ");
+        for (size_t k = 0; k + 40 < queued.size(); ++k)
+            EXPECT_EQ(anywhere.count(queued[k]), 1u) << queued[k] << " never ran";
     }
 }
 
