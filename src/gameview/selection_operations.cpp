@@ -1,8 +1,10 @@
 // Selection operations of the side panel and the shortcut commands: selecting one object, one entry of the
 // selection or a platoon, moving the current camera view to an object, a cell or an order's target, and the
 // side panel's tab.
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
+#include "gameview/interface_mode.h"
 #include "gameview/selection_rules.h"
 #include "objects/map_object.h"
 #include "panels/panel_services.h"
@@ -15,6 +17,12 @@
 #include "vehicles/platoon.h"
 
 namespace {
+
+// The side panel exists and the interface shows it.
+bool SidePanelShown()
+{
+    return GetPanelState().sidePanelExists && (InterfaceFlags & kIfSidePanel) != 0;
+}
 
 // The index-th live member of a list (dead entries are dropped on the way), or none.
 CRefPersistentObject* LiveMember(CObjectArray* list, int32_t index)
@@ -47,7 +55,7 @@ void LookAtObjectCell(CGameView& view, CRefPersistentObject* object)
 
 void RefreshTabIfShown(CGameView& view, int32_t refreshTab)
 {
-    if (refreshTab && GetPanelState().sidePanelExists)
+    if (refreshTab && SidePanelShown())
         view.SetPanelTab(view.currentTab);
 }
 
@@ -182,6 +190,6 @@ void CGameView::SetPanelTab(int32_t index)
 
 void CGameView::RefreshTabPanel()
 {
-    if (GetPanelState().sidePanelExists)
+    if (SidePanelShown())
         SetPanelTab(currentTab);
 }

@@ -1,7 +1,9 @@
 // The side panel's selection operations: choosing one object or one entry (dead entries do not count), the
 // look-at operations that move the current camera view, and the tab of the side panel.
 #include "fixtures/selection_fixture.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/interface_mode.h"
 #include "panels/panel_services.h"
 #include "scene/camera/camera_view.h"
 
@@ -54,7 +56,14 @@ TEST_F(Operations, SelectObjectAddsTogglesAndRefusesForeignObjects)
     EXPECT_EQ(Selected(), std::vector<CRefPersistentObject*>{b});
     GetPanelState().sidePanelExists = true;
     view->currentTab = 2;
+    const uint32_t flags = InterfaceFlags;
+    InterfaceFlags &= ~uint32_t(kIfSidePanel);
+    const int32_t shown = GetPanelState().shownTab;
     view->SelectObject(b, 1, 0, 0);
+    EXPECT_EQ(GetPanelState().shownTab, shown) << "a hidden side panel is left alone";
+    InterfaceFlags |= kIfSidePanel;
+    view->SelectObject(b, 1, 0, 0);
+    InterfaceFlags = flags;
     EXPECT_EQ(Selected(), std::vector<CRefPersistentObject*>{b});
     EXPECT_EQ(GetPanelState().shownTab, 2) << "the remembered tab is shown again";
     view->SetPanelTab(4);
