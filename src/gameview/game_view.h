@@ -239,6 +239,7 @@ public:
     virtual int32_t ClickCell(int32_t x, int32_t y);
     void OnEscape(int32_t arg);
     void HandleLeftClick();
+    void ClickInMode(CGameObject* object, int32_t x, int32_t y);
     void UpdatePlacementCursor(uint32_t flags);
     void BuildBuilding(int32_t kind, int32_t size);
     void StartBuildingPlacement(int32_t typeId);

@@ -348,40 +348,36 @@ void CGameView::HandleLeftClick()
     CGameObject* object = HoveredObject;
     if (object) {
         object->AddRef();
-        switch (mode) {
-        case 0:
-        case 3:
-            ClickObject(object);
-            break;
-        case 2:
-            ClickObject(object);
-            mode = 0;
-            pendingOrder = 2;
-            RefreshModeTable();
-            break;
-        case 4:
-            PlaceAtCell(x, y);
-            break;
-        default:
-            break;
-        }
+        ClickInMode(object, x, y);
         object->Release();
         return;
     }
     const CWorld* world = currentPlayer ? currentPlayer->GetWorld() : nullptr;
     if (!world || !world->Contains(x, y))
         return;
+    ClickInMode(nullptr, x, y);
+}
+
+// Normal and recording modes act on the object (or else the cell); a target mode acts once and returns to
+// normal; placement places at the cell.
+void CGameView::ClickInMode(CGameObject* object, int32_t x, int32_t y)
+{
     switch (mode) {
     case 0:
     case 3:
-        ClickCell(x, y);
+    case 2: {
+        const bool targetMode = mode == 2;
+        if (object)
+            ClickObject(object);
+        else
+            ClickCell(x, y);
+        if (targetMode) {
+            mode = 0;
+            pendingOrder = 2;
+            RefreshModeTable();
+        }
         break;
-    case 2:
-        ClickCell(x, y);
-        mode = 0;
-        pendingOrder = 2;
-        RefreshModeTable();
-        break;
+    }
     case 4:
         PlaceAtCell(x, y);
         break;
