@@ -6,6 +6,7 @@
 #include "foundation/vfs_file.h"
 #include "platform/log.h"
 #include "render/renderer_state.h"
+#include "scene/effects/effect_object.h"
 #include "scene/mesh/mesh_object.h"
 #include "scene/mesh/mesh_text.h"
 
@@ -74,14 +75,11 @@ bool IsEffectCache(const char* name)
 
 CMesh* ReadBinary(CVfsFile& file, const char* name, const char* opened)
 {
-    // Effect descriptions are another kind of mesh this loader does not make.
-    if (IsEffectCache(opened))
-        return nullptr;
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(file, opened, bytes))
         return nullptr;
     CByteReader in(bytes.data(), bytes.size());
-    auto* mesh = new CMeshObject(name);
+    CMesh* mesh = IsEffectCache(opened) ? static_cast<CMesh*>(new CEffectObject(name)) : new CMeshObject(name);
     if (!mesh->Load(in)) {
         mesh->Release();
         return nullptr;
@@ -92,9 +90,14 @@ CMesh* ReadBinary(CVfsFile& file, const char* name, const char* opened)
 CMesh* ReadText(CVfsFile& file, const char* name)
 {
     ReadMeshLine(file);
-    // Effect descriptions ("Dynamic" first line) are another kind of mesh this loader does not make.
-    if (strcasecmp(MeshLineStart, "Dynamic") == 0)
-        return nullptr;
+    if (strcasecmp(MeshLineStart, "Dynamic") == 0) {
+        auto* effect = new CEffectObject(name);
+        if (!effect->ReadEffectFile(file)) {
+            effect->Release();
+            return nullptr;
+        }
+        return effect;
+    }
     return ReadTextMesh(file, name);
 }
 

@@ -59,6 +59,9 @@ public:
         return 0;
     }
 
+    // Adds what the mesh lights on the terrain for its owner, once a frame before drawing; effects override it.
+    virtual void Light(CGameObject* owner) { (void)owner; }
+
     // The lights switched on in the state's mask on the ground of the visible area, and the spotlights' beams
     // (scene/mesh/mesh_lights.cpp). The base record has no lights to show.
     virtual void LightTerrainOmni(const MeshLightState&) {}

@@ -1,6 +1,7 @@
 #include "fixtures/mounted_file.h"
 #include "foundation/file_system.h"
 #include "platform/log.h"
+#include "scene/effects/effect_object.h"
 #include "scene/mesh.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,12 @@ TEST_F(MeshCache, TextModelsAreReadWhenNoBinaryFormExists)
     EXPECT_EQ(hull->Release(), 0);
     EXPECT_EQ(CMesh::CachedCount(), 0u);
 
-    EXPECT_EQ(CMesh::Get("Puff"), nullptr) << "effect descriptions are not mesh objects";
+    // An effect description without an "Object" block is an effect that draws nothing.
+    CMesh* puff = CMesh::Get("Puff");
+    ASSERT_NE(dynamic_cast<CEffectObject*>(puff), nullptr);
+    EXPECT_EQ(static_cast<CEffectObject*>(puff)->kind, 0);
+    EXPECT_EQ(puff->block.zero, 1) << "the type word of an effect";
+    EXPECT_EQ(puff->Release(), 0);
     EXPECT_EQ(CMesh::CachedCount(), 0u);
 
     // A text model renamed by its reader still leaves the cache when it goes.
