@@ -9,6 +9,8 @@
 #include "scene/camera/saved_cameras.h"        // the camera states in a saved game
 #include "scene/cursor_point.h"                // the cursor's screen point the hit tests compare against
 #include "scene/day_lighting.h"                // the day cycle: the light, sun and shadows of the moment
+#include "scene/effects/effect_drawing.h"      // effect drawing rules, the drawers by kind, trail particles
+#include "scene/effects/effect_object.h"       // CEffectObject: "Dynamic" effect descriptions and their cache form
 #include "scene/frame_routine.h"               // graphics start and stop, one drawn frame, the frozen picture
 #include "scene/frame_state.h"                 // frame counter, animation flag, terrain detail level
 #include "scene/graph_settings.h"              // the "Graph." and "Stats." console entries
