@@ -28,7 +28,7 @@ TextureFileImage FrameGrid(uint32_t size, uint32_t columns, uint32_t rows, uint3
             const double d = std::sqrt(dx * dx + dy * dy) / radius;
             const double glow = d < 1.0 ? 1.0 - d * d : 0.0;
             const uint32_t alpha = uint32_t(glow * 255.0);
-            const uint32_t r = uint32_t(((tint >> 16) & 0xFF) * (0.5 + 0.5 * glow));
+            const uint32_t r = uint32_t(((tint >> 16) & 0xFF) * glow); // black where clear: additive effects add it
             const uint32_t g = uint32_t(((tint >> 8) & 0xFF) * glow);
             const uint32_t b = uint32_t((tint & 0xFF) * glow * glow);
             image.texels.push_back(alpha << 24 | r << 16 | g << 8 | b);
