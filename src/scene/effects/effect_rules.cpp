@@ -67,7 +67,7 @@ bool ComputeEffectPhase(const CEffectObject& effect, const EffectLife& life, int
         return false;
     if (effect.framePeriod != 0) {
         const uint32_t k = (CurrentGameTick() / uint32_t(effect.framePeriod)) % uint32_t(effect.frameCount);
-        frame = effect.firstFrame + int32_t(k);
+        frame = int32_t(int64_t(effect.firstFrame) + k);
         phase = float(k) / float(effect.frameCount);
         return true;
     }
@@ -79,7 +79,7 @@ bool ComputeEffectPhase(const CEffectObject& effect, const EffectLife& life, int
     int32_t elapsed = 0;
     if (!LifeFraction(life, phase, elapsed))
         return false;
-    frame = effect.firstFrame + int32_t(int64_t(elapsed) * effect.frameCount / life.total);
+    frame = int32_t(effect.firstFrame + int64_t(elapsed) * effect.frameCount / life.total);
     return true;
 }
 

@@ -67,10 +67,9 @@ int32_t CEffectObject::ReadEffectFile(CStream& stream)
     ReadMeshLine(stream);
     if (Begins(MeshLineStart, "Materials"))
         return 0;
-    if (!Begins(MeshLineStart, "Object")) {
-        ResetDescription();
+    // Without an object the effect keeps the zeroes it was made with: kind 0, nothing drawn.
+    if (!Begins(MeshLineStart, "Object"))
         return 1;
-    }
     return ReadEffectObject(stream);
 }
 
