@@ -257,7 +257,23 @@ TEST(EffectText, NestingEndsAtItsLimit)
     int depth = 0;
     for (CEffectObject* e = r.effect; !e->children.empty(); e = e->children[0])
         ++depth;
-    EXPECT_EQ(depth, CEffectObject::kMaxNesting + 1);
+    EXPECT_EQ(depth, CEffectObject::kMaxNesting);
+
+    // A description that closes every level is read, and what it holds is what the cached form can hold.
+    std::string closed;
+    for (int i = 0; i < 10; ++i)
+        closed += "Object Level" + std::to_string(i) + "\n{\n";
+    for (int i = 0; i < 10; ++i)
+        closed += "}\n";
+    Reading whole;
+    ReadFile(Described(closed), whole);
+    EXPECT_EQ(whole.result, 1);
+    CByteWriter out;
+    whole->Save(out);
+    auto* back = new CEffectObject("Back");
+    CByteReader in(out.bytes().data(), out.bytes().size());
+    EXPECT_TRUE(back->Load(in));
+    back->Release();
 }
 
 // Every field set to something other than its default, two children and a texture.

@@ -181,7 +181,10 @@ int32_t CEffectObject::ReadEffectObject(CStream& stream, int32_t depth)
             startPosition[1] = endPosition[1] = -y;
             startPosition[2] = endPosition[2] = z;
         } else if (Begins(line, "Object")) {
-            // A child that fails does not fail its parent: reading goes on after the line where it stopped.
+            // A child that fails does not fail its parent: reading goes on after the line where it stopped. One
+            // nested deeper than the cached form allows is not made at all.
+            if (depth + 1 > kMaxNesting)
+                continue;
             auto* child = new CEffectObject("");
             children.push_back(child);
             child->ReadEffectObject(stream, depth + 1);
