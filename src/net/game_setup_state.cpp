@@ -16,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kGameTypeKind = 14;
+constexpr uint32_t kMaxOptionStates = 64;
 
 // A file's list text: its entry's title translated, else its name without folder and extension.
 std::string FileText(const std::string& name, const CFileEntry& entry)
@@ -109,9 +110,8 @@ std::vector<plat::Guid> ParseOfficialGameTypes(const std::string& text)
             continue;
         line = line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
         unsigned v[11] = {};
-        char rest = 0;
-        if (std::sscanf(line.c_str(), "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x%c", &v[0], &v[1], &v[2],
-                        &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &rest) != 11)
+        if (std::sscanf(line.c_str(), "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", &v[0], &v[1], &v[2], &v[3],
+                        &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10]) != 11)
             continue;
         plat::Guid guid;
         guid.data1 = v[0];
@@ -300,9 +300,10 @@ void GameSetupState::SelectGameType(CDialog* dialog, int32_t index)
             if (CControl* label = dialog ? dialog->GetItem(kSetupFirstOptionLabel + k) : nullptr)
                 label->SetText(gameTypeModule->GetCommandText(row));
             std::vector<std::string> states;
-            for (uint32_t s = 0;; ++s) {
+            // A row without a state list answers its one text for every state: a repeat ends the list too.
+            for (uint32_t s = 0; s < kMaxOptionStates; ++s) {
                 const char* text = gameTypeModule->GetCommandStateTextAt(row, s);
-                if (!text)
+                if (!text || (!states.empty() && states.back() == text))
                     break;
                 states.push_back(text);
             }
@@ -325,8 +326,11 @@ void GameSetupState::SetGameOption(CDialog* dialog, int32_t option, int32_t sele
 {
     if (!gameTypeScript || !gameTypeModule || option < 0 || option >= kSetupOptionCount)
         return;
-    // The option's row: the option-th row that is shown.
-    gameTypeScript->CallEvent1(uint32_t(4 + option), uint32_t(selection));
+    // The option's own row: rows without a state are not shown, so option k need not be row 4 + k.
+    const int32_t row = OptionRow(option);
+    if (row < 0)
+        return;
+    gameTypeScript->CallEvent1(uint32_t(row), uint32_t(selection));
     if (SelectedLevel(dialog) >= 0) {
         ApplyLevelRaces(dialog);
         SetResourcesText(dialog, currentLevel);
@@ -342,6 +346,20 @@ void GameSetupState::SetGameOption(CDialog* dialog, int32_t option, int32_t sele
             combo->SetCurSel(current);
         ++k;
     }
+}
+
+int32_t GameSetupState::OptionRow(int32_t option)
+{
+    if (!gameTypeScript || !gameTypeModule)
+        return -1;
+    int32_t k = 0;
+    for (uint32_t row = 4; row <= 9; ++row) {
+        if (!gameTypeModule->GetEventHandler(row) || gameTypeModule->GetCommandState(row, gameTypeScript->GetData()) < 0)
+            continue;
+        if (k++ == option)
+            return int32_t(row);
+    }
+    return -1;
 }
 
 void GameSetupState::ApplyLevelRaces(CDialog* dialog)

@@ -141,6 +141,8 @@ public:
     int32_t RacesSelectable();
     // The race rule of a level selection: race boxes free, or the map's races fixed.
     void ApplyLevelRaces(CDialog* dialog);
+    // The command row of the game type that option box k shows, -1 when none.
+    int32_t OptionRow(int32_t option);
     // The selection of the level list, -1 when none.
     int32_t SelectedLevel(CDialog* dialog);
 
