@@ -392,7 +392,8 @@ void GameSetupState::SelectLevel(CDialog* dialog, int32_t index)
         ReadMissionInfo(guid, currentLevel, 0);
         levelCache[guid] = currentLevel;
     }
-    const CString surface = TranslateKey(currentLevel.terrainName.c_str());
+    // The level names its terrain by file; the surface type is that file's name.
+    const CString surface = TranslateKey(FileText(currentLevel.terrainName.c_str(), CFileEntry{}).c_str());
     if (dialog)
         dialog->SetItemText(kSetupSurfaceText, surface.c_str());
     SetTextWithToolTip(dialog ? dialog->GetItem(kSetupSurfaceText) : nullptr, surface.c_str());

@@ -133,15 +133,25 @@ TEST_F(SetupScreen, TheLevelShowsItsSizeResourcesAndSlots)
 {
     ASSERT_NE(OpenScreen(), nullptr);
     ChooseLevel(eight);
-    CString size, resources;
+    CString surface, size, resources;
+    screen->GetItemText(kSetupSurfaceText, surface);
     screen->GetItemText(kSetupSizeText, size);
     screen->GetItemText(kSetupResourcesText, resources);
+    EXPECT_STREQ(surface.c_str(), "Zezoz1") << "the name of the level's terrain file";
     EXPECT_STREQ(size.c_str(), "translateEditorNewSmall");
     EXPECT_STREQ(resources.c_str(), "3250") << "ceil(100 / 8) * 250";
     for (int32_t k = 0; k < kSetupSlots; ++k)
         EXPECT_EQ(Shown(screen, kSetupFirstSlotCombo + k), k < 8) << k;
     EXPECT_EQ(state.slotValues[7], 0);
     EXPECT_EQ(state.slotValues[8], -1);
+
+    // A text wider than its control gets a tool-tip with the whole text; a short one drops it.
+    CControl* text = screen->GetItem(kSetupSurfaceText);
+    EXPECT_EQ(text->GetToolTip(), nullptr);
+    SetTextWithToolTip(text, std::string(200, 'W').c_str());
+    EXPECT_NE(text->GetToolTip(), nullptr);
+    SetTextWithToolTip(text, "W");
+    EXPECT_EQ(text->GetToolTip(), nullptr);
 }
 
 TEST_F(SetupScreen, GameTypeOptionsFollowTheRowsThatHaveAState)
