@@ -267,6 +267,34 @@ TEST_F(SetupScreen, RandomPositionsSwapNothingForOneUsedSlotAndOnceForTwo)
     EXPECT_EQ(state.start.settings.slots[0] & 0x3F, uint32_t(kSlotLocal));
 }
 
+// The published form of a network screen: humans by name-list index, computer players by script; a value that
+// names no listed script leaves its slot empty.
+TEST_F(SetupScreen, NetworkSlotValuesBecomeHumansComputersAndEmptySlots)
+{
+    ASSERT_NE(OpenScreen(), nullptr);
+    ChooseLevel(eight);
+    const int32_t values[8] = {256, 257, 3, 2 + 2, 255, 1, 0, 258};
+    for (int32_t k = 0; k < 8; ++k) {
+        state.slotValues[k] = values[k];
+        SetupCombo(screen, kSetupFirstRaceCombo + k)->SetCurSel(2);
+    }
+    ASSERT_EQ(state.BuildStartSettings(screen, 257, 1, 0, eight, {"Host", "Guest"}), 1);
+    const GameStartSettings& settings = state.start.settings;
+    EXPECT_TRUE(settings.flags & kStartNetworkGame);
+    // Level slots 0-3 and 5-8 are present; level slot 4 is not.
+    const uint32_t kinds[16] = {0, 1, kSlotComputer, kSlotEmpty, kSlotEmpty, kSlotEmpty, kSlotEmpty, kSlotEmpty, 2};
+    for (int32_t s = 0; s < 16; ++s)
+        EXPECT_EQ(settings.slots[s] & 0x1F, s < 9 ? kinds[s] : uint32_t(kSlotEmpty)) << s;
+    EXPECT_EQ(settings.slots[1] & kSlotLocal, kSlotLocal) << "the local value names this machine's player";
+    EXPECT_EQ(settings.slots[0] & kSlotLocal, 0u);
+    EXPECT_STREQ(settings.names[0].c_str(), "Host");
+    EXPECT_STREQ(settings.names[1].c_str(), "Guest");
+    EXPECT_STREQ(settings.names[8].c_str(), "") << "a human past the name list has no name";
+    EXPECT_NE(state.start.computer[2], nullptr);
+    EXPECT_EQ(state.start.computer[3], nullptr);
+    EXPECT_EQ(settings.slots[2] >> 8 & 3, 2u);
+}
+
 TEST_F(SetupScreen, RandomRacesFollowTheSeededGenerator)
 {
     ASSERT_NE(OpenScreen(), nullptr);
