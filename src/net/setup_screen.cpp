@@ -153,13 +153,16 @@ int32_t NetSetupScreenProc(CDialog* dialog, uint32_t message, int32_t wparam, in
             return 1;
         }
         return 1;
-    case 2:
-        if (state.SetupFlags != 0) {
-            state.SetupFlags = 0;
+    case 2: {
+        // Only a built start starts: a screen that failed (512) and is closed another way has nothing to start.
+        const bool built = state.SetupFlags == 1;
+        state.SetupFlags = 0;
+        if (built)
             state.StartBuiltGame();
-        }
         state.EmptyLists();
+        state.ReleaseGameType();
         return 1;
+    }
     case 5: {
         const int32_t selection = ComboSelection(SetupCombo(dialog, wparam));
         if (wparam >= kSetupFirstSlotCombo && wparam < kSetupFirstSlotCombo + kSetupSlots)

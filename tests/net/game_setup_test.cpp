@@ -127,6 +127,13 @@ TEST_F(SetupScreen, WithoutGameTypesTheScreenFailsAndGoesBackAtItsTimer)
     screen->SendMessage(275, 0, 0);
     EXPECT_EQ(state.SetupFlags, 0);
     EXPECT_EQ(screen->IsOpen(), 0) << "command 161 went to the front end's default: back";
+
+    // Closed another way before its timer, a failed screen starts nothing.
+    ASSERT_NE(OpenScreen(), nullptr);
+    ASSERT_EQ(state.SetupFlags, kSetupFailed);
+    screen->EndDialog(-1);
+    EXPECT_EQ(state.SetupFlags, 0);
+    EXPECT_NE(GetSessionTables().gameMode, kModeSkirmish);
 }
 
 TEST_F(SetupScreen, TheLevelShowsItsSizeResourcesAndSlots)
