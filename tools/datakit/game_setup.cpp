@@ -167,4 +167,35 @@ bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
 
 } // namespace
 
+void datakit::AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"translateMultiplayerGameType", "Game type"},
+        {"translateMultiplayerLevelName", "Level"},
+        {"translateMultiplayerLevelInfo", "Level information"},
+        {"translateEditorNewSurfaceType", "Surface type"},
+        {"translateMultiplayerSize", "Size"},
+        {"translateMultiplayerResources", "Resources"},
+        {"translateMultiplayerGameOptions", "Game options"},
+        {"translateMultiplayerPlayers", "Players"},
+        {"translateMultiplayerRaces", "Races"},
+        {"translateMultiplayerRandomPositions", "Random positions"},
+        {"translateMultiplayerStartGame", "Start game"},
+        {"translateMultiplayerBack", "Back"},
+        {"translateMultiplayerLoad", "Load game"},
+        {"translateMainMenuExit", "Exit"},
+        {"translateMultiplayerSlotClosed", "Closed"},
+        {"translateInterfacePlayerNone", "None"},
+        // Selection 0 random among all, 1-3 one race, 4-6 random between two.
+        {"translateInterfaceRaces",
+         "Random;Aurelian;Korvan;Selenite;Korvan or Selenite;Selenite or Aurelian;Aurelian or Korvan"},
+        {"translateEditorNewSmall", "Small"},
+        {"translateEditorNewMedium", "Medium"},
+        {"translateEditorNewLarge", "Large"},
+        {"translateEditorNewExtraLarge", "Extra large"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
+
 DATAKIT_STEP("game setup", 27, WriteGameSetupSamples);
