@@ -74,7 +74,8 @@ int32_t MultiplayerGameInfo::Read(CStream& stream)
     stream.Read(read.races, kSetupSlots);
     int32_t length = 0;
     stream.ReadI32(length);
-    if (stream.GetState() != kStreamOk || length < 0 || !stream.CheckReadCount(uint64_t(length), 1, kSetupMaxScriptData))
+    if (stream.GetState() != kStreamOk || length < 0 ||
+        !stream.CheckReadCount(uint64_t(length), 1, kSetupMaxScriptData))
         return 0;
     for (uint8_t race : read.races)
         if (race > 6 && race != kSetupNoRace)

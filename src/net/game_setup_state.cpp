@@ -259,9 +259,8 @@ int32_t GameSetupState::FillLists(CDialog* dialog, int32_t network)
         levelCache[*entry.guid] = info;
     });
     // Byte order, and among equal texts the one found first.
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; });
     std::vector<std::string> levelTexts;
     for (const auto& [text, guid] : found) {
         levelTexts.push_back(text);
@@ -354,7 +353,8 @@ int32_t GameSetupState::OptionRow(int32_t option)
         return -1;
     int32_t k = 0;
     for (uint32_t row = 4; row <= 9; ++row) {
-        if (!gameTypeModule->GetEventHandler(row) || gameTypeModule->GetCommandState(row, gameTypeScript->GetData()) < 0)
+        if (!gameTypeModule->GetEventHandler(row) ||
+            gameTypeModule->GetCommandState(row, gameTypeScript->GetData()) < 0)
             continue;
         if (k++ == option)
             return int32_t(row);

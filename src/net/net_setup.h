@@ -106,8 +106,8 @@ private:
 struct SetupStartRecord
 {
     GameStartSettings settings;
-    CScriptObject* gameType = nullptr;      // owned until the game takes it
-    CScriptObject* computer[16] = {};      // owned until the players take them
+    CScriptObject* gameType = nullptr; // owned until the game takes it
+    CScriptObject* computer[16] = {};  // owned until the players take them
 };
 
 class GameSetupState

@@ -1,9 +1,9 @@
+#include "ai/ai_player.h"
 #include "dialogs/player_profile.h"
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
 #include "online/online_services.h"
-#include "ai/ai_player.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "script/script_object.h"
@@ -139,8 +139,7 @@ int32_t NetSetupScreenProc(CDialog* dialog, uint32_t message, int32_t wparam, in
             return 1;
         }
         if (wparam == kSetupStartButton) {
-            state.SetupFlags =
-                state.BuildStartSettings(dialog, 0, 0, 1, plat::Guid{}, {SetupLocalPlayerName()});
+            state.SetupFlags = state.BuildStartSettings(dialog, 0, 0, 1, plat::Guid{}, {SetupLocalPlayerName()});
             if (dialog)
                 dialog->EndDialog(-1);
             return 0;

@@ -198,7 +198,8 @@ TEST(OfficialGameTypes, GuidLinesParseWithBlanksAndOthersAreSkipped)
                              "\n"
                              "0a1b2c3d-0001-0002-0304-0506070809\n" // ten fields
                              "hello\n" +
-                             std::string(200, ' ') + "0a1b2c3d-0001-0002-0304-05060708090b\n" // over-long
+                             std::string(200, ' ') +
+                             "0a1b2c3d-0001-0002-0304-05060708090b\n" // over-long
                              "FFFFFFFF-ffff-0000-0000-000000000001";
     const std::vector<plat::Guid> guids = ParseOfficialGameTypes(text);
     ASSERT_EQ(guids.size(), 2u);

@@ -90,7 +90,8 @@ TEST_F(SetupScreen, OpeningListsSortedLevelsGameTypesWithTheStarAndComputerPlaye
     ASSERT_EQ(state.gameTypes.size(), 2u) << "a script of another kind is no game type";
     CComboBox* types = SetupCombo(screen, kSetupGameTypeCombo);
     std::vector<std::string> typeTexts = ListTexts(types->List());
-    const size_t meleeAt = size_t(std::find(state.gameTypes.begin(), state.gameTypes.end(), melee) - state.gameTypes.begin());
+    const size_t meleeAt =
+        size_t(std::find(state.gameTypes.begin(), state.gameTypes.end(), melee) - state.gameTypes.begin());
     ASSERT_LT(meleeAt, 2u);
     EXPECT_EQ(typeTexts[meleeAt], "Melee");
     EXPECT_EQ(typeTexts[1 - meleeAt], "<0xff0000ff>*<*>Custom") << "not listed in gamescripts.txt";
@@ -313,9 +314,8 @@ TEST_F(SetupScreen, RandomRacesFollowTheSeededGenerator)
         uint32_t race;
     };
     // First draws: seed 1 gives 41, 18467; seed 5983 gives 19576, 24618; seed 15953 gives 19366, 2102.
-    const Case cases[] = {{-1, 1, 1},    {0, 1, 1},    {0, 15953, 3}, {0, 5983, 2}, {1, 5983, 1}, {2, 1, 2},
-                          {3, 1, 3},     {4, 1, 3},    {4, 5983, 2},  {5, 1, 3},    {5, 5983, 1}, {6, 1, 1},
-                          {6, 5983, 2}};
+    const Case cases[] = {{-1, 1, 1}, {0, 1, 1},    {0, 15953, 3}, {0, 5983, 2}, {1, 5983, 1}, {2, 1, 2},   {3, 1, 3},
+                          {4, 1, 3},  {4, 5983, 2}, {5, 1, 3},     {5, 5983, 1}, {6, 1, 1},    {6, 5983, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "selection " << c.selection << " seed " << c.seed);
         ChooseGameType(melee);

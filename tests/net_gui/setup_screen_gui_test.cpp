@@ -39,9 +39,9 @@ protected:
         ASSERT_TRUE(LoadControlLookSet());
         InstallScriptTestNatives();
         ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,skirmish mission,game setup,computer-player scripts",
-                                   data.path()},
-                                  {}, output / "datakit.log"));
+        ASSERT_TRUE(datakit.Start(
+            {VANTREL_DATAKIT, "--only", "levels,skirmish mission,game setup,computer-player scripts", data.path()}, {},
+            output / "datakit.log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
         CFileSystem& fs = CFileSystem::Global();
         fs.Clear();

@@ -153,16 +153,10 @@ bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
     // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1).
     if (!WriteSetupMission(ctx, "Duel", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
         return false;
-    return WriteSetupMission(ctx, "Eight", 1, 12, 128,
-                             {{1, 16, 16},
-                              {2, 64, 14},
-                              {3, 112, 16},
-                              {1, 114, 64},
-                              {2, 112, 112},
-                              {3, 64, 114},
-                              {1, 16, 112},
-                              {2, 14, 64}},
-                             error);
+    return WriteSetupMission(
+        ctx, "Eight", 1, 12, 128,
+        {{1, 16, 16}, {2, 64, 14}, {3, 112, 16}, {1, 114, 64}, {2, 112, 112}, {3, 64, 114}, {1, 16, 112}, {2, 14, 64}},
+        error);
 }
 
 } // namespace
