@@ -2,6 +2,7 @@
 // installation test, crash report, registry keys, file system, console, timing) run here in the order the
 // game needs them; then the shell's start-up takes over.
 #include "foundation/foundation.h"
+#include "net/net_setup.h"
 #include "shell/game_timing.h"
 #include "shell/win_main.h"
 
@@ -16,6 +17,7 @@ int main(int, char**)
     InstallErrorReport();
     OpenRegistryBaseKeys();
     InitGlobalFileSystem();
+    InitProgramStamp();
     PrepareErrorLog(); // the log lives in the output folder, known only now
     InstallTest(1);
     TheConsole();

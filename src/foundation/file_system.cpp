@@ -17,6 +17,8 @@
 
 const char* const kProgramFileName = "Vantrel.exe";
 const char* const kProgramTitle = "Vantrel";
+// Network games compare it as the program's stamp: a new version takes a new GUID along with its tag, so that
+// builds that differ never meet in one game.
 const char* const kProgramGuidText = "6d1f3c2a-8b47-4e0d-9a35-b2c7e41f0a58";
 const uint32_t kProgramTag = 0x01004556; // letters VE, version 0x0100
 

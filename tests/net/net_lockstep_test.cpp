@@ -150,7 +150,16 @@ TEST(LockstepPause, APauseCommandStopsEveryMachineAtOneTurnAndTheHostsResumeGoes
     for (int k = 0; k < 120; ++k)
         m.Step();
     m.Queue(1, "P1");
-    for (int k = 0; k < 150; ++k)
+    // A command block that is lost is asked for again only after the host hears of it in the client's next
+    // packet, which an idle client sends every 2 s: at 20 % loss a few lost in a row happen, and the pause takes
+    // that much longer.
+    auto allPaused = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (!(m.Flags(i) & kNetPaused))
+                return false;
+        return true;
+    };
+    for (int k = 0; k < 600 && !(k >= 150 && allPaused()); ++k)
         m.Step();
     std::vector<int32_t> paused;
     for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace datakit {
@@ -38,6 +39,9 @@ std::string PassiveParSource();
 std::string AIDesignParSource();
 // The types of the map editor's catalogue that the other sources lack (editor_catalogue.cpp).
 std::string EditorCatalogueParSource();
+
+// The texts of the game-setup screens, for the language file (game_setup.cpp).
+void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 

@@ -146,6 +146,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     };
     AddShortcutTexts(pairs);
     AddKeyTexts(pairs);
+    datakit::AddGameSetupTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -1,0 +1,194 @@
+// The game-setup side of the multiplayer layer: the stamp that names this build of the program, the setup record
+// that a host sends to its clients, the one game-setup state that every setup screen works on (lists of game
+// types, levels and computer players, the 15 player slots and their races, the start built from them), and the
+// screen that sets up a game against computer players.
+#pragma once
+#include "foundation/string.h"
+#include "platform/guid.h"
+#include "shell/game_start.h"
+#include "world/world.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class CControl;
+class CDialog;
+class CScriptModule;
+class CScriptObject;
+class CStream;
+
+// --- program stamp and setup record ---------------------------------------------------------------------------
+
+// The file GUID of "Vantrel.exe" in the file system (zero when it is not registered); every read setup record
+// overwrites it with the sender's.
+extern plat::Guid ProgramStamp;
+// Counts the host's publications; every read record stores the sender's.
+extern int32_t SetupSerial;
+// Fills ProgramStamp from the file system (start-up, once the file system is mounted).
+void InitProgramStamp();
+// A fresh look-up of this program's own stamp, for the checks that must not trust ProgramStamp.
+plat::Guid LookUpProgramStamp();
+
+// The record's commands for the clients (flags bits 1 to 3), combined with bit 0 (random positions).
+constexpr int32_t kSetupRandomPositions = 0x1;
+constexpr int32_t kSetupCommandStart = 2;
+constexpr int32_t kSetupCommandCancel = 4;
+constexpr int32_t kSetupCommandCheckFiles = 8;
+// Bounds of what a record may carry: the script data block and the GUID list.
+constexpr int32_t kSetupMaxScriptData = 64 * 1024;
+constexpr int32_t kSetupMaxGuids = 64;
+constexpr int32_t kSetupSlots = 15;
+constexpr uint8_t kSetupNoRace = 255;
+
+struct MultiplayerGameInfo
+{
+    int32_t flags = 0;
+    int32_t computerCount = 0;
+    std::vector<uint8_t> scriptData; // empty: no game-type script
+    // [0] game type, [1] mission, [2] land, then the computer-player scripts, then banners.
+    std::vector<plat::Guid> guids;
+    int32_t slots[kSetupSlots] = {};
+    uint8_t races[kSetupSlots] = {};
+
+    // 111 + L + 16 m bytes, little-endian. 1 when the stream took them without error.
+    int32_t Write(CStream& stream) const;
+    // 1 when a whole, well-formed record was read: then the stamp, the serial and this record take its values.
+    // A short or malformed record (L above 64 KB or the data, m above 64, a computer count outside the list, a
+    // race byte other than 0-6 or 255) changes nothing and answers 0.
+    int32_t Read(CStream& stream);
+};
+
+// --- game-setup state -----------------------------------------------------------------------------------------
+
+// SetupFlags values (the screen against the computer uses 0, 1 and 512).
+constexpr int32_t kSetupWaiting = 0x1;
+constexpr int32_t kSetupChanged = 0x10;
+constexpr int32_t kSetupFailed = 0x200;
+
+// Control numbers of the setup screens.
+constexpr int32_t kSetupStartButton = 265;
+constexpr int32_t kSetupBackButton = 161;
+constexpr int32_t kSetupLoadButton = 164;
+constexpr int32_t kSetupExitButton = 266;
+constexpr int32_t kSetupGameTypeCombo = 1316;
+constexpr int32_t kSetupLevelList = 1297;
+constexpr int32_t kSetupSurfaceText = 1157;
+constexpr int32_t kSetupSizeText = 1341;
+constexpr int32_t kSetupResourcesText = 1158;
+constexpr int32_t kSetupFirstOptionCombo = 1118;
+constexpr int32_t kSetupFirstOptionLabel = 1357;
+constexpr int32_t kSetupOptionCount = 6;
+constexpr int32_t kSetupRandomPositionsBox = 1363;
+constexpr int32_t kSetupFirstSlotCombo = 1325;
+constexpr int32_t kSetupFirstRaceCombo = 1342;
+
+// The classic generator of the C library (x = x * 214013 + 2531011, 15 bits out), owned by the setup alone so
+// that no other user of random numbers moves it or is moved by it.
+class SetupRandom
+{
+public:
+    explicit SetupRandom(uint32_t seed = 1) : state_(seed) {}
+    void Seed(uint32_t seed) { state_ = seed; }
+    int32_t Next()
+    {
+        state_ = state_ * 214013u + 2531011u;
+        return int32_t(state_ >> 16 & 0x7FFF);
+    }
+
+private:
+    uint32_t state_;
+};
+
+// A computer-player script and the game-type script a start hands on, with the start record.
+struct SetupStartRecord
+{
+    GameStartSettings settings;
+    CScriptObject* gameType = nullptr; // owned until the game takes it
+    CScriptObject* computer[16] = {};  // owned until the players take them
+};
+
+class GameSetupState
+{
+public:
+    GameSetupState();
+    ~GameSetupState();
+    GameSetupState(const GameSetupState&) = delete;
+    GameSetupState& operator=(const GameSetupState&) = delete;
+
+    int32_t FillLists(CDialog* dialog, int32_t network);
+    void ReadOfficialGameTypes();
+    int32_t BuildStartSettings(CDialog* dialog, int32_t localValue, int32_t network, int32_t shuffle,
+                               const plat::Guid& levelGuid, const std::vector<std::string>& names);
+    void SelectLevel(CDialog* dialog, int32_t index);
+    void SelectGameType(CDialog* dialog, int32_t index);
+    void SetGameOption(CDialog* dialog, int32_t option, int32_t selection);
+    void SetSkirmishLevel(CDialog* dialog, int32_t index);
+    void SetSkirmishSlot(CDialog* dialog, int32_t slot, int32_t selection);
+
+    // Destroys the game-type instance and drops its module.
+    void ReleaseGameType();
+    // What leaving a screen empties: the lists, the cache, transfers and banner offers; the built start too.
+    void EmptyLists();
+    // Destroys the scripts of a built start that was not handed on.
+    void EmptyStart();
+    // Hands the built start to the session: the players, then their scripts and the game type. 1 when the game
+    // runs.
+    int32_t StartBuiltGame();
+    // The game type's function 9 (races may be chosen), 0 without one.
+    int32_t RacesSelectable();
+    // The race rule of a level selection: race boxes free, or the map's races fixed.
+    void ApplyLevelRaces(CDialog* dialog);
+    // The command row of the game type that option box k shows, -1 when none.
+    int32_t OptionRow(int32_t option);
+    // The selection of the level list, -1 when none.
+    int32_t SelectedLevel(CDialog* dialog);
+
+    int32_t SetupFlags = 1;
+    std::map<plat::Guid, MissionInfo> levelCache;
+    MissionInfo currentLevel;
+    CScriptModule* gameTypeModule = nullptr; // counted
+    CScriptObject* gameTypeScript = nullptr; // owned
+    std::vector<plat::Guid> levels;
+    std::vector<plat::Guid> gameTypes;
+    std::vector<plat::Guid> officialGameTypes;
+    std::vector<plat::Guid> computerPlayers;
+    SetupStartRecord start;
+    std::vector<std::string> slotNames;
+    int32_t slotValues[kSetupSlots] = {};
+    int32_t slotPlayerIds[kSetupSlots] = {};
+    int32_t computerCount = 0;
+    int32_t exitAnswer = 7;
+    // The generator of the shuffle and the random races; seeded from the clock on every built start unless a
+    // seed source is set (tests).
+    SetupRandom random;
+    std::function<uint32_t()> seedSource;
+};
+
+// The number of slots the level offers.
+int32_t CountActiveSlots(const CLevelInfo& info);
+
+// The one state of every setup screen.
+GameSetupState& TheGameSetupState();
+
+// Bounds of "gamescripts.txt": a longer line is not a GUID line and is skipped.
+constexpr size_t kOfficialLineLimit = 128;
+// The GUIDs that the text of "gamescripts.txt" lists, one "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" a
+// line; other lines are skipped.
+std::vector<plat::Guid> ParseOfficialGameTypes(const std::string& text);
+
+// The local player's name: the online user name while an online game is set up, else the profile's.
+std::string SetupLocalPlayerName();
+
+// Gives the control a tool-tip with the whole text when the text is wider than the control; drops it otherwise.
+void SetTextWithToolTip(CControl* control, const char* text);
+
+// --- the screen against the computer --------------------------------------------------------------------------
+
+// The front end's screen 3 of the fifth family ("DIALOGA3"): 0 when the message is handled.
+int32_t NetSetupScreenProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+// The screen's dialog, built from its template (none when it cannot be built); the caller runs it with
+// NetSetupScreenProc.
+CDialog* CreateNetSetupScreen();

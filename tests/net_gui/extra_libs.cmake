@@ -1,0 +1,5 @@
+# The setup screen's smoke test reads the sample data that datakit writes.
+if(TARGET datakit)
+    add_dependencies(test_${name} datakit)
+    target_compile_definitions(test_${name} PRIVATE VANTREL_DATAKIT="$<TARGET_FILE:datakit>")
+endif()

@@ -1,0 +1,195 @@
+// What the skirmish setup screen lists: two game types for games against the computer ("Destruction", named in
+// "Parameters\gamescripts.txt", and "Outposts", which is not and so shows with the red star), each with option
+// rows 4 and 5 and functions 8 (level-loading choice) and 9 (races may be chosen); and missions for two and
+// eight sides beside the four-side ones of the skirmish step. The computer-player scripts come from their own
+// step.
+#include "datakit.h"
+#include "foundation/data_file_header.h"
+#include "foundation/memory_stream.h"
+#include "foundation/string.h"
+#include "foundation/vfs_file.h"
+#include "script/module_builder.h"
+#include "world/level_info.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+plat::Guid SetupSampleGuid(uint8_t kind, uint8_t number)
+{
+    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
+    return plat::Guid::FromBytes(bytes);
+}
+
+constexpr uint32_t kGameTypeTag = 14;
+
+struct GameTypeSample
+{
+    const char* name;
+    uint8_t number;
+    int32_t levelChoice; // function 8: 0 loads the level whole
+    int32_t racesFree;   // function 9
+    bool listed;
+};
+const GameTypeSample kGameTypes[] = {{"Destruction", 1, 0, 1, true}, {"Outposts", 2, 1, 0, false}};
+
+// data word `word` = the handler's argument
+void StoreArgument(CModuleBuilder& b, uint32_t word)
+{
+    b.Emit(AsmIdMov, AsmReg(AsmECX), AsmMem(AsmESP, 4, 4));
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmMem(AsmESP, 8, 4));
+    b.Emit(AsmIdMov, AsmMem(AsmECX, int32_t(4 * word), 4), AsmReg(AsmEAX));
+    b.Emit(AsmIdRet, AsmImm(8));
+}
+
+bool BuildGameType(const GameTypeSample& sample, CScriptImage& image, std::string& error)
+{
+    CModuleBuilder b;
+    // Words 0 and 1 are the instance header; the options' states follow.
+    b.SetInstanceSize(16);
+    const auto init = b.NewLabel(), resources = b.NewLabel(), units = b.NewLabel(), levelChoice = b.NewLabel(),
+               racesFree = b.NewLabel();
+    b.Bind(init);
+    b.Emit(AsmIdMov, AsmReg(AsmECX), AsmMem(AsmESP, 4, 4));
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(1));
+    b.Emit(AsmIdMov, AsmMem(AsmECX, 8, 4), AsmReg(AsmEAX)); // resources: normal
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(0));
+    b.Emit(AsmIdMov, AsmMem(AsmECX, 12, 4), AsmReg(AsmEAX)); // start units: none
+    b.Emit(AsmIdRet, AsmImm(4));
+    b.Bind(resources);
+    StoreArgument(b, 2);
+    b.Bind(units);
+    StoreArgument(b, 3);
+    b.Bind(levelChoice);
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(sample.levelChoice));
+    b.Emit(AsmIdRet, AsmImm(4));
+    b.Bind(racesFree);
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(sample.racesFree));
+    b.Emit(AsmIdRet, AsmImm(4));
+    b.SetEvent(2, init);
+    b.SetEvent(4, resources,
+               b.AddDescription(8, 0, 0, b.AddText("Resources"),
+                                {b.AddText("Few"), b.AddText("Normal"), b.AddText("Many")}, b.AddText("Resources")));
+    b.SetEvent(5, units,
+               b.AddDescription(12, 0, 0, b.AddText("Start units"), {b.AddText("None"), b.AddText("Some")},
+                                b.AddText("Start units")));
+    b.SetFunction(8, levelChoice);
+    b.SetFunction(9, racesFree);
+    if (!b.Finish(image)) {
+        error = std::string("game type ") + sample.name + ": " + b.GetError();
+        return false;
+    }
+    return true;
+}
+
+bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
+{
+    std::string listed = "# The game types of this data set that count as official.\r\n";
+    for (const GameTypeSample& sample : kGameTypes) {
+        CScriptImage image;
+        if (!BuildGameType(sample, image, error))
+            return false;
+        DataFileHeader header;
+        header.tag = kGameTypeTag;
+        header.guid = SetupSampleGuid('G', sample.number);
+        header.flags = MakeHeaderFlags(false, false, header.title, header.tag, true);
+        std::vector<uint8_t> bytes = EncodeDataFileHeader(header);
+        const std::vector<uint8_t> eco = CModuleBuilder::WriteEco(image);
+        bytes.insert(bytes.end(), eco.begin(), eco.end());
+        if (!datakit::WriteDataFile(ctx, std::string("Scripts\\GameTypes\\Single\\") + sample.name + ".eco", bytes,
+                                    error))
+            return false;
+        if (sample.listed)
+            listed += header.guid->ToString() + "\r\n";
+    }
+    return datakit::WriteDataFile(ctx, "Parameters\\gamescripts.txt", listed.data(), listed.size(), error);
+}
+
+struct SideSample
+{
+    uint32_t race;
+    uint8_t x, y;
+};
+
+bool WriteSetupMission(const datakit::Context& ctx, const char* name, uint8_t levelNumber, uint8_t number,
+                       uint16_t size, const std::vector<SideSample>& sides, std::string& error)
+{
+    CLevelInfo descriptor;
+    descriptor.name = name;
+    descriptor.levelGuid = SetupSampleGuid('L', levelNumber);
+    descriptor.width = size;
+    descriptor.height = size;
+    descriptor.flags = 1;
+    for (size_t i = 0; i < sides.size() && i < 16; ++i)
+        descriptor.slots[i] = LevelSlot{1u | sides[i].race << 2, sides[i].x, sides[i].y};
+    void* block = nullptr;
+    int32_t bytes = 0;
+    bool ok;
+    {
+        CMemoryStream out(&block, &bytes, kStreamWrite);
+        const plat::Guid guid = SetupSampleGuid('M', number);
+        WriteFileHeader(out, &guid, name, kTagMission, false);
+        descriptor.Write(out);
+        out.WriteU16(0); // the level as it stands
+        out.WriteU16(0); // no named points
+        WriteString(out, CString());
+        ok = out.GetState() == kStreamOk && out.Close();
+    }
+    const std::string file = std::string("Levels\\") + name + ".mis";
+    if (ok)
+        ok = datakit::WriteDataFile(ctx, file, block, size_t(bytes), error);
+    else
+        error = "could not write " + file;
+    std::free(block);
+    return ok;
+}
+
+bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
+{
+    if (!WriteGameTypes(ctx, error))
+        return false;
+    // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1).
+    if (!WriteSetupMission(ctx, "Duel", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
+        return false;
+    return WriteSetupMission(
+        ctx, "Eight", 1, 12, 128,
+        {{1, 16, 16}, {2, 64, 14}, {3, 112, 16}, {1, 114, 64}, {2, 112, 112}, {3, 64, 114}, {1, 16, 112}, {2, 14, 64}},
+        error);
+}
+
+} // namespace
+
+void datakit::AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"translateMultiplayerGameType", "Game type"},
+        {"translateMultiplayerLevelName", "Level"},
+        {"translateMultiplayerLevelInfo", "Level information"},
+        {"translateEditorNewSurfaceType", "Surface type"},
+        {"translateMultiplayerSize", "Size"},
+        {"translateMultiplayerResources", "Resources"},
+        {"translateMultiplayerGameOptions", "Game options"},
+        {"translateMultiplayerPlayers", "Players"},
+        {"translateMultiplayerRaces", "Races"},
+        {"translateMultiplayerRandomPositions", "Random positions"},
+        {"translateMultiplayerStartGame", "Start game"},
+        {"translateMultiplayerBack", "Back"},
+        {"translateMultiplayerLoad", "Load game"},
+        {"translateMainMenuExit", "Exit"},
+        {"translateMultiplayerSlotClosed", "Closed"},
+        {"translateInterfacePlayerNone", "None"},
+        // Selection 0 random among all, 1-3 one race, 4-6 random between two.
+        {"translateInterfaceRaces",
+         "Random;Aurelian;Korvan;Selenite;Korvan or Selenite;Selenite or Aurelian;Aurelian or Korvan"},
+        {"translateEditorNewSmall", "Small"},
+        {"translateEditorNewMedium", "Medium"},
+        {"translateEditorNewLarge", "Large"},
+        {"translateEditorNewExtraLarge", "Extra large"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
+
+DATAKIT_STEP("game setup", 27, WriteGameSetupSamples);
