@@ -330,7 +330,7 @@ public:
     // The panel's order of buttons: by sort key, then equal codes by value.
     static bool CompareCommands(const CCommandEntry& a, const CCommandEntry& b);
 
-    // ---- In-game menu, side panel and game dialogs (game_menu.cpp, game_dialogs.cpp).
+    // ---- In-game menu, side panel and the one game dialog (game_menu.cpp).
     int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value);
     void BuildSidePanel();
     void OpenConstructionDialog();
