@@ -220,7 +220,7 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
             MoveCameraByCommand(n, command);
             return 1;
         }
-        if (!(inputHooks.keyDown && inputHooks.keyDown(key, scan))) {
+        if (!(inputHooks.keyDown && inputHooks.keyDown(key, scan, extra))) {
             lastKey = int32_t(key);
             DispatchKeyDown(int32_t(key), extra);
         }
@@ -231,7 +231,7 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
             TakeScreenshot();
             return 1;
         }
-        if (!(inputHooks.keyUp && inputHooks.keyUp(key, scan)))
+        if (!(inputHooks.keyUp && inputHooks.keyUp(key, scan, extra)))
             DispatchKeyUp(int32_t(key), extra);
         return 1;
     }

@@ -222,6 +222,8 @@ void ReleaseInterfaceWindow(int32_t which)
         return;
     if (which == kWinMessage)
         CloseInterfaceMessageWindow();
+    if (which == kWinBar)
+        DetachGameMenu();
     CDialog* held = std::exchange(window, nullptr);
     // Without its slide the window ends at once instead of sliding out.
     held->SetSlide(0, 0, 0);

@@ -72,8 +72,9 @@ const InterfaceInputOptions& GetInterfaceInputOptions();
 // handling) the interface calls these hooks; an empty hook answers 0 (not handled).
 struct GameViewInputHooks
 {
-    int32_t (*keyDown)(uint32_t keyCode, uint32_t scan) = nullptr;
-    int32_t (*keyUp)(uint32_t keyCode, uint32_t scan) = nullptr;
+    // Keys: the translated key code, the scan code and the input flags sent with the event (bit 7 a repeat).
+    int32_t (*keyDown)(uint32_t keyCode, uint32_t scan, uint32_t flags) = nullptr;
+    int32_t (*keyUp)(uint32_t keyCode, uint32_t scan, uint32_t flags) = nullptr;
     int32_t (*leftDown)(const CPoint3& point) = nullptr;
     int32_t (*leftUp)(const CPoint3& point) = nullptr;
     int32_t (*doubleClick)(const CPoint3& point) = nullptr;
@@ -91,8 +92,7 @@ struct GameViewInputHooks
     void (*mapClick)(int32_t x, int32_t y, int32_t z, int32_t button) = nullptr;
 };
 GameViewInputHooks& GetGameViewInputHooks();
-// The hooks that hand each event to the session's game view: what the program runs with. Keys stay with the
-// interface until the game view has its own key handling.
+// The hooks that hand each event to the session's game view: what the program runs with.
 GameViewInputHooks GameViewInputForwarding();
 
 // The rectangles of the interface windows for one layout word and screen size (see interface_layout.cpp).

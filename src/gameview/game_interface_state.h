@@ -51,3 +51,6 @@ int32_t BuildGameWindows();
 // The interface bar's buttons and texts, and what a button of it does (1 when it did something).
 void BuildInterfaceBarItems(CDialog* bar);
 int32_t InterfaceBarCommand(int32_t id);
+// The game view's menu bar placed in the interface bar, and taken off the screen with it.
+void AttachGameMenu(CDialog* bar);
+void DetachGameMenu();

@@ -288,6 +288,68 @@ public:
     // The index of the pair with the item key in the entry, or -1.
     static int32_t FindGroupKey(const ProductionGroupEntry& entry, int32_t key);
 
+    // ---- View commands (view_commands.cpp): codes 122 to 241 of the shortcut rows and of the panel's buttons.
+    // keyDown 0 is a key's release (only 162 uses it); source 1 a key. Non-zero when the command did something.
+    int32_t ExecuteCommand(int32_t code, int32_t keyDown, int32_t source);
+    void ShowAssemblyPoint();
+    void ShowLastTalkEvent();
+    void FollowSelected();
+    void SetGroundView();
+
+    // ---- Keys (view_keys.cpp). Keys are keyboard scan codes; each answers 1 when the view used the key.
+    int32_t OnKeyDown(int32_t key, uint32_t flags);
+    int32_t OnKeyUp(int32_t key);
+    int32_t DispatchKey(int32_t key, int32_t down);
+    // The full-screen dialogs' keys that reach the view: construction, research, change weapon and pause.
+    int32_t HandleDialogShortcut(int32_t key, int32_t& pausedFlag);
+
+    // ---- Pause and game speed (pause_speed.cpp).
+    void TogglePause();
+    void IncreaseSpeed();
+    void DecreaseSpeed();
+    void DefaultSpeed();
+    void PostTurnLengthOrder(int32_t value);
+    void PostWaitSettingOrder(int32_t value);
+    void PostPlayerLeftOrder(int32_t slot);
+
+    // ---- Command buttons and target modes (command_buttons.cpp).
+    void BuildCommandList();
+    void RefreshCommandList();
+    CCommandList& GetCommandList() { return commandList; }
+    void OnCommandButton(const CCommandEntry& record, int32_t index);
+    // 1 when the order went out; 0 when nothing was given (the layer rule failed: the mode goes on).
+    int32_t IssueTargetOrder();
+    void CancelTargetMode();
+    void BeginBuildingPlacement(int32_t typeId);
+    void BeginObjectOrderPlacement(int32_t typeId);
+    void OnRecordButton(int32_t pressed);
+    void OnQuickRecordButton(int32_t pressed);
+    void OnRepeatButton();
+    void OnExecuteButton();
+    bool SelectionHasColourVehicle();
+    // The panel's order of buttons: by sort key, then equal codes by value.
+    static bool CompareCommands(const CCommandEntry& a, const CCommandEntry& b);
+
+    // ---- In-game menu, side panel and the one game dialog (game_menu.cpp).
+    int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value);
+    void BuildSidePanel();
+    void OpenConstructionDialog();
+    void SwitchResearchView(int32_t page);
+    void OpenChangeWeaponDialog();
+    void OpenAllianceDialog();
+    void OpenGiveUnitsDialog();
+    void OpenGiveMoneyDialog();
+    void OpenSideColourDialog();
+    void OpenChangeScriptDialog();
+    // Save (0) or load (1): not in a network game, not over an open dialog.
+    int32_t OpenSaveLoadDialog(int32_t mode);
+    void AskRestart();
+    void NextPanelTab();
+    void NextBuilderTab();
+    void ScrollPanel(int32_t command);
+    // Whether the one game dialog is open.
+    bool DialogIsOpen();
+
     // State, in the order of the saved record.
     CWorldPlayer* currentPlayer = nullptr;
     CObjectArray* selections[4] = {};
@@ -405,6 +467,8 @@ private:
 bool IsNetworkGamePaused();
 // Whether flag 4 of the network session flags is set.
 bool IsNetworkGame();
+// "interface.ShowSetSpeedTextInSingle": the single-player speed keys print what they did.
+extern int32_t ShowSetSpeedTextInSingle;
 
 // CGameInterface::ShowFinalMessage: the game's one closing message (victory or defeat) in a message box whose
 // button goes to the interface's message-box mode. Nothing once a final message was shown; none sets the mode

@@ -21,12 +21,14 @@
 #include <string>
 #include <utility>
 
+// Read by the speed commands too.
+int32_t ShowSetSpeedTextInSingle = 1;
+
 namespace {
 
 int32_t ShowMapAtStart = 1;
 int32_t ShowPanelAtStart = 1;
 int32_t RestMoneyInBuildingTooltip = 1;
-int32_t ShowSetSpeedTextInSingle = 1;
 
 [[maybe_unused]] const bool registered =
     CConsoleEntry::InitIntVar("interface.ShowMapAtStart", &ShowMapAtStart).Register() &&
@@ -76,8 +78,7 @@ void CGameView::Tick(uint32_t)
     // Each countdown is tested before it is lowered: from 15 the work comes every 16th tick, from 0 at once.
     if (commandRefreshCountdown-- < 1) {
         commandRefreshCountdown = 15;
-        // The command buttons come with the command panel; the rebuild clears the script-change mark.
-        scriptChanged = 0;
+        RefreshCommandList();
     }
     GetPlacement().Tick();
     if (ownershipChanged)

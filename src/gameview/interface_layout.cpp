@@ -429,6 +429,7 @@ int32_t BuildGameWindows()
     }
     AddMinimap(d.windows[kWinMap]);
     BuildInterfaceBarItems(d.windows[kWinBar]);
+    AttachGameMenu(d.windows[kWinBar]);
     OpenInterfaceMessageWindow();
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "objects/stream_values.h"
 #include "players/world_player.h"
 #include "sound/sound_handle.h"
+#include "vehicles/order_descriptor.h"
 
 #include <functional>
 #include <utility>
@@ -83,6 +84,11 @@ void CSoundHandleArray::Clear()
             handle->Release();
 }
 
+bool IsValidCommandCode(int32_t code)
+{
+    return code >= 0 && code < kButtonOrderCodes;
+}
+
 bool SaveCommandList(CStream& stream, const CCommandList& list)
 {
     stream.WriteI32(list.GetCount()).WriteI32(list.GetGrowBy());
@@ -133,6 +139,12 @@ bool LoadCommandList(CStream& stream, CCommandList& list)
         ReadString(stream, entry.description);
         if (stream.GetState() != kStreamOk)
             return false;
+        // The code picks the button's descriptor and the order it posts: one no order has refuses the list.
+        if (!IsValidCommandCode(entry.code)) {
+            list.SetSize(0, -1, false);
+            stream.SetState(kStreamError);
+            return false;
+        }
     }
     return true;
 }

@@ -94,7 +94,10 @@ private:
 // The command list's saved form: count, growth step, then per record its code, four values, title, value,
 // second text, sort key and description. A record read back starts from code 2, values 0 and sort key -1.
 bool SaveCommandList(CStream& stream, const CCommandList& list);
+// A read list whose count is beyond the stream or whose record holds a code outside the order codes (0 to 294)
+// is refused: the stream goes bad and the list is left empty.
 bool LoadCommandList(CStream& stream, CCommandList& list);
+bool IsValidCommandCode(int32_t code);
 
 // Drops the dead entries at the front of the slot's array (releasing them); an array left empty is destroyed
 // and the slot cleared.

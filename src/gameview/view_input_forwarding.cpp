@@ -1,5 +1,6 @@
-// The game view's side of the interface's frame input: every mouse event that falls on a camera view goes to the
-// session's game view, when there is one. Tests put their own recorders in place of these.
+// The game view's side of the interface's frame input: every key the camera keys leave and every mouse event
+// that falls on a camera view goes to the session's game view, when there is one. Tests put their own
+// recorders in place of these.
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
@@ -76,6 +77,19 @@ int32_t CellCursor(int32_t x, int32_t y)
     return view ? int32_t(view->GetCellCursor(x, y)) : kDefaultCursor;
 }
 
+// Keys go to the view by their scan code.
+int32_t KeyDown(uint32_t, uint32_t scan, uint32_t flags)
+{
+    CGameView* view = View();
+    return view ? view->OnKeyDown(int32_t(scan & 0xFF), flags) : 0;
+}
+
+int32_t KeyUp(uint32_t, uint32_t scan, uint32_t)
+{
+    CGameView* view = View();
+    return view ? view->OnKeyUp(int32_t(scan & 0xFF)) : 0;
+}
+
 // A left click on the minimap at a map point; the right button only moves the view, which the minimap does.
 void MapClick(int32_t x, int32_t y, int32_t, int32_t button)
 {
@@ -88,6 +102,8 @@ void MapClick(int32_t x, int32_t y, int32_t, int32_t button)
 GameViewInputHooks GameViewInputForwarding()
 {
     GameViewInputHooks hooks;
+    hooks.keyDown = KeyDown;
+    hooks.keyUp = KeyUp;
     hooks.leftDown = LeftDown;
     hooks.leftUp = LeftUp;
     hooks.doubleClick = DoubleClick;

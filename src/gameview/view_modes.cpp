@@ -117,6 +117,8 @@ void CGameView::OnSelectionChanged(int32_t keepRecording, int32_t forcePlacement
     // The command buttons follow an own selection; a foreign one offers none.
     if (!first || !currentPlayer || SideOf(first) != currentPlayer->GetOwner())
         commandList.Clear();
+    else
+        BuildCommandList();
     RefreshSelectionPage();
     if (activeDialog) {
         const int32_t kind = activeDialog->GetKind();
@@ -212,7 +214,7 @@ void CGameView::BuildBuilding(int32_t kind, int32_t size)
     if (LocalRace(*this) == 3) {
         const int32_t index = FindBuildTypeIndex(panels.buildTypes, kind, size);
         if (index >= 0)
-            StartBuildingPlacement(panels.buildTypes[size_t(index)]);
+            BeginBuildingPlacement(panels.buildTypes[size_t(index)]);
         return;
     }
     if (!panels.unitListShowsLists)
@@ -397,18 +399,7 @@ void CGameView::PlaceAtCell(int32_t x, int32_t y)
     SetFeedback(35);
     const int32_t placedType = placementKind == 7 ? placingType : -1;
     const int32_t layer = ViewLayer();
-    if (GetPlacement().Finish(x, y, layer) == 1) {
-        int32_t typeId = -1, rotation = 0;
-        CPoint3 point;
-        GetPlacement().TakeResult(typeId, point, rotation);
-        COrder* order = COrder::COrderWithCode(uint16_t(pendingOrder));
-        order->args[0] = uint8_t(point.x);
-        order->args[1] = uint8_t(point.y);
-        order->args[2] = uint8_t(point.z);
-        order->args[3] = uint8_t(rotation);
-        order->typeId = typeId;
-        PostOrder(order, nullptr);
-        order->Release();
+    if (GetPlacement().Finish(x, y, layer) == 1 && IssueTargetOrder()) {
         mode = 0;
         pendingOrder = 2;
         RefreshModeTable();
@@ -416,6 +407,10 @@ void CGameView::PlaceAtCell(int32_t x, int32_t y)
     if (placedType < 0)
         return;
     // Holding the quick-record key (or recording) goes on with the next building of the same type.
-    if (LocalRace(*this) == 3 ? IsKeyDown(QuickRecordKey) : recording != 0)
+    if (LocalRace(*this) == 3) {
+        if (IsKeyDown(QuickRecordKey))
+            BeginBuildingPlacement(placedType);
+    } else if (recording != 0) {
         StartBuildingPlacement(placedType);
+    }
 }

@@ -38,7 +38,7 @@ struct Calls
 };
 Calls calls;
 
-int32_t KeyDown(uint32_t, uint32_t scan)
+int32_t KeyDown(uint32_t, uint32_t scan, uint32_t)
 {
     calls.keys.push_back(scan);
     return 1;

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 
+void AddViewCommandTexts(LanguagePairs& pairs); // view_command_texts.cpp
+
 namespace {
 
 // "CameraZoomIn" -> "Camera zoom in", "BuildSDIDefence" -> "Build SDI defence", "CreateGroup10" -> "Create group 10".
@@ -147,6 +149,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddShortcutTexts(pairs);
     AddKeyTexts(pairs);
     datakit::AddGameSetupTexts(pairs);
+    AddViewCommandTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -1,0 +1,49 @@
+#include "dialogs/game_dialogs.h"
+
+#include "buildings/building.h"
+
+#include <utility>
+
+namespace {
+
+int32_t opened[32] = {};
+
+} // namespace
+
+void CGameDialog::Open()
+{
+    state |= kDialogOpen;
+    if (kind >= 0 && kind < 32)
+        ++opened[kind];
+}
+
+int32_t CGameDialog::OpenedCount(int32_t kind)
+{
+    return kind >= 0 && kind < 32 ? opened[kind] : 0;
+}
+
+void CGameDialog::ResetCounts()
+{
+    for (int32_t& count : opened)
+        count = 0;
+}
+
+CFullScreenDialog::CFullScreenDialog(int32_t mode, CBuilding* building)
+    : CGameDialog(10), mode(mode), building(building)
+{
+    if (building)
+        building->AddRef();
+}
+
+CFullScreenDialog::~CFullScreenDialog()
+{
+    if (CBuilding* held = std::exchange(building, nullptr))
+        held->Release();
+}
+
+CSaveLoadDialog* CSaveLoadDialog::Open(int32_t mode, int32_t, void*)
+{
+    auto* dialog = new CSaveLoadDialog(mode);
+    dialog->CGameDialog::Open();
+    return dialog;
+}

@@ -1,0 +1,96 @@
+// The least of the game dialogs that the game view opens, switches and ends: each knows its window kind and
+// what it was opened with, and stays open until ended. Their pages come with the dialogs' own code; until then
+// opening one shows nothing and only counts.
+#pragma once
+#include "ui/dialog.h"
+
+#include <cstdint>
+
+class CBuilding;
+
+class CGameDialog : public CDialog
+{
+public:
+    explicit CGameDialog(int32_t kind) : kind(kind) {}
+    int32_t GetKind() override { return kind; }
+    // Shown over the game view until ended.
+    void Open();
+    // How many game dialogs of a kind were opened since the last reset (0 to 31).
+    static int32_t OpenedCount(int32_t kind);
+    static void ResetCounts();
+
+private:
+    int32_t kind;
+};
+
+// Window kind 10: the unit designer frame; mode 0 construction, 1 change weapon (with the building, counted).
+class CFullScreenDialog : public CGameDialog
+{
+public:
+    CFullScreenDialog(int32_t mode, CBuilding* building);
+    ~CFullScreenDialog() override;
+    int32_t GetMode() const { return mode; }
+    CBuilding* GetBuilding() const { return building; }
+
+private:
+    int32_t mode;
+    CBuilding* building;
+};
+
+// Window kinds 12 (the research list) and 14 (the research tree), each on a research page.
+class CResearchDialog : public CGameDialog
+{
+public:
+    static constexpr int32_t kKind = 12;
+    explicit CResearchDialog(int32_t page) : CGameDialog(kKind), page(page) {}
+    int32_t GetPage() const { return page; }
+    // Set while the dialog must not close (a choice is being made in it).
+    int32_t RefusesToClose() const { return refuse; }
+    int32_t refuse = 0;
+
+private:
+    int32_t page;
+};
+
+class CResearchTreeWindow : public CGameDialog
+{
+public:
+    static constexpr int32_t kKind = 14;
+    explicit CResearchTreeWindow(int32_t page) : CGameDialog(kKind), page(page) {}
+    int32_t GetPage() const { return page; }
+    int32_t RefusesToClose() const { return refuse; }
+    int32_t refuse = 0;
+
+private:
+    int32_t page;
+};
+
+// Window kind 18: give units (mode 0) or money (mode 1) to an ally.
+class CGiveToAllyDialog : public CGameDialog
+{
+public:
+    explicit CGiveToAllyDialog(int32_t mode) : CGameDialog(18), mode(mode) {}
+    int32_t GetMode() const { return mode; }
+
+private:
+    int32_t mode;
+};
+
+// Window kind 22: the save (mode 0) and load (mode 1) dialog.
+class CSaveLoadDialog : public CGameDialog
+{
+public:
+    static constexpr int32_t kKind = 22;
+    explicit CSaveLoadDialog(int32_t mode) : CGameDialog(kKind), mode(mode) {}
+    int32_t GetMode() const { return mode; }
+    // Opens the dialog in the mode and answers it (the caller holds one reference).
+    static CSaveLoadDialog* Open(int32_t mode, int32_t slot, void* owner);
+
+private:
+    int32_t mode;
+};
+
+// The other kinds: 15 side colour, 16 alliances, 23 change of unit script.
+constexpr int32_t kSideColourDialogKind = 15;
+constexpr int32_t kAllianceDialogKind = 16;
+constexpr int32_t kChangeScriptDialogKind = 23;

@@ -1,0 +1,356 @@
+// The in-game menu and the side panel's procedure, how the side panel is built, and the one game dialog: which
+// opens, which one replaces which, and the restart question.
+#include "buildings/building.h"
+#include "dialogs/game_dialogs.h"
+#include "foundation/console_entry.h"
+#include "foundation/translation.h"
+#include "gameview/game_interface.h"
+#include "gameview/game_view.h"
+#include "gameview/interface_calls.h"
+#include "gameview/interface_mode.h"
+#include "gameview/selection_rules.h"
+#include "panels/panel_pages.h"
+#include "panels/panel_services.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "shell/game_mode_link.h"
+#include "shell/saved_game.h"
+#include "shell/session_services.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+int32_t ShowResearchTreeDialogFirst = 0;
+
+[[maybe_unused]] const bool registered =
+    CConsoleEntry::InitIntVar("interface.ShowResearchTreeDialogFirst", &ShowResearchTreeDialogFirst).Register();
+
+constexpr int32_t kUnitDesignerKind = 10;
+constexpr int32_t kNoWeaponKind = 33;
+constexpr int32_t kMessageBoxYesNo = 4100;
+constexpr int32_t kAnswerYes = 6;
+
+int32_t restartAnswer = -1;
+
+int32_t RestartAnswer(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
+{
+    if (message == 2) {
+        restartAnswer = lparam;
+        if (lparam == kAnswerYes)
+            RestartFromStartSave();
+    }
+    return MessageBoxProc(dialog, message, wparam, lparam);
+}
+
+int32_t WindowKindOf(CWindow* window)
+{
+    auto* dialog = dynamic_cast<CDialog*>(window);
+    return dialog ? dialog->GetKind() : 0;
+}
+
+bool SidePanelShown()
+{
+    return (InterfaceFlags & kIfSidePanel) != 0;
+}
+
+bool OneWorldOnly()
+{
+    const SessionTables& session = GetSessionTables();
+    return CountSessionWorlds() <= 1 && !session.worlds[1] && !session.worlds[2] && !session.worlds[3];
+}
+
+} // namespace
+
+bool CGameView::DialogIsOpen()
+{
+    return activeDialog && activeDialog->IsOpen();
+}
+
+// The common steps of opening: nothing over an open dialog; the hover tip goes and the old dialog is dropped.
+static bool TakeDialogSlot(CGameView& view)
+{
+    if (view.DialogIsOpen())
+        return false;
+    view.RemoveHoverTooltip();
+    if (CDialog* old = std::exchange(view.activeDialog, nullptr))
+        old->Release();
+    return true;
+}
+
+static void StoreDialog(CGameView& view, CGameDialog* dialog)
+{
+    dialog->Open();
+    view.activeDialog = dialog;
+}
+
+// Ends the open dialog when its kind is one of those named (the designer by its mode) and drops it.
+static void EndDialogOf(CGameView& view, bool designerMode0, bool designerMode1, bool research)
+{
+    CDialog* dialog = view.activeDialog;
+    if (!dialog || !dialog->IsOpen())
+        return;
+    const int32_t kind = dialog->GetKind();
+    bool ends = research && (kind == CResearchDialog::kKind || kind == CResearchTreeWindow::kKind);
+    if (kind == kUnitDesignerKind) {
+        const int32_t mode = static_cast<CFullScreenDialog*>(dialog)->GetMode();
+        ends = (mode == 0 && designerMode0) || (mode == 1 && designerMode1);
+    }
+    if (!ends)
+        return;
+    dialog->EndDialog(-1);
+    std::exchange(view.activeDialog, nullptr)->Release();
+}
+
+int32_t CGameView::OpenSaveLoadDialog(int32_t mode)
+{
+    if (IsNetworkGame() || !TakeDialogSlot(*this))
+        return 0;
+    activeDialog = CSaveLoadDialog::Open(mode, -1, nullptr);
+    return 1;
+}
+
+void CGameView::OpenSideColourDialog()
+{
+    if (TakeDialogSlot(*this))
+        StoreDialog(*this, new CGameDialog(kSideColourDialogKind));
+}
+
+void CGameView::OpenChangeScriptDialog()
+{
+    if (TakeDialogSlot(*this))
+        StoreDialog(*this, new CGameDialog(kChangeScriptDialogKind));
+}
+
+void CGameView::OpenConstructionDialog()
+{
+    if (IsNetworkGame() && !allPlayersReady)
+        return;
+    EndDialogOf(*this, false, true, true);
+    if (TakeDialogSlot(*this))
+        StoreDialog(*this, new CFullScreenDialog(0, nullptr));
+}
+
+void CGameView::OpenChangeWeaponDialog()
+{
+    if (IsNetworkGame() && !allPlayersReady)
+        return;
+    EndDialogOf(*this, true, false, true);
+    CGameObject* first = GetFirstSelected();
+    auto* building = HasClassBits(first, kClassBuilding) ? dynamic_cast<CBuilding*>(first) : nullptr;
+    if (building && (building->GetPlayer() != currentPlayer || building->buildingType == kNoWeaponKind ||
+                     !building->CanChangeEquipment()))
+        building = nullptr;
+    if (TakeDialogSlot(*this))
+        StoreDialog(*this, new CFullScreenDialog(1, building));
+}
+
+void CGameView::SwitchResearchView(int32_t page)
+{
+    EndDialogOf(*this, true, true, false);
+    CDialog* dialog = activeDialog && activeDialog->IsOpen() ? activeDialog : nullptr;
+    if (auto* list = dynamic_cast<CResearchDialog*>(dialog)) {
+        if (list->RefusesToClose())
+            return;
+        RemoveHoverTooltip();
+        const int32_t current = list->GetPage();
+        list->EndDialog(-1);
+        std::exchange(activeDialog, nullptr)->Release();
+        StoreDialog(*this, new CResearchTreeWindow(current));
+        return;
+    }
+    if (auto* tree = dynamic_cast<CResearchTreeWindow*>(dialog)) {
+        if (tree->RefusesToClose())
+            return;
+        RemoveHoverTooltip();
+        const int32_t current = tree->GetPage();
+        tree->EndDialog(-1);
+        std::exchange(activeDialog, nullptr)->Release();
+        StoreDialog(*this, new CResearchDialog(current));
+        return;
+    }
+    if (!TakeDialogSlot(*this))
+        return;
+    if (ShowResearchTreeDialogFirst)
+        StoreDialog(*this, new CResearchTreeWindow(page));
+    else
+        StoreDialog(*this, new CResearchDialog(page));
+}
+
+void CGameView::OpenAllianceDialog()
+{
+    if (OneWorldOnly() && TakeDialogSlot(*this))
+        StoreDialog(*this, new CGameDialog(kAllianceDialogKind));
+}
+
+void CGameView::OpenGiveUnitsDialog()
+{
+    CPlayer* side = currentPlayer ? currentPlayer->GetOwner() : nullptr;
+    if (DialogIsOpen() || !side || !side->giveUnitsToAllies || !currentPlayer->HasAlliedController() ||
+        !SelectionIsOwnCommandable())
+        return;
+    if (TakeDialogSlot(*this))
+        StoreDialog(*this, new CGiveToAllyDialog(0));
+}
+
+void CGameView::OpenGiveMoneyDialog()
+{
+    CPlayer* side = currentPlayer ? currentPlayer->GetOwner() : nullptr;
+    if (!side || !currentPlayer->HasAlliedController() || !OneWorldOnly() || DialogIsOpen() || !side->giveMoneyToAllies)
+        return;
+    if (TakeDialogSlot(*this))
+        StoreDialog(*this, new CGiveToAllyDialog(1));
+}
+
+void CGameView::AskRestart()
+{
+    if (IsNetworkGame())
+        return;
+    const SessionTables& session = GetSessionTables();
+    const int32_t worlds = CountSessionWorlds();
+    const char* key = "translateRestartBaseMessage";
+    if (session.gameMode == 1 || (session.gameMode == 0 && worlds == 1))
+        key = "translateRestartGameSingleMessage";
+    else if (session.worlds[0])
+        key = "translateRestartMissionMessage";
+    restartAnswer = -1;
+    ShowMessageBox(Translate(key), kMessageBoxYesNo, RestartAnswer, nullptr, nullptr, nullptr, 1);
+}
+
+int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value)
+{
+    switch (message) {
+    case 1:
+        return 1;
+    case 2:
+        if (WindowKindOf(window) == 7) {
+            ++GetSidePanelPages().smallWindowMessages;
+        } else if (WindowKindOf(window) == 6) {
+            for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind)
+                SendPanelPageMessage(kind, 2, id, value);
+        }
+        return 1;
+    case 20:
+        for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind)
+            if (PanelPage* page = GetPanelPage(kind))
+                ++page->refreshes;
+        return 1;
+    case 272:
+        if (WindowKindOf(window) == 6 && currentPlayer)
+            BuildSidePanel();
+        return 1;
+    case 273:
+        switch (id) {
+        case 8193:
+            OpenSaveLoadDialog(1);
+            break;
+        case 8194:
+            OpenSaveLoadDialog(0);
+            break;
+        case 8196:
+            AskRestart();
+            break;
+        case 8199:
+            OpenAllianceDialog();
+            break;
+        default:
+            break; // the interface's window procedure takes the others
+        }
+        return 1;
+    case uint32_t(-552): {
+        const int32_t selected = PanelPageAtTab(value);
+        for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind)
+            if (PanelPage* page = GetPanelPage(kind)) {
+                page->active = kind == selected;
+                page->ownTab = page->tab == value;
+            }
+        currentTab = value;
+        GetSidePanelPages().selectedTab = value;
+        return 1;
+    }
+    default:
+        if (IsNetworkGamePaused())
+            return 1;
+        return SendPanelPageMessage(PanelPageAtTab(GetSidePanelPages().selectedTab), message, id, value);
+    }
+}
+
+void CGameView::BuildSidePanel()
+{
+    if (!GetPanelState().sidePanelExists)
+        return;
+    SidePanelPages& panel = GetSidePanelPages();
+    panel.tabs.clear();
+    const int32_t race = LocalRace(*this);
+    for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind) {
+        PanelPage& page = panel.pages[kind];
+        const bool wanted = kind != kPageBuild || race == 3;
+        page.exists = wanted;
+        page.tab = wanted ? int32_t(panel.tabs.size()) : -1;
+        if (wanted)
+            panel.tabs.push_back(kind);
+    }
+    ++panel.pages[kPageSelected].refreshes;
+    if (currentTab >= int32_t(panel.tabs.size()))
+        currentTab = 0;
+    if (panel.selectedTab >= 0 && panel.selectedTab < int32_t(panel.tabs.size()) && panel.selectedTab != currentTab) {
+        if (PanelPage* old = GetPanelPage(PanelPageAtTab(panel.selectedTab)))
+            old->active = false;
+        if (PanelPage* now = GetPanelPage(PanelPageAtTab(currentTab)))
+            now->active = true;
+        panel.selectedTab = currentTab;
+    } else if (panel.selectedTab < 0) {
+        panel.selectedTab = currentTab;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", shownMoney);
+    InterfaceSetBarText(8464, text);
+    std::snprintf(text, sizeof text, "%d", shownBuildingSum);
+    InterfaceSetBarText(8465, text);
+    shownTemperature = int32_t(kNoValue);
+    shownWind[0] = shownWind[1] = int32_t(kNoValue);
+    shownHours = shownMinutes = 255;
+    shownConsoleText = CString();
+}
+
+void CGameView::NextPanelTab()
+{
+    if (!SidePanelShown())
+        return;
+    SidePanelPages& panel = GetSidePanelPages();
+    PanelPage* selected = GetPanelPage(PanelPageAtTab(panel.selectedTab));
+    if (selected && PanelPageAtTab(panel.selectedTab) == kPageSelected) {
+        ++selected->subPageSteps;
+        return;
+    }
+    if (!panel.tabs.empty()) {
+        ++panel.tabSteps;
+        SetPanelTab((panel.selectedTab + 1) % int32_t(panel.tabs.size()));
+    }
+}
+
+void CGameView::NextBuilderTab()
+{
+    if (InterfaceFlags & kIfListPanel)
+        ++GetSidePanelPages().unitListPageSteps;
+}
+
+void CGameView::ScrollPanel(int32_t command)
+{
+    const int32_t step = command == 212 || command == 214 ? -1 : 1;
+    const bool horizontal = command == 212 || command == 213;
+    const bool sideLayout = (InterfaceFlags & kIfSideEdgeMask) <= 1;
+    const bool onSidePanel = horizontal == sideLayout;
+    SidePanelPages& panel = GetSidePanelPages();
+    if (onSidePanel) {
+        if (!SidePanelShown())
+            return;
+        if (PanelPage* page = GetPanelPage(PanelPageAtTab(panel.selectedTab)))
+            page->scrolls += step;
+    } else if (InterfaceFlags & kIfListPanel) {
+        panel.unitListScrolls += step;
+    }
+}
