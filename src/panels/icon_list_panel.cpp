@@ -149,7 +149,9 @@ int32_t CIconListPanel::Create(CTabCtrl* tabs, int32_t pageIndex, const char* lo
 
 void CIconListPanel::LayoutPage()
 {
-    const UiRect p = GetRect();
+    // The area the tab control gives its pages; the page's own frame lies around it.
+    auto* tabs = dynamic_cast<CTabCtrl*>(GetParent());
+    const UiRect p = tabs != nullptr ? tabs->GetRect() : GetRect();
     const int32_t L = p.left, T = p.top, R = p.right, B = p.bottom;
     const int32_t W = R - L, H = B - T;
     const int32_t m = ScaledGap(4.0f);
