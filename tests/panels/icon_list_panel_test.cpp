@@ -20,55 +20,8 @@
 
 namespace icon_list_panel_test {
 
-// What a derived page answers; a page of names with values and both bars by default.
-struct Answers
-{
-    int32_t nameInTip = 1, hasA = 1, aInTip = 0, hasB = 1, bInTip = 0, keepProgress = 0, check = 0, toggle = 0;
-    int32_t rightNext = 1, labelText = 0, tags = 0, barA = 1, barB = 1, tipsOverFull = 0;
-    int32_t rightClickAnswer = 0;
-};
-
-class TestPage : public CIconListPanel
-{
-public:
-    Answers a;
-    std::vector<std::pair<int32_t, int32_t>> clicks;
-    std::vector<int32_t> rightClicks;
-
-    int32_t NameInToolTip() override { return a.nameInTip; }
-    int32_t HasValueA() override { return a.hasA; }
-    int32_t ValueAInToolTip() override { return a.aInTip; }
-    void FormatValueATip(const CString& v, CString& out) override { out = CString("A: ") + v; }
-    int32_t HasValueB() override { return a.hasB; }
-    int32_t ValueBInToolTip() override { return a.bInTip; }
-    void FormatValueBTip(const CString& v, CString& out) override { out = CString("B: ") + v; }
-    int32_t KeepItemProgress() override { return a.keepProgress; }
-    int32_t HasCheckState() override { return a.check; }
-    int32_t ToggleCheckOnClick() override { return a.toggle; }
-    int32_t RightClickNextTab() override { return a.rightNext; }
-    int32_t OnItemClick(int32_t index, int32_t dbl) override
-    {
-        clicks.emplace_back(index, dbl);
-        return 1;
-    }
-    int32_t OnItemRightClick(int32_t index) override
-    {
-        rightClicks.push_back(index);
-        return a.rightClickAnswer;
-    }
-    float GetIconTurnSpeed() override { return 0.25f; }
-    const CTypeRecord* GetItemModel(int32_t, ModelSlots&) override { return nullptr; }
-    int32_t GetItemColour(int32_t index) override { return index % 8; }
-    int32_t TipsOverFullScreenDialog() override { return a.tipsOverFull; }
-    int32_t HasBarA() override { return a.barA; }
-    int32_t HasBarB() override { return a.barB; }
-    int32_t KeepBarA() override { return 1; }
-    int32_t KeepBarB() override { return 1; }
-    CScheme* GetBarAImage() override { return GetInterfaceScheme(69); }
-    CScheme* GetBarBImage() override { return GetInterfaceScheme(68); }
-    int32_t LabelHasTags() override { return a.tags; }
-    int32_t HasLabelText() override { return a.labelText; }
-};
+using Answers = IconPageAnswers;
+using TestPage = FixtureIconPage;
 
 class IconList : public PanelPageTest
 {
