@@ -8,9 +8,9 @@
 #include "players/player_records.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
-#include "vehicles/order.h"
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
+#include "vehicles/order.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,8 @@ void BM_BuildTabUpdateCounts(benchmark::State& state)
         std::vector<int32_t> words(42, 0);
         words[0] = 0x10101;
         words[4] = 100 + i;
-        player->GetTechnology()->worldBuildings[0].Add(uint32_t(par.AddRecord(section, "B" + std::to_string(i), words)));
+        player->GetTechnology()->worldBuildings[0].Add(
+            uint32_t(par.AddRecord(section, "B" + std::to_string(i), words)));
     }
     par.Finish();
     for (int32_t i = 0; i < 200; ++i) {

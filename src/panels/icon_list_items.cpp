@@ -186,8 +186,9 @@ void CIconListPanel::MakeValueLabels(int32_t item, int32_t slot, int32_t lift)
     const bool tipMode = DescriptionAsToolTip() != 0;
     if (HasValueA() && !(tipMode && ValueAInToolTip())) {
         const CString& text = size_t(item) < valueA.size() ? valueA[size_t(item)] : CString();
-        CStatic* label = MakeLabel(text.c_str(), 0x90000000, UiRect{I.left + e, bottom - e - lh, I.left + 3 * IW / 5, bottom},
-                                   overlay, kIdIconValueA + slot);
+        CStatic* label =
+            MakeLabel(text.c_str(), 0x90000000, UiRect{I.left + e, bottom - e - lh, I.left + 3 * IW / 5, bottom},
+                      overlay, kIdIconValueA + slot);
         if (size_t(slot) < valueALabels.size())
             valueALabels[size_t(slot)] = label;
         else
@@ -195,9 +196,9 @@ void CIconListPanel::MakeValueLabels(int32_t item, int32_t slot, int32_t lift)
     }
     if (HasValueB() && !(tipMode && ValueBInToolTip())) {
         const CString& text = size_t(item) < valueB.size() ? valueB[size_t(item)] : CString();
-        CStatic* label = MakeLabel(text.c_str(), 0x90000002,
-                                   UiRect{I.left + 3 * IW / 5, bottom - e - lh, I.right - e, bottom}, overlay,
-                                   kIdIconValueB + slot);
+        CStatic* label =
+            MakeLabel(text.c_str(), 0x90000002, UiRect{I.left + 3 * IW / 5, bottom - e - lh, I.right - e, bottom},
+                      overlay, kIdIconValueB + slot);
         if (size_t(slot) < valueBLabels.size())
             valueBLabels[size_t(slot)] = label;
         else
@@ -209,10 +210,10 @@ void CIconListPanel::MakeItemControls(int32_t item, int32_t slot, bool shown)
 {
     LoadItemModels(item);
     auto* created = new CAnimButton;
-    CAnimButton* button = created->Create(HasCheckState() ? 0x90001003 : 0x90000000, SlotRect(slot), this,
-                                          kIdIconButton + slot, nullptr)
-                              ? created
-                              : nullptr;
+    CAnimButton* button =
+        created->Create(HasCheckState() ? 0x90001003 : 0x90000000, SlotRect(slot), this, kIdIconButton + slot, nullptr)
+            ? created
+            : nullptr;
     created->Release();
     ApplyItemImages(button, item);
     if (button != nullptr) {
@@ -351,8 +352,8 @@ void CIconListPanel::RebuildForTipMode()
         ShowItemProgress(progressItem, progressRange, progressValue);
 }
 
-int32_t CIconListPanel::AddItem(const CString& name, const CString& a, const CString& b, const CString& c,
-                                int32_t barA, int32_t barB)
+int32_t CIconListPanel::AddItem(const CString& name, const CString& a, const CString& b, const CString& c, int32_t barA,
+                                int32_t barB)
 {
     names.push_back(name);
     if (HasLabelText())
@@ -416,8 +417,7 @@ void CIconListPanel::SetItemName(int32_t index, const CString& name)
     names[size_t(index)] = name;
     const int32_t k = index - first;
     const bool visible = index >= first && k < pageSize && size_t(k) < itemButtons.size();
-    if (!visible || (HasValueA() && size_t(index) >= valueA.size()) ||
-        (HasValueB() && size_t(index) >= valueB.size()))
+    if (!visible || (HasValueA() && size_t(index) >= valueA.size()) || (HasValueB() && size_t(index) >= valueB.size()))
         return;
     if (DescriptionAsToolTip())
         RemakeSlotTip(k, TipsShown());
@@ -431,8 +431,7 @@ void CIconListPanel::SetItemTextC(int32_t index, const CString& text)
     textC[size_t(index)] = text;
     const int32_t k = index - first;
     const bool visible = index >= first && k < pageSize && size_t(k) < itemButtons.size();
-    if (!visible || (HasValueA() && size_t(index) >= valueA.size()) ||
-        (HasValueB() && size_t(index) >= valueB.size()))
+    if (!visible || (HasValueA() && size_t(index) >= valueA.size()) || (HasValueB() && size_t(index) >= valueB.size()))
         return;
     UpdateNameLabel(index, k);
 }

@@ -13,7 +13,6 @@ struct CBitmapFont;
 // layoutFlag not 0 measures with the text tags interpreted. Answers the line count.
 int32_t WrapText(CString& text, int32_t maxWidth, CScheme* look, int32_t maxLines, int32_t layoutFlag);
 // The same with the font given (none: every width 0).
-int32_t WrapTextInFont(CString& text, int32_t maxWidth, const CBitmapFont* font, int32_t maxLines,
-                       int32_t layoutFlag);
+int32_t WrapTextInFont(CString& text, int32_t maxWidth, const CBitmapFont* font, int32_t maxLines, int32_t layoutFlag);
 // The font a look measures its text with: its first state's font, or none.
 const CBitmapFont* LookFont(CScheme* look);

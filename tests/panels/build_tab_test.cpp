@@ -1,5 +1,5 @@
-#include "foundation/translation.h"
 #include "fixtures/panel_fixture.h"
+#include "foundation/translation.h"
 #include "panels/build_tab.h"
 #include "players/player.h"
 #include "players/player_records.h"
@@ -34,10 +34,10 @@ protected:
             words[31] = kind;
             return par.AddRecord(section, name, words);
         };
-        dockA = building("DockA", 300, 25);   // entry 0: pairs with entry 1
-        dockB = building("DockB", 200, 0);    // entry 1
-        plant = building("Plant", 500, 3);    // entry 2
-        dockC = building("DockC", 100, 25);   // entry 3: pairs with entry 0
+        dockA = building("DockA", 300, 25); // entry 0: pairs with entry 1
+        dockB = building("DockB", 200, 0);  // entry 1
+        plant = building("Plant", 500, 3);  // entry 2
+        dockC = building("DockC", 100, 25); // entry 3: pairs with entry 0
         par.Finish();
         TheTranslationMap().Set("translateDockA", CString("Dock"));
         TheTranslationMap().Set("translatePlant", CString("Power plant"));
@@ -134,8 +134,8 @@ TEST_F(BuildTab, ClicksPlaceAndRightClicksWithdraw)
     const UiRect planned = tab->itemButtons[1]->GetRect();
     EXPECT_EQ(tab->HandleMessage(517, 0, PointParam(planned.left + 2, planned.top + 2)), 1);
     EXPECT_EQ(FakeGameView::calls, (std::vector<PanelViewCall>{{"BeginBuildingPlacement", plant},
-                                                                {"BeginBuildingPlacement", plant},
-                                                                {"CancelPlannedBuilding", plant}}));
+                                                               {"BeginBuildingPlacement", plant},
+                                                               {"CancelPlannedBuilding", plant}}));
     // Count 0: no order; the right click falls through to the base (a lone page turns to itself).
     FakeGameView::calls.clear();
     const UiRect none = tab->itemButtons[0]->GetRect();

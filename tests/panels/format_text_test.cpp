@@ -22,16 +22,16 @@ TEST(FormatChecked, ConversionsMustMatchTheArgumentsInOrder)
         {"%s at %d,%d", {"Tank", 3, -4}, true, "Tank at 3,-4"},
         {"%05d|%-4s|%x|%c|%%", {42, "ab", 255, 65}, true, "00042|ab  |ff|A|%"},
         {"%.2s", {"abc"}, true, "ab"},
-        {"no values", {1, 2}, true, "no values"},  // a translation may leave values out
-        {"%d %d", {1}, false, ""},                  // too few arguments
-        {"%s", {5}, false, ""},                     // a text where an integer is passed
-        {"%d", {"text"}, false, ""},                // and the other way round
-        {"%n", {1}, false, ""},                     // writes through a pointer
-        {"%*d", {3, 4}, false, ""},                 // width from the arguments
-        {"%ld", {3}, false, ""},                    // length modifiers
-        {"%f", {3}, false, ""},                     // floating point
-        {"%99999d", {1}, false, ""},                // absurd widths
-        {"50%", {}, false, ""},                     // a lone percent sign at the end
+        {"no values", {1, 2}, true, "no values"}, // a translation may leave values out
+        {"%d %d", {1}, false, ""},                // too few arguments
+        {"%s", {5}, false, ""},                   // a text where an integer is passed
+        {"%d", {"text"}, false, ""},              // and the other way round
+        {"%n", {1}, false, ""},                   // writes through a pointer
+        {"%*d", {3, 4}, false, ""},               // width from the arguments
+        {"%ld", {3}, false, ""},                  // length modifiers
+        {"%f", {3}, false, ""},                   // floating point
+        {"%99999d", {1}, false, ""},              // absurd widths
+        {"50%", {}, false, ""},                   // a lone percent sign at the end
     };
     for (const Case& c : cases) {
         CString out = "untouched";

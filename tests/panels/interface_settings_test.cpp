@@ -9,15 +9,19 @@
 
 namespace interface_settings_test {
 
-const char* const kAnimNames[] = {"animbutton.useconsole", "animbutton.x",          "animbutton.y",
-                                  "animbutton.z",          "animbutton.alpha",      "animbutton.beta",
-                                  "animbutton.speedAlpha", "animbutton.speedBeta",  "animbutton.speedPhi"};
-const char* const kInterfaceNames[] = {
-    "interface.ShowResearchToolTips",     "interface.ShowResearchNumbers",
-    "interface.UseRightListClickToSwitchNextTab", "interface.ShowTabToolTips",
-    "interface.ShowShortcutsInToolTips",  "interface.ShowOtherToolTips",
-    "interface.ShowResearchTreeToolTips", "interface.ShowResearchTreeDialogFirst",
-    "interface.OldResearchNextDialogButton", "interface.ShowBuildingNumbers"};
+const char* const kAnimNames[] = {"animbutton.useconsole", "animbutton.x",         "animbutton.y",
+                                  "animbutton.z",          "animbutton.alpha",     "animbutton.beta",
+                                  "animbutton.speedAlpha", "animbutton.speedBeta", "animbutton.speedPhi"};
+const char* const kInterfaceNames[] = {"interface.ShowResearchToolTips",
+                                       "interface.ShowResearchNumbers",
+                                       "interface.UseRightListClickToSwitchNextTab",
+                                       "interface.ShowTabToolTips",
+                                       "interface.ShowShortcutsInToolTips",
+                                       "interface.ShowOtherToolTips",
+                                       "interface.ShowResearchTreeToolTips",
+                                       "interface.ShowResearchTreeDialogFirst",
+                                       "interface.OldResearchNextDialogButton",
+                                       "interface.ShowBuildingNumbers"};
 
 TEST(InterfaceSettings, TheProgramsConsoleHasAllNineteenWithTheirDefaults)
 {

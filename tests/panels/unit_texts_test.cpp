@@ -123,7 +123,7 @@ TEST_F(UnitTexts, TransporterTextAndTabTips)
     {
         int32_t kind;
         const char* key;
-    } tips[] = {{1, "translateTabUnitsTip"},     {2, "translateTabBuildTip"},     {3, "translateTabBuildingsTip"},
+    } tips[] = {{1, "translateTabUnitsTip"},    {2, "translateTabBuildTip"},     {3, "translateTabBuildingsTip"},
                 {4, "translateTabPlatoonsTip"}, {5, "translateTabSelectionTip"}, {9, "translateTabPlatoonsTip"}};
     for (const auto& t : tips)
         EXPECT_STREQ(TabTipKey(t.kind), t.key) << t.kind;

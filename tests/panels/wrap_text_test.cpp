@@ -23,13 +23,13 @@ TEST(WrapText, BreaksAtBlanksToTheWidth)
     auto w = [&font](const char* s) { return LayoutText(s, 0, font, -1).width; };
     const int32_t space = 6;
     const Case cases[] = {
-        {" fits\nas is ", 1000, -1, 1, " fits\nas is "},                       // fits: untouched, not trimmed
+        {" fits\nas is ", 1000, -1, 1, " fits\nas is "},                                 // fits: untouched, not trimmed
         {"hello world foo", w("hello") + space + w("world"), -1, 2, "hello world\nfoo"}, // exactly full
-        {"abc de\nfg hij", w("abc") + space, -1, 4, "abc\nde\nfg\nhij"}, // a break in a word
-        {"ab\ncd efghij", w("cd efghij") - 1, -1, 3, "ab\ncd\nefghij"},        // the break counts though it fits
-        {"aa bb cc dd", w("aa"), 2, 2, "aa\nbb cc dd"},                         // line cap 2: the rest joins line 2
-        {"abcdefghij kl", 30, -1, 2, "abcdefghij\nkl"},                         // a long word stands alone
-        {"  aa   bb  ", w("aa"), -1, 2, "aa\nbb"},                              // runs of blanks are one break
+        {"abc de\nfg hij", w("abc") + space, -1, 4, "abc\nde\nfg\nhij"},                 // a break in a word
+        {"ab\ncd efghij", w("cd efghij") - 1, -1, 3, "ab\ncd\nefghij"}, // the break counts though it fits
+        {"aa bb cc dd", w("aa"), 2, 2, "aa\nbb cc dd"},                 // line cap 2: the rest joins line 2
+        {"abcdefghij kl", 30, -1, 2, "abcdefghij\nkl"},                 // a long word stands alone
+        {"  aa   bb  ", w("aa"), -1, 2, "aa\nbb"},                      // runs of blanks are one break
     };
     for (const Case& c : cases) {
         CString text = c.text;

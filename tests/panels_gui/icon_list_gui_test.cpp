@@ -111,8 +111,8 @@ TEST_F(IconListGui, APageOfItemsIsDrawnAndARightDragScrollsIt)
     page->ClearItems();
     for (int i = 0; i < 8; ++i) {
         const std::string n = std::to_string(i);
-        page->AddItem(CString(("Unit " + n).c_str()), CString(n.c_str()), CString((n + "0").c_str()), CString(),
-                      i * 12, 100 - i * 12);
+        page->AddItem(CString(("Unit " + n).c_str()), CString(n.c_str()), CString((n + "0").c_str()), CString(), i * 12,
+                      100 - i * 12);
     }
     page->Layout();
     ASSERT_EQ(page->pageSize, 3);
