@@ -110,8 +110,28 @@ CIconListPanel::CIconListPanel()
 
 CIconListPanel::~CIconListPanel()
 {
-    DestroyToolTips();
+    // The buttons may be gone already; each lets go of its own tip when it closes.
+    for (CToolTip* tip : toolTips) {
+        tip->Close();
+        tip->Release();
+    }
+    toolTips.clear();
     ReleaseItemMeshes();
+}
+
+int32_t CIconListPanel::Close()
+{
+    DestroyToolTips();
+    itemButtons.clear();
+    nameLabels.clear();
+    valueALabels.clear();
+    valueBLabels.clear();
+    barAs.clear();
+    barBs.clear();
+    progressBar = nullptr;
+    progressSlot = -1;
+    backArrow = forwardArrow = nullptr;
+    return CPopupDialog::Close();
 }
 
 void CIconListPanel::ReleaseItemMeshes()

@@ -58,6 +58,8 @@ public:
     ~CIconListPanel() override;
 
     int32_t GetKind() override { return 0; }
+    // Closing closes the item controls with the page: the control arrays are emptied first.
+    int32_t Close() override;
     int32_t OnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
 
     // The per-class operations.

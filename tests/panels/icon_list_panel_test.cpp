@@ -417,4 +417,19 @@ TEST_F(IconList, TheConsoleViewValuesReplaceEveryItemsOwn)
     EXPECT_FLOAT_EQ(page->itemButtons[1]->TurnValues()[0], pageTurn / 2);
 }
 
+TEST_F(IconList, AClosedPageForgetsItsControls)
+{
+    TestPage* page = MakePage(300, 60);
+    ASSERT_NE(page, nullptr);
+    GameOptions.descriptionAsToolTip = 1;
+    Fill(page, 6);
+    page->AddRef();
+    page->Close();
+    EXPECT_TRUE(page->itemButtons.empty());
+    EXPECT_TRUE(page->toolTips.empty());
+    page->ClearItems(); // touches no closed control
+    page->ScrollDown(1);
+    page->Release();
+}
+
 } // namespace icon_list_panel_test
