@@ -4,13 +4,13 @@
 #include "objects/par_database.h"
 #include "panels/interface_settings.h"
 #include "panels/panel_view.h"
+#include "panels/unit_texts.h"
 #include "players/player.h"
 #include "players/player_records.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
 #include "vehicles/order.h"
 
-#include <string>
 
 namespace {
 
@@ -37,17 +37,6 @@ CString CountText(int32_t count)
     if (count >= 1)
         text.Format("%d", count);
     return text;
-}
-
-CString TypeName(int32_t typeId)
-{
-    const CTypeRecord* record = ParDatabase().GetRecord(typeId);
-    CString name;
-    if (record == nullptr || record->GetName() == nullptr)
-        return name;
-    if (!TryTranslate(name, (std::string("translate") + record->GetName()).c_str()))
-        name = "";
-    return name;
 }
 
 } // namespace
@@ -97,7 +86,7 @@ void CBuildTab::FillList()
         price.Format("%d", BuildingPrice(typeId));
         const int32_t count = CountPending(part, typeId);
         pendingCounts.push_back(count);
-        AddItem(TypeName(typeId), price, CountText(count), CString(), -1, -1);
+        AddItem(TranslatedTypeName(typeId), price, CountText(count), CString(), -1, -1);
     }
     Layout();
 }

@@ -1,5 +1,12 @@
 #include "panels/unit_texts.h"
 
+#include "buildings/building.h"
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "vehicles/platoon.h"
+#include "vehicles/scripted_active.h"
+#include <string>
+
 #include "foundation/translation.h"
 #include "panels/format_text.h"
 #include "shell/saved_game.h"
@@ -18,7 +25,40 @@ CString Formatted(const char* key, int32_t value)
     return out;
 }
 
+constexpr uint32_t kBuildingConstructionSite = 26;
+
 } // namespace
+
+CString TranslatedTypeName(int32_t typeId)
+{
+    const CTypeRecord* record = ParDatabase().GetRecord(typeId);
+    CString name;
+    if (record == nullptr || record->GetName() == nullptr ||
+        !TryTranslate(name, (std::string("translate") + record->GetName()).c_str()))
+        return CString();
+    return name;
+}
+
+CString GetObjectName(CGameObject* object)
+{
+    if (object == nullptr)
+        return CString();
+    if (auto* platoon = dynamic_cast<CPlatoon*>(object)) {
+        CString name;
+        platoon->GetDisplayName(name);
+        return name;
+    }
+    if (auto* building = dynamic_cast<CBuilding*>(object)) {
+        CGameObject* held = building->baseBuilding;
+        if (building->buildingType == kBuildingConstructionSite && held != nullptr &&
+            ParDatabase().IsValidId(held->GetTypeId()))
+            return TranslatedTypeName(held->GetTypeId());
+        return TranslatedTypeName(object->GetTypeId());
+    }
+    if (auto* scripted = dynamic_cast<CScriptedActive*>(object))
+        return scripted->GetName();
+    return TranslatedTypeName(object->GetTypeId());
+}
 
 int32_t ResourceMoney(int32_t total)
 {

@@ -6,7 +6,16 @@
 
 #include <cstdint>
 
+class CGameObject;
+
 constexpr int32_t kUnitLines = 6;
+
+// The name shown for an object: a platoon's own name; for a construction site the name of the type it builds;
+// a unit with a script of its own its own name; else the translated type name. Empty for an invalid type or a
+// key without translation.
+CString GetObjectName(CGameObject* object);
+// "translate" and the type's name, translated; empty for an invalid type or a missing translation.
+CString TranslatedTypeName(int32_t typeId);
 
 // The values of a unit; -1 where it has none.
 struct UnitValues

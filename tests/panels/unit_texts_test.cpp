@@ -130,3 +130,55 @@ TEST_F(UnitTexts, TransporterTextAndTabTips)
 }
 
 } // namespace unit_texts_test
+
+#include "buildings/building.h"
+#include "fixtures/panel_fixture.h"
+#include "vehicles/scripted_active.h"
+
+namespace unit_texts_test {
+
+// Objects with a type set directly, without a map or a session.
+template <class Base> class Typed : public Base
+{
+public:
+    explicit Typed(int32_t type) { this->typeId = type; }
+};
+
+TEST(ObjectNames, TheNameComesFromTheKindOfObject)
+{
+    ParDatabase().Clear();
+    ParBuilder par(ParDatabase());
+    const int32_t section = par.AddSection();
+    const int32_t tower = par.AddRecord(section, "Tower", {0x10101});
+    const int32_t site = par.AddRecord(section, "Site", {0x10101});
+    const int32_t rover = par.AddRecord(section, "Rover", {0xC00101});
+    const int32_t untranslated = par.AddRecord(section, "Nameless", {0xC00101});
+    par.Finish();
+    TheTranslationMap().Set("translateTower", CString("Watch tower"));
+    TheTranslationMap().Set("translateSite", CString("Building site"));
+    TheTranslationMap().Set("translateRover", CString("Rover"));
+
+    auto* building = new Typed<CBuilding>(tower);
+    EXPECT_STREQ(GetObjectName(building).c_str(), "Watch tower");
+    // A construction site shows what it builds.
+    auto* construction = new Typed<CBuilding>(site);
+    construction->buildingType = 26;
+    EXPECT_STREQ(GetObjectName(construction).c_str(), "Building site");
+    construction->baseBuilding = building;
+    building->AddRef();
+    EXPECT_STREQ(GetObjectName(construction).c_str(), "Watch tower");
+    // A unit with a script of its own keeps its own name.
+    auto* unit = new Typed<CScriptedActive>(rover);
+    unit->SetName(CString("Scout 7"));
+    EXPECT_STREQ(GetObjectName(unit).c_str(), "Scout 7");
+    // No translation, or no valid type: empty.
+    EXPECT_STREQ(TranslatedTypeName(untranslated).c_str(), "");
+    EXPECT_STREQ(TranslatedTypeName(0x7FFF0000).c_str(), "");
+    EXPECT_STREQ(TranslatedTypeName(rover).c_str(), "Rover");
+    unit->Release();
+    construction->Release();
+    building->Release();
+    ParDatabase().Clear();
+}
+
+} // namespace unit_texts_test
