@@ -11,7 +11,6 @@
 #include "players/world_player.h"
 #include "vehicles/order.h"
 
-
 namespace {
 
 constexpr int32_t kWordPrice = 4;
