@@ -12,11 +12,12 @@ struct ModelViewRect
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// The main model's view values: two integers and three angles or distances, and a sixth value.
+// The main model's view values: an integer (the panels' side colour of the model) and five angles or distances
+// (the panels' view records give z, x, y, alpha and beta in that order).
 struct ModelViewValues
 {
     int32_t value = 0;
-    int32_t a = 0, b = 0;
+    float a = 0, b = 0;
     float c = 0, d = 0, e = 0;
     bool operator==(const ModelViewValues&) const = default;
 };

@@ -11,6 +11,7 @@
 
 void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
+void AddPanelLooks(InterfaceDataSpec& spec);
 
 namespace {
 
@@ -189,6 +190,7 @@ InterfaceDataSpec GameLookSet()
     spec.schemes.push_back({50, 0, {TextState(0, 0, kWhite)}});
     spec.schemes.push_back({61, 0, {BlockState(0, 0, 0, 48, 48, 8, props)}});
     spec.schemes.push_back({63, 0, {BlockState(0, 0, 64, 32, 64, 2, props)}});
+    AddPanelLooks(spec);
     return spec;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 void AddViewCommandTexts(LanguagePairs& pairs); // view_command_texts.cpp
+void AddPanelTexts(LanguagePairs& pairs);
 
 namespace {
 
@@ -150,6 +151,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddKeyTexts(pairs);
     datakit::AddGameSetupTexts(pairs);
     AddViewCommandTexts(pairs);
+    AddPanelTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

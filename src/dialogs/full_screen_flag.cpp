@@ -1,0 +1,3 @@
+#include "dialogs/full_screen_flag.h"
+
+int32_t FullScreenDialogOpen = 0;

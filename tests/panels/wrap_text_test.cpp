@@ -1,0 +1,48 @@
+#include "fixtures/panel_fixture.h"
+#include "panels/wrap_text.h"
+#include "ui/interface_tables.h"
+#include "ui/text_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace wrap_text_test {
+
+struct Case
+{
+    const char* text;
+    int32_t width;
+    int32_t maxLines;
+    int32_t lines;
+    const char* result;
+};
+
+// Every character is 6 pixels wide; a measured text has half a blank before it.
+TEST(WrapText, BreaksAtBlanksToTheWidth)
+{
+    const CBitmapFont font = MakeFixedWidthFont(6, 10);
+    auto w = [&font](const char* s) { return LayoutText(s, 0, font, -1).width; };
+    const int32_t space = 6;
+    const Case cases[] = {
+        {" fits\nas is ", 1000, -1, 1, " fits\nas is "},                                 // fits: untouched, not trimmed
+        {"hello world foo", w("hello") + space + w("world"), -1, 2, "hello world\nfoo"}, // exactly full
+        {"abc de\nfg hij", w("abc") + space, -1, 4, "abc\nde\nfg\nhij"},                 // a break in a word
+        {"ab\ncd efghij", w("cd efghij") - 1, -1, 3, "ab\ncd\nefghij"}, // the break counts though it fits
+        {"aa bb cc dd", w("aa"), 2, 2, "aa\nbb cc dd"},                 // line cap 2: the rest joins line 2
+        {"abcdefghij kl", 30, -1, 2, "abcdefghij\nkl"},                 // a long word stands alone
+        {"  aa   bb  ", w("aa"), -1, 2, "aa\nbb"},                      // runs of blanks are one break
+    };
+    for (const Case& c : cases) {
+        CString text = c.text;
+        EXPECT_EQ(WrapTextInFont(text, c.width, &font, c.maxLines, 0), c.lines) << c.text;
+        EXPECT_STREQ(text.c_str(), c.result) << c.text;
+    }
+}
+
+TEST(WrapText, ALookWithoutFontMeasuresNothing)
+{
+    CString text = "a very long text that would never fit";
+    EXPECT_EQ(WrapText(text, 1, nullptr, -1, 0), 1);
+    EXPECT_STREQ(text.c_str(), "a very long text that would never fit");
+}
+
+} // namespace wrap_text_test

@@ -1,0 +1,143 @@
+// An icon-list page drawn through the OpenGL back end under Xvfb (labels in FreeType fonts, value texts, bars and
+// the item progress bar), and scrolled by a right-button drag pushed into SDL's queue: it passes the input layer
+// and the window manager like a real one.
+#include "dialogs/game_options.h"
+#include "fixtures/panel_fixture.h"
+#include "gameview/input.h"
+#include "platform/input.h"
+#include "render/renderer_interface.h"
+#include "ui/tab_control.h"
+#include "ui/window_manager.h"
+#include "ui_gui/golden_picture.h"
+#include "ui_gui/opengl_window.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace icon_list_gui_test {
+
+uint32_t fakeTicks = 1000;
+uint32_t FakeTicks()
+{
+    return fakeTicks;
+}
+
+void RouteToWindows(uint32_t message, const uint32_t* params, uint8_t flags)
+{
+    const auto x = int32_t(params[0]), y = int32_t(params[1]);
+    if (message == 516)
+        DispatchRButtonDown(x, y, flags);
+    else if (message == 517)
+        DispatchRButtonUp(x, y, flags);
+}
+
+class IconListGui : public OpenGLWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        OpenGLWindowTest::SetUp();
+        plat::SetInputTickSource(FakeTicks);
+        GameOptions = GameOptionValues{};
+    }
+    void TearDown() override
+    {
+        MouseScale = 1.0f;
+        SetInputDispatcher(nullptr);
+        AcquireInput(0);
+        StopInput();
+        plat::SetInputTickSource(nullptr);
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        GameOptions = GameOptionValues{};
+        OpenGLWindowTest::TearDown();
+    }
+    void Frame(const std::vector<SDL_Event>& events)
+    {
+        fakeTicks += 50;
+        for (SDL_Event e : events)
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+        plat::WindowMessage message;
+        while (plat::PeekWindowMessage(message)) {
+        }
+        PollInput();
+        DispatchMouseMove(MouseX / 8, MouseY / 8, InputFlags);
+    }
+    static SDL_Event MoveTo(int32_t x, int32_t y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = x - MouseX / 8;
+        e.motion.yrel = y - MouseY / 8;
+        e.motion.state = SDL_BUTTON_RMASK;
+        return e;
+    }
+    static SDL_Event RightButton(bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_RIGHT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        return e;
+    }
+    std::vector<uint32_t> Picture()
+    {
+        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
+        DrawWindows();
+        std::vector<uint32_t> pixels(size_t(640) * 480);
+        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
+        Renderer.EndFrame(1);
+        return pixels;
+    }
+};
+
+TEST_F(IconListGui, APageOfItemsIsDrawnAndARightDragScrollsIt)
+{
+    OpenDevice();
+    ASSERT_TRUE(LoadPanelLookSet(false)); // the labels in the look set's FreeType font
+    CDialog* host = MakePanelHost();
+    ASSERT_NE(host, nullptr);
+    CTabCtrl* tabs = MakePanelTabs(host, 20, 60, 420, 100);
+    ASSERT_NE(tabs, nullptr);
+    auto* page = new FixtureIconPage;
+    page->a.keepProgress = 1;
+    ASSERT_EQ(page->Create(tabs, 0, "Units", "U"), 1);
+    page->Release();
+    tabs->SetCurSel(0);
+    page->savedFirst = 0;
+    page->ClearItems();
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        page->AddItem(CString(("Unit " + n).c_str()), CString(n.c_str()), CString((n + "0").c_str()), CString(), i * 12,
+                      100 - i * 12);
+    }
+    page->Layout();
+    ASSERT_EQ(page->pageSize, 3);
+    page->ShowItemProgress(1, 10, 4);
+    golden::ExpectMatchesGolden("icon_list_page", 640, 480, golden::ToRgb(Picture()), "tests/panels_gui/golden");
+
+    ASSERT_TRUE(StartInput());
+    ASSERT_EQ(AcquireInput(1), 1);
+    SetInputDispatcher(RouteToWindows);
+    MouseX = MouseY = 0;
+    MouseSpeed = 1.0f;
+    MouseScale = 8.0f; // eighths of a pixel
+    // Held right button, moved left: past trunc(5 s) the drag starts, half an item (50) scrolls one item on.
+    const int32_t y = 110;
+    Frame({MoveTo(300, y)});
+    Frame({RightButton(true)});
+    Frame({MoveTo(290, y)});
+    Frame({MoveTo(280, y)});
+    EXPECT_EQ(page->dragging, 1);
+    EXPECT_EQ(page->first, 0);
+    Frame({MoveTo(225, y)});
+    EXPECT_EQ(page->first, 1);
+    Frame({RightButton(false)});
+    EXPECT_EQ(page->rightClicks.size(), 0u);
+    EXPECT_EQ(page->progressSlot, 0); // the progress bar follows its item
+}
+
+} // namespace icon_list_gui_test

@@ -1,0 +1,76 @@
+// The looks the interface panels and dialogs use by number, added to the game's look set where it has none of
+// its own: scroll arrows of the icon lists (41-44), their labels (52) in a small font of their own, the hit-point
+// and shield bars (68, 69) and the plain frames, buttons and texts the dialogs place (37-39, 45, 46, 53, 55, 56,
+// 60, 66, 67, 70). Everything is cut from the frames texture that the standard looks use.
+#include "ui/interface_data.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF40E0FF, kGrey = 0xFF909090;
+
+std::vector<uint32_t> Props(uint32_t font, uint32_t colour, std::vector<uint32_t> records = {})
+{
+    std::vector<uint32_t> p = {font, 0, 0u << 16 | 1, colour};
+    p.insert(p.end(), records.begin(), records.end());
+    return p;
+}
+
+InterfaceStateSpec Text(int16_t key, uint32_t font, uint32_t colour)
+{
+    InterfaceStateSpec s;
+    s.key = key;
+    s.properties = Props(font, colour);
+    return s;
+}
+
+// Four button states from one block: disabled grey, highlighted or pressed yellow.
+std::vector<InterfaceStateSpec> Buttons(int16_t x, int16_t y, int16_t w, int16_t h, int16_t b, uint32_t font)
+{
+    std::vector<InterfaceStateSpec> states;
+    for (int16_t key = 0; key < 8; ++key) {
+        const uint32_t colour = (key & 1) ? kGrey : (key & 6) ? kYellow : kWhite;
+        states.push_back(BlockState(key, x, y, w, h, b, Props(font, colour)));
+    }
+    return states;
+}
+
+} // namespace
+
+void AddPanelLooks(InterfaceDataSpec& spec)
+{
+    FontRecord small;
+    small.face = "DejaVu Sans";
+    small.height = 11;
+    small.shadowX = small.shadowY = 1;
+    spec.fonts.push_back(small);
+    const auto labelFont = uint32_t(spec.fonts.size() - 1);
+
+    std::vector<InterfaceSchemeSpec> looks;
+    // Arrows: the 16-pixel thumb blocks, fixed size; their 12-pixel centre is the tile the arrows repeat.
+    for (uint8_t id : {41, 42, 43, 44})
+        looks.push_back({id, 0x3, Buttons(48, 80, 16, 16, 2, 0)});
+    looks.push_back({52, 0, {Text(0, labelFont, kWhite)}});
+    // Bars: 6 pixels high, the bar part the progress bar's fill (look 18).
+    for (uint8_t id : {68, 69}) {
+        InterfaceSchemeSpec bar{id, 0x2, {}};
+        for (int16_t key = 0; key < 4; ++key)
+            bar.states.push_back(BlockState(key, 96, 64, 32, 6, 1, Props(0, kWhite, {2u << 16 | 1, 18})));
+        looks.push_back(bar);
+    }
+    for (uint8_t id : {37, 38, 39, 45, 46, 53, 55})
+        looks.push_back({id, 0x2 | 0x10 | 0x40, Buttons(48, 0, 32, 24, 4, 0)});
+    for (uint8_t id : {56, 60, 66, 67})
+        looks.push_back({id, 0, {Text(0, id == 60 ? 1 : 0, kWhite), Text(1, 0, kYellow)}});
+    looks.push_back({70, 0, {BlockState(0, 0, 0, 48, 48, 8, Props(0, kWhite))}});
+
+    for (const InterfaceSchemeSpec& look : looks) {
+        const bool taken = std::any_of(spec.schemes.begin(), spec.schemes.end(),
+                                       [&](const InterfaceSchemeSpec& s) { return s.id == look.id; });
+        if (!taken)
+            spec.schemes.push_back(look);
+    }
+}
