@@ -9,6 +9,7 @@
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
 #include "gameview/selection_rules.h"
+#include "panels/interface_settings.h"
 #include "panels/panel_pages.h"
 #include "panels/panel_services.h"
 #include "players/player.h"
@@ -23,11 +24,6 @@
 #include <utility>
 
 namespace {
-
-int32_t ShowResearchTreeDialogFirst = 0;
-
-[[maybe_unused]] const bool registered =
-    CConsoleEntry::InitIntVar("interface.ShowResearchTreeDialogFirst", &ShowResearchTreeDialogFirst).Register();
 
 constexpr int32_t kUnitDesignerKind = 10;
 constexpr int32_t kNoWeaponKind = 33;
@@ -174,7 +170,7 @@ void CGameView::SwitchResearchView(int32_t page)
     }
     if (!TakeDialogSlot(*this))
         return;
-    if (ShowResearchTreeDialogFirst)
+    if (InterfaceSettings.showResearchTreeDialogFirst)
         StoreDialog(*this, new CResearchTreeWindow(page));
     else
         StoreDialog(*this, new CResearchDialog(page));
