@@ -37,7 +37,8 @@ void CursorPosition(float& x, float& y)
         y = RenderState.ScreenHeightF - y;
 }
 
-void Magnify(float cursorX, float cursorY)
+// The pixels around the cursor, read by screen rows from the top, drawn enlarged at (200, 100).
+void Magnify()
 {
     const int32_t zoom = GraphSettings.zoomIn;
     if (zoom < 1 || zoom > 4 || Renderer.ReadPixels == nullptr)
@@ -45,8 +46,8 @@ void Magnify(float cursorX, float cursorY)
     CTexture* picture = CTexture::Create(32, 32, 1, 0x8888, nullptr);
     if (picture == nullptr)
         return;
-    const int32_t x = std::clamp(int32_t(cursorX), 0, std::max(0, RenderState.ScreenWidth - 31));
-    const int32_t y = std::clamp(int32_t(cursorY), 0, std::max(0, RenderState.ScreenHeight - 31));
+    const int32_t x = std::clamp(MouseX / 8, 0, std::max(0, RenderState.ScreenWidth - 31));
+    const int32_t y = std::clamp(MouseY / 8, 0, std::max(0, RenderState.ScreenHeight - 31));
     if (!picture->images.empty() && picture->images[0] && picture->images[0]->pixels.size() >= 32 * 32) {
         ++picture->holdCount;
         Renderer.ReadPixels(x, y, x + 31, y + 31, picture->images[0]->pixels.data());
@@ -132,7 +133,7 @@ void DrawCursor(CGameObject* hovered)
         width = height = float(GraphSettings.cursorSize);
     float x = 0, y = 0;
     CursorPosition(x, y);
-    Magnify(x, y);
+    Magnify();
     if (GraphSettings.cursorForce >= 0)
         code = GraphSettings.cursorForce;
     const uint32_t bytes = uint32_t(code);

@@ -110,7 +110,7 @@ plat::Guid SampleGuid(uint8_t kind, uint8_t number)
     return plat::Guid::FromBytes(bytes);
 }
 
-// "Parade": three sides on the Valleys level (the levels step's 'L' 1), 200 units in blocks around the middle.
+// "Parade": three sides on the Valleys level (the levels step's 'L' 1), 200 units in blocks on the dry ground west of the lake.
 bool WriteParade(const datakit::Context& ctx, std::string& error)
 {
     struct Side
@@ -119,7 +119,7 @@ bool WriteParade(const datakit::Context& ctx, std::string& error)
         int x, y;
         const char* unit;
     };
-    const Side sides[3] = {{1, 78, 62, "AIBuilder # AICrane"}, {2, 94, 62, "KORUBU1"}, {3, 86, 78, "SELUOB1 # SELSOB1"}};
+    const Side sides[3] = {{1, 34, 56, "AIBuilder # AICrane"}, {2, 50, 56, "KORUBU1"}, {3, 42, 70, "SELUOB1 # SELSOB1"}};
     CLevelInfo descriptor;
     descriptor.name = "Parade";
     descriptor.levelGuid = SampleGuid('L', 1);
