@@ -49,10 +49,10 @@ bool ObjectShowsNoiseFor(CGameObject*, uint16_t)
     return false;
 }
 
-uint8_t ObjectStatusByte(CGameObject* object)
+uint8_t ObjectStatusByte(CGameObject*)
 {
-    CActive* active = AsActive(object);
-    return active != nullptr ? active->GetActiveByte() : 0;
+    // The object model keeps no status byte for the "Scream" mark yet.
+    return 0;
 }
 
 uint8_t ObjectRotorAngle(CGameObject* object)

@@ -1,6 +1,7 @@
 // The visible objects of a camera pass: which list an object goes to, the order far to near with equal distances
 // kept as listed, picking by view depth, the heading override, the heat glow and the camera shake of the air list.
 #include "objects/map_object.h"
+#include "platform/log.h"
 #include "render/graphics_device_init.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -219,6 +221,28 @@ TEST_F(VisibleObjects, TheHeatGlowRaisesTheRedNearTheMaximumAndEndsWithTheObject
         EXPECT_FLOAT_EQ(RenderState.DiffuseColour[0], 0.25f);
     }
     EXPECT_EQ(HeatGlow(0, 0), 0.0f);
+}
+
+TEST_F(VisibleObjects, AModelWithoutPartsIsNamedOnceInTheLogAndDrawingGoesOn)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    plat::SetLogSink([](const char* line) { lines.push_back(line); });
+    CProbeMesh* plain = new CProbeMesh("Plain model");
+    CProbeActive* a = Active(4);
+    CProbeActive* b = Active(5);
+    Give(a, plain);
+    Give(b, plain);
+    for (int frame = 0; frame < 3; ++frame) {
+        List({a, b});
+        DrawGroundObjects();
+    }
+    plat::SetLogSink(nullptr);
+    EXPECT_EQ(plain->draws.size(), 6u);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("SimpleMesh error: Plain model") != l.npos; }),
+              1);
+    plain->Release();
 }
 
 TEST_F(VisibleObjects, TheSideColourSelectorCarriesTheColourAndTheDamageLevel)
