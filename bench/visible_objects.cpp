@@ -1,6 +1,7 @@
 // One camera pass over the visible objects on the recording back end: 500 units of 32 faces each in the sectors
 // under the visible ground are gathered, sorted far to near and drawn (placement, side colour, picking, the
 // meshes' transforms and faces). Goal: under 2 ms a pass.
+#include "scene/visible_objects.h"
 #include "foundation/memory_stream.h"
 #include "objects/active.h"
 #include "objects/map_object.h"
@@ -14,7 +15,6 @@
 #include "scene/mesh/mesh_object.h"
 #include "scene/mesh/mesh_text.h"
 #include "scene/terrain/terrain_state.h"
-#include "scene/visible_objects.h"
 #include "shell/session_services.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -54,8 +54,10 @@ std::string ModelText()
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
             const int a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
-            text += "  Face " + std::to_string(a) + "," + std::to_string(e) + "," + std::to_string(b) + ",0,2,1,0,0,0,0\n";
-            text += "  Face " + std::to_string(a) + "," + std::to_string(d) + "," + std::to_string(e) + ",0,3,2,0,0,0,0\n";
+            text +=
+                "  Face " + std::to_string(a) + "," + std::to_string(e) + "," + std::to_string(b) + ",0,2,1,0,0,0,0\n";
+            text +=
+                "  Face " + std::to_string(a) + "," + std::to_string(d) + "," + std::to_string(e) + ",0,3,2,0,0,0,0\n";
         }
     return text + " }\n}\n";
 }

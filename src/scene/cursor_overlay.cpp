@@ -99,8 +99,8 @@ void DrawCursorFrame(float x, float y, float width, float height, int32_t frame,
     const uint32_t period = image.extra[0];
     const bool pingPong = image.extra[1] != 0;
     const uint32_t frameHeight = image.extra[2] != 0 && image.extra[2] <= 32 ? image.extra[2] : 32;
-    const uint32_t time = once ? (CursorSource.onceTime != nullptr ? CursorSource.onceTime() : FrameCount.load())
-                               : FrameCount.load();
+    const uint32_t time =
+        once ? (CursorSource.onceTime != nullptr ? CursorSource.onceTime() : FrameCount.load()) : FrameCount.load();
     const int32_t k = CursorFrameCell(time, period, pingPong, once != 0);
     if (k < 0)
         return;

@@ -168,8 +168,8 @@ int32_t DrawModelView(const ModelRecord& model, const ModelViewRect& rect, float
         centre[0] = centre[1] = centre[2] = 0;
     const float px = float(centre[0]) / 256.0f, py = float(centre[1]) / 256.0f;
     const float c = std::cos(yaw), s = std::sin(yaw);
-    BuildPlacementMatrixRadians(ModelMatrix, x + 16.0f - px * c + py * s, y + 16.0f - px * s - py * c, 0.0f, yaw,
-                                pitch, roll);
+    BuildPlacementMatrixRadians(ModelMatrix, x + 16.0f - px * c + py * s, y + 16.0f - px * s - py * c, 0.0f, yaw, pitch,
+                                roll);
     PlacementHeading = uint8_t(int32_t(yaw * 40.7437f) & 0xFF);
     BarrelPitch = 0;
 

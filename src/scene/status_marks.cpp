@@ -89,8 +89,8 @@ void DrawStatusBar(float x, float y, float halfWidth, float halfHeight, float uM
                    float fraction, const float colour[4], int32_t showEmpty)
 {
     const float x1 = x + (2.0f * fraction - 1.0f) * halfWidth;
-    Quad(x - halfWidth, x1, y - halfHeight, y + halfHeight, uMin + kTexel, uMax - kTexel, vMin + kTexel,
-         vMax - kTexel, colour);
+    Quad(x - halfWidth, x1, y - halfHeight, y + halfHeight, uMin + kTexel, uMax - kTexel, vMin + kTexel, vMax - kTexel,
+         colour);
     if (showEmpty)
         Quad(x1, x + halfWidth, y - halfHeight, y + halfHeight, kEmptyU0, kEmptyU1, kEmptyV0, kEmptyV1, colour);
 }

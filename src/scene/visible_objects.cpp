@@ -6,9 +6,9 @@
 #include "objects/map_object.h"
 #include "platform/log.h"
 #include "players/world_player.h"
+#include "render/graphics_device_init.h"
 #include "render/render_buffers.h"
 #include "render/renderer_state.h"
-#include "render/graphics_device_init.h"
 #include "scene/camera/camera_view.h"
 #include "scene/graph_settings.h"
 #include "scene/mesh.h"
@@ -144,8 +144,7 @@ void DrawGroundObject(CGameObject* object, CTexture* sideColour, float& best)
         sideColour->Select(RenderState.MeshTextureCode, kFullDetail);
         TextureSelectionLock = 1;
     }
-    RenderState.DiffuseColour[0] +=
-        HeatGlow(uint16_t(object->GetMaxTemperature()), uint16_t(object->GetTemperature()));
+    RenderState.DiffuseColour[0] += HeatGlow(uint16_t(object->GetMaxTemperature()), uint16_t(object->GetTemperature()));
     NoteMeshWithoutParts(mesh);
 
     Pick(object, mesh->Draw(object), ModelMatrix[3], best);
@@ -197,8 +196,8 @@ void AddLights(CGameObject* object)
     CMesh* mesh = object->GetMesh();
     if (mesh == nullptr)
         return;
-    const MeshLightState state{object->alpha, object->position.x, object->position.y,
-                               object->position.GetHeight(), object->orientation[kDirection]};
+    const MeshLightState state{object->alpha, object->position.x, object->position.y, object->position.GetHeight(),
+                               object->orientation[kDirection]};
     mesh->LightTerrainSpots(state);
     mesh->LightTerrainOmni(state);
 }
@@ -397,8 +396,8 @@ void DrawMeshLightSpots()
             continue;
         PlaceObject(object, object->orientation[kDirection]);
         mesh->block.currentFrames = ObjectFrames(object);
-        const MeshLightState state{object->alpha, object->position.x, object->position.y,
-                                   object->position.GetHeight(), object->orientation[kDirection]};
+        const MeshLightState state{object->alpha, object->position.x, object->position.y, object->position.GetHeight(),
+                                   object->orientation[kDirection]};
         mesh->DrawLightBeams(state);
     }
 }

@@ -1,6 +1,6 @@
-// The program's frame with objects on the sample level "Valleys" (west of its lake) through the OpenGL back end on Xvfb: units of
-// three sides, some selected, one under the cursor, trees and a depot, drawn by the frame's own passes; and a
-// model view as an interface control draws it. Each picture, reduced to blocks of 8 x 8 pixels, matches its
+// The program's frame with objects on the sample level "Valleys" (west of its lake) through the OpenGL back end on
+// Xvfb: units of three sides, some selected, one under the cursor, trees and a depot, drawn by the frame's own passes;
+// and a model view as an interface control draws it. Each picture, reduced to blocks of 8 x 8 pixels, matches its
 // golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the pictures drawn.
 #include "dialogs/game_options.h"
 #include "fixtures/child_process.h"
@@ -168,11 +168,11 @@ protected:
                 c = '\\';
         CFileSystem& fs = CFileSystem::Global();
         for (const char* name :
-             {"Terrains\\Zezoz1.dat", "Terrains\\Zezoz1.tex", "Terrains\\Water.tex", "Terrains\\Lava.tex",
-              "Textures\\Arrows.tex", "Textures\\Symbolic.tex", "Textures\\resource.tex", "Textures\\Terrains.tex",
-              "Textures\\Default.tex", "Textures\\logo1.tex", "Levels\\Valleys.lnd", "Textures\\Select.tex",
-              "Textures\\Leader.tex", "Interface\\CursorsSEL.tex", "Textures\\SideColor.tex", "Meshes\\Turret.msh",
-              "Meshes\\Crane.msh", "Meshes\\Gunship.msh", "Meshes\\Tree.msh", "Meshes\\Depot.msh",
+             {"Terrains\\Zezoz1.dat",  "Terrains\\Zezoz1.tex",      "Terrains\\Water.tex",     "Terrains\\Lava.tex",
+              "Textures\\Arrows.tex",  "Textures\\Symbolic.tex",    "Textures\\resource.tex",  "Textures\\Terrains.tex",
+              "Textures\\Default.tex", "Textures\\logo1.tex",       "Levels\\Valleys.lnd",     "Textures\\Select.tex",
+              "Textures\\Leader.tex",  "Interface\\CursorsSEL.tex", "Textures\\SideColor.tex", "Meshes\\Turret.msh",
+              "Meshes\\Crane.msh",     "Meshes\\Gunship.msh",       "Meshes\\Tree.msh",        "Meshes\\Depot.msh",
               "Meshes\\XXDEFAULT.msh"})
             fs.MountFile(mount, name);
         std::string error;

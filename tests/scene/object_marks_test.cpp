@@ -112,8 +112,8 @@ TEST_F(ObjectMarks, SelectedObjectsShowEveryBarAndAHoveredEnemyOnlyHalfTranspare
     CProbeActive* other = Unit(false);
     mine->flags |= kActiveSelected;
     VisibleGroundObjects.SetSize(0);
-    for (CGameObject* o : {static_cast<CGameObject*>(other), static_cast<CGameObject*>(mine),
-                           static_cast<CGameObject*>(enemy)})
+    for (CGameObject* o :
+         {static_cast<CGameObject*>(other), static_cast<CGameObject*>(mine), static_cast<CGameObject*>(enemy)})
         VisibleGroundObjects.Add(o);
     const int32_t savedHover = std::exchange(GameOptions.dynamicSelection, 1);
     DrawSelectionMarkers(enemy);
@@ -197,12 +197,9 @@ TEST_F(ObjectMarks, CursorCellsRunInLoopsOrPingPong)
         bool pingPong, once;
         std::vector<int32_t> cells; // for times 0, 1, 2, ...
     } cases[] = {
-        {1, true, false, {0, 1, 2, 3, 2, 1, 0, 1}},
-        {0, true, false, {0, 1, 2, 3, 2, 1}}, // period 0 counts as 1
-        {1, false, false, {0, 1, 2, 3, 0, 1}},
-        {2, false, false, {0, 0, 1, 1, 2, 2, 3, 3, 0}},
-        {1, false, true, {0, 1, 2, 3, -1, -1}},
-        {1, true, true, {0, 1, 2, 3, 2, 1, 0, -1}},
+        {1, true, false, {0, 1, 2, 3, 2, 1, 0, 1}}, {0, true, false, {0, 1, 2, 3, 2, 1}}, // period 0 counts as 1
+        {1, false, false, {0, 1, 2, 3, 0, 1}},      {2, false, false, {0, 0, 1, 1, 2, 2, 3, 3, 0}},
+        {1, false, true, {0, 1, 2, 3, -1, -1}},     {1, true, true, {0, 1, 2, 3, 2, 1, 0, -1}},
     };
     for (const auto& c : cases)
         for (uint32_t t = 0; t < c.cells.size(); ++t)

@@ -28,8 +28,13 @@ public:
     explicit CProbeMesh(const char* name) : CMesh(name) {}
     int32_t Draw(CGameObject* owner) override
     {
-        ProbeDraw d{owner, {}, RenderState.MeshTextureCode, RenderState.DiffuseColour[0], PlacementHeading,
-                    BarrelPitch, block.currentFrames};
+        ProbeDraw d{owner,
+                    {},
+                    RenderState.MeshTextureCode,
+                    RenderState.DiffuseColour[0],
+                    PlacementHeading,
+                    BarrelPitch,
+                    block.currentFrames};
         std::memcpy(d.model, ModelMatrix, sizeof(Matrix4));
         draws.push_back(d);
         return hit;
@@ -68,7 +73,11 @@ private:
 class CProbeLink : public CConnector
 {
 public:
-    CProbeLink() { flags = kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap; visibilityMask = 0xFFFF; }
+    CProbeLink()
+    {
+        flags = kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
+        visibilityMask = 0xFFFF;
+    }
     uint32_t GetClassId() const override { return 0x1100401; }
     int32_t GetEffectGrade() override { return shake; }
     void Drop()

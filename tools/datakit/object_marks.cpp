@@ -35,7 +35,7 @@ TextureFileImage Banner(int side)
     image.flags |= 0x10;
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 0; x < 32; ++x) {
-            bool second = side == 0 ? (x / 4) % 2 == 0
+            bool second = side == 0   ? (x / 4) % 2 == 0
                           : side == 1 ? ((x + y) / 4) % 2 == 0
                                       : (x - 16) * (x - 16) + (y - 16) * (y - 16) < 100;
             image.texels[y * 32 + x] = 0xFF000000u | kColours[side][second ? 1 : 0];
@@ -110,7 +110,8 @@ plat::Guid SampleGuid(uint8_t kind, uint8_t number)
     return plat::Guid::FromBytes(bytes);
 }
 
-// "Parade": three sides on the Valleys level (the levels step's 'L' 1), 200 units in blocks on the dry ground west of the lake.
+// "Parade": three sides on the Valleys level (the levels step's 'L' 1), 200 units in blocks on the dry ground west of
+// the lake.
 bool WriteParade(const datakit::Context& ctx, std::string& error)
 {
     struct Side
@@ -119,7 +120,8 @@ bool WriteParade(const datakit::Context& ctx, std::string& error)
         int x, y;
         const char* unit;
     };
-    const Side sides[3] = {{1, 34, 56, "AIBuilder # AICrane"}, {2, 50, 56, "KORUBU1"}, {3, 42, 70, "SELUOB1 # SELSOB1"}};
+    const Side sides[3] = {
+        {1, 34, 56, "AIBuilder # AICrane"}, {2, 50, 56, "KORUBU1"}, {3, 42, 70, "SELUOB1 # SELSOB1"}};
     CLevelInfo descriptor;
     descriptor.name = "Parade";
     descriptor.levelGuid = SampleGuid('L', 1);
