@@ -313,7 +313,7 @@ void GatherVisibleObjects(int32_t editor, int32_t layer)
         list->SetSize(0, -1, false);
     TerrainCellRange cells;
     const CWorld* world = GetSessionTables().currentWorld;
-    if (world == nullptr || !VisibleCells(cells))
+    if (world == nullptr || world->right <= world->left || world->bottom <= world->top || !VisibleCells(cells))
         return;
     const int32_t x0 = std::clamp(cells.firstColumn - 4, world->left, world->right - 1);
     const int32_t x1 = std::clamp(cells.lastColumn + 4, world->left, world->right - 1);
