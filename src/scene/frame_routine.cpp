@@ -18,6 +18,7 @@
 #include "scene/graph_settings.h"
 #include "scene/level_lighting.h"
 #include "scene/mesh.h"
+#include "scene/object_scene_passes.h"
 #include "scene/scene_passes.h"
 #include "scene/status_meshes.h"
 #include "scene/terrain/terrain_scene_passes.h"
@@ -435,6 +436,7 @@ int32_t StartGraphics(int32_t deviceIndex, plat::Window* window)
     ResetSceneLightTables();
     SetSelectionSwitches();
     InstallTerrainScenePasses();
+    InstallObjectScenePasses();
     return 1;
 }
 
