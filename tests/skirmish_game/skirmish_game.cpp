@@ -16,6 +16,8 @@
 #include "scene/text_console.h"
 #include "scene/session_scene_services.h"
 #include "script/runtime_natives.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
 #include "shell/game_start.h"
 #include "shell/game_tick.h"
 #include "shell/saved_game.h"
@@ -34,6 +36,8 @@ namespace {
 constexpr uint8_t kFrontierMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
 constexpr int32_t kSideRaces[4] = {1, 2, 3, 1};
 const char* const kComputerScript = "Raider";
+// The game type, which the set-up screen loads for a game against the computer: it picks the sides' enemies.
+const char* const kGameType = "Scripts\\GameTypes\\Single\\Skirmish.eco";
 // The start money every side gets, as a session's start settings give it (the mission has no script to).
 constexpr int32_t kStartMoney = 20000;
 // Ticks between two hashes of the whole saved form of the session.
@@ -124,6 +128,8 @@ std::string InitSkirmishProcess(const std::string& dataFolder, const std::string
         return "the data folder " + dataFolder + " has no Levels\\Frontier.mis";
     if (!fs.FindFile(std::string("Scripts\\AIPlayers\\") + kComputerScript + ".eco", entry))
         return std::string("the data folder has no computer-player script ") + kComputerScript;
+    if (!fs.FindFile(kGameType, entry))
+        return std::string("the data folder has no game type ") + kGameType;
     InitWorldGrids();
     InitSessionTables();
     // Game modes start the tick thread; holding the semaphore keeps its steps out, so this process steps alone.
@@ -150,6 +156,15 @@ std::string StartSkirmish(uint32_t seed)
     for (int32_t slot = 0; slot < 4; ++slot)
         SetGameStartSlot(settings, slot, kSlotComputer, kSideRaces[slot], 0,
                          ("Computer " + std::to_string(slot + 1)).c_str(), nullptr);
+    // As the set-up screen does: the game type's instance, told at once that it was made.
+    CScriptModule* module = CScriptModule::Load(kGameType);
+    if (!module)
+        return std::string("the game type ") + kGameType + " does not load";
+    settings.gameType = CScriptObject::Create(module, nullptr);
+    module->Release();
+    if (!settings.gameType)
+        return std::string("the game type ") + kGameType + " has no instance";
+    settings.gameType->CallEvent(2);
     if (StartMultiplayerGame(settings) != 1)
         return "the Frontier mission did not start";
     for (int32_t slot = 0; slot < 4; ++slot) {

@@ -25,18 +25,19 @@ std::string Record(const char* name, const std::string& words, const char* resea
 // A combat chassis: strength, protection percent, slot masks 0 and 1, terrain times (word 31 ground, 35 water,
 // 37 air; 0 where it cannot go) and its movement word.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
-                   int movement, const char* research = nullptr)
+                   int movement, const char* research = nullptr, int race = 1)
 {
     const Words words = {{14, std::to_string(strength)}, {16, std::to_string(protection)}, {27, "2"},
                          {28, std::to_string(slot1)},    {31, std::to_string(ground)},     {35, std::to_string(water)},
                          {37, std::to_string(air)},      {38, std::to_string(movement)}};
-    return "class 1 1\n" + Record(name, ParTypeWords(0xC00101, 49, "Meshes\\Box", words), research);
+    return "class " + std::to_string(race) + " 1\n" +
+           Record(name, ParTypeWords(0xC00101, 49, "Meshes\\Box", words), research);
 }
 
 // A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
 // damage figure; word 27 marks the preferred weapons.
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
-                   bool preferred, const char* research = nullptr)
+                   bool preferred, const char* research = nullptr, int race = 1)
 {
     const Words words = {{15, std::to_string(mount)},
                          {16, std::to_string(subMount)},
@@ -49,7 +50,8 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                          {32, "0"},
                          {33, "0"},
                          {34, std::to_string(damage)}};
-    return "class 1 2\n" + Record(name, ParTypeWords(0x102, 37, "Meshes\\Cannon", words), research);
+    return "class " + std::to_string(race) + " 2\n" +
+           Record(name, ParTypeWords(0x102, 37, "Meshes\\Cannon", words), research);
 }
 
 std::string Ammunition(const char* name, int fire, int hit)
@@ -72,7 +74,8 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
-    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box", {{14, "300"}, {31, "40"}}));
+    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box",
+                                                                 {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
     s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Meshes\\Box", {{14, "150"}, {31, "30"}}));
     s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
     s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Meshes\\Box", {{14, "200"}, {38, "24"}}));
@@ -95,6 +98,31 @@ std::string AIDesignParSource()
     s += "research_record \"Alloys\"\nside 1\ncost 150 150\ntime 3 3\nrequires \"Metallurgy\"\n";
     s += "research_record \"Composites\"\nside 1\ncost 200 200\ntime 4 4\nrequires \"Alloys\"\n";
     s += "research_record \"Ceramics\"\nside 1\ncost 250 250\ntime 5 5\nrequires \"Composites\"\n";
+    return s;
+}
+
+// The second and third races' designs, after every other section: a construction chassis (the second race; the
+// third builds without vehicles), a combat chassis and a heavier one behind research, and a gun with a better one
+// behind a research chain of two.
+std::string AIOtherRacesDesignParSource()
+{
+    std::string s;
+    for (int race : {2, 3}) {
+        const std::string prefix = race == 2 ? "KOR" : "SEL";
+        const std::string side = std::to_string(race);
+        if (race == 2)
+            s += "class 2 1\n" + Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box",
+                                                                   {{14, "250"}, {31, "40"}}));
+        const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
+                          cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
+        s += Combat(raider.c_str(), 420, 30, 0, 40, 0, 0, 0, nullptr, race);
+        s += Combat(heavy.c_str(), 800, 45, 2, 60, 0, 0, 0, second.c_str(), race);
+        s += Weapon(gun.c_str(), 2, 0, 1, 0, 9, 6, true, nullptr, race);
+        s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 14, true, first.c_str(), race);
+        s += "research_record \"" + first + "\"\nside " + side + "\ncost 120 120\ntime 2 2\n";
+        s += "research_record \"" + second + "\"\nside " + side + "\ncost 160 160\ntime 3 3\nrequires \"" + first +
+             "\"\n";
+    }
     return s;
 }
 

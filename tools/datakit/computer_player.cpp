@@ -4,6 +4,7 @@
 
 #include "objects/par_source.h"
 
+#include <map>
 #include <string>
 
 namespace datakit {
@@ -22,9 +23,14 @@ struct Building
 template <size_t N> std::string BuildingSection(int race, const Building (&buildings)[N])
 {
     std::string s;
-    for (const Building& building : buildings)
+    for (const Building& building : buildings) {
+        std::map<int, std::string> words = {{14, "800"}, {31, std::to_string(building.type)}};
+        // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
+        if (building.type == 10 || building.type == 11 || building.type == 30)
+            words[61] = "32";
         s += "class " + std::to_string(race) + " 4\n" + std::string("record \"") + building.name + "\"\n" +
-             ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "800"}, {31, std::to_string(building.type)}});
+             ParTypeWords(0x10101, 82, "Meshes\\Box", words);
+    }
     return s;
 }
 

@@ -158,6 +158,7 @@ std::string SampleParSource()
     s += datakit::AIDesignParSource();
     s += datakit::OtherRacesParSource();
     s += datakit::EditorCatalogueParSource();
+    s += datakit::AIOtherRacesDesignParSource();
     return s;
 }
 
