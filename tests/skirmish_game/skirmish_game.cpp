@@ -23,6 +23,7 @@
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/scripted_active.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -270,10 +271,11 @@ void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
     });
     int32_t n = 0;
     ForEachMapObject([&](CGameObject& object) {
-        std::fprintf(out, "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d\n", n++,
-                     object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
+        auto* scripted = dynamic_cast<CScriptedActive*>(&object);
+        std::fprintf(out, "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d state %d\n",
+                     n++, object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
                      object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
-                     object.GetShield(), object.GetAmmo());
+                     object.GetShield(), object.GetAmmo(), scripted ? scripted->GetState() : -1);
     });
     // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
     if (!bodyFile.empty()) {

@@ -22,12 +22,12 @@ std::string Record(const char* name, const std::string& words, const char* resea
     return s + words;
 }
 
-// A combat chassis: strength, protection percent, slot masks 0 and 1, terrain times (word 31 ground, 35 water,
+// A combat chassis: cost 150, strength, protection percent, slot masks 0 and 1, terrain times (word 31 ground, 35 water,
 // 37 air; 0 where it cannot go) and its movement word.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{14, std::to_string(strength)}, {16, std::to_string(protection)}, {27, "2"},
+    const Words words = {{4, "150"}, {14, std::to_string(strength)}, {16, std::to_string(protection)}, {27, "2"},
                          {28, std::to_string(slot1)},    {31, std::to_string(ground)},     {35, std::to_string(water)},
                          {37, std::to_string(air)},      {38, std::to_string(movement)}};
     return "class " + std::to_string(race) + " 1\n" +
