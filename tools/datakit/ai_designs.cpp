@@ -101,8 +101,8 @@ std::string AIDesignParSource()
     return s;
 }
 
-// The second and third races' designs, after every other section: a construction chassis (the second race; the
-// third builds without vehicles), a combat chassis and a heavier one behind research, and a gun with a better one
+// The second and third races' designs, after every other section: a construction chassis and a harvester (the
+// second race; the third builds and mines without vehicles), a combat chassis and a heavier one behind research, and a gun with a better one
 // behind a research chain of two.
 std::string AIOtherRacesDesignParSource()
 {
@@ -110,9 +110,13 @@ std::string AIOtherRacesDesignParSource()
     for (int race : {2, 3}) {
         const std::string prefix = race == 2 ? "KOR" : "SEL";
         const std::string side = std::to_string(race);
-        if (race == 2)
+        if (race == 2) {
             s += "class 2 1\n" + Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box",
                                                                    {{14, "250"}, {31, "40"}}));
+            // A harvester of its own, which the second race's sides start with.
+            s += Record("KORHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box",
+                                                     {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+        }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
         s += Combat(raider.c_str(), 420, 30, 0, 40, 0, 0, 0, nullptr, race);

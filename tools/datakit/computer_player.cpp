@@ -29,6 +29,11 @@ template <size_t N> std::string BuildingSection(int race, const Building (&build
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";
+        // The third race raises its buildings by air: the flying builder, and 200 ticks of work.
+        if (race == 3) {
+            words[5] = "200";
+            words[49] = "\"Crane\"";
+        }
         s += "class " + std::to_string(race) + " 4\n" + std::string("record \"") + building.name + "\"\n" +
              ParTypeWords(0x10101, 82, "Base", words);
     }
