@@ -92,15 +92,15 @@ protected:
         }
     }
 
-    // PROBLEM lines of a run. A computer side picks its enemy only among sides that people play, and with none
-    // in the game it reports "SetEnemy" with no object, as it should; those reports are not problems.
+    // PROBLEM lines of a run. The game type picks the computer sides' enemies, so not even the report of a
+    // side without one is expected.
     static int32_t CountProblems(const std::string& output)
     {
         std::istringstream in(output);
         std::string line;
         int32_t problems = 0;
         while (std::getline(in, line))
-            if (line.rfind("PROBLEM", 0) == 0 && line.find("->SetEnemy(00000000)") == std::string::npos)
+            if (line.rfind("PROBLEM", 0) == 0)
                 ++problems;
         return problems;
     }

@@ -39,7 +39,8 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
                    bool preferred, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{15, std::to_string(mount)},
+    const Words words = {{14, "2"}, // the weapon looks for targets two sectors around
+                         {15, std::to_string(mount)},
                          {16, std::to_string(subMount)},
                          {23, std::to_string(rounds)},
                          {24, "\"AIShell\""},
