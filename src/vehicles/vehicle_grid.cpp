@@ -180,7 +180,10 @@ void CVehicle::RemoveFromMap(int32_t mode)
 void CVehicle::RegisterObjectId()
 {
     CScriptedActive::RegisterObjectId();
-    JoinPlayerLists(0);
+    // A saved game brings the side's lists back as they were. A vehicle still driving out of the building that
+    // made it was not in them yet; it joins when it is out (the factory's hand-shake), as in the game saved.
+    if (!(flags & kVehicleInBuilding))
+        JoinPlayerLists(0);
     if (!(flags & kGameObjectOnMap)) {
         makeWayStamp = 0;
         return;

@@ -272,10 +272,18 @@ void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
     int32_t n = 0;
     ForEachMapObject([&](CGameObject& object) {
         auto* scripted = dynamic_cast<CScriptedActive*>(&object);
-        std::fprintf(out, "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d state %d\n",
+        // Whether the object stands in its side's unit list.
+        int32_t listed = 0;
+        if (CWorldPlayer* part = object.GetPlayer())
+            if (CObjectArray** units = part->GetUnitList(); units && *units)
+                for (int32_t i = 0; i < (*units)->GetSize(); ++i)
+                    listed |= (**units)[i] == &object ? 1 : 0;
+        std::fprintf(out,
+                     "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d state %d "
+                     "listed %d\n",
                      n++, object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
                      object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
-                     object.GetShield(), object.GetAmmo(), scripted ? scripted->GetState() : -1);
+                     object.GetShield(), object.GetAmmo(), scripted ? scripted->GetState() : -1, listed);
     });
     // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
     if (!bodyFile.empty()) {

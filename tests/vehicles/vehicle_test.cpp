@@ -225,6 +225,31 @@ TEST_F(Vehicles, OccupancyIsRebuiltOnRegistration)
     EXPECT_EQ(Occupancy(10, 10), 0);
 }
 
+// Registration after a load lists a vehicle its side had lost from its lists, but not one still driving out of
+// the building that made it: that one joins when it is out, as in the game that was saved.
+TEST_F(Vehicles, RegistrationListsAVehicleUnlessItIsStillInABuilding)
+{
+    auto listed = [&](CVehicle* vehicle) {
+        CObjectArray** units = firstPart->GetUnitList();
+        if (units && *units)
+            for (int32_t i = 0; i < (*units)->GetSize(); ++i)
+                if ((**units)[i] == vehicle)
+                    return true;
+        return false;
+    };
+    for (const bool inBuilding : {false, true}) {
+        CVehicle* truck = Vehicle("Truck", 10, 10);
+        firstPart->RemoveObject(truck, 0);
+        ASSERT_FALSE(listed(truck));
+        if (inBuilding)
+            truck->flags |= kVehicleInBuilding;
+        truck->RegisterObjectId();
+        EXPECT_EQ(listed(truck), !inBuilding) << "in a building: " << inBuilding;
+        truck->flags &= ~kVehicleInBuilding;
+        truck->RemoveFromMap(0);
+    }
+}
+
 TEST_F(Vehicles, FlierIsDestroyedInsteadOfSuspendedInTheAir)
 {
     CVehicle* landed = Vehicle("Heli", 10, 10);
