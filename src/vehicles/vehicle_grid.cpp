@@ -215,8 +215,11 @@ void CVehicle::RegisterObjectId()
     if (entries == 2) {
         pathQueue = (pathQueue & 0x3F) | kPathBit58 | kPathBit59;
     } else {
-        pathQueue = (pathQueue & 7) | kPathBit58;
-        savedPathQueue = (savedPathQueue & 7) | kPathBit58;
+        // An empty queue has no first step to keep: marked as the vehicle's own it would send it one step north.
+        if (pathQueue != 0)
+            pathQueue = (pathQueue & 7) | kPathBit58;
+        if (savedPathQueue != 0)
+            savedPathQueue = (savedPathQueue & 7) | kPathBit58;
     }
     makeWayStamp = 0;
 }

@@ -24,6 +24,7 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/scripted_active.h"
+#include "vehicles/vehicle.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -284,6 +285,15 @@ void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
                      n++, object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
                      object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
                      object.GetShield(), object.GetAmmo(), scripted ? scripted->GetState() : -1, listed);
+        if (auto* vehicle = dynamic_cast<CVehicle*>(&object))
+            std::fprintf(out,
+                         "  vehicle flags %x goal %u,%u,%x path %llx saved %llx altitude %llx step %u/%u to %d,%d "
+                         "curve %u\n",
+                         vehicle->flags, vehicle->goalCellX, vehicle->goalCellY, vehicle->goalFlags,
+                         static_cast<unsigned long long>(vehicle->pathQueue),
+                         static_cast<unsigned long long>(vehicle->savedPathQueue),
+                         static_cast<unsigned long long>(vehicle->altitudeQueue), vehicle->stepTicksLeft,
+                         vehicle->stepTicks, vehicle->stepEnd.x, vehicle->stepEnd.y, vehicle->stepCurve);
     });
     // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
     if (!bodyFile.empty()) {

@@ -214,6 +214,14 @@ TEST_F(Vehicles, OccupancyIsRebuiltOnRegistration)
         truck->RemoveFromMap(0);
         EXPECT_EQ(Occupancy(10, 10), 0);
     }
+    // An empty queue has no first step to keep: it stays empty instead of becoming a step north of the vehicle's
+    // own.
+    CVehicle* idle = Vehicle("Truck", 10, 10);
+    idle->pathQueue = idle->savedPathQueue = 0;
+    idle->RegisterObjectId();
+    EXPECT_EQ(idle->pathQueue, 0u);
+    EXPECT_EQ(idle->savedPathQueue, 0u);
+    idle->RemoveFromMap(0);
     // A vehicle crossing into the next cell holds that one too.
     CVehicle* truck = Vehicle("Truck", 10, 10);
     truck->flags |= kVehicleMoving | kVehicleCrossing;
