@@ -199,4 +199,4 @@ TEST_F(GameStart, MissionWeightsSplitTheBarAcrossTheWorlds)
     EXPECT_NEAR(GetProgressWeight(8), 97.0f * 1.0f / total / 12.0f, 1e-4);
 }
 
-} // namespace
+} // namespace game_start_test

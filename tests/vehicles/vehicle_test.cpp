@@ -423,4 +423,4 @@ TEST_F(Vehicles, SavedFormRoundTripsToIdenticalBytes)
     }
 }
 
-} // namespace
+} // namespace vehicle_test

@@ -22,14 +22,21 @@ std::string Record(const char* name, const std::string& words, const char* resea
     return s + words;
 }
 
-// A combat chassis: cost 150, strength, protection percent, slot masks 0 and 1, terrain times (word 31 ground, 35 water,
-// 37 air; 0 where it cannot go) and its movement word.
+// A combat chassis: cost 150, strength, protection percent, sight 6 (word 21), slot masks 0 and 1, terrain times
+// (word 31 ground, 35 water, 37 air; 0 where it cannot go) and its movement word.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{4, "150"}, {14, std::to_string(strength)}, {16, std::to_string(protection)}, {27, "2"},
-                         {28, std::to_string(slot1)},    {31, std::to_string(ground)},     {35, std::to_string(water)},
-                         {37, std::to_string(air)},      {38, std::to_string(movement)}};
+    const Words words = {{4, "150"},
+                         {14, std::to_string(strength)},
+                         {16, std::to_string(protection)},
+                         {21, "6"},
+                         {27, "2"},
+                         {28, std::to_string(slot1)},
+                         {31, std::to_string(ground)},
+                         {35, std::to_string(water)},
+                         {37, std::to_string(air)},
+                         {38, std::to_string(movement)}};
     return "class " + std::to_string(race) + " 1\n" +
            Record(name, ParTypeWords(0xC00101, 49, "Meshes\\Box", words), research);
 }
@@ -76,7 +83,7 @@ std::string AIDesignParSource()
 {
     std::string s;
     s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box",
-                                                                 {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+                                                            {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
     s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Meshes\\Box", {{14, "150"}, {31, "30"}}));
     s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
     s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Meshes\\Box", {{14, "200"}, {38, "24"}}));
@@ -103,8 +110,8 @@ std::string AIDesignParSource()
 }
 
 // The second and third races' designs, after every other section: a construction chassis and a harvester (the
-// second race; the third builds and mines without vehicles), a combat chassis and a heavier one behind research, and a gun with a better one
-// behind a research chain of two.
+// second race; the third builds and mines without vehicles), a combat chassis and a heavier one behind research, and a
+// gun with a better one behind a research chain of two.
 std::string AIOtherRacesDesignParSource()
 {
     std::string s;
@@ -112,11 +119,11 @@ std::string AIOtherRacesDesignParSource()
         const std::string prefix = race == 2 ? "KOR" : "SEL";
         const std::string side = std::to_string(race);
         if (race == 2) {
-            s += "class 2 1\n" + Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box",
-                                                                   {{14, "250"}, {31, "40"}}));
+            s += "class 2 1\n" +
+                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
             // A harvester of its own, which the second race's sides start with.
-            s += Record("KORHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box",
-                                                     {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+            s += Record("KORHarvester",
+                        ParTypeWords(0x4C00101, 60, "Meshes\\Box", {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";

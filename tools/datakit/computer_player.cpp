@@ -24,8 +24,8 @@ template <size_t N> std::string BuildingSection(int race, const Building (&build
 {
     std::string s;
     for (const Building& building : buildings) {
-        // Word 4 is the cost.
-        std::map<int, std::string> words = {{4, "300"}, {14, "800"}, {31, std::to_string(building.type)}};
+        // Word 4 is the cost, word 21 the sight.
+        std::map<int, std::string> words = {{4, "300"}, {14, "800"}, {21, "5"}, {31, std::to_string(building.type)}};
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";

@@ -345,10 +345,11 @@ std::vector<Model> Models()
                       {{Cuboid(0, -0.04f, -0.04f, 0.5f, 0.04f, 0.04f), 0}},
                       {}};
     ObjectText beacon{"Beacon", {"Position -0.5,0,0.4", "ViewerFaced 1"}, {{Octahedron(0.08f, 0), 1}}, {}};
-    ObjectText gunship{"Gunship",
-                       {},
-                       {{Cuboid(-0.6f, -0.3f, 0, 0.6f, 0.3f, 0.3f), 0}, {Cuboid(-0.3f, -0.2f, 0.3f, 0.3f, 0.2f, 0.4f), 1}},
-                       {rotor, cannon, beacon}};
+    ObjectText gunship{
+        "Gunship",
+        {},
+        {{Cuboid(-0.6f, -0.3f, 0, 0.6f, 0.3f, 0.3f), 0}, {Cuboid(-0.3f, -0.2f, 0.3f, 0.3f, 0.2f, 0.4f), 1}},
+        {rotor, cannon, beacon}};
     AddBlock(gunship, "Slots", {"Slot MI,1,-0.3,0,0.4,0.7,0,0.4"});
     models.push_back({"Gunship", ModelText(two, gunship)});
 
