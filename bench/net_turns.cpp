@@ -45,6 +45,8 @@ void HostTurnOf15Slots(benchmark::State& state)
         session.players.push_back(p);
     }
     NetSessionFlags = 0;
+    // Without a session start nothing installs the host's handlers, and every client message would be ignored.
+    NetInstallRoleHandlers(NetHostHandlers());
     NetSetTicksPerTurn(5);
     NetStartLockstep(true);
     NetSessionFlags.fetch_and(~kNetTurnLimit);

@@ -103,7 +103,7 @@ bool CAIAnalysis::Load(CStream& stream)
     if (!CRefPersistentObject::Load(stream))
         return false;
     CStreamable* owner = nullptr;
-    ReadObjectRef(stream, owner, CPlayer::kClassId);
+    ReadObjectRefUncounted(stream, owner, CPlayer::kClassId);
     player = dynamic_cast<CPlayer*>(owner);
     stream.ReadU32(analysisFlags);
     for (int32_t& id : designs)

@@ -84,6 +84,22 @@ CAIPlayer::~CAIPlayer()
     SetScript(nullptr);
 }
 
+void CAIPlayer::Uninit()
+{
+    for (CPendingConstructionArray* pending : {&pendingConstructions, &pendingAddOns})
+        pending->SetSize(0);
+    orderedProductions.SetSize(0);
+    for (CObjectArray& list : lists)
+        list.SetSize(0);
+    for (CObjectArray& group : groups)
+        group.SetSize(0);
+    buildList.SetSize(0);
+    productionRequests.SetSize(0);
+    deferredOrders.SetSize(0);
+    targets.SetSize(0);
+    CRefPersistentObject::Uninit();
+}
+
 CPlayer* CAIPlayer::GetOwnerPlayer() const
 {
     return worldPlayer ? worldPlayer->GetOwner() : nullptr;

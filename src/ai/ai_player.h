@@ -149,6 +149,8 @@ public:
     uint32_t GetClassId() const override { return kClassId; }
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
+    // Taken down, it lets go of everything its records and lists hold: a damaged save may make them hold it.
+    void Uninit() override;
 
     // Once a tick from the owner's update: the human side's assistance, or a computer side's think step.
     virtual void Think(int32_t arg);

@@ -18,7 +18,7 @@ void Hold(CRefPersistentObject*& slot, CRefPersistentObject* object)
     ReleaseRef(std::exchange(slot, object));
 }
 
-// Loading takes no reference of its own: the saved counts already count this holder.
+// The reference a read hands out is the slot's own.
 void ReadInto(CStream& stream, CRefPersistentObject*& slot)
 {
     CRefPersistentObject* object = nullptr;
@@ -231,7 +231,7 @@ bool CAIPlayer::Load(CStream& stream)
     LoadArray(stream, pendingAddOns);
     LoadArray(stream, orderedProductions);
     CStreamable* owner = nullptr;
-    ReadObjectRef(stream, owner, CWorldPlayer::kClassId);
+    ReadObjectRefUncounted(stream, owner, CWorldPlayer::kClassId);
     worldPlayer = dynamic_cast<CWorldPlayer*>(owner);
     for (CObjectArray& list : lists)
         LoadArray(stream, list);

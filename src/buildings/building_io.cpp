@@ -31,15 +31,11 @@ void ReadPoint(CStream& stream, CPoint3& point)
     stream.ReadU16(point.x).ReadU16(point.y).ReadU16(point.z);
 }
 
-// A counted reference: the saved count already counts this holder, so reading takes no reference of its own.
+// A counted reference: the one the read hands out is the slot's.
 void ReadRef(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, 0);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot);
 }
 
 // A contained array whose own save or load fails marks the stream; the remaining fields still go through.

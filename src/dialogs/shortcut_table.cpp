@@ -1,5 +1,10 @@
 #include "dialogs/shortcut_table.h"
 
+#include "dialogs/key_names.h"
+#include "foundation/translation.h"
+
+#include <array>
+
 namespace {
 
 // Keyboard scan codes of the default keys.
@@ -275,5 +280,48 @@ void FillShortcutCommandRows(int32_t* entries, int32_t count)
         const int32_t code = kShortcutTable[row].commandCode;
         if (code >= 0 && code < count)
             entries[code] = row;
+    }
+}
+
+ShortcutBinding ShortcutBindings[kShortcutRowCount];
+
+int32_t GetShortcutKey(int32_t commandCode)
+{
+    constexpr int32_t kCodes = 341;
+    static const auto rows = [] {
+        std::array<int32_t, kCodes> r{};
+        FillShortcutCommandRows(r.data(), kCodes);
+        return r;
+    }();
+    if (commandCode < 0 || commandCode >= kCodes || rows[size_t(commandCode)] < 0)
+        return -1;
+    const ShortcutBinding& binding = ShortcutBindings[rows[size_t(commandCode)]];
+    return binding.present != 0 && binding.key != 0 ? int32_t(binding.key) : -1;
+}
+
+void FormatShortcut(int32_t row, uint32_t key, uint32_t modifier, CString& out, bool withPrefix)
+{
+    static const CString prefix = TranslateKey("translateShortcutKeyPrefix");
+    out = CString();
+    if (key == 0)
+        return;
+    const ShortcutRow* entry = GetShortcutRow(row);
+    const bool anyModifier = entry && (entry->flags & kShortcutAnyModifier);
+    CString modifierText;
+    if (modifier != 0 && !anyModifier)
+        if (const char* name = FindKeyName(modifier))
+            modifierText = TranslateKey(name);
+    CString keyText;
+    if (const char* name = FindKeyName(key))
+        keyText = TranslateKey(name);
+    if (!modifierText.IsEmpty()) {
+        if (withPrefix)
+            out.Format("%s %s + %s", prefix.c_str(), modifierText.c_str(), keyText.c_str());
+        else
+            out.Format("%s + %s", modifierText.c_str(), keyText.c_str());
+    } else if (withPrefix) {
+        out.Format("%s %s", prefix.c_str(), keyText.c_str());
+    } else {
+        out = keyText;
     }
 }

@@ -2,6 +2,8 @@
 // each with the command it runs, where and when it applies, its visible name and its default key. The order
 // descriptors index it by command code; the player's own bindings keep the same row order.
 #pragma once
+#include "foundation/string.h"
+
 #include <cstdint>
 
 // Row flags.
@@ -28,6 +30,24 @@ constexpr int32_t kShortcutRowCount = 170;
 // Row `row` of the table; none outside 0 to 169.
 const ShortcutRow* GetShortcutRow(int32_t row);
 
+// One binding of the player's: stored as 12 bytes {present, key, modifier} in the settings record.
+struct ShortcutBinding
+{
+    uint32_t present = 0;  // 0: the row was never set; gathering takes the table's default for it
+    uint32_t key = 0;      // scan code, 0 unbound
+    uint32_t modifier = 0; // scan code of the modifier, 0 none
+};
+
+// The live bindings in table order. No row is present until the settings are first applied.
+extern ShortcutBinding ShortcutBindings[kShortcutRowCount];
+
 // Fills `entries` (one per command code 0 to count - 1) with the row of each code, -1 where a code has none; a
 // later row of the same code wins.
 void FillShortcutCommandRows(int32_t* entries, int32_t count);
+
+// The key bound to the command's row in the live table; -1 when the command has no row or the row is unbound.
+int32_t GetShortcutKey(int32_t commandCode);
+
+// The text of a binding: "[prefix ]modifier + key", "[prefix ]key" or empty for key 0. Rows that take any
+// modifier show none; codes without a name show as empty parts.
+void FormatShortcut(int32_t row, uint32_t key, uint32_t modifier, CString& out, bool withPrefix);

@@ -4,6 +4,8 @@
 #include "foundation/class_registry.h"
 #include "foundation/object_base.h"
 
+#include <utility>
+
 namespace {
 
 // The inner stream is driven through its raw operations, which CStream keeps protected; a member pointer
@@ -36,7 +38,7 @@ CArchive::~CArchive()
 {
     if (inner_ != nullptr)
         Close();
-    ReleaseAbandoned();
+    ReleaseCreated(state_ != kStreamOk);
 }
 
 bool CArchive::Attach(CStream* inner)
@@ -60,9 +62,10 @@ bool CArchive::Close()
 {
     // Closing a detached archive again changes nothing and has nothing to report.
     if (inner_ == nullptr && mode_ == 0) {
-        ReleaseAbandoned();
+        ReleaseCreated(false);
         return true;
     }
+    const bool refused = state_ != kStreamOk;
     bool writing = (mode_ & kStreamWrite) != 0;
     bool ok = CStream::Close();
     if (inner_ != nullptr) {
@@ -77,7 +80,7 @@ bool CArchive::Close()
         delete inner_;
         inner_ = nullptr;
     }
-    ReleaseAbandoned();
+    ReleaseCreated(refused);
     return ok;
 }
 
@@ -138,66 +141,210 @@ CArchive& CArchive::ReadObject(CStreamable*& out, uint32_t kind)
     return *this;
 }
 
-void CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
+namespace {
+
+bool IsCounted(CStreamable* object)
+{
+    return dynamic_cast<CRefPersistentObject*>(object) != nullptr || dynamic_cast<CRefStreamable*>(object) != nullptr;
+}
+
+void TakeReference(CStreamable* object)
+{
+    if (auto* counted = dynamic_cast<CRefPersistentObject*>(object))
+        counted->AddRef();
+    else if (auto* shared = dynamic_cast<CRefStreamable*>(object))
+        shared->AddRef();
+}
+
+void DropReference(CStreamable* object)
+{
+    if (auto* counted = dynamic_cast<CRefPersistentObject*>(object))
+        counted->Release();
+    else if (auto* shared = dynamic_cast<CRefStreamable*>(object))
+        shared->Release();
+}
+
+} // namespace
+
+CArchive& CArchive::ReadObjectUncounted(CStreamable*& out, uint32_t kind)
+{
+    // Read as inside a load: at the top level the archive would let go of its own references at once, and an
+    // object this holder does not count could die under it. The archive keeps them until it closes.
+    // What it holds has holders of its own, though: once the read went through, the archive lets go of those
+    // as after any top-level read, or they would be saved again with the archive's reference in their count.
+    const bool topLevel = loadDepth_ == 0;
+    const size_t from = created_.size();
+    ++loadDepth_;
+    ReadObjectChecked(out, kind, nullptr);
+    --loadDepth_;
+    // The archive still holds its own reference, so this is never the last one.
+    if (out != nullptr)
+        DropReference(out);
+    if (topLevel && out != nullptr && IsUsable())
+        LetGoAfterRead(from, out);
+    return *this;
+}
+
+void CArchive::Adopt(CStreamable* object)
+{
+    for (Created& entry : created_)
+        if (entry.object == object && !entry.counted)
+            entry.owned = true;
+}
+
+CArchive& CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
 {
     out = nullptr;
     uint32_t id = 0;
     ReadU32(id);
     if (!IsUsable() || id == 0)
-        return;
+        return *this;
     auto fits = [&](CStreamable* object) {
         return (object->GetClassId() & kind) == kind && (check == nullptr || check(object));
     };
+    // Every hand-out is the holder's own reference; an object read outside any Load belongs to that caller.
+    auto handOut = [&](size_t index) {
+        CStreamable* object = created_[index].object;
+        TakeReference(object);
+        if (loadDepth_ == 0 && !created_[index].counted)
+            created_[index].owned = true;
+        out = object;
+    };
     auto found = read_.find(id);
     if (found != read_.end()) {
-        if (fits(found->second))
-            out = found->second;
+        // An object that died once its read was over cannot be named again.
+        if (created_[found->second].object != nullptr && fits(created_[found->second].object))
+            handOut(found->second);
         else
             SetState(kStreamMisuse);
-        return;
+        return *this;
     }
     uint32_t classId = 0;
     ReadU32(classId);
     if (!IsUsable())
-        return;
+        return *this;
     if (FindClassRecord(classId) == nullptr || (classId & kind) != kind) {
         SetState(kStreamMisuse);
-        return;
+        return *this;
     }
     CStreamable* object = CreateObjectByClassId(classId);
     if (object == nullptr) {
         SetState(kStreamMisuse);
-        return;
+        return *this;
     }
-    // Entered before its fields load, so references back to it inside a cycle find it.
-    read_.emplace(id, object);
+    // Entered before its fields load, so references back to it inside a cycle find it. The reference it was
+    // made with is the archive's.
+    const size_t index = created_.size();
+    created_.push_back(Created{object, IsCounted(object)});
+    read_.emplace(id, index);
+    ++loadDepth_;
     bool loaded = object->Load(*this);
+    --loadDepth_;
     if (!loaded || !fits(object))
         SetState(kStreamMisuse);
     if (!IsUsable()) {
-        abandoned_.push_back(object);
-        return;
+        created_[index].failed = true;
+        return *this;
     }
-    out = object;
+    handOut(index);
+    if (loadDepth_ == 0)
+        LetGoAfterRead(index, nullptr);
+    return *this;
 }
 
-void CArchive::ReleaseAbandoned()
+void CArchive::LetGoAfterRead(size_t from, const CStreamable* keep)
 {
-    std::vector<CStreamable*> objects;
-    objects.swap(abandoned_);
-    read_.clear();
-    for (CStreamable* object : objects) {
-        if (auto* counted = dynamic_cast<CRefPersistentObject*>(object))
-            ReleaseRef(counted);
-        else if (auto* shared = dynamic_cast<CRefStreamable*>(object))
-            shared->Release();
-        else
-            delete object;
+    CheckBackPointers(from);
+    // A read that went through has handed every object it made to its holders: the archive's own references
+    // go at once, so the holders' counts are the whole count. A counted entry marked owned is one the archive
+    // no longer holds; one that died with it cannot be named again.
+    for (size_t i = from; i < created_.size(); ++i) {
+        Created& entry = created_[i];
+        if (!entry.counted || entry.owned || entry.failed || entry.object == nullptr || entry.object == keep)
+            continue;
+        entry.owned = true;
+        auto* counted = dynamic_cast<CRefPersistentObject*>(entry.object);
+        auto* shared = dynamic_cast<CRefStreamable*>(entry.object);
+        const bool last = (counted && counted->refCount == 1) || (shared && shared->refCount == 1);
+        DropReference(entry.object);
+        if (last)
+            entry.object = nullptr;
     }
 }
 
-// The stream form of counted references in object arrays. The reference an item holds is one of those counted
-// in the object's saved count, so reading takes no further one.
+namespace {
+
+ArchiveReadCheck g_readCheck = nullptr;
+ArchiveTakeDown g_takeDown = nullptr;
+
+} // namespace
+
+void SetArchiveReadCheck(ArchiveReadCheck check)
+{
+    g_readCheck = check;
+}
+
+void SetArchiveTakeDown(ArchiveTakeDown takeDown)
+{
+    g_takeDown = takeDown;
+}
+
+void CArchive::CheckBackPointers(size_t from)
+{
+    if (g_readCheck == nullptr)
+        return;
+    for (size_t i = from; i < created_.size(); ++i) {
+        const Created& entry = created_[i];
+        if (entry.counted && !entry.owned && entry.object != nullptr)
+            g_readCheck(entry.object);
+    }
+}
+
+void CArchive::ReleaseCounted()
+{
+    ReleaseCounted(state_ != kStreamOk);
+}
+
+void CArchive::ReleaseCounted(bool refused)
+{
+    read_.clear();
+    loadDepth_ = 0;
+    // Every object still held is alive here: back pointers that no holder would clear go first.
+    CheckBackPointers(0);
+    // A failed object is taken down first, so that what it holds (perhaps itself, through others) is let go;
+    // then the archive's reference goes. Later objects first: they were read inside the earlier ones. When the
+    // read was refused, every object it made is taken down: they may hold each other in a cycle that the
+    // refusal cut off from any holder.
+    for (auto entry = created_.rbegin(); entry != created_.rend(); ++entry) {
+        if (!entry->counted || entry->owned || entry->object == nullptr)
+            continue;
+        auto* counted = dynamic_cast<CRefPersistentObject*>(entry->object);
+        if ((entry->failed || refused) && counted) {
+            counted->AddRef();
+            if (g_takeDown)
+                g_takeDown(counted);
+            else if (counted->IsInitialized())
+                counted->Uninit();
+            counted->Release();
+        }
+        DropReference(std::exchange(entry->object, nullptr));
+    }
+}
+
+void CArchive::ReleaseCreated(bool refused)
+{
+    ReleaseCounted(refused);
+    std::vector<Created> created;
+    created.swap(created_);
+    // An object not counted that no owner took has no one else to free it when it failed, or when the whole
+    // read was refused; one with an owner goes with the owner.
+    for (auto entry = created.rbegin(); entry != created.rend(); ++entry)
+        if (!entry->counted && !entry->owned && (entry->failed || refused))
+            delete entry->object;
+}
+
+// The stream form of counted references in object arrays. The reference an item holds is the one reading
+// handed out.
 void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
 {
     if (auto* archive = dynamic_cast<CArchive*>(&stream))

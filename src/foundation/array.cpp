@@ -108,7 +108,7 @@ void ObjectValueKind::ReadItem(CStream& stream, Item& item)
 {
     CRefPersistentObject* object = nullptr;
     ReadObjectReference(stream, object);
-    ReleaseRef(std::exchange(item.object, object)); // the saved count already counts this holder
+    ReleaseRef(std::exchange(item.object, object)); // the read gave the item its own reference
     stream.ReadU32(item.value);
     item.values.Load(stream);
 }

@@ -448,8 +448,8 @@ inline int32_t ReleaseRefObject(CRefObject* object)
 using CRefArray = CArray<CountedRefKind<CRefObject, ReleaseRefObject>>;
 
 // Counted CRefPersistentObject references, dying by the counted-object rule. Each item is saved as an object
-// reference of the object archive (the stream must be a CArchive; any other stream gets state 2). Reading takes
-// no reference of its own: an object's saved count already counts every holder.
+// reference of the object archive (the stream must be a CArchive; any other stream gets state 2). The
+// reference a read hands out is the item's own.
 void WriteObjectReference(CStream& stream, CRefPersistentObject* object);
 void ReadObjectReference(CStream& stream, CRefPersistentObject*& object);
 

@@ -2,7 +2,6 @@
 
 #include "foundation/memory.h"
 #include "foundation/stream.h"
-#include "platform/log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -180,19 +179,12 @@ bool CRefPersistentObject::Load(CStream& stream)
     if (!CPersistentObject::Load(stream)) {
         return false;
     }
-    int32_t count = 0;
-    stream.ReadI32(count);
-    if (stream.GetState() != kStreamOk) {
-        return false;
-    }
-    // A count below 1 from a damaged file would let the object die while it is still held, or never.
-    if (count < 1) {
-        plat::Log("refusing a saved object whose reference count is %d", count);
-        stream.SetState(kStreamError);
-        return false;
-    }
-    refCount = count;
-    return true;
+    // The saved count stays in the format but is not taken: a damaged file could make the object die while it
+    // is still held, or never. The object keeps the references its holders take (an archive hands each slot
+    // its own).
+    int32_t savedCount = 0;
+    stream.ReadI32(savedCount);
+    return stream.GetState() == kStreamOk;
 }
 
 bool CRefPersistentObject::Save(CStream& stream)

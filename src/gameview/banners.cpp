@@ -1,6 +1,6 @@
 #include "gameview/banners.h"
 
-#include "dialogs/profile_folder.h"
+#include "dialogs/player_profile.h"
 #include "foundation/file_system.h"
 #include "objects/object_creation.h"
 #include "objects/unit_design.h"

@@ -1,9 +1,11 @@
 #include "gameview/campaign_interface.h"
 
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "objects/game_object.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "scene/camera/camera_state.h"
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
 
@@ -83,8 +85,10 @@ int32_t MissionStatisticsShown()
     return Requests().statistics;
 }
 
-int32_t ShowWorldInView(CWorld* world, int32_t view, int32_t)
+int32_t ShowWorldInView(CWorld* world, int32_t view, int32_t flag)
 {
+    if (GameInterfaceExists() && CGameInterface::GetView(0))
+        return CGameInterface::ShowWorld(world, view, flag);
     const SessionTables& session = GetSessionTables();
     int32_t index = -1;
     for (int32_t i = 0; i < 4; ++i)
@@ -105,12 +109,20 @@ int32_t ShowWorldInView(CWorld* world, int32_t view, int32_t)
 
 void SetViewLayer(int32_t surfaceFlag, int32_t view)
 {
+    if (GameInterfaceExists() && CGameInterface::GetView(view)) {
+        CGameInterface::SetGroundView(surfaceFlag, view);
+        return;
+    }
     if (int32_t pane = PaneOf(view); pane >= 0)
         Requests().layers[pane] = surfaceFlag ? 0 : 1;
 }
 
 int32_t GetViewLayer(int32_t view)
 {
+    if (GameInterfaceExists())
+        if (const CInterfaceView* shown = CGameInterface::GetView(view); shown && shown->CurrentPage())
+            if (const CameraState* state = GetCameraState(shown->CurrentPage()->record))
+                return state->tunnelView ? 1 : 0;
     const int32_t pane = PaneOf(view);
     return pane >= 0 ? Requests().layers[pane] : -1;
 }

@@ -1,5 +1,5 @@
-// Whether the key of a shortcut command is held, for the drawing code that reacts while a key is down. Until the
-// shortcut table is built no key is assigned, so nothing is held.
+// Whether the key of a shortcut command is held, for the drawing code that reacts while a key is down. A
+// command whose row has no key bound is never held.
 #pragma once
 #include <cstdint>
 

@@ -27,9 +27,6 @@ REGISTER_CLASS(CGameView, CGameView::kClassId);
 
 namespace {
 
-int32_t activePane = -1;
-int32_t paneWorlds[3] = {-1, -1, -1};
-
 // Whether the part still belongs to a player of the session: a player can be destroyed before the view lets go.
 bool IsSessionPart(const CWorldPlayer* part)
 {
@@ -42,34 +39,6 @@ bool IsSessionPart(const CWorldPlayer* part)
 }
 
 } // namespace
-
-void ResetGameInterface(int32_t, int32_t) {}
-void InterfaceEnterWorld(CWorld*) {}
-void InterfaceLeaveWorld(CWorld*) {}
-
-int32_t GetActiveViewPane()
-{
-    return activePane;
-}
-
-void SetActiveViewPane(int32_t pane)
-{
-    activePane = pane;
-}
-
-bool GetViewPaneWorldIndex(int32_t pane, int32_t& worldIndex)
-{
-    if (pane < 0 || pane > 2 || paneWorlds[pane] < 0)
-        return false;
-    worldIndex = paneWorlds[pane];
-    return true;
-}
-
-void SetViewPaneWorldIndex(int32_t pane, int32_t worldIndex)
-{
-    if (pane >= 0 && pane <= 2)
-        paneWorlds[pane] = worldIndex;
-}
 
 bool IsNetworkGame()
 {
@@ -100,6 +69,7 @@ CGameView::~CGameView()
     CAllianceRequestDialog::ReleaseStatic();
     if (activeDialog)
         std::exchange(activeDialog, nullptr)->Release();
+    RemoveHoverTooltip();
     ReleaseRef(std::exchange(hoverObject, nullptr));
     for (CObjectArray*& slot : selections)
         delete std::exchange(slot, nullptr);

@@ -25,6 +25,7 @@ class CMenuBar;
 class CPlacement;
 class COrder;
 class CUnitDesign;
+class CWindow;
 class CWorld;
 class CWorldPlayer;
 
@@ -198,6 +199,95 @@ public:
     void OnPowerChanged(CGameObject* building, int32_t kind, int32_t value);
     void MarkOwnershipChanged(CGameObject* object);
 
+    // ---- Selection and numbered groups (selection.cpp, band_selection.cpp, numbered_groups.cpp).
+    // changeMode: 0 replace the selection, 1 add, 2 remove.
+    // Drops the dead entries at the front of the selection; the first live object or none.
+    CGameObject* GetFirstSelected();
+    // Foreign objects, buildings and transporters are only selected alone; a unit of an own platoon brings
+    // the platoon. Both answer 1.
+    int32_t AddToSelection(CGameObject* object, int32_t showMark, int32_t worldIndex);
+    int32_t RemoveFromSelection(CGameObject* object);
+    void SelectObjects(CGameObject* object, int32_t showMark);
+    void ResetModeAndSelect(CGameObject* object);
+    void SelectAndRefresh(CGameObject* object);
+    int32_t SelectionIsOwnCommandable();
+    int32_t SelectionIsOwnVehicles();
+    void SelectInCellRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer, int32_t changeMode);
+    void SelectInScreenQuad(const CPoint3& start, const CPoint3& current, int32_t layer, int32_t angle,
+                            int32_t changeMode);
+    int32_t SelectVisibleOfCategory(int32_t category, int32_t changeMode, CGameObject* vehicle);
+    void GetVisibleBlockRect(int32_t rect[4]);
+    void CreateGroup(int32_t n);
+    void SelectGroup(int32_t n);
+    void PruneSelections();
+    void PruneGroups();
+    void ApplyOwnershipChanges();
+
+    // ---- Mouse input and view modes (view_modes.cpp, click_actions.cpp). The interface's mouse routing
+    // calls the handlers for events on a camera view; each answers 1 when it used the event. Points are in
+    // eighths of a pixel; the cell and object under the pointer come from the scene.
+    virtual int32_t OnDragMove(int32_t x, int32_t y, uint32_t flags);
+    virtual int32_t OnDrag(uint32_t buttons, int32_t startX, int32_t startY, int32_t x, int32_t y);
+    virtual int32_t OnLButtonDown(int32_t x, int32_t y);
+    virtual int32_t OnLButtonUp(int32_t x, int32_t y);
+    virtual int32_t OnRButtonDown(int32_t x, int32_t y);
+    virtual int32_t OnRButtonUp(int32_t x, int32_t y);
+    virtual int32_t OnRightClick(int32_t x, int32_t y);
+    virtual int32_t OnMinimapClick(int32_t cellX, int32_t cellY);
+    virtual int32_t OnLButtonDblClk(int32_t x, int32_t y);
+    virtual int32_t ClickObject(CGameObject* object);
+    virtual int32_t ClickCell(int32_t x, int32_t y);
+    void OnEscape(int32_t arg);
+    void HandleLeftClick();
+    void ClickInMode(CGameObject* object, int32_t x, int32_t y);
+    void UpdatePlacementCursor(uint32_t flags);
+    void BuildBuilding(int32_t kind, int32_t size);
+    void StartBuildingPlacement(int32_t typeId);
+    static int32_t FindBuildTypeIndex(const std::vector<int32_t>& list, int32_t kind, int32_t size);
+    void ResetMode(int32_t keepSpecialPlacement);
+    // Recording (1) or quick recording (2) ends: its stop order goes out and its button goes off.
+    void StopRecording();
+    void OnSelectionChanged(int32_t keepRecording, int32_t forcePlacementEnd, int32_t keepMode);
+    // The frames since the last click feedback, for the cursor's animation.
+    int32_t GetFeedbackAge() const;
+    // The click feedback: 32 a selection, 33 a move or enter order, 34 an attack, 35 any other order.
+    void SetFeedback(int32_t kind);
+    static int32_t FeedbackOfOrder(int32_t code);
+    // A click in placement mode: the placement ends at the cell and its order goes out.
+    void PlaceAtCell(int32_t x, int32_t y);
+
+    // ---- Action kinds and cursors (action_kinds.cpp, hover_tooltip.cpp).
+    void RecomputeModeTable();
+    void RefreshModeTable() { RecomputeModeTable(); }
+    int32_t GetCellActionKind(int32_t x, int32_t y);
+    int32_t GetObjectActionKind(CGameObject* object);
+    uint32_t GetCellCursor(int32_t x, int32_t y);
+    uint32_t GetObjectCursor(CGameObject* object);
+    void RemoveHoverTooltip();
+    // One frame of the hover tool-tip over own buildings; the pointer is over the object (or none).
+    void UpdateHoverTooltip(CGameObject* object);
+
+    // ---- Selection operations and production groups (selection_operations.cpp, production_groups.cpp).
+    void SelectObject(CGameObject* object, int32_t refreshTab, int32_t add, int32_t toggle);
+    void SelectSelectionEntry(int32_t index);
+    void SelectPlatoon(int32_t index, int32_t refreshTab, int32_t add);
+    void LookAtAnyObject(CGameObject* object);
+    void LookAtObject(CGameObject* object);
+    void LookAtCell(int32_t x, int32_t y, int32_t layer);
+    void LookAtSelectionEntry(int32_t index);
+    void LookAtFirstSelected();
+    void LookAtPlatoon(int32_t index);
+    void LookAtOrderTarget(int32_t index);
+    void SetPanelTab(int32_t index);
+    void RefreshTabPanel();
+    int32_t AssignGroupToProductionItem(int32_t group);
+    void OnUnitProduced(CGameObject* unit, CGameObject* building);
+    CProductionGroupList& GetProductionGroupList() { return buildingRecords; }
+    // The index of the building's entry, or -1.
+    int32_t FindProductionEntry(CGameObject* building) const;
+    // The index of the pair with the item key in the entry, or -1.
+    static int32_t FindGroupKey(const ProductionGroupEntry& entry, int32_t key);
+
     // State, in the order of the saved record.
     CWorldPlayer* currentPlayer = nullptr;
     CObjectArray* selections[4] = {};
@@ -260,6 +350,11 @@ public:
     int32_t pauseRequested = 0;
     // Set by the first final message of the game; later final and elimination messages are dropped.
     int32_t finalMessageShown = 0;
+    // The hover tool-tip over own buildings: frames counted on one spot, where the count started, the tip.
+    int32_t hoverCounter = 0;
+    int32_t hoverStart[2] = {};
+    CWindow* hoverTip = nullptr;
+    CString hoverText;
 
     // The network order path.
     CIdList lastSent;

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t kSavedModeEntries = 51;
-constexpr int32_t kActionKinds = 42;
-
 void WritePoint(CStream& stream, const CPoint3& point)
 {
     stream.WriteU16(point.x).WriteU16(point.y).WriteU16(point.z);
@@ -65,8 +62,7 @@ bool CGameView::Save(CStream& stream)
     groups.Save(stream);
     stream.WriteI32(lastGroupKey);
     GetPlacement().Save(stream);
-    for (int32_t i = 0; i < kSavedModeEntries; ++i)
-        stream.WriteI32(modeTable.Get(i));
+    modeTable.Save(stream);
     stream.WriteI32(feedbackStart).WriteI32(feedbackKind);
     stream.WriteU8(mode).WriteU8(bandModifier);
     stream.WriteI32(modeActionKind).WriteI32(placementValid);
@@ -104,7 +100,7 @@ bool CGameView::Load(CStream& stream)
     if (!CPersistentObject::Load(stream))
         return false;
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+    ReadObjectRefUncounted(stream, object, CWorldPlayer::kClassId);
     currentPlayer = dynamic_cast<CWorldPlayer*>(object);
     for (CObjectArray*& selection : selections) {
         delete std::exchange(selection, nullptr);
@@ -122,12 +118,7 @@ bool CGameView::Load(CStream& stream)
     groups.Load(stream);
     stream.ReadI32(lastGroupKey);
     GetPlacement().Load(stream);
-    for (int32_t i = 0; i < kSavedModeEntries; ++i) {
-        int32_t kind = 0;
-        stream.ReadI32(kind);
-        CheckRange(stream, kind, 0, kActionKinds - 1);
-        modeTable.Set(i, kind >= 0 && kind < kActionKinds ? kind : 0);
-    }
+    modeTable.Load(stream);
     stream.ReadI32(feedbackStart).ReadI32(feedbackKind);
     stream.ReadU8(mode).ReadU8(bandModifier);
     CheckRange(stream, mode, 0, 4);
@@ -157,11 +148,7 @@ bool CGameView::Load(CStream& stream)
     LoadPanelStaticLists(stream, IsSaveVersionAtLeast(0, 2));
     ReleaseRef(std::exchange(hoverObject, nullptr));
     if (IsSaveVersionAtLeast(0, 4)) {
-        CStreamable* hovered = nullptr;
-        ReadObjectRef(stream, hovered);
-        hoverObject = dynamic_cast<CGameObject*>(hovered);
-        if (hovered && !hoverObject)
-            FailStream(stream);
+        ReadObjectRefAs(stream, hoverObject);
     }
     if (IsSaveVersionAtLeast(0, 2))
         buildingRecords.Load(stream);

@@ -27,14 +27,12 @@ int32_t ShowMapAtStart = 1;
 int32_t ShowPanelAtStart = 1;
 int32_t RestMoneyInBuildingTooltip = 1;
 int32_t ShowSetSpeedTextInSingle = 1;
-int32_t SwitchToSelectionTabOnDblClick = 1;
 
 [[maybe_unused]] const bool registered =
     CConsoleEntry::InitIntVar("interface.ShowMapAtStart", &ShowMapAtStart).Register() &&
     CConsoleEntry::InitIntVar("interface.ShowPanelAtStart", &ShowPanelAtStart).Register() &&
     CConsoleEntry::InitIntVar("interface.RestMoneyInBuildingTooltip", &RestMoneyInBuildingTooltip).Register() &&
-    CConsoleEntry::InitIntVar("interface.ShowSetSpeedTextInSingle", &ShowSetSpeedTextInSingle).Register() &&
-    CConsoleEntry::InitIntVar("interface.SwitchToSelectionTabOnDblClick", &SwitchToSelectionTabOnDblClick).Register();
+    CConsoleEntry::InitIntVar("interface.ShowSetSpeedTextInSingle", &ShowSetSpeedTextInSingle).Register();
 
 int32_t LowestSide(uint16_t mask)
 {
@@ -82,10 +80,8 @@ void CGameView::Tick(uint32_t)
         scriptChanged = 0;
     }
     GetPlacement().Tick();
-    if (ownershipChanged) {
-        ownershipChanged = 0;
-        ownershipWorlds = 0;
-    }
+    if (ownershipChanged)
+        ApplyOwnershipChanges();
     if (powerRefreshCountdown >= 0 && powerRefreshCountdown-- < 1) {
         GetPlacement().RefreshPowerNetwork(powerRefreshValue);
         powerRefreshValue = 0;
@@ -101,16 +97,8 @@ void CGameView::Tick(uint32_t)
 
 void CGameView::DoSixteenTickWork()
 {
-    for (CObjectArray*& slot : selections)
-        if (slot) {
-            DropDeadObjects(*slot);
-            PruneSelectionArray(slot);
-        }
-    for (SelectionGroup& group : groups) {
-        DropDeadObjects(group.members);
-        if (group.members.GetSize() == 0)
-            group.world = -1;
-    }
+    PruneSelections();
+    PruneGroups();
     for (int32_t i = buildingRecords.GetSize() - 1; i >= 0; --i) {
         const CRefPersistentObject* building = buildingRecords[i].building;
         if (building && (building->flags & 2) != 0)

@@ -13,6 +13,7 @@ int32_t MouseY = 0;
 int32_t MouseWheel = 0;
 uint32_t MouseCaps = 0;
 float MouseSpeed = 1.0f;
+uint32_t LastKeyScanCode = 0;
 float MouseScale = 1.0f;
 uint32_t InputDeviceState = 0;
 std::vector<HeldKey> HeldKeys;
@@ -313,6 +314,8 @@ void HandleKeyEvent(const plat::InputEvent& event)
     const uint32_t scan = event.offset & 0xFF;
     const bool down = (event.data & 0x80) != 0;
     KeyState[scan] = static_cast<uint8_t>((KeyState[scan] & 0x7F) | (event.data & 0x80));
+    if (down)
+        LastKeyScanCode = scan;
     pendingCharacter = event.character | (event.systemCharacter ? 0x100u : 0u);
     const uint32_t keyCode = TranslateScanCode(scan, event.data & 0xFF, 0);
     const uint32_t due = (timeStampsUsable ? event.timeStamp : plat::InputTickCount()) + kRepeatDelayMs;

@@ -9,6 +9,8 @@
 
 // Bit 7: key down; bit 0 of entries 0x45, 0x3A, 0x46: the Num, Caps and Scroll Lock toggles.
 extern uint8_t KeyState[256];
+// The scan code of the last key that went down (0 before any).
+extern uint32_t LastKeyScanCode;
 // 0x01 left, 0x02 right, 0x10 middle button; 0x04 Shift, 0x08 Control, 0x20 Alt; 0x40 keys held; 0x80 repeat.
 extern uint8_t InputFlags;
 // Pointer position in eighths of a pixel, and the wheel's sum.

@@ -1,5 +1,6 @@
 #include "gameview/interface_calls.h"
 
+#include "gameview/game_interface.h"
 #include "shell/game_tick.h"
 
 #include <map>
@@ -28,6 +29,8 @@ Texts& State()
 void InterfaceShowMap(int32_t show)
 {
     State().mapShown = show ? 1 : 0;
+    if (GameInterfaceExists())
+        CGameInterface::ShowMap(show);
 }
 
 int32_t InterfaceMapShown()
@@ -38,6 +41,8 @@ int32_t InterfaceMapShown()
 void InterfaceShowSidePanel(int32_t show)
 {
     State().panelShown = show ? 1 : 0;
+    if (GameInterfaceExists())
+        CGameInterface::ShowSidePanel(show);
 }
 
 int32_t InterfaceSidePanelShown()

@@ -1,8 +1,12 @@
 #include "gameview/interface_draw.h"
 
+#include "gameview/game_interface.h"
 #include "ui/window_manager.h"
 
 void DrawInterface()
 {
-    DrawWindows();
+    if (GameInterfaceExists())
+        CGameInterface::DrawOverlay();
+    else
+        DrawWindows();
 }

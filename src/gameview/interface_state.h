@@ -1,5 +1,6 @@
-// The in-game interface's block of a saved game. The interface keeps nothing of its own in saves yet: both
-// write and read an empty block and answer 1 while the stream is usable.
+// The in-game interface's block of a saved game: the cameras, the world each view shows and the three window
+// switches (CGameInterface::SaveState). Without the interface object the block is empty. Both answer 1 while
+// the stream is usable.
 #pragma once
 #include <cstdint>
 

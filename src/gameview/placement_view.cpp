@@ -22,7 +22,6 @@ struct ViewState
     int32_t cells[4] = {0, 0, 255, 255};
     CObjectArray selection;
     bool optionBit8 = false;
-    ProjectSelectionHandler project = nullptr;
     std::unique_ptr<CPlacement> placement;
 };
 
@@ -122,27 +121,6 @@ bool GetInterfaceOptionBit8()
 void SetInterfaceOptionBit8(bool on)
 {
     State().optionBit8 = on;
-}
-
-void SetProjectSelectionHandler(ProjectSelectionHandler handler)
-{
-    State().project = handler;
-}
-
-void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoint3& corner2, int32_t viewValue,
-                      int32_t spans[256][2])
-{
-    if (State().project) {
-        State().project(rect, corner1, corner2, viewValue, spans);
-        return;
-    }
-    const int32_t x0 = std::min(corner1.x, corner2.x), x1 = std::max(corner1.x, corner2.x);
-    const int32_t y0 = std::min(corner1.y, corner2.y), y1 = std::max(corner1.y, corner2.y);
-    for (int32_t row = 0; row < 256; ++row) {
-        const bool inside = row >= y0 && row <= y1;
-        spans[row][0] = inside ? x0 : -1;
-        spans[row][1] = inside ? x1 : -1;
-    }
 }
 
 CPlacement& GetGameViewPlacement()

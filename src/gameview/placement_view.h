@@ -1,8 +1,8 @@
 // What the placement tool and the order display ask of the game view: the cursor cell, the cell rectangle the
 // view shows, the current selection group, the option that draws the selection box as the projected
 // quadrilateral and the projection itself, and the view's own CPlacement with the commands that reach it
-// (rotate 122, power network 146, order display 147, extended order display 148, tunnels 149). The game view's
-// code completes them; until then the view shows the whole level and selects what it is given.
+// (rotate 122, power network 146, order display 147, extended order display 148, tunnels 149). Until the view
+// draws, it shows the whole level.
 #pragma once
 #include "foundation/array.h"
 #include "world/point3.h"
@@ -41,12 +41,10 @@ void SelectObjects(const CObjectArray& objects);
 bool GetInterfaceOptionBit8();
 void SetInterfaceOptionBit8(bool on);
 
-// ProjectSelection: per map row the first and last cell of the dragged selection quadrilateral, -1 for rows
-// without cells. Without the view's projection the quadrilateral is the rectangle between the corners.
-using ProjectSelectionHandler = void (*)(const int32_t rect[4], const CPoint3& corner1, const CPoint3& corner2,
-                                         int32_t viewValue, int32_t spans[256][2]);
-void SetProjectSelectionHandler(ProjectSelectionHandler handler);
-void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoint3& corner2, int32_t viewValue,
+// ProjectSelection: per map row the first and last cell of the ground under the screen rectangle dragged from
+// corner1 to corner2 (cells) with the camera turned by `angle` (256 steps to the turn), kept inside the cell
+// rectangle rect (left, top, right, bottom; right and bottom exclusive); -1 for rows without cells.
+void ProjectSelection(const int32_t rect[4], const CPoint3& corner1, const CPoint3& corner2, int32_t angle,
                       int32_t spans[256][2]);
 
 // The placement of the session's game view; without a view, one made on first use and destroyed by

@@ -32,21 +32,16 @@ bool IsKeyboardActive()
     return (InputDeviceState & 1u) != 0;
 }
 
-CGameInterface::CGameInterface() = default;
-CGameInterface::~CGameInterface() = default;
-
-bool CGameInterface::Create(int32_t width, int32_t height, int32_t, int32_t)
-{
-    return width >= 0 && height >= 0;
-}
-
 void GameInterfacePrint(const char* text)
 {
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
 
-void ProcessFrameInput(int32_t)
+void ProcessFrameInput(int32_t flags)
 {
-    PollInput();
+    if (GameInterfaceExists())
+        CGameInterface::ReadFrameInput(uint32_t(flags));
+    else
+        PollInput();
 }

@@ -2,6 +2,8 @@
 // in-game interface object, the message window that console output goes to, and the frame's input. Until the
 // game view is built these are its least forms: console output goes to the standard output.
 #pragma once
+#include "gameview/game_interface.h" // CGameInterface: the in-game interface of one display pass
+
 #include <cstdint>
 
 void SetInterfaceScreenSize(int32_t width, int32_t height);
@@ -10,17 +12,6 @@ void StopKeyboard();
 // Acquires (1) or releases (0) the keyboard.
 void SetKeyboardActive(int32_t active);
 bool IsKeyboardActive();
-
-// The in-game interface of one display pass.
-class CGameInterface
-{
-public:
-    CGameInterface();
-    ~CGameInterface();
-    CGameInterface(const CGameInterface&) = delete;
-    CGameInterface& operator=(const CGameInterface&) = delete;
-    bool Create(int32_t width, int32_t height, int32_t x, int32_t y);
-};
 
 // The handler of "GameInterface.Print": a text for the game view's message window.
 void GameInterfacePrint(const char* text);

@@ -29,8 +29,15 @@ void SelectionGroupKind::WriteItem(CStream& stream, const Item& item)
 void SelectionGroupKind::ReadItem(CStream& stream, Item& item)
 {
     stream.ReadI32(item.world);
-    if (stream.GetState() == kStreamOk)
-        item.members.Load(stream);
+    if (item.world < -1 || item.world > 3)
+        item.world = -1;
+    if (stream.GetState() != kStreamOk)
+        return;
+    item.members.Load(stream);
+    // A member whose object is gone reads as none: it is left out.
+    for (int32_t i = item.members.GetSize() - 1; i >= 0; --i)
+        if (!item.members[i])
+            RemoveObjectAt(item.members, i);
 }
 
 ProductionGroupEntry& ProductionGroupEntry::operator=(const ProductionGroupEntry& other)
@@ -61,7 +68,7 @@ void ProductionGroupKind::ReadItem(CStream& stream, Item& item)
 {
     CRefPersistentObject* object = nullptr;
     ReadObjectReference(stream, object);
-    // The saved count already counts this holder.
+    // The read gave this holder its own reference.
     ReleaseRef(std::exchange(item.building, object));
     if (stream.GetState() == kStreamOk)
         item.keys.Load(stream);

@@ -1,7 +1,7 @@
 #include "net/net_services.h"
 
 #include "dialogs/player_colours.h"
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "gameview/game_view.h"
 #include "online/online_services.h"
 
@@ -41,7 +41,7 @@ void TrimFront(std::string& text)
 
 std::string LocalName()
 {
-    return (NetSessionFlags.load() & kNetOnlineGame) ? OnlineUserName() : CurrentProfileName();
+    return (NetSessionFlags.load() & kNetOnlineGame) ? OnlineUserName() : std::string(GetProfilePlayerName().c_str());
 }
 
 } // namespace

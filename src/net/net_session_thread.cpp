@@ -1,6 +1,6 @@
 #include "net/net_services.h"
 
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "online/online_services.h"
 #include "platform/clock.h"
 #include "scene/startup_services.h"
@@ -71,7 +71,7 @@ int32_t NetStartSession(int32_t host)
     s->messageEvent = std::make_unique<plat::Event>(false, false);
     s->handlers = host ? NetHostHandlers() : NetClientHandlers();
     s->hostId = plat::kNetServerPlayer;
-    const std::string name = (NetSessionFlags.load() & kNetOnlineGame) ? OnlineUserName() : CurrentProfileName();
+    const std::string name = (NetSessionFlags.load() & kNetOnlineGame) ? OnlineUserName() : std::string(GetProfilePlayerName().c_str());
     plat::NetId id = 0;
     if (s->play->CreatePlayer(id, name, name, s->messageEvent.get(), nullptr, 0,
                               host ? plat::kNetPlayerServer : 0) != plat::NetResult::Ok)

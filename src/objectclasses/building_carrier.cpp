@@ -452,19 +452,21 @@ bool CActive1040101::Load(CStream& stream)
     // Each reference must be of the kind the carrier uses it as.
     auto read = [&stream](CGameObject*& out, auto* kind) {
         using Kind = std::remove_pointer_t<decltype(kind)>;
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded);
-        out = dynamic_cast<Kind*>(loaded);
-        if (loaded && !out) {
-            ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
-            FailStream(stream);
-        }
+        Kind* loaded = nullptr;
+        ReadObjectRefAs(stream, loaded);
+        out = loaded;
     };
     read(orderingBuilding, static_cast<CBuilding*>(nullptr));
     read(sideCarriers[0], static_cast<CActive1040101*>(nullptr));
     read(sideCarriers[1], static_cast<CActive1040101*>(nullptr));
     read(carrierLink, static_cast<CObjectLink*>(nullptr));
     read(carriedBuilding, static_cast<CBuilding*>(nullptr));
+    // The carriers beside this one are others; the reference to itself goes with the refusal.
+    for (CGameObject*& side : sideCarriers)
+        if (side == this) {
+            ReleaseRef(std::exchange(side, nullptr));
+            FailStream(stream);
+        }
     stream.ReadI32(loweringStarted).ReadI32(placementHeight).ReadI32(targetCellX).ReadI32(targetCellY);
     stream.ReadI32(targetDirection);
     for (int32_t& value : extraArguments)

@@ -36,11 +36,7 @@ void ClearSlot(CGameObject*& slot, CGameObject* self)
 void ReadSlot(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot);
 }
 
 int32_t Magnitude(int8_t value)
@@ -121,11 +117,15 @@ void CEquipment::UpdateMount()
 
 void CEquipment::Detach()
 {
+    if (m_detaching)
+        return;
+    m_detaching = true;
     if (subEquipment)
         subEquipment->Detach();
     for (CGameObject* item : heldObjects)
         if (item)
             item->Detach();
+    m_detaching = false;
     CGameObject::Detach();
 }
 
@@ -442,9 +442,19 @@ bool CEquipment::Load(CStream& stream)
     ReadSlot(stream, subEquipment);
     for (CGameObject*& item : heldObjects)
         ReadSlot(stream, item);
+    // A piece of equipment holds other objects, never itself; the reference to itself goes with the refusal.
+    if (subEquipment == this) {
+        ReleaseRef(std::exchange(subEquipment, nullptr));
+        FailStream(stream);
+    }
+    for (CGameObject*& item : heldObjects)
+        if (item == this) {
+            ReleaseRef(std::exchange(item, nullptr));
+            FailStream(stream);
+        }
     // The carrier is not counted.
     CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
+    ReadObjectRefUncounted(stream, loaded);
     carrier = dynamic_cast<CGameObject*>(loaded);
     if (loaded && !carrier)
         FailStream(stream);

@@ -91,6 +91,12 @@ bool CLink1100401::Load(CStream& stream)
         return false;
     ReadObjectField(stream, linkEnds[0]);
     ReadObjectField(stream, linkEnds[1]);
+    // A wall link joins two other objects; the reference to itself goes with the refusal.
+    for (CGameObject*& end : linkEnds)
+        if (end != nullptr && end == this) {
+            ReleaseRef(std::exchange(end, nullptr));
+            FailStream(stream);
+        }
     return StreamOk(stream);
 }
 

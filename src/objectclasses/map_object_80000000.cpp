@@ -58,7 +58,7 @@ bool CMapObject80000000::Load(CStream& stream)
         return false;
     }
     CStreamable* owner = nullptr;
-    ReadObjectRef(stream, owner);
+    ReadObjectRefUncounted(stream, owner);
     holder = dynamic_cast<CGameObject*>(owner);
     if (owner && !holder)
         FailStream(stream);

@@ -71,6 +71,16 @@ bool ReadPoint(CStream& stream, CPoint3& point)
     return true;
 }
 
+// What a flying missile can hold: angles and their rates within a turn, positions and speeds within the map's
+// 24.8 fixed-point span, counters and damage far from where the flight arithmetic would overflow.
+constexpr int32_t kMaxFlightValue = 1 << 25;
+constexpr int32_t kMaxLoadedDamage = 1 << 29;
+
+bool Within(int32_t value, int32_t limit)
+{
+    return value >= -limit && value <= limit;
+}
+
 } // namespace
 
 CMissile::CMissile() = default;
@@ -531,5 +541,27 @@ bool CMissile::Load(CStream& stream)
     ReadInt32(stream, held);
     ReadInt32(stream, inContact);
     ReadObjectField(stream, trail, CObject80401::kClassId);
+    // A missile never aims at, belongs to or hits itself: a reference to itself would be let go while it goes.
+    for (int32_t i = waveTargets.GetSize() - 1; i >= 0; --i)
+        if (waveTargets[i].object == this) {
+            waveTargets.RemoveAt(i);
+            FailStream(stream);
+        }
+    for (CGameObject** slot : {&target, &owner})
+        if (*slot == this) {
+            ReleaseRef(std::exchange(*slot, nullptr));
+            FailStream(stream);
+        }
+    // The heading is a 24-bit angle; values no flight could reach would overflow the flight steps.
+    heading16 &= 0xFFFFFF;
+    bool inRange = Within(damageDealt, kMaxLoadedDamage) && Within(damagePerPulse, kMaxLoadedDamage) &&
+                   Within(damage, kMaxLoadedDamage) && Within(reaimCountdown, kMaxFlightValue);
+    for (int32_t value : {pitch16, turnRate, pitchRateLimit, fixedX, fixedY, fixedZ, velX, velY, velZ, groundSpeed,
+                          pathSpeed, pitchRate, turnStep, distance, distanceTotal, dropDelay})
+        inRange = inRange && Within(value, kMaxFlightValue);
+    if (!inRange) {
+        plat::Log("refusing a saved missile whose flight values are out of range");
+        FailStream(stream);
+    }
     return true;
 }

@@ -29,6 +29,7 @@ constexpr int kRiseWord = 31;
 constexpr int kDropDistanceWord = 32;
 
 constexpr int32_t kStoppedTimer = 100000;
+constexpr int32_t kLowestLoadedTimer = -(1 << 30);
 
 void WindOfCurrentWorld(int32_t& x, int32_t& y)
 {
@@ -452,11 +453,8 @@ bool CObject80401::Load(CStream& stream)
     }
     stream.ReadU8(emitterFlags).ReadI32(emitterPhase).ReadI32(phaseTimer).ReadI32(emitTimer);
     ReadPoint3(stream, lastEmitPoint);
-    CStreamable* target = nullptr;
-    ReadObjectRef(stream, target);
-    ReleaseRef(std::exchange(followTarget, dynamic_cast<CGameObject*>(target)));
-    if (target && !followTarget)
-        FailStream(stream);
+    ReleaseRef(std::exchange(followTarget, nullptr));
+    ReadObjectRefAs(stream, followTarget);
     stream.ReadI32(meshRing);
     ReadPoint3(stream, lastTargetPoint);
     uint16_t height = 0;
@@ -464,6 +462,9 @@ bool CObject80401::Load(CStream& stream)
     offsetHeight = int16_t(height);
     // A phase the class does not have would never end the emitter.
     if (emitterPhase < kEmitterRampUp || emitterPhase > kEmitterHeld)
+        FailStream(stream);
+    // The timers count down every tick; one saved near the bottom of its range would overflow.
+    if (phaseTimer < kLowestLoadedTimer || emitTimer < kLowestLoadedTimer)
         FailStream(stream);
     return StreamOk(stream);
 }

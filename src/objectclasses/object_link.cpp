@@ -111,6 +111,12 @@ bool CObjectLink::Load(CStream& stream)
     ReadPoint3(stream, offsetA);
     ReadObjectField(stream, endB);
     ReadPoint3(stream, offsetB);
+    // A link joins two other objects; the reference to itself goes with the refusal.
+    for (CGameObject** end : {&endA, &endB})
+        if (*end != nullptr && *end == this) {
+            ReleaseRef(std::exchange(*end, nullptr));
+            FailStream(stream);
+        }
     return StreamOk(stream);
 }
 

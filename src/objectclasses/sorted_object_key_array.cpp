@@ -1,6 +1,7 @@
 #include "objectclasses/sorted_object_key_array.h"
 
 #include "foundation/archive.h"
+#include "foundation/array.h"
 #include "objectclasses/object_field.h"
 #include "objects/game_object.h"
 #include "objects/stream_values.h"
@@ -104,7 +105,8 @@ bool CSortedObjectKeyArray::Load(CStream& stream)
     int32_t step = 0;
     if (!ReadInt32(stream, count) || !ReadInt32(stream, step))
         return false;
-    if (count < 0 || count > kMaxLoadedEntries) {
+    // A step like a corrupt one would make the first append reserve gigabytes.
+    if (count < 0 || count > kMaxLoadedEntries || (step != -1 && (step < 0 || step > kMaxLoadedGrowStep))) {
         FailStream(stream);
         return false;
     }

@@ -284,6 +284,15 @@ void CWeapon::Detach()
     CEquipment::Detach();
 }
 
+void CWeapon::Uninit()
+{
+    ReleaseRef(std::exchange(target, nullptr));
+    ReleaseRef(std::exchange(testTarget, nullptr));
+    delete std::exchange(shots, nullptr);
+    ReleaseRef(std::exchange(hitObject, nullptr));
+    CEquipment::Uninit();
+}
+
 void CWeapon::ForgetObject(CWorld* world)
 {
     CEquipment::ForgetObject(world);

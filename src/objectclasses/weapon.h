@@ -70,6 +70,9 @@ public:
     // weaponNumber: the number on the carrier, or -1 to ask the carrier.
     void InitForPlayer(int32_t weaponNumber) override;
     void Detach() override;
+    // Lets go of what the weapon holds (its targets and shots) besides what every piece of equipment holds: a
+    // weapon taken down holds nothing, so a cycle through it (a damaged save's) ends.
+    void Uninit() override;
     void ForgetObject(CWorld* world) override;
     void PassToEquipment(int32_t value) override;
     // A missile the carrier reports: a kind 9 weapon without a live target turns on it. The root's form carries

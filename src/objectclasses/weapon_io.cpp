@@ -28,11 +28,7 @@ void ReadPoint(CStream& stream, CPoint3& point)
 void ReadCounted(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot);
 }
 
 } // namespace
@@ -129,5 +125,19 @@ bool CWeapon::Load(CStream& stream)
         roundsPerSalvo = 1;
     if (barrelIndex < 0 || barrelIndex >= barrelCount)
         barrelIndex = 0;
+    // A weapon aims at and hits other objects, never itself; the reference to itself goes with the refusal.
+    for (CGameObject** slot : {&target, &hitObject, &testTarget})
+        if (*slot == this) {
+            ReleaseRef(std::exchange(*slot, nullptr));
+            FailStream(stream);
+        }
+    // Nor is it among its own shots: the list goes with the refusal.
+    if (shots)
+        for (int32_t i = 0; i < shots->GetSize(); ++i)
+            if ((*shots)[i] == this) {
+                delete std::exchange(shots, nullptr);
+                FailStream(stream);
+                break;
+            }
     return true;
 }

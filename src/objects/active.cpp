@@ -428,6 +428,10 @@ void CActive::Uninit()
         ClearSlot(slot, this);
     for (CGameObject*& slot : held)
         ClearSlot(slot, this);
+    // Orders may aim at this object: held past the take-down, they would keep it alive.
+    ReleaseRef(std::exchange(nextOrder, nullptr));
+    EmptyOrderQueue();
+    ClearLastAttacker();
     CMapObject::Uninit();
 }
 
@@ -438,12 +442,16 @@ void CActive::EmptyOrderQueue()
 
 void CActive::Detach()
 {
+    if (m_detaching)
+        return;
+    m_detaching = true;
     for (CGameObject* item : equipment)
         if (item)
             item->Detach();
     for (CGameObject* item : held)
         if (item)
             item->Detach();
+    m_detaching = false;
     ClearLastAttacker();
     SetNextOrder(nullptr);
     EmptyOrderQueue();

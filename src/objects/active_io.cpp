@@ -27,11 +27,7 @@ template <class T> void ReadField(CStream& stream, T& value)
 template <class T> void ReadCounted(CStream& stream, T*& slot, uint32_t kind)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, kind);
-    slot = dynamic_cast<T*>(loaded);
-    if (loaded && !slot)
-        FailStream(stream);
+    ReadObjectRefAs(stream, slot, kind);
 }
 
 } // namespace
@@ -86,7 +82,7 @@ bool CActive::Load(CStream& stream)
         return false;
     ReadPlayerRef(stream, player);
     CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, CPlatoon::kClassId);
+    ReadObjectRefUncounted(stream, loaded, CPlatoon::kClassId); // the platoon counts its members
     platoon = dynamic_cast<CPlatoon*>(loaded);
     if (loaded && !platoon)
         FailStream(stream);
@@ -94,6 +90,17 @@ bool CActive::Load(CStream& stream)
         ReadCounted(stream, item, 0);
     for (CGameObject*& item : held)
         ReadCounted(stream, item, 0);
+    // An object carries other objects, never itself; the reference to itself goes with the refusal.
+    for (CGameObject*& item : equipment)
+        if (item == this) {
+            ReleaseRef(std::exchange(item, nullptr));
+            FailStream(stream);
+        }
+    for (CGameObject*& item : held)
+        if (item == this) {
+            ReleaseRef(std::exchange(item, nullptr));
+            FailStream(stream);
+        }
     ReadField(stream, designNumber);
     if (!AcquireVoice())
         return false;
@@ -126,6 +133,11 @@ bool CActive::Load(CStream& stream)
     if (experienceLevel > kMaxExperienceLevel)
         experienceLevel = kMaxExperienceLevel;
     ReadCounted(stream, lastAttacker, 0);
+    // No object is its own attacker; the reference to itself goes with the refusal.
+    if (lastAttacker == this) {
+        ReleaseRef(std::exchange(lastAttacker, nullptr));
+        FailStream(stream);
+    }
     ReadCounted(stream, nextOrder, COrder::kClassId);
     ReadField(stream, queueFlags);
     if (!orderQueue.Load(stream))

@@ -258,12 +258,8 @@ bool CFoundObjectList::Load(CStream& stream)
     if (step != -1)
         growBy = step;
     for (int32_t i = 0; i < count && StreamOk(stream); ++i) {
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded);
         FoundObject entry;
-        entry.object = dynamic_cast<CGameObject*>(loaded);
-        if (loaded && !entry.object)
-            FailStream(stream);
+        ReadObjectRefAs(stream, entry.object);
         ReadInt32(stream, entry.distance);
         m_entries.push_back(entry);
     }

@@ -309,7 +309,7 @@ bool CGameObject::Load(CStream& stream)
     ReadInt32(stream, word);
     std::memcpy(&scale, &word, 4);
     CStreamable* loadedHolder = nullptr;
-    ReadObjectRef(stream, loadedHolder);
+    ReadObjectRefUncounted(stream, loadedHolder); // the holder counts this object, not the other way
     holder = dynamic_cast<CGameObject*>(loadedHolder);
     if (loadedHolder && !holder)
         FailStream(stream);

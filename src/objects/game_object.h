@@ -412,6 +412,8 @@ protected:
     // Set by classes whose objects have no database type (the sector proxies): their saved form names none,
     // which Load then accepts instead of failing.
     bool m_untyped = false;
+    // Set while Detach walks what the object holds: a saved graph may lead back to an object on that walk.
+    bool m_detaching = false;
 };
 
 // The game's tick counter as the objects stamp it.

@@ -468,11 +468,7 @@ bool CMapObject::Load(CStream& stream)
     ReadBytes(stream, &maxHitPoints, 2);
     for (CMapObject*& proxy : sectorProxies) {
         ReleaseRef(std::exchange(proxy, nullptr));
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded, kSectorProxyClassId);
-        proxy = dynamic_cast<CMapObject*>(loaded);
-        if (loaded && !proxy)
-            FailStream(stream);
+        ReadObjectRefAs(stream, proxy, kSectorProxyClassId);
     }
     int32_t word = 0;
     ReadInt32(stream, word);

@@ -53,15 +53,39 @@ bool WriteObjectRef(CStream& stream, CStreamable* object)
     return WriteInt32(stream, 0);
 }
 
-bool ReadObjectRef(CStream& stream, CStreamable*& object, uint32_t kind)
+namespace {
+
+bool ReadReference(CStream& stream, CStreamable*& object, uint32_t kind, bool counted, ObjectRefCheck check = nullptr)
 {
     object = nullptr;
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
-        return archive->ReadObject(object, kind).IsUsable();
+    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+        if (check)
+            return archive->ReadObjectChecked(object, kind, check).IsUsable();
+        if (counted)
+            return archive->ReadObject(object, kind).IsUsable();
+        return archive->ReadObjectUncounted(object, kind).IsUsable();
+    }
     int32_t id = 0;
     if (!ReadInt32(stream, id))
         return false;
     if (id != 0)
         FailStream(stream);
     return stream.IsUsable();
+}
+
+} // namespace
+
+bool ReadObjectRef(CStream& stream, CStreamable*& object, uint32_t kind)
+{
+    return ReadReference(stream, object, kind, true);
+}
+
+bool ReadObjectRefUncounted(CStream& stream, CStreamable*& object, uint32_t kind)
+{
+    return ReadReference(stream, object, kind, false);
+}
+
+bool ReadObjectRefChecked(CStream& stream, CStreamable*& object, uint32_t kind, ObjectRefCheck check)
+{
+    return ReadReference(stream, object, kind, true, check);
 }

@@ -118,7 +118,7 @@ bool ReadPlayerRef(CStream& stream, CWorldPlayer*& player)
         return true;
     }
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, 0x204);
+    ReadObjectRefUncounted(stream, object, 0x204);
     player = dynamic_cast<CWorldPlayer*>(object);
     if (object && !player)
         FailStream(stream);

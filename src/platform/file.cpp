@@ -599,6 +599,21 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool RemoveFolder(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0;
+}
+
+bool RealPath(const std::string& path, std::string& out)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return false;
+    out = resolved;
+    std::free(resolved);
+    return true;
+}
+
 bool FolderExists(const std::string& path)
 {
     struct stat st;

@@ -142,6 +142,10 @@ bool GetFileInfo(const std::string& path, FindData& out);
 // Creates the folder and any missing parents.
 bool CreateFolder(const std::string& path);
 bool DeleteFile(const std::string& path);
+// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
+// The absolute path with every link and "." or ".." resolved; false when the path does not exist.
+bool RealPath(const std::string& path, std::string& out);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 // Replaces an existing target.
 bool RenameFile(const std::string& from, const std::string& to);

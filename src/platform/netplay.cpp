@@ -656,7 +656,10 @@ struct NetPlay::Node
             ReceiveJoin(l, p);
             return;
         }
-        if (p.kind == w::kHello && state == State::Open && p.instance == desc.instance && p.id != self &&
+        // A node that is still joining (or whose caller has not asked Open again) is greeted by a joiner that the
+        // host let in after it: the greeting waits for the host's announcement like any other.
+        const bool greeted = state == State::Open || state == State::Joining;
+        if (p.kind == w::kHello && greeted && p.instance == desc.instance && p.id != self &&
             !MemberLink(p.id)) {
             if (announced.count(p.id))
                 AcceptHello(l, p.id, p.token);

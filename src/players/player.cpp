@@ -1,7 +1,7 @@
 #include "players/player.h"
 
 #include "ai/ai_player.h"
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "foundation/class_registry.h"
 #include "foundation/stream.h"
 #include "foundation/translation.h"

@@ -1,5 +1,6 @@
 // The saved form of a player.
 #include "ai/ai_player.h"
+#include "foundation/archive.h"
 #include "foundation/stream.h"
 #include "objects/game_object.h"
 #include "objects/stream_values.h"
@@ -27,10 +28,8 @@ template <class T> void ReadCounted(CStream& stream, T*& slot, uint32_t kind = 0
 {
     if (T* old = std::exchange(slot, nullptr))
         old->Release();
-    CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, kind);
-    // The archive's saved count already covers this holder.
-    slot = dynamic_cast<T*>(object);
+    // The reference the read handed out is this holder's.
+    ReadObjectRefAs(stream, slot, kind);
 }
 
 } // namespace
@@ -115,7 +114,7 @@ bool CPlayer::Load(CStream& stream)
     }
     for (int w = 0; w < 4; ++w) {
         CStreamable* object = nullptr;
-        ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+        ReadObjectRefUncounted(stream, object, CWorldPlayer::kClassId);
         auto* loaded = dynamic_cast<CWorldPlayer*>(object);
         // A player owns its parts outright: a part that names another owner, or one already taken by an
         // earlier slot, would be freed twice, so the file is refused instead. A part read first (through an
@@ -132,6 +131,9 @@ bool CPlayer::Load(CStream& stream)
             delete worldPlayers[w];
             worldPlayers[w] = loaded;
         }
+        // This player frees the part from now on, also when the load fails.
+        if (auto* archive = dynamic_cast<CArchive*>(&stream); archive && loaded)
+            archive->Adopt(loaded);
     }
     if (!technology->Load(stream))
         stream.SetState(kStreamMisuse);

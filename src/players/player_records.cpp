@@ -109,13 +109,11 @@ bool LoadCommandRecords(CStream& stream, RecordList<CPlayerCommandRecord>& list)
         return false;
     for (uint32_t i = 0; i < count && stream.GetState() == kStreamOk; ++i) {
         CPlayerCommandRecord& r = list.items.emplace_back();
+        ReadObjectRefAs(stream, r.order, COrder::kClassId);
         CStreamable* object = nullptr;
-        ReadObjectRef(stream, object, COrder::kClassId);
-        r.order = dynamic_cast<COrder*>(object);
-        ReadObjectRef(stream, object, CWorldPlayer::kClassId);
+        ReadObjectRefUncounted(stream, object, CWorldPlayer::kClassId);
         r.worldPlayer = dynamic_cast<CWorldPlayer*>(object);
-        ReadObjectRef(stream, object);
-        r.issuer = dynamic_cast<CGameObject*>(object);
+        ReadObjectRefAs(stream, r.issuer);
         stream.ReadI32(r.weight).ReadI32(r.cost).ReadI32(r.paid).ReadU8(r.moneyCategory).ReadI32(r.delay);
         stream.ReadI32(r.prevX).ReadI32(r.prevY).ReadI32(r.nextX).ReadI32(r.nextY);
     }

@@ -51,7 +51,7 @@ bool CPlayerTechnology::Save(CStream& stream)
 bool CPlayerTechnology::Load(CStream& stream)
 {
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, 0x404);
+    ReadObjectRefUncounted(stream, object, 0x404);
     owner = dynamic_cast<CPlayer*>(object);
     stream.ReadI32(race);
     for (CDwordArray* list : {&researched, &researchAvailable, &researchBlocked, &researchDisabled})

@@ -29,9 +29,7 @@ bool CQueuedOrder::Load(CStream& stream)
     stream.ReadI32(kind);
     if (COrder* old = std::exchange(order, nullptr))
         old->Release();
-    CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, COrder::kClassId);
-    order = dynamic_cast<COrder*>(object);
+    ReadObjectRefAs(stream, order, COrder::kClassId);
     if (!objects.Load(stream) || !design.Load(stream))
         stream.SetState(kStreamMisuse);
     return stream.GetState() == kStreamOk;
@@ -80,16 +78,16 @@ bool CWorldPlayer::Load(CStream& stream)
     if (!CPersistentObject::Load(stream))
         return false;
     CStreamable* object = nullptr;
-    ReadObjectRef(stream, object, CPlayer::kClassId);
+    ReadObjectRefUncounted(stream, object, CPlayer::kClassId);
     owner = dynamic_cast<CPlayer*>(object);
-    ReadObjectRef(stream, object, 0x4004);
+    ReadObjectRefUncounted(stream, object, 0x4004);
     world = dynamic_cast<CWorld*>(object);
     stream.ReadI32(worldIndex);
     if (worldIndex < -1 || worldIndex > 3) {
         stream.SetState(kStreamMisuse);
         worldIndex = -1;
     }
-    ReadObjectRef(stream, object, CGameView::kClassId);
+    ReadObjectRefUncounted(stream, object, CGameView::kClassId);
     view = dynamic_cast<CGameView*>(object);
     stream.ReadU16(sideMask).ReadI32(index).ReadI32(colourIndex).ReadU16(friends).ReadU8(worldRole);
     if (index < 0 || index >= 16) {
@@ -129,13 +127,11 @@ bool CWorldPlayer::Load(CStream& stream)
         transportCenter->Release();
         transportCenter = nullptr;
     }
-    ReadObjectRef(stream, object);
-    transportCenter = dynamic_cast<CGameObject*>(object);
+    ReadObjectRefAs(stream, transportCenter);
     stream.ReadI32(sendingToBase).ReadU8(blockedFeatures);
     if (CAIPlayer* made = std::exchange(controller, nullptr))
         made->Release();
-    ReadObjectRef(stream, object, CAIPlayer::kClassId);
-    controller = dynamic_cast<CAIPlayer*>(object);
+    ReadObjectRefAs(stream, controller, CAIPlayer::kClassId);
     if (controller)
         controller->worldPlayer = this;
     stream.ReadI32(inStatistics);

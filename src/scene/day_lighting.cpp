@@ -111,6 +111,8 @@ void UpdateSceneLightAt(int32_t dayStep, bool underground)
     Copy(RenderState.DiffuseColour, d.diffuse);
     Copy(RenderState.DiffuseColourCopy, d.diffuse);
     Copy(RenderState.AmbientColour, d.ambient);
+    Copy(RenderState.BedDiffuseColour, d.bedDiffuse);
+    Copy(RenderState.BedAmbientColour, d.bedAmbient);
     Copy(RenderState.SunDirection, d.sunDirection);
     Copy(SceneLight.ambient, d.ambient);
     Copy(SceneLight.sun, d.diffuse);

@@ -15,6 +15,7 @@ extern int32_t MeshCacheKeep; // "Graph.Mesh.Cache"
 class CByteReader;
 class CByteWriter;
 class CGameObject;
+struct MeshLightState;
 
 class CMesh
 {
@@ -57,6 +58,12 @@ public:
         (void)owner;
         return 0;
     }
+
+    // The lights switched on in the state's mask on the ground of the visible area, and the spotlights' beams
+    // (scene/mesh/mesh_lights.cpp). The base record has no lights to show.
+    virtual void LightTerrainOmni(const MeshLightState&) {}
+    virtual void LightTerrainSpots(const MeshLightState&) {}
+    virtual void DrawLightBeams(const MeshLightState&) {}
 
     // The slot turned by a quarter-turn direction (64 is the model's own orientation); 0 for an empty slot,
     // which is copied out unchanged.

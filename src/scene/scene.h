@@ -33,6 +33,10 @@
 #include "scene/terrain/liquid_surfaces.h"      // the water colour the water pass publishes, the lava colours
 #include "scene/terrain/terrain_scene_passes.h" // the terrain's entries in the frame routine's pass table
 #include "scene/terrain/terrain_state.h"        // TerrainRenderState: ground settings, switches, the visible area
+#include "scene/terrain/tunnel_ground.h"        // the tunnel view's floor and walls, and the see-through walls
+#include "scene/terrain/tunnel_table.h"         // the tunnel pieces of "Terrains\Tunnels.atd"
+#include "scene/terrain/terrain_lights.h"       // lights on the ground, the light grid the meshes read
+#include "scene/terrain/weather_particles.h"    // rain and snow particles of the visible cells
 #include "scene/terrain/visible_terrain.h"      // the visible area, vertex lighting and fog of a frame
 #include "scene/terrain_shading.h"              // the shading grid that follows the heights
 #include "scene/text_console.h"                // the on-screen text console scripts write to

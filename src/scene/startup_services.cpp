@@ -2,6 +2,7 @@
 
 #include "render/renderer_state.h"
 #include "scene/frame_routine.h"
+#include "scene/text_console.h"
 
 #include <mutex>
 
@@ -12,8 +13,15 @@ std::string pendingVideo;
 
 } // namespace
 
-void BuildTextConsoleFont() {}
-void ReleaseTextConsoleFont() {}
+void BuildTextConsoleFont()
+{
+    StartTextConsole();
+}
+
+void ReleaseTextConsoleFont()
+{
+    StopTextConsole();
+}
 
 int StartRenderer(int deviceIndex, void* window)
 {

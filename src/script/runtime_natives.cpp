@@ -56,8 +56,12 @@ void SerializeObject(const SScriptNativeCall& call, CArchive& archive, bool coun
         call.cpu.WriteU32(address, 0);
         DropReference(handle);
     }
+    // A counted variable keeps the reference the read gives; any other holds the object by handle only.
     CStreamable* object = nullptr;
-    archive.ReadObject(object);
+    if (counted)
+        archive.ReadObject(object);
+    else
+        archive.ReadObjectUncounted(object);
     call.cpu.WriteU32(address, ScriptHandles().FromObject(object));
 }
 

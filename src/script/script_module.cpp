@@ -1,5 +1,6 @@
 #include "script/script_module.h"
 
+#include "foundation/archive.h"
 #include "foundation/class_registry.h"
 #include "foundation/file_system.h"
 #include "foundation/stream.h"
@@ -172,6 +173,9 @@ bool CScriptModule::Load(CStream& stream)
     m_refCount = 0;
     m_kindTag = KindTagOf(m_guid);
     ScriptModuleCache().Enter(m_guid, this);
+    // Its holders count it themselves: the archive must never free it.
+    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+        archive->Adopt(this);
     return true;
 }
 

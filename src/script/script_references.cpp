@@ -107,10 +107,10 @@ uint32_t NativeSerializeScriptTrackedObject(const SScriptNativeCall& call)
         }
     }
     call.cpu.WriteU32(address, 0);
-    NativeSerializeScriptObject(call);
+    NativeSerializeScriptCountedObject(call);
     uint32_t loaded = 0;
     call.cpu.ReadU32(address, loaded);
-    Take(loaded); // the count the object saved accounts for this holder
+    Take(loaded); // the reference the read gave this holder
     return 0;
 }
 

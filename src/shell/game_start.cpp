@@ -1,6 +1,6 @@
 #include "shell/game_start.h"
 
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "gameview/game_view.h"
@@ -113,9 +113,9 @@ int32_t StartEditor()
     SessionChange change;
     SessionTables& session = GetSessionTables();
     EditorResetState();
-    if (!SelectPlayerProfile("Editor", -1)) {
-        CreatePlayerProfile("Editor", -1);
-        SelectPlayerProfile("Editor", -1);
+    if (!LoadProfile("Editor", kEditorProfileKind)) {
+        CreateProfile("Editor", kEditorProfileKind);
+        LoadProfile("Editor", kEditorProfileKind);
     }
     auto* view = new CEditorView;
     RemoveWorld(nullptr, 1);

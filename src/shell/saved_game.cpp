@@ -1,7 +1,7 @@
 // Writing and reading saved games, their headers and names.
 #include "shell/saved_game.h"
 
-#include "dialogs/profile_folder.h"
+#include "dialogs/player_profile.h"
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
@@ -186,6 +186,13 @@ void TearDownForLoad()
 int32_t FailLoad(CArchive& archive, const char* name, const char* what)
 {
     plat::Log("saved game \"%s\": %s; the game is left", name, what);
+    // A load given up for any reason is a refused read, not only when the stream failed: what the archive made
+    // and no table took is taken down and freed, or objects that hold each other would outlive the game.
+    if (archive.GetState() == kStreamOk)
+        archive.SetState(kStreamMisuse);
+    // Counted objects that only the archive holds go first, while what they point into still stands; then
+    // the session; then the rest of what the archive made and no table took (the session never points at it).
+    archive.ReleaseCounted();
     SessionTables& session = GetSessionTables();
     EnterGameMode(kModeNoGame);
     session.gameMode = kModeNoGame;

@@ -3,7 +3,7 @@
 #include "script/native_registration.h"
 #include "script/script_type.h"
 
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "gameview/game_view.h"
 #include "net/net_services.h"
 #include "objects/game_object.h"

@@ -1,6 +1,6 @@
 #include "shell/win_main.h"
 
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "foundation/console.h"
 #include "foundation/crash_log.h"
 #include "foundation/file_system.h"
@@ -137,8 +137,8 @@ void RunStartedPass(const DisplayPass& pass)
     SelectLobbyPlayerProfile();
     {
         CGameInterface gameInterface;
-        gameInterface.Create(static_cast<int32_t>(RendererScreenWidth()), static_cast<int32_t>(RendererScreenHeight()),
-                             0, 0);
+        CGameInterface::SetScreenSize(static_cast<int32_t>(RendererScreenWidth()),
+                                      static_cast<int32_t>(RendererScreenHeight()));
         EnterFirstGameMode();
         RunFrameLoop();
     }
@@ -248,9 +248,9 @@ int SelectLobbyPlayerProfile()
     if (!(NetSessionFlags.load() & kNetLobbyConnection))
         return 0;
     const std::string name = NetGetLobbyConnection();
-    if (!SelectPlayerProfile(name, 3)) {
-        CreatePlayerProfile(name, 3);
-        SelectPlayerProfile(name, 3);
+    if (!LoadProfile(name.c_str(), 3)) {
+        CreateProfile(name.c_str(), 3);
+        LoadProfile(name.c_str(), 3);
     }
     return 1;
 }

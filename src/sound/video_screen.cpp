@@ -1,6 +1,6 @@
 #include "sound/video_screen.h"
 
-#include "dialogs/seen_videos.h"
+#include "dialogs/player_profile.h"
 #include "foundation/console_entry.h"
 #include "foundation/translation.h"
 #include "gameview/interface_mode.h"
@@ -535,7 +535,7 @@ void OpenVideoScreen(int32_t returnValue, CDialog* owner)
 {
     if (CurrentGameMode() == kGameModeNetwork)
         return;
-    OpenScreen(&ProfileSeenVideos(), -1, returnValue, owner, true);
+    OpenScreen(&PlayerProfile.seenVideos, -1, returnValue, owner, true);
 }
 
 void PlayCutscene(const std::vector<CString>& names, int32_t index)
@@ -559,7 +559,7 @@ int32_t PlayMissionCutscene(const char* name)
     if (name == nullptr || CVideoControl::VideoPath(name).empty())
         return 0;
     const int32_t index = AddSeenVideo(name);
-    PlayCutscene(ProfileSeenVideos(), index);
+    PlayCutscene(PlayerProfile.seenVideos, index);
     return 1;
 }
 

@@ -132,7 +132,11 @@ int32_t CBitmapFont::Create(CStream& stream, int32_t nameLength)
     shadowY = record.shadowY;
     const int32_t sx = Abs(shadowX), sy = Abs(shadowY);
 
-    int32_t pixelHeight = static_cast<int32_t>(float(record.height) * InterfaceTables.scaleY);
+    // A file's height (negative, or far beyond any page) scaled may not fit an int: bound it as a float first.
+    const float scaled = float(record.height) * InterfaceTables.scaleY;
+    if (!(scaled >= 1.0f))
+        return 0;
+    int32_t pixelHeight = scaled < float(1 << 20) ? static_cast<int32_t>(scaled) : 1 << 20;
     // A line must fit a glyph page: larger fonts are drawn at the largest height that fits.
     if (pixelHeight + sy > kMaxGlyphPageSide) {
         plat::Log("font %s of %d pixels is drawn at %d", record.face.c_str(), pixelHeight, kMaxGlyphPageSide - sy);

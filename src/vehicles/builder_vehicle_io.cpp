@@ -34,13 +34,7 @@ void GetCell(CStream& stream, CPoint3& cell)
 void ReadCounted(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot) {
-        ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
-        FailStream(stream);
-    }
+    ReadObjectRefAs(stream, slot);
 }
 
 } // namespace

@@ -57,13 +57,8 @@ CWorld* WorldOf(CGameObject* object)
 // A building object read back from a saved game: anything else fails the stream.
 CBuilding* ReadBuilding(CStream& stream)
 {
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, kBuildingKind);
-    auto* building = dynamic_cast<CBuilding*>(loaded);
-    if (loaded && !building) {
-        ReleaseRef(dynamic_cast<CGameObject*>(loaded));
-        FailStream(stream);
-    }
+    CBuilding* building = nullptr;
+    ReadObjectRefAs(stream, building, kBuildingKind);
     return building;
 }
 
@@ -716,13 +711,7 @@ bool CVehicle10C00101::Load(CStream& stream)
     Drop(sourceBuilding);
     Drop(destinationBuilding);
     Drop(dockBuilding);
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, CHoldEquipment::kClassId);
-    holdEquipment = dynamic_cast<CHoldEquipment*>(loaded);
-    if (loaded && !holdEquipment) {
-        ReleaseRef(dynamic_cast<CGameObject*>(loaded));
-        FailStream(stream);
-    }
+    ReadObjectRefAs(stream, holdEquipment, CHoldEquipment::kClassId);
     ReadUInt8(stream, sourceKind);
     ReadPoint(stream, containerCell[0], containerCell[1], containerCell[2]);
     sourceBuilding = ReadBuilding(stream);

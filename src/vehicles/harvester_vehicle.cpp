@@ -741,26 +741,15 @@ bool CVehicle4C00101::Load(CStream& stream)
     ReadInt32(stream, digTimer);
     ReadInt32(stream, animCountdown);
     ReadInt32(stream, animStep);
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded, kBuildingKind);
-    deliveryBuilding = dynamic_cast<CBuilding*>(loaded);
-    if (loaded && !deliveryBuilding) {
-        ReleaseRef(dynamic_cast<CGameObject*>(loaded));
-        FailStream(stream);
-    }
+    ReadObjectRefAs(stream, deliveryBuilding, kBuildingKind);
     int32_t dockedValue = 0;
     ReadInt32(stream, dockedValue);
     docked = uint32_t(dockedValue);
     ReadPoint(stream, deliveryDock);
     ReadUInt8(stream, dockFacing);
     ReadU16(stream, dockHeight);
-    for (CGameObject*& effect : digEffects) {
-        loaded = nullptr;
-        ReadObjectRef(stream, loaded);
-        effect = dynamic_cast<CGameObject*>(loaded);
-        if (loaded && !effect)
-            FailStream(stream);
-    }
+    for (CGameObject*& effect : digEffects)
+        ReadObjectRefAs(stream, effect);
     ReadPoint(stream, harvestPoint);
     return StreamOk(stream);
 }

@@ -55,7 +55,8 @@ CMoveTarget& CMoveTarget::operator=(const CMoveTarget& other)
     SetSource(other.source);
     for (int i = 0; i < 7; ++i)
         params[i] = other.params[i];
-    points.SetSize(other.points.GetSize());
+    // The growth step is saved with the points: a copy keeps it so that it saves the same bytes.
+    points.SetSize(other.points.GetSize(), other.points.GetGrowBy());
     for (int32_t i = 0; i < other.points.GetSize(); ++i)
         *points.GetAt(i) = other.points[i];
     value = other.value;

@@ -94,7 +94,7 @@ bool COrder::Load(CStream& stream)
     }
     if (CGameObject* old = std::exchange(target, nullptr))
         old->Release();
-    // The archive's count already covers this holder; a reference to something that is not a game object
+    // The read gives this holder its own reference; a reference to something that is not a game object
     // reads as none.
     if (auto* archive = dynamic_cast<CArchive*>(&stream))
         archive->ReadObjectAs(target);

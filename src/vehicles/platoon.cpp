@@ -804,11 +804,10 @@ bool CPlatoon::Load(CStream& stream)
     }
     for (uint32_t i = 0; i < count && StreamOk(stream); ++i) {
         PlatoonMember member;
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded, kVehicleClassId & 0x101);
-        member.unit = dynamic_cast<CActive*>(loaded);
-        if (loaded && !member.unit) {
-            ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
+        // Only vehicles stand in a platoon, and a platoon never in itself.
+        ReadObjectRefAs(stream, member.unit, kVehicleClassId & 0x101);
+        if (member.unit != nullptr && member.unit == static_cast<CActive*>(this)) {
+            ReleaseRef(std::exchange(member.unit, nullptr));
             stream.SetState(2);
         }
         for (int16_t& value : member.offset) {

@@ -756,17 +756,9 @@ bool CVehicle20C00101::Load(CStream& stream)
     if (device)
         std::exchange(device, nullptr)->Release();
     ReleaseTarget();
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    device = dynamic_cast<CEquipment202*>(loaded);
-    if (loaded && !device) {
-        ReleaseRef(dynamic_cast<CGameObject*>(loaded));
-        FailStream(stream);
-    }
+    ReadObjectRefAs(stream, device);
     ReadUInt8(stream, upgradeKinds);
-    loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    target = dynamic_cast<CGameObject*>(loaded);
+    ReadObjectRefAs(stream, target);
     ReadUInt8(stream, serviceMode);
     int32_t countdown = 0;
     ReadInt32(stream, countdown);

@@ -157,11 +157,7 @@ bool CSupplyEntryArray::Load(CStream& stream)
         growBy = step;
     for (uint32_t i = 0; i < count; ++i) {
         SupplyEntry entry;
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded);
-        entry.target = dynamic_cast<CGameObject*>(loaded);
-        if (loaded && !entry.target)
-            ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
+        ReadObjectRefAs(stream, entry.target);
         stream.ReadI32(entry.priority).ReadI32(entry.requestValue);
         uint32_t records = 0;
         int32_t recordStep = -1;
@@ -918,14 +914,10 @@ bool CVehicle1C00101::Load(CStream& stream)
     Drop(homeCentre);
     Drop(loadingCentre);
     auto readBuilding = [&stream](CGameObject*& out) {
-        CStreamable* loaded = nullptr;
-        ReadObjectRef(stream, loaded);
-        out = dynamic_cast<CBuilding*>(loaded);
         // Only a building can be a centre.
-        if (loaded && !out) {
-            ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
-            FailStream(stream);
-        }
+        CBuilding* building = nullptr;
+        ReadObjectRefAs(stream, building);
+        out = building;
     };
     readBuilding(homeCentre);
     ReadPoint(stream, homePoint);

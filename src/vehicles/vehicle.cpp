@@ -42,13 +42,7 @@ template <class T> void Get(CStream& stream, T& value)
 void ReadCounted(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
-    CStreamable* loaded = nullptr;
-    ReadObjectRef(stream, loaded);
-    slot = dynamic_cast<CGameObject*>(loaded);
-    if (loaded && !slot) {
-        ReleaseRef(dynamic_cast<CRefPersistentObject*>(loaded));
-        FailStream(stream);
-    }
+    ReadObjectRefAs(stream, slot);
 }
 
 int32_t RecordWord(const CGameObject& object, int word)
@@ -617,6 +611,13 @@ bool CVehicle::Load(CStream& stream)
     Get(stream, dockWait);
     Get(stream, reserved);
     ReadCounted(stream, assignedObject);
+    // A vehicle is never its own effect or assigned object; the reference to itself goes with the refusal.
+    for (CGameObject** slot : {&assignedObject, &engineEffects[0], &engineEffects[1], &trailEffects[0],
+                               &trailEffects[1]})
+        if (*slot == this) {
+            ReleaseRef(std::exchange(*slot, nullptr));
+            FailStream(stream);
+        }
     makeWayStamp = 0;
     routeRegions.RemoveAll();
     return true;

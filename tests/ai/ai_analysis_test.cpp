@@ -498,7 +498,8 @@ TEST_F(SavedAnalysis, ATruncatedListFailsTheLoad)
     }
     std::free(block);
     EXPECT_TRUE(copy->kind4.items.empty());
-    delete copy->player;
+    // The refused read freed the side it made for the analysis: no owner took it.
+    copy->player = nullptr;
     copy->Release();
 }
 

@@ -270,10 +270,13 @@ TEST_F(BuildingModel, SavedFormRoundTripsToIdenticalBytes)
     EXPECT_EQ(loaded->depositedMoney, 600);
     EXPECT_EQ(loaded->linkCounter, 7u);
     EXPECT_EQ(loaded->reservedWord2, 0xBEEFu);
+    // The copy of the other building has its holders' references alone (the saved count is not taken); the
+    // test holds it as the fixture holds the original, so that the counts saved are the same.
+    CGameObject* otherCopy = loaded->linkedBuilding;
+    EXPECT_EQ(otherCopy->refCount, other->refCount - 1);
+    otherCopy->AddRef();
     EXPECT_EQ(SaveBytes(loaded), std::vector<uint8_t>(saved.Bytes(), saved.Bytes() + saved.Size()));
     SetMissionFile(false, 0);
-    // The copy of the other building counts the fixture's reference too.
-    CGameObject* otherCopy = loaded->linkedBuilding;
     loaded->Release();
     otherCopy->Release();
 }

@@ -29,6 +29,7 @@ class CTestNode : public CRefPersistentObject
 public:
     CTestNode()
     {
+        flags = kObjectInitialized;
         ++g_constructed;
         g_live.insert(this);
     }
@@ -39,11 +40,12 @@ public:
     }
     uint32_t GetClassId() const override { return kNodeId; }
 
-    // Like every counted object, the count travels with the object and holders adopt what they read.
+    // Like every counted object, the count travels with the object (and is not taken back); holders adopt the
+    // reference each read hands out.
     bool Save(CStream& stream) override
     {
         auto& archive = static_cast<CArchive&>(stream);
-        archive.WriteI32(refCount);
+        CRefPersistentObject::Save(archive);
         archive.WriteI32(value);
         archive.WriteObject(first.Get());
         archive.WriteObject(second.Get());
@@ -55,7 +57,7 @@ public:
         auto* archive = dynamic_cast<CArchive*>(&stream);
         if (!archive)
             return false;
-        archive->ReadI32(refCount);
+        CRefPersistentObject::Load(*archive);
         archive->ReadI32(value);
         CTestNode* a = nullptr;
         CTestNode* b = nullptr;
@@ -64,6 +66,12 @@ public:
         archive->ReadObjectAs(b, kNodeId);
         second.Adopt(b);
         return archive->IsUsable();
+    }
+    void Uninit() override
+    {
+        first.Release();
+        second.Release();
+        CRefPersistentObject::Uninit();
     }
 
     int32_t value = 0;
@@ -172,10 +180,11 @@ TEST(Archive, SharedAndCyclicReferencesSurviveARoundTrip)
         EXPECT_EQ(b->first.Get(), c);
         EXPECT_EQ(c->first.Get(), a);
         EXPECT_EQ(dynamic_cast<CSpecialNode*>(c) != nullptr, true);
-        EXPECT_EQ(a->refCount, 2); // the caller's and c's
-        EXPECT_EQ(c->refCount, 2); // a's and b's
         in->Close();
+        EXPECT_EQ(a->refCount, 2); // the caller's and c's
+        EXPECT_EQ(c->refCount, 3); // a's, b's and the caller's
         c->first.Release();
+        ReleaseRef(c);
         ReleaseRef(a);
         EXPECT_EQ(g_destroyed, 3);
     }
@@ -206,6 +215,7 @@ TEST(Archive, ObjectArraysKeepTheirSharedItems)
         CObjectArray items;
         std::unique_ptr<CArchive> in(Reader(buffer));
         ASSERT_TRUE(items.Load(*in));
+        EXPECT_TRUE(in->Close());
         ASSERT_EQ(items.GetSize(), 3);
         EXPECT_EQ(items[0], items[2]);
         EXPECT_EQ(static_cast<CTestNode*>(items[1])->value, 20);
@@ -327,7 +337,8 @@ TEST(Archive, FailedLoadInsideACycleIsNotFreedWhileHeld)
     // Everything created was released once its last holder let go (no double free under the sanitizer).
     EXPECT_EQ(g_constructed, g_destroyed);
 
-    // The root fails after its child has loaded and taken a reference back to it: the root must live on.
+    // The root fails after its child has loaded and taken a reference back to it: the root lives on while the
+    // child holds it, and being taken down it lets the child go, so the pair does not outlive the archive.
     {
         auto* root = new CFailingNode;
         auto* child = new CTestNode;
@@ -347,21 +358,281 @@ TEST(Archive, FailedLoadInsideACycleIsNotFreedWhileHeld)
         CTestNode* root = reinterpret_cast<CTestNode*>(1);
         in->ReadObjectAs(root);
         EXPECT_EQ(root, nullptr);
+        EXPECT_EQ(g_live.size(), 2u);
+        EXPECT_EQ(g_destroyed, 0);
     }
-    ASSERT_EQ(g_live.size(), 2u);
-    EXPECT_EQ(g_destroyed, 0);
-    for (CTestNode* node : g_live)
-        if (node->GetClassId() == kNodeId) {
-            ASSERT_NE(node->first.Get(), nullptr);
-            EXPECT_EQ(node->first->GetClassId(), kFailingId); // still there, still held
-        }
-    // The two hold each other; break the cycle to let them go.
-    std::vector<CRefPersistentObject*> held;
-    for (CTestNode* node : g_live)
-        held.push_back(node->first.Detach());
-    for (CRefPersistentObject* object : held)
-        ReleaseRef(object);
+    EXPECT_EQ(g_constructed, 2);
     EXPECT_EQ(g_destroyed, 2);
+    EXPECT_TRUE(g_live.empty());
+
+    // Two nodes that loaded and hold each other, under a root that fails later: once the read is refused no one
+    // holds the pair but itself, and it does not outlive the archive.
+    {
+        auto* root = new CTestNode;
+        auto* a = new CTestNode;
+        auto* b = new CTestNode;
+        a->first.Adopt(b);
+        b->first = a;
+        root->first.Adopt(a);
+        root->second.Adopt(new CFailingNode);
+        std::free(buffer.block);
+        buffer.block = nullptr;
+        buffer.size = 0;
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(root);
+        b->first.Release();
+        ReleaseRef(root);
+    }
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CTestNode* root = reinterpret_cast<CTestNode*>(1);
+        in->ReadObjectAs(root);
+        EXPECT_EQ(root, nullptr);
+    }
+    EXPECT_EQ(g_constructed, 4);
+    EXPECT_EQ(g_destroyed, 4);
+    EXPECT_TRUE(g_live.empty());
+}
+
+TEST(Archive, EverySlotHoldsItsOwnReferenceWhateverTheSavedCount)
+{
+    // n is named in three slots (r->first, r->second, m->first); its saved count says otherwise.
+    for (int32_t forged : {1, 0, -7, 0x7FFFFFFF, 3}) {
+        Buffer buffer;
+        {
+            auto* r = new CTestNode;
+            auto* m = new CTestNode;
+            auto* n = new CTestNode;
+            r->first = n;
+            r->second = n;
+            m->first = n;
+            const int32_t real = n->refCount;
+            n->refCount = forged;
+            std::unique_ptr<CArchive> out(Writer(buffer));
+            out->WriteObject(r).WriteObject(m);
+            EXPECT_TRUE(out->Close());
+            n->refCount = real;
+            ReleaseRef(n);
+            ReleaseRef(m);
+            ReleaseRef(r);
+        }
+        ResetCounts();
+        {
+            std::unique_ptr<CArchive> in(Reader(buffer));
+            CTestNode* r = nullptr;
+            CTestNode* m = nullptr;
+            in->ReadObjectAs(r).ReadObjectAs(m);
+            ASSERT_TRUE(r && m) << forged;
+            EXPECT_TRUE(in->Close());
+            CRefPersistentObject* n = r->first.Get();
+            EXPECT_EQ(n->refCount, 3) << forged;
+            ReleaseRef(r);
+            EXPECT_EQ(n->refCount, 1) << "m still holds it; saved " << forged;
+            EXPECT_EQ(g_destroyed, 1);
+            ReleaseRef(m);
+        }
+        EXPECT_EQ(g_destroyed, 3) << forged;
+    }
+
+    // A node that holds itself holds its own reference too: taking it down lets it go.
+    Buffer buffer;
+    {
+        auto* self = new CTestNode;
+        self->first = self;
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(self);
+        EXPECT_TRUE(out->Close());
+        self->first.Release();
+        ReleaseRef(self);
+    }
+    ResetCounts();
+    std::unique_ptr<CArchive> in(Reader(buffer));
+    CTestNode* self = nullptr;
+    in->ReadObjectAs(self);
+    EXPECT_TRUE(in->Close());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->refCount, 2);
+    self->Uninit();
+    ReleaseRef(self);
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(Archive, AnUncountedReadTakesNoReference)
+{
+    Buffer buffer;
+    {
+        auto* node = new CTestNode;
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        out->WriteObject(node).WriteObject(node);
+        EXPECT_TRUE(out->Close());
+        ReleaseRef(node);
+    }
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CStreamable* counted = nullptr;
+        CStreamable* back = nullptr;
+        in->ReadObject(counted).ReadObjectUncounted(back);
+        ASSERT_EQ(counted, back);
+        EXPECT_TRUE(in->Close());
+        EXPECT_EQ(static_cast<CTestNode*>(counted)->refCount, 1);
+        ReleaseRef(static_cast<CTestNode*>(counted));
+    }
+    EXPECT_EQ(g_destroyed, 1);
+
+    // Read uncounted only, it dies with the archive.
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(buffer));
+        CStreamable* back = nullptr;
+        in->ReadObjectUncounted(back);
+        EXPECT_NE(back, nullptr);
+    }
+    EXPECT_EQ(g_destroyed, 1);
+
+    // What it holds belongs to it as soon as the read went through: saved again before the archive closes, the
+    // child's count is its holder's alone.
+    Buffer nested;
+    {
+        auto* node = new CTestNode;
+        node->first = new CTestNode;
+        ReleaseRef(node->first.Get());
+        std::unique_ptr<CArchive> out(Writer(nested));
+        out->WriteObject(node);
+        EXPECT_TRUE(out->Close());
+        node->Uninit();
+        ReleaseRef(node);
+    }
+    ResetCounts();
+    {
+        std::unique_ptr<CArchive> in(Reader(nested));
+        CStreamable* back = nullptr;
+        in->ReadObjectUncounted(back);
+        auto* node = dynamic_cast<CTestNode*>(back);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->first->refCount, 1);
+        EXPECT_EQ(node->refCount, 1) << "the archive's, until it closes";
+    }
+    EXPECT_EQ(g_destroyed, 2);
+}
+
+// An owner that is not counted and frees its part, and the part, which points back at its owner: the shape of
+// a side and its part on a world.
+constexpr uint32_t kOwnerId = 0x70000011;
+constexpr uint32_t kPartId = 0x70000021;
+int g_ownersGone = 0;
+int g_partsGone = 0;
+
+class CTestPart;
+
+class CTestOwner : public CPersistentObject
+{
+public:
+    ~CTestOwner() override;
+    uint32_t GetClassId() const override { return kOwnerId; }
+    bool Save(CStream& stream) override;
+    bool Load(CStream& stream) override;
+    CTestPart* part = nullptr; // owned
+};
+
+class CTestPart : public CPersistentObject
+{
+public:
+    ~CTestPart() override { ++g_partsGone; }
+    uint32_t GetClassId() const override { return kPartId; }
+    bool Save(CStream& stream) override
+    {
+        auto& archive = static_cast<CArchive&>(stream);
+        archive.WriteObject(owner);
+        return archive.WriteU32(word).IsUsable();
+    }
+    bool Load(CStream& stream) override
+    {
+        auto& archive = static_cast<CArchive&>(stream);
+        archive.ReadObjectAs(owner, kOwnerId);
+        return archive.ReadU32(word).IsUsable() && word != 0xDEAD;
+    }
+    CTestOwner* owner = nullptr; // not owned
+    uint32_t word = 0;
+};
+
+CTestOwner::~CTestOwner()
+{
+    ++g_ownersGone;
+    delete part;
+}
+bool CTestOwner::Save(CStream& stream)
+{
+    return static_cast<CArchive&>(stream).WriteObject(part).IsUsable();
+}
+bool CTestOwner::Load(CStream& stream)
+{
+    auto& archive = static_cast<CArchive&>(stream);
+    archive.ReadObjectAs(part, kPartId);
+    archive.Adopt(part);
+    return archive.IsUsable();
+}
+
+REGISTER_CLASS(CTestOwner, kOwnerId);
+REGISTER_CLASS(CTestPart, kPartId);
+
+TEST(Archive, OwnersFreeWhatTheyAdoptAndARefusedReadFreesTheRestOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool partFirst; // the part is read first and reaches its owner through its back pointer
+        uint32_t word;
+    } cases[] = {
+        {"owner first, loads", false, 1},
+        {"part first, loads", true, 1},
+        {"owner first, its part fails", false, 0xDEAD},
+        {"part first, fails after its owner took it", true, 0xDEAD},
+    };
+    for (const Case& c : cases) {
+        Buffer buffer;
+        {
+            auto* owner = new CTestOwner;
+            owner->part = new CTestPart;
+            owner->part->owner = owner;
+            owner->part->word = c.word;
+            std::unique_ptr<CArchive> out(Writer(buffer));
+            if (c.partFirst)
+                out->WriteObject(owner->part);
+            else
+                out->WriteObject(owner);
+            EXPECT_TRUE(out->Close());
+            delete owner;
+        }
+        g_ownersGone = g_partsGone = 0;
+        CTestOwner* owner = nullptr;
+        CTestPart* part = nullptr;
+        {
+            std::unique_ptr<CArchive> in(Reader(buffer));
+            if (c.partFirst)
+                in->ReadObjectAs(part, kPartId);
+            else
+                in->ReadObjectAs(owner, kOwnerId);
+        }
+        if (c.word == 0xDEAD) {
+            EXPECT_EQ(owner, nullptr) << c.what;
+            EXPECT_EQ(part, nullptr) << c.what;
+            EXPECT_EQ(g_ownersGone, 1) << c.what;
+            EXPECT_EQ(g_partsGone, 1) << c.what;
+            continue;
+        }
+        EXPECT_EQ(g_ownersGone + g_partsGone, 0) << c.what;
+        // A part read first belongs to the caller; its owner is the part's back pointer, held by no one.
+        if (part) {
+            ASSERT_NE(part->owner, nullptr);
+            owner = part->owner;
+            EXPECT_EQ(owner->part, part);
+        }
+        delete owner;
+        EXPECT_EQ(g_ownersGone, 1) << c.what;
+        EXPECT_EQ(g_partsGone, 1) << c.what;
+    }
 }
 
 TEST(Archive, WritingAnUnregisteredClassFails)

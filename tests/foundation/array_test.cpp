@@ -439,6 +439,7 @@ TEST(CObjectArray, SavesThroughTheArchiveAndRebuildsSharing)
         ASSERT_NE(back[0], nullptr);
         EXPECT_EQ(back[0], back[2]);
         EXPECT_EQ(back[1], nullptr);
+        EXPECT_TRUE(in.Close()); // the archive lets go of its own reference
         EXPECT_EQ(back[0]->refCount, 2);
         EXPECT_EQ(static_cast<CArrayItem*>(back[0])->value, 77u);
     }
@@ -503,6 +504,7 @@ TEST(CObjectValueArray, SavesReferenceValueAndInnerArrayInOrder)
         ASSERT_EQ(back.GetSize(), 2);
         ASSERT_NE(back[0].object, nullptr);
         EXPECT_EQ(static_cast<CArrayItem*>(back[0].object)->value, 5u);
+        EXPECT_TRUE(in.Close()); // the archive lets go of its own reference
         EXPECT_EQ(back[0].object->refCount, 1);
         EXPECT_EQ(back[0].value, 0xA1u);
         ASSERT_EQ(back[0].values.GetSize(), 2);

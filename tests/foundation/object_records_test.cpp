@@ -24,11 +24,12 @@ TEST(ObjectRecords, RefPersistentBaseIsFlagsThenCount)
     }
     EXPECT_EQ(bytes, (Bytes{0x05, 0x00, 0x00, 0x80, 0x03, 0x00, 0x00, 0x00}));
 
+    // The count is read but not taken: the object keeps the references its holders have.
     CRefPersistentObject loaded;
     CVectorStream in(bytes, kStreamRead);
     EXPECT_TRUE(loaded.Load(in));
     EXPECT_EQ(loaded.flags, 0x80000005u);
-    EXPECT_EQ(loaded.refCount, 3);
+    EXPECT_EQ(loaded.refCount, 1);
 }
 
 TEST(ObjectRecords, PersistentBaseIsTheFlagsWord)
@@ -53,7 +54,7 @@ TEST(ObjectRecords, PersistentBaseIsTheFlagsWord)
 
 using ObjectRecordsLog = LogCaptureTest;
 
-TEST_F(ObjectRecordsLog, LoadingRefusesShortDataAndCountsBelowOne)
+TEST_F(ObjectRecordsLog, LoadingRefusesShortDataAndIgnoresTheSavedCount)
 {
     struct Case
     {
@@ -64,17 +65,18 @@ TEST_F(ObjectRecordsLog, LoadingRefusesShortDataAndCountsBelowOne)
     const Case cases[] = {
         {"flags cut short", {0x01, 0x00}, kStreamEnd},
         {"count missing", {0x01, 0x00, 0x00, 0x00}, kStreamEnd},
-        {"count zero", {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, kStreamError},
-        {"count negative", {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, kStreamError},
+        {"count zero", {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, kStreamOk},
+        {"count negative", {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, kStreamOk},
+        {"count huge", {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x7F}, kStreamOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = c.bytes;
         CRefPersistentObject object;
         CVectorStream in(bytes, kStreamRead);
-        EXPECT_FALSE(object.Load(in));
+        EXPECT_EQ(object.Load(in), c.state == kStreamOk);
         EXPECT_EQ(in.GetState(), c.state);
-        EXPECT_EQ(object.refCount, 1);
+        EXPECT_EQ(object.refCount, 1); // a damaged count cannot make it die while held, or never
     }
 }
 

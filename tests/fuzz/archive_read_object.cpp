@@ -38,7 +38,7 @@ public:
         return archive.IsUsable();
     }
     uint32_t value = 0;
-    CStreamable* first = nullptr; // not owned: the harness frees every node at the end
+    CStreamable* first = nullptr; // not owned: the harness (or a refusing archive) frees every node
     CStreamable* second = nullptr;
 };
 
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t length = int32_t(size - 1);
     void* block = std::malloc(size);
     std::memcpy(block, data + 1, size - 1);
-    std::set<CFuzzLeaf*> leaves;
+    std::vector<CFuzzLeaf*> leaves; // each read holds a reference of its own
     {
         CArchive archive(new CMemoryStream(&block, &length, mode));
         for (int i = 0; i < 16 && archive.IsUsable(); ++i) {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (object && (object->GetClassId() & kind) != kind && i == 0)
                 std::abort();
             if (auto* leaf = dynamic_cast<CFuzzLeaf*>(object))
-                leaves.insert(leaf);
+                leaves.push_back(leaf);
         }
     }
     for (CFuzzLeaf* leaf : leaves)

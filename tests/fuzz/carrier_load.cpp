@@ -33,6 +33,7 @@ void ReleaseGraph(CActive1040101* carrier)
         object->Detach();
     for (CGameObject* object : graph)
         FuzzDrop(object);
+    ReleaseRef(carrier); // the read's own
 }
 
 } // namespace

@@ -156,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (auto* object = dynamic_cast<CGameObject*>(loaded)) {
             object->Detach();
+            object->Uninit(); // lets go of what it holds, which may hold it back
             object->Release();
         }
     }

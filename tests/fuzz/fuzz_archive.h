@@ -3,16 +3,23 @@
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
 #include "foundation/object_base.h"
+#include "objects/game_object.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-// Loaded objects carry whatever count the input claims; the harness is their only holder.
+// Lets go of one reference the harness holds, taking the object down first as the game does: a game object
+// lets go of what it points to, then what it holds is released, so a cycle the input built (two vehicles
+// assigned to each other) does not keep it (the archive gave every slot its own reference).
 inline void FuzzDrop(CRefPersistentObject* object)
 {
     if (object) {
-        object->refCount = 1;
+        object->AddRef();
+        if (CGameObject* game = object->AsGameObject())
+            game->Detach();
+        object->Uninit();
+        object->Release();
         object->Release();
     }
 }

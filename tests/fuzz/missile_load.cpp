@@ -106,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             if (missile->flags & kGameObjectOnMap)
                 missile->RemoveFromMap(0);
-            while (ReleaseRef(missile) > 0) {
-            }
+            // The read's reference and the harness's; taking it down lets go of what it holds.
+            missile->Uninit();
+            missile->Release();
+            missile->Release();
         } else if (auto* watcher = dynamic_cast<CCellWatcher*>(read)) {
             watcher->flags |= kGameObjectInPlay;
             watcher->RegisterOnMap();
@@ -118,13 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             if (watcher->flags & kGameObjectOnMap)
                 watcher->RemoveFromMap(0);
-            while (ReleaseRef(watcher) > 0) {
-            }
+            // The read's reference and the harness's; taking it down lets go of what it holds.
+            watcher->Uninit();
+            watcher->Release();
+            watcher->Release();
         } else if (auto* spawner = dynamic_cast<CObjectSpawner*>(read)) {
             for (int tick = 0; tick < 20 && spawner->Tick(*world); ++tick) {
             }
-            while (ReleaseRef(spawner) > 0) {
-            }
+            // The read's reference; taking it down lets go of what it holds.
+            spawner->Uninit();
+            spawner->Release();
         }
         reader.Close();
     }

@@ -39,11 +39,14 @@ void CheckOrders(const uint8_t* data, size_t size)
         writer.Close();
     }
     std::vector<COrder*> orders;
+    std::vector<COrder*> reads; // each read holds a reference of its own
     {
         CArchive reader(new CMemoryStream(&block, &length, kStreamRead));
         for (int i = 0; i < 16 && reader.IsUsable(); ++i) {
             COrder* order = nullptr;
             reader.ReadObjectAs(order, COrder::kClassId);
+            if (order)
+                reads.push_back(order);
             // A second reference to one order reads back the same object.
             if (order && std::find(orders.begin(), orders.end(), order) == orders.end())
                 orders.push_back(order);
@@ -51,14 +54,12 @@ void CheckOrders(const uint8_t* data, size_t size)
     }
     std::free(block);
 
-    std::set<CGameObject*> targets;
-    for (COrder* order : orders) {
-        if (CGameObject* target = order->GetTarget())
-            targets.insert(target);
-        const std::vector<uint8_t> first = FuzzSaveWith([&](CArchive& out) { out.WriteObject(order); });
-        void* copy = std::malloc(first.size() + 1);
-        std::memcpy(copy, first.data(), first.size());
-        int32_t copySize = int32_t(first.size());
+    // An order saved alone counts the references of the other orders read with it (a shared target), which
+    // its copy does not have: the copy's save is the one that must come back the same.
+    auto reload = [](const std::vector<uint8_t>& bytes) {
+        void* copy = std::malloc(bytes.size() + 1);
+        std::memcpy(copy, bytes.data(), bytes.size());
+        int32_t copySize = int32_t(bytes.size());
         COrder* again = nullptr;
         {
             CArchive reader(new CMemoryStream(&copy, &copySize, kStreamRead));
@@ -67,17 +68,37 @@ void CheckOrders(const uint8_t* data, size_t size)
         std::free(copy);
         if (!again)
             std::abort();
+        return again;
+    };
+    auto drop = [](COrder* order) {
+        CGameObject* target = order->GetTarget();
+        if (target)
+            target->AddRef();
+        FuzzDrop(order);
+        FuzzDrop(target);
+    };
+    std::set<CGameObject*> targets;
+    for (COrder* order : orders) {
+        if (CGameObject* target = order->GetTarget())
+            targets.insert(target);
+        const std::vector<uint8_t> first = FuzzSaveWith([&](CArchive& out) { out.WriteObject(order); });
+        COrder* again = reload(first);
         const std::vector<uint8_t> second = FuzzSaveWith([&](CArchive& out) { out.WriteObject(again); });
-        if (first != second)
+        COrder* third = reload(second);
+        const std::vector<uint8_t> last = FuzzSaveWith([&](CArchive& out) { out.WriteObject(third); });
+        // Read more than once, the order counts each read's reference, which its copy does not have.
+        const bool readOnce = std::count(reads.begin(), reads.end(), order) == 1;
+        if (second != last || (order->GetTarget() == nullptr && readOnce && first != second))
             std::abort();
-        CGameObject* againTarget = again->GetTarget();
-        if (againTarget)
-            againTarget->AddRef();
-        FuzzDrop(again);
-        FuzzDrop(againTarget);
+        drop(third);
+        drop(again);
     }
     for (CGameObject* target : targets)
         target->AddRef();
+    for (COrder* order : orders)
+        order->AddRef();
+    for (COrder* order : reads)
+        order->Release();
     for (COrder* order : orders)
         FuzzDrop(order);
     for (CGameObject* target : targets)
@@ -98,13 +119,6 @@ void CheckMoveTarget(const uint8_t* data, size_t size)
     {
         CArchive reader(new CMemoryStream(&block, &length, kStreamRead));
         ok = record.Load(reader);
-        // Hold what the record took before the archive lets go of what it abandoned.
-        if (record.GetOrder())
-            record.GetOrder()->AddRef();
-        if (record.GetSource())
-            record.GetSource()->AddRef();
-        if (record.GetTargetObject())
-            record.GetTargetObject()->AddRef();
     }
     std::free(block);
     if (ok) {
@@ -119,14 +133,13 @@ void CheckMoveTarget(const uint8_t* data, size_t size)
     CGameObject* source = record.GetSource();
     CGameObject* target = record.GetTargetObject();
     CGameObject* orderTarget = order ? order->GetTarget() : nullptr;
-    std::set<CRefPersistentObject*> objects{source, target, orderTarget};
+    std::set<CRefPersistentObject*> objects{order, source, target, orderTarget};
     objects.erase(nullptr);
     for (CRefPersistentObject* object : objects)
         object->AddRef();
     record.SetOrder(nullptr);
     record.SetSource(nullptr);
     record.SetTargetObject(nullptr);
-    FuzzDrop(order);
     for (CRefPersistentObject* object : objects)
         FuzzDrop(object);
 }

@@ -1,18 +1,25 @@
 // Saved games are files anyone can hand around: a damaged one must load whole or leave the session empty in
-// the menus, never half loaded. The input changes a real saved session: op 0 flips bytes (pairs of a 16-bit
+// the menus, never half loaded. The input changes a real saved session of two sides (one a computer side),
+// each with armed vehicles aiming at the other's, a platoon and orders: op 0 flips bytes (pairs of a 16-bit
 // offset and a mask), op 1 cuts the body at a 16-bit offset, op 2 replaces the body by the rest of the input;
-// anything else loads the save as written.
+// anything else loads the save as written. The level is small: a load recomputes every cell of its map.
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
 #include "foundation/vfs_file.h"
+#include "objectclasses/weapon.h"
+#include "objects/object_creation.h"
+#include "objects/par_source.h"
 #include "platform/file.h"
 #include "players/player.h"
+#include "players/world_player.h"
 #include "shell/game_tick.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicle_fuzz_world.h"
+#include "vehicles/order.h"
+#include "vehicles/platoon.h"
 #include "world/level_file.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
@@ -22,6 +29,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +46,47 @@ plat::Guid FixedGuid(uint8_t seed)
     return plat::Guid::FromBytes(bytes);
 }
 
+constexpr uint32_t kLevelSide = 32;
+
+std::string& ScratchFolder()
+{
+    static std::string root;
+    return root;
+}
+
+// The save and its level live in a folder of this process's own, gone when the process ends.
+void RemoveScratchFolder()
+{
+    std::error_code ignored;
+    if (!ScratchFolder().empty())
+        std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+// The vehicle world's database and a gun firing shots.
+bool InstallTypes()
+{
+    if (!InstallVehicleFuzzWorld())
+        return false;
+    std::string s = FuzzVehicleParSource();
+    s += "class 1 5\nrecord \"Shot\"\n" +
+         ParTypeWords(0x10401, 36, "Meshes\\Shot", {{21, "5"}, {28, "4"}, {29, "1"}, {33, "5"}});
+    s += "class 1 2\nrecord \"Gun\"\n" +
+         ParTypeWords(0x102, 37, "Meshes\\Gun",
+                      {{14, "4"}, {17, "8"}, {18, "4"}, {19, "4"}, {20, "4"}, {22, "10"}, {23, "2"}, {24, "\"Shot\""},
+                       {26, "1"}, {28, "4"}, {30, "2"}, {31, "5"}, {33, "3"}, {34, "6"}});
+    ParSourceResult result;
+    ParDatabase().Clear();
+    return CompileParSource(s, "fuzz", ParDatabase(), result);
+}
+
 bool WriteFiles()
 {
-    const std::string root = "/tmp/vantrel_fuzz_saved_game_" + std::to_string(::getpid());
+    // Every input is written as a save, which the file layer syncs to disk: memory-backed storage keeps that
+    // cheap where the system has it.
+    const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    const std::string root = base + "/vantrel_fuzz_saved_game_" + std::to_string(::getpid());
+    ScratchFolder() = root;
+    std::atexit(RemoveScratchFolder);
     plat::CreateFolder(root);
     std::string folder = "Z:" + root + "/";
     for (char& c : folder)
@@ -64,15 +110,17 @@ bool WriteFiles()
             return false;
     }
     LevelFileData level;
-    level.width = level.height = 64;
+    level.width = level.height = kLevelSide;
     level.border = 4;
     level.title = "translateFuzzLevel";
     level.terrainGuid = terrain;
     level.waterLevel = 2048;
-    for (uint32_t i = 0; i < 64 * 64; ++i) {
+    for (uint32_t i = 0; i < kLevelSide * kLevelSide; ++i) {
         level.heights.push_back(uint16_t(2048 + i % 97));
         level.tunnels.push_back(64);
-        level.terrain.push_back(3);
+        // Only classes the tile set has (0 and 1): a cell of another class makes the load search for a tile
+        // for every cell of the map, on every input.
+        level.terrain.push_back(uint8_t(i % 5 == 0));
         level.resources.push_back(uint8_t(i % 7));
         level.liquid.push_back(0);
     }
@@ -83,6 +131,48 @@ bool WriteFiles()
     WriteFileHeader(file, &levelGuid, "Plain", kLevelChunk, true);
     WriteLevelBody(file, level);
     return file.Close();
+}
+
+// Three vehicles a side; the first of each carries a gun aimed at the other side's first, the other two form a
+// platoon that is sent after the enemy.
+void PopulateSides(CWorldPlayer* a, CWorldPlayer* b)
+{
+    const int32_t truck = ParDatabase().FindId("Truck");
+    const int32_t gun = ParDatabase().FindId("Gun");
+    CActive* units[2][3] = {};
+    CWorldPlayer* sides[2] = {a, b};
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 3; ++i) {
+            auto* unit = dynamic_cast<CActive*>(CreateObjectOfType(truck, sides[side], true));
+            if (!unit)
+                std::abort();
+            unit->MoveToCell(8 + side * 12 + i * 2, 10 + i * 3, 0, uint8_t(side * 128), 1);
+            units[side][i] = unit;
+        }
+    for (int side = 0; side < 2; ++side) {
+        if (auto* weapon = dynamic_cast<CWeapon*>(CreateObjectByType(gun))) {
+            units[side][0]->SetEquipment(weapon, 0, 0);
+            weapon->SetTarget(units[1 - side][0], 3, -1);
+            weapon->Release();
+        }
+        // A platoon is made as the side's order queue makes one: a look first, then its side, then members.
+        auto* platoon = new CPlatoon;
+        int32_t lookType = 0, lookNumber = 0;
+        sides[side]->ChooseNewPlatoonLook(lookType, lookNumber);
+        platoon->SetLook(lookType, lookNumber);
+        platoon->SetPlayer(sides[side]);
+        units[side][1]->JoinPlatoon(platoon, 1);
+        units[side][2]->JoinPlatoon(platoon, 1);
+        COrder* order = COrder::COrderWithCode(7);
+        order->SetTarget(units[1 - side][0]);
+        units[side][1]->SetNextOrder(order);
+        order->Release();
+        platoon->Release();
+    }
+    // The sides and the map hold them now.
+    for (auto& row : units)
+        for (CActive* unit : row)
+            unit->Release();
 }
 
 // A session of one world on the level, two sides and a view, saved into memory.
@@ -103,7 +193,9 @@ std::vector<uint8_t> SaveBaseline()
     if (!first || !second)
         std::abort();
     first->AddEnemies(8);
+    second->AddEnemies(1);
     CreateGameView(first, 0);
+    PopulateSides(first->GetWorldPlayer(0), second->GetWorldPlayer(0));
     GetSessionTables().gameMode = kModeSkirmish;
     void* block = nullptr;
     int32_t size = 0;
@@ -128,7 +220,7 @@ const std::vector<uint8_t>* Baseline()
         ready = true;
         // The tick thread that a loaded game starts waits for this semaphore and never runs a step here.
         FrameSemaphore().Wait(plat::kInfinite);
-        if (!InstallVehicleFuzzWorld() || !WriteFiles())
+        if (!InstallTypes() || !WriteFiles())
             std::abort();
         body = SaveBaseline();
     }

@@ -104,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             if (loaded->flags & kGameObjectOnMap)
                 loaded->RemoveFromMap(0);
-            while (ReleaseRef(loaded) > 0) {
-            }
+            // The read's reference and the harness's; taking it down lets go of what it holds.
+            loaded->Uninit();
+            loaded->Release();
+            loaded->Release();
         }
         reader.Close();
     }

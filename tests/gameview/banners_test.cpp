@@ -1,5 +1,5 @@
 // The player's banner files and the GUID lists that announce them.
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "fixtures/mounted_file.h"
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
@@ -28,8 +28,8 @@ TEST(Banners, PathsGuidsAndTheCollectedList)
 {
     // A profile of this process alone: the suites of other processes use the same file system names.
     const std::string profile = "Banner" + std::to_string(::getpid());
-    CreatePlayerProfile(profile, -1);
-    ASSERT_EQ(SelectPlayerProfile(profile, -1), 1);
+    CreateProfile(profile.c_str(), -1);
+    ASSERT_EQ(LoadProfile(profile.c_str(), -1), 1);
     const std::string folder = "Players\\" + profile + "\\";
 
     CString name = "stale";

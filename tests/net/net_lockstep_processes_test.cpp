@@ -1,11 +1,14 @@
 // Machines of a network game as 2, 3 and 4 processes on 127.0.0.1 with loss and reordering: each prints its
 // model game's state hash every tick, and every hash of one tick is the same on every machine; when the host is
-// killed, one survivor takes over and every command of the survivors runs once.
+// killed, one survivor takes over and every command of the survivors runs once. The waits here only bound a
+// failure: a loaded machine starts and runs the processes late.
 #include "fixtures/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -64,8 +67,9 @@ struct Game
                                        std::to_string(ticks), "1", loss, leave},
                                       {}, base + ".0"));
         std::string port;
-        EXPECT_TRUE(WaitFor([&] { return bool(std::ifstream(base + ".port") >> port); }, 10000));
-        for (int i = 1; i < n; ++i)
+        const bool ready = WaitFor([&] { return bool(std::ifstream(base + ".port") >> port); }, 120000);
+        EXPECT_TRUE(ready) << machines[0].Output();
+        for (int i = 1; ready && i < n; ++i)
             EXPECT_TRUE(machines[size_t(i)].Start({VANTREL_NET_PEER, "lockstep", "join", port, std::to_string(ticks),
                                                    std::to_string(i + 1), loss, leave},
                                                   {}, base + "." + std::to_string(i)));
@@ -94,6 +98,33 @@ std::string Events(const std::string& text)
     return out + last + "\n";
 }
 
+// Each machine's exit code and what it said, for a failure.
+std::string Report(std::vector<ChildProcess>& machines, const std::vector<int>& codes)
+{
+    std::string out;
+    for (size_t i = 0; i < machines.size(); ++i)
+        out += "machine " + std::to_string(i) + " exit " + std::to_string(codes[i]) + ":\n" + Events(machines[i].Output());
+    return out;
+}
+
+// Waits for the machines from `first` on; all must end well.
+void ExpectAllEndWell(std::vector<ChildProcess>& machines, size_t first = 0)
+{
+    std::vector<int> codes(machines.size(), 0);
+    bool good = true;
+    for (size_t i = first; i < machines.size(); ++i) {
+        codes[i] = machines[i].Wait(240000);
+        good &= codes[i] == 0;
+    }
+    EXPECT_TRUE(good) << Report(machines, codes);
+}
+
+// The host's output holds this tick's hash.
+bool Reached(const ChildProcess& machine, int tick)
+{
+    return machine.Output().find("\nH " + std::to_string(tick) + " ") != std::string::npos;
+}
+
 // Every tick that two machines both played has one hash.
 void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
 {
@@ -113,15 +144,18 @@ void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
     }
 }
 
-TEST(NetLockstepProcesses, DISABLED_TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
+TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
 {
     constexpr int kTicks = 2000;
     std::vector<std::unique_ptr<Game>> games;
+    // Nobody leaves here: links are kept for 20 to 40 s of silence, so that one that a loaded machine and the
+    // injected loss starve for a few seconds is not taken for dead.
     for (int n : {2, 3, 4})
-        games.push_back(std::make_unique<Game>(n, kTicks, std::to_string(n), 20, 0));
+        games.push_back(std::make_unique<Game>(n, kTicks, std::to_string(n), 20, 20000));
     for (auto& game : games)
-        for (ChildProcess& p : game->machines)
-            ASSERT_EQ(p.Wait(180000), 0) << p.Output().substr(0, 2000);
+        ExpectAllEndWell(game->machines);
+    if (HasFailure())
+        return;
     for (auto& game : games) {
         std::vector<std::string> outputs;
         for (ChildProcess& p : game->machines)
@@ -131,18 +165,19 @@ TEST(NetLockstepProcesses, DISABLED_TwoThreeAndFourMachinesKeepEqualStateHashesE
     }
 }
 
-TEST(NetLockstepProcesses, DISABLED_AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
+TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
 {
     constexpr int kTicks = 2000;
-    // A host that is killed is noticed within a few seconds; with less loss, so that links that live are not
-    // taken for dead.
-    Game game(4, kTicks, "migration", 5, 2000);
+    // A host that is killed is noticed within a few seconds (a link silent for 3 to 6 s is taken for gone); with
+    // less loss, so that links that live are not taken for dead.
+    Game game(4, kTicks, "migration", 5, 3000);
     ChildProcess& host = game.machines[0];
-    ASSERT_TRUE(WaitFor([&] { return Hashes(host.Output()).count(800) > 0; }, 120000)) << host.Output();
+    ASSERT_TRUE(WaitFor([&] { return Reached(host, 800); }, 240000)) << Events(host.Output());
     ::kill(host.pid, SIGKILL);
     host.Wait(5000);
-    for (size_t i = 1; i < game.machines.size(); ++i)
-        ASSERT_EQ(game.machines[i].Wait(180000), 0) << game.machines[i].Output().substr(0, 2000);
+    ExpectAllEndWell(game.machines, 1);
+    if (HasFailure())
+        return;
     std::vector<std::string> outputs;
     int hosts = 0;
     for (size_t i = 1; i < game.machines.size(); ++i) {
@@ -151,23 +186,41 @@ TEST(NetLockstepProcesses, DISABLED_AKilledHostLeavesOneNewHostAndEveryCommandOf
     }
     EXPECT_EQ(hosts, 1);
     ExpectEqualHashes(outputs, kTicks);
-    // Each survivor's commands ran once everywhere (all but the last few, still on their way at the end).
-    for (const std::string& out : outputs) {
-        std::map<std::string, int> ran;
-        for (const std::string& line : Lines(out, "X ")) {
+    // No command runs twice; every command that ran up to the last turn that all survivors reached ran on each of
+    // them at the same turn; and every queued command ran (all but the last few, still on their way at the end).
+    // The survivors play on past their last hashed tick until all are done, so a machine that leaves first may
+    // not have run a turn that the others ran after it.
+    std::vector<std::map<std::string, int32_t>> turnOf(outputs.size());
+    int32_t common = INT32_MAX;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        int32_t last = 0;
+        for (const std::string& line : Lines(outputs[i], "X ")) {
             std::istringstream fields(line);
-            std::string turn, slot, command;
+            int32_t turn = 0, slot = 0;
+            std::string command;
             fields >> turn >> slot >> command;
-            ++ran[command];
+            EXPECT_TRUE(turnOf[i].emplace(command, turn).second) << "machine " << i << " ran " << command << " twice";
+            last = std::max(last, turn);
         }
-        for (const auto& [command, times] : ran)
-            EXPECT_EQ(times, 1) << command;
-        EXPECT_EQ(ran["L0"], 1) << "the old host's leaving";
-        for (const std::string& other : outputs) {
-            const std::vector<std::string> queued = Lines(other, "Q ");
-            for (size_t k = 0; k + 40 < queued.size(); ++k)
-                EXPECT_EQ(ran[queued[k]], 1) << queued[k];
+        common = std::min(common, last);
+        EXPECT_EQ(turnOf[i].count("L0"), 1u) << "the old host's leaving";
+    }
+    std::map<std::string, int32_t> anywhere;
+    for (const auto& machine : turnOf)
+        for (const auto& [command, turn] : machine)
+            anywhere.emplace(command, turn);
+    for (const auto& [command, turn] : anywhere) {
+        if (turn > common)
+            continue;
+        for (size_t i = 0; i < turnOf.size(); ++i) {
+            auto it = turnOf[i].find(command);
+            EXPECT_TRUE(it != turnOf[i].end() && it->second == turn) << "machine " << i << " " << command;
         }
+    }
+    for (const std::string& out : outputs) {
+        const std::vector<std::string> queued = Lines(out, "Q ");
+        for (size_t k = 0; k + 40 < queued.size(); ++k)
+            EXPECT_EQ(anywhere.count(queued[k]), 1u) << queued[k] << " never ran";
     }
 }
 

@@ -409,3 +409,17 @@ TEST(NetPlayWire, SystemMessagesAndPacketsRoundTripAndRefuseBadLengths)
 }
 
 } // namespace
+
+// The first joiner's join is done on the network's side, but its caller has not asked Open again yet; a second
+// joiner greets it meanwhile and must get in.
+TEST(NetPlaySessions, AJoinerThatHasNotLookedYetLetsTheNextJoinerIn)
+{
+    Node host, first, second;
+    Host(host);
+    plat::NetSessionDesc found;
+    ASSERT_TRUE(Find(first, host.play.Port(), found));
+    EXPECT_EQ(first.play.Open(found, plat::kNetOpenJoin | plat::kNetOpenReturnStatus), NetResult::Connecting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Join(second, host.play.Port(), "", "Second"), NetResult::Ok);
+    EXPECT_EQ(first.play.Open(found, plat::kNetOpenJoin | plat::kNetOpenReturnStatus), NetResult::Ok);
+}

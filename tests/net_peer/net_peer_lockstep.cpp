@@ -6,10 +6,12 @@
 //
 // Loss (and reordering) start with the game; a leave time of 0 keeps the session layer's own.
 //
-// Lines: READY <port>, START <slot>, H <tick> <hash>, Q <command>, X <turn> <slot> <command>, HOST, END.
+// Lines: READY <port>, START <slot>, H <tick> <hash>, Q <command>, X <turn> <slot> <command>, HOST, W <tick> <ms>
+// (the clock stood that long before this tick), END <ms>, and FAILED <why> before a machine gives up.
 #include "net/net_services.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +25,14 @@
 namespace net_peer_lockstep {
 
 const plat::Guid kApp{0x5A17E003, 0x1111, 0x2222, {3, 3, 3, 3, 4, 4, 4, 4}};
-constexpr uint32_t kTickMs = 5;
+using Clock = std::chrono::steady_clock;
+constexpr double kTickMs = 5.0;
+constexpr uint32_t kSpeedUp = 10; // the game's nominal tick is 50 ms
+// Waits for the others that only a machine far too slow to play would overrun: a loaded machine starts
+// processes late.
+constexpr auto kStartLimit = std::chrono::seconds(120);
+constexpr auto kEndLimit = std::chrono::seconds(60);
+const char kEndMark[] = "END";
 
 std::mutex& OutLock()
 {
@@ -75,6 +84,50 @@ plat::NetSessionDesc Desc()
     return d;
 }
 
+// The tick thread's pacing: a tick period that the lockstep nudges within bounds around the nominal one, as the
+// game's clock does, so that a client that lags catches up and one that waits slows down.
+struct TickPacing
+{
+    double period = kTickMs;
+    Clock::time_point due = Clock::now();
+
+    void Adjust(int32_t nudge, int32_t limit)
+    {
+        limit = std::clamp(limit, 0, 999);
+        const double proposed = period + period * nudge / 1000.0;
+        period = std::clamp(proposed, kTickMs * 1000.0 / (1000 + limit), kTickMs * 1000.0 / (1000 - limit));
+    }
+    int32_t Overdue() const
+    {
+        const double late = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
+        return late > 0 ? int32_t(std::min(late / period, 1000.0)) : 0;
+    }
+    void Next()
+    {
+        due += std::chrono::microseconds(int64_t(period * 1000));
+        // A clock that stood does not race to make up the time.
+        const Clock::time_point now = Clock::now();
+        if (due < now - std::chrono::milliseconds(100))
+            due = now;
+    }
+};
+
+// Every other player has said that it played all its ticks, or has left.
+bool OthersEnded(CNetSession& session)
+{
+    NetLockSession();
+    bool ended = true;
+    for (size_t i = 0; i < session.players.size() && ended; ++i) {
+        if (session.players[i].id == session.ownId)
+            continue;
+        char mark[8] = {};
+        ended = NetGetPlayerData(int32_t(i), mark, sizeof mark) == sizeof kEndMark - 1 &&
+                std::memcmp(mark, kEndMark, sizeof kEndMark - 1) == 0;
+    }
+    NetUnlockSession();
+    return ended;
+}
+
 int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t seed, int lossPercent, int leaveMs)
 {
     std::atomic<bool> clock{true};
@@ -82,11 +135,27 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
     CNetSession session;
     session.settings.closeLingerMs = 100;
     session.settings.closeDrainLimitMs = 500;
+    // The model game ticks ten times as fast as the game's nominal rate; the protocol's send timing keeps its
+    // proportion to the tick. (The time-outs that give a player up stay as they are: a loaded machine must not
+    // lose a live peer.)
+    session.settings.sendIntervalMs /= kSpeedUp;
+    session.settings.commandSendDelayMs /= kSpeedUp;
+    session.settings.clientResendPullMs /= kSpeedUp;
+    session.settings.hostResendPullMs /= kSpeedUp;
+    session.settings.guaranteedResendMs /= kSpeedUp;
     NetGameHooks& h = session.hooks;
     h.setClock = [&](bool run) { clock = run; };
     h.clockRuns = [&] { return clock.load(); };
-    h.adjustTickPeriod = [](int32_t, int32_t) {};
-    h.restartTickTiming = [] {};
+    TickPacing pacing;
+    std::mutex pacingLock;
+    h.adjustTickPeriod = [&](int32_t nudge, int32_t limit) {
+        std::lock_guard<std::mutex> guard(pacingLock);
+        pacing.Adjust(nudge, limit);
+    };
+    h.restartTickTiming = [&] {
+        std::lock_guard<std::mutex> guard(pacingLock);
+        pacing.due = Clock::now();
+    };
     h.execute = [&](const uint8_t* bytes, int32_t length, int32_t slot) {
         CNetSession* s = NetSession();
         const int32_t turn = (NetSessionFlags.load() & kNetClient) ? s->currentTurn : s->runPosition;
@@ -107,7 +176,10 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
     h.setMessageText = [](const std::string&) {};
     h.leaveGame = [] { Say("LEAVE"); };
     h.showScriptMessage = [](const std::string&) {};
-    h.ticksOverdue = [] { return 0; };
+    h.ticksOverdue = [&] {
+        std::lock_guard<std::mutex> guard(pacingLock);
+        return pacing.Overdue();
+    };
     h.sleep = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 
     plat::NetTestHooks hooks;
@@ -126,9 +198,10 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
         Say("READY " + std::to_string(session.play->Port()));
     } else {
         NetSetConnection("127.0.0.1", uint16_t(std::atoi(where.c_str())));
+        const Clock::time_point until = Clock::now() + kStartLimit;
         plat::NetSessionDesc found;
         bool seen = false;
-        for (int i = 0; i < 1000 && !seen; ++i) {
+        while (!seen && Clock::now() < until) {
             session.play->EnumSessions(Desc(), 0,
                                        [&](const plat::NetSessionDesc* d) {
                                            if (d)
@@ -138,16 +211,24 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
                                        0xD1);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // A join that fails (on a loaded machine the session layer may give it up) is tried again.
         plat::NetResult r = plat::NetResult::Connecting;
-        for (int i = 0; i < 1000 && r == plat::NetResult::Connecting; ++i) {
+        int attempts = 0;
+        while (seen && r != plat::NetResult::Ok && Clock::now() < until) {
             r = session.play->Open(found, plat::kNetOpenJoin | plat::kNetOpenReturnStatus);
+            if (r == plat::NetResult::Failed)
+                ++attempts;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        if (!seen || r != plat::NetResult::Ok || !NetStartSession(0))
+        if (!seen || r != plat::NetResult::Ok || !NetStartSession(0)) {
+            Say("FAILED join: " + std::string(seen ? "refused " : "no session ") + std::to_string(int(r)));
             return 3;
+        }
+        if (attempts)
+            Say("JOINED after " + std::to_string(attempts) + " failed attempts");
     }
     // The start: the host waits for everybody, then says so in its data; slots are player id - 1.
-    for (int i = 0; i < 3000; ++i) {
+    for (const Clock::time_point until = Clock::now() + kStartLimit; Clock::now() < until;) {
         bool go = false;
         session.sessionSemaphore.Wait();
         if (hosting)
@@ -169,8 +250,10 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!(NetSessionFlags.load() & kNetGameRunning))
+    if (!(NetSessionFlags.load() & kNetGameRunning)) {
+        Say("FAILED start: " + std::to_string(session.players.size()) + " players");
         return 4;
+    }
     if (hosting)
         NetSetOwnData("START", 5);
     // The game runs on a faulty network; finding each other did not.
@@ -179,37 +262,82 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
     std::mt19937 random(seed);
     int counter = 0;
     playing = true;
-    auto lastTick = std::chrono::steady_clock::now();
-    for (int tick = 1; tick <= ticks;) {
-        if (!(NetSessionFlags.load() & kNetGameRunning))
-            break;
-        if (std::chrono::steady_clock::now() - lastTick > std::chrono::seconds(30)) {
-            Say("STUCK");
+    const Clock::time_point started = Clock::now();
+    Clock::time_point lastTick = started, lastWake = started, ended{}, lastLook{};
+    pacing.due = started;
+    // After its last tick a machine goes on with the lockstep (no more commands or hashes) until every other one
+    // has played all its ticks: one that left early would take the turns it ran with it, and a machine still
+    // waiting for a lost turn would then decide it anew.
+    int result = 0;
+    for (int tick = 1;;) {
+        if (!(NetSessionFlags.load() & kNetGameRunning)) {
+            Say("FAILED game ended at tick " + std::to_string(tick));
+            result = 5;
             break;
         }
-        if (clock) {
-            lastTick = std::chrono::steady_clock::now();
-            if (random() % 4 == 0) {
+        const Clock::time_point now = Clock::now();
+        if (tick > ticks && ended == Clock::time_point{}) {
+            ended = now;
+            playing = false;
+            Say("END " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count()));
+            NetSetOwnData(kEndMark, sizeof kEndMark - 1);
+        }
+        if (ended != Clock::time_point{}) {
+            if (now - lastLook > std::chrono::milliseconds(20)) {
+                lastLook = now;
+                if (OthersEnded(session))
+                    break;
+            }
+            if (now - ended > kEndLimit) {
+                Say("FAILED others did not end");
+                result = 5;
+                break;
+            }
+        } else if (now - lastTick > std::chrono::seconds(30)) {
+            Say("FAILED stuck at tick " + std::to_string(tick));
+            result = 5;
+            break;
+        }
+        Clock::time_point due;
+        {
+            std::lock_guard<std::mutex> guard(pacingLock);
+            due = pacing.due;
+        }
+        if (clock && now >= due) {
+            const auto stood = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTick).count();
+            if (stood > 100 && tick <= ticks)
+                Say("W " + std::to_string(tick) + " " + std::to_string(stood));
+            lastTick = now;
+            if (tick <= ticks && random() % 4 == 0) {
                 const std::string command = "c" + std::to_string(NetGetLocalSlot()) + "." + std::to_string(counter++);
                 Say("Q " + command);
                 NetQueueCommand(command.data(), int32_t(command.size()));
             }
             NetGameTick();
-            game.Step(tick);
-            Say("H " + std::to_string(tick) + " " + std::to_string(game.state));
+            if (tick <= ticks) {
+                game.Step(tick);
+                Say("H " + std::to_string(tick) + " " + std::to_string(game.state));
+            }
             ++tick;
+            std::lock_guard<std::mutex> guard(pacingLock);
+            pacing.Next();
         }
-        if (session.messageEvent)
+        // The receive thread looks at least as often as the ticks come.
+        if (session.messageEvent && Clock::now() - lastWake >= std::chrono::milliseconds(int(kTickMs))) {
+            lastWake = Clock::now();
             session.messageEvent->Set();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+        }
+        // Until the next tick, or a little while when the clock stands (the receive thread starts it).
+        Clock::time_point wake = Clock::now() + std::chrono::milliseconds(1);
+        if (clock) {
+            std::lock_guard<std::mutex> guard(pacingLock);
+            wake = std::max(wake, std::min(pacing.due, lastWake + std::chrono::milliseconds(int(kTickMs))));
+        }
+        std::this_thread::sleep_until(wake);
     }
-    // The others may be behind, waiting for a lost turn: this machine still answers them for a while before it
-    // leaves, since a machine that leaves early takes the turns it ran with it.
     playing = false;
-    Say("END");
-    std::this_thread::sleep_for(std::chrono::seconds(15));
     NetSessionFlags.fetch_and(~kNetGameRunning);
-    return 0;
+    return result;
 }
 
 } // namespace net_peer_lockstep

@@ -136,10 +136,10 @@ TEST_F(AreaWave, AWaveSavedInFlightWithItsListGoesOnAsTheOriginal)
     auto* copyB = dynamic_cast<CCellWatcher*>(copy->waveTargets[0].object);
     ASSERT_NE(copyA, nullptr);
     ASSERT_NE(copyB, nullptr);
-    // The archive restores the stored counts; here the copy holds the only references to its victims.
-    copy->refCount = 1;
-    copyA->refCount = 1;
-    copyB->refCount = 1;
+    // The saved counts are not taken: the test holds the copy, and the copy the only references to its victims.
+    EXPECT_EQ(copy->refCount, 1);
+    EXPECT_EQ(copyA->refCount, 1);
+    EXPECT_EQ(copyB->refCount, 1);
     copyA->AddRef();
     copyB->AddRef();
     EXPECT_EQ(copyA->hitPoints, 1000);
@@ -168,13 +168,18 @@ TEST(SortedObjectKeyArray, SortsGreaterKeysFirstAndRefusesAHugeCountFromAFile)
     array.RemoveAt(0);
     EXPECT_EQ(array[0].key, 900);
 
-    MemoryArchive archive;
-    CArchive& writer = archive.Writer();
-    const int32_t words[2] = {0x7FFFFFFF, -1};
-    writer.Write(words, sizeof words);
-    CSortedObjectKeyArray loaded;
-    EXPECT_FALSE(loaded.Load(archive.Reader()));
-    EXPECT_EQ(loaded.GetSize(), 0);
+    // (count, growth step) pairs from a damaged file: a huge count, and steps that would reserve gigabytes.
+    const int32_t refused[][2] = {{0x7FFFFFFF, -1}, {1, 0x7FFFFFFF}, {1, 0x40000000}, {0, -2}};
+    for (const auto& words : refused) {
+        MemoryArchive archive;
+        CArchive& writer = archive.Writer();
+        const int32_t entry[2] = {0, 1}; // no object, key 1
+        writer.Write(words, sizeof words);
+        writer.Write(entry, sizeof entry);
+        CSortedObjectKeyArray loaded;
+        EXPECT_FALSE(loaded.Load(archive.Reader())) << words[0] << " " << words[1];
+        EXPECT_EQ(loaded.GetSize(), 0);
+    }
 }
 
 } // namespace

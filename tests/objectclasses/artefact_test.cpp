@@ -316,8 +316,7 @@ TEST_F(ArtefactTest, TheSavedArtefactComesBackAndOlderSavesLackTheVisibility)
         EXPECT_EQ(copy->maskCountdown, 12);
         EXPECT_EQ(copy->touchCountdown, 4);
         EXPECT_EQ(copy->position, crate->position);
-        while (ReleaseRef(copy) > 0) {
-        }
+        EXPECT_EQ(ReleaseRef(copy), 0) << "the test's reference alone: the saved count is not taken";
     }
     // Version 0.9 wrote the two start values only.
     MemoryArchive archive;
@@ -334,8 +333,7 @@ TEST_F(ArtefactTest, TheSavedArtefactComesBackAndOlderSavesLackTheVisibility)
     EXPECT_EQ(old->visibilityPlayer, -1);
     EXPECT_EQ(old->previousMask, 0);
     EXPECT_EQ(old->maskCountdown, 0);
-    while (ReleaseRef(old) > 0) {
-    }
+    EXPECT_EQ(ReleaseRef(old), 0) << "the test's reference alone: loading does not take the saved count";
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(CellWatcher, ASavedWatcherRoundTrips)
     again.Reader(); // closes the writer
     ASSERT_EQ(again.Size(), archive.Size());
     EXPECT_EQ(0, std::memcmp(again.Bytes(), archive.Bytes(), size_t(archive.Size())));
-    copy->refCount = 1; // the archive restores the stored count (ours and the grid's)
+    EXPECT_EQ(copy->refCount, 1) << "the test's reference; the saved count (ours and the grid's) is not taken";
     copy->Release();
 }
 

@@ -314,9 +314,7 @@ TEST_F(SiteTest, TheSavedSiteComesBack)
     EXPECT_EQ(copy->placementValue, 1234);
     EXPECT_EQ(copy->placementByte, 7);
     EXPECT_EQ(copy->endDirection, -1);
-    // The saved count held the map's reference too.
-    while (ReleaseRef(copy) > 0) {
-    }
+    EXPECT_EQ(ReleaseRef(copy), 0) << "the test's reference alone: the saved count is not taken";
 }
 
 } // namespace

@@ -477,11 +477,9 @@ TEST_F(EffectTest, SavedFormsComeBack)
     EXPECT_EQ(shard2->pitchStep, 4567);
     EXPECT_EQ(shard2->groundTicks, 12);
     EXPECT_EQ(shard2->trail, hover2->anchor) << "one object, shared";
-    // The pole's saved count also held the test's own reference, which the archive does not hold.
-    CGameObject* pole2 = hover2->anchor;
+    // The pole lives by the two slots that read it; it goes with them.
     ReleaseRef(hover2);
     ReleaseRef(shard2);
-    ReleaseRef(pole2);
     hover->Release();
     shard->Release();
     pole->Release();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -401,13 +403,23 @@ TEST_F(EmitterTest, SavedParticlesKeepTheirKindsAndTheBytesRepeat)
     EXPECT_EQ(copy->offsetHeight, puff->offsetHeight);
     ASSERT_NE(copy->followTarget, nullptr);
     EXPECT_EQ(copy->followTarget->position, pole->position);
+    // The saved counts are not taken: only the test holds the copy, and only the copy holds its target. The
+    // test takes what the originals' other holders had (the grid's, and the test's own), so the counts saved
+    // match.
+    EXPECT_EQ(copy->followTarget->refCount, 1);
+    EXPECT_EQ(copy->refCount, 1);
+    const int32_t extra[2] = {puff->refCount - 1, pole->refCount - 1};
+    for (int32_t i = 0; i < extra[0]; ++i)
+        copy->AddRef();
+    for (int32_t i = 0; i < extra[1]; ++i)
+        copy->followTarget->AddRef();
     MemoryArchive second;
     second.Writer().WriteObject(copy);
     EXPECT_EQ(Bytes(second), Bytes(first));
-    // The archive restores the stored counts (the emitter's: ours and the grid's; the target's: ours, the
-    // grid's and the emitter's); here only the test holds the copy, and only the copy holds its target.
-    copy->followTarget->refCount = 1;
-    copy->refCount = 1;
+    for (int32_t i = 0; i < extra[1]; ++i)
+        copy->followTarget->Release();
+    for (int32_t i = 0; i < extra[0]; ++i)
+        copy->Release();
     copy->Release();
     puff->Stop();
     puff->Release();
@@ -442,21 +454,35 @@ TEST_F(EmitterTest, SavedFormAfterTheFlyingObjectAndDamagedSaves)
     const size_t start = bytes.size() - expected.size();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + long(start), bytes.end()), expected);
 
-    // A particle kind beyond 2 and a phase beyond 4 are refused.
-    for (size_t at : {start + 11, start + 21}) {
+    // A particle kind beyond 2 and a phase beyond 4 are refused, and so are timers near the bottom of their
+    // range, which counting down would overflow; a timer at the lowest bound still loads.
+    struct Damage
+    {
+        size_t at;
+        int32_t value;
+        bool loads;
+    };
+    const Damage damages[] = {
+        {start + 11, 7, false},         {start + 21, 7, false},           {start + 25, INT32_MIN, false},
+        {start + 29, INT32_MIN, false}, {start + 25, -(1 << 30) - 1, false}, {start + 29, -(1 << 30), true},
+    };
+    for (const Damage& d : damages) {
         std::vector<uint8_t> damaged = bytes;
-        damaged[at] = 7;
-        // The stored count (ours and the grid's) would outlive the archive's release of a refused object.
-        ASSERT_EQ(damaged[12], 2);
-        damaged[12] = 1;
+        if (d.at == start + 11)
+            damaged[d.at] = uint8_t(d.value);
+        else
+            std::memcpy(&damaged[d.at], &d.value, 4);
         MemoryArchive in;
         in.Writer().Write(damaged.data(), int32_t(damaged.size()));
         CStreamable* loaded = nullptr;
         CArchive& reader = in.Reader();
         reader.ReadObject(loaded);
-        EXPECT_NE(reader.GetState(), 0) << at;
-        if (auto* object = dynamic_cast<CObject80401*>(loaded)) {
-            object->refCount = 1; // the stored count includes the grid's reference
+        EXPECT_EQ(reader.GetState() == 0, d.loads) << d.at << " " << d.value;
+        auto* object = dynamic_cast<CObject80401*>(loaded);
+        EXPECT_EQ(object != nullptr, d.loads) << d.at << " " << d.value;
+        // The saved count (the test's and the grid's) is not taken: the test's reference is the only one.
+        if (object) {
+            EXPECT_EQ(object->refCount, 1);
             object->Release();
         }
     }

@@ -191,25 +191,64 @@ TEST_F(Equipment, SavedFormsComeBackIdentical)
     arm->maxPitch = 20;
     arm->minPitch = -5;
 
+    // The unit is saved, as its holders save it: the arm's way back to it is not counted, and a unit that no one
+    // holds would not outlive the read.
     SetMissionFile(true, 0);
+    const int32_t unitCount = unit->refCount;
     MemoryArchive saved;
-    ASSERT_TRUE(saved.Writer().WriteObject(arm).IsUsable());
+    ASSERT_TRUE(saved.Writer().WriteObject(unit).IsUsable());
     CArchive& in = saved.Reader();
-    CHoldEquipment* loaded = nullptr;
-    in.ReadObjectAs(loaded);
-    ASSERT_NE(loaded, nullptr);
+    CActive* unitCopy = nullptr;
+    in.ReadObjectAs(unitCopy);
+    ASSERT_NE(unitCopy, nullptr);
     EXPECT_TRUE(in.IsUsable());
+    auto* loaded = dynamic_cast<CHoldEquipment*>(unitCopy->GetEquipment(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->holder, unitCopy);
     EXPECT_EQ(loaded->liftCounter, 3);
     EXPECT_EQ(loaded->minPitch, -5);
     EXPECT_EQ(loaded->mountPoint, (CPoint3{1, 2, 3}));
     ASSERT_NE(loaded->GetEquipment(0), nullptr);
     EXPECT_EQ(loaded->GetEquipment(0)->GetClassId(), CWeapon::kClassId);
+    EXPECT_EQ(dynamic_cast<CEquipment*>(loaded->GetEquipment(0))->carrier, unitCopy) << "up the chain of holders";
     EXPECT_NE(loaded->GetHeldObject(2), nullptr);
-    EXPECT_EQ(SaveBytes(loaded), std::vector<uint8_t>(saved.Bytes(), saved.Bytes() + saved.Size()));
+    // The copy of the unit has the test's reference alone (the saved count is not taken); the test takes what
+    // the original's other holders had, so the counts saved match.
+    EXPECT_EQ(unitCopy->refCount, 1);
+    for (int32_t i = 1; i < unitCount; ++i)
+        unitCopy->AddRef();
+    EXPECT_EQ(SaveBytes(unitCopy), std::vector<uint8_t>(saved.Bytes(), saved.Bytes() + saved.Size()));
     SetMissionFile(false, 0);
+    for (int32_t i = 1; i < unitCount; ++i)
+        unitCopy->Release();
     // The copy of the unit holds the copy of the arm; dropping the unit drops the chain.
-    ASSERT_NE(loaded->holder, nullptr);
-    loaded->holder->Release();
+    unitCopy->Release();
+}
+
+// A damaged save names a unit as a piece's holder and carrier, but the unit's slots do not hold the piece: the
+// unit dies with the read, and the piece must not point at it.
+TEST_F(Equipment, ALoadedPieceForgetsAHolderThatDoesNotHoldIt)
+{
+    CArmedActive* unit = MakeArmed("Scout", firstPart);
+    CEquipment* piece = MakePiece();
+    piece->holder = unit;
+    piece->carrier = unit;
+    SetMissionFile(true, 0);
+    MemoryArchive saved;
+    ASSERT_TRUE(saved.Writer().WriteObject(piece).IsUsable());
+    piece->holder = nullptr;
+    piece->carrier = nullptr;
+    CArchive& in = saved.Reader();
+    CEquipment* copy = nullptr;
+    in.ReadObjectAs(copy);
+    SetMissionFile(false, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_EQ(copy->holder, nullptr);
+    EXPECT_EQ(copy->carrier, nullptr);
+    EXPECT_EQ(copy->refCount, 1);
+    copy->Release();
+    piece->Release();
 }
 
 } // namespace

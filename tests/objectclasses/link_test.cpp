@@ -169,13 +169,14 @@ TEST_F(LinkTest, SavedFormsComeBackWithTheirEnds)
     ASSERT_NE(cable2->endB, nullptr);
     EXPECT_EQ(cable2->endA->position, a->position);
     EXPECT_EQ(cable2->endB->position, b->position);
-    // Saved counts also held the map's and the test's references, which the archive does not hold.
-    CGameObject* ends[2] = {cable2->endA, cable2->endB};
-    for (CRefPersistentObject* loaded :
-         {static_cast<CRefPersistentObject*>(cable2), static_cast<CRefPersistentObject*>(beam2),
-          static_cast<CRefPersistentObject*>(ends[0]), static_cast<CRefPersistentObject*>(ends[1])})
-        while (ReleaseRef(loaded) > 0) {
-        }
+    // Each copy has its holders' references alone (the saved counts, which counted the map's and the test's
+    // references too, are not taken): the test holds the link and the beam, the link its ends.
+    EXPECT_EQ(cable2->refCount, 1);
+    EXPECT_EQ(beam2->refCount, 1);
+    EXPECT_EQ(cable2->endA->refCount, 1);
+    EXPECT_EQ(cable2->endB->refCount, 1);
+    EXPECT_EQ(ReleaseRef(cable2), 0);
+    EXPECT_EQ(ReleaseRef(beam2), 0);
     cable->RemoveFromMap(0);
     cable->Release();
     beam->Release();

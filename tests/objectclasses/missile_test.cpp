@@ -474,8 +474,8 @@ TEST_F(Missile, ASavedMissileGoesOnAsTheOriginal)
     again.Reader(); // closes the writer
     ASSERT_EQ(again.Size(), archive.Size());
     EXPECT_EQ(0, std::memcmp(again.Bytes(), archive.Bytes(), size_t(archive.Size())));
-    // The archive restores the stored count (ours and the grid's); here only the test holds the copy.
-    copy->refCount = 1;
+    // The saved count (ours and the grid's) is not taken: only the test holds the copy.
+    EXPECT_EQ(copy->refCount, 1);
     copy->SetPosition(copy->position, copy->orientation, 1);
     copy->Release();
     std::vector<uint64_t> resumed;
@@ -499,8 +499,79 @@ TEST_F(Missile, AWeaponSlotFromAFileOutsideTheSlotsIsTakenAsNone)
         auto* copy = dynamic_cast<CMissile*>(loaded);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->weaponSlot, slot <= 7 ? slot : 255) << int(slot);
-        copy->refCount = 1;
+        EXPECT_EQ(copy->refCount, 1);
         copy->Release();
+    }
+}
+
+// Flight values from a damaged file that no flight reaches would overflow the flight steps: the missile is
+// refused (and freed with the archive); a heading beyond its 24 bits is masked and flies.
+TEST_F(Missile, FlightValuesNoFlightReachesAreRefusedAndTheHeadingIsMasked)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t CMissile::*field;
+        int32_t value;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"heading", &CMissile::heading16, int32_t(0xFF123456), true},
+        {"heading INT_MIN", &CMissile::heading16, INT32_MIN, true},
+        {"pitch", &CMissile::pitch16, INT32_MAX, false},
+        {"pitch below", &CMissile::pitch16, INT32_MIN, false},
+        {"x", &CMissile::fixedX, 0x7FFFFFFF, false},
+        {"z", &CMissile::fixedZ, -(1 << 26), false},
+        {"speed x", &CMissile::velX, INT32_MIN, false},
+        {"ground speed", &CMissile::groundSpeed, 0x40000000, false},
+        {"path speed", &CMissile::pathSpeed, -0x7FFFFFFF, false},
+        {"turn step", &CMissile::turnStep, INT32_MAX, false},
+        {"distance", &CMissile::distance, INT32_MAX, false},
+        {"damage", &CMissile::damage, INT32_MAX, false},
+        {"largest x", &CMissile::fixedX, 1 << 25, true},
+    };
+    for (const Case& c : cases) {
+        CMissile* m = Make("Straight", Centre(10, 10));
+        m->*c.field = c.value;
+        MemoryArchive archive;
+        archive.Writer().WriteObject(m);
+        m->RemoveFromMap(0);
+        CStreamable* loaded = nullptr;
+        CArchive& in = archive.Reader();
+        in.ReadObject(loaded);
+        EXPECT_EQ(in.GetState() == kStreamOk, c.loads) << c.what;
+        auto* copy = dynamic_cast<CMissile*>(loaded);
+        EXPECT_EQ(copy != nullptr, c.loads) << c.what;
+        if (copy) {
+            if (c.field == &CMissile::heading16)
+                EXPECT_EQ(copy->heading16, c.value & 0xFFFFFF) << c.what;
+            EXPECT_EQ(copy->refCount, 1) << c.what << ": the test's reference alone";
+            copy->Release();
+        }
+    }
+}
+
+// A missile never aims at, belongs to or hits itself: a damaged file that says so is refused, and nothing is
+// freed while still held (the sanitizer watches).
+TEST_F(Missile, AMissileThatNamesItselfIsRefused)
+{
+    for (const char* what : {"wave victim", "target", "owner"}) {
+        CMissile* m = Make("Straight", Centre(10, 10));
+        if (what[0] == 'w') {
+            m->waveTargets.Add(m, 40);
+        } else {
+            m->AddRef();
+            (what[0] == 't' ? m->target : m->owner) = m;
+        }
+        MemoryArchive archive;
+        archive.Writer().WriteObject(m);
+        m->Detach();
+        m->RemoveFromMap(0);
+        CStreamable* loaded = nullptr;
+        CArchive& in = archive.Reader();
+        in.ReadObject(loaded);
+        EXPECT_NE(in.GetState(), kStreamOk) << what;
+        EXPECT_EQ(loaded, nullptr) << what;
     }
 }
 

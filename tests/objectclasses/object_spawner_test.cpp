@@ -117,7 +117,7 @@ TEST_F(ObjectSpawner, ASavedSpawnerGoesOnWithoutItsMask)
     again.Reader(); // closes the writer
     ASSERT_EQ(again.Size(), archive.Size());
     EXPECT_EQ(0, std::memcmp(again.Bytes(), archive.Bytes(), size_t(archive.Size())));
-    copy->refCount = 1; // the archive restores the stored count (the world list's)
+    EXPECT_EQ(copy->refCount, 1) << "the test's reference; the saved count (the world list's) is not taken";
     world->AddSpawner(copy);
     copy->Release();
     Tick(2);

@@ -267,8 +267,7 @@ TEST_F(PassiveObjectTest, TheSavedFormKeepsTheEndCode)
     EXPECT_EQ(loaded->endDirection, 2);
     EXPECT_EQ(loaded->position, pier->position);
     EXPECT_EQ(loaded->GetTypeId(), pier->GetTypeId());
-    while (ReleaseRef(loaded) > 0) {
-    }
+    EXPECT_EQ(ReleaseRef(loaded), 0) << "the test's reference alone: the saved count is not taken";
 }
 
 TEST_F(PassiveObjectTest, ABridgeLineComesBackAsTheSamePiece)

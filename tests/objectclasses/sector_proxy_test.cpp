@@ -1,6 +1,7 @@
 #include "fixtures/memory_archive.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/class_registry.h"
+#include "objects/stream_values.h"
 #include "objectclasses/map_object_80000000.h"
 #include "world/world_grids.h"
 
@@ -11,13 +12,24 @@
 namespace sector_proxy_test {
 
 // An owner with nothing but the counted base in its saved form.
-class CProxyOwner : public CGameObject
+// An owner whose saved form is the counted base and the proxy it holds: a loaded proxy keeps an owner that holds it.
+class CProxyOwner : public CMapObject
 {
 public:
     static constexpr uint32_t kClassId = 0x7E200000;
     uint32_t GetClassId() const override { return kClassId; }
-    bool Load(CStream& stream) override { return CRefPersistentObject::Load(stream); }
-    bool Save(CStream& stream) override { return CRefPersistentObject::Save(stream); }
+    bool Load(CStream& stream) override
+    {
+        CRefPersistentObject::Load(stream);
+        static_cast<CArchive&>(stream).ReadObjectAs(sectorProxies[0]);
+        return StreamOk(stream);
+    }
+    bool Save(CStream& stream) override
+    {
+        CRefPersistentObject::Save(stream);
+        static_cast<CArchive&>(stream).WriteObject(sectorProxies[0]);
+        return StreamOk(stream);
+    }
 };
 REGISTER_CLASS(CProxyOwner, CProxyOwner::kClassId);
 
@@ -81,6 +93,8 @@ TEST_F(SectorProxy, OwnerComesBackAsTheSameObjectAndBytesRepeat)
     auto* proxy = new CMapObject80000000();
     proxy->position = CPoint3{0x0180, 0x0280, 0};
     proxy->holder = owner;
+    proxy->AddRef();
+    owner->sectorProxies[0] = proxy;
     MemoryArchive first;
     first.Writer().WriteObject(owner).WriteObject(proxy);
     CArchive& reader = first.Reader();
@@ -94,10 +108,9 @@ TEST_F(SectorProxy, OwnerComesBackAsTheSameObjectAndBytesRepeat)
     MemoryArchive second;
     second.Writer().WriteObject(loadedOwner).WriteObject(copy);
     EXPECT_EQ(Bytes(second), std::vector<uint8_t>(first.Bytes(), first.Bytes() + first.Size()));
-    copy->holder = nullptr;
+    // Each owner holds its proxy; dropping the owner drops it.
     copy->Release();
     dynamic_cast<CProxyOwner*>(loadedOwner)->Release();
-    proxy->holder = nullptr;
     proxy->Release();
     owner->Release();
 }

@@ -81,8 +81,7 @@ TEST_F(TouchObjectTest, TheCountdownIsSavedAndTheDefaultTouchRemovesTheObject)
     ASSERT_TRUE(reader.IsUsable());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->touchCountdown, 3);
-    while (ReleaseRef(loaded) > 0) {
-    }
+    EXPECT_EQ(ReleaseRef(loaded), 0) << "the test's reference alone: the saved count is not taken";
     EXPECT_EQ(plain->OnTouched(plain), 0);
     EXPECT_EQ(plain->flags & kGameObjectOnMap, 0u);
 }

@@ -148,8 +148,7 @@ TEST_F(WallLinkTest, TheSavedFormKeepsTheEndsAndTheFarEnd)
     // The ends were held by the beam alone: dropping the loaded beam drops them.
     EXPECT_EQ(loaded->linkEnds[0]->refCount, 1);
     EXPECT_EQ(loaded->linkEnds[1]->refCount, 1);
-    while (ReleaseRef(loaded) > 0) {
-    }
+    EXPECT_EQ(ReleaseRef(loaded), 0) << "the test's reference alone: the saved count is not taken";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace weapon_test {
 
@@ -309,14 +310,20 @@ TEST_F(Weapon, SavedFormComesBackIdenticalMidBeam)
     laser->shots->Add(ray);
     ray->Release();
 
+    // The carrier is saved, as its holders save it: the weapon's way back to it is not counted, and a carrier
+    // that no one holds would not outlive the read.
     SetMissionFile(true, 0);
+    const int32_t ownCount = own->refCount, enemyCount = enemy->refCount;
     MemoryArchive saved;
-    ASSERT_TRUE(saved.Writer().WriteObject(laser).IsUsable());
+    ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
     CArchive& in = saved.Reader();
-    CWeapon* loaded = nullptr;
-    in.ReadObjectAs(loaded);
-    ASSERT_NE(loaded, nullptr);
+    CActive* ownCopy = nullptr;
+    in.ReadObjectAs(ownCopy);
+    ASSERT_NE(ownCopy, nullptr);
     EXPECT_TRUE(in.IsUsable());
+    auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->holder, ownCopy);
     EXPECT_EQ(loaded->state, kWeaponBeam);
     EXPECT_EQ(loaded->ammunitionType, Id("Ray")) << "saved by name";
     EXPECT_EQ(loaded->salvosLeft, 3);
@@ -325,17 +332,78 @@ TEST_F(Weapon, SavedFormComesBackIdenticalMidBeam)
     EXPECT_EQ(loaded->shots->GetSize(), 1);
     ASSERT_NE(loaded->target, nullptr);
     EXPECT_EQ(loaded->target, loaded->hitObject) << "shared, not copied";
+    // Each copy has its holders' references alone (the saved counts are not taken): the carrier the test's, the
+    // enemy the weapon's two. The test takes what the originals' other holders had, so the counts saved match.
+    CGameObject* enemyCopy = loaded->target;
+    EXPECT_EQ(ownCopy->refCount, 1);
+    EXPECT_EQ(enemyCopy->refCount, 2);
+    for (int32_t i = 1; i < ownCount; ++i)
+        ownCopy->AddRef();
+    for (int32_t i = 2; i < enemyCount; ++i)
+        enemyCopy->AddRef();
     MemoryArchive again;
-    ASSERT_TRUE(again.Writer().WriteObject(loaded).IsUsable());
+    ASSERT_TRUE(again.Writer().WriteObject(ownCopy).IsUsable());
     again.Reader();
     EXPECT_EQ(std::vector<uint8_t>(again.Bytes(), again.Bytes() + again.Size()),
               std::vector<uint8_t>(saved.Bytes(), saved.Bytes() + saved.Size()));
     SetMissionFile(false, 0);
-    // The copies count the test's own references too.
-    CGameObject* enemyCopy = loaded->target;
-    ASSERT_NE(loaded->holder, nullptr);
-    loaded->holder->Release();
-    enemyCopy->Release();
+    for (int32_t i = 2; i < enemyCount; ++i)
+        enemyCopy->Release();
+    for (int32_t i = 1; i < ownCount; ++i)
+        ownCopy->Release();
+    ownCopy->Release();
+}
+
+// A damaged save can make a weapon its own target or its own held object: such a weapon is refused (and freed
+// with the archive, the reference to itself let go), whichever slot names it.
+TEST_F(Weapon, AWeaponThatAimsAtOrHoldsItselfIsRefused)
+{
+    struct Slot
+    {
+        const char* name;
+        CGameObject* CWeapon::*field;
+        int32_t held; // an index of heldObjects instead, or -1; -2 the sub-equipment
+    };
+    const Slot slots[] = {
+        {"target", &CWeapon::target, -1},     {"hit object", &CWeapon::hitObject, -1},
+        {"test target", &CWeapon::testTarget, -1}, {"held object", nullptr, 2},
+        {"sub-equipment", nullptr, -2},
+    };
+    for (const Slot& slot : slots) {
+        CArmedActive* own = MakeArmed("Scout", firstPart);
+        CWeapon* laser = MountWeapon(own, "Laser");
+        CGameObject** field = slot.field     ? &(laser->*slot.field)
+                              : slot.held >= 0 ? &laser->heldObjects[slot.held]
+                                               : &laser->subEquipment;
+        laser->AddRef();
+        CGameObject* before = std::exchange(*field, laser);
+        MemoryArchive saved;
+        ASSERT_TRUE(saved.Writer().WriteObject(laser).IsUsable()) << slot.name;
+        *field = before;
+        laser->Release();
+        CArchive& in = saved.Reader();
+        CWeapon* loaded = nullptr;
+        in.ReadObjectAs(loaded);
+        EXPECT_EQ(loaded, nullptr) << slot.name;
+        EXPECT_FALSE(in.IsUsable()) << slot.name;
+        if (loaded)
+            loaded->Release();
+    }
+    // Among its own shots (a fuzzer's find: the refused weapon kept itself through the list and leaked).
+    CArmedActive* own = MakeArmed("Scout", firstPart);
+    CWeapon* laser = MountWeapon(own, "Laser");
+    laser->shots = new CObjectArray();
+    laser->shots->Add(laser);
+    MemoryArchive saved;
+    ASSERT_TRUE(saved.Writer().WriteObject(laser).IsUsable());
+    delete std::exchange(laser->shots, nullptr);
+    CArchive& in = saved.Reader();
+    CWeapon* loaded = nullptr;
+    in.ReadObjectAs(loaded);
+    EXPECT_EQ(loaded, nullptr) << "shots";
+    EXPECT_FALSE(in.IsUsable()) << "shots";
+    if (loaded)
+        loaded->Release();
 }
 
 } // namespace

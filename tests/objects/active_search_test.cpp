@@ -161,11 +161,11 @@ TEST_F(ActiveSearch, FoundListStreamForm)
     EXPECT_EQ(loaded[0].distance, 7);
     EXPECT_NE(loaded[0].object, nullptr);
     EXPECT_EQ(loaded[1].object, nullptr);
-    // The copy counts the test's reference besides the list's.
-    CGameObject* copy = loaded[0].object;
+    // The list holds the copy by its own reference alone (the saved count, which counted the test's, is not
+    // taken): clearing the list lets it go.
+    if (loaded[0].object)
+        EXPECT_EQ(loaded[0].object->refCount, 1);
     loaded.Clear();
-    if (copy)
-        copy->Release();
 
     MemoryArchive bad;
     CArchive& out = bad.Writer();

@@ -331,10 +331,14 @@ TEST_F(ActiveObject, FullStateSavesAndLoadsToAnIdenticalSecondSave)
     EXPECT_NE(loaded->GetHeldObject(2), nullptr);
     EXPECT_EQ(loaded->maxShield, 60);
     EXPECT_EQ(loaded->boostValues, scout->boostValues);
+    // The copy of the enemy is held by the scout's copy and its order's (the saved count, which counted the
+    // test's reference too, is not taken). The test holds it as it held the original, so that the counts saved
+    // are the same.
+    CGameObject* enemyCopy = loaded->GetLastAttacker();
+    EXPECT_EQ(enemyCopy->refCount, 2);
+    enemyCopy->AddRef();
     EXPECT_EQ(SaveBytes(loaded), std::vector<uint8_t>(saved.Bytes(), saved.Bytes() + saved.Size()));
     SetMissionFile(false, 0);
-    // The copy of the enemy counts the test's own reference too.
-    CGameObject* enemyCopy = loaded->GetLastAttacker();
     loaded->Release();
     enemyCopy->Release();
 }
@@ -385,6 +389,53 @@ TEST_F(ActiveObject, LoadRefusesForeignObjectsInTheQueue)
     }
     EXPECT_FALSE(in.IsUsable());
     SetMissionFile(false, 0);
+}
+
+// An object carries other objects, never itself: a saved active that names itself in a slot of its equipment
+// or of what it holds is refused, and freed with the archive.
+TEST_F(ActiveObject, ASavedActiveThatCarriesItselfIsRefused)
+{
+    for (bool inEquipment : {true, false}) {
+        CTestActive* scout = Make("Scout", firstPart);
+        CGameObject*& slot = inEquipment ? scout->equipment[1] : scout->held[3];
+        scout->AddRef();
+        slot = scout;
+        SetMissionFile(true, 0);
+        MemoryArchive memory;
+        ASSERT_TRUE(memory.Writer().WriteObject(scout).IsUsable());
+        slot = nullptr;
+        scout->Release();
+        CArchive& in = memory.Reader();
+        CActive* loaded = nullptr;
+        in.ReadObjectAs(loaded);
+        SetMissionFile(false, 0);
+        EXPECT_EQ(loaded, nullptr) << (inEquipment ? "equipment" : "held");
+        EXPECT_FALSE(in.IsUsable());
+        if (loaded)
+            loaded->Release();
+    }
+}
+
+TEST(ActiveCycles, DetachEndsOnAnObjectThatHoldsItselfOrHoldsItsHolder)
+{
+    // A damaged saved game can make these shapes; detaching walks what each holds and must come back.
+    auto* a = new CActive;
+    auto* b = new CActive;
+    b->AddRef();
+    a->held[0] = b;
+    a->AddRef();
+    b->held[1] = a;
+    a->AddRef();
+    a->equipment[2] = a;
+    a->Detach();
+    b->Detach();
+    // Taking them down lets go of what they hold, so the pair and the loop do not keep each other.
+    a->Uninit();
+    b->Uninit();
+    EXPECT_EQ(a->refCount, 1);
+    EXPECT_EQ(b->refCount, 1);
+    a->Release();
+    b->Release();
 }
 
 } // namespace

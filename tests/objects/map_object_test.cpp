@@ -384,16 +384,15 @@ TEST(MapObject, SavesAndLoadsItsFields)
     back.ReadObjectAs(copy);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(ProxyCount(*copy), 3);
-    // The saved counts include the sector lists' references, which only a world's own load brings back.
+    // Each proxy has the copy's reference alone: the saved counts (which include the sector lists' references)
+    // are not taken.
     for (CMapObject* proxy : copy->sectorProxies)
         if (proxy) {
             EXPECT_EQ(proxy->holder, copy);
-            EXPECT_EQ(proxy->refCount, 2);
-            proxy->Release();
+            EXPECT_EQ(proxy->refCount, 1);
         }
     copy->DropSectorProxies();
-    EXPECT_EQ(copy->refCount, 2);
-    copy->Release();
+    EXPECT_EQ(copy->refCount, 1) << "the test's reference";
     copy->Release();
     hall->RemoveFromMap(0);
     hall->Release();

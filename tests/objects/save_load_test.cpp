@@ -3,12 +3,14 @@
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "foundation/archive.h"
+#include "foundation/class_registry.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
 #include "foundation/vfs_file.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "objects/stream_values.h"
 #include "objects/type_names.h"
 #include "objects/unit_design.h"
 #include "platform/file.h"
@@ -160,6 +162,47 @@ TEST(GameObject, SaveAndLoadThroughTheArchive)
     EXPECT_EQ(loaded->alpha, 77);
     loaded->Release();
     object->Release();
+}
+
+// A counted object that is no game object, as a damaged save may put in a game object's slot.
+class CNotAGameObject : public CRefPersistentObject
+{
+public:
+    static constexpr uint32_t kClassId = 0x7E300000;
+    ~CNotAGameObject() override { ++destroyed; }
+    uint32_t GetClassId() const override { return kClassId; }
+    bool Save(CStream& stream) override { return CRefPersistentObject::Save(stream); }
+    bool Load(CStream& stream) override { return CRefPersistentObject::Load(stream); }
+    static inline int destroyed = 0;
+};
+REGISTER_CLASS(CNotAGameObject, CNotAGameObject::kClassId);
+
+// A slot refuses an object of another class, whether the file brings it there or names one read before: the
+// read fails, the slot gets nothing, and no reference is left to leak (the archive frees what it made).
+TEST(GameObject, ASlotRefusesAnObjectOfAnotherClass)
+{
+    for (bool readBefore : {false, true}) {
+        auto* stranger = new CNotAGameObject;
+        MemoryArchive memory;
+        memory.Writer().WriteObject(stranger).WriteObject(stranger);
+        stranger->Release();
+        CNotAGameObject::destroyed = 0;
+        {
+            CArchive& in = memory.Reader();
+            CStreamable* holder = nullptr;
+            if (readBefore)
+                EXPECT_TRUE(ReadObjectRef(in, holder));
+            CGameObject* slot = nullptr;
+            EXPECT_FALSE(ReadObjectRefAs(in, slot)) << readBefore;
+            EXPECT_EQ(slot, nullptr) << readBefore;
+            if (holder) {
+                EXPECT_EQ(static_cast<CNotAGameObject*>(holder)->refCount, 1) << "its own holder's alone";
+                static_cast<CNotAGameObject*>(holder)->Release();
+            }
+            EXPECT_FALSE(in.Close());
+        }
+        EXPECT_EQ(CNotAGameObject::destroyed, 1) << readBefore;
+    }
 }
 
 TEST(GameObject, MissionFilesStorePositionsFromTheWorldsOrigin)

@@ -1,5 +1,5 @@
 #include "ai/ai_player.h"
-#include "dialogs/profile_services.h"
+#include "dialogs/player_profile.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/archive.h"
 #include "foundation/memory_stream.h"
@@ -45,7 +45,7 @@ public:
 
 TEST_F(Players, InitNamesMasksAndParts)
 {
-    SetProfilePlayerName("Profile");
+    PlayerProfile.playerName = "Profile";
     AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
     CPlayer human;
     human.Init(0x20, 2, 1, 1, nullptr);

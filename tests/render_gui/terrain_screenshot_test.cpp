@@ -1,12 +1,15 @@
 // The ground of the sample level "Valleys" (hills and a lake) drawn through the OpenGL back end at 1024 x 768 on
-// Xvfb: the picture, reduced to blocks of 32 x 32 pixels, matches the golden within a tolerance. Set
-// VANTREL_WRITE_GOLDEN=1 to write the golden again from the picture drawn.
+// Xvfb, once from above, once in the rain, once as a tunnel view and once as a whole frame of the program: each
+// picture, reduced to blocks of 32 x 32 pixels, matches its golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the
+// pictures drawn.
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
+#include "fixtures/fake_game_clock.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/render_registry.h"
 #include "foundation/file_system.h"
 #include "gameview/game_view_services.h"
+#include "gameview/input.h"
 #include "platform/window.h"
 #include "players/world_player.h"
 #include "render/device_list.h"
@@ -17,10 +20,15 @@
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
+#include "scene/graph_settings.h"
+#include "scene/frame_routine.h"
 #include "scene/startup_services.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_scene_passes.h"
 #include "scene/terrain/terrain_state.h"
+#include "scene/terrain/tunnel_table.h"
+#include "scene/terrain/weather_particles.h"
+#include "world/world_grids.h"
 #include "shell/session_services.h"
 #include "world/world.h"
 
@@ -40,6 +48,7 @@ namespace terrain_screenshot_test {
 
 constexpr int kWidth = 1024, kHeight = 768, kBlock = 32;
 const char* const kGolden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/terrain_valleys.txt";
+const char* const kFrameGolden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/frame_valleys.txt";
 
 class TerrainScreenshot : public ::testing::Test
 {
@@ -48,7 +57,7 @@ protected:
     {
         folder = testing::TempDir() + "vantrel_terrain_shot_" + std::to_string(::getpid());
         ChildProcess child;
-        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures", folder}, {}, folder + ".log") &&
+        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,tunnels", folder}, {}, folder + ".log") &&
              child.Wait(120000) == 0;
         std::string error;
         ok = ok && plat::StartVideo(&error);
@@ -72,7 +81,9 @@ protected:
         for (const char* name : {"Terrains\\Zezoz1.dat", "Terrains\\Zezoz1.tex", "Terrains\\Water.tex",
                                  "Terrains\\Lava.tex", "Textures\\Arrows.tex", "Textures\\Symbolic.tex",
                                  "Textures\\resource.tex", "Textures\\Terrains.tex", "Textures\\Default.tex",
-                                 "Levels\\Valleys.lnd"})
+                                 "Levels\\Valleys.lnd", "Terrains\\Tunnels.atd", "Textures\\TunnelFloor.tex",
+                                 "Textures\\TunnelWall.tex", "Textures\\TunnelAllowed.tex",
+                                 "Textures\\TunnelForbidden.tex"})
             fs.MountFile(mount, name);
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
@@ -86,7 +97,8 @@ protected:
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
         const int32_t index = FindDefaultDevice();
-        ASSERT_TRUE(index >= 0 && InitGraphicsDevice(index, &window) == 1);
+        // The program's graphics start: the device, the global textures and the frame's passes.
+        ASSERT_TRUE(index >= 0 && StartGraphics(index, &window) == 1);
 
         map = std::make_unique<ScopedMapSpace>();
         savedState = TerrainState;
@@ -138,7 +150,7 @@ protected:
         GetSessionTables().currentWorld = nullptr;
         world.reset();
         map.reset();
-        CloseGraphicsDevice(1);
+        StopGraphics(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
         __lsan_enable();
@@ -169,7 +181,67 @@ protected:
         return rows;
     }
 
+    // Two frames: the first finds the visible area and the camera's depth range, the second is read back.
+    static std::vector<uint32_t> DrawView()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(Renderer.BeginFrame(black, 1), 1);
+            EXPECT_TRUE(SelectCamera(0));
+            EXPECT_EQ(DrawTerrainOfView(), 1);
+            if (frame == 1)
+                Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+            Renderer.EndFrame(1);
+        }
+        return pixels;
+    }
+
+    // Per block and channel within 12 of 255; a few blocks may differ more (edges under another rasteriser),
+    // never more than 2 %. VANTREL_WRITE_GOLDEN=1 writes the golden from the picture instead.
+    static void ExpectGolden(const std::vector<uint32_t>& pixels, const std::string& golden)
+    {
+        const std::vector<std::string> blocks = Blocks(pixels);
+        if (std::getenv("VANTREL_WRITE_GOLDEN")) {
+            std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+            std::ofstream out(golden);
+            for (const std::string& row : blocks)
+                out << row << "\n";
+            if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
+                std::ofstream ppm(picture, std::ios::binary);
+                ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
+                for (int y = kHeight - 1; y >= 0; --y) // the rows were read bottom row last
+                    for (int x = 0; x < kWidth; ++x) {
+                        const uint32_t p = pixels[size_t(kHeight - 1 - y) * kWidth + size_t(x)];
+                        const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
+                        ppm.write(rgb, 3);
+                    }
+            }
+        }
+        std::ifstream in(golden);
+        ASSERT_TRUE(in) << "no golden at " << golden;
+        std::vector<std::string> expected;
+        for (std::string line; std::getline(in, line);)
+            expected.push_back(line);
+        ASSERT_EQ(expected.size(), blocks.size());
+        int32_t far = 0, total = 0;
+        for (size_t r = 0; r < blocks.size(); ++r) {
+            std::istringstream a(blocks[r]), b(expected[r]);
+            for (std::string x, y; a >> x && b >> y;) {
+                const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(int((px >> (8 * c)) & 0xFF) - int((py >> (8 * c)) & 0xFF));
+                    far += d > 12;
+                    ++total;
+                }
+            }
+        }
+        EXPECT_EQ(total, 3 * (kWidth / kBlock) * (kHeight / kBlock));
+        EXPECT_LE(far, total / 50) << "blocks far from the golden: " << far;
+    }
+
     static inline std::string folder;
+
     static inline bool ok = false;
     RenderRegistryFixture reg;
     plat::Window window;
@@ -183,81 +255,108 @@ protected:
 
 TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)
 {
-    const float black[4] = {0, 0, 0, 1};
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-    // Two frames: the first finds the visible area and the camera's depth range, the second is compared. The
-    // cursor in the middle of the screen picks the cell the camera looks at.
+    // The cursor in the middle of the screen picks the cell the camera looks at.
     CursorScreenX = kWidth / 2.0f;
     CursorScreenY = kHeight / 2.0f;
-    for (int frame = 0; frame < 2; ++frame) {
-        ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
-        ASSERT_TRUE(SelectCamera(0));
-        EXPECT_EQ(DrawTerrainOfView(), 1);
-        if (frame == 1)
-            Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
-        Renderer.EndFrame(1);
-    }
+    const std::vector<uint32_t> pixels = DrawView();
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_EQ(TerrainState.pick.layer, 0);
     EXPECT_NEAR(TerrainState.pick.cellX, 86, 2);
     EXPECT_NEAR(TerrainState.pick.cellY, 70, 2);
-    const std::vector<std::string> blocks = Blocks(pixels);
-    if (std::getenv("VANTREL_WRITE_GOLDEN")) {
-        std::filesystem::create_directories(std::filesystem::path(kGolden).parent_path());
-        std::ofstream out(kGolden);
-        for (const std::string& row : blocks)
-            out << row << "\n";
-        if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
-            std::ofstream ppm(picture, std::ios::binary);
-            ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
-            for (int y = kHeight - 1; y >= 0; --y) // the rows were read bottom row last
-                for (int x = 0; x < kWidth; ++x) {
-                    const uint32_t p = pixels[size_t(kHeight - 1 - y) * kWidth + size_t(x)];
-                    const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
-                    ppm.write(rgb, 3);
-                }
-        }
-    }
-    std::ifstream in(kGolden);
-    ASSERT_TRUE(in) << "no golden at " << kGolden;
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(in, line);)
-        golden.push_back(line);
-    ASSERT_EQ(golden.size(), blocks.size());
-    // Per block and channel within 12 of 255; a few blocks may differ more (edges of the lake under another
-    // rasteriser), never more than 2 %.
-    int32_t far = 0, total = 0;
-    for (size_t r = 0; r < blocks.size(); ++r) {
-        std::istringstream a(blocks[r]), b(golden[r]);
-        for (std::string x, y; a >> x && b >> y;) {
-            const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
-            for (int c = 0; c < 3; ++c) {
-                const int d = std::abs(int((px >> (8 * c)) & 0xFF) - int((py >> (8 * c)) & 0xFF));
-                far += d > 12;
-                ++total;
-            }
-        }
-    }
-    EXPECT_EQ(total, 3 * (kWidth / kBlock) * (kHeight / kBlock));
-    EXPECT_LE(far, total / 50) << "blocks far from the golden: " << far;
+    ExpectGolden(pixels, kGolden);
 }
 
-// The program's frame draws the ground of every active camera view.
-TEST_F(TerrainScreenshot, AFrameOfTheProgramDrawsTheGround)
+// A tunnel view over a dug cross of corridors with a hall at its middle: the floor at height 8, the pieces'
+// lights, the walls facing the camera opaque and those facing away blended over the corridor.
+TEST_F(TerrainScreenshot, ATunnelViewMatchesTheGolden)
 {
-    InstallTerrainScenePasses(); // the device was opened without the graphics start, which installs them
+    for (int y = 58; y <= 82; ++y)
+        for (int x = 74; x <= 98; ++x) {
+            const bool hall = std::abs(x - 86) <= 2 && std::abs(y - 70) <= 2;
+            const bool corridor = x == 86 || y == 70 || (y == 62 && x >= 80 && x <= 92);
+            if (hall || corridor) {
+                TunnelGrid.Set(x, y, uint8_t(hall ? 0 : 16 + (x + y) % 3));
+                CellGrid.At(x, y) |= kCellTunnelLevel;
+            }
+        }
+    for (int y = 64; y <= 76; ++y)
+        if (y != 70)
+            TunnelGrid.Set(80, y, 65); // rock no tunnel may enter
+    TunnelsLoaded = 0; // the first tunnel view reads the file
+    TerrainState.tunnelAmbient[0] = TerrainState.tunnelAmbient[1] = TerrainState.tunnelAmbient[2] = 0.35f;
+    SetCameraView(0, -1, -1, -1, 1, -1);
+    ApplyCamera(CameraStateTable[0], 86, 70, 12, 0.6f, 0.9f);
+    CursorScreenX = kWidth / 2.0f;
+    CursorScreenY = kHeight / 2.0f;
+    const std::vector<uint32_t> pixels = DrawView();
+    EXPECT_EQ(TunnelsLoaded, 1);
+    EXPECT_EQ(TunnelTable[17].light2.on, 1); // read from the sample file
+    EXPECT_EQ(TerrainState.pick.layer, 1);
+    EXPECT_GT(RenderState.TrianglesDrawn, 500);
+    ExpectGolden(pixels, VANTREL_SOURCE_DIR "/tests/render_gui/golden/tunnel_view.txt");
+}
+
+// Rain over the valleys: every visible cell under a full cloud carries its particles, drawn as streaks.
+TEST_F(TerrainScreenshot, ARainViewMatchesTheGolden)
+{
+    world->weather.rainCount = 1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SectorByteGrid.Set(x, y, 255);
+    const float drop[4] = {0.85f, 0.85f, 1.0f, 230}, dropEnd[4] = {0.5f, 0.55f, 0.7f, 40};
+    std::copy(drop, drop + 4, DayLighting.rainDrop);
+    std::copy(dropEnd, dropEnd + 4, DayLighting.rainDropEnd);
+    std::srand(11);
+    ASSERT_TRUE(SelectCamera(0));
+    for (int i = 0; i < 40; ++i) // let the cells fill up
+        ASSERT_EQ(DrawTerrainOfView(), 1);
+    const std::vector<uint32_t> pixels = DrawView();
+    int32_t particles = 0;
+    const WeatherCache& cache = CurrentWeatherCache();
+    for (int32_t i = 0; i < cache.cells.GetSize(); ++i)
+        particles += cache.cells[i].x != kWeatherCellUnused ? cache.cells[i].count : 0;
+    EXPECT_GT(particles, 1000);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            SectorByteGrid.Set(x, y, 0);
+    world->weather.rainCount = 0;
+    ReleaseWeatherCaches();
+    ExpectGolden(pixels, VANTREL_SOURCE_DIR "/tests/render_gui/golden/rain_view.txt");
+}
+
+// The program's frame draws the ground of every active camera view: the level's own light at the day's first
+// step, the interface and the cursor's cell text over it. The clock is the test's, so the terrain detail that
+// follows the frame times is the same on every machine.
+TEST_F(TerrainScreenshot, AFrameOfTheProgramMatchesTheGolden)
+{
+    FakeGameClock clock;
     // The frame draws camera views only in a game, and only for a window in the foreground. The mode is set
     // directly: SetGameMode would start the game-tick thread.
     const int32_t mode = GetSessionTables().gameMode;
     GetSessionTables().gameMode = kModeSkirmish;
     plat::SetForegroundOverride(1);
-    RenderState.TrianglesDrawn = 0;
+    const GraphSettingValues settings = GraphSettings;
+    GraphSettings.mousePointer = 0;
+    GraphSettings.speedyClock = 0;
+    MouseX = kWidth / 2 * 8;
+    MouseY = kHeight / 2 * 8;
+    ResetFrameTimes();
     ASSERT_TRUE(SelectCamera(0)); // the frame draws the views of a current camera
-    RenderScene(0);
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    // The first frame finds the visible area and the camera's depth range; the second is compared, read back
+    // before the next frame replaces it.
+    for (int frame = 0; frame < 2; ++frame) {
+        RenderState.TrianglesDrawn = 0;
+        RenderScene(0);
+        clock.AdvanceMs(20);
+    }
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+    GraphSettings = settings;
     plat::SetForegroundOverride(-1);
     GetSessionTables().gameMode = mode;
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_GE(TerrainState.visVertexCount, 100);
+    ExpectGolden(pixels, kFrameGolden);
 }
 
 } // namespace terrain_screenshot_test

@@ -19,7 +19,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace {
+namespace datakit_meshes_test {
 
 const char* const kModels[] = {"Box",       "Wedge",     "Turret", "Tree",    "Depot",  "XXDEFAULT", "Noise",
                                "Scream",    "Disable",   "WallPiece", "DeckPiece", "Ruin", "Gunship", "Dense"};
@@ -86,8 +86,6 @@ protected:
 
 std::string DatakitMeshes::folder_;
 std::map<std::string, std::vector<uint8_t>> DatakitMeshes::files_;
-
-} // namespace
 
 TEST_F(DatakitMeshes, BothFormsReadAndAgree)
 {
@@ -236,5 +234,7 @@ TEST_F(DatakitMeshes, TheGameGetsThemByName)
     for (const auto& [file, bytes] : files_)
         CFileSystem::Global().RemoveEntry(("Meshes\\" + file).c_str());
 }
+
+} // namespace datakit_meshes_test
 
 #endif

@@ -15,9 +15,12 @@
 #include "scene/scene_passes.h"
 #include "scene/text_console.h"
 #include "shell/session_services.h"
+#include "ui/dialog.h"
+#include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace frame_routine_test {
@@ -48,6 +51,7 @@ protected:
     {
         CameraTest::SetUp();
         savedSettings = GraphSettings;
+        savedKeys = LightKeys;
         savedMode = GetSessionTables().gameMode;
         GetSessionTables().gameMode = 1;
         RecordingConfig config;
@@ -71,13 +75,16 @@ protected:
         plat::SetForegroundOverride(-1);
         RecordingBackEnd::Close();
         GetSessionTables().gameMode = savedMode;
-        GraphSettings = savedSettings;
         ResetLevelLightKeys();
+        // The reset leaves the keys and the sun angle of a level start; the suites after this one expect theirs.
+        GraphSettings = savedSettings;
+        LightKeys = savedKeys;
         clock = nullptr;
         CameraTest::TearDown();
     }
     FakeGameClock fakeClock;
     GraphSettingValues savedSettings;
+    LightKeyTables savedKeys;
     int32_t savedMode = 0;
 };
 
@@ -183,6 +190,47 @@ TEST_F(FrameRoutine, FrozenPicturesRedrawOnlyTheInterface)
     RenderScene(0);
     EXPECT_EQ(1, SceneAnimationFlag);
     EXPECT_EQ(1u, drawnViews.size());
+}
+
+// A shaking camera moves by (128 - r) / 128 of amplitude / 18 cells a frame, the column from the second
+// shared random number and the row from the first; a paused game does not shake.
+TEST_F(FrameRoutine, AShakingCameraMovesByTheSharedRandomNumbers)
+{
+    const int32_t view = AddView(0);
+    SelectCamera(view);
+    static const int32_t draws[] = {0, 192};
+    static int32_t next = 0;
+    next = 0;
+    ScenePasses.sharedRandom = [] { return draws[next++ % 2]; };
+    State(view).shakeAmplitude = 18.0f;
+    const float x = CurrentCamera.x, y = CurrentCamera.y;
+    RenderScene(0);
+    EXPECT_EQ(2, next);
+    EXPECT_NEAR(x - 0.5f, CurrentCamera.x, 1e-4);
+    EXPECT_NEAR(y + 1.0f, CurrentCamera.y, 1e-4);
+
+    State(view).shakeAmplitude = 0.0f;
+    RenderScene(0);
+    EXPECT_EQ(2, next) << "a still camera draws no numbers";
+    EXPECT_NEAR(x - 0.5f, CurrentCamera.x, 1e-4);
+}
+
+// A dialog given to the frozen picture runs at once and stays on the screen's window list above it.
+TEST_F(FrameRoutine, AFrozenPictureRunsItsDialogBeforeTheFrameOverIt)
+{
+    AddView(0);
+    SelectCamera(0);
+    auto* dialog = new CDialog;
+    ASSERT_EQ(1, dialog->Create(0x00400001, UiRect{0, 0, 100, 50}, nullptr));
+    RenderFrame(1, dialog);
+    const std::vector<CWindow*>& windows = TopLevelWindows();
+    EXPECT_NE(windows.end(), std::find(windows.begin(), windows.end(), dialog));
+    EXPECT_EQ(3u, CallsOf(RendererSlot::BeginFrame).size()) << "two warm-up frames and the frozen one";
+    EXPECT_EQ(1, GraphSettings.freeze);
+    dialog->EndDialog(0);
+    EXPECT_EQ(windows.end(), std::find(windows.begin(), windows.end(), dialog));
+    dialog->Release();
+    RenderFrame(0, nullptr);
 }
 
 TEST_F(FrameRoutine, OutsideTheForegroundNothingIsDrawnOrTimed)

@@ -329,6 +329,9 @@ TEST_F(DayCycle, UndergroundAndBrightBedOverrides)
     EXPECT_FLOAT_EQ(0.4f, DayLighting.diffuse[0]);
     EXPECT_FLOAT_EQ(0.4f, DayLighting.bedDiffuse[0]);
     EXPECT_FLOAT_EQ(0.4f, RenderState.DiffuseColourCopy[0]);
+    // The mesh transforms blend below-ground vertices towards the bed colours of the same light.
+    EXPECT_FLOAT_EQ(0.4f, RenderState.BedDiffuseColour[0]);
+    EXPECT_EQ(0.0f, RenderState.BedAmbientColour[0]);
     EXPECT_FLOAT_EQ(1.7f, DayLighting.sunDirection[2]);
     UndergroundLightColour[0] = 0.3f;
 
@@ -336,6 +339,7 @@ TEST_F(DayCycle, UndergroundAndBrightBedOverrides)
     UpdateSceneLightAt(258, false);
     EXPECT_EQ(1.0f, DayLighting.bedDiffuse[2]);
     EXPECT_EQ(1.0f, DayLighting.bedAmbient[0]);
+    EXPECT_EQ(1.0f, RenderState.BedDiffuseColour[2]);
     EXPECT_FLOAT_EQ(0.7f, DayLighting.fogColour[0]);
     GraphSettings.bedBright = 0;
     BedAmbientKeys[3][1] = 0.5f;

@@ -170,7 +170,7 @@ TEST_F(RuntimeNativesTest, LoadingACountedObjectDropsTheReferenceTheVariableHeld
     auto* loaded = ScriptHandles().ToObjectAs<CTestScriptObject>(handle);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->value, 31);
-    EXPECT_EQ(loaded->refCount, 1) << "the saved count stands for the variable; none is added";
+    EXPECT_EQ(loaded->refCount, 1) << "the variable's own reference, which the read gave; the saved count is not taken";
     loaded->Release();
     held->Release();
     ScriptCpu().Free(variable);

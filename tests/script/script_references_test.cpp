@@ -99,16 +99,18 @@ TEST_F(ScriptReferencesTest, TheCountedSerializerCountsWhatItLoadsAndDropsOnlyWh
     auto* object = ScriptHandles().ToObjectAs<CTestScriptObject>(loaded);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->value, 12);
-    EXPECT_EQ(GetScriptTakenReferences(loaded), 1u) << "the saved count stands for the variable";
+    EXPECT_EQ(object->refCount, 1);
+    EXPECT_EQ(GetScriptTakenReferences(loaded), 1u) << "the read gave the variable its own reference";
 
     // Loading over a variable that holds a taken reference drops that reference.
-    object->AddRef(); // as the second holder of the saved reference will account for
+    object->AddRef(); // the test's, so that the object outlives the variable's drop
     Call(&NativeSerializeScriptTrackedObject, variable);
     SetScriptArchive(nullptr);
     in.Close();
     ScriptCpu().ReadU32(variable, loaded);
     EXPECT_EQ(ScriptHandles().ToObject(loaded), object) << "shared reading gives the same object";
-    EXPECT_EQ(object->refCount, 1);
+    EXPECT_EQ(object->refCount, 2) << "the test's and the variable's new one";
+    object->Release();
     EXPECT_EQ(GetScriptTakenReferences(loaded), 1u);
     EXPECT_EQ(CTestScriptObject::destroyed, 1) << "only the object that was saved";
     Call(&NativeScriptReleaseTracked, loaded);

@@ -180,7 +180,8 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     auto* loaded = ScriptHandles().ToObjectAs<CTestScriptObject>(owners[0]->script->ReadDataWord(4));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->value, 4711);
-    EXPECT_EQ(loaded->refCount, savedCount) << "the saved count accounts for the scripts' references";
+    EXPECT_EQ(savedCount, 4) << "the three scripts' references and the test's";
+    EXPECT_EQ(loaded->refCount, 3) << "each script that reads it takes its own reference; the saved count is not taken";
     EXPECT_EQ(owners[1]->script->ReadDataWord(4), owners[0]->script->ReadDataWord(4));
     EXPECT_EQ(owners[3]->script->ReadDataWord(4), owners[0]->script->ReadDataWord(4));
     EXPECT_EQ(ScriptHandles().ToObject(owners[2]->script->ReadDataWord(4)), owners[4]);
@@ -197,8 +198,6 @@ TEST_F(ScriptSaveTest, AGameWithTwoModulesAndFiveInstancesRoundTripsWithoutTheMo
     owners[4]->Release();
     for (CTestScriptOwner* owner : owners)
         owner->Release();
-    for (int i = 0; i < savedCount - 3; ++i)
-        loaded->Release(); // the holders outside the scripts, which the test stands for
     EXPECT_EQ(ScriptModuleCache().Find(kGuidA), nullptr);
 }
 

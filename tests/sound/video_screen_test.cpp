@@ -3,7 +3,7 @@
 // ends.
 #include "sound_test_support.h"
 
-#include "dialogs/seen_videos.h"
+#include "dialogs/player_profile.h"
 #include "fixtures/control_fixture.h"
 #include "fixtures/fake_audio_stream.h"
 #include "fixtures/interface_fixture.h"
@@ -68,7 +68,7 @@ protected:
         SetSlideShowHook(&RecordSlideShow);
         SlideShows.clear();
         VideoScreenState() = kVideoSubtitles;
-        ProfileSeenVideos().clear();
+        PlayerProfile.seenVideos.clear();
     }
     void TearDown() override
     {
@@ -258,7 +258,7 @@ TEST_F(VideoScreenTest, MissingVideosAndNetworkGamesOpenNothing)
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr) << "the one-video form closes at once";
     EXPECT_EQ(IsGamePaused(), 0u);
     EXPECT_EQ(PlayMissionCutscene("nothing"), 0);
-    EXPECT_TRUE(ProfileSeenVideos().empty());
+    EXPECT_TRUE(PlayerProfile.seenVideos.empty());
 
     GetSessionTables().gameMode = 2;
     PlayCutscene({CString("cut1")}, 0);

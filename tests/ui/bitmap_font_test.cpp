@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -205,8 +206,22 @@ TEST_F(Fonts, OversizedFontsAreClampedAndCharsetIsWritten)
     EXPECT_LE(font->height + 3, kMaxGlyphPageSide);
     for (CTexture* page : InterfaceTables.glyphPages)
         EXPECT_EQ(page->images[0]->width, 256);
-    InterfaceTables.scaleY = 0.0f;
-    EXPECT_FALSE(BuildFont(Record(12))); // nothing left to draw
+    // A scale from a file far beyond any page is clamped like a large height, even with no int to hold it.
+    ReleaseInterfaceData();
+    InterfaceTables.scaleY = 1e30f;
+    font = BuildFont(Record(12, 0, 3));
+    ASSERT_TRUE(font);
+    EXPECT_LE(font->height + 3, kMaxGlyphPageSide);
+    // Nothing left to draw: no scale, a negative height scaled past any int, no number at all.
+    const struct
+    {
+        float scale;
+        int32_t height;
+    } empty[] = {{0.0f, 12}, {1e30f, -300}, {-1e30f, 300}, {std::nanf(""), 12}};
+    for (const auto& c : empty) {
+        InterfaceTables.scaleY = c.scale;
+        EXPECT_FALSE(BuildFont(Record(c.height))) << c.scale << " " << c.height;
+    }
     plat::RegKey key;
     uint32_t charset = 0;
     ASSERT_TRUE(

@@ -51,10 +51,11 @@ protected:
     }
     void TearDown() override
     {
+        // Each builder, made or loaded, is the test's alone once it has let go of what it works on.
         for (CBuilderVehicle* builder : builders) {
             builder->Detach();
-            while (ReleaseRef(builder) > 0) {
-            }
+            EXPECT_EQ(builder->refCount, 1);
+            builder->Release();
         }
         ActiveTest::TearDown();
     }
@@ -354,13 +355,10 @@ TEST_F(Builders, TheSavedFormRoundTripsAMidRampBridge)
         MemoryArchive shortened;
         shortened.Writer().Write(first.Bytes(), cut);
         CStreamable* partial = nullptr;
-        shortened.Reader().ReadObject(partial);
-        if (auto* object = dynamic_cast<CRefPersistentObject*>(partial)) {
-            if (auto* builder = dynamic_cast<CBuilderVehicle*>(object))
-                builder->Detach();
-            while (ReleaseRef(object) > 0) {
-            }
-        }
+        CArchive& in = shortened.Reader();
+        in.ReadObject(partial);
+        EXPECT_NE(in.GetState(), 0) << cut;
+        EXPECT_EQ(partial, nullptr) << "a refused read hands out nothing; cut at " << cut;
     }
 }
 

@@ -25,13 +25,6 @@ public:
 };
 REGISTER_CLASS(CPlainTarget, CPlainTarget::kClassId);
 
-// Releases every count a loaded object still carries for holders that were saved but not loaded.
-void Drain(CRefPersistentObject* object)
-{
-    while (ReleaseRef(object) > 0) {
-    }
-}
-
 class Orders : public SessionTest
 {
 };
@@ -151,10 +144,9 @@ TEST_F(Orders, ASharedTargetIsSavedOnceAndLoadsShared)
     EXPECT_EQ(a->GetTarget(), b->GetTarget());
     EXPECT_NE(a->GetTarget(), target);
     CGameObject* loadedTarget = a->GetTarget();
-    EXPECT_EQ(loadedTarget->refCount, 3) << "the saved count covers every holder";
+    EXPECT_EQ(loadedTarget->refCount, 2) << "each order's own reference; the saved count (the test's too) is not taken";
     a->Release();
     b->Release();
-    Drain(loadedTarget); // the holder this test was
 
     // A copy keeps the target alive after the first order goes.
     auto* copy = new COrder(*first);
@@ -193,6 +185,7 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
     record.SetOrder(order);
     record.SetTargetObject(object);
     record.params[5] = 10;
+    record.points.SetSize(0, 6);
     for (uint16_t i = 0; i < 3; ++i)
         record.points.Add(CPoint3{uint16_t(i), uint16_t(i + 1), 0});
     record.targetPoint = CPoint3{4, 5, 1};
@@ -200,6 +193,17 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
 
     CMoveTarget copy(record);
     ASSERT_EQ(copy.points.GetSize(), 3);
+    EXPECT_EQ(copy.points.GetGrowBy(), 6) << "the step is saved with the points";
+    {
+        MemoryArchive original, copied;
+        EXPECT_TRUE(record.Save(original.Writer()));
+        EXPECT_TRUE(copy.Save(copied.Writer()));
+        original.Reader();
+        copied.Reader();
+        EXPECT_EQ(std::vector<uint8_t>(copied.Bytes(), copied.Bytes() + copied.Size()),
+                  std::vector<uint8_t>(original.Bytes(), original.Bytes() + original.Size()))
+            << "a copy saves the same bytes as the original";
+    }
     copy.points.GetAt(1)->x = 77;
     EXPECT_EQ(record.points[1].x, 1) << "the copy's points are its own";
     EXPECT_EQ(copy.GetOrder(), order);
@@ -229,20 +233,22 @@ TEST_F(Orders, MoveTargetsCopyTheirPointsAndHoldTheirReferences)
     EXPECT_EQ(loaded.GetOrder()->code, 7);
     ASSERT_NE(loaded.GetTargetObject(), nullptr);
 
+    // The saved counts are the holders': with as many on the loaded objects as the originals had, the loaded
+    // record saves the original's bytes.
+    const int32_t orderCount = loaded.GetOrder()->refCount, targetCount = loaded.GetTargetObject()->refCount;
+    loaded.GetOrder()->refCount = order->refCount;
+    loaded.GetTargetObject()->refCount = object->refCount;
     MemoryArchive again;
     EXPECT_TRUE(loaded.Save(again.Writer()));
     again.Reader();
+    loaded.GetOrder()->refCount = orderCount;
+    loaded.GetTargetObject()->refCount = targetCount;
     EXPECT_EQ(std::vector<uint8_t>(again.Bytes(), again.Bytes() + again.Size()), saved);
 
-    // Release what the load made: the loaded objects carry the saved counts.
-    CGameObject* loadedObject = loaded.GetTargetObject();
-    COrder* loadedOrder = loaded.GetOrder();
-    loadedObject->AddRef();
-    loadedOrder->AddRef();
-    loaded.SetTargetObject(nullptr);
-    loaded.SetOrder(nullptr);
-    Drain(loadedObject);
-    Drain(loadedOrder);
+    // The loaded record holds what the load made by its own references alone (the saved counts are not taken):
+    // it lets them go when it goes.
+    EXPECT_EQ(loaded.GetTargetObject()->refCount, 1);
+    EXPECT_EQ(loaded.GetOrder()->refCount, 1);
 
     order->Release();
     object->Release();

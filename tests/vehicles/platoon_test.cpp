@@ -465,17 +465,13 @@ TEST_F(Platoons, TheSavedFormRoundTripsAndOldSavesHaveNoNumber)
         EXPECT_EQ(in.GetState(), 0);
         return dynamic_cast<CPlatoon*>(loaded);
     };
+    // The test holds the copy alone, and the copy holds its members (their way back is not counted): they go
+    // with it.
     auto drop = [](CPlatoon* copy) {
-        std::vector<CActive*> loadedMembers;
+        EXPECT_EQ(copy->refCount, 1);
         for (const PlatoonMember& m : copy->members)
-            loadedMembers.push_back(m.unit);
-        for (CActive* unit : loadedMembers)
-            unit->AddRef();
-        while (ReleaseRef(copy) > 0) {
-        }
-        for (CActive* unit : loadedMembers)
-            while (ReleaseRef(unit) > 0) {
-            }
+            EXPECT_EQ(m.unit->refCount, 1) << "the platoon's";
+        copy->Release();
     };
     MemoryArchive first;
     CPlatoon* copy = load(first, p);
@@ -490,10 +486,15 @@ TEST_F(Platoons, TheSavedFormRoundTripsAndOldSavesHaveNoNumber)
     EXPECT_EQ(copy->platoonFlags, p->platoonFlags);
     EXPECT_EQ(copy->target[0], 40);
     EXPECT_EQ(copy->waypoint[1], 33);
+    // The saved counts are the holders' (the original's include the test's lists): a copy saves the bytes its
+    // own copy saves.
     MemoryArchive second;
     CPlatoon* again = load(second, copy);
-    EXPECT_EQ(std::vector<uint8_t>(first.Bytes(), first.Bytes() + first.Size()),
+    MemoryArchive third;
+    CPlatoon* last = load(third, again);
+    EXPECT_EQ(std::vector<uint8_t>(third.Bytes(), third.Bytes() + third.Size()),
               std::vector<uint8_t>(second.Bytes(), second.Bytes() + second.Size()));
+    drop(last);
     drop(again);
     drop(copy);
 
@@ -506,6 +507,33 @@ TEST_F(Platoons, TheSavedFormRoundTripsAndOldSavesHaveNoNumber)
     drop(oldCopy);
     for (CActive* object : std::vector<CActive*>{p, a, b})
         object->player = firstPart;
+}
+
+// A damaged save gives a vehicle a platoon that does not list it: the platoon dies with the read, and the
+// vehicle must not point at it.
+TEST_F(Platoons, ALoadedVehicleForgetsAPlatoonThatDoesNotListIt)
+{
+    FakeUnitScripts scripts;
+    CPlatoon* p = Platoon();
+    ASSERT_EQ(p->Init(ParDatabase().FindId("Squad"), 0), 1);
+    CVehicle* v = Vehicle(10, 10);
+    v->SetPlatoonPointer(p);
+    // The forms are under test; the side would bring the whole session into the archive.
+    p->player = nullptr;
+    v->player = nullptr;
+    MemoryArchive saved;
+    saved.Writer().WriteObject(v);
+    v->SetPlatoonPointer(nullptr);
+    p->player = firstPart;
+    v->player = firstPart;
+    CArchive& in = saved.Reader();
+    CVehicle* copy = nullptr;
+    in.ReadObjectAs(copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_EQ(copy->GetPlatoon(), nullptr);
+    EXPECT_EQ(copy->refCount, 1);
+    copy->Release();
 }
 
 // Movement and formation.

@@ -387,11 +387,20 @@ TEST_F(ScriptedUnits, SavedFormRoundTripsAndOldSavesHaveNoName)
     EXPECT_EQ(copy->GetCurrentOrder()->code, 9);
     EXPECT_EQ(copy->GetPendingCommand().args[6], 4);
     EXPECT_EQ(FakeUnitScripts::DataOf(copy->GetScript()), 1234u);
+    // The saved counts are the holders' (the original's include the test's): a copy saves the bytes its own copy
+    // saves.
     MemoryArchive second;
     second.Writer().WriteObject(copy);
-    second.Reader();
-    EXPECT_EQ(std::vector<uint8_t>(first.Bytes(), first.Bytes() + first.Size()),
+    CStreamable* reloaded = nullptr;
+    second.Reader().ReadObject(reloaded);
+    auto* again = dynamic_cast<CScriptedActive*>(reloaded);
+    ASSERT_NE(again, nullptr);
+    MemoryArchive third;
+    third.Writer().WriteObject(again);
+    third.Reader();
+    EXPECT_EQ(std::vector<uint8_t>(third.Bytes(), third.Bytes() + third.Size()),
               std::vector<uint8_t>(second.Bytes(), second.Bytes() + second.Size()));
+    again->Release();
 
     // A save of version 0.12 carries no name; registering fills it from the type.
     GetSessionTables().loadingSaveVersion = 0x0C005347;
@@ -410,10 +419,11 @@ TEST_F(ScriptedUnits, SavedFormRoundTripsAndOldSavesHaveNoName)
     oldCopy->RegisterObjectId();
     EXPECT_STREQ(oldCopy->GetName().c_str(), "translateScout");
     GetSessionTables().loadingSaveVersion = 0;
-    while (ReleaseRef(oldCopy) > 0) {
-    }
-    while (ReleaseRef(copy) > 0) {
-    }
+    // Each copy has the test's reference alone (the saved count is not taken).
+    EXPECT_EQ(oldCopy->refCount, 1);
+    oldCopy->Release();
+    EXPECT_EQ(copy->refCount, 1);
+    copy->Release();
     order->Release();
 }
 
@@ -428,9 +438,7 @@ TEST_F(ScriptedUnits, OverlongNameInASaveIsRefused)
     CStreamable* loaded = nullptr;
     reader.ReadObject(loaded);
     EXPECT_NE(reader.GetState(), 0);
-    auto* counted = dynamic_cast<CRefPersistentObject*>(loaded);
-    while (counted && ReleaseRef(counted) > 0) {
-    }
+    EXPECT_EQ(loaded, nullptr) << "a refused read hands out nothing; the archive takes down what it made";
 }
 
 } // namespace

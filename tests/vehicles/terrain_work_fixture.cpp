@@ -62,9 +62,10 @@ void TerrainWorkTest::TearDown()
             builder->Release();
             continue;
         }
+        // Off the map, it is the test's alone once it has let go of what it works on.
         builder->Detach();
-        while (ReleaseRef(builder) > 0) {
-        }
+        EXPECT_EQ(builder->refCount, 1);
+        builder->Release();
     }
     ActiveTest::TearDown();
 }

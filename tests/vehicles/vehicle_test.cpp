@@ -412,15 +412,24 @@ TEST_F(Vehicles, SavedFormRoundTripsToIdenticalBytes)
     EXPECT_EQ(copy->reserved, 77u);
     CGameObject* assigned = copy->GetAssignedObject();
     ASSERT_NE(assigned, nullptr);
+    // The saved counts are the holders' (the original's include the map's and the side's): a copy saves the bytes
+    // its own copy saves.
     MemoryArchive second;
     second.Writer().WriteObject(copy);
-    second.Reader();
-    EXPECT_EQ(std::vector<uint8_t>(first.Bytes(), first.Bytes() + first.Size()),
+    CStreamable* reloaded = nullptr;
+    second.Reader().ReadObject(reloaded);
+    auto* again = dynamic_cast<CVehicle*>(reloaded);
+    ASSERT_NE(again, nullptr);
+    MemoryArchive third;
+    third.Writer().WriteObject(again);
+    third.Reader();
+    EXPECT_EQ(std::vector<uint8_t>(third.Bytes(), third.Bytes() + third.Size()),
               std::vector<uint8_t>(second.Bytes(), second.Bytes() + second.Size()));
-    while (ReleaseRef(copy) > 0) {
-    }
-    while (ReleaseRef(assigned) > 0) {
-    }
+    again->Release();
+    // The test holds the copy, the copy holds the object assigned to it; both go with the copy.
+    EXPECT_EQ(copy->refCount, 1);
+    EXPECT_EQ(assigned->refCount, 1);
+    copy->Release();
 }
 
 } // namespace vehicle_test

@@ -408,18 +408,6 @@ TEST_F(PlacementTest, WaterBasePlacesAreCachedUntilTheFootprintTurns)
     EXPECT_EQ(DumpMarks(21, 20, 29, 22, 0), Blank(8, 2));
 }
 
-void DiagonalSpans(const int32_t[4], const CPoint3&, const CPoint3&, int32_t, int32_t spans[256][2])
-{
-    for (int row = 0; row < 256; ++row)
-        spans[row][0] = spans[row][1] = -1;
-    spans[20][0] = 20;
-    spans[20][1] = 21;
-    spans[21][0] = 21;
-    spans[21][1] = 22;
-    spans[22][0] = 250; // beyond the map's columns: cut
-    spans[22][1] = 400;
-}
-
 TEST_F(PlacementTest, TheSelectionRectangleByTypeLayerAndProjection)
 {
     placement->MarkSelectionRect(1, CPoint3{22, 21, 0}, CPoint3{20, 20, 0}, 0, 1);
@@ -439,13 +427,21 @@ TEST_F(PlacementTest, TheSelectionRectangleByTypeLayerAndProjection)
 
     SetCurrentViewLayer(0);
     SetInterfaceOptionBit8(true);
-    SetProjectSelectionHandler(&DiagonalSpans);
-    placement->MarkSelectionRect(1, CPoint3{0, 0, 0}, CPoint3{0, 0, 0}, 0, 0);
-    EXPECT_EQ(DumpMarks(19, 19, 24, 23, 0), ".....\n"
-                                            ".11..\n"
-                                            "..11.\n"
+    // The projected band with the camera turned an eighth of a turn: a diamond of cells around the corners.
+    placement->MarkSelectionRect(1, CPoint3{21, 20, 0}, CPoint3{21, 20, 0}, 32, 0);
+    EXPECT_EQ(DumpMarks(19, 18, 24, 23, 0), ".....\n"
+                                            ".....\n"
+                                            "..1..\n"
+                                            ".....\n"
                                             ".....\n");
-    EXPECT_EQ(DumpMarks(249, 22, 256, 23, 0), ".111111\n");
+    placement->MarkSelectionRect(0, CPoint3{21, 20, 0}, CPoint3{21, 20, 0}, 32, 0);
+    placement->MarkSelectionRect(1, CPoint3{20, 19, 0}, CPoint3{22, 21, 0}, 0, 0);
+    EXPECT_EQ(DumpMarks(19, 18, 24, 23, 0), ".....\n"
+                                            ".111.\n"
+                                            ".111.\n"
+                                            ".111.\n"
+                                            ".....\n")
+        << "with the camera unturned the band is the cell rectangle";
 }
 
 TEST_F(PlacementTest, WithdrawingTheBridgeStartPlacesRestoresTheOverlays)

@@ -1,7 +1,8 @@
 // The interface look set: frame textures drawn here, the fonts (DejaVu faces), the schemes of the window frame,
 // menu items, plain text, push buttons, the dialog unit look (also the check box), radio buttons, group boxes
 // and text selection, the interface data file that carries them and
-// the selection file "Interface\Standard.int" that names it with the cursor and compass textures.
+// the selection file "Interface\Standard.int" that names it with the cursor and compass textures; the game
+// screen's look set "Interface\Game.dat" with its selection file "Interface\Game.int".
 #include "datakit.h"
 #include "scene/texture/texture_file_writer.h"
 #include "ui/interface_data.h"
@@ -155,15 +156,56 @@ InterfaceDataSpec StandardLookSet()
     return spec;
 }
 
+// The look set of a game screen: the standard looks and those of the interface bar (23) with its texts (24) and
+// buttons (25-29, 57, 58), the view frames (32, 33) with their swap buttons (30, 31) and caption (34), the map
+// and panel frame (35), the message texts (50), the end-of-mission box (61) and the minimap control (63). The
+// tab buttons move from 23 to 40.
+InterfaceDataSpec GameLookSet()
+{
+    InterfaceDataSpec spec = StandardLookSet();
+    constexpr uint32_t kWhite = 0xFFFFFFFF, kTabButtons = 40;
+    for (InterfaceSchemeSpec& scheme : spec.schemes) {
+        if (scheme.id == 23)
+            scheme.id = kTabButtons;
+        if (scheme.id != 8)
+            continue;
+        for (InterfaceStateSpec& state : scheme.states)
+            for (size_t i = 1; i < state.properties.size(); ++i)
+                if (state.properties[i - 1] == (2u << 16 | 1) && state.properties[i] == 23)
+                    state.properties[i] = kTabButtons;
+    }
+    const std::vector<uint32_t> props = Properties(0, kWhite, kSelectionScheme);
+    auto push = [](uint8_t id) {
+        return InterfaceSchemeSpec{id, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 4, 48, 24, 0, {})};
+    };
+    spec.schemes.push_back({23, 0, {BlockState(0, 0, 0, 48, 48, 4, props)}});
+    spec.schemes.push_back({24, 0, {TextState(0, 0, kWhite)}});
+    for (uint8_t id : {25, 26, 27, 28, 29, 30, 31, 57, 58})
+        spec.schemes.push_back(push(id));
+    spec.schemes.push_back({32, 0, {BlockState(0, 48, 24, 32, 24, 2, props)}});
+    spec.schemes.push_back({33, 0, {BlockState(0, 48, 24, 32, 24, 2, props)}});
+    spec.schemes.push_back({34, 0, {TextState(0, 1, kWhite)}});
+    spec.schemes.push_back({35, 0, {BlockState(0, 0, 0, 48, 48, 4, props)}});
+    spec.schemes.push_back({50, 0, {TextState(0, 0, kWhite)}});
+    spec.schemes.push_back({61, 0, {BlockState(0, 0, 0, 48, 48, 8, props)}});
+    spec.schemes.push_back({63, 0, {BlockState(0, 0, 64, 32, 64, 2, props)}});
+    return spec;
+}
+
 bool WriteInterface(const datakit::Context& ctx, std::string& error)
 {
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", SmallTexture(0xFFFFFFFF), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(StandardLookSet()), error))
+        !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(StandardLookSet()), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
         return false;
     const std::string selection = "Standard\r\nCursor\r\nCompass\r\n";
-    return datakit::WriteDataFile(ctx, "Interface\\Standard.int", selection.data(), selection.size(), error);
+    const std::string game = "Game\r\nCursor\r\nCompass\r\n";
+    // The front-end's scheme, also the one the game falls back to.
+    return datakit::WriteDataFile(ctx, "Interface\\Standard.int", selection.data(), selection.size(), error) &&
+           datakit::WriteDataFile(ctx, "Interface\\Interface.int", selection.data(), selection.size(), error) &&
+           datakit::WriteDataFile(ctx, "Interface\\Game.int", game.data(), game.size(), error);
 }
 
 } // namespace

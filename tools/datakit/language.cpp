@@ -2,6 +2,7 @@
 // texts are in "Language\Setup.lan"); a test checks the program's keys against the two.
 #include "datakit.h"
 
+#include "dialogs/key_names.h"
 #include "dialogs/shortcut_table.h"
 #include "foundation/language_file.h"
 
@@ -41,6 +42,16 @@ void AddShortcutTexts(LanguagePairs& pairs)
         if (!entry || !entry->textKey || std::strncmp(entry->textKey, prefix, sizeof prefix - 1) != 0)
             continue;
         pairs.emplace_back(entry->textKey, Words(entry->textKey + sizeof prefix - 1));
+    }
+}
+
+// The keys' names as the Keyboard page shows them: the name after "translateKey".
+void AddKeyTexts(LanguagePairs& pairs)
+{
+    const char prefix[] = "translateKey";
+    for (int32_t i = 0; i < kKeyNameCount; ++i) {
+        const char* key = FindKeyName(KeyNameCode(i));
+        pairs.emplace_back(key, key + sizeof prefix - 1);
     }
 }
 
@@ -117,8 +128,24 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateCommandMoveToBaseKOR", "Fly to the second race's base"},
         {"translateCommandMoveToBaseSEL", "Fly to the third race's base"},
         {"translateCommandMoveToMission", "Fly to the mission"},
+        // Keyboard shortcuts and the player screens.
+        {"translateShortcutKeyPrefix", "Key:"},
+        {"translateKeyNone", "(press a key)"},
+        {"translateResetOptions", "Default keys"},
+        {"translatePlayerNameExtensionAUR", "AUR"},
+        {"translatePlayerNameExtensionKOR", "KOR"},
+        {"translatePlayerNameExtensionSEL", "SEL"},
+        {"translatePlayerNameExtensionSkirmishNetwork", "Skirmish"},
+        {"translatePlayerMenuPlayersList", "Players"},
+        {"translatePlayerMenuNewPlayer", "New player"},
+        {"translatePlayerMenuEnterTheGame", "Enter the game"},
+        {"translatePlayerMenuDeletePlayer", "Delete player"},
+        {"translatePlayerMenuBack", "Back"},
+        {"translatePlayerDeletionQuestion", "Delete this player and all the player's saved games?"},
+        {"translateInvalidCharactersInName", "The name may not begin with #, $, % or @ nor hold a <."},
     };
     AddShortcutTexts(pairs);
+    AddKeyTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

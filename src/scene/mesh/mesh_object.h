@@ -50,6 +50,10 @@ public:
     // The base record's fields, then the barrel's limit and pivot from the part chain.
     void SyncGameFields() override;
 
+    void LightTerrainOmni(const MeshLightState& state) override;
+    void LightTerrainSpots(const MeshLightState& state) override;
+    void DrawLightBeams(const MeshLightState& state) override;
+
     CMeshPart& RootPart() { return parts[0]; }
 
     // The part chain at ModelMatrix (scene/mesh/mesh_draw.h): the hierarchy through the matrix stack, the

@@ -6,6 +6,8 @@
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/terrain/terrain_state.h"
+#include "scene/terrain/tunnel_ground.h"
+#include "scene/terrain/weather_particles.h"
 #include "scene/terrain/visible_terrain.h"
 #include "scene/texture/texture.h"
 #include "foundation/math_tables.h"
@@ -245,14 +247,18 @@ int32_t DrawTerrainOfView()
         BeginTerrainPick();
     else
         EndTerrainPick();
-    // The tunnel ground belongs to its own pass; until it exists a tunnel view draws only its liquids.
     if (!IsUndergroundView())
         DrawSurfaceGround();
     else
-        ComputeMergeCodes();
+        DrawTunnelGround();
     DrawLavaSurface();
-    if (!IsUndergroundView())
+    if (!IsUndergroundView()) {
         DrawWaterSurface();
+        DrawRain();
+        DrawSnow();
+    } else {
+        DrawSeeThroughTunnelWalls();
+    }
     EndTerrainPick();
     return 1;
 }

@@ -13,8 +13,9 @@ void DrawSurfaceGround();
 void DrawWaterSurface();
 void DrawLavaSurface();
 
-// Per view: the visible area, its lighting and fog, the pick, and the ground passes; the pick is switched off
-// when the cursor lies outside the view. 0 when the view sees no terrain.
+// Per view: the visible area, its lighting and fog, the pick, the ground passes, and the rain and snow or the
+// see-through tunnel walls; the pick is switched off when the cursor lies outside the view. 0 when the view sees
+// no terrain.
 int32_t DrawTerrainOfView();
 
 // A cell's four corners: 0 = (x, y), 1 = (x+1, y), 2 = (x, y+1), 3 = (x+1, y+1).

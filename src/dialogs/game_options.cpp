@@ -1,0 +1,3 @@
+#include "dialogs/game_options.h"
+
+GameOptionValues GameOptions;

@@ -1,0 +1,119 @@
+// The interface bar's items: the map, panel, next-world, tunnels and view buttons, the world name, the research
+// and construction buttons and the money and energy texts, placed along the bar from one end; and what its
+// buttons do.
+#include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
+#include "scene/camera/camera_state.h"
+#include "shell/session_services.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/text_control.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kCheckStyle = 0x90000003u;
+constexpr uint32_t kPushStyle = 0x90000000u;
+constexpr uint32_t kTextStyle = 0x90800000u;
+
+bool MoreThanOneWorld()
+{
+    const SessionTables& session = GetSessionTables();
+    int32_t worlds = 0;
+    for (const CWorld* world : session.worlds)
+        worlds += world ? 1 : 0;
+    return worlds > 1 || !session.worlds[0];
+}
+
+} // namespace
+
+void BuildInterfaceBarItems(CDialog* bar)
+{
+    if (!bar)
+        return;
+    const UiRect r = bar->GetRect();
+    const int32_t inner = r.Height() > 4 ? r.Height() - 4 : r.Height();
+    const int32_t margin = inner / 2;
+    const int32_t top = r.top + (r.Height() - inner) / 2;
+    const int32_t charWidth = int32_t(8.0f * InterfaceTables.scaleX);
+    const uint32_t edge = InterfaceFlags & kIfSideEdgeMask;
+    const bool fromRight = edge == 3 || ((InterfaceFlags & kIfListAtStart) && edge < 2);
+    const int32_t mode = InterfaceData().mode;
+
+    struct Item
+    {
+        int32_t id;
+        int32_t look;
+        uint32_t style;
+        const char* text;
+        int32_t width;
+        int32_t checked;
+    };
+    const int32_t button = 3 * inner;
+    std::vector<Item> items = {
+        {kIdMapButton, 27, kCheckStyle, "Map", button, (InterfaceFlags & kIfMap) ? 1 : 0},
+        {kIdPanelButton, 28, kCheckStyle, "Panel", button, (InterfaceFlags & kIfSidePanel) ? 1 : 0},
+    };
+    if (MoreThanOneWorld())
+        items.push_back({kIdNextWorldButton, 25, kPushStyle, "Next", button, 0});
+    items.push_back({kIdWorldName, 24, kTextStyle, "", 10 * charWidth, 0});
+    items.push_back({kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button, 0});
+    items.push_back({kIdViewButton, 29, kCheckStyle, "View", button, (InterfaceFlags & kIfExtraViews) ? 1 : 0});
+    if (mode >= 0 && mode <= 2) {
+        items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button, 0});
+        items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button, 0});
+    }
+    int32_t at = fromRight ? r.right - margin : r.left + margin;
+    auto place = [&](const Item& item, bool reversed) {
+        const bool right = reversed ? !fromRight : fromRight;
+        const UiRect slot =
+            right ? UiRect{at - item.width, top, at, top + inner} : UiRect{at, top, at + item.width, top + inner};
+        at = right ? slot.left : slot.right;
+        if (item.style == kTextStyle) {
+            auto* text = new CStatic;
+            if (text->Create(item.text, item.style, slot, bar, item.id, GetInterfaceScheme(item.look)) == 0)
+                text->Create(item.text, item.style, slot, bar, item.id, nullptr);
+            text->Release();
+            return;
+        }
+        auto* made = new CButton;
+        CScheme* look = GetInterfaceScheme(item.look);
+        if (!made->Create(item.text, item.style, slot, bar, item.id, look))
+            made->Create(item.text, item.style, slot, bar, item.id, nullptr);
+        if (item.checked)
+            made->SetCheck(1);
+        made->Release();
+    };
+    for (const Item& item : items)
+        place(item, false);
+    if (mode >= 0 && mode <= 2) {
+        at = fromRight ? r.left + margin : r.right - margin;
+        place({kIdEnergy, 24, kTextStyle, "", 7 * charWidth, 0}, true);
+        place({kIdMoney, 24, kTextStyle, "", 7 * charWidth, 0}, true);
+    }
+    CGameInterface::UpdateWorldName();
+}
+
+int32_t InterfaceBarCommand(int32_t id)
+{
+    switch (id) {
+    case kIdMapButton:
+        return CGameInterface::ShowMap((InterfaceFlags & kIfMap) ? 0 : 1);
+    case kIdPanelButton:
+        return CGameInterface::ShowSidePanel((InterfaceFlags & kIfSidePanel) ? 0 : 1);
+    case kIdViewButton:
+        return CGameInterface::ShowExtraViews((InterfaceFlags & kIfExtraViews) ? 0 : 1);
+    case kIdNextWorldButton:
+        CGameInterface::NextWorld();
+        return 1;
+    case kIdTunnelsButton: {
+        const CInterfaceView* view = CGameInterface::GetView(-1);
+        const CameraState* state = view && view->CurrentPage() ? GetCameraState(view->CurrentPage()->record) : nullptr;
+        return state ? CGameInterface::SetGroundView(state->tunnelView ? 1 : 0, -1) : 0;
+    }
+    default:
+        return 0;
+    }
+}

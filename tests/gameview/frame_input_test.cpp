@@ -1,0 +1,348 @@
+// The frame's input over the three views: keys reach the camera keys, the game view or the windows; mouse
+// buttons reach the game view only over a view no window covers, except the release of a press the game holds;
+// a right click makes another view current (swapping it into view 0 with AutoFlip); the screen edges scroll.
+#include "fixtures/interface_fixture.h"
+#include "fixtures/interface_views_fixture.h"
+#include "gameview/game_interface.h"
+#include "gameview/game_view.h"
+#include "gameview/input.h"
+#include "gameview/minimap_control.h"
+#include "scene/camera/camera_state.h"
+#include "scene/camera/camera_view.h"
+#include "shell/session_services.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/picture_control.h"
+#include "ui/window_manager.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation hooks (its header is not installed everywhere).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
+namespace frame_input_test {
+
+struct Calls
+{
+    std::vector<uint32_t> keys;
+    int leftDown = 0, leftUp = 0, rightDown = 0, rightUp = 0, rightClick = 0;
+};
+Calls calls;
+
+int32_t KeyDown(uint32_t, uint32_t scan)
+{
+    calls.keys.push_back(scan);
+    return 1;
+}
+int32_t LeftDown(const CPoint3&)
+{
+    return ++calls.leftDown;
+}
+int32_t LeftUp(const CPoint3&)
+{
+    return ++calls.leftUp;
+}
+int32_t RightDown(const CPoint3&)
+{
+    return ++calls.rightDown;
+}
+int32_t RightUp(const CPoint3&)
+{
+    return ++calls.rightUp;
+}
+int32_t RightClick(const CPoint3&)
+{
+    return ++calls.rightClick;
+}
+CPoint3 Under()
+{
+    return CPoint3{256, 512, 0};
+}
+
+class FrameInput : public InterfaceViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        InterfaceViewsTest::SetUp();
+        looks = std::make_unique<InterfaceFixture>();
+        ASSERT_TRUE(looks->LoadTestLookSet());
+        calls = Calls{};
+        GameViewInputHooks& hooks = GetGameViewInputHooks();
+        hooks = GameViewInputHooks{};
+        hooks.keyDown = KeyDown;
+        hooks.leftDown = LeftDown;
+        hooks.leftUp = LeftUp;
+        hooks.rightDown = RightDown;
+        hooks.rightUp = RightUp;
+        hooks.rightClick = RightClick;
+        hooks.pointUnderCursor = Under;
+    }
+    void TearDown() override
+    {
+        ClearFocusWindow();
+        if (window) {
+            RemoveTopLevelWindow(window);
+            window->Release();
+        }
+        GetGameViewInputHooks() = GameViewInputForwarding();
+        MouseX = MouseY = 0;
+        looks.reset();
+        InterfaceViewsTest::TearDown();
+    }
+
+    // A window over the top left corner of the screen.
+    void OpenWindow()
+    {
+        window = new CDialog;
+        ASSERT_EQ(window->Create(kDialogStyleVisible | kDialogStylePixels | kDialogStyleFrameless,
+                                 UiRect{0, 0, 200, 200}, GetInterfaceScheme(kTestFrameScheme)),
+                  1);
+        ASSERT_EQ(window->Run(CDialog::DefaultProc, 0, 0, 0), 1);
+        window->UpdateLook();
+        ASSERT_EQ(WindowFromPoint(50, 50), window);
+    }
+    static int32_t Key(uint32_t code, uint32_t scan)
+    {
+        const uint32_t record[2] = {scan, scan};
+        return CGameInterface::RouteInput(code, record, 0);
+    }
+    static int32_t Mouse(uint32_t code, int32_t x, int32_t y)
+    {
+        MouseX = x * 8;
+        MouseY = y * 8;
+        const uint32_t record[3] = {uint32_t(x), uint32_t(y), 0};
+        return CGameInterface::RouteInput(code, record, 0);
+    }
+
+    std::unique_ptr<InterfaceFixture> looks;
+    CDialog* window = nullptr;
+};
+
+TEST_F(FrameInput, CameraKeysMoveTheViewUnderThePointerOrElseTheCurrentOne)
+{
+    CGameInterface::ShowExtraViews(1);
+    const CInterfaceView* third = CGameInterface::GetView(2);
+    MouseX = (third->rect[0] + 10) * 8;
+    MouseY = (third->rect[1] + 10) * 8;
+    const float x2 = RecordOf(2).x, x0 = RecordOf(0).x;
+    EXPECT_EQ(Key(kKeyDown, 0xCB), 1); // Left: camera command 125
+    EXPECT_LT(RecordOf(2).x, x2);
+    EXPECT_EQ(RecordOf(0).x, x0);
+    EXPECT_TRUE(calls.keys.empty()) << "camera keys never reach the game view";
+
+    OpenWindow();
+    MouseX = MouseY = 50 * 8;
+    const float before = RecordOf(0).x;
+    Key(kKeyDown, 0xCD); // Right, with the pointer over a window: the current view's camera
+    EXPECT_GT(RecordOf(0).x, before);
+
+    Key(kKeyDown, 0x1E);
+    EXPECT_EQ(calls.keys, (std::vector<uint32_t>{0x1E})) << "other keys go to the game view";
+    SetFocusWindow(window, 0);
+    Key(kKeyDown, 0x1F);
+    Key(kKeyDown, 0xCB);
+    EXPECT_EQ(calls.keys.size(), 1u) << "a focus window takes every key";
+    EXPECT_GT(RecordOf(0).x, before);
+}
+
+TEST_F(FrameInput, AReleaseOfAPressTheGameHoldsReachesTheGameOverAWindow)
+{
+    OpenWindow();
+    Mouse(513, 50, 50);
+    EXPECT_EQ(calls.leftDown, 0) << "over a window the press is the window's";
+    EXPECT_EQ(CGameInterface::PressRecord(0).z, 0xFFFE);
+
+    Mouse(516, 300, 300);
+    EXPECT_EQ(calls.rightDown, 1);
+    EXPECT_EQ(CGameInterface::PressRecord(1).x, 256);
+    Mouse(517, 50, 50);
+    EXPECT_EQ(calls.rightUp, 1) << "the press began in a view";
+    EXPECT_EQ(CGameInterface::PressRecord(1).z, 0xFFFE);
+    Mouse(517, 50, 50);
+    EXPECT_EQ(calls.rightUp, 1) << "not held any more: the window's";
+
+    EXPECT_EQ(Mouse(513, 300, 300), 1) << "the game view's answer";
+    EXPECT_EQ(calls.leftDown, 1);
+    Mouse(514, 60, 60);
+    EXPECT_EQ(calls.leftUp, 1);
+}
+
+// What the program runs with: the session's game view gets the presses, releases, drags and clicks of a view.
+class RecordingGameView : public CGameView
+{
+public:
+    int32_t OnLButtonDown(int32_t, int32_t) override { return ++presses; }
+    int32_t OnLButtonUp(int32_t, int32_t) override { return ++releases; }
+    int32_t OnRightClick(int32_t, int32_t) override { return ++rightClicks; }
+    int32_t OnMinimapClick(int32_t cellX, int32_t cellY) override
+    {
+        mapCells.push_back({cellX, cellY});
+        return 1;
+    }
+    int presses = 0, releases = 0, rightClicks = 0;
+    std::vector<std::pair<int32_t, int32_t>> mapCells;
+};
+
+TEST_F(FrameInput, TheProgramHandsAViewsMouseEventsToTheSessionsGameView)
+{
+    GetGameViewInputHooks() = GameViewInputForwarding();
+    GetGameViewInputHooks().pointUnderCursor = Under;
+    EXPECT_EQ(Mouse(513, 300, 300), 0) << "no game view: nobody takes the press";
+    RecordingGameView view;
+    CGameView* const saved = GetSessionTables().gameView;
+    GetSessionTables().gameView = &view;
+    EXPECT_EQ(Mouse(513, 300, 300), 1);
+    Mouse(514, 300, 300);
+    Mouse(529, 300, 300);
+    GetGameViewInputHooks().mapClick(10 * 256 + 127, 20 * 256 + 127, 0, 0);
+    GetGameViewInputHooks().mapClick(30 * 256 + 127, 40 * 256 + 127, 0, 1);
+    GetSessionTables().gameView = saved;
+    EXPECT_EQ(view.presses, 1);
+    EXPECT_EQ(view.releases, 1);
+    EXPECT_EQ(view.rightClicks, 1);
+    EXPECT_EQ(view.mapCells, (std::vector<std::pair<int32_t, int32_t>>{{10, 20}})) << "only the left button orders";
+}
+
+TEST_F(FrameInput, ARightClickInAnotherViewMakesItCurrentOrSwapsItInWithAutoFlip)
+{
+    CGameInterface::ShowExtraViews(1);
+    ASSERT_EQ(CGameInterface::ShowWorld(worlds[2], 2, 0), 1);
+    const CInterfaceView* third = CGameInterface::GetView(2);
+    const int x = third->rect[0] + 5, y = third->rect[1] + 5;
+
+    InterfaceFlags &= ~kIfAutoFlip;
+    Mouse(529, x, y);
+    EXPECT_EQ(CGameInterface::GetCurrentViewIndex(), 2);
+    EXPECT_EQ(CurrentCameraIndex, 2);
+    EXPECT_EQ(calls.rightClick, 0);
+    Mouse(529, x, y);
+    EXPECT_EQ(calls.rightClick, 1) << "in the current view the click is the game view's";
+
+    CGameInterface::MakeViewCurrent(0);
+    InterfaceFlags |= kIfAutoFlip;
+    Mouse(529, x, y);
+    EXPECT_EQ(CGameInterface::GetCurrentViewIndex(), 0);
+    EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 2);
+    EXPECT_EQ(CGameInterface::GetViewWorldSlot(2), 0);
+}
+
+TEST_F(FrameInput, EdgeFactorsCountOnlyOnTheBorderWithTheMarginsFractionAlongside)
+{
+    struct Case
+    {
+        int x, y;
+        float dx, dy;
+        int clampedX;
+    } cases[] = {
+        {-5, 240, -1, 0, 0},      {0, 240, -1, 0, 0},    {40, 240, -0.5f, 0, 40}, {100, 240, 0, 0, 100},
+        {600, 240, 0.5f, 0, 600}, {639, 240, 1, 0, 639}, {700, 240, 1, 0, 639},   {0, 15, -1, -0.75f, 0},
+    };
+    for (const Case& c : cases) {
+        int x = c.x, y = c.y;
+        float dx = 0, dy = 0;
+        CGameInterface::EdgeFactors(x, y, 640, 480, dx, dy);
+        EXPECT_FLOAT_EQ(dx, c.dx) << c.x;
+        EXPECT_FLOAT_EQ(dy, c.dy) << c.y;
+        EXPECT_EQ(x, c.clampedX);
+    }
+}
+
+TEST_F(FrameInput, TheCurrentViewScrollsOnlyWhileThePointerTouchesAnEdge)
+{
+    MouseX = 40 * 8;
+    MouseY = 30 * 8;
+    CGameInterface::ReadFrameInput(0);
+    EXPECT_EQ(RecordOf(0).acrossSpeed, 0.0f) << "inside the outer eighth but off the border";
+    EXPECT_EQ(RecordOf(0).alongSpeed, 0.0f);
+
+    MouseX = 0;
+    MouseY = 15 * 8;
+    CGameInterface::ReadFrameInput(0);
+    const float force = CameraSettings.force;
+    EXPECT_FLOAT_EQ(RecordOf(0).acrossSpeed, -force) << "left at full speed";
+    EXPECT_FLOAT_EQ(RecordOf(0).alongSpeed, -0.75f * force) << "up at three quarters";
+    EXPECT_EQ(MouseX, 0);
+}
+
+TEST_F(FrameInput, TheMessageLifetimeIsAtLeastOneFrame)
+{
+    SetInterfaceInputOptions(1.0f, 1.0f, 0);
+    EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 1);
+    SetInterfaceInputOptions(1.0f, 1.0f, 8);
+    EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 8);
+}
+
+TEST_F(FrameInput, ARightClickOnTheMinimapMovesTheCurrentViewsCamera)
+{
+    OpenWindow();
+    auto* minimap = new CMinimapControl;
+    ASSERT_EQ(minimap->Create(nullptr, UiRect{20, 20, 148, 148}, window), 1);
+    minimap->Release(); // the window holds it
+    WorldMapSetWorld(worlds[0]);
+    worlds[0]->minimapScale = 1; // a pixel a cell
+    for (int32_t& v : WorldMapState.scroll)
+        v = 0;
+    const UiRect surface = minimap->GetPicture()->GetRect();
+    CGameInterface::ShowExtraViews(1);
+    CGameInterface::MakeViewCurrent(1);
+    const float x0 = RecordOf(0).x, x1 = RecordOf(1).x;
+
+    // Pressed on the control, released outside it: only the capture goes.
+    minimap->OnRButtonDown(surface.left + 40, surface.top + 30, 0);
+    minimap->OnRButtonUp(400, 400, 0);
+    EXPECT_EQ(RecordOf(1).x, x1);
+
+    minimap->OnRButtonDown(surface.left + 40, surface.top + 30, 0);
+    minimap->OnRButtonUp(surface.left + 40, surface.top + 30, 0);
+    EXPECT_NEAR(RecordOf(1).x, 40, 0.5f) << "view 1 is current";
+    EXPECT_NEAR(RecordOf(1).y, 30, 0.5f);
+    EXPECT_EQ(RecordOf(0).x, x0);
+    WorldMapDetachWindow();
+    WorldMapClearWorld();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+
+void CountAllocation(const volatile void*, size_t)
+{
+    if (counting.load())
+        ++allocations;
+}
+void IgnoreFree(const volatile void*) {}
+#endif
+
+TEST_F(FrameInput, ReadingTheFrameInputAllocatesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+    ASSERT_NE(installed, 0);
+    CGameInterface::ShowExtraViews(1);
+    MouseX = 0;
+    MouseY = 200 * 8;
+    CGameInterface::ReadFrameInput(0); // the first call may set up what lasts
+    allocations = 0;
+    counting = true;
+    for (int frame = 0; frame < 100; ++frame) {
+        MouseX = (frame % 2) * 639 * 8;
+        CGameInterface::ReadFrameInput(uint32_t(frame));
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+#else
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#endif
+}
+
+} // namespace frame_input_test

@@ -1,0 +1,173 @@
+// The interface built from the sample data's game scheme: the look set, the compass, and the game windows at
+// their layout rectangles; a scheme that does not load falls back to the front-end scheme and says so.
+#include "fixtures/interface_fixture.h"
+#include "gameview/game_interface.h"
+#include "gameview/message_window.h"
+#include "scene/camera/camera_view.h"
+#include "shell/session_services.h"
+#include "ui/button.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace interface_create_test {
+
+class InterfaceCreate : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = testing::TempDir() + "vantrel_iface_create_" + std::to_string(::getpid());
+        made = MakeSampleInterfaceData(VANTREL_BINARY_DIR, folder);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(folder + ".log", ignored);
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(made, "");
+        savedFlags = InterfaceFlags;
+        InterfaceFlags = kInterfaceFlagsStart;
+        gameInterface = std::make_unique<CGameInterface>();
+        CGameInterface::SetScreenSize(640, 480);
+    }
+    void TearDown() override
+    {
+        gameInterface.reset();
+        ReleaseInterfaceData();
+        ResetCameras();
+        InterfaceFlags = savedFlags;
+    }
+
+    // Runs the windows' per-frame step until every slide is over.
+    static void FinishSlides()
+    {
+        for (uint32_t frame = 0; frame < 300; ++frame)
+            TickWindows(frame);
+    }
+
+    static inline std::string folder;
+    static inline std::string made;
+    InterfaceFixture fixture;
+    std::unique_ptr<CGameInterface> gameInterface;
+    uint32_t savedFlags = 0;
+};
+
+TEST_F(InterfaceCreate, BeforeTheFirstResetCreateOnlyKeepsTheSize)
+{
+    EXPECT_EQ(CGameInterface::Create(800, 600, "Game", 0), 1);
+    EXPECT_EQ(CGameInterface::GetLayoutWidth(), 800);
+    EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
+    EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST_F(InterfaceCreate, TheGameSchemeBuildsTheWindowsAtTheirRectangles)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    InterfaceFlags |= kIfMap | kIfSidePanel;
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    EXPECT_NE(GetInterfaceScheme(63), nullptr) << "the game look set is loaded";
+    const InterfaceLayout layout = CGameInterface::GetLayout();
+    for (int which = 0; which < 7; ++which)
+        ASSERT_NE(CGameInterface::GetWindow(which), nullptr) << which;
+    EXPECT_EQ(CGameInterface::GetWindow(0)->GetRect(), layout.bar);
+    EXPECT_EQ(CGameInterface::GetWindow(1)->GetRect(), layout.map);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect(), layout.sidePanel);
+    EXPECT_EQ(layout.bar, (UiRect{0, 456, 640, 480}));
+    EXPECT_EQ(WindowFromPoint(10, 470), CGameInterface::GetWindow(0));
+    EXPECT_EQ(WindowFromPoint(layout.map.left + 4, layout.map.top + 4), CGameInterface::GetWindow(1));
+    EXPECT_EQ(WindowFromPoint(300, 200), nullptr) << "the view is free";
+
+    CGameInterface::ShowMap(0);
+    FinishSlides();
+    EXPECT_EQ(WindowFromPoint(layout.map.left + 4, layout.map.bottom - 4), CGameInterface::GetWindow(2))
+        << "the hidden map left its corner to the side panel, now as long as the screen";
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+    EXPECT_TRUE(HasInterfaceMessageWindow());
+    CGameInterface::CloseWindows(0);
+    EXPECT_FALSE(HasInterfaceMessageWindow());
+    EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
+    EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    CDialog* bar = CGameInterface::GetWindow(0);
+    ASSERT_NE(bar, nullptr);
+    const int ids[] = {kIdMapButton,  kIdPanelButton,    kIdNextWorldButton,    kIdWorldName, kIdTunnelsButton,
+                       kIdViewButton, kIdResearchButton, kIdConstructionButton, kIdEnergy,    kIdMoney};
+    int previous = -1;
+    for (int i = 0; i < 8; ++i) {
+        CControl* item = bar->GetItem(ids[i]);
+        ASSERT_NE(item, nullptr) << ids[i];
+        EXPECT_GT(item->GetRect().left, previous) << ids[i] << ": from the left end, the side panel at the bottom";
+        previous = item->GetRect().left;
+    }
+    ASSERT_NE(bar->GetItem(kIdMoney), nullptr);
+    ASSERT_NE(bar->GetItem(kIdEnergy), nullptr);
+    EXPECT_GT(bar->GetItem(kIdMoney)->GetRect().left, previous) << "from the other end";
+    EXPECT_LT(bar->GetItem(kIdMoney)->GetRect().left, bar->GetItem(kIdEnergy)->GetRect().left);
+
+    bar->SendMessage(kMsgCommand, kIdMapButton, 0);
+    EXPECT_NE(InterfaceFlags & kIfMap, 0u);
+    EXPECT_EQ(dynamic_cast<CButton*>(bar->GetItem(kIdMapButton))->IsChecked(), 1);
+    FinishSlides();
+    bar->SendMessage(kMsgCommand, kIdMapButton, 0);
+    EXPECT_EQ(InterfaceFlags & kIfMap, 0u);
+    FinishSlides();
+    bar->SendMessage(kMsgCommand, kIdViewButton, 0);
+    EXPECT_NE(InterfaceFlags & kIfExtraViews, 0u);
+    EXPECT_NE(CGameInterface::GetWindow(4)->GetVisualState(), -1) << "the view frames show";
+}
+
+TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    InterfaceFlags |= kIfSidePanel;
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    CDialog* map = CGameInterface::GetWindow(1);
+    ASSERT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+    const UiRect hidden = map->GetRect();
+
+    CGameInterface::ShowMap(1);
+    EXPECT_NE(map->SlidePhase(), 0) << "the map slides in first";
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640) << "the side panel waits for it";
+    TickWindows(1);
+    EXPECT_LT(map->GetRect().top, hidden.top) << "moving up from below the screen";
+    FinishSlides();
+    EXPECT_EQ(map->SlidePhase(), 0);
+    EXPECT_EQ(map->GetRect(), CGameInterface::GetLayout().map);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640 - map->GetRect().Width())
+        << "then the side panel is rebuilt beside the map";
+    EXPECT_NE(InterfaceFlags & kIfSideBesideMap, 0u);
+
+    CGameInterface::ShowMap(0);
+    FinishSlides();
+    EXPECT_EQ(map->GetRect(), hidden);
+    EXPECT_EQ(map->GetVisualState(), -1);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+}
+
+TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)
+{
+    CGameInterface::Reset(kModeSkirmish, 0);
+    EXPECT_EQ(CGameInterface::Create(640, 480, "Missing", 0), 0);
+    EXPECT_NE(GetInterfaceScheme(0), nullptr) << "the front-end scheme's look set";
+    EXPECT_NE(CGameInterface::GetWindow(0), nullptr) << "the windows are built all the same";
+    EXPECT_EQ(CGameInterface::Create(640, 480, "Missing", 1), 0) << "files only";
+}
+
+} // namespace interface_create_test

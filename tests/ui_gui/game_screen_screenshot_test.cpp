@@ -1,0 +1,73 @@
+// The game screen's windows (interface bar, map, side panel, list panel, view frames and message strip) of the
+// sample game scheme, drawn through the OpenGL back end under Xvfb with every window shown, and compared with a
+// stored picture, reduced to a quarter of its size, within a small tolerance.
+#include "fixtures/interface_fixture.h"
+#include "gameview/game_interface.h"
+#include "golden_picture.h"
+#include "opengl_window.h"
+#include "render/renderer_interface.h"
+#include "scene/camera/camera_view.h"
+#include "shell/session_services.h"
+#include "ui/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace game_screen_screenshot_test {
+
+constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
+
+// Means of 4 by 4 pixel blocks.
+std::vector<uint8_t> Reduced(const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint8_t> rgb;
+    for (int by = 0; by < kHeight / kReduce; ++by)
+        for (int bx = 0; bx < kWidth / kReduce; ++bx)
+            for (int c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (int y = by * kReduce; y < (by + 1) * kReduce; ++y)
+                    for (int x = bx * kReduce; x < (bx + 1) * kReduce; ++x)
+                        sum += (pixels[size_t(y) * kWidth + size_t(x)] >> (8 * c)) & 0xFF;
+                rgb.push_back(uint8_t(sum / (kReduce * kReduce)));
+            }
+    return rgb;
+}
+
+class GameScreenScreenshot : public OpenGLWindowTest
+{
+};
+
+TEST_F(GameScreenScreenshot, EveryWindowOfTheGameSchemeInItsPlace)
+{
+    const std::string out = testing::TempDir() + "vantrel_game_screen_" + std::to_string(::getpid());
+    ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
+    OpenDevice();
+    const uint32_t savedFlags = InterfaceFlags;
+    {
+        CGameInterface gameInterface;
+        CGameInterface::SetScreenSize(kWidth, kHeight);
+        CGameInterface::Reset(kModeSkirmish, 0);
+        InterfaceFlags = kInterfaceFlagsStart | kIfMap | kIfSidePanel | kIfListPanel | kIfExtraViews;
+        ASSERT_EQ(CGameInterface::Create(kWidth, kHeight, "Game", 0), 1);
+
+        const float clear[4] = {0.1f, 0.3f, 0.1f, 1.0f};
+        ASSERT_EQ(Renderer.BeginFrame(clear, 1), 1);
+        CGameInterface::DrawOverlay();
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+        Renderer.EndFrame(1);
+        golden::ExpectMatchesGolden("game_screen", kWidth / kReduce, kHeight / kReduce, Reduced(pixels));
+    }
+    ResetCameras();
+    InterfaceFlags = savedFlags;
+    std::error_code ignored;
+    std::filesystem::remove_all(out, ignored);
+    std::filesystem::remove(out + ".log", ignored);
+}
+
+} // namespace game_screen_screenshot_test

@@ -1,0 +1,72 @@
+// The template player profiles "Players\_.<side>\UserInfo.dat", one a kind, each with an empty player name: a
+// new profile of the kind takes its settings from it. The settings are the program's start values with the
+// scheme and message window a new profile of the kind gets.
+#include "datakit.h"
+
+#include "dialogs/game_options.h"
+#include "dialogs/game_settings.h"
+#include "dialogs/player_profile.h"
+#include "foundation/memory_stream.h"
+
+#include <cstdlib>
+
+namespace {
+
+void Put(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::vector<uint8_t> TemplateContent(int32_t kind)
+{
+    GameOptions.schemeName = kind == 0 ? "InterfaceAURsolid" : kind == 2 ? "InterfaceSELsolid" : "InterfaceKORsolid";
+    GameOptions.messageLines = kind == 3 ? 8 : 1;
+    GameOptions.messageTime = kind == 3 ? 20 : 8;
+    std::vector<uint8_t> out;
+    Put(out, kProfileMagic);
+    Put(out, uint32_t(kind));
+    for (int text = 0; text < 3; ++text)
+        Put(out, 0);
+    for (int list = 0; list < 8; ++list) // three design lists and the seen videos: count and growth step
+        Put(out, 0);
+    GameSettings record;
+    record.Gather();
+    uint8_t bytes[kGameSettingsSize];
+    record.Encode(bytes);
+    out.insert(out.end(), bytes, bytes + sizeof bytes);
+    if (kind == 3) {
+        out.insert(out.end(), 16, 0);
+        Put(out, 0);
+        Put(out, 0xFFFFFFFF);
+        Put(out, 0xFFFFFFFF);
+        for (int list = 0; list < 4; ++list)
+            Put(out, 0);
+    }
+    return out;
+}
+
+bool WriteProfiles(const datakit::Context& ctx, std::string& error)
+{
+    const char* const folders[] = {"_.AUR", "_.KOR", "_.SEL", "_.Skirmish"};
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        const std::vector<uint8_t> content = TemplateContent(kind);
+        void* block = nullptr;
+        int32_t size = 0;
+        CMemoryStream stream(&block, &size, 0x6000 | kStreamWrite);
+        stream.Write(content.data(), int32_t(content.size()));
+        const bool ok = stream.Close();
+        const std::string name = std::string("Players\\") + folders[kind] + "\\UserInfo.dat";
+        const bool written = ok && datakit::WriteDataFile(ctx, name, block, size_t(size), error);
+        std::free(block);
+        if (!ok)
+            error = "cannot compress " + name;
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DATAKIT_STEP("profiles", 20, WriteProfiles);
