@@ -38,7 +38,7 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                          {37, std::to_string(air)},
                          {38, std::to_string(movement)}};
     return "class " + std::to_string(race) + " 1\n" +
-           Record(name, ParTypeWords(0xC00101, 49, "Meshes\\Box", words), research);
+           Record(name, ParTypeWords(0xC00101, 49, "Box", words), research);
 }
 
 // A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
@@ -59,20 +59,20 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                          {33, "0"},
                          {34, std::to_string(damage)}};
     return "class " + std::to_string(race) + " 2\n" +
-           Record(name, ParTypeWords(0x102, 37, "Meshes\\Cannon", words), research);
+           Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
 }
 
 std::string Ammunition(const char* name, int fire, int hit)
 {
     const Words words = {
         {21, "1"}, {22, "0"}, {26, "0"}, {29, std::to_string(fire)}, {30, "1"}, {32, "0"}, {33, std::to_string(hit)}};
-    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Box", words);
+    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Box", words);
 }
 
 std::string Equipment(const char* name, uint32_t classId, int words, int support)
 {
     return "class 1 6\n" +
-           Record(name, ParTypeWords(classId, words, "Meshes\\Box", {{15, "2"}, {19, std::to_string(support)}}));
+           Record(name, ParTypeWords(classId, words, "Box", {{15, "2"}, {19, std::to_string(support)}}));
 }
 
 } // namespace
@@ -82,11 +82,11 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
-    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box",
+    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Box",
                                                             {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
-    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Meshes\\Box", {{14, "150"}, {31, "30"}}));
-    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
-    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Meshes\\Box", {{14, "200"}, {38, "24"}}));
+    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box", {{14, "150"}, {31, "30"}}));
+    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}}));
+    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{14, "200"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
@@ -96,7 +96,7 @@ std::string AIDesignParSource()
     s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 3, false);
     s += "class 0 3\n" + Ammunition("AIShell", 6, 8);
     s += "record \"AIShell2\"\nresearch \"Composites\"\n" +
-         ParTypeWords(0x10401, 36, "Meshes\\Box", {{21, "1"}, {29, "7"}, {30, "1"}, {33, "12"}});
+         ParTypeWords(0x10401, 36, "Box", {{21, "1"}, {29, "7"}, {30, "1"}, {33, "12"}});
     s += Equipment("AICrane", 0x402, 23, 0);
     s += Equipment("AIDrill", 0x202, 44, 0);
     s += Equipment("AIMedic", 0x802, 25, 8);
@@ -120,10 +120,10 @@ std::string AIOtherRacesDesignParSource()
         const std::string side = std::to_string(race);
         if (race == 2) {
             s += "class 2 1\n" +
-                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
+                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}}));
             // A harvester of its own, which the second race's sides start with.
             s += Record("KORHarvester",
-                        ParTypeWords(0x4C00101, 60, "Meshes\\Box", {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+                        ParTypeWords(0x4C00101, 60, "Box", {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
