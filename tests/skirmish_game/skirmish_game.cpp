@@ -25,6 +25,7 @@
 #include "shell/session_tables.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -111,6 +112,17 @@ int32_t DesignCount(const CPlayer& player)
     return count;
 }
 
+// A region as "layer/column,row/label", with "!" for one no longer in the graph.
+std::string RegionName(const CPathRegion* region)
+{
+    if (!region)
+        return "none";
+    char text[48];
+    std::snprintf(text, sizeof text, "%d/%d,%d/%d%s", region->GetLayer(), region->GetBlockColumn(),
+                  region->GetBlockRow(), region->label, region->IsValid() ? "" : "!");
+    return text;
+}
+
 int32_t Count(CObjectArray** list)
 {
     return list && *list ? (*list)->GetSize() : 0;
@@ -186,6 +198,7 @@ std::string StartSkirmish(uint32_t seed)
 void StepSkirmish()
 {
     GameStep(0);
+
     std::vector<std::string> lines = GetTextConsoleLines();
     bool any = false;
     for (const std::string& line : lines)
@@ -294,7 +307,41 @@ void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
                          static_cast<unsigned long long>(vehicle->savedPathQueue),
                          static_cast<unsigned long long>(vehicle->altitudeQueue), vehicle->stepTicksLeft,
                          vehicle->stepTicks, vehicle->stepEnd.x, vehicle->stepEnd.y, vehicle->stepCurve);
+        if (auto* vehicle = dynamic_cast<CVehicle*>(&object)) {
+            std::fprintf(out, "  route goal %u,%u regions", vehicle->routeGoalX, vehicle->routeGoalY);
+            for (const CPathRegion* region : vehicle->routeRegions)
+                std::fprintf(out, " %s", RegionName(region).c_str());
+            std::fprintf(out, "\n");
+        }
     });
+    // The map's grids, a hash a row of world 0, for finding a grid that a load gives back otherwise.
+    if (CWorld* world = GetSessionTables().worlds[0]) {
+        auto rows = [&](const char* name, auto value) {
+            for (int32_t y = world->top; y < world->bottom; ++y) {
+                Hash row;
+                for (int32_t x = world->left; x < world->right; ++x)
+                    row.Add(uint64_t(value(x, y)));
+                std::fprintf(out, "grid %s row %d %016llx\n", name, y, static_cast<unsigned long long>(row.value));
+            }
+        };
+        rows("height", [](int32_t x, int32_t y) { return HeightGrid.Get(x, y); });
+        rows("tunnel", [](int32_t x, int32_t y) { return TunnelGrid.Get(x, y); });
+        rows("terrain", [](int32_t x, int32_t y) { return TerrainGrid.Get(x, y); });
+        rows("liquid", [](int32_t x, int32_t y) { return LiquidGrid.Get(x, y); });
+        rows("detail", [](int32_t x, int32_t y) { return DetailGrid.Get(x, y); });
+    }
+    // The region graph: the order of each region's links decides between routes of equal cost.
+    for (int32_t block = 0; block < kRegionBlockCount; ++block) {
+        const CRegionArray& list = GetRegionBlockByIndex(block);
+        for (const CPathRegion* region : list) {
+            std::fprintf(out, "region %s flags %x centre %d,%d box %d,%d-%d,%d links", RegionName(region).c_str(),
+                         region->flags, region->centreX, region->centreY, region->left, region->top, region->right,
+                         region->bottom);
+            for (int32_t i = 0; i < region->links.GetSize(); ++i)
+                std::fprintf(out, " %s:%x", RegionName(region->links[i]).c_str(), region->linkCosts[size_t(i)]);
+            std::fprintf(out, "\n");
+        }
+    }
     // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
     if (!bodyFile.empty()) {
         void* block = nullptr;
