@@ -151,8 +151,8 @@ protected:
               {"--ticks", ticksText, "--load", "Saves\\skirmish.sav", "--random", Path("random.txt"), "--hashes",
                Path("resumed.hashes")});
         ASSERT_EQ(resumed.Wait(timeoutMs), 0) << resumed.Output();
-        // Loading rebuilds what a save leaves to it (a vehicle's path queues among them), so the saved form of a
-        // game just loaded need not equal its straight run's: the state the game shows must, at every tick.
+        // Loading rebuilds what a save leaves to it (the terrain's diagonal bits, drawn anew over the whole map), so
+        // the saved form of a game just loaded need not equal its straight run's: the game's state must, every tick.
         const uint32_t differs =
             FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, false);
         if (differs != 0)
