@@ -28,6 +28,7 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
+#include "vehicles/route_state.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
@@ -492,6 +493,8 @@ bool WriteSessionBody(CArchive& archive)
     WorldMapSave(archive);
     if (!SaveInterfaceState(archive))
         archive.SetState(kStreamMisuse);
+    // Last, so that saves without it load: what loading would otherwise plan anew.
+    WriteVehicleRoutes(archive);
     return archive.GetState() == kStreamOk;
 }
 
@@ -669,8 +672,13 @@ LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* s
     SetFrameRates(GetGraphRate(), savedMode == kModeNetwork ? 1 : 5);
     StartGameTickThread(1);
     session.gameMode = savedMode;
-    if (!LoadInterfaceState(archive) || archive.GetState() != kStreamOk || !archive.Close())
+    if (!LoadInterfaceState(archive) || archive.GetState() != kStreamOk)
         return Fail(archive, name, "the interface state cannot be read", why);
+    // A save made before the vehicles' routes were kept ends here; its vehicles plan their routes anew.
+    if (!archive.AtEnd() && !ReadVehicleRoutes(archive))
+        return Fail(archive, name, "the vehicles' routes cannot be read", why);
+    if (!archive.Close())
+        return Fail(archive, name, "the file is cut short or damaged", why);
     WorldMapRedraw(-1, -1, -1, -1, true);
     SetGameRate(uint32_t(GetGameRate()));
     return kLoaded;

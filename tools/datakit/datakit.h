@@ -37,6 +37,8 @@ std::string OtherRacesParSource();
 std::string PassiveParSource();
 // The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).
 std::string AIDesignParSource();
+// The second and third races' construction and combat designs and their research (ai_designs.cpp).
+std::string AIOtherRacesDesignParSource();
 // The types of the map editor's catalogue that the other sources lack (editor_catalogue.cpp).
 std::string EditorCatalogueParSource();
 
