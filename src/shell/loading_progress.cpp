@@ -7,6 +7,7 @@
 #include "world/terrain_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -157,9 +158,10 @@ void SetLoadProgressWeights(const plat::Guid& terrainGuid, int32_t worldCount, c
     LoadingWindow& w = Window();
     w.progress = 0.0f;
     std::fill(std::begin(w.weights), std::end(w.weights), 0.0f);
-    int32_t area = 0;
+    // The rectangles come from a saved game's header: wide enough that 32 bits would overflow.
+    int64_t area = 0;
     for (int32_t i = 0; i < worldCount && rects; ++i)
-        area += ((rects[i][2] - rects[i][0]) / 4) * ((rects[i][3] - rects[i][1]) / 4);
+        area += ((int64_t(rects[i][2]) - rects[i][0]) / 4) * ((int64_t(rects[i][3]) - rects[i][1]) / 4);
     if (area == 0 || playerCount == 0 || worldCount == 0)
         return;
     bool active[kProgressSteps];

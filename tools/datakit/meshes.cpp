@@ -142,7 +142,11 @@ void Emit(const ObjectText& object, const std::string& indent, std::string& out,
             int material;
         };
         std::vector<Face> faces;
-        for (const auto& [solid, material] : object.solids) {
+        // Plain references, not a structured binding: the lambdas below capture the solid, and older compilers
+        // refuse to capture a binding.
+        for (const auto& entry : object.solids) {
+            const auto& solid = entry.first;
+            const auto material = entry.second;
             const int base = int(positions.size());
             Point centre{};
             for (const Point& c : solid.corners)
