@@ -14,6 +14,7 @@
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
+#include "scene/effects/effect_drawing.h"
 #include "scene/frame_state.h"
 #include "scene/graph_settings.h"
 #include "scene/level_lighting.h"
@@ -437,6 +438,7 @@ int32_t StartGraphics(int32_t deviceIndex, plat::Window* window)
     SetSelectionSwitches();
     InstallTerrainScenePasses();
     InstallObjectScenePasses();
+    InstallEffectObjectCalls();
     return 1;
 }
 

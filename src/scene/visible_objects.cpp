@@ -200,6 +200,7 @@ void AddLights(CGameObject* object)
                                object->orientation[kDirection]};
     mesh->LightTerrainSpots(state);
     mesh->LightTerrainOmni(state);
+    mesh->Light(object);
 }
 
 // The visible cells: the terrain renderer's range, or the rectangle of vertices it made visible.
