@@ -38,6 +38,8 @@ std::string PassiveParSource();
 std::string AIDesignParSource();
 // The types of the map editor's catalogue that the other sources lack (editor_catalogue.cpp).
 std::string EditorCatalogueParSource();
+// The music records of the races and the general menu music (front_end.cpp).
+std::string MusicParSource();
 
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 

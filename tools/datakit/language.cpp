@@ -9,6 +9,10 @@
 #include <cctype>
 #include <cstring>
 
+namespace datakit {
+void AddFrontEndTexts(LanguagePairs& pairs);
+}
+
 namespace {
 
 // "CameraZoomIn" -> "Camera zoom in", "BuildSDIDefence" -> "Build SDI defence", "CreateGroup10" -> "Create group 10".
@@ -146,6 +150,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     };
     AddShortcutTexts(pairs);
     AddKeyTexts(pairs);
+    datakit::AddFrontEndTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -1,0 +1,3 @@
+#include "gameview/mission_dialog.h"
+
+uint32_t MissionDialogFlags = 0;
