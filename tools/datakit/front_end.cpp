@@ -181,4 +181,4 @@ void AddFrontEndTexts(LanguagePairs& pairs)
 
 } // namespace datakit
 
-DATAKIT_STEP("front end", 20, WriteFrontEnd);
+DATAKIT_STEP("frontend", 20, WriteFrontEnd);
