@@ -24,6 +24,8 @@ namespace {
 
 constexpr uint32_t kMenuWindowStyle = kDialogStylePixels | kDialogStyleVisible;
 constexpr uint32_t kBackgroundStyle = 0x90000032u;
+// The whole texture: source left and top 0, right and bottom 255/255.
+constexpr uint32_t kBackgroundSource = 0x0000FFFFu;
 // A screen dialog with this style bit joins the menu window instead of running as a window of its own.
 constexpr uint32_t kScreenJoinsMenu = 0x200;
 constexpr int32_t kBackgroundItem = -1;
@@ -79,7 +81,7 @@ CDialog* MakeMenuWindow(int32_t code, int32_t fallback)
             break;
         }
     auto* picture = new CPicture;
-    picture->Create(name.c_str(), kBackgroundStyle, 0, ScreenRect(), menu, kBackgroundItem);
+    picture->Create(name.c_str(), kBackgroundStyle, kBackgroundSource, ScreenRect(), menu, kBackgroundItem);
     picture->Release();
     if (menu->Run(InterfaceWindowProc, 0, 0, 0) != 1) {
         ReleaseInterfaceWindow(kWinMenu);

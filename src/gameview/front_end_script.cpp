@@ -1,7 +1,8 @@
 // Presses on the front-end screens for runs without a person at the keys: the smoke run and the end-to-end
 // tests name the commands in "VANTREL_FRONT_END_PRESS" (numbers, comma-separated), and each goes to the screen on
 // show as its own command, as a click on its button would send it. "N=text" types the text into the screen's
-// item N first (a new player's name, say).
+// item N first (a new player's name, say); "!line" runs a console line there ("!Graph.ScreenShot").
+#include "foundation/console.h"
 #include "gameview/front_end.h"
 #include "ui/dialog.h"
 
@@ -17,8 +18,9 @@ constexpr int32_t kFramesBeforePress = 10;
 struct Press
 {
     int32_t command = 0;
-    std::string text; // typed into item `command` when set
+    std::string text; // typed into item `command`, or the console line
     bool types = false;
+    bool console = false;
 };
 
 struct PressScript
@@ -47,6 +49,16 @@ void ReadScript(PressScript& s)
     while (at < list.size()) {
         const size_t comma = list.find(',', at);
         const std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (!item.empty() && item[0] == '!') {
+            Press line;
+            line.console = true;
+            line.text = item.substr(1);
+            s.commands.push_back(line);
+            if (comma == std::string::npos)
+                break;
+            at = comma + 1;
+            continue;
+        }
         char* end = nullptr;
         const long value = std::strtol(item.c_str(), &end, 0);
         Press press;
@@ -82,6 +94,10 @@ void PressScriptedFrontEndCommand(CDialog* window, int32_t /*frame*/)
         return;
     s.frames = 0;
     const Press& press = s.commands[s.next++];
+    if (press.console) {
+        TheConsole().Execute(press.text.c_str());
+        return;
+    }
     if (press.types) {
         window->SetItemText(press.command, press.text.c_str());
         s.frames = kFramesBeforePress; // the press that follows comes on the next frame
