@@ -45,6 +45,9 @@ int32_t FrontEndMenuResult(int32_t result);
 
 // The slide show's buttons and texts on the menu window of a slide (224 to 254).
 void BuildSlideShow(CDialog* menu, int32_t code);
+// The first line of a slide text, "x,y,look\n" (a look of "*", a bad number or one not loaded gives look 2):
+// false when the text does not begin with such a line; rest is the text after it.
+bool ReadSlidePlacement(const char* text, int32_t& x, int32_t& y, int32_t& look, const char*& rest);
 // Whether the background of a code exists ("Interface\Bkg%02x.tex").
 bool FrontEndBackgroundExists(int32_t code);
 

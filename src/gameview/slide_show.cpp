@@ -13,12 +13,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
 constexpr uint32_t kSlideTextStyle = 0x90800000u;
 constexpr uint32_t kSlideButtonStyle = 0x90000000u;
+// Placements far off any screen are no placements (and the scaled positions stay in range).
+constexpr long kMaxSlideOffset = 10000;
+constexpr long kMaxLookNumber = 255;
 
 TextSize Measure(CScheme* look, const char* text)
 {
@@ -42,8 +46,9 @@ void AddButton(CDialog* menu, const char* key, int32_t command, int32_t& x, int3
     x = rect.right + margin;
 }
 
-// "x,y,look\n" at the start of a slide text: false when the text does not begin with such a line.
-bool ReadPlacement(const char* text, int32_t& x, int32_t& y, int32_t& look, const char*& rest)
+} // namespace
+
+bool ReadSlidePlacement(const char* text, int32_t& x, int32_t& y, int32_t& look, const char*& rest)
 {
     const char* line = std::strchr(text, '\n');
     if (!line)
@@ -51,23 +56,22 @@ bool ReadPlacement(const char* text, int32_t& x, int32_t& y, int32_t& look, cons
     const std::string head(text, size_t(line - text));
     char* end = nullptr;
     const long left = std::strtol(head.c_str(), &end, 10);
-    if (end == head.c_str() || *end != ',')
+    if (end == head.c_str() || *end != ',' || left < -kMaxSlideOffset || left > kMaxSlideOffset)
         return false;
     const char* second = end + 1;
     const long top = std::strtol(second, &end, 10);
-    if (end == second || *end != ',')
+    if (end == second || *end != ',' || top < -kMaxSlideOffset || top > kMaxSlideOffset)
         return false;
     const char* lookText = end + 1;
     const long number = std::strtol(lookText, &end, 10);
-    look = end == lookText || *end != 0 || number < 0 || !GetInterfaceScheme(int32_t(number)) ? kLookStatic
-                                                                                              : int32_t(number);
+    const bool usable = end != lookText && *end == 0 && number >= 0 && number <= kMaxLookNumber &&
+                        GetInterfaceScheme(int32_t(number)) != nullptr;
+    look = usable ? int32_t(number) : kLookStatic;
     x = int32_t(left);
     y = int32_t(top);
     rest = line + 1;
     return true;
 }
-
-} // namespace
 
 void BuildSlideShow(CDialog* menu, int32_t code)
 {
@@ -88,7 +92,7 @@ void BuildSlideShow(CDialog* menu, int32_t code)
         CString text;
         int32_t px = 0, py = 0, lookNumber = kLookStatic;
         const char* rest = nullptr;
-        if (!TryTranslate(text, key) || !ReadPlacement(text.c_str(), px, py, lookNumber, rest))
+        if (!TryTranslate(text, key) || !ReadSlidePlacement(text.c_str(), px, py, lookNumber, rest))
             break;
         CScheme* look = GetInterfaceScheme(lookNumber);
         const TextSize size = Measure(look, rest);

@@ -267,4 +267,34 @@ TEST_F(FrontEnd, TheSkirmishScreenWithoutAChoiceShowsTheMainMenu)
     EXPECT_NE(Menu()->GetItem(161), nullptr);
 }
 
+TEST(SlidePlacement, TheFirstLineGivesPlaceAndLookOrTheTextIsNoSlideText)
+{
+    const struct
+    {
+        const char* text;
+        bool placed;
+        int32_t x, y, look;
+        const char* rest;
+    } cases[] = {
+        {"40,60,200\nHello", true, 40, 60, 2, "Hello"},    // a look the look set does not have: look 2
+        {"40,60,*\nStar", true, 40, 60, 2, "Star"},        // "*": look 2
+        {"-5,7,abc\nBad look", true, -5, 7, 2, "Bad look"}, // a bad number: look 2
+        {"40,60,2", false, 0, 0, 0, ""},                    // no line end
+        {"40;60,2\nx", false, 0, 0, 0, ""},
+        {"40,99999,2\nfar", false, 0, 0, 0, ""},           // far off any screen
+        {"Plain text\n", false, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        int32_t x = 0, y = 0, look = -1;
+        const char* rest = nullptr;
+        ASSERT_EQ(ReadSlidePlacement(c.text, x, y, look, rest), c.placed) << c.text;
+        if (!c.placed)
+            continue;
+        EXPECT_EQ(x, c.x) << c.text;
+        EXPECT_EQ(y, c.y) << c.text;
+        EXPECT_EQ(look, c.look) << c.text;
+        EXPECT_STREQ(rest, c.rest);
+    }
+}
+
 } // namespace front_end_test
