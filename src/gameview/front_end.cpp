@@ -1,8 +1,8 @@
 #include "gameview/front_end.h"
 
 #include "dialogs/player_profile.h"
-#include "foundation/file_system.h"
 #include "foundation/array.h"
+#include "foundation/file_system.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/music_player.h"
 #include "net/net_services.h"

@@ -139,7 +139,8 @@ bool RefusedCommand(int32_t command)
     const int32_t code = FrontEndScreenCode();
     const int32_t race = (code & kScreenContextMask) >> 5;
     static const char* const kRaceVideos[] = {"VideoAUR", "VideoKOR", "VideoSEL"};
-    if (command < 256 && (code & kScreenNumberMask) == 8 && race >= 1 && race <= 3 && !VideoExists(kRaceVideos[race - 1]))
+    if (command < 256 && (code & kScreenNumberMask) == 8 && race >= 1 && race <= 3 &&
+        !VideoExists(kRaceVideos[race - 1]))
         return true;
     if ((command == kFirstExtraScreenCommand || command == 68 || command == 100) && PlayerProfile.seenVideos.empty())
         return true;
@@ -252,7 +253,7 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
             return 1;
         case kMenuEndMission:
             ShowMessageBox(Translate(GetSessionTables().gameMode == kModeEditor ? "translateMenuEndEditorQuestion"
-                                                                                 : "translateMenuEndMissionQuestion"),
+                                                                                : "translateMenuEndMissionQuestion"),
                            kYesNo, nullptr, &d.endMissionAnswer, nullptr, nullptr, 0);
             return 1;
         case kMenuVideos:

@@ -47,9 +47,8 @@ constexpr int32_t kEscape = 27;
 float earthZ = 2.8f;
 float sphereZ = 2.8f;
 
-const bool registered =
-    CConsoleEntry::InitFloatVar("MissionDialog.EarthZ", &earthZ).SetRange(0, 50).Register() &&
-    CConsoleEntry::InitFloatVar("MissionDialog.SphereZ", &sphereZ).SetRange(0, 50).Register();
+const bool registered = CConsoleEntry::InitFloatVar("MissionDialog.EarthZ", &earthZ).SetRange(0, 50).Register() &&
+                        CConsoleEntry::InitFloatVar("MissionDialog.SphereZ", &sphereZ).SetRange(0, 50).Register();
 
 struct DialogState
 {
@@ -246,7 +245,11 @@ void BuildMainControls(CDialog* dialog)
                 continue;
             CMesh* mesh = Mesh(pin);
             const float values[6] = {kTwoPi - float(campaign.missions[i].longitude) * kPi / 180.0f,
-                                     float(campaign.missions[i].latitude) * kPi / 180.0f, 0, 0, 0, 0};
+                                     float(campaign.missions[i].latitude) * kPi / 180.0f,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
             globe->AddFrame(uint32_t(i), mesh, values);
             if (mesh)
                 mesh->Release();
@@ -257,8 +260,8 @@ void BuildMainControls(CDialog* dialog)
 
     const int32_t right = w - w / 20, left = w / 2 + w / 40;
     auto* title = new CStatic;
-    title->Create(Translate("translateChooseMission"), 0x90000000u, UiRect{left, h / 20, right, h / 20 + 20}, dialog, -1,
-                  GetInterfaceScheme(kLookStatic));
+    title->Create(Translate("translateChooseMission"), 0x90000000u, UiRect{left, h / 20, right, h / 20 + 20}, dialog,
+                  -1, GetInterfaceScheme(kLookStatic));
     title->Release();
     auto* description = new CListBox;
     description->Create(0x90004C44u, UiRect{left, h / 20 + 24, right, h / 2 - 8}, dialog, kMissionDescription, nullptr);
@@ -431,8 +434,8 @@ int32_t ButtonProc(CDialog* dialog, uint32_t message, int32_t first, int32_t sec
             dialog->EndDialog(-1);
         } else {
             s.endAnswer = -1;
-            ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNo, nullptr, &s.endAnswer, nullptr, nullptr,
-                           0);
+            ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNo, nullptr, &s.endAnswer, nullptr,
+                           nullptr, 0);
         }
         return 1;
     case kMsgTimer:

@@ -240,12 +240,12 @@ TEST_F(FrontEnd, ComingBackFromAGameShowsTheScreenOfWhereTheGameCameFrom)
         uint32_t netFlags;
         int32_t expected;
     } cases[] = {
-        {kModeEditor, 0x22, 0, 0},                // leaving the editor: the main menu
-        {kModeCampaign, 0x21, 0, 0x22},           // a race's campaign: the race's menu
-        {kModeNetwork, 0x85, 0, 0x84},            // a network game: the connection screen
+        {kModeEditor, 0x22, 0, 0},                  // leaving the editor: the main menu
+        {kModeCampaign, 0x21, 0, 0x22},             // a race's campaign: the race's menu
+        {kModeNetwork, 0x85, 0, 0x84},              // a network game: the connection screen
         {kModeNetwork, 0x85, kNetOnlineGame, 0x8C}, // one from the online service: its main screen
-        {kModeNetwork, 0x8F, 0, 0x8F},            // a lobby's game comes back to the lobby's code
-        {kModeSkirmish, 0xA1, 0, 0xA3},           // a skirmish: its set-up screen
+        {kModeNetwork, 0x8F, 0, 0x8F},              // a lobby's game comes back to the lobby's code
+        {kModeSkirmish, 0xA1, 0, 0xA3},             // a skirmish: its set-up screen
     };
     const uint32_t savedNet = NetSessionFlags.load();
     for (const auto& c : cases) {
@@ -276,12 +276,12 @@ TEST(SlidePlacement, TheFirstLineGivesPlaceAndLookOrTheTextIsNoSlideText)
         int32_t x, y, look;
         const char* rest;
     } cases[] = {
-        {"40,60,200\nHello", true, 40, 60, 2, "Hello"},    // a look the look set does not have: look 2
-        {"40,60,*\nStar", true, 40, 60, 2, "Star"},        // "*": look 2
+        {"40,60,200\nHello", true, 40, 60, 2, "Hello"},     // a look the look set does not have: look 2
+        {"40,60,*\nStar", true, 40, 60, 2, "Star"},         // "*": look 2
         {"-5,7,abc\nBad look", true, -5, 7, 2, "Bad look"}, // a bad number: look 2
         {"40,60,2", false, 0, 0, 0, ""},                    // no line end
         {"40;60,2\nx", false, 0, 0, 0, ""},
-        {"40,99999,2\nfar", false, 0, 0, 0, ""},           // far off any screen
+        {"40,99999,2\nfar", false, 0, 0, 0, ""}, // far off any screen
         {"Plain text\n", false, 0, 0, 0, ""},
     };
     for (const auto& c : cases) {

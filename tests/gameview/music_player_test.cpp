@@ -20,7 +20,8 @@ std::string MusicSource()
     std::string s = TestParSource();
     s += "record \"Special15\"\nword \"MusicMenu\" 0\n";
     s += "class 0 10\n";
-    s += "record \"MusicA\"\nword \"Menu\" \"MenuA\" \"WinA\" \"LoseA\" \"DayA0\" \"DayA1\" \"DayA2\" 0 0 \"NightA0\" 0 0 0 0 "
+    s += "record \"MusicA\"\nword \"Menu\" \"MenuA\" \"WinA\" \"LoseA\" \"DayA0\" \"DayA1\" \"DayA2\" 0 0 \"NightA0\" "
+         "0 0 0 0 "
          "\"FightA0\" \"FightA1\" 0 0 0\n";
     s += "record \"MusicB\"\nword \"Menu\" \"MenuB\" 0 0 \"DayB0\" 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
     s += "record \"MusicC\"\nword 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
@@ -66,7 +67,8 @@ TEST_F(MusicPlayer, TheTimeOfDayChoosesNightOrDayAtItsBoundaries)
     {
         uint32_t d; // the time of day, 0 to 255
         int32_t mood;
-    } cases[] = {{0, kMoodNight}, {63, kMoodNight}, {64, kMoodDay}, {202, kMoodDay}, {203, kMoodNight}, {255, kMoodNight}};
+    } cases[] = {{0, kMoodNight}, {63, kMoodNight},  {64, kMoodDay},
+                 {202, kMoodDay}, {203, kMoodNight}, {255, kMoodNight}};
     for (const auto& c : cases) {
         CMusicPlayer player;
         player.SetRace(1);

@@ -95,9 +95,8 @@ TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
     ChildProcess game;
     ASSERT_TRUE(game.Start({kProgram}, environment, home / "game.txt"));
     ASSERT_EQ(game.Wait(180000), 0) << game.Output();
-    EXPECT_NE(game.Output().find("Quit() -> "), std::string::npos)
-        << "the skirmish's ticks ran the scheduled Quit\n"
-        << game.Output();
+    EXPECT_NE(game.Output().find("Quit() -> "), std::string::npos) << "the skirmish's ticks ran the scheduled Quit\n"
+                                                                   << game.Output();
     EXPECT_TRUE(std::filesystem::is_directory(output / "Players" / "Tester.Skirmish")) << "the new player";
 
     std::vector<uint8_t> bmp;
