@@ -223,8 +223,9 @@ TEST_F(FrontEnd, SlidesOfferBackAndNextOnlyWhereTheirBackgroundsAreAndExitLeaves
         EXPECT_EQ(Menu()->GetItem(c.code + 1) != nullptr, c.next) << c.code;
         EXPECT_EQ(exit->GetRect().left, int32_t(7 * InterfaceTables.scaleX)) << "at the left margin";
         EXPECT_LT(exit->GetRect().bottom, 480) << "a text line above the bottom edge";
-        if (CControl* back = Menu()->GetItem(c.code - 1))
+        if (CControl* back = Menu()->GetItem(c.code - 1)) {
             EXPECT_GT(back->GetRect().left, exit->GetRect().right);
+        }
         EXPECT_EQ(CountItems(Menu(), -1) - 1, 0) << "no slide text without its key's translation";
     }
     Press(kFrontEndResultLeave);
