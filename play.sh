@@ -8,7 +8,8 @@
 #   ./play.sh                   build the release preset and play
 #   ./play.sh --preset dev      use another preset (dev: the sanitizer build)
 #   ./play.sh --user-settings   keep the game's user settings in your own settings file
-#   ./play.sh --smoke           a short headless run that quits after 300 game ticks and checks that it did
+#   ./play.sh --smoke           a short headless run that starts a skirmish from the front end, quits after 300
+#                               game ticks and checks that it did
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -99,7 +100,11 @@ if ((smoke)); then
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         run=(xvfb-run -a)
     fi
-    timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
+    # The run goes from the main menu to a skirmish as a player would: Skirmish, a new player's name, Enter the
+    # game. The player is made anew each run.
+    rm -rf "$home/output/Players/Smoke."*
+    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163" \
+        timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
     if ((code != 0)) || ! grep -q "Quit() -> " "$log"; then
         cat "$log" >&2
         echo "play.sh: smoke run failed (exit code $code)" >&2

@@ -5,6 +5,8 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/input.h"
+#include "gameview/mission_dialog.h"
+#include "gameview/music_player.h"
 #include "render/render_statistics.h"
 #include "render/renderer_interface.h"
 #include "scene/camera/camera_input.h"
@@ -382,8 +384,9 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0) {
         // The oldest message line expires here once the message window keeps its lines.
     }
-    if (d.musicCountdown > 0)
-        --d.musicCountdown;
+    if (d.musicCountdown > 0 && --d.musicCountdown == 0)
+        PlayMenuMusic(0);
+    MissionDialog::Update();
     TickWindows(frameArgument);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/loading_progress.h"
 
+#include "scene/frame_routine.h"
 #include "scene/startup_services.h"
 #include "shell/session_services.h"
 #include "ui/dialog.h"
@@ -87,7 +88,11 @@ void OpenLoadingWindow(const char* text)
 void CloseLoadingWindow()
 {
     LoadingWindow& w = Window();
+    const bool shown = w.dialog != nullptr;
     EndDialog(w);
+    // The picture frozen behind the window goes with it.
+    if (shown)
+        RenderFrame(0, nullptr);
     w.open = false;
     w.text = "";
     w.bar = 0;

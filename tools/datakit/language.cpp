@@ -11,6 +11,9 @@
 
 void AddViewCommandTexts(LanguagePairs& pairs); // view_command_texts.cpp
 void AddPanelTexts(LanguagePairs& pairs);
+namespace datakit {
+void AddFrontEndTexts(LanguagePairs& pairs);
+}
 
 namespace {
 
@@ -152,6 +155,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddGameSetupTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);
+    datakit::AddFrontEndTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -107,6 +107,7 @@ std::string SampleParSource()
         s += "record \"Special" + std::to_string(k) + "\"\nword \"" + (k == 9 ? "Level0" : "Tank") + "\" 0\n";
     s += "record \"Special13\"\nword \"ReportIntervals\" 0\n";
     s += "record \"Special14\"\nword \"TalkIntervals\" 0\n";
+    s += "record \"Special15\"\nword \"MusicMenu\" 0\n";
     // Particle emitters: a smoke puff that ramps up, holds and ramps down (10, 20, 10 ticks, a particle every 4
     // ticks), leaving a lingering haze after it; the haze; and an endless exhaust for engines.
     s += "class 0 3\n";
@@ -159,6 +160,7 @@ std::string SampleParSource()
     s += datakit::OtherRacesParSource();
     s += datakit::EditorCatalogueParSource();
     s += datakit::AIOtherRacesDesignParSource();
+    s += datakit::MusicParSource();
     return s;
 }
 
