@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 
+void AddHudTexts(LanguagePairs& pairs);
+
 namespace {
 
 // "CameraZoomIn" -> "Camera zoom in", "BuildSDIDefence" -> "Build SDI defence", "CreateGroup10" -> "Create group 10".
@@ -146,6 +148,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     };
     AddShortcutTexts(pairs);
     AddKeyTexts(pairs);
+    AddHudTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 
