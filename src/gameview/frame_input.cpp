@@ -379,9 +379,8 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     MouseX = x * 8;
     MouseY = y * 8;
     MouseWheel = wheel;
-    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0) {
-        // The oldest message line expires here once the message window keeps its lines.
-    }
+    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0)
+        DropOldestMessageLine();
     if (d.musicCountdown > 0)
         --d.musicCountdown;
     TickWindows(frameArgument);

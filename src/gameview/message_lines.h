@@ -1,6 +1,8 @@
 // The message lines above or below the message window: printed texts and chat, wrapped to the window's width
 // with the speaker's name hanging out in front, each line expiring after the message lifetime.
 #pragma once
+#include "ui/image_piece.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,3 +17,12 @@ int32_t WrapMessageText(const char* text, int32_t width, int32_t indent, const C
                         std::vector<std::string>& lines);
 // 1 when the line holds a colour code: code = the last one ("<0x...>"), or empty when the last is "<*>".
 int32_t FindLastColourCode(const std::string& line, std::string& code);
+
+// The lines shown now, oldest first (empty slots are skipped); and the number of slots, the maximum of
+// message lines (at least 1).
+std::vector<std::string> ShownMessageLines();
+std::vector<UiRect> MessageLineRects();
+int32_t MessageLineSlots();
+int32_t MaxMessageLines();
+// Closes every line (the message window goes).
+void ClearMessageLines();
