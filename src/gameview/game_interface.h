@@ -192,6 +192,8 @@ public:
     static int32_t PrintMessage(const char* text);
     static int32_t AppendMessageLine(const char* text);
     static void DropOldestMessageLine();
+    // The chat line at the bottom of the first view (the Enter key).
+    static void OpenChatLine();
 };
 
 // Whether the one interface object exists.
