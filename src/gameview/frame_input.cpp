@@ -214,8 +214,10 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
             n = d.currentView;
         if (n < 0 || !d.views[n])
             return 1;
-        if ((scan & 0xFF) == kScanEnter)
-            return 1; // the chat line opens with the message window's code
+        if ((scan & 0xFF) == kScanEnter) {
+            OpenChatLine();
+            return 1;
+        }
         if (const int32_t command = CameraCommandOf(scan)) {
             MoveCameraByCommand(n, command);
             return 1;

@@ -4,6 +4,7 @@
 #include "fixtures/player_fixture.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/interface_calls.h"
 #include "gameview/message_window.h"
 #include "gameview/view_text.h"
@@ -239,6 +240,32 @@ TEST_F(HudViewTest, DiplomacyMessagesReachOnlyTheLocalSideConcerned)
     InterfacePrintedMessages().clear();
     view->ShowAllianceMessage(5, 2, 2);
     EXPECT_TRUE(InterfacePrintedMessages().empty());
+}
+
+} // namespace hud_texts_test
+
+namespace hud_texts_test {
+
+TEST_F(HudViewTest, ClockAndTemperatureExcludeEachOtherAndRewriteTheItem)
+{
+    GetSessionTables().gameMode = 0;
+    view->shownHours = 3;
+    view->shownTemperature = 20;
+    view->shownConsoleText = "old";
+    SetShowTemperature(1);
+    SetShowClock(1);
+    EXPECT_EQ(GetShowClock(), 1);
+    EXPECT_EQ(GetShowTemperature(), 0) << "the clock clears the temperature";
+    EXPECT_EQ(view->shownHours, 255);
+    EXPECT_EQ(view->shownTemperature, int32_t(CGameView::kNoValue));
+    EXPECT_TRUE(view->shownConsoleText.IsEmpty());
+    SetShowTemperature(1);
+    EXPECT_EQ(GetShowClock(), 0);
+    EXPECT_EQ(GetInterfaceOptionFlags() & 0x60000u, 0x40000u);
+    SetInterfaceOptionFlags(0x100 | 0x4000 | 0x20000 | 0x1000000);
+    EXPECT_EQ(GetInterfaceOptionFlags(), 0x100u | 0x4000u | 0x20000u | 0x1000000u);
+    SetInterfaceOptionFlags(0);
+    EXPECT_EQ(GetInterfaceOptionFlags(), 0u);
 }
 
 } // namespace hud_texts_test
