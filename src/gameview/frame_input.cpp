@@ -216,8 +216,10 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
             n = d.currentView;
         if (n < 0 || !d.views[n])
             return 1;
-        if ((scan & 0xFF) == kScanEnter)
-            return 1; // the chat line opens with the message window's code
+        if ((scan & 0xFF) == kScanEnter) {
+            OpenChatLine();
+            return 1;
+        }
         if (const int32_t command = CameraCommandOf(scan)) {
             MoveCameraByCommand(n, command);
             return 1;
@@ -381,9 +383,8 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     MouseX = x * 8;
     MouseY = y * 8;
     MouseWheel = wheel;
-    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0) {
-        // The oldest message line expires here once the message window keeps its lines.
-    }
+    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0)
+        DropOldestMessageLine();
     if (d.musicCountdown > 0 && --d.musicCountdown == 0)
         PlayMenuMusic(0);
     MissionDialog::Update();

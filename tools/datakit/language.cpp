@@ -14,6 +14,7 @@ void AddPanelTexts(LanguagePairs& pairs);
 namespace datakit {
 void AddFrontEndTexts(LanguagePairs& pairs);
 }
+void AddHudTexts(LanguagePairs& pairs);
 
 namespace {
 
@@ -156,6 +157,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);
     datakit::AddFrontEndTexts(pairs);
+    AddHudTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 
