@@ -1,7 +1,7 @@
 // The ground passes: merge codes, the point-in-triangle test, picking, the shore table, lava frames, the
 // surface pass's call of the back end, and the water and lava passes' calls on a small map.
 #include "render/recording_back_end.h"
-#include "render/terrain_cursor.h"
+#include "render/terrain_overlay.h"
 #include "scene/cursor_point.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/liquid_surfaces.h"
