@@ -195,7 +195,7 @@ void DrawDecal(const SceneFrameContext& c, TerrainOutputPolicy& out, const Terra
                     q[k].u = s * (f * cs * dx - g * sn * dy);
                     q[k].v = s * (f * sn * dx + g * cs * dy);
                     q[k].r = q[k].g = q[k].b = white;
-                    q[k].a = 255;
+                    q[k].a = white; // opaque on the back end's scale
                     q[k].fog = std::round(lightFog);
                     continue;
                 }
@@ -348,7 +348,7 @@ void DrawTerrainOverlay(const SceneFrameContext& c, TerrainOutputPolicy& out, in
                 q[k].r = rgb[size_t(i) * 3];
                 q[k].g = rgb[size_t(i) * 3 + 1];
                 q[k].b = rgb[size_t(i) * 3 + 2];
-                q[k].a = 255;
+                q[k].a = white; // opaque on the back end's scale
                 q[k].fog = std::round(c.light[i].fog);
             }
             if (kinds)
@@ -386,7 +386,7 @@ void DrawTerrainOverlay(const SceneFrameContext& c, TerrainOutputPolicy& out, in
                     const float uv[4][2] = {{lo, lo}, {lo, hi}, {hi, lo}, {hi, hi}};
                     for (int k = 0; k < 4; ++k) {
                         q[k].r = q[k].g = q[k].b = white;
-                        q[k].a = 255;
+                        q[k].a = white; // opaque on the back end's scale
                     }
                     SetUV(q, uv);
                     out.Quad(TerrainQuadKind::Resource, q, diagonal);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -412,6 +415,41 @@ TEST_F(TerrainOverlay, DecalCoordinatesTurnWithTheAngle)
     const TerrainCorner c = at(colour, TerrainQuadKind::DecalColour, 120, 210);
     EXPECT_FLOAT_EQ(c.u, 1.5f); // S - S * f * dx with f = -1/2
     EXPECT_FLOAT_EQ(c.v, 0.0f);
+}
+
+// Every event of a call with all overlays on a small map, kept as text. VANTREL_WRITE_GOLDEN=1 writes it again.
+TEST_F(TerrainOverlay, TheLogOfASmallMapMatchesTheStoredOne)
+{
+    Map map;
+    for (int32_t y = 20; y < 24; ++y)
+        for (int32_t x = 10; x < 14; ++x) {
+            map.tiles[map.Cell(x, y)] = uint32_t(x * 7 + y) & 0x1FF | uint32_t(x + y) % 8 << 9 | uint32_t(x & 1) << 15;
+            map.light[size_t(map.Index(x, y))].addR = float(x - 10) * 0.1f;
+            map.light[size_t(map.Index(x, y))].shade = 0.5f + float(y - 20) * 0.1f;
+            map.light[size_t(map.Index(x, y))].distance = float(x + y);
+        }
+    map.surface[map.Cell(13, 23)] = 3000; // a covered corner, projected now
+    map.Flag(13, 23) &= uint8_t(~kMarkProjected);
+    map.words[map.Cell(11, 20)] = 3u << 4 | 2u << 22;
+    map.resources[map.Cell(10, 21)] = 40;
+    map.c.cursorX = 115;
+    map.c.cursorY = 215;
+    TerrainRecordingPolicy out;
+    DrawTerrainOverlay(map.c, out, 1, 1, 0, 1, 1);
+    const TerrainDecalArea area{11, 21, 13, 23, 12.0f, 22.0f, 32, -1, -1, 1, 1};
+    DrawTerrainShadow(map.c, out, area);
+    const std::string log = out.Log() + "pick " + std::to_string(map.pick.cellX) + " " +
+                            std::to_string(map.pick.cellY) + "\n";
+    const std::string path = VANTREL_SOURCE_DIR "/tests/render/golden/terrain_overlay_small.txt";
+    if (std::getenv("VANTREL_WRITE_GOLDEN")) {
+        std::ofstream(path) << log;
+        GTEST_SKIP() << "golden written";
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << "no golden at " << path;
+    std::stringstream stored;
+    stored << in.rdbuf();
+    EXPECT_EQ(log, stored.str());
 }
 
 TEST_F(TerrainOverlay, VectorEqualsComparesFourFloats)
