@@ -113,6 +113,7 @@ void BM_DrawTerrainOverlay64Recorded(benchmark::State& state)
     for (auto _ : state) {
         w.NewFrame();
         TerrainRecordingPolicy out;
+        out.keepText = false;
         DrawTerrainOverlay(w.c, out, 1, 1, 0, 1, 0);
         benchmark::DoNotOptimize(out.triangles.size());
     }

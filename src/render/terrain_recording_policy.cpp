@@ -36,7 +36,8 @@ TerrainRecordingPolicy::TerrainRecordingPolicy(float colourMaximum, float textur
 void TerrainRecordingPolicy::SetTextureClamp(int32_t repeat)
 {
     clamp = repeat;
-    lines.push_back(repeat ? "repeat" : "clamp");
+    if (keepText)
+        lines.push_back(repeat ? "repeat" : "clamp");
 }
 
 void TerrainRecordingPolicy::SelectTexture(CTexture* texture, uint32_t frame, int32_t detail)
@@ -44,7 +45,8 @@ void TerrainRecordingPolicy::SelectTexture(CTexture* texture, uint32_t frame, in
     m_texture = texture;
     m_frame = frame;
     m_detail = detail;
-    lines.push_back("select " + std::to_string(frame) + " at " + std::to_string(detail));
+    if (keepText)
+        lines.push_back("select " + std::to_string(frame) + " at " + std::to_string(detail));
 }
 
 void TerrainRecordingPolicy::Quad(TerrainQuadKind kind, const TerrainCorner (&q)[4], bool diagonal)
@@ -60,10 +62,12 @@ void TerrainRecordingPolicy::Quad(TerrainQuadKind kind, const TerrainCorner (&q)
         for (int k = 0; k < 3; ++k) {
             r.corners[k] = order[t * 3 + k];
             r.v[k] = q[r.corners[k]];
-            line += Corner(r.v[k]);
+            if (keepText)
+                line += Corner(r.v[k]);
         }
         triangles.push_back(r);
-        lines.push_back(line);
+        if (keepText)
+            lines.push_back(line);
     }
 }
 
@@ -76,16 +80,19 @@ void TerrainRecordingPolicy::DebugTriangles(const TerrainCorner (&first)[3], con
         for (int k = 0; k < 3; ++k) {
             r.corners[k] = -1;
             r.v[k] = (*tri)[k];
-            line += Corner(r.v[k]);
+            if (keepText)
+                line += Corner(r.v[k]);
         }
         triangles.push_back(r);
-        lines.push_back(line);
+        if (keepText)
+            lines.push_back(line);
     }
 }
 
 void TerrainRecordingPolicy::Finish()
 {
-    lines.push_back("finish");
+    if (keepText)
+        lines.push_back("finish");
 }
 
 std::string TerrainRecordingPolicy::Log() const

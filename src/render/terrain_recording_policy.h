@@ -32,7 +32,8 @@ public:
     void Finish() override;
 
     std::vector<RecordedTerrainTriangle> triangles;
-    std::vector<std::string> lines; // the log in order
+    std::vector<std::string> lines; // the log in order, while keepText
+    bool keepText = true;
     int32_t clamp = 1;              // the last clamp state set
 
     std::string Log() const;
