@@ -69,7 +69,7 @@ bool FormatChecked(CString& out, const char* format, std::span<const FormatArg> 
         if (next >= args.size() || args[next].isText != wantsText)
             return false;
         ++p;
-        // The spec is now known to be plain: flags, digits and one conversion that matches its argument.
+        // The conversion is now known to be plain: flags, digits and one letter that matches its argument.
         const std::string spec(start, size_t(p - start));
         const FormatArg& arg = args[next++];
         const int length = wantsText ? std::snprintf(nullptr, 0, spec.c_str(), arg.text)
