@@ -84,7 +84,8 @@ TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
         ASSERT_TRUE(intro.Create(plat::Hive::CurrentUser, base + "Intro", plat::RegAccess::All, registry));
         intro.SetDword("ShowOnStart", 0);
     }
-    std::ofstream(scripts / "autoexec.con") << "GameRate 100\n200: Quit\n";
+    // In the game the console answers in the message window: the screenshot taken on a tick shows the ticks ran.
+    std::ofstream(scripts / "autoexec.con") << "GameRate 100\n199: Graph.ScreenShot\n200: Quit\n";
 
     std::vector<std::string> environment{"VANTREL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path(),
                                          "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
@@ -95,8 +96,9 @@ TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
     ChildProcess game;
     ASSERT_TRUE(game.Start({kProgram}, environment, home / "game.txt"));
     ASSERT_EQ(game.Wait(180000), 0) << game.Output();
-    EXPECT_NE(game.Output().find("Quit() -> "), std::string::npos) << "the skirmish's ticks ran the scheduled Quit\n"
-                                                                   << game.Output();
+    EXPECT_TRUE(std::filesystem::is_regular_file(output / "SShot001.bmp"))
+        << "the skirmish's ticks ran the scheduled screenshot\n"
+        << game.Output();
     EXPECT_TRUE(std::filesystem::is_directory(output / "Players" / "Tester.Skirmish")) << "the new player";
 
     std::vector<uint8_t> bmp;
