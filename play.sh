@@ -8,7 +8,8 @@
 #   ./play.sh                   build the release preset and play
 #   ./play.sh --preset dev      use another preset (dev: the sanitizer build)
 #   ./play.sh --user-settings   keep the game's user settings in your own settings file
-#   ./play.sh --smoke           a short headless run that quits after 300 game ticks and checks that it did
+#   ./play.sh --smoke           a short headless run that starts a skirmish from the front end, quits after 300
+#                               game ticks and checks that it did
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -87,7 +88,9 @@ else
 fi
 
 if ((smoke)); then
-    printf 'GameRate 100\n300: Quit\n' >"$scripts/autoexec.con"
+    # In the game the console answers in the message window, so the tick-driven screenshot is the proof that
+    # the skirmish's ticks ran.
+    printf 'GameRate 100\n299: Graph.ScreenShot\n300: Quit\n' >"$scripts/autoexec.con"
     export SDL_AUDIODRIVER=dummy
     # A lock folder of its own, so that a game you are playing does not turn this run into a second copy.
     export XDG_RUNTIME_DIR="$home/run"
@@ -99,8 +102,12 @@ if ((smoke)); then
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         run=(xvfb-run -a)
     fi
-    timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
-    if ((code != 0)) || ! grep -q "Quit() -> " "$log"; then
+    # The run goes from the main menu to a skirmish as a player would: Skirmish, a new player's name, Enter the
+    # game. The player is made anew each run.
+    rm -rf "$home/output/Players/Smoke."* "$home/output/SShot"*.bmp
+    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163" \
+        timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
+    if ((code != 0)) || ! ls "$home/output/SShot"*.bmp >/dev/null 2>&1; then
         cat "$log" >&2
         echo "play.sh: smoke run failed (exit code $code)" >&2
         exit 1

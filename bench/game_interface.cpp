@@ -2,12 +2,15 @@
 // OpenGL (run under xvfb-run) with a camera over an empty level and every window of the sample game scheme shown
 // (bar, map, side and list panels, view frames, message strip). Goal: 60 frames a second (16.7 ms).
 // BM_ReadFrameInput: the frame's input step with three views and the pointer on the screen's edge. Goal: far
-// below a millisecond, and no allocation (the tests check that).
+// below a millisecond, and no allocation (the tests check that). BM_FrameWithTwentyMessageLines: the first
+// frame with twenty message lines shown.
 #include "gameview/game_interface.h"
+#include "dialogs/game_options.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/render_registry.h"
 #include "gameview/input.h"
+#include "gameview/message_lines.h"
 #include "opengl_window.h"
 #include "platform/window.h"
 #include "render/texel_calibration.h"
@@ -76,9 +79,15 @@ struct Screen
     }
 };
 
-void BM_FrameWithTheGameInterface(benchmark::State& state)
+Screen& TheScreen()
 {
     static Screen screen;
+    return screen;
+}
+
+void BM_FrameWithTheGameInterface(benchmark::State& state)
+{
+    Screen& screen = TheScreen();
     if (!screen.open) {
         state.SkipWithError("no OpenGL device or no sample data");
         return;
@@ -88,6 +97,28 @@ void BM_FrameWithTheGameInterface(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_FrameWithTheGameInterface)->Unit(benchmark::kMillisecond);
+
+// The same frame with twenty wrapped message lines over the message strip. Goal: 60 frames a second (16.7 ms).
+void BM_FrameWithTwentyMessageLines(benchmark::State& state)
+{
+    Screen& screen = TheScreen();
+    if (!screen.open) {
+        state.SkipWithError("no OpenGL device or no sample data");
+        return;
+    }
+    const int32_t savedLines = GameOptions.messageLines;
+    GameOptions.messageLines = 20;
+    for (int32_t i = 0; i < 20; ++i)
+        CGameInterface::AppendMessageLine(("<0xffd9d42b>Player " + std::to_string(i) + ":<*> reinforcements are on "
+                                           "their way to the northern ridge")
+                                              .c_str());
+    for (auto _ : state)
+        RenderScene(0);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    ClearMessageLines();
+    GameOptions.messageLines = savedLines;
+}
+BENCHMARK(BM_FrameWithTwentyMessageLines)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFrameInput(benchmark::State& state)
 {

@@ -25,8 +25,8 @@ struct Window
 
 void Skirmish20000(benchmark::State& state)
 {
-    const std::string root = std::filesystem::temp_directory_path().string() + "/vantrel_bench_skirmish_" +
-                             std::to_string(::getpid());
+    const std::string root =
+        std::filesystem::temp_directory_path().string() + "/vantrel_bench_skirmish_" + std::to_string(::getpid());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root + "/output");
     const std::string command = std::string("'") + VANTREL_DATAKIT + "' '" + root + "/data' > /dev/null";
@@ -35,9 +35,13 @@ void Skirmish20000(benchmark::State& state)
         return;
     }
     std::string error = InitSkirmishProcess(root + "/data", root + "/output");
-    if (error.empty())
-        error = StartSkirmish(7);
     if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    error = StartSkirmish(7);
+    if (!error.empty()) {
+        FinishSkirmishProcess();
         state.SkipWithError(error.c_str());
         return;
     }
@@ -48,7 +52,8 @@ void Skirmish20000(benchmark::State& state)
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
             const auto start = std::chrono::steady_clock::now();
             StepSkirmish();
-            costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            costs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
     Window windows[] = {{2000}, {10000}, {20000}};
@@ -79,6 +84,8 @@ void Skirmish20000(benchmark::State& state)
     std::printf("dearest tick %ld: %.3f ms; peak memory %.1f MB\n", long(dearest - costs.begin() + 1), *dearest,
                 double(usage.ru_maxrss) / 1024.0);
     PrintSkirmishReport(stdout);
+    // The game's tick thread must stop, or the process waits for it at exit.
+    FinishSkirmishProcess();
     std::filesystem::remove_all(root);
 }
 

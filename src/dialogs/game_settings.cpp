@@ -5,7 +5,7 @@
 #include "foundation/stream.h"
 #include "gameview/interface_mode.h"
 #include "gameview/input.h"
-#include "gameview/music_switch.h"
+#include "gameview/music_player.h"
 #include "net/net_services.h"
 #include "render/renderer_interface.h"
 #include "scene/camera/camera_state.h"
@@ -154,7 +154,7 @@ void GameSettings::Gather()
     mouseScrollSpeed = o.mouseScrollSpeed;
     keyboardScrollSpeed = o.keyboardScrollSpeed;
     gameSpeed = int32_t(GameRate.load());
-    soundFlags = Bit(IsGameViewMusicOn() != 0, kSoundTrackOn) | Bit(CameraSettings.earDiff > 0, kSoundChannelsSwapped);
+    soundFlags = Bit(IsMusicEnabled() != 0, kSoundTrackOn) | Bit(CameraSettings.earDiff > 0, kSoundChannelsSwapped);
     volumes[0] = SoundTrackVolume;
     volumes[1] = ObjectSoundVolume;
     volumes[2] = ReportSoundVolume;
@@ -313,7 +313,7 @@ void GameSettings::Apply()
     InterfaceSoundVolume = volumes[4];
     AmbientSoundVolume = volumes[5];
 
-    SetGameViewMusic((soundFlags & kSoundTrackOn) ? 1 : 0);
+    SoundPlayMusic((soundFlags & kSoundTrackOn) ? 1 : 0);
     const float ear = std::fabs(camera.earDiff);
     camera.earDiff = (soundFlags & kSoundChannelsSwapped) ? ear : -ear;
 

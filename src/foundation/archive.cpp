@@ -192,6 +192,15 @@ void CArchive::Adopt(CStreamable* object)
             entry.owned = true;
 }
 
+void CArchive::GiveBack(CStreamable* object)
+{
+    for (Created& entry : created_)
+        if (entry.object == object && !entry.counted) {
+            entry.owned = false;
+            entry.failed = true;
+        }
+}
+
 CArchive& CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
 {
     out = nullptr;

@@ -74,6 +74,9 @@ public:
     // An owner that is itself read by the archive takes the object (not counted) it has just read: the owner
     // frees it, so a failed load does not free it twice.
     void Adopt(CStreamable* object);
+    // The caller that took an object not counted at the top level refuses it (it is in no table of the
+    // caller's): the archive frees it when it closes, with the rest of what a refused read made and no one took.
+    void GiveBack(CStreamable* object);
     // Lets go of the archive's references to the counted objects it made, taking down those whose load failed
     // (all of them once the archive has failed); Close does it too. A caller that throws away what it loaded
     // calls this first (those objects may still point into what it holds), then takes down its own objects,

@@ -548,6 +548,16 @@ int32_t CStream::GetPosition() const
     return IsCompressed() ? 0 : static_cast<int32_t>(base_ + position_);
 }
 
+bool CStream::AtEnd()
+{
+    if (state_ != kStreamOk || (mode_ & kStreamRead) == 0 || CanRead())
+        return false;
+    if (state_ != kStreamEnd)
+        return false;
+    state_ = kStreamOk;
+    return true;
+}
+
 bool CStream::CanRead()
 {
     if (state_ != kStreamOk) {

@@ -98,6 +98,9 @@ public:
 
     // A byte is buffered (refilling if needed) / the buffer has room for one (flushing if needed).
     bool CanRead();
+    // Read streams in order: every byte has been read. Finding the end this way is no failure: the state stays
+    // in order, for a reader whose format may end there or go on.
+    bool AtEnd();
     bool CanWrite();
 
     // Ends the current zlib stream and begins an independent new one; does nothing without compression.

@@ -1,6 +1,7 @@
 #include "gameview/game_view.h"
 
 #include "shell/session_services.h"
+#include "ui/interface_tables.h"
 #include "ui/message_box.h"
 
 int32_t& InterfaceMessageBoxMode()
@@ -27,5 +28,6 @@ void ShowFinalMessage(const char* text)
             return;
         view->finalMessageShown = 1;
     }
-    ShowMessageBox(text, 0, nullptr, &InterfaceMessageBoxMode(), nullptr, nullptr, 0);
+    // The end-of-mission box has a look of its own in the game scheme (the standard box's without it).
+    ShowMessageBox(text, 0, nullptr, &InterfaceMessageBoxMode(), GetInterfaceScheme(61), nullptr, 0);
 }

@@ -5,6 +5,8 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/input.h"
+#include "gameview/mission_dialog.h"
+#include "gameview/music_player.h"
 #include "render/render_statistics.h"
 #include "render/renderer_interface.h"
 #include "scene/camera/camera_input.h"
@@ -214,8 +216,10 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
             n = d.currentView;
         if (n < 0 || !d.views[n])
             return 1;
-        if ((scan & 0xFF) == kScanEnter)
-            return 1; // the chat line opens with the message window's code
+        if ((scan & 0xFF) == kScanEnter) {
+            OpenChatLine();
+            return 1;
+        }
         if (const int32_t command = CameraCommandOf(scan)) {
             MoveCameraByCommand(n, command);
             return 1;
@@ -379,11 +383,11 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     MouseX = x * 8;
     MouseY = y * 8;
     MouseWheel = wheel;
-    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0) {
-        // The oldest message line expires here once the message window keeps its lines.
-    }
-    if (d.musicCountdown > 0)
-        --d.musicCountdown;
+    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0)
+        DropOldestMessageLine();
+    if (d.musicCountdown > 0 && --d.musicCountdown == 0)
+        PlayMenuMusic(0);
+    MissionDialog::Update();
     TickWindows(frameArgument);
 }
 

@@ -3,10 +3,12 @@
 #include "foundation/console_entry.h"
 #include "foundation/stream.h"
 #include "foundation/vfs_file.h"
+#include "gameview/front_end.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "gameview/message_window.h"
+#include "gameview/mission_dialog.h"
 #include "gameview/startup_services.h"
 #include "net/net_services.h"
 #include "players/player.h"
@@ -338,10 +340,16 @@ int32_t CGameInterface::Create(int32_t width, int32_t height, const char* scheme
     MouseY = height / 2 * 8;
     MouseWheel = 0;
     MouseScale = float(width) * 0.0125f;
+    MissionDialogFlags &= ~(kMissionDialogChoose | kMissionDialogEnd);
     if (filesOnly)
         return loaded;
-    if (d.mode == 4)
-        return loaded; // the front-end screens show themselves
+    if (d.mode == 4) {
+        const int32_t code = (InterfaceFlags & kIfMissionResults)      ? kScreenMissionResults
+                             : (InterfaceFlags & kIfQuitInsteadOfMenu) ? kScreenStored
+                                                                       : FrontEndScreenCode();
+        ShowFrontEndScreen(code);
+        return loaded;
+    }
     CloseWindows(1);
     if (!BuildGameWindows())
         return 0;

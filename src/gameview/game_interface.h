@@ -187,6 +187,13 @@ public:
     static void EdgeFactors(int32_t& x, int32_t& y, int32_t width, int32_t height, float& dx, float& dy);
     // The press record of a button (0 left, 1 right, 2 middle); the third value is -2 while not held.
     static CPoint3& PressRecord(int32_t button);
+
+    // The message lines by the message window ("GameInterface.Print"): 0 without the window.
+    static int32_t PrintMessage(const char* text);
+    static int32_t AppendMessageLine(const char* text);
+    static void DropOldestMessageLine();
+    // The chat line at the bottom of the first view (the Enter key).
+    static void OpenChatLine();
 };
 
 // Whether the one interface object exists.

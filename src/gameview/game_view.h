@@ -116,6 +116,13 @@ public:
     void RefreshConsoleText();
     // The game resumes: the console text comes back in place of the pause notice.
     void OnPauseEnded();
+    // The message window's status item while paused: the pause text, which a network host (or a caller
+    // asking for it) shows with the "<l4>" layout code in front; unpaused, the world's console text.
+    void UpdatePauseText(int32_t paused, int32_t prefix);
+    void RefreshPauseText(int32_t prefix);
+    void RefreshPauseDisplay(int32_t clear);
+    // Forgets what the message window shows so that the next update writes every item again.
+    void ResetHudCache();
 
     // The order path: single-player orders go to the side's queue at once (while paused, the game runs one
     // tick); network orders become commands that every machine runs at their turn.
@@ -178,7 +185,9 @@ public:
     // A vehicle joined a selected platoon: an unselected one is selected quietly; one that stood in the
     // selection by itself leaves the selection list (the platoon stands for it now).
     virtual void OnPlatoonMemberJoined(CGameObject* vehicle);
-    virtual void ShowAllianceMessage(int32_t, int32_t, int32_t) {}
+    // A diplomatic change between two player slots (kind 0 allies, 1 neutral, 2 enemy, 3 request, 4 rejected),
+    // printed for the local player when it concerns him.
+    virtual void ShowAllianceMessage(int32_t first, int32_t second, int32_t kind);
     // Messages of the sides' events are held back (a replay, a closing game).
     virtual bool SuppressesMessages() const { return false; }
     // The side's technology changed: a research finished, a design was edited, removed or moved, a design
@@ -410,6 +419,8 @@ public:
     uint8_t shownMinutes = 255;
     int32_t pausesUsed = 0;
     int32_t pauseRequested = 0;
+    // Set while a network pause is shown with the host's layout.
+    int32_t networkPause = 0;
     // Set by the first final message of the game; later final and elimination messages are dropped.
     int32_t finalMessageShown = 0;
     // The hover tool-tip over own buildings: frames counted on one spot, where the count started, the tip.

@@ -159,7 +159,7 @@ void CGameView::UpdateHudValues()
         }
         shownTemperature = temperature;
     }
-    const uint32_t minutesOfDay = ((session.tickCounter % 16384) * 1440) / 16383;
+    const uint32_t minutesOfDay = ClockMinutesOfDay(session.tickCounter);
     const uint8_t hours = uint8_t(minutesOfDay / 60);
     const uint8_t minutes = uint8_t(minutesOfDay % 60 / 10 * 10);
     if (hours != shownHours || minutes != shownMinutes) {
@@ -176,7 +176,7 @@ void CGameView::UpdateHudValues()
         shownWind[0] = world->wind[3];
         shownWind[1] = world->wind[4];
         const std::string wind =
-            world->wind[5] < 1 ? std::string() : FormatWindText(shownWind[0], shownWind[1], world->wind[5]);
+            world->wind[5] < 1 ? std::string() : FormatWindText(world->wind[5], shownWind[0], shownWind[1]);
         InterfaceSetMessageControlText(8465, wind.c_str());
     }
     RefreshConsoleText();

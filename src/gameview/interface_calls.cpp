@@ -80,6 +80,7 @@ std::string InterfaceMessageControlText(int32_t control)
 void InterfacePrintMessage(const char* text)
 {
     State().printed.emplace_back(text ? text : "");
+    CGameInterface::PrintMessage(text);
 }
 
 std::vector<std::string>& InterfacePrintedMessages()

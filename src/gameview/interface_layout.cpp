@@ -1,6 +1,7 @@
 // Where the interface windows go for the layout word: the bar along the top or bottom, the side panel along its
 // edge, the list panel along a neighbouring edge, the map in the corner where the two meet, the view frames
 // that split off the extra views, and the message strip. Also the windows' building and the show operations.
+#include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/message_window.h"
@@ -89,11 +90,9 @@ void SlideDone(CDialog* dialog);
 
 int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
-    if (message == kMsgCommand && dialog == InterfaceData().windows[kWinBar] && InterfaceBarCommand(wparam))
-        return 1;
     if (message == kMsgSlideDone)
         SlideDone(dialog);
-    return CDialog::DefaultProc(dialog, message, wparam, lparam);
+    return InterfaceWindowProc(dialog, message, wparam, lparam);
 }
 
 CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)

@@ -1,5 +1,7 @@
 #include "gameview/message_window.h"
 
+#include "gameview/message_lines.h"
+
 #include <mutex>
 
 namespace {
@@ -56,6 +58,7 @@ void OpenInterfaceMessageWindow()
 
 void CloseInterfaceMessageWindow()
 {
+    ClearMessageLines();
     MessageWindow& window = Window();
     std::lock_guard guard(window.lock);
     window.open = false;

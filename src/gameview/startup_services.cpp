@@ -34,6 +34,8 @@ bool IsKeyboardActive()
 
 void GameInterfacePrint(const char* text)
 {
+    if (CGameInterface::PrintMessage(text))
+        return;
     std::fputs(text, stdout);
     std::fflush(stdout);
 }

@@ -69,6 +69,9 @@ void TakeDown(CRefPersistentObject* object)
     // A computer player's take-down only empties its lists, which hold objects whether it was saved live or not.
     if (object->IsInitialized() || dynamic_cast<CAIPlayer*>(object))
         object->Uninit();
+    // The file decides whether an object counts as live; a carried object holding its carrier would keep both.
+    if (auto* active = dynamic_cast<CActive*>(object))
+        active->ReleaseSlots();
 }
 
 const bool installed = [] {

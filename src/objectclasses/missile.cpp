@@ -559,6 +559,8 @@ bool CMissile::Load(CStream& stream)
     for (int32_t value : {pitch16, turnRate, pitchRateLimit, fixedX, fixedY, fixedZ, velX, velY, velZ, groundSpeed,
                           pathSpeed, pitchRate, turnStep, distance, distanceTotal, dropDelay})
         inRange = inRange && Within(value, kMaxFlightValue);
+    // The delay counts climb and drop steps and never goes below 0; a negative one climbs without end.
+    inRange = inRange && dropDelay >= 0;
     if (!inRange) {
         plat::Log("refusing a saved missile whose flight values are out of range");
         FailStream(stream);

@@ -422,12 +422,17 @@ void CActive::SetAlpha(uint8_t value)
 
 // Life cycle.
 
-void CActive::Uninit()
+void CActive::ReleaseSlots()
 {
     for (CGameObject*& slot : equipment)
         ClearSlot(slot, this);
     for (CGameObject*& slot : held)
         ClearSlot(slot, this);
+}
+
+void CActive::Uninit()
+{
+    ReleaseSlots();
     // Orders may aim at this object: held past the take-down, they would keep it alive.
     ReleaseRef(std::exchange(nextOrder, nullptr));
     EmptyOrderQueue();

@@ -68,6 +68,9 @@ public:
     void SetDesignNumber(int32_t number) override { designNumber = number; }
     int32_t GetDesignNumber() override { return designNumber; }
     void Detach() override;
+    // Lets go of everything in the equipment and held slots: part of Uninit, and all a refused read may do to an
+    // object it never brought to life, whose slots may hold it in a cycle.
+    void ReleaseSlots();
     void ForgetObject(CWorld* world) override;
     void RemoveFromMap(int32_t mode) override;
     void PassToEquipment(int32_t value) override;

@@ -57,6 +57,11 @@ void SetViewCounters(const uint32_t* scenePass, const uint32_t* soundPass)
     passCounters[1] = soundPass ? soundPass : &noPass;
 }
 
+void SetSceneViewCounter(const uint32_t* scenePass)
+{
+    passCounters[0] = scenePass ? scenePass : &noPass;
+}
+
 CMapObject::CMapObject() = default;
 
 CMapObject::~CMapObject()

@@ -206,3 +206,5 @@ private:
 // The pass counters that VisitOnce compares against: view 0 the scene renderer's, view 1 the sound update's.
 // The session binds them when it sets up a game; unbound views count as pass 0.
 void SetViewCounters(const uint32_t* scenePass, const uint32_t* soundPass);
+// Binds view 0 alone (the scene renderer's start), leaving the sound update's counter as it is.
+void SetSceneViewCounter(const uint32_t* scenePass);

@@ -2,9 +2,11 @@
 
 #include "render/primitive_rules.h"
 #include "render/render_buffers.h"
+#include "render/terrain_recording_policy.h"
 #include "scene/cursor_point.h"
 #include "scene/texture/texture_image.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -106,24 +108,59 @@ void ResetDepth()
     }
 }
 
+// The shared ground routine at the imitated back end's scales; its triangles join the log under the slot.
+void KeepGround(int slot, const TerrainRecordingPolicy& ground)
+{
+    for (const RecordedTerrainTriangle& g : ground.triangles) {
+        RecordedTriangle t;
+        t.slot = slot;
+        for (int i = 0; i < 3; ++i) {
+            const TerrainCorner& v = g.v[i];
+            const float corner[3][4] = {{v.x, v.y, v.depth, 0}, {v.r, v.g, v.b, v.a}, {v.u, v.v, 0, 0}};
+            std::copy(corner[0], corner[0] + 3, t.pos[i]);
+            std::copy(corner[1], corner[1] + 4, t.colour[i]);
+            std::copy(corner[2], corner[2] + 2, t.uv[i]);
+        }
+        State().triangles.push_back(t);
+        ++RenderState.TrianglesSubmitted;
+        ++RenderState.TrianglesDrawn;
+    }
+}
+
+TerrainRecordingPolicy GroundPolicy()
+{
+    TerrainRecordingPolicy policy(RenderState.ColourMaximum, RenderState.TextureCoordScale);
+    policy.keepText = false;
+    return policy;
+}
+
 void TerrainDecal(int slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle, float l,
-                  float t, float r, float b, double extra)
+                  float t, float r, float b, double extra, const float* tint = nullptr, int32_t fog = 0)
 {
     Log(slot, {double(x0), double(y0), double(x1), double(y1), cx, cy, double(angle), l, t, r, b, extra});
+    TerrainRecordingPolicy ground = GroundPolicy();
+    const TerrainDecalArea area{x0, y0, x1, y1, cx, cy, angle, l, t, r, b};
+    const SceneFrameContext context = CurrentSceneFrameContext();
+    if (slot == RendererSlot::DrawTerrainShadow)
+        DrawTerrainShadow(context, ground, area);
+    else if (slot == RendererSlot::DrawTerrainDecalColor)
+        DrawTerrainDecalColor(context, ground, area, float(extra), fog);
+    else
+        DrawTerrainDecalTinted(context, ground, area, tint, fog);
+    KeepGround(slot, ground);
 }
 
 void Fill(RendererInterface& s)
 {
     s.DrawTerrainDecalColor = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle,
                                  float l, float t, float r, float b, float alpha, int32_t fog) {
-        TerrainDecal(RendererSlot::DrawTerrainDecalColor, x0, y0, x1, y1, cx, cy, angle, l, t, r, b, alpha);
-        (void)fog;
+        TerrainDecal(RendererSlot::DrawTerrainDecalColor, x0, y0, x1, y1, cx, cy, angle, l, t, r, b, alpha, nullptr,
+                     fog);
     };
     s.DrawTerrainDecalTinted = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle,
                                   float l, float t, float r, float b, const float* tint, int32_t fog) {
         TerrainDecal(RendererSlot::DrawTerrainDecalTinted, x0, y0, x1, y1, cx, cy, angle, l, t, r, b,
-                     tint ? tint[3] : 0.0);
-        (void)fog;
+                     tint ? tint[3] : 0.0, tint, fog);
     };
     s.DrawTerrainShadow = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle, float l,
                              float t, float r, float b) {
@@ -143,6 +180,9 @@ void Fill(RendererInterface& s)
     };
     s.DrawTerrainOverlay = [](int32_t shaded, int32_t arrows, int32_t kinds, int32_t resources) {
         Log(RendererSlot::DrawTerrainOverlay, {double(shaded), double(arrows), double(kinds), double(resources)});
+        TerrainRecordingPolicy ground = GroundPolicy();
+        DrawTerrainOverlay(CurrentSceneFrameContext(), ground, shaded, arrows, kinds, resources, RenderState.YAxisDown);
+        KeepGround(RendererSlot::DrawTerrainOverlay, ground);
     };
     s.ReservedHook = [](int32_t a, int32_t b) { Log(RendererSlot::ReservedHook, {double(a), double(b)}); };
     s.DrawQuad2D = [](float l, float r, float t, float b, float ul, float ur, float vt, float vb, uint32_t colour,

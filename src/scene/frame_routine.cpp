@@ -14,10 +14,12 @@
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
+#include "scene/effects/effect_drawing.h"
 #include "scene/frame_state.h"
 #include "scene/graph_settings.h"
 #include "scene/level_lighting.h"
 #include "scene/mesh.h"
+#include "scene/object_scene_passes.h"
 #include "scene/scene_passes.h"
 #include "scene/status_meshes.h"
 #include "scene/terrain/terrain_scene_passes.h"
@@ -435,6 +437,8 @@ int32_t StartGraphics(int32_t deviceIndex, plat::Window* window)
     ResetSceneLightTables();
     SetSelectionSwitches();
     InstallTerrainScenePasses();
+    InstallObjectScenePasses();
+    InstallEffectObjectCalls();
     return 1;
 }
 

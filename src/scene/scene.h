@@ -27,7 +27,12 @@
 #include "scene/mesh/mesh_shadow.h"            // sun and flat shadow images of a mesh
 #include "scene/mesh/mesh_text.h"              // the ".aod" model text reader and its line reader
 #include "scene/model_view.h"                  // the model view of interface controls (buttons with models)
+#include "scene/object_draw_queries.h"         // what the scene asks of an object to draw it and its marks
+#include "scene/object_scene_passes.h"         // the objects' and marks' entries in the frame's pass table
 #include "scene/scene_passes.h"                // the passes other parts of the scene install in a frame
+#include "scene/screen_overlays.h"             // cursor, magnifier, logo, turned minimap, placement test
+#include "scene/status_marks.h"                // bars and marks over selected and hovered objects
+#include "scene/visible_objects.h"             // gathering, sorting and drawing the visible objects
 #include "scene/session_scene_services.h"      // what the session's set-up and tear-down call
 #include "scene/startup_services.h"            // what start-up and the frame loop call
 #include "scene/status_meshes.h"               // the "Noise", "Scream" and "Disable" meshes

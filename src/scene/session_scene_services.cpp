@@ -29,29 +29,3 @@ int32_t MeshCacheClearCount()
 {
     return meshCacheClears;
 }
-
-void LoadPlayerBanner(CPlayer*) {}
-void ClearPlayerBanner(CPlayer*) {}
-
-namespace {
-std::vector<std::pair<std::string, int32_t>>& ColouredBanners()
-{
-    static std::vector<std::pair<std::string, int32_t>> banners;
-    return banners;
-}
-} // namespace
-
-void ColourBannerTexture(const char* fileName, int32_t slot)
-{
-    ColouredBanners().emplace_back(fileName ? fileName : "", slot);
-}
-
-const std::vector<std::pair<std::string, int32_t>>& ColouredBannerTextures()
-{
-    return ColouredBanners();
-}
-
-void ForgetColouredBannerTextures()
-{
-    ColouredBanners().clear();
-}

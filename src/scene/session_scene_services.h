@@ -15,8 +15,10 @@ void ClearMeshCache();
 int32_t MeshCacheClearCount();
 void LoadPlayerBanner(CPlayer* player);
 void ClearPlayerBanner(CPlayer* player);
-// ColourBannerTexture: the banner texture file takes the colour of the player slot. Until the scene's textures
-// exist the request is only kept (file name and slot, latest last).
+// The picture of the player's side (race 1 to 3) into the player's banner image; other races leave it as it is.
+// ColourBannerTexture copies the first image of the named texture into the banner image of a colour code (0 to
+// 15); a picture that is not 32 x 32 texels of 4 bytes is refused and logged. Every request is also kept (file
+// name and slot, latest last). ClearPlayerBanner makes the player's image transparent black.
 void ColourBannerTexture(const char* fileName, int32_t slot);
 const std::vector<std::pair<std::string, int32_t>>& ColouredBannerTextures();
 void ForgetColouredBannerTextures();

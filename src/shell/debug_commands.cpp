@@ -7,7 +7,7 @@
 #include "foundation/console_entry.h"
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
-#include "gameview/music_switch.h"
+#include "gameview/music_player.h"
 #include "gameview/placement_view.h"
 #include "objects/object_creation.h"
 #include "objects/object_lines.h"
@@ -218,7 +218,7 @@ void ArtefactRespawnDivideCommand(int32_t value)
 
 void PlayMusicCommand(int32_t on)
 {
-    SetGameViewMusic(on);
+    SoundPlayMusic(on);
 }
 
 const bool registered =

@@ -6,8 +6,3 @@ uint32_t CurrentGameMode()
 {
     return static_cast<uint32_t>(GetSessionTables().gameMode);
 }
-
-void EnterFirstGameMode()
-{
-    SetGameMode(kModeSkirmish);
-}

@@ -6,8 +6,3 @@
 constexpr uint32_t kGameModeNetwork = 2;
 
 uint32_t CurrentGameMode();
-
-// Until games can be started nothing leaves the start-up mode, and outside a game no ticks run. This stand-in
-// enters the skirmish mode through the session when the frame loop begins, so that the program ticks and its
-// console scripts run; starting a game replaces it.
-void EnterFirstGameMode();

@@ -6,9 +6,11 @@
 #include "gameview/game_view.h"
 #include "objects/tech_record.h"
 #include "players/player.h"
+#include "script/script_object.h"
 #include "shell/cheat_switches.h"
 #include "shell/game_tick.h"
 #include "shell/mission_file.h"
+#include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_console.h"
 #include "shell/session_services.h"
@@ -74,8 +76,15 @@ int32_t StartMultiplayerGame(const GameStartSettings& settings)
         player->persistent = 0;
     }
     const uint32_t missionFlags = ((settings.flags & kStartMissionFlag30) ? 0x10 : 0) | (settings.flags & 0xF);
-    if (!LoadMission(settings.missionGuid, settings.worldArgument, missionFlags, 0, -1))
+    if (!LoadMission(settings.missionGuid, settings.worldArgument, missionFlags, 0, -1)) {
+        CScriptObject::Destroy(settings.gameType);
         return 0;
+    }
+    // As a campaign mission's script does, the game type's instance joins the world after its mission content.
+    if (CWorld* world = session.worlds[0]; settings.gameType && world && world->missionScript)
+        world->missionScript->TakeScript(settings.gameType);
+    else
+        CScriptObject::Destroy(settings.gameType);
     for (int32_t slot = 0; slot < 16; ++slot)
         if (CPlayer* player = session.players[slot])
             player->BindStartValue(settings.startCells[slot]);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class CScriptObject;
+
 constexpr int32_t kSlotComputer = 16;
 constexpr int32_t kSlotEmpty = 17;
 constexpr uint32_t kSlotLocal = 0x20;
@@ -14,12 +16,14 @@ constexpr uint32_t kStartMissionFlag30 = 0x40000000u;
 
 // What the set-up screen hands to the session: per slot a word (bits 0-4 the kind code, bit 5 played on this
 // machine, bits 8-9 the race), the start cell a computer player binds and the name; the world argument, the
-// flags and the mission file's GUID.
+// flags and the mission file's GUID. The game type's script instance, when the set-up screen chose one, becomes
+// the mission script of the game's world: the start takes it over (and destroys it when the game cannot start).
 struct GameStartSettings
 {
     uint32_t slots[16] = {};
     int32_t* startCells[16] = {};
     CString names[16];
+    CScriptObject* gameType = nullptr;
     int32_t worldArgument = 0;
     uint32_t flags = 0;
     plat::Guid missionGuid;

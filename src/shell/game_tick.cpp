@@ -218,6 +218,8 @@ int SetGamePaused(int32_t flag)
         if (!run.IsSet())
             return 0;
         run.Reset();
+        if (CGameView* view = GetSessionTables().gameView)
+            view->UpdatePauseText(1, 0);
     } else {
         if (run.IsSet())
             return 0;

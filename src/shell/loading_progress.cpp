@@ -1,5 +1,6 @@
 #include "shell/loading_progress.h"
 
+#include "scene/frame_routine.h"
 #include "scene/startup_services.h"
 #include "shell/session_services.h"
 #include "ui/dialog.h"
@@ -7,6 +8,7 @@
 #include "world/terrain_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -86,7 +88,11 @@ void OpenLoadingWindow(const char* text)
 void CloseLoadingWindow()
 {
     LoadingWindow& w = Window();
+    const bool shown = w.dialog != nullptr;
     EndDialog(w);
+    // The picture frozen behind the window goes with it.
+    if (shown)
+        RenderFrame(0, nullptr);
     w.open = false;
     w.text = "";
     w.bar = 0;
@@ -157,9 +163,10 @@ void SetLoadProgressWeights(const plat::Guid& terrainGuid, int32_t worldCount, c
     LoadingWindow& w = Window();
     w.progress = 0.0f;
     std::fill(std::begin(w.weights), std::end(w.weights), 0.0f);
-    int32_t area = 0;
+    // The rectangles come from a saved game's header: wide enough that 32 bits would overflow.
+    int64_t area = 0;
     for (int32_t i = 0; i < worldCount && rects; ++i)
-        area += ((rects[i][2] - rects[i][0]) / 4) * ((rects[i][3] - rects[i][1]) / 4);
+        area += ((int64_t(rects[i][2]) - rects[i][0]) / 4) * ((int64_t(rects[i][3]) - rects[i][1]) / 4);
     if (area == 0 || playerCount == 0 || worldCount == 0)
         return;
     bool active[kProgressSteps];

@@ -28,6 +28,7 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
+#include "vehicles/route_state.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
@@ -235,6 +236,24 @@ bool ReadSessionSettings(CArchive& archive, bool hasWorlds)
     return archive.GetState() == kStreamOk;
 }
 
+bool HoldsPlayer(const SessionTables& session, const CPlayer* player)
+{
+    for (const CPlayer* held : session.players)
+        if (held == player)
+            return true;
+    return false;
+}
+
+// A world or player read at the top level is the caller's; one the tables refuse and do not hold already goes
+// back to the archive, which frees it with the refused read.
+bool Refuse(CArchive& archive, CStreamable* stray)
+{
+    if (stray)
+        archive.GiveBack(stray);
+    archive.SetState(kStreamMisuse);
+    return false;
+}
+
 // The tables as read: each world and player once, players in the slot of their own index, the current world
 // one of the table's. Anything else would be freed twice or never.
 bool ReadTables(CArchive& archive)
@@ -243,31 +262,20 @@ bool ReadTables(CArchive& archive)
     for (int32_t slot = 0; slot < 4; ++slot) {
         CWorld* world = nullptr;
         archive.ReadObjectAs<CWorld>(world, 0x4004);
-        if (world && IndexOf(world) >= 0) {
-            archive.SetState(kStreamMisuse);
-            return false;
-        }
+        if (world && IndexOf(world) >= 0)
+            return Refuse(archive, nullptr); // the table frees it
         session.worlds[slot] = world;
     }
     CWorld* current = nullptr;
     archive.ReadObjectAs<CWorld>(current, 0x4004);
-    if (current && IndexOf(current) < 0) {
-        archive.SetState(kStreamMisuse);
-        return false;
-    }
+    if (current && IndexOf(current) < 0)
+        return Refuse(archive, current);
     session.currentWorld = current;
     for (int32_t slot = 0; slot < 16; ++slot) {
         CPlayer* player = nullptr;
         archive.ReadObjectAs<CPlayer>(player, CPlayer::kClassId);
-        if (player && (player->index != slot || session.players[slot])) {
-            archive.SetState(kStreamMisuse);
-            return false;
-        }
-        for (int32_t earlier = 0; player && earlier < slot; ++earlier)
-            if (session.players[earlier] == player) {
-                archive.SetState(kStreamMisuse);
-                return false;
-            }
+        if (player && (player->index != slot || session.players[slot] || HoldsPlayer(session, player)))
+            return Refuse(archive, HoldsPlayer(session, player) ? nullptr : player);
         session.players[slot] = player;
     }
     // Every part belongs to the player that holds it, and to no other: a part held twice is dropped from
@@ -492,6 +500,8 @@ bool WriteSessionBody(CArchive& archive)
     WorldMapSave(archive);
     if (!SaveInterfaceState(archive))
         archive.SetState(kStreamMisuse);
+    // Last, so that saves without it load: what loading would otherwise plan anew.
+    WriteVehicleRoutes(archive);
     return archive.GetState() == kStreamOk;
 }
 
@@ -669,8 +679,13 @@ LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* s
     SetFrameRates(GetGraphRate(), savedMode == kModeNetwork ? 1 : 5);
     StartGameTickThread(1);
     session.gameMode = savedMode;
-    if (!LoadInterfaceState(archive) || archive.GetState() != kStreamOk || !archive.Close())
+    if (!LoadInterfaceState(archive) || archive.GetState() != kStreamOk)
         return Fail(archive, name, "the interface state cannot be read", why);
+    // A save made before the vehicles' routes were kept ends here; its vehicles plan their routes anew.
+    if (!archive.AtEnd() && !ReadVehicleRoutes(archive))
+        return Fail(archive, name, "the vehicles' routes cannot be read", why);
+    if (!archive.Close())
+        return Fail(archive, name, "the file is cut short or damaged", why);
     WorldMapRedraw(-1, -1, -1, -1, true);
     SetGameRate(uint32_t(GetGameRate()));
     return kLoaded;

@@ -139,7 +139,8 @@ void RunStartedPass(const DisplayPass& pass)
         CGameInterface gameInterface;
         CGameInterface::SetScreenSize(static_cast<int32_t>(RendererScreenWidth()),
                                       static_cast<int32_t>(RendererScreenHeight()));
-        EnterFirstGameMode();
+        // The session's first reset: the front end shows the screen of the stored screen code.
+        SetGameMode(kModeNoGame);
         RunFrameLoop();
     }
     StopKeyboard();

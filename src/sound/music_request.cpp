@@ -96,3 +96,8 @@ int32_t MusicTrackPlaying()
 {
     return MusicRequest.playing;
 }
+
+int32_t MusicTrackPending()
+{
+    return MusicRequest.pending;
+}

@@ -13,5 +13,7 @@ int32_t StopMusicTrack();
 void ScheduleMusic();
 // The track name last asked for (the name as given), empty when none.
 const char* RequestedMusicTrack();
+// Nonzero while a requested track waits for the mixing thread to start it.
+int32_t MusicTrackPending();
 // Nonzero once a track voice was started, until no music plays (the game view's music player reads it).
 int32_t MusicTrackPlaying();

@@ -4,8 +4,8 @@
 #include "foundation/console_entry.h"
 #include "foundation/translation.h"
 #include "gameview/interface_mode.h"
-#include "gameview/music_switch.h"
-#include "gameview/slide_show.h"
+#include "gameview/music_player.h"
+#include "gameview/front_end.h"
 #include "shell/game_mode_link.h"
 #include "shell/game_tick.h"
 #include "ui/bitmap_font.h"
@@ -297,8 +297,8 @@ int32_t BuildVideoScreen(CDialog* screen)
         close->Release();
     }
     s.bits |= kVideoOpen;
-    if (IsGameViewMusicOn()) {
-        SetGameViewMusic(0);
+    if (IsMusicEnabled()) {
+        SoundPlayMusic(0);
         s.bits |= kVideoMusicOff;
     }
     if (!IsGamePaused()) {
@@ -403,7 +403,7 @@ void OnClosed()
     auto& s = S();
     s.bits &= ~(kVideoOpen | kVideoPlaying | kVideoOneVideo);
     if (s.bits & kVideoMusicOff) {
-        SetGameViewMusic(1);
+        SoundPlayMusic(1);
         s.bits &= ~kVideoMusicOff;
     }
     if (s.bits & kVideoPausedGame) {
@@ -425,7 +425,7 @@ void OnClosed()
     s.subtitles.clear();
     s.queue.clear();
     if (CurrentGameMode() >= 4 && s.returnValue != -1)
-        RunSlideShow(s.returnValue);
+        ShowFrontEndScreen(s.returnValue);
     s.returnValue = -1;
 }
 
@@ -482,7 +482,7 @@ int32_t OpenScreen(const std::vector<CString>* names, int32_t index, int32_t ret
         s.bits &= ~(kVideoOpen | kVideoSideIntro | kVideoOneVideo);
         screen->Release();
         if (CurrentGameMode() >= 4)
-            RunSlideShow(0);
+            ShowFrontEndScreen(0);
         return 0;
     }
     screen->Release(); // the window list holds it

@@ -180,7 +180,10 @@ void CVehicle::RemoveFromMap(int32_t mode)
 void CVehicle::RegisterObjectId()
 {
     CScriptedActive::RegisterObjectId();
-    JoinPlayerLists(0);
+    // A saved game brings the side's lists back as they were. A vehicle still driving out of the building that
+    // made it was not in them yet; it joins when it is out (the factory's hand-shake), as in the game saved.
+    if (!(flags & kVehicleInBuilding))
+        JoinPlayerLists(0);
     if (!(flags & kGameObjectOnMap)) {
         makeWayStamp = 0;
         return;
@@ -212,8 +215,11 @@ void CVehicle::RegisterObjectId()
     if (entries == 2) {
         pathQueue = (pathQueue & 0x3F) | kPathBit58 | kPathBit59;
     } else {
-        pathQueue = (pathQueue & 7) | kPathBit58;
-        savedPathQueue = (savedPathQueue & 7) | kPathBit58;
+        // An empty queue has no first step to keep: marked as the vehicle's own it would send it one step north.
+        if (pathQueue != 0)
+            pathQueue = (pathQueue & 7) | kPathBit58;
+        if (savedPathQueue != 0)
+            savedPathQueue = (savedPathQueue & 7) | kPathBit58;
     }
     makeWayStamp = 0;
 }

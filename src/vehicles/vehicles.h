@@ -12,6 +12,7 @@
 #include "vehicles/order_descriptor.h"        // the order code table, button order and shortcut rows
 #include "vehicles/path_budget.h"             // the game-wide limits on route searches a tick and per 20 ticks
 #include "vehicles/platoon.h"                 // CPlatoon: a group of vehicles under one platoon script
+#include "vehicles/route_state.h"             // the vehicles' routes that a saved game keeps after everything else
 #include "vehicles/scripted_active.h"         // CScriptedActive: the unit driven by its own script
 #include "vehicles/scripted_object_queries.h" // what unit scripts ask of any object, and Distance
 #include "vehicles/step_tables.h"             // directions, cell points, curves and step times of ground steps

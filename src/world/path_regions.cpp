@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 const uint16_t RegionKindCost[16] = {4, 5, 3, 3, 3, 3, 5, 5, 6, 6, 5, 0, 0, 0, 0, 0};
 
@@ -280,6 +282,28 @@ void CPathRegion::AddLink(CPathRegion* other, uint16_t word)
     linkCosts.push_back(word);
 }
 
+void CPathRegion::OrderLinks()
+{
+    const size_t n = links.m_items.size();
+    std::vector<std::pair<int32_t, size_t>> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CPathRegion* other = links.m_items[i];
+        const int32_t dx = other->GetBlockColumn() - GetBlockColumn();
+        const int32_t dy = other->GetBlockRow() - GetBlockRow();
+        const bool neighbour = !(linkCosts[i] & kLinkConnector) && std::abs(dx) <= 1 && std::abs(dy) <= 1;
+        keys[i] = {neighbour ? ((dy + 1) * 3 + (dx + 1)) * 256 + other->label : 9 * 256, i};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CPathRegion*> items(n);
+    std::vector<uint16_t> costs(n);
+    for (size_t i = 0; i < n; ++i) {
+        items[i] = links.m_items[keys[i].second];
+        costs[i] = linkCosts[keys[i].second];
+    }
+    links.m_items.swap(items);
+    linkCosts.swap(costs);
+}
+
 void CPathRegion::RemoveLinksTo(const CPathRegion* other)
 {
     for (int32_t i = links.GetSize() - 1; i >= 0; --i)
@@ -519,6 +543,11 @@ void UpdateRegionsInWorld(int32_t worldLeft, int32_t worldTop, int32_t worldRigh
                 const bool source = sourceLayer == layer && rebuilt(k, i);
                 LinkConnectorsFiltered(k, i, sourceLayer, source ? ConnectorFilter() : into);
             }
+    // The rebuilt blocks' neighbours got their new links last; a map built whole has them in block order.
+    for (int i = fromRow; i <= toRow; ++i)
+        for (int k = fromColumn; k <= toColumn; ++k)
+            for (CPathRegion* region : GetRegionBlock(k, i, layer))
+                region->OrderLinks();
 }
 
 void UpdateRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t layer)

@@ -81,6 +81,11 @@ public:
     // Removes every link to the other region (with its cost word).
     void RemoveLinksTo(const CPathRegion* other);
     int32_t GetLinkCount() const { return links.GetSize(); }
+    // Puts the links in the order a build of the whole map gives them: the regions of the neighbouring blocks
+    // first, block by block from north-west to south-east and by label within a block, then the connector links
+    // in the order they came. Searches take the first of equal routes, so a map updated piece by piece must link
+    // as one built anew (a loaded game) or the two would part.
+    void OrderLinks();
 
     int32_t centreX = 0; // the region's cell nearest to its block's centre
     int32_t centreY = 0;

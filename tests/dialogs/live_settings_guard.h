@@ -4,7 +4,7 @@
 #include "dialogs/shortcut_table.h"
 #include "gameview/input.h"
 #include "gameview/interface_mode.h"
-#include "gameview/music_switch.h"
+#include "gameview/music_player.h"
 #include "net/net_services.h"
 #include "scene/camera/camera_state.h"
 #include "scene/graph_settings.h"
@@ -22,7 +22,7 @@ public:
     LiveSettingsGuard()
         : options_(GameOptions), graph_(GraphSettings), camera_(CameraSettings), interfaceFlags_(InterfaceFlags),
           rate_(GameRate.load()), ticks_(NetGetTicksPerTurn()), wait_(NetWaitSetting), mouse_(MouseSpeed),
-          music_(IsGameViewMusicOn()), autosave_(UseAutoSave()), autosaveTime_(AutoSaveTime()),
+          music_(IsMusicEnabled()), autosave_(UseAutoSave()), autosaveTime_(AutoSaveTime()),
           lighting_(TerrainState.lightingMode), viewRange_(TerrainState.viewRange),
           drawDistance_(TerrainState.drawDistance), volumes_{SoundTrackVolume,    ObjectSoundVolume,
                                                             ReportSoundVolume,   TalkSoundVolume,
@@ -43,7 +43,7 @@ public:
         NetSetTicksPerTurn(ticks_);
         NetWaitSetting = wait_;
         MouseSpeed = mouse_;
-        SetGameViewMusic(music_);
+        SoundPlayMusic(music_);
         UseAutoSave() = autosave_;
         AutoSaveTime() = autosaveTime_;
         TerrainState.lightingMode = lighting_;

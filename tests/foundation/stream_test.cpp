@@ -180,6 +180,34 @@ TEST(CStream, RoundTripsThroughMemoryPlainAndCompressed)
     }
 }
 
+// A format that may end after a part or go on: asking for the end is no failure, plain or compressed.
+TEST(CStream, AtEndAnswersWithoutFailingAndLeavesTheNextByteToRead)
+{
+    for (const RoundTrip m : {RoundTrip{0x2, 0x1}, RoundTrip{0x6002, 0x6001}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << m.writeMode);
+        Block block;
+        CMemoryStream out(&block.data, &block.size, m.writeMode);
+        std::vector<uint8_t> data = SampleBytes(700);
+        out.Write(data.data(), 700);
+        ASSERT_TRUE(out.Close());
+
+        CMemoryStream in(&block.data, &block.size, m.readMode);
+        std::vector<uint8_t> back(700);
+        in.Read(back.data(), 699);
+        EXPECT_FALSE(in.AtEnd());
+        uint8_t last = 0;
+        in.ReadByte(last);
+        EXPECT_EQ(last, data[699]);
+        EXPECT_TRUE(in.AtEnd());
+        EXPECT_EQ(in.GetState(), kStreamOk);
+        EXPECT_TRUE(in.Close()) << "a read that stopped at the end is a good read";
+    }
+    // A stream that failed, or one that writes, is never at its end.
+    Block block;
+    CMemoryStream out(&block.data, &block.size, 0x2);
+    EXPECT_FALSE(out.AtEnd());
+}
+
 TEST(CStream, ShortReadCopiesWhatThereIsAndReportsTheEnd)
 {
     Block block(std::vector<uint8_t>{1, 2, 3, 4, 5, 6});

@@ -3,6 +3,7 @@
 #include "dialogs/alliance_request_dialog.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/console.h"
+#include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "net/net_services.h"
@@ -255,13 +256,15 @@ TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
 {
     CGameView* view = MakeView();
     SetInterfaceHudOptions(0, 1);
+    TheTranslationMap().Set("translateClockTimeAM", "%d:%02d AM");
+    TheTranslationMap().Set("translateClockTimePM", "%d:%02d PM");
     struct Case
     {
         uint32_t tick;
         const char* shown;
     };
-    const Case cases[] = {{0, "00:00"},   {16383, "24:00"}, {16384, "00:00"}, {8192, "12:00"},
-                          {700, "01:00"}, {683, "01:00"},   {682, "00:50"}};
+    const Case cases[] = {{0, "0:00 AM"},   {16383, "12:00 PM"}, {16384, "0:00 AM"}, {8192, "12:00 PM"},
+                          {700, "1:00 AM"}, {683, "1:00 AM"},    {682, "0:50 AM"},   {8875, "1:00 PM"}};
     for (const Case& c : cases) {
         GetSessionTables().tickCounter = c.tick;
         view->shownHours = view->shownMinutes = 255;
@@ -269,6 +272,8 @@ TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
         EXPECT_EQ(InterfaceMessageControlText(8464), c.shown) << c.tick;
     }
     SetInterfaceHudOptions(0, 0);
+    TheTranslationMap().Set("translateClockTimeAM", "translateClockTimeAM");
+    TheTranslationMap().Set("translateClockTimePM", "translateClockTimePM");
 }
 
 TEST_F(ViewTest, PowerRefreshesAndOwnershipMarksAreTakenAtTheNextTick)

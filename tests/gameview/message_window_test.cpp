@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace message_window_test {
 
@@ -29,6 +31,33 @@ TEST(MessageWindow, PermanentTextsWaitBehindATemporaryNotice)
     }
     CloseInterfaceMessageWindow();
     EXPECT_FALSE(HasInterfaceMessageWindow());
+}
+
+// The network thread writes wait notices while the game view writes console lines; every text read back is
+// one that was written whole, and clearing the notice brings back the last console line.
+TEST(MessageWindow, StatusTextHoldsUpUnderTwoWriters)
+{
+    OpenInterfaceMessageWindow();
+    std::atomic<bool> torn{false};
+    std::thread network([&] {
+        for (int i = 0; i < 5000; ++i)
+            InterfaceSetMessageText(i % 2 ? "Waiting for the host" : "", 0);
+    });
+    std::thread reader([&] {
+        for (int i = 0; i < 5000; ++i) {
+            const std::string shown = InterfaceStatusText();
+            if (!shown.empty() && shown != "Waiting for the host" && shown.rfind("Line ", 0) != 0)
+                torn = true;
+        }
+    });
+    for (int i = 0; i < 5000; ++i)
+        InterfaceSetMessageText(("Line " + std::to_string(i)).c_str(), 1);
+    network.join();
+    reader.join();
+    EXPECT_FALSE(torn);
+    InterfaceSetMessageText(nullptr, 0);
+    EXPECT_EQ(InterfaceStatusText(), "Line 4999");
+    CloseInterfaceMessageWindow();
 }
 
 } // namespace

@@ -35,11 +35,13 @@ struct SDefaultScript
 {
     const char* name;
     uint32_t kindTag;
+    bool attacks; // the construction vehicle and the harvester take no Attack order
 };
 // By entry: the class of unit each drives, with its kind tag.
 constexpr SDefaultScript kEntries[9] = {
-    {"ArmedGround", 2},      {"Unarmed", 10},  {"Loader", 5},   {"Builder", 8},    {"Carrier", 4},
-    {"EquipmentCarrier", 6}, {"Harvester", 3}, {"Servicer", 7}, {"ArmedFlier", 9},
+    {"ArmedGround", 2, true}, {"Unarmed", 10, true},   {"ResourceCarrier", 5, true},
+    {"Builder", 8, false},    {"Harvester", 4, false}, {"EquipmentCarrier", 6, true},
+    {"Sapper", 3, true},      {"Supplier", 7, true},   {"ArmedFlier", 9, true},
 };
 
 std::vector<uint8_t> ReadFile(const std::string& path)
@@ -96,7 +98,7 @@ TEST_F(DefaultUnitScripts, EachLoadsByItsIdentityWithItsKindAndButtons)
             EXPECT_EQ(module->KindTag(), kEntries[entry].kindTag) << kEntries[entry].name;
             EXPECT_STREQ(module->GetCommandLabel(5), "Stop");
             EXPECT_STREQ(module->GetCommandLabel(7), "Move");
-            EXPECT_STREQ(module->GetCommandLabel(8), "Attack");
+            EXPECT_STREQ(module->GetCommandLabel(8), kEntries[entry].attacks ? "Attack" : "") << kEntries[entry].name;
             EXPECT_STREQ(module->GetCommandLabel(9), "") << "no handler, no button";
             EXPECT_NE(module->GetEventHandler(1), 0u) << "it saves its variables";
             EXPECT_NE(module->GetStateHandler(0), 0u);
@@ -208,4 +210,4 @@ TEST_F(DefaultUnitScripts, AUnitFromADesignWithoutScriptTakesItsDefault)
     unit->Release();
 }
 
-} // namespace
+} // namespace default_unit_scripts_test

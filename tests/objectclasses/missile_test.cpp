@@ -529,6 +529,8 @@ TEST_F(Missile, FlightValuesNoFlightReachesAreRefusedAndTheHeadingIsMasked)
         {"distance", &CMissile::distance, INT32_MAX, false},
         {"damage", &CMissile::damage, INT32_MAX, false},
         {"largest x", &CMissile::fixedX, 1 << 25, true},
+        {"negative drop delay", &CMissile::dropDelay, -(1 << 24), false},
+        {"drop delay", &CMissile::dropDelay, 30, true},
     };
     for (const Case& c : cases) {
         CMissile* m = Make("Straight", Centre(10, 10));

@@ -14,6 +14,7 @@
 #include "players/world_player.h"
 #include "render/device_list.h"
 #include "render/graphics_device_init.h"
+#include "render/opengl/gl_functions.h"
 #include "render/opengl/opengl_device.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
@@ -357,6 +358,58 @@ TEST_F(TerrainScreenshot, AFrameOfTheProgramMatchesTheGolden)
     EXPECT_GT(RenderState.TrianglesDrawn, 1000);
     EXPECT_GE(TerrainState.visVertexCount, 100);
     ExpectGolden(pixels, kFrameGolden);
+}
+
+} // namespace terrain_screenshot_test
+
+namespace terrain_screenshot_test {
+
+// What the OpenGL ground leaves out: fog, and the alpha of the decals; and where its depths land.
+TEST_F(TerrainScreenshot, FogAndDecalAlphaDoNotReachOpenGLAndDepthsFollowTheRange)
+{
+    const float black[4] = {0, 0, 0, 1};
+    const float red[3] = {1, 0, 0};
+    auto frame = [&](float decalAlpha, bool fog, float nearZ, std::vector<float>* depths) {
+        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+        for (int n = 0; n < 2; ++n) {
+            EXPECT_EQ(Renderer.BeginFrame(black, 1), 1);
+            EXPECT_TRUE(SelectCamera(0));
+            Renderer.SetFogColor(red);
+            Renderer.SetFogEnable(fog ? 1 : 0);
+            Renderer.SetDepthRange(nearZ, 1.0f);
+            EXPECT_EQ(DrawTerrainOfView(), 1);
+            TerrainState.textures[kTerrainTexture]->Select(3, 4096);
+            Renderer.SetBlendAlpha();
+            if (decalAlpha >= 0)
+                Renderer.DrawTerrainDecalColor(80, 64, 92, 76, 86.0f, 70.0f, 16, -6, -6, 6, 6, decalAlpha, 1);
+            Renderer.SetBlendOff();
+            Renderer.FlushDeferredTriangles(0);
+            if (n == 1) {
+                Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+                if (depths) {
+                    depths->resize(size_t(kWidth) * kHeight);
+                    GL.glReadPixels(0, 0, kWidth, kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depths->data());
+                }
+            }
+            Renderer.EndFrame(1);
+        }
+        Renderer.SetDepthRange(0.0f, 1.0f);
+        return pixels;
+    };
+    const std::vector<uint32_t> opaque = frame(1.0f, false, 0.0f, nullptr);
+    EXPECT_NE(frame(-1.0f, false, 0.0f, nullptr), opaque); // the decal shows
+    EXPECT_EQ(frame(0.5f, false, 0.0f, nullptr), opaque);
+    EXPECT_EQ(frame(1.0f, true, 0.0f, nullptr), opaque);
+
+    std::vector<float> depths;
+    frame(1.0f, false, 0.5f, &depths);
+    size_t drawn = 0;
+    for (float d : depths)
+        if (d < 1.0f) {
+            ++drawn;
+            EXPECT_GE(d, 0.5f - 1e-4f);
+        }
+    EXPECT_GT(drawn, depths.size() / 2);
 }
 
 } // namespace terrain_screenshot_test

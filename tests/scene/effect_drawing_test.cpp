@@ -11,6 +11,7 @@
 #include "render/transform/terrain_light_grid.h"
 #include "scene/camera/camera_view.h"
 #include "scene/effects/effect_drawing.h"
+#include "scene/visible_objects.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/mesh/mesh_object.h"
 #include "scene/terrain/liquid_surfaces.h"
@@ -739,6 +740,40 @@ TEST_F(EffectDrawing, UnusableFrameDataDrawsNothing)
             EXPECT_TRUE(triangles.empty()) << kind << ": " << c.name;
         }
     }
+}
+
+} // namespace effect_drawing_test
+
+namespace effect_drawing_test {
+
+// The object passes learn an effect's kind and draw a trail's particles only through the calls effects install.
+TEST_F(EffectDrawing, TheObjectPassesReachEffectsThroughTheInstalledCalls)
+{
+    const EffectObjectCalls saved = EffectObjects;
+    InstallEffectObjectCalls();
+    effect->kind = kEffectTrack;
+    EXPECT_EQ(EffectObjects.meshEffectKind(effect), kEffectTrack);
+    auto* plain = new CMeshObject("Plain");
+    EXPECT_EQ(EffectObjects.meshEffectKind(plain), -1);
+    plain->Release();
+
+    effect->kind = kEffectExplosion;
+    effect->colour[0] = effect->alphaStart = 1.0f;
+    Particle older, newer;
+    older.mesh = newer.mesh = effect;
+    older.life = newer.life = 30;
+    older.initialLife = newer.initialLife = 40;
+    newer.next = &older;
+    auto* trail = new CObject80401;
+    trail->particles = &newer;
+    EffectObjects.drawTrail(trail);
+    EXPECT_EQ(triangles.size(), 4u) << "two particles, one quad each";
+    triangles.clear();
+    EffectObjects.drawTrail(owner);
+    EXPECT_TRUE(triangles.empty()) << "an object that is not a trail has no particles";
+    trail->particles = nullptr; // the particles are the test's, not the pool's
+    trail->Release();
+    EffectObjects = saved;
 }
 
 } // namespace effect_drawing_test

@@ -1,7 +1,7 @@
 // The ground passes: merge codes, the point-in-triangle test, picking, the shore table, lava frames, the
 // surface pass's call of the back end, and the water and lava passes' calls on a small map.
 #include "render/recording_back_end.h"
-#include "render/terrain_cursor.h"
+#include "render/terrain_overlay.h"
 #include "scene/cursor_point.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/liquid_surfaces.h"
@@ -205,6 +205,16 @@ TEST_F(GroundPassesTest, SurfaceGroundHandsTheCellsToTheBackEnd)
     ASSERT_EQ(RecordingBackEnd::CountCalls(RendererSlot::DrawTerrainOverlay), 1);
     const RecordedCall& call = RecordingBackEnd::Calls().back();
     EXPECT_EQ(call.args, (std::vector<double>{1, 0, 0, 0}));
+    // The recording back end draws the cells through the shared routine: two triangles a drawn cell.
+    size_t ground = 0;
+    for (const RecordedTriangle& t : RecordingBackEnd::Triangles())
+        if (t.slot == RendererSlot::DrawTerrainOverlay) {
+            ++ground;
+            for (const auto& p : t.pos)
+                EXPECT_TRUE(p[2] >= 0.0f && p[2] <= 1.0f);
+        }
+    EXPECT_GT(ground, 0u);
+    EXPECT_EQ(ground % 2, 0u);
     EXPECT_EQ(TerrainState.textures[kArrowsTexture], nullptr);
     EXPECT_EQ(TerrainState.textures[kResourceTexture], nullptr);
 

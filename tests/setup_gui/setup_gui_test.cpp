@@ -162,7 +162,7 @@ TEST_F(SetupOnDisplay, TheGameStartedBySetupOpensTheDeviceSetupWrote)
     fx.Key(plat::Hive::CurrentUser, "Graphics\\Setup").SetDword("AllowWindowedScreen", 1);
     fx.Key(plat::Hive::CurrentUser, "Graphics\\Enumeration").SetDword("Glide", 0);
     fx.Key(plat::Hive::CurrentUser, "Graphics\\Enumeration").SetDword("Direct3D", 0);
-    std::ofstream(home + "/data/autoexec.con") << "GameRate 100\n40: Quit\n";
+    std::ofstream(home + "/data/autoexec.con") << "GameRate 100\nQuit\n";
     const std::string game = home + "/bin/vantrel";
     std::filesystem::copy_file(VANTREL_BINARY_DIR "/src/app/vantrel", game);
     std::filesystem::permissions(game, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);

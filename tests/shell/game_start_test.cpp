@@ -1,12 +1,18 @@
 #include "editor/editor_view.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
+#include "fixtures/script_fixture.h"
+#include "foundation/file_system.h"
 #include "gameview/game_view.h"
 #include "players/player.h"
+#include "script/module_builder.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
 #include "shell/game_start.h"
 #include "shell/game_timing.h"
 #include "shell/loading_progress.h"
 #include "shell/mission_file.h"
+#include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
@@ -88,6 +94,44 @@ TEST_F(GameStart, AMissingMissionStartsNoGame)
     EXPECT_EQ(CountSessionWorlds(), 0);
 }
 
+// An instance of a module without handlers, as the set-up screen makes a game type's.
+CScriptObject* NewGameTypeInstance()
+{
+    static const uint8_t guid[16] = {0x47, 0x54, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    CModuleBuilder builder;
+    builder.SetInstanceSize(8);
+    CScriptImage image;
+    EXPECT_TRUE(builder.Finish(image)) << builder.GetError();
+    const char* name = "Scripts\\GameTypes\\Single\\Plain.eco";
+    CFileEntry entry;
+    if (!CFileSystem::Global().FindFile(name, entry))
+        MountScriptFile(name, guid, image);
+    CScriptModule* module = CScriptModule::LoadByGuid(guid);
+    CScriptObject* instance = module ? CScriptObject::Create(module, nullptr) : nullptr;
+    if (module)
+        module->Release();
+    return instance;
+}
+
+// The game type's instance becomes the mission script of the game's world; a game that does not start destroys
+// it (the leak check of the sanitizer build sees one that is lost).
+TEST_F(GameStart, TheGameTypeBecomesTheWorldsMissionScript)
+{
+    SetGameStartSlot(settings, 0, kSlotComputer, 1, 0, "Bot", nullptr);
+    settings.gameType = NewGameTypeInstance();
+    ASSERT_NE(settings.gameType, nullptr);
+    ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    CWorld* world = GetSessionTables().worlds[0];
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->missionScript, nullptr);
+    EXPECT_EQ(world->missionScript->script, settings.gameType);
+    EXPECT_EQ(settings.gameType->GetOwner(), static_cast<CStreamable*>(world->missionScript));
+
+    settings.gameType = NewGameTypeInstance();
+    SetGameStartMission(settings, TestGuid(0x22, 2), 15, 0, false, false);
+    EXPECT_EQ(StartMultiplayerGame(settings), 0);
+}
+
 TEST_F(GameStart, TheEditorStartsOnAnEmptyWorld)
 {
     ASSERT_EQ(StartEditor(), 1);
@@ -155,4 +199,4 @@ TEST_F(GameStart, MissionWeightsSplitTheBarAcrossTheWorlds)
     EXPECT_NEAR(GetProgressWeight(8), 97.0f * 1.0f / total / 12.0f, 1e-4);
 }
 
-} // namespace
+} // namespace game_start_test

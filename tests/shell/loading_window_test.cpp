@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace loading_window_test {
 
@@ -97,6 +99,19 @@ TEST_F(LoadingWindowTest, WithoutInterfaceDataTheLoadStillCountsItsProgress)
     SetLoadProgressWeights(plat::Guid{}, 1, rects, 1);
     AdvanceProgress(2);
     EXPECT_GT(GetProgress(), 0.0f);
+}
+
+// A damaged header may name worlds as wide as 32 bits go: the weights stay finite and the bar still moves.
+TEST_F(LoadingWindowTest, WorldRectanglesOfAnySizeGiveFiniteWeights)
+{
+    OpenLoadingWindow("Huge");
+    const int32_t rects[2][4] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 1 << 30, 1 << 30}};
+    SetLoadProgressWeights(plat::Guid{}, 2, rects, 1);
+    for (int i = 0; i < 10; ++i)
+        AdvanceProgress(5);
+    EXPECT_TRUE(std::isfinite(GetProgress()));
+    EXPECT_GT(GetProgress(), 0.0f);
+    CloseLoadingWindow();
 }
 
 } // namespace

@@ -191,6 +191,31 @@ TEST_F(SavedGameConsole, ARefusedLoadLeavesTheRunningGameAsItWas)
     EXPECT_EQ(session.tickCounter, 9020u);
 }
 
+// A save whose tables name a world or player they cannot hold (a player in another's slot, a current world
+// that is none of the table's) is refused; what it read for them is freed (the sanitizer sees a leak).
+TEST_F(SavedGameConsole, TablesThatCannotHoldWhatTheyNameAreRefused)
+{
+    StartSession();
+    SessionTables& session = GetSessionTables();
+    std::swap(session.players[0], session.players[1]);
+    ASSERT_EQ(SaveGame(MakeSaveFileName(40).c_str(), "Swapped", 0), 1);
+    std::swap(session.players[0], session.players[1]);
+    CWorld* const held = std::exchange(session.worlds[0], nullptr);
+    ASSERT_EQ(session.currentWorld, held);
+    ASSERT_EQ(SaveGame(MakeSaveFileName(41).c_str(), "Outside", 0), 1);
+    session.worlds[0] = held;
+
+    const uint64_t before = HashSessionState();
+    for (int32_t number : {40, 41}) {
+        said.clear();
+        EXPECT_EQ(LoadGame(MakeSaveFileName(number).c_str(), 0), 0);
+        EXPECT_NE(said.find("the worlds and players cannot be read"), std::string::npos) << number << ": " << said;
+        EXPECT_NE(said.find("the running game was read back and goes on"), std::string::npos) << said;
+        EXPECT_EQ(HashSessionState(), before) << number;
+        EXPECT_EQ(session.gameMode, kModeSkirmish);
+    }
+}
+
 // Scheduled lines run on the tick thread: a load there must not end the ticks, whether it succeeds or fails.
 TEST_F(SavedGameConsole, ScheduledLinesRunOnAfterLoadsOnTheTickThread)
 {

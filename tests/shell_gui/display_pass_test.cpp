@@ -19,6 +19,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace display_pass_test {
 
 int passes = 0;
@@ -32,9 +36,12 @@ void CountPass()
         SetPendingVideo("video\\intro1.wd1");
 }
 
+// The front end runs no game ticks, so a timed console line never comes; the sound is watched from beside the
+// program instead.
 void NoteSound()
 {
-    soundStartedInPass = (SoundReady.load() != 0) ? 1 : 0;
+    if (SoundReady.load() != 0)
+        soundStartedInPass = 1;
 }
 
 struct PassCase
@@ -76,7 +83,7 @@ TEST_P(DisplayPassTest, APendingVideoStartsASecondPass)
     // Files that are no video: each is passed over without a word (the playing itself has tests of its own).
     for (int i = 0; i < 2; ++i)
         std::ofstream(home / ("data/video/intro" + std::to_string(i) + ".wd1")) << "frames";
-    std::ofstream(home / "data/autoexec.con") << "Test.CountPass\n+2: Test.NoteSound\n+5: Quit\n";
+    std::ofstream(home / "data/autoexec.con") << "Test.CountPass\nQuit\n";
     std::string folder = home / "data";
     std::replace(folder.begin(), folder.end(), '/', '\\');
     Machine("FileSystem").SetString("DataPath", "Z:" + folder + "/>");
@@ -91,7 +98,18 @@ TEST_P(DisplayPassTest, APendingVideoStartsASecondPass)
     InitGameTiming();
     const uint32_t videosBefore = PlayedVideoCount();
     const uint32_t framesBefore = RenderedSceneCount();
-    EXPECT_EQ(WinMain(1), 0);
+    soundStartedInPass = 0;
+    std::atomic<bool> ended{false};
+    std::thread watcher([&ended] {
+        while (!ended.load()) {
+            NoteSound();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int result = WinMain(1);
+    ended = true;
+    watcher.join();
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(passes, 2);
     EXPECT_EQ(PlayedVideoCount(), videosBefore) << "no file was a video";
     EXPECT_GT(RenderedSceneCount(), framesBefore) << "the frame loop draws";

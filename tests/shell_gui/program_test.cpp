@@ -6,6 +6,7 @@
 #include "platform/temp_folder.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,15 +81,16 @@ protected:
     std::unique_ptr<plat::Registry> registry_;
 };
 
-TEST_F(ProgramTest, FirstRunWritesItsDefaultsTicksAndEndsOnQuit)
+// (The front end runs no game ticks: the way from it into a ticking game is the front-end test's.)
+TEST_F(ProgramTest, FirstRunWritesItsDefaultsAndEndsOnQuit)
 {
     ConfigureDevice();
     Machine("Sound").SetDword("HardwareChannels", 8);
-    WriteAutoexec("GameRate 100\n40: Quit\n");
+    WriteAutoexec("GameRate 100\nQuit\n");
     std::string output;
     ASSERT_EQ(Run(kProgram, output), 0) << output;
     EXPECT_NE(output.find("GameRate(100) -> "), std::string::npos) << output;
-    EXPECT_NE(output.find("Quit() -> "), std::string::npos) << "run by the tick thread at tick 40\n" << output;
+    EXPECT_NE(output.find("Quit() -> "), std::string::npos) << output;
 
     plat::RegKey sound = User("Sound");
     uint32_t value = 0;
@@ -103,10 +105,10 @@ TEST_F(ProgramTest, FirstRunWritesItsDefaultsTicksAndEndsOnQuit)
 TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
 {
     ConfigureDevice();
-    WriteAutoexec("GameRate 20\n1: GraphRate 20\n200: Quit\n");
+    WriteAutoexec("GameRate 20\nGraphRate 20\n");
     ChildProcess first;
     ASSERT_TRUE(Start(first, kProgram, "first.txt"));
-    // The first copy holds the guard once its tick thread has run a tick.
+    // The first copy holds the guard from its start; its start-up script shows that it got that far.
     for (int i = 0; i < 3000 && first.Output().find("GraphRate(20)") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_NE(first.Output().find("GraphRate(20)"), std::string::npos) << first.Output();
@@ -114,8 +116,9 @@ TEST_F(ProgramTest, ASecondCopyEndsAtOnceAndLeavesTheFirstRunning)
     std::string second;
     EXPECT_EQ(Run(kProgram, second), 0);
     EXPECT_EQ(second, "") << "no window, no message";
-    EXPECT_EQ(first.Wait(60000), 0);
-    EXPECT_NE(first.Output().find("Quit() -> "), std::string::npos) << first.Output();
+    // The first still runs (in its front end) and ends as a window asked to close by the system does.
+    EXPECT_EQ(::kill(first.pid, SIGTERM), 0);
+    EXPECT_EQ(first.Wait(60000), 0) << first.Output();
 }
 
 // Without a configured device the setup program beside the program file starts with the setup's path and the

@@ -92,15 +92,15 @@ protected:
         }
     }
 
-    // PROBLEM lines of a run. A computer side picks its enemy only among sides that people play, and with none
-    // in the game it reports "SetEnemy" with no object, as it should; those reports are not problems.
+    // PROBLEM lines of a run. The game type picks the computer sides' enemies, so not even the report of a
+    // side without one is expected.
     static int32_t CountProblems(const std::string& output)
     {
         std::istringstream in(output);
         std::string line;
         int32_t problems = 0;
         while (std::getline(in, line))
-            if (line.rfind("PROBLEM", 0) == 0 && line.find("->SetEnemy(00000000)") == std::string::npos)
+            if (line.rfind("PROBLEM", 0) == 0)
                 ++problems;
         return problems;
     }
@@ -125,9 +125,9 @@ protected:
     {
         const std::string ticksText = std::to_string(ticks), saveText = std::to_string(saveAt);
         ChildProcess first, second, resumed;
-        Start(first, "first", "first", {"--ticks", ticksText, "--seed", "7", "--hashes", Path("first.hashes"),
-                                        "--save-at", saveText, "--save", "Saves\\skirmish.sav", "--random",
-                                        Path("random.txt"), "--report-every", "1000"});
+        Start(first, "first", "first",
+              {"--ticks", ticksText, "--seed", "7", "--hashes", Path("first.hashes"), "--save-at", saveText, "--save",
+               "Saves\\skirmish.sav", "--random", Path("random.txt"), "--report-every", "1000"});
         Start(second, "second", "second", {"--ticks", ticksText, "--seed", "7", "--hashes", Path("second.hashes")});
         ASSERT_EQ(first.Wait(timeoutMs), 0) << first.Output();
         ASSERT_EQ(second.Wait(timeoutMs), 0) << second.Output();
@@ -147,11 +147,12 @@ protected:
         }
 
         // The save, loaded in a new process, goes on as the straight run.
-        Start(resumed, "resumed", "first", {"--ticks", ticksText, "--load", "Saves\\skirmish.sav", "--random",
-                                            Path("random.txt"), "--hashes", Path("resumed.hashes")});
+        Start(resumed, "resumed", "first",
+              {"--ticks", ticksText, "--load", "Saves\\skirmish.sav", "--random", Path("random.txt"), "--hashes",
+               Path("resumed.hashes")});
         ASSERT_EQ(resumed.Wait(timeoutMs), 0) << resumed.Output();
-        // Loading rebuilds what a save leaves to it (a vehicle's path queues among them), so the saved form of a
-        // game just loaded need not equal its straight run's: the state the game shows must, at every tick.
+        // Loading rebuilds what a save leaves to it (the terrain's diagonal bits, drawn anew over the whole map), so
+        // the saved form of a game just loaded need not equal its straight run's: the game's state must, every tick.
         const uint32_t differs =
             FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, false);
         if (differs != 0)
@@ -160,8 +161,9 @@ protected:
         const uint32_t savedApart =
             FirstDifference(Path("first.hashes"), Path("resumed.hashes"), saveAt + 1, ticks, true);
         if (savedApart != 0 && differs == 0)
-            std::printf("note: the saved forms of the straight and the loaded game differ from tick %u on, first at %s\n",
-                        savedApart, StraightAndLoaded(savedApart, timeoutMs).c_str());
+            std::printf(
+                "note: the saved forms of the straight and the loaded game differ from tick %u on, first at %s\n",
+                savedApart, StraightAndLoaded(savedApart, timeoutMs).c_str());
         EXPECT_EQ(CountProblems(first.Output()), 0) << first.Output();
         EXPECT_EQ(CountProblems(resumed.Output()), 0) << resumed.Output();
     }

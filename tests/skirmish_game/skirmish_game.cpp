@@ -13,14 +13,19 @@
 #include "players/player_counters.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
-#include "scene/text_console.h"
 #include "scene/session_scene_services.h"
+#include "scene/text_console.h"
 #include "script/runtime_natives.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
 #include "shell/game_start.h"
 #include "shell/game_tick.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/scripted_active.h"
+#include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -34,6 +39,8 @@ namespace {
 constexpr uint8_t kFrontierMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
 constexpr int32_t kSideRaces[4] = {1, 2, 3, 1};
 const char* const kComputerScript = "Raider";
+// The game type, which the set-up screen loads for a game against the computer: it picks the sides' enemies.
+const char* const kGameType = "Scripts\\GameTypes\\Single\\Skirmish.eco";
 // The start money every side gets, as a session's start settings give it (the mission has no script to).
 constexpr int32_t kStartMoney = 20000;
 // Ticks between two hashes of the whole saved form of the session.
@@ -105,6 +112,17 @@ int32_t DesignCount(const CPlayer& player)
     return count;
 }
 
+// A region as "layer/column,row/label", with "!" for one no longer in the graph.
+std::string RegionName(const CPathRegion* region)
+{
+    if (!region)
+        return "none";
+    char text[48];
+    std::snprintf(text, sizeof text, "%d/%d,%d/%d%s", region->GetLayer(), region->GetBlockColumn(),
+                  region->GetBlockRow(), region->label, region->IsValid() ? "" : "!");
+    return text;
+}
+
 int32_t Count(CObjectArray** list)
 {
     return list && *list ? (*list)->GetSize() : 0;
@@ -124,6 +142,8 @@ std::string InitSkirmishProcess(const std::string& dataFolder, const std::string
         return "the data folder " + dataFolder + " has no Levels\\Frontier.mis";
     if (!fs.FindFile(std::string("Scripts\\AIPlayers\\") + kComputerScript + ".eco", entry))
         return std::string("the data folder has no computer-player script ") + kComputerScript;
+    if (!fs.FindFile(kGameType, entry))
+        return std::string("the data folder has no game type ") + kGameType;
     InitWorldGrids();
     InitSessionTables();
     // Game modes start the tick thread; holding the semaphore keeps its steps out, so this process steps alone.
@@ -150,6 +170,15 @@ std::string StartSkirmish(uint32_t seed)
     for (int32_t slot = 0; slot < 4; ++slot)
         SetGameStartSlot(settings, slot, kSlotComputer, kSideRaces[slot], 0,
                          ("Computer " + std::to_string(slot + 1)).c_str(), nullptr);
+    // As the set-up screen does: the game type's instance, told at once that it was made.
+    CScriptModule* module = CScriptModule::Load(kGameType);
+    if (!module)
+        return std::string("the game type ") + kGameType + " does not load";
+    settings.gameType = CScriptObject::Create(module, nullptr);
+    module->Release();
+    if (!settings.gameType)
+        return std::string("the game type ") + kGameType + " has no instance";
+    settings.gameType->CallEvent(2);
     if (StartMultiplayerGame(settings) != 1)
         return "the Frontier mission did not start";
     for (int32_t slot = 0; slot < 4; ++slot) {
@@ -169,6 +198,7 @@ std::string StartSkirmish(uint32_t seed)
 void StepSkirmish()
 {
     GameStep(0);
+
     std::vector<std::string> lines = GetTextConsoleLines();
     bool any = false;
     for (const std::string& line : lines)
@@ -255,11 +285,63 @@ void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
     });
     int32_t n = 0;
     ForEachMapObject([&](CGameObject& object) {
-        std::fprintf(out, "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d\n", n++,
-                     object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
+        auto* scripted = dynamic_cast<CScriptedActive*>(&object);
+        // Whether the object stands in its side's unit list.
+        int32_t listed = 0;
+        if (CWorldPlayer* part = object.GetPlayer())
+            if (CObjectArray** units = part->GetUnitList(); units && *units)
+                for (int32_t i = 0; i < (*units)->GetSize(); ++i)
+                    listed |= (**units)[i] == &object ? 1 : 0;
+        std::fprintf(out,
+                     "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d state %d "
+                     "listed %d\n",
+                     n++, object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
                      object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
-                     object.GetShield(), object.GetAmmo());
+                     object.GetShield(), object.GetAmmo(), scripted ? scripted->GetState() : -1, listed);
+        if (auto* vehicle = dynamic_cast<CVehicle*>(&object))
+            std::fprintf(out,
+                         "  vehicle flags %x goal %u,%u,%x path %llx saved %llx altitude %llx step %u/%u to %d,%d "
+                         "curve %u\n",
+                         vehicle->flags, vehicle->goalCellX, vehicle->goalCellY, vehicle->goalFlags,
+                         static_cast<unsigned long long>(vehicle->pathQueue),
+                         static_cast<unsigned long long>(vehicle->savedPathQueue),
+                         static_cast<unsigned long long>(vehicle->altitudeQueue), vehicle->stepTicksLeft,
+                         vehicle->stepTicks, vehicle->stepEnd.x, vehicle->stepEnd.y, vehicle->stepCurve);
+        if (auto* vehicle = dynamic_cast<CVehicle*>(&object)) {
+            std::fprintf(out, "  route goal %u,%u regions", vehicle->routeGoalX, vehicle->routeGoalY);
+            for (const CPathRegion* region : vehicle->routeRegions)
+                std::fprintf(out, " %s", RegionName(region).c_str());
+            std::fprintf(out, "\n");
+        }
     });
+    // The map's grids, a hash a row of world 0, for finding a grid that a load gives back otherwise.
+    if (CWorld* world = GetSessionTables().worlds[0]) {
+        auto rows = [&](const char* name, auto value) {
+            for (int32_t y = world->top; y < world->bottom; ++y) {
+                Hash row;
+                for (int32_t x = world->left; x < world->right; ++x)
+                    row.Add(uint64_t(value(x, y)));
+                std::fprintf(out, "grid %s row %d %016llx\n", name, y, static_cast<unsigned long long>(row.value));
+            }
+        };
+        rows("height", [](int32_t x, int32_t y) { return HeightGrid.Get(x, y); });
+        rows("tunnel", [](int32_t x, int32_t y) { return TunnelGrid.Get(x, y); });
+        rows("terrain", [](int32_t x, int32_t y) { return TerrainGrid.Get(x, y); });
+        rows("liquid", [](int32_t x, int32_t y) { return LiquidGrid.Get(x, y); });
+        rows("detail", [](int32_t x, int32_t y) { return DetailGrid.Get(x, y); });
+    }
+    // The region graph: the order of each region's links decides between routes of equal cost.
+    for (int32_t block = 0; block < kRegionBlockCount; ++block) {
+        const CRegionArray& list = GetRegionBlockByIndex(block);
+        for (const CPathRegion* region : list) {
+            std::fprintf(out, "region %s flags %x centre %d,%d box %d,%d-%d,%d links", RegionName(region).c_str(),
+                         region->flags, region->centreX, region->centreY, region->left, region->top, region->right,
+                         region->bottom);
+            for (int32_t i = 0; i < region->links.GetSize(); ++i)
+                std::fprintf(out, " %s:%x", RegionName(region->links[i]).c_str(), region->linkCosts[size_t(i)]);
+            std::fprintf(out, "\n");
+        }
+    }
     // Last: the lines above name what differs, when they can; the saved form itself goes to the body file.
     if (!bodyFile.empty()) {
         void* block = nullptr;

@@ -29,7 +29,7 @@ uint32_t SkirmishTicksPlayed();
 uint64_t SkirmishStateHash();
 // On every 25th tick of the clock (true), the hash of everything a save holds: orders, platoons, computer players
 // and scripts in full. A game just loaded differs here from the game it was saved from in what loading rebuilds
-// by design (a vehicle's path queues keep only their first step, marked as its own).
+// by design: the terrain's diagonal bits, which a load draws anew over the whole map (what is shown only).
 bool SkirmishSavedFormHash(uint64_t& hash);
 // The same state, one line an item, for finding the first item that differs between two runs; with a body file
 // named, the saved form of the session is written to it too.

@@ -10,8 +10,9 @@
 #include "fixtures/video_clip.h"
 #include "foundation/console.h"
 #include "gameview/interface_mode.h"
-#include "gameview/music_switch.h"
-#include "gameview/slide_show.h"
+#include "gameview/music_player.h"
+#include "gameview/front_end.h"
+#include "gameview/game_interface.h"
 #include "render/recording_back_end.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
@@ -40,12 +41,6 @@ const char* const kSubtitles = "// the test's cut-scenes\n"
                                "colour red\n"
                                "}\n";
 
-std::vector<int32_t> SlideShows;
-void RecordSlideShow(int32_t slide)
-{
-    SlideShows.push_back(slide);
-}
-
 class VideoScreenTest : public SoundTest
 {
 protected:
@@ -64,9 +59,8 @@ protected:
         RecordingBackEnd::Open({});
         GetSessionTables().gameMode = 0;
         SetGamePaused(0);
-        SetGameViewMusic(1);
-        SetSlideShowHook(&RecordSlideShow);
-        SlideShows.clear();
+        SoundPlayMusic(1);
+        InterfaceFlags |= 0xFFu << 8; // a screen code the tests never show
         VideoScreenState() = kVideoSubtitles;
         PlayerProfile.seenVideos.clear();
     }
@@ -76,7 +70,7 @@ protected:
             screen->EndDialog(-1);
         RemoveAllTopLevelWindows();
         ClearFocusWindow();
-        SetSlideShowHook(nullptr);
+        CGameInterface::CloseWindows(0);
         SetGamePaused(0);
         RecordingBackEnd::Close();
         RemoveFakeAudioStream();
@@ -234,22 +228,22 @@ TEST_F(VideoScreenTest, TheScreenPausesTheGameAndTheMusicUntilItCloses)
     CDialog* screen = OpenVideoScreenDialog();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(IsGamePaused(), 1u);
-    EXPECT_EQ(IsGameViewMusicOn(), 0);
+    EXPECT_EQ(IsMusicEnabled(), 0);
     EXPECT_EQ(DispatchKeyDown(27, 0), 1);
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
     EXPECT_EQ(IsGamePaused(), 0u);
-    EXPECT_EQ(IsGameViewMusicOn(), 1);
+    EXPECT_EQ(IsMusicEnabled(), 1);
     EXPECT_FALSE(VideoScreenState() & (kVideoOpen | kVideoPlaying));
 
     // What was off before stays off.
     SetGamePaused(1);
-    SetGameViewMusic(0);
+    SoundPlayMusic(0);
     PlayCutscene({CString("cut1")}, 0);
     ASSERT_NE(OpenVideoScreenDialog(), nullptr);
     OpenVideoScreenDialog()->SendMessage(kMsgLButtonUp, 0, 0); // a click ends the one-video form
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
     EXPECT_EQ(IsGamePaused(), 1u);
-    EXPECT_EQ(IsGameViewMusicOn(), 0);
+    EXPECT_EQ(IsMusicEnabled(), 0);
 }
 
 TEST_F(VideoScreenTest, MissingVideosAndNetworkGamesOpenNothing)
@@ -270,7 +264,7 @@ TEST_F(VideoScreenTest, MissingVideosAndNetworkGamesOpenNothing)
     InterfaceFlags = (InterfaceFlags & ~0xE000u) | 2u << 13;
     EXPECT_EQ(PlaySideIntro(nullptr), 0);
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
-    EXPECT_EQ(SlideShows, std::vector<int32_t>{0}) << "the front end shows its slides again";
+    EXPECT_EQ(FrontEndScreenCode(), 0) << "the front end shows its main menu again";
 }
 
 TEST_F(VideoScreenTest, TheSideIntroPlaysItsSidesVideoAndTellsItsOwnerAtTheEnd)
@@ -294,7 +288,7 @@ TEST_F(VideoScreenTest, TheSideIntroPlaysItsSidesVideoAndTellsItsOwnerAtTheEnd)
     owner->Release();
 }
 
-TEST_F(VideoScreenTest, TheListFormPlaysStopsAndGoesBackToTheSlideShow)
+TEST_F(VideoScreenTest, TheListFormPlaysStopsAndGoesBackToTheFrontEndScreen)
 {
     GetSessionTables().gameMode = 4;
     AddSeenVideo("cut1");
@@ -330,7 +324,7 @@ TEST_F(VideoScreenTest, TheListFormPlaysStopsAndGoesBackToTheSlideShow)
 
     screen->SendMessage(kMsgCommand, kVideoItemClose, 0);
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
-    EXPECT_EQ(SlideShows, std::vector<int32_t>{7});
+    EXPECT_EQ(FrontEndScreenCode(), 7) << "the front end goes back to the screen it came from";
 }
 
 TEST_F(VideoScreenTest, ShowPosWritesThePositionIntoItsText)

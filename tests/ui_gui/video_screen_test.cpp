@@ -5,7 +5,7 @@
 #include "fixtures/fake_audio_stream.h"
 #include "fixtures/video_clip.h"
 #include "gameview/input.h"
-#include "gameview/music_switch.h"
+#include "gameview/music_player.h"
 #include "opengl_window.h"
 #include "platform/input.h"
 #include "render/renderer_interface.h"
@@ -89,7 +89,7 @@ TEST_F(VideoScreenGui, ACutscenePlaysWithSubtitlesAndStopsOnEscape)
     ASSERT_TRUE(LoadControlLookSet());
     GetSessionTables().gameMode = 0;
     SetGamePaused(0);
-    SetGameViewMusic(1);
+    SoundPlayMusic(1);
     VideoScreenState() = kVideoSubtitles;
 
     PlayCutscene({CString("guiclip")}, 0);
@@ -133,7 +133,7 @@ TEST_F(VideoScreenGui, ACutscenePlaysWithSubtitlesAndStopsOnEscape)
     EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
     EXPECT_FALSE(VideoScreenState() & (kVideoPlaying | kVideoOpen));
     EXPECT_EQ(IsGamePaused(), 0u);
-    EXPECT_EQ(IsGameViewMusicOn(), 1);
+    EXPECT_EQ(IsMusicEnabled(), 1);
 
     // The screen is gone from the picture.
     const std::vector<uint32_t> after = Frame();

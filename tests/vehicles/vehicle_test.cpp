@@ -214,6 +214,14 @@ TEST_F(Vehicles, OccupancyIsRebuiltOnRegistration)
         truck->RemoveFromMap(0);
         EXPECT_EQ(Occupancy(10, 10), 0);
     }
+    // An empty queue has no first step to keep: it stays empty instead of becoming a step north of the vehicle's
+    // own.
+    CVehicle* idle = Vehicle("Truck", 10, 10);
+    idle->pathQueue = idle->savedPathQueue = 0;
+    idle->RegisterObjectId();
+    EXPECT_EQ(idle->pathQueue, 0u);
+    EXPECT_EQ(idle->savedPathQueue, 0u);
+    idle->RemoveFromMap(0);
     // A vehicle crossing into the next cell holds that one too.
     CVehicle* truck = Vehicle("Truck", 10, 10);
     truck->flags |= kVehicleMoving | kVehicleCrossing;
@@ -223,6 +231,31 @@ TEST_F(Vehicles, OccupancyIsRebuiltOnRegistration)
     truck->RemoveFromMap(0);
     EXPECT_EQ(Occupancy(11, 10), 0);
     EXPECT_EQ(Occupancy(10, 10), 0);
+}
+
+// Registration after a load lists a vehicle its side had lost from its lists, but not one still driving out of
+// the building that made it: that one joins when it is out, as in the game that was saved.
+TEST_F(Vehicles, RegistrationListsAVehicleUnlessItIsStillInABuilding)
+{
+    auto listed = [&](CVehicle* vehicle) {
+        CObjectArray** units = firstPart->GetUnitList();
+        if (units && *units)
+            for (int32_t i = 0; i < (*units)->GetSize(); ++i)
+                if ((**units)[i] == vehicle)
+                    return true;
+        return false;
+    };
+    for (const bool inBuilding : {false, true}) {
+        CVehicle* truck = Vehicle("Truck", 10, 10);
+        firstPart->RemoveObject(truck, 0);
+        ASSERT_FALSE(listed(truck));
+        if (inBuilding)
+            truck->flags |= kVehicleInBuilding;
+        truck->RegisterObjectId();
+        EXPECT_EQ(listed(truck), !inBuilding) << "in a building: " << inBuilding;
+        truck->flags &= ~kVehicleInBuilding;
+        truck->RemoveFromMap(0);
+    }
 }
 
 TEST_F(Vehicles, FlierIsDestroyedInsteadOfSuspendedInTheAir)
@@ -399,4 +432,4 @@ TEST_F(Vehicles, SavedFormRoundTripsToIdenticalBytes)
     copy->Release();
 }
 
-} // namespace
+} // namespace vehicle_test

@@ -209,6 +209,48 @@ TEST(PathRegions, RebuildingABlockKeepsEveryNeighbourLinkedOnceAndDropsTheOld)
     ExpectLinksSound(16, 16, 64, 64, 0);
 }
 
+namespace path_regions_test {
+
+// Each region's links as "column,row/label:cost", in list order.
+std::vector<std::string> LinkOrder(int left, int top, int right, int bottom, int layer)
+{
+    std::vector<std::string> lines;
+    for (int row = top / 16; row <= (bottom - 1) / 16; ++row)
+        for (int column = left / 16; column <= (right - 1) / 16; ++column)
+            for (CPathRegion* region : GetRegionBlock(column, row, layer)) {
+                std::string line = std::to_string(column) + "," + std::to_string(row) + "/" +
+                                   std::to_string(region->label) + ":";
+                for (int i = 0; i < region->GetLinkCount(); ++i)
+                    line += " " + std::to_string(region->links[i]->GetBlockColumn()) + "," +
+                            std::to_string(region->links[i]->GetBlockRow()) + "/" +
+                            std::to_string(region->links[i]->label) + ":" + std::to_string(region->linkCosts[size_t(i)]);
+                lines.push_back(line);
+            }
+    return lines;
+}
+
+} // namespace path_regions_test
+
+TEST(PathRegions, BlocksRebuiltOneAtATimeLinkAsTheWholeMapBuiltAnew)
+{
+    // Walls split some blocks into several regions, so neighbours hold links to more than one region of a block.
+    ScopedPathMap map;
+    DrawPathMap(16, 16, Fill(64, 64, '.'));
+    CloseBetweenColumns(40, 16, 80);
+    CloseBetweenColumns(56, 16, 44);
+    UpdateAll(16, 16, 80, 80);
+    // Rebuilt piece by piece, as buildings come and go in a game...
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{32, 32}, {48, 16}, {16, 48}, {48, 48}, {32, 64}})
+        UpdateRegionsInWorld(16, 16, 80, 80, x, y, x + 16, y + 16, 0);
+    const std::vector<std::string> pieces = path_regions_test::LinkOrder(16, 16, 80, 80, 0);
+    ExpectLinksSound(16, 16, 80, 80, 0);
+    // ...the links stand in the order of a map built whole, which a saved game gets when it is loaded: routes of
+    // equal cost are chosen alike.
+    ClearRegions(16, 16, 80, 80);
+    UpdateAll(16, 16, 80, 80);
+    EXPECT_EQ(pieces, path_regions_test::LinkOrder(16, 16, 80, 80, 0));
+}
+
 TEST(PathRegions, UpdateRegionsFindsTheWorldOfTheRectangle)
 {
     ScopedPathMap map;

@@ -22,23 +22,32 @@ std::string Record(const char* name, const std::string& words, const char* resea
     return s + words;
 }
 
-// A combat chassis: strength, protection percent, slot masks 0 and 1, terrain times (word 31 ground, 35 water,
-// 37 air; 0 where it cannot go) and its movement word.
+// A combat chassis: cost 150, strength, protection percent, sight 6 (word 21), slot masks 0 and 1, terrain times
+// (word 31 ground, 35 water, 37 air; 0 where it cannot go) and its movement word.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
-                   int movement, const char* research = nullptr)
+                   int movement, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{14, std::to_string(strength)}, {16, std::to_string(protection)}, {27, "2"},
-                         {28, std::to_string(slot1)},    {31, std::to_string(ground)},     {35, std::to_string(water)},
-                         {37, std::to_string(air)},      {38, std::to_string(movement)}};
-    return "class 1 1\n" + Record(name, ParTypeWords(0xC00101, 49, "Meshes\\Box", words), research);
+    const Words words = {{4, "150"},
+                         {14, std::to_string(strength)},
+                         {16, std::to_string(protection)},
+                         {21, "6"},
+                         {27, "2"},
+                         {28, std::to_string(slot1)},
+                         {31, std::to_string(ground)},
+                         {35, std::to_string(water)},
+                         {37, std::to_string(air)},
+                         {38, std::to_string(movement)}};
+    return "class " + std::to_string(race) + " 1\n" +
+           Record(name, ParTypeWords(0xC00101, 49, "Box", words), research);
 }
 
 // A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
 // damage figure; word 27 marks the preferred weapons.
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
-                   bool preferred, const char* research = nullptr)
+                   bool preferred, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{15, std::to_string(mount)},
+    const Words words = {{14, "2"}, // the weapon looks for targets two sectors around
+                         {15, std::to_string(mount)},
                          {16, std::to_string(subMount)},
                          {23, std::to_string(rounds)},
                          {24, "\"AIShell\""},
@@ -49,20 +58,21 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                          {32, "0"},
                          {33, "0"},
                          {34, std::to_string(damage)}};
-    return "class 1 2\n" + Record(name, ParTypeWords(0x102, 37, "Meshes\\Cannon", words), research);
+    return "class " + std::to_string(race) + " 2\n" +
+           Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
 }
 
 std::string Ammunition(const char* name, int fire, int hit)
 {
     const Words words = {
         {21, "1"}, {22, "0"}, {26, "0"}, {29, std::to_string(fire)}, {30, "1"}, {32, "0"}, {33, std::to_string(hit)}};
-    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Box", words);
+    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Box", words);
 }
 
 std::string Equipment(const char* name, uint32_t classId, int words, int support)
 {
     return "class 1 6\n" +
-           Record(name, ParTypeWords(classId, words, "Meshes\\Box", {{15, "2"}, {19, std::to_string(support)}}));
+           Record(name, ParTypeWords(classId, words, "Box", {{15, "2"}, {19, std::to_string(support)}}));
 }
 
 } // namespace
@@ -72,10 +82,11 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
-    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Meshes\\Box", {{14, "300"}, {31, "40"}}));
-    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Meshes\\Box", {{14, "150"}, {31, "30"}}));
-    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Meshes\\Box", {{14, "250"}, {31, "40"}}));
-    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Meshes\\Box", {{14, "200"}, {38, "24"}}));
+    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Box",
+                                                            {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box", {{14, "150"}, {31, "30"}}));
+    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}}));
+    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{14, "200"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
@@ -85,7 +96,7 @@ std::string AIDesignParSource()
     s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 3, false);
     s += "class 0 3\n" + Ammunition("AIShell", 6, 8);
     s += "record \"AIShell2\"\nresearch \"Composites\"\n" +
-         ParTypeWords(0x10401, 36, "Meshes\\Box", {{21, "1"}, {29, "7"}, {30, "1"}, {33, "12"}});
+         ParTypeWords(0x10401, 36, "Box", {{21, "1"}, {29, "7"}, {30, "1"}, {33, "12"}});
     s += Equipment("AICrane", 0x402, 23, 0);
     s += Equipment("AIDrill", 0x202, 44, 0);
     s += Equipment("AIMedic", 0x802, 25, 8);
@@ -95,6 +106,35 @@ std::string AIDesignParSource()
     s += "research_record \"Alloys\"\nside 1\ncost 150 150\ntime 3 3\nrequires \"Metallurgy\"\n";
     s += "research_record \"Composites\"\nside 1\ncost 200 200\ntime 4 4\nrequires \"Alloys\"\n";
     s += "research_record \"Ceramics\"\nside 1\ncost 250 250\ntime 5 5\nrequires \"Composites\"\n";
+    return s;
+}
+
+// The second and third races' designs, after every other section: a construction chassis and a harvester (the
+// second race; the third builds and mines without vehicles), a combat chassis and a heavier one behind research, and a
+// gun with a better one behind a research chain of two.
+std::string AIOtherRacesDesignParSource()
+{
+    std::string s;
+    for (int race : {2, 3}) {
+        const std::string prefix = race == 2 ? "KOR" : "SEL";
+        const std::string side = std::to_string(race);
+        if (race == 2) {
+            s += "class 2 1\n" +
+                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}}));
+            // A harvester of its own, which the second race's sides start with.
+            s += Record("KORHarvester",
+                        ParTypeWords(0x4C00101, 60, "Box", {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+        }
+        const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
+                          cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
+        s += Combat(raider.c_str(), 420, 30, 0, 40, 0, 0, 0, nullptr, race);
+        s += Combat(heavy.c_str(), 800, 45, 2, 60, 0, 0, 0, second.c_str(), race);
+        s += Weapon(gun.c_str(), 2, 0, 1, 0, 9, 6, true, nullptr, race);
+        s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 14, true, first.c_str(), race);
+        s += "research_record \"" + first + "\"\nside " + side + "\ncost 120 120\ntime 2 2\n";
+        s += "research_record \"" + second + "\"\nside " + side + "\ncost 160 160\ntime 3 3\nrequires \"" + first +
+             "\"\n";
+    }
     return s;
 }
 

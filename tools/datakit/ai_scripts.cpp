@@ -1,5 +1,6 @@
-// The sample computer-player scripts: C sources in scripts/, compiled for the script processor by the build (clang,
-// then ecolink) and carried in this program, written out as "Scripts\AIPlayers\<name>.eco".
+// The sample computer-player scripts and game types: C sources in scripts/, compiled for the script processor by
+// the build (clang, then ecolink) and carried in this program, written out as "Scripts\AIPlayers\<name>.eco" and
+// "Scripts\GameTypes\Single\<name>.eco" (the game types of games against the computer).
 #include "datakit.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@ struct SEmbeddedScript
     size_t size;
 };
 extern const SEmbeddedScript kEmbeddedAIScripts[];
+extern const SEmbeddedScript kEmbeddedGameTypeScripts[];
 #endif
 
 namespace {
@@ -33,6 +35,22 @@ bool WriteAIScripts(const datakit::Context& ctx, std::string& error)
 #endif
 }
 
+bool WriteGameTypeScripts(const datakit::Context& ctx, std::string& error)
+{
+#ifdef VANTREL_HAVE_SCRIPTS
+    for (const SEmbeddedScript* s = kEmbeddedGameTypeScripts; s->name != nullptr; ++s)
+        if (!datakit::WriteDataFile(ctx, std::string("Scripts\\GameTypes\\Single\\") + s->name + ".eco", s->bytes,
+                                    s->size, error))
+            return false;
+    return true;
+#else
+    (void)ctx;
+    error = "this datakit was built without clang, so it carries no game types";
+    return false;
+#endif
+}
+
 } // namespace
 
 DATAKIT_STEP("computer-player scripts", 40, WriteAIScripts);
+DATAKIT_STEP("game types", 40, WriteGameTypeScripts);

@@ -19,7 +19,7 @@ std::string BuilderParSource()
         {55, "4"},   {56, "80"}, {57, "120"}, {79, "\"Smoke\""}};
     for (int w = 31; w <= 36; ++w)
         words[w] = "40";
-    return "record \"Dozer\"\n" + ParTypeWords(0x2C00101, 81, "Meshes\\Box", words);
+    return "record \"Dozer\"\n" + ParTypeWords(0x2C00101, 81, "Box", words);
 }
 
 // The piece sections, compiled after the chassis.
@@ -28,11 +28,11 @@ std::string BuilderPieceParSource()
     std::string s = "class 0 6\n";
     for (int shape = 0; shape < 6; ++shape)
         s += "record \"DozerWall" + std::to_string(shape) + "\"\n" +
-             ParTypeWords(0x201, 24, "Meshes\\Box", {{4, "20"}, {14, "200"}, {21, "2"}});
+             ParTypeWords(0x201, 24, "Box", {{4, "20"}, {14, "200"}, {21, "2"}});
     s += "class 0 6\n";
     for (int shape = 0; shape < 7; ++shape)
         s += "record \"DozerBridge" + std::to_string(shape) + "\"\n" +
-             ParTypeWords(0x201, 24, "Meshes\\Box", {{4, "50"}, {14, "400"}, {21, "256"}});
+             ParTypeWords(0x201, 24, "Box", {{4, "50"}, {14, "400"}, {21, "256"}});
     return s;
 }
 
@@ -48,12 +48,12 @@ std::string BuilderWallBuildingParSource()
     for (int i = 0; i < 6; ++i)
         words[61 + i] = std::to_string(frames[i]);
     std::string s = "class 1 1\n";
-    s += "record \"PostDozer\"\n" + ParTypeWords(0x2C00101, 81, "Meshes\\Box", words);
+    s += "record \"PostDozer\"\n" + ParTypeWords(0x2C00101, 81, "Box", words);
     // A laser wall post (building kind 27): cost 30, 40 ticks under its site (kind 26).
     s += "class 1 4\n";
     s += "record \"DozerPost\"\n" +
-         ParTypeWords(0x10101, 82, "Meshes\\Box",
+         ParTypeWords(0x10101, 82, "Box",
                       {{4, "30"}, {5, "40"}, {14, "500"}, {31, "27"}, {42, "\"DozerPostSite\""}});
-    s += "record \"DozerPostSite\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "500"}, {31, "26"}});
+    s += "record \"DozerPostSite\"\n" + ParTypeWords(0x10101, 82, "Box", {{14, "500"}, {31, "26"}});
     return s;
 }

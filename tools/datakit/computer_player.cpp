@@ -4,6 +4,7 @@
 
 #include "objects/par_source.h"
 
+#include <map>
 #include <string>
 
 namespace datakit {
@@ -18,13 +19,24 @@ struct Building
 
 // Each building is a type family of its own (a section of category 4, the buildings, with the one version), as
 // the technology tables take them: a side has the first version of every family of its race that needs no
-// research from the start.
+// research from the start. Their model is named as the game looks models up, without the folder.
 template <size_t N> std::string BuildingSection(int race, const Building (&buildings)[N])
 {
     std::string s;
-    for (const Building& building : buildings)
+    for (const Building& building : buildings) {
+        // Word 4 is the cost, word 21 the sight.
+        std::map<int, std::string> words = {{4, "300"}, {14, "800"}, {21, "5"}, {31, std::to_string(building.type)}};
+        // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
+        if (building.type == 10 || building.type == 11 || building.type == 30)
+            words[61] = "32";
+        // The third race raises its buildings by air: the flying builder, and 200 ticks of work.
+        if (race == 3) {
+            words[5] = "200";
+            words[49] = "\"Crane\"";
+        }
         s += "class " + std::to_string(race) + " 4\n" + std::string("record \"") + building.name + "\"\n" +
-             ParTypeWords(0x10101, 82, "Meshes\\Box", {{14, "800"}, {31, std::to_string(building.type)}});
+             ParTypeWords(0x10101, 82, "Base", words);
+    }
     return s;
 }
 

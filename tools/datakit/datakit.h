@@ -37,8 +37,12 @@ std::string OtherRacesParSource();
 std::string PassiveParSource();
 // The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).
 std::string AIDesignParSource();
+// The second and third races' construction and combat designs and their research (ai_designs.cpp).
+std::string AIOtherRacesDesignParSource();
 // The types of the map editor's catalogue that the other sources lack (editor_catalogue.cpp).
 std::string EditorCatalogueParSource();
+// The music records of the races and the general menu music (front_end.cpp).
+std::string MusicParSource();
 
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);

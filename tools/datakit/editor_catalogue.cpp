@@ -11,23 +11,23 @@ std::string datakit::EditorCatalogueParSource()
 {
     std::string s;
     s += "class 2 1\n";
-    s += "record \"KORRover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "250"}, {31, "40"}});
+    s += "record \"KORRover\"\n" + ParTypeWords(0xC00101, 49, "Box", {{14, "250"}, {31, "40"}});
     s += "class 3 1\n";
-    s += "record \"SELRover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "250"}, {31, "40"}});
+    s += "record \"SELRover\"\n" + ParTypeWords(0xC00101, 49, "Box", {{14, "250"}, {31, "40"}});
     // Passive kind bits the catalogue sorts by: 0x8 tree, 0x10 stone, 0x4 a race's building, 0x80 wreck,
     // 0x400 neutral building, 0x800 artefact.
     s += "class 0 6\n";
-    s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Meshes\\Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
-    s += "record \"Boulder\"\n" + ParTypeWords(0x201, 24, "Meshes\\Ruin", {{14, "200"}, {21, "16"}});
-    s += "record \"Beacon\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "100"}, {21, "0x400"}});
-    s += "record \"Relic\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "100"}, {21, "0x800"}});
+    s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
+    s += "record \"Boulder\"\n" + ParTypeWords(0x201, 24, "Ruin", {{14, "200"}, {21, "16"}});
+    s += "record \"Beacon\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "100"}, {21, "0x400"}});
+    s += "record \"Relic\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "100"}, {21, "0x800"}});
     for (int race = 1; race <= 3; ++race) {
         static const char* const kPrefix[] = {"AUR", "KOR", "SEL"};
         s += "class " + std::to_string(race) + " 6\n";
         s += std::string("record \"") + kPrefix[race - 1] + "Wreck\"\n" +
-             ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "100"}, {21, "0x80"}});
+             ParTypeWords(0x201, 24, "Box", {{14, "100"}, {21, "0x80"}});
         if (race == 2)
-            s += "record \"KORFence\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "300"}, {21, "4"}});
+            s += "record \"KORFence\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "300"}, {21, "4"}});
     }
     return s;
 }

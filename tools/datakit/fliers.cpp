@@ -26,9 +26,9 @@ std::string FlierParSource()
         return w;
     };
     std::string s;
-    s += "record \"Copter\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Copter", words(24 | 2));
-    s += "record \"Gyro\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Gyro", words(32 | 3));
-    s += "record \"Drifter\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Drifter", words(40));
+    s += "record \"Copter\"\n" + ParTypeWords(0xC00101, 49, "Copter", words(24 | 2));
+    s += "record \"Gyro\"\n" + ParTypeWords(0xC00101, 49, "Gyro", words(32 | 3));
+    s += "record \"Drifter\"\n" + ParTypeWords(0xC00101, 49, "Drifter", words(40));
     return s;
 }
 
@@ -38,7 +38,7 @@ std::string ServiceCraftParSource()
     std::string s;
     // Transporter: 400 hit points, climb 32 a tick, rotor and hatch (flags 5), four vehicles, landing 256 above
     // the exit; its door opens over frames 0-5 for a vehicle driving in or out and closes again after.
-    s += "record \"Ferry\"\n" + ParTypeWords(0x4040101, 43, "Meshes\\Ferry",
+    s += "record \"Ferry\"\n" + ParTypeWords(0x4040101, 43, "Ferry",
                                              {{14, "400"},
                                               {31, "32"},
                                               {32, "5"},
@@ -55,11 +55,11 @@ std::string ServiceCraftParSource()
     // Carriers: kind 1 from a base to the station, kind 3 away with the building's container, kind 4 departing
     // in place (its animation ends at frame 6).
     s += "record \"Hauler\"\n" +
-         ParTypeWords(0x2040101, 37, "Meshes\\Hauler", {{8, "\"Exhaust\""}, {14, "200"}, {31, "48"}, {32, "1"}, {33, "1"}});
+         ParTypeWords(0x2040101, 37, "Hauler", {{8, "\"Exhaust\""}, {14, "200"}, {31, "48"}, {32, "1"}, {33, "1"}});
     s += "record \"Lifter\"\n" +
-         ParTypeWords(0x2040101, 37, "Meshes\\Lifter", {{14, "200"}, {31, "48"}, {32, "2"}, {33, "3"}});
+         ParTypeWords(0x2040101, 37, "Lifter", {{14, "200"}, {31, "48"}, {32, "2"}, {33, "3"}});
     s += "record \"Lofter\"\n" +
-         ParTypeWords(0x2040101, 37, "Meshes\\Lofter", {{14, "200"}, {31, "48"}, {33, "4"}, {34, "6"}});
+         ParTypeWords(0x2040101, 37, "Lofter", {{14, "200"}, {31, "48"}, {33, "4"}, {34, "6"}});
     return s;
 }
 

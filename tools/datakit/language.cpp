@@ -11,6 +11,10 @@
 
 void AddViewCommandTexts(LanguagePairs& pairs); // view_command_texts.cpp
 void AddPanelTexts(LanguagePairs& pairs);
+namespace datakit {
+void AddFrontEndTexts(LanguagePairs& pairs);
+}
+void AddHudTexts(LanguagePairs& pairs);
 
 namespace {
 
@@ -152,6 +156,8 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddGameSetupTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);
+    datakit::AddFrontEndTexts(pairs);
+    AddHudTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

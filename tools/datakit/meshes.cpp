@@ -142,7 +142,11 @@ void Emit(const ObjectText& object, const std::string& indent, std::string& out,
             int material;
         };
         std::vector<Face> faces;
-        for (const auto& [solid, material] : object.solids) {
+        // Plain references, not a structured binding: the lambdas below capture the solid, and older compilers
+        // refuse to capture a binding.
+        for (const auto& entry : object.solids) {
+            const auto& solid = entry.first;
+            const auto material = entry.second;
             const int base = int(positions.size());
             Point centre{};
             for (const Point& c : solid.corners)
@@ -255,6 +259,15 @@ std::vector<Model> Models()
               "Slot SK,1,-0.5,0.35,0,-0.9,0.35,0", "Slot SK,2,-0.5,-0.35,0,-0.9,-0.35,0"});
     models.push_back({"Box", ModelText(plain, box)});
 
+    // The computer player's one-cell building: docks in the cells south and north (mesh points 20, 21), units
+    // made inside (46) leave to the cell east (47).
+    ObjectText base{"Base", {}, {{Cuboid(0, 0, 0, 1, 1, 0.8f), 0}}, {}};
+    AddBlock(base, "Boxes", {"Box 0.5,-0.5,0.8,0,0,0,0"});
+    AddBlock(base, "Slots",
+             {"Slot TR,1,0.5,-1.5,0,0.5,-0.5,0", "Slot TR,2,0.5,0.5,0,0.5,-0.5,0", "Slot PR,0,0.5,-0.5,0,1.5,-0.5,0",
+              "Slot MV,0,1.5,-0.5,0,2.5,-0.5,0"});
+    models.push_back({"Base", ModelText(plain, base)});
+
     // Without boxes: single-cell, its height computed from the vertices.
     models.push_back({"Wedge", ModelText(plain, {"Wedge", {}, {{Wedge(0.5f, 0.5f), 0}}, {}})});
 
@@ -336,10 +349,11 @@ std::vector<Model> Models()
                       {{Cuboid(0, -0.04f, -0.04f, 0.5f, 0.04f, 0.04f), 0}},
                       {}};
     ObjectText beacon{"Beacon", {"Position -0.5,0,0.4", "ViewerFaced 1"}, {{Octahedron(0.08f, 0), 1}}, {}};
-    ObjectText gunship{"Gunship",
-                       {},
-                       {{Cuboid(-0.6f, -0.3f, 0, 0.6f, 0.3f, 0.3f), 0}, {Cuboid(-0.3f, -0.2f, 0.3f, 0.3f, 0.2f, 0.4f), 1}},
-                       {rotor, cannon, beacon}};
+    ObjectText gunship{
+        "Gunship",
+        {},
+        {{Cuboid(-0.6f, -0.3f, 0, 0.6f, 0.3f, 0.3f), 0}, {Cuboid(-0.3f, -0.2f, 0.3f, 0.3f, 0.2f, 0.4f), 1}},
+        {rotor, cannon, beacon}};
     AddBlock(gunship, "Slots", {"Slot MI,1,-0.3,0,0.4,0.7,0,0.4"});
     models.push_back({"Gunship", ModelText(two, gunship)});
 

@@ -20,13 +20,13 @@ std::string Missile(const char* name, std::map<int, std::string> words)
     std::map<int, std::string> all = {{34, "\"Impact\""}, {32, "0"}};
     for (const auto& [word, value] : words)
         all[word] = value;
-    return std::string("record \"") + name + "\"\n" + ParTypeWords(0x10401, 36, "Meshes\\Box", all);
+    return std::string("record \"") + name + "\"\n" + ParTypeWords(0x10401, 36, "Box", all);
 }
 
 std::string Effect(const char* name, uint32_t classId, int lifetime)
 {
     return std::string("record \"") + name + "\"\n" +
-           ParTypeWords(classId, 23, "Meshes\\Box", {{21, std::to_string(lifetime)}, {22, "2"}});
+           ParTypeWords(classId, 23, "Box", {{21, std::to_string(lifetime)}, {22, "2"}});
 }
 
 } // namespace
@@ -61,7 +61,7 @@ std::string MissileParSource()
     s += Effect("ImpactShield", 0x1020401, 6);
     // A staged explosion: a flash at once, two bursts beside it, then smoke.
     s += "class 0 6\n";
-    s += "record \"Blast\"\n" + ParTypeWords(0x10004, 57, "Meshes\\Box",
+    s += "record \"Blast\"\n" + ParTypeWords(0x10004, 57, "Box",
                                              {{17, "\"Impact\""},
                                               {19, "0"},
                                               {22, "\"ImpactAir\""},
@@ -75,8 +75,8 @@ std::string MissileParSource()
                                               {32, "\"Trail\""},
                                               {34, "6"}});
     s += "class 0 6\n";
-    s += "record \"Trail\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
-                                             {{21, "\"Meshes\\Box\""},
+    s += "record \"Trail\"\n" + ParTypeWords(0x80401, 33, "Box",
+                                             {{21, "\"Box\""},
                                               {24, "12"},
                                               {25, "12"},
                                               {26, "12"},
@@ -88,7 +88,7 @@ std::string MissileParSource()
                                               {32, "96"}});
     // A hidden charge: 40 hit points, 150 damage that armour does not reduce.
     s += "class 0 6\n";
-    s += "record \"Mine\"\n" + ParTypeWords(0x801, 24, "Meshes\\Box", {{14, "40"}, {22, "1"}, {23, "150"}});
+    s += "record \"Mine\"\n" + ParTypeWords(0x801, 24, "Box", {{14, "40"}, {22, "1"}, {23, "150"}});
     return s;
 }
 

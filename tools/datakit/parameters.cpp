@@ -31,10 +31,10 @@ std::string SampleParSource()
 {
     std::string s;
     s += "class 1 1\n";
-    s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
+    s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
     // A plain ground vehicle: 300 hit points, terrain time 40 on every ground and water class, none in the air,
     // movement word 0; exhaust, dust, wake and splash emitters and track prints.
-    s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box",
+    s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Box",
                                              {{14, "300"},
                                               {31, "40"},
                                               {32, "40"},
@@ -59,7 +59,7 @@ std::string SampleParSource()
                                             {35, "40"},  {36, "40"}, {37, "0"},  {38, "0"}};
         if (std::string(name) == "SELUOB1")
             words[27] = "6";
-        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", words);
+        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Box", words);
     }
     s += ShuttleParSource();
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
@@ -67,7 +67,7 @@ std::string SampleParSource()
     s += "class 0 5\n";
     for (const char* name : {"TruckExhaust", "TruckDust", "TruckWake", "TruckSplash"})
         s += std::string("record \"") + name + "\"\n" +
-             ParTypeWords(0x80401, 33, "Meshes\\Noise",
+             ParTypeWords(0x80401, 33, "Noise",
                           {{24, "20"},
                            {25, "20"},
                            {26, "20"},
@@ -81,11 +81,11 @@ std::string SampleParSource()
     s += "class 0 5\n";
     for (const char* name : {"TruckPrint0", "TruckPrint1"})
         s += std::string("record \"") + name + "\"\n" +
-             ParTypeWords(0x20401, 23, "Meshes\\Noise", {{21, "200"}, {22, "32"}});
+             ParTypeWords(0x20401, 23, "Noise", {{21, "200"}, {22, "32"}});
     s += "class 1 2\n";
-    s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{16, "1"}, {26, "4"}});
-    s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Meshes\\Radar", {{26, "9"}});
-    s += "record \"SELSOB1\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{15, "2"}, {26, "4"}});
+    s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Cannon", {{16, "1"}, {26, "4"}});
+    s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Radar", {{26, "9"}});
+    s += "record \"SELSOB1\"\n" + ParTypeWords(0x102, 37, "Cannon", {{15, "2"}, {26, "4"}});
     s += ShuttleEquipmentParSource();
     s += "class 0 7\n";
     s += "record \"Shield1\"\nword 1 2 3 4 5\n";
@@ -107,14 +107,15 @@ std::string SampleParSource()
         s += "record \"Special" + std::to_string(k) + "\"\nword \"" + (k == 9 ? "Level0" : "Tank") + "\" 0\n";
     s += "record \"Special13\"\nword \"ReportIntervals\" 0\n";
     s += "record \"Special14\"\nword \"TalkIntervals\" 0\n";
+    s += "record \"Special15\"\nword \"MusicMenu\" 0\n";
     // Particle emitters: a smoke puff that ramps up, holds and ramps down (10, 20, 10 ticks, a particle every 4
     // ticks), leaving a lingering haze after it; the haze; and an endless exhaust for engines.
     s += "class 0 3\n";
-    s += "record \"Smoke\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
+    s += "record \"Smoke\"\n" + ParTypeWords(0x80401, 33, "Box",
                                              {{8, "\"Haze\""},
-                                              {21, "\"Meshes\\Box\""},
-                                              {22, "\"Meshes\\Box\""},
-                                              {23, "\"Meshes\\Box\""},
+                                              {21, "\"Box\""},
+                                              {22, "\"Box\""},
+                                              {23, "\"Box\""},
                                               {24, "24"},
                                               {25, "30"},
                                               {26, "36"},
@@ -124,8 +125,8 @@ std::string SampleParSource()
                                               {30, "10"},
                                               {31, "6"},
                                               {32, "192"}});
-    s += "record \"Haze\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
-                                            {{21, "\"Meshes\\Box\""},
+    s += "record \"Haze\"\n" + ParTypeWords(0x80401, 33, "Box",
+                                            {{21, "\"Box\""},
                                              {24, "60"},
                                              {25, "60"},
                                              {26, "60"},
@@ -135,9 +136,9 @@ std::string SampleParSource()
                                              {30, "20"},
                                              {31, "2"},
                                              {32, "512"}});
-    s += "record \"Exhaust\"\n" + ParTypeWords(0x80401, 33, "Meshes\\Box",
-                                               {{21, "\"Meshes\\Box\""},
-                                                {22, "\"Meshes\\Box\""},
+    s += "record \"Exhaust\"\n" + ParTypeWords(0x80401, 33, "Box",
+                                               {{21, "\"Box\""},
+                                                {22, "\"Box\""},
                                                 {24, "16"},
                                                 {25, "16"},
                                                 {26, "16"},
@@ -158,6 +159,8 @@ std::string SampleParSource()
     s += datakit::AIDesignParSource();
     s += datakit::OtherRacesParSource();
     s += datakit::EditorCatalogueParSource();
+    s += datakit::AIOtherRacesDesignParSource();
+    s += datakit::MusicParSource();
     return s;
 }
 

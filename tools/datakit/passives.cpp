@@ -11,23 +11,23 @@ std::string datakit::PassiveParSource()
 {
     std::string s = "class 0 6\n";
     // Random direction, scale (0xC0), offset (0x300) and sinking (0x30); kind 8: seen by all, shade 112.
-    s += "record \"Bush\"\n" + ParTypeWords(0x201, 24, "Meshes\\Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
-    s += "record \"Ruin\"\n" + ParTypeWords(0x201, 24, "Meshes\\Ruin", {{14, "200"}, {21, "16"}});
-    s += "record \"Container\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "50"}, {21, "0x20"}});
-    s += "record \"Rubble\"\n" + ParTypeWords(0x201, 24, "Meshes\\DeckPiece", {{14, "50"}, {21, "0x200"}});
-    s += "record \"StartPoint\"\n" + ParTypeWords(0x80101, 32, "Meshes\\XXDEFAULT", {{14, "1"}, {31, "0"}});
-    s += "record \"NumberedPoint\"\n" + ParTypeWords(0x80101, 32, "Meshes\\XXDEFAULT", {{14, "1"}, {31, "1"}});
-    s += "record \"LaserBeam\"\n" + ParTypeWords(0x1100401, 21, "Meshes\\Noise", {});
+    s += "record \"Bush\"\n" + ParTypeWords(0x201, 24, "Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
+    s += "record \"Ruin\"\n" + ParTypeWords(0x201, 24, "Ruin", {{14, "200"}, {21, "16"}});
+    s += "record \"Container\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "50"}, {21, "0x20"}});
+    s += "record \"Rubble\"\n" + ParTypeWords(0x201, 24, "DeckPiece", {{14, "50"}, {21, "0x200"}});
+    s += "record \"StartPoint\"\n" + ParTypeWords(0x80101, 32, "XXDEFAULT", {{14, "1"}, {31, "0"}});
+    s += "record \"NumberedPoint\"\n" + ParTypeWords(0x80101, 32, "XXDEFAULT", {{14, "1"}, {31, "1"}});
+    s += "record \"LaserBeam\"\n" + ParTypeWords(0x1100401, 21, "Noise", {});
 
     s += "class 0 6\n";
     for (const char* shape : {"Post", "End", "Straight", "Corner", "T", "Cross"})
         s += std::string("record \"Wall") + shape + "\"\n" +
-             ParTypeWords(0x201, 24, "Meshes\\WallPiece", {{4, "20"}, {5, "40"}, {14, "300"}, {21, "2"}});
+             ParTypeWords(0x201, 24, "WallPiece", {{4, "20"}, {5, "40"}, {14, "300"}, {21, "2"}});
 
     s += "class 0 6\n";
     for (const char* shape : {"End", "Straight", "Corner", "T", "Cross", "EndTLeft", "EndTRight"})
         s += std::string("record \"Bridge") + shape + "\"\n" +
-             ParTypeWords(0x201, 24, "Meshes\\DeckPiece",
+             ParTypeWords(0x201, 24, "DeckPiece",
                           {{4, "30"}, {5, "60"}, {12, "\"Rubble\""}, {14, "400"}, {21, "0x100"}});
     return s;
 }

@@ -1,5 +1,5 @@
-// What the graphics start loads besides the models: the cursor sheet, the two side-colour textures (one image
-// a colour code), the leader mark, the selection and status-bar sheet and the tree shadows; and the lighting
+// What the graphics start loads besides the models and the marks (object_marks.cpp): the two side-colour textures
+// (one image a colour code) and the tree shadows; and the lighting
 // files beside the terrain textures: the default terrain's, and a second texture set whose lighting file has a
 // block of the wrong size (its keys stay at their start values).
 #include "datakit.h"
@@ -116,18 +116,6 @@ const char kBadLighting[] = "terrain\n"
 
 bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
 {
-    const TextureFileImage cursor = Image(32, [](uint32_t x, uint32_t y, uint32_t) {
-        return x <= y && x + y < 40 ? 0xFFFFFFFFu : 0x00000000u; // an arrow
-    });
-    const TextureFileImage leader = Image(16, [](uint32_t x, uint32_t y, uint32_t) {
-        return (x + y) % 8 < 4 ? 0xFFFFD020u : 0x00000000u;
-    });
-    const TextureFileImage select = Image(64, [](uint32_t x, uint32_t y, uint32_t) {
-        // Corner brackets above, bar colours below.
-        if (y < 32)
-            return (x < 4 || y < 4) ? 0xFF40FF40u : 0x00000000u;
-        return x < 32 ? 0xFF20C020u : 0xFF2060E0u;
-    });
     const TextureFileImage shadows = Image(32, [](uint32_t x, uint32_t y, uint32_t) {
         const int dx = int(x) - 16, dy = int(y) - 16;
         return dx * dx + dy * dy < 196 ? 0x80000000u : 0x00000000u;
@@ -135,11 +123,8 @@ bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
     TextureFileImage plain;
     plain.width = plain.height = 4;
     plain.texels.assign(16, 0xFF6A7040u);
-    return WriteTexture(ctx, "Interface\\CursorsSEL.tex", cursor, error) &&
-           datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SideColours(255), error) &&
+    return datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SideColours(255), error) &&
            datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SideColours(160), error) &&
-           WriteTexture(ctx, "Textures\\Leader.tex", leader, error) &&
-           WriteTexture(ctx, "Textures\\Select.tex", select, error) &&
            WriteTexture(ctx, "Textures\\TreeShadows.tex", shadows, error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.lgh", kDefaultLighting, sizeof kDefaultLighting - 1, error) &&
            WriteTexture(ctx, "Terrains\\Plain.tex", plain, error) &&

@@ -14,13 +14,13 @@ std::string ServiceVehicleParSource()
     for (int w = 31; w <= 36; ++w)
         supplier[w] = "40";
     std::string s = "class 1 1\n";
-    s += "record \"Supplier\"\n" + ParTypeWords(0x1C00101, 54, "Meshes\\Box", supplier);
+    s += "record \"Supplier\"\n" + ParTypeWords(0x1C00101, 54, "Box", supplier);
     s += "class 0 5\n";
-    s += "record \"Rope\"\n" + ParTypeWords(0x2100401, 21, "Meshes\\Box", {});
+    s += "record \"Rope\"\n" + ParTypeWords(0x2100401, 21, "Box", {});
     s += "class 1 4\n";
     s += "record \"Crane\"\n" +
-         ParTypeWords(0x1040101, 35, "Meshes\\Crane", {{14, "100"}, {31, "48"}, {32, "1"}, {33, "\"Rope\""}});
+         ParTypeWords(0x1040101, 35, "Crane", {{14, "100"}, {31, "48"}, {32, "1"}, {33, "\"Rope\""}});
     s += "record \"Hall\"\n" +
-         ParTypeWords(0x10101, 82, "Meshes\\Hall", {{4, "400"}, {5, "200"}, {14, "600"}, {31, "18"}, {49, "\"Crane\""}});
+         ParTypeWords(0x10101, 82, "Hall", {{4, "400"}, {5, "200"}, {14, "600"}, {31, "18"}, {49, "\"Crane\""}});
     return s;
 }

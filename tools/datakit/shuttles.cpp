@@ -22,14 +22,14 @@ std::map<int, std::string> GroundWords(const char* hitPoints)
 // The chassis, compiled among the vehicle chassis (parameters.cpp).
 std::string ShuttleParSource()
 {
-    std::string s = "record \"Lorry\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", GroundWords("250"));
+    std::string s = "record \"Lorry\"\n" + ParTypeWords(0xC00101, 49, "Box", GroundWords("250"));
     // Four loads, a dig every 30 ticks, no facing offset at the dock; the sample mesh has one frame, so the tool
     // animation words are all 0.
     std::map<int, std::string> digger = GroundWords("300");
     digger[49] = "4";
     digger[50] = "30";
     digger[58] = "\"Smoke\"";
-    s += "record \"Digger\"\n" + ParTypeWords(0x4C00101, 60, "Meshes\\Box", digger);
+    s += "record \"Digger\"\n" + ParTypeWords(0x4C00101, 60, "Box", digger);
     return s;
 }
 
@@ -37,5 +37,5 @@ std::string ShuttleParSource()
 std::string ShuttleEquipmentParSource()
 {
     return "record \"Grab\"\n" +
-           ParTypeWords(0x402, 23, "Meshes\\Box", {{14, "50"}, {19, "0"}, {20, "2"}, {21, "2"}, {22, "4"}});
+           ParTypeWords(0x402, 23, "Box", {{14, "50"}, {19, "0"}, {20, "2"}, {21, "2"}, {22, "4"}});
 }

@@ -1,6 +1,7 @@
 // The skirmish missions: on the "Outpost" level four sides, one in each corner, for a game of one person against a
-// computer side of each race; on the larger "Frontier" level four sides of three races for a game of computer sides. A mission names its sides' races and start cells; who plays a side (a person or
-// the computer) is chosen when the game starts.
+// computer side of each race; on the larger "Frontier" level four sides of three races for a game of computer sides. A
+// mission names its sides' races and start cells; who plays a side (a person or the computer) is chosen when the game
+// starts.
 #include "datakit.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
@@ -78,13 +79,14 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, {}, error))
         return false;
     // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
-    // others their race's default units.
+    // second two builders, a harvester and its default unit, the third (which builds without vehicles) its default
+    // units.
     const Side frontier[] = {{1, 24, 24}, {2, 103, 103}, {3, 103, 24}, {1, 24, 103}};
     std::vector<std::string> lines;
     for (size_t slot = 0; slot < std::size(frontier); ++slot) {
         const Side& side = frontier[slot];
         const char* const firstRace[] = {"AIBuilder # AICrane", "AIBuilder # AICrane", "AIHarvester # AIDrill"};
-        const char* const secondRace[] = {"KORUBU1", "KORUBU1"};
+        const char* const secondRace[] = {"KORBuilder", "KORBuilder", "KORHarvester", "KORUBU1"};
         const char* const thirdRace[] = {"SELUOB1 # SELSOB1", "SELUOB1 # SELSOB1"};
         std::vector<const char*> units;
         if (side.race == 1)

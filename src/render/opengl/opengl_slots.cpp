@@ -173,6 +173,9 @@ void InstallOpenGLSlots(int32_t version)
     Renderer.SetDepthRange = SetDepthRange;
     Renderer.SetGamma = SetGamma;
     Renderer.DrawTerrainOverlay = OpenGLDrawTerrainOverlay;
+    Renderer.DrawTerrainShadow = OpenGLDrawTerrainShadow;
+    Renderer.DrawTerrainDecalColor = OpenGLDrawTerrainDecalColor;
+    Renderer.DrawTerrainDecalTinted = OpenGLDrawTerrainDecalTinted;
 }
 
 void ClearOpenGLSlots()

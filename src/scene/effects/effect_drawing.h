@@ -14,6 +14,8 @@ struct Particle;
 extern uint32_t SharedRandomState;
 int32_t SharedRandom();
 void SeedSharedRandom(uint32_t seed);
+// Hands the visible-object passes the effect kind of a mesh, the trail particles and the shared reseed.
+void InstallEffectObjectCalls();
 // Where the bolts take their seed from (the time stamp); tests freeze it.
 extern uint64_t (*EffectTimeStamp)();
 

@@ -3,6 +3,7 @@
 #include "gameview/command_keys.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "render/terrain_overlay.h"
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/terrain/terrain_state.h"
@@ -44,38 +45,12 @@ int32_t IsPointInScreenTriangle(const float* a, const float* b, const float* c, 
     return g > 0 && e1 >= 0 && e2 >= 0 && e3 >= 0 ? 1 : 0;
 }
 
-namespace {
-
-bool SameLight(const TerrainVertex& a, const TerrainVertex& b)
-{
-    return a.addR == b.addR && a.addG == b.addG && a.addB == b.addB && a.shade == b.shade;
-}
-
-} // namespace
-
+// The back ends' own step, run here too while the ground is not drawn (the blend kinds are read either way).
 void ComputeMergeCodes()
 {
     const TerrainRenderState& s = TerrainState;
-    const int32_t count = std::min(s.visVertexCount, TerrainVertices.GetSize()), stride = s.visWidth;
-    if (count <= 0 || stride <= 0)
-        return;
-    TerrainVertex* v = TerrainVertices.GetData();
-    for (int32_t i = 0; i < count - stride - 1; ++i) {
-        const TerrainVertex &a = v[i], &b = v[i + 1], &c = v[i + stride], &d = v[i + stride + 1];
-        int32_t code = 0;
-        if (SameLight(a, b)) {
-            if (SameLight(c, d))
-                code = SameLight(b, c) ? 3 : 1;
-        } else if (SameLight(a, c) && SameLight(b, d)) {
-            code = 2;
-        }
-        v[i].mergeCode = code;
-    }
-    for (int32_t i = std::max(0, count - stride); i < count; ++i)
-        v[i].mergeCode = 2;
-    for (int32_t i = stride - 1; i < count; i += stride)
-        v[i].mergeCode = 1;
-    v[count - 1].mergeCode = 3;
+    ComputeTerrainBlendKinds(TerrainVertices.GetData(), std::min(s.visVertexCount, TerrainVertices.GetSize()),
+                             s.visWidth);
 }
 
 bool EdgeGridOn()

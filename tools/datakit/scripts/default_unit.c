@@ -1,5 +1,6 @@
 /* The default unit script of the sample data, one build for each class of unit: it answers Stop, Move and
-   Attack with the unit's own commands and shows a button for each. A move stays the unit's current order until
+   Attack with the unit's own commands and shows a button for each, and lets its cannons fire at what comes
+   near on their own. A move stays the unit's current order until
    the unit rests at its goal, or has rested elsewhere for three state steps (the goal cannot be reached); an
    attack stays while the unit has cannons to fire. */
 #include "vantrel_script.h"
@@ -29,6 +30,14 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Unit* self)
     Global_Serialize(&self->goalY);
     Global_Serialize(&self->resting);
     Global_Serialize(&self->orders);
+    return 0;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACHED)(struct Unit* self)
+{
+    eco_object unit = ECO_OWNER(self);
+    if (Vehicle_GetCannonCount(unit) > 0)
+        Vehicle_SetCannonMode(unit, -1, 1);
     return 0;
 }
 

@@ -1,0 +1,51 @@
+// The pause line that stands in the message window's status item while the game is paused.
+#include "foundation/translation.h"
+#include "gameview/game_view.h"
+#include "gameview/message_window.h"
+#include "net/net_services.h"
+#include "players/world_player.h"
+#include "shell/game_tick.h"
+#include "shell/mission_script_services.h"
+#include "shell/session_services.h"
+
+void CGameView::UpdatePauseText(int32_t paused, int32_t prefix)
+{
+    if (!HasInterfaceMessageWindow())
+        return;
+    if (!paused) {
+        const int32_t index = currentPlayer ? SessionWorldIndex(currentPlayer->GetWorld()) : -1;
+        shownConsoleText = index >= 0 ? consoleTexts[index] : EmptyString;
+        InterfaceSetMessageText(shownConsoleText.c_str(), 1);
+        return;
+    }
+    std::string text = Translate("translatePauseMode");
+    const bool host = (NetSessionFlags.load() & kNetClient) == 0;
+    if (IsNetworkGame() && (host || networkPause || prefix))
+        text = "<l4>" + text;
+    InterfaceSetMessageText(text.c_str(), 1);
+}
+
+void CGameView::RefreshPauseText(int32_t prefix)
+{
+    if (IsGamePaused())
+        UpdatePauseText(1, prefix);
+}
+
+void CGameView::RefreshPauseDisplay(int32_t clear)
+{
+    if (clear) {
+        networkPause = 0;
+        UpdatePauseText(0, 0);
+    }
+}
+
+void CGameView::ResetHudCache()
+{
+    shownTemperature = int32_t(kNoValue);
+    shownWind[0] = shownWind[1] = int32_t(kNoValue);
+    shownHours = shownMinutes = 255;
+    shownConsoleText = EmptyString;
+    UpdateHudValues();
+    if (IsGamePaused())
+        UpdatePauseText(1, 0);
+}

@@ -1,0 +1,375 @@
+// The program's frame with objects on the sample level "Valleys" (west of its lake) through the OpenGL back end on
+// Xvfb: units of three sides, some selected, one under the cursor, trees and a depot, drawn by the frame's own passes;
+// and a model view as an interface control draws it. Each picture, reduced to blocks of 8 x 8 pixels, matches its
+// golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the pictures drawn.
+#include "dialogs/game_options.h"
+#include "fixtures/child_process.h"
+#include "fixtures/datakit_map_fixture.h"
+#include "fixtures/fake_game_clock.h"
+#include "fixtures/map_fixture.h"
+#include "fixtures/render_registry.h"
+#include "foundation/file_system.h"
+#include "gameview/game_view_services.h"
+#include "gameview/input.h"
+#include "objects/active.h"
+#include "objects/map_object.h"
+#include "platform/window.h"
+#include "players/world_player.h"
+#include "render/device_list.h"
+#include "render/opengl/opengl_device.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
+#include "scene/camera/camera_view.h"
+#include "scene/day_lighting.h"
+#include "scene/frame_routine.h"
+#include "scene/frame_state.h"
+#include "scene/graph_settings.h"
+#include "scene/mesh.h"
+#include "scene/model_view.h"
+#include "scene/screen_overlays.h"
+#include "scene/terrain/terrain_state.h"
+#include "shell/session_services.h"
+#include "world/world.h"
+#include "world/world_grids.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace object_scene_test {
+
+constexpr int kWidth = 640, kHeight = 480, kBlock = 8;
+
+// A unit of a side: what the marks read, set by the test.
+class CSceneUnit : public CActive
+{
+public:
+    explicit CSceneUnit(uint32_t classId) : classId_(classId)
+    {
+        flags = kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
+        visibilityMask = 0xFFFF;
+    }
+    uint32_t GetClassId() const override { return classId_; }
+    int16_t GetAmmo() override { return 9; }
+    int16_t GetMaxAmmo() override { return 12; }
+    void Drop()
+    {
+        flags &= ~uint32_t(kGameObjectInitialized);
+        Release();
+    }
+
+private:
+    uint32_t classId_;
+};
+
+std::vector<std::string> Blocks(const std::vector<uint32_t>& pixels, int width, int height)
+{
+    std::vector<std::string> rows;
+    for (int by = 0; by < height / kBlock; ++by) {
+        std::string row;
+        for (int bx = 0; bx < width / kBlock; ++bx) {
+            uint64_t sum[3] = {};
+            for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
+                for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (pixels[size_t(y) * size_t(width) + size_t(x)] >> (8 * c)) & 0xFF;
+            char text[8];
+            std::snprintf(text, sizeof text, "%02X%02X%02X", unsigned(sum[0] / (kBlock * kBlock)),
+                          unsigned(sum[1] / (kBlock * kBlock)), unsigned(sum[2] / (kBlock * kBlock)));
+            row += text;
+            row += bx + 1 < width / kBlock ? " " : "";
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Per block and channel within 16; a few blocks may differ more (edges under another rasteriser), never more
+// than 2 %.
+void ExpectGolden(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name)
+{
+    const std::string golden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/" + name + ".txt";
+    const std::vector<std::string> blocks = Blocks(pixels, width, height);
+    if (std::getenv("VANTREL_WRITE_GOLDEN")) {
+        std::ofstream out(golden);
+        for (const std::string& row : blocks)
+            out << row << "\n";
+    }
+    // VANTREL_WRITE_PICTURE names a folder for the pictures themselves (the rows come bottom first).
+    if (const char* pictures = std::getenv("VANTREL_WRITE_PICTURE")) {
+        std::ofstream ppm(std::string(pictures) + "/" + name + ".ppm", std::ios::binary);
+        ppm << "P6 " << width << " " << height << " 255\n";
+        for (int y = height - 1; y >= 0; --y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+                const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
+                ppm.write(rgb, 3);
+            }
+    }
+    std::ifstream in(golden);
+    ASSERT_TRUE(in) << "no golden at " << golden;
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);)
+        expected.push_back(line);
+    ASSERT_EQ(expected.size(), blocks.size());
+    int32_t far = 0, total = 0;
+    for (size_t r = 0; r < blocks.size(); ++r) {
+        std::istringstream a(blocks[r]), b(expected[r]);
+        for (std::string x, y; a >> x && b >> y;) {
+            const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
+            for (int c = 0; c < 3; ++c) {
+                far += std::abs(int((px >> (8 * c)) & 0xFF) - int((py >> (8 * c)) & 0xFF)) > 16;
+                ++total;
+            }
+        }
+    }
+    EXPECT_EQ(total, 3 * (width / kBlock) * (height / kBlock));
+    EXPECT_LE(far, total / 50) << "blocks far from the golden " << name << ": " << far;
+}
+
+class ObjectScene : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = testing::TempDir() + "vantrel_object_scene_" + std::to_string(::getpid());
+        ChildProcess child;
+        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,meshes,scene globals,marks", folder}, {},
+                         folder + ".log") &&
+             child.Wait(120000) == 0;
+        std::string error;
+        ok = ok && plat::StartVideo(&error);
+    }
+    static void TearDownTestSuite()
+    {
+        plat::StopVideo();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(folder + ".log", ignored);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(ok) << "datakit or the display did not start";
+        __lsan_disable(); // Mesa's shader compiler allocates where no suppression reaches
+        std::string mount = "Z:" + folder;
+        for (char& c : mount)
+            if (c == '/')
+                c = '\\';
+        CFileSystem& fs = CFileSystem::Global();
+        for (const char* name :
+             {"Terrains\\Zezoz1.dat",  "Terrains\\Zezoz1.tex",      "Terrains\\Water.tex",     "Terrains\\Lava.tex",
+              "Textures\\Arrows.tex",  "Textures\\Symbolic.tex",    "Textures\\resource.tex",  "Textures\\Terrains.tex",
+              "Textures\\Default.tex", "Textures\\logo1.tex",       "Levels\\Valleys.lnd",     "Textures\\Select.tex",
+              "Textures\\Leader.tex",  "Interface\\CursorsSEL.tex", "Textures\\SideColor.tex", "Meshes\\Turret.msh",
+              "Meshes\\Crane.msh",     "Meshes\\Gunship.msh",       "Meshes\\Tree.msh",        "Meshes\\Depot.msh",
+              "Meshes\\XXDEFAULT.msh"})
+            fs.MountFile(mount, name);
+        std::string error;
+        ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
+        GraphicsDeviceList.SetSize(0);
+        MonitorList.SetSize(0);
+        EnumerateMonitors();
+        ListOpenGLDevices(&window);
+        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", kWidth);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", kHeight);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
+        const int32_t index = FindDefaultDevice();
+        ASSERT_TRUE(index >= 0 && StartGraphics(index, &window) == 1);
+
+        map = std::make_unique<ScopedMapSpace>();
+        SetSceneViewCounter(&SceneFrameCounter); // the map space's reset unbinds it
+        savedState = TerrainState;
+        TerrainState = TerrainRenderState{};
+        ResetTerrainSettings();
+        world.reset(LoadDatakitLevel("Valleys"));
+        ASSERT_TRUE(world);
+        LoadTerrainTextures("Zezoz1");
+        GetSessionTables().worlds[0] = world.get();
+        GetSessionTables().currentWorld = world.get();
+        for (int i = 0; i < 3; ++i) {
+            sides[i].sideMask = uint16_t(1 << i);
+            sides[i].index = i;
+            sides[i].colourIndex = i;
+        }
+        sides[0].friends = 1;
+        SetGameViewCurrentPlayer(&sides[0]);
+        ResetCameras();
+        CamerasEnabled = 1;
+        CameraStateTable.SetSize(1);
+        CameraEntryTable.SetSize(1);
+        SetCameraViewport(0, CameraRect{0, 0, kWidth, kHeight}, 0);
+        SetCameraValue(0, 1);
+        CameraStateTable[0].worldIndex = 0;
+        SetCameraView(0, -1, -1, -1, -1, 1);
+        ApplyCamera(CameraStateTable[0], 44, 62, 14, 0.6f, 0.9f);
+        SetTerrainLightingMode(0);
+        savedDay = DayLighting;
+        savedScene = SceneLight;
+        const float sun[3] = {0.48f, -0.36f, 0.8f};
+        for (int c = 0; c < 3; ++c) {
+            DayLighting.ambient[c] = SceneLight.ambient[c] = 0.35f;
+            DayLighting.diffuse[c] = SceneLight.sun[c] = 0.6f;
+            DayLighting.bedAmbient[c] = DayLighting.bedDiffuse[c] = 0.2f;
+            DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
+        }
+        TerrainState.viewRange = 50;
+    }
+    void TearDown() override
+    {
+        ReleaseHoveredObject();
+        SetGameViewCurrentPlayer(nullptr);
+        ResetCameras();
+        ReleaseTerrainTextures();
+        VertexColours.SetSize(0);
+        WaterColours.SetSize(0);
+        TerrainVertices.SetSize(0);
+        ProjectedVertices.SetSize(0);
+        for (ObjectPointerList* list : {&VisibleGroundObjects, &VisibleAirObjects, &LateObjects})
+            list->SetSize(0);
+        TerrainState = savedState;
+        DayLighting = savedDay;
+        SceneLight = savedScene;
+        GetSessionTables().worlds[0] = nullptr;
+        GetSessionTables().currentWorld = nullptr;
+        map.reset();
+        for (CSceneUnit* unit : units)
+            unit->Drop();
+        world.reset();
+        StopGraphics(1);
+        GraphicsDeviceList.SetSize(0);
+        window.Destroy();
+        __lsan_enable();
+    }
+
+    CSceneUnit* Place(const char* mesh, CWorldPlayer* owner, float x, float y, uint8_t heading,
+                      uint32_t classId = 0xC00101)
+    {
+        auto* unit = new CSceneUnit(classId);
+        unit->mesh = CMesh::Get(mesh);
+        const int32_t height = BilinearHeight(HeightGrid, uint16_t(x * 256), uint16_t(y * 256));
+        unit->position = CPoint3{uint16_t(x * 256), uint16_t(y * 256), uint16_t(height & 0x1FFF)};
+        unit->orientation[kDirection] = heading;
+        unit->player = owner;
+        unit->colour = owner != nullptr ? uint8_t(owner->colourIndex) : 0;
+        unit->maxHitPoints = 100;
+        unit->hitPoints = int16_t(40 + (units.size() * 7) % 60);
+        unit->hasShield = 1;
+        unit->maxShield = 50;
+        unit->shield = 30;
+        unit->experienceLevel = 2;
+        EXPECT_EQ(SectorGridAdd(unit, -1, -1), 1);
+        units.push_back(unit);
+        return unit;
+    }
+
+    static inline std::string folder;
+    static inline bool ok = false;
+    RenderRegistryFixture reg;
+    plat::Window window;
+    std::unique_ptr<ScopedMapSpace> map;
+    std::unique_ptr<CWorld> world;
+    CWorldPlayer sides[3];
+    std::vector<CSceneUnit*> units;
+    TerrainRenderState savedState;
+    DayLightingValues savedDay;
+    SceneLightValues savedScene;
+};
+
+TEST_F(ObjectScene, ThreeSidesWithSelectedAndHoveredUnitsMatchTheGolden)
+{
+    const char* const meshes[3] = {"Turret", "Crane", "Gunship"};
+    const float centres[3][2] = {{41, 60}, {47, 60}, {44, 65}};
+    CSceneUnit* target = nullptr;
+    for (int side = 0; side < 3; ++side)
+        for (int k = 0; k < 12; ++k) {
+            CSceneUnit* unit = Place(meshes[side], &sides[side], centres[side][0] + float(k % 4) * 1.1f - 1.6f,
+                                     centres[side][1] + float(k / 4) * 1.1f - 1.1f, uint8_t(side * 85 + k * 9));
+            if (side == 0 && k % 3 == 0)
+                unit->flags |= kActiveSelected;
+            if (side == 1 && k == 5)
+                target = unit;
+        }
+    Place("Depot", nullptr, 37, 65, 0, 0x10101);
+    for (int k = 0; k < 6; ++k)
+        Place("Tree", nullptr, 49.5f + float(k % 2), 63.5f + float(k), 0, 0x1);
+
+    FakeGameClock clock;
+    const int32_t mode = GetSessionTables().gameMode;
+    GetSessionTables().gameMode = kModeSkirmish;
+    plat::SetForegroundOverride(1);
+    const GraphSettingValues settings = GraphSettings;
+    const CursorSources source = CursorSource;
+    const int32_t hoverMarks = std::exchange(GameOptions.dynamicSelection, 1);
+    CursorSource.interfaceCursor = [] { return int32_t(1); };
+    GraphSettings.mousePointer = 1;
+    GraphSettings.speedyClock = 0;
+    MouseX = MouseY = 0;
+    ResetFrameTimes();
+    ASSERT_TRUE(SelectCamera(0));
+    // The first frame finds the visible area and the view matrix; the cursor then goes onto the target's middle.
+    RenderScene(0);
+    clock.AdvanceMs(20);
+    EXPECT_GE(VisibleGroundObjects.GetSize(), 40);
+    const float wx = float(target->position.x) / 256.0f, wy = float(target->position.y) / 256.0f;
+    const float wz = float(target->position.GetHeight()) / 256.0f + 0.15f;
+    const Matrix4& v = ViewMatrix;
+    const float vx = wx * v[0][0] + wy * v[1][0] + wz * v[2][0] + v[3][0];
+    const float vy = wx * v[0][1] + wy * v[1][1] + wz * v[2][1] + v[3][1];
+    const float vz = wx * v[0][2] + wy * v[1][2] + wz * v[2][2] + v[3][2];
+    const float sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
+    const float sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
+    MouseX = int32_t(sx * 8);
+    MouseY = int32_t((RenderState.DisplayScaleY > 0 ? float(kHeight) - sy : sy) * 8);
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    RenderScene(0);
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+    EXPECT_EQ(HoveredObject, target);
+
+    GameOptions.dynamicSelection = hoverMarks;
+    CursorSource = source;
+    GraphSettings = settings;
+    plat::SetForegroundOverride(-1);
+    GetSessionTables().gameMode = mode;
+    ExpectGolden(pixels, kWidth, kHeight, "object_scene");
+}
+
+TEST_F(ObjectScene, AModelViewControlMatchesTheGolden)
+{
+    ModelRecord model;
+    model.main = CMesh::Get("Turret");
+    model.equipment[0] = CMesh::Get("Gunship");
+    ASSERT_NE(model.main, nullptr);
+    const float grey[4] = {0.2f, 0.25f, 0.3f, 1.0f};
+    ASSERT_EQ(Renderer.BeginFrame(grey, 1), 1);
+    SetModelViewLight(0x00C0C0C0u, 0x00505050u, 0.4f, -0.3f, 0.85f);
+    InterfaceAnimationValue = 0;
+    DrawModelView(model, ModelViewRect{40, 40, 280, 280}, 5.0f, 0.5f, 0.8f, 0.6f, 0, 0, 0, 0, 1);
+    EndModelView();
+    std::vector<uint32_t> pixels(320 * 320);
+    Renderer.ReadPixels(0, 0, 319, 319, pixels.data());
+    Renderer.EndFrame(1);
+    int32_t lit = 0;
+    for (uint32_t p : pixels)
+        lit += (p & 0xFFFFFF) != (pixels[0] & 0xFFFFFF);
+    EXPECT_GT(lit, 2000) << "the model covers part of the control";
+    model.main->Release();
+    model.equipment[0]->Release();
+    ExpectGolden(pixels, 320, 320, "model_view");
+}
+
+} // namespace object_scene_test
+
+#endif

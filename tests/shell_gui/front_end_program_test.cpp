@@ -1,0 +1,112 @@
+// The game program on the sample data, started as a child process on the test run's display: it opens on the
+// front end's main menu, whose picture the program's own screenshot holds, and the buttons a player presses
+// (Skirmish, a new player's name, Enter the game) start a skirmish whose game ticks run until "Quit".
+#include "fixtures/child_process.h"
+#include "foundation/platform_services.h"
+#include "platform/file.h"
+#include "platform/registry.h"
+#include "platform/temp_folder.h"
+#include "ui_gui/golden_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace front_end_program_test {
+
+const std::string kProgram = VANTREL_BINARY_DIR "/src/app/vantrel";
+constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
+
+std::string WindowsPath(const std::filesystem::path& path)
+{
+    std::string text = "Z:" + path.string();
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+    return text;
+}
+
+// The screenshot (24-bit, bottom-up) as RGB in 4 by 4 means, top row first; empty when it is not one.
+std::vector<uint8_t> ReducedScreenshot(const std::vector<uint8_t>& bmp)
+{
+    const size_t rowBytes = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    if (bmp.size() < 54 + rowBytes * kHeight || bmp[0] != 'B' || bmp[1] != 'M')
+        return {};
+    auto at = [&](int x, int y, int c) { // c: 0 red, 1 green, 2 blue
+        return bmp[54 + size_t(kHeight - 1 - y) * rowBytes + size_t(x) * 3 + size_t(2 - c)];
+    };
+    std::vector<uint8_t> rgb;
+    for (int by = 0; by < kHeight / kReduce; ++by)
+        for (int bx = 0; bx < kWidth / kReduce; ++bx)
+            for (int c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (int y = by * kReduce; y < (by + 1) * kReduce; ++y)
+                    for (int x = bx * kReduce; x < (bx + 1) * kReduce; ++x)
+                        sum += at(x, y, c);
+                rgb.push_back(uint8_t(sum / (kReduce * kReduce)));
+            }
+    return rgb;
+}
+
+TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
+{
+    TempFolder home;
+    const std::filesystem::path data = home / "data", scripts = home / "scripts", output = home / "output";
+    std::filesystem::create_directories(scripts);
+    std::filesystem::create_directories(output);
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", data.string()}, {}, home / "datakit.txt"));
+    ASSERT_EQ(datakit.Wait(300000), 0) << datakit.Output();
+
+    std::string archives;
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        if (entry.path().extension() == ".wd")
+            archives += (archives.empty() ? "" : ";") + entry.path().filename().string();
+    {
+        plat::Registry registry(home / "user.reg", home / "machine.reg");
+        const std::string base = EditionBaseKey() + "\\";
+        plat::RegKey files, device;
+        ASSERT_TRUE(files.Create(plat::Hive::LocalMachine, base + "FileSystem", plat::RegAccess::All, registry));
+        files.SetString("DataPath", WindowsPath(data) + "/>;" + WindowsPath(scripts) + "/*");
+        files.SetString("OutputDir", WindowsPath(output));
+        files.SetString("RequiredArchives", archives);
+        ASSERT_TRUE(device.Create(plat::Hive::CurrentUser, base + "Graphics\\Default", plat::RegAccess::All, registry));
+        device.SetString("Renderer", "OpenGL Hardware");
+        device.SetDword("Width", kWidth);
+        device.SetDword("Height", kHeight);
+        device.SetDword("BitDepth", 16);
+        device.SetDword("RendererType", 1);
+        device.SetDword("FullScreen", 0);
+        plat::RegKey intro;
+        ASSERT_TRUE(intro.Create(plat::Hive::CurrentUser, base + "Intro", plat::RegAccess::All, registry));
+        intro.SetDword("ShowOnStart", 0);
+    }
+    // In the game the console answers in the message window: the screenshot taken on a tick shows the ticks ran.
+    std::ofstream(scripts / "autoexec.con") << "GameRate 100\n199: Graph.ScreenShot\n200: Quit\n";
+
+    std::vector<std::string> environment{"VANTREL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path(),
+                                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+                                         "VANTREL_FRONT_END_PRESS=!Graph.ScreenShot,161,1241=Tester,163"};
+    for (const char* name : {"DISPLAY", "XAUTHORITY"})
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    ChildProcess game;
+    ASSERT_TRUE(game.Start({kProgram}, environment, home / "game.txt"));
+    ASSERT_EQ(game.Wait(180000), 0) << game.Output();
+    EXPECT_TRUE(std::filesystem::is_regular_file(output / "SShot001.bmp"))
+        << "the skirmish's ticks ran the scheduled screenshot\n"
+        << game.Output();
+    EXPECT_TRUE(std::filesystem::is_directory(output / "Players" / "Tester.Skirmish")) << "the new player";
+
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(plat::ReadWholeFile((output / "SShot000.bmp").string(), bmp)) << game.Output();
+    const std::vector<uint8_t> rgb = ReducedScreenshot(bmp);
+    ASSERT_FALSE(rgb.empty());
+    golden::ExpectMatchesGolden("front_end_main_menu", kWidth / kReduce, kHeight / kReduce, rgb,
+                                "tests/shell_gui/golden");
+}
+
+} // namespace front_end_program_test

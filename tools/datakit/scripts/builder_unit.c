@@ -1,0 +1,150 @@
+/* The construction vehicle's unit script of the sample data. Besides Stop and Move it takes the order to put up a
+   building (28: cell, layer, direction, type): it marks the site, drives to the cell the vehicle works from and
+   builds there. The order stays the vehicle's current order (so its side sees it busy) until the building stands,
+   the site is refused, or the work cell cannot be reached after three tries. */
+#include "vantrel_script.h"
+
+enum
+{
+    IDLE,
+    DRIVING, /* to the work cell */
+    BUILDING
+};
+
+struct Builder
+{
+    ECO_INSTANCE_HEADER
+    int moving; /* a move order runs */
+    int goalX;
+    int goalY;
+    int resting; /* state steps the vehicle has stood still away from its goal */
+    int job;     /* IDLE, DRIVING or BUILDING */
+    int workX;   /* the cell the vehicle builds from */
+    int workY;
+    int workLayer;
+    int tries; /* drives to a work cell for this site */
+    int built; /* buildings started */
+};
+ECO_INSTANCE(struct Builder);
+
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_STOP) = "Stop";
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_MOVE) = "Move";
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Builder* self)
+{
+    Global_Serialize(&self->state);
+    Global_Serialize(&self->moving);
+    Global_Serialize(&self->goalX);
+    Global_Serialize(&self->goalY);
+    Global_Serialize(&self->resting);
+    Global_Serialize(&self->job);
+    Global_Serialize(&self->workX);
+    Global_Serialize(&self->workY);
+    Global_Serialize(&self->workLayer);
+    Global_Serialize(&self->tries);
+    Global_Serialize(&self->built);
+    return 0;
+}
+
+static void EndJob(struct Builder* self, eco_object unit)
+{
+    self->job = IDLE;
+    Object_DropTarget(unit, 0);
+}
+
+/* Drives to the work cell the vehicle chooses for its site, or builds at once when it stands there. */
+static void GoToWork(struct Builder* self, eco_object unit)
+{
+    if (BuilderVehicle_IsBuildSiteValidHere(unit)) {
+        BuilderVehicle_SetCommand25(unit);
+        self->job = BUILDING;
+        return;
+    }
+    self->workX = BuilderVehicle_GetBuildDirection(unit); /* chooses the work cell, answers its x */
+    self->workY = BuilderVehicle_GetStoredBuildPointY(unit);
+    self->workLayer = BuilderVehicle_GetStoredBuildPointZ(unit);
+    Object_SetCommand2(unit, self->workX, self->workY, self->workLayer);
+    self->job = DRIVING;
+    self->resting = 0;
+    ++self->tries;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Builder* self)
+{
+    eco_object unit = ECO_OWNER(self);
+    Object_SetCommand10(unit);
+    BuilderVehicle_ClearBuildPoints(unit);
+    self->moving = 0;
+    self->job = IDLE;
+    return 0;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Builder* self, int x, int y, int layer)
+{
+    eco_object unit = ECO_OWNER(self);
+    BuilderVehicle_ClearBuildPoints(unit);
+    self->job = IDLE;
+    Object_SetCommand2(unit, x, y, layer);
+    self->moving = 1;
+    self->goalX = x;
+    self->goalY = y;
+    self->resting = 0;
+    return 1;
+}
+
+ECO_EVENT(28)(struct Builder* self, int x, int y, int layer, int direction, int type)
+{
+    eco_object unit = ECO_OWNER(self);
+    self->moving = 0;
+    BuilderVehicle_SetBuildingToBuild(unit, x, y, layer, direction, type);
+    if (BuilderVehicle_GetBuildKind(unit) != 1)
+        return 0; /* the site was refused */
+    self->tries = 0;
+    GoToWork(self, unit);
+    ++self->built;
+    return 1;
+}
+
+/* Every fifth tick: a move that has come to rest ends its order; a drive to the work cell starts the building;
+   a building that stands ends the job. */
+ECO_STATE(0)(struct Builder* self)
+{
+    eco_object unit = ECO_OWNER(self);
+    int still = Object_IsIdle(unit) && !Object_GetMoveFlag(unit);
+    if (self->job == BUILDING) {
+        if (!BuilderVehicle_IsBuilding(unit) && still)
+            EndJob(self, unit);
+        return 5;
+    }
+    if (self->job == DRIVING) {
+        if (!still) {
+            self->resting = 0;
+            return 5;
+        }
+        if (BuilderVehicle_IsBuildSiteValidHere(unit)) {
+            BuilderVehicle_SetCommand25(unit);
+            self->job = BUILDING;
+        } else if (++self->resting >= 3) {
+            if (self->tries < 3) {
+                GoToWork(self, unit);
+            } else {
+                BuilderVehicle_ClearBuildPoints(unit);
+                EndJob(self, unit);
+            }
+        }
+        return 5;
+    }
+    if (!self->moving)
+        return 5;
+    if (!still) {
+        self->resting = 0;
+        return 5;
+    }
+    ++self->resting;
+    if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||
+        self->resting >= 3) {
+        self->moving = 0;
+        Object_DropTarget(unit, 0);
+    }
+    return 5;
+}

@@ -1,0 +1,165 @@
+/* The resource harvester's unit script of the sample data. Besides Stop and Move it takes the harvest point (13)
+   and the delivery building (24) and then works on its own: it digs on the nearest resource cell it knows until
+   it is full or finds no more, drives to its delivery building (the nearest refinery when it was given none),
+   hands the loads over at the dock and goes back. Without a resource cell in sight it drives to its harvest
+   point. A Move or Stop ends the work until the next harvest point. */
+#include "vantrel_script.h"
+
+struct Harvester
+{
+    ECO_INSTANCE_HEADER
+    int moving; /* a move order runs */
+    int goalX;
+    int goalY;
+    int resting;  /* state steps the vehicle has stood still away from its goal */
+    int working;  /* the harvest work runs */
+    int pointX;   /* the harvest point */
+    int pointY;
+    int driving;  /* 1 to a resource cell, 2 to the dock, 3 to the harvest point */
+    int driveX;
+    int driveY;
+    int deliveries; /* hand-overs started */
+};
+ECO_INSTANCE(struct Harvester);
+
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_STOP) = "Stop";
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_MOVE) = "Move";
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Harvester* self)
+{
+    Global_Serialize(&self->state);
+    Global_Serialize(&self->moving);
+    Global_Serialize(&self->goalX);
+    Global_Serialize(&self->goalY);
+    Global_Serialize(&self->resting);
+    Global_Serialize(&self->working);
+    Global_Serialize(&self->pointX);
+    Global_Serialize(&self->pointY);
+    Global_Serialize(&self->driving);
+    Global_Serialize(&self->driveX);
+    Global_Serialize(&self->driveY);
+    Global_Serialize(&self->deliveries);
+    return 0;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Harvester* self)
+{
+    Object_SetCommand10(ECO_OWNER(self));
+    self->moving = 0;
+    self->working = 0;
+    self->driving = 0;
+    return 0;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Harvester* self, int x, int y, int layer)
+{
+    Object_SetCommand2(ECO_OWNER(self), x, y, layer);
+    self->moving = 1;
+    self->working = 0;
+    self->driving = 0;
+    self->goalX = x;
+    self->goalY = y;
+    self->resting = 0;
+    return 1;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_SETHARVESTPOINT)(struct Harvester* self, int x, int y, int layer)
+{
+    Vehicle4C00101_SetTaskPoint(ECO_OWNER(self), x, y, layer);
+    self->pointX = x;
+    self->pointY = y;
+    self->working = 1;
+    self->moving = 0;
+    self->driving = 0;
+    return 0;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_SETCONTAINERDESTINATION)(struct Harvester* self, eco_object building)
+{
+    Vehicle4C00101_SetTargetObject(ECO_OWNER(self), building);
+    (void)self;
+    return 0;
+}
+
+static void Drive(struct Harvester* self, eco_object unit, int kind, int x, int y, int layer)
+{
+    Object_SetCommand2(unit, x, y, layer);
+    self->driving = kind;
+    self->driveX = x;
+    self->driveY = y;
+    self->resting = 0;
+}
+
+/* Loads go to the delivery building: a hand-over at its dock, else a drive there. 0 without a building. */
+static int Deliver(struct Harvester* self, eco_object unit)
+{
+    int x, y;
+    if (Vehicle4C00101_GetTargetObject(unit) == 0) {
+        eco_object refinery = Vehicle4C00101_FindNearestBuilding10(unit);
+        if (refinery == 0 || !Vehicle4C00101_SetTargetObject(unit, refinery))
+            return 0;
+    }
+    x = Vehicle4C00101_GetTargetObjectX(unit);
+    y = Vehicle4C00101_GetTargetObjectY(unit);
+    if (Object_GetLocationX(unit) == x && Object_GetLocationY(unit) == y) {
+        Vehicle4C00101_SetCommand15(unit);
+        ++self->deliveries;
+        self->driving = 0;
+    } else {
+        Drive(self, unit, 2, x, y, Vehicle4C00101_GetTargetObjectZ(unit));
+    }
+    return 1;
+}
+
+static void Work(struct Harvester* self, eco_object unit)
+{
+    int found, x, y;
+    if (Vehicle4C00101_IsCargoFull(unit)) {
+        Deliver(self, unit);
+        return;
+    }
+    found = Vehicle4C00101_FindTargetPoint(unit);
+    x = Vehicle4C00101_GetFoundPointX(unit);
+    y = Vehicle4C00101_GetFoundPointY(unit);
+    if (found && x == Object_GetLocationX(unit) && y == Object_GetLocationY(unit)) {
+        Vehicle4C00101_SetCommand14(unit);
+        self->driving = 0;
+    } else if (found) {
+        Drive(self, unit, 1, x, y, 0);
+    } else if (Vehicle4C00101_HasCargo(unit)) {
+        Deliver(self, unit);
+    } else if (self->driving != 3 &&
+               (Object_GetLocationX(unit) != self->pointX || Object_GetLocationY(unit) != self->pointY)) {
+        Drive(self, unit, 3, self->pointX, self->pointY, 0);
+    }
+}
+
+/* Every tenth tick: a move that has come to rest ends its order; the harvest work takes its next step once the
+   vehicle stands still and neither digs nor hands over. */
+ECO_STATE(0)(struct Harvester* self)
+{
+    eco_object unit = ECO_OWNER(self);
+    int still = Object_IsIdle(unit) && !Object_GetMoveFlag(unit);
+    if (!still) {
+        self->resting = 0;
+        return 10;
+    }
+    if (self->moving) {
+        ++self->resting;
+        if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||
+            self->resting >= 3) {
+            self->moving = 0;
+            Object_DropTarget(unit, 0);
+        }
+        return 10;
+    }
+    if (!self->working || Vehicle4C00101_IsInStates13To17(unit) || Vehicle4C00101_IsInStates18To24(unit))
+        return 10;
+    /* A drive that stopped short of its goal is tried again twice, then the next step decides anew. */
+    if (self->driving && (Object_GetLocationX(unit) != self->driveX || Object_GetLocationY(unit) != self->driveY) &&
+        ++self->resting < 3)
+        return 10;
+    self->driving = 0;
+    Work(self, unit);
+    return 10;
+}

@@ -1,0 +1,98 @@
+/* The sample game type for games against the computer: it becomes the mission script of the game's world. A
+   computer side picks its enemy only among the people's sides, so in a game of computer sides this script picks
+   for them: each side gets the nearest side (by start cell) that no side has picked yet, else the nearest side.
+   While a picked enemy has nothing left on the world, the side gets a new one. A person's side gets a pick too;
+   its computer assistance only counts that side's buildings. */
+#include "vantrel_script.h"
+
+#define SIDES 16
+
+struct GameType
+{
+    ECO_INSTANCE_HEADER
+    int enemy[SIDES]; /* the side each side was given, -1 none */
+    int picks;        /* enemies given so far */
+};
+ECO_INSTANCE(struct GameType);
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct GameType* self)
+{
+    int i;
+    Global_Serialize(&self->state);
+    for (i = 0; i < SIDES; ++i)
+        Global_Serialize(&self->enemy[i]);
+    Global_Serialize(&self->picks);
+    return 0;
+}
+
+static int HasAnything(eco_player side)
+{
+    return Player_GetNumberOfBuildings_v(side) > 0 || Player_GetNumberOfUnits_v(side) > 0;
+}
+
+static int Distance(eco_player a, eco_player b)
+{
+    int dx = Player_GetStartingPointX(a) - Player_GetStartingPointX(b);
+    int dy = Player_GetStartingPointY(a) - Player_GetStartingPointY(b);
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+}
+
+static int IsPicked(struct GameType* self, int side)
+{
+    int i;
+    for (i = 0; i < SIDES; ++i)
+        if (self->enemy[i] == side)
+            return 1;
+    return 0;
+}
+
+/* The nearest side that still has something on the world; untaken sides first. -1 when there is none. */
+static int Nearest(struct GameType* self, eco_mission mission, int me)
+{
+    eco_player mine = Mission_GetPlayer(mission, me);
+    int pass, best = -1, bestDistance = 0, i;
+    for (pass = 0; pass < 2 && best < 0; ++pass)
+        for (i = 0; i < SIDES; ++i) {
+            eco_player other = Mission_GetPlayer(mission, i);
+            int d;
+            if (i == me || other == 0 || !HasAnything(other) || (pass == 0 && IsPicked(self, i)))
+                continue;
+            d = Distance(mine, other);
+            if (best < 0 || d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+    return best;
+}
+
+ECO_STATE(0)(struct GameType* self)
+{
+    int i;
+    for (i = 0; i < SIDES; ++i)
+        self->enemy[i] = -1;
+    self->state = 1;
+    return 1;
+}
+
+/* Every 100 ticks: a side without an enemy that still has something on the world gets one. */
+ECO_STATE(1)(struct GameType* self)
+{
+    eco_mission mission = (eco_mission)ECO_OWNER(self);
+    int i;
+    for (i = 0; i < SIDES; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        eco_player enemy;
+        if (side == 0 || !HasAnything(side))
+            continue;
+        enemy = self->enemy[i] >= 0 ? Mission_GetPlayer(mission, self->enemy[i]) : 0;
+        if (enemy != 0 && HasAnything(enemy))
+            continue;
+        self->enemy[i] = Nearest(self, mission, i);
+        if (self->enemy[i] >= 0) {
+            Player_ChooseEnemy(side, Mission_GetPlayer(mission, self->enemy[i]));
+            ++self->picks;
+        }
+    }
+    return 100;
+}
