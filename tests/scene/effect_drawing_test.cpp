@@ -14,6 +14,7 @@
 #include "scene/visible_objects.h"
 #include "scene/mesh/mesh_draw.h"
 #include "scene/mesh/mesh_object.h"
+#include "scene/scene_passes.h"
 #include "scene/terrain/liquid_surfaces.h"
 #include "scene/texture/texture.h"
 #include "shell/session_services.h"
@@ -750,7 +751,13 @@ namespace effect_drawing_test {
 TEST_F(EffectDrawing, TheObjectPassesReachEffectsThroughTheInstalledCalls)
 {
     const EffectObjectCalls saved = EffectObjects;
+    const ScenePassHooks savedPasses = ScenePasses;
     InstallEffectObjectCalls();
+    SeedSharedRandom(7);
+    const int32_t first = SharedRandom();
+    SeedSharedRandom(7);
+    ASSERT_NE(ScenePasses.sharedRandom, nullptr);
+    EXPECT_EQ(ScenePasses.sharedRandom(), first) << "the camera shake draws from the effects' sequence";
     effect->kind = kEffectTrack;
     EXPECT_EQ(EffectObjects.meshEffectKind(effect), kEffectTrack);
     auto* plain = new CMeshObject("Plain");
@@ -774,6 +781,7 @@ TEST_F(EffectDrawing, TheObjectPassesReachEffectsThroughTheInstalledCalls)
     trail->particles = nullptr; // the particles are the test's, not the pool's
     trail->Release();
     EffectObjects = saved;
+    ScenePasses = savedPasses;
 }
 
 } // namespace effect_drawing_test

@@ -1,6 +1,7 @@
 #include "objectclasses/object_80401.h"
 #include "scene/effects/effect_drawing.h"
 #include "scene/effects/effect_object.h"
+#include "scene/scene_passes.h"
 #include "scene/visible_objects.h"
 
 void InstallEffectObjectCalls()
@@ -20,4 +21,6 @@ void InstallEffectObjectCalls()
                 DrawTrailParticle(particle->mesh, *particle);
     };
     calls.seedSharedRandom = &SeedSharedRandom;
+    // The camera shake draws from the same sequence as the effects, so a replay shakes alike.
+    ScenePasses.sharedRandom = &SharedRandom;
 }
