@@ -1,6 +1,7 @@
 // The front end driven through its window procedure over the real dialogs from the program's templates and the
 // sample data's look set and backgrounds: the main menu and its version text, the chain of screens, the exit
 // question, the slide show, and the screen the front end comes back to after a game.
+#include "dialogs/save_load_dialog.h"
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
 #include "foundation/file_system.h"
@@ -266,6 +267,26 @@ TEST_F(FrontEnd, TheSkirmishScreenWithoutAChoiceShowsTheMainMenu)
     EXPECT_EQ(FrontEndScreenCode(), 0);
     EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame);
     EXPECT_NE(Menu()->GetItem(161), nullptr);
+}
+
+TEST_F(FrontEnd, TheLoadScreensOpenTheLoadDialogAndCancelGoesBackToTheMenuBefore)
+{
+    // 163, the skirmish set-up that 164 returns to, shows the main menu until that screen exists.
+    const std::pair<int32_t, int32_t> cases[] = {{35, 34}, {67, 66}, {99, 98}, {164, 0}};
+    for (const auto& [code, back] : cases) {
+        Open(code);
+        auto* dialog = dynamic_cast<CSaveLoadDialog*>(Screen());
+        ASSERT_NE(dialog, nullptr) << code;
+        EXPECT_EQ(dialog->GetMode(), kLoadMode);
+        ASSERT_NE(Menu(), nullptr) << "over the background of the screen";
+        CDialog* background = Menu();
+        background->AddRef();
+        Press(2);
+        EXPECT_FALSE(background->IsOpen()) << "the dialog ends the background it holds";
+        background->Release();
+        EXPECT_EQ(FrontEndScreenCode(), back) << code;
+        EXPECT_EQ(dynamic_cast<CSaveLoadDialog*>(Screen()), nullptr);
+    }
 }
 
 TEST(SlidePlacement, TheFirstLineGivesPlaceAndLookOrTheTextIsNoSlideText)
