@@ -1,5 +1,6 @@
 #include "gameview/front_end.h"
 
+#include "dialogs/credits_screen.h"
 #include "dialogs/player_profile.h"
 #include "dialogs/save_load_dialog.h"
 #include "foundation/array.h"
@@ -212,8 +213,14 @@ int32_t ShowFrontEndScreen(int32_t code)
             OpenVideoScreen(code - 2, menu);
         break;
     case 153:
-        // No credits screen yet: the main menu shows instead, as when it cannot be made.
-        return ShowFrontEndScreen(0);
+        menu = MakeMenuWindow(code, 0);
+        if (menu) {
+            CDialog* frame = ShowCredits(menu);
+            if (!frame)
+                return ShowFrontEndScreen(0);
+            SetWindow(kWinScreen, frame);
+        }
+        break;
     default:
         menu = MakeMenuWindow(code, code & kScreenNumberMask);
         if (!menu)
