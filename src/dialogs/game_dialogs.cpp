@@ -40,10 +40,3 @@ CFullScreenDialog::~CFullScreenDialog()
     if (CBuilding* held = std::exchange(building, nullptr))
         held->Release();
 }
-
-CSaveLoadDialog* CSaveLoadDialog::Open(int32_t mode, int32_t, void*)
-{
-    auto* dialog = new CSaveLoadDialog(mode);
-    dialog->CGameDialog::Open();
-    return dialog;
-}

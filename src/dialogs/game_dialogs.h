@@ -1,7 +1,8 @@
 // The least of the game dialogs that the game view opens, switches and ends: each knows its window kind and
 // what it was opened with, and stays open until ended. Their pages come with the dialogs' own code; until then
-// opening one shows nothing and only counts.
+// opening one shows nothing and only counts. The save and load dialog is the real one.
 #pragma once
+#include "dialogs/save_load_dialog.h"
 #include "ui/dialog.h"
 
 #include <cstdint>
@@ -71,20 +72,6 @@ class CGiveToAllyDialog : public CGameDialog
 public:
     explicit CGiveToAllyDialog(int32_t mode) : CGameDialog(18), mode(mode) {}
     int32_t GetMode() const { return mode; }
-
-private:
-    int32_t mode;
-};
-
-// Window kind 22: the save (mode 0) and load (mode 1) dialog.
-class CSaveLoadDialog : public CGameDialog
-{
-public:
-    static constexpr int32_t kKind = 22;
-    explicit CSaveLoadDialog(int32_t mode) : CGameDialog(kKind), mode(mode) {}
-    int32_t GetMode() const { return mode; }
-    // Opens the dialog in the mode and answers it (the caller holds one reference).
-    static CSaveLoadDialog* Open(int32_t mode, int32_t slot, void* owner);
 
 private:
     int32_t mode;

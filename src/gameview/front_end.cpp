@@ -1,6 +1,8 @@
 #include "gameview/front_end.h"
 
+#include "dialogs/credits_screen.h"
 #include "dialogs/player_profile.h"
+#include "dialogs/save_load_dialog.h"
 #include "foundation/array.h"
 #include "foundation/file_system.h"
 #include "gameview/game_interface_state.h"
@@ -192,10 +194,17 @@ int32_t ShowFrontEndScreen(int32_t code)
     case 67:
     case 99:
     case 164:
-        // The load dialog comes with the save and load dialogs; until then the screen it returns to shows.
         PlayMenuMusic(RaceOf(code));
         d.musicCountdown = 0;
-        return ShowFrontEndScreen(code - 1);
+        menu = MakeMenuWindow(code, code - 1);
+        if (menu) {
+            // The background stays the menu window, held by the dialog, which ends it when it closes.
+            CSaveLoadDialog* dialog = CSaveLoadDialog::Open(kLoadMode, code - 1, menu);
+            if (!dialog)
+                return ShowFrontEndScreen(code - 1);
+            SetWindow(kWinScreen, dialog);
+        }
+        break;
     case 36:
     case 68:
     case 100:
@@ -204,8 +213,14 @@ int32_t ShowFrontEndScreen(int32_t code)
             OpenVideoScreen(code - 2, menu);
         break;
     case 153:
-        // No credits screen yet: the main menu shows instead, as when it cannot be made.
-        return ShowFrontEndScreen(0);
+        menu = MakeMenuWindow(code, 0);
+        if (menu) {
+            CDialog* frame = ShowCredits(menu);
+            if (!frame)
+                return ShowFrontEndScreen(0);
+            SetWindow(kWinScreen, frame);
+        }
+        break;
     default:
         menu = MakeMenuWindow(code, code & kScreenNumberMask);
         if (!menu)

@@ -1,5 +1,6 @@
 // The one window procedure of the interface's windows: the front end's screens and the game's furniture.
 #include "dialogs/briefing_screen.h"
+#include "dialogs/options_dialog.h"
 #include "dialogs/player_profile.h"
 #include "foundation/file_system.h"
 #include "foundation/platform_services.h"
@@ -250,6 +251,9 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
         switch (first) {
         case kMenuGoals:
             ShowBriefing(1);
+            return 1;
+        case kMenuOptions:
+            COptionsDialog::Show();
             return 1;
         case kMenuEndMission:
             ShowMessageBox(Translate(GetSessionTables().gameMode == kModeEditor ? "translateMenuEndEditorQuestion"

@@ -34,6 +34,7 @@
 #include "world/world_map_services.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -346,10 +347,14 @@ int32_t GetSaveNumber(const char* fileName)
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos)
         name.erase(dot);
-    int32_t number = -1;
-    if (std::sscanf(name.c_str(), "%d", &number) != 1)
+    // As "%d" reads it, but a number too large for 32 bits is no number rather than undefined.
+    const char* start = name.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(start, &end, 10);
+    if (end == start || errno == ERANGE || number < INT32_MIN || number > INT32_MAX)
         return -1;
-    return number;
+    return int32_t(number);
 }
 
 void GetDefaultSaveDescription(CString& title, uint32_t& playTime)

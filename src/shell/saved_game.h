@@ -89,6 +89,10 @@ int32_t DeleteSavedGame(const char* fileName);
 // 0 to 3 as ReadSaveHeader; a file that cannot be opened gives its name as description and 3.
 int32_t ReadSaveInfo(const char* fileName, CString& description);
 int32_t ReadSaveTime(const char* fileName, uint16_t out[8]);
+// Reads the header of a save without loading it: 0 loadable; 1 a level it needs has changed since (name: the
+// level); 2 made by a newer program; 3 the save, a level it needs or its header is missing (name: what is
+// missing).
+int32_t CheckSaveFile(const char* fileName, CString& name);
 
 void Autosave();
 // How many autosaves were made since start-up.

@@ -1,6 +1,9 @@
 // The front end driven through its window procedure over the real dialogs from the program's templates and the
 // sample data's look set and backgrounds: the main menu and its version text, the chain of screens, the exit
 // question, the slide show, and the screen the front end comes back to after a game.
+#include "dialogs/credits_screen.h"
+#include "dialogs/save_load_dialog.h"
+#include "gameview/music_player.h"
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
 #include "foundation/file_system.h"
@@ -19,6 +22,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,7 +58,7 @@ protected:
         SDL_InitSubSystem(SDL_INIT_EVENTS);
         folder = testing::TempDir() + "vantrel_front_end_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend", folder}, {},
+        if (!datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend,credits", folder}, {},
                            folder + ".log") ||
             datakit.Wait(120000) != 0) {
             made = "datakit failed: " + datakit.Output();
@@ -65,7 +69,8 @@ protected:
             if (c == '/')
                 c = '\\';
         for (const char* file : {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
-                                 "Interface\\Cursor.tex", "Interface\\Compass.tex", "Interface\\Interface.int"})
+                                 "Interface\\Cursor.tex", "Interface\\Compass.tex", "Interface\\Interface.int",
+                                 "Video\\credits.wd1", "Language\\credits.txt"})
             CFileSystem::Global().MountFile(mount, file);
         for (const char* background : kBackgrounds)
             CFileSystem::Global().MountFile(mount, std::string("Interface\\") + background + ".tex");
@@ -266,6 +271,63 @@ TEST_F(FrontEnd, TheSkirmishScreenWithoutAChoiceShowsTheMainMenu)
     EXPECT_EQ(FrontEndScreenCode(), 0);
     EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame);
     EXPECT_NE(Menu()->GetItem(161), nullptr);
+}
+
+TEST_F(FrontEnd, TheLoadScreensOpenTheLoadDialogAndCancelGoesBackToTheMenuBefore)
+{
+    // 163, the skirmish set-up that 164 returns to, shows the main menu until that screen exists.
+    const std::pair<int32_t, int32_t> cases[] = {{35, 34}, {67, 66}, {99, 98}, {164, 0}};
+    for (const auto& [code, back] : cases) {
+        Open(code);
+        auto* dialog = dynamic_cast<CSaveLoadDialog*>(Screen());
+        ASSERT_NE(dialog, nullptr) << code;
+        EXPECT_EQ(dialog->GetMode(), kLoadMode);
+        ASSERT_NE(Menu(), nullptr) << "over the background of the screen";
+        CDialog* background = Menu();
+        background->AddRef();
+        Press(2);
+        EXPECT_FALSE(background->IsOpen()) << "the dialog ends the background it holds";
+        background->Release();
+        EXPECT_EQ(FrontEndScreenCode(), back) << code;
+        EXPECT_EQ(dynamic_cast<CSaveLoadDialog*>(Screen()), nullptr);
+    }
+}
+
+TEST_F(FrontEnd, TheCreditsScrollOverTheirVideoUntilEscapeAndTheMusicIsOnAfter)
+{
+    Open(0);
+    SoundPlayMusic(0);
+    Press(153);
+    EXPECT_EQ(FrontEndScreenCode(), 153);
+    CreditsScreenState& credits = CreditsState();
+    ASSERT_NE(credits.dialog, nullptr) << "the credits need their video and text";
+    EXPECT_EQ(Screen(), credits.frame);
+    EXPECT_NE(credits.dialog->GetItem(kCreditsVideoItem), nullptr);
+    ASSERT_TRUE(credits.ready);
+    const std::string shown = credits.text.substr(credits.first, credits.end - credits.first);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), credits.rows + 1);
+    EXPECT_NE(credits.text.find("<*>Programming"), std::string::npos);
+
+    // Every row height plus one step the part shown moves on by a row; past the end it starts again.
+    const size_t rowsInText = size_t(std::count(credits.text.begin(), credits.text.end(), '\n'));
+    const int32_t framesPerRow = credits.rowHeight / 2 + 1;
+    bool wrapped = false;
+    size_t lastFirst = credits.first;
+    for (size_t row = 0; row < rowsInText + 2 && !wrapped; ++row) {
+        for (int32_t i = 0; i < framesPerRow; ++i)
+            credits.dialog->SendMessage(kMsgTimer, 0, 0);
+        wrapped = credits.first < lastFirst;
+        lastFirst = credits.first;
+    }
+    EXPECT_TRUE(wrapped) << "the credits start again";
+    EXPECT_EQ(credits.first, 0u);
+
+    credits.dialog->SendMessage(kMsgKeyDown, 0, 27);
+    EXPECT_EQ(credits.dialog, nullptr);
+    EXPECT_EQ(credits.frame, nullptr);
+    EXPECT_TRUE(IsMusicEnabled()) << "music on after the credits, though it was off before";
+    EXPECT_EQ(FrontEndScreenCode(), 0);
+    EXPECT_NE(Menu(), nullptr);
 }
 
 TEST(SlidePlacement, TheFirstLineGivesPlaceAndLookOrTheTextIsNoSlideText)

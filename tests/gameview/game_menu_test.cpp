@@ -65,10 +65,12 @@ TEST_F(GameMenu, LoadAndSaveOpenOnlyOutsideNetworkGamesAndOverNoDialog)
     Menu(8194);
     EXPECT_EQ(static_cast<CSaveLoadDialog*>(view->activeDialog)->GetMode(), 0);
     EndDialog();
+    CDialog* closed = view->activeDialog;
     NetSessionFlags = kNetGameOpen;
     Menu(8193);
     Menu(8194);
-    EXPECT_EQ(CGameDialog::OpenedCount(CSaveLoadDialog::kKind), 2);
+    EXPECT_EQ(view->activeDialog, closed) << "nothing opens in a network game";
+    EXPECT_FALSE(closed->IsOpen());
     EXPECT_EQ(Menu(8202), 1) << "the interface's own ids are left to it";
 }
 

@@ -108,11 +108,12 @@ TEST_F(ViewCommands, SaveAndLoadOpenOneDialogOutsideNetworkGamesOnly)
     ASSERT_NE(dynamic_cast<CSaveLoadDialog*>(view->activeDialog), nullptr);
     EXPECT_EQ(static_cast<CSaveLoadDialog*>(view->activeDialog)->GetMode(), 1);
     view->activeDialog->EndDialog(-1);
+    CDialog* closed = view->activeDialog;
 
     Network(false);
     for (int32_t code : {135, 136, 137})
         EXPECT_EQ(view->ExecuteCommand(code, 1, 1), 0) << code;
-    EXPECT_EQ(CGameDialog::OpenedCount(CSaveLoadDialog::kKind), 2);
+    EXPECT_EQ(view->activeDialog, closed) << "nothing opens in a network game";
     EXPECT_TRUE(InterfacePrintedMessages().empty()) << "no quick save message";
 }
 

@@ -148,7 +148,7 @@ TEST_F(GameMenuGui, AClickOnSaveInTheGameMenuReachesTheSaveDialog)
     auto* dialog = dynamic_cast<CSaveLoadDialog*>(view->activeDialog);
     ASSERT_NE(dialog, nullptr) << "the menu's Save reached the game view";
     EXPECT_EQ(dialog->GetMode(), 0);
-    EXPECT_EQ(CGameDialog::OpenedCount(CSaveLoadDialog::kKind), 1);
+    EXPECT_TRUE(dialog->IsOpen());
 }
 
 } // namespace game_menu_gui_test

@@ -35,6 +35,7 @@ END
 300 DIALOG 0, 0, 50, 20
 BEGIN
     LTEXT "Hi", 5, 1, 2, 30, 8
+    PUSHBUTTON "Delete", 40341, 1, 10, 30, 8
 END
 )");
     ASSERT_EQ(resources.size(), 2u);
@@ -61,8 +62,9 @@ END
     EXPECT_EQ(numbered->id, 300u);
     ASSERT_TRUE(ReadDialogResource(numbered->bytes.data(), numbered->bytes.size(), t));
     EXPECT_FALSE(t.extended);
-    ASSERT_EQ(t.items.size(), 1u);
+    ASSERT_EQ(t.items.size(), 2u);
     EXPECT_EQ(t.items[0].classCode, kItemStatic);
+    EXPECT_EQ(t.items[1].id, 40341) << "a control id is a whole 16-bit word";
 }
 
 TEST(Rescomp, MenusReadBackThroughTheMenuLayer)
@@ -115,6 +117,8 @@ TEST(Rescomp, MistakesAreReportedWithTheirLine)
         {"1 MENU\nBEGIN\n MENUITEM \"x\", 2, BOLD\nEND\n", "test.rc:3: unknown menu item option"},
         {"Name MENU\nBEGIN\nEND\n", "test.rc:1: expected DIALOG or DIALOGEX after the resource name NAME"},
         {"1 MENU\nBEGIN\nEND\n1 MENU\nBEGIN\nEND\n", "test.rc:7: menu 1 is defined twice"},
+        {"2 DIALOG 0, 0, 9, 9\nBEGIN\n LTEXT \"x\", 65536, 0, 0, 1, 1\nEND\n",
+         "test.rc:3: expected a control id from 0 to 65535"},
     };
     for (const auto& [text, message] : cases) {
         rescomp::ResourceScript script;

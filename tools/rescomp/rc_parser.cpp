@@ -429,6 +429,7 @@ private:
     bool ParseDialog(Dialog& dialog);
     bool ParseControl(Dialog& dialog);
     bool ParseInt(int32_t& out);
+    bool ParseId(int32_t& out);
     bool ParseStyle(uint32_t& out);
     bool Comma();
 
@@ -518,6 +519,17 @@ bool Parser::ParseInt(int32_t& out)
 }
 
 // name | name | number ...
+// A control id is a 16-bit word: the numbers up to 65535 are ids of their own.
+bool Parser::ParseId(int32_t& out)
+{
+    if (token_.kind != TokenKind::Number || token_.number > 0xFFFF) {
+        message_ = "expected a control id from 0 to 65535";
+        return false;
+    }
+    out = static_cast<int32_t>(token_.number);
+    return Advance();
+}
+
 bool Parser::ParseStyle(uint32_t& out)
 {
     out = 0;
@@ -623,7 +635,7 @@ bool Parser::ParseControl(Dialog& dialog)
         if (!Advance() || !Comma())
             return false;
     }
-    if (!ParseInt(id))
+    if (!ParseId(id))
         return false;
     control.id = static_cast<uint32_t>(id);
     if (kind == nullptr) {
