@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -436,6 +437,8 @@ void CStatisticsDialog::LayOut()
                                 kStatisticsFirstBarId + k, GetInterfaceScheme(kLookBar))) {
                     bar->SetRange(0, 100);
                     bar->SetPos(column.bar[size_t(m)]);
+                } else {
+                    std::exchange(bar, nullptr)->Release();
                 }
             }
             bars.push_back(bar);
