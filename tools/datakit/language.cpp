@@ -15,6 +15,7 @@ namespace datakit {
 void AddFrontEndTexts(LanguagePairs& pairs);
 }
 void AddHudTexts(LanguagePairs& pairs);
+void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
 
 namespace {
 
@@ -158,6 +159,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddPanelTexts(pairs);
     datakit::AddFrontEndTexts(pairs);
     AddHudTexts(pairs);
+    AddResultsTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 
