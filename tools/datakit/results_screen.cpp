@@ -137,8 +137,11 @@ void AddResultsLooks(InterfaceDataSpec& spec)
         spec.schemes.push_back({68, 0, {TextOnly(0, 0, kWhite)}});
 }
 
+void AddCampaignChoiceTexts(LanguagePairs& pairs); // campaign_choice.cpp
+
 void AddResultsTexts(LanguagePairs& pairs)
 {
+    AddCampaignChoiceTexts(pairs);
     const LanguagePairs texts = {
         {"translateStatisticsTabSummary", "Summary"},
         {"translateStatisticsTabMoney", "Money"},
