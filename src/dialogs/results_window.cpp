@@ -22,9 +22,9 @@
 #include "ui/text_control.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -216,17 +216,16 @@ void CResultsWindow::BuildContents()
 
     int32_t top = 0, rowHeight = 0;
     first->GetRowMetrics(top, rowHeight);
-    const CBitmapFont* nameFont = GetInterfaceFont(
-        GetInterfaceScheme(kLookName) && GetInterfaceScheme(kLookName)->GetState(0)
-            ? GetInterfaceScheme(kLookName)->GetState(0)->FontNumber()
-            : -1);
+    const CBitmapFont* nameFont =
+        GetInterfaceFont(GetInterfaceScheme(kLookName) && GetInterfaceScheme(kLookName)->GetState(0)
+                             ? GetInterfaceScheme(kLookName)->GetState(0)->FontNumber()
+                             : -1);
     const int32_t nameLine = nameFont ? nameFont->height : 0;
     const CScheme* separatorLook = GetInterfaceScheme(kLookSeparator);
     const int32_t separatorHeight = separatorLook ? std::abs(separatorLook->height) : 0;
     auto* separator = new CStatic;
-    separator->Create("", kSeparatorStyle,
-                      UiRect{r.left, top - Scaled(4) - separatorHeight, r.right, top - Scaled(4)}, this, kCloseId,
-                      GetInterfaceScheme(kLookSeparator));
+    separator->Create("", kSeparatorStyle, UiRect{r.left, top - Scaled(4) - separatorHeight, r.right, top - Scaled(4)},
+                      this, kCloseId, GetInterfaceScheme(kLookSeparator));
     separator->Release();
     for (size_t i = 0; i < records.size(); ++i) {
         const CPlayerCounters& record = records[i];

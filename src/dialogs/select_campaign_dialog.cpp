@@ -38,8 +38,7 @@ CSelectCampaignDialog* CSelectCampaignDialog::Open(const std::vector<CString>& n
     for (const CString& description : descriptions)
         described = described || !description.IsEmpty();
     const int32_t page = described ? kSelectCampaignTemplateWithDescriptions : kSelectCampaignTemplate;
-    if (!dialog->CreateFromTemplate(page, GetInterfaceScheme(kLookDialog)) ||
-        dialog->Run(DialogProc, 0, 1, 0) != 1) {
+    if (!dialog->CreateFromTemplate(page, GetInterfaceScheme(kLookDialog)) || dialog->Run(DialogProc, 0, 1, 0) != 1) {
         // Without the choice nothing would close the background: it goes now.
         if (background)
             background->EndDialog(-1);
@@ -80,8 +79,9 @@ int32_t CSelectCampaignDialog::DialogProc(CDialog* dialog, uint32_t message, int
     auto* self = static_cast<CSelectCampaignDialog*>(dialog);
     switch (message) {
     case kMsgInit: {
-        dialog->SetItemText(kSelectCampaignTitle, Translate(self->campaignFlag ? "translateSelectCampaignTitleCampaign"
-                                                                               : "translateSelectCampaignTitleTutorial"));
+        dialog->SetItemText(kSelectCampaignTitle,
+                            Translate(self->campaignFlag ? "translateSelectCampaignTitleCampaign"
+                                                         : "translateSelectCampaignTitleTutorial"));
         if (auto* list = dynamic_cast<CListBox*>(dialog->GetItem(kSelectCampaignList)))
             for (const CString& name : self->displayNames)
                 list->InsertItem(list->GetCount(), name.c_str(), 0);
@@ -89,8 +89,8 @@ int32_t CSelectCampaignDialog::DialogProc(CDialog* dialog, uint32_t message, int
     }
     case kMsgSelectionChanged: {
         const int32_t index = self->SelectedItem();
-        const bool described = index >= 0 && size_t(index) < self->descriptions.size() &&
-                               !self->descriptions[size_t(index)].IsEmpty();
+        const bool described =
+            index >= 0 && size_t(index) < self->descriptions.size() && !self->descriptions[size_t(index)].IsEmpty();
         if (dialog->GetItem(kSelectCampaignDescription))
             dialog->SetItemText(kSelectCampaignDescription, described ? self->descriptions[size_t(index)].c_str() : "");
         return 1;

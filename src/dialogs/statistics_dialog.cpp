@@ -97,8 +97,7 @@ void ColourText(CStatic* text, int32_t colourIndex)
     text->SetStateBits((uint32_t(colourIndex + 1) << 8) & kColourField, 1);
 }
 
-template <typename T>
-void ReleaseAll(std::vector<T*>& controls)
+template <typename T> void ReleaseAll(std::vector<T*>& controls)
 {
     for (T* control : controls)
         if (control)
@@ -287,8 +286,7 @@ void CStatisticsDialog::ComputeMaxima()
         for (int32_t row = 0; row < n; ++row) {
             const int32_t raw = column.raw[size_t(row)];
             column.shown[size_t(row)] = (column.flags & kColumnAnimatedNumber) ? 0 : raw;
-            column.bar[size_t(row)] =
-                (column.flags & kColumnAnimatedBar) ? 0 : Share(raw, Reference(column, row));
+            column.bar[size_t(row)] = (column.flags & kColumnAnimatedBar) ? 0 : Share(raw, Reference(column, row));
         }
     }
 }

@@ -112,9 +112,9 @@ private:
     std::vector<StatisticsColumn> columns;
     std::vector<int32_t> maxima; // by column; 0 for group headings
     bool limitWidths = false;
-    std::vector<CStatic*> texts;      // counted, by cell
-    std::vector<CProgressBar*> bars;  // counted or none, by cell
-    std::vector<int32_t> firstCell;   // by column; -1 for group headings
+    std::vector<CStatic*> texts;     // counted, by cell
+    std::vector<CProgressBar*> bars; // counted or none, by cell
+    std::vector<int32_t> firstCell;  // by column; -1 for group headings
     bool running = false;
     uint64_t startTime = 0; // 0 before the first timer message
 };

@@ -211,8 +211,8 @@ TEST_F(ResultsScreen, TheBackgroundFallsBackToTheSharedPictureAndThenToTheMainMe
     {
         int32_t side, endValue, number;
     };
-    for (const Case& c : {Case{1, 1, 0x29}, Case{1, 0, 0x2F}, Case{2, 5, 0x49}, Case{0, 0, 0x4F}, Case{3, -1, 0x69},
-                          Case{3, 0, 0x6F}})
+    for (const Case& c :
+         {Case{1, 1, 0x29}, Case{1, 0, 0x2F}, Case{2, 5, 0x49}, Case{0, 0, 0x4F}, Case{3, -1, 0x69}, Case{3, 0, 0x6F}})
         EXPECT_EQ(CResultsWindow::BackgroundNumber(c.side, c.endValue), c.number) << c.side << " " << c.endValue;
     struct Pick
     {

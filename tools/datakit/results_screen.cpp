@@ -120,15 +120,14 @@ void AddResultsLooks(InterfaceDataSpec& spec)
     if (!has(45)) {
         InterfaceSchemeSpec close{45, 0x3, {}};
         for (int16_t key = 0; key < 16; ++key)
-            close.states.push_back(BlockState(key, 48, (key & 0x6) ? 24 : 0, 24, 24, 4,
-                                              Properties(0, (key & 0x6) ? 0xFF40E0FF : kWhite)));
+            close.states.push_back(
+                BlockState(key, 48, (key & 0x6) ? 24 : 0, 24, 24, 4, Properties(0, (key & 0x6) ? 0xFF40E0FF : kWhite)));
         spec.schemes.push_back(close);
     }
     if (!has(50)) {
         InterfaceSchemeSpec numbers{50, 0, {TextOnly(0, 0, kWhite)}};
         for (int16_t colour = 0; colour < kPlayerColourCount; ++colour)
-            numbers.states.push_back(
-                TextOnly(int16_t((colour + 1) << 8), 0, 0xFF000000u | PlayerColourValue(colour)));
+            numbers.states.push_back(TextOnly(int16_t((colour + 1) << 8), 0, 0xFF000000u | PlayerColourValue(colour)));
         spec.schemes.push_back(numbers);
     }
     if (!has(57))
