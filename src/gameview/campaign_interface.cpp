@@ -19,6 +19,7 @@ struct InterfaceRequests
     int32_t leave = 0;
     int32_t exit = 0;
     int32_t statistics = 0;
+    bool statisticsPending = false;
     std::string video;
     int32_t layers[3] = {};
     std::vector<CGameObject*> selection; // counted
@@ -78,6 +79,12 @@ const std::string& LastNamedVideo()
 void ShowMissionStatistics()
 {
     ++Requests().statistics;
+    Requests().statisticsPending = true;
+}
+
+bool TakeMissionStatisticsRequest()
+{
+    return std::exchange(Requests().statisticsPending, false);
 }
 
 int32_t MissionStatisticsShown()

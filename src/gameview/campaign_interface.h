@@ -19,9 +19,11 @@ int32_t InterfaceExitRequests();
 // CGameView::PlayNamedVideo.
 void GameViewPlayNamedVideo(const char* name);
 const std::string& LastNamedVideo();
-// The game view shows the statistics of the mission that ended.
+// The game view shows the statistics of the mission that ended. The game step asks; the interface's timer on the
+// main thread takes the request and opens the results screen.
 void ShowMissionStatistics();
 int32_t MissionStatisticsShown();
+bool TakeMissionStatisticsRequest();
 
 // Makes view pane `view` (-1 the active one) show the world when its index is available ("AI.AvailableWorlds"),
 // switching the local side's part when the view is the current one: 1, else 0.

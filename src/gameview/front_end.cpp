@@ -3,11 +3,15 @@
 #include "dialogs/credits_screen.h"
 #include "dialogs/player_profile.h"
 #include "dialogs/save_load_dialog.h"
+#include "dialogs/results_window.h"
+#include "dialogs/select_campaign_dialog.h"
 #include "foundation/array.h"
 #include "foundation/file_system.h"
+#include "foundation/translation.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/music_player.h"
 #include "net/net_services.h"
+#include "platform/resource.h"
 #include "platform/window.h"
 #include "shell/campaign_services.h"
 #include "shell/game_start.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +36,9 @@ constexpr uint32_t kBackgroundSource = 0x0000FFFFu;
 // A screen dialog with this style bit joins the menu window instead of running as a window of its own.
 constexpr uint32_t kScreenJoinsMenu = 0x200;
 constexpr int32_t kBackgroundItem = -1;
+// The script names of the campaigns and tutorials of a side, by their texts; the names beneath stand in for them.
+constexpr uint32_t kCampaignNamesString = 6151;
+constexpr uint32_t kTutorialNamesString = 6152;
 // The campaigns and tutorials of the menu results 257 to 262, and their alternative names.
 constexpr const char* kCampaigns[] = {"AUR\\CampaignAUR", "KOR\\CampaignKOR", "SEL\\CampaignSEL",
                                       "AUR\\TutorialAUR", "KOR\\TutorialKOR", "SEL\\TutorialSEL"};
@@ -126,16 +134,44 @@ void MakeScreenDialog(CDialog* menu, int32_t code)
         ReleaseInterfaceWindow(kWinScreen);
 }
 
-// The campaign of a menu result: one script starts at once; several would offer the campaign choice, which
-// the program does not have yet, so the first of them starts.
+// The campaign of a menu result: one script starts at once; among several the player chooses, over a
+// background, and the choice starts the campaign when it closes.
 int32_t StartCampaignOfResult(int32_t result)
 {
-    const char* prefix = kCampaigns[result - kFrontEndResultFirstCampaign];
+    const int32_t index = result - kFrontEndResultFirstCampaign;
+    static const char* const kSides[] = {"AUR", "KOR", "SEL"};
+    const bool campaign = index < 3;
+    std::string prefix = plat::LoadString(campaign ? kCampaignNamesString : kTutorialNamesString);
+    if (prefix.empty())
+        prefix = kCampaigns[index];
+    for (size_t at = prefix.find("%s"); at != std::string::npos; at = prefix.find("%s", at))
+        prefix.replace(at, 2, kSides[index % 3]);
     CStringArray names, titles, descriptions;
-    ListCampaignScripts(prefix, prefix, names, titles, descriptions);
+    ListCampaignScripts(prefix.c_str(), prefix.c_str(), names, titles, descriptions);
     if (names.GetSize() < 1)
         return 0;
-    return StartCampaign(names[0].c_str());
+    if (names.GetSize() == 1)
+        return StartCampaign(names[0].c_str());
+    std::vector<CString> chosen, shown, described;
+    for (int32_t i = 0; i < names.GetSize(); ++i) {
+        chosen.push_back(names[i]);
+        CString title;
+        shown.push_back(TryTranslate(title, titles[i].c_str()) ? title : titles[i]);
+        described.push_back(i < descriptions.GetSize() ? descriptions[i] : CString());
+    }
+    const int32_t screen = FrontEndScreenCode();
+    auto* background = new CGameMenuWindow;
+    if (!background->Create(ScreenRect(), screen + 3, screen, 0)) {
+        background->Release();
+        background = nullptr;
+    }
+    CSelectCampaignDialog* dialog = CSelectCampaignDialog::Open(chosen, shown, described, campaign ? 1 : 0, background);
+    if (background)
+        background->Release();
+    if (!dialog)
+        return 0;
+    SetWindow(kWinScreen, dialog);
+    return 1;
 }
 
 } // namespace
@@ -177,9 +213,13 @@ int32_t ShowFrontEndScreen(int32_t code)
         code = FrontEndScreenCode();
     }
     if (code == kScreenMissionResults) {
-        // The mission results come with the dialogs' screens; until then the stored screen shows.
         InterfaceFlags &= ~kIfMissionResults;
         ClearFocusWindow();
+        // The results screen returns to the stored screen when it closes; without it that screen shows now.
+        if (CResultsWindow* results = CResultsWindow::Open(0)) {
+            SetWindow(kWinScreen, results);
+            return 1;
+        }
         code = FrontEndScreenCode();
     }
     if (code == 132 && (NetSessionFlags.load() & kNetLobbyConnection)) {

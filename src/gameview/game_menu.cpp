@@ -1,7 +1,9 @@
 // The in-game menu and the side panel's procedure, how the side panel is built, and the one game dialog: which
 // opens, which one replaces which, and the restart question.
 #include "buildings/building.h"
+#include "dialogs/change_script_dialog.h"
 #include "dialogs/game_dialogs.h"
+#include "dialogs/results_window.h"
 #include "foundation/console_entry.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
@@ -117,8 +119,21 @@ void CGameView::OpenSideColourDialog()
 
 void CGameView::OpenChangeScriptDialog()
 {
-    if (TakeDialogSlot(*this))
-        StoreDialog(*this, new CGameDialog(kChangeScriptDialogKind));
+    if (!TakeDialogSlot(*this))
+        return;
+    ResetMode();
+    auto* dialog = new CChangeScriptDialog;
+    dialog->Open();
+    activeDialog = dialog;
+}
+
+void CGameView::ShowResults()
+{
+    if (CDialog* old = std::exchange(resultsWindow, nullptr)) {
+        old->EndDialog(-1);
+        old->Release();
+    }
+    resultsWindow = CResultsWindow::Open(1);
 }
 
 void CGameView::OpenConstructionDialog()

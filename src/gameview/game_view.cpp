@@ -69,6 +69,8 @@ CGameView::~CGameView()
     CAllianceRequestDialog::ReleaseStatic();
     if (activeDialog)
         std::exchange(activeDialog, nullptr)->Release();
+    if (resultsWindow)
+        std::exchange(resultsWindow, nullptr)->Release();
     RemoveHoverTooltip();
     ReleaseRef(std::exchange(hoverObject, nullptr));
     for (CObjectArray*& slot : selections)

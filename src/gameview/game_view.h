@@ -350,6 +350,8 @@ public:
     void OpenGiveMoneyDialog();
     void OpenSideColourDialog();
     void OpenChangeScriptDialog();
+    // The results screen at the end of a campaign mission; one that is still open ends first.
+    void ShowResults();
     // Save (0) or load (1): not in a network game, not over an open dialog.
     int32_t OpenSaveLoadDialog(int32_t mode);
     void AskRestart();
@@ -408,6 +410,7 @@ public:
     // Not saved.
     int32_t pauseAfterTick = -1;
     CDialog* activeDialog = nullptr; // counted
+    CDialog* resultsWindow = nullptr; // counted
     CMenuBar* menuBar = nullptr;     // counted
     int32_t menuId = 0;
     int32_t shownMoney = 0;

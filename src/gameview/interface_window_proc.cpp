@@ -5,6 +5,7 @@
 #include "foundation/file_system.h"
 #include "foundation/platform_services.h"
 #include "foundation/translation.h"
+#include "gameview/campaign_interface.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
@@ -220,6 +221,9 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
     if (message == kMsgTimer) {
         if (d.endMissionAnswer == kAnswerOk || d.endMissionAnswer == kAnswerYes)
             return EndMissionAnswered(d.endMissionAnswer);
+        if (TakeMissionStatisticsRequest())
+            if (CGameView* view = GetSessionTables().gameView)
+                view->ShowResults();
         if (d.endMissionAnswer != -1) {
             d.endMissionAnswer = -1;
         } else if ((NetSessionFlags.load() & kNetGameOpen) && HasInterfaceMessageWindow() &&

@@ -12,6 +12,7 @@
 void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
 void AddPanelLooks(InterfaceDataSpec& spec);
+void AddResultsLooks(InterfaceDataSpec& spec); // results_screen.cpp
 
 namespace {
 
@@ -196,10 +197,12 @@ InterfaceDataSpec GameLookSet()
 
 bool WriteInterface(const datakit::Context& ctx, std::string& error)
 {
+    InterfaceDataSpec standard = StandardLookSet();
+    AddResultsLooks(standard);
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", SmallTexture(0xFFFFFFFF), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(StandardLookSet()), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(standard), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
         return false;
     const std::string selection = "Standard\r\nCursor\r\nCompass\r\n";

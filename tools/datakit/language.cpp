@@ -16,6 +16,7 @@ void AddFrontEndTexts(LanguagePairs& pairs);
 }
 void AddHudTexts(LanguagePairs& pairs);
 void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
+void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
 
 namespace {
 
@@ -160,6 +161,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddFrontEndTexts(pairs);
     AddHudTexts(pairs);
     AddDialogTexts(pairs);
+    AddResultsTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

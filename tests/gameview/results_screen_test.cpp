@@ -1,0 +1,245 @@
+// The results screen over the sample data's look set and backgrounds: it shows when a game has ended and the
+// front end comes back, lists the players by score, closes with its background by Escape or its close button and
+// returns to the stored front-end screen; its tabs restart the count-up; over a game it pauses and resumes.
+#include "dialogs/full_screen_flag.h"
+#include "dialogs/results_window.h"
+#include "dialogs/statistics_dialog.h"
+#include "fixtures/child_process.h"
+#include "fixtures/interface_fixture.h"
+#include "foundation/file_system.h"
+#include "gameview/front_end.h"
+#include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
+#include "shell/game_tick.h"
+#include "shell/session_services.h"
+#include "ui/interface_tables.h"
+#include "ui/tab_control.h"
+#include "ui/text_control.h"
+#include "ui/window_manager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace results_screen_test {
+
+uint64_t clockNow = 0;
+uint64_t TestClock()
+{
+    return clockNow;
+}
+
+PlayerRecord Player(const char* name, int32_t race, int32_t score, int32_t local, int32_t slot)
+{
+    PlayerRecord record;
+    record.counters.playerName = name;
+    record.counters.playerRace = race;
+    record.counters.playerIsLocal = local;
+    record.counters.playerIndex = slot;
+    record.counters.Word(CPlayerCounters::kScore) = score;
+    record.counters.Word(1) = score * 2;
+    return record;
+}
+
+class ResultsScreen : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        folder = testing::TempDir() + "vantrel_results_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        if (!datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend,results screen", folder},
+                           {}, folder + ".log") ||
+            datakit.Wait(120000) != 0) {
+            made = "datakit failed: " + datakit.Output();
+            return;
+        }
+        std::string mount = "Z:" + folder;
+        for (char& c : mount)
+            if (c == '/')
+                c = '\\';
+        for (const char* file : {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
+                                 "Interface\\Cursor.tex", "Interface\\Compass.tex", "Interface\\Interface.int",
+                                 "Textures\\BannerAURStat.tex", "Textures\\BannerKORStat.tex"})
+            CFileSystem::Global().MountFile(mount, file);
+        for (const char* background : {"Bkg00", "Bkg02", "Bkg22", "Bkg09", "Bkg0f", "Bkg2f"})
+            CFileSystem::Global().MountFile(mount, std::string("Interface\\") + background + ".tex");
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(folder + ".log", ignored);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(made, "");
+        savedFlags = InterfaceFlags;
+        savedMode = GetSessionTables().gameMode;
+        InterfaceFlags = kInterfaceFlagsStart;
+        GetSessionTables().gameMode = kModeNoGame;
+        gameInterface = std::make_unique<CGameInterface>();
+        CGameInterface::SetScreenSize(640, 480);
+        CStatisticsDialog::SetClock(TestClock);
+        clockNow = 1000;
+    }
+    void TearDown() override
+    {
+        CStatisticsDialog::SetClock(nullptr);
+        GetSessionTables().playerRecords.clear();
+        GetSessionTables().recordResult = 0;
+        gameInterface.reset();
+        ReleaseInterfaceData();
+        InterfaceFlags = savedFlags;
+        GetSessionTables().gameMode = savedMode;
+        FullScreenDialogOpen = 0;
+    }
+
+    // A game of three players has ended in a mission of the first side with an end value of 1; the front end
+    // comes back from the first side's menu (0x22).
+    void EndGame()
+    {
+        SessionTables& session = GetSessionTables();
+        session.playerRecords = {Player("Ann", 2, 100, 0, 4), Player("Bob", 1, 900, 1, 0), Player("", 1, 500, 0, 2)};
+        session.recordResult = 1;
+        InterfaceFlags = (InterfaceFlags & ~kIfScreenCodeMask) | 0x22u << 8;
+        CGameInterface::Reset(kModeNoGame, 1);
+    }
+    static CResultsWindow* Results() { return dynamic_cast<CResultsWindow*>(InterfaceData().windows[kWinScreen]); }
+    static CDialog* Menu() { return InterfaceData().windows[kWinMenu]; }
+    static bool HasText(CDialog* dialog, const char* text)
+    {
+        for (CControl* item : dialog->Items())
+            if (auto* label = dynamic_cast<CStatic*>(item); label && std::string(label->GetText()) == text)
+                return true;
+        return false;
+    }
+
+    static inline std::string folder;
+    static inline std::string made;
+    InterfaceFixture fixture;
+    std::unique_ptr<CGameInterface> gameInterface;
+    uint32_t savedFlags = 0;
+    int32_t savedMode = 0;
+};
+
+TEST_F(ResultsScreen, AnEndedGameShowsThePlayersByScoreAndEscapeReturnsToTheStoredScreen)
+{
+    EndGame();
+    CResultsWindow* results = Results();
+    ASSERT_NE(results, nullptr) << "the front end shows the results instead of its menu";
+    EXPECT_EQ(results->GetKind(), 20);
+    EXPECT_EQ(FullScreenDialogOpen, 1);
+    EXPECT_TRUE(GetSessionTables().playerRecords.empty()) << "the screen keeps a copy; the shell's list goes";
+    ASSERT_EQ(results->Records().size(), 3u);
+    EXPECT_EQ(results->Records()[0].playerName, CString("Bob"));
+    EXPECT_EQ(results->Records()[1].Word(CPlayerCounters::kScore), 500);
+    EXPECT_EQ(results->Records()[2].playerName, CString("Ann"));
+    // The player list: names, and the side's default name for a player without one.
+    EXPECT_TRUE(HasText(results, "Bob"));
+    EXPECT_TRUE(HasText(results, "translatePlayerNameAUR"));
+    ASSERT_NE(results->Tabs(), nullptr);
+    EXPECT_EQ(results->Tabs()->GetCount(), 5);
+    EXPECT_EQ(results->Tabs()->GetCurSel(), 0);
+    ASSERT_NE(results->Background(), nullptr);
+    EXPECT_TRUE(results->Background()->IsOpen());
+    EXPECT_EQ(results->Background()->GetKind(), 19);
+
+    CGameMenuWindow* background = results->Background();
+    background->AddRef();
+    results->AddRef();
+    EXPECT_EQ(results->SendMessage(kMsgKeyUp, 0, 27), 1);
+    EXPECT_FALSE(results->IsOpen());
+    EXPECT_FALSE(background->IsOpen()) << "the background goes with the screen";
+    EXPECT_EQ(FullScreenDialogOpen, 0);
+    EXPECT_EQ(Results(), nullptr);
+    ASSERT_NE(Menu(), nullptr) << "the stored screen is back";
+    EXPECT_EQ(FrontEndScreenCode(), 0x22);
+    EXPECT_EQ(InterfaceFlags & kIfMissionResults, 0u);
+    results->Release();
+    background->Release();
+}
+
+TEST_F(ResultsScreen, TheCloseButtonClosesBothWindowsAndOtherKeysAndCommandsDoNot)
+{
+    EndGame();
+    CResultsWindow* results = Results();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->SendMessage(kMsgKeyUp, 0, 'A'), 1);
+    EXPECT_EQ(results->SendMessage(kMsgCommand, 1, 0), 1) << "commands of the page are swallowed";
+    EXPECT_TRUE(results->IsOpen());
+    CGameMenuWindow* background = results->Background();
+    background->AddRef();
+    results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+    EXPECT_FALSE(background->IsOpen());
+    EXPECT_EQ(Results(), nullptr);
+    EXPECT_EQ(FrontEndScreenCode(), 0x22);
+    background->Release();
+}
+
+TEST_F(ResultsScreen, AClickOnATabRestartsTheCountUpOfThePageItShows)
+{
+    EndGame();
+    CResultsWindow* results = Results();
+    ASSERT_NE(results, nullptr);
+    results->SendMessage(kMsgTimer, 0, 0);
+    clockNow += 1000000000;
+    results->SendMessage(kMsgTimer, 0, 0);
+    CStatisticsDialog* summary = results->Page(0);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->Columns()[0].shown[0], 900) << "half of the largest harvest after one second";
+    CTabCtrl* tabs = results->Tabs();
+    const UiRect tab = tabs->GetTab(3)->GetRect();
+    tabs->OnLButtonDown((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2, 0);
+    EXPECT_EQ(tabs->GetCurSel(), 3);
+    EXPECT_FALSE(summary->IsRunning());
+    EXPECT_EQ(summary->Columns()[0].shown[0], 0);
+    EXPECT_TRUE(results->Page(3)->IsRunning());
+    EXPECT_EQ(results->CurrentPage(), results->Page(3));
+    results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+}
+
+TEST_F(ResultsScreen, TheBackgroundFallsBackToTheSharedPictureAndThenToTheMainMenus)
+{
+    struct Case
+    {
+        int32_t side, endValue, number;
+    };
+    for (const Case& c :
+         {Case{1, 1, 0x29}, Case{1, 0, 0x2F}, Case{2, 5, 0x49}, Case{0, 0, 0x4F}, Case{3, -1, 0x69}, Case{3, 0, 0x6F}})
+        EXPECT_EQ(CResultsWindow::BackgroundNumber(c.side, c.endValue), c.number) << c.side << " " << c.endValue;
+    struct Pick
+    {
+        int32_t number, alternative;
+        const char* name;
+    };
+    for (const Pick& p : {Pick{0x29, -1, "Interface\\Bkg09.tex"}, Pick{0x2F, -1, "Interface\\Bkg2f.tex"},
+                          Pick{0x4F, -1, "Interface\\Bkg0f.tex"}, Pick{0x25, 0x22, "Interface\\Bkg22.tex"},
+                          Pick{0x35, -1, "Interface\\Bkg00.tex"}, Pick{0x35, 0x34, "Interface\\Bkg00.tex"}})
+        EXPECT_EQ(std::string(CGameMenuWindow::ChooseBackground(p.number, p.alternative).c_str()), p.name)
+            << std::hex << p.number;
+}
+
+TEST_F(ResultsScreen, OverAGameTheScreenPausesItAndClosingResumesIt)
+{
+    GetSessionTables().gameMode = kModeCampaign;
+    SetGamePaused(0);
+    GetSessionTables().playerRecords = {Player("Bob", 3, 10, 1, 0)};
+    CResultsWindow* results = CResultsWindow::Open(1);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(IsGamePaused(), 1u);
+    EXPECT_EQ(FullScreenDialogOpen, 1);
+    results->SendMessage(kMsgKeyUp, 0, 27);
+    EXPECT_EQ(IsGamePaused(), 0u);
+    EXPECT_EQ(FullScreenDialogOpen, 0);
+    results->Release();
+    GetSessionTables().gameMode = kModeNoGame;
+}
+
+} // namespace results_screen_test
