@@ -103,9 +103,9 @@ if ((smoke)); then
         run=(xvfb-run -a)
     fi
     # The run goes from the main menu to a skirmish as a player would: Skirmish, a new player's name, Enter the
-    # game. The player is made anew each run.
+    # game, then Start on the set-up screen with its defaults. The player is made anew each run.
     rm -rf "$home/output/Players/Smoke."* "$home/output/SShot"*.bmp
-    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163" \
+    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163,265" \
         timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
     if ((code != 0)) || ! ls "$home/output/SShot"*.bmp >/dev/null 2>&1; then
         cat "$log" >&2

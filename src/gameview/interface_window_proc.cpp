@@ -11,6 +11,7 @@
 #include "gameview/message_window.h"
 #include "gameview/mission_dialog.h"
 #include "net/net_services.h"
+#include "net/net_setup.h"
 #include "online/online_services.h"
 #include "platform/window.h"
 #include "players/player.h"
@@ -48,6 +49,8 @@ DialogProc ScreenProcedure(int32_t number)
     switch (number) {
     case 1:
         return PlayerScreenProc;
+    case 3:
+        return NetSetupScreenProc;
     default:
         return nullptr;
     }
@@ -119,9 +122,7 @@ void FrontEndEnded(int32_t result)
     if (result >= 0 && result <= 255) {
         if ((result & kScreenContextMask) == 0)
             result |= current & kScreenContextMask;
-        MarkMenuChoice();
         ShowFrontEndScreen(result);
-        TakeMenuChoice();
         return;
     }
     if (result == kFrontEndResultExit || result == kFrontEndResultLeave) {
