@@ -10,6 +10,7 @@
 #include "gameview/interface_calls.h"
 #include "gameview/message_window.h"
 #include "gameview/mission_dialog.h"
+#include "net/net_connection.h"
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "online/online_services.h"
@@ -51,6 +52,12 @@ DialogProc ScreenProcedure(int32_t number)
         return PlayerScreenProc;
     case 3:
         return NetSetupScreenProc;
+    case 4:
+        return NetConnectionScreenProc;
+    case 5:
+        return NetSessionScreenProc;
+    case 15:
+        return NetLobbyConnectScreenProc;
     default:
         return nullptr;
     }
