@@ -387,27 +387,35 @@ int32_t NetJoinByAddress(const char* name, const char* password, uint32_t addres
     if (!s)
         return 0;
     NetSessionScreenState& screen = NetSessionScreen();
-    EmptyPlayerTable(*s);
-    screen.sessions.clear();
-    screen.rows.clear();
     const bool hosting = address == OnlineLocalAddress();
     char text[16] = "";
     if (!hosting)
         std::snprintf(text, sizeof text, "%u.%u.%u.%u", address & 0xFF, address >> 8 & 0xFF, address >> 16 & 0xFF,
                       address >> 24 & 0xFF);
-    s->connectionAddress = text;
-    s->connectionProvider = kNetProviderTcpIp;
-    if (!MakePlay(*s)) {
-        online->SendMessage(kMsgCommand, 3, 0);
-        s->play->Close();
-        return 0;
+    // A repeated call for the attempt under way goes on with its object: a new one would start the search (or
+    // the join) again each time and never finish.
+    const bool again = s->play && s->connectionAddress == text && screen.searchGuid == gameGuid &&
+                       StateNibble() == (hosting ? 2u : 3u);
+    if (!again) {
+        EmptyPlayerTable(*s);
+        screen.sessions.clear();
+        screen.rows.clear();
+        s->connectionAddress = text;
+        s->connectionProvider = kNetProviderTcpIp;
+        if (!MakePlay(*s)) {
+            online->SendMessage(kMsgCommand, 3, 0);
+            s->play->Close();
+            return 0;
+        }
     }
     s->sessionName = name ? name : "";
     const std::string pass = password ? password : "";
     auto fail = [&] {
         s->play->Close();
+        SetStateNibble(0);
         return 0;
     };
+    screen.searchGuid = gameGuid;
     if (hosting) {
         SetStateNibble(2);
         FillCreateDesc(screen.desc, 'A', s->sessionName, pass);
@@ -425,7 +433,6 @@ int32_t NetJoinByAddress(const char* name, const char* password, uint32_t addres
     SetStateNibble(3);
     FillCreateDesc(screen.desc, 'B', s->sessionName, pass);
     screen.desc.instance = gameGuid;
-    screen.searchGuid = gameGuid;
     screen.searchStamp = NetFileTimeNow();
     const plat::NetResult e = s->play->EnumSessions(
         screen.desc, 0,
