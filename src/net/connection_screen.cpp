@@ -347,6 +347,11 @@ int32_t NetListSerialPorts(CComboBox* ports, CComboBox* rates)
     for (const int32_t rate : NetParseBaudRates(NetReadBaudRates()))
         shown.push_back(std::to_string(rate));
     SetComboItems(rates, shown);
+    // The saved rate, else the first.
+    if (rates && !shown.empty()) {
+        const auto saved = std::find(shown.begin(), shown.end(), std::to_string(PlayerProfile.serialSettings[1]));
+        rates->SetCurSel(saved == shown.end() ? 0 : int32_t(saved - shown.begin()));
+    }
     if (ports)
         SetComboItems(ports, {});
     return 0;

@@ -118,10 +118,7 @@ int32_t NetQuitLobbyGame()
 
 std::string NetGetLobbyConnection()
 {
-    CNetSession* s = NetSession();
-    // The session layer is never started by a lobby, so it has no settings to give.
-    if (!s || !s->play || s->play->GetConnectionSettings() != plat::NetResult::Ok)
-        return {};
+    // The session layer is never started by a lobby (it answers "not lobbied"), so there is no name to give.
     return {};
 }
 

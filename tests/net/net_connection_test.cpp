@@ -7,6 +7,7 @@
 #include "foundation/platform_services.h"
 #include "foundation/string.h"
 #include "foundation/translation.h"
+#include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "net/net_connection.h"
@@ -337,6 +338,7 @@ TEST_F(NetScreensTest, TheConnectionScreenListsTcpIpThenTheProvidersAndShowsTheA
 {
     SetString(plat::Hive::CurrentUser, "Network\\DPLobby\\Alpha", "ProviderSite", "https://alpha.example/");
     PlayerProfile.recentAddresses = {CString("10.0.0.5"), CString(std::string(400, 'x').c_str())};
+    PlayerProfile.serialSettings[1] = 57600;
     Open("DIALOG84", NetConnectionScreenProc);
     EXPECT_EQ(EndedWith(), -100);
     EXPECT_EQ(ListTexts(kNetConnectionList), (std::vector<std::string>{"TCP/IP", "Alpha"}))
@@ -357,6 +359,7 @@ TEST_F(NetScreensTest, TheConnectionScreenListsTcpIpThenTheProvidersAndShowsTheA
     for (int32_t id : {kNetModemList, kNetPhoneBox, kNetPortList, kNetBaudList})
         EXPECT_FALSE(Shown(id)) << id;
     EXPECT_EQ(ListTexts(kNetBaudList).size(), 8u);
+    EXPECT_EQ(ComboSelection(SetupCombo(dialog, kNetBaudList)), 4) << "the saved rate";
 
     // The provider's line hides the address; TCP/IP shows it again.
     SetupList(dialog, kNetConnectionList)->SetCurSel(1);
@@ -448,6 +451,19 @@ TEST_F(NetScreensTest, ChoosingALobbyProviderEndsTheProgramWithItsSiteChosen)
     EXPECT_EQ(NetChosenProvider(), 0);
     EXPECT_NE(InterfaceFlags & kIfQuitAfterScreen, 0u);
     EXPECT_EQ(EndedWith(), kNetConnectButton);
+}
+
+TEST_F(NetScreensTest, WithoutALobbyTheLobbyScreenQuitsAtItsFirstTimerAndItsExitIsAskedFirst)
+{
+    Open("DIALOG8F", NetLobbyConnectScreenProc);
+    EXPECT_EQ(Command(kFrontEndResultExit), 0) << "asked first";
+    EXPECT_EQ(NetSessionScreen().exitAnswer, -1);
+    EXPECT_EQ(EndedWith(), -100);
+    dialog->SendMessage(kMsgTimer, 0, 0);
+    EXPECT_EQ(EndedWith(), 0) << "no lobby connection to wait for";
+    EXPECT_NE(InterfaceFlags & kIfQuitAfterScreen, 0u);
+    EXPECT_EQ(NetSessionScreen().question, nullptr) << "the question went with the screen";
+    NetSessionScreen().exitAnswer = 7;
 }
 
 // --- the session screen ---------------------------------------------------------------------------------------
