@@ -259,7 +259,8 @@ void OnTimer(CDialog* dialog)
         screen.desc, 4000, [list](const plat::NetSessionDesc* d) { return NetEnumSessionsCallback(d, list) != 0; },
         kEnumFlags);
     if (result != plat::NetResult::Ok && result != plat::NetResult::Connecting) {
-        s->play->EnumSessions(screen.desc, 4000, [](const plat::NetSessionDesc*) { return false; }, kEnumStop);
+        s->play->EnumSessions(
+            screen.desc, 4000, [](const plat::NetSessionDesc*) { return false; }, kEnumStop);
         BackToConnections(dialog);
         return;
     }
@@ -511,8 +512,8 @@ int32_t NetLobbyConnectScreenProc(CDialog* dialog, uint32_t message, int32_t wpa
             screen.exitAnswer = 7;
         const uint64_t waited = NetFileTimeNow() - screen.lobbyStart;
         if (!screen.lobbyAnswered)
-            screen.lobbyAnswered = NetLobbyReceiveMessages() != 0 ||
-                                   (s && waited >= uint64_t(s->settings.lobbyWaitMs) * 10000u);
+            screen.lobbyAnswered =
+                NetLobbyReceiveMessages() != 0 || (s && waited >= uint64_t(s->settings.lobbyWaitMs) * 10000u);
         if (!screen.lobbyAnswered)
             return 1;
         const bool client = (NetSessionFlags.load() & kNetClient) != 0;

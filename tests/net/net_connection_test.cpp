@@ -113,7 +113,8 @@ protected:
     void SetUserDword(const char* subkey, const char* name, uint32_t value)
     {
         plat::RegKey key;
-        ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, EditionBaseKey() + "\\" + subkey, plat::RegAccess::All, *registry));
+        ASSERT_TRUE(
+            key.Create(plat::Hive::CurrentUser, EditionBaseKey() + "\\" + subkey, plat::RegAccess::All, *registry));
         key.SetDword(name, value);
     }
     void SetString(plat::Hive hive, const std::string& subkey, const char* name, const std::string& value)
@@ -186,10 +187,7 @@ TEST_F(NetScreensTest, EnumerationValuesComeFromTheUserThenTheMachineAndMissingO
 TEST_F(NetScreensTest, BaudRatesListOnlyWholeNumbersAndTheDefaultFillsAMissingOrEmptyValue)
 {
     const std::pair<const char*, std::vector<int32_t>> cases[] = {
-        {"14400;19200", {14400, 19200}},
-        {"9600;fast;19200", {9600, 19200}},
-        {"12x;;  ;38400;", {38400}},
-        {"", {}},
+        {"14400;19200", {14400, 19200}}, {"9600;fast;19200", {9600, 19200}}, {"12x;;  ;38400;", {38400}}, {"", {}},
         {"99999999999;56000", {56000}},
     };
     for (const auto& [text, rates] : cases)
@@ -200,7 +198,8 @@ TEST_F(NetScreensTest, BaudRatesListOnlyWholeNumbersAndTheDefaultFillsAMissingOr
     EXPECT_EQ(NetReadBaudRates(), kNetDefaultBaudRates) << "an empty value is replaced";
     plat::RegKey key;
     std::string stored;
-    ASSERT_TRUE(key.Open(plat::Hive::CurrentUser, EditionBaseKey() + "\\Network\\Serial", plat::RegAccess::Read, *registry));
+    ASSERT_TRUE(
+        key.Open(plat::Hive::CurrentUser, EditionBaseKey() + "\\Network\\Serial", plat::RegAccess::Read, *registry));
     EXPECT_TRUE(key.QueryString("BaudRate", stored));
     EXPECT_EQ(stored, kNetDefaultBaudRates);
     uint32_t parity = 0;
@@ -712,14 +711,17 @@ protected:
     uint16_t StartHost(ChildProcess& p, const std::string& name, const std::string& password)
     {
         const std::string portFile = folder / (name + ".port");
-        EXPECT_TRUE(p.Start({VANTREL_NET_PEER, "screens", "host", portFile, folder / (name + ".letter"), name, password,
-                             "60"},
-                            {}, folder / (name + ".out")));
+        EXPECT_TRUE(
+            p.Start({VANTREL_NET_PEER, "screens", "host", portFile, folder / (name + ".letter"), name, password, "60"},
+                    {}, folder / (name + ".out")));
         std::string port;
         EXPECT_TRUE(nettest::WaitUntil([&] { return bool(std::ifstream(portFile) >> port); }, 30000)) << p.Output();
         return uint16_t(std::atoi(port.c_str()));
     }
-    void SetLetter(const std::string& name, char letter) { std::ofstream(folder / (name + ".letter")) << letter << "\n"; }
+    void SetLetter(const std::string& name, char letter)
+    {
+        std::ofstream(folder / (name + ".letter")) << letter << "\n";
+    }
 
     ChildProcess host, other, guest;
 };
@@ -728,10 +730,12 @@ TEST_F(NetScreenProcessesTest, TheScreenListsHostProcessesFollowsTheirLettersAnd
 {
     const uint16_t port = StartHost(host, "Alpha", "pw");
     OpenOn(port);
-    ASSERT_TRUE(nettest::WaitUntil([&] {
-        dialog->SendMessage(kMsgTimer, 0, 0);
-        return NetSessionScreen().sessions.size() == 1;
-    }, 15000));
+    ASSERT_TRUE(nettest::WaitUntil(
+        [&] {
+            dialog->SendMessage(kMsgTimer, 0, 0);
+            return NetSessionScreen().sessions.size() == 1;
+        },
+        15000));
     EXPECT_TRUE(ListTexts(kNetSessionList).empty());
     SetLetter("Alpha", '1');
     ASSERT_TRUE(ListShows({"Alpha"})) << host.Output();
@@ -739,10 +743,12 @@ TEST_F(NetScreenProcessesTest, TheScreenListsHostProcessesFollowsTheirLettersAnd
     SetupList(dialog, kNetSessionList)->SetCurSel(0);
     dialog->SetItemText(kNetPasswordBox, "wrong");
     Command(kNetJoinButton);
-    ASSERT_TRUE(nettest::WaitUntil([&] {
-        dialog->SendMessage(kMsgTimer, 0, 0);
-        return (NetSessionFlags.load() & kNetStateBits) == 0;
-    }, 15000));
+    ASSERT_TRUE(nettest::WaitUntil(
+        [&] {
+            dialog->SendMessage(kMsgTimer, 0, 0);
+            return (NetSessionFlags.load() & kNetStateBits) == 0;
+        },
+        15000));
     EXPECT_EQ(EndedWith(), -100);
     SetFocusWindow(dialog, 0);
     dialog->SetItemText(kNetPasswordBox, "pw");
@@ -764,11 +770,13 @@ TEST_F(NetScreenProcessesTest, AHostProcessThatFallsSilentLeavesTheListAfterAHun
     host.Wait(5000);
     host.pid = 0;
     // A frame between timer messages, as the front end runs them.
-    EXPECT_TRUE(nettest::WaitUntil([&] {
-        ++FrameCount;
-        dialog->SendMessage(kMsgTimer, 0, 0);
-        return ListTexts(kNetSessionList).empty();
-    }, 20000));
+    EXPECT_TRUE(nettest::WaitUntil(
+        [&] {
+            ++FrameCount;
+            dialog->SendMessage(kMsgTimer, 0, 0);
+            return ListTexts(kNetSessionList).empty();
+        },
+        20000));
     EXPECT_TRUE(NetSessionScreen().sessions.empty());
     FrameCount = 0;
 }
@@ -788,12 +796,14 @@ TEST_F(NetScreenProcessesTest, ASessionCreatedOnTheScreenIsJoinedByAClientProces
                              "60", folder / "stop"},
                             {}, folder / "guest.out"));
     EXPECT_TRUE(nettest::WaitUntil([&] { return Has(guest, "JOINED 2"); }, 30000)) << guest.Output();
-    EXPECT_TRUE(nettest::WaitUntil([&] {
-        NetLockSession();
-        const bool known = NetFindPlayer(2) >= 0;
-        NetUnlockSession();
-        return known;
-    }, 15000));
+    EXPECT_TRUE(nettest::WaitUntil(
+        [&] {
+            NetLockSession();
+            const bool known = NetFindPlayer(2) >= 0;
+            NetUnlockSession();
+            return known;
+        },
+        15000));
 }
 
 TEST_F(NetScreenProcessesTest, TheOnlineScreenJoinsAnAnnouncedGameByItsAddress)
@@ -804,16 +814,19 @@ TEST_F(NetScreenProcessesTest, TheOnlineScreenJoinsAnAnnouncedGameByItsAddress)
     nettest::Node finder;
     plat::NetSessionDesc found;
     finder.play.InitializeConnection("127.0.0.1", port);
-    ASSERT_TRUE(nettest::WaitUntil([&] {
-        finder.play.EnumSessions(plat::NetSessionDesc{}, 0,
-                                 [&](const plat::NetSessionDesc* d) {
-                                     if (d)
-                                         found = *d;
-                                     return true;
-                                 },
-                                 0xD1);
-        return !found.instance.IsZero();
-    }, 15000));
+    ASSERT_TRUE(nettest::WaitUntil(
+        [&] {
+            finder.play.EnumSessions(
+                plat::NetSessionDesc{}, 0,
+                [&](const plat::NetSessionDesc* d) {
+                    if (d)
+                        found = *d;
+                    return true;
+                },
+                0xD1);
+            return !found.instance.IsZero();
+        },
+        15000));
 
     EXPECT_EQ(NetJoinByAddress("Gamma", "", 0x0100007F, found.instance), 0) << "not on the online screen";
     // The online main screen, active.
@@ -825,10 +838,12 @@ TEST_F(NetScreenProcessesTest, TheOnlineScreenJoinsAnAnnouncedGameByItsAddress)
     InterfaceFlags = (InterfaceFlags & ~kIfScreenCodeMask) | (0x8Cu << 8);
     session->connectionPort = port;
     int32_t answer = 0;
-    EXPECT_TRUE(nettest::WaitUntil([&] {
-        answer = NetJoinByAddress("Gamma", "", 0x0100007F, found.instance);
-        return answer == 0 || (NetSessionFlags.load() & kNetStateBits) == (kNetGameOpen | kNetClient);
-    }, 15000));
+    EXPECT_TRUE(nettest::WaitUntil(
+        [&] {
+            answer = NetJoinByAddress("Gamma", "", 0x0100007F, found.instance);
+            return answer == 0 || (NetSessionFlags.load() & kNetStateBits) == (kNetGameOpen | kNetClient);
+        },
+        15000));
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(NetSessionFlags.load() & kNetStateBits, kNetGameOpen | kNetClient);
     EXPECT_EQ(session->connectionAddress, "127.0.0.1");

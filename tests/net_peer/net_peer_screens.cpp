@@ -90,8 +90,7 @@ int Host(const std::string& portFile, const std::string& letterFile, const std::
     return 0;
 }
 
-int Join(uint16_t port, const std::string& name, const std::string& password, int seconds,
-         const std::string& stopFile)
+int Join(uint16_t port, const std::string& name, const std::string& password, int seconds, const std::string& stopFile)
 {
     plat::Event event(false, false);
     plat::NetPlay play;
@@ -101,15 +100,16 @@ int Join(uint16_t port, const std::string& name, const std::string& password, in
     plat::NetSessionDesc found;
     bool seen = false;
     while (!seen && Clock::now() < until) {
-        play.EnumSessions(plat::NetSessionDesc{}, 0,
-                          [&](const plat::NetSessionDesc* d) {
-                              if (d && d->name == wanted) {
-                                  found = *d;
-                                  seen = true;
-                              }
-                              return true;
-                          },
-                          kEnumFlags);
+        play.EnumSessions(
+            plat::NetSessionDesc{}, 0,
+            [&](const plat::NetSessionDesc* d) {
+                if (d && d->name == wanted) {
+                    found = *d;
+                    seen = true;
+                }
+                return true;
+            },
+            kEnumFlags);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!seen)
