@@ -60,7 +60,8 @@ reg_text() {
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 # What an installation and the setup program would write: where the data are, which archives they hold, the
-# graphics device (the OpenGL device, 640 by 480, in a window), and no intro (the sample data have no videos).
+# graphics device (the OpenGL device, 640 by 480, in a window), no intro (the sample data have no videos), and
+# the connection types the network screens offer.
 base='Software\Kestrow\Vantrel\BaseGame'
 {
     echo "VANTREL-REGISTRY 1"
@@ -77,6 +78,13 @@ base='Software\Kestrow\Vantrel\BaseGame'
     echo '"RendererType"=dword:00000001'
     echo "[$base\\Intro]"
     echo '"ShowOnStart"=dword:00000000'
+    echo "[$base\\Network\\Enumeration]"
+    echo '"TCP/IP"=dword:00000001'
+    echo '"VantrelNet"=dword:00000001'
+    echo '"DPLobby"=dword:00000001'
+    echo '"IPX"=dword:00000001'
+    echo '"Serial"=dword:00000001'
+    echo '"Modem"=dword:00000001'
 } >"$home/machine.reg"
 mkdir -p "$home/output"
 
@@ -103,9 +111,9 @@ if ((smoke)); then
         run=(xvfb-run -a)
     fi
     # The run goes from the main menu to a skirmish as a player would: Skirmish, a new player's name, Enter the
-    # game. The player is made anew each run.
+    # game, then Start on the set-up screen with its defaults. The player is made anew each run.
     rm -rf "$home/output/Players/Smoke."* "$home/output/SShot"*.bmp
-    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163" \
+    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163,265" \
         timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
     if ((code != 0)) || ! ls "$home/output/SShot"*.bmp >/dev/null 2>&1; then
         cat "$log" >&2

@@ -176,20 +176,6 @@ int32_t StartCampaignOfResult(int32_t result)
 
 } // namespace
 
-namespace {
-bool menuChoice = false;
-} // namespace
-
-void MarkMenuChoice()
-{
-    menuChoice = true;
-}
-
-bool TakeMenuChoice()
-{
-    return std::exchange(menuChoice, false);
-}
-
 int32_t FrontEndScreenCode()
 {
     return int32_t((InterfaceFlags & kIfScreenCodeMask) >> 8);
@@ -270,13 +256,6 @@ int32_t ShowFrontEndScreen(int32_t code)
             break;
         }
         PlayScreenMusic(code);
-        if (number == 3 && (code >> 5) == kContextSkirmish) {
-            // Until the set-up screen exists the skirmish starts when the player chooses it; coming back from a
-            // game (or when it cannot start) the main menu shows, so a finished game does not start again.
-            if (TakeMenuChoice() && StartFrontEndSkirmish())
-                return 1;
-            return ShowFrontEndScreen(0);
-        }
         if (number == 12) {
             auto* screen = new CDialog;
             if (screen->Create(kMenuWindowStyle, ScreenRect(), GetInterfaceScheme(kLookStatic))) {

@@ -51,14 +51,6 @@ bool ReadSlidePlacement(const char* text, int32_t& x, int32_t& y, int32_t& look,
 // Whether the background of a code exists ("Interface\Bkg%02x.tex").
 bool FrontEndBackgroundExists(int32_t code);
 
-// The next screen was chosen on a menu (not reached by coming back from a game); taken once.
-void MarkMenuChoice();
-bool TakeMenuChoice();
-
-// The skirmish as the front end starts it until the set-up screen of network games takes over: the sample
-// "Outpost" mission, the player on its first side and computer sides on the others. 1 when the game runs.
-int32_t StartFrontEndSkirmish();
-
 // Commands pressed on the front-end screens in order, for runs without a person (the smoke run and the
 // end-to-end tests): "VANTREL_FRONT_END_PRESS" holds them, comma-separated. Each goes to the screen window (or the
 // menu window when there is none) as its own command, a few frames after the screen appeared.

@@ -12,7 +12,9 @@
 #include "gameview/interface_calls.h"
 #include "gameview/message_window.h"
 #include "gameview/mission_dialog.h"
+#include "net/net_connection.h"
 #include "net/net_services.h"
+#include "net/net_setup.h"
 #include "online/online_services.h"
 #include "platform/window.h"
 #include "players/player.h"
@@ -50,6 +52,14 @@ DialogProc ScreenProcedure(int32_t number)
     switch (number) {
     case 1:
         return PlayerScreenProc;
+    case 3:
+        return NetSetupScreenProc;
+    case 4:
+        return NetConnectionScreenProc;
+    case 5:
+        return NetSessionScreenProc;
+    case 15:
+        return NetLobbyConnectScreenProc;
     default:
         return nullptr;
     }
@@ -121,9 +131,7 @@ void FrontEndEnded(int32_t result)
     if (result >= 0 && result <= 255) {
         if ((result & kScreenContextMask) == 0)
             result |= current & kScreenContextMask;
-        MarkMenuChoice();
         ShowFrontEndScreen(result);
-        TakeMenuChoice();
         return;
     }
     if (result == kFrontEndResultExit || result == kFrontEndResultLeave) {

@@ -143,6 +143,9 @@ public:
     bool lobby = false;
     std::string connectionAddress;
     uint16_t connectionPort = 0;
+    // The connection type in use (zero: none made) and the visible name of the session (empty when joining).
+    plat::Guid connectionProvider{};
+    std::string sessionName;
 
     plat::NetId ownId = 0;
     plat::NetId hostId = 0;
@@ -453,10 +456,11 @@ void NetSetTransferDone(NetTransferDone done);
 
 // --- what the game view and its tests use ---------------------------------------------------------------------
 
-// The lobby player's short name, else long name, else empty.
+// The player's name from the lobby's connection settings: the long name, else the short name, else empty.
 std::string NetGetLobbyConnection();
-// At shut-down, unless a lobby launched the program.
-void NetOpenProviderSite();
+// At shut-down: opens the site of the lobby provider chosen on the connection screen, unless a lobby launched
+// the program. 1 when nothing was to be done or the site opened.
+int32_t NetOpenProviderSite();
 // A network timing value that order code 159 sets (40 by default).
 extern int32_t NetWaitSetting;
 // The slot of the machine that hosts the game, and the slot this machine plays (the session's player table

@@ -15,13 +15,6 @@
 #include <array>
 #include <cstring>
 
-std::string NetGetLobbyConnection()
-{
-    return {};
-}
-
-void NetOpenProviderSite() {}
-
 namespace {
 
 struct LocalCommand

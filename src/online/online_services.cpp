@@ -31,3 +31,29 @@ std::string OnlineUserName()
 {
     return {};
 }
+
+uint32_t OnlineLocalAddress()
+{
+    return 0;
+}
+
+namespace {
+bool shellMissing = false;
+} // namespace
+
+int32_t LoadSocketEntryPoints()
+{
+    return 0;
+}
+
+int32_t LoadShellEntryPoints()
+{
+    return shellMissing ? 0 : 1;
+}
+
+void FreeShellEntryPoints() {}
+
+void SetShellEntryPointsMissing(bool missing)
+{
+    shellMissing = missing;
+}

@@ -23,3 +23,13 @@ int32_t OnlineAnnounceGame(int32_t running);
 void OnlineCloseAll();
 // The name the player logged in with (empty when not logged in).
 std::string OnlineUserName();
+// This machine's IPv4 address as the service saw it (lowest byte first); 0 without a connection.
+uint32_t OnlineLocalAddress();
+
+// The run-time bound libraries the network screens ask for: the socket library answers only once the client's
+// socket layer exists (until then the online line stays hidden); the shell's opener is always there. A test may
+// make the shell's fail, as on a machine without it.
+int32_t LoadSocketEntryPoints();
+int32_t LoadShellEntryPoints();
+void FreeShellEntryPoints();
+void SetShellEntryPointsMissing(bool missing);

@@ -114,6 +114,16 @@ struct NetTestHooks
     uint32_t leaveTimeoutMs = 0; // a silent link is dropped after this long, at most twice it (0: the default)
 };
 
+// The connections the layer offers, each by its identity and name: TCP/IP alone (its datagrams carry the
+// sessions), under the identity of the TCP/IP connection that the connection settings remember.
+struct NetConnectionType
+{
+    Guid provider;
+    std::string name;
+};
+extern const Guid kNetConnectionTcpIp;
+std::vector<NetConnectionType> NetEnumConnections();
+
 // Milliseconds for the layer's own timing. Tests may install their own clock; the default is the monotonic one.
 uint64_t NetClockMs();
 void SetNetClock(std::function<uint64_t()> clock);

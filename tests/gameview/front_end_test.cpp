@@ -264,13 +264,18 @@ TEST_F(FrontEnd, ComingBackFromAGameShowsTheScreenOfWhereTheGameCameFrom)
     NetSessionFlags = savedNet;
 }
 
-TEST_F(FrontEnd, TheSkirmishScreenWithoutAChoiceShowsTheMainMenu)
+TEST_F(FrontEnd, TheSkirmishSetUpScreenRunsItsProcedureAndWithoutLevelsGoesBack)
 {
-    // Coming back from a skirmish lands on its set-up screen; the stand-in start does not start a game again.
+    // The interface data alone holds no game type nor level: the set-up screen shows, starts nothing and goes
+    // back to the player screen at its first frame.
     Open(0xA3);
-    EXPECT_EQ(FrontEndScreenCode(), 0);
+    EXPECT_EQ(FrontEndScreenCode(), 0xA3);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_NE(Screen()->GetItem(265), nullptr) << "the set-up screen's start button";
     EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame);
-    EXPECT_NE(Menu()->GetItem(161), nullptr);
+    Frame();
+    EXPECT_EQ(FrontEndScreenCode(), 0xA1);
+    EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame);
 }
 
 TEST_F(FrontEnd, TheLoadScreensOpenTheLoadDialogAndCancelGoesBackToTheMenuBefore)

@@ -6,7 +6,9 @@
 //       finds the session at that port, joins, sets its data, chats and sends count numbered guaranteed
 //       messages to the host; it ends when the stop file appears or the time is up;
 //   net_peer lockstep ...
-//       a machine of a network game (net_peer_lockstep.cpp).
+//       a machine of a network game (net_peer_lockstep.cpp);
+//   net_peer screens ...
+//       a machine that the session screen lists and joins, or that joins it (net_peer_screens.cpp).
 //
 // Every event is one line on standard output: READY, JOINED, REFUSED, CREATE, DESTROY, DATA, CHAT, HOST, LOST,
 // DONE and GOT (a player message with its number).
@@ -185,12 +187,15 @@ int RunJoin(uint16_t port, const std::string& password, const std::string& name,
 } // namespace
 
 int RunLockstepPeer(int argc, char** argv);
+int RunScreenPeer(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     const std::string role = argc > 1 ? argv[1] : "";
     if (role == "lockstep")
         return RunLockstepPeer(argc, argv);
+    if (role == "screens")
+        return RunScreenPeer(argc, argv);
     if (role == "host" && argc == 5)
         return RunHost(argv[2], argv[3], std::atoi(argv[4]));
     if (role == "join" && argc == 8)

@@ -1,6 +1,7 @@
 // The game program on the sample data, started as a child process on the test run's display: it opens on the
 // front end's main menu, whose picture the program's own screenshot holds, and the buttons a player presses
-// (Skirmish, a new player's name, Enter the game) start a skirmish whose game ticks run until "Quit".
+// (Skirmish, a new player's name, Enter the game, then Start on the set-up screen) start a skirmish whose game
+// ticks run until "Quit".
 #include "fixtures/child_process.h"
 #include "foundation/platform_services.h"
 #include "platform/file.h"
@@ -89,7 +90,7 @@ TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
 
     std::vector<std::string> environment{"VANTREL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path(),
                                          "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
-                                         "VANTREL_FRONT_END_PRESS=!Graph.ScreenShot,161,1241=Tester,163"};
+                                         "VANTREL_FRONT_END_PRESS=!Graph.ScreenShot,161,1241=Tester,163,265"};
     for (const char* name : {"DISPLAY", "XAUTHORITY"})
         if (const char* value = std::getenv(name))
             environment.push_back(std::string(name) + "=" + value);

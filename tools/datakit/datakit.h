@@ -46,6 +46,8 @@ std::string MusicParSource();
 
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
+// The texts of the connection and session screens (net_join_texts.cpp).
+void AddNetJoinTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 
 using StepFunction = bool (*)(const Context& ctx, std::string& error);
 

@@ -156,6 +156,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddShortcutTexts(pairs);
     AddKeyTexts(pairs);
     datakit::AddGameSetupTexts(pairs);
+    datakit::AddNetJoinTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);
     datakit::AddFrontEndTexts(pairs);
