@@ -68,6 +68,9 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         ASSERT_NE(ammunition, nullptr) << name;
         EXPECT_GT(ammunition->Word(29) + weapon->Word(28), 1) << name << " reaches beyond the next cell";
     }
+    // Mines dig a portion at a time: without a pause between portions one mine empties a field within moments.
+    for (const char* name : {"AURBEN1", "KORBMI", "SELBMR"})
+        EXPECT_GT(database.GetRecord(database.FindId(name))->Word(62), 0) << name;
     ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.lnd", bytes));
     EXPECT_FALSE(bytes.empty());
 }
