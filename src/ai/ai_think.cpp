@@ -209,5 +209,8 @@ void CAIPlayer::OrderSupportUnits(int32_t role)
 void CAIPlayer::ChooseResearch()
 {
     LogAIStep(*this, "ChooseResearch");
+    CPlayer* owner = GetOwnerPlayer();
+    if (CAIAnalysis* analysis = owner ? owner->GetAIAnalysis() : nullptr)
+        analysis->ChooseResearch();
 }
 

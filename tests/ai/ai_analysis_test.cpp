@@ -424,6 +424,27 @@ TEST_F(Analysis, ChooseResearchQueuesOnePickForEachKind)
     EXPECT_EQ(std::count(masked.begin(), masked.end(), R("Armour1")), 0) << "ground chassis masked off";
 }
 
+// The controller's research step is the analysis's choice: it used to log itself and queue nothing, so a
+// computer side never researched.
+class CResearchingAI : public CAIPlayer
+{
+public:
+    using CAIPlayer::CAIPlayer;
+    using CAIPlayer::ChooseResearch;
+};
+
+TEST_F(Analysis, TheControllersResearchStepQueuesTheAnalysisChoice)
+{
+    CWorldPlayer* part = side->GetWorldPlayer(0);
+    ASSERT_NE(part, nullptr);
+    auto* ai = new CResearchingAI(part);
+    ai->ChooseResearch();
+    ai->Release();
+    const std::vector<int32_t> picked = Queue();
+    EXPECT_EQ(std::count(picked.begin(), picked.end(), R("R1")), 1);
+    EXPECT_EQ(std::count(picked.begin(), picked.end(), R("Armour1")), 1);
+}
+
 TEST_F(Analysis, ResearchDoneRefreshesAComputerSideOnly)
 {
     side->kind = 1;

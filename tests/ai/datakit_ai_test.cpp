@@ -57,6 +57,20 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         EXPECT_EQ(section->category, 4) << building.name;
         EXPECT_EQ(id & 0xFFFF, 0) << building.name;
     }
+    // The races' combat weapons turn toward a target, follow the ground's slope within a tolerance and reach
+    // beyond their own cell with their ammunition: a weapon that cannot turn or pitch never aims, so never fires.
+    for (const char* name : {"AIGun", "AIRocket", "KORGun", "KORCannon", "SELGun", "SELCannon"}) {
+        const CTypeRecord* weapon = database.GetRecord(database.FindId(name));
+        ASSERT_NE(weapon, nullptr) << name;
+        EXPECT_GT(weapon->Word(17), 0) << name << " turns";
+        EXPECT_GT(weapon->Word(20), 0) << name << " aims within a pitch tolerance";
+        const CTypeRecord* ammunition = database.GetRecord(weapon->Word(25));
+        ASSERT_NE(ammunition, nullptr) << name;
+        EXPECT_GT(ammunition->Word(29) + weapon->Word(28), 1) << name << " reaches beyond the next cell";
+    }
+    // Mines dig a portion at a time: without a pause between portions one mine empties a field within moments.
+    for (const char* name : {"AURBEN1", "KORBMI", "SELBMR"})
+        EXPECT_GT(database.GetRecord(database.FindId(name))->Word(62), 0) << name;
     ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/Outpost.lnd", bytes));
     EXPECT_FALSE(bytes.empty());
 }

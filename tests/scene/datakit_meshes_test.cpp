@@ -127,6 +127,14 @@ TEST_F(DatakitMeshes, SolidsHaveTheExpectedPartsFacesAndSlots)
     EXPECT_EQ(box->block.cellHeights[0], 256);
     for (uint16_t extent : box->block.shadowExtents)
         EXPECT_EQ(extent, 128) << "recentred on its cell";
+    // Its equipment mounts stand on its top and turn all round, so that the sample units' weapons can aim at
+    // what is beside or behind them and fire over the rolling ground.
+    for (int32_t mount = 0; mount < 4; ++mount) {
+        const MeshSlot& slot = box->block.slots[size_t(mount)];
+        EXPECT_NE(slot.x, -32768) << "mount " << mount;
+        EXPECT_EQ(slot.z, 256) << "mount " << mount;
+        EXPECT_EQ(slot.extra, 128) << "mount " << mount << " turns all round";
+    }
 
     ASSERT_EQ(wedge->parts.size(), 1u);
     EXPECT_EQ(wedge->parts[0].faces.GetSize(), 8);

@@ -184,23 +184,31 @@ TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
     std::string report;
     RunAndCompare(20000, 5000, 3600000, report);
     std::printf("%s", report.c_str());
-    // The last report: one line a side.
+    // The reports: a line a side after each "tick N:" line; the half-way and the last are compared.
+    const std::regex tickLine(R"(^tick (\d+): )");
     const std::regex side(
         R"(side (\d+) race (\d+): money (-?\d+) \(income (-?\d+), spent (-?\d+)\), buildings (\d+) \(placed (\d+), )"
         R"(lost (\d+)\), units (\d+) \(made (\d+), lost (\d+)\), platoons (\d+), research (\d+), designs (\d+), )"
         R"(destroyed (\d+) buildings (\d+) units)");
-    std::map<int, std::smatch> last;
+    std::map<int, std::smatch> last, halfWay;
     std::vector<std::string> lines;
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
+    int tick = 0;
     for (const std::string& line : lines) {
         std::smatch m;
-        if (std::regex_search(line, m, side))
+        if (std::regex_search(line, m, tickLine))
+            tick = std::stoi(m[1]);
+        else if (std::regex_search(line, m, side)) {
             last[std::stoi(m[1])] = m;
+            if (tick == 10000)
+                halfWay[std::stoi(m[1])] = m;
+        }
     }
     ASSERT_EQ(last.size(), 4u);
-    int32_t destroyedBuildings = 0, destroyedUnits = 0, races = 0;
+    ASSERT_EQ(halfWay.size(), 4u);
+    int32_t destroyedBuildings = 0, destroyedUnits = 0, sidesThatDestroyed = 0, defeated = 0;
     std::map<int, int> raceSeen;
     for (const auto& [slot, m] : last) {
         SCOPED_TRACE("side " + std::to_string(slot));
@@ -210,12 +218,21 @@ TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
         EXPECT_GE(std::stoi(m[10]), 2) << "units made";
         EXPECT_GT(std::stoi(m[12]) + std::stoi(m[11]), 0) << "platoons formed or units lost";
         EXPECT_GT(std::stoi(m[13]), 0) << "research finished";
-        destroyedBuildings += std::stoi(m[15]);
-        destroyedUnits += std::stoi(m[16]);
+        const bool standing = std::stoi(m[6]) + std::stoi(m[9]) > 0;
+        defeated += standing ? 0 : 1;
+        // A side still standing keeps earning in the second half of the game.
+        if (standing)
+            EXPECT_GT(std::stoi(m[4]), std::stoi(halfWay[slot][4])) << "income after tick 10,000";
+        const int32_t buildings = std::stoi(m[15]), units = std::stoi(m[16]);
+        destroyedBuildings += buildings;
+        destroyedUnits += units;
+        sidesThatDestroyed += buildings + units > 0 ? 1 : 0;
     }
-    races = int32_t(raceSeen.size());
-    EXPECT_GE(races, 2);
-    EXPECT_GT(destroyedBuildings + destroyedUnits, 0) << "the armies fought";
+    EXPECT_EQ(raceSeen.size(), 3u) << "units of every race";
+    EXPECT_GT(destroyedBuildings, 0) << "buildings were destroyed";
+    EXPECT_GT(destroyedUnits, 0) << "units were destroyed";
+    EXPECT_GE(sidesThatDestroyed, 2) << "more than one side fought";
+    EXPECT_GE(defeated, 1) << "a side was defeated";
 }
 
 } // namespace skirmish_test

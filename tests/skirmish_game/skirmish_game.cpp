@@ -1,9 +1,11 @@
 #include "skirmish_game.h"
 
 #include "ai/ai_player.h"
+#include "buildings/building.h"
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
+#include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
 #include "platform/guid.h"
@@ -292,12 +294,21 @@ void DumpSkirmishState(std::FILE* out, const std::string& bodyFile)
             if (CObjectArray** units = part->GetUnitList(); units && *units)
                 for (int32_t i = 0; i < (*units)->GetSize(); ++i)
                     listed |= (**units)[i] == &object ? 1 : 0;
+        CWorldPlayer* owner = object.GetPlayer();
         std::fprintf(out,
-                     "object %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d state %d "
-                     "listed %d\n",
-                     n++, object.GetClassId(), object.typeId, object.position.x, object.position.y, object.position.z,
-                     object.orientation[0], object.orientation[1], object.orientation[2], object.GetHP(),
-                     object.GetShield(), object.GetAmmo(), scripted ? scripted->GetState() : -1, listed);
+                     "object %d side %d class %x type %d at %d,%d,%d facing %u,%u,%u hp %d shield %d ammo %d "
+                     "state %d listed %d\n",
+                     n++, owner && owner->GetOwner() ? owner->GetOwner()->index : -1, object.GetClassId(),
+                     object.typeId, object.position.x, object.position.y, object.position.z, object.orientation[0],
+                     object.orientation[1], object.orientation[2], object.GetHP(), object.GetShield(), object.GetAmmo(),
+                     scripted ? scripted->GetState() : -1, listed);
+        for (int32_t slot = 0; slot < 4; ++slot)
+            if (auto* weapon = dynamic_cast<CWeapon*>(object.GetEquipment(slot)))
+                std::fprintf(out, "  weapon %d type %d state %u auto %u flags %x ammunition %d/%d kind %d range %d\n",
+                             slot, weapon->typeId, weapon->state, weapon->autoFire, weapon->weaponFlags,
+                             weapon->ammunitionType, weapon->ammunition, weapon->Kind(), weapon->GetRange());
+        if (auto* building = dynamic_cast<CBuilding*>(&object))
+            std::fprintf(out, "  building type %u work %d\n", building->buildingType, building->GetWorkState());
         if (auto* vehicle = dynamic_cast<CVehicle*>(&object))
             std::fprintf(out,
                          "  vehicle flags %x goal %u,%u,%x path %llx saved %llx altitude %llx step %u/%u to %d,%d "
@@ -398,8 +409,11 @@ std::vector<SkirmishSide> SkirmishSides()
         side.platoons = Count(part.GetPlatoonList());
         side.researchDone = c.Word(CPlayerCounters::kResearchesFinished);
         side.designs = DesignCount(player);
-        side.enemyBuildingsDestroyed = c.Word(CPlayerCounters::kBuildingsDestroyedTotal);
-        side.enemyUnitsDestroyed = c.Word(CPlayerCounters::kUnitsDestroyedTotal);
+        // The totals are only summed for the statistics screen: the counters by victim are the live ones.
+        for (int32_t victim = 0; victim < 16; ++victim) {
+            side.enemyBuildingsDestroyed += c.Word(CPlayerCounters::kBuildingsDestroyed + victim);
+            side.enemyUnitsDestroyed += c.Word(CPlayerCounters::kUnitsDestroyed + victim);
+        }
         sides.push_back(side);
     });
     return sides;

@@ -46,9 +46,13 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
                    bool preferred, const char* research = nullptr, int race = 1)
 {
+    // The barrel turns 8 steps a tick all round and follows the ground's rise and fall within 16 steps of level.
     const Words words = {{14, "2"}, // the weapon looks for targets two sectors around
                          {15, std::to_string(mount)},
                          {16, std::to_string(subMount)},
+                         {17, "8"},
+                         {18, "4"},
+                         {20, "16"},
                          {23, std::to_string(rounds)},
                          {24, "\"AIShell\""},
                          {26, "1"},

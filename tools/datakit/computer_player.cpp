@@ -29,6 +29,9 @@ template <size_t N> std::string BuildingSection(int race, const Building (&build
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";
+        // Mines dig a portion every 30 ticks: at one a tick a mine emptied its field within a few hundred.
+        if (building.type == 9 || building.type == 30)
+            words[62] = "30";
         // The third race raises its buildings by air: the flying builder, and 200 ticks of work.
         if (race == 3) {
             words[5] = "200";

@@ -155,8 +155,11 @@ LevelFileData SlopesLevel()
 
 // A field of four bases for the skirmish of computer sides: 128 by 128, gently rolling open ground, a resource
 // field beside each base (near cells 24,24 / 103,103 / 103,24 / 24,103) and two more between them to contest.
+// Each cell holds enough for a long game: with a few loads a cell the mines of one side emptied every field
+// within the first two thousand ticks, and the economies of the others stopped.
 LevelFileData FrontierLevel()
 {
+    constexpr uint8_t kFrontierResources = 200;
     auto heights = [](uint32_t x, uint32_t y) {
         return int32_t(std::lround(2048 + 60 * std::sin(double(x) * 0.11) * std::cos(double(y) * 0.13)));
     };
@@ -165,7 +168,7 @@ LevelFileData FrontierLevel()
     for (const auto& [left, top] : fields)
         for (int y = top; y < top + 6; ++y)
             for (int x = left; x < left + 6; ++x)
-                level.resources[size_t(y * 128 + x)] = 12;
+                level.resources[size_t(y * 128 + x)] = kFrontierResources;
     return level;
 }
 

@@ -250,13 +250,16 @@ std::vector<Model> Models()
     const std::vector<std::string> two = {"Default.tex", "logo1.tex"};
 
     // A one-cell cube standing in cell (0, 0); its box makes it a footprint model, recentred on the cell.
-    // Its dust (38, 39), engine (40, 41) and wake (42, 43) points sit at the rear, the model facing +x.
+    // Its dust (38, 39), engine (40, 41) and wake (42, 43) points sit at the rear, the model facing +x. Its four
+    // equipment mounts stand on the top and turn all round: a mount at ground level would fire into the slope of
+    // the ground, and one without a turning sector only straight ahead.
     ObjectText box{"Box", {}, {{Cuboid(0, 0, 0, 1, 1, 1), 0}}, {}};
     AddBlock(box, "Boxes", {"Box 0.5,-0.5,1,0,0,0,0"});
     AddBlock(box, "Slots",
              {"Slot ST,1,-0.45,0.3,0,-0.9,0.3,0", "Slot ST,2,-0.45,-0.3,0,-0.9,-0.3,0",
               "Slot SE,1,-0.5,0.2,0.6,-0.9,0.2,0.6", "Slot SE,2,-0.5,-0.2,0.6,-0.9,-0.2,0.6",
-              "Slot SK,1,-0.5,0.35,0,-0.9,0.35,0", "Slot SK,2,-0.5,-0.35,0,-0.9,-0.35,0"});
+              "Slot SK,1,-0.5,0.35,0,-0.9,0.35,0", "Slot SK,2,-0.5,-0.35,0,-0.9,-0.35,0", "Slot BC,1,0.1,0,1,1,0,1",
+              "Slot BC,2,-0.2,0,1,1,0,1", "Slot BC,3,0,0.25,1,1,0.25,1", "Slot BC,4,0,-0.25,1,1,-0.25,1"});
     models.push_back({"Box", ModelText(plain, box)});
 
     // The computer player's one-cell building: docks in the cells south and north (mesh points 20, 21), units

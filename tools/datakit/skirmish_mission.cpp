@@ -100,7 +100,8 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
             lines.push_back(std::to_string(side.x + towardsMiddle) + ", " + std::to_string(side.y + int(2 * i)) +
                             ", 0, 0, " + std::to_string(slot) + ", 100, 0, 0, -1 " + units[i]);
     }
-    return WriteMission(ctx, "Frontier", 6, 2, 128, 6 * 36 * 12, frontier, lines, error);
+    // The six fields of the level, 36 cells of 200 each.
+    return WriteMission(ctx, "Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error);
 }
 
 } // namespace
