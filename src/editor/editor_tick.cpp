@@ -23,6 +23,7 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
+#include "world/level_file.h"
 #include "world/minimap.h"
 #include "world/placement.h"
 #include "world/placement_marks.h"
@@ -259,6 +260,12 @@ void CEditorView::NewMap(const std::vector<uint8_t>& block)
     NewMapRequest request;
     std::memcpy(&request, block.data(), sizeof request);
     request.terrainName[sizeof request.terrainName - 1] = 0;
+    // A size the map cannot take would end the editor under its own tick: refused here instead.
+    if (request.width <= 0 || request.height <= 0 ||
+        !IsValidLevelSize(uint32_t(request.width), uint32_t(request.height), 0)) {
+        plat::Log("Editor: a new map of %d by %d cells is refused", request.width, request.height);
+        return;
+    }
     CWorld* world = NewWorld(request.width, request.height);
     if (!world)
         return;

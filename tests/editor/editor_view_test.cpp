@@ -469,6 +469,24 @@ TEST_F(EditorView, ADamagedMapIsRefusedAndTheEditedMapStaysWithItsName)
     }
 }
 
+TEST_F(EditorView, ANewMapOfASizeTheMapCannotTakeIsRefused)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CWorld* edited = GetSessionTables().worlds[0];
+    for (int32_t width : {100, 0, -16, 512}) {
+        NewMapRequest request;
+        request.width = width;
+        request.height = 64;
+        std::strcpy(request.terrainName, "teren2");
+        ASSERT_TRUE(EditorQueueNewMap(request));
+        GameStep(0);
+        EXPECT_EQ(GetSessionTables().gameMode, kModeEditor) << width;
+        EXPECT_EQ(GetEditorView(), view) << width;
+        EXPECT_EQ(GetSessionTables().worlds[0], edited) << width;
+    }
+}
+
 #ifdef VANTREL_DATAKIT
 TEST_F(EditorView, ASampleMapOpensWithItsNameSizeAndUndoCopy)
 {
