@@ -6,10 +6,12 @@
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "foundation/data_file_header.h"
+#include "foundation/file_system.h"
 #include "foundation/vector_stream.h"
 #include "foundation/vfs_file.h"
 #include "gameview/front_end.h"
@@ -19,6 +21,7 @@
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "platform/temp_folder.h"
 #include "players/player.h"
 #include "scene/camera/camera_state.h"
 #include "shell/campaign_services.h"
@@ -506,6 +509,33 @@ TEST_F(EditorView, ASampleMapOpensWithItsNameSizeAndUndoCopy)
     for (int32_t y = world.top; y < world.bottom; y += 7)
         for (int32_t x = world.left; x < world.right; x += 7)
             ASSERT_EQ(EditorUndoGrid.Get(x, y), HeightGrid.Get(x, y)) << x << "," << y;
+}
+
+TEST_F(EditorView, TheSampleLavaMapOpensAsALavaWorld)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,lava map", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::string mount = "Z:" + folder;
+    for (char& c : mount)
+        if (c == '/')
+            c = '\\';
+    for (const char* name : {"Terrains\\Zezoz1.dat", "Levels\\Lava.lnd", "Levels\\Lava.mis"})
+        CFileSystem::Global().MountFile(mount, name);
+
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(EditorQueueOpenMap("Lava"));
+    GameStep(0);
+    ASSERT_NE(GetSessionTables().worlds[0], nullptr);
+    const CWorld& world = *GetSessionTables().worlds[0];
+    EXPECT_EQ(world.Width(), 64);
+    EXPECT_EQ(world.descriptor.liquidKind, 2) << "the mission makes it a lava map";
+    EXPECT_EQ(EditorFileName, "Lava");
+    EXPECT_GT(LiquidGrid.Get(32, 30) & 0x1FFF, HeightGrid.Get(32, 30)) << "the basin holds lava";
+    EXPECT_EQ(LiquidGrid.Get(2, 2) & 0x1FFF, 0) << "the plateau is dry";
 }
 #endif
 
