@@ -1,9 +1,11 @@
 // The editor view's tick: it follows the cursor (placement footprint, brush marks, tunnel view), takes the
 // answer of the wrong-objects question and runs the first queued map command.
+#include "buildings/building.h"
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
+#include "editor/tunnel_tools.h"
 #include "foundation/file_system.h"
 #include "gameview/campaign_interface.h"
 #include "gameview/input.h"
@@ -12,18 +14,22 @@
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
+#include "platform/log.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/mission_file.h"
 #include "shell/session_console.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
+#include "world/level_file.h"
 #include "world/minimap.h"
 #include "world/placement.h"
 #include "world/placement_marks.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <cctype>
 #include <cstring>
@@ -120,10 +126,14 @@ void CEditorView::Tick(uint32_t)
     }
     MarkBrushCursor(rect[0], rect[1], rect[2], rect[3]);
 
-    // 6. The camera's layer.
+    // 6. The camera's layer: the tunnel marks seen from the surface go while the camera is below.
     const int32_t layer = GetViewLayer(-1) == 1 ? 1 : 0;
-    if (layer != tunnelView)
+    if (layer != tunnelView) {
         tunnelView = layer;
+        if (mode == kModeTunnels && tunnelsShown)
+            if (CWorld* world = EditedWorld())
+                EditorShowTunnelMarks(*this, *world, layer == 0 ? 1 : 0);
+    }
 
     // 7. The answer of the wrong-objects question is taken once.
     if ((EditorToolFlags & kToolObjectsQuestion) && objectCheckAnswer != -1) {
@@ -210,6 +220,8 @@ CGameObject* CEditorView::PlaceStartMarker(int32_t slot, int32_t x, int32_t y)
 void CEditorView::MapReady()
 {
     CWorld* world = EditedWorld();
+    // The resources show on the ground while a map is edited.
+    SetTerrainDisplayFlag(12);
     SetToolMode(kModeTextures);
     ExploreWorld(currentPlayer, world);
     WorldMapSetPlayer(currentPlayer ? currentPlayer->GetOwner() : nullptr);
@@ -248,11 +260,16 @@ void CEditorView::NewMap(const std::vector<uint8_t>& block)
     NewMapRequest request;
     std::memcpy(&request, block.data(), sizeof request);
     request.terrainName[sizeof request.terrainName - 1] = 0;
+    // A size the map cannot take would end the editor under its own tick: refused here instead.
+    if (request.width <= 0 || request.height <= 0 ||
+        !IsValidLevelSize(uint32_t(request.width), uint32_t(request.height), 0)) {
+        plat::Log("Editor: a new map of %d by %d cells is refused", request.width, request.height);
+        return;
+    }
     CWorld* world = NewWorld(request.width, request.height);
     if (!world)
         return;
-    if (const plat::Guid terrain = LoadResStringV(kTerrainFileString, nullptr, request.terrainName);
-        !terrain.IsZero())
+    if (const plat::Guid terrain = LoadResStringV(kTerrainFileString, nullptr, request.terrainName); !terrain.IsZero())
         ReadTerrainData(terrain);
     world->waterLevel = request.seaLevel;
     if (!EditorLevelName.empty())
@@ -284,15 +301,34 @@ void CEditorView::OpenMap(const std::vector<uint8_t>& block)
         loaded = LoadMission(mission, 0, 15, 0, -1) != 0;
     if (!loaded)
         if (const plat::Guid level = LoadResStringV(kLevelFileString, nullptr, name.c_str()); !level.IsZero())
-            LoadLevelForEditor(level, 0);
+            loaded = LoadLevelForEditor(level, 0) != 0;
     CWorld* world = EditedWorld();
-    EditorFileName = name;
-    EditorLevelName = world ? world->name.c_str() : "";
-    const int32_t surface = EditorSurfaceIndexOf(CFileSystem::Global().GetNameByGuid(LoadedTerrainGuid()));
-    if (surface >= 0)
-        EditorSurfaceIndex = surface;
-    if (world)
-        EditorCopyHeightsToUndo(*world);
+    if (!loaded) {
+        // The loaders refuse a damaged map before they replace the edited one, which keeps its name too: a later
+        // save must not go over the file that failed.
+        plat::Log("Editor: the map \"%s\" cannot be opened: no mission or level of that name loads", name.c_str());
+        InterfacePrintMessage(("Cannot open the map " + name).c_str());
+    } else {
+        EditorFileName = name;
+        EditorLevelName = world ? world->name.c_str() : "";
+        const int32_t surface = EditorSurfaceIndexOf(CFileSystem::Global().GetNameByGuid(LoadedTerrainGuid()));
+        if (surface >= 0)
+            EditorSurfaceIndex = surface;
+    }
+    if (!world)
+        return;
+    // Dead objects leave the sector lists; laser-wall towers stand switched on in the editor.
+    const int32_t sx0 = world->left / kSectorSize, sx1 = (world->right + kSectorSize - 1) / kSectorSize;
+    const int32_t sy0 = world->top / kSectorSize, sy1 = (world->bottom + kSectorSize - 1) / kSectorSize;
+    for (int32_t sy = sy0; sy < sy1; ++sy)
+        for (int32_t sx = sx0; sx < sx1; ++sx)
+            ForEachInSector(sx, sy, [](CGameObject* object) {
+                if (auto* building = dynamic_cast<CBuilding*>(object);
+                    building && building->buildingType == kLaserWallTower)
+                    building->SetActive(1);
+                return true;
+            });
+    EditorCopyHeightsToUndo(*world);
 }
 
 void CEditorView::SetSurface(int32_t index)

@@ -9,7 +9,9 @@
 #include "scene/text_console.h"
 #include "scene/texture/texture_image.h"
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 FrameStatsRingState FrameStatsRing;
 float DisplayedFrameRate = 20.0f;
@@ -134,13 +136,35 @@ std::string FirstFreeBitmapName(const char* prefix)
     return name; // 999 again: overwritten
 }
 
+namespace {
+std::atomic<bool> screenshotPending{false};
+std::atomic<bool> drawingThreadKnown{false};
+std::thread::id drawingThread;
+} // namespace
+
 int32_t TakeScreenshot()
 {
+    if (drawingThreadKnown && std::this_thread::get_id() != drawingThread) {
+        // Read here the screen would come out black.
+        screenshotPending = true;
+        return 1;
+    }
     return WriteScreenBitmap(FirstFreeBitmapName("SShot").c_str());
+}
+
+bool ScreenshotPending()
+{
+    return screenshotPending;
 }
 
 void CaptureAviFrame()
 {
+    if (!drawingThreadKnown) {
+        drawingThread = std::this_thread::get_id();
+        drawingThreadKnown = true;
+    }
+    if (screenshotPending.exchange(false))
+        WriteScreenBitmap(FirstFreeBitmapName("SShot").c_str());
     if (!GraphAvi)
         return;
     UnthrottledFramesRequested = 1;

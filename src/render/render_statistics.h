@@ -35,9 +35,12 @@ std::vector<uint8_t> EncodeScreenBitmap(const uint32_t* pixels, int32_t width, i
 int32_t WriteScreenBitmap(const char* name);
 // "SShot%03d.bmp" / "Avi%03d.bmp": the first number whose name is not registered; 999 when all are.
 std::string FirstFreeBitmapName(const char* prefix);
-// The "Graph.ScreenShot" command.
+// The "Graph.ScreenShot" command. The screen can only be read on the thread that draws it: asked for on another
+// (a console line run by a game tick), the picture is taken after the next frame.
 int32_t TakeScreenshot();
-// After every EndFrame: writes the frame while "Graph.Avi" is set.
+// Whether a screenshot waits for the next frame.
+bool ScreenshotPending();
+// After every EndFrame: writes a waiting screenshot, and the frame while "Graph.Avi" is set.
 void CaptureAviFrame();
 // Set by frame capture: the frame loop stops spacing frames while capturing.
 extern int32_t UnthrottledFramesRequested;

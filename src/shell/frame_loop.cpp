@@ -1,6 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include "gameview/startup_services.h"
+#include "render/render_statistics.h"
 #include "scene/startup_services.h"
 #include "shell/game_clock.h"
 #include "shell/game_tick.h"
@@ -48,6 +49,12 @@ int RunFrameLoop()
         // One frame a tick: wait for the next tick, but only while ticks run, or the loop would never wake.
         while (MinFramePeriod == 0 && NextTickTime == tickSeen && !stop.IsSet() && run.IsSet())
             clock.Sleep(0);
+    }
+    // A screenshot a tick asked for just before the quit still gets its frame.
+    if (ScreenshotPending()) {
+        semaphore.Wait();
+        RenderScene(0);
+        semaphore.Release();
     }
     StartGameTickThread(0);
     return exitCode;

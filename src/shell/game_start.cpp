@@ -120,7 +120,8 @@ int32_t StartEditor()
     auto* view = new CEditorView;
     RemoveWorld(nullptr, 1);
     auto* world = new CWorld(nullptr);
-    if (!world->CreateGrids(96, 96, 0, 0)) {
+    // A flat map on a terrain: the grids still hold whatever the last game left in them.
+    if (!world->InitEmpty(96, 96, 0, 0)) {
         delete world;
         delete view;
         SetGameMode(kModeNoGame);

@@ -75,6 +75,22 @@ void RemoveCreatedPlayers(const std::vector<CPlayer*>& created)
                 DestroyPlayer(player);
 }
 
+// Reads a level's body aside and loads its terrain, so that a level which would not load is refused before the
+// world it replaces is removed (a failure after that point would leave no world at all).
+bool LevelLoadsAside(const plat::Guid& levelGuid, uint32_t version, uint32_t width, uint32_t height)
+{
+    uint32_t tag = 0;
+    std::unique_ptr<CArchive> level = OpenTagged(levelGuid, kLevelChunk, kLevelChunkV3, version, tag);
+    uint32_t w = 0, h = 0;
+    if (!level || !level->ReadU32(w).ReadU32(h).IsUsable() || w != width || h != height)
+        return false;
+    const bool version3 = (tag >> 16) != 0x0400;
+    LevelFileData data;
+    if (!IsValidLevelSize(w, h, 0) || !ReadLevelBodyAfterSize(*level, version3, w, h, data))
+        return false;
+    return ReadTerrainData(ResolveLevelTerrain(version3, data.terrainName, data.terrainGuid)) != 0;
+}
+
 } // namespace
 
 int32_t SaveMission(const char* name, const plat::Guid& guid, uint32_t version)
@@ -174,6 +190,10 @@ int32_t LoadMission(const plat::Guid& missionGuid, int32_t worldArgument, uint32
         failure = "its level is missing or of another size";
         return finish(0);
     }
+    if (!LevelLoadsAside(descriptor.levelGuid, 0, width, height)) {
+        failure = "its level or its terrain is damaged";
+        return finish(0);
+    }
 
     int32_t x = 0, y = 0;
     if (worldIndex > 0) {
@@ -235,8 +255,10 @@ int32_t LoadLevelForEditor(const plat::Guid& levelGuid, uint32_t version)
         return 0;
     uint32_t width = 0, height = 0;
     level->ReadU32(width).ReadU32(height);
-    if (!level->IsUsable())
+    if (!level->IsUsable() || !LevelLoadsAside(levelGuid, version, width, height)) {
+        plat::Log("level %s: damaged, or its terrain is", levelGuid.ToString().c_str());
         return 0;
+    }
     RemoveWorld(nullptr, 0);
     auto* world = new CWorld(nullptr);
     if (!world->LoadLevel(*level, levelGuid, int32_t(width), int32_t(height), (tag & 0xFFFF0000u) | (version & 0xFFFF),

@@ -131,8 +131,9 @@ TEST_F(BrushTools, MasksOfEveryBrushAndSize)
             int nonZero = 0;
             for (int r = 0; r < 30; ++r)
                 for (int q = 0; q < 30; ++q) {
-                    if (r >= s || q >= s)
+                    if (r >= s || q >= s) {
                         EXPECT_EQ(view.brushMask[r][q], 0) << brush << "/" << index;
+                    }
                     nonZero += view.brushMask[r][q] != 0;
                 }
             const int centre = view.brushMask[s / 2][s / 2];

@@ -6,23 +6,33 @@
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/child_process.h"
+#include "fixtures/datakit_map_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
+#include "foundation/data_file_header.h"
+#include "foundation/file_system.h"
+#include "foundation/vector_stream.h"
 #include "foundation/vfs_file.h"
 #include "gameview/front_end.h"
 #include "gameview/input.h"
+#include "gameview/interface_calls.h"
 #include "gameview/placement_view.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "platform/temp_folder.h"
 #include "players/player.h"
 #include "scene/camera/camera_state.h"
 #include "shell/campaign_services.h"
+#include "shell/mission_file.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/menu.h"
 #include "vehicles/order.h"
+#include "world/level_file.h"
+#include "world/level_info.h"
 #include "world/placement_marks.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
@@ -110,19 +120,31 @@ TEST_F(EditorView, AFreshViewHasTheDefaultsOfItsTable)
         int32_t expected;
     };
     const Field fields[] = {
-        {"redraw request", view.redrawRequest, 1},   {"line placement", view.linePlacementActive, 0},
-        {"brush index", view.brushIndex, 4},         {"brush size", view.brushSize, 3},
-        {"range far", view.rangeFar, 15},            {"range near", view.rangeNear, 10},
-        {"altitude brush", view.altitudeBrush, 0},   {"altitude size", view.altitudeSize, 8},
-        {"brush force", view.brushForce, 0},         {"altitude size index", view.altitudeSizeIndex, 0},
-        {"texture class", view.textureClass, 4},     {"paint size", view.paintSize, 3},
+        {"redraw request", view.redrawRequest, 1},
+        {"line placement", view.linePlacementActive, 0},
+        {"brush index", view.brushIndex, 4},
+        {"brush size", view.brushSize, 3},
+        {"range far", view.rangeFar, 15},
+        {"range near", view.rangeNear, 10},
+        {"altitude brush", view.altitudeBrush, 0},
+        {"altitude size", view.altitudeSize, 8},
+        {"brush force", view.brushForce, 0},
+        {"altitude size index", view.altitudeSizeIndex, 0},
+        {"texture class", view.textureClass, 4},
+        {"paint size", view.paintSize, 3},
         {"texture size index", view.textureSizeIndex, 2}, // the constructor's brush-size refresh keeps index 2
-        {"object size index", view.objectSizeIndex, 0},   {"object category", view.objectCategory, 0},
-        {"rotation", view.rotation, 0},              {"palette entry", view.paletteEntry, -1},
-        {"second entry", view.secondEntry, -1},      {"placement restart", view.placementRestart, 1},
-        {"start-point player", view.startPointPlayer, 0}, {"hit points", view.hitPoints, 0},
-        {"disabled", view.disabled, 0},              {"current page", view.currentPage, 0},
-        {"object check answer", view.objectCheckAnswer, -1}, {"cursor cell x", view.cursorCellX, 0},
+        {"object size index", view.objectSizeIndex, 0},
+        {"object category", view.objectCategory, 0},
+        {"rotation", view.rotation, 0},
+        {"palette entry", view.paletteEntry, -1},
+        {"second entry", view.secondEntry, -1},
+        {"placement restart", view.placementRestart, 1},
+        {"start-point player", view.startPointPlayer, 0},
+        {"hit points", view.hitPoints, 0},
+        {"disabled", view.disabled, 0},
+        {"current page", view.currentPage, 0},
+        {"object check answer", view.objectCheckAnswer, -1},
+        {"cursor cell x", view.cursorCellX, 0},
         {"buttons", view.buttons, 0},
     };
     for (const Field& f : fields)
@@ -353,8 +375,13 @@ TEST_F(EditorView, SurfaceTypesComeFromTheirTerrainFiles)
     {
         const char* name;
         int32_t index;
-    } names[] = {{"Terrains\\teren5.dat", 4}, {"Terrains\\teren1.dat", 0}, {"Terrains\\Zezoz1.dat", 0},
-                 {"Terrains\\teren9.dat", -1}, {"Terrains\\terenX.dat", -1}, {"", -1}, {".dat", -1}};
+    } names[] = {{"Terrains\\teren5.dat", 4},
+                 {"Terrains\\teren1.dat", 0},
+                 {"Terrains\\Zezoz1.dat", 0},
+                 {"Terrains\\teren9.dat", -1},
+                 {"Terrains\\terenX.dat", -1},
+                 {"", -1},
+                 {".dat", -1}};
     for (const NameCase& c : names)
         EXPECT_EQ(EditorSurfaceIndexOf(c.name), c.index) << c.name;
 }
@@ -374,6 +401,143 @@ TEST_F(EditorView, OpeningAMapOnTeren5GivesSurfaceIndex4)
     ASSERT_NE(GetSessionTables().worlds[0], nullptr);
     EXPECT_EQ(GetSessionTables().worlds[0]->Width(), 64);
 }
+
+// A level cut after half of its body, a mission on it, and a mission file cut inside its header.
+void WriteDamagedMaps(const plat::Guid& terrain)
+{
+    LevelFileData level = MakeTestLevel(64, 64, 4, terrain);
+    std::vector<uint8_t> body;
+    {
+        CVectorStream out(body, kStreamWrite);
+        WriteLevelBody(out, level);
+    }
+    body.resize(body.size() / 2);
+    const plat::Guid cutLevel = TestGuid(0x4C, 60);
+    {
+        CVfsFile file;
+        ASSERT_TRUE(file.Open("Levels\\Cut.lnd", 0x6000 | kStreamWrite));
+        WriteFileHeader(file, &cutLevel, "Cut", kLevelChunk, true);
+        file.Write(body.data(), int32_t(body.size()));
+        ASSERT_TRUE(file.Close());
+    }
+    for (const char* name : {"OnCut", "Torn"}) {
+        CLevelInfo descriptor;
+        descriptor.name = name;
+        descriptor.levelGuid = cutLevel;
+        descriptor.width = descriptor.height = 64;
+        descriptor.flags = 1;
+        std::vector<uint8_t> bytes;
+        {
+            CVectorStream out(bytes, kStreamWrite);
+            descriptor.Write(out);
+            out.WriteU16(0);
+            out.WriteU16(0);
+            WriteString(out, CString());
+        }
+        if (std::string(name) == "Torn")
+            bytes.resize(6);
+        const plat::Guid guid = TestGuid(0x5D, uint8_t(name[0]));
+        CVfsFile file;
+        ASSERT_TRUE(file.Open((std::string("Levels\\") + name + ".mis").c_str(), kStreamWrite));
+        WriteFileHeader(file, &guid, name, kMissionTag, false);
+        file.Write(bytes.data(), int32_t(bytes.size()));
+        ASSERT_TRUE(file.Close());
+    }
+}
+
+TEST_F(EditorView, ADamagedMapIsRefusedAndTheEditedMapStaysWithItsName)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    WriteDamagedMaps(teren5);
+    SessionTables& session = GetSessionTables();
+    CWorld* edited = session.worlds[0];
+    ASSERT_NE(edited, nullptr);
+    HeightGrid.Set(30, 30, 1234);
+    EditorFileName = "Mine";
+    // The cut level alone, a mission whose level is cut, a mission cut in its header (and no level of its
+    // name), and a name with no file at all.
+    for (const char* name : {"Cut", "OnCut", "Torn", "Nowhere"}) {
+        InterfacePrintedMessages().clear();
+        ASSERT_TRUE(EditorQueueOpenMap(name));
+        GameStep(0);
+        EXPECT_EQ(session.gameMode, kModeEditor) << name;
+        EXPECT_EQ(GetEditorView(), view) << name;
+        EXPECT_EQ(session.worlds[0], edited) << name;
+        EXPECT_EQ(edited->Width(), 96) << name;
+        EXPECT_EQ(HeightGrid.Get(30, 30), 1234) << name;
+        EXPECT_EQ(EditorFileName, "Mine") << name << ": a save must not go over the damaged file";
+        ASSERT_EQ(InterfacePrintedMessages().size(), 1u) << name;
+        EXPECT_NE(InterfacePrintedMessages()[0].find(name), std::string::npos);
+    }
+}
+
+TEST_F(EditorView, ANewMapOfASizeTheMapCannotTakeIsRefused)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    CWorld* edited = GetSessionTables().worlds[0];
+    for (int32_t width : {100, 0, -16, 512}) {
+        NewMapRequest request;
+        request.width = width;
+        request.height = 64;
+        std::strcpy(request.terrainName, "teren2");
+        ASSERT_TRUE(EditorQueueNewMap(request));
+        GameStep(0);
+        EXPECT_EQ(GetSessionTables().gameMode, kModeEditor) << width;
+        EXPECT_EQ(GetEditorView(), view) << width;
+        EXPECT_EQ(GetSessionTables().worlds[0], edited) << width;
+    }
+}
+
+#ifdef VANTREL_DATAKIT
+TEST_F(EditorView, ASampleMapOpensWithItsNameSizeAndUndoCopy)
+{
+    const std::string error = MountDatakitLevels(VANTREL_DATAKIT);
+    ASSERT_TRUE(error.empty()) << error;
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(EditorQueueOpenMap("Field"));
+    GameStep(0);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeEditor);
+    ASSERT_NE(session.worlds[0], nullptr);
+    const CWorld& world = *session.worlds[0];
+    EXPECT_NE(world.Width(), 96) << "the sample level replaced the empty map";
+    EXPECT_EQ(EditorFileName, "Field");
+    EXPECT_EQ(EditorLevelName, world.name.c_str());
+    for (int32_t y = world.top; y < world.bottom; y += 7)
+        for (int32_t x = world.left; x < world.right; x += 7)
+            ASSERT_EQ(EditorUndoGrid.Get(x, y), HeightGrid.Get(x, y)) << x << "," << y;
+}
+
+TEST_F(EditorView, TheSampleLavaMapOpensAsALavaWorld)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,lava map", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::string mount = "Z:" + folder;
+    for (char& c : mount)
+        if (c == '/')
+            c = '\\';
+    for (const char* name : {"Terrains\\Zezoz1.dat", "Levels\\Lava.lnd", "Levels\\Lava.mis"})
+        CFileSystem::Global().MountFile(mount, name);
+
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(EditorQueueOpenMap("Lava"));
+    GameStep(0);
+    ASSERT_NE(GetSessionTables().worlds[0], nullptr);
+    const CWorld& world = *GetSessionTables().worlds[0];
+    EXPECT_EQ(world.Width(), 64);
+    EXPECT_EQ(world.descriptor.liquidKind, 2) << "the mission makes it a lava map";
+    EXPECT_EQ(EditorFileName, "Lava");
+    EXPECT_GT(LiquidGrid.Get(32, 30) & 0x1FFF, HeightGrid.Get(32, 30)) << "the basin holds lava";
+    EXPECT_EQ(LiquidGrid.Get(2, 2) & 0x1FFF, 0) << "the plateau is dry";
+}
+#endif
 
 TEST_F(EditorView, ACampaignStartAfterTheEditorClearsTheQueueFlagsAndNames)
 {
@@ -411,7 +575,8 @@ TEST_F(EditorView, AHeightFieldIsCentredInTheBandAndAnOverWideOneClamps)
     HeightGrid.Set(20, 20, 7500);
     HeightGrid.Set(21, 20, 100);
     EXPECT_EQ(EditorFitHeightRange(world, 1), 1);
-    EXPECT_EQ(EditorToolFlags & kToolClampHeights, kToolClampHeights) << "a span wider than the band clamps from now on";
+    EXPECT_EQ(EditorToolFlags & kToolClampHeights, kToolClampHeights)
+        << "a span wider than the band clamps from now on";
     EXPECT_EQ(HeightGrid.Get(20, 20), kEditorHighestHeight);
     EXPECT_EQ(HeightGrid.Get(21, 20), kEditorLowestHeight);
 }

@@ -1,0 +1,106 @@
+// The map editor's lava map: "Levels\Lava.lnd", a 64 by 64 plateau around a sunken basin filled with lava, and
+// "Levels\Lava.mis", which gives the map its land kind (2, lava) and one side in a corner. Opened in the editor it
+// shows the lava captions and the lava tools.
+#include "datakit.h"
+#include "foundation/data_file_header.h"
+#include "foundation/memory_stream.h"
+#include "foundation/string.h"
+#include "foundation/vfs_file.h"
+#include "world/level_file.h"
+#include "world/level_info.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+constexpr uint32_t kBorder = 8;
+constexpr int32_t kPlateau = 2300;
+constexpr int32_t kBasinFloor = 1700;
+constexpr int32_t kLavaSurface = 1950;
+
+// The identities of the data set: the levels step's default terrain is 'T' 1; this map's files take kind 'V'.
+plat::Guid LavaGuid(uint8_t kind, uint8_t number)
+{
+    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
+    return plat::Guid::FromBytes(bytes);
+}
+
+LevelFileData LavaLevel()
+{
+    LevelFileData level;
+    level.width = level.height = kSize;
+    level.border = kBorder;
+    level.title = "Lava";
+    level.terrainGuid = LavaGuid('T', 1);
+    level.waterLevel = uint32_t(kLavaSurface);
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            // A round basin whose walls fall from the plateau over eight cells.
+            const double d = std::hypot(double(x) - 32.0, double(y) - 30.0);
+            const double t = std::clamp((d - 8.0) / 8.0, 0.0, 1.0);
+            const int32_t h = int32_t(std::lround(kBasinFloor + (kPlateau - kBasinFloor) * t));
+            level.heights.push_back(uint16_t(h));
+            level.tunnels.push_back(64);
+            level.terrain.push_back(h < kLavaSurface + 16 ? 0 : h < kPlateau ? 3 : 4);
+            level.resources.push_back(0);
+            level.liquid.push_back(h < kLavaSurface ? uint16_t(kLavaSurface) : 0);
+        }
+    return level;
+}
+
+template <class Body>
+bool WriteFile(const datakit::Context& ctx, const std::string& name, const char* title, uint32_t tag,
+               const plat::Guid& guid, bool compressed, Body&& body, std::string& error)
+{
+    void* block = nullptr;
+    int32_t size = 0;
+    bool ok;
+    {
+        CMemoryStream out(&block, &size, kStreamWrite | (compressed ? 0x6000u : 0u));
+        WriteFileHeader(out, &guid, title, tag, compressed);
+        body(out);
+        ok = out.GetState() == kStreamOk && out.Close();
+    }
+    if (ok)
+        ok = datakit::WriteDataFile(ctx, name, block, size_t(size), error);
+    else
+        error = "could not write " + name;
+    std::free(block);
+    return ok;
+}
+
+bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
+{
+    const plat::Guid levelGuid = LavaGuid('V', 1);
+    const LevelFileData level = LavaLevel();
+    if (!WriteFile(
+            ctx, "Levels\\Lava.lnd", "Lava", kLevelChunk, levelGuid, true,
+            [&](CStream& out) { WriteLevelBody(out, level); }, error))
+        return false;
+
+    CLevelInfo descriptor;
+    descriptor.name = "Lava";
+    descriptor.levelGuid = levelGuid;
+    descriptor.liquidKind = 2;
+    descriptor.width = descriptor.height = uint16_t(kSize);
+    descriptor.flags = 1;
+    // Slot word: bit 0 the side takes part, bits 2 and 3 its race.
+    descriptor.slots[0] = LevelSlot{1u | 1u << 2, 14, 14};
+    return WriteFile(
+        ctx, "Levels\\Lava.mis", "Lava", kTagMission, LavaGuid('V', 2), false,
+        [&](CStream& out) {
+            descriptor.Write(out);
+            out.WriteU16(0); // the world is the level as it stands
+            out.WriteU16(0); // no named points
+            WriteString(out, CString());
+        },
+        error);
+}
+
+} // namespace
+
+DATAKIT_STEP("lava map", 27, WriteLavaMap);
