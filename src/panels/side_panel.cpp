@@ -10,6 +10,8 @@
 CSidePanelWindow::~CSidePanelWindow()
 {
     GetPanelState().sidePanelExists = false;
+    // The pages go with the window; the object they showed is let go with them.
+    CInterfacePanel::ReleaseDisplayedObject();
 }
 
 int32_t CSidePanelWindow::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
@@ -59,8 +61,7 @@ int32_t BuildSidePanelPages(CTabCtrl* tabs, int32_t race)
     units->Release(); // the tab control holds its pages
     if (race == 3) {
         auto* build = new CBuildTab;
-        if (build->Create(tabs, tabs->GetCount()))
-            build->FillList();
+        build->Create(tabs, tabs->GetCount()); // fills itself
         build->Release();
     }
     if (CInterfacePanel* panel = GetInterfacePanel())

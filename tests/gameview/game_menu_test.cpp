@@ -2,19 +2,22 @@
 // games and over an open dialog, the side panel's tabs by race and the page change message, the research views
 // switching with their page, and the panel's tab, scroll and message routing.
 #include "dialogs/game_dialogs.h"
+#include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
 #include "net/net_services.h"
-#include "fixtures/panel_fixture.h"
+#include "objects/par_database.h"
+#include "panels/build_tab.h"
 #include "panels/interface_panel.h"
 #include "panels/panel_services.h"
 #include "panels/side_panel.h"
-#include "ui/tab_control.h"
 #include "players/player.h"
+#include "players/player_technology.h"
 #include "shell/session_services.h"
+#include "ui/tab_control.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,24 @@ TEST_F(GameMenu, TheSidePanelHasABuildPageForTheThirdRaceOnly)
     NetSessionFlags = kNetGameOpen | kNetPaused;
     EXPECT_EQ(view->MenuProc(side.window, 0, kIdPanelModel, 0), 1);
     EXPECT_EQ(CInterfacePanel::ModelViewSwitch(), 0);
+}
+
+TEST_F(GameMenu, AClickOnABuildIconStartsThePlacementOfItsBuilding)
+{
+    ScopedSidePanel side;
+    first->race = 3;
+    const int32_t hut = ParDatabase().FindId("Hut");
+    first->GetTechnology()->worldBuildings[firstPart->GetWorldIndex()].Add(uint32_t(hut));
+    view->BuildSidePanel();
+    CBuildTab* build = GetBuildTab();
+    ASSERT_NE(build, nullptr);
+    ASSERT_EQ(build->types, std::vector<int32_t>{hut});
+    view->SetPanelTab(SidePanelTabOfKind(kPageBuild));
+    // The item button's notification travels as the window's message to the view and on to the current page.
+    EXPECT_EQ(side.window->SendMessage(0, kIdIconButton, 0), 1);
+    EXPECT_EQ(view->mode, 4);
+    EXPECT_EQ(view->placingType, hut);
+    EXPECT_EQ(view->pendingOrder, 292) << "the placed building becomes order 292";
 }
 
 TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeKeepingThePage)
