@@ -122,12 +122,9 @@ CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown, int32_t which)
     }
     // Hit tests need a look before the first frame draws one.
     dialog->UpdateLook();
-    if (auto* side = dynamic_cast<CSidePanelWindow*>(dialog); side != nullptr && !side->MakeTabs()) {
-        dialog->EndDialog(-1);
-        dialog->Close();
-        dialog->Release();
-        return nullptr;
-    }
+    // A look set without a tab look leaves the side panel without pages, not the game without its windows.
+    if (auto* side = dynamic_cast<CSidePanelWindow*>(dialog))
+        side->MakeTabs();
     return dialog;
 }
 
