@@ -10,8 +10,9 @@
 #include "gameview/selection_rules.h"
 #include "objectclasses/transporter.h"
 #include "objects/par_database.h"
-#include "panels/panel_pages.h"
+#include "panels/interface_panel.h"
 #include "panels/panel_services.h"
+#include "panels/side_panel.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -131,13 +132,18 @@ void CGameView::RefreshCommandList()
             if (object->flags & kGameObjectChanged) {
                 const int32_t count = commandList.GetCount();
                 BuildCommandList();
-                RefreshPanelButtons(commandList.GetCount() != count ? 1 : 0);
+                if (CInterfacePanel* panel = GetInterfacePanel()) {
+                    if (commandList.GetCount() != count)
+                        panel->Refresh(1);
+                    else
+                        panel->RefreshCommandTexts(1);
+                }
                 scriptChanged = 0;
                 break;
             }
         }
     }
-    SidePanelPages& pages = GetSidePanelPages();
+    const PanelState& pages = GetPanelState();
     if (pages.unitListWish == 1 || pages.unitListWish == 2)
         CGameInterface::ShowListPanel(pages.unitListWish == 1 ? 1 : 0);
 }
@@ -325,7 +331,7 @@ void CGameView::OnRecordButton(int32_t pressed)
         PostCode(*this, 242);
         recording = 1;
     } else {
-        GetPanelState().recordButton = false;
+        SetPanelRecordButton(false);
     }
 }
 
@@ -338,7 +344,7 @@ void CGameView::OnQuickRecordButton(int32_t pressed)
         PostCode(*this, 245);
         recording = 2;
     } else {
-        GetPanelState().quickRecordButton = false;
+        SetPanelQuickRecordButton(false);
     }
 }
 

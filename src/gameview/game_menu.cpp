@@ -12,7 +12,10 @@
 #include "gameview/interface_mode.h"
 #include "gameview/selection_rules.h"
 #include "panels/interface_settings.h"
-#include "panels/panel_pages.h"
+#include "panels/icon_list_panel.h"
+#include "panels/interface_panel.h"
+#include "panels/side_panel.h"
+#include "ui/tab_control.h"
 #include "panels/panel_services.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -238,16 +241,18 @@ int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32
         return 1;
     case 2:
         if (WindowKindOf(window) == 7) {
-            ++GetSidePanelPages().smallWindowMessages;
+            ++GetPanelState().smallWindowMessages;
         } else if (WindowKindOf(window) == 6) {
-            for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind)
-                SendPanelPageMessage(kind, 2, id, value);
+            CTabCtrl* tabs = SidePanelTabs();
+            for (int32_t tab = 0; tabs && tab < tabs->GetCount(); ++tab)
+                SendSidePanelPageMessage(tabs->GetPage(tab), 2, id, value);
         }
         return 1;
     case 20:
-        for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind)
-            if (PanelPage* page = GetPanelPage(kind))
-                ++page->refreshes;
+        if (CTabCtrl* tabs = SidePanelTabs())
+            for (int32_t tab = 0; tab < tabs->GetCount(); ++tab)
+                if (auto* list = dynamic_cast<CIconListPanel*>(tabs->GetPage(tab)))
+                    list->UpdateToolTipsForPanel();
         return 1;
     case 272:
         if (WindowKindOf(window) == 6 && currentPlayer)
@@ -271,51 +276,27 @@ int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32
             break; // the interface's window procedure takes the others
         }
         return 1;
-    case uint32_t(-552): {
-        const int32_t selected = PanelPageAtTab(value);
-        for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind)
-            if (PanelPage* page = GetPanelPage(kind)) {
-                page->active = kind == selected;
-                page->ownTab = page->tab == value;
-            }
+    case uint32_t(-552):
+        OnSidePanelTabChanging(value);
         currentTab = value;
-        GetSidePanelPages().selectedTab = value;
         return 1;
-    }
     default:
         if (IsNetworkGamePaused())
             return 1;
-        return SendPanelPageMessage(PanelPageAtTab(GetSidePanelPages().selectedTab), message, id, value);
+        return SendSidePanelPageMessage(CurrentSidePanelPage(), message, id, value);
     }
 }
 
 void CGameView::BuildSidePanel()
 {
-    if (!GetPanelState().sidePanelExists)
+    CTabCtrl* tabs = SidePanelTabs();
+    if (!tabs)
         return;
-    SidePanelPages& panel = GetSidePanelPages();
-    panel.tabs.clear();
-    const int32_t race = LocalRace(*this);
-    for (int32_t kind = kPageSelected; kind <= kPageUnits; ++kind) {
-        PanelPage& page = panel.pages[kind];
-        const bool wanted = kind != kPageBuild || race == 3;
-        page.exists = wanted;
-        page.tab = wanted ? int32_t(panel.tabs.size()) : -1;
-        if (wanted)
-            panel.tabs.push_back(kind);
-    }
-    ++panel.pages[kPageSelected].refreshes;
-    if (currentTab >= int32_t(panel.tabs.size()))
+    const int32_t count = BuildSidePanelPages(tabs, LocalRace(*this));
+    if (currentTab >= count)
         currentTab = 0;
-    if (panel.selectedTab >= 0 && panel.selectedTab < int32_t(panel.tabs.size()) && panel.selectedTab != currentTab) {
-        if (PanelPage* old = GetPanelPage(PanelPageAtTab(panel.selectedTab)))
-            old->active = false;
-        if (PanelPage* now = GetPanelPage(PanelPageAtTab(currentTab)))
-            now->active = true;
-        panel.selectedTab = currentTab;
-    } else if (panel.selectedTab < 0) {
-        panel.selectedTab = currentTab;
-    }
+    if (tabs->GetCurSel() >= 0 && tabs->GetCurSel() != currentTab)
+        SelectSidePanelTab(currentTab);
     char text[16];
     std::snprintf(text, sizeof text, "%d", shownMoney);
     InterfaceSetBarText(8464, text);
@@ -329,24 +310,20 @@ void CGameView::BuildSidePanel()
 
 void CGameView::NextPanelTab()
 {
-    if (!SidePanelShown())
+    CTabCtrl* tabs = SidePanelTabs();
+    if (!SidePanelShown() || !tabs || tabs->GetCount() < 1)
         return;
-    SidePanelPages& panel = GetSidePanelPages();
-    PanelPage* selected = GetPanelPage(PanelPageAtTab(panel.selectedTab));
-    if (selected && PanelPageAtTab(panel.selectedTab) == kPageSelected) {
-        ++selected->subPageSteps;
-        return;
-    }
-    if (!panel.tabs.empty()) {
-        ++panel.tabSteps;
-        SetPanelTab((panel.selectedTab + 1) % int32_t(panel.tabs.size()));
-    }
+    // The units page steps through its command pages; the others give way to the next tab.
+    if (auto* panel = dynamic_cast<CInterfacePanel*>(CurrentSidePanelPage()))
+        panel->NextCommandPage();
+    else
+        SetPanelTab((tabs->GetCurSel() + 1) % tabs->GetCount());
 }
 
 void CGameView::NextBuilderTab()
 {
     if (InterfaceFlags & kIfListPanel)
-        ++GetSidePanelPages().unitListPageSteps;
+        ++GetPanelState().unitListPageSteps;
 }
 
 void CGameView::ScrollPanel(int32_t command)
@@ -355,13 +332,10 @@ void CGameView::ScrollPanel(int32_t command)
     const bool horizontal = command == 212 || command == 213;
     const bool sideLayout = (InterfaceFlags & kIfSideEdgeMask) <= 1;
     const bool onSidePanel = horizontal == sideLayout;
-    SidePanelPages& panel = GetSidePanelPages();
     if (onSidePanel) {
-        if (!SidePanelShown())
-            return;
-        if (PanelPage* page = GetPanelPage(PanelPageAtTab(panel.selectedTab)))
-            page->scrolls += step;
+        if (SidePanelShown())
+            ScrollSidePanelPage(step);
     } else if (InterfaceFlags & kIfListPanel) {
-        panel.unitListScrolls += step;
+        GetPanelState().unitListScrolls += step;
     }
 }

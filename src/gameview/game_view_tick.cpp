@@ -10,6 +10,7 @@
 #include "gameview/placement_view.h"
 #include "gameview/view_text.h"
 #include "objects/game_object.h"
+#include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
@@ -75,6 +76,7 @@ void CGameView::Tick(uint32_t)
         production.Start();
     }
     music.Tick();
+    TickSidePanelPages();
     // Each countdown is tested before it is lowered: from 15 the work comes every 16th tick, from 0 at once.
     if (commandRefreshCountdown-- < 1) {
         commandRefreshCountdown = 15;

@@ -6,6 +6,7 @@
 #include "gameview/game_interface_state.h"
 #include "gameview/message_window.h"
 #include "gameview/minimap_control.h"
+#include "panels/side_panel.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
 #include "ui/button.h"
@@ -95,15 +96,21 @@ int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lpa
     return InterfaceWindowProc(dialog, message, wparam, lparam);
 }
 
-CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
+// The side panel window is its own kind: it carries the tab control of the side panel's pages.
+CDialog* NewWindow(int32_t which)
 {
-    auto* dialog = new CDialog;
+    return which == kWinSidePanel ? new CSidePanelWindow : new CDialog;
+}
+
+CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown, int32_t which)
+{
+    auto* dialog = NewWindow(which);
     const uint32_t style = kPanelStyle | (shown ? kDialogStyleVisible : 0u);
     // A look set without the game's looks (the front-end's, when the game scheme is missing) may hold a look of
     // a fixed size under that number: the window goes without a frame then.
     if (!dialog->Create(style, r, GetInterfaceScheme(look))) {
         dialog->Release();
-        dialog = new CDialog;
+        dialog = NewWindow(which);
         if (!dialog->Create(style, r, nullptr) && !dialog->Create(style, r, GetInterfaceScheme(kLookStatic))) {
             dialog->Release();
             return nullptr;
@@ -115,7 +122,18 @@ CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown)
     }
     // Hit tests need a look before the first frame draws one.
     dialog->UpdateLook();
+    // A look set without a tab look leaves the side panel without pages, not the game without its windows.
+    if (auto* side = dynamic_cast<CSidePanelWindow*>(dialog))
+        side->MakeTabs();
     return dialog;
+}
+
+// A new side panel window is told it was made: the game view puts its pages in it.
+void AnnounceWindow(int32_t which)
+{
+    if (which == kWinSidePanel)
+        if (CDialog* window = InterfaceData().windows[which])
+            window->SendMessage(272, 0, 1);
 }
 
 int32_t LookOf(int32_t which);
@@ -137,8 +155,9 @@ void MoveWindowTo(int32_t which, const UiRect& r)
     }
     const bool shown = window->GetVisualState() >= 0;
     ReleaseInterfaceWindow(which);
-    window = MakeWindow(r, LookOf(which), shown);
+    window = MakeWindow(r, LookOf(which), shown, which);
     SetWindowSlide(which);
+    AnnounceWindow(which);
     if (which == kWinMap)
         AddMinimap(window);
     if (which == kWinBar)
@@ -421,10 +440,11 @@ int32_t BuildGameWindows()
     };
     for (const auto& w : windows) {
         ReleaseInterfaceWindow(w.which);
-        d.windows[w.which] = MakeWindow(*w.rect, LookOf(w.which), w.shown);
+        d.windows[w.which] = MakeWindow(*w.rect, LookOf(w.which), w.shown, w.which);
         if (!d.windows[w.which])
             return 0;
         SetWindowSlide(w.which);
+        AnnounceWindow(w.which);
     }
     AddMinimap(d.windows[kWinMap]);
     BuildInterfaceBarItems(d.windows[kWinBar]);

@@ -280,6 +280,11 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
             break;
         }
     }
+    // The side panel's own messages and its pages' notifications belong to the game view.
+    if (window != nullptr && window->GetKind() == 6)
+        if (CGameView* view = GetSessionTables().gameView)
+            if (view->MenuProc(window, message, first, second))
+                return 1;
     return CDialog::DefaultProc(window, message, first, second);
 }
 

@@ -8,6 +8,8 @@
 #include "gameview/selection_rules.h"
 #include "objects/map_object.h"
 #include "panels/panel_services.h"
+#include "panels/side_panel.h"
+#include "ui/tab_control.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_state.h"
@@ -183,7 +185,7 @@ void CGameView::LookAtOrderTarget(int32_t index)
 
 void CGameView::SetPanelTab(int32_t index)
 {
-    if (GetPanelState().shownTab != index)
+    if (GetPanelState().shownTab != index || (SidePanelTabs() && SidePanelTabs()->GetCurSel() != index))
         ShowPanelTab(index);
     currentTab = index;
 }

@@ -8,7 +8,7 @@
 #include "gameview/interface_mode.h"
 #include "gameview/placement_view.h"
 #include "gameview/selection_rules.h"
-#include "panels/panel_pages.h"
+#include "panels/side_panel.h"
 #include "panels/panel_services.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -29,7 +29,7 @@ constexpr int32_t kBuildKinds[25][2] = {{1, 0},  {3, 0},  {4, 0},  {5, 0},  {6, 
                                         {24, 0}, {25, 0}, {29, 0}, {0, 0},  {0, 1},  {0, 2},  {27, 0}};
 
 // Page kinds of the page commands 205 to 209.
-constexpr int32_t kPageOfCommand[5] = {kPageSelected, kPageBuild, kPageBuildings, kPagePlatoons, kPageUnits};
+constexpr int32_t kPageOfCommand[5] = {kPageUnits, kPageBuild, kPageBuildings, kPagePlatoons, kPageSelection};
 
 void PostPlainOrder(CGameView& view, int32_t code)
 {
@@ -40,8 +40,8 @@ void PostPlainOrder(CGameView& view, int32_t code)
 
 void SetRecordButtons(bool record, bool quick)
 {
-    GetPanelState().recordButton = record;
-    GetPanelState().quickRecordButton = quick;
+    SetPanelRecordButton(record);
+    SetPanelQuickRecordButton(quick);
 }
 
 CBuilding* AsBuilding(CGameObject* object)
@@ -157,11 +157,11 @@ int32_t CGameView::ExecuteCommand(int32_t code, int32_t keyDown, int32_t source)
     case 161:
         if (recording) {
             PostPlainOrder(*this, 243);
-            GetPanelState().recordButton = false;
+            SetPanelRecordButton(false);
             recording = 0;
         } else if (SelectionIsOwnCommandable()) {
             PostPlainOrder(*this, 242);
-            GetPanelState().recordButton = true;
+            SetPanelRecordButton(true);
             recording = 1;
         }
         return 1;
@@ -170,11 +170,11 @@ int32_t CGameView::ExecuteCommand(int32_t code, int32_t keyDown, int32_t source)
             if (!SelectionIsOwnCommandable())
                 return 0;
             PostPlainOrder(*this, 245);
-            GetPanelState().quickRecordButton = true;
+            SetPanelQuickRecordButton(true);
             recording = 2;
         } else if (recording) {
             PostPlainOrder(*this, 246);
-            GetPanelState().quickRecordButton = false;
+            SetPanelQuickRecordButton(false);
             recording = 0;
         }
         return 1;
@@ -222,10 +222,10 @@ int32_t CGameView::ExecuteCommand(int32_t code, int32_t keyDown, int32_t source)
     case 207:
     case 208:
     case 209: {
-        const PanelPage* page = GetPanelPage(kPageOfCommand[code - 205]);
-        if (!page || page->tab < 0 || !(InterfaceFlags & kIfSidePanel))
+        const int32_t tab = SidePanelTabOfKind(kPageOfCommand[code - 205]);
+        if (tab < 0 || !(InterfaceFlags & kIfSidePanel))
             return 0;
-        SetPanelTab(page->tab);
+        SetPanelTab(tab);
         return 1;
     }
     case 210:

@@ -3,7 +3,6 @@
 #include "dialogs/shortcut_table.h"
 #include "gameview/command_keys.h"
 #include "gameview/game_view.h"
-#include "panels/panel_pages.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ int32_t CGameView::DispatchKey(int32_t key, int32_t down)
         const int32_t index = commandList.Find(code);
         if (index < 0 || !commandList[index].anyFlag)
             continue;
-        GetSidePanelPages().pressedButtons.push_back(index);
         const CCommandEntry pressed = commandList[index];
         OnCommandButton(pressed, index);
         return 1;

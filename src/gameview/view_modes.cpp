@@ -64,7 +64,10 @@ void CGameView::StopRecording()
         COrder* order = COrder::COrderWithCode(recording == 1 ? 243 : 246);
         PostOrder(order, nullptr);
         order->Release();
-        (recording == 1 ? GetPanelState().recordButton : GetPanelState().quickRecordButton) = false;
+        if (recording == 1)
+            SetPanelRecordButton(false);
+        else
+            SetPanelQuickRecordButton(false);
     }
     recording = 0;
 }

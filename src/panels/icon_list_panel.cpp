@@ -82,7 +82,8 @@ void SwitchArrow(CButton* arrow, int32_t on)
         arrow->Enable(on);
 }
 
-// Leaving (show 0) or entering (show 1) a page of a tab control.
+} // namespace
+
 void SwitchPageTips(CDialog* page, int32_t show)
 {
     if (page == nullptr)
@@ -95,7 +96,20 @@ void SwitchPageTips(CDialog* page, int32_t show)
     }
 }
 
-} // namespace
+void SwitchToNextPage(CTabCtrl* tabs)
+{
+    if (tabs == nullptr)
+        return;
+    const int32_t c = tabs->GetCurSel(), n = tabs->GetCount();
+    if (n < 1)
+        return;
+    const int32_t next = c < n - 1 ? c + 1 : 0;
+    if (c != -1 && c != next) {
+        SwitchPageTips(tabs->GetPage(c), 0);
+        SwitchPageTips(tabs->GetPage(next), 1);
+    }
+    tabs->SetCurSel(next);
+}
 
 const CString& CIconListPanel::SharedCaption()
 {
@@ -428,18 +442,7 @@ int32_t CIconListPanel::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
 
 void CIconListPanel::NextTab()
 {
-    auto* tabs = dynamic_cast<CTabCtrl*>(GetParent());
-    if (tabs == nullptr)
-        return;
-    const int32_t c = tabs->GetCurSel(), n = tabs->GetCount();
-    if (n < 1)
-        return;
-    const int32_t next = c < n - 1 ? c + 1 : 0;
-    if (c != -1 && c != next) {
-        SwitchPageTips(tabs->GetPage(c), 0);
-        SwitchPageTips(tabs->GetPage(next), 1);
-    }
-    tabs->SetCurSel(next);
+    SwitchToNextPage(dynamic_cast<CTabCtrl*>(GetParent()));
 }
 
 bool CIconListPanel::IsCurrentPage()

@@ -50,6 +50,10 @@ enum : int32_t {
 // page switch made here enters or leaves it. Set by the interface panel.
 using PanelTipSwitch = void (*)(CDialog* page, int32_t show);
 extern PanelTipSwitch InterfacePanelTipSwitch;
+// Leaving (show 0) or entering (show 1) a page of a tab control: its tool-tips follow.
+void SwitchPageTips(CDialog* page, int32_t show);
+// The tab control's next page (the first after the last), the tips of both pages switched.
+void SwitchToNextPage(CTabCtrl* tabs);
 
 class CIconListPanel : public CPopupDialog
 {

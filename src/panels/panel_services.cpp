@@ -1,5 +1,8 @@
 #include "panels/panel_services.h"
 
+#include "panels/interface_panel.h"
+#include "panels/side_panel.h"
+
 #include <cstddef>
 
 PanelState& GetPanelState()
@@ -17,11 +20,32 @@ void ShowPanelTab(int32_t index)
 {
     GetPanelState().shownTab = index;
     ++GetPanelState().tabShows;
+    SelectSidePanelTab(index);
 }
 
 void RefreshSelectionPage()
 {
     ++GetPanelState().selectionPageRefreshes;
+    if (CInterfacePanel* panel = GetInterfacePanel())
+        panel->Refresh(0);
+}
+
+void SetPanelRecordButton(bool on)
+{
+    GetPanelState().recordButton = on;
+    if (on)
+        GetPanelState().quickRecordButton = false;
+    if (CInterfacePanel* panel = GetInterfacePanel())
+        panel->SetModeButton1(on ? 1 : 0);
+}
+
+void SetPanelQuickRecordButton(bool on)
+{
+    GetPanelState().quickRecordButton = on;
+    if (on)
+        GetPanelState().recordButton = false;
+    if (CInterfacePanel* panel = GetInterfacePanel())
+        panel->SetModeButton2(on ? 1 : 0);
 }
 
 void RefreshListPages()

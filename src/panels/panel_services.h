@@ -1,14 +1,15 @@
-// The least of the side panel and the unit-list panel that the game view drives: which tab page shows, the
-// refreshes the view asks for, the production item under the pointer with the group numbers shown on the
-// list's entries, and the buildings page's list of buildable types. The panels' own code fills these in;
-// until it exists they keep the values last given.
+// What the game view asks of the side panel in one place (the tab shown, the units page's refresh and its
+// recording buttons), and the least of the unit-list window that the game view drives: the production item
+// under the pointer with the group numbers shown on the list's entries, its page and scroll steps, and the
+// buildable types of its building page. The unit list's own code fills those in; until it exists they keep
+// the values last given.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 struct PanelState
 {
-    bool sidePanelExists = false;
+    bool sidePanelExists = false;   // the side panel window with its tab control
     int32_t shownTab = -1;          // the tab control's (id 8461) current page
     bool recordButton = false;      // CInterfacePanel::SetModeButton1
     bool quickRecordButton = false; // CInterfacePanel::SetModeButton2
@@ -20,6 +21,11 @@ struct PanelState
     int32_t itemEntryUnderPointer = -1;
     std::vector<int32_t> entryGroupNumbers; // per list entry, -1 none
     bool unitListShowsLists = false;
+    // The unit list: shown or hidden wish (1, 2; 0 none), page steps, scrolls and its window's notifications.
+    int32_t unitListWish = 0;
+    int32_t unitListPageSteps = 0;
+    int32_t unitListScrolls = 0;
+    int32_t smallWindowMessages = 0;
     // The type ids the build page offers (race 3) and the unit list's building page (other races).
     std::vector<int32_t> buildTypes;
     std::vector<int32_t> unitListBuildingTypes;
@@ -28,9 +34,12 @@ struct PanelState
 PanelState& GetPanelState();
 void ResetPanelState();
 
-// CInterfacePanel: shows the tab page; the selection page refills.
+// The side panel shows the tab page; the units page refills from the selection.
 void ShowPanelTab(int32_t index);
 void RefreshSelectionPage();
+// The units page's Record and QuickRecord buttons (set clears the other).
+void SetPanelRecordButton(bool on);
+void SetPanelQuickRecordButton(bool on);
 void RefreshListPages();
 // CUnitListPanel: the item under the pointer; the group number shown on an entry (-1 clears).
 bool GetProductionItemUnderPointer(int32_t& key, int32_t& entry);

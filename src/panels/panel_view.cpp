@@ -19,7 +19,7 @@ CWorldPlayer* CurrentPlayer()
 void BeginBuildingPlacement(int32_t typeId)
 {
     if (CGameView* view = View())
-        view->StartBuildingPlacement(typeId);
+        view->BeginBuildingPlacement(typeId);
 }
 
 void CancelPlannedBuilding(int32_t typeId)
@@ -28,7 +28,80 @@ void CancelPlannedBuilding(int32_t typeId)
         view->PostOrder294(typeId);
 }
 
-constexpr PanelViewCalls kSessionView{&CurrentPlayer, &BeginBuildingPlacement, &CancelPlannedBuilding};
+CObjectArray* Selection()
+{
+    CGameView* view = View();
+    return view != nullptr ? &view->GetCurrentSelection() : nullptr;
+}
+
+CCommandList* Commands()
+{
+    CGameView* view = View();
+    return view != nullptr ? &view->GetCommandList() : nullptr;
+}
+
+void CommandButton(const CCommandEntry& entry, int32_t index)
+{
+    // The view may rebuild its list while it acts on the entry: it gets a copy.
+    const CCommandEntry copy = entry;
+    if (CGameView* view = View())
+        view->OnCommandButton(copy, index);
+}
+
+int32_t RecordingMode()
+{
+    CGameView* view = View();
+    return view != nullptr ? view->recording : 0;
+}
+
+void RecordButton(int32_t button, int32_t checked)
+{
+    CGameView* view = View();
+    if (view == nullptr)
+        return;
+    switch (button) {
+    case 0:
+        view->OnRecordButton(checked);
+        break;
+    case 1:
+        view->OnQuickRecordButton(checked);
+        break;
+    case 2:
+        view->OnRepeatButton();
+        break;
+    default:
+        view->OnExecuteButton();
+        break;
+    }
+}
+
+void SelectOneOfSelection(int32_t index)
+{
+    if (CGameView* view = View())
+        view->SelectSelectionEntry(index);
+}
+
+void CenterOnSelectedObject(int32_t index)
+{
+    CGameView* view = View();
+    if (view == nullptr)
+        return;
+    if (index < 0)
+        view->LookAtFirstSelected();
+    else
+        view->LookAtSelectionEntry(index);
+}
+
+void CenterOnOrderTarget(int32_t index)
+{
+    if (CGameView* view = View())
+        view->LookAtOrderTarget(index);
+}
+
+constexpr PanelViewCalls kSessionView{&CurrentPlayer,   &BeginBuildingPlacement, &CancelPlannedBuilding,
+                                      &Selection,       &Commands,               &CommandButton,
+                                      &RecordingMode,   &RecordButton,           &SelectOneOfSelection,
+                                      &CenterOnSelectedObject, &CenterOnOrderTarget};
 
 } // namespace
 

@@ -1,9 +1,14 @@
-// What the panels ask of the game view: the current world player and the orders and view changes their clicks
-// make. The program's calls reach the session's game view; tests put recorders in their place.
+// What the panels ask of the game view: the current world player, its selection and command list, and the
+// orders and view changes their clicks make. The program's calls reach the session's game view; tests put
+// recorders in their place.
 #pragma once
+#include "foundation/array.h"
+
 #include <cstdint>
 
+class CCommandList;
 class CWorldPlayer;
+struct CCommandEntry;
 
 struct PanelViewCalls
 {
@@ -13,6 +18,19 @@ struct PanelViewCalls
     void (*beginBuildingPlacement)(int32_t typeId);
     // CGameView::CancelPlannedBuilding: order 294 with the current world and the type, through the order path.
     void (*cancelPlannedBuilding)(int32_t typeId);
+    // The current selection (dead entries included) and the command list built for it; none without a view.
+    CObjectArray* (*selection)();
+    CCommandList* (*commandList)();
+    // CGameView::OnCommandButton with the entry and its index in the command list.
+    void (*commandButton)(const CCommandEntry& entry, int32_t index);
+    // The recording mode: 0 none, 1 recording, 2 quick recording.
+    int32_t (*recordingMode)();
+    // The recording buttons: 0 Record and 1 QuickRecord with their check state, 2 Repeat, 3 Execute.
+    void (*recordButton)(int32_t button, int32_t checked);
+    // CGameView::SelectOneOfSelection; CenterOnSelectedObject (index -1: CenterOnSelection); CenterOnOrderTarget.
+    void (*selectOneOfSelection)(int32_t index);
+    void (*centerOnSelectedObject)(int32_t index);
+    void (*centerOnOrderTarget)(int32_t index);
 };
 
 extern PanelViewCalls PanelView;

@@ -1,6 +1,14 @@
 #include "panels/unit_texts.h"
 
 #include "buildings/building.h"
+#include "objects/active.h"
+#include "objects/command_list.h"
+#include "players/world_player.h"
+#include "vehicles/harvester_vehicle.h"
+#include "vehicles/order.h"
+#include "vehicles/order_descriptor.h"
+#include "world/resource_field.h"
+#include "world/world.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "vehicles/platoon.h"
@@ -139,5 +147,123 @@ const char* TabTipKey(int32_t kind)
         return "translateTabSelectionTip";
     default:
         return "translateTabPlatoonsTip";
+    }
+}
+
+namespace {
+
+constexpr int32_t kArmourWord = 16;
+constexpr int32_t kCompletelyDisabled = 0x400;
+
+int32_t Low16(int32_t value)
+{
+    return int32_t(uint16_t(value));
+}
+
+} // namespace
+
+UnitValues GatherUnitValues(CGameObject* object)
+{
+    UnitValues v;
+    if (object == nullptr)
+        return v;
+    auto* active = dynamic_cast<CActive*>(object);
+    if (active != nullptr && active->electronics == kCompletelyDisabled)
+        v.disabled = 2;
+    else if (object->flags & kGameObjectSuspended)
+        v.disabled = 1;
+    v.hitPoints = Low16(object->GetHP());
+    v.shield = Low16(object->GetShield());
+    v.maxShield = Low16(object->GetMaxShield());
+    v.armour = object->typeRecord != nullptr ? object->typeRecord->Word(kArmourWord) : 0;
+    if (active != nullptr) {
+        v.damage = active->GetWeaponsValue();
+        v.range = active->GetWeaponRange();
+    }
+    if (Low16(object->GetMaxAmmo()) != 0)
+        v.ammunition = Low16(object->GetAmmo());
+    if (auto* harvester = dynamic_cast<CVehicle4C00101*>(object); harvester != nullptr && harvester->HasPointA()) {
+        const CPoint3 point = harvester->GetPointA();
+        CWorldPlayer* part = harvester->GetPlayer();
+        CWorld* world = part != nullptr ? part->GetWorld() : nullptr;
+        v.resources = world != nullptr
+                          ? SumResourceField(point.x, point.y, world->left, world->top, world->right, world->bottom)
+                          : 0;
+    }
+    return v;
+}
+
+PlatoonValues GatherPlatoonValues(CGameObject* object)
+{
+    PlatoonValues v;
+    auto* platoon = dynamic_cast<CPlatoon*>(object);
+    if (platoon == nullptr)
+        return v;
+    v.count = platoon->GetUnitCount();
+    bool anyDamage = false;
+    int32_t damage = 0;
+    for (int32_t i = 0; i < v.count; ++i) {
+        CActive* unit = platoon->GetMemberEntry(i).unit;
+        if (unit == nullptr)
+            continue;
+        v.hitPoints += Low16(unit->GetHP());
+        v.maxHitPoints += Low16(unit->GetMaxHP());
+        const int32_t d = unit->GetWeaponsValue();
+        if (d != -1) {
+            damage += d;
+            anyDamage = true;
+        }
+    }
+    v.damage = anyDamage ? damage : -1;
+    return v;
+}
+
+CString FormatOrderLine(const COrder& order, const CCommandList* commands, int32_t ox, int32_t oy)
+{
+    const int32_t code = order.code;
+    const int32_t index = commands != nullptr ? commands->Find(code) : -1;
+    CString name;
+    if (index >= 0) {
+        const CCommandEntry& entry = (*commands)[index];
+        name = !entry.argumentText.IsEmpty() ? entry.argumentText : entry.name;
+    } else {
+        name = Translated("translateCommandDefault");
+    }
+    const COrderDescriptor* descriptor = FindOrderDescriptor(code);
+    if (descriptor == nullptr)
+        return Translated("translateCommandDefault");
+    CString line;
+    const int32_t x1 = order.args[0] - ox, y1 = order.args[1] - oy;
+    switch (descriptor->argumentKind) {
+    case OrderArgumentObject: {
+        CGameObject* target = order.GetTarget();
+        if (target == nullptr)
+            return name;
+        if (dynamic_cast<CActive*>(target) != nullptr) {
+            auto* scripted = dynamic_cast<CScriptedActive*>(target);
+            const CString targetName = scripted != nullptr ? scripted->GetName() : TranslatedTypeName(target->typeId);
+            FormatTranslatedPrintf(line, "translateCommandFormatObject", {name, targetName});
+        } else {
+            FormatTranslatedPrintf(line, "translateCommandFormatPoint",
+                                   {name, target->position.x / 256 - ox, target->position.y / 256 - oy});
+        }
+        return line;
+    }
+    case OrderArgumentTypeAtPoint:
+        if (ParDatabase().IsValidId(order.typeId)) {
+            FormatTranslatedPrintf(line, "translateCommandFormatObjectAtPoint",
+                                   {name, TranslatedTypeName(order.typeId), x1, y1});
+            return line;
+        }
+        [[fallthrough]];
+    case OrderArgumentPoint:
+        FormatTranslatedPrintf(line, "translateCommandFormatPoint", {name, x1, y1});
+        return line;
+    case OrderArgumentTwoPoints:
+        FormatTranslatedPrintf(line, "translateCommandFormatTwoPoints",
+                               {name, x1, y1, order.args[3] - ox, order.args[4] - oy});
+        return line;
+    default:
+        return name;
     }
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+class CCommandList;
 class CGameObject;
+class COrder;
 
 constexpr int32_t kUnitLines = 6;
 
@@ -40,6 +42,16 @@ struct PlatoonValues
     int32_t damage = -1;
     bool operator==(const PlatoonValues&) const = default;
 };
+
+// The values of a unit: hit points and shield as 16 bits, damage and range of its weapons, ammunition when it
+// carries any, and for a harvester with a chosen cell the resources of that cell's field.
+UnitValues GatherUnitValues(CGameObject* object);
+// The totals of a platoon's units; the damage sums only units that have one.
+PlatoonValues GatherPlatoonValues(CGameObject* platoon);
+
+// One line of an order list: the command's name (its group label first) and the order's target or points,
+// shown relative to the world's corner (ox, oy). An order the program does not know shows the default text.
+CString FormatOrderLine(const COrder& order, const CCommandList* commands, int32_t ox, int32_t oy);
 
 // Fills the lines from the top; a foreign unit shows at most the disabled line, hit points and shield.
 void WriteUnitLines(const UnitValues& values, bool own, CString (&lines)[kUnitLines]);

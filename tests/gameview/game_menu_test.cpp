@@ -2,27 +2,26 @@
 // games and over an open dialog, the side panel's tabs by race and the page change message, the research views
 // switching with their page, and the panel's tab, scroll and message routing.
 #include "dialogs/game_dialogs.h"
+#include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
 #include "net/net_services.h"
-#include "panels/panel_pages.h"
+#include "objects/par_database.h"
+#include "panels/build_tab.h"
+#include "panels/interface_panel.h"
 #include "panels/panel_services.h"
+#include "panels/side_panel.h"
 #include "players/player.h"
+#include "players/player_technology.h"
 #include "shell/session_services.h"
+#include "ui/tab_control.h"
 
 #include <gtest/gtest.h>
 
 namespace game_menu_test {
-
-// A window of the side panel's kind.
-class SidePanelWindow : public CDialog
-{
-public:
-    int32_t GetKind() override { return 6; }
-};
 
 class GameMenu : public SelectionTest
 {
@@ -30,17 +29,17 @@ protected:
     void SetUp() override
     {
         SelectionTest::SetUp();
-        ResetSidePanelPages();
+        ResetPanelState();
         CGameDialog::ResetCounts();
         savedFlags = InterfaceFlags;
-        GetPanelState().sidePanelExists = true;
     }
     void TearDown() override
     {
         NetSessionFlags = 0;
         GetSessionTables().gameMode = kModeStartUp;
         InterfaceFlags = savedFlags;
-        ResetSidePanelPages();
+        CInterfacePanel::ModelViewSwitch() = 1;
+        ResetPanelState();
         SelectionTest::TearDown();
     }
     int32_t Menu(int32_t id) { return view->MenuProc(nullptr, 273, id, 0); }
@@ -86,32 +85,51 @@ TEST_F(GameMenu, TheAllianceDialogOpensOnlyWithOneWorld)
 
 TEST_F(GameMenu, TheSidePanelHasABuildPageForTheThirdRaceOnly)
 {
-    SidePanelWindow panel;
+    ScopedSidePanel side;
+    ASSERT_NE(side.window, nullptr);
+    CTabCtrl* tabs = SidePanelTabs();
+    ASSERT_NE(tabs, nullptr);
     for (int32_t race : {1, 2, 3}) {
         first->race = race;
-        view->currentTab = 4;
-        EXPECT_EQ(view->MenuProc(&panel, 272, 0, 0), 1);
-        const SidePanelPages& pages = GetSidePanelPages();
-        EXPECT_EQ(pages.tabs.size(), race == 3 ? 5u : 4u) << race;
-        EXPECT_EQ(pages.pages[kPageSelected].tab, 0);
-        EXPECT_EQ(pages.pages[kPageBuild].tab, race == 3 ? 1 : -1) << race;
-        EXPECT_EQ(pages.pages[kPageUnits].tab, race == 3 ? 4 : 3) << race;
-        EXPECT_EQ(view->currentTab, race == 3 ? 4 : 0) << "a tab beyond the panel falls back to the first";
+        view->currentTab = 1;
+        EXPECT_EQ(view->MenuProc(side.window, 272, 0, 1), 1);
+        EXPECT_EQ(tabs->GetCount(), race == 3 ? 2 : 1) << race;
+        EXPECT_EQ(SidePanelKindAtTab(0), kPageUnits);
+        EXPECT_EQ(SidePanelTabOfKind(kPageBuild), race == 3 ? 1 : -1) << race;
+        EXPECT_EQ(view->currentTab, race == 3 ? 1 : 0) << "a tab beyond the panel falls back to the first";
+        EXPECT_EQ(tabs->GetCurSel(), view->currentTab);
     }
-    // The tab control changed its page: the pages learn which one is active.
-    EXPECT_EQ(view->MenuProc(&panel, uint32_t(-552), 0, 2), 1);
-    EXPECT_EQ(view->currentTab, 2);
-    EXPECT_TRUE(GetSidePanelPages().pages[kPageBuildings].active);
-    EXPECT_FALSE(GetSidePanelPages().pages[kPageSelected].active);
-    // Any other message goes to the selected page, and nowhere while a network game is paused.
-    GetSidePanelPages().pages[kPageBuildings].messageResult = 7;
-    EXPECT_EQ(view->MenuProc(&panel, 600, 1, 2), 7);
+    // The tab control changes its page: the view keeps the tab.
+    EXPECT_EQ(view->MenuProc(side.window, uint32_t(-552), 0, 0), 1);
+    EXPECT_EQ(view->currentTab, 0);
+    tabs->SetCurSel(0);
+    // Other messages go to the current page (a click on the units page's model switches its view), and nowhere
+    // while a network game is paused.
+    ASSERT_EQ(CInterfacePanel::ModelViewSwitch(), 1);
+    EXPECT_EQ(view->MenuProc(side.window, 0, kIdPanelModel, 0), 1);
+    EXPECT_EQ(CInterfacePanel::ModelViewSwitch(), 0);
     GetSessionTables().gameMode = kModeNetwork;
     NetSessionFlags = kNetGameOpen | kNetPaused;
-    EXPECT_EQ(view->MenuProc(&panel, 600, 1, 2), 1);
-    EXPECT_EQ(GetSidePanelPages().pages[kPageBuildings].messages, 1);
-    EXPECT_EQ(view->MenuProc(&panel, 2, 1, 2), 1);
-    EXPECT_EQ(GetSidePanelPages().pages[kPageUnits].messages, 1) << "a child's notification reaches every page";
+    EXPECT_EQ(view->MenuProc(side.window, 0, kIdPanelModel, 0), 1);
+    EXPECT_EQ(CInterfacePanel::ModelViewSwitch(), 0);
+}
+
+TEST_F(GameMenu, AClickOnABuildIconStartsThePlacementOfItsBuilding)
+{
+    ScopedSidePanel side;
+    first->race = 3;
+    const int32_t hut = ParDatabase().FindId("Hut");
+    first->GetTechnology()->worldBuildings[firstPart->GetWorldIndex()].Add(uint32_t(hut));
+    view->BuildSidePanel();
+    CBuildTab* build = GetBuildTab();
+    ASSERT_NE(build, nullptr);
+    ASSERT_EQ(build->types, std::vector<int32_t>{hut});
+    view->SetPanelTab(SidePanelTabOfKind(kPageBuild));
+    // The item button's notification travels as the window's message to the view and on to the current page.
+    EXPECT_EQ(side.window->SendMessage(0, kIdIconButton, 0), 1);
+    EXPECT_EQ(view->mode, 4);
+    EXPECT_EQ(view->placingType, hut);
+    EXPECT_EQ(view->pendingOrder, 292) << "the placed building becomes order 292";
 }
 
 TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeKeepingThePage)
@@ -139,30 +157,34 @@ TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeKeepingThePage)
 
 TEST_F(GameMenu, PanelTabsAndScrollsFollowTheLayout)
 {
-    first->race = 1;
+    ScopedSidePanel side;
+    first->race = 3;
     view->BuildSidePanel();
-    SidePanelPages& pages = GetSidePanelPages();
+    CTabCtrl* tabs = SidePanelTabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetCount(), 2);
     InterfaceFlags = (InterfaceFlags & ~0x3u) | kIfSidePanel | kIfListPanel | 1;
     view->ExecuteCommand(210, 1, 1);
-    EXPECT_EQ(pages.pages[kPageSelected].subPageSteps, 1) << "the selected-object page steps its sub-pages";
-    view->MenuProc(nullptr, uint32_t(-552), 0, 1);
+    EXPECT_EQ(tabs->GetCurSel(), 0) << "the units page pages its commands instead";
+    view->SetPanelTab(1);
+    EXPECT_EQ(tabs->GetCurSel(), 1);
     view->ExecuteCommand(210, 1, 1);
-    EXPECT_EQ(GetPanelState().shownTab, 2) << "other pages step the tab control";
+    EXPECT_EQ(tabs->GetCurSel(), 0) << "other pages step the tab control, the last to the first";
+    EXPECT_EQ(view->currentTab, 0);
     // Layouts 0 and 1 scroll the side panel sideways and the unit list up and down; 2 and 3 the other way.
-    view->ExecuteCommand(213, 1, 1);
     view->ExecuteCommand(214, 1, 1);
-    EXPECT_EQ(pages.pages[kPageBuildings].scrolls, 1);
-    EXPECT_EQ(pages.unitListScrolls, -1);
+    EXPECT_EQ(GetPanelState().unitListScrolls, -1);
     InterfaceFlags = (InterfaceFlags & ~0x3u) | 2;
     view->ExecuteCommand(212, 1, 1);
-    view->ExecuteCommand(215, 1, 1);
-    EXPECT_EQ(pages.unitListScrolls, -2);
-    EXPECT_EQ(pages.pages[kPageBuildings].scrolls, 2);
+    EXPECT_EQ(GetPanelState().unitListScrolls, -2);
     InterfaceFlags &= ~(kIfSidePanel | kIfListPanel);
-    view->ExecuteCommand(215, 1, 1);
+    view->ExecuteCommand(212, 1, 1);
     view->ExecuteCommand(211, 1, 1);
-    EXPECT_EQ(pages.pages[kPageBuildings].scrolls, 2) << "a hidden panel does not scroll";
-    EXPECT_EQ(pages.unitListPageSteps, 0);
+    view->SetPanelTab(1);
+    view->ExecuteCommand(210, 1, 1);
+    EXPECT_EQ(GetPanelState().unitListScrolls, -2) << "a hidden panel does not scroll";
+    EXPECT_EQ(GetPanelState().unitListPageSteps, 0);
+    EXPECT_EQ(tabs->GetCurSel(), 1) << "nor step";
 }
 
 } // namespace game_menu_test

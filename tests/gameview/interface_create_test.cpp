@@ -2,13 +2,18 @@
 // their layout rectangles; a scheme that does not load falls back to the front-end scheme and says so.
 #include "fixtures/interface_fixture.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_view.h"
 #include "gameview/message_window.h"
+#include "panels/side_panel.h"
+#include "players/player.h"
+#include "players/world_player.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/tab_control.h"
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +104,36 @@ TEST_F(InterfaceCreate, TheGameSchemeBuildsTheWindowsAtTheirRectangles)
     EXPECT_FALSE(HasInterfaceMessageWindow());
     EXPECT_EQ(CGameInterface::GetWindow(0), nullptr);
     EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST_F(InterfaceCreate, TheSidePanelWindowCarriesTheUnitsPageAndForRaceThreeTheBuildTab)
+{
+    // The game's view of a race-3 side: the side panel's pages are made as its window is.
+    CPlayer side;
+    side.race = 3;
+    CWorldPlayer part;
+    part.SetOwner(&side);
+    auto* view = new CGameView;
+    view->currentPlayer = &part;
+    GetSessionTables().gameView = view;
+    CGameInterface::Reset(kModeSkirmish, 0);
+    InterfaceFlags |= kIfSidePanel;
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    ASSERT_NE(CGameInterface::GetWindow(2), nullptr);
+    EXPECT_EQ(CGameInterface::GetWindow(2)->GetKind(), 6);
+    CTabCtrl* tabs = SidePanelTabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->GetId(), 8461);
+    ASSERT_EQ(tabs->GetCount(), 2);
+    EXPECT_EQ(tabs->GetPage(0)->GetKind(), 1) << "the units page first";
+    EXPECT_EQ(tabs->GetPage(1)->GetKind(), 2) << "then the Build tab";
+    EXPECT_NE(GetInterfacePanel(), nullptr);
+    CGameInterface::CloseWindows(0);
+    EXPECT_EQ(SidePanelTabs(), nullptr);
+    GetSessionTables().gameView = nullptr;
+    view->currentPlayer = nullptr;
+    delete view;
+    part.SetOwner(nullptr);
 }
 
 TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)

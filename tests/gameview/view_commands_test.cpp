@@ -13,8 +13,10 @@
 #include "gameview/net_command_bytes.h"
 #include "net/net_services.h"
 #include "objects/par_database.h"
-#include "panels/panel_pages.h"
+#include "fixtures/panel_fixture.h"
 #include "panels/panel_services.h"
+#include "panels/side_panel.h"
+#include "ui/tab_control.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
@@ -36,7 +38,7 @@ protected:
         SelectionTest::SetUp();
         NetResetSession();
         ResetInterfaceTexts();
-        ResetSidePanelPages();
+        ResetPanelState();
         CGameDialog::ResetCounts();
         SetGameRate(20);
         savedFlags = InterfaceFlags;
@@ -52,7 +54,7 @@ protected:
         SetGameRate(20);
         ShowSetSpeedTextInSingle = 1;
         InterfaceFlags = savedFlags;
-        ResetSidePanelPages();
+        ResetPanelState();
         SelectionTest::TearDown();
     }
 
@@ -199,16 +201,21 @@ TEST_F(ViewCommands, SelectVisibleReadsItsChangeModeFromTheModifierKeys)
 
 TEST_F(ViewCommands, PageSwitchesNeedThePageAndAShownSidePanel)
 {
-    GetPanelState().sidePanelExists = true;
+    ScopedSidePanel side;
     first->race = 1;
     view->BuildSidePanel();
     InterfaceFlags |= kIfSidePanel;
     EXPECT_EQ(view->ExecuteCommand(206, 1, 1), 0) << "races 1 and 2 have no build page";
-    EXPECT_NE(view->ExecuteCommand(208, 1, 1), 0);
-    EXPECT_EQ(GetPanelState().shownTab, 2) << "the platoons page: the third tab";
+    EXPECT_NE(view->ExecuteCommand(205, 1, 1), 0);
+    EXPECT_EQ(SidePanelTabs()->GetCurSel(), 0);
+    first->race = 3;
+    view->BuildSidePanel();
+    EXPECT_NE(view->ExecuteCommand(206, 1, 1), 0);
+    EXPECT_EQ(SidePanelTabs()->GetCurSel(), 1) << "the build page: the second tab";
+    EXPECT_EQ(view->currentTab, 1);
     InterfaceFlags &= ~kIfSidePanel;
     EXPECT_EQ(view->ExecuteCommand(205, 1, 1), 0) << "a hidden side panel";
-    EXPECT_EQ(GetPanelState().shownTab, 2);
+    EXPECT_EQ(SidePanelTabs()->GetCurSel(), 1);
 }
 
 TEST_F(ViewCommands, BuildCommandsOfRaceThreeStartTheirBuildingPlacement)

@@ -10,7 +10,6 @@
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "net/net_services.h"
-#include "panels/panel_pages.h"
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
@@ -39,7 +38,6 @@ protected:
     {
         SelectionTest::SetUp();
         NetResetSession();
-        ResetSidePanelPages();
         SetGameRate(20);
         own = Unit(firstPart, 10, 10);
     }
@@ -160,11 +158,9 @@ TEST_F(ViewKeys, AUnitOrderShortcutNeedsAnEnabledButtonOfTheSelection)
     view->GetCommandList().Add(stop);
     Press(kS);
     EXPECT_EQ(QueuedCount(), 0) << "a disabled button";
-    EXPECT_TRUE(GetSidePanelPages().pressedButtons.empty());
     view->GetCommandList()[0].anyFlag = 1;
     EXPECT_EQ(Press(kS), 1);
     EXPECT_EQ(QueuedCodes(), std::vector<int32_t>{5});
-    EXPECT_EQ(GetSidePanelPages().pressedButtons, std::vector<int32_t>{0});
 }
 
 TEST_F(ViewKeys, FullScreenDialogsPassTheirShortcutsAndThePauseKey)

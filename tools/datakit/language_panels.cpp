@@ -6,6 +6,15 @@
 void AddPanelTexts(LanguagePairs& pairs)
 {
     const std::pair<const char*, const char*> texts[] = {
+        {"translateTabUnitsLong", "Units"},
+        {"translateTabUnitsShort", "Unt"},
+        // The width of every command button is this text's in the button font.
+        {"translateInterfaceButtonWidth", "Command name"},
+        {"translateCommandGroupDefault", "Mixed"},
+        {"translateCommandRecordDescription", "Record the orders you give"},
+        {"translateCommandQuickRecordDescription", "Record orders while the key is held"},
+        {"translateCommandRepeatRecordDescription", "Repeat the recorded orders"},
+        {"translateCommandExecuteRecordDescription", "Carry out the recorded orders"},
         {"translateTabBuildLong", "Build"},
         {"translateTabBuildShort", "Bld"},
         {"translateTabUnitsTip", "The selected units and their orders"},
