@@ -280,8 +280,7 @@ TEST_F(FrontEnd, TheSkirmishSetUpScreenRunsItsProcedureAndWithoutLevelsGoesBack)
 
 TEST_F(FrontEnd, TheLoadScreensOpenTheLoadDialogAndCancelGoesBackToTheMenuBefore)
 {
-    // 163, the skirmish set-up that 164 returns to, shows the main menu until that screen exists.
-    const std::pair<int32_t, int32_t> cases[] = {{35, 34}, {67, 66}, {99, 98}, {164, 0}};
+    const std::pair<int32_t, int32_t> cases[] = {{35, 34}, {67, 66}, {99, 98}, {164, 163}};
     for (const auto& [code, back] : cases) {
         Open(code);
         auto* dialog = dynamic_cast<CSaveLoadDialog*>(Screen());
