@@ -172,8 +172,10 @@ TerrainLight CurrentTerrainLight()
 int32_t SeenWeight(int32_t x, int32_t y, int32_t layer, uint16_t sideMask)
 {
     const TerrainRenderState& s = TerrainState;
+    // The weight grows with the cover, as the far and the edge vertices count as 8: ground the side has not
+    // uncovered is shaded down, ground it has seen keeps its light.
     auto seen = [&](int32_t px, int32_t py) {
-        return (SectorCoverGrid.Get(layer, px >> 2, py >> 2) & sideMask) == 0 ? 1 : 0;
+        return (SectorCoverGrid.Get(layer, px >> 2, py >> 2) & sideMask) != 0 ? 1 : 0;
     };
     const int32_t c = seen(x, y);
     const int32_t l = (x - 4) - s.levelMinX < 3 ? 1 : seen(x - 4, y);
