@@ -197,7 +197,7 @@ InterfaceDataSpec GameLookSet()
 bool WriteInterface(const datakit::Context& ctx, std::string& error)
 {
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", SmallTexture(0xFFFFFFFF), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", datakit::CursorSheetBytes(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(StandardLookSet()), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
