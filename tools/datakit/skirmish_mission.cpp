@@ -88,7 +88,7 @@ template <size_t N> std::vector<std::string> OutpostStartObjects(const Side (&si
         if (slot == 0) {
             // The person holds the outpost in the middle, by the contested field and the pond, where the game's
             // first view looks.
-            line(27, 33, kHeadquarters[side.race]);
+            line(28, 32, kHeadquarters[side.race]);
             for (size_t i = 0; i < vehicles.size(); ++i)
                 line(31 + 2 * int(i), 29, vehicles[i]);
             continue;
