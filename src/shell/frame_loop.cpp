@@ -1,6 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include "gameview/startup_services.h"
+#include "render/render_statistics.h"
 #include "scene/startup_services.h"
 #include "shell/game_clock.h"
 #include "shell/game_tick.h"
@@ -27,8 +28,15 @@ int RunFrameLoop()
             }
             MainWindowProc(message);
         }
-        if (quit)
+        if (quit) {
+            // A screenshot asked for on the last ticks still gets its frame.
+            if (IsScreenshotRequested()) {
+                semaphore.Wait();
+                RenderScene(0);
+                semaphore.Release();
+            }
             break;
+        }
 
         semaphore.Wait();
         FrameStartTime = clock.Now();
