@@ -21,10 +21,11 @@ TextureFileImage CursorFrame(uint32_t n)
     image.extra[1] = n % 2;
     image.extra[2] = n == 5 ? 24 : 32;
     const uint32_t tint = 0xFF000000u | ((n * 53) % 128 + 127) << 16 | ((n * 97) % 128 + 127) << 8 | 0xFF;
+    // The arrow keeps off each cell's first row and column: a filtered draw of the cell before it samples them.
     for (uint32_t cell = 0; cell < 4; ++cell) {
-        const uint32_t ox = (cell % 2) * 32, oy = (cell / 2) * 32, reach = 20 + 3 * cell;
-        for (uint32_t y = 0; y < 32; ++y)
-            for (uint32_t x = 0; x < 32; ++x)
+        const uint32_t ox = (cell % 2) * 32 + 1, oy = (cell / 2) * 32 + 1, reach = 20 + 3 * cell;
+        for (uint32_t y = 0; y < 31; ++y)
+            for (uint32_t x = 0; x < 31; ++x)
                 if (x <= y && x + y < reach)
                     image.texels[(oy + y) * 64 + ox + x] = (x == y || x + y + 1 == reach) ? 0xFF000000u : tint;
     }
