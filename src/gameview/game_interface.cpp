@@ -17,6 +17,7 @@
 #include "scene/camera/camera_view.h"
 #include "scene/camera/saved_cameras.h"
 #include "scene/frame_routine.h"
+#include "scene/screen_overlays.h"
 #include "scene/texture/texture.h"
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
@@ -327,9 +328,7 @@ int32_t CGameInterface::Create(int32_t width, int32_t height, const char* scheme
         if (!lines[0][0] || !LoadInterfaceData(texture))
             continue;
         std::snprintf(texture, sizeof texture, "Interface\\%s.tex", lines[1]);
-        CTexture* cursor = lines[1][0] ? CTexture::Get(texture) : nullptr;
-        if (cursor)
-            CTexture::ReleaseRef(std::exchange(GlobalTextures.cursorSheet, cursor));
+        const int32_t cursor = lines[1][0] ? SetCursorSheet(texture) : 0;
         std::snprintf(texture, sizeof texture, "Interface\\%s.tex", lines[2]);
         CTexture* compass = lines[2][0] ? CTexture::Get(texture) : nullptr;
         CTexture::ReleaseRef(std::exchange(d.compass, compass));

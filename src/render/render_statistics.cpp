@@ -3,6 +3,7 @@
 #include "foundation/file_system.h"
 #include "foundation/timing.h"
 #include "foundation/vfs_file.h"
+#include "platform/log.h"
 #include "render/render_console.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
@@ -18,6 +19,11 @@ float DisplayedFrameRate = 20.0f;
 int32_t UnthrottledFramesRequested = 0;
 
 namespace {
+
+// The screen can only be read on the thread that draws it: console lines timed to a game tick run on the tick
+// thread, where no drawing context is current and the read gives nothing. Those wait for the next frame.
+std::atomic<std::thread::id> frameThread{};
+std::atomic<bool> screenshotRequested{false};
 
 void Put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -38,6 +44,7 @@ void ClearFrameStatistics()
     for (FrameStatsEntry& entry : FrameStatsRing.entries)
         entry.timeStamp = 0;
     FrameStatsRing.head = FrameStatsRing.tail = 0;
+    frameThread = std::this_thread::get_id();
 }
 
 void PrintRenderStatistics()
@@ -136,35 +143,32 @@ std::string FirstFreeBitmapName(const char* prefix)
     return name; // 999 again: overwritten
 }
 
-namespace {
-std::atomic<bool> screenshotPending{false};
-std::atomic<bool> drawingThreadKnown{false};
-std::thread::id drawingThread;
-} // namespace
-
 int32_t TakeScreenshot()
 {
-    if (drawingThreadKnown && std::this_thread::get_id() != drawingThread) {
-        // Read here the screen would come out black.
-        screenshotPending = true;
+    const std::thread::id drawing = frameThread;
+    if (drawing != std::thread::id{} && drawing != std::this_thread::get_id()) {
+        screenshotRequested = true;
         return 1;
     }
     return WriteScreenBitmap(FirstFreeBitmapName("SShot").c_str());
 }
 
-bool ScreenshotPending()
+bool IsScreenshotRequested()
 {
-    return screenshotPending;
+    return screenshotRequested;
+}
+
+void WriteRequestedScreenshot()
+{
+    if (!screenshotRequested.exchange(false))
+        return;
+    const std::string name = FirstFreeBitmapName("SShot");
+    if (!WriteScreenBitmap(name.c_str()))
+        plat::Log("screenshot \"%s\" could not be written", name.c_str());
 }
 
 void CaptureAviFrame()
 {
-    if (!drawingThreadKnown) {
-        drawingThread = std::this_thread::get_id();
-        drawingThreadKnown = true;
-    }
-    if (screenshotPending.exchange(false))
-        WriteScreenBitmap(FirstFreeBitmapName("SShot").c_str());
     if (!GraphAvi)
         return;
     UnthrottledFramesRequested = 1;

@@ -35,12 +35,13 @@ std::vector<uint8_t> EncodeScreenBitmap(const uint32_t* pixels, int32_t width, i
 int32_t WriteScreenBitmap(const char* name);
 // "SShot%03d.bmp" / "Avi%03d.bmp": the first number whose name is not registered; 999 when all are.
 std::string FirstFreeBitmapName(const char* prefix);
-// The "Graph.ScreenShot" command. The screen can only be read on the thread that draws it: asked for on another
-// (a console line run by a game tick), the picture is taken after the next frame.
+// The "Graph.ScreenShot" command. Off the drawing thread (a console line run on a game tick) the shot is only
+// requested, answers 1 and is written after the next frame.
 int32_t TakeScreenshot();
-// Whether a screenshot waits for the next frame.
-bool ScreenshotPending();
-// After every EndFrame: writes a waiting screenshot, and the frame while "Graph.Avi" is set.
+bool IsScreenshotRequested();
+// After every EndFrame: writes a requested screenshot.
+void WriteRequestedScreenshot();
+// After every EndFrame: writes the frame while "Graph.Avi" is set.
 void CaptureAviFrame();
 // Set by frame capture: the frame loop stops spacing frames while capturing.
 extern int32_t UnthrottledFramesRequested;

@@ -357,6 +357,8 @@ void DrawNormalFrame()
         Call(ScenePasses.drawPlacementTest);
     DrawBannerGrid();
 
+    // Read before the buffers swap: what the back buffer holds afterwards is undefined.
+    WriteRequestedScreenshot();
     Renderer.EndFrame(1);
     CaptureAviFrame();
 }
@@ -472,6 +474,7 @@ void RenderScene(int32_t warmUp)
         const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         if (Renderer.BeginFrame(clear, 0)) {
             DrawInterface();
+            WriteRequestedScreenshot();
             Renderer.EndFrame(1);
             CaptureAviFrame();
         }

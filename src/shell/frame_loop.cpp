@@ -28,8 +28,15 @@ int RunFrameLoop()
             }
             MainWindowProc(message);
         }
-        if (quit)
+        if (quit) {
+            // A screenshot asked for on the last ticks still gets its frame.
+            if (IsScreenshotRequested()) {
+                semaphore.Wait();
+                RenderScene(0);
+                semaphore.Release();
+            }
             break;
+        }
 
         semaphore.Wait();
         FrameStartTime = clock.Now();
@@ -49,12 +56,6 @@ int RunFrameLoop()
         // One frame a tick: wait for the next tick, but only while ticks run, or the loop would never wake.
         while (MinFramePeriod == 0 && NextTickTime == tickSeen && !stop.IsSet() && run.IsSet())
             clock.Sleep(0);
-    }
-    // A screenshot a tick asked for just before the quit still gets its frame.
-    if (ScreenshotPending()) {
-        semaphore.Wait();
-        RenderScene(0);
-        semaphore.Release();
     }
     StartGameTickThread(0);
     return exitCode;

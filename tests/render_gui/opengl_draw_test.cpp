@@ -20,6 +20,7 @@
 #include <sanitizer/lsan_interface.h>
 
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -233,6 +234,19 @@ TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
     EXPECT_EQ(bmp[54], 255);                // blue, green, red of a blue pixel
     EXPECT_EQ(bmp[55], 0);
     EXPECT_EQ(bmp[56], 0);
+
+    // Off the drawing thread (a console line run on a game tick) the context is not current: the shot is asked
+    // for and written by the drawing thread after its frame.
+    int32_t answer = 0;
+    std::thread([&answer] { answer = TakeScreenshot(); }).join();
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(IsScreenshotRequested());
+    EXPECT_FALSE(plat::FileExists(out + "/SShot002.bmp"));
+    WriteRequestedScreenshot();
+    EXPECT_FALSE(IsScreenshotRequested());
+    std::vector<uint8_t> later;
+    ASSERT_TRUE(plat::ReadWholeFile(out + "/SShot002.bmp", later));
+    EXPECT_TRUE(later == bmp) << "the same screen as the shot taken on the drawing thread";
     CFileSystem::Global().SetOutputFolder("");
 }
 

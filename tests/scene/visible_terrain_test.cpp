@@ -175,22 +175,23 @@ TEST_F(VisibleTerrainTest, FogOfWarShadeAndItsSmoothing)
 {
     TerrainState.lightingMode = 1;
     TerrainState.fogSmoothPasses = 0;
-    // Only the sector of (32, 32) is covered for the local side: it goes dark, what the side uncovered stays lit.
+    // Only the sector of (32, 32) is covered for the local side: it is shaded down, the ground around it that
+    // the side has seen keeps its light.
     SectorCoverGrid.At(0, 8, 8) = 1;
     ASSERT_EQ(UpdateVisibleTerrain(), 1);
     const float max = RenderState.ColourMaximum;
     EXPECT_FLOAT_EQ(Vertex(33, 33).shade, 0.0f); // inside the covered sector: w = 8
-    EXPECT_FLOAT_EQ(Vertex(30, 30).shade, max);  // an uncovered sector's inner vertex: w = 0
-    // x = 32 has its left neighbour sector (28) uncovered: C + 3L = 1 + 0; y likewise: 2 of 8.
+    EXPECT_FLOAT_EQ(Vertex(30, 30).shade, max);  // a seen sector's inner vertex: w = 0
+    // x = 32 has the seen sector (28) to its left: C + 3L = 1 + 0; y likewise: 2 of 8.
     EXPECT_FLOAT_EQ(Vertex(32, 32).shade, 6 * max / 8);
     EXPECT_EQ(SeenWeight(32, 32, 0, 1), 2);
     EXPECT_EQ(SeenWeight(33, 33, 0, 1), 8);
-    EXPECT_EQ(SeenWeight(33, 33, 0, 2), 0); // another side has it uncovered
+    EXPECT_EQ(SeenWeight(33, 33, 0, 2), 0); // not covered for another side
 
     TerrainState.fogSmoothPasses = 2;
     UpdateVisibleTerrain();
     EXPECT_LT(Vertex(32, 32).shade, 6 * max / 8);
-    EXPECT_FLOAT_EQ(Vertex(33, 33).shade, 0.0f) << "a dark vertex is not smoothed";
+    EXPECT_FLOAT_EQ(Vertex(33, 33).shade, 0.0f); // only shaded vertices are smoothed: hidden ground stays dark
     SectorCoverGrid.At(0, 8, 8) = 0;
 }
 

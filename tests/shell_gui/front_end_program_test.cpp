@@ -1,7 +1,7 @@
 // The game program on the sample data, started as a child process on the test run's display: it opens on the
 // front end's main menu, whose picture the program's own screenshot holds, and the buttons a player presses
 // (Skirmish, a new player's name, Enter the game, then Start on the set-up screen) start a skirmish whose game
-// ticks run until "Quit".
+// ticks run until "Quit"; the screenshot taken on a tick shows the skirmish drawn.
 #include "fixtures/child_process.h"
 #include "foundation/platform_services.h"
 #include "platform/file.h"
@@ -50,6 +50,49 @@ std::vector<uint8_t> ReducedScreenshot(const std::vector<uint8_t>& bmp)
                 rgb.push_back(uint8_t(sum / (kReduce * kReduce)));
             }
     return rgb;
+}
+
+// An element of the skirmish's picture: the share of the rectangle's pixels that look like it, at least.
+struct PictureElement
+{
+    const char* name;
+    int left, top, right, bottom;
+    bool (*looksLike)(int r, int g, int b);
+    double atLeast;
+};
+
+// The first view of the sample skirmish (640 by 480, the battlefield above the interface bar): the person's
+// outpost in the middle of the level, by the contested resource field and a pond, the ground around it uncovered.
+const PictureElement kSkirmishPicture[] = {
+    {"the battlefield is lit", 0, 0, 640, 368, [](int r, int g, int b) { return r + g + b > 60; }, 0.25},
+    {"grass terrain", 0, 0, 640, 368, [](int r, int g, int b) { return g > r + 15 && g > b + 15; }, 0.10},
+    {"pond water", 0, 0, 640, 368, [](int r, int g, int b) { return b > r + 40 && b > g + 20; }, 0.003},
+    // The sample models wear the default texture, a magenta checker.
+    {"vehicles and buildings", 0, 0, 640, 368,
+     [](int r, int g, int b) { return r > 90 && b > 90 && g < r - 50 && g < b - 50; }, 0.005},
+    {"the mouse cursor", 316, 236, 352, 272, [](int r, int g, int b) { return b >= 200 && g >= 100 && r >= 100; },
+     0.015},
+    {"the interface bar's icon list", 0, 372, 500, 456, [](int r, int, int b) { return b > r + 15; }, 0.5},
+    {"the uncovered ground on the minimap", 508, 326, 636, 456,
+     [](int r, int g, int b) { return g > r + 15 && g > b + 15; }, 0.05},
+};
+
+// Each element of the picture in turn, so that a failure names what is missing.
+void ExpectSkirmishPicture(const std::vector<uint8_t>& bmp)
+{
+    const size_t rowBytes = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    ASSERT_GE(bmp.size(), 54 + rowBytes * kHeight);
+    ASSERT_TRUE(bmp[0] == 'B' && bmp[1] == 'M');
+    for (const PictureElement& e : kSkirmishPicture) {
+        size_t hits = 0;
+        for (int y = e.top; y < e.bottom; ++y)
+            for (int x = e.left; x < e.right; ++x) {
+                const uint8_t* p = &bmp[54 + size_t(kHeight - 1 - y) * rowBytes + size_t(x) * 3];
+                hits += e.looksLike(p[2], p[1], p[0]) ? 1 : 0;
+            }
+        const double share = double(hits) / double((e.right - e.left) * (e.bottom - e.top));
+        EXPECT_GE(share, e.atLeast) << e.name;
+    }
 }
 
 TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
@@ -108,6 +151,10 @@ TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
     ASSERT_FALSE(rgb.empty());
     golden::ExpectMatchesGolden("front_end_main_menu", kWidth / kReduce, kHeight / kReduce, rgb,
                                 "tests/shell_gui/golden");
+
+    std::vector<uint8_t> skirmish;
+    ASSERT_TRUE(plat::ReadWholeFile((output / "SShot001.bmp").string(), skirmish)) << game.Output();
+    ExpectSkirmishPicture(skirmish);
 }
 
 } // namespace front_end_program_test

@@ -44,6 +44,9 @@ std::string EditorCatalogueParSource();
 // The music records of the races and the general menu music (front_end.cpp).
 std::string MusicParSource();
 
+// The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
+std::vector<uint8_t> CursorSheetBytes();
+
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The texts of the connection and session screens (net_join_texts.cpp).

@@ -21,6 +21,13 @@ TextureFileImage Image(const std::function<uint32_t(uint32_t, uint32_t)>& texel)
     return image;
 }
 
+// A marker drawn over the ground: its clear texels must stay clear, so the image says it carries alpha.
+TextureFileImage Marker(TextureFileImage image)
+{
+    image.flags |= 0x10;
+    return image;
+}
+
 uint32_t Rgba(double r, double g, double b, uint32_t a = 255)
 {
     auto c = [](double v) { return uint32_t(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255)); };
@@ -76,14 +83,14 @@ std::vector<uint8_t> Arrows()
 {
     std::vector<TextureFileImage> images;
     for (uint32_t mask = 0; mask < 16; ++mask)
-        images.push_back(Image([=](uint32_t x, uint32_t y) {
+        images.push_back(Marker(Image([=](uint32_t x, uint32_t y) {
             const int cx = int(x) - 16, cy = int(y) - 16;
             const bool north = (mask & 1) && std::abs(cx) <= 1 && cy < 0;
             const bool west = (mask & 2) && std::abs(cy) <= 1 && cx < 0;
             const bool northWest = (mask & 4) && std::abs(cx - cy) <= 1 && cx < 0;
             const bool northEast = (mask & 8) && std::abs(cx + cy) <= 1 && cx > 0;
             return north || west || northWest || northEast ? Rgba(1, 1, 0.3) : 0u;
-        }));
+        })));
     return Frames(images);
 }
 
@@ -92,21 +99,21 @@ std::vector<uint8_t> Symbols()
 {
     std::vector<TextureFileImage> images;
     for (uint32_t frame = 0; frame < 32; ++frame)
-        images.push_back(Image([=](uint32_t x, uint32_t y) {
+        images.push_back(Marker(Image([=](uint32_t x, uint32_t y) {
             const double d = std::hypot(double(x) - 15.5, double(y) - 15.5);
             const double width = 1.5 + (frame % 4);
             return std::fabs(d - 11) < width ? Rgba((frame & 1) ? 1 : 0.2, (frame & 2) ? 1 : 0.3, (frame & 4) ? 1 : 0.2)
                                              : 0u;
-        }));
+        })));
     return Frames(images);
 }
 
 std::vector<uint8_t> Resource()
 {
-    return WriteTextureFileBytes(Image([](uint32_t x, uint32_t y) {
+    return WriteTextureFileBytes(Marker(Image([](uint32_t x, uint32_t y) {
         const double d = std::hypot(double(x) - 15.5, double(y) - 15.5);
         return d < 14 ? Rgba(0.95, 0.8, 0.2, 220) : 0u;
-    }));
+    })));
 }
 
 std::vector<uint8_t> Kinds()

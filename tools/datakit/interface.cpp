@@ -200,7 +200,7 @@ bool WriteInterface(const datakit::Context& ctx, std::string& error)
     InterfaceDataSpec standard = StandardLookSet();
     AddResultsLooks(standard);
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", SmallTexture(0xFFFFFFFF), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", datakit::CursorSheetBytes(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(standard), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))

@@ -86,7 +86,7 @@ std::vector<uint8_t> TerrainTextures(const TerrainSet& set)
         image.width = image.height = 64;
         for (uint32_t y = 0; y < 64; ++y)
             for (uint32_t x = 0; x < 64; ++x)
-                image.texels.push_back(((x ^ y) & 8) ? colour : (colour & 0xFFFEFEFE) >> 1 | 0xFF000000);
+                image.texels.push_back(((x ^ y) & 8) ? colour : (colour & 0x00FEFEFE) >> 1 | 0xFF000000);
         images.push_back(image);
     }
     const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};
@@ -214,8 +214,12 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
     if (!WriteLevel(ctx, "Field", LevelFromHeightMap(64, 64, 8, "translateLevelField", flat, 1900), 2, error))
         return false;
     // Open ground for two sides in opposite corners (bases near cells 14,14 and 49,49), each with a resource
-    // field beside its base and one more in the middle to contest.
-    LevelFileData outpost = LevelFromHeightMap(64, 64, 8, "translateLevelOutpost", flat, 1900);
+    // field beside its base and one more in the middle to contest, and a pond north-east of the middle.
+    auto pond = [](uint32_t x, uint32_t y) {
+        const double dx = double(x) - 37.0, dy = double(y) - 27.0;
+        return dx * dx + dy * dy < 10.0 ? 1800 : 2048;
+    };
+    LevelFileData outpost = LevelFromHeightMap(64, 64, 8, "translateLevelOutpost", pond, 1900);
     for (const auto& field : {std::pair{20, 12}, std::pair{39, 47}, std::pair{30, 30}})
         for (int y = field.second; y < field.second + 5; ++y)
             for (int x = field.first; x < field.first + 5; ++x)

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kCursorFrames = 36;
-
 TextureFileImage Picture(uint32_t size)
 {
     TextureFileImage image;
@@ -40,26 +38,6 @@ TextureFileImage Banner(int side)
                                       : (x - 16) * (x - 16) + (y - 16) * (y - 16) < 100;
             image.texels[y * 32 + x] = 0xFF000000u | kColours[side][second ? 1 : 0];
         }
-    return image;
-}
-
-// Cursor frame n: an arrow in every cell of the 2 x 2 cells, growing from cell to cell so the animation shows.
-// Odd frames run ping-pong at period 4, even ones loop at period 8; frame 5 is 24 texels high.
-TextureFileImage CursorFrame(uint32_t n)
-{
-    TextureFileImage image = Picture(64);
-    image.flags |= kTexHasExtra0 | kTexHasExtra0 << 1 | kTexHasExtra0 << 2 | 0x10;
-    image.extra[0] = n % 2 ? 4 : 8;
-    image.extra[1] = n % 2;
-    image.extra[2] = n == 5 ? 24 : 32;
-    const uint32_t tint = 0xFF000000u | ((n * 53) % 128 + 127) << 16 | ((n * 97) % 128 + 127) << 8 | 0xFF;
-    for (uint32_t cell = 0; cell < 4; ++cell) {
-        const uint32_t ox = (cell % 2) * 32, oy = (cell / 2) * 32, reach = 20 + 3 * cell;
-        for (uint32_t y = 0; y < 32; ++y)
-            for (uint32_t x = 0; x < 32; ++x)
-                if (x <= y && x + y < reach)
-                    image.texels[(oy + y) * 64 + ox + x] = (x == y || x + y + 1 == reach) ? 0xFF000000u : tint;
-    }
     return image;
 }
 
@@ -166,11 +144,7 @@ bool WriteObjectMarks(const datakit::Context& ctx, std::string& error)
     for (int side = 0; side < 3; ++side)
         if (!datakit::WriteDataFile(ctx, banners[side], WriteTextureFileBytes(Banner(side)), error))
             return false;
-    std::vector<TextureFileImage> frames;
-    for (uint32_t n = 0; n < kCursorFrames; ++n)
-        frames.push_back(CursorFrame(n));
-    const uint32_t counts[3] = {kCursorFrames, 1, 1};
-    return datakit::WriteDataFile(ctx, "Interface\\CursorsSEL.tex", WriteTextureFileBytes(frames, counts), error) &&
+    return datakit::WriteDataFile(ctx, "Interface\\CursorsSEL.tex", datakit::CursorSheetBytes(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\Select.tex", WriteTextureFileBytes(SelectionSheet()), error) &&
            datakit::WriteDataFile(ctx, "Textures\\Leader.tex", WriteTextureFileBytes(LeaderMark()), error) &&
            WriteParade(ctx, error);

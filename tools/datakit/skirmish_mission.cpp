@@ -70,13 +70,44 @@ bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNu
     return ok;
 }
 
+template <size_t N> std::vector<std::string> OutpostStartObjects(const Side (&sides)[N])
+{
+    static const char* const kHeadquarters[4] = {"", "AURBHQ", "KORBHQ", "SELBHQ"};
+    static const std::vector<const char*> kVehicles[4] = {{},
+                                                          {"AIBuilder # AICrane", "AIHarvester # AIDrill"},
+                                                          {"KORBuilder", "KORHarvester", "KORUBU1"},
+                                                          {"SELUOB1 # SELSOB1", "SELUOB1 # SELSOB1"}};
+    std::vector<std::string> lines;
+    for (size_t slot = 0; slot < N; ++slot) {
+        const Side& side = sides[slot];
+        auto line = [&](int x, int y, const char* type) {
+            lines.push_back(std::to_string(x) + ", " + std::to_string(y) + ", 0, 0, " + std::to_string(slot) +
+                            ", 100, 0, 0, -1 " + type);
+        };
+        const std::vector<const char*>& vehicles = kVehicles[side.race];
+        if (slot == 0) {
+            // The person holds the outpost in the middle, by the contested field and the pond, where the game's
+            // first view looks.
+            line(28, 32, kHeadquarters[side.race]);
+            for (size_t i = 0; i < vehicles.size(); ++i)
+                line(31 + 2 * int(i), 29, vehicles[i]);
+            continue;
+        }
+        const int dx = side.x < 32 ? 1 : -1, dy = side.y < 32 ? 1 : -1;
+        line(side.x - dx, side.y - dy, kHeadquarters[side.race]);
+        for (size_t i = 0; i < vehicles.size(); ++i)
+            line(side.x + dx * int(3 + i), side.y + dy * 3, vehicles[i]);
+    }
+    return lines;
+}
+
 bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
 {
     // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race.
     const Side outpost[] = {{1, 14, 14}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
-    // The three resource fields of the level.
-    // No objects: the sides start from their start cells.
-    if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, {}, error))
+    // The three resource fields of the level. Each computer side starts with its headquarters beside its start
+    // cell and the vehicles of its race towards the middle of the map.
+    if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, OutpostStartObjects(outpost), error))
         return false;
     // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
     // second two builders, a harvester and its default unit, the third (which builds without vehicles) its default

@@ -148,8 +148,8 @@ void LitColour(int32_t x, int32_t y, float sunFactor, bool lava, const TerrainLi
     if (liquid > h) {
         const float depth = lava ? 0.0f : (liquid - h) / 256.0f;
         for (int c = 0; c < 3; ++c)
-            out[c] +=
-                depth * (light.bedDiffuse[c] * intensity + light.bedAmbient[c] - light.ambient[c] - light.diffuse[c]);
+            out[c] += depth * (light.bedDiffuse[c] * intensity + light.bedAmbient[c] - light.ambient[c] -
+                               light.diffuse[c]);
     }
 }
 
@@ -172,8 +172,8 @@ TerrainLight CurrentTerrainLight()
 int32_t SeenWeight(int32_t x, int32_t y, int32_t layer, uint16_t sideMask)
 {
     const TerrainRenderState& s = TerrainState;
-    // A set bit of the cover grid keeps the sector covered for that side, and the weight counts covered sectors:
-    // shade (8 - w) leaves what the side has uncovered lit and the rest dark.
+    // The weight grows with the cover, as the far and the edge vertices count as 8: ground the side has not
+    // uncovered is shaded down, ground it has seen keeps its light.
     auto seen = [&](int32_t px, int32_t py) {
         return (SectorCoverGrid.Get(layer, px >> 2, py >> 2) & sideMask) != 0 ? 1 : 0;
     };
@@ -341,9 +341,10 @@ int32_t UpdateVisibleTerrain()
 
     const bool underground = IsUndergroundView();
     const int32_t seedX = int32_t(CurrentCamera.x), seedY = int32_t(CurrentCamera.y);
-    const bool found =
-        SearchVisibleCells(seedX, seedY, underground) || SearchVisibleCells(seedX + 1, seedY, underground) ||
-        SearchVisibleCells(seedX, seedY + 1, underground) || SearchVisibleCells(seedX + 1, seedY + 1, underground);
+    const bool found = SearchVisibleCells(seedX, seedY, underground) ||
+                       SearchVisibleCells(seedX + 1, seedY, underground) ||
+                       SearchVisibleCells(seedX, seedY + 1, underground) ||
+                       SearchVisibleCells(seedX + 1, seedY + 1, underground);
     s.averageHeight = g_heightCount ? float(g_heightSum / g_heightCount) : 0.0f;
     if (found) {
         const int32_t minX = std::max(s.levelMinX, g_boxMinX - 1), maxX = std::min(g_boxMaxX + 1, s.levelMaxX);

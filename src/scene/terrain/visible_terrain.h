@@ -25,8 +25,8 @@ void UpdateTerrainFog();
 void GetTerrainLightAt(float x, float y, float& r, float& g, float& b);
 
 // Pieces of the passes, for tests and benchmarks.
-// Weight 0..8 of a vertex from the sector cover of the layer the view shows: 8 inside covered sectors, 0 inside
-// uncovered ones.
+// Seen weight 0..8 of a vertex from the sector cover of the layer the view shows: 8 where the side has uncovered
+// nothing around it, 0 where it has uncovered everything.
 int32_t SeenWeight(int32_t x, int32_t y, int32_t layer, uint16_t sideMask);
 // The flood fill from a seed; whether any cell was accepted.
 bool SearchVisibleCells(int32_t seedX, int32_t seedY, bool underground);
