@@ -80,7 +80,7 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
         list->GetItemText(i, text);
         levels.push_back(text.c_str());
     }
-    EXPECT_EQ(levels, (std::vector<std::string>{"Duel", "Eight", "Frontier", "Outpost"}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"Outpost", "The Frontier", "Twin Fields", "Valleys of Eight"}));
     std::set<std::string> types;
     CComboBox* typeCombo = SetupCombo(screen, kSetupGameTypeCombo);
     for (int32_t i = 0; i < typeCombo->List()->GetCount(); ++i) {
@@ -92,7 +92,9 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
     EXPECT_EQ(state.computerCount, 2);
     EXPECT_EQ(state.slotValues[0], 3) << "the local player in the first slot of the first level";
     EXPECT_EQ(state.slotValues[1], 1);
-    EXPECT_EQ(state.slotValues[2], -1);
+    EXPECT_EQ(state.slotValues[2], 0) << "the outpost's third and fourth sides open and empty";
+    EXPECT_EQ(state.slotValues[3], 0);
+    EXPECT_EQ(state.slotValues[4], -1) << "no fifth side";
 
     const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     ASSERT_EQ(Renderer.BeginFrame(clear, 1), 1);

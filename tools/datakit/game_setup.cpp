@@ -113,11 +113,12 @@ struct SideSample
     uint8_t x, y;
 };
 
-bool WriteSetupMission(const datakit::Context& ctx, const char* name, uint8_t levelNumber, uint8_t number,
-                       uint16_t size, const std::vector<SideSample>& sides, std::string& error)
+// `title` is the name the set-up screen lists (sorted by it); the file is named `name`.
+bool WriteSetupMission(const datakit::Context& ctx, const char* name, const char* title, uint8_t levelNumber,
+                       uint8_t number, uint16_t size, const std::vector<SideSample>& sides, std::string& error)
 {
     CLevelInfo descriptor;
-    descriptor.name = name;
+    descriptor.name = title;
     descriptor.levelGuid = SetupSampleGuid('L', levelNumber);
     descriptor.width = size;
     descriptor.height = size;
@@ -150,11 +151,12 @@ bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
 {
     if (!WriteGameTypes(ctx, error))
         return false;
-    // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1).
-    if (!WriteSetupMission(ctx, "Duel", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
+    // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1). Their titles sort after the
+    // outpost's, so the set-up screen offers the outpost, where the first view has something to show, first.
+    if (!WriteSetupMission(ctx, "Duel", "Twin Fields", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
         return false;
     return WriteSetupMission(
-        ctx, "Eight", 1, 12, 128,
+        ctx, "Eight", "Valleys of Eight", 1, 12, 128,
         {{1, 16, 16}, {2, 64, 14}, {3, 112, 16}, {1, 114, 64}, {2, 112, 112}, {3, 64, 114}, {1, 16, 112}, {2, 14, 64}},
         error);
 }

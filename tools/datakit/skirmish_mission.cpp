@@ -30,13 +30,15 @@ struct Side
 };
 
 // Object-list lines: "x, y, layer, direction, player, hp, kills, electronics, shield type".
+// `title` is the name the set-up screen lists (sorted by it); the file is named `name`.
 template <size_t N>
-bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNumber, uint8_t missionNumber,
+bool WriteMission(const datakit::Context& ctx, const char* name, const char* title, uint8_t levelNumber,
+                  uint8_t missionNumber,
                   uint16_t size, uint32_t totalResources, const Side (&sides)[N],
                   const std::vector<std::string>& objectLines, std::string& error)
 {
     CLevelInfo descriptor;
-    descriptor.name = name;
+    descriptor.name = title;
     descriptor.levelGuid = SampleGuid('L', levelNumber);
     descriptor.totalResources = totalResources;
     descriptor.width = size;
@@ -107,7 +109,7 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     const Side outpost[] = {{1, 14, 14}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
     // The three resource fields of the level. Each computer side starts with its headquarters beside its start
     // cell and the vehicles of its race towards the middle of the map.
-    if (!WriteMission(ctx, "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, OutpostStartObjects(outpost), error))
+    if (!WriteMission(ctx, "Outpost", "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, OutpostStartObjects(outpost), error))
         return false;
     // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
     // second two builders, a harvester and its default unit, the third (which builds without vehicles) its default
@@ -132,7 +134,7 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
                             ", 0, 0, " + std::to_string(slot) + ", 100, 0, 0, -1 " + units[i]);
     }
     // The six fields of the level, 36 cells of 200 each.
-    return WriteMission(ctx, "Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error);
+    return WriteMission(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error);
 }
 
 } // namespace
