@@ -2,33 +2,19 @@
 // front end's main menu, whose picture the program's own screenshot holds, and the buttons a player presses
 // (Skirmish, a new player's name, Enter the game, then Start on the set-up screen) start a skirmish whose game
 // ticks run until "Quit"; the screenshot taken on a tick shows the skirmish drawn.
-#include "fixtures/child_process.h"
-#include "foundation/platform_services.h"
+#include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
-#include "platform/registry.h"
-#include "platform/temp_folder.h"
 #include "ui_gui/golden_picture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace front_end_program_test {
 
-const std::string kProgram = VANTREL_BINARY_DIR "/src/app/vantrel";
 constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
-
-std::string WindowsPath(const std::filesystem::path& path)
-{
-    std::string text = "Z:" + path.string();
-    for (char& c : text)
-        if (c == '/')
-            c = '\\';
-    return text;
-}
 
 // The screenshot (24-bit, bottom-up) as RGB in 4 by 4 means, top row first; empty when it is not one.
 std::vector<uint8_t> ReducedScreenshot(const std::vector<uint8_t>& bmp)
@@ -97,49 +83,14 @@ void ExpectSkirmishPicture(const std::vector<uint8_t>& bmp)
 
 TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
 {
-    TempFolder home;
-    const std::filesystem::path data = home / "data", scripts = home / "scripts", output = home / "output";
-    std::filesystem::create_directories(scripts);
-    std::filesystem::create_directories(output);
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", data.string()}, {}, home / "datakit.txt"));
-    ASSERT_EQ(datakit.Wait(300000), 0) << datakit.Output();
-
-    std::string archives;
-    for (const auto& entry : std::filesystem::directory_iterator(data))
-        if (entry.path().extension() == ".wd")
-            archives += (archives.empty() ? "" : ";") + entry.path().filename().string();
-    {
-        plat::Registry registry(home / "user.reg", home / "machine.reg");
-        const std::string base = EditionBaseKey() + "\\";
-        plat::RegKey files, device;
-        ASSERT_TRUE(files.Create(plat::Hive::LocalMachine, base + "FileSystem", plat::RegAccess::All, registry));
-        files.SetString("DataPath", WindowsPath(data) + "/>;" + WindowsPath(scripts) + "/*");
-        files.SetString("OutputDir", WindowsPath(output));
-        files.SetString("RequiredArchives", archives);
-        ASSERT_TRUE(device.Create(plat::Hive::CurrentUser, base + "Graphics\\Default", plat::RegAccess::All, registry));
-        device.SetString("Renderer", "OpenGL Hardware");
-        device.SetDword("Width", kWidth);
-        device.SetDword("Height", kHeight);
-        device.SetDword("BitDepth", 16);
-        device.SetDword("RendererType", 1);
-        device.SetDword("FullScreen", 0);
-        plat::RegKey intro;
-        ASSERT_TRUE(intro.Create(plat::Hive::CurrentUser, base + "Intro", plat::RegAccess::All, registry));
-        intro.SetDword("ShowOnStart", 0);
-    }
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    const std::filesystem::path& output = sample.output;
     // In the game the console answers in the message window: the screenshot taken on a tick shows the ticks ran.
-    std::ofstream(scripts / "autoexec.con") << "GameRate 100\n199: Graph.ScreenShot\n200: Quit\n";
+    sample.WriteStartScript("GameRate 100\n199: Graph.ScreenShot\n200: Quit\n");
 
-    std::vector<std::string> environment{"VANTREL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path(),
-                                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
-                                         "VANTREL_FRONT_END_PRESS=!Graph.ScreenShot,161,1241=Tester,163,265"};
-    for (const char* name : {"DISPLAY", "XAUTHORITY"})
-        if (const char* value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
     ChildProcess game;
-    ASSERT_TRUE(game.Start({kProgram}, environment, home / "game.txt"));
-    ASSERT_EQ(game.Wait(180000), 0) << game.Output();
+    ASSERT_EQ(sample.Run("!Graph.ScreenShot,161,1241=Tester,163,265", game), 0) << game.Output();
     EXPECT_TRUE(std::filesystem::is_regular_file(output / "SShot001.bmp"))
         << "the skirmish's ticks ran the scheduled screenshot\n"
         << game.Output();
