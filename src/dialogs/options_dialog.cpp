@@ -487,7 +487,8 @@ int32_t OnInit(CDialog* dialog)
 void OnEnd()
 {
     OptionsDialogState& s = S();
-    if (s.accepted && s.record != nullptr)
+    const bool applied = s.accepted && s.record != nullptr;
+    if (applied)
         s.record->Apply();
     delete std::exchange(s.record, nullptr);
     SaveCurrentProfile();
@@ -498,6 +499,8 @@ void OnEnd()
     s.schemeNames.clear();
     if (COptionsDialog* dialog = std::exchange(s.dialog, nullptr))
         dialog->Release();
+    if (void (*follow)() = std::exchange(s.onApplied, nullptr); follow != nullptr && applied)
+        follow();
 }
 
 } // namespace
@@ -569,7 +572,7 @@ void COptionsDialog::FillSchemeList(CDialog* page)
         combo->SetCurSel(line);
 }
 
-void COptionsDialog::Show()
+void COptionsDialog::Show(void (*onApplied)())
 {
     OptionsDialogState& s = S();
     if (s.dialog != nullptr && s.dialog->IsOpen())
@@ -583,10 +586,12 @@ void COptionsDialog::Show()
     s.record = new GameSettings;
     s.record->Gather();
     s.dialog = dialog; // this reference is dropped when the dialog ends
+    s.onApplied = onApplied;
     if (dialog->Run(&DialogProc, 0, 1, 0) != 1) {
         delete std::exchange(s.record, nullptr);
         Pages().clear();
         s.dialog = nullptr;
+        s.onApplied = nullptr;
         dialog->Release();
     }
 }

@@ -32,8 +32,9 @@ public:
 class COptionsDialog : public CDialog
 {
 public:
-    // Opens the dialog over the live settings; it lives on in the top-level windows until it ends.
-    static void Show();
+    // Opens the dialog over the live settings; it lives on in the top-level windows until it ends. The opener's
+    // follow-up runs once the accepted settings are in force (the dialog does not block).
+    static void Show(void (*onApplied)() = nullptr);
     static int32_t DialogProc(CDialog* dialog, uint32_t message, int32_t first, int32_t second);
     // The interface schemes the combo box offers, in its order; the live scheme's line is chosen.
     static void FillSchemeList(CDialog* page);
@@ -46,6 +47,7 @@ struct OptionsDialogState
     COptionsDialog* dialog = nullptr; // counted while open
     GameSettings* record = nullptr;   // owned
     int32_t accepted = 0;
+    void (*onApplied)() = nullptr;
     int32_t gamma[3] = {25, 25, 25};
     int32_t gammaChanged = 0;
     int32_t pausedByOptions = 0;

@@ -308,6 +308,13 @@ void CGameView::BuildSidePanel()
     shownConsoleText = CString();
 }
 
+void CGameView::OnObjectEquipmentChanged(CGameObject* object, int32_t kind)
+{
+    // The units page redraws the object it shows; the notice carries the kind in its low byte.
+    if (CInterfacePanel* panel = GetInterfacePanel())
+        panel->OnObjectChanged(object, uint8_t(kind));
+}
+
 void CGameView::NextPanelTab()
 {
     CTabCtrl* tabs = SidePanelTabs();

@@ -201,7 +201,7 @@ public:
     // side's campaign is to be shown.
     virtual void RequestListRefresh() {}
     virtual void OnBuildingSwitched(CGameObject*, int32_t) {}
-    virtual void OnObjectEquipmentChanged(CGameObject*, int32_t) {}
+    virtual void OnObjectEquipmentChanged(CGameObject* object, int32_t kind);
     virtual void PlayVideo(const char*) {}
     // Player notices kept by the view itself.
     void OnAttacked();

@@ -16,6 +16,8 @@
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "online/online_services.h"
+#include "panels/interface_panel.h"
+#include "panels/side_panel.h"
 #include "platform/window.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -45,6 +47,13 @@ constexpr int32_t kAnswerOk = 1;
 constexpr int32_t kAnswerYes = 6;
 constexpr int32_t kExitQuestionLook = 58;
 constexpr int32_t kFirstExtraScreenCommand = 36;
+
+// Accepted options may have switched the units page's tips on or off; there is no page outside a game.
+void RebuildPanelToolTips()
+{
+    if (CInterfacePanel* panel = GetInterfacePanel())
+        panel->RebuildToolTips();
+}
 
 // The procedures of the screens whose windows belong to other parts of the program (by screen number).
 DialogProc ScreenProcedure(int32_t number)
@@ -265,7 +274,7 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
             ShowBriefing(1);
             return 1;
         case kMenuOptions:
-            COptionsDialog::Show();
+            COptionsDialog::Show(&RebuildPanelToolTips);
             return 1;
         case kMenuEndMission:
             ShowMessageBox(Translate(GetSessionTables().gameMode == kModeEditor ? "translateMenuEndEditorQuestion"

@@ -37,6 +37,14 @@ void RecordGamma(float r, float g, float b)
     gammaCalls.push_back({r, g, b});
 }
 
+// What the live settings held each time the opener's follow-up ran.
+std::vector<int32_t> followUpLines;
+
+void RecordFollowUp()
+{
+    followUpLines.push_back(GameOptions.messageLines);
+}
+
 class OptionsDialogTest : public testing::Test
 {
 protected:
@@ -157,6 +165,28 @@ TEST_F(OptionsDialogTest, OkTakesThePagesIntoTheLiveSettingsAndTheProfileKeepsTh
     GameOptions.messageLines = 1;
     ASSERT_EQ(LoadProfile("Opal", 3), 1);
     EXPECT_EQ(GameOptions.messageLines, 7);
+}
+
+TEST_F(OptionsDialogTest, TheOpenersFollowUpRunsOnlyAfterOkOnceTheSettingsApply)
+{
+    followUpLines.clear();
+    GameOptions.messageLines = 2;
+    COptionsDialog::Show(&RecordFollowUp);
+    ASSERT_NE(OptionsState().dialog, nullptr);
+    Move(kInterfacePage, 1260, 5);
+    Press(2);
+    EXPECT_TRUE(followUpLines.empty()) << "nothing changed on Cancel";
+
+    COptionsDialog::Show(&RecordFollowUp);
+    ASSERT_NE(OptionsState().dialog, nullptr);
+    Move(kInterfacePage, 1260, 7);
+    Press(1);
+    EXPECT_EQ(followUpLines, std::vector<int32_t>{7});
+
+    // A later opener without a follow-up does not inherit the last one.
+    Open();
+    Press(1);
+    EXPECT_EQ(followUpLines.size(), 1u);
 }
 
 TEST_F(OptionsDialogTest, CancelTakesBackThePreviewsAndStillWritesTheProfile)

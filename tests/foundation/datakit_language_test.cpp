@@ -51,6 +51,19 @@ std::set<std::string> KeysInSources()
     return keys;
 }
 
+// The kit's levels store their names as keys, and the interface bar shows them as world names.
+std::set<std::string> LevelNameKeys()
+{
+    std::set<std::string> keys;
+    const std::regex literal("\"(translate[A-Z][A-Za-z0-9_]*)\"");
+    std::ifstream in(std::filesystem::path(VANTREL_SOURCE_DIR) / "tools" / "datakit" / "levels.cpp");
+    std::string line;
+    while (std::getline(in, line))
+        for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it)
+            keys.insert((*it)[1]);
+    return keys;
+}
+
 TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
 {
     const std::string folder = testing::TempDir() + "vantrel_datakit_language_" + std::to_string(::getpid());
@@ -67,8 +80,11 @@ TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
     std::filesystem::remove_all(folder);
     std::filesystem::remove(folder + ".log");
 
-    const std::set<std::string> keys = KeysInSources();
+    std::set<std::string> keys = KeysInSources();
     ASSERT_GT(keys.size(), 200u) << "the scan of the sources found too few keys";
+    const std::set<std::string> levelNames = LevelNameKeys();
+    EXPECT_TRUE(levelNames.count("translateLevelOutpost")) << "the scan of the levels found no names";
+    keys.insert(levelNames.begin(), levelNames.end());
     EXPECT_TRUE(keys.count("translateUnknownCommand"));
     EXPECT_FALSE(keys.count("translateShortcut")) << "a prefix, not a key";
     std::string missing;

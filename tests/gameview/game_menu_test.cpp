@@ -2,9 +2,12 @@
 // games and over an open dialog, the side panel's tabs by race and the page change message, the research views
 // switching with their page, and the panel's tab, scroll and message routing.
 #include "dialogs/game_dialogs.h"
+#include "dialogs/options_dialog.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
+#include "gameview/front_end.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
@@ -12,11 +15,14 @@
 #include "objects/par_database.h"
 #include "panels/build_tab.h"
 #include "panels/interface_panel.h"
+#include "panels/interface_settings.h"
 #include "panels/panel_services.h"
 #include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "shell/session_services.h"
+#include "ui/menu.h"
+#include "ui/progress_bar.h"
 #include "ui/tab_control.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +191,72 @@ TEST_F(GameMenu, PanelTabsAndScrollsFollowTheLayout)
     EXPECT_EQ(GetPanelState().unitListScrolls, -2) << "a hidden panel does not scroll";
     EXPECT_EQ(GetPanelState().unitListPageSteps, 0);
     EXPECT_EQ(tabs->GetCurSel(), 1) << "nor step";
+}
+
+TEST_F(GameMenu, AnEquipmentNoticeRedrawsTheUnitThePanelShows)
+{
+    ScopedSidePanel side;
+    view->BuildSidePanel();
+    CInterfacePanel* panel = GetInterfacePanel();
+    ASSERT_NE(panel, nullptr);
+    CTestUnit* shown = Unit(firstPart, 5, 5);
+    CTestUnit* other = Unit(firstPart, 7, 5);
+    shown->maxHitPoints = other->maxHitPoints = 200;
+    shown->hitPoints = other->hitPoints = 200;
+    view->SelectObjects(shown, 0);
+    panel->Refresh(0);
+    ASSERT_EQ(panel->mode, kPanelUnit);
+    ASSERT_EQ(CInterfacePanel::DisplayedObject(), shown);
+    ASSERT_NE(panel->hpBar, nullptr);
+    ASSERT_EQ(panel->hpBar->GetPos(), 100);
+
+    // The side's notice reaches the page through the view; only kinds 1 and 2 of the shown object redraw it.
+    shown->hitPoints = 50;
+    struct Case
+    {
+        CGameObject* object;
+        int32_t kind;
+        int32_t bar;
+    };
+    const Case cases[] = {{other, 1, 100}, {shown, 0, 100}, {shown, 3, 100}, {shown, 0x102, 25}};
+    for (const Case& c : cases) {
+        firstPart->NotifyInterface(c.object, c.kind);
+        EXPECT_EQ(panel->hpBar->GetPos(), c.bar) << c.kind;
+    }
+    shown->hitPoints = 100;
+    firstPart->NotifyInterface(shown, 1);
+    EXPECT_EQ(panel->hpBar->GetPos(), 50);
+}
+
+TEST_F(GameMenu, OptionsAcceptedFromTheMenuRebuildThePanelsTips)
+{
+    ScopedSidePanel side;
+    const InterfaceSwitches savedSwitches = InterfaceSettings;
+    const int32_t savedMode = InterfaceData().mode;
+    InterfaceData().mode = 1; // a game's interface
+    InterfaceSettings.showTabToolTips = 1;
+    InterfaceFlags = (InterfaceFlags & ~0x3u) | kIfSidePanel | 2;
+    view->BuildSidePanel();
+    CInterfacePanel* panel = GetInterfacePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->tabTips.size(), 1u);
+
+    // The panel went out of sight while the options were open: only accepted options make its tips again, and a
+    // hidden panel keeps none.
+    auto optionsThen = [&](int32_t button) {
+        EXPECT_EQ(InterfaceWindowProc(nullptr, kMenuMsgCommand, kMenuOptions, 0), 1);
+        ASSERT_NE(OptionsState().dialog, nullptr);
+        InterfaceFlags &= ~uint32_t(kIfSidePanel);
+        OptionsState().dialog->SendMessage(kMsgCommand, button, 0);
+        InterfaceFlags |= kIfSidePanel;
+    };
+    optionsThen(2);
+    EXPECT_EQ(panel->tabTips.size(), 1u) << "Cancel changes nothing";
+    optionsThen(1);
+    EXPECT_TRUE(panel->tabTips.empty());
+
+    InterfaceSettings = savedSwitches;
+    InterfaceData().mode = savedMode;
 }
 
 } // namespace game_menu_test
