@@ -109,12 +109,16 @@ int32_t CComboBox::Create(uint32_t style, const UiRect& r, CDialog* newParent, i
     const uint32_t visible = (state & kControlHidden) ? 0 : kStyleVisible;
     const uint32_t disabled = (state & kControlDisabled) ? kStyleDisabled : 0;
 
+    // Items may carry colour codes; the parts show them as codes only when the combo asks for coded text.
+    const uint32_t coded = style & kStyleBorder;
     edit = new CComboEdit(this);
-    const uint32_t editStyle =
-        kStylePopup | visible | disabled | (kind == kComboDropDownList ? 0x800u : 0u) | ((style & 0x400) ? 0x80u : 0u);
+    const uint32_t editStyle = kStylePopup | visible | disabled | coded |
+                               (kind == kComboDropDownList ? 0x800u : 0u) | ((style & 0x400) ? 0x80u : 0u);
     const UiRect editRect{placed.left, placed.top, placed.right - (dropDown ? line : 0), placed.top + line};
     if (!edit->Create(editStyle, editRect, nullptr, newId, look))
         return 0;
+    // The edit is a single line with no room for a scroll bar: a bar for a long text would cover the text.
+    edit->SetMode(1);
     if (dropDown) {
         button = new CComboButton(this);
         if (!button->Create("", kStylePopup | visible | disabled,
@@ -135,7 +139,7 @@ int32_t CComboBox::Create(uint32_t style, const UiRect& r, CDialog* newParent, i
         listRect = UiRect{placed.left, placed.top - below, placed.right, placed.top};
         fits = true;
     }
-    const uint32_t listStyle = kStylePopup | (dropDown ? 0u : visible) | disabled;
+    const uint32_t listStyle = kStylePopup | (dropDown ? 0u : visible) | disabled | coded;
     if (!fits || !list->Create(listStyle, listRect, nullptr, newId, look)) {
         list->Forget();
         list->Release();

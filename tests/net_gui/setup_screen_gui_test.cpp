@@ -11,7 +11,9 @@
 #include "platform/temp_folder.h"
 #include "render/renderer_interface.h"
 #include "ui/dialog.h"
+#include "ui/combo_box.h"
 #include "ui/list_box.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
 #include "ui_gui/opengl_window.h"
 
@@ -95,6 +97,30 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
     EXPECT_EQ(state.slotValues[2], 0) << "the outpost's third and fourth sides open and empty";
     EXPECT_EQ(state.slotValues[3], 0);
     EXPECT_EQ(state.slotValues[4], -1) << "no fifth side";
+
+    // The chosen game type and race are shown as text: no scroll bar covers the line, the text is not scrolled
+    // away, and the game type's colour codes are read as codes.
+    CComboBox* raceCombo = SetupCombo(screen, kSetupFirstRaceCombo);
+    ASSERT_NE(raceCombo, nullptr);
+    for (CComboBox* combo : {typeCombo, raceCombo}) {
+        SCOPED_TRACE(combo->GetId());
+        EXPECT_FALSE(combo->GetState() & kControlHidden);
+        CString first;
+        combo->List()->GetItemText(0, first);
+        EXPECT_STREQ(combo->GetText(), first.c_str());
+        EXPECT_EQ(combo->Edit()->HScrollBar(), nullptr);
+        EXPECT_EQ(combo->Edit()->GetTextFlags() >> 12 & 0x3FF, 0u);
+    }
+    EXPECT_STRNE(raceCombo->GetText(), "");
+    EXPECT_TRUE(typeCombo->Edit()->GetTextFlags() & kTextTags);
+
+    // The check box's fixed-size box fits its row: it covers neither the text above nor the buttons below.
+    CControl* box = screen->GetItem(kSetupRandomPositionsBox);
+    CControl* resources = screen->GetItem(kSetupResourcesText);
+    CControl* start = screen->GetItem(kSetupStartButton);
+    ASSERT_TRUE(box && resources && start);
+    EXPECT_GE(box->GetRect().top, resources->GetRect().bottom);
+    EXPECT_LE(box->GetRect().bottom, start->GetRect().top);
 
     const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     ASSERT_EQ(Renderer.BeginFrame(clear, 1), 1);

@@ -5,6 +5,7 @@
 #include "ui/combo_box.h"
 #include "ui/popup_dialog.h"
 #include "ui/tab_control.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,28 @@ TEST_F(ComboTabTest, DropDownPartsAndOpening)
     ClickCentre(combo->Button());
     EXPECT_TRUE(combo->IsListOpen());
     EXPECT_EQ(combo->List()->GetCurSel(), 0);
+}
+
+// A chosen text wider than the edit line must stay in view: a scroll bar would cover the single line. Colour
+// codes are read as codes only in a combo that asks for coded text (the border style).
+TEST_F(ComboTabTest, ALongChoiceStaysVisibleAndCodesFollowTheStyle)
+{
+    const char* longText = "<0xff0000ff>*<*>A game type whose name is far wider than the box";
+    for (const uint32_t coded : {0u, kStyleBorder}) {
+        SCOPED_TRACE(coded);
+        auto* combo = new CComboBox;
+        ASSERT_EQ(combo->Create(kPixelsVisible | coded | 3, UiRect{20, 20, 80, 160}, dialog, coded ? 15 : 14, nullptr),
+                  1);
+        combo->Release();
+        combo->List()->InsertItem(0, longText, 0);
+        EXPECT_EQ(combo->SetCurSel(0), 0);
+        EXPECT_STREQ(combo->GetText(), longText);
+        EXPECT_EQ(combo->Edit()->HScrollBar(), nullptr);
+        EXPECT_EQ(combo->Edit()->VScrollBar(), nullptr);
+        EXPECT_EQ(combo->Edit()->GetTextFlags() >> 12 & 0x3FF, 0u) << "the text starts at its first character";
+        EXPECT_EQ((combo->Edit()->GetTextFlags() & kTextTags) != 0, coded != 0);
+        EXPECT_EQ((combo->List()->GetState() & kListCoded) != 0, coded != 0);
+    }
 }
 
 TEST_F(ComboTabTest, ChoosingByKeyKeepsTheListOpenByMouseClosesIt)
