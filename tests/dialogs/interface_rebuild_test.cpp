@@ -2,13 +2,19 @@
 // made again at the rectangles of the new layout, with the looks of the new scheme.
 #include "dialogs/game_options.h"
 #include "dialogs/game_settings.h"
+#include "dialogs/keyboard_page.h"
 #include "dialogs/live_settings_guard.h"
+#include "dialogs/options_dialog.h"
+#include "dialogs/player_profile.h"
 #include "fixtures/interface_fixture.h"
 #include "gameview/game_interface.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/dialog.h"
+#include "shell/game_tick.h"
+#include "ui/button.h"
 #include "ui/interface_tables.h"
+#include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +50,15 @@ protected:
         CGameInterface::SetScreenSize(640, 480);
         CGameInterface::Reset(kModeSkirmish, 0);
         ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+        // A live name the options' scheme list holds, so that OK alone asks for no other scheme.
+        GameOptions.schemeName = "Game";
     }
     void TearDown() override
     {
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        SetGamePaused(0);
+        PlayerProfile = PlayerProfileState();
         gameInterface.reset();
         ReleaseInterfaceData();
         GetSessionTables().gameMode = savedMode;
@@ -124,6 +136,36 @@ TEST_F(InterfaceRebuild, ASchemeChangeMakesTheWindowsAgainWithTheNewLooks)
     record.Apply();
     EXPECT_EQ(GameOptions.schemeName, "Game");
     EXPECT_EQ(CGameInterface::GetWindow(0), bar);
+}
+
+// OK after new shortcuts makes the windows again so that their tool-tips show the new keys; a layout change
+// on the same OK has made them already, and Cancel leaves them.
+TEST_F(InterfaceRebuild, NewShortcutsOnOkMakeTheWindowsAgain)
+{
+    const struct
+    {
+        bool ok;
+        bool layout;
+        int rebuilt; // windows made by the end of the dialog
+    } cases[] = {{true, false, 1}, {false, false, 0}, {true, true, 1}};
+    for (const auto& c : cases) {
+        CDialog* bar = CGameInterface::GetWindow(0);
+        bar->AddRef();
+        COptionsDialog::Show();
+        ASSERT_NE(OptionsState().dialog, nullptr);
+        KeyboardPage().ResetShortcuts();
+        if (c.layout) {
+            // The side panel on the left instead of at the bottom.
+            CDialog* page = OptionsPage(kInterfacePage);
+            dynamic_cast<CButton*>(page->GetItem(9218))->SetCheck(0);
+            dynamic_cast<CButton*>(page->GetItem(9219))->SetCheck(1);
+        }
+        OptionsState().dialog->SendMessage(kMsgCommand, c.ok ? 1 : 2, 0);
+        EXPECT_EQ(OptionsState().dialog, nullptr);
+        EXPECT_EQ(CGameInterface::GetWindow(0) != bar, c.rebuilt == 1) << c.ok << c.layout;
+        ExpectWindowsAtTheLayout();
+        bar->Release();
+    }
 }
 
 } // namespace interface_rebuild_test
