@@ -5,6 +5,8 @@
 #include "dialogs/keyboard_page.h"
 #include "dialogs/live_settings_guard.h"
 #include "dialogs/options_dialog.h"
+#include "dialogs/shortcut_table.h"
+#include "foundation/translation.h"
 #include "dialogs/player_profile.h"
 #include "fixtures/interface_fixture.h"
 #include "gameview/game_interface.h"
@@ -33,6 +35,13 @@ protected:
     {
         folder = testing::TempDir() + "vantrel_iface_rebuild_" + std::to_string(::getpid());
         made = MakeSampleInterfaceData(VANTREL_BINARY_DIR, folder);
+        // The windows' tool-tips are the first to format a shortcut here, and the key prefix is kept from the
+        // first use: fix it to the text the shortcut suite expects, whichever suite runs first.
+        SetTranslateHook(TranslateFromMapHook);
+        TheTranslationMap().Set("translateShortcutKeyPrefix", "Key:");
+        CString text;
+        FormatShortcut(0, 0x1E, 0, text, true);
+        SetTranslateHook(DefaultTranslateHook);
     }
     static void TearDownTestSuite()
     {
