@@ -3,6 +3,7 @@
 #include "dialogs/game_options.h"
 #include "dialogs/key_names.h"
 #include "foundation/stream.h"
+#include "gameview/game_interface.h"
 #include "gameview/interface_mode.h"
 #include "gameview/input.h"
 #include "gameview/music_player.h"
@@ -216,11 +217,9 @@ void GameSettings::Apply()
 
     const SessionTables& session = GetSessionTables();
     if (session.gameMode != kModeEditor && (interfaceFlags & kSettingsLayoutChanged)) {
-        uint32_t live = InterfaceFlags & ~(kLivePanelMask | kLiveMapBottomRight | kLiveToolbarBottom);
-        live |= uint32_t(panelPosition) & kLivePanelMask;
-        live |= Bit(!(interfaceFlags & kSettingsToolbarTop), kLiveToolbarBottom);
-        live |= Bit(interfaceFlags & kSettingsMapBottomRight, kLiveMapBottomRight);
-        InterfaceFlags = live;
+        // The setter rebuilds the game windows of a running game at the new places.
+        CGameInterface::SetLayout((interfaceFlags & kSettingsToolbarTop) ? 0 : 1, panelPosition & int32_t(kLivePanelMask),
+                                  (interfaceFlags & kSettingsMapBottomRight) ? 1 : 0);
         interfaceFlags &= ~kSettingsLayoutChanged;
     }
 
@@ -251,7 +250,9 @@ void GameSettings::Apply()
         if (name.empty() || name == "Interface")
             name = "InterfaceAUR";
         GameOptions.schemeName = name;
-        // The in-game interface takes the scheme when the game view builds it next.
+        if (session.gameMode < kModeNoGame)
+            CGameInterface::Create(CGameInterface::GetLayoutWidth(), CGameInterface::GetLayoutHeight(), name.c_str(),
+                                   0);
         interfaceFlags &= ~kSettingsSchemeChanged;
     }
 

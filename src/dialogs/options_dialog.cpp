@@ -7,7 +7,9 @@
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
 #include "foundation/translation.h"
+#include "gameview/game_interface.h"
 #include "gameview/input.h"
+#include "gameview/mission_dialog.h"
 #include "panels/format_text.h"
 #include "platform/resource.h"
 #include "render/renderer_interface.h"
@@ -488,8 +490,19 @@ void OnEnd()
 {
     OptionsDialogState& s = S();
     const bool applied = s.accepted && s.record != nullptr;
-    if (applied)
+    if (applied) {
         s.record->Apply();
+        const SessionTables& session = GetSessionTables();
+        // New shortcut texts reach the windows' tool-tips only when the windows are made again; a layout or
+        // scheme change has made them again already.
+        if (KeyboardPage().ShortcutsChanged() &&
+            !(s.record->interfaceFlags & (kSettingsLayoutChanged | kSettingsSchemeChanged)) &&
+            session.gameMode < kModeNoGame)
+            CGameInterface::SetScheme(int32_t(InterfaceFlags & 0xFu));
+        // The mission button belongs to the first world; it follows the rebuilt interface or goes.
+        const bool firstWorld = session.currentWorld != nullptr && session.currentWorld == session.worlds[0];
+        MissionDialog::Relayout(firstWorld ? 1 : 0, (MissionDialogFlags & kMissionDialogChoose) ? 1 : 0);
+    }
     delete std::exchange(s.record, nullptr);
     SaveCurrentProfile();
     KeyboardPage().Attach(nullptr, nullptr);
