@@ -30,7 +30,9 @@ status=0
 # ctest -L long.
 ctest --output-on-failure -j "$jobs" -LE 'gui|long' || status=1
 if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-    xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui || status=1
+    # A window test that fails is run once more: under a heavy load LeakSanitizer's own tracer has crashed at the
+    # exit of a test that passed ("Tracer caught signal 11"). A test that fails twice still fails the run.
+    xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui --repeat until-pass:2 || status=1
 fi
 cd ../..
 echo "test.sh: tests took $((SECONDS - built)) s"
