@@ -17,6 +17,7 @@
 #include "render/opengl/gl_functions.h"
 #include "render/opengl/opengl_device.h"
 #include "render/renderer_interface.h"
+#include "render/render_statistics.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
@@ -43,6 +44,7 @@
 #include <memory>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace terrain_screenshot_test {
@@ -300,6 +302,9 @@ TEST_F(TerrainScreenshot, ATunnelViewMatchesTheGolden)
 // Rain over the valleys: every visible cell under a full cloud carries its particles, drawn as streaks.
 TEST_F(TerrainScreenshot, ARainViewMatchesTheGolden)
 {
+    // The drops' motion follows the shown frame rate, which a frame drawn earlier in this process may have
+    // measured on the real clock: the picture is taken at the rate a fresh start shows.
+    const float savedRate = std::exchange(DisplayedFrameRate, 20.0f);
     world->weather.rainCount = 1;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -322,6 +327,7 @@ TEST_F(TerrainScreenshot, ARainViewMatchesTheGolden)
             SectorByteGrid.Set(x, y, 0);
     world->weather.rainCount = 0;
     ReleaseWeatherCaches();
+    DisplayedFrameRate = savedRate;
     ExpectGolden(pixels, VANTREL_SOURCE_DIR "/tests/render_gui/golden/rain_view.txt");
 }
 
