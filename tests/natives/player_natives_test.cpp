@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace player_natives_test {
 
 enum : uint32_t {
@@ -255,6 +258,42 @@ TEST_F(PlayerNatives, MoneyAndItsCounters)
     EXPECT_EQ(Reports(), (std::vector<std::string>{"Error in script -> (00000000)->GetMoney()",
                                                    "Error in script -> (00000000)->AddMoney(7)",
                                                    "Error in script -> (00000000)->SetMoney(8)"}));
+}
+
+// A hostile script's amounts at the ends of the range: the account and what the natives report stop there
+// (the sanitizer build stops on a signed overflow).
+TEST_F(PlayerNatives, MoneyNativesSaturateAtTheEndsOfTheRange)
+{
+    constexpr int32_t kMax = 0x7FFFFFFF;
+    constexpr int32_t kMin = -kMax - 1;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<uint32_t, int32_t>> calls;
+        int32_t money, received;
+    };
+    const Case cases[] = {
+        {"set then add the most", {{kSetMoney, kMax}, {kAddMoney, kMax}}, kMax, kMax},
+        {"add the least twice", {{kAddMoney, kMin}, {kAddMoney, kMin}}, kMin, kMin},
+        {"set the least, then the most", {{kSetMoney, kMin}, {kSetMoney, kMax}}, kMax, -1},
+        {"add the most to a set least", {{kSetMoney, kMin}, {kAddMoney, kMax}, {kAddMoney, kMax}, {kAddMoney, kMax}},
+         kMax, kMax},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        firstPart->money = 0;
+        firstPart->counters.Word(0) = 0;
+        for (const auto& [native, amount] : c.calls)
+            Call(native, a, {U(amount)});
+        EXPECT_EQ(firstPart->money, c.money);
+        EXPECT_EQ(Call(kGetMoney, a), U(c.money));
+        EXPECT_EQ(Call(kGetMoneyCollectedByNow, a), U(c.received));
+    }
+    // Transport bases' money on top of a full account still reads as the most.
+    firstPart->money = kMax;
+    AddBuilding(firstPart, kResourceTransportBase, kMax);
+    EXPECT_EQ(Call(kGetMoney, a), U(kMax));
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(PlayerNatives, DiplomacyGoesThroughTheSidesOwnOrders)

@@ -134,4 +134,38 @@ TEST_F(WeatherNatives, StrikesAndMeteorsOffTheWorldAreReported)
     EXPECT_EQ(LastConsoleLine(), "Error in script -> (" + Hex(mission) + ")->Meteor(5,-1,3)");
 }
 
+// A hostile script handing the ends of the 32-bit range to every weather native: nothing wraps (the sanitizer
+// build stops on a signed overflow), far positions strike nothing, and every item still ends.
+TEST_F(WeatherNatives, ExtremeNumbersNeitherOverflowNorOutliveTheirEnd)
+{
+    constexpr int32_t kMax = 0x7FFFFFFF;
+    constexpr int32_t kMin = -kMax - 1;
+    struct Case
+    {
+        uint32_t index;
+        int32_t count;
+    };
+    const Case cases[] = {{890, 7}, {889, 7}, {888, 9}, {887, 8}, {886, 5}, {885, 3}, {884, 3}};
+    for (int32_t value : {kMax, kMin})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.index << " with " << value);
+            Call(c.index, mission, std::vector<int32_t>(size_t(c.count), value));
+            // On the world, at the most strength.
+            if (c.index == 884 || c.index == 885)
+                Call(c.index, mission, {40, 60, value});
+        }
+    ASSERT_GT(weather().items.GetSize(), 0);
+    for (int i = 0; i < 300; ++i)
+        weather().Tick();
+    // Late in their lives, where the strength of a long rise or fall is scaled.
+    for (int32_t i = 0; i < weather().items.GetSize(); ++i) {
+        WeatherItem& item = weather().items[i];
+        item.age = item.lastUpdate = kMax - 300;
+        item.nextUpdate = kMax - 299;
+    }
+    for (int i = 0; i < 400; ++i)
+        weather().Tick();
+    EXPECT_EQ(weather().items.GetSize(), 0);
+}
+
 } // namespace
