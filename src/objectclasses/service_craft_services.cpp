@@ -7,12 +7,6 @@
 
 namespace {
 
-ServiceCraftHandlers& Handlers()
-{
-    static ServiceCraftHandlers handlers;
-    return handlers;
-}
-
 CTransporter* AsTransporter(CGameObject& object)
 {
     return dynamic_cast<CTransporter*>(&object);
@@ -25,15 +19,8 @@ CActive2040101* AsCarrier(CGameObject& object)
 
 } // namespace
 
-void SetServiceCraftHandlers(const ServiceCraftHandlers& handlers)
-{
-    Handlers() = handlers;
-}
-
 int32_t StartBuild(CGameObject& builder, const BuildTask& task)
 {
-    if (Handlers().startBuild)
-        return Handlers().startBuild(builder, task);
     auto* carrier = dynamic_cast<CActive1040101*>(&builder);
     if (!carrier)
         return 0;

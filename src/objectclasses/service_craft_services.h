@@ -2,8 +2,8 @@
 // told to raise a building, the carriers and the station's shuttle (class 0x2040101) and the transporter between
 // worlds (class 0x4040101) asked their flight state, load, building and destination, docked, sent into transit,
 // handed to another side part and landed. The calls answer neutrally for objects of other classes: state 0, no
-// load, building or destination, and a landing that fails (0). Suites may install a builder handler in the
-// building carrier's place; an object that is neither cannot build (0).
+// load, building or destination, a landing that fails (0), and no building (0) from an object that is not the
+// building carrier.
 #pragma once
 #include <cstdint>
 
@@ -49,13 +49,7 @@ struct BuildTask
     int32_t prevX = -1, prevY = -1, nextX = -1, nextY = -1;
 };
 
-struct ServiceCraftHandlers
-{
-    // The building slots the builder takes (1 a single-cell building, else 3), 0 when it cannot build there.
-    int32_t (*startBuild)(CGameObject& builder, const BuildTask& task) = nullptr;
-};
-void SetServiceCraftHandlers(const ServiceCraftHandlers& handlers);
-
+// The building slots the builder takes (1 a single-cell building, else 3), 0 when it cannot build there.
 int32_t StartBuild(CGameObject& builder, const BuildTask& task);
 // A carrier's or the transporter's state (the numbering of its class).
 int32_t GetCraftState(CGameObject& craft);

@@ -8,12 +8,6 @@ namespace {
 
 constexpr int kCapacityWord = 49;
 
-SupplyVehicleHandlers& Handlers()
-{
-    static SupplyVehicleHandlers handlers;
-    return handlers;
-}
-
 CVehicle1C00101* Transporter(CGameObject& supplier)
 {
     return dynamic_cast<CVehicle1C00101*>(&supplier);
@@ -21,23 +15,14 @@ CVehicle1C00101* Transporter(CGameObject& supplier)
 
 } // namespace
 
-void SetSupplyVehicleHandlers(const SupplyVehicleHandlers& handlers)
-{
-    Handlers() = handlers;
-}
-
 bool IsSupplierIdle(CGameObject& supplier)
 {
-    if (Handlers().isIdle)
-        return Handlers().isIdle(supplier);
     CVehicle1C00101* transporter = Transporter(supplier);
     return transporter ? transporter->IsIdle() : true;
 }
 
 int32_t SupplierGiveUpDeliveries(CGameObject& supplier)
 {
-    if (Handlers().giveUpDeliveries)
-        return Handlers().giveUpDeliveries(supplier);
     if (CVehicle1C00101* transporter = Transporter(supplier)) {
         int32_t capacity = 0;
         transporter->ClearForLoading(capacity);
@@ -48,8 +33,6 @@ int32_t SupplierGiveUpDeliveries(CGameObject& supplier)
 
 int32_t SupplierTakeDelivery(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft)
 {
-    if (Handlers().takeDelivery)
-        return Handlers().takeDelivery(supplier, delivery, capacityLeft);
     if (CVehicle1C00101* transporter = Transporter(supplier)) {
         int32_t room = 0;
         return transporter->AddDelivery(delivery, room);
@@ -59,16 +42,12 @@ int32_t SupplierTakeDelivery(CGameObject& supplier, const SupplyDelivery& delive
 
 void SupplierSetOff(CGameObject& supplier)
 {
-    if (Handlers().setOff)
-        Handlers().setOff(supplier);
-    else if (CVehicle1C00101* transporter = Transporter(supplier))
+    if (CVehicle1C00101* transporter = Transporter(supplier))
         transporter->StartRoute();
 }
 
 void SupplierLeaveCentre(CGameObject& supplier, CGameObject& centre)
 {
-    if (Handlers().leaveCentre)
-        Handlers().leaveCentre(supplier, centre);
-    else if (CVehicle1C00101* transporter = Transporter(supplier); transporter && transporter->GetHome() == &centre)
+    if (CVehicle1C00101* transporter = Transporter(supplier); transporter && transporter->GetHome() == &centre)
         transporter->LoseHome();
 }

@@ -1,7 +1,6 @@
 // What a supply centre asks of its supply vehicles (class 0x1C00101): whether one is idle, giving up what it
 // carries (its free capacity answered), taking one planned delivery, setting off, and leaving a centre that
-// changes owner. A supply transporter answers these itself. Suites may install handlers in its place; for an
-// object of another class a supplier is always idle, gives up nothing and answers its type's capacity (record
+// changes owner. A supply transporter answers these itself; for an object of another class a supplier is always idle, gives up nothing and answers its type's capacity (record
 // word 49), takes every delivery that fits what it has left, and setting off does nothing.
 #pragma once
 #include <cstdint>
@@ -26,19 +25,9 @@ struct SupplyDelivery
     int32_t load = 0;
 };
 
-struct SupplyVehicleHandlers
-{
-    bool (*isIdle)(CGameObject& supplier) = nullptr;
-    int32_t (*giveUpDeliveries)(CGameObject& supplier) = nullptr;
-    // 1 when taken; 0 when the supplier's capacity is exceeded.
-    int32_t (*takeDelivery)(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft) = nullptr;
-    void (*setOff)(CGameObject& supplier) = nullptr;
-    void (*leaveCentre)(CGameObject& supplier, CGameObject& centre) = nullptr;
-};
-void SetSupplyVehicleHandlers(const SupplyVehicleHandlers& handlers);
-
 bool IsSupplierIdle(CGameObject& supplier);
 int32_t SupplierGiveUpDeliveries(CGameObject& supplier);
+// 1 when taken; 0 when the supplier's capacity is exceeded.
 int32_t SupplierTakeDelivery(CGameObject& supplier, const SupplyDelivery& delivery, int32_t capacityLeft);
 void SupplierSetOff(CGameObject& supplier);
 // The centre changes owner: the supplier leaves it (without the class: nothing).

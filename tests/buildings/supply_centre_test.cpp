@@ -4,12 +4,14 @@
 #include "fixtures/weapon_fixture.h"
 #include "objectclasses/supply_vehicle_services.h"
 #include "objectclasses/weapon.h"
+#include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "players/object_list.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
 #include "vehicles/sapper_vehicle.h"
+#include "vehicles/supply_transporter.h"
 #include "vehicles/vehicle_stock_services.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +21,6 @@
 #include <vector>
 
 namespace supply_centre_test {
-
-// What the fake suppliers were asked.
-struct SupplierLog
-{
-    std::vector<SupplyDelivery> deliveries;
-    int setOff = 0;
-    int32_t refuseFrom = 1 << 30; // deliveries from this index on are refused
-    std::vector<CGameObject*> busy;
-    std::vector<std::pair<CGameObject*, CGameObject*>> left; // (supplier, centre) told that they lost their home
-};
-SupplierLog& Log()
-{
-    static SupplierLog log;
-    return log;
-}
 
 class SupplyCentre : public WeaponTest
 {
@@ -82,36 +69,21 @@ protected:
     void SetUp() override
     {
         WeaponTest::SetUp();
-        Log() = SupplierLog();
         Allow("Round", 5);
-        SupplyVehicleHandlers suppliers;
-        suppliers.isIdle = [](CGameObject& supplier) {
-            return std::find(Log().busy.begin(), Log().busy.end(), &supplier) == Log().busy.end();
-        };
-        suppliers.takeDelivery = [](CGameObject&, const SupplyDelivery& delivery, int32_t) {
-            if (int32_t(Log().deliveries.size()) >= Log().refuseFrom)
-                return 0;
-            Log().deliveries.push_back(delivery);
-            return 1;
-        };
-        suppliers.setOff = [](CGameObject&) { ++Log().setOff; };
-        suppliers.leaveCentre = [](CGameObject& supplier, CGameObject& from) {
-            Log().left.emplace_back(&supplier, &from);
-        };
-        SetSupplyVehicleHandlers(suppliers);
         firstPart->SetMoney(1000);
         centre = MakeBuilding("Centre", 10, 10);
     }
     void TearDown() override
     {
-        SetSupplyVehicleHandlers(SupplyVehicleHandlers());
-        for (CVehicle8C00101* sapper : sappers) {
-            sapper->Detach();
-            if (sapper->flags & kGameObjectOnMap)
-                sapper->RemoveFromMap(1);
-            sapper->Release();
+        for (std::vector<CVehicle*>* list : {&sappers, &haulers}) {
+            for (CVehicle* vehicle : *list) {
+                vehicle->Detach();
+                if (vehicle->flags & kGameObjectOnMap)
+                    vehicle->RemoveFromMap(1);
+                vehicle->Release();
+            }
+            list->clear();
         }
-        sappers.clear();
         for (CBuilding* building : buildings) {
             building->Detach();
             building->Release();
@@ -160,6 +132,19 @@ protected:
         return sapper;
     }
 
+    // A supply transporter ("Hauler": capacity 20) made as the game makes one, with its home centre.
+    CVehicle1C00101* Hauler(int x, int y, CBuilding* home)
+    {
+        auto* hauler = dynamic_cast<CVehicle1C00101*>(CreateObjectOfType(Id("Hauler"), firstPart, true));
+        EXPECT_NE(hauler, nullptr);
+        if (!hauler)
+            return nullptr;
+        haulers.push_back(hauler);
+        hauler->CMapObject::MoveToCell(x, y, 0, 64, 1);
+        EXPECT_EQ(hauler->SetHome(home), 1);
+        return hauler;
+    }
+
     CSupplyRequest Request(CGameObject* object)
     {
         CSupplyRequest request;
@@ -178,7 +163,8 @@ protected:
 
     CBuilding* centre = nullptr;
     std::vector<CBuilding*> buildings;
-    std::vector<CVehicle8C00101*> sappers;
+    std::vector<CVehicle*> sappers;
+    std::vector<CVehicle*> haulers;
 };
 
 TEST_F(SupplyCentre, RequestsAreKeptInServiceOrder)
@@ -317,8 +303,7 @@ TEST_F(SupplyCentre, DemandCountsLoadUnitsAgainstACapacity)
     centre->AddSupplyRequest(a, 0, 0);
     centre->AddSupplyRequest(b, 0, 0);
     EXPECT_FALSE(centre->IsDemandEnough()) << "no supplier ever joined";
-    CArmedActive* hauler = PlaceArmed("Hauler", firstPart, 11, 11, 0x1C00101);
-    centre->AddSupplier(hauler);
+    CVehicle1C00101* hauler = Hauler(11, 11, centre);
     EXPECT_EQ(centre->supplierCapacity, 20);
     EXPECT_FALSE(centre->IsDemandEnough()) << "16 of 20";
     centre->AddSupplyRequest(c, 0, 0);
@@ -330,8 +315,8 @@ TEST_F(SupplyCentre, DemandCountsLoadUnitsAgainstACapacity)
     EXPECT_EQ(total, 1);
     EXPECT_EQ(idle, 1);
     EXPECT_EQ(centre->FindNearestIdleSupplier(), hauler);
-    Log().busy.push_back(hauler);
-    EXPECT_EQ(centre->FindNearestIdleSupplier(), nullptr);
+    centre->DispatchSupplier(*hauler);
+    EXPECT_EQ(centre->FindNearestIdleSupplier(), nullptr) << "loaded, it is no longer idle";
     centre->RemoveSupplier(hauler);
     EXPECT_EQ(centre->suppliers, nullptr) << "the list goes with its last supplier";
 }
@@ -341,19 +326,19 @@ TEST_F(SupplyCentre, SuppliersLoseTheirHomeWhenTheCentreGoes)
 {
     for (bool removed : {true, false}) {
         SCOPED_TRACE(removed ? "removed" : "handed over");
-        Log().left.clear();
         CBuilding* home = MakeBuilding("Centre", removed ? 20 : 30, 20);
-        CArmedActive* first = PlaceArmed("Hauler", firstPart, 21, 21, 0x1C00101);
-        CArmedActive* second = PlaceArmed("Hauler", firstPart, 22, 21, 0x1C00101);
-        CArmedActive* gone = PlaceArmed("Hauler", firstPart, 23, 21, 0x1C00101);
-        for (CArmedActive* hauler : {first, second, gone})
-            home->AddSupplier(hauler);
+        const int x = removed ? 21 : 31;
+        CVehicle1C00101* first = Hauler(x, 21, home);
+        CVehicle1C00101* second = Hauler(x + 1, 21, home);
+        CVehicle1C00101* gone = Hauler(x + 2, 21, home);
         gone->flags &= ~kGameObjectInitialized; // no longer alive
         if (removed)
             home->RemoveFromMap(1);
         else
             home->ChangePlayer(secondPart);
-        EXPECT_EQ(Log().left, (std::vector<std::pair<CGameObject*, CGameObject*>>{{first, home}, {second, home}}));
+        EXPECT_EQ(first->GetHome(), nullptr);
+        EXPECT_EQ(second->GetHome(), nullptr);
+        EXPECT_EQ(gone->GetHome(), home) << "one no longer alive hears nothing";
         EXPECT_EQ(home->suppliers, nullptr);
         gone->flags |= kGameObjectInitialized;
     }
@@ -361,8 +346,7 @@ TEST_F(SupplyCentre, SuppliersLoseTheirHomeWhenTheCentreGoes)
 
 TEST_F(SupplyCentre, DispatchPaysPlansAndKeepsWhatIsLeft)
 {
-    CArmedActive* hauler = PlaceArmed("Hauler", firstPart, 11, 11, 0x1C00101);
-    centre->AddSupplier(hauler);
+    CVehicle1C00101* hauler = Hauler(11, 11, centre);
     CArmedActive* a = Rifled(12, 10, {0, 2}, 2); // 16 units, 80 money
     CArmedActive* b = Rifled(13, 10, {0}, 2);    // 8 units, 40 money
     CArmedActive* lower = Rifled(14, 10, {0}, 2);
@@ -375,12 +359,12 @@ TEST_F(SupplyCentre, DispatchPaysPlansAndKeepsWhatIsLeft)
     foreign->SetPlayer(secondPart);
 
     centre->DispatchSupplier(*hauler); // capacity 20
-    EXPECT_EQ(Log().setOff, 1);
     EXPECT_EQ(centre->workCounter, 1);
-    ASSERT_EQ(Log().deliveries.size(), 1u) << "b does not fit beside a; the lower layer is skipped";
-    EXPECT_EQ(Log().deliveries[0].object, a);
-    EXPECT_EQ(Log().deliveries[0].items.size(), 2u);
-    EXPECT_EQ(Log().deliveries[0].load, 16);
+    ASSERT_EQ(hauler->deliveries.GetSize(), 1) << "b does not fit beside a; the lower layer is skipped";
+    EXPECT_EQ(hauler->deliveries[0].target, a);
+    EXPECT_EQ(hauler->deliveries[0].records.items.size(), 2u);
+    EXPECT_EQ(hauler->usedCapacity, 16);
+    EXPECT_EQ(hauler->GetCurrentTarget(), a) << "it set off";
     EXPECT_EQ(firstPart->GetMoney(), 1000 - 80);
     EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{lower, b})) << "a served, foreign dropped";
     ASSERT_EQ(centre->requestsInService.GetSize(), 1);
@@ -388,10 +372,9 @@ TEST_F(SupplyCentre, DispatchPaysPlansAndKeepsWhatIsLeft)
     EXPECT_EQ(centre->requestsInService[0].supplier, hauler);
 }
 
-TEST_F(SupplyCentre, DispatchServesPartsAndStopsWhenRefused)
+TEST_F(SupplyCentre, DispatchServesPartsAndTheRestOnTheNextLoading)
 {
-    CArmedActive* hauler = PlaceArmed("Hauler", firstPart, 11, 11, 0x1C00101);
-    centre->AddSupplier(hauler);
+    CVehicle1C00101* hauler = Hauler(11, 11, centre);
     CArmedActive* a = Rifled(12, 10, {0, 2}, 2); // 16 units
     CArmedActive* b = Rifled(13, 10, {0}, 4);    // 4 units
     CArmedActive* c = Rifled(14, 10, {0}, 4);
@@ -403,35 +386,38 @@ TEST_F(SupplyCentre, DispatchServesPartsAndStopsWhenRefused)
     // Money for one rifle of a only: planned in part, its slot noted, the request stays; b and c cannot be
     // paid with the 10 left.
     centre->DispatchSupplier(*hauler);
-    ASSERT_EQ(Log().deliveries.size(), 1u);
-    EXPECT_EQ(Log().deliveries[0].object, a);
+    ASSERT_EQ(hauler->deliveries.GetSize(), 1);
+    EXPECT_EQ(hauler->deliveries[0].target, a);
     EXPECT_EQ(firstPart->GetMoney(), 10);
     EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{a, b, c}));
     ASSERT_EQ(centre->supplyRequests[0].servedSlots.GetSize(), 1);
     EXPECT_EQ(int32_t(centre->supplyRequests[0].servedSlots[0]), 0);
 
-    // The next dispatch plans only a's other rifle; the supplier then refuses b, which ends the dispatch.
-    Log() = SupplierLog();
-    Log().refuseFrom = 1;
+    // It hands the rounds over; loaded again, it takes only a's other rifle, then b and c, nearest first.
+    hauler->DeliverCurrent();
+    EXPECT_EQ(dynamic_cast<CWeapon*>(a->equipment[0])->ammunition, 6);
     firstPart->SetMoney(1000);
     centre->DispatchSupplier(*hauler);
-    ASSERT_EQ(Log().deliveries.size(), 1u);
-    ASSERT_EQ(Log().deliveries[0].items.size(), 1u);
-    EXPECT_EQ(Log().deliveries[0].items[0].slot, 4);
-    EXPECT_EQ(firstPart->GetMoney(), 960);
-    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{b, c}));
-    EXPECT_EQ(centre->requestsInService.GetSize(), 2);
-    EXPECT_EQ(Log().setOff, 1) << "it sets off with what it has";
+    ASSERT_EQ(hauler->deliveries.GetSize(), 3);
+    EXPECT_EQ(hauler->deliveries[0].target, a);
+    ASSERT_EQ(hauler->deliveries[0].records.items.size(), 1u);
+    EXPECT_EQ(hauler->deliveries[0].records.items[0].slotCode, 4);
+    EXPECT_EQ(hauler->deliveries[1].target, b);
+    EXPECT_EQ(hauler->deliveries[2].target, c);
+    EXPECT_EQ(hauler->usedCapacity, 16);
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 40 - 20 - 20);
+    EXPECT_TRUE(centre->supplyRequests.GetSize() == 0);
 
     // A failed delivery comes back as a new request, and is refunded.
+    const int32_t inService = centre->requestsInService.GetSize();
     centre->RequeueRequestInService(hauler, a, 77);
-    EXPECT_EQ(centre->requestsInService.GetSize(), 1);
-    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{b, c, a}));
-    EXPECT_EQ(centre->supplyRequests[2].tick, 77u);
+    EXPECT_EQ(centre->requestsInService.GetSize(), inService - 1);
+    EXPECT_EQ(Order(centre->supplyRequests), (std::vector<CGameObject*>{a}));
+    EXPECT_EQ(centre->supplyRequests[0].tick, 77u);
     centre->RefundSupply(Id("Round"), 4);
-    EXPECT_EQ(firstPart->GetMoney(), 1000);
-    centre->RemoveRequestInService(hauler, a);
-    EXPECT_EQ(centre->requestsInService.GetSize(), 0);
+    EXPECT_EQ(firstPart->GetMoney(), 960);
+    centre->RemoveRequestInService(hauler, b);
+    EXPECT_EQ(centre->requestsInService.GetSize(), inService - 2);
 }
 
 TEST_F(SupplyCentre, ACentreBuysAmmunitionForItsOwnWeapons)

@@ -369,7 +369,6 @@ TEST_F(BuildingCarrier, AnAddOnIsSetDownForTheBuildingThatOrderedIt)
 
 TEST_F(BuildingCarrier, TheSidesBuildRequestsReachTheCarrier)
 {
-    SetServiceCraftHandlers({});
     BuildTask task;
     task.x = 20;
     task.y = 20;

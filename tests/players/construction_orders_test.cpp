@@ -92,12 +92,15 @@ TEST_F(ConstructionOrders, PaysWhenMoneyIsThereAndSendsTheBuilderAfterTheDelay)
     ASSERT_EQ(Running(), 1u);
     EXPECT_EQ(first->sitesInProgress, 3);
     EXPECT_EQ(first->sitesPerWorld[0], 3);
-    ASSERT_EQ(MadeCraft().size(), 1u);
-    const BuildTask& task = MadeCraft()[0]->tasks.at(0);
-    EXPECT_EQ(task.x, 20);
-    EXPECT_EQ(task.y, 20);
-    EXPECT_EQ(task.direction, 64);
-    EXPECT_EQ(task.buildingType, ParDatabase().FindId("Lab"));
+    // The side sent a flying builder of its own with the building.
+    ASSERT_EQ(Builders().size(), 1u);
+    CActive1040101* builder = Builders()[0];
+    EXPECT_EQ(builder->GetPlayer(), firstPart);
+    EXPECT_EQ(builder->targetCellX, 20);
+    EXPECT_EQ(builder->targetCellY, 20);
+    EXPECT_EQ(builder->targetDirection, 64);
+    ASSERT_NE(builder->carriedBuilding, nullptr);
+    EXPECT_EQ(builder->carriedBuilding->GetTypeId(), ParDatabase().FindId("Lab"));
     const CPlayerCommandRecord& running = first->constructionsRunning.items[0];
     EXPECT_EQ(running.cost, 0) << "a running record is bare";
     EXPECT_EQ(running.weight, 0);
@@ -106,7 +109,7 @@ TEST_F(ConstructionOrders, PaysWhenMoneyIsThereAndSendsTheBuilderAfterTheDelay)
     EXPECT_EQ(Running(), 1u) << "another part's record does not match";
     first->RemoveRunningConstruction(20, 20, 0, 64, ParDatabase().FindId("Lab"), firstPart);
     EXPECT_EQ(Running(), 0u);
-    first->OnSitesFinished(MadeCraft()[0], 3);
+    first->OnSitesFinished(builder, 3);
     EXPECT_EQ(first->sitesInProgress, 0);
     EXPECT_EQ(first->sitesPerWorld[0], 0);
 }
@@ -120,12 +123,14 @@ TEST_F(ConstructionOrders, AtMostSixBuildingSlotsAreInUse)
         Pass();
     EXPECT_EQ(first->sitesInProgress, 6) << "two four-cell buildings at once";
     EXPECT_EQ(Waiting(), 1u);
-    first->OnSitesFinished(MadeCraft()[0], 3);
+    ASSERT_EQ(Builders().size(), 2u);
+    first->OnSitesFinished(Builders()[0], 3);
     Pass();
     EXPECT_EQ(first->sitesInProgress, 6) << "the third one follows when one is done";
     EXPECT_EQ(Waiting(), 0u);
-    first->OnSitesFinished(MadeCraft()[1], 3);
-    first->OnSitesFinished(MadeCraft()[2], 3);
+    ASSERT_EQ(Builders().size(), 3u);
+    first->OnSitesFinished(Builders()[1], 3);
+    first->OnSitesFinished(Builders()[2], 3);
     for (int i = 0; i < 7; ++i)
         Order("Kiosk", 10 + 2 * i, 40);
     Pass();
@@ -160,10 +165,10 @@ TEST_F(ConstructionOrders, FailedStartsAndVanishedIssuersRefundWhatWasPaid)
 {
     CBuilding* host = Place("Control", firstPart, 30, 30);
     firstPart->money = 80;
-    FakeBuilderAnswer = 0;
-    firstPart->AddConstructionOrder(host, ParDatabase().FindId("Annex"), 31, 30, 1);
+    firstPart->AddConstructionOrder(host, ParDatabase().FindId("Annex"), 45, 45, 1); // far from its host
     Pass();
     EXPECT_EQ(Waiting(), 0u) << "the builder could not build: the order is dropped";
+    EXPECT_TRUE(Builders().empty()) << "and no builder flies";
     EXPECT_EQ(Running(), 0u);
     EXPECT_EQ(firstPart->money, 80) << "and refunded";
     EXPECT_EQ(first->sitesInProgress, 0);
@@ -177,7 +182,6 @@ TEST_F(ConstructionOrders, FailedStartsAndVanishedIssuersRefundWhatWasPaid)
 
     host->flags |= kGameObjectInPlay;
     firstPart->money = 80;
-    FakeBuilderAnswer = -1;
     firstPart->AddConstructionOrder(host, ParDatabase().FindId("Lab"), 31, 30, 1); // waits for its delay
     Pass();
     ASSERT_EQ(Waiting(), 1u);

@@ -149,22 +149,25 @@ void Lockstep::Script(int32_t tick)
         firstPart->money += 2000;
 }
 
-// The craft's own flights: the flying builder's end after random waits; the carriers fly themselves, as the
-// world's tick would run them, in the order of the sector lists.
+// The craft's own flights: the flying builders and the carriers fly themselves, as the world's tick would run
+// them, in the order of the sector lists.
 void Lockstep::DriveCraft()
 {
-    const size_t count = MadeCraft().size();
-    for (size_t i = 0; i < count; ++i) {
-        CFakeCraft* craft = MadeCraft()[i];
-        if (craft->state == 100 || craft->tasks.empty() || Random(24) != 0)
-            continue;
-        const BuildTask& task = craft->tasks.front();
-        first->OnSitesFinished(craft, craft->load);
-        first->RemoveRunningConstruction(task.x, task.y, 0, task.direction, task.buildingType, firstPart);
-        craft->state = 100;
+    std::vector<CActive*> craft;
+    for (int sy = 0; sy < kSectorGridSize; ++sy)
+        for (int sx = 0; sx < kSectorGridSize; ++sx)
+            ForEachInSector(sx, sy, [&](CGameObject* object) {
+                if (dynamic_cast<CActive1040101*>(object) || dynamic_cast<CActive2040101*>(object)) {
+                    object->AddRef(); // a flight may end another craft of the pass
+                    craft.push_back(static_cast<CActive*>(object));
+                }
+                return true;
+            });
+    for (CActive* one : craft) {
+        if (one->flags & kGameObjectInPlay)
+            one->Tick(0);
+        one->Release();
     }
-    for (CActive2040101* carrier : CarriersOnMap())
-        carrier->Tick(0);
 }
 
 std::vector<CActive2040101*> Lockstep::CarriersOnMap() const
@@ -220,8 +223,8 @@ uint64_t Lockstep::HashState() const
     h.Add(station->resources);
     for (const CTestUnit* unit : units)
         h.Add(int64_t(unit->flags & kGameObjectInPlay) << 32 | uint16_t(unit->hitPoints));
-    for (const CFakeCraft* craft : MadeCraft())
-        h.Add(craft->state);
+    for (const CActive1040101* builder : Builders())
+        h.Add(int64_t(builder->deliveryState) << 32 | builder->position.z);
     for (const CActive2040101* carrier : CarriersOnMap())
         h.Add(int64_t(carrier->carrierState) << 32 | carrier->position.z);
     h.Add(int64_t(Carriers().size()));
@@ -282,7 +285,7 @@ TEST_F(Lockstep, TwoRunsAndTwoProcessesAgreeEveryTick)
     for (int tick = 0; tick < kTicks; ++tick)
         ASSERT_EQ(firstRun[size_t(tick)], secondRun[size_t(tick)]) << "runs part at tick " << tick + 1;
     EXPECT_GT(first->constructionsRunning.items.size() + first->constructionOrders.items.size() +
-                  size_t(first->orbitDeliveries) + MadeCraft().size() + Carriers().size(),
+                  size_t(first->orbitDeliveries) + Builders().size() + Carriers().size(),
               0u)
         << "the script did something";
 
