@@ -284,7 +284,16 @@ TEST(SampleData, DatakitLookSetLoads)
     const std::string out = testing::TempDir() + "vantrel_ui_datakit_" + std::to_string(::getpid());
     ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
     InterfaceFixture fixture;
-    ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
+    // Each number the sample schemes take names a texture and font the file brings: the loads tell of none.
+    static std::string log;
+    log.clear();
+    plat::SetLogSink([](const char* line) { log += line; });
+    const int32_t game = LoadInterfaceData("Interface\\Game.dat");
+    const int32_t standard = LoadInterfaceData("Interface\\Standard.dat");
+    plat::SetLogSink(nullptr);
+    EXPECT_EQ(game, 1) << log;
+    ASSERT_EQ(standard, 1) << log;
+    EXPECT_EQ(log.find(" names "), std::string::npos) << log;
     EXPECT_EQ(InterfaceTables.fonts.size(), 3u);
     EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
     // The looks dialogs, controls and menus use by number, and the selection look.
