@@ -202,6 +202,7 @@ TEST_F(ProgramTest, AFullScreenModeTheDisplayCannotSetEndsWithOneAndSaysWhy)
                           "full screen"),
               std::string::npos)
         << output;
+    EXPECT_NE(output.find("(the display offers no 640 x 480 mode (the closest is "), std::string::npos) << output;
     EXPECT_NE(output.find("set FullScreen to 0"), std::string::npos) << output;
     EXPECT_NE(output.find("no message box could be shown"), std::string::npos) << "the box was tried";
 }
