@@ -1,4 +1,4 @@
-// Interface data files: the type word check, the tables, numbers that must name what the file brought, the
+// Interface data files: the type word check, the tables, numbers that name nothing the file brought, the
 // font caches, and the sample look set that datakit writes.
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
