@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -52,10 +53,13 @@ bool StartsWithName(const std::string& line, const std::string& name)
 
 CConsole* g_globalConsole = nullptr;
 
+// Log callers hand over one line each, with or without its newline.
 void LogToConsole(const char* line)
 {
-    if (g_globalConsole)
-        g_globalConsole->Print("%s", line);
+    if (!g_globalConsole)
+        return;
+    const size_t n = std::strlen(line);
+    g_globalConsole->Print(n > 0 && line[n - 1] == '\n' ? "%s" : "%s\n", line);
 }
 
 } // namespace

@@ -81,8 +81,12 @@ bool SetFullScreenMode(Window& window, int width, int height, int bitDepth)
     SDL_DisplayMode closest{};
     if (!SDL_GetClosestDisplayMode(displayIndex, &wanted, &closest))
         return false;
-    if (closest.w != width || closest.h != height)
+    // Whoever reports the failure reads the reason where the window system keeps its own.
+    if (closest.w != width || closest.h != height) {
+        SDL_SetError("the display offers no %d x %d mode (the closest is %d x %d)", width, height, closest.w,
+                     closest.h);
         return false;
+    }
     if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0)
         return false;
     return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;

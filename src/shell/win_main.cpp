@@ -208,10 +208,10 @@ std::vector<std::string> SetupProgramCommand(const std::string& programPath)
     return {SetupProgramPath(programPath), programPath};
 }
 
+// The console (or the terminal before it stands), the error log and the box; a box that cannot be shown writes
+// its text to the terminal itself.
 void ReportStartProblem(const std::string& text)
 {
-    std::fprintf(stderr, "Vantrel: %s\n", text.c_str());
-    std::fflush(stderr);
     plat::Log("%s", text.c_str());
     WriteErrorLog("%s\n", text.c_str());
     plat::ShowMessageBox("Vantrel", text.c_str(), plat::MessageBoxKind::Ok, &MainWindow());

@@ -19,7 +19,8 @@ void OpenRegistryBaseKeys();
 
 // Runs start-up, the display passes and shut-down. Answers the program's exit code: 0, or 1 when the program
 // could not run at all (no window system, the configured graphics device would not start, or the setup program
-// could not be started). Each failure is told on the standard error stream, in the log and in a message box.
+// could not be started). Each failure is told on the console (the terminal before it stands), in the error log
+// and in a message box (on the terminal when none can be shown).
 int WinMain(int showCommand);
 
 // The setup program's file beside the program file, and the arguments it is started with: its own path, then

@@ -44,8 +44,9 @@ void EmptyTables()
     t.glyphPages.clear();
 }
 
-// Every number a scheme takes from the file must name something the file brought: texture numbers of the part
-// codes and font numbers of the property tables; and every scheme needs its state 0.
+// Every scheme needs its state 0: windows read it when they are made and measured. A texture or font number
+// that names nothing the file brought is told but kept: the tables answer none for it, which draws that part
+// without a texture and that state without text, as a part without a code does.
 bool SchemesAreSound(const char* name)
 {
     const auto& t = InterfaceTables;
@@ -59,16 +60,13 @@ bool SchemesAreSound(const char* name)
         }
         for (const auto& [key, state] : scheme->states) {
             for (int part = 0; part < 9; ++part)
-                if (state->codes[part] >= 0 && size_t(state->codes[part] & 0xFF) >= t.textures.size()) {
-                    plat::Log("%s: scheme %zu state %d names texture %d of %zu", name, id, key,
-                              state->codes[part] & 0xFF, t.textures.size());
-                    return false;
-                }
+                if (state->codes[part] >= 0 && size_t(state->codes[part] & 0xFF) >= t.textures.size())
+                    plat::Log("%s: scheme %zu state %d part %d names texture %d of %zu; it is drawn without one",
+                              name, id, key, part, state->codes[part] & 0xFF, t.textures.size());
             const int32_t font = state->FontNumber();
-            if (font >= 0 && size_t(font) >= t.fonts.size()) {
-                plat::Log("%s: scheme %zu state %d names font %d of %zu", name, id, key, font, t.fonts.size());
-                return false;
-            }
+            if (font >= 0 && size_t(font) >= t.fonts.size())
+                plat::Log("%s: scheme %zu state %d names font %d of %zu; it shows no text", name, id, key, font,
+                          t.fonts.size());
         }
     }
     return true;

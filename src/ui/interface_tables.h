@@ -41,8 +41,8 @@ CScheme* GetInterfaceScheme(int32_t id);
 // Checks the file's type word, clears the interface and reads the file; 0 leaves the interface as it was when
 // the file is unknown or not an interface data file.
 int32_t LoadInterfaceData(const char* name);
-// Reads a file into the (empty) tables; 0 on a missing texture, a failed font, a bad stream or numbers in
-// the schemes that name no texture or font of the file.
+// Reads a file into the (empty) tables; 0 on a missing texture, a failed font, a bad stream or a scheme without
+// its state 0. Scheme numbers that name no texture or font of the file are logged and answer none.
 int32_t ReadInterfaceData(const char* name);
 // The same from an open stream positioned after the type word; name is the file's, for the caches and reports.
 int32_t ReadInterfaceStream(CStream& stream, const char* name);

@@ -489,6 +489,12 @@ TEST(GlobalConsole, BecomesTheLogSinkWhenItGetsAnOutput)
     g_globalOutput.clear();
     plat::Log("disk %s is full\n", "Z:");
     EXPECT_EQ(g_globalOutput, "disk Z: is full\n");
+    // A line handed over without its newline still ends, so the next one starts on a line of its own.
+    g_globalOutput.clear();
+    plat::Log("the device %s could not be started", "A");
+    plat::Log("%s", "");
+    plat::Log("next");
+    EXPECT_EQ(g_globalOutput, "the device A could not be started\n\nnext\n");
     plat::SetLogSink(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/language_file.h"
 #include "foundation/translation.h"
 #include "platform/file.h"
+#include "platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,13 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #ifdef VANTREL_DATAKIT
 
 namespace datakit_language_test {
 
-// Keys written as whole literals in the sources (program code and resources). A literal that is joined to a name
-// ("translateShortcut" + row) is a prefix, not a key; comments are left out.
+// Keys written as whole literals in the sources (program code, headers and resources). A literal that is joined
+// to a name ("translateShortcut" + row) is a prefix, not a key; comments are left out.
 std::set<std::string> KeysInSources()
 {
     std::set<std::string> keys;
@@ -28,8 +28,7 @@ std::set<std::string> KeysInSources()
     const std::filesystem::path root(VANTREL_SOURCE_DIR);
     for (const char* folder : {"src", "resources"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || extension == ".h")
+            if (!entry.is_regular_file())
                 continue;
             std::ifstream in(entry.path());
             std::string line;
@@ -51,6 +50,26 @@ std::set<std::string> KeysInSources()
     return keys;
 }
 
+// A building's command panel names its entries by label: "translateCommand" and the label, and the label's
+// description, "translateCommand", the label and "Description". Every other capitalised word there is a label.
+std::set<std::string> BuildingCommandKeys()
+{
+    std::set<std::string> keys;
+    const std::regex label("\"([A-Z][A-Za-z]+)\"");
+    std::ifstream in(std::filesystem::path(VANTREL_SOURCE_DIR) / "src" / "buildings" / "building_commands.cpp");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (const size_t comment = line.find("//"); comment != std::string::npos)
+            line.erase(comment);
+        for (std::sregex_iterator it(line.begin(), line.end(), label), end; it != end; ++it)
+            if ((*it)[1] != "Description") {
+                keys.insert("translateCommand" + (*it)[1].str());
+                keys.insert("translateCommand" + (*it)[1].str() + "Description");
+            }
+    }
+    return keys;
+}
+
 // The kit's levels store their names as keys, and the interface bar shows them as world names.
 std::set<std::string> LevelNameKeys()
 {
@@ -66,9 +85,10 @@ std::set<std::string> LevelNameKeys()
 
 TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
 {
-    const std::string folder = testing::TempDir() + "vantrel_datakit_language_" + std::to_string(::getpid());
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
     ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,setup", folder}, {}, folder + ".log"));
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,setup", folder}, {}, scratch / "datakit.log"));
     ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
     CTranslationMap texts;
     for (const char* file : {"/Language/English.lan", "/Language/Setup.lan"}) {
@@ -77,14 +97,15 @@ TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
         CMemoryLanguageSource source(bytes.data(), bytes.size());
         ASSERT_TRUE(LoadLanguageFile(source, texts)) << file;
     }
-    std::filesystem::remove_all(folder);
-    std::filesystem::remove(folder + ".log");
 
     std::set<std::string> keys = KeysInSources();
     ASSERT_GT(keys.size(), 200u) << "the scan of the sources found too few keys";
     const std::set<std::string> levelNames = LevelNameKeys();
     EXPECT_TRUE(levelNames.count("translateLevelOutpost")) << "the scan of the levels found no names";
     keys.insert(levelNames.begin(), levelNames.end());
+    const std::set<std::string> commands = BuildingCommandKeys();
+    EXPECT_TRUE(commands.count("translateCommandSetDestinationDescription")) << "the scan found no command labels";
+    keys.insert(commands.begin(), commands.end());
     EXPECT_TRUE(keys.count("translateUnknownCommand"));
     EXPECT_FALSE(keys.count("translateShortcut")) << "a prefix, not a key";
     std::string missing;

@@ -1,5 +1,6 @@
 #include "fixtures/par_fixture.h"
 #include "objects/record_types.h"
+#include "platform/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +12,11 @@
 
 namespace partool_test {
 
-// Runs the tool from <build>/tools with a shell command; answers its exit status and what it printed.
-int RunPartool(const std::string& arguments, std::string& output)
+// Runs a tool from <build>/tools with a shell command; answers its exit status and what it printed.
+int RunTool(const char* tool, const std::string& arguments, std::string& output)
 {
     const std::string binary =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/tools/partool";
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/tools/" + tool;
     std::string command = binary + " " + arguments + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -26,6 +27,17 @@ int RunPartool(const std::string& arguments, std::string& output)
         output.append(buffer, n);
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunPartool(const std::string& arguments, std::string& output)
+{
+    return RunTool("partool", arguments, output);
+}
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Partool, CompilesASourceTheLoaderTakesAndReportsLines)
@@ -97,6 +109,27 @@ TEST(Partool, EveryRecordKindCompilesAndLoads)
     EXPECT_EQ(references, 51) << "every class reference pair was resolved once on its own class";
     const CTypeRecord* link = db.GetRecord(db.FindId("EveryCSpecialUpdateLinkData"));
     EXPECT_EQ(link->Word(1), db.FindId("Copter"));
+}
+
+// The sample data's database comes with the text it was compiled from: partool makes the same bytes of it, and
+// the source stays loose beside the archive the database is packed into.
+TEST(Partool, CompilesTheSourceDatakitLeavesIntoTheSameDatabase)
+{
+    TempFolder data;
+    std::string output;
+    ASSERT_EQ(RunTool("datakit", "--only parameters " + data.path(), output), 0) << output;
+    const std::string source = data / "Parameters/VANTREL.txt";
+    ASSERT_TRUE(std::filesystem::exists(source)) << output;
+    ASSERT_EQ(RunPartool(source + " -o " + (data / "again.par"), output), 0) << output;
+    EXPECT_EQ(output, "") << "no warnings";
+    const std::vector<uint8_t> made = FileBytes(data / "again.par");
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(made == FileBytes(data / "Parameters/VANTREL.par"));
+
+    ASSERT_EQ(RunTool("datakit", "--only archives " + data.path(), output), 0) << output;
+    EXPECT_TRUE(std::filesystem::exists(data / "Parameters.wd"));
+    EXPECT_FALSE(std::filesystem::exists(data / "Parameters/VANTREL.par")) << "packed";
+    EXPECT_TRUE(std::filesystem::exists(source)) << "left loose for people and partool";
 }
 
 } // namespace

@@ -62,7 +62,8 @@ protected:
         registry_.reset(); // the child reads the files
         // The child lists the OpenGL device of the test run's display (Xvfb), so it gets the display's names.
         std::vector<std::string> environment{"VANTREL_HOME=" + home.path(), "XDG_RUNTIME_DIR=" + home.path(),
-                                             "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+                                             "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+                                             "VANTREL_NO_MESSAGE_BOXES=1"};
         for (const char* name : {"DISPLAY", "XAUTHORITY"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
@@ -148,6 +149,62 @@ TEST_F(ProgramTest, NoConfiguredDeviceStartsTheSetupProgram)
     while (std::getline(in, line))
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{setup, program}));
+}
+
+// Each way of finding no configured device is told, with what was looked for, before the setup program starts.
+TEST_F(ProgramTest, NoConfiguredDeviceSaysWhyBeforeTheSetupProgram)
+{
+    struct Case
+    {
+        const char* what;
+        void (*configure)(plat::RegKey& device);
+        const char* reason;
+    } cases[] = {
+        {"no values", nullptr, "the graphics settings (Graphics\\Default) lack Renderer, Width"},
+        {"an unknown renderer", [](plat::RegKey& device) { device.SetString("Renderer", "Glide Voodoo9"); },
+         "the configured renderer \"Glide Voodoo9\" is none of the graphics devices found ("},
+        {"a mode the device lacks", [](plat::RegKey& device) { device.SetDword("Width", 700); },
+         "the renderer \"OpenGL Hardware\" has no display mode 700 x 480 x 16"},
+    };
+    std::filesystem::create_directories(home / "bin");
+    const std::string program = home / "bin/vantrel";
+    std::filesystem::copy_file(kProgram, program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(home / "user.reg");
+        if (c.configure != nullptr) {
+            ConfigureDevice();
+            plat::RegKey device = User("Graphics\\Default");
+            c.configure(device);
+        }
+        std::string output;
+        EXPECT_EQ(Run(program, output), 1) << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+        EXPECT_NE(output.find("the setup program is started to choose a device"), std::string::npos) << output;
+        EXPECT_NE(output.find("no message box could be shown"), std::string::npos) << "the box was tried";
+    }
+}
+
+// The device is configured but the display cannot take its full-screen mode: the program says which device and
+// mode failed and why, and ends with 1 rather than looking like a clean exit.
+TEST_F(ProgramTest, AFullScreenModeTheDisplayCannotSetEndsWithOneAndSaysWhy)
+{
+    ConfigureDevice();
+    User("Graphics\\Default").SetDword("FullScreen", 1);
+    User("Intro").SetDword("ShowOnStart", 0);
+    WriteAutoexec("Quit\n");
+    std::string output;
+    const int code = Run(kProgram, output);
+    if (code == 0 && output.find("could not be started") == std::string::npos)
+        GTEST_SKIP() << "this display can show 640 x 480 full screen (the test wants Xvfb's one 1280 x 1024 mode)";
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find("Vantrel: the graphics device \"OpenGL Hardware\" could not be started at 640 x 480 x 16 "
+                          "full screen"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("(the display offers no 640 x 480 mode (the closest is "), std::string::npos) << output;
+    EXPECT_NE(output.find("set FullScreen to 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("no message box could be shown"), std::string::npos) << "the box was tried";
 }
 
 } // namespace

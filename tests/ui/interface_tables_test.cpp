@@ -1,4 +1,4 @@
-// Interface data files: the type word check, the tables, numbers that must name what the file brought, the
+// Interface data files: the type word check, the tables, numbers that name nothing the file brought, the
 // font caches, and the sample look set that datakit writes.
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
@@ -6,8 +6,10 @@
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
 #include "platform/file.h"
+#include "platform/log.h"
 #include "scene/texture/texture.h"
 #include "scene/texture/texture_file_writer.h"
+#include "test_window.h"
 #include "ui/bitmap_font.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
@@ -92,7 +94,47 @@ TEST(InterfaceTables, SoundsKeepTheirSlotsAndLaterSchemesWin)
     EXPECT_EQ(scheme->width, 16);
 }
 
-TEST(InterfaceTables, NumbersThatNameNothingRefuseTheFile)
+// A scheme whose texture or font number names nothing the file brought loads: that part is drawn without a
+// texture and that state shows no text, and the load says so.
+TEST(InterfaceTables, NumbersThatNameNothingLoadAndAnswerNone)
+{
+    InterfaceFixture fixture;
+    InterfaceDataSpec spec = MakeTestLookSet();
+    spec.schemes[0].states[0].codes[3] = 7;
+    spec.schemes[1].states[0].properties[0] = 5;
+    static std::string log;
+    log.clear();
+    plat::SetLogSink([](const char* line) { log += line; });
+    const int32_t loaded = LoadInterfaceData(MountSpec("UiDangling", spec).c_str());
+    plat::SetLogSink(nullptr);
+    ASSERT_EQ(loaded, 1) << log;
+    EXPECT_NE(log.find("scheme 0 state 0 part 3 names texture 7 of 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("scheme 1 state 0 names font 5 of 1"), std::string::npos) << log;
+
+    const CScheme* frame = GetInterfaceScheme(kTestFrameScheme);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPartTexture(0, 3), nullptr);
+    EXPECT_NE(frame->GetPartTexture(0, 0), nullptr);
+    TestWindow framed;
+    ASSERT_EQ(framed.Create(UiRect{0, 0, 40, 40}, GetInterfaceScheme(kTestFrameScheme)), 1);
+    framed.UpdateLook();
+    ASSERT_FALSE(framed.Looks().empty());
+    size_t untextured = 0;
+    for (const auto& piece : framed.Looks()[0]->framePieces)
+        untextured += piece->GetTexture() == nullptr;
+    EXPECT_GT(untextured, 0u) << "the left border has no texture";
+    EXPECT_LT(untextured, framed.Looks()[0]->framePieces.size()) << "the other parts keep theirs";
+
+    TestWindow text;
+    text.SetCaption("Hello");
+    ASSERT_EQ(text.Create(UiRect{0, 0, 80, 20}, GetInterfaceScheme(kTestTextScheme)), 1);
+    text.UpdateLook();
+    ASSERT_FALSE(text.Looks().empty());
+    EXPECT_TRUE(text.Looks()[0]->glyphPieces.empty()) << "a state without a font shows no text";
+    ReleaseInterfaceData();
+}
+
+TEST(InterfaceTables, AMissingStateOrTextureOrACutFileRefusesTheFile)
 {
     InterfaceFixture fixture;
     struct Case
@@ -100,8 +142,6 @@ TEST(InterfaceTables, NumbersThatNameNothingRefuseTheFile)
         const char* name;
         void (*spoil)(InterfaceDataSpec&);
     } cases[] = {
-        {"UiBadTexture", [](InterfaceDataSpec& s) { s.schemes[0].states[0].codes[3] = 7; }},
-        {"UiBadFont", [](InterfaceDataSpec& s) { s.schemes[1].states[0].properties[0] = 5; }},
         {"UiNoState0", [](InterfaceDataSpec& s) { s.schemes[1].states[0].key = 9; }},
         {"UiMissingTexture", [](InterfaceDataSpec& s) { s.textures.push_back("NeverWritten"); }},
         {"UiCutShort", [](InterfaceDataSpec& s) { s.schemes[0].states[0].properties.assign(3, 0); }},
@@ -244,7 +284,16 @@ TEST(SampleData, DatakitLookSetLoads)
     const std::string out = testing::TempDir() + "vantrel_ui_datakit_" + std::to_string(::getpid());
     ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
     InterfaceFixture fixture;
-    ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
+    // Each number the sample schemes take names a texture and font the file brings: the loads tell of none.
+    static std::string log;
+    log.clear();
+    plat::SetLogSink([](const char* line) { log += line; });
+    const int32_t game = LoadInterfaceData("Interface\\Game.dat");
+    const int32_t standard = LoadInterfaceData("Interface\\Standard.dat");
+    plat::SetLogSink(nullptr);
+    EXPECT_EQ(game, 1) << log;
+    ASSERT_EQ(standard, 1) << log;
+    EXPECT_EQ(log.find(" names "), std::string::npos) << log;
     EXPECT_EQ(InterfaceTables.fonts.size(), 3u);
     EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
     // The looks dialogs, controls and menus use by number, and the selection look.

@@ -17,6 +17,7 @@ void AddFrontEndTexts(LanguagePairs& pairs);
 void AddHudTexts(LanguagePairs& pairs);
 void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
 void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
+void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cpp
 
 namespace {
 
@@ -164,6 +165,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddHudTexts(pairs);
     AddDialogTexts(pairs);
     AddResultsTexts(pairs);
+    AddBuildingCommandTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 
