@@ -178,6 +178,24 @@ TEST_F(Skirmish, TwoRunsAgreeAtEveryTickAndASaveGoesOnAsTheStraightRun)
     std::printf("%s", report.c_str());
 }
 
+// A save of a real game of four sides, cut or with a field set huge, loaded into the running game: each either
+// loads whole or is refused and leaves the game as it was, nothing it made freed twice or kept (the sanitizers
+// of the run's process see to that).
+TEST_F(Skirmish, DamagedSavesLoadWholeOrLeaveTheRunningGameAsItWas)
+{
+    ChildProcess run;
+    Start(run, "damaged", "damaged",
+          {"--ticks", "1000", "--seed", "7", "--damage-cuts", "40", "--damage-fields", "30"});
+    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+    const std::regex refusedLine(R"(damaged loads refused (\d+))");
+    std::smatch m;
+    const std::string output = run.Output();
+    ASSERT_TRUE(std::regex_search(output, m, refusedLine)) << output;
+    // A cut save never loads; some of the huge fields are values a game may hold.
+    EXPECT_GE(std::stoi(m[1]), 40) << output;
+    EXPECT_EQ(CountProblems(output), 0) << output;
+}
+
 // The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).
 TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
 {

@@ -5,6 +5,7 @@
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
+#include "foundation/vfs_file.h"
 #include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -386,6 +388,89 @@ std::string LoadSkirmish(const std::string& name, uint32_t randomState)
     if (LoadGame(name.c_str(), 0) != 1)
         return "the save " + name + " did not load";
     GameRandomSeed() = randomState;
+    return {};
+}
+
+namespace {
+
+// The body of a save (after its data-file header) as the archive reads it, expanded.
+std::vector<uint8_t> ReadSaveBody(const std::string& name)
+{
+    std::vector<uint8_t> bytes;
+    CVfsFile file;
+    if (!file.Open(name.c_str(), kStreamRead))
+        return bytes;
+    uint8_t byte = 0;
+    while (file.ReadByte(byte).GetState() == kStreamOk)
+        bytes.push_back(byte);
+    return bytes;
+}
+
+bool WriteSaveBody(const std::string& name, const std::vector<uint8_t>& body)
+{
+    CVfsFile file;
+    if (!file.Open(name.c_str(), 0x6000 | kStreamWrite))
+        return false;
+    plat::Guid guid;
+    plat::NewGuid(guid);
+    WriteFileHeader(file, &guid, "damaged", kCurrentSaveVersion, true);
+    file.Write(body.data(), int32_t(body.size()));
+    return file.Close();
+}
+
+} // namespace
+
+std::string LoadDamagedSaves(int32_t cuts, int32_t fields, int32_t& refused)
+{
+    refused = 0;
+    const std::string good = "Saves\\damage-good.sav", damaged = "Saves\\damage.sav";
+    CFileSystem& fs = CFileSystem::Global();
+    if (SaveGame(good.c_str(), "good", 0) != 1)
+        return "the running game was not saved";
+    fs.MountFile(fs.GetOutputFolder(), good);
+    const std::vector<uint8_t> body = ReadSaveBody(good);
+    if (body.size() < 64)
+        return "the save's body cannot be read";
+    const uint32_t random = GameRandomSeed();
+    auto tryLoad = [&](const std::vector<uint8_t>& bytes, const std::string& what) -> std::string {
+        if (!WriteSaveBody(damaged, bytes))
+            return "cannot write the damaged save (" + what + ")";
+        fs.MountFile(fs.GetOutputFolder(), damaged);
+        const uint64_t before = SkirmishStateHash();
+        const uint32_t tick = SkirmishTick();
+        const int32_t mode = GetSessionTables().gameMode;
+        if (LoadGame(damaged.c_str(), 0) == 1) {
+            // What went through is played on; the next damage starts from the good game again.
+            StepSkirmish();
+            if (LoadGame(good.c_str(), 0) != 1)
+                return "the good save did not load after " + what;
+            GameRandomSeed() = random;
+            TakeSkirmishProblems();
+            return {};
+        }
+        ++refused;
+        TakeSkirmishProblems();
+        if (GetSessionTables().gameMode != mode || SkirmishTick() != tick || SkirmishStateHash() != before)
+            return "a refused load changed the running game: " + what;
+        return {};
+    };
+    for (int32_t i = 0; i < cuts; ++i) {
+        const size_t cut = body.size() * size_t(i) / size_t(cuts);
+        const std::string error = tryLoad(std::vector<uint8_t>(body.begin(), body.begin() + std::ptrdiff_t(cut)),
+                                          "cut at " + std::to_string(cut) + " of " + std::to_string(body.size()));
+        if (!error.empty())
+            return error;
+    }
+    for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu})
+        for (int32_t i = 0; i < fields; ++i) {
+            std::vector<uint8_t> bytes = body;
+            const size_t at = (body.size() - 4) * size_t(i) / size_t(std::max(fields - 1, 1));
+            std::memcpy(&bytes[at], &value, 4);
+            const std::string error = tryLoad(bytes, "field at " + std::to_string(at) + " set to " +
+                                                         std::to_string(value));
+            if (!error.empty())
+                return error;
+        }
     return {};
 }
 

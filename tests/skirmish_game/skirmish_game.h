@@ -42,6 +42,12 @@ std::string SaveSkirmish(const std::string& name, uint32_t& randomState);
 // shared generator to the state kept at the save. Empty when done, else why not.
 std::string LoadSkirmish(const std::string& name, uint32_t randomState);
 
+// Loads damaged copies of a fresh save of the running game into it: the save's body cut at `cuts` places and,
+// at `fields` places, with a 32-bit field set to 0xFFFFFFFF and to 0x7FFFFFFF. A load either goes through (the
+// good save is loaded again after it) or is refused and leaves the running game as it was. Answers how many
+// were refused, or what went wrong: a refused load that changed the running game.
+std::string LoadDamagedSaves(int32_t cuts, int32_t fields, int32_t& refused);
+
 // What the sides have done so far.
 struct SkirmishSide
 {

@@ -1,9 +1,11 @@
 // skirmish_run: one process of the end-to-end skirmish test. It starts the Frontier skirmish (or loads a save of
 // it), steps it to a tick, writes the state hash of every tick to a file, and on the way can save, dump the
-// state of one tick and report the sides and the live objects.
+// state of one tick and report the sides and the live objects. At the end it can load damaged copies of a save
+// of the running game into it.
 //
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
+//                [--damage-cuts C --damage-fields F]
 //
 // A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
@@ -132,6 +134,13 @@ int main(int argc, char** argv)
     }
     if (hashes)
         std::fclose(hashes);
+    if (args.count("damage-cuts")) {
+        int32_t refused = 0;
+        error = LoadDamagedSaves(int32_t(number("damage-cuts", 0)), int32_t(number("damage-fields", 0)), refused);
+        if (!error.empty())
+            return Fail(error);
+        std::printf("damaged loads refused %d\n", refused);
+    }
     PrintSkirmishReport(stdout);
     std::printf("problems %d\n", problems);
     FinishSkirmishProcess();
