@@ -139,7 +139,13 @@ TEST_F(NetSessionTest, TheThreadHandsEveryArrivalToTheRoleHandlers)
     EXPECT_NE(Log().thread, plat::CurrentThreadId());
     EXPECT_EQ(session->droppedMessages, 2u) << "a message too short to hold its length word, and one whose length "
                                                "word lies";
-    EXPECT_EQ(NetFindPlayer(peer.id), -1);
+    // The event is noted before the host's handler removes the player, on the network thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        session->sessionSemaphore.Wait();
+        const bool gone = NetFindPlayer(peer.id) < 0;
+        session->sessionSemaphore.Release();
+        return gone;
+    }));
 }
 
 TEST_F(NetSessionTest, EndingOnTheNetworkThreadReturnsAndANewSessionStarts)
