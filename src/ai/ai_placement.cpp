@@ -5,6 +5,7 @@
 
 #include "buildings/building.h"
 #include "buildings/building_free_place.h"
+#include "buildings/building_placement.h"
 #include "objects/footprint.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -30,7 +31,7 @@ constexpr int8_t kNeighbours[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, 
 constexpr int32_t kMaxMineSlides = 2 * kGrid;
 
 std::bitset<kGrid * kGrid> keepOut;
-std::bitset<kGrid * kGrid> visited;
+uint8_t visited[kGrid * kGrid]; // a byte a cell: cheaper to test in the walk than a bit
 std::bitset<kGrid * kGrid> refused; // cells the first pass of a placement search refused
 
 bool InFootprint(const CGameObject& object, int32_t dx, int32_t dy)
@@ -135,10 +136,13 @@ CBuilding* searchedBuilding = nullptr;
 // The cells of its footprint relative to the cell tried, for the keep-out test.
 int32_t searchedCellCount = 0;
 int32_t searchedCells[16][2];
+// Refuses most candidate cells from their own words before the full placement test is asked.
+const CBodyCellFilter* searchedBodyFilter = nullptr;
 struct SearchedObjectScope
 {
-    explicit SearchedObjectScope(CGameObject& object)
+    explicit SearchedObjectScope(CGameObject& object) : bodyFilter(object)
     {
+        searchedBodyFilter = &bodyFilter;
         searchedObject = &object;
         searchedMapObject = dynamic_cast<const CMapObject*>(&object);
         searchedBuilding = dynamic_cast<CBuilding*>(&object);
@@ -156,11 +160,13 @@ struct SearchedObjectScope
     }
     ~SearchedObjectScope()
     {
+        searchedBodyFilter = nullptr;
         searchedObject = nullptr;
         searchedMapObject = nullptr;
         searchedBuilding = nullptr;
         searchedCellCount = 0;
     }
+    CBodyCellFilter bodyFilter;
 };
 
 const CBuilding* AsBuilding(const CGameObject& object)
@@ -179,8 +185,11 @@ uint8_t Fits(CGameObject& preview, int32_t x, int32_t y, int32_t rotation)
     if (!InGrid(x, y))
         return 0;
     const CPoint3 cell{uint16_t(x), uint16_t(y), 0};
-    if (&preview == searchedObject)
-        return searchedBuilding ? searchedBuilding->TestPlacement(cell, rotation, 0) : uint8_t(0);
+    if (&preview == searchedObject) {
+        if (!searchedBuilding || searchedBodyFilter->Refuses(x, y, rotation))
+            return 0;
+        return searchedBuilding->TestPlacement(cell, rotation, 0);
+    }
     return FindFreePlace(preview, cell, rotation, 0);
 }
 
@@ -190,10 +199,10 @@ class CSearchRing
 public:
     void Start(int32_t x, int32_t y)
     {
-        visited.reset();
+        std::fill(std::begin(visited), std::end(visited), uint8_t(0));
         head_ = tail_ = count_ = 0;
         if (InGrid(x, y))
-            visited.set(size_t(y * kGrid + x));
+            visited[size_t(y * kGrid + x)] = 1;
         Push(x, y);
     }
     bool Pop(int32_t& x, int32_t& y)
@@ -223,7 +232,7 @@ public:
             // The ring holds more than any frontier of the grid; a full one would only drop the cell.
             if (count == kRing)
                 continue;
-            visited[size_t(ny * kGrid + nx)] = true;
+            visited[size_t(ny * kGrid + nx)] = 1;
             cells_[tail] = uint32_t(ny) << 16 | uint32_t(nx & 0xFFFF);
             tail = tail + 1 == kRing ? 0 : tail + 1;
             ++count;

@@ -36,3 +36,21 @@ uint8_t TestAddOnPlace(CGameObject& object, const CPoint3& cell);
 // allow-one-cell flags, `except` the cell a builder may stand on.
 uint8_t TestWaterBasePlace(CGameObject& object, const CPoint3& cell, int32_t rotation, int32_t a, int32_t b,
                            CPoint3& except);
+
+// A quick refusal for searches that try one building prototype at many cells: the body cells' own words (kind,
+// resource, objects standing there) refuse most cells before the full test is asked. Refuses answers true only
+// where CBuilding::TestPlacement at layer 0 without ignored objects answers 0; it never refuses for objects that
+// are not buildings, nor for shipyards, whose body test differs. The prototype's type and meshes must not change
+// while the filter is used.
+class CBodyCellFilter
+{
+public:
+    explicit CBodyCellFilter(CGameObject& prototype);
+    bool Refuses(int32_t x, int32_t y, int32_t rotation) const;
+
+private:
+    bool active_ = false;
+    bool resourceAllowed_ = false;
+    int32_t count_[4] = {};
+    int8_t cells_[4][16][2] = {}; // body cells relative to the cell tried, per quarter turn
+};

@@ -130,6 +130,12 @@ bool PlayableRect(const CBuilding& building, int32_t rect[4], int32_t& margin)
     return true;
 }
 
+// The body step's checks that read only the cell: its kind, and resource under anything but a mine or shipyard.
+bool CellRefusesBody(uint32_t word, uint8_t resource, bool shipyard, bool mine)
+{
+    return !IsBodyKind(CellKind(word), shipyard) || (!shipyard && !mine && resource != 0);
+}
+
 // Steps shared by both tests: body cells with the kind set and the object rules.
 bool BodyCellsPass(CBuilding& building, const Body& body, const int32_t rect[4], bool shipyard, int32_t ignoreObjects,
                    int32_t allowOneCell, const CPoint3& except, bool& anyResource)
@@ -140,10 +146,8 @@ bool BodyCellsPass(CBuilding& building, const Body& body, const int32_t rect[4],
         if (!InRect(rect, x, y))
             return false;
         const uint32_t word = CellGrid.Get(x, y);
-        if (!IsBodyKind(CellKind(word), shipyard))
-            return false;
         const uint8_t resource = DetailGrid.Get(x, y);
-        if (!shipyard && !mine && resource != 0)
+        if (CellRefusesBody(word, resource, shipyard, mine))
             return false;
         if (CellOccupancy(word, 0) != 0 && !ignoreObjects) {
             if (!allowOneCell || x != except.x || y != except.y || except.z != 0)
@@ -534,6 +538,43 @@ uint8_t SearchFreePlace(CGameObject& object, int32_t rotation, const CPoint3& ce
         return kPlacementRefused;
     const CPoint3 except{uint16_t(bx), uint16_t(by), uint16_t(blayer)};
     return building->TestPlacementExcept(cell, rotation, flag, hasBuilder, except);
+}
+
+CBodyCellFilter::CBodyCellFilter(CGameObject& prototype)
+{
+    auto* building = dynamic_cast<CBuilding*>(&prototype);
+    if (!building || RecordType(*building) == kShipyard)
+        return;
+    active_ = true;
+    resourceAllowed_ = IsMineType(RecordType(*building));
+    for (int32_t quarter = 0; quarter < 4; ++quarter) {
+        // The body TestPlacement builds for this quarter turn.
+        const uint32_t word = building->GetDirectionMask(uint8_t(quarter * 64));
+        for (int32_t row = 0; row < 4; ++row)
+            for (int32_t column = 0; column < 4; ++column)
+                if (FootprintHasCell(word, row, column)) {
+                    cells_[quarter][count_[quarter]][0] = int8_t(column - FootprintAnchorColumn(word));
+                    cells_[quarter][count_[quarter]][1] = int8_t(row - FootprintAnchorRow(word));
+                    ++count_[quarter];
+                }
+    }
+}
+
+bool CBodyCellFilter::Refuses(int32_t x, int32_t y, int32_t rotation) const
+{
+    if (!active_)
+        return false;
+    const int32_t quarter = rotation & 3;
+    for (int32_t i = 0; i < count_[quarter]; ++i) {
+        const int32_t cx = x + cells_[quarter][i][0], cy = y + cells_[quarter][i][1];
+        // Beyond the grid the full test decides.
+        if (!CCellWordGrid::Contains(cx, cy))
+            continue;
+        const uint32_t word = CellGrid.Get(cx, cy);
+        if (CellRefusesBody(word, DetailGrid.Get(cx, cy), false, resourceAllowed_) || CellOccupancy(word, 0) != 0)
+            return true;
+    }
+    return false;
 }
 
 uint8_t FindFreePlace(CGameObject& object, const CPoint3& cell, int32_t rotation, int32_t flag)

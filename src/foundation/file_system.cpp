@@ -273,8 +273,8 @@ void CFileSystem::SetEntry(std::string_view name, const CFileEntry& entry)
         return;
     }
     const uint32_t hash = HashName(name);
-    auto& chain = buckets_[hash % kNameBuckets];
-    chain.insert(chain.begin(), Node{std::string(name), entry, hash});
+    // Appended: a chain is walked newest first from its end, so a new name moves no older one.
+    buckets_[hash % kNameBuckets].push_back(Node{std::string(name), entry, hash});
     ++count_;
 }
 
@@ -402,9 +402,9 @@ std::string CFileSystem::GetArchiveName(std::string_view name) const
     if (!FindFile(name, entry) || entry.length == -1)
         return {};
     for (const auto& chain : buckets_)
-        for (const Node& node : chain)
-            if (node.entry.source == entry.source && node.entry.length == -1)
-                return node.name;
+        for (auto node = chain.rbegin(); node != chain.rend(); ++node)
+            if (node->entry.source == entry.source && node->entry.length == -1)
+                return node->name;
     return {};
 }
 
@@ -578,12 +578,13 @@ void CFileSystem::MountFile(std::string_view folder, std::string_view name)
 }
 
 void CFileSystem::MountDiskFile(const std::string& path, const std::string& diskPath, const std::string& name,
-                                const uint64_t* knownTime)
+                                const uint64_t* knownTime, const plat::Folder* folder, const std::string* leaf)
 {
     // The open tells the write time too: a mount of thousands of files pays for each system call.
     plat::File file;
     plat::FindData opened;
-    const bool isOpen = file.Open(diskPath, plat::OpenMode::Read, opened);
+    const bool isOpen = folder && leaf ? file.OpenIn(*folder, *leaf, plat::OpenMode::Read, opened)
+                                       : file.Open(diskPath, plat::OpenMode::Read, opened);
     uint64_t time;
     if (knownTime) {
         time = *knownTime;
@@ -744,6 +745,9 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
     std::vector<plat::FindData> found;
     if (!plat::ScanFolder(disk, "*", found, plat::ScanDetail::FilesUnread))
         return;
+    // The files found are opened by name in the folder; where it cannot be held open, by their whole paths.
+    plat::Folder opened;
+    opened.Open(disk);
     if (!disk.empty() && disk.back() != '/')
         disk += '/';
     // Real entries go first, so a folder that a link aliases is registered under its own name.
@@ -756,7 +760,7 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
                 continue;
             uint64_t time = FileTimeFromUnix(f.writeTime, f.writeTimeNs);
             MountDiskFile(JoinPath(folder, prefix + f.name), disk + f.name, prefix + f.name,
-                          f.statusKnown ? &time : nullptr);
+                          f.statusKnown ? &time : nullptr, opened.IsOpen() ? &opened : nullptr, &f.name);
         } else if (f.isFolder && scannedLevels_.emplace(f.device, f.inode, rest).second) {
             // Folder links can reach one folder by many names, or loop back up: a folder is entered once for
             // each rest of the pattern, under the first name it was reached by.
@@ -781,7 +785,7 @@ bool CFileSystem::AdvanceSearch(Search& search, std::string& name) const
             search.index = 0;
             continue;
         }
-        const Node& node = chain[search.index++];
+        const Node& node = chain[chain.size() - 1 - search.index++];
         if (MatchNamePattern(node.name, search.pattern)) {
             name = node.name;
             return true;

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace plat {
+class Folder;
 class Registry;
 }
 
@@ -145,15 +146,17 @@ private:
     // Decides the name a new file of age `age` registers under; false when it is refused.
     bool DecideName(const std::string& name, const CFileEntry& entry, uint64_t age, std::string& chosen);
     void Register(const std::string& name, const CFileEntry& entry);
+    // `folder` and `leaf`, when given, are the open folder that holds the file and its name there.
     void MountDiskFile(const std::string& path, const std::string& diskPath, const std::string& name,
-                       const uint64_t* knownTime);
+                       const uint64_t* knownTime, const plat::Folder* folder = nullptr,
+                       const std::string* leaf = nullptr);
     void ReadArchive(const std::string& registeredName, const std::string& diskPath, uint64_t fileTime);
     void Scan(const std::string& folder, const std::string& pattern, int depth);
     void ScanLevelAt(const std::string& folder, const std::string& prefix, const std::string& component,
                      const std::string& rest, int depth);
     bool AdvanceSearch(Search& search, std::string& name) const;
 
-    std::vector<std::vector<Node>> buckets_; // chains hold the newest node first
+    std::vector<std::vector<Node>> buckets_; // chains hold the newest node last and are walked from it
     size_t count_ = 0;
     std::unordered_map<GuidKey, std::string, GuidHash> guids_;
     std::vector<CFileSource> sources_;

@@ -22,7 +22,8 @@ bool ReadWdDirectory(const uint8_t* data, size_t size, WdDirectory& out)
         return false;
     out.members.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
-        WdMemberRecord r;
+        // Filled in place: an archive directory holds thousands of records, each of several strings.
+        WdMemberRecord& r = out.members.emplace_back();
         r.name = in.ReadShortString();
         r.flags = in.ReadU8();
         r.offset = in.ReadU32();
@@ -30,13 +31,14 @@ bool ReadWdDirectory(const uint8_t* data, size_t size, WdDirectory& out)
         r.spare = in.ReadU32();
         DataFileHeader fields;
         fields.flags = r.flags;
-        if (!DecodeHeaderFields(in, fields))
+        if (!DecodeHeaderFields(in, fields)) {
+            out.members.pop_back();
             return false;
+        }
         r.title = std::move(fields.title);
         r.tag = fields.tag;
         r.guid = fields.guid;
         r.link = std::move(fields.link);
-        out.members.push_back(std::move(r));
     }
     return in.ok();
 }

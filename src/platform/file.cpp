@@ -219,17 +219,49 @@ File& File::operator=(File&& other) noexcept
     return *this;
 }
 
+Folder::~Folder()
+{
+    Close();
+}
+
+bool Folder::Open(const std::string& path)
+{
+    Close();
+    do
+        fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+    return fd_ >= 0;
+}
+
+void Folder::Close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
 bool File::Open(const std::string& path, OpenMode mode)
 {
-    return OpenChecked(path, mode, nullptr);
+    return OpenChecked(AT_FDCWD, path, mode, nullptr);
 }
 
 bool File::Open(const std::string& path, OpenMode mode, FindData& info)
 {
-    return OpenChecked(path, mode, &info);
+    return OpenChecked(AT_FDCWD, path, mode, &info);
 }
 
-bool File::OpenChecked(const std::string& path, OpenMode mode, FindData* info)
+bool File::OpenIn(const Folder& folder, const std::string& name, OpenMode mode, FindData& info)
+{
+    if (!folder.IsOpen()) {
+        Close();
+        errno = EBADF;
+        return false;
+    }
+    return OpenChecked(folder.fd_, name, mode, &info);
+}
+
+bool File::OpenChecked(int folder, const std::string& path, OpenMode mode, FindData* info)
 {
     Close();
     int flags = O_CLOEXEC;
@@ -249,7 +281,7 @@ bool File::OpenChecked(const std::string& path, OpenMode mode, FindData* info)
     }
     // Without O_NONBLOCK, opening a FIFO blocks until the other end opens it.
     do
-        fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+        fd_ = ::openat(folder, path.c_str(), flags | O_NONBLOCK, 0666);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
         return false;

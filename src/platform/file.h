@@ -37,6 +37,25 @@ struct FindData;
 
 // An open file; closes itself. Paths given to it are Linux paths (use MapPath first). Folders, FIFOs and
 // sockets are refused: opening a FIFO would wait for a writer for ever.
+// A folder held open so that files in it can be opened by name: the system then looks up one name instead of
+// walking the whole path again, which a mount of thousands of files notices.
+class Folder
+{
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    friend class File;
+    int fd_ = -1;
+};
+
 class File
 {
 public:
@@ -51,6 +70,8 @@ public:
     // The same, and on success what the file is (size, write time, identity; the name is left alone), taken from
     // the status the open checks anyway.
     bool Open(const std::string& path, OpenMode mode, FindData& info);
+    // The same for the file of that name in an open folder, with the same checks.
+    bool OpenIn(const Folder& folder, const std::string& name, OpenMode mode, FindData& info);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -64,7 +85,7 @@ public:
     bool Flush();
 
 private:
-    bool OpenChecked(const std::string& path, OpenMode mode, FindData* info);
+    bool OpenChecked(int folder, const std::string& path, OpenMode mode, FindData* info);
 
     int fd_ = -1;
 };

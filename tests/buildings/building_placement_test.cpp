@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace building_placement_test {
 
 // A 2 by 2 body whose own cell is its top-left cell, for every quarter.
@@ -179,6 +181,57 @@ TEST_F(BuildingPlacement, AddOnsNeedAHostWithRoom)
     if (placed->hostBuilding != plant)
         plant->AttachAddOn(*placed);
     EXPECT_EQ(generator->FindHostForAddOn(24, 22, 0), nullptr) << "the plant takes one add-on";
+}
+
+// The quick refusal searches use before the full test: never where the test would accept, and for every type but
+// shipyards on each cell whose own word the body step refuses, in every quarter turn.
+TEST_F(BuildingPlacement, TheBodyCellFilterRefusesOnlyWhereTheTestRefuses)
+{
+    // A different body per quarter turn, one of them anchored off its top-left cell.
+    const uint32_t bodies[4] = {kSquareBody, 0xE000, 0x8880, 0x4C00 | 1u << 30};
+    struct Change
+    {
+        const char* what;
+        int kind;      // -1 keeps the kind
+        int resource;  // -1 keeps the resource
+        int occupancy; // -1 keeps the objects
+    };
+    const Change changes[] = {
+        {"nothing", -1, -1, -1}, {"resource", -1, 9, -1},  {"water", 8, -1, -1},
+        {"too steep", kKindTooSteep, -1, -1}, {"a vehicle", -1, -1, 1}, {"a structure", -1, -1, 4},
+    };
+    for (const char* type : {"Supply", "Mine", "Passage", "Yard"})
+        for (const Change& change : changes) {
+            CBuilding* proto = Proto(type);
+            for (int quarter = 0; quarter < 4; ++quarter)
+                proto->mesh->footprint[size_t(quarter)] = bodies[quarter];
+            const uint32_t word = CellGrid.At(30, 30);
+            const uint8_t resource = DetailGrid.At(30, 30);
+            if (change.kind >= 0)
+                CellGrid.At(30, 30) = (word & ~0xFu) | uint32_t(change.kind);
+            if (change.occupancy >= 0)
+                CellGrid.At(30, 30) = WithCellOccupancy(CellGrid.At(30, 30), 0, change.occupancy);
+            if (change.resource >= 0)
+                DetailGrid.At(30, 30) = uint8_t(change.resource);
+            const CBodyCellFilter filter(*proto);
+            int refusedCells = 0;
+            for (int quarter = 0; quarter < 4; ++quarter)
+                for (int y = 27; y <= 33; ++y)
+                    for (int x = 27; x <= 33; ++x) {
+                        const bool refused = filter.Refuses(x, y, quarter);
+                        const uint8_t full = proto->TestPlacement(CPoint3{uint16_t(x), uint16_t(y), 0}, quarter, 0);
+                        EXPECT_FALSE(refused && full != kPlacementRefused)
+                            << type << ", " << change.what << ", quarter " << quarter << " at " << x << ", " << y;
+                        refusedCells += refused;
+                    }
+            const bool refuses = change.occupancy >= 0 || change.kind >= 0 ||
+                                 (change.resource >= 0 && std::string(type) != "Mine");
+            // Each quarter's body covers the changed cell from as many cells as the body has.
+            const int expected = std::string(type) == "Yard" || !refuses ? 0 : 4 + 3 + 3 + 3;
+            EXPECT_EQ(refusedCells, expected) << type << ", " << change.what;
+            CellGrid.At(30, 30) = word;
+            DetailGrid.At(30, 30) = resource;
+        }
 }
 
 } // namespace

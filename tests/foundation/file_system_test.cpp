@@ -505,6 +505,23 @@ TEST(FileSystem, SearchesAndUniqueNames)
     EXPECT_EQ(fs.FindNext(7, name), -2);
 }
 
+// Names that share a hash bucket are listed newest first, and one removed leaves the others in their order.
+TEST(FileSystem, ASearchListsABucketsNamesNewestFirst)
+{
+    CFileSystem fs;
+    CFileEntry e;
+    e.source = fs.AddSource("Z:\\nowhere", 1);
+    // These four names fall into one bucket.
+    for (const char* n : {"Names\\0.dat", "Names\\486.dat", "Names\\635.dat", "Names\\1376.dat"})
+        fs.SetEntry(n, e);
+    fs.RemoveEntry("Names\\486.dat");
+    std::vector<std::string> listed;
+    std::string name;
+    for (int h = fs.FindFirst("Names\\*", name), more = h >= 0 ? 0 : -1; more == 0; more = fs.FindNext(h, name))
+        listed.push_back(name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Names\\1376.dat", "Names\\635.dat", "Names\\0.dat"}));
+}
+
 TEST(FileSystem, UniqueNames)
 {
     struct Case

@@ -294,6 +294,43 @@ TEST(File, AtomicWriterRefusesTargetsThatAreNotRegularFiles)
     EXPECT_FALSE(plat::ReadWholeFile(tmp / "fifo", bytes));
 }
 
+// Opening by name in a held folder keeps the checks of an open by path: only what can be read as a file opens,
+// a FIFO without waiting for a writer, and the status comes with it.
+TEST(File, OpenInAFolderKeepsTheOpenChecks)
+{
+    TempFolder tmp;
+    Touch(tmp / "plain.dat", "abc");
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(plat::CreateFolder(tmp / "folder"));
+    ASSERT_EQ(::symlink("plain.dat", (tmp / "to-plain").c_str()), 0);
+    ASSERT_EQ(::symlink("fifo", (tmp / "to-fifo").c_str()), 0);
+    plat::Folder folder;
+    ASSERT_TRUE(folder.Open(tmp.path()));
+    const struct
+    {
+        const char* name;
+        bool opens;
+    } cases[] = {{"plain.dat", true}, {"to-plain", true},  {"fifo", false},
+                 {"to-fifo", false},  {"folder", false},   {"missing", false}};
+    for (const auto& c : cases) {
+        plat::File file;
+        plat::FindData info;
+        EXPECT_EQ(file.OpenIn(folder, c.name, plat::OpenMode::Read, info), c.opens) << c.name;
+        if (!c.opens)
+            continue;
+        EXPECT_EQ(info.size, 3) << c.name;
+        char bytes[4] = {};
+        EXPECT_EQ(file.Read(bytes, 3), 3);
+        EXPECT_STREQ(bytes, "abc");
+    }
+    folder.Close();
+    plat::File file;
+    plat::FindData info;
+    EXPECT_FALSE(file.OpenIn(folder, "plain.dat", plat::OpenMode::Read, info)) << "a closed folder";
+    plat::Folder notAFolder;
+    EXPECT_FALSE(notAFolder.Open(tmp / "plain.dat"));
+}
+
 // A symbolic link at the target is written through: the file it names gets the bytes and the link stays.
 TEST(File, AtomicWriterWritesThroughSymbolicLinks)
 {
