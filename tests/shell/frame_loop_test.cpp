@@ -162,4 +162,49 @@ TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
     UseAutoSave() = autosave;
 }
 
+// The window system ends the process with exit() when the display goes away, with the ticks running: their thread
+// must stop before the statics a step works with are destroyed. Here a step reads a static made before the ticks
+// started, and a handler that runs after its destructor gives a thread still running time to read it freed (the
+// sanitizer build stops on that read).
+std::vector<int>& ReadByTicks()
+{
+    static std::vector<int> values(64, 1);
+    return values;
+}
+
+TEST(FrameLoopThreads, EndingTheProgramWhileTheTicksRunStopsThemFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { plat::SleepMs(100); });
+            ReadByTicks();
+            static std::atomic<int> sum{0};
+            static const bool registered = CConsoleEntry::InitCommand("Test.ReadStatic", [] {
+                                               for (int pass = 0; pass < 20; ++pass) {
+                                                   int total = 0;
+                                                   for (int v : ReadByTicks())
+                                                       total += v;
+                                                   sum = total;
+                                                   plat::SleepMs(1);
+                                               }
+                                           }).Register();
+            (void)registered;
+            InitGameTiming();
+            SetGameRate(160);
+            SetFrameRates(160, 5);
+            CreateTickObjects();
+            CConsole& console = TheConsole();
+            console.SetOutput([](const char*) {});
+            console.DeleteScheduled("");
+            console.Schedule(1, 1, 0, kScheduleRelative, "Test.ReadStatic");
+            if (StartGameTickThread(1) != 1)
+                std::_Exit(2);
+            for (int i = 0; i < 2000 && sum.load() == 0; ++i)
+                plat::SleepMs(1);
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
+}
+
 } // namespace
