@@ -121,14 +121,25 @@ TEST(FrameLoopThreads, TheTickThreadStopsItselfWithoutWaiting)
     EXPECT_EQ(StartGameTickThread(0), 0);
 }
 
+// The real tick thread without a frame loop (160 ticks a second, none waiting for a frame), and the console, with
+// nothing scheduled and its output dropped, for the lines the ticks run.
+CConsole& FreeTicksConsole()
+{
+    InitGameTiming();
+    SetGameRate(160);
+    SetFrameRates(160, 5);
+    CreateTickObjects();
+    CConsole& console = TheConsole();
+    console.SetOutput([](const char*) {});
+    console.DeleteScheduled("");
+    return console;
+}
+
 // A console line on the tick thread that leaves a game and starts another (a load from the console) stops the
 // ticks and starts them again from the thread itself: the thread goes on instead of ending.
 TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
 {
-    InitGameTiming();
-    SetGameRate(160);
-    SetFrameRates(160, 5); // no frame loop runs: the ticks must not wait for frames
-    CreateTickObjects();
+    CConsole& console = FreeTicksConsole();
     // The steps run on whatever session is there; none of them may write an autosave into the working folder.
     const int32_t autosave = std::exchange(UseAutoSave(), 0);
     static std::atomic<int> stopped{-1}, started{-1};
@@ -142,9 +153,6 @@ TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
             .Register() &&
         CConsoleEntry::InitCommand("Test.CountTick", [] { ++ticks; }).Register();
     (void)registered;
-    CConsole& console = TheConsole();
-    console.SetOutput([](const char*) {});
-    console.DeleteScheduled("");
     console.Schedule(2, 0, 1, kScheduleRelative, "Test.RestartTicks");
     console.Schedule(1, 1, 0, kScheduleRelative, "Test.CountTick");
     ticks = 0;
@@ -190,14 +198,8 @@ TEST(FrameLoopThreads, EndingTheProgramWhileTheTicksRunStopsThemFirst)
                                                }
                                            }).Register();
             (void)registered;
-            InitGameTiming();
-            SetGameRate(160);
-            SetFrameRates(160, 5);
-            CreateTickObjects();
-            CConsole& console = TheConsole();
-            console.SetOutput([](const char*) {});
-            console.DeleteScheduled("");
-            console.Schedule(1, 1, 0, kScheduleRelative, "Test.ReadStatic");
+            UseAutoSave() = 0;
+            FreeTicksConsole().Schedule(1, 1, 0, kScheduleRelative, "Test.ReadStatic");
             if (StartGameTickThread(1) != 1)
                 std::_Exit(2);
             for (int i = 0; i < 2000 && sum.load() == 0; ++i)

@@ -7,8 +7,8 @@
 #include "scene/session_scene_services.h"
 #include "shell/game_tick.h"
 #include "shell/game_timing.h"
-#include "shell/session_console.h"
 #include "shell/mission_script_services.h"
+#include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
 #include "world/world.h"
@@ -226,9 +226,9 @@ TEST_F(Session, GamesStartedAndLeftWhileTheTicksRunMeetNoHalfMadeSession)
 {
     TicksRunFree free;
     // Each tick dwells before its step, so that a leave meets a tick under way.
-    static const bool registered =
-        CConsoleEntry::InitCommand("Test.DwellingTick", [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); })
-            .Register();
+    static const bool registered = CConsoleEntry::InitCommand("Test.DwellingTick", [] {
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                                   }).Register();
     ASSERT_TRUE(registered);
     CConsole& console = TheConsole();
     console.DeleteScheduled("");
