@@ -9,6 +9,8 @@
 #include "shell/session_services.h"
 #include "sound/sound_scene.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,6 +48,20 @@ plat::Thread& TickThread()
 // The spans of session changes open on this thread, and whether one of them asked for the ticks to start.
 thread_local int sessionChangeDepth = 0;
 thread_local bool tickStartPending = false;
+
+// A program that ends without its tear-down (the display went away and the window system ended the process) runs
+// the destructors of the statics the ticks work with while a step may still run; the thread is stopped before
+// them. The wait is bounded, so that a step that never ends cannot keep the process from ending.
+std::atomic<TickObjects*> startedObjects{nullptr}; // those of the pass that started the thread last
+
+void StopTicksAtExit()
+{
+    TickObjects* objects = startedObjects.load();
+    if (!objects || !TickThread().IsRunning() || TickThread().IsCurrent())
+        return;
+    objects->stop.Set();
+    TickThread().Wait(2000);
+}
 
 int64_t MsUntil(uint64_t when, uint64_t now, uint32_t countsPerMs)
 {
@@ -179,6 +195,10 @@ int StartGameTickThread(int32_t flag)
             objects.stop.Set();
             return 0;
         }
+        // Handlers run in the reverse order of their registration, statics' destructors among them: registered
+        // at every start, the handler comes before whatever the game made up to it.
+        startedObjects = &objects;
+        std::atexit(&StopTicksAtExit);
         return 1;
     }
     if (tickStartPending) {

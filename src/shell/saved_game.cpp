@@ -23,6 +23,7 @@
 #include "scene/camera/camera_view.h"
 #include "scene/session_scene_services.h"
 #include "shell/campaign_services.h"
+#include "shell/game_tick.h"
 #include "shell/loading_progress.h"
 #include "shell/session_console.h"
 #include "shell/session_services.h"
@@ -700,6 +701,9 @@ LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* s
 
 int32_t LoadGame(const char* fileName, int32_t keep)
 {
+    // The ticks start once the whole save is read, its interface state and routes too, or the running game is
+    // read back: whoever loads, from a frame, the console or the tick thread.
+    SessionChange change;
     SessionTables& session = GetSessionTables();
     const char* name = fileName ? fileName : "";
     auto* file = new CVfsFile;

@@ -5,7 +5,6 @@
 #include "platform/resource.h"
 #include "shell/campaign_services.h"
 #include "shell/game_step.h"
-#include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
@@ -32,7 +31,6 @@ int32_t ConsoleSaveGame(const char* text)
 
 int32_t ConsoleLoadGame(const char* text)
 {
-    SessionChange change; // the ticks start once the whole save is read
     std::string name = text ? text : "";
     const size_t first = name.find_first_not_of(" \t");
     name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);

@@ -121,14 +121,25 @@ TEST(FrameLoopThreads, TheTickThreadStopsItselfWithoutWaiting)
     EXPECT_EQ(StartGameTickThread(0), 0);
 }
 
+// The real tick thread without a frame loop (160 ticks a second, none waiting for a frame), and the console, with
+// nothing scheduled and its output dropped, for the lines the ticks run.
+CConsole& FreeTicksConsole()
+{
+    InitGameTiming();
+    SetGameRate(160);
+    SetFrameRates(160, 5);
+    CreateTickObjects();
+    CConsole& console = TheConsole();
+    console.SetOutput([](const char*) {});
+    console.DeleteScheduled("");
+    return console;
+}
+
 // A console line on the tick thread that leaves a game and starts another (a load from the console) stops the
 // ticks and starts them again from the thread itself: the thread goes on instead of ending.
 TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
 {
-    InitGameTiming();
-    SetGameRate(160);
-    SetFrameRates(160, 5); // no frame loop runs: the ticks must not wait for frames
-    CreateTickObjects();
+    CConsole& console = FreeTicksConsole();
     // The steps run on whatever session is there; none of them may write an autosave into the working folder.
     const int32_t autosave = std::exchange(UseAutoSave(), 0);
     static std::atomic<int> stopped{-1}, started{-1};
@@ -142,9 +153,6 @@ TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
             .Register() &&
         CConsoleEntry::InitCommand("Test.CountTick", [] { ++ticks; }).Register();
     (void)registered;
-    CConsole& console = TheConsole();
-    console.SetOutput([](const char*) {});
-    console.DeleteScheduled("");
     console.Schedule(2, 0, 1, kScheduleRelative, "Test.RestartTicks");
     console.Schedule(1, 1, 0, kScheduleRelative, "Test.CountTick");
     ticks = 0;
@@ -160,6 +168,45 @@ TEST(FrameLoopThreads, TheTickThreadStoppedAndStartedByItselfGoesOn)
     EXPECT_FALSE(IsGameTickThreadRunning());
     console.DeleteScheduled("");
     UseAutoSave() = autosave;
+}
+
+// The window system ends the process with exit() when the display goes away, with the ticks running: their thread
+// must stop before the statics a step works with are destroyed. Here a step reads a static made before the ticks
+// started, and a handler that runs after its destructor gives a thread still running time to read it freed (the
+// sanitizer build stops on that read).
+std::vector<int>& ReadByTicks()
+{
+    static std::vector<int> values(64, 1);
+    return values;
+}
+
+TEST(FrameLoopThreads, EndingTheProgramWhileTheTicksRunStopsThemFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { plat::SleepMs(100); });
+            ReadByTicks();
+            static std::atomic<int> sum{0};
+            static const bool registered = CConsoleEntry::InitCommand("Test.ReadStatic", [] {
+                                               for (int pass = 0; pass < 20; ++pass) {
+                                                   int total = 0;
+                                                   for (int v : ReadByTicks())
+                                                       total += v;
+                                                   sum = total;
+                                                   plat::SleepMs(1);
+                                               }
+                                           }).Register();
+            (void)registered;
+            UseAutoSave() = 0;
+            FreeTicksConsole().Schedule(1, 1, 0, kScheduleRelative, "Test.ReadStatic");
+            if (StartGameTickThread(1) != 1)
+                std::_Exit(2);
+            for (int i = 0; i < 2000 && sum.load() == 0; ++i)
+                plat::SleepMs(1);
+            std::exit(7);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 } // namespace

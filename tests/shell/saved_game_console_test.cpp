@@ -11,6 +11,7 @@
 #include "shell/game_tick.h"
 #include "shell/game_timing.h"
 #include "shell/saved_game.h"
+#include "shell/session_console.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "world/terrain_file.h"
@@ -244,6 +245,32 @@ TEST_F(SavedGameConsole, ScheduledLinesRunOnAfterLoadsOnTheTickThread)
     EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
     EXPECT_EQ(CountSessionWorlds(), 1);
     EXPECT_TRUE(IsGameTickThreadRunning());
+}
+
+// Loads from outside a frame with the ticks free to run: a load stops them, rebuilds the session and starts them
+// only once the whole save is read (its interface state and routes too), and a refused load reads the running game
+// back first. The sanitizer build sees a step that meets a half-read session.
+TEST_F(SavedGameConsole, LoadsWhileTheTicksRunLeaveNoStepInAHalfReadGame)
+{
+    StartSession();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(9).c_str(), "Nine", 0), 1);
+    WriteCutSave(9, 10);
+    const int32_t autosave = std::exchange(UseAutoSave(), 0);
+    const uint32_t rate = GameRate;
+    SetGameRate(200);
+    FrameSemaphore().Release();
+    for (int round = 0; round < 6; ++round) {
+        EXPECT_EQ(LoadGame(MakeSaveFileName(9).c_str(), 0), 1) << said;
+        EXPECT_TRUE(IsGameTickThreadRunning());
+        std::this_thread::sleep_for(std::chrono::milliseconds(round));
+        EXPECT_EQ(LoadGame(MakeSaveFileName(10).c_str(), 0), 0);
+        EXPECT_TRUE(IsGameTickThreadRunning());
+    }
+    FrameSemaphore().Wait(plat::kInfinite);
+    SetGameRate(rate);
+    UseAutoSave() = autosave;
+    EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
+    EXPECT_EQ(CountSessionWorlds(), 1);
 }
 
 // What the file system never takes in, made on disk beside the saves; gone again when the test ends.

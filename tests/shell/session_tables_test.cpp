@@ -1,10 +1,14 @@
 #include "fixtures/player_fixture.h"
+#include "foundation/console.h"
+#include "foundation/console_entry.h"
 #include "gameview/game_view.h"
 #include "players/player.h"
 #include "scene/camera/camera_state.h"
 #include "scene/session_scene_services.h"
 #include "shell/game_tick.h"
+#include "shell/game_timing.h"
 #include "shell/mission_script_services.h"
+#include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
 #include "world/world.h"
@@ -12,7 +16,45 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace session_tables_test {
+
+// The session's game view, which every step ticks: it notes whether the ticks still ran when leaving the game
+// destroyed it.
+class CLeaveWitnessView : public CGameView
+{
+public:
+    ~CLeaveWitnessView() override
+    {
+        if (IsGameTickThreadRunning())
+            ++destroyedUnderTicks;
+    }
+    static inline std::atomic<int> destroyedUnderTicks{0};
+};
+
+// Lets the tick thread step without frames (the fixture holds it back) at a brisk rate and without autosaves,
+// until the scope ends.
+struct TicksRunFree
+{
+    TicksRunFree() : autosave(std::exchange(UseAutoSave(), 0)), rate(GameRate)
+    {
+        SetGameRate(200);
+        FrameSemaphore().Release();
+    }
+    ~TicksRunFree()
+    {
+        FrameSemaphore().Wait(plat::kInfinite);
+        SetGameRate(rate);
+        UseAutoSave() = autosave;
+    }
+    int32_t autosave;
+    uint32_t rate;
+};
 
 class Session : public SessionTest
 {
@@ -174,6 +216,66 @@ TEST_F(Session, TicksStartOnlyWhenTheOutermostSessionChangeEnds)
     EXPECT_FALSE(IsGameTickThreadRunning());
     EXPECT_TRUE(TickStopEvent().IsSet());
     SetGameMode(kModeNoGame);
+}
+
+// Games started, ticked and left again and again with the ticks free to run (no frame holds them back): the
+// tables are filled in the order that raced with the thread's first steps (mode first, then worlds, sides and
+// units), and leaving empties them while a step may be under way. The sanitizer build sees any object freed
+// twice or used after the leave.
+TEST_F(Session, GamesStartedAndLeftWhileTheTicksRunMeetNoHalfMadeSession)
+{
+    TicksRunFree free;
+    // Each tick dwells before its step, so that a leave meets a tick under way.
+    static const bool registered = CConsoleEntry::InitCommand("Test.DwellingTick", [] {
+                                       std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                                   }).Register();
+    ASSERT_TRUE(registered);
+    CConsole& console = TheConsole();
+    console.DeleteScheduled("");
+    console.Schedule(1, 1, 0, kScheduleRelative, "Test.DwellingTick");
+    SessionTables& session = GetSessionTables();
+    for (int round = 0; round < 12; ++round) {
+        std::vector<CTestUnit*> units;
+        {
+            SessionChange change;
+            SetGameMode(kModeSkirmish);
+            ASSERT_EQ(AddWorld(MakeWorld(0, 0, 64, 64), 0, -1), 1);
+            for (int slot = 0; slot < 4; ++slot) {
+                CPlayer* player = CreatePlayer(slot, 1 + slot % 3, 16, slot == 0, 0, "Side");
+                ASSERT_NE(player, nullptr);
+                for (int i = 0; i < 40; ++i) {
+                    CTestUnit* unit = MakeUnit(player->GetWorldPlayer(0));
+                    player->GetWorldPlayer(0)->InsertObject(unit, 4, 0);
+                    units.push_back(unit);
+                }
+            }
+            auto* view = new CLeaveWitnessView;
+            session.gameView = view;
+            view->SetCurrentPlayer(session.players[0]->GetWorldPlayer(0));
+            view->Init();
+            // A start that takes its time (a level read, a start save) still sees no step of its half-made game.
+            const uint32_t made = session.tickCounter;
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            ASSERT_EQ(session.tickCounter, made) << "round " << round << ": a step ran inside the start";
+            ASSERT_FALSE(IsGameTickThreadRunning());
+        }
+        EXPECT_TRUE(IsGameTickThreadRunning());
+        // Left at once on odd rounds, so that the leave also meets the thread's first steps.
+        const uint32_t start = session.tickCounter;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (round % 2 == 0 && session.tickCounter < start + 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(round % 2 || session.tickCounter >= start + 3) << "round " << round << ": the ticks ran";
+        CLeaveWitnessView::destroyedUnderTicks = 0;
+        SetGameMode(kModeNoGame);
+        EXPECT_EQ(CLeaveWitnessView::destroyedUnderTicks, 0) << "round " << round << ": the ticks ran while it emptied";
+        EXPECT_FALSE(IsGameTickThreadRunning());
+        EXPECT_EQ(session.players[0], nullptr);
+        EXPECT_EQ(session.gameView, nullptr);
+        for (CTestUnit* unit : units)
+            unit->Release();
+    }
+    console.DeleteScheduled("");
 }
 
 TEST_F(Session, FindWorldAtUsesHalfOpenRectangles)
