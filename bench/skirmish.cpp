@@ -1,6 +1,7 @@
 // The whole skirmish of four computer sides on the sample data (the end-to-end test's game), 20,000 ticks on one
 // thread: the mean and 99th-percentile cost of a tick over the thousand ticks up to tick 2,000, 10,000 and
 // 20,000, the dearest tick, and the process's peak memory. Goal: a mean under 2 ms and no tick over 10 ms.
+#include "shell/saved_game.h"
 #include "skirmish_game.h"
 
 #include <benchmark/benchmark.h>
@@ -48,12 +49,16 @@ void Skirmish20000(benchmark::State& state)
     constexpr uint32_t kTicks = 20000;
     std::vector<double> costs; // ms per tick
     costs.reserve(kTicks);
+    double autosaveMs = 0; // the dearest tick that autosaved
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
+            const int32_t saves = AutosaveCount();
             const auto start = std::chrono::steady_clock::now();
             StepSkirmish();
             costs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (AutosaveCount() != saves)
+                autosaveMs = std::max(autosaveMs, costs.back());
         }
     }
     Window windows[] = {{2000}, {10000}, {20000}};
@@ -78,11 +83,12 @@ void Skirmish20000(benchmark::State& state)
     state.counters["max_ms"] = *dearest;
     state.counters["max_tick"] = double(dearest - costs.begin() + 1);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["autosave_max_ms"] = autosaveMs;
     for (const Window& w : windows)
         std::printf("ticks %u-%u: mean %.3f ms, 99th percentile %.3f ms (goal: mean under 2 ms, none over 10 ms)\n",
                     w.last - 999, w.last, w.meanMs, w.p99Ms);
-    std::printf("dearest tick %ld: %.3f ms; peak memory %.1f MB\n", long(dearest - costs.begin() + 1), *dearest,
-                double(usage.ru_maxrss) / 1024.0);
+    std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; peak memory %.1f MB\n",
+                long(dearest - costs.begin() + 1), *dearest, autosaveMs, double(usage.ru_maxrss) / 1024.0);
     PrintSkirmishReport(stdout);
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();
