@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -23,6 +24,13 @@ struct Window
     uint32_t last;
     double meanMs = 0, p99Ms = 0;
 };
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
 
 void Skirmish20000(benchmark::State& state)
 {
@@ -49,16 +57,27 @@ void Skirmish20000(benchmark::State& state)
     constexpr uint32_t kTicks = 20000;
     std::vector<double> costs; // ms per tick
     costs.reserve(kTicks);
-    double autosaveMs = 0; // the dearest tick that autosaved
+    // The dearest tick that autosaved, and the dearest tick in this thread's processor time: on a shared
+    // machine the clock also counts the time that other processes took.
+    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0;
+    uint32_t maxCpuTick = 0;
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
             const int32_t saves = AutosaveCount();
+            const double cpuStart = ThreadCpuMs();
             const auto start = std::chrono::steady_clock::now();
             StepSkirmish();
             costs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (AutosaveCount() != saves)
+            const double cpu = ThreadCpuMs() - cpuStart;
+            if (cpu > maxCpuMs) {
+                maxCpuMs = cpu;
+                maxCpuTick = tick;
+            }
+            if (AutosaveCount() != saves) {
                 autosaveMs = std::max(autosaveMs, costs.back());
+                autosaveCpuMs = std::max(autosaveCpuMs, cpu);
+            }
         }
     }
     Window windows[] = {{2000}, {10000}, {20000}};
@@ -84,11 +103,15 @@ void Skirmish20000(benchmark::State& state)
     state.counters["max_tick"] = double(dearest - costs.begin() + 1);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
     state.counters["autosave_max_ms"] = autosaveMs;
+    state.counters["autosave_max_cpu_ms"] = autosaveCpuMs;
+    state.counters["max_cpu_ms"] = maxCpuMs;
     for (const Window& w : windows)
         std::printf("ticks %u-%u: mean %.3f ms, 99th percentile %.3f ms (goal: mean under 2 ms, none over 10 ms)\n",
                     w.last - 999, w.last, w.meanMs, w.p99Ms);
     std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; peak memory %.1f MB\n",
                 long(dearest - costs.begin() + 1), *dearest, autosaveMs, double(usage.ru_maxrss) / 1024.0);
+    std::printf("in processor time: dearest tick %u: %.3f ms; dearest autosave tick %.3f ms\n", maxCpuTick, maxCpuMs,
+                autosaveCpuMs);
     PrintSkirmishReport(stdout);
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();
