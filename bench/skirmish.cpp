@@ -1,6 +1,7 @@
 // The whole skirmish of four computer sides on the sample data (the end-to-end test's game), 20,000 ticks on one
 // thread: the mean and 99th-percentile cost of a tick over the thousand ticks up to tick 2,000, 10,000 and
 // 20,000, the dearest tick, and the process's peak memory. Goal: a mean under 2 ms and no tick over 10 ms.
+#include "shell/saved_game.h"
 #include "skirmish_game.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -22,6 +24,13 @@ struct Window
     uint32_t last;
     double meanMs = 0, p99Ms = 0;
 };
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
 
 void Skirmish20000(benchmark::State& state)
 {
@@ -48,12 +57,27 @@ void Skirmish20000(benchmark::State& state)
     constexpr uint32_t kTicks = 20000;
     std::vector<double> costs; // ms per tick
     costs.reserve(kTicks);
+    // The dearest tick that autosaved, and the dearest tick in this thread's processor time: on a shared
+    // machine the clock also counts the time that other processes took.
+    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0;
+    uint32_t maxCpuTick = 0;
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
+            const int32_t saves = AutosaveCount();
+            const double cpuStart = ThreadCpuMs();
             const auto start = std::chrono::steady_clock::now();
             StepSkirmish();
             costs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const double cpu = ThreadCpuMs() - cpuStart;
+            if (cpu > maxCpuMs) {
+                maxCpuMs = cpu;
+                maxCpuTick = tick;
+            }
+            if (AutosaveCount() != saves) {
+                autosaveMs = std::max(autosaveMs, costs.back());
+                autosaveCpuMs = std::max(autosaveCpuMs, cpu);
+            }
         }
     }
     Window windows[] = {{2000}, {10000}, {20000}};
@@ -78,11 +102,16 @@ void Skirmish20000(benchmark::State& state)
     state.counters["max_ms"] = *dearest;
     state.counters["max_tick"] = double(dearest - costs.begin() + 1);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["autosave_max_ms"] = autosaveMs;
+    state.counters["autosave_max_cpu_ms"] = autosaveCpuMs;
+    state.counters["max_cpu_ms"] = maxCpuMs;
     for (const Window& w : windows)
         std::printf("ticks %u-%u: mean %.3f ms, 99th percentile %.3f ms (goal: mean under 2 ms, none over 10 ms)\n",
                     w.last - 999, w.last, w.meanMs, w.p99Ms);
-    std::printf("dearest tick %ld: %.3f ms; peak memory %.1f MB\n", long(dearest - costs.begin() + 1), *dearest,
-                double(usage.ru_maxrss) / 1024.0);
+    std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; peak memory %.1f MB\n",
+                long(dearest - costs.begin() + 1), *dearest, autosaveMs, double(usage.ru_maxrss) / 1024.0);
+    std::printf("in processor time: dearest tick %u: %.3f ms; dearest autosave tick %.3f ms\n", maxCpuTick, maxCpuMs,
+                autosaveCpuMs);
     PrintSkirmishReport(stdout);
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();

@@ -193,6 +193,7 @@ void CSaveLoadDialog::ShowError(const char* text)
 
 void CSaveLoadDialog::CollectSaves()
 {
+    FinishPendingSave(true);
     ClassState& s = Shared();
     const std::string pattern = WithTrailingBackslash(ProfileFolder().c_str()) + plat::LoadString(kSavePatternId);
     fileNames.clear();

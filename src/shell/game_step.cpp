@@ -63,6 +63,8 @@ uint32_t UpdateFlagsFor(uint32_t clock, bool fullUpdate)
 uint32_t GameStep(uint32_t flags)
 {
     SessionTables& session = GetSessionTables();
+    // An autosave written beside the ticks is registered on the first tick after it is done.
+    FinishPendingSave(false);
     if (session.gameMode >= kModeEditor || session.gameMode < 0) {
         ++session.editorSteps;
         FollowViewPlayer(session, flags);

@@ -11,6 +11,7 @@ constexpr int32_t kLevelFileId = 4865;
 
 int32_t CheckSaveFile(const char* fileName, CString& name)
 {
+    FinishPendingSave(true);
     const char* path = fileName != nullptr ? fileName : "";
     auto* file = new CVfsFile;
     if (!file->Open(path, 0x6000 | kStreamRead)) {

@@ -3,6 +3,7 @@
 
 #include "dialogs/player_profile.h"
 #include "foundation/archive.h"
+#include "foundation/file_stream.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
 #include "foundation/object_base.h"
@@ -34,13 +35,16 @@
 #include "world/world.h"
 #include "world/world_map_services.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -529,47 +533,170 @@ uint64_t HashSessionState()
     return hash;
 }
 
+namespace {
+
+// A save taken from the running game: its bytes after the data-file header, and where and how they go. The
+// slow part (compressing, writing, syncing, the companion's copy) needs nothing of the game, so an autosave
+// leaves it to a thread of its own and the tick that saves only writes the game to memory.
+struct SaveJob
+{
+    CString name;       // the file system's name
+    std::string path;   // the output folder's path of it
+    std::string title;  // the data-file header's
+    plat::Guid guid;
+    bool guidMade = false;
+    void* block = nullptr;
+    int32_t size = 0;
+    // The start-of-game save copied beside this one: the disk files, when both are plain files on disk;
+    // otherwise the file system copies it when the save is put in place.
+    CString companionName;
+    std::string companionFrom, companionTo;
+    bool companionByFileSystem = false;
+    // Results of the writing.
+    bool written = false;
+    bool companionCopied = false;
+    std::string error;
+
+    SaveJob() = default;
+    SaveJob(const SaveJob&) = delete;
+    SaveJob& operator=(const SaveJob&) = delete;
+    ~SaveJob() { std::free(block); }
+};
+
+// Writes the running game to memory and makes ready everything that putting it into the file needs; nullptr
+// (said why) when it cannot be written.
+std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description, int32_t keep)
+{
+    ReleaseHoveredObject();
+    auto job = std::make_unique<SaveJob>();
+    job->name = fileName;
+    std::string disk;
+    CFileSystem& fs = CFileSystem::Global();
+    if (!fs.MapOutputName(fileName, disk, &job->error)) {
+        Report("Cannot save \"%s\": %s", fileName, job->error.c_str());
+        return nullptr;
+    }
+    job->path = fs.GetOutputFolder() + fileName;
+    SessionTables& session = GetSessionTables();
+    session.loadingSaveVersion = kCurrentSaveVersion;
+    job->guidMade = plat::NewGuid(job->guid);
+    // The header's title has a one-byte length; the save header keeps the whole description.
+    job->title = std::string(description).substr(0, 255);
+    SetMissionFile(false, 0);
+    bool ok = job->guidMade;
+    {
+        CArchive archive(new CMemoryStream(&job->block, &job->size, kStreamWrite));
+        WriteSaveHeader(archive, description);
+        ok = WriteSessionBody(archive) && ok;
+        ok = archive.Close() && ok;
+    }
+    if (!ok) {
+        Report("Cannot save \"%s\": the game's state cannot be written", fileName);
+        return nullptr;
+    }
+    const int32_t number = GetSaveNumber(fileName);
+    if (keep && number >= 0 && number < kCompanionSaveBase) {
+        const CString source = MakeSaveFileName(kStartOfGameSave);
+        CFileEntry entry;
+        if (const char* path = fs.FindFile(source.c_str(), entry)) {
+            job->companionName = MakeSaveFileName(kCompanionSaveBase + number);
+            std::string to;
+            if (entry.length == -1 && plat::MapPath(path, job->companionFrom) &&
+                fs.MapOutputName(job->companionName.c_str(), to))
+                job->companionTo = to;
+            else
+                job->companionByFileSystem = true;
+        }
+    }
+    return job;
+}
+
+// Compresses and writes the taken save under a temporary name, puts it in place and copies the companion;
+// touches nothing of the game or the file system's tables, so it may run on any thread.
+void WriteSave(SaveJob& job)
+{
+    auto* file = new CFileStream;
+    file->SetErrorSink(&job.error);
+    file->OpenPath(job.path.c_str(), 0x6000 | kStreamWrite, 0, -1);
+    CArchive archive(file);
+    WriteFileHeader(archive, &job.guid, job.title.empty() ? nullptr : job.title.c_str(), kCurrentSaveVersion, true);
+    if (job.size > 0)
+        archive.Write(job.block, job.size);
+    const bool ok = archive.GetState() == kStreamOk && archive.Close();
+    archive.Close();
+    job.written = ok;
+    if (ok && !job.companionTo.empty()) {
+        plat::CreateFolder(job.companionTo.substr(0, job.companionTo.rfind('/') + 1));
+        job.companionCopied = plat::CopyFile(job.companionFrom, job.companionTo, false);
+    }
+}
+
+// Registers a written save with the file system (and its companion), or says why it was not written.
+int32_t PutSaveInPlace(SaveJob& job)
+{
+    CFileSystem& fs = CFileSystem::Global();
+    if (!job.written) {
+        Report("Cannot save \"%s\": %s", job.name.c_str(),
+               job.error.empty() ? "the game's state cannot be written" : job.error.c_str());
+        return 0;
+    }
+    fs.MountFile(fs.GetOutputFolder(), job.name.c_str());
+    // A save of this name that was cut off by the end of its process left its temporary behind.
+    std::string disk;
+    if (fs.MapOutputName(job.name.c_str(), disk))
+        plat::RemoveStaleTemporaries(disk);
+    if (job.companionCopied)
+        fs.MountFile(fs.GetOutputFolder(), job.companionName.c_str());
+    else if (job.companionByFileSystem || !job.companionTo.empty())
+        CopyCompanion(kStartOfGameSave, GetSaveNumber(job.companionName.c_str()));
+    return 1;
+}
+
+// The autosave being written on its own thread, if any.
+struct PendingSave
+{
+    std::unique_ptr<SaveJob> job;
+    std::thread writer;
+    std::atomic<bool> done{false};
+
+    ~PendingSave()
+    {
+        // At the end of the process the file is still finished; registering it no longer matters.
+        if (writer.joinable())
+            writer.join();
+    }
+};
+
+PendingSave& Pending()
+{
+    static PendingSave pending;
+    return pending;
+}
+
+} // namespace
+
+void FinishPendingSave(bool wait)
+{
+    PendingSave& pending = Pending();
+    if (!pending.job || (!wait && !pending.done.load(std::memory_order_acquire)))
+        return;
+    if (pending.writer.joinable())
+        pending.writer.join();
+    std::unique_ptr<SaveJob> job = std::move(pending.job);
+    pending.done.store(false);
+    PutSaveInPlace(*job);
+}
+
 int32_t SaveGame(const char* fileName, const char* description, int32_t keep)
 {
     if (!fileName || !*fileName || !description)
         return 0;
-    ReleaseHoveredObject();
-    std::string error;
-    auto* file = new CVfsFile;
-    file->SetErrorSink(&error);
-    if (!file->Open(fileName, 0x6000 | kStreamWrite)) {
-        delete file;
-        Report("Cannot save \"%s\": %s", fileName, error.c_str());
+    FinishPendingSave(true);
+    std::unique_ptr<SaveJob> job = TakeSave(fileName, description, keep);
+    if (!job)
         return 0;
-    }
-    CArchive archive(file);
-    SessionTables& session = GetSessionTables();
-    session.loadingSaveVersion = kCurrentSaveVersion;
-    plat::Guid guid;
-    if (!plat::NewGuid(guid))
-        archive.SetState(kStreamError);
-    // The header's title has a one-byte length; the save header keeps the whole description.
-    const std::string title = std::string(description).substr(0, 255);
-    WriteFileHeader(archive, &guid, title.empty() ? nullptr : title.c_str(), kCurrentSaveVersion, true);
-    SetMissionFile(false, 0);
-    WriteSaveHeader(archive, description);
-    WriteSessionBody(archive);
-    // A save that failed anywhere is not put in place, and says so.
-    const bool ok = archive.GetState() == kStreamOk && archive.Close();
-    archive.Close();
-    if (!ok) {
-        Report("Cannot save \"%s\": %s", fileName,
-               error.empty() ? "the game's state cannot be written" : error.c_str());
-        return 0;
-    }
-    // A save of this name that was cut off by the end of its process left its temporary behind.
-    std::string disk;
-    if (CFileSystem::Global().MapOutputName(fileName, disk))
-        plat::RemoveStaleTemporaries(disk);
-    const int32_t number = GetSaveNumber(fileName);
-    if (keep && number >= 0 && number < kCompanionSaveBase)
-        CopyCompanion(kStartOfGameSave, kCompanionSaveBase + number);
-    return 1;
+    WriteSave(*job);
+    return PutSaveInPlace(*job);
 }
 
 namespace {
@@ -704,6 +831,7 @@ int32_t LoadGame(const char* fileName, int32_t keep)
     // The ticks start once the whole save is read, its interface state and routes too, or the running game is
     // read back: whoever loads, from a frame, the console or the tick thread.
     SessionChange change;
+    FinishPendingSave(true);
     SessionTables& session = GetSessionTables();
     const char* name = fileName ? fileName : "";
     auto* file = new CVfsFile;
@@ -747,6 +875,7 @@ int32_t LoadGame(const char* fileName, int32_t keep)
 
 int32_t DeleteSavedGame(const char* fileName)
 {
+    FinishPendingSave(true);
     if (!fileName)
         return 0;
     const bool deleted = CFileSystem::Global().DeleteFile(fileName);
@@ -758,6 +887,7 @@ int32_t DeleteSavedGame(const char* fileName)
 
 int32_t ReadSaveInfo(const char* fileName, CString& description)
 {
+    FinishPendingSave(true);
     auto* file = new CVfsFile;
     if (!file->Open(fileName ? fileName : "", 0x6000 | kStreamRead)) {
         delete file;
@@ -773,6 +903,7 @@ int32_t ReadSaveInfo(const char* fileName, CString& description)
 
 int32_t ReadSaveTime(const char* fileName, uint16_t out[8])
 {
+    FinishPendingSave(true);
     auto* file = new CVfsFile;
     if (!file->Open(fileName ? fileName : "", 0x6000 | kStreamRead)) {
         delete file;
@@ -798,7 +929,18 @@ void Autosave()
     static const CString prefix = TranslateKey("translateAutosaveName");
     const std::string description = std::string(prefix.c_str()) + ": " + MakeTitleWithPlayTime().c_str();
     GameInterfacePrint(message.c_str());
-    SaveGame(MakeSaveFileName(kAutosaveNumber).c_str(), description.c_str(), 1);
+    // The game is written to memory on this tick; the file is written beside the game's ticks and registered
+    // by the first tick after it is done (or by whatever touches the saves first).
+    FinishPendingSave(true);
+    std::unique_ptr<SaveJob> job = TakeSave(MakeSaveFileName(kAutosaveNumber).c_str(), description.c_str(), 1);
+    if (!job)
+        return;
+    PendingSave& pending = Pending();
+    pending.job = std::move(job);
+    pending.writer = std::thread([&pending] {
+        WriteSave(*pending.job);
+        pending.done.store(true, std::memory_order_release);
+    });
 }
 
 int32_t AutosaveCount()
@@ -808,6 +950,7 @@ int32_t AutosaveCount()
 
 int32_t QuickSave()
 {
+    FinishPendingSave(true);
     bool exists[kQuickSaveSlots];
     for (int32_t i = 0; i < kQuickSaveSlots; ++i)
         exists[i] = FileExists(MakeSaveFileName(kQuickSaveFirst + i));

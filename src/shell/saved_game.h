@@ -94,7 +94,12 @@ int32_t ReadSaveTime(const char* fileName, uint16_t out[8]);
 // missing).
 int32_t CheckSaveFile(const char* fileName, CString& name);
 
+// Writes the game to memory on the tick that runs it; the file is compressed and written on a thread of its own
+// and registered by FinishPendingSave.
 void Autosave();
+// Registers an autosave whose file is written, and says when it could not be; with wait, first waits for its
+// writing to end. Every operation on saves here waits, so none sees the file half made.
+void FinishPendingSave(bool wait);
 // How many autosaves were made since start-up.
 int32_t AutosaveCount();
 int32_t QuickSave();

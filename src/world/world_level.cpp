@@ -2,11 +2,15 @@
 // the grids of a saved world as changes against its level file.
 #include "foundation/file_system.h"
 #include "foundation/vfs_file.h"
+#include "platform/file.h"
 #include "shell/loading_progress.h"
 #include "world/level_file.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,10 +42,62 @@ bool ReadLevelByName(const char* levelName, LevelFileData& out);
 
 // The level a saved world's grids are kept against. A world that never had a level file (a new map not yet
 // saved as a level) is kept against an empty level, so its grids are saved as they stand.
+// The last level read for a save: every autosave of a game compares its world with the same level, and reading
+// and expanding the file again each time cost the tick that saves.
+struct SavedLevelCache
+{
+    std::string key;
+    LevelFileData data;
+};
+
+SavedLevelCache& LevelCache()
+{
+    static SavedLevelCache cache;
+    return cache;
+}
+
+// What tells one level file from another: its name and a hash of its stored bytes, which are read far faster
+// than they are expanded and parsed, and which change with anything written over it.
+std::string LevelCacheKey(const char* levelName)
+{
+    CString path = LevelPath(levelName);
+    CFileEntry entry;
+    const char* real = CFileSystem::Global().FindFile(path.c_str(), entry);
+    std::string disk;
+    plat::File file;
+    if (real == nullptr || !plat::MapPath(real, disk) || !file.Open(disk, plat::OpenMode::Read) ||
+        file.Seek(entry.offset, plat::SeekFrom::Begin) < 0)
+        return {};
+    uint64_t hash = 0xCBF29CE484222325ull;
+    int64_t left = entry.length < 0 ? INT64_MAX : entry.length;
+    uint8_t chunk[65536];
+    while (left > 0) {
+        const int64_t n = file.Read(chunk, size_t(std::min<int64_t>(left, sizeof chunk)));
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        for (int64_t i = 0; i < n; ++i)
+            hash = (hash ^ chunk[i]) * 0x100000001B3ull;
+        left -= n;
+    }
+    return std::string(real) + '|' + std::to_string(entry.offset) + '|' + std::to_string(hash);
+}
+
 bool ReadSavedLevel(const char* levelName, int32_t width, int32_t height, LevelFileData& out)
 {
-    if (levelName != nullptr && *levelName != '\0')
-        return ReadLevelByName(levelName, out) && int32_t(out.width) == width && int32_t(out.height) == height;
+    if (levelName != nullptr && *levelName != '\0') {
+        SavedLevelCache& cache = LevelCache();
+        const std::string key = LevelCacheKey(levelName);
+        if (key.empty() || key != cache.key) {
+            cache.key.clear();
+            if (!ReadLevelByName(levelName, cache.data))
+                return false;
+            cache.key = key;
+        }
+        out = cache.data;
+        return int32_t(out.width) == width && int32_t(out.height) == height;
+    }
     const size_t n = size_t(width) * size_t(height);
     out.width = uint32_t(width);
     out.height = uint32_t(height);
@@ -238,16 +294,26 @@ int32_t CWorld::SaveGridChanges(CStream& stream, const char* levelName)
         stream.SetState(kStreamMisuse);
         return 0;
     }
-    auto each = [&](auto write) {
+    // Each plane is gathered little-endian and written at once: a write a cell made this the dearest part of a save.
+    std::vector<uint8_t> plane;
+    auto each = [&](int32_t bytesPerCell, auto value) {
+        plane.clear();
+        plane.reserve(data.heights.size() * size_t(bytesPerCell));
         size_t i = 0;
         for (int32_t y = top; y < bottom; ++y)
-            for (int32_t x = left; x < right; ++x, ++i)
-                write(x, y, i);
+            for (int32_t x = left; x < right; ++x, ++i) {
+                const uint16_t v = value(x, y, i);
+                plane.push_back(uint8_t(v));
+                if (bytesPerCell == 2)
+                    plane.push_back(uint8_t(v >> 8));
+            }
+        if (!plane.empty())
+            stream.Write(plane.data(), int32_t(plane.size()));
     };
-    each([&](int32_t x, int32_t y, size_t i) { stream.WriteU16(uint16_t(HeightGrid.Get(x, y) - data.heights[i])); });
-    each([&](int32_t x, int32_t y, size_t i) { stream.WriteU8(uint8_t(TunnelGrid.Get(x, y) - data.tunnels[i])); });
-    each([&](int32_t x, int32_t y, size_t i) { stream.WriteU8(uint8_t(TerrainGrid.Get(x, y) - data.terrain[i])); });
-    each([&](int32_t x, int32_t y, size_t i) { stream.WriteU16(uint16_t(LiquidGrid.Get(x, y) - data.liquid[i])); });
-    each([&](int32_t x, int32_t y, size_t) { stream.WriteU8(DetailGrid.Get(x, y)); });
+    each(2, [&](int32_t x, int32_t y, size_t i) { return uint16_t(HeightGrid.Get(x, y) - data.heights[i]); });
+    each(1, [&](int32_t x, int32_t y, size_t i) { return uint8_t(TunnelGrid.Get(x, y) - data.tunnels[i]); });
+    each(1, [&](int32_t x, int32_t y, size_t i) { return uint8_t(TerrainGrid.Get(x, y) - data.terrain[i]); });
+    each(2, [&](int32_t x, int32_t y, size_t i) { return uint16_t(LiquidGrid.Get(x, y) - data.liquid[i]); });
+    each(1, [&](int32_t x, int32_t y, size_t) { return uint16_t(DetailGrid.Get(x, y)); });
     return stream.GetState() == kStreamOk ? 1 : 0;
 }

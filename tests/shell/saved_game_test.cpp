@@ -315,7 +315,39 @@ TEST_F(SavedGame, AutosaveRunsOnlyInCampaignAndSkirmishGames)
     }
     GetSessionTables().gameMode = kModeSkirmish;
     Autosave();
+    FinishPendingSave(true);
     EXPECT_TRUE(SaveExists(kAutosaveNumber));
+}
+
+// The autosave's file is written beside the ticks from the game as it was on the tick that saved: it holds
+// what a save made then holds (but for the time of saving), and loads back to that game.
+TEST_F(SavedGame, AnAutosaveWrittenBesideTheTicksHoldsTheGameOfItsTick)
+{
+    StartSession();
+    ASSERT_EQ(SaveStartOfGame(), 1);
+    const uint64_t atSave = HashSessionState();
+    const std::string description =
+        std::string(TranslateKey("translateAutosaveName").c_str()) + ": " + MakeTitleWithPlayTime().c_str();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(7).c_str(), description.c_str(), 0), 1);
+    Autosave();
+    for (int i = 0; i < 20; ++i)
+        GameStep(0);
+    FinishPendingSave(true);
+    CFileEntry entry;
+    ASSERT_NE(CFileSystem::Global().FindFile(MakeSaveFileName(kAutosaveNumber).c_str(), entry), nullptr);
+    EXPECT_EQ(entry.title, description);
+
+    std::vector<uint8_t> autosaved = Body(kAutosaveNumber), saved = Body(7);
+    ASSERT_EQ(autosaved.size(), saved.size());
+    const size_t time = 8 + description.size(); // tag, description, then the 16 bytes of the time
+    ASSERT_GT(saved.size(), time + 16);
+    std::fill(autosaved.begin() + long(time), autosaved.begin() + long(time + 16), 0);
+    std::fill(saved.begin() + long(time), saved.begin() + long(time + 16), 0);
+    EXPECT_EQ(autosaved, saved);
+    EXPECT_TRUE(SaveExists(kCompanionSaveBase + kAutosaveNumber)) << "the start-of-game save is kept beside it";
+
+    ASSERT_EQ(LoadGame(MakeSaveFileName(kAutosaveNumber).c_str(), 0), 1);
+    EXPECT_EQ(HashSessionState(), atSave);
 }
 
 TEST_F(SavedGame, EndOfMissionSavesAreNumberedByMission)

@@ -6,6 +6,7 @@
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
 #include "foundation/vfs_file.h"
+#include "foundation/translation.h"
 #include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
@@ -148,6 +149,9 @@ std::string InitSkirmishProcess(const std::string& dataFolder, const std::string
         return std::string("the data folder has no computer-player script ") + kComputerScript;
     if (!fs.FindFile(kGameType, entry))
         return std::string("the data folder has no game type ") + kGameType;
+    // As the program's start does: the texts the game prints (the autosave's message) come translated.
+    if (!LoadLanguages())
+        return "the data folder has no language file";
     InitWorldGrids();
     InitSessionTables();
     // Game modes start the tick thread; holding the semaphore keeps its steps out, so this process steps alone.
