@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -658,6 +659,8 @@ struct PendingSave
     std::unique_ptr<SaveJob> job;
     std::thread writer;
     std::atomic<bool> done{false};
+    // The tick finishes a save while a dialog or the console on the main thread may wait for the same one.
+    std::mutex lock;
 
     ~PendingSave()
     {
@@ -678,6 +681,11 @@ PendingSave& Pending()
 void FinishPendingSave(bool wait)
 {
     PendingSave& pending = Pending();
+    std::unique_lock<std::mutex> guard(pending.lock, std::defer_lock);
+    if (wait)
+        guard.lock();
+    else if (!guard.try_lock())
+        return;
     if (!pending.job || (!wait && !pending.done.load(std::memory_order_acquire)))
         return;
     if (pending.writer.joinable())
@@ -936,6 +944,7 @@ void Autosave()
     if (!job)
         return;
     PendingSave& pending = Pending();
+    std::lock_guard<std::mutex> guard(pending.lock);
     pending.job = std::move(job);
     pending.writer = std::thread([&pending] {
         WriteSave(*pending.job);
