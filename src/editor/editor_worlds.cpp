@@ -29,6 +29,18 @@ void CEditorView::OnWorldAdded(CWorld* world)
     SessionTables& session = GetSessionTables();
     if (!world || world != session.worlds[0])
         return;
+    // Every start point brings its side, of the race the map keeps beside it.
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        int32_t x = 0, y = 0;
+        if (!world->GetStartPoint(slot, x, y))
+            continue;
+        const int32_t race = int32_t(world->descriptor.slots[size_t(slot)].word >> 2 & 3);
+        if (!CreatePlayer(slot, race ? race : 1, 0, 0, 0, ""))
+            continue;
+        SetStartMarker(slot, nullptr);
+        PlaceStartMarker(slot, x, y);
+        world->SetPoint(slot, x - world->left, y - world->top);
+    }
     resourceTotal = 0;
     for (int32_t y = world->top; y < world->bottom; ++y)
         for (int32_t x = world->left; x < world->right; ++x)

@@ -27,21 +27,27 @@ bool LookUpSample(const std::string& name, CatalogueTypeInfo& info)
     return LookUpCatalogueTypeIn(*sampleDatabase, name, info);
 }
 
+// Runs datakit's steps into the folder and reads the database it wrote.
+void MakeSampleData(TempFolder& scratch, const std::string& folder, const char* steps, CParDatabase& database)
+{
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", steps, folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    std::string error;
+    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+    ASSERT_TRUE(database.BuildNameIndex());
+}
+
 TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
 {
     TempFolder scratch;
     const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,editor", folder}, {}, scratch / "log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
     CParDatabase database;
-    std::string error;
-    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-    ASSERT_TRUE(database.BuildNameIndex());
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,levels,editor", database));
     sampleDatabase = &database;
+    std::vector<uint8_t> bytes;
 
     std::vector<uint8_t> text;
     ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
@@ -87,16 +93,9 @@ TEST(DatakitCatalogue, TheStartAndNumberedPointsHaveAModelInATextureOfTheirOwn)
 {
     TempFolder scratch;
     const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters,marker model", folder}, {}, scratch / "log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
     CParDatabase database;
-    std::string error;
-    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-    ASSERT_TRUE(database.BuildNameIndex());
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,marker model", database));
+    std::vector<uint8_t> bytes;
     for (const char* type : {"StartPoint", "NumberedPoint"}) {
         const auto* record = database.GetRecord(database.FindId(type));
         ASSERT_NE(record, nullptr) << type;

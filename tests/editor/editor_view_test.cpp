@@ -422,6 +422,38 @@ TEST_F(EditorView, OpeningAMapOnTeren5GivesSurfaceIndex4)
     EXPECT_EQ(GetSessionTables().worlds[0]->Width(), 64);
 }
 
+// "Levels\<name>.mis" on a 64 by 64 level: no grid changes, no points, the object lines, the end mark; only the
+// first keep bytes after the file header stay when keep is not negative. Slot 2 of its sides may be given.
+void WriteTestMission(const char* name, const plat::Guid& level, const std::vector<std::string>& lines,
+                      int64_t keep = -1, const LevelSlot* slot2 = nullptr)
+{
+    CLevelInfo descriptor;
+    descriptor.name = name;
+    descriptor.levelGuid = level;
+    descriptor.width = descriptor.height = 64;
+    descriptor.flags = 1;
+    if (slot2)
+        descriptor.slots[2] = *slot2;
+    std::vector<uint8_t> bytes;
+    {
+        CVectorStream out(bytes, kStreamWrite);
+        descriptor.Write(out);
+        out.WriteU16(0);
+        out.WriteU16(0);
+        for (const std::string& line : lines)
+            WriteString(out, CString(line.c_str()));
+        WriteString(out, CString());
+    }
+    if (keep >= 0)
+        bytes.resize(size_t(keep));
+    const plat::Guid guid = TestGuid(0x5D, uint8_t(name[0]));
+    CVfsFile file;
+    ASSERT_TRUE(file.Open((std::string("Levels\\") + name + ".mis").c_str(), kStreamWrite));
+    WriteFileHeader(file, &guid, name, kMissionTag, false);
+    file.Write(bytes.data(), int32_t(bytes.size()));
+    ASSERT_TRUE(file.Close());
+}
+
 // A level cut after half of its body, a mission on it, and a mission file cut inside its header.
 void WriteDamagedMaps(const plat::Guid& terrain)
 {
@@ -440,29 +472,8 @@ void WriteDamagedMaps(const plat::Guid& terrain)
         file.Write(body.data(), int32_t(body.size()));
         ASSERT_TRUE(file.Close());
     }
-    for (const char* name : {"OnCut", "Torn"}) {
-        CLevelInfo descriptor;
-        descriptor.name = name;
-        descriptor.levelGuid = cutLevel;
-        descriptor.width = descriptor.height = 64;
-        descriptor.flags = 1;
-        std::vector<uint8_t> bytes;
-        {
-            CVectorStream out(bytes, kStreamWrite);
-            descriptor.Write(out);
-            out.WriteU16(0);
-            out.WriteU16(0);
-            WriteString(out, CString());
-        }
-        if (std::string(name) == "Torn")
-            bytes.resize(6);
-        const plat::Guid guid = TestGuid(0x5D, uint8_t(name[0]));
-        CVfsFile file;
-        ASSERT_TRUE(file.Open((std::string("Levels\\") + name + ".mis").c_str(), kStreamWrite));
-        WriteFileHeader(file, &guid, name, kMissionTag, false);
-        file.Write(bytes.data(), int32_t(bytes.size()));
-        ASSERT_TRUE(file.Close());
-    }
+    WriteTestMission("OnCut", cutLevel, {});
+    WriteTestMission("Torn", cutLevel, {}, 6);
 }
 
 TEST_F(EditorView, ADamagedMapIsRefusedAndTheEditedMapStaysWithItsName)
@@ -705,34 +716,23 @@ TEST_F(EditorView, ANewMapComesUpFlatOnItsTerrainWithPlayer0AtItsCentre)
     oldMarker->Release();
 }
 
-// A mission on a sound level whose object lines are cut short, and the same mission whole.
+// A mission on a sound level whose object line is cut short, and the same mission whole.
 void WriteMissionsOnASoundLevel(const plat::Guid& terrain)
 {
-    const plat::Guid levelGuid = WriteTestLevelFile("Sound", MakeTestLevel(64, 64, 4, terrain), TestGuid(0x4C, 61));
-    for (const char* name : {"Loose", "Whole"}) {
-        CLevelInfo descriptor;
-        descriptor.name = name;
-        descriptor.levelGuid = levelGuid;
-        descriptor.width = descriptor.height = 64;
-        descriptor.flags = 1;
-        std::vector<uint8_t> bytes;
-        {
-            CVectorStream out(bytes, kStreamWrite);
-            descriptor.Write(out);
-            out.WriteU16(0);
-            out.WriteU16(0);
-            WriteString(out, CString("Truck # 0 20 20 0"));
-            WriteString(out, CString());
-        }
-        if (std::string(name) == "Loose")
-            bytes.resize(bytes.size() - 10); // inside the object line
-        const plat::Guid guid = TestGuid(0x5D, uint8_t(name[0]));
-        CVfsFile file;
-        ASSERT_TRUE(file.Open((std::string("Levels\\") + name + ".mis").c_str(), kStreamWrite));
-        WriteFileHeader(file, &guid, name, kMissionTag, false);
-        file.Write(bytes.data(), int32_t(bytes.size()));
-        ASSERT_TRUE(file.Close());
+    const plat::Guid level = WriteTestLevelFile("Sound", MakeTestLevel(64, 64, 4, terrain), TestGuid(0x4C, 61));
+    const std::vector<std::string> lines = {"Truck # 0 20 20 0"};
+    const LevelSlot second{1u | 2u << 2, 10, 12}; // a start point of a side of race 2
+    WriteTestMission("Whole", level, lines, -1, &second);
+    CLevelInfo descriptor;
+    descriptor.name = "Loose";
+    descriptor.width = descriptor.height = 64;
+    std::vector<uint8_t> head;
+    {
+        CVectorStream out(head, kStreamWrite);
+        descriptor.Write(out);
     }
+    // The header, the two counts and a few bytes of the line.
+    WriteTestMission("Loose", level, lines, int64_t(head.size()) + 4 + 8);
 }
 
 TEST_F(EditorView, AMissionCutAmongItsObjectsIsRefusedBeforeTheEditedMapGoes)
@@ -766,8 +766,20 @@ TEST_F(EditorView, AMissionCutAmongItsObjectsIsRefusedBeforeTheEditedMapGoes)
     EXPECT_EQ(session.worlds[0]->Width(), 64);
     EXPECT_EQ(EditorFileName, "Whole");
     EXPECT_EQ(EditorSurfaceIndex, 4);
-    ASSERT_NE(session.players[0], nullptr) << "a map without start points gets player 0";
-    EXPECT_EQ(view->GetCurrentPlayer(), session.players[0]->GetWorldPlayer(0));
+    // Its start point brings its side, which becomes the current one.
+    EXPECT_EQ(session.players[0], nullptr);
+    ASSERT_NE(session.players[2], nullptr);
+    EXPECT_EQ(session.players[2]->race, 2);
+    EXPECT_EQ(view->GetCurrentPlayer(), session.players[2]->GetWorldPlayer(0));
+    EXPECT_EQ(EditorCurrentPlayerSlot, 2);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(session.worlds[0]->GetStartPoint(2, x, y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 12);
+    CGameObject* marker = view->GetStartMarker(2);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->position.x >> 8, 10);
+    EXPECT_EQ(marker->position.y >> 8, 12);
 }
 
 #ifdef VANTREL_DATAKIT
