@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,18 +63,12 @@ std::string CatalogueTypes()
     s += "record \"Rover2\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "100"}});
     // Vehicles by their movement bits (word 38): afloat only, ground or liquid, ground only, and steep ground.
     for (const auto& [name, move] :
-         {std::pair<const char*, const char*>{"Boat", "16"}, {"Hover", "8"}, {"Truck", "0"}, {"Crawler", "24"}})
-        s += std::string("record \"") + name + "\"\n" +
-             ParTypeWords(0xC00101, 49, "Meshes\\Box",
-                          {{14, "100"},
-                           {31, "40"},
-                           {32, "40"},
-                           {33, "40"},
-                           {34, "40"},
-                           {35, "40"},
-                           {36, "40"},
-                           {37, "40"},
-                           {38, move}});
+         {std::pair<const char*, const char*>{"Boat", "16"}, {"Hover", "8"}, {"Truck", "0"}, {"Crawler", "24"}}) {
+        std::map<int, std::string> words = {{14, "100"}, {38, move}};
+        for (int w = 31; w <= 37; ++w)
+            words[w] = "40"; // a speed on every terrain, so the vehicle may stand anywhere it is put
+        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", words);
+    }
     return s;
 }
 
