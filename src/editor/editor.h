@@ -2,6 +2,7 @@
 // its object catalogue, and the terrain derivation that the world shares with the editor.
 #pragma once
 #include "editor/classic_random.h"
+#include "editor/deposits.h"
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
@@ -11,6 +12,7 @@
 #include "editor/liquid_kinds.h"
 #include "editor/liquid_tools.h"
 #include "editor/object_catalogue.h"
+#include "editor/object_check.h"
 #include "editor/passages.h"
 #include "editor/reseat.h"
 #include "editor/retile.h"

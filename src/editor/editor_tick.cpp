@@ -1,10 +1,12 @@
 // The editor view's tick: it follows the cursor (placement footprint, brush marks, tunnel view), takes the
 // answer of the wrong-objects question and runs the first queued map command.
 #include "buildings/building.h"
+#include "editor/deposits.h"
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
+#include "editor/object_check.h"
 #include "editor/tunnel_tools.h"
 #include "foundation/file_system.h"
 #include "gameview/campaign_interface.h"
@@ -126,6 +128,10 @@ void CEditorView::Tick(uint32_t)
     }
     MarkBrushCursor(rect[0], rect[1], rect[2], rect[3]);
 
+    // 5.
+    if (mode == kModeResources)
+        EditorShowDepositAmount(*this);
+
     // 6. The camera's layer: the tunnel marks seen from the surface go while the camera is below.
     const int32_t layer = GetViewLayer(-1) == 1 ? 1 : 0;
     if (layer != tunnelView) {
@@ -138,6 +144,8 @@ void CEditorView::Tick(uint32_t)
     // 7. The answer of the wrong-objects question is taken once.
     if ((EditorToolFlags & kToolObjectsQuestion) && objectCheckAnswer != -1) {
         EditorToolFlags &= ~uint32_t(kToolObjectsQuestion);
+        if (objectCheckAnswer == 1)
+            EditorCheckObjects(*this, 1);
         objectCheckAnswer = -1;
     }
 

@@ -27,6 +27,10 @@ public:
     void ReleaseTools();
     // The tick: follows the cursor and runs the first queued command (editor_tick.cpp).
     void Tick(uint32_t flags) override;
+    // A map entering the session gets its sides and start points; one leaving takes markers and sides along
+    // (editor_worlds.cpp).
+    void OnWorldAdded(CWorld* world) override;
+    void OnWorldRemoved(CWorld* world, int32_t keepState) override;
     // Key-up events never reach the tools.
     virtual int32_t OnKeyUp(int32_t /*key*/, uint32_t /*flags*/) { return 0; }
     CMenuBar* GetMenuBar() const override { return editorMenuBar; }
@@ -53,7 +57,10 @@ public:
     void PaintTexture(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
 
     // The start-point marker of a slot (counted), none when absent.
-    CGameObject* GetStartMarker(int32_t slot) const { return slot >= 0 && slot < 16 ? startMarkers[size_t(slot)] : nullptr; }
+    CGameObject* GetStartMarker(int32_t slot) const
+    {
+        return slot >= 0 && slot < 16 ? startMarkers[size_t(slot)] : nullptr;
+    }
     void SetStartMarker(int32_t slot, CGameObject* marker);
     // Holds the object (one reference) in place of the held one.
     void SetHeldObject(CGameObject* object);

@@ -194,6 +194,18 @@ int32_t LoadMission(const plat::Guid& missionGuid, int32_t worldArgument, uint32
         failure = "its level or its terrain is damaged";
         return finish(0);
     }
+    // The objects come last: a mission cut among them would otherwise be found out after the world it replaces
+    // has gone.
+    {
+        uint32_t againTag = 0;
+        std::unique_ptr<CArchive> again = OpenTagged(missionGuid, kMissionTag, kMissionTagOld, version, againTag);
+        CLevelInfo skipped;
+        if (!again || !skipped.Read(*again, content).IsUsable() ||
+            !MissionPartReads(*again, int32_t(width), int32_t(height))) {
+            failure = "its mission content cannot be read";
+            return finish(0);
+        }
+    }
 
     int32_t x = 0, y = 0;
     if (worldIndex > 0) {

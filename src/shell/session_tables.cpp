@@ -19,8 +19,8 @@
 #include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/tick_services.h"
-#include "vehicles/path_budget.h"
 #include "vehicles/order_descriptor.h"
+#include "vehicles/path_budget.h"
 #include "world/world.h"
 #include "world/world_map_services.h"
 
@@ -339,7 +339,8 @@ CWorld* NewWorld(int32_t width, int32_t height)
     SessionTables& session = GetSessionTables();
     RemoveWorld(nullptr, 1);
     auto* world = new CWorld;
-    if (!world->CreateGrids(width, height, 0, 0)) {
+    // An empty level on a terrain: the grids still hold whatever the last map left in them.
+    if (!world->InitEmpty(width, height, 0, 0)) {
         delete world;
         if (session.gameMode == kModeNoGame)
             return nullptr;

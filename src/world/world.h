@@ -229,6 +229,10 @@ private:
     void RegisterObjectsOnMap(bool vehicles);
 };
 
+// Whether the world section of a mission file for a world of that size reads whole, its object lines to the end
+// mark, without touching any world: a mission is checked so before it replaces the world in its slot.
+int32_t MissionPartReads(CStream& stream, int32_t width, int32_t height);
+
 // The climate tests of the loaded terrain, by which buildings offer their weather commands.
 bool IsClimate0();
 bool IsClimate1To3();

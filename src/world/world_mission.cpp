@@ -121,6 +121,39 @@ bool PointFits(uint32_t packed, int32_t width, int32_t height)
     return int32_t(packed & 0xFF) < width && int32_t(packed >> 8 & 0xFF) < height;
 }
 
+// The grid changes and named points in front of a mission's objects, checked against the world's size.
+bool ReadMissionHead(CStream& stream, int32_t width, int32_t height, uint16_t& changed, MissionChanges& changes,
+                     std::vector<CNamedPointMap::Point>& points)
+{
+    const size_t n = size_t(width) * size_t(height);
+    changed = 0;
+    stream.ReadU16(changed);
+    if (stream.GetState() != kStreamOk || changed > 1)
+        return false;
+    if (changed == 1) {
+        ReadCells(stream, changes.heights, n);
+        ReadCells(stream, changes.tunnels, n);
+        ReadCells(stream, changes.terrain, n);
+        ReadCells(stream, changes.resources, n);
+        stream.ReadU32(changes.waterLevel);
+        ReadCells(stream, changes.liquid, n);
+        if (stream.GetState() != kStreamOk)
+            return false;
+    }
+    uint16_t pointCount = 0;
+    stream.ReadU16(pointCount);
+    if (!stream.CheckReadCount(pointCount, 8, 0xFFFF))
+        return false;
+    points.resize(pointCount);
+    for (CNamedPointMap::Point& point : points) {
+        stream.ReadU32(point.key).ReadU32(point.value);
+        // An offset outside the world would place the point on another world's cells.
+        if (stream.GetState() != kStreamOk || !PointFits(point.value, width, height))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 uint32_t PlayerSlotValue(const CPlayer*)
@@ -133,34 +166,12 @@ int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
 {
     if (!IsValidWorldRect(left, top, right, bottom))
         return 0;
-    const size_t n = size_t(Width()) * size_t(Height());
     uint16_t changed = 0;
-    stream.ReadU16(changed);
-    if (stream.GetState() != kStreamOk || changed > 1)
-        return 0;
     MissionChanges changes;
-    if (changed == 1) {
-        ReadCells(stream, changes.heights, n);
-        ReadCells(stream, changes.tunnels, n);
-        ReadCells(stream, changes.terrain, n);
-        ReadCells(stream, changes.resources, n);
-        stream.ReadU32(changes.waterLevel);
-        ReadCells(stream, changes.liquid, n);
-        if (stream.GetState() != kStreamOk)
-            return 0;
-    }
-    AdvanceProgress(3);
-    uint16_t pointCount = 0;
-    stream.ReadU16(pointCount);
-    if (!stream.CheckReadCount(pointCount, 8, 0xFFFF))
+    std::vector<CNamedPointMap::Point> points;
+    if (!ReadMissionHead(stream, Width(), Height(), changed, changes, points))
         return 0;
-    std::vector<CNamedPointMap::Point> points(pointCount);
-    for (CNamedPointMap::Point& point : points) {
-        stream.ReadU32(point.key).ReadU32(point.value);
-        // An offset outside the world would place the point on another world's cells.
-        if (stream.GetState() != kStreamOk || !PointFits(point.value, Width(), Height()))
-            return 0;
-    }
+    AdvanceProgress(3);
 
     if (changed == 1) {
         size_t i = 0;
@@ -240,6 +251,25 @@ int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
         RebuildCells();
     }
     return 1;
+}
+
+int32_t MissionPartReads(CStream& stream, int32_t width, int32_t height)
+{
+    if (!IsValidWorldRect(0, 0, width, height))
+        return 0;
+    uint16_t changed = 0;
+    MissionChanges changes;
+    std::vector<CNamedPointMap::Point> points;
+    if (!ReadMissionHead(stream, width, height, changed, changes, points))
+        return 0;
+    for (;;) {
+        CString line;
+        ReadString(stream, line);
+        if (stream.GetState() != kStreamOk)
+            return 0;
+        if (line.IsEmpty())
+            return 1;
+    }
 }
 
 int32_t CWorld::SaveMissionPart(CStream& stream, uint32_t)

@@ -3,9 +3,13 @@
 #include "editor/height_bitmap.h"
 #include "editor/object_catalogue.h"
 #include "fixtures/child_process.h"
+#include "foundation/memory_stream.h"
 #include "objects/par_database.h"
+#include "objects/record_field.h"
 #include "platform/file.h"
 #include "platform/temp_folder.h"
+#include "scene/texture/texture_file.h"
+#include "scene/texture/texture_image.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +27,27 @@ bool LookUpSample(const std::string& name, CatalogueTypeInfo& info)
     return LookUpCatalogueTypeIn(*sampleDatabase, name, info);
 }
 
+// Runs datakit's steps into the folder and reads the database it wrote.
+void MakeSampleData(TempFolder& scratch, const std::string& folder, const char* steps, CParDatabase& database)
+{
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", steps, folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    std::string error;
+    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+    ASSERT_TRUE(database.BuildNameIndex());
+}
+
 TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
 {
     TempFolder scratch;
     const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,editor", folder}, {}, scratch / "log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
     CParDatabase database;
-    std::string error;
-    ASSERT_TRUE(database.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-    ASSERT_TRUE(database.BuildNameIndex());
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,levels,editor", database));
     sampleDatabase = &database;
+    std::vector<uint8_t> bytes;
 
     std::vector<uint8_t> text;
     ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
@@ -77,6 +87,37 @@ TEST(DatakitCatalogue, HeightMapsAreEightBitBitmapsOfTheMapSize)
         EXPECT_EQ(bitmap.width, 96);
         EXPECT_EQ(bitmap.height, 96);
     }
+}
+
+TEST(DatakitCatalogue, TheStartAndNumberedPointsHaveAModelInATextureOfTheirOwn)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    CParDatabase database;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,marker model", database));
+    std::vector<uint8_t> bytes;
+    for (const char* type : {"StartPoint", "NumberedPoint"}) {
+        const auto* record = database.GetRecord(database.FindId(type));
+        ASSERT_NE(record, nullptr) << type;
+        ASSERT_NE(record->GetText(1), nullptr) << type;
+        EXPECT_STREQ(record->GetText(1), "PointMarker") << type;
+    }
+
+    std::vector<uint8_t> model;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Meshes/PointMarker.aod", model));
+    EXPECT_NE(std::string(model.begin(), model.end()).find("Texture Marker.tex"), std::string::npos);
+    EXPECT_TRUE(plat::ReadWholeFile(folder + "/Meshes/PointMarker.msh", model));
+
+    // Its texture is a file of its own, so the lookup never falls back to the default checker board.
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Textures/Marker.tex", bytes));
+    void* block = bytes.data();
+    int32_t size = int32_t(bytes.size());
+    CMemoryStream stream(&block, &size, kStreamRead);
+    TextureImageArray images;
+    int32_t counts[3] = {1, 1, 1};
+    ASSERT_TRUE(ReadTextureStream(images, stream, counts));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->width, 32);
 }
 
 } // namespace datakit_catalogue_test

@@ -1,10 +1,12 @@
 // The editor view on a session without a window: its defaults, the start from the front end with the map-ready
 // command, the command queue run by the tick, the brush rectangle, the queued player deletion, surface and map
 // commands, and the reset that every later game start runs.
+#include "editor/deposits.h"
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
+#include "editor/object_check.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
@@ -19,6 +21,8 @@
 #include "gameview/interface_calls.h"
 #include "gameview/placement_view.h"
 #include "objects/game_object.h"
+#include "objects/map_object.h"
+#include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "platform/temp_folder.h"
@@ -36,11 +40,14 @@
 #include "world/placement_marks.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace editor_view_test {
@@ -54,6 +61,14 @@ std::string CatalogueTypes()
     s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Meshes\\Box", {{14, "20"}, {21, "8"}});
     s += "class 2 1\n";
     s += "record \"Rover2\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", {{14, "100"}});
+    // Vehicles by their movement bits (word 38): afloat only, ground or liquid, ground only, and steep ground.
+    for (const auto& [name, move] :
+         {std::pair<const char*, const char*>{"Boat", "16"}, {"Hover", "8"}, {"Truck", "0"}, {"Crawler", "24"}}) {
+        std::map<int, std::string> words = {{14, "100"}, {38, move}};
+        for (int w = 31; w <= 37; ++w)
+            words[w] = "40"; // a speed on every terrain, so the vehicle may stand anywhere it is put
+        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Box", words);
+    }
     return s;
 }
 
@@ -402,6 +417,38 @@ TEST_F(EditorView, OpeningAMapOnTeren5GivesSurfaceIndex4)
     EXPECT_EQ(GetSessionTables().worlds[0]->Width(), 64);
 }
 
+// "Levels\<name>.mis" on a 64 by 64 level: no grid changes, no points, the object lines, the end mark; only the
+// first keep bytes after the file header stay when keep is not negative. Slot 2 of its sides may be given.
+void WriteTestMission(const char* name, const plat::Guid& level, const std::vector<std::string>& lines,
+                      int64_t keep = -1, const LevelSlot* slot2 = nullptr)
+{
+    CLevelInfo descriptor;
+    descriptor.name = name;
+    descriptor.levelGuid = level;
+    descriptor.width = descriptor.height = 64;
+    descriptor.flags = 1;
+    if (slot2)
+        descriptor.slots[2] = *slot2;
+    std::vector<uint8_t> bytes;
+    {
+        CVectorStream out(bytes, kStreamWrite);
+        descriptor.Write(out);
+        out.WriteU16(0);
+        out.WriteU16(0);
+        for (const std::string& line : lines)
+            WriteString(out, CString(line.c_str()));
+        WriteString(out, CString());
+    }
+    if (keep >= 0)
+        bytes.resize(size_t(keep));
+    const plat::Guid guid = TestGuid(0x5D, uint8_t(name[0]));
+    CVfsFile file;
+    ASSERT_TRUE(file.Open((std::string("Levels\\") + name + ".mis").c_str(), kStreamWrite));
+    WriteFileHeader(file, &guid, name, kMissionTag, false);
+    file.Write(bytes.data(), int32_t(bytes.size()));
+    ASSERT_TRUE(file.Close());
+}
+
 // A level cut after half of its body, a mission on it, and a mission file cut inside its header.
 void WriteDamagedMaps(const plat::Guid& terrain)
 {
@@ -420,29 +467,8 @@ void WriteDamagedMaps(const plat::Guid& terrain)
         file.Write(body.data(), int32_t(body.size()));
         ASSERT_TRUE(file.Close());
     }
-    for (const char* name : {"OnCut", "Torn"}) {
-        CLevelInfo descriptor;
-        descriptor.name = name;
-        descriptor.levelGuid = cutLevel;
-        descriptor.width = descriptor.height = 64;
-        descriptor.flags = 1;
-        std::vector<uint8_t> bytes;
-        {
-            CVectorStream out(bytes, kStreamWrite);
-            descriptor.Write(out);
-            out.WriteU16(0);
-            out.WriteU16(0);
-            WriteString(out, CString());
-        }
-        if (std::string(name) == "Torn")
-            bytes.resize(6);
-        const plat::Guid guid = TestGuid(0x5D, uint8_t(name[0]));
-        CVfsFile file;
-        ASSERT_TRUE(file.Open((std::string("Levels\\") + name + ".mis").c_str(), kStreamWrite));
-        WriteFileHeader(file, &guid, name, kMissionTag, false);
-        file.Write(bytes.data(), int32_t(bytes.size()));
-        ASSERT_TRUE(file.Close());
-    }
+    WriteTestMission("OnCut", cutLevel, {});
+    WriteTestMission("Torn", cutLevel, {}, 6);
 }
 
 TEST_F(EditorView, ADamagedMapIsRefusedAndTheEditedMapStaysWithItsName)
@@ -488,6 +514,267 @@ TEST_F(EditorView, ANewMapOfASizeTheMapCannotTakeIsRefused)
         EXPECT_EQ(GetEditorView(), view) << width;
         EXPECT_EQ(GetSessionTables().worlds[0], edited) << width;
     }
+}
+
+// A new object of the type for player 0 on a cell of the surface; the test keeps one reference.
+CGameObject* PlaceFor(CEditorView& view, const char* type, int32_t x, int32_t y)
+{
+    CGameObject* object = CreateObjectOfType(ParDatabase().FindId(type), view.GetCurrentPlayer(), true);
+    EXPECT_NE(object, nullptr) << type;
+    if (auto* placed = dynamic_cast<CMapObject*>(object))
+        placed->MoveToCell(x, y, 0, 0, 1);
+    return object;
+}
+
+// Whether the object stands in the sector list of its cell.
+bool OnMap(const CGameObject* object)
+{
+    const auto* placed = dynamic_cast<const CMapObject*>(object);
+    if (!placed)
+        return false;
+    bool found = false;
+    const int32_t sx = (placed->position.x >> 8) / kSectorSize, sy = (placed->position.y >> 8) / kSectorSize;
+    ForEachInSector(sx, sy, [&](CGameObject* entry) {
+        found = found || entry == object;
+        return !found;
+    });
+    return found;
+}
+
+TEST_F(EditorView, TheWrongObjectsAnswerRemovesWhatCannotStayAndNothingElse)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    struct Case
+    {
+        const char* type;
+        int32_t x, y;
+        bool stays;
+    } cases[] = {
+        {"Plant", 30, 30, false},  // a building in water
+        {"Yard", 34, 30, true},    // a shipyard may stand in water
+        {"Truck", 38, 30, false},  // a land vehicle in water
+        {"Truck", 40, 40, false},  // a land vehicle on a steep cell
+        {"Crawler", 42, 40, true}, // climbs steep ground
+        {"Truck", 50, 50, true},   // dry and flat
+        {"Boat", 36, 30, true},    // afloat (placed once the water is there)
+        {"Hover", 37, 30, true},   // ground or liquid
+    };
+    std::vector<CGameObject*> objects;
+    for (const Case& c : cases) {
+        if (std::string(c.type) == "Boat") {
+            // Water far over the ground around row 30; steep cells at (40, 40) and (42, 40).
+            for (int32_t x = 28; x < 40; ++x)
+                for (int32_t y = 28; y < 33; ++y) {
+                    LiquidGrid.At(x, y) = 5000;
+                    CellGrid.At(x, y) = (CellGrid.Get(x, y) & ~uint32_t(kCellKindMask)) | 9u;
+                }
+            for (int32_t x : {40, 42})
+                CellGrid.At(x, 40) = (CellGrid.Get(x, 40) & ~uint32_t(kCellKindMask)) | 11u;
+        }
+        objects.push_back(PlaceFor(*view, c.type, c.x, c.y));
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+        ASSERT_TRUE(OnMap(objects[i])) << cases[i].type << " at " << cases[i].x;
+
+    EXPECT_EQ(EditorCheckObjects(*view, 0), 0) << "wrong objects are reported";
+    EXPECT_EQ(EditorToolFlags & kToolObjectsQuestion, kToolObjectsQuestion);
+    EXPECT_EQ(view->objectCheckAnswer, -1);
+    EXPECT_EQ(EditorCheckObjects(*view, 0), 0) << "a second check while the question is open does nothing";
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(OnMap(objects[i])) << "the report alone removes nothing: " << cases[i].type;
+
+    // Cancel: the question closes, everything stays.
+    view->objectCheckAnswer = 2;
+    GameStep(0);
+    EXPECT_EQ(EditorToolFlags & kToolObjectsQuestion, 0u);
+    EXPECT_EQ(view->objectCheckAnswer, -1);
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_TRUE(OnMap(objects[i])) << cases[i].type;
+
+    // OK: the next tick removes the wrong ones.
+    EXPECT_EQ(EditorCheckObjects(*view, 0), 0);
+    view->objectCheckAnswer = 1;
+    GameStep(0);
+    EXPECT_EQ(EditorToolFlags & kToolObjectsQuestion, 0u);
+    EXPECT_EQ(view->objectCheckAnswer, -1);
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(OnMap(objects[i]), cases[i].stays) << cases[i].type << " at " << cases[i].x << "," << cases[i].y;
+    EXPECT_EQ(EditorCheckObjects(*view, 0), 1) << "nothing stands wrong any more";
+    EXPECT_EQ(EditorToolFlags & kToolObjectsQuestion, 0u);
+    for (CGameObject* object : objects)
+        ReleaseRef(object);
+}
+
+TEST_F(EditorView, ADepositIsSummedSideBySideInsideTheMapButNeverOverItsBorder)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    // A plus of five cells at (20, 20), a diagonal neighbour that does not join, and a strip down from the top
+    // border row.
+    for (const auto& [x, y] : {std::pair{20, 20}, {19, 20}, {21, 20}, {20, 19}, {20, 21}})
+        DetailGrid.At(x, y) = 10;
+    DetailGrid.At(22, 22) = 7;
+    for (int32_t y = 0; y < 3; ++y)
+        DetailGrid.At(5, y) = uint8_t(1 + y); // 1 on the border row, then 2 and 3
+    const int32_t world[4] = {0, 0, 96, 96};
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        uint32_t sum;
+    } cases[] = {
+        {"the plus from its centre", 20, 20, 50},
+        {"the plus from an arm", 21, 20, 50},
+        {"a corner cell alone", 22, 22, 7},
+        {"the strip from inside leaves the border row", 5, 2, 5},
+        {"the strip from the border row counts its start", 5, 0, 6},
+        {"outside the rectangle", 100, 20, 0},
+        {"left of it", -1, 20, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SumResourceDeposit(c.x, c.y, world), c.sum) << c.name;
+
+    // The tick shows the deposit under the cursor in the resources mode, and keeps the water tool's undo copy.
+    EditorUndoGrid.At(60, 60) = 4321;
+    EditorQueueCommand(kEditorSetToolMode, int32_t(kModeResources));
+    SetGameViewCursorCell(20, 19);
+    GameStep(0);
+    GameStep(0);
+    EXPECT_EQ(view->depositAmount, 50);
+    SetGameViewCursorCell(30, 30);
+    GameStep(0);
+    EXPECT_EQ(view->depositAmount, 0) << "no resources under the cursor";
+    SetGameViewCursorCell(20, 20);
+    GameStep(0);
+    EXPECT_EQ(view->depositAmount, 50);
+    SetGameViewCursorCell(-1, -1);
+    GameStep(0);
+    EXPECT_EQ(view->depositAmount, 0) << "the cursor off the map";
+    EXPECT_EQ(EditorUndoGrid.Get(60, 60), 4321);
+    EditorQueueCommand(kEditorSetToolMode, int32_t(kModeTextures));
+    SetGameViewCursorCell(20, 20);
+    GameStep(0);
+    view->depositAmount = 9;
+    GameStep(0);
+    EXPECT_EQ(view->depositAmount, 9) << "other modes leave it";
+}
+
+TEST_F(EditorView, ANewMapComesUpFlatOnItsTerrainWithPlayer0AtItsCentre)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    // What the old map leaves in the grids.
+    HeightGrid.Set(10, 10, 3000);
+    DetailGrid.Set(11, 11, 40);
+    LiquidGrid.Set(12, 12, 4000);
+    TerrainGrid.Set(13, 13, 6);
+    CGameObject* oldMarker = view->GetStartMarker(0);
+    ASSERT_NE(oldMarker, nullptr);
+    oldMarker->AddRef();
+
+    NewMapRequest request;
+    request.width = 64;
+    request.height = 80;
+    request.seaLevel = 1500;
+    request.landKind = 1;
+    std::strcpy(request.terrainName, "teren2");
+    ASSERT_TRUE(EditorQueueNewMap(request));
+    GameStep(0);
+    SessionTables& session = GetSessionTables();
+    EXPECT_EQ(session.gameMode, kModeEditor);
+    CWorld* world = session.worlds[0];
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->Width(), 64);
+    EXPECT_EQ(world->Height(), 80);
+    EXPECT_EQ(world->waterLevel, 1500);
+    EXPECT_EQ(LoadedTerrainGuid(), TestGuid(0x7E, 2));
+    EXPECT_EQ(HeightGrid.Get(10, 10), 2048);
+    EXPECT_EQ(DetailGrid.Get(11, 11), 0);
+    EXPECT_EQ(LiquidGrid.Get(12, 12), 0);
+    EXPECT_EQ(TerrainGrid.Get(13, 13), TerrainGrid.Get(50, 50)) << "the old class is gone";
+    EXPECT_EQ(EditorUndoGrid.Get(10, 10), 2048);
+
+    ASSERT_NE(session.players[0], nullptr);
+    EXPECT_EQ(view->GetCurrentPlayer(), session.players[0]->GetWorldPlayer(0));
+    EXPECT_EQ(EditorCurrentPlayerSlot, 0);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(world->GetStartPoint(0, x, y));
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(y, 40);
+    CGameObject* marker = view->GetStartMarker(0);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(marker, oldMarker) << "the old map's marker went with it";
+    EXPECT_TRUE(OnMap(marker));
+    EXPECT_EQ(marker->position.x >> 8, 32);
+    EXPECT_EQ(marker->position.y >> 8, 40);
+    oldMarker->Release();
+}
+
+// A mission on a sound level whose object line is cut short, and the same mission whole.
+void WriteMissionsOnASoundLevel(const plat::Guid& terrain)
+{
+    const plat::Guid level = WriteTestLevelFile("Sound", MakeTestLevel(64, 64, 4, terrain), TestGuid(0x4C, 61));
+    const std::vector<std::string> lines = {"Truck # 0 20 20 0"};
+    const LevelSlot second{1u | 2u << 2, 10, 12}; // a start point of a side of race 2
+    WriteTestMission("Whole", level, lines, -1, &second);
+    CLevelInfo descriptor;
+    descriptor.name = "Loose";
+    descriptor.width = descriptor.height = 64;
+    std::vector<uint8_t> head;
+    {
+        CVectorStream out(head, kStreamWrite);
+        descriptor.Write(out);
+    }
+    // The header, the two counts and a few bytes of the line.
+    WriteTestMission("Loose", level, lines, int64_t(head.size()) + 4 + 8);
+}
+
+TEST_F(EditorView, AMissionCutAmongItsObjectsIsRefusedBeforeTheEditedMapGoes)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    WriteMissionsOnASoundLevel(teren5);
+    SessionTables& session = GetSessionTables();
+    CWorld* edited = session.worlds[0];
+    ASSERT_NE(edited, nullptr);
+    CPlayer* player = session.players[0];
+    ASSERT_NE(player, nullptr);
+    HeightGrid.Set(30, 30, 1234);
+    EditorFileName = "Mine";
+    InterfacePrintedMessages().clear();
+    ASSERT_TRUE(EditorQueueOpenMap("Loose"));
+    GameStep(0);
+    EXPECT_EQ(session.gameMode, kModeEditor);
+    EXPECT_EQ(session.worlds[0], edited);
+    EXPECT_EQ(edited->Width(), 96);
+    EXPECT_EQ(HeightGrid.Get(30, 30), 1234);
+    EXPECT_EQ(session.players[0], player) << "the sides stay too";
+    EXPECT_NE(view->GetStartMarker(0), nullptr);
+    EXPECT_EQ(EditorFileName, "Mine");
+    EXPECT_EQ(InterfacePrintedMessages().size(), 1u);
+
+    // The whole mission opens.
+    ASSERT_TRUE(EditorQueueOpenMap("Whole"));
+    GameStep(0);
+    ASSERT_NE(session.worlds[0], nullptr);
+    EXPECT_EQ(session.worlds[0]->Width(), 64);
+    EXPECT_EQ(EditorFileName, "Whole");
+    EXPECT_EQ(EditorSurfaceIndex, 4);
+    // Its start point brings its side, which becomes the current one.
+    EXPECT_EQ(session.players[0], nullptr);
+    ASSERT_NE(session.players[2], nullptr);
+    EXPECT_EQ(session.players[2]->race, 2);
+    EXPECT_EQ(view->GetCurrentPlayer(), session.players[2]->GetWorldPlayer(0));
+    EXPECT_EQ(EditorCurrentPlayerSlot, 2);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(session.worlds[0]->GetStartPoint(2, x, y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 12);
+    CGameObject* marker = view->GetStartMarker(2);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->position.x >> 8, 10);
+    EXPECT_EQ(marker->position.y >> 8, 12);
 }
 
 #ifdef VANTREL_DATAKIT

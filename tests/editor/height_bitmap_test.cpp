@@ -129,7 +129,8 @@ protected:
     }
     void Write(const char* name, const std::vector<uint8_t>& b)
     {
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     std::filesystem::path folder, saved;
 };
@@ -142,8 +143,10 @@ TEST_F(LoadBmp, NameScaleAndRefusals)
     EXPECT_EQ(EditorLoadBmp("hills.bmp 8"), 1);
     EXPECT_EQ(HeightGrid.Get(20, 20), 2048 + 10 * 8);
 
-    Write("deep.bmp", Bitmap(8, 8, [](int, int) { return 1; }, 24));
-    Write("packed.bmp", Bitmap(8, 8, [](int, int) { return 1; }, 8, 1));
+    Write("deep.bmp", Bitmap(
+                          8, 8, [](int, int) { return 1; }, 24));
+    Write("packed.bmp", Bitmap(
+                            8, 8, [](int, int) { return 1; }, 8, 1));
     Write("a_name_of_16_chars.bmp", Bitmap(8, 8, [](int, int) { return 1; }));
     for (const char* refused : {"deep", "packed", "missing", "", "a_name_of_16_chars"}) {
         EXPECT_EQ(EditorLoadBmp(refused), 0) << refused;

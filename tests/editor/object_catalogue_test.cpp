@@ -79,11 +79,20 @@ struct ListCase
 TEST(ObjectCatalogue, ClassAndRaceChooseTheList)
 {
     const ListCase cases[] = {
-        {"Hall2", kListBuildings1 + 1}, {"Hall0", kListNeutral},       {"Hall5", -1},
-        {"Rover1", kListUnits1},        {"Rover0", -1},                {"Fence", kListBuildings1 + 1},
-        {"Wall", kListNeutral},         {"FarWall", -1},               {"Beacon", kListNeutral},
-        {"Relic", kListArtefacts},      {"Plain", -1},                 {"Nothing", -1},
-        {"Unknown", -1},                {"Hall2 # Rover1 x", kListBuildings1 + 1},
+        {"Hall2", kListBuildings1 + 1},
+        {"Hall0", kListNeutral},
+        {"Hall5", -1},
+        {"Rover1", kListUnits1},
+        {"Rover0", -1},
+        {"Fence", kListBuildings1 + 1},
+        {"Wall", kListNeutral},
+        {"FarWall", -1},
+        {"Beacon", kListNeutral},
+        {"Relic", kListArtefacts},
+        {"Plain", -1},
+        {"Nothing", -1},
+        {"Unknown", -1},
+        {"Hall2 # Rover1 x", kListBuildings1 + 1},
     };
     for (const ListCase& c : cases) {
         CObjectCatalogue catalogue = Read(std::string(c.line) + "\n");

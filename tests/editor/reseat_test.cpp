@@ -157,4 +157,4 @@ TEST(ReseatObjects, FittingTheHeightsShiftsSurfaceObjects)
     tunnelTruck->Release();
 }
 
-} // namespace
+} // namespace reseat_test

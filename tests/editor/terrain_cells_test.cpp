@@ -475,4 +475,4 @@ TEST_F(TerrainCells, WithoutATerrainTheClassesStayAndKindsFollow)
     EXPECT_EQ(Kind(25, 25), 7);
 }
 
-} // namespace
+} // namespace terrain_cells_test

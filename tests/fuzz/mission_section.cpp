@@ -19,6 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A sentinel just outside the world: nothing the section says may reach it.
     HeightGrid.Set(15, 20, 777);
     DetailGrid.Set(48, 20, 55);
+    // The check that runs before a mission replaces a world reads the same bytes without touching any grid.
+    int32_t checked = 0;
+    {
+        void* block = std::malloc(size);
+        std::memcpy(block, data + 1, size - 1);
+        int32_t length = int32_t(size - 1);
+        {
+            CArchive in(new CMemoryStream(&block, &length, kStreamRead));
+            checked = MissionPartReads(in, 32, 16);
+            in.Close();
+        }
+        std::free(block);
+    }
     int32_t result = 0;
     {
         CWorld world;
@@ -40,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (HeightGrid.Get(15, 20) != 777 || DetailGrid.Get(48, 20) != 55)
+        std::abort();
+    // The check never refuses a section that loads.
+    if (lines && result == 1 && checked != 1)
         std::abort();
     ClearSectorGrid();
     SetMissionFile(false, 0);

@@ -1,3 +1,5 @@
+#include "fixtures/level_fixture.h"
+#include "fixtures/map_fixture.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/console.h"
 #include "foundation/console_entry.h"
@@ -11,6 +13,7 @@
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
+#include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -307,16 +310,26 @@ TEST_F(Session, ViewWorldsByPane)
 
 TEST_F(Session, NewWorldForTheEditorAndItsFallback)
 {
+    ScopedMapSpace map;
+    UseTestOutputFolder();
+    ForgetTerrain();
+    const plat::Guid terrain = WriteTestTerrainFile("Zezoz1", MakeTestTerrain(3), TestGuid(0x7E, 1));
     SetGameMode(kModeEditor);
+    HeightGrid.Set(10, 10, 3000); // left by an earlier map
+    DetailGrid.Set(11, 11, 40);
     CWorld* world = NewWorld(96, 96);
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(GetSessionTables().worlds[0], world);
     EXPECT_EQ(world->right, 96);
     EXPECT_EQ(GetSessionTables().gameMode, kModeEditor);
+    EXPECT_EQ(LoadedTerrainGuid(), terrain) << "a new map stands on the first terrain";
+    EXPECT_EQ(HeightGrid.Get(10, 10), 2048) << "and is flat";
+    EXPECT_EQ(DetailGrid.Get(11, 11), 0);
     EXPECT_EQ(NewWorld(100, 96), nullptr);
     EXPECT_EQ(GetSessionTables().gameMode, kModeNoGame) << "a failed map falls back to the menus";
     EXPECT_EQ(CountSessionWorlds(), 0);
     EXPECT_EQ(NewWorld(512, 16), nullptr);
+    ForgetTerrain();
 }
 
 TEST_F(Session, PlayerRecordsSnapshotTheFirstWorld)
@@ -346,4 +359,4 @@ TEST_F(Session, PlayerRecordsSnapshotTheFirstWorld)
     unit->Release();
 }
 
-} // namespace
+} // namespace session_tables_test

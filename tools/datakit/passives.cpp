@@ -15,8 +15,8 @@ std::string datakit::PassiveParSource()
     s += "record \"Ruin\"\n" + ParTypeWords(0x201, 24, "Ruin", {{14, "200"}, {21, "16"}});
     s += "record \"Container\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "50"}, {21, "0x20"}});
     s += "record \"Rubble\"\n" + ParTypeWords(0x201, 24, "DeckPiece", {{14, "50"}, {21, "0x200"}});
-    s += "record \"StartPoint\"\n" + ParTypeWords(0x80101, 32, "XXDEFAULT", {{14, "1"}, {31, "0"}});
-    s += "record \"NumberedPoint\"\n" + ParTypeWords(0x80101, 32, "XXDEFAULT", {{14, "1"}, {31, "1"}});
+    s += "record \"StartPoint\"\n" + ParTypeWords(0x80101, 32, "PointMarker", {{14, "1"}, {31, "0"}});
+    s += "record \"NumberedPoint\"\n" + ParTypeWords(0x80101, 32, "PointMarker", {{14, "1"}, {31, "1"}});
     s += "record \"LaserBeam\"\n" + ParTypeWords(0x1100401, 21, "Noise", {});
 
     s += "class 0 6\n";

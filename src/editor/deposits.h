@@ -1,0 +1,16 @@
+// Resource deposits in the editor: the summed resource bytes of the deposit under the cursor, shown on the
+// special page while the resources tool is on.
+#pragma once
+#include <cstdint>
+
+class CEditorView;
+
+// The special page's item that shows the deposit under the cursor.
+constexpr int32_t kDepositAmountItem = 1326;
+
+// The resource bytes of (x, y) and of every cell with resources joined to it side by side, inside the rectangle
+// x0..x1 - 1, y0..y1 - 1 without its border rows and columns; 0 when (x, y) lies outside the rectangle.
+uint32_t SumResourceDeposit(int32_t x, int32_t y, const int32_t rect[4]);
+// The deposit under the cursor into the view's deposit amount and the special page (scaled by the session's two
+// resource factors); 0 when the cursor is off the map or on a cell without resources.
+void EditorShowDepositAmount(CEditorView& view);
