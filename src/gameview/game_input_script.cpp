@@ -1,10 +1,12 @@
 // Input in a running game for runs without a person at the keys (the end-to-end tests): "VANTREL_GAME_INPUT"
-// holds items "tick:action" separated by ';', each done once the game's tick reaches it, in order. The input goes
+// holds items "tick:action" separated by ';', each done once the game's tick reaches it, in order ("+N:action": N
+// frames after the item before it, for dialogs that hold the game's ticks). The input goes
 // into the window system's queue as a player's mouse and keys would, so it takes the player's whole path:
 //   tick:left X Y    moves the cursor to the pixel, then clicks the left button a few frames later
 //   tick:right X Y   the same with the right button
 //   tick:drag X Y X2 Y2  presses the left button at the first pixel and lets it go at the second
 //   tick:key NAME    presses and lets go the key (an SDL key name: "F10", "Escape", "Return")
+//   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks
 //   tick:report      prints a line about the game on standard output (below), which the tests read
 #include "foundation/console.h"
 #include "gameview/front_end.h"
@@ -31,6 +33,7 @@ constexpr int32_t kFramesBeforeClick = 4;
 struct InputItem
 {
     uint32_t tick = 0;
+    bool afterFrames = false; // `tick` counts frames after the item before
     std::string action;
     int32_t values[4] = {};
     std::string key;
@@ -43,6 +46,7 @@ struct InputScript
     size_t next = 0;
     int32_t step = 0;   // how far the current item has come
     int32_t frames = 0; // frames since its last step
+    uint32_t idle = 0;  // frames since the item before was done
 };
 
 InputScript& Script()
@@ -63,6 +67,11 @@ void ReadScript(InputScript& s)
         std::stringstream fields(entry);
         InputItem item;
         char colon = 0;
+        fields >> std::ws;
+        if (fields.peek() == '+') {
+            fields.get();
+            item.afterFrames = true;
+        }
         if (!(fields >> item.tick >> colon >> item.action) || colon != ':')
             break; // a malformed item ends the script: what follows would run at the wrong moment
         if (item.action == "key")
@@ -145,6 +154,8 @@ bool Step(InputScript& s, const InputItem& item)
     }
     if (item.action == "report")
         Report();
+    if (item.action == "shot")
+        TheConsole().Execute("Graph.ScreenShot");
     return true;
 }
 
@@ -156,11 +167,16 @@ void PlayScriptedGameInput()
     if (!s.read)
         ReadScript(s);
     ++s.frames;
-    while (s.next < s.items.size() && s.items[s.next].tick <= TheConsole().CurrentTick()) {
-        if (!Step(s, s.items[s.next]))
+    ++s.idle;
+    while (s.next < s.items.size()) {
+        const InputItem& item = s.items[s.next];
+        if (item.afterFrames ? s.idle < item.tick : item.tick > TheConsole().CurrentTick())
+            return;
+        if (!Step(s, item))
             return;
         ++s.next;
         s.step = 0;
         s.frames = 0;
+        s.idle = 0;
     }
 }
