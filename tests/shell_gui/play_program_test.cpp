@@ -19,25 +19,13 @@ namespace play_program_test {
 
 constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
 
-// The screenshot (24-bit, bottom-up) as RGB in 4 by 4 means, top row first; empty when it is not one.
+// The screenshot file in 4 by 4 means; empty when it is none.
 std::vector<uint8_t> ReducedScreenshot(const std::filesystem::path& file)
 {
     std::vector<uint8_t> bmp;
-    const size_t rowBytes = (size_t(kWidth) * 3 + 3) & ~size_t(3);
-    if (!plat::ReadWholeFile(file.string(), bmp) || bmp.size() < 54 + rowBytes * kHeight || bmp[0] != 'B' ||
-        bmp[1] != 'M')
+    if (!plat::ReadWholeFile(file.string(), bmp))
         return {};
-    std::vector<uint8_t> rgb;
-    for (int by = 0; by < kHeight / kReduce; ++by)
-        for (int bx = 0; bx < kWidth / kReduce; ++bx)
-            for (int c = 0; c < 3; ++c) {
-                uint32_t sum = 0;
-                for (int y = by * kReduce; y < (by + 1) * kReduce; ++y)
-                    for (int x = bx * kReduce; x < (bx + 1) * kReduce; ++x)
-                        sum += bmp[54 + size_t(kHeight - 1 - y) * rowBytes + size_t(x) * 3 + size_t(2 - c)];
-                rgb.push_back(uint8_t(sum / (kReduce * kReduce)));
-            }
-    return rgb;
+    return SampleProgramHome::ReducedScreenshot(bmp);
 }
 
 // The parts of the in-game picture, in 640 by 480 pixels, for naming what differs.
