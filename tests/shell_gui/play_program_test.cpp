@@ -73,17 +73,19 @@ void ExpectStepPicture(const char* step, const std::filesystem::path& file)
     golden::ExpectMatchesGolden(step, w, h, rgb, "tests/shell_gui/golden");
 }
 
-// The program's state lines ("game-state tick=T hash=H name=value ... cell=X,Y ..."), by tick.
+// The program's state lines ("game-state tick=T hash=H name=value ... cell=X,Y ..."), in order: under load a
+// line asked for on a tick may come a few ticks later.
 struct GameState
 {
+    int tick = -1;
     std::string hash;
     std::map<std::string, std::string> values;
     std::vector<std::string> cells; // of the selected objects
 };
 
-std::map<int, GameState> StateLines(const std::string& output)
+std::vector<GameState> StateLines(const std::string& output)
 {
-    std::map<int, GameState> states;
+    std::vector<GameState> states;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
@@ -93,14 +95,13 @@ std::map<int, GameState> StateLines(const std::string& output)
         std::istringstream words(line.substr(at + 11));
         std::string word;
         GameState state;
-        int tick = -1;
         while (words >> word) {
             const size_t eq = word.find('=');
             if (eq == std::string::npos)
                 continue;
             const std::string name = word.substr(0, eq), value = word.substr(eq + 1);
             if (name == "tick")
-                tick = std::atoi(value.c_str());
+                state.tick = std::atoi(value.c_str());
             else if (name == "hash")
                 state.hash = value;
             else if (name == "cell")
@@ -108,7 +109,7 @@ std::map<int, GameState> StateLines(const std::string& output)
             else
                 state.values[name] = value;
         }
-        states[tick] = state;
+        states.push_back(state);
     }
     return states;
 }
@@ -119,18 +120,21 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n95: Graph.ScreenShot\n300: Graph.ScreenShot\n301: Quit\n");
+    // The pictures do not depend on how fast the machine runs: the first is taken as soon as the selection is
+    // seen, the second once the builder has long arrived.
+    sample.WriteStartScript("GameRate 100\n900: Graph.ScreenShot\n901: Quit\n");
 
     ChildProcess game;
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:report;50:left 250 25;90:report;100:left 600 200;290:report"),
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
+                         "40:report;50:left 250 25;90:report;+2:shot;100:left 600 200;890:report"),
               0)
         << game.Output();
-    const std::map<int, GameState> states = StateLines(game.Output());
+    std::vector<GameState> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 3u) << game.Output();
-    EXPECT_EQ(states.at(40).values.at("selected"), "0") << "nothing is selected at the start";
-    ASSERT_EQ(states.at(90).cells, std::vector<std::string>{"31,29"}) << "the click on the builder selects it";
-    ASSERT_EQ(states.at(290).cells.size(), 1u) << "it stays selected";
-    EXPECT_NE(states.at(290).cells[0], "31,29") << "the click on the ground sends it off";
+    EXPECT_EQ(states[0].values["selected"], "0") << "nothing is selected at the start";
+    ASSERT_EQ(states[1].cells, std::vector<std::string>{"31,29"}) << "the click on the builder selects it";
+    ASSERT_EQ(states[2].cells.size(), 1u) << "it stays selected";
+    EXPECT_NE(states[2].cells[0], "31,29") << "the click on the ground sends it off";
 
     ExpectStepPicture("play_unit_selected", sample.output / "SShot000.bmp");
     ExpectStepPicture("play_unit_moved", sample.output / "SShot001.bmp");
