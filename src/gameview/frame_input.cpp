@@ -7,6 +7,7 @@
 #include "gameview/input.h"
 #include "gameview/mission_dialog.h"
 #include "gameview/music_player.h"
+#include "gameview/placement_view.h"
 #include "render/render_statistics.h"
 #include "render/renderer_interface.h"
 #include "scene/camera/camera_input.h"
@@ -311,6 +312,14 @@ void CGameInterface::EdgeFactors(int32_t& x, int32_t& y, int32_t w, int32_t h, f
 void CGameInterface::ReadFrameInput(uint32_t frameArgument)
 {
     GameInterfaceData& d = InterfaceData();
+    // The clicks read now act on the cell the scene picked under the cursor in the last frame.
+    if (InGame()) {
+        const CPoint3 picked = PointUnderCursor();
+        if (picked.z == kNothingThere)
+            SetGameViewCursorCell(-1, -1);
+        else
+            SetGameViewCursorCell(picked.x >> 8, picked.y >> 8);
+    }
     PollInput();
     int32_t x = MouseX / 8, y = MouseY / 8;
     int32_t wheel = MouseWheel;

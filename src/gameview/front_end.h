@@ -55,3 +55,7 @@ bool FrontEndBackgroundExists(int32_t code);
 // end-to-end tests): "VANTREL_FRONT_END_PRESS" holds them, comma-separated. Each goes to the screen window (or the
 // menu window when there is none) as its own command, a few frames after the screen appeared.
 void PressScriptedFrontEndCommand(CDialog* window, int32_t frame);
+// Mouse and key input in a running game for the same runs: "VANTREL_GAME_INPUT" holds items timed by game ticks,
+// queued as the window system delivers a player's input (game_input_script.cpp says how they read). Runs once a
+// frame.
+void PlayScriptedGameInput();

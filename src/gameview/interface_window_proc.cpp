@@ -236,6 +236,8 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
 {
     GameInterfaceData& d = InterfaceData();
     if (message == kMsgTimer) {
+        if (window == d.windows[kWinBar])
+            PlayScriptedGameInput();
         if (d.endMissionAnswer == kAnswerOk || d.endMissionAnswer == kAnswerYes)
             return EndMissionAnswered(d.endMissionAnswer);
         if (TakeMissionStatisticsRequest())

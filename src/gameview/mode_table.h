@@ -61,6 +61,8 @@ public:
         if (entry >= 0 && entry < kEntries)
             shapes[entry] = shape;
     }
+    // The unit classes count their entries from 1: their entry 1 is category 0, the plain ground.
+    void SetCounted(int32_t number, int32_t shape) { Set(number - 1, shape); }
 
     int32_t shapes[kEntries] = {};
 };

@@ -302,6 +302,45 @@ bool PostWindowMessage(uint32_t number, int32_t x, int32_t y)
     return SDL_PushEvent(&event) == 1;
 }
 
+bool PostMouseMotion(int32_t dx, int32_t dy)
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS))
+        return false;
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PostMouseButton(int button, bool down)
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS) || button < 1 || button > 5)
+        return false;
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = SDL_GetTicks();
+    event.button.button = static_cast<Uint8>(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PostKey(const char* name, bool down)
+{
+    const SDL_Scancode scancode = name ? SDL_GetScancodeFromName(name) : SDL_SCANCODE_UNKNOWN;
+    if (!SDL_WasInit(SDL_INIT_EVENTS) || scancode == SDL_SCANCODE_UNKNOWN)
+        return false;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    return SDL_PushEvent(&event) == 1;
+}
+
 int ShowCursor(bool show)
 {
     cursorCount += show ? 1 : -1;

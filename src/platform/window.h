@@ -96,6 +96,12 @@ bool WaitWindowMessage(WindowMessage& message, int timeoutMs);
 void PostQuit(int exitCode);
 // Queues a message of the program's own (kind User); safe from any thread. False when the queue is not running.
 bool PostWindowMessage(uint32_t number, int32_t x, int32_t y);
+// Queues input as the window system would deliver it, for runs without a person at the keys: a relative mouse
+// motion, a mouse button (1 left, 2 middle, 3 right) going down or up, a key (an SDL key name such as "F10" or
+// "Return") going down or up. False when the queue is not running or the key has no such name.
+bool PostMouseMotion(int32_t dx, int32_t dy);
+bool PostMouseButton(int button, bool down);
+bool PostKey(const char* name, bool down);
 
 // Whether the window holds the input focus, as the foreground window does. A display without a window manager
 // (Xvfb) may never hand out the focus, and the dummy driver has none, so it counts every window as foreground.

@@ -195,11 +195,11 @@ void CVehicle10C00101::RemoveFromMap(int32_t mode)
 void CVehicle10C00101::FillModeTable(CModeTable& table)
 {
     CVehicle::FillModeTable(table);
-    table.Set(26, 5);
-    table.Set(27, 5);
-    table.Set(49, 6);
+    table.SetCounted(26, 5);
+    table.SetCounted(27, 5);
+    table.SetCounted(49, 6);
     for (int32_t entry : {30, 31, 36, 37})
-        table.Set(entry, 7);
+        table.SetCounted(entry, 7);
 }
 
 void CVehicle10C00101::ChangePlayer(CWorldPlayer* newOwner)

@@ -344,9 +344,9 @@ void CVehicle4C00101::RemoveFromMap(int32_t mode)
 void CVehicle4C00101::FillModeTable(CModeTable& table)
 {
     CVehicle::FillModeTable(table);
-    table.Set(6, 4);
+    table.SetCounted(6, 4);
     for (int32_t entry : {32, 33, 38, 39})
-        table.Set(entry, 7);
+        table.SetCounted(entry, 7);
 }
 
 void CVehicle4C00101::Suspend()

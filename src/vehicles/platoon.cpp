@@ -718,25 +718,25 @@ void CPlatoon::FillModeTable(CModeTable& table)
     // Entries are numbered as the vehicles number them.
     if (platoonFlags & kPlatoonGround) {
         for (int32_t entry : {1, 3, 6, 51})
-            table.Set(entry, 8);
+            table.SetCounted(entry, 8);
         for (int32_t entry : {19, 21, 23, 24, 25, 44})
-            table.Set(entry, 9);
+            table.SetCounted(entry, 9);
     }
     if (terrainTimes[4] != 0) {
-        table.Set(4, 8);
-        table.Set(5, 8);
+        table.SetCounted(4, 8);
+        table.SetCounted(5, 8);
     }
     if (platoonFlags & kPlatoonAir) {
         for (int32_t entry : {1, 2, 3, 4, 5, 6, 51})
-            table.Set(entry, 8);
-        table.Set(44, 9);
+            table.SetCounted(entry, 8);
+        table.SetCounted(44, 9);
     }
     bool armed = false;
     for (PlatoonMember& member : members)
         armed = armed || (member.unit->GetActiveByte() & 0x01);
     if (armed)
         for (int32_t entry : {11, 12, 13, 17, 18, 48})
-            table.Set(entry, 15);
+            table.SetCounted(entry, 15);
 }
 
 // The saved form.

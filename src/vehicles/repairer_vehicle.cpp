@@ -167,9 +167,9 @@ void CVehicle20C00101::FillModeTable(CModeTable& table)
 {
     CVehicle::FillModeTable(table);
     for (int32_t entry : {8, 9, 15, 21, 22, 25, 27, 29, 31, 33, 35, 37, 39, 41})
-        table.Set(entry, 10);
+        table.SetCounted(entry, 10);
     for (int32_t entry : {12, 13, 18})
-        table.Set(entry, 11);
+        table.SetCounted(entry, 11);
 }
 
 void CVehicle20C00101::ChangePlayer(CWorldPlayer* newOwner)

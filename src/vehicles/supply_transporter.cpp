@@ -276,8 +276,8 @@ void CVehicle1C00101::RemoveFromMap(int32_t mode)
 void CVehicle1C00101::FillModeTable(CModeTable& table)
 {
     CVehicle::FillModeTable(table);
-    table.Set(40, 36);
-    table.Set(41, 36);
+    table.SetCounted(40, 36);
+    table.SetCounted(41, 36);
 }
 
 void CVehicle1C00101::ChangePlayer(CWorldPlayer* newOwner)

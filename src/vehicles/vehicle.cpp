@@ -502,22 +502,22 @@ void CVehicle::FillModeTable(CModeTable& table)
     const int32_t w148 = RecordWord(*this, 148 / 4);
     if (w128 != 0 && w148 == 0) {
         for (int32_t entry : {1, 3, 6, 51})
-            table.Set(entry, 8);
+            table.SetCounted(entry, 8);
         for (int32_t entry : {19, 21, 23, 24, 25, 44})
-            table.Set(entry, 9);
+            table.SetCounted(entry, 9);
     }
     if (w140 != 0)
-        table.Set(4, 8);
+        table.SetCounted(4, 8);
     if (w144 != 0)
-        table.Set(5, 8);
+        table.SetCounted(5, 8);
     if (w148 != 0) {
         for (int32_t entry : {1, 2, 3, 4, 5, 6, 51})
-            table.Set(entry, 8);
-        table.Set(44, 9);
+            table.SetCounted(entry, 8);
+        table.SetCounted(44, 9);
     }
     if (equipmentFlags & 0x01)
         for (int32_t entry : {11, 12, 13, 17, 18, 48})
-            table.Set(entry, 15);
+            table.SetCounted(entry, 15);
 }
 
 // Saved form.

@@ -7,6 +7,7 @@
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "gameview/minimap_control.h"
+#include "gameview/placement_view.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
@@ -272,6 +273,28 @@ TEST_F(FrameInput, TheCurrentViewScrollsOnlyWhileThePointerTouchesAnEdge)
     EXPECT_FLOAT_EQ(RecordOf(0).acrossSpeed, -force) << "left at full speed";
     EXPECT_FLOAT_EQ(RecordOf(0).alongSpeed, -0.75f * force) << "up at three quarters";
     EXPECT_EQ(MouseX, 0);
+}
+
+CPoint3 NothingUnder()
+{
+    return CPoint3{0, 0, 0xFFFF};
+}
+
+// The game view's clicks act on its cursor cell: each frame it takes the cell the scene picked under the pointer.
+TEST_F(FrameInput, TheGameViewsCursorCellIsTheCellPickedUnderThePointer)
+{
+    SetGameViewCursorCell(0, 0);
+    CGameInterface::ReadFrameInput(0);
+    int32_t x = -5, y = -5;
+    GetGameViewCursorCell(x, y);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 2);
+
+    GetGameViewInputHooks().pointUnderCursor = NothingUnder;
+    CGameInterface::ReadFrameInput(0);
+    GetGameViewCursorCell(x, y);
+    EXPECT_EQ(x, -1) << "the pointer off the map";
+    EXPECT_EQ(y, -1);
 }
 
 TEST_F(FrameInput, TheMessageLifetimeIsAtLeastOneFrame)

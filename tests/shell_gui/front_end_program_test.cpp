@@ -16,28 +16,6 @@ namespace front_end_program_test {
 
 constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
 
-// The screenshot (24-bit, bottom-up) as RGB in 4 by 4 means, top row first; empty when it is not one.
-std::vector<uint8_t> ReducedScreenshot(const std::vector<uint8_t>& bmp)
-{
-    const size_t rowBytes = (size_t(kWidth) * 3 + 3) & ~size_t(3);
-    if (bmp.size() < 54 + rowBytes * kHeight || bmp[0] != 'B' || bmp[1] != 'M')
-        return {};
-    auto at = [&](int x, int y, int c) { // c: 0 red, 1 green, 2 blue
-        return bmp[54 + size_t(kHeight - 1 - y) * rowBytes + size_t(x) * 3 + size_t(2 - c)];
-    };
-    std::vector<uint8_t> rgb;
-    for (int by = 0; by < kHeight / kReduce; ++by)
-        for (int bx = 0; bx < kWidth / kReduce; ++bx)
-            for (int c = 0; c < 3; ++c) {
-                uint32_t sum = 0;
-                for (int y = by * kReduce; y < (by + 1) * kReduce; ++y)
-                    for (int x = bx * kReduce; x < (bx + 1) * kReduce; ++x)
-                        sum += at(x, y, c);
-                rgb.push_back(uint8_t(sum / (kReduce * kReduce)));
-            }
-    return rgb;
-}
-
 // An element of the skirmish's picture: the share of the rectangle's pixels that look like it, at least.
 struct PictureElement
 {
@@ -98,7 +76,7 @@ TEST(FrontEndProgram, OpensOnTheMainMenuAndStartsASkirmishFromIt)
 
     std::vector<uint8_t> bmp;
     ASSERT_TRUE(plat::ReadWholeFile((output / "SShot000.bmp").string(), bmp)) << game.Output();
-    const std::vector<uint8_t> rgb = ReducedScreenshot(bmp);
+    const std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
     ASSERT_FALSE(rgb.empty());
     golden::ExpectMatchesGolden("front_end_main_menu", kWidth / kReduce, kHeight / kReduce, rgb,
                                 "tests/shell_gui/golden");

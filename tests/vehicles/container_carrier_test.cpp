@@ -254,11 +254,12 @@ TEST_F(ContainerCarrier, ModeTableAndSavedForm)
     CVehicle10C00101* carrier = Carrier(-1, -1);
     CModeTable table;
     carrier->FillModeTable(table);
-    EXPECT_EQ(table.Get(26), 5);
-    EXPECT_EQ(table.Get(27), 5);
-    EXPECT_EQ(table.Get(49), 6);
+    // Entries counted from 1 as the record names them.
+    EXPECT_EQ(table.Get(26 - 1), 5);
+    EXPECT_EQ(table.Get(27 - 1), 5);
+    EXPECT_EQ(table.Get(49 - 1), 6);
     for (int32_t entry : {30, 31, 36, 37})
-        EXPECT_EQ(table.Get(entry), 7) << entry;
+        EXPECT_EQ(table.Get(entry - 1), 7) << entry;
 
     CBuilding* pit = Make("Pit", firstPart);
     carrier->SetSource(pit);

@@ -281,9 +281,10 @@ TEST_F(ResourceHarvester, ModeTableHarvestPointAndSavedForm)
     CVehicle4C00101* digger = Harvester(-1, -1);
     CModeTable table;
     digger->FillModeTable(table);
-    EXPECT_EQ(table.Get(6), 4);
+    // Entries counted from 1 as the record names them.
+    EXPECT_EQ(table.Get(6 - 1), 4);
     for (int32_t entry : {32, 33, 38, 39})
-        EXPECT_EQ(table.Get(entry), 7) << entry;
+        EXPECT_EQ(table.Get(entry - 1), 7) << entry;
     EXPECT_FALSE(digger->HasPointA()) << "a new harvester has no harvest point";
     digger->SetHarvestPoint(5, 6, 1);
     EXPECT_TRUE(digger->HasPointA());

@@ -912,7 +912,7 @@ TEST_F(Platoons, PointerShapesByKindTerrainAndWeapons)
         const CModeTable defaults;
         p->FillModeTable(table);
         for (int entry = 0; entry < CModeTable::kEntries; ++entry) {
-            auto it = c.changed.find(entry);
+            auto it = c.changed.find(entry + 1); // the cases count entries from 1
             EXPECT_EQ(table.Get(entry), it == c.changed.end() ? defaults.Get(entry) : it->second)
                 << c.type << " entry " << entry;
         }

@@ -346,17 +346,18 @@ TEST_F(Vehicles, FlierLandsOnASupplyCentreAndWaitsUntilItServes)
 
 TEST_F(Vehicles, ModeTableFollowsTheRecord)
 {
+    // The record names entries counted from 1; the table holds them from category 0, the plain ground.
     CModeTable plain;
     Vehicle("Truck", 10, 10)->FillModeTable(plain);
-    EXPECT_EQ(plain.Get(2), 8) << "word 148 set";
+    EXPECT_EQ(plain.Get(2 - 1), 8) << "word 148 set";
     CModeTable crane;
     Vehicle("Lifter", 11, 10)->FillModeTable(crane);
-    EXPECT_EQ(crane.Get(1), 8);
-    EXPECT_EQ(crane.Get(51), 8);
-    EXPECT_EQ(crane.Get(19), 9);
-    EXPECT_EQ(crane.Get(4), 8);
-    EXPECT_EQ(crane.Get(2), 0) << "entry 2 only with word 148";
-    EXPECT_EQ(crane.Get(11), 2) << "no weapon";
+    EXPECT_EQ(crane.Get(1 - 1), 8);
+    EXPECT_EQ(crane.Get(51 - 1), 8);
+    EXPECT_EQ(crane.Get(19 - 1), 9);
+    EXPECT_EQ(crane.Get(4 - 1), 8);
+    EXPECT_EQ(crane.Get(2 - 1), 0) << "entry 2 only with word 148";
+    EXPECT_EQ(crane.Get(11 - 1), 2) << "no weapon";
     CModeTable fresh;
     EXPECT_EQ(fresh.Get(0), 0);
     EXPECT_EQ(fresh.Get(6), 2);
@@ -366,10 +367,10 @@ TEST_F(Vehicles, ModeTableFollowsTheRecord)
     armed->equipmentFlags = 1;
     CModeTable hauler;
     armed->FillModeTable(hauler);
-    EXPECT_EQ(hauler.Get(2), 8);
-    EXPECT_EQ(hauler.Get(44), 9);
-    EXPECT_EQ(hauler.Get(19), 2);
-    EXPECT_EQ(hauler.Get(48), 15);
+    EXPECT_EQ(hauler.Get(2 - 1), 8);
+    EXPECT_EQ(hauler.Get(44 - 1), 9);
+    EXPECT_EQ(hauler.Get(19 - 1), 2);
+    EXPECT_EQ(hauler.Get(48 - 1), 15);
 }
 
 TEST_F(Vehicles, AFaultInTheUpdateTakesTheVehicleOutOfTheGame)

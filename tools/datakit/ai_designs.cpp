@@ -23,7 +23,8 @@ std::string Record(const char* name, const std::string& words, const char* resea
 }
 
 // A combat chassis: cost 150, strength, protection percent, sight 6 (word 21), slot masks 0 and 1, terrain times
-// (word 31 ground, 35 water, 37 air; 0 where it cannot go) and its movement word.
+// (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer offers a
+// move over the ground only to a type with a word-32 time.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1)
 {
@@ -34,6 +35,7 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                          {27, "2"},
                          {28, std::to_string(slot1)},
                          {31, std::to_string(ground)},
+                         {32, std::to_string(ground)},
                          {35, std::to_string(water)},
                          {37, std::to_string(air)},
                          {38, std::to_string(movement)}};
@@ -87,9 +89,9 @@ std::string AIDesignParSource()
 {
     std::string s;
     s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Box",
-                                                            {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
-    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box", {{14, "150"}, {31, "30"}}));
-    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}}));
+                                                            {{14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
+    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box", {{14, "150"}, {31, "30"}, {32, "30"}}));
+    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}, {32, "40"}}));
     s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{14, "200"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
@@ -124,10 +126,10 @@ std::string AIOtherRacesDesignParSource()
         const std::string side = std::to_string(race);
         if (race == 2) {
             s += "class 2 1\n" +
-                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}}));
+                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}, {32, "40"}}));
             // A harvester of its own, which the second race's sides start with.
             s += Record("KORHarvester",
-                        ParTypeWords(0x4C00101, 60, "Box", {{14, "300"}, {31, "40"}, {49, "4"}, {50, "30"}}));
+                        ParTypeWords(0x4C00101, 60, "Box", {{14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";

@@ -1,0 +1,182 @@
+// Input in a running game for runs without a person at the keys (the end-to-end tests): "VANTREL_GAME_INPUT"
+// holds items "tick:action" separated by ';', each done once the game's tick reaches it, in order ("+N:action": N
+// frames after the item before it, for dialogs that hold the game's ticks). The input goes
+// into the window system's queue as a player's mouse and keys would, so it takes the player's whole path:
+//   tick:left X Y    moves the cursor to the pixel, then clicks the left button a few frames later
+//   tick:right X Y   the same with the right button
+//   tick:drag X Y X2 Y2  presses the left button at the first pixel and lets it go at the second
+//   tick:key NAME    presses and lets go the key (an SDL key name: "F10", "Escape", "Return")
+//   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks
+//   tick:report      prints a line about the game on standard output (below), which the tests read
+#include "foundation/console.h"
+#include "gameview/front_end.h"
+#include "gameview/game_view.h"
+#include "gameview/input.h"
+#include "objects/game_object.h"
+#include "platform/window.h"
+#include "players/world_player.h"
+#include "shell/saved_game.h"
+#include "shell/session_tables.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Frames between moving the cursor and pressing, so that the view has looked under the cursor first.
+constexpr int32_t kFramesBeforeClick = 4;
+
+struct InputItem
+{
+    uint32_t tick = 0;
+    bool afterFrames = false; // `tick` counts frames after the item before
+    std::string action;
+    int32_t values[4] = {};
+    std::string key;
+};
+
+struct InputScript
+{
+    bool read = false;
+    std::vector<InputItem> items;
+    size_t next = 0;
+    int32_t step = 0;   // how far the current item has come
+    int32_t frames = 0; // frames since its last step
+    uint32_t idle = 0;  // frames since the item before was done
+};
+
+InputScript& Script()
+{
+    static InputScript script;
+    return script;
+}
+
+void ReadScript(InputScript& s)
+{
+    s.read = true;
+    const char* text = std::getenv("VANTREL_GAME_INPUT");
+    if (!text)
+        return;
+    std::stringstream list(text);
+    std::string entry;
+    while (std::getline(list, entry, ';')) {
+        std::stringstream fields(entry);
+        InputItem item;
+        char colon = 0;
+        fields >> std::ws;
+        if (fields.peek() == '+') {
+            fields.get();
+            item.afterFrames = true;
+        }
+        if (!(fields >> item.tick >> colon >> item.action) || colon != ':')
+            break; // a malformed item ends the script: what follows would run at the wrong moment
+        if (item.action == "key")
+            fields >> item.key;
+        else
+            for (int32_t& value : item.values)
+                if (!(fields >> value))
+                    break;
+        s.items.push_back(item);
+    }
+}
+
+// The cursor goes where the player's mouse would take it: a relative motion from where the game has it.
+void MoveCursorTo(int32_t x, int32_t y)
+{
+    const float perCount = MouseSpeed * MouseScale;
+    if (perCount <= 0)
+        return;
+    const auto counts = [&](int32_t to, int32_t now) { return int32_t(float(to * 8 + 4 - now) / perCount); };
+    plat::PostMouseMotion(counts(x, MouseX), counts(y, MouseY));
+}
+
+void PrintObjects(const char* label, CObjectArray* list)
+{
+    std::printf(" %s=%d", label, list ? list->GetSize() : 0);
+}
+
+// "game-state tick=T hash=H buildings=N sites=N units=N selected=N[ cell=X,Y]..." with the cells of the
+// selected objects.
+void Report()
+{
+    CGameView* view = GetSessionTables().gameView;
+    std::printf("game-state tick=%u hash=%016" PRIx64, TheConsole().CurrentTick(), HashSessionState());
+    if (view) {
+        if (CWorldPlayer* player = view->GetCurrentPlayer()) {
+            PrintObjects("buildings", *player->GetBuildingList());
+            PrintObjects("sites", *player->GetConstructionSiteList());
+            PrintObjects("units", *player->GetUnitList());
+        }
+        CObjectArray& selection = view->GetCurrentSelection();
+        std::printf(" selected=%d", selection.GetSize());
+        for (int32_t i = 0; i < selection.GetSize(); ++i)
+            if (CGameObject* object = selection[i] ? selection[i]->AsGameObject() : nullptr)
+                std::printf(" cell=%d,%d", object->GetCellX(), object->GetCellY());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// One step of the item; true when it is done.
+bool Step(InputScript& s, const InputItem& item)
+{
+    const bool click = item.action == "left" || item.action == "right";
+    if (click || item.action == "drag") {
+        const int button = item.action == "right" ? 3 : 1;
+        if (s.step == 0) {
+            MoveCursorTo(item.values[0], item.values[1]);
+        } else if (s.frames < kFramesBeforeClick) {
+            return false;
+        } else if (s.step == 1) {
+            plat::PostMouseButton(button, true);
+            if (click) {
+                plat::PostMouseButton(button, false);
+                return true;
+            }
+        } else if (s.step == 2) {
+            MoveCursorTo(item.values[2], item.values[3]);
+        } else {
+            plat::PostMouseButton(button, false);
+            return true;
+        }
+        ++s.step;
+        s.frames = 0;
+        return false;
+    }
+    if (item.action == "key") {
+        plat::PostKey(item.key.c_str(), true);
+        plat::PostKey(item.key.c_str(), false);
+        return true;
+    }
+    if (item.action == "report")
+        Report();
+    if (item.action == "shot")
+        TheConsole().Execute("Graph.ScreenShot");
+    return true;
+}
+
+} // namespace
+
+void PlayScriptedGameInput()
+{
+    InputScript& s = Script();
+    if (!s.read)
+        ReadScript(s);
+    ++s.frames;
+    ++s.idle;
+    while (s.next < s.items.size()) {
+        const InputItem& item = s.items[s.next];
+        if (item.afterFrames ? s.idle < item.tick : item.tick > TheConsole().CurrentTick())
+            return;
+        if (!Step(s, item))
+            return;
+        ++s.next;
+        s.step = 0;
+        s.frames = 0;
+        s.idle = 0;
+    }
+}

@@ -1,0 +1,143 @@
+// The game program on the sample data played as a player plays it: from the front end into a skirmish, then the
+// mouse (queued as the window system delivers it) selects a unit by a click on it and sends it off by a click on
+// the ground. The program's state line (printed on a tick) proves what changed; the program's own screenshots at
+// each step are checked against small goldens, and a failing step names the part of the picture that differs.
+#include "fixtures/sample_program_fixture.h"
+#include "platform/file.h"
+#include "ui_gui/golden_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace play_program_test {
+
+constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
+
+// The screenshot file in 4 by 4 means; empty when it is none.
+std::vector<uint8_t> ReducedScreenshot(const std::filesystem::path& file)
+{
+    std::vector<uint8_t> bmp;
+    if (!plat::ReadWholeFile(file.string(), bmp))
+        return {};
+    return SampleProgramHome::ReducedScreenshot(bmp);
+}
+
+// The parts of the in-game picture, in 640 by 480 pixels, for naming what differs.
+struct Element
+{
+    const char* name;
+    int left, top, right, bottom;
+};
+const Element kElements[] = {
+    {"the battlefield", 0, 0, 640, 368},
+    {"the side panel's page", 0, 372, 504, 456},
+    {"the minimap", 508, 326, 636, 456},
+    {"the interface bar", 0, 456, 640, 480},
+};
+// Message lines expire by frames, which the machine's speed sets: their corner is left out of every picture.
+const Element kMessageLines = {"the message lines", 0, 0, 360, 160};
+
+// The step's screenshot against its golden, within the golden helper's one tolerance; on a mismatch the elements
+// whose pixels differ clearly (more than 48 in a channel on over 2% of them) are named.
+void ExpectStepPicture(const char* step, const std::filesystem::path& file)
+{
+    std::vector<uint8_t> rgb = ReducedScreenshot(file);
+    ASSERT_FALSE(rgb.empty()) << step << ": no screenshot " << file;
+    const int w = kWidth / kReduce, h = kHeight / kReduce;
+    for (int y = kMessageLines.top / kReduce; y < kMessageLines.bottom / kReduce; ++y)
+        for (int x = kMessageLines.left / kReduce; x < kMessageLines.right / kReduce; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = 0;
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> expected;
+    const std::string golden = std::string(VANTREL_SOURCE_DIR) + "/tests/shell_gui/golden/" + step + ".ppm";
+    if (golden::ReadPpm(golden, gw, gh, expected) && gw == w && gh == h)
+        for (const Element& e : kElements) {
+            int differing = 0, all = 0;
+            for (int y = e.top / kReduce; y < e.bottom / kReduce; ++y)
+                for (int x = e.left / kReduce; x < e.right / kReduce; ++x, ++all) {
+                    const size_t at = (size_t(y) * size_t(w) + size_t(x)) * 3;
+                    int d = 0;
+                    for (int c = 0; c < 3; ++c)
+                        d = std::max(d, std::abs(int(rgb[at + c]) - int(expected[at + c])));
+                    differing += d > 48;
+                }
+            EXPECT_LE(differing * 50, all) << step << ": " << e.name << " differs";
+        }
+    golden::ExpectMatchesGolden(step, w, h, rgb, "tests/shell_gui/golden");
+}
+
+// The program's state lines ("game-state tick=T hash=H name=value ... cell=X,Y ..."), in order: under load a
+// line asked for on a tick may come a few ticks later.
+struct GameState
+{
+    int tick = -1;
+    std::string hash;
+    std::map<std::string, std::string> values;
+    std::vector<std::string> cells; // of the selected objects
+};
+
+std::vector<GameState> StateLines(const std::string& output)
+{
+    std::vector<GameState> states;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t at = line.find("game-state ");
+        if (at == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(at + 11));
+        std::string word;
+        GameState state;
+        while (words >> word) {
+            const size_t eq = word.find('=');
+            if (eq == std::string::npos)
+                continue;
+            const std::string name = word.substr(0, eq), value = word.substr(eq + 1);
+            if (name == "tick")
+                state.tick = std::atoi(value.c_str());
+            else if (name == "hash")
+                state.hash = value;
+            else if (name == "cell")
+                state.cells.push_back(value);
+            else
+                state.values[name] = value;
+        }
+        states.push_back(state);
+    }
+    return states;
+}
+
+// The person's outpost in the first view: the builder stands at cell 31,29 near the top of the picture; the
+// ground right of the resource field is free.
+TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    // The pictures do not depend on how fast the machine runs: the first is taken as soon as the selection is
+    // seen, the second once the builder has long arrived.
+    sample.WriteStartScript("GameRate 100\n900: Graph.ScreenShot\n901: Quit\n");
+
+    ChildProcess game;
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
+                         "40:report;50:left 250 25;90:report;+2:shot;100:left 600 200;890:report"),
+              0)
+        << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 3u) << game.Output();
+    EXPECT_EQ(states[0].values["selected"], "0") << "nothing is selected at the start";
+    ASSERT_EQ(states[1].cells, std::vector<std::string>{"31,29"}) << "the click on the builder selects it";
+    ASSERT_EQ(states[2].cells.size(), 1u) << "it stays selected";
+    EXPECT_NE(states[2].cells[0], "31,29") << "the click on the ground sends it off";
+
+    ExpectStepPicture("play_unit_selected", sample.output / "SShot000.bmp");
+    ExpectStepPicture("play_unit_moved", sample.output / "SShot001.bmp");
+}
+
+} // namespace play_program_test
