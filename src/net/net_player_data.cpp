@@ -135,8 +135,11 @@ int32_t NetPublishInitialSetup(int32_t host)
     own.state = 7;
     s->players.insert(s->players.begin(), own);
     s->playerTableChanged = 1;
-    if (!host)
+    if (!host) {
+        // Joining counts as hearing the host: its silence is measured from here until its data changes.
+        s->serverDataTime = NetFileTimeNow();
         return 1;
+    }
     // An empty record with the host alone in the name list: clients see a setup before the screen publishes.
     SetupPublication initial;
     initial.names.push_back({int32_t(s->ownId), own.name});

@@ -229,6 +229,13 @@ public:
     void MovePlayerToSlot(CDialog* dialog, int32_t player, int32_t slot, int32_t race);
     // The network screen leaves at its next timer: failure value, exit answer 6, command 133, no box left open.
     void LeaveScreen(CDialog* dialog);
+    // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
+    // fresh, reads what the host published.
+    void ClientTick(CDialog* dialog);
+    // Reads the host's publication when it changed. 0 when the screen must be left.
+    int32_t ReadHostSetup(CDialog* dialog);
+    // The first record: 1 when its stamp is this program's and its computer players were taken, else 0.
+    int32_t AcceptFirstSetup(const MultiplayerGameInfo& record);
 
     int32_t SetupFlags = 1;
     std::map<plat::Guid, MissionInfo> levelCache;
@@ -248,6 +255,13 @@ public:
     // The message box the network screen shows, if any (counted), and its answer (-1 none pending).
     CDialog* messageBox = nullptr;
     int32_t messageBoxResult = -1;
+    // The last request (client), FILETIME units; the missing-files code it reports.
+    uint64_t lastExchange = 0;
+    int32_t missingFiles = 0;
+    // The game type, mission and land of the last record received (client).
+    plat::Guid receivedGuids[3] = {};
+    // The host's last publication as this client read it.
+    SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a
     // seed source is set (tests).
     SetupRandom random;
@@ -265,6 +279,9 @@ constexpr size_t kOfficialLineLimit = 128;
 // The GUIDs that the text of "gamescripts.txt" lists, one "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" a
 // line; other lines are skipped.
 std::vector<plat::Guid> ParseOfficialGameTypes(const std::string& text);
+
+// A file's list text: its entry's title translated, else its name without folder and extension.
+std::string SetupFileText(const std::string& name, const struct CFileEntry& entry);
 
 // The local player's name: the online user name while an online game is set up, else the profile's.
 std::string SetupLocalPlayerName();

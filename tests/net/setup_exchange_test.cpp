@@ -563,20 +563,18 @@ TEST(SetupExchangeSessions, HostPublishesFirstAndReadsRequestsForTheirRealSender
     forged.slot = 4;
     const Bytes block = WriteSetupRequest(forged);
     ASSERT_EQ(NetSetOwnData(block.data(), uint32_t(block.size())), 1);
-    auto changed = [&] {
-        CNetSession& host = m.Session(0);
-        for (const NetPlayerEntry& e : host.players)
-            if (e.id == clientId && e.dataChanged)
-                return true;
-        return false;
-    };
-    for (int i = 0; i < 2000 && !changed(); ++i)
-        m.Step();
-    ASSERT_TRUE(changed());
-    m.Activate(0);
-    const int32_t index = NetFindPlayer(clientId);
-    ASSERT_GT(index, 0);
+    // The table flags a newcomer as changed before his data comes: wait for the data itself.
     SetupRequest read;
+    int32_t index = -1;
+    for (int i = 0; i < 2000; ++i) {
+        m.Step();
+        m.Activate(0);
+        index = NetFindPlayer(clientId);
+        if (ReadPlayerRequest(index, read))
+            break;
+    }
+    m.Activate(0);
+    ASSERT_GT(index, 0);
     ASSERT_TRUE(ReadPlayerRequest(index, read));
     EXPECT_EQ(read.sender, int32_t(clientId));
     EXPECT_EQ(read.kind, kSetupRequestSlot);
@@ -657,6 +655,135 @@ TEST(SetupExchangeSeeds, DISABLED_Write)
     start.ticksPerTurn = 5;
     start.tickRate = 100;
     Save("setup_publication", "start.bin", WriteSetupPublication(start));
+}
+
+} // namespace setup_exchange_test
+
+namespace setup_exchange_test {
+
+// The client's timer work against a host of the same process.
+class SetupClientTicks : public ::testing::Test
+{
+protected:
+    // The host sets a publication; the client has heard it once this returns.
+    void Publish(const SetupPublication& publication, const plat::Guid& stamp)
+    {
+        m_.Activate(0);
+        const plat::Guid own = ProgramStamp;
+        ProgramStamp = stamp;
+        const Bytes block = WriteSetupPublication(publication);
+        ProgramStamp = own;
+        SetData(block);
+    }
+    void SetData(const Bytes& block)
+    {
+        m_.Activate(0);
+        ASSERT_EQ(NetSetOwnData(block.data(), uint32_t(block.size())), 1);
+        const uint64_t before = m_.Session(1).serverDataTime;
+        for (int i = 0; i < 2000 && m_.Session(1).serverDataTime == before; ++i)
+            m_.Step();
+        ASSERT_NE(m_.Session(1).serverDataTime, before);
+        m_.Activate(1);
+    }
+    SetupPublication WithNames()
+    {
+        SetupPublication p;
+        p.names = {{int32_t(m_.Session(0).ownId), "Host"}, {int32_t(m_.Session(1).ownId), "Guest"}};
+        for (int32_t k = 0; k < kSetupSlots; ++k)
+            p.info.slots[k] = k < 2 ? 256 + k : -1;
+        return p;
+    }
+    lockstep_machines::Machines m_{2};
+    GameSetupState state_;
+};
+
+TEST_F(SetupClientTicks, TheFirstRecordOfTheSameBuildIsTakenThenTheTableFollowsTheNames)
+{
+    Publish(WithNames(), LookUpProgramStamp());
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 1);
+    EXPECT_EQ(state_.SetupFlags & kSetupWaiting, 0);
+    EXPECT_NE(state_.SetupFlags, kSetupFailed);
+
+    SetupPublication next = WithNames();
+    next.names[1].name = "Renamed";
+    Publish(next, LookUpProgramStamp());
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 1);
+    CNetSession& client = m_.Session(1);
+    ASSERT_EQ(client.players.size(), 2u);
+    EXPECT_EQ(client.players[1].name, "Renamed");
+    EXPECT_EQ(client.playerTableChanged, 0);
+    EXPECT_EQ(state_.slotValues[1], 257);
+    EXPECT_EQ(state_.slotValues[2], -1);
+    m_.Deactivate();
+}
+
+TEST_F(SetupClientTicks, AnotherBuildsFirstRecordLeavesTheScreen)
+{
+    Publish(WithNames(), Filled(0xEE));
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 0);
+    EXPECT_EQ(state_.SetupFlags, kSetupFailed);
+    EXPECT_EQ(state_.exitAnswer, 6);
+    // The message says why; the screen's end closes it.
+    EXPECT_NE(state_.messageBox, nullptr);
+    state_.LeaveScreen(nullptr);
+    EXPECT_EQ(state_.messageBox, nullptr);
+    m_.Deactivate();
+}
+
+TEST_F(SetupClientTicks, TheCancelCommandLeavesAndABadBlockIsDropped)
+{
+    Publish(WithNames(), LookUpProgramStamp());
+    ASSERT_EQ(state_.ReadHostSetup(nullptr), 1);
+
+    SetData({1, 2, 3, 4, 5});
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 1);
+    EXPECT_EQ(state_.exitAnswer, 7);
+    EXPECT_EQ(m_.Session(1).players.size(), 2u);
+
+    SetupPublication cancel;
+    cancel.info.flags = kSetupCommandCancel;
+    Publish(cancel, LookUpProgramStamp());
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 0);
+    EXPECT_EQ(state_.SetupFlags, 0);
+    EXPECT_EQ(state_.exitAnswer, 6);
+    m_.Deactivate();
+}
+
+TEST_F(SetupClientTicks, KeepaliveEveryThreeSecondsAndLeavingAfterFortyFiveOfSilence)
+{
+    Publish(WithNames(), LookUpProgramStamp());
+    ASSERT_EQ(state_.ReadHostSetup(nullptr), 1); // the first record starts with nothing missing
+    state_.missingFiles = 4;
+    state_.ClientTick(nullptr);
+    const uint64_t first = state_.lastExchange;
+    EXPECT_NE(first, 0u);
+    lockstep_machines::FakeMs() += 2000;
+    state_.ClientTick(nullptr);
+    EXPECT_EQ(state_.lastExchange, first); // not yet due
+    lockstep_machines::FakeMs() += 1000;
+    state_.ClientTick(nullptr);
+    EXPECT_GT(state_.lastExchange, first);
+
+    // The host hears it for the client who sent it.
+    const plat::NetId clientId = m_.Session(1).ownId;
+    SetupRequest read;
+    bool heard = false;
+    for (int i = 0; i < 2000 && !heard; ++i) {
+        m_.Step();
+        m_.Activate(0);
+        heard = ReadPlayerRequest(NetFindPlayer(clientId), read) && read.kind == kSetupRequestReady;
+    }
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(read.value, 4);
+    EXPECT_EQ(read.sender, int32_t(clientId));
+
+    m_.Activate(1);
+    EXPECT_NE(state_.SetupFlags, kSetupFailed);
+    lockstep_machines::FakeMs() += 46000;
+    state_.ClientTick(nullptr);
+    EXPECT_EQ(state_.SetupFlags, kSetupFailed);
+    EXPECT_EQ(state_.exitAnswer, 6);
+    m_.Deactivate();
 }
 
 } // namespace setup_exchange_test
