@@ -187,6 +187,21 @@ struct SetupStartRecord
     CScriptObject* computer[16] = {};  // owned until the players take them
 };
 
+// The banner files a player offers, and whether the host holds them all.
+struct BannerOffer
+{
+    int32_t player = 0;
+    int32_t done = 0;
+    std::vector<plat::Guid> guids;
+};
+
+// Publication modes: set the block as the host's data, drop players without a slot.
+constexpr int32_t kSetupPublishSend = 2;
+constexpr int32_t kSetupPublishDrop = 4;
+// SetupFlags: the game starts (the session semaphore stays taken); the countdown runs (its count in the top byte).
+constexpr int32_t kSetupStarting = 0x40;
+constexpr int32_t kSetupCountdown = 0x100;
+
 class GameSetupState
 {
 public:
@@ -229,6 +244,16 @@ public:
     void MovePlayerToSlot(CDialog* dialog, int32_t player, int32_t slot, int32_t race);
     // The network screen leaves at its next timer: failure value, exit answer 6, command 133, no box left open.
     void LeaveScreen(CDialog* dialog);
+    // The host's side at every timer of its screen, under the session semaphore: reads the requests, publishes
+    // when due (every 5 s at least).
+    void HostTick(CDialog* dialog);
+    // Acts on every changed request. Whether a publication is due.
+    int32_t PollRequests(CDialog* dialog);
+    // Seats, checks and drops players, then writes the publication; sets it with kSetupPublishSend. The send
+    // result (1 without it).
+    int32_t PublishSetup(CDialog* dialog, int32_t mode, int32_t command);
+    // The record of the host's screen; the slot values are left to the caller.
+    void BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog);
     // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
     // fresh, reads what the host published.
     void ClientTick(CDialog* dialog);
@@ -255,11 +280,12 @@ public:
     // The message box the network screen shows, if any (counted), and its answer (-1 none pending).
     CDialog* messageBox = nullptr;
     int32_t messageBoxResult = -1;
-    // The last request (client), FILETIME units; the missing-files code it reports.
+    // The last publication (host) or request (client), FILETIME units; the missing-files code a client reports.
     uint64_t lastExchange = 0;
     int32_t missingFiles = 0;
     // The game type, mission and land of the last record received (client).
     plat::Guid receivedGuids[3] = {};
+    std::vector<BannerOffer> bannerOffers;
     // The host's last publication as this client read it.
     SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a

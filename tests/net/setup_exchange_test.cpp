@@ -787,3 +787,154 @@ TEST_F(SetupClientTicks, KeepaliveEveryThreeSecondsAndLeavingAfterFortyFiveOfSil
 }
 
 } // namespace setup_exchange_test
+
+namespace setup_exchange_test {
+
+// The host's timer work against a client of the same process.
+class SetupHostTicks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (GameSetupState* state : {&host_, &client_})
+            for (int32_t k = 0; k < kSetupSlots; ++k) {
+                state->slotValues[k] = k < 4 ? 0 : -1;
+                state->slotPlayerIds[k] = 0;
+            }
+        m_.Session(1).players.at(1).state = 0; // the Machines give every entry its slot; the setup starts empty
+        for (NetPlayerEntry& e : m_.Session(0).players)
+            e.state = e.id == m_.Session(0).ownId ? 7 : 0;
+        hostId_ = m_.Session(0).ownId;
+        clientId_ = m_.Session(1).ownId;
+        SetupSerial = 0;
+    }
+    // The client sets a request and the host hears it; then one host tick.
+    void Request(const SetupRequest& request)
+    {
+        m_.Activate(1);
+        const Bytes block = WriteSetupRequest(request);
+        ASSERT_EQ(NetSetOwnData(block.data(), uint32_t(block.size())), 1);
+        auto flagged = [&] {
+            for (const NetPlayerEntry& e : m_.Session(0).players)
+                if (e.id == clientId_ && e.dataChanged)
+                    return true;
+            return false;
+        };
+        for (NetPlayerEntry& e : m_.Session(0).players)
+            e.dataChanged = 0;
+        for (int i = 0; i < 2000 && !flagged(); ++i)
+            m_.Step();
+        ASSERT_TRUE(flagged());
+        m_.Activate(0);
+        host_.HostTick(nullptr);
+    }
+    SetupPublication Published()
+    {
+        m_.Activate(1);
+        Bytes block(1 << 17);
+        const uint32_t size = NetGetHostData(block.data(), uint32_t(block.size()));
+        SetupPublication p;
+        EXPECT_TRUE(ReadSetupPublication(block.data(), size, p));
+        return p;
+    }
+    uint8_t ClientState()
+    {
+        for (const NetPlayerEntry& e : m_.Session(0).players)
+            if (e.id == clientId_)
+                return e.state;
+        return 0xEE;
+    }
+    lockstep_machines::Machines m_{2};
+    GameSetupState host_, client_;
+    plat::NetId hostId_ = 0, clientId_ = 0;
+};
+
+TEST_F(SetupHostTicks, ARequestedSlotIsPublishedInTheNameListsOrder)
+{
+    SetupRequest move;
+    move.kind = kSetupRequestSlot;
+    move.sender = int32_t(hostId_); // forged: the host moves the client who sent it
+    move.slot = 2;
+    move.race = 3;
+    Request(move);
+    EXPECT_EQ(host_.slotValues[0], 256);
+    EXPECT_EQ(host_.slotPlayerIds[0], int32_t(hostId_));
+    EXPECT_EQ(host_.slotValues[2], 256);
+    EXPECT_EQ(host_.slotPlayerIds[2], int32_t(clientId_));
+    EXPECT_EQ(SetupSerial, 1);
+
+    const SetupPublication p = Published();
+    ASSERT_EQ(p.names.size(), 2u);
+    EXPECT_EQ(p.names[0].id, int32_t(hostId_));
+    EXPECT_EQ(p.names[1].id, int32_t(clientId_));
+    EXPECT_EQ(p.info.slots[0], 256);
+    EXPECT_EQ(p.info.slots[1], 0);
+    EXPECT_EQ(p.info.slots[2], 257);
+    EXPECT_EQ(p.info.slots[4], -1);
+    // The client has sent no banner list yet: he is asked for it.
+    ASSERT_EQ(p.operations.size(), 1u);
+    EXPECT_EQ(p.operations[0].player, int32_t(clientId_));
+    EXPECT_EQ(p.operations[0].op, kSetupOpBannerList);
+    m_.Deactivate();
+}
+
+TEST_F(SetupHostTicks, ReadinessCollectsTheBannerListAndTheKeepalive)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<plat::Guid> banners;
+        int32_t missing;
+        uint8_t state;
+    };
+    const std::vector<Case> cases = {
+        {"nothing missing, no banners", {}, 0, 7},
+        {"a file missing", {}, 2, 5},
+        {"banners not yet taken", {Filled(9)}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.bannerOffers.clear();
+        for (NetPlayerEntry& e : m_.Session(0).players)
+            if (e.id == clientId_)
+                e.state = 0;
+        SetupRequest list;
+        list.kind = kSetupRequestBanners;
+        list.guids = c.banners;
+        Request(list);
+        EXPECT_EQ(ClientState(), 1); // his banner list came
+        EXPECT_EQ(host_.bannerOffers.size(), c.banners.empty() ? 0u : 1u);
+        SetupRequest ready;
+        ready.kind = kSetupRequestReady;
+        ready.value = c.missing;
+        Request(ready);
+        EXPECT_EQ(ClientState(), c.state);
+    }
+    m_.Deactivate();
+}
+
+TEST_F(SetupHostTicks, DuplicateSeatsShrinkAndASilentClientIsDropped)
+{
+    m_.Activate(0);
+    host_.slotValues[1] = host_.slotValues[3] = 256;
+    host_.slotPlayerIds[1] = host_.slotPlayerIds[3] = int32_t(clientId_);
+    host_.slotValues[2] = 256;
+    host_.slotPlayerIds[2] = 4711; // nobody
+    ASSERT_EQ(host_.PublishSetup(nullptr, kSetupPublishSend, 0), 1);
+    EXPECT_EQ(host_.slotPlayerIds[1], int32_t(clientId_));
+    EXPECT_EQ(host_.slotValues[3], 0);
+    EXPECT_EQ(host_.slotPlayerIds[3], 0);
+    EXPECT_EQ(host_.slotValues[2], 0);
+    EXPECT_EQ(host_.slotPlayerIds[2], 0);
+    EXPECT_EQ(host_.slotPlayerIds[0], int32_t(hostId_));
+
+    lockstep_machines::FakeMs() += 46000;
+    m_.Activate(0);
+    host_.HostTick(nullptr);
+    EXPECT_EQ(NetFindPlayer(clientId_), -1);
+    EXPECT_EQ(host_.slotValues[1], 0);
+    EXPECT_EQ(host_.slotPlayerIds[1], 0);
+    m_.Deactivate();
+}
+
+} // namespace setup_exchange_test
