@@ -78,6 +78,9 @@ constexpr int32_t kSetupMaxPublication = 64 * 1024; // inflated
 constexpr int32_t kSetupMaxRequest = 12 + 16 * kSetupMaxBannerGuids; // inflated: id, kind, the largest payload
 constexpr uint32_t kSetupMaxRequestBlock = 4096;                      // compressed, as read from the layer
 
+// Either side takes 45 s of silence from the other (FILETIME units) as the end.
+constexpr uint64_t kSetupSilenceLimit = 450000000;
+
 // One client request. Only the fields of its kind are written.
 struct SetupRequest
 {

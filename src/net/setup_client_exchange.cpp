@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint64_t kSetupSilenceLimit = 450000000; // 45 s in FILETIME units
 constexpr uint64_t kSetupRequestPeriod = 30000000; // 3 s
 
 // The largest block a publication of at most 64 KB inflated can be.

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint64_t kSetupPublishPeriod = 50000000; // 5 s in FILETIME units
-constexpr uint64_t kSetupSilenceLimit = 450000000; // 45 s
 
 constexpr uint8_t kReadyBanners = 0x1;
 constexpr uint8_t kReadyFiles = 0x2;
