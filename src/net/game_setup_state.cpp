@@ -18,17 +18,6 @@ namespace {
 constexpr uint32_t kGameTypeKind = 14;
 constexpr uint32_t kMaxOptionStates = 64;
 
-// A file's list text: its entry's title translated, else its name without folder and extension.
-std::string FileText(const std::string& name, const CFileEntry& entry)
-{
-    if (!entry.title.empty())
-        return TranslateKey(entry.title.c_str()).c_str();
-    std::string text = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
-    if (const size_t dot = text.rfind('.'); dot != std::string::npos)
-        text.erase(dot);
-    return text;
-}
-
 template <typename Visit> void ForEachFile(const std::string& pattern, Visit visit)
 {
     CFileSystem& fs = CFileSystem::Global();
@@ -89,6 +78,17 @@ int32_t ResolveRace(int32_t selection, SetupRandom& random)
 }
 
 } // namespace
+
+// A file's list text: its entry's title translated, else its name without folder and extension.
+std::string SetupFileText(const std::string& name, const CFileEntry& entry)
+{
+    if (!entry.title.empty())
+        return TranslateKey(entry.title.c_str()).c_str();
+    std::string text = name.substr(name.rfind('\\') == std::string::npos ? 0 : name.rfind('\\') + 1);
+    if (const size_t dot = text.rfind('.'); dot != std::string::npos)
+        text.erase(dot);
+    return text;
+}
 
 int32_t CountActiveSlots(const CLevelInfo& info)
 {
@@ -210,7 +210,7 @@ int32_t GameSetupState::FillLists(CDialog* dialog, int32_t network)
     computerCount = 0;
     computerPlayers.clear();
     ForEachFile(LoadResString(6150, nullptr, nullptr).c_str(), [&](const std::string& name, const CFileEntry& entry) {
-        slotNames.push_back(FileText(name, entry));
+        slotNames.push_back(SetupFileText(name, entry));
         computerPlayers.push_back(*entry.guid);
         ++computerCount;
     });
@@ -224,7 +224,7 @@ int32_t GameSetupState::FillLists(CDialog* dialog, int32_t network)
                 [&](const std::string& name, const CFileEntry& entry) {
                     if (entry.tag != kGameTypeKind)
                         return;
-                    std::string text = FileText(name, entry);
+                    std::string text = SetupFileText(name, entry);
                     if (!Contains(officialGameTypes, *entry.guid))
                         text = "<0xff0000ff>*<*>" + text;
                     typeTexts.push_back(text);
@@ -253,7 +253,7 @@ int32_t GameSetupState::FillLists(CDialog* dialog, int32_t network)
         MissionInfo info;
         if (!ReadMissionInfo(*entry.guid, info, 0) || CountActiveSlots(info.descriptor) < 2)
             return;
-        std::string text = info.descriptor.name.IsEmpty() ? FileText(name, CFileEntry{})
+        std::string text = info.descriptor.name.IsEmpty() ? SetupFileText(name, CFileEntry{})
                                                           : TranslateKey(info.descriptor.name.c_str()).c_str();
         found.emplace_back(text, *entry.guid);
         levelCache[*entry.guid] = info;
@@ -393,7 +393,7 @@ void GameSetupState::SelectLevel(CDialog* dialog, int32_t index)
         levelCache[guid] = currentLevel;
     }
     // The level names its terrain by file; the surface type is that file's name.
-    const CString surface = TranslateKey(FileText(currentLevel.terrainName.c_str(), CFileEntry{}).c_str());
+    const CString surface = TranslateKey(SetupFileText(currentLevel.terrainName.c_str(), CFileEntry{}).c_str());
     if (dialog)
         dialog->SetItemText(kSetupSurfaceText, surface.c_str());
     SetTextWithToolTip(dialog ? dialog->GetItem(kSetupSurfaceText) : nullptr, surface.c_str());

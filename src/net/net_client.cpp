@@ -89,6 +89,9 @@ void NetCommonSystemMessage(const plat::NetSystemMessage& m)
             entry.name = m.text;
             entry.dataChanged = 1;
             entry.lastChange = NetFileTimeNow();
+            // Before a game the state collects the newcomer's readiness, which starts empty.
+            if (!(NetSessionFlags.load() & kNetGameRunning))
+                entry.state = 0;
             s.players.push_back(entry);
             s.playerTableChanged = 1;
         }

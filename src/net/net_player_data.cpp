@@ -1,4 +1,5 @@
 #include "net/net_services.h"
+#include "net/net_setup.h"
 
 #include <vector>
 
@@ -108,13 +109,12 @@ int32_t NetDropPlayer(int32_t tableIndex)
     return 1;
 }
 
-int32_t NetPublishInitialSetup(int32_t)
+int32_t NetPublishInitialSetup(int32_t host)
 {
     CNetSession* s = NetSession();
     if (!s || !s->ownId)
         return 0;
-    // The setup record itself is published by the setup screens once they exist; the table already needs the
-    // local player.
+    // The table needs the local player on both sides (a client's is rebuilt from the host's name list later).
     s->players.clear();
     NetPlayerEntry own;
     own.id = s->ownId;
@@ -132,7 +132,17 @@ int32_t NetPublishInitialSetup(int32_t)
             }
     }
     own.lastChange = NetFileTimeNow();
+    own.state = 7;
     s->players.insert(s->players.begin(), own);
     s->playerTableChanged = 1;
-    return 1;
+    if (!host) {
+        // Joining counts as hearing the host: its silence is measured from here until its data changes.
+        s->serverDataTime = NetFileTimeNow();
+        return 1;
+    }
+    // An empty record with the host alone in the name list: clients see a setup before the screen publishes.
+    SetupPublication initial;
+    initial.names.push_back({int32_t(s->ownId), own.name});
+    const std::vector<uint8_t> block = WriteSetupPublication(initial);
+    return NetSetOwnData(block.data(), uint32_t(block.size()));
 }

@@ -61,6 +61,86 @@ struct MultiplayerGameInfo
     int32_t Read(CStream& stream);
 };
 
+// --- the setup exchange in player data ------------------------------------------------------------------------
+
+// Request kinds a client sets as its player data.
+constexpr int32_t kSetupRequestSlot = 1;
+constexpr int32_t kSetupRequestFile = 2;
+constexpr int32_t kSetupRequestReceive = 4;
+constexpr int32_t kSetupRequestStopDownloads = 8;
+constexpr int32_t kSetupRequestBannerSend = 16;
+constexpr int32_t kSetupRequestReady = 32;
+constexpr int32_t kSetupRequestBanners = 64;
+// Bounds of what a peer's block may carry; a block past them is dropped whole.
+constexpr int32_t kSetupMaxBannerGuids = 64;
+constexpr int32_t kSetupMaxNameBytes = 259;
+constexpr int32_t kSetupMaxPublication = 64 * 1024; // inflated
+constexpr int32_t kSetupMaxRequest = 12 + 16 * kSetupMaxBannerGuids; // inflated: id, kind, the largest payload
+constexpr uint32_t kSetupMaxRequestBlock = 4096;                      // compressed, as read from the layer
+
+// Either side takes 45 s of silence from the other (FILETIME units) as the end.
+constexpr uint64_t kSetupSilenceLimit = 450000000;
+
+// One client request. Only the fields of its kind are written.
+struct SetupRequest
+{
+    int32_t sender = 0; // as written by the client; the host acts for the layer's sender instead
+    int32_t kind = 0;
+    uint8_t slot = 0, race = kSetupNoRace;  // 1
+    plat::Guid guid{};                      // 2
+    int32_t fileKind = 0;                   // 2
+    int32_t value = 0;                      // 4 and 16 the transfer id, 32 the missing-files code
+    std::vector<plat::Guid> guids;          // 64
+};
+
+// The operations a publication carries for the players.
+constexpr int32_t kSetupOpSendFile = 1;
+constexpr int32_t kSetupOpWantBanner = 2;
+constexpr int32_t kSetupOpSendData = 3;
+constexpr int32_t kSetupOpSendAgain = 4;
+constexpr int32_t kSetupOpBannerList = 5;
+
+struct SetupOperation
+{
+    int32_t player = 0;
+    int32_t op = 0;
+    int32_t transferId = 0; // 1, 3, 4
+    int32_t kind = 0;       // 1, 4
+    plat::Guid guid{};      // 2, 4
+    std::string name;       // 1, 4
+};
+
+struct SetupNameEntry
+{
+    int32_t id = 0;
+    std::string name;
+};
+
+// The host's whole setup as its player data: the record, the human players, the operations and, with the
+// start command, the timing the clients take over.
+struct SetupPublication
+{
+    MultiplayerGameInfo info;
+    std::vector<SetupNameEntry> names;
+    std::vector<SetupOperation> operations;
+    int32_t sendCountdownReload = 0, ticksPerTurn = 0, tickRate = 0; // start command only
+};
+
+// The zlib block (level 6) of a request or a publication.
+std::vector<uint8_t> WriteSetupRequest(const SetupRequest& request);
+std::vector<uint8_t> WriteSetupPublication(const SetupPublication& publication);
+// True when the block inflates within its bound and holds exactly one well-formed request (a known kind, a race
+// of 0-6 or 255, at most 64 GUIDs). Nothing is taken from a bad one.
+bool ReadSetupRequest(const uint8_t* data, size_t size, SetupRequest& out);
+// The same for a publication: at most 64 KB inflated, names of at most 259 bytes, no id 0 in the name list,
+// known operations only, nothing after its end. A bad one leaves the stamp and the serial as they were.
+bool ReadSetupPublication(const uint8_t* data, size_t size, SetupPublication& out);
+// The request that the player at this table index has set as his data, for the table's id of him: the layer
+// knows who changed the data, so the id written in it never counts. False when he has none or it is bad.
+bool ReadPlayerRequest(int32_t tableIndex, SetupRequest& out);
+// The inflated bytes of a zlib block, false when it is corrupt, cut short or inflates past `limit`.
+bool InflateSetupBlock(const uint8_t* data, size_t size, int32_t limit, std::vector<uint8_t>& out);
+
 // --- game-setup state -----------------------------------------------------------------------------------------
 
 // SetupFlags values (the screen against the computer uses 0, 1 and 512).
@@ -110,6 +190,21 @@ struct SetupStartRecord
     CScriptObject* computer[16] = {};  // owned until the players take them
 };
 
+// The banner files a player offers, and whether the host holds them all.
+struct BannerOffer
+{
+    int32_t player = 0;
+    int32_t done = 0;
+    std::vector<plat::Guid> guids;
+};
+
+// Publication modes: set the block as the host's data, drop players without a slot.
+constexpr int32_t kSetupPublishSend = 2;
+constexpr int32_t kSetupPublishDrop = 4;
+// SetupFlags: the game starts (the session semaphore stays taken); the countdown runs (its count in the top byte).
+constexpr int32_t kSetupStarting = 0x40;
+constexpr int32_t kSetupCountdown = 0x100;
+
 class GameSetupState
 {
 public:
@@ -146,6 +241,30 @@ public:
     // The selection of the level list, -1 when none.
     int32_t SelectedLevel(CDialog* dialog);
 
+    // Sets the request as this client's player data, written for its own id. 1, else 0 after leaving the screen.
+    int32_t SendRequest(int32_t kind, CDialog* dialog, const SetupRequest& payload);
+    // Seats a table player in the slot, or the first open one when it is taken; a negative slot only unseats.
+    void MovePlayerToSlot(CDialog* dialog, int32_t player, int32_t slot, int32_t race);
+    // The network screen leaves at its next timer: failure value, exit answer 6, command 133, no box left open.
+    void LeaveScreen(CDialog* dialog);
+    // The host's side at every timer of its screen, under the session semaphore: reads the requests, publishes
+    // when due (every 5 s at least).
+    void HostTick(CDialog* dialog);
+    // Acts on every changed request. Whether a publication is due.
+    int32_t PollRequests(CDialog* dialog);
+    // Seats, checks and drops players, then writes the publication; sets it with kSetupPublishSend. The send
+    // result (1 without it).
+    int32_t PublishSetup(CDialog* dialog, int32_t mode, int32_t command);
+    // The record of the host's screen; the slot values are left to the caller.
+    void BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog);
+    // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
+    // fresh, reads what the host published.
+    void ClientTick(CDialog* dialog);
+    // Reads the host's publication when it changed. 0 when the screen must be left.
+    int32_t ReadHostSetup(CDialog* dialog);
+    // The first record: 1 when its stamp is this program's and its computer players were taken, else 0.
+    int32_t AcceptFirstSetup(const MultiplayerGameInfo& record);
+
     int32_t SetupFlags = 1;
     std::map<plat::Guid, MissionInfo> levelCache;
     MissionInfo currentLevel;
@@ -161,6 +280,17 @@ public:
     int32_t slotPlayerIds[kSetupSlots] = {};
     int32_t computerCount = 0;
     int32_t exitAnswer = 7;
+    // The message box the network screen shows, if any (counted), and its answer (-1 none pending).
+    CDialog* messageBox = nullptr;
+    int32_t messageBoxResult = -1;
+    // The last publication (host) or request (client), FILETIME units; the missing-files code a client reports.
+    uint64_t lastExchange = 0;
+    int32_t missingFiles = 0;
+    // The game type, mission and land of the last record received (client).
+    plat::Guid receivedGuids[3] = {};
+    std::vector<BannerOffer> bannerOffers;
+    // The host's last publication as this client read it.
+    SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a
     // seed source is set (tests).
     SetupRandom random;
@@ -178,6 +308,9 @@ constexpr size_t kOfficialLineLimit = 128;
 // The GUIDs that the text of "gamescripts.txt" lists, one "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" a
 // line; other lines are skipped.
 std::vector<plat::Guid> ParseOfficialGameTypes(const std::string& text);
+
+// A file's list text: its entry's title translated, else its name without folder and extension.
+std::string SetupFileText(const std::string& name, const struct CFileEntry& entry);
 
 // The local player's name: the online user name while an online game is set up, else the profile's.
 std::string SetupLocalPlayerName();

@@ -236,7 +236,11 @@ TEST_F(NetSessionTest, SessionNameAndPlayerData)
     ASSERT_EQ(NetSetOwnData(own, 4), 1);
     uint32_t size = 8;
     std::vector<uint8_t> got(8);
-    ASSERT_TRUE(WaitUntil([&] { return peer.play.GetPlayerData(1, got.data(), size) == NetResult::Ok && size == 4; }));
+    // Until then the peer may see the first publication, larger than the buffer: each look asks anew.
+    ASSERT_TRUE(WaitUntil([&] {
+        size = uint32_t(got.size());
+        return peer.play.GetPlayerData(1, got.data(), size) == NetResult::Ok && size == 4;
+    }));
     const uint8_t theirs[2] = {5, 5};
     ASSERT_EQ(peer.play.SetPlayerData(peer.id, theirs, 2, plat::kNetSetGuaranteed), NetResult::Ok);
     const int32_t index = NetFindPlayer(peer.id);

@@ -51,6 +51,8 @@ std::vector<uint8_t> CursorSheetBytes();
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The texts of the connection and session screens (net_join_texts.cpp).
 void AddNetJoinTexts(std::vector<std::pair<std::string, std::string>>& pairs);
+// The texts of the setup exchange between host and clients (net_setup_exchange_texts.cpp).
+void AddNetSetupExchangeTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The names of the sample levels, shown as world names (level_names.cpp).
 void AddLevelNameTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 

@@ -158,6 +158,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddKeyTexts(pairs);
     datakit::AddGameSetupTexts(pairs);
     datakit::AddNetJoinTexts(pairs);
+    datakit::AddNetSetupExchangeTexts(pairs);
     datakit::AddLevelNameTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);

@@ -1,0 +1,121 @@
+// A client's timer work on the network game screen: it leaves when the host falls silent, keeps its readiness
+// request fresh and reads the host's publication. Runs without the session semaphore.
+#include "foundation/file_system.h"
+#include "foundation/translation.h"
+#include "net/net_services.h"
+#include "net/net_setup.h"
+#include "ui/message_box.h"
+
+#include <zlib.h>
+
+namespace {
+
+constexpr uint64_t kSetupRequestPeriod = 30000000; // 3 s
+
+// The largest block a publication of at most 64 KB inflated can be.
+uint32_t MaxPublicationBlock()
+{
+    return uint32_t(compressBound(uLong(kSetupMaxPublication)));
+}
+
+} // namespace
+
+void GameSetupState::ClientTick(CDialog* dialog)
+{
+    CNetSession* s = NetSession();
+    const uint64_t now = NetFileTimeNow();
+    if (!s || now < s->serverDataTime || now - s->serverDataTime > kSetupSilenceLimit) {
+        LeaveScreen(dialog);
+        return;
+    }
+    if (now < lastExchange || now - lastExchange >= kSetupRequestPeriod) {
+        SetupRequest ready;
+        ready.value = missingFiles;
+        if (!SendRequest(kSetupRequestReady, dialog, ready))
+            return;
+        lastExchange = now;
+    }
+    ReadHostSetup(dialog);
+}
+
+int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
+{
+    CNetSession* s = NetSession();
+    if (!s) {
+        LeaveScreen(dialog);
+        return 0;
+    }
+    if (!s->playerTableChanged && !(SetupFlags & kSetupChanged))
+        return 1;
+    std::vector<uint8_t> block(260);
+    uint32_t size = NetGetHostData(block.data(), uint32_t(block.size()));
+    while (size > block.size() && size <= MaxPublicationBlock()) {
+        block.resize(std::max<size_t>(size, block.size() + 260));
+        size = NetGetHostData(block.data(), uint32_t(block.size()));
+    }
+    if (size == 0) {
+        LeaveScreen(dialog);
+        return 0;
+    }
+    SetupPublication publication;
+    if (size > block.size() || !ReadSetupPublication(block.data(), size, publication)) {
+        // A bad block is dropped; the next publication may be whole again.
+        s->playerTableChanged = 0;
+        return 1;
+    }
+    if (SetupFlags & kSetupWaiting) {
+        if (AcceptFirstSetup(publication.info)) {
+            received = std::move(publication);
+            return 1;
+        }
+        // Another build of the program would run another game: leave and say why.
+        LeaveScreen(dialog);
+        messageBoxResult = -1;
+        messageBox = ShowMessageBox(TranslateKey("translateMultiplayerOtherVersion").c_str(), 0, nullptr,
+                                    &messageBoxResult, nullptr, nullptr, 0);
+        if (messageBox)
+            messageBox->AddRef();
+        return 0;
+    }
+    s->players.clear();
+    for (const SetupNameEntry& name : publication.names) {
+        NetPlayerEntry entry;
+        entry.id = plat::NetId(name.id);
+        entry.name = name.name;
+        s->players.push_back(entry);
+    }
+    const int32_t command = publication.info.flags & ~kSetupRandomPositions;
+    if (command == kSetupCommandCancel) {
+        LeaveScreen(dialog);
+        SetupFlags = 0;
+        s->playerTableChanged = 0;
+        return 0;
+    }
+    s->playerTableChanged = 0;
+    for (int32_t k = 0; k < kSetupSlots; ++k)
+        slotValues[k] = publication.info.slots[k];
+    received = std::move(publication);
+    return 1;
+}
+
+int32_t GameSetupState::AcceptFirstSetup(const MultiplayerGameInfo& record)
+{
+    for (plat::Guid& guid : receivedGuids)
+        guid = plat::Guid{};
+    messageBoxResult = -1;
+    if (CDialog* box = std::exchange(messageBox, nullptr))
+        box->Release();
+    missingFiles = 0;
+    SetupFlags &= ~kSetupWaiting;
+    if (!(ProgramStamp == LookUpProgramStamp()))
+        return 0;
+    CFileSystem& fs = CFileSystem::Global();
+    for (int32_t i = 0; i < record.computerCount && size_t(3 + i) < record.guids.size(); ++i) {
+        const plat::Guid& guid = record.guids[size_t(3 + i)];
+        computerPlayers.push_back(guid);
+        const std::string name = fs.GetNameByGuid(guid);
+        CFileEntry entry;
+        slotNames.push_back(name.empty() ? std::string() : (fs.FindFile(name, entry), SetupFileText(name, entry)));
+    }
+    return 1;
+}
