@@ -189,6 +189,10 @@ void datakit::AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>
         {"translateEditorNewMedium", "Medium"},
         {"translateEditorNewLarge", "Large"},
         {"translateEditorNewExtraLarge", "Extra large"},
+        // The editor's question before a save when objects stand where they cannot stay.
+        {"translateEditorWrongObjects",
+         "Some objects stand where they cannot stay (buildings or vehicles in water, vehicles on ground they cannot "
+         "cross). Remove them?"},
     };
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
