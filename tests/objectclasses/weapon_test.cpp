@@ -375,16 +375,20 @@ TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
         laser->barrelCount = c.barrels;
         laser->roundsPerSalvo = c.rounds;
         laser->barrelIndex = c.index;
+        // Saved with its carrier, as its holders save it; the sides travel as their numbers.
+        SetMissionFile(true, 0);
         MemoryArchive saved;
-        ASSERT_TRUE(saved.Writer().WriteObject(laser).IsUsable());
-        CWeapon* loaded = nullptr;
-        saved.Reader().ReadObjectAs(loaded);
-        ASSERT_NE(loaded, nullptr) << c.barrels << " " << c.rounds;
+        ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
+        CActive* ownCopy = nullptr;
+        saved.Reader().ReadObjectAs(ownCopy);
+        SetMissionFile(false, 0);
+        ASSERT_NE(ownCopy, nullptr) << c.barrels << " " << c.rounds;
+        auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
+        ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->barrelCount, c.barrels);
         EXPECT_EQ(loaded->roundsPerSalvo, c.wantRounds) << c.barrels << " " << c.rounds;
         EXPECT_EQ(loaded->barrelIndex, c.wantIndex) << c.barrels << " " << c.index;
-        loaded->Detach();
-        loaded->Release();
+        ownCopy->Release();
     }
 }
 
