@@ -66,7 +66,8 @@ CMusicPlayer::~CMusicPlayer()
 
 void CMusicPlayer::LoadTrackLists()
 {
-    record = FindMusicRecord(race - 1);
+    // A race from a saved game may be any number; only 1 to 3 have music records.
+    record = FindMusicRecord(race > 0 ? race - 1 : -1);
     static const int32_t firstWords[3] = {kMusicDayTracks, kMusicNightTracks, kMusicCombatTracks};
     for (int32_t list = 0; list < 3; ++list) {
         counts[list] = 0;
@@ -143,9 +144,9 @@ void CMusicPlayer::PlayNext(int32_t mood)
         ++combatRepeats;
     } else {
         combatRepeats = mood == kMoodCombat ? 1 : 0;
-        index = (lastIndex[list] + 1) % counts[list];
-        if (index < 0)
-            index = 0;
+        // A saved index outside the list (any number, from a damaged save) starts the list again.
+        const int32_t last = lastIndex[list] >= 0 && lastIndex[list] < counts[list] ? lastIndex[list] : -1;
+        index = (last + 1) % counts[list];
     }
     currentMood = mood;
     currentTrack = lastIndex[list] = index;

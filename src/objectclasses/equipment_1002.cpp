@@ -10,6 +10,7 @@
 #include "players/world_player.h"
 #include "scene/mesh.h"
 
+#include <cstdint>
 #include <utility>
 
 REGISTER_CLASS(CEquipment1002, CEquipment1002::kClassId);
@@ -186,13 +187,18 @@ int32_t CEquipment1002::Tick(int32_t argument)
             stage = 1;
         }
         return 1;
-    case 1:
-        if (countdown-- > 0)
+    case 1: {
+        const bool waiting = countdown > 0;
+        // The count steps down either way; one from a damaged save already at the bottom of its range stays.
+        if (countdown > INT32_MIN)
+            --countdown;
+        if (waiting)
             return 1;
         SetFlagsAndStamp(kClosingFlag);
         stage = 2;
         Exchange();
         return 1;
+    }
     case 2:
         if (animation[kFrame] + 1 < frames) {
             ++animation[kFrame];

@@ -263,6 +263,11 @@ bool CPassiveVariant::Load(CStream& stream)
         return false;
     ReadPlayerRef(stream, payer);
     ReadObjectField(stream, builtObject);
+    // A site raises another object; the reference to itself goes with the refusal.
+    if (builtObject != nullptr && builtObject == this) {
+        ReleaseRef(std::exchange(builtObject, nullptr));
+        FailStream(stream);
+    }
     ReadInt32(stream, buildTicksLeft);
     ReadInt32(stream, buildTime);
     ReadUInt8(stream, sitePhase);

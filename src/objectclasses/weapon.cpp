@@ -996,7 +996,7 @@ void CWeapon::StepBeam()
     if (!moved)
         return;
     int32_t index = -1;
-    int32_t barrel = (roundsPerSalvo + barrelIndex) % barrelCount;
+    int32_t barrel = int32_t((int64_t(roundsPerSalvo) + barrelIndex) % barrelCount);
     while (NextAlive(shots, index)) {
         auto* missile = dynamic_cast<CMissile*>((*shots)[index]);
         if (!missile)

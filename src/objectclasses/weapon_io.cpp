@@ -3,6 +3,7 @@
 #include "objects/stream_values.h"
 #include "objects/type_names.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -121,8 +122,8 @@ bool CWeapon::Load(CStream& stream)
         state = kWeaponIdle;
     if (barrelCount < 1)
         barrelCount = 1;
-    if (roundsPerSalvo < 1)
-        roundsPerSalvo = 1;
+    // A salvo fires at most one round a barrel.
+    roundsPerSalvo = std::clamp(roundsPerSalvo, 1, barrelCount);
     if (barrelIndex < 0 || barrelIndex >= barrelCount)
         barrelIndex = 0;
     // A weapon aims at and hits other objects, never itself; the reference to itself goes with the refusal.

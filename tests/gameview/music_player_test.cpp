@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -227,6 +228,37 @@ TEST_F(MusicPlayer, TheSavedRecordRoundTripsAndTheNextChoiceIsFresh)
     EXPECT_EQ(loaded.countdown, player.countdown);
     EXPECT_EQ(loaded.playingMood, 0);
     EXPECT_EQ(loaded.counts[0], 3) << "the lists are loaded for the race";
+}
+
+// A saved race or list index may be any number: none overflows, and an index outside its list starts it again.
+TEST_F(MusicPlayer, SavedNumbersOutOfRangeStartTheListAgain)
+{
+    GetSessionTables().tickCounter = 100 * 64;
+    const struct
+    {
+        int32_t race, lastIndex;
+        const char* next; // none: the race has no music
+    } cases[] = {{INT32_MIN, INT32_MAX, nullptr}, {INT32_MAX, 0, nullptr}, {1, INT32_MAX, "DayA0"},
+                 {1, 3, "DayA0"},         {1, -5, "DayA0"},          {1, 1, "DayA2"}};
+    for (const auto& c : cases) {
+        CMusicPlayer player;
+        player.race = c.race;
+        player.lastIndex[0] = c.lastIndex;
+        void* block = nullptr;
+        int32_t size = 0;
+        {
+            CMemoryStream out(&block, &size, kStreamWrite);
+            ASSERT_TRUE(player.Save(out));
+            out.Close();
+        }
+        CMusicPlayer loaded;
+        {
+            CMemoryStream in(&block, &size, kStreamRead);
+            ASSERT_TRUE(loaded.Load(in));
+        }
+        std::free(block);
+        EXPECT_EQ(Choose(loaded), c.next ? File(c.next) : std::string()) << c.race << " " << c.lastIndex;
+    }
 }
 
 } // namespace music_player_test

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace construction_site_test {
@@ -315,6 +316,23 @@ TEST_F(SiteTest, TheSavedSiteComesBack)
     EXPECT_EQ(copy->placementByte, 7);
     EXPECT_EQ(copy->endDirection, -1);
     EXPECT_EQ(ReleaseRef(copy), 0) << "the test's reference alone: the saved count is not taken";
+}
+
+TEST_F(SiteTest, ASavedSiteThatRaisesItselfIsRefused)
+{
+    CPassiveVariant* site = Site("Site", "Fence", 10, 10);
+    site->AddRef();
+    ReleaseRef(std::exchange(site->builtObject, static_cast<CGameObject*>(site)));
+    SetMissionFile(true, 0);
+    MemoryArchive archive;
+    archive.Writer().WriteObject(site);
+    CArchive& reader = archive.Reader();
+    CPassiveVariant* copy = reinterpret_cast<CPassiveVariant*>(1);
+    reader.ReadObjectAs(copy);
+    SetMissionFile(false, 0);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_FALSE(reader.IsUsable());
+    ReleaseRef(std::exchange(site->builtObject, nullptr));
 }
 
 } // namespace

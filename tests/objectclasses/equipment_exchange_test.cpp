@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace equipment_exchange_test {
 
 // "Swap": the exchange object; "SlowArm" an arm whose build time (word 5) is 3 ticks.
@@ -126,6 +128,19 @@ TEST_F(Exchange, BuildTimeIsWaitedAndTheStreamRoundTrips)
     SetMissionFile(false, 0);
 
     EXPECT_EQ(Finish(unit, exchange), 6) << "opening 1, waiting 4, closing 1";
+    ASSERT_NE(unit->GetEquipment(0), nullptr);
+    EXPECT_EQ(unit->GetEquipment(0)->GetTypeId(), Id("SlowArm"));
+}
+
+// A saved wait may be any number: one at the bottom of its range is over, and counting it down does not overflow.
+TEST_F(Exchange, AWaitAtTheBottomOfItsRangeIsOver)
+{
+    CArmedActive* unit = PlaceArmed("Walker", firstPart, 10, 10);
+    MountEquipment(unit, "Grabber", 0);
+    CEquipment1002* exchange = Begin(unit, 1, "SlowArm", nullptr, 0);
+    exchange->stage = 1;
+    exchange->countdown = INT32_MIN;
+    EXPECT_EQ(Finish(unit, exchange), 2) << "the exchange, then the closing";
     ASSERT_NE(unit->GetEquipment(0), nullptr);
     EXPECT_EQ(unit->GetEquipment(0)->GetTypeId(), Id("SlowArm"));
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <utility>
 
@@ -356,6 +358,40 @@ TEST_F(Weapon, SavedFormComesBackIdenticalMidBeam)
 
 // A damaged save can make a weapon its own target or its own held object: such a weapon is refused (and freed
 // with the archive, the reference to itself let go), whichever slot names it.
+// Saved barrel and salvo counts may be any number: a salvo fires at most one round a barrel, and the next barrel
+// stays inside the weapon's (no sum of two huge counts overflows).
+TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
+{
+    const struct
+    {
+        int32_t barrels, rounds, index;
+        int32_t wantRounds, wantIndex;
+    } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MAX, INT32_MAX - 1},
+                 {4, 2000000000, 3, 4, 3},
+                 {2, -5, 7, 1, 0}};
+    for (const auto& c : cases) {
+        CArmedActive* own = MakeArmed("Scout", firstPart);
+        CWeapon* laser = MountWeapon(own, "Laser");
+        laser->barrelCount = c.barrels;
+        laser->roundsPerSalvo = c.rounds;
+        laser->barrelIndex = c.index;
+        // Saved with its carrier, as its holders save it; the sides travel as their numbers.
+        SetMissionFile(true, 0);
+        MemoryArchive saved;
+        ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
+        CActive* ownCopy = nullptr;
+        saved.Reader().ReadObjectAs(ownCopy);
+        SetMissionFile(false, 0);
+        ASSERT_NE(ownCopy, nullptr) << c.barrels << " " << c.rounds;
+        auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->barrelCount, c.barrels);
+        EXPECT_EQ(loaded->roundsPerSalvo, c.wantRounds) << c.barrels << " " << c.rounds;
+        EXPECT_EQ(loaded->barrelIndex, c.wantIndex) << c.barrels << " " << c.index;
+        ownCopy->Release();
+    }
+}
+
 TEST_F(Weapon, AWeaponThatAimsAtOrHoldsItselfIsRefused)
 {
     struct Slot

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace saved_game_damage_test {
 
 class SavedGameDamage : public SavedGameTest
 {
@@ -106,4 +106,4 @@ TEST_F(SavedGameDamage, AHugeFieldAnywhereLoadsWholeOrLeavesTheRunningGameAsItWa
     EXPECT_GT(refused, 0);
 }
 
-} // namespace
+} // namespace saved_game_damage_test
