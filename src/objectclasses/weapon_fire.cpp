@@ -657,7 +657,8 @@ int32_t CWeapon::FireProjectiles()
 
 int32_t CWeapon::Fire()
 {
-    barrelIndex = ((barrelIndex % barrelCount) + barrelCount) % barrelCount;
+    // In 64 bits: a saved barrel count above half the range would overflow the sum.
+    barrelIndex = int32_t(((int64_t(barrelIndex) % barrelCount) + barrelCount) % barrelCount);
     switch (Kind()) {
     case 1:
     case 3:
