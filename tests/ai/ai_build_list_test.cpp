@@ -435,8 +435,9 @@ TEST_F(BuildListTest, LostConstructions)
         controller.OnConstructionLost(12, 13, 0, 1, 77, c.withObject ? host : nullptr);
         EXPECT_EQ(controller.pendingConstructions.GetSize(), c.pendingLeft) << c.name;
         EXPECT_EQ(controller.pendingAddOns.GetSize(), c.addOnsLeft) << c.name;
-        if (c.race == 3)
+        if (c.race == 3) {
             EXPECT_EQ(controller.constructionPoints, c.points) << c.name;
+        }
         if (c.deferredCode == 0) {
             EXPECT_TRUE(controller.deferredOrders.IsEmpty()) << c.name;
             continue;
