@@ -104,6 +104,11 @@ int32_t CWeapon::Word(int n) const
     return typeRecord ? typeRecord->Word(n) : 0;
 }
 
+int32_t CWeapon::TypeBarrelCount() const
+{
+    return std::max(1, Word(kBarrelsWord));
+}
+
 int32_t CWeapon::AmmunitionWord(int n) const
 {
     const CRecordField* record = ParDatabase().GetRecord(ammunitionType);
@@ -137,7 +142,7 @@ bool CWeapon::InitFromType(int32_t id)
         return false;
     // A record without barrels, or a salvo mode that halves a single barrel, still fires one round a salvo:
     // a salvo of zero rounds would fire forever without using ammunition.
-    barrelCount = std::max(1, Word(kBarrelsWord));
+    barrelCount = TypeBarrelCount();
     const int32_t mode = Word(kSalvoModeWord);
     roundsPerSalvo = mode == 1 ? Word(kBarrelsWord) : mode == 2 ? Word(kBarrelsWord) / 2 : 1;
     roundsPerSalvo = std::max(1, roundsPerSalvo);

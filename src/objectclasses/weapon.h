@@ -119,6 +119,8 @@ public:
 
     int32_t Kind() const;
     int32_t Word(int n) const;
+    // The barrels its type gives it, at least one.
+    int32_t TypeBarrelCount() const;
     int32_t AmmunitionWord(int n) const;
     CActive* CarrierActive() const;
 

@@ -120,8 +120,8 @@ bool CWeapon::Load(CStream& stream)
     // Counts a file may carry out of range would divide by zero or fire nothing forever.
     if (state > kWeaponReturning)
         state = kWeaponIdle;
-    if (barrelCount < 1)
-        barrelCount = 1;
+    // A weapon has the barrels of its type: a saved count above them would fire billions of rounds in one salvo.
+    barrelCount = std::clamp(barrelCount, 1, TypeBarrelCount());
     // A salvo fires at most one round a barrel.
     roundsPerSalvo = std::clamp(roundsPerSalvo, 1, barrelCount);
     if (barrelIndex < 0 || barrelIndex >= barrelCount)

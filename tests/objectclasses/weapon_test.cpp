@@ -362,19 +362,23 @@ TEST_F(Weapon, SavedFormComesBackIdenticalMidBeam)
 // stays inside the weapon's (no sum of two huge counts overflows).
 TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
 {
+    // FiveOne has five barrels: a save never gives it more, nor a salvo of more rounds than barrels.
     const struct
     {
         int32_t barrels, rounds, index;
-        int32_t wantRounds, wantIndex;
-    } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MAX, INT32_MAX - 1},
-                 {4, 2000000000, 3, 4, 3},
-                 {2, -5, 7, 1, 0}};
+        int32_t wantBarrels, wantRounds, wantIndex;
+    } cases[] = {{INT32_MAX, INT32_MAX, INT32_MAX - 1, 5, 5, 0},
+                 {4, 2000000000, 3, 4, 4, 3},
+                 {2, -5, 7, 2, 1, 0},
+                 {5, 3, 4, 5, 3, 4},
+                 {-7, 2, 0, 1, 1, 0}};
     for (const auto& c : cases) {
         CArmedActive* own = MakeArmed("Scout", firstPart);
-        CWeapon* laser = MountWeapon(own, "Laser");
-        laser->barrelCount = c.barrels;
-        laser->roundsPerSalvo = c.rounds;
-        laser->barrelIndex = c.index;
+        CWeapon* gun = MountWeapon(own, "FiveOne");
+        ASSERT_EQ(gun->TypeBarrelCount(), 5);
+        gun->barrelCount = c.barrels;
+        gun->roundsPerSalvo = c.rounds;
+        gun->barrelIndex = c.index;
         // Saved with its carrier, as its holders save it; the sides travel as their numbers.
         SetMissionFile(true, 0);
         MemoryArchive saved;
@@ -385,7 +389,7 @@ TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
         ASSERT_NE(ownCopy, nullptr) << c.barrels << " " << c.rounds;
         auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->barrelCount, c.barrels);
+        EXPECT_EQ(loaded->barrelCount, c.wantBarrels) << c.barrels;
         EXPECT_EQ(loaded->roundsPerSalvo, c.wantRounds) << c.barrels << " " << c.rounds;
         EXPECT_EQ(loaded->barrelIndex, c.wantIndex) << c.barrels << " " << c.index;
         ownCopy->Release();
