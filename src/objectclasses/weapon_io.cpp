@@ -120,6 +120,10 @@ bool CWeapon::Load(CStream& stream)
     // Counts a file may carry out of range would divide by zero or fire nothing forever.
     if (state > kWeaponReturning)
         state = kWeaponIdle;
+    // The timers count by one a tick: a countdown below zero acts as zero, and an engagement time far beyond any
+    // limit it is compared with stays far beyond it, with room to count without overflowing.
+    stateTimer = std::max(stateTimer, 0);
+    engageTime = std::clamp(engageTime, -(1 << 29), 1 << 29);
     // A weapon has the barrels of its type: a saved count above them would fire billions of rounds in one salvo.
     barrelCount = std::clamp(barrelCount, 1, TypeBarrelCount());
     // A salvo fires at most one round a barrel.
