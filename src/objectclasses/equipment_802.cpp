@@ -124,6 +124,10 @@ bool CEquipment802::Load(CStream& stream)
     if (!CEquipment::Load(stream))
         return false;
     ReadInt32(stream, countdown);
+    // The countdown runs from the interval down to one: any other saved value is damage, and one below it would
+    // count down without end.
+    if (countdown < 1 || countdown > kSpreadInterval)
+        countdown = kSpreadInterval;
     ReadInt32(stream, effects);
     return ReadInt32(stream, spinSpeed);
 }
