@@ -508,7 +508,7 @@ void RenderFrame(int32_t freeze, CDialog* dialog)
     }
     GraphSettings.freeze = 1;
     if (dialog != nullptr)
-        dialog->Run(nullptr, 0, 1, 0);
+        dialog->Run(nullptr, 0, 0, 0);
     RenderScene(0);
 }
 

@@ -15,6 +15,7 @@
 #include "scene/scene_passes.h"
 #include "scene/text_console.h"
 #include "shell/session_services.h"
+#include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/window_manager.h"
 
@@ -215,11 +216,18 @@ TEST_F(FrameRoutine, AShakingCameraMovesByTheSharedRandomNumbers)
     EXPECT_NEAR(x - 0.5f, CurrentCamera.x, 1e-4);
 }
 
-// A dialog given to the frozen picture runs at once and stays on the screen's window list above it.
+// A dialog given to the frozen picture runs at once and stays on the screen's window list above it, beside the
+// game's own focus dialog (the one with the menu item), which a modal run would have taken off the screen.
 TEST_F(FrameRoutine, AFrozenPictureRunsItsDialogBeforeTheFrameOverIt)
 {
     AddView(0);
     SelectCamera(0);
+    auto* game = new CDialog;
+    ASSERT_EQ(1, game->Create(0x00400001, UiRect{0, 0, 640, 480}, nullptr));
+    auto* menuItem = new CControl;
+    ASSERT_EQ(1, menuItem->Create(0, UiRect{0, 0, 20, 20}, nullptr, game, 8480, kCreatePixels));
+    menuItem->Release();
+    ASSERT_EQ(1, game->Run(nullptr, 0, 1, 0));
     auto* dialog = new CDialog;
     ASSERT_EQ(1, dialog->Create(0x00400001, UiRect{0, 0, 100, 50}, nullptr));
     RenderFrame(1, dialog);
@@ -227,6 +235,10 @@ TEST_F(FrameRoutine, AFrozenPictureRunsItsDialogBeforeTheFrameOverIt)
     EXPECT_NE(windows.end(), std::find(windows.begin(), windows.end(), dialog));
     EXPECT_EQ(3u, CallsOf(RendererSlot::BeginFrame).size()) << "two warm-up frames and the frozen one";
     EXPECT_EQ(1, GraphSettings.freeze);
+    EXPECT_NE(windows.end(), std::find(windows.begin(), windows.end(), game)) << "the game's dialog stays";
+    EXPECT_EQ(game, GetFocusWindow());
+    game->EndDialog(0);
+    game->Release();
     dialog->EndDialog(0);
     EXPECT_EQ(windows.end(), std::find(windows.begin(), windows.end(), dialog));
     dialog->Release();
