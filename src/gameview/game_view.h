@@ -288,6 +288,8 @@ public:
     void LookAtPlatoon(int32_t index);
     void LookAtOrderTarget(int32_t index);
     void SetPanelTab(int32_t index);
+    // The side panel turns to its units page, when it is shown.
+    void ShowObjectPage();
     void RefreshTabPanel();
     int32_t AssignGroupToProductionItem(int32_t group);
     void OnUnitProduced(CGameObject* unit, CGameObject* building);

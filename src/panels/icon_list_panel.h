@@ -55,6 +55,9 @@ void SwitchPageTips(CDialog* page, int32_t show);
 // The tab control's next page (the first after the last), the tips of both pages switched.
 void SwitchToNextPage(CTabCtrl* tabs);
 
+// A bar's percentage of the maximum; -1 (no bar) for a maximum of 0, which no division can take.
+int32_t BarPercent(int32_t value, int32_t maximum);
+
 class CIconListPanel : public CPopupDialog
 {
 public:
@@ -124,6 +127,8 @@ public:
     void SetItemBarB(int32_t index, int32_t value);
     void ShowItemProgress(int32_t index, int32_t rangeMaximum, int32_t position);
     void HideItemProgress();
+    // The item's check state, and its button's pressed state when the item is visible; nothing past the end.
+    void SetItemCheck(int32_t index, int32_t state);
 
     // The caption every icon list page shares (the last one made).
     static const CString& SharedCaption();
