@@ -84,6 +84,16 @@ void SwitchArrow(CButton* arrow, int32_t on)
 
 } // namespace
 
+int32_t CtrlHeld()
+{
+    return (KeyState[0x1D] & 0x80) != 0 || (KeyState[0x9D] & 0x80) != 0 ? 1 : 0;
+}
+
+int32_t AltHeld()
+{
+    return (KeyState[0x38] & 0x80) != 0 || (KeyState[0xB8] & 0x80) != 0 ? 1 : 0;
+}
+
 void SwitchPageTips(CDialog* page, int32_t show)
 {
     if (page == nullptr)

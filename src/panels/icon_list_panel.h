@@ -55,6 +55,10 @@ void SwitchPageTips(CDialog* page, int32_t show);
 // The tab control's next page (the first after the last), the tips of both pages switched.
 void SwitchToNextPage(CTabCtrl* tabs);
 
+// Either Ctrl key or either Alt key held (the keyboard state, DirectInput numbering).
+int32_t CtrlHeld();
+int32_t AltHeld();
+
 // A bar's percentage of the maximum; -1 (no bar) for a maximum of 0, which no division can take.
 int32_t BarPercent(int32_t value, int32_t maximum);
 
