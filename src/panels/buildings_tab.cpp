@@ -185,7 +185,7 @@ void CBuildingsTab::Clear()
     BuildingList().SetSize(0);
     hitPoints.clear();
     shields.clear();
-    ReleaseItemMeshes();
+    ReleaseItemModels();
 }
 
 int32_t CBuildingsTab::OnItemClick(int32_t index, int32_t doubleClick)

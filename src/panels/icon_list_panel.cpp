@@ -16,6 +16,7 @@
 #include "ui/tool_tip.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 PanelTipSwitch InterfacePanelTipSwitch = nullptr;
@@ -164,6 +165,14 @@ void CIconListPanel::ReleaseItemMeshes()
         if (mesh != nullptr)
             mesh->Release();
     meshes.clear();
+}
+
+void CIconListPanel::ReleaseItemModels()
+{
+    for (CMesh*& mesh : meshes)
+        if (CMesh* held = std::exchange(mesh, nullptr))
+            held->Release();
+    std::fill(modelsLoaded.begin(), modelsLoaded.end(), 0);
 }
 
 int32_t CIconListPanel::ScaledGap(float units)

@@ -134,6 +134,10 @@ public:
     // The item's check state, and its button's pressed state when the item is visible; nothing past the end.
     void SetItemCheck(int32_t index, int32_t state);
 
+    // Lets go of every model held for the items; the slots stay (empty), so a refresh before the next fill loads
+    // them again rather than reading past the storage.
+    void ReleaseItemModels();
+
     // The caption every icon list page shares (the last one made).
     static const CString& SharedCaption();
 

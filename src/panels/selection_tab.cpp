@@ -425,7 +425,7 @@ void CSelectionTab::Tick()
 void CSelectionTab::Reset()
 {
     ClearCategoryLists();
-    ReleaseItemMeshes();
+    ReleaseItemModels();
 }
 
 int32_t CSelectionTab::HandleMessage(uint32_t message, int32_t item, int32_t parameter)
