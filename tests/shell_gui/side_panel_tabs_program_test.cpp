@@ -1,6 +1,7 @@
-// The side panel's Buildings tab in the game program on the sample data: opened by a click on its tab, a click on
-// the headquarters' icon selects the building and a double click turns the panel to the units page. The state
-// lines prove each step; the program's screenshot of the open tab is checked against a small golden.
+// The side panel's list tabs in the game program on the sample data: the Buildings tab opened by a click on its
+// tab, a click on the headquarters' icon selects the building and a double click turns the panel to the units
+// page; the Selection tab then sorts the person's two vehicles into their categories. The state lines prove each
+// step; the program's screenshots of the two tabs are checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
@@ -38,9 +39,26 @@ std::vector<std::map<std::string, std::string>> StateLines(const std::string& ou
     return states;
 }
 
+// The side panel's part of the screenshot (the message lines and the battlefield depend on timing) against its
+// golden.
+void PanelMatchesGolden(const char* name, const std::filesystem::path& file)
+{
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(plat::ReadWholeFile(file.string(), bmp)) << name;
+    std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
+    ASSERT_FALSE(rgb.empty()) << name;
+    const int w = kWidth / kReduce, top = 368 / kReduce, bottom = 456 / kReduce, right = 504 / kReduce;
+    std::vector<uint8_t> panel;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            for (int c = 0; c < 3; ++c)
+                panel.push_back(rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)]);
+    golden::ExpectMatchesGolden(name, right, bottom - top, panel, "tests/shell_gui/golden");
+}
+
 // The first view of the outpost: the side panel lies along the bottom with its tabs at y 383; the Buildings
 // tab lists the person's one building, the headquarters, as the first icon.
-TEST(SidePanelTabsProgram, TheBuildingsTabSelectsABuildingAndADoubleClickShowsItsPage)
+TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectionTabSortsTheVehicles)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
@@ -48,11 +66,11 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsABuildingAndADoubleClickShowsIt
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
                          "40:report;50:left 96 383;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
-                         "100:report"),
+                         "100:report;110:left 254 383;120:report;+2:shot"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
-    ASSERT_EQ(states.size(), 4u) << game.Output();
+    ASSERT_EQ(states.size(), 5u) << game.Output();
     EXPECT_EQ(states[0]["page"], "1") << "the units page at the start";
     EXPECT_EQ(states[0]["selected"], "0");
     EXPECT_EQ(states[1]["page"], "3") << "the click on the tab shows the Buildings tab";
@@ -61,19 +79,10 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsABuildingAndADoubleClickShowsIt
     EXPECT_EQ(states[2]["page"], "3") << "a click leaves the tab open";
     EXPECT_EQ(states[3]["page"], "1") << "the double click shows the units page";
     EXPECT_EQ(states[3]["selected"], "1");
+    EXPECT_EQ(states[4]["page"], "5") << "the click on the last tab shows the Selection tab";
 
-    std::vector<uint8_t> bmp;
-    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), bmp));
-    std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
-    ASSERT_FALSE(rgb.empty());
-    // The side panel's part of the picture (its message lines and the battlefield depend on timing).
-    const int w = kWidth / kReduce, top = 368 / kReduce, bottom = 456 / kReduce, right = 504 / kReduce;
-    std::vector<uint8_t> panel;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < right; ++x)
-            for (int c = 0; c < 3; ++c)
-                panel.push_back(rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)]);
-    golden::ExpectMatchesGolden("buildings_tab_selected", right, bottom - top, panel, "tests/shell_gui/golden");
+    PanelMatchesGolden("buildings_tab_selected", sample.output / "SShot000.bmp");
+    PanelMatchesGolden("selection_tab_builders", sample.output / "SShot001.bmp");
 }
 
 } // namespace side_panel_tabs_program_test
