@@ -140,14 +140,7 @@ void CBuildingsTab::Tick()
         shieldOption = ShowShieldBar();
         FillList();
     }
-    if (ScrollersOnlyIfNeeded() != scrollOption) {
-        scrollOption = ScrollersOnlyIfNeeded();
-        RefreshScrollArrows();
-    }
-    if (DescriptionAsToolTip() != tipOption) {
-        tipOption = DescriptionAsToolTip();
-        RebuildForTipMode();
-    }
+    FollowListOptions();
     if (!hitPointOption && !shieldOption)
         return;
     CObjectArray& list = BuildingList();
@@ -219,24 +212,4 @@ int32_t CBuildingsTab::GetItemColour(int32_t index)
         return building->colour;
     CWorldPlayer* part = CurrentPlayer();
     return part != nullptr ? part->colourIndex : 0;
-}
-
-int32_t CBuildingsTab::HasBarA()
-{
-    return ShowHitPointBar();
-}
-
-int32_t CBuildingsTab::HasBarB()
-{
-    return ShowShieldBar();
-}
-
-CScheme* CBuildingsTab::GetBarAImage()
-{
-    return GetInterfaceScheme(kLookHitPointBar);
-}
-
-CScheme* CBuildingsTab::GetBarBImage()
-{
-    return GetInterfaceScheme(kLookShieldBar);
 }

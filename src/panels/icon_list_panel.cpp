@@ -167,6 +167,18 @@ void CIconListPanel::ReleaseItemMeshes()
     meshes.clear();
 }
 
+void CIconListPanel::FollowListOptions()
+{
+    if (ScrollersOnlyIfNeeded() != scrollOption) {
+        scrollOption = ScrollersOnlyIfNeeded();
+        RefreshScrollArrows();
+    }
+    if (DescriptionAsToolTip() != tipOption) {
+        tipOption = DescriptionAsToolTip();
+        RebuildForTipMode();
+    }
+}
+
 void CIconListPanel::ReleaseItemModels()
 {
     for (CMesh*& mesh : meshes)

@@ -120,6 +120,8 @@ public:
     void RefreshScrollArrows();
     void NextTab();
     void RebuildForTipMode();
+    // The scroll-arrow and tool-tip options changed since the copies: the arrows or the item controls follow.
+    void FollowListOptions();
     void CreateToolTips();
     void DestroyToolTips();
     void UpdateToolTipsForPanel();

@@ -89,14 +89,7 @@ void CPlatoonsTab::UpdateChecks()
 
 void CPlatoonsTab::Tick()
 {
-    if (ScrollersOnlyIfNeeded() != scrollOption) {
-        scrollOption = ScrollersOnlyIfNeeded();
-        RefreshScrollArrows();
-    }
-    if (DescriptionAsToolTip() != tipOption) {
-        tipOption = DescriptionAsToolTip();
-        RebuildForTipMode();
-    }
+    FollowListOptions();
 }
 
 void CPlatoonsTab::ReleaseMeshes()

@@ -393,14 +393,7 @@ void CSelectionTab::Tick()
         shieldBarOption = ShowShieldBar();
         FillCategory();
     }
-    if (ScrollersOnlyIfNeeded() != scrollOption) {
-        scrollOption = ScrollersOnlyIfNeeded();
-        RefreshScrollArrows();
-    }
-    if (DescriptionAsToolTip() != tipOption) {
-        tipOption = DescriptionAsToolTip();
-        RebuildForTipMode();
-    }
+    FollowListOptions();
     if ((!hitPointBarOption && !shieldBarOption) || category == -1 || dirty)
         return;
     CObjectArray& list = CategoryList(category);
@@ -502,24 +495,4 @@ int32_t CSelectionTab::GetItemColour(int32_t index)
         return active->colour;
     CWorldPlayer* part = CurrentPlayer();
     return part != nullptr ? part->colourIndex : 0;
-}
-
-int32_t CSelectionTab::HasBarA()
-{
-    return ShowHitPointBar();
-}
-
-int32_t CSelectionTab::HasBarB()
-{
-    return ShowShieldBar();
-}
-
-CScheme* CSelectionTab::GetBarAImage()
-{
-    return GetInterfaceScheme(kLookHitPointBar);
-}
-
-CScheme* CSelectionTab::GetBarBImage()
-{
-    return GetInterfaceScheme(kLookShieldBar);
 }

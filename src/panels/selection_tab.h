@@ -5,6 +5,8 @@
 #pragma once
 #include "foundation/array.h"
 #include "panels/icon_list_panel.h"
+#include "panels/interface_settings.h"
+#include "ui/interface_tables.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,12 +61,12 @@ public:
     const CTypeRecord* GetItemModel(int32_t index, ModelSlots& slots) override;
     int32_t GetItemColour(int32_t index) override;
     int32_t TipsOverFullScreenDialog() override { return 0; }
-    int32_t HasBarA() override;
-    int32_t HasBarB() override;
+    int32_t HasBarA() override { return ShowHitPointBar(); }
+    int32_t HasBarB() override { return ShowShieldBar(); }
     int32_t KeepBarA() override { return 1; }
     int32_t KeepBarB() override { return 1; }
-    CScheme* GetBarAImage() override;
-    CScheme* GetBarBImage() override;
+    CScheme* GetBarAImage() override { return GetInterfaceScheme(kLookHitPointBar); }
+    CScheme* GetBarBImage() override { return GetInterfaceScheme(kLookShieldBar); }
     int32_t LabelHasTags() override { return 0; }
     int32_t HasLabelText() override { return 0; }
 
