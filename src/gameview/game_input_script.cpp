@@ -4,6 +4,7 @@
 // into the window system's queue as a player's mouse and keys would, so it takes the player's whole path:
 //   tick:left X Y    moves the cursor to the pixel, then clicks the left button a few frames later
 //   tick:right X Y   the same with the right button
+//   tick:double X Y  the same with two left clicks at once (a double click)
 //   tick:drag X Y X2 Y2  presses the left button at the first pixel and lets it go at the second
 //   tick:key NAME    presses and lets go the key (an SDL key name: "F10", "Escape", "Return")
 //   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks
@@ -13,10 +14,12 @@
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "objects/game_object.h"
+#include "panels/side_panel.h"
 #include "platform/window.h"
 #include "players/world_player.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
+#include "ui/tab_control.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -99,8 +102,8 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T hash=H buildings=N sites=N units=N selected=N[ cell=X,Y]..." with the cells of the
-// selected objects.
+// "game-state tick=T hash=H buildings=N sites=N units=N [page=K ]selected=N[ cell=X,Y]..." with the window kind
+// of the side panel's current page and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -112,6 +115,8 @@ void Report()
             PrintObjects("units", *player->GetUnitList());
         }
         CObjectArray& selection = view->GetCurrentSelection();
+        if (CTabCtrl* tabs = SidePanelTabs())
+            std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
         std::printf(" selected=%d", selection.GetSize());
         for (int32_t i = 0; i < selection.GetSize(); ++i)
             if (CGameObject* object = selection[i] ? selection[i]->AsGameObject() : nullptr)
@@ -124,7 +129,8 @@ void Report()
 // One step of the item; true when it is done.
 bool Step(InputScript& s, const InputItem& item)
 {
-    const bool click = item.action == "left" || item.action == "right";
+    const bool twice = item.action == "double";
+    const bool click = item.action == "left" || item.action == "right" || twice;
     if (click || item.action == "drag") {
         const int button = item.action == "right" ? 3 : 1;
         if (s.step == 0) {
@@ -135,6 +141,10 @@ bool Step(InputScript& s, const InputItem& item)
             plat::PostMouseButton(button, true);
             if (click) {
                 plat::PostMouseButton(button, false);
+                if (twice) {
+                    plat::PostMouseButton(button, true);
+                    plat::PostMouseButton(button, false);
+                }
                 return true;
             }
         } else if (s.step == 2) {

@@ -313,6 +313,9 @@ void CGameView::OnObjectEquipmentChanged(CGameObject* object, int32_t kind)
     // The units page redraws the object it shows; the notice carries the kind in its low byte.
     if (CInterfacePanel* panel = GetInterfacePanel())
         panel->OnObjectChanged(object, uint8_t(kind));
+    // A building's change of codes 1 and 2 may rename it: the Buildings tab fills again.
+    if ((kind == 1 || kind == 2) && HasClassBits(object, kClassBuilding) && object->GetPlayer() == currentPlayer)
+        SidePanelBuildingsChanged();
 }
 
 void CGameView::NextPanelTab()

@@ -9,6 +9,7 @@
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "panels/panel_static_lists.h"
+#include "panels/side_panel.h"
 #include "platform/menu.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -177,8 +178,10 @@ void CGameView::SetCurrentPlayer(CWorldPlayer* part)
     if (currentPlayer && GetPlacement().GetWorldPlayer() == currentPlayer && !part)
         GetPlacement().SetWorldPlayer(nullptr);
     currentPlayer = part;
-    if (GetSessionTables().gameView == this)
+    if (GetSessionTables().gameView == this) {
         SetGameViewCurrentPlayer(part);
+        SidePanelPlayerChanged();
+    }
     if (!part)
         return;
     part->SetView(this);

@@ -173,14 +173,15 @@ public:
     void PreloadSideSounds();
     const CSoundHandleArray& GetSideSounds() const { return sideSounds; }
 
-    virtual void OnUnitAdded(CGameObject*, int32_t, int32_t) {}
-    virtual void OnUnitRemoved(CGameObject*) {}
-    virtual void OnBuildingAdded(CGameObject*) {}
-    virtual void OnBuildingRemoved(CGameObject*) {}
+    // The side panel's list pages follow the current player's objects (side_panel_notices.cpp).
+    virtual void OnUnitAdded(CGameObject* unit, int32_t how, int32_t extra);
+    virtual void OnUnitRemoved(CGameObject* unit);
+    virtual void OnBuildingAdded(CGameObject* building);
+    virtual void OnBuildingRemoved(CGameObject* building);
     virtual void NotifyDialogObjectAdded(CGameObject*) {}
     virtual void NotifyDialogObjectRemoved(CGameObject*) {}
-    virtual void OnPlatoonAdded(CGameObject*) {}
-    virtual void OnPlatoonRemoved(CGameObject*) {}
+    virtual void OnPlatoonAdded(CGameObject* platoon);
+    virtual void OnPlatoonRemoved(CGameObject* platoon);
     virtual void RefillPlatoonTab(CGameObject*) {}
     // A vehicle joined a selected platoon: an unselected one is selected quietly; one that stood in the
     // selection by itself leaves the selection list (the platoon stands for it now).
@@ -288,6 +289,8 @@ public:
     void LookAtPlatoon(int32_t index);
     void LookAtOrderTarget(int32_t index);
     void SetPanelTab(int32_t index);
+    // The side panel turns to its units page, when it is shown.
+    void ShowObjectPage();
     void RefreshTabPanel();
     int32_t AssignGroupToProductionItem(int32_t group);
     void OnUnitProduced(CGameObject* unit, CGameObject* building);

@@ -190,6 +190,12 @@ void CGameView::SetPanelTab(int32_t index)
     currentTab = index;
 }
 
+void CGameView::ShowObjectPage()
+{
+    if (SidePanelShown())
+        SetPanelTab(0);
+}
+
 void CGameView::RefreshTabPanel()
 {
     if (SidePanelShown())

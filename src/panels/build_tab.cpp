@@ -104,14 +104,7 @@ void CBuildTab::UpdateCounts()
 
 void CBuildTab::Tick()
 {
-    if (ScrollersOnlyIfNeeded() != scrollOption) {
-        scrollOption = ScrollersOnlyIfNeeded();
-        RefreshScrollArrows();
-    }
-    if (DescriptionAsToolTip() != tipOption) {
-        tipOption = DescriptionAsToolTip();
-        RebuildForTipMode();
-    }
+    FollowListOptions();
     UpdateCounts();
 }
 

@@ -377,6 +377,21 @@ int32_t CIconListPanel::AddItem(const CString& name, const CString& a, const CSt
     return index;
 }
 
+void CIconListPanel::SetItemCheck(int32_t index, int32_t state)
+{
+    if (index < 0 || size_t(index) >= checkState.size())
+        return;
+    checkState[size_t(index)] = state;
+    if (index >= first && index < first + pageSize)
+        if (CAnimButton* button = At(itemButtons, index - first))
+            button->SetCheck(state);
+}
+
+int32_t BarPercent(int32_t value, int32_t maximum)
+{
+    return maximum > 0 ? value * 100 / maximum : -1;
+}
+
 void CIconListPanel::ClearItems()
 {
     checkState.clear();

@@ -16,6 +16,7 @@
 #include "ui/tool_tip.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 PanelTipSwitch InterfacePanelTipSwitch = nullptr;
@@ -83,6 +84,16 @@ void SwitchArrow(CButton* arrow, int32_t on)
 }
 
 } // namespace
+
+int32_t CtrlHeld()
+{
+    return (KeyState[0x1D] & 0x80) != 0 || (KeyState[0x9D] & 0x80) != 0 ? 1 : 0;
+}
+
+int32_t AltHeld()
+{
+    return (KeyState[0x38] & 0x80) != 0 || (KeyState[0xB8] & 0x80) != 0 ? 1 : 0;
+}
 
 void SwitchPageTips(CDialog* page, int32_t show)
 {
@@ -154,6 +165,26 @@ void CIconListPanel::ReleaseItemMeshes()
         if (mesh != nullptr)
             mesh->Release();
     meshes.clear();
+}
+
+void CIconListPanel::FollowListOptions()
+{
+    if (ScrollersOnlyIfNeeded() != scrollOption) {
+        scrollOption = ScrollersOnlyIfNeeded();
+        RefreshScrollArrows();
+    }
+    if (DescriptionAsToolTip() != tipOption) {
+        tipOption = DescriptionAsToolTip();
+        RebuildForTipMode();
+    }
+}
+
+void CIconListPanel::ReleaseItemModels()
+{
+    for (CMesh*& mesh : meshes)
+        if (CMesh* held = std::exchange(mesh, nullptr))
+            held->Release();
+    std::fill(modelsLoaded.begin(), modelsLoaded.end(), 0);
 }
 
 int32_t CIconListPanel::ScaledGap(float units)

@@ -55,6 +55,13 @@ void SwitchPageTips(CDialog* page, int32_t show);
 // The tab control's next page (the first after the last), the tips of both pages switched.
 void SwitchToNextPage(CTabCtrl* tabs);
 
+// Either Ctrl key or either Alt key held (the keyboard state, DirectInput numbering).
+int32_t CtrlHeld();
+int32_t AltHeld();
+
+// A bar's percentage of the maximum; -1 (no bar) for a maximum of 0, which no division can take.
+int32_t BarPercent(int32_t value, int32_t maximum);
+
 class CIconListPanel : public CPopupDialog
 {
 public:
@@ -113,6 +120,8 @@ public:
     void RefreshScrollArrows();
     void NextTab();
     void RebuildForTipMode();
+    // The scroll-arrow and tool-tip options changed since the copies: the arrows or the item controls follow.
+    void FollowListOptions();
     void CreateToolTips();
     void DestroyToolTips();
     void UpdateToolTipsForPanel();
@@ -124,6 +133,12 @@ public:
     void SetItemBarB(int32_t index, int32_t value);
     void ShowItemProgress(int32_t index, int32_t rangeMaximum, int32_t position);
     void HideItemProgress();
+    // The item's check state, and its button's pressed state when the item is visible; nothing past the end.
+    void SetItemCheck(int32_t index, int32_t state);
+
+    // Lets go of every model held for the items; the slots stay (empty), so a refresh before the next fill loads
+    // them again rather than reading past the storage.
+    void ReleaseItemModels();
 
     // The caption every icon list page shares (the last one made).
     static const CString& SharedCaption();

@@ -91,6 +91,8 @@ public:
     // The notifications of the panel's controls: 1 handled, 0 not.
     int32_t OnMessage(uint32_t message, int32_t item, int32_t parameter);
     void ToggleModelView();
+    // The shown building's status lines, rebuilt when a value they show changed.
+    void UpdateBuildingText();
 
     // Panel-wide: the shown object (counted) and the model-view switch (1 model, 0 value lines).
     static CGameObject* DisplayedObject();
@@ -182,6 +184,8 @@ private:
     void FillOrderList();
     void ShowTransporterText(bool force);
     void DestroyTextItem();
+    // The text item (id 24590) with the text, in area C.
+    void PlaceTextItem(const CString& text);
     void MoveScrollButtons(int32_t sign);
     bool TipsVisible();
     bool IsCurrentPage();
@@ -201,6 +205,7 @@ private:
     UnitValues shownUnit{};
     PlatoonValues shownPlatoon{};
     int32_t shownTransporter[4] = {};
+    int32_t shownStatus[8] = {};
 };
 
 // The tool-tip switch of the side panel's page changes, for pages that are this panel.

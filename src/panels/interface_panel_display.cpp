@@ -3,6 +3,8 @@
 // what changed.
 #include "panels/interface_panel.h"
 
+#include "panels/building_status_text.h"
+
 #include "buildings/building.h"
 #include "dialogs/shortcut_table.h"
 #include "foundation/translation.h"
@@ -340,10 +342,12 @@ void CInterfacePanel::FillOne(CGameObject* object, uint8_t newMode)
     }
     ShowCommands();
     std::fill(std::begin(shownTransporter), std::end(shownTransporter), INT_MIN);
+    std::fill(std::begin(shownStatus), std::end(shownStatus), kStatusUnset);
     DestroyTextItem();
-    // A building's status text belongs to the building pages' texts; a transporter writes its own.
     if (newMode == kPanelTransporter)
         ShowTransporterText(true);
+    else
+        UpdateBuildingText();
 }
 
 void CInterfacePanel::FillSeveral(CObjectArray& selection)
@@ -757,8 +761,13 @@ void CInterfacePanel::ShowTransporterText(bool force)
     if (!force && std::equal(std::begin(now), std::end(now), std::begin(shownTransporter)))
         return;
     std::copy(std::begin(now), std::end(now), std::begin(shownTransporter));
-    DestroyTextItem();
     const CString text = TransporterText(transporter->transporterState, now[1], now[2], now[3], wide != 0);
+    PlaceTextItem(text);
+}
+
+void CInterfacePanel::PlaceTextItem(const CString& text)
+{
+    DestroyTextItem();
     const UiRect P = PageRect();
     const int32_t h = int32_t(2.0f * InterfaceTables.scaleX);
     const UiRect C{P.left + offsetC[0], P.top + offsetC[1], P.left + offsetC[0] + rectC.Width(),
@@ -846,4 +855,6 @@ void CInterfacePanel::Tick()
     // 6: the transporter's text.
     if (mode == kPanelTransporter && own)
         ShowTransporterText(false);
+    if (mode == kPanelBuilding && own)
+        UpdateBuildingText();
 }

@@ -51,6 +51,7 @@ void SetPanelQuickRecordButton(bool on)
 void RefreshListPages()
 {
     ++GetPanelState().listPageRefreshes;
+    SidePanelSelectionChanged();
 }
 
 bool GetProductionItemUnderPointer(int32_t& key, int32_t& entry)

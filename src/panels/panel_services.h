@@ -29,6 +29,8 @@ struct PanelState
     // The type ids the build page offers (race 3) and the unit list's building page (other races).
     std::vector<int32_t> buildTypes;
     std::vector<int32_t> unitListBuildingTypes;
+    // The Selection tab's shown category, kept while the tab is made again (-1 none).
+    int32_t selectionCategory = -1;
 };
 
 PanelState& GetPanelState();

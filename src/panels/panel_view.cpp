@@ -98,10 +98,42 @@ void CenterOnOrderTarget(int32_t index)
         view->LookAtOrderTarget(index);
 }
 
+void SelectObject(CGameObject* object, int32_t add, int32_t toggle)
+{
+    if (CGameView* view = View())
+        view->SelectObject(object, 0, add, toggle);
+}
+
+void LookAtObject(CGameObject* object)
+{
+    if (CGameView* view = View())
+        view->LookAtObject(object);
+}
+
+void ShowObjectPage()
+{
+    if (CGameView* view = View())
+        view->ShowObjectPage();
+}
+
+void SelectPlatoon(int32_t index, int32_t add)
+{
+    if (CGameView* view = View())
+        view->SelectPlatoon(index, 0, add);
+}
+
+void LookAtPlatoon(int32_t index)
+{
+    if (CGameView* view = View())
+        view->LookAtPlatoon(index);
+}
+
 constexpr PanelViewCalls kSessionView{&CurrentPlayer,   &BeginBuildingPlacement, &CancelPlannedBuilding,
                                       &Selection,       &Commands,               &CommandButton,
                                       &RecordingMode,   &RecordButton,           &SelectOneOfSelection,
-                                      &CenterOnSelectedObject, &CenterOnOrderTarget};
+                                      &CenterOnSelectedObject, &CenterOnOrderTarget,   &SelectObject,
+                                      &LookAtObject,    &ShowObjectPage,         &SelectPlatoon,
+                                      &LookAtPlatoon};
 
 } // namespace
 

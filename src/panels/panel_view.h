@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CCommandList;
+class CGameObject;
 class CWorldPlayer;
 struct CCommandEntry;
 
@@ -31,6 +32,14 @@ struct PanelViewCalls
     void (*selectOneOfSelection)(int32_t index);
     void (*centerOnSelectedObject)(int32_t index);
     void (*centerOnOrderTarget)(int32_t index);
+    // CGameView::SelectObject (no tab refresh) with its add and toggle flags; LookAtObject; ShowObjectPage (the
+    // side panel's units page, when the panel is shown).
+    void (*selectObject)(CGameObject* object, int32_t add, int32_t toggle);
+    void (*lookAtObject)(CGameObject* object);
+    void (*showObjectPage)();
+    // CGameView::SelectPlatoon (no tab refresh) and LookAtPlatoon by the index among the live platoons.
+    void (*selectPlatoon)(int32_t index, int32_t add);
+    void (*lookAtPlatoon)(int32_t index);
 };
 
 extern PanelViewCalls PanelView;

@@ -2,9 +2,12 @@
 
 #include "gameview/game_interface.h"
 #include "panels/build_tab.h"
+#include "panels/buildings_tab.h"
 #include "panels/icon_list_panel.h"
 #include "panels/interface_panel.h"
 #include "panels/panel_services.h"
+#include "panels/platoons_tab.h"
+#include "panels/selection_tab.h"
 #include "ui/tab_control.h"
 
 CSidePanelWindow::~CSidePanelWindow()
@@ -64,6 +67,15 @@ int32_t BuildSidePanelPages(CTabCtrl* tabs, int32_t race)
         build->Create(tabs, tabs->GetCount()); // fills itself
         build->Release();
     }
+    auto* buildings = new CBuildingsTab;
+    buildings->Create(tabs, tabs->GetCount());
+    buildings->Release();
+    auto* platoons = new CPlatoonsTab;
+    platoons->Create(tabs, tabs->GetCount());
+    platoons->Release();
+    auto* selection = new CSelectionTab;
+    selection->Create(tabs, tabs->GetCount());
+    selection->Release();
     if (CInterfacePanel* panel = GetInterfacePanel())
         panel->UpdateTabTips();
     return tabs->GetCount();
@@ -106,6 +118,21 @@ CInterfacePanel* GetInterfacePanel()
 CBuildTab* GetBuildTab()
 {
     return dynamic_cast<CBuildTab*>(SidePanelPage(kPageBuild));
+}
+
+CBuildingsTab* GetBuildingsTab()
+{
+    return dynamic_cast<CBuildingsTab*>(SidePanelPage(kPageBuildings));
+}
+
+CPlatoonsTab* GetPlatoonsTab()
+{
+    return dynamic_cast<CPlatoonsTab*>(SidePanelPage(kPagePlatoons));
+}
+
+CSelectionTab* GetSelectionTab()
+{
+    return dynamic_cast<CSelectionTab*>(SidePanelPage(kPageSelection));
 }
 
 int32_t SendSidePanelPageMessage(CDialog* page, uint32_t message, int32_t id, int32_t value)
@@ -161,4 +188,52 @@ void TickSidePanelPages()
         panel->Tick();
     if (CBuildTab* build = GetBuildTab())
         build->Tick();
+    if (CBuildingsTab* buildings = GetBuildingsTab())
+        buildings->Tick();
+    if (CPlatoonsTab* platoons = GetPlatoonsTab())
+        platoons->Tick();
+    if (CSelectionTab* selection = GetSelectionTab())
+        selection->Tick();
+}
+
+void SidePanelBuildingsChanged()
+{
+    if (CBuildingsTab* buildings = GetBuildingsTab())
+        buildings->FillList();
+}
+
+void SidePanelPlatoonsChanged()
+{
+    if (CPlatoonsTab* platoons = GetPlatoonsTab())
+        platoons->FillList();
+}
+
+void SidePanelObjectAdded(CGameObject* object)
+{
+    if (CSelectionTab* selection = GetSelectionTab())
+        selection->OnObjectAdded(object);
+}
+
+void SidePanelObjectRemoved(CGameObject* object)
+{
+    if (CSelectionTab* selection = GetSelectionTab())
+        selection->OnObjectRemoved(object);
+}
+
+void SidePanelPlayerChanged()
+{
+    SidePanelBuildingsChanged();
+    SidePanelPlatoonsChanged();
+    if (CSelectionTab* selection = GetSelectionTab())
+        selection->FillAll();
+}
+
+void SidePanelSelectionChanged()
+{
+    if (CBuildingsTab* buildings = GetBuildingsTab())
+        buildings->SyncSelection();
+    if (CPlatoonsTab* platoons = GetPlatoonsTab())
+        platoons->UpdateChecks();
+    if (CSelectionTab* selection = GetSelectionTab())
+        selection->UpdateChecks();
 }

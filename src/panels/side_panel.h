@@ -7,7 +7,11 @@
 #include <cstdint>
 
 class CBuildTab;
+class CBuildingsTab;
+class CGameObject;
 class CInterfacePanel;
+class CPlatoonsTab;
+class CSelectionTab;
 class CTabCtrl;
 
 constexpr int32_t kIdSidePanelTabControl = 8461;
@@ -39,8 +43,8 @@ private:
 
 // The interface's side panel tab control; none without the window.
 CTabCtrl* SidePanelTabs();
-// Removes every page (last first) and makes the units page, and the Build tab for race 3. The answer is the
-// number of pages.
+// Removes every page (last first) and makes the units page, the Build tab for race 3, then the Buildings,
+// Platoons and Selection tabs. The answer is the number of pages.
 int32_t BuildSidePanelPages(CTabCtrl* tabs, int32_t race);
 // The page of a kind and its tab (-1 none), the kind of the page at a tab (0 none), the current page.
 CDialog* SidePanelPage(int32_t kind);
@@ -49,6 +53,9 @@ int32_t SidePanelKindAtTab(int32_t tab);
 CDialog* CurrentSidePanelPage();
 CInterfacePanel* GetInterfacePanel();
 CBuildTab* GetBuildTab();
+CBuildingsTab* GetBuildingsTab();
+CPlatoonsTab* GetPlatoonsTab();
+CSelectionTab* GetSelectionTab();
 // A message to a page by its kind: the units page's notifications, an icon list page's messages.
 int32_t SendSidePanelPageMessage(CDialog* page, uint32_t message, int32_t id, int32_t value);
 // The tab control shows the page at the tab; the tips of the page left and the page shown follow.
@@ -59,3 +66,11 @@ void OnSidePanelTabChanging(int32_t tab);
 void ScrollSidePanelPage(int32_t step);
 // Once every game tick.
 void TickSidePanelPages();
+// What the game view tells the list pages: the current player's buildings or platoons changed, one of its
+// objects joined or left it, the current player changed, the selection changed.
+void SidePanelBuildingsChanged();
+void SidePanelPlatoonsChanged();
+void SidePanelObjectAdded(CGameObject* object);
+void SidePanelObjectRemoved(CGameObject* object);
+void SidePanelPlayerChanged();
+void SidePanelSelectionChanged();

@@ -97,12 +97,13 @@ TEST_F(GameMenu, TheSidePanelHasABuildPageForTheThirdRaceOnly)
     ASSERT_NE(tabs, nullptr);
     for (int32_t race : {1, 2, 3}) {
         first->race = race;
-        view->currentTab = 1;
+        view->currentTab = 4;
         EXPECT_EQ(view->MenuProc(side.window, 272, 0, 1), 1);
-        EXPECT_EQ(tabs->GetCount(), race == 3 ? 2 : 1) << race;
+        EXPECT_EQ(tabs->GetCount(), race == 3 ? 5 : 4) << race;
         EXPECT_EQ(SidePanelKindAtTab(0), kPageUnits);
         EXPECT_EQ(SidePanelTabOfKind(kPageBuild), race == 3 ? 1 : -1) << race;
-        EXPECT_EQ(view->currentTab, race == 3 ? 1 : 0) << "a tab beyond the panel falls back to the first";
+        EXPECT_EQ(SidePanelTabOfKind(kPageSelection), race == 3 ? 4 : 3) << "the Selection tab is the last";
+        EXPECT_EQ(view->currentTab, race == 3 ? 4 : 0) << "a tab beyond the panel falls back to the first";
         EXPECT_EQ(tabs->GetCurSel(), view->currentTab);
     }
     // The tab control changes its page: the view keeps the tab.
@@ -168,12 +169,12 @@ TEST_F(GameMenu, PanelTabsAndScrollsFollowTheLayout)
     view->BuildSidePanel();
     CTabCtrl* tabs = SidePanelTabs();
     ASSERT_NE(tabs, nullptr);
-    ASSERT_EQ(tabs->GetCount(), 2);
+    ASSERT_EQ(tabs->GetCount(), 5);
     InterfaceFlags = (InterfaceFlags & ~0x3u) | kIfSidePanel | kIfListPanel | 1;
     view->ExecuteCommand(210, 1, 1);
     EXPECT_EQ(tabs->GetCurSel(), 0) << "the units page pages its commands instead";
-    view->SetPanelTab(1);
-    EXPECT_EQ(tabs->GetCurSel(), 1);
+    view->SetPanelTab(4);
+    EXPECT_EQ(tabs->GetCurSel(), 4);
     view->ExecuteCommand(210, 1, 1);
     EXPECT_EQ(tabs->GetCurSel(), 0) << "other pages step the tab control, the last to the first";
     EXPECT_EQ(view->currentTab, 0);
@@ -239,7 +240,7 @@ TEST_F(GameMenu, OptionsAcceptedFromTheMenuRebuildThePanelsTips)
     view->BuildSidePanel();
     CInterfacePanel* panel = GetInterfacePanel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->tabTips.size(), 1u);
+    ASSERT_EQ(panel->tabTips.size(), size_t(SidePanelTabs()->GetCount()));
 
     // The panel went out of sight while the options were open: only accepted options make its tips again, and a
     // hidden panel keeps none.
@@ -251,7 +252,7 @@ TEST_F(GameMenu, OptionsAcceptedFromTheMenuRebuildThePanelsTips)
         InterfaceFlags |= kIfSidePanel;
     };
     optionsThen(2);
-    EXPECT_EQ(panel->tabTips.size(), 1u) << "Cancel changes nothing";
+    EXPECT_EQ(panel->tabTips.size(), size_t(SidePanelTabs()->GetCount())) << "Cancel changes nothing";
     optionsThen(1);
     EXPECT_TRUE(panel->tabTips.empty());
 

@@ -124,9 +124,12 @@ TEST_F(InterfaceCreate, TheSidePanelWindowCarriesTheUnitsPageAndForRaceThreeTheB
     CTabCtrl* tabs = SidePanelTabs();
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->GetId(), 8461);
-    ASSERT_EQ(tabs->GetCount(), 2);
+    ASSERT_EQ(tabs->GetCount(), 5);
     EXPECT_EQ(tabs->GetPage(0)->GetKind(), 1) << "the units page first";
     EXPECT_EQ(tabs->GetPage(1)->GetKind(), 2) << "then the Build tab";
+    EXPECT_EQ(tabs->GetPage(2)->GetKind(), 3) << "the Buildings,";
+    EXPECT_EQ(tabs->GetPage(3)->GetKind(), 4) << "Platoons";
+    EXPECT_EQ(tabs->GetPage(4)->GetKind(), 5) << "and Selection tabs";
     EXPECT_NE(GetInterfacePanel(), nullptr);
     CGameInterface::CloseWindows(0);
     EXPECT_EQ(SidePanelTabs(), nullptr);

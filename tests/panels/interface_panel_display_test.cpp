@@ -9,6 +9,7 @@
 #include "foundation/translation.h"
 #include "objects/command_list.h"
 #include "objects/map_object.h"
+#include "panels/building_status_text.h"
 #include "panels/interface_panel.h"
 #include "panels/interface_settings.h"
 #include "panels/unit_texts.h"
@@ -435,6 +436,31 @@ TEST_F(InterfacePanelDisplay, OrderLinesByArgumentKind)
         EXPECT_STREQ(FormatOrderLine(order, &commands, 4, 4).c_str(), c.line);
     }
     mine->Release();
+}
+
+TEST_F(InterfacePanelDisplay, ABuildingsStatusTextIsRebuiltOnlyWhenAShownValueChanges)
+{
+    ResetBuildingStatusTexts();
+    CBuilding* consumer = Make("Consumer", firstPart);
+    Select({consumer});
+    auto* text = dynamic_cast<CStatic*>(panel->GetItem(kIdPanelText));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetText(), "translateBuildingPowerOnLong");
+    const int32_t made = panel->controlsMade;
+    panel->Tick();
+    EXPECT_EQ(panel->controlsMade, made) << "nothing changed";
+    consumer->powerSwitch = 0;
+    panel->Tick();
+    EXPECT_EQ(panel->controlsMade, made + 1);
+    text = dynamic_cast<CStatic*>(panel->GetItem(kIdPanelText));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetText(), "translateBuildingPowerOffLong");
+    // Carried, the building writes nothing and the old text stays.
+    consumer->buildingType = kCarriedBuilding;
+    consumer->powerSwitch = 1;
+    panel->Tick();
+    EXPECT_EQ(panel->controlsMade, made + 1);
+    EXPECT_STREQ(dynamic_cast<CStatic*>(panel->GetItem(kIdPanelText))->GetText(), "translateBuildingPowerOffLong");
 }
 
 } // namespace interface_panel_display_test

@@ -18,6 +18,7 @@ void AddHudTexts(LanguagePairs& pairs);
 void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
 void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
 void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cpp
+void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
 
 namespace {
 
@@ -167,6 +168,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddDialogTexts(pairs);
     AddResultsTexts(pairs);
     AddBuildingCommandTexts(pairs);
+    AddPanelTabTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

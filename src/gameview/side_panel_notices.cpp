@@ -1,0 +1,38 @@
+// The side panel's list pages follow the current player's objects: units joining and leaving it (Selection tab),
+// its buildings and platoons (Buildings and Platoons tabs).
+#include "gameview/game_view.h"
+#include "objects/game_object.h"
+#include "panels/side_panel.h"
+
+void CGameView::OnUnitAdded(CGameObject* unit, int32_t, int32_t)
+{
+    if (unit && currentPlayer && unit->GetPlayer() == currentPlayer)
+        SidePanelObjectAdded(unit);
+}
+
+void CGameView::OnUnitRemoved(CGameObject* unit)
+{
+    // A unit handed over may already name its new owner: the page looks it up in its lists either way.
+    if (unit)
+        SidePanelObjectRemoved(unit);
+}
+
+void CGameView::OnBuildingAdded(CGameObject*)
+{
+    SidePanelBuildingsChanged();
+}
+
+void CGameView::OnBuildingRemoved(CGameObject*)
+{
+    SidePanelBuildingsChanged();
+}
+
+void CGameView::OnPlatoonAdded(CGameObject*)
+{
+    SidePanelPlatoonsChanged();
+}
+
+void CGameView::OnPlatoonRemoved(CGameObject*)
+{
+    SidePanelPlatoonsChanged();
+}
