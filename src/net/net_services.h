@@ -453,6 +453,8 @@ void NetClearTransfers();
 // What the setup screens hear of a transfer's end.
 using NetTransferDone = void (*)(int32_t id, plat::NetId peer, bool ok);
 void NetSetTransferDone(NetTransferDone done);
+// The transfer whose end is being reported, while the report runs (none otherwise).
+const NetTransfer* NetReportingTransfer();
 
 // --- what the game view and its tests use ---------------------------------------------------------------------
 

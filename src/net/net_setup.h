@@ -205,6 +205,56 @@ constexpr int32_t kSetupPublishDrop = 4;
 constexpr int32_t kSetupStarting = 0x40;
 constexpr int32_t kSetupCountdown = 0x100;
 
+// File kinds, also the missing-files codes; 0x80 marks the whole archive that holds the file.
+constexpr int32_t kSetupFileGameType = 1;
+constexpr int32_t kSetupFileMission = 2;
+constexpr int32_t kSetupFileLand = 4;
+constexpr int32_t kSetupFileComputer = 8;
+constexpr int32_t kSetupFileOther = 16;
+constexpr int32_t kSetupFileArchive = 0x80;
+// A transfer record's direction as seen from this machine.
+constexpr int32_t kSetupTransferSends = 0x100;
+constexpr int32_t kSetupTransferReceives = 0x200;
+// The changes of a received record and the files present for it.
+constexpr int32_t kSetupTypeChanged = 0x1;
+constexpr int32_t kSetupLevelChanged = 0x2;
+constexpr int32_t kSetupTypePresent = 0x10;
+constexpr int32_t kSetupLandPresent = 0x20;
+constexpr int32_t kSetupMissionPresent = 0x40;
+// SetupFlags of the transfers: a file was asked for, files come in, files go out, look for the next missing
+// file, skip one display of the record; a client's passed file check; a message box is open.
+constexpr int32_t kSetupRequested = 0x2;
+constexpr int32_t kSetupIncoming = 0x4;
+constexpr int32_t kSetupOutgoing = 0x8;
+constexpr int32_t kSetupRecheck = 0x1000;
+constexpr int32_t kSetupSkipShow = 0x2000;
+constexpr int32_t kSetupFilesChecked = 0x100;
+constexpr int32_t kSetupBoxOpen = 0x400;
+// Control numbers of the network screen's transfers and chat.
+constexpr int32_t kSetupUpdateBox = 1390;
+constexpr int32_t kSetupRecvStatusText = 1433;
+constexpr int32_t kSetupChatList = 1372;
+
+// One file on its way between this machine and a peer.
+struct SetupTransfer
+{
+    plat::Guid guid{};
+    int32_t peer = 0;
+    int32_t transferId = 0; // the session layer's; 0 before it exists
+    int32_t flags = 0;      // the kind in the low byte, kSetupTransferSends or kSetupTransferReceives
+    int32_t step = 0;       // 0 requested, 1 offered or started, 2 data flowing, 3 offered again
+    int32_t retries = 0;
+    int32_t retries2 = 0;
+};
+
+// Whether a name that a peer gives for a received file is one plain name: no folder, no drive, no "..".
+bool SetupIsPlainFileName(const std::string& name);
+// A level file name in "Levels" for a received level that names nothing present: "-001", "-002", ... are added
+// while one does.
+std::string MakeUniqueLevelName(const std::string& name, int32_t land);
+// The session layer's report of a transfer's end; kept until the next timer of the setup screen applies it.
+void NetSetupTransferDone(int32_t transferId, uint32_t peer, bool success);
+
 class GameSetupState
 {
 public:
@@ -255,6 +305,39 @@ public:
     // Seats, checks and drops players, then writes the publication; sets it with kSetupPublishSend. The send
     // result (1 without it).
     int32_t PublishSetup(CDialog* dialog, int32_t mode, int32_t command);
+    // --- missing files and transfers (client) ---
+    // The kind of the first file of the record that this machine lacks (0 none) and its GUID; the present bits.
+    int32_t FindMissingFile(const MultiplayerGameInfo& record, int32_t& present, plat::Guid& guid);
+    // Asks the host for the next missing file of the last record, one at a time. 0 when the request failed.
+    int32_t RequestMissingFile(CDialog* dialog);
+    // The host's file check before a start: ready (request 32) or the missing-files message.
+    int32_t CheckFilesBeforeStart(CDialog* dialog, const MultiplayerGameInfo& record);
+    // Cancels every download, with request 8 to the host when notify. 0 when the request failed.
+    int32_t CancelDownloads(CDialog* dialog, int32_t notify);
+    // Acts on the operations of a publication. 0 when a request failed.
+    int32_t ReadTransferOps(CDialog* dialog, const std::vector<SetupOperation>& operations);
+    // Starts receiving the offered file into the requested records.
+    int32_t BeginDownloads(CDialog* dialog, int32_t transferId, int32_t kind, const std::string& name);
+    // Takes the record's slots, finds what is missing and what changed. 0 when a request failed.
+    int32_t CompareReceivedSetup(CDialog* dialog, const MultiplayerGameInfo& record, int32_t& missing,
+                                 int32_t& changes);
+    // --- transfers (host) ---
+    void AddUpload(int32_t player, int32_t tableIndex, const plat::Guid& guid, int32_t kind);
+    void StartUpload(int32_t player);
+    void CancelUploadsTo(int32_t player);
+    void StartBannerDownload(int32_t player, int32_t transferId);
+    void QueueBannerDownloads();
+    // Cancels every transfer in both directions and empties the list.
+    void CancelAllTransfers();
+    // The host's transfer operations for its next publication (1 to 4).
+    void TransferOperations(std::vector<SetupOperation>& operations);
+    // Applies the transfer ends the session layer reported for this machine's session.
+    void TakeTransferEnds(bool hosting);
+    void TransferDone(bool hosting, int32_t transferId, int32_t peer, bool ok, bool sending,
+                      const std::string& name);
+    // The download box (1390) is checked; without a screen it counts as checked.
+    bool DownloadsWanted(CDialog* dialog);
+
     // The record of the host's screen; the slot values are left to the caller.
     void BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog);
     // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
@@ -262,6 +345,9 @@ public:
     void ClientTick(CDialog* dialog);
     // Reads the host's publication when it changed. 0 when the screen must be left.
     int32_t ReadHostSetup(CDialog* dialog);
+    // What follows a read (or unchanged) publication: the next missing file when one is due. 0 on a failed
+    // request.
+    int32_t AfterHostSetup(CDialog* dialog);
     // The first record: 1 when its stamp is this program's and its computer players were taken, else 0.
     int32_t AcceptFirstSetup(const MultiplayerGameInfo& record);
 
@@ -289,6 +375,9 @@ public:
     // The game type, mission and land of the last record received (client).
     plat::Guid receivedGuids[3] = {};
     std::vector<BannerOffer> bannerOffers;
+    std::vector<SetupTransfer> transfers;
+    // The GUIDs of the host's last publication: the only files a client may ask it for.
+    std::vector<plat::Guid> publishedGuids;
     // The host's last publication as this client read it.
     SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a

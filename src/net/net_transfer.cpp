@@ -35,10 +35,15 @@ std::vector<std::unique_ptr<NetTransfer>>& List()
     return NetSession()->transfers;
 }
 
+thread_local const NetTransfer* reporting = nullptr;
+
 void Report(const NetTransfer& t, bool ok)
 {
-    if (NetTransferDone done = DoneHook())
+    if (NetTransferDone done = DoneHook()) {
+        reporting = &t;
         done(t.id, t.peer, ok);
+        reporting = nullptr;
+    }
 }
 
 void Remove(NetTransfer* t)
@@ -80,6 +85,11 @@ bool ArchiveNamesPresentData(const std::string& folder, const std::string& name)
 }
 
 } // namespace
+
+const NetTransfer* NetReportingTransfer()
+{
+    return reporting;
+}
 
 void NetSetTransferDone(NetTransferDone done)
 {
