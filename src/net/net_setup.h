@@ -245,6 +245,7 @@ struct SetupTransfer
     int32_t step = 0;       // 0 requested, 1 offered or started, 2 data flowing, 3 offered again
     int32_t retries = 0;
     int32_t retries2 = 0;
+    std::string name; // what the host's operations call the file it sends (taken when it was read)
 };
 
 // Whether a name that a peer gives for a received file is one plain name: no folder, no drive, no "..".

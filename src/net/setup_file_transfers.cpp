@@ -16,6 +16,7 @@ namespace {
 struct TransferEnd
 {
     CNetSession* session = nullptr;
+    plat::NetId self = 0; // with the session: a later session object may take the same address
     int32_t id = 0;
     int32_t peer = 0;
     bool ok = false;
@@ -99,6 +100,7 @@ void NetSetupTransferDone(int32_t transferId, uint32_t peer, bool success)
 {
     TransferEnd end;
     end.session = NetSession();
+    end.self = end.session ? end.session->ownId : 0;
     end.id = transferId;
     end.peer = int32_t(peer);
     end.ok = success;
@@ -115,14 +117,13 @@ void NetSetupTransferDone(int32_t transferId, uint32_t peer, bool success)
 
 void GameSetupState::TakeTransferEnds(bool hosting)
 {
-    NetSetTransferDone(NetSetupTransferDone);
     std::vector<TransferEnd> mine;
     {
         std::lock_guard<std::mutex> hold(EndsLock());
         auto& ends = Ends();
         CNetSession* s = NetSession();
         for (auto it = ends.begin(); it != ends.end();) {
-            if (it->session == s) {
+            if (it->session == s && s && it->self == s->ownId) {
                 mine.push_back(std::move(*it));
                 it = ends.erase(it);
             } else {
@@ -230,6 +231,7 @@ void GameSetupState::AddUpload(int32_t player, int32_t tableIndex, const plat::G
         t.guid = *entry.guid;
         t.flags |= kSetupFileArchive;
     }
+    t.name = ShortName(t.guid);
     uint8_t bytes[16];
     t.guid.ToBytes(bytes);
     t.transferId = NetBeginSendFile(bytes, tableIndex);
@@ -351,7 +353,7 @@ void GameSetupState::TransferOperations(std::vector<SetupOperation>& operations)
             op.op = kSetupOpSendFile;
             op.transferId = t.transferId;
             op.kind = t.flags & 0x9F;
-            op.name = ShortName(t.guid);
+            op.name = t.name;
         } else if (Receives(t) && t.step == 0) {
             op.op = kSetupOpWantBanner;
             op.guid = t.guid;
@@ -364,7 +366,7 @@ void GameSetupState::TransferOperations(std::vector<SetupOperation>& operations)
             op.transferId = t.transferId;
             op.kind = t.flags & 0x9F;
             op.guid = t.guid;
-            op.name = ShortName(t.guid);
+            op.name = t.name;
         } else {
             continue;
         }

@@ -248,7 +248,7 @@ int32_t GameSetupState::CancelDownloads(CDialog* dialog, int32_t notify)
     for (auto it = transfers.begin(); it != transfers.end();) {
         if (Receives(*it)) {
             if (it->transferId > 0)
-                NetCancelTransfer(it->transferId, HostId());
+                NetCancelTransfer(it->transferId, plat::NetId(it->peer));
             it = transfers.erase(it);
         } else {
             ++it;
