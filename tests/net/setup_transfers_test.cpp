@@ -102,7 +102,14 @@ protected:
             m_->Step(1);
             HostTick();
             m_->Activate(1);
+            CFileSystem& fs = CFileSystem::Global();
+            if (clientHas_)
+                fs.MountFile(Windows(folder_ + "/client"), "Banners\\Flag.tex");
             client_.ClientTick(nullptr);
+            if (clientHas_)
+                fs.RemoveEntry("Banners\\Flag.tex");
+            if (!client_.transfers.empty())
+                clientHas_ = false;
             m_->Deactivate();
             if (done())
                 return true;
@@ -123,7 +130,7 @@ protected:
     std::unique_ptr<Machines> m_;
     GameSetupState host_, client_;
     plat::NetId hostId_ = 0;
-    bool hostHas_ = false;
+    bool hostHas_ = false, clientHas_ = false;
     std::vector<std::string> mounted_;
 };
 
@@ -152,6 +159,36 @@ TEST_F(SetupTransfers, AMissingComputerPlayerIsAskedForReceivedAndNamedInItsSlot
     ASSERT_TRUE(RunUntil([&] { return client_.missingFiles == 0 && host_.transfers.empty(); }));
     EXPECT_EQ(host_.SetupFlags & kSetupOutgoing, 0);
     EXPECT_EQ(client_.SetupFlags & (kSetupRequested | kSetupIncoming), 0);
+}
+
+TEST_F(SetupTransfers, TheHostFetchesABannerItLacksFromThePlayerWhoOffersIt)
+{
+    const plat::Guid flag = Filled(11);
+    std::filesystem::create_directories(folder_ + "/client/Banners");
+    const std::vector<uint8_t> bytes = DataFile(flag, 3000);
+    ASSERT_TRUE(plat::WriteWholeFile(folder_ + "/client/Banners/Flag.tex", bytes.data(), bytes.size()));
+    clientHas_ = true;
+    client_.SetupFlags = 0; // past the first record
+    const int32_t clientId = int32_t(m_->Session(1).ownId);
+    host_.bannerOffers.push_back({clientId, 0, {flag}});
+    CFileSystem& fs = CFileSystem::Global();
+
+    // Asked for (operation 2), sent by the client (request 16, operation 3), taken and checked by the host.
+    ASSERT_TRUE(RunUntil([&] { return !host_.transfers.empty(); }));
+    EXPECT_EQ(host_.transfers[0].guid, flag);
+    EXPECT_EQ(host_.transfers[0].flags, kSetupFileOther | kSetupTransferReceives);
+    ASSERT_TRUE(RunUntil([&] { return host_.bannerOffers[0].done == 1; }));
+    const std::string name = fs.GetNameByGuid(flag);
+    mounted_.push_back(name);
+    EXPECT_EQ(name.rfind("Received\\Temp\\", 0), 0u) << name;
+    EXPECT_TRUE(host_.transfers.empty());
+    EXPECT_EQ(host_.SetupFlags & kSetupIncoming, 0);
+    // The record lists the banner for every player now.
+    MultiplayerGameInfo record;
+    host_.BuildGameInfo(record, nullptr);
+    EXPECT_EQ(record.guids.back(), flag);
+    ASSERT_TRUE(RunUntil([&] { return client_.transfers.empty(); }));
+    EXPECT_EQ(client_.SetupFlags & kSetupOutgoing, 0);
 }
 
 TEST_F(SetupTransfers, AFileThatIsNotTheOneAskedForIsDeleted)
