@@ -339,6 +339,23 @@ public:
     // The download box (1390) is checked; without a screen it counts as checked.
     bool DownloadsWanted(CDialog* dialog);
 
+    // The network screen's opening: the host's lists, first level and own banners; a client's empty slots,
+    // waiting for the first record.
+    void InitHost(CDialog* dialog);
+    void InitClient(CDialog* dialog);
+    // --- countdown and start ---
+    // The host's start button: 1 when the countdown began (at least two ready humans in slots), else 0.
+    int32_t BeginCountdown(CDialog* dialog);
+    // One timer step of the countdown: the next count in the chat 1.5 s after the last, then the start. The
+    // start's result, else 0.
+    int32_t CountDown(CDialog* dialog);
+    // Fixes the slots, builds the settings and publishes the start record. 0 when too few players remained.
+    int32_t HostStartGame(CDialog* dialog);
+    // A client's settings from the host's start record: 1 when the game will start, 0 when the screen leaves.
+    int32_t ClientStartGame(CDialog* dialog, const MultiplayerGameInfo& record, int32_t sendReload,
+                            int32_t ticksPerTurn, int32_t gameRate);
+    // The network screen's end: a decided start runs the game and gives the session back; the lists go.
+    void OnScreenClosed(CDialog* dialog);
     // The record of the host's screen; the slot values are left to the caller.
     void BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog);
     // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
@@ -379,6 +396,8 @@ public:
     std::vector<SetupTransfer> transfers;
     // The GUIDs of the host's last publication: the only files a client may ask it for.
     std::vector<plat::Guid> publishedGuids;
+    // When the countdown last counted (FILETIME units).
+    uint64_t countdownStep = 0;
     // The host's last publication as this client read it.
     SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a
@@ -386,6 +405,14 @@ public:
     SetupRandom random;
     std::function<uint32_t()> seedSource;
 };
+
+// Every machine's start of a network game from its built start: the object ids, the shared random seed, the
+// players' slots in the table and the lockstep state (NetPrepareStart), then the game. 1 when it runs.
+int32_t NetStartGame(GameSetupState& state, int32_t hosting);
+void NetPrepareStart(const GameStartSettings& settings, int32_t hosting);
+
+// The race boxes' items: random, then the races and their pairs.
+std::vector<std::string> SetupRaceItems();
 
 // The number of slots the level offers.
 int32_t CountActiveSlots(const CLevelInfo& info);

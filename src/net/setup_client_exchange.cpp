@@ -92,6 +92,11 @@ int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
         s->playerTableChanged = 0;
         return 0;
     }
+    if (command == kSetupCommandStart) {
+        received = std::move(publication);
+        return ClientStartGame(dialog, received.info, received.sendCountdownReload, received.ticksPerTurn,
+                               received.tickRate);
+    }
     if (command == kSetupCommandCheckFiles && !CheckFilesBeforeStart(dialog, publication.info))
         return 0;
     s->playerTableChanged = 0;

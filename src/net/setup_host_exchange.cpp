@@ -113,6 +113,8 @@ int32_t GameSetupState::PollRequests(CDialog* dialog)
             break;
         }
     }
+    if (SetupFlags & kSetupCountdown)
+        return CountDown(dialog);
     SetupFlags &= ~kSetupChanged;
     return due;
 }
