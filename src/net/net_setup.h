@@ -234,6 +234,7 @@ constexpr int32_t kSetupBoxOpen = 0x400;
 constexpr int32_t kSetupUpdateBox = 1390;
 constexpr int32_t kSetupRecvStatusText = 1433;
 constexpr int32_t kSetupChatList = 1372;
+constexpr int32_t kSetupMaxPlayersText = 1159;
 
 // One file on its way between this machine and a peer.
 struct SetupTransfer
@@ -343,6 +344,8 @@ public:
     // waiting for the first record.
     void InitHost(CDialog* dialog);
     void InitClient(CDialog* dialog);
+    // A client's display of the host's record with its change and present bits.
+    void ShowReceivedSetup(CDialog* dialog, const MultiplayerGameInfo& record, int32_t changes);
     // --- countdown and start ---
     // The host's start button: 1 when the countdown began (at least two ready humans in slots), else 0.
     int32_t BeginCountdown(CDialog* dialog);
@@ -396,8 +399,8 @@ public:
     std::vector<SetupTransfer> transfers;
     // The GUIDs of the host's last publication: the only files a client may ask it for.
     std::vector<plat::Guid> publishedGuids;
-    // When the countdown last counted (FILETIME units).
-    uint64_t countdownStep = 0;
+    // When the countdown began and when it last counted (FILETIME units).
+    uint64_t countdownStart = 0, countdownStep = 0;
     // The host's last publication as this client read it.
     SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a

@@ -109,7 +109,7 @@ int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
     if (SetupFlags & kSetupSkipShow)
         SetupFlags &= ~kSetupSkipShow;
     else
-        SetupFlags &= ~kSetupChanged;
+        ShowReceivedSetup(dialog, received.info, changes);
     return AfterHostSetup(dialog);
 }
 

@@ -79,7 +79,8 @@ int32_t GameSetupState::BeginCountdown(CDialog* dialog)
     if (NetSessionFlags.load() & (kNetOnlineGame | kNetLobbyConnection))
         OnlineAnnounceGame(0);
     // The first count goes at the next timer.
-    countdownStep = NetFileTimeNow() - kCountdownStep;
+    countdownStart = NetFileTimeNow();
+    countdownStep = countdownStart - kCountdownStep;
     lastExchange = NetFileTimeNow();
     return 1;
 }
@@ -108,9 +109,8 @@ int32_t GameSetupState::HostStartGame(CDialog* dialog)
         return 0;
     // Clients not heard since the countdown began are silent: the slot rules drop them.
     const uint64_t now = NetFileTimeNow();
-    const uint64_t began = countdownStep - uint64_t(kCountdownFrom) * kCountdownStep;
     for (size_t i = 1; i < s->players.size(); ++i)
-        if (s->players[i].lastChange < began || s->players[i].lastChange > now)
+        if (s->players[i].lastChange < countdownStart || s->players[i].lastChange > now)
             s->players[i].lastChange = 0;
     PublishSetup(dialog, kSetupPublishDrop, 0);
     if (s->players.size() < 2 || HumanSlots(slotValues) < 2) {
