@@ -344,6 +344,22 @@ public:
     // waiting for the first record.
     void InitHost(CDialog* dialog);
     void InitClient(CDialog* dialog);
+    // The network screen's host edits; each publishes at the next timer.
+    void HostSelectLevel(CDialog* dialog, int32_t index);
+    void HostSelectGameType(CDialog* dialog, int32_t index);
+    void HostSetOption(CDialog* dialog, int32_t option, int32_t selection);
+    void HostSetSlot(CDialog* dialog, int32_t slot, int32_t item);
+    // The host's slot boxes, redrawn when forced and every 500 ms (the blinking of players not ready).
+    void RefreshSlots(CDialog* dialog, int32_t force);
+    // A client's slots as the record has them; none while a file of the game is missing.
+    void ShowReceivedSlots(CDialog* dialog, int32_t missing);
+    void ClientClickSlot(CDialog* dialog, int32_t slot);
+    void ToggleRandomPositions(CDialog* dialog);
+    // Takes the chat lines; whether the timer's work may go on.
+    int32_t UpdateChat(CDialog* dialog);
+    // Whether the screen may go: the host cancels the game for everybody, a client leaves the session.
+    int32_t Leave(CDialog* dialog);
+    void OnScreenShown(CDialog* dialog);
     // A client's display of the host's record with its change and present bits.
     void ShowReceivedSetup(CDialog* dialog, const MultiplayerGameInfo& record, int32_t changes);
     // --- countdown and start ---
@@ -399,6 +415,10 @@ public:
     std::vector<SetupTransfer> transfers;
     // The GUIDs of the host's last publication: the only files a client may ask it for.
     std::vector<plat::Guid> publishedGuids;
+    // The blinking of the host's slot names; the own race the host last confirmed (client).
+    uint32_t blinkTime = 0;
+    bool blinkOn = false;
+    int32_t ownRace = -1;
     // When the countdown began and when it last counted (FILETIME units).
     uint64_t countdownStart = 0, countdownStep = 0;
     // The host's last publication as this client read it.
@@ -408,6 +428,9 @@ public:
     SetupRandom random;
     std::function<uint32_t()> seedSource;
 };
+
+// The front end's screens 6 (host, "DIALOG86") and 7 (client, "DIALOG87") of an open session: 0 when handled.
+int32_t NetGameScreenProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
 
 // Every machine's start of a network game from its built start: the object ids, the shared random seed, the
 // players' slots in the table and the lockstep state (NetPrepareStart), then the game. 1 when it runs.

@@ -108,8 +108,11 @@ int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
         return 0;
     if (SetupFlags & kSetupSkipShow)
         SetupFlags &= ~kSetupSkipShow;
-    else
+    else {
         ShowReceivedSetup(dialog, received.info, changes);
+        if ((changes & kSetupMissionPresent) && (changes & kSetupLandPresent) && gameTypeScript)
+            ShowReceivedSlots(dialog, missing);
+    }
     return AfterHostSetup(dialog);
 }
 

@@ -42,7 +42,9 @@ void GameSetupState::HostTick(CDialog* dialog)
                                                             : 1 | kSetupPublishSend,
                      0);
         ++SetupSerial;
+        RefreshSlots(dialog, 1);
     }
+    RefreshSlots(dialog, 0);
     if (s)
         s->playerTableChanged = 0;
     NetUnlockSession();

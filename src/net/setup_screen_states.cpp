@@ -59,6 +59,7 @@ void GameSetupState::InitClient(CDialog* dialog)
     ReadOfficialGameTypes();
     if (CButton* box = dynamic_cast<CButton*>(dialog ? dialog->GetItem(kSetupUpdateBox) : nullptr))
         box->SetCheck(1);
+    ShowSetupItem(dialog, kSetupRecvStatusText, false);
     if (CNetSession* s = NetSession())
         s->serverDataTime = NetFileTimeNow();
 }

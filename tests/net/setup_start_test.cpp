@@ -162,8 +162,9 @@ TEST_F(NetStart, ThreeMachinesCountDownAndStartWithTheSameSettings)
         EXPECT_EQ(int32_t(session.players[size_t(mine.slots[local] & 0x1F)].id), int32_t(session.ownId));
         for (const NetPlayerEntry& e : session.players)
             for (const NetPlayerEntry& h : m_->Session(0).players)
-                if (e.id == h.id)
+                if (e.id == h.id) {
                     EXPECT_EQ(e.state, h.state) << "player " << e.id;
+                }
         EXPECT_EQ(session.absentSlots, m_->Session(0).absentSlots);
         EXPECT_EQ(session.currentTurn, 1);
     }
