@@ -140,8 +140,9 @@ TEST_F(NetGameScreen, OnlyTheHostDecidesRandomPositions)
         NetSetSessionName(reinterpret_cast<const uint8_t*>(name), std::strlen(name));
         m().Activate(1);
         client.InitClient(client_);
-        if (name[0] == '2')
+        if (name[0] == '2') {
             EXPECT_EQ(client.SetupFlags, kSetupFailed);
+        }
     }
     ASSERT_EQ(client.SetupFlags, kSetupWaiting) << "an open session";
     auto* box = dynamic_cast<CButton*>(client_->GetItem(kSetupRandomPositionsBox));
