@@ -298,6 +298,38 @@ TEST_F(SetupTransfers, TheHostSendsOnlyWhatItsSetupNamesAndOneFileAtATime)
     m_->Deactivate();
 }
 
+TEST_F(SetupTransfers, StoppingTheDownloadsCancelsThemAndTellsTheHost)
+{
+    const plat::Guid bot = Filled(12);
+    GiveHost(bot, 50000); // long enough to be under way when it stops
+    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty() && client_.transfers[0].step == 1; }));
+    const int32_t clientId = int32_t(m_->Session(1).ownId);
+    ASSERT_TRUE(RunUntil([&] {
+        return std::any_of(host_.transfers.begin(), host_.transfers.end(),
+                           [](const SetupTransfer& t) { return t.step == 2; });
+    }));
+    m_->Activate(1);
+    ASSERT_EQ(client_.CancelDownloads(nullptr, 1), 1);
+    EXPECT_TRUE(client_.transfers.empty());
+    EXPECT_TRUE(m_->Session(1).transfers.empty());
+    EXPECT_EQ(client_.SetupFlags & (kSetupRequested | kSetupIncoming), 0);
+    m_->Deactivate();
+    // The host hears request 8 and stops sending.
+    for (int i = 0; i < 2000 && !host_.transfers.empty(); ++i) {
+        m_->Step(1);
+        HostTick();
+    }
+    EXPECT_TRUE(host_.transfers.empty());
+    m_->Activate(0);
+    SetupRequest last;
+    ASSERT_TRUE(ReadPlayerRequest(NetFindPlayer(plat::NetId(clientId)), last));
+    EXPECT_EQ(last.kind, kSetupRequestStopDownloads);
+    for (const auto& t : m_->Session(0).transfers)
+        EXPECT_NE(t->peer, plat::NetId(clientId)) << "nothing goes to him any more";
+    m_->Deactivate();
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/out/Received/AIPlayers/Bot.eco"));
+}
+
 TEST_F(SetupTransfers, AReceivedLevelTakesTheFirstFreeNumberedName)
 {
     CFileSystem& fs = CFileSystem::Global();
