@@ -57,6 +57,25 @@ void SetSlotName(CDialog* dialog, int32_t slot, const std::string& name)
     }
 }
 
+// Files of a game the host no longer offers stop going out.
+void CancelUploadsOf(GameSetupState& state, int32_t kinds)
+{
+    CNetSession* s = NetSession();
+    auto& transfers = state.transfers;
+    for (auto it = transfers.begin(); it != transfers.end();) {
+        if ((it->flags & kSetupTransferSends) && (it->flags & kinds & 0x1F)) {
+            if (s && it->transferId > 0)
+                NetCancelTransfer(it->transferId, s->ownId);
+            it = transfers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (std::none_of(transfers.begin(), transfers.end(),
+                     [](const SetupTransfer& t) { return t.flags & kSetupTransferSends; }))
+        state.SetupFlags = (state.SetupFlags & ~kSetupOutgoing) | kSetupChanged;
+}
+
 } // namespace
 
 void GameSetupState::HostSelectLevel(CDialog* dialog, int32_t index)
@@ -71,19 +90,7 @@ void GameSetupState::HostSelectLevel(CDialog* dialog, int32_t index)
                     break;
                 }
     SelectLevel(dialog, index);
-    for (auto it = transfers.begin(); it != transfers.end();) {
-        const int32_t kind = it->flags & 0x1F;
-        if ((it->flags & kSetupTransferSends) && (kind == kSetupFileMission || kind == kSetupFileLand)) {
-            if (s && it->transferId > 0)
-                NetCancelTransfer(it->transferId, s->ownId);
-            it = transfers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (std::none_of(transfers.begin(), transfers.end(),
-                     [](const SetupTransfer& t) { return t.flags & kSetupTransferSends; }))
-        SetupFlags = (SetupFlags & ~kSetupOutgoing) | kSetupChanged;
+    CancelUploadsOf(*this, kSetupFileMission | kSetupFileLand);
     std::fill(std::begin(slotPlayerIds), std::end(slotPlayerIds), 0);
     for (size_t i = 0; i < seated.size() && int32_t(i) < kSetupSlots && slotValues[i] >= 0; ++i) {
         slotValues[i] = 256;
@@ -97,19 +104,7 @@ void GameSetupState::HostSelectLevel(CDialog* dialog, int32_t index)
 void GameSetupState::HostSelectGameType(CDialog* dialog, int32_t index)
 {
     SelectGameType(dialog, index);
-    CNetSession* s = NetSession();
-    for (auto it = transfers.begin(); it != transfers.end();) {
-        if ((it->flags & kSetupTransferSends) && (it->flags & 0x1F) == kSetupFileGameType) {
-            if (s && it->transferId > 0)
-                NetCancelTransfer(it->transferId, s->ownId);
-            it = transfers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (std::none_of(transfers.begin(), transfers.end(),
-                     [](const SetupTransfer& t) { return t.flags & kSetupTransferSends; }))
-        SetupFlags = (SetupFlags & ~kSetupOutgoing) | kSetupChanged;
+    CancelUploadsOf(*this, kSetupFileGameType);
 }
 
 void GameSetupState::HostSetOption(CDialog* dialog, int32_t option, int32_t selection)

@@ -138,7 +138,15 @@ TEST_F(NetGameScreen, OnlyTheHostDecidesRandomPositions)
     for (const char* name : {"2Game", "1Game"}) {
         m().Activate(0);
         NetSetSessionName(reinterpret_cast<const uint8_t*>(name), std::strlen(name));
-        m().Activate(1);
+        // The new name travels to the client first.
+        auto seen = [&] {
+            m().Activate(1);
+            uint8_t bytes[260] = {};
+            return NetGetSessionName(bytes, sizeof bytes) > 0 && bytes[0] == uint8_t(name[0]);
+        };
+        for (int i = 0; i < 2000 && !seen(); ++i)
+            m().Step(1);
+        ASSERT_TRUE(seen());
         client.InitClient(client_);
         if (name[0] == '2') {
             EXPECT_EQ(client.SetupFlags, kSetupFailed);

@@ -23,6 +23,8 @@ protected:
         versus.ToBytes(bytes);
         MountScriptFile("Scripts\\GameTypes\\Versus.eco", bytes, BuildGameTypeModule(0, 1), 14);
         m_ = std::make_unique<Machines>(3);
+        // Another test may have read a record of another build; this one is of ours.
+        ProgramStamp = LookUpProgramStamp();
         m_->Activate(0);
         const std::string name = "1Game";
         NetSetSessionName(reinterpret_cast<const uint8_t*>(name.data()), name.size());

@@ -47,6 +47,8 @@ protected:
         savedOutput_ = CFileSystem::Global().GetOutputFolder();
         CFileSystem::Global().SetOutputFolder(Windows(folder_ + "/out/"));
         m_ = std::make_unique<Machines>(2);
+        // Another test may have read a record of another build; this one is of ours.
+        ProgramStamp = LookUpProgramStamp();
         for (NetPlayerEntry& e : m_->Session(0).players)
             e.state = 7;
         for (GameSetupState* state : {&host_, &client_})
