@@ -67,6 +67,9 @@ DialogProc ScreenProcedure(int32_t number)
         return NetConnectionScreenProc;
     case 5:
         return NetSessionScreenProc;
+    case 6:
+    case 7:
+        return NetGameScreenProc;
     case 15:
         return NetLobbyConnectScreenProc;
     default:

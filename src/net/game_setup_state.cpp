@@ -544,3 +544,8 @@ int32_t GameSetupState::BuildStartSettings(CDialog* dialog, int32_t localValue, 
     ReleaseGameType();
     return 1;
 }
+
+std::vector<std::string> SetupRaceItems()
+{
+    return RaceItems();
+}

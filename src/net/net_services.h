@@ -450,9 +450,12 @@ int32_t NetReceiveChunk(const uint8_t* body, uint32_t size, plat::NetId sender);
 // A completed send of a chunk.
 void NetTransferSendComplete(uint32_t messageId, plat::NetId receiver, bool ok);
 void NetClearTransfers();
-// What the setup screens hear of a transfer's end.
+// What hears of a transfer's end: the setup screens (NetSetupTransferDone), or another listener; null puts the
+// setup screens back.
 using NetTransferDone = void (*)(int32_t id, plat::NetId peer, bool ok);
 void NetSetTransferDone(NetTransferDone done);
+// The transfer whose end is being reported, while the report runs (none otherwise).
+const NetTransfer* NetReportingTransfer();
 
 // --- what the game view and its tests use ---------------------------------------------------------------------
 

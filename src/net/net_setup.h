@@ -205,6 +205,58 @@ constexpr int32_t kSetupPublishDrop = 4;
 constexpr int32_t kSetupStarting = 0x40;
 constexpr int32_t kSetupCountdown = 0x100;
 
+// File kinds, also the missing-files codes; 0x80 marks the whole archive that holds the file.
+constexpr int32_t kSetupFileGameType = 1;
+constexpr int32_t kSetupFileMission = 2;
+constexpr int32_t kSetupFileLand = 4;
+constexpr int32_t kSetupFileComputer = 8;
+constexpr int32_t kSetupFileOther = 16;
+constexpr int32_t kSetupFileArchive = 0x80;
+// A transfer record's direction as seen from this machine.
+constexpr int32_t kSetupTransferSends = 0x100;
+constexpr int32_t kSetupTransferReceives = 0x200;
+// The changes of a received record and the files present for it.
+constexpr int32_t kSetupTypeChanged = 0x1;
+constexpr int32_t kSetupLevelChanged = 0x2;
+constexpr int32_t kSetupTypePresent = 0x10;
+constexpr int32_t kSetupLandPresent = 0x20;
+constexpr int32_t kSetupMissionPresent = 0x40;
+// SetupFlags of the transfers: a file was asked for, files come in, files go out, look for the next missing
+// file, skip one display of the record; a client's passed file check; a message box is open.
+constexpr int32_t kSetupRequested = 0x2;
+constexpr int32_t kSetupIncoming = 0x4;
+constexpr int32_t kSetupOutgoing = 0x8;
+constexpr int32_t kSetupRecheck = 0x1000;
+constexpr int32_t kSetupSkipShow = 0x2000;
+constexpr int32_t kSetupFilesChecked = 0x100;
+constexpr int32_t kSetupBoxOpen = 0x400;
+// Control numbers of the network screen's transfers and chat.
+constexpr int32_t kSetupUpdateBox = 1390;
+constexpr int32_t kSetupRecvStatusText = 1433;
+constexpr int32_t kSetupChatList = 1372;
+constexpr int32_t kSetupMaxPlayersText = 1159;
+
+// One file on its way between this machine and a peer.
+struct SetupTransfer
+{
+    plat::Guid guid{};
+    int32_t peer = 0;
+    int32_t transferId = 0; // the session layer's; 0 before it exists
+    int32_t flags = 0;      // the kind in the low byte, kSetupTransferSends or kSetupTransferReceives
+    int32_t step = 0;       // 0 requested, 1 offered or started, 2 data flowing, 3 offered again
+    int32_t retries = 0;
+    int32_t retries2 = 0;
+    std::string name; // what the host's operations call the file it sends (taken when it was read)
+};
+
+// Whether a name that a peer gives for a received file is one plain name: no folder, no drive, no "..".
+bool SetupIsPlainFileName(const std::string& name);
+// A level file name in "Levels" for a received level that names nothing present: "-001", "-002", ... are added
+// while one does.
+std::string MakeUniqueLevelName(const std::string& name, int32_t land);
+// The session layer's report of a transfer's end; kept until the next timer of the setup screen applies it.
+void NetSetupTransferDone(int32_t transferId, uint32_t peer, bool success);
+
 class GameSetupState
 {
 public:
@@ -255,6 +307,74 @@ public:
     // Seats, checks and drops players, then writes the publication; sets it with kSetupPublishSend. The send
     // result (1 without it).
     int32_t PublishSetup(CDialog* dialog, int32_t mode, int32_t command);
+    // --- missing files and transfers (client) ---
+    // The kind of the first file of the record that this machine lacks (0 none) and its GUID; the present bits.
+    int32_t FindMissingFile(const MultiplayerGameInfo& record, int32_t& present, plat::Guid& guid);
+    // Asks the host for the next missing file of the last record, one at a time. 0 when the request failed.
+    int32_t RequestMissingFile(CDialog* dialog);
+    // The host's file check before a start: ready (request 32) or the missing-files message.
+    int32_t CheckFilesBeforeStart(CDialog* dialog, const MultiplayerGameInfo& record);
+    // Cancels every download, with request 8 to the host when notify. 0 when the request failed.
+    int32_t CancelDownloads(CDialog* dialog, int32_t notify);
+    // Acts on the operations of a publication. 0 when a request failed.
+    int32_t ReadTransferOps(CDialog* dialog, const std::vector<SetupOperation>& operations);
+    // Starts receiving the offered file into the requested records.
+    int32_t BeginDownloads(CDialog* dialog, int32_t transferId, int32_t kind, const std::string& name);
+    // Takes the record's slots, finds what is missing and what changed. 0 when a request failed.
+    int32_t CompareReceivedSetup(CDialog* dialog, const MultiplayerGameInfo& record, int32_t& missing,
+                                 int32_t& changes);
+    // --- transfers (host) ---
+    void AddUpload(int32_t player, int32_t tableIndex, const plat::Guid& guid, int32_t kind);
+    void StartUpload(int32_t player);
+    void CancelUploadsTo(int32_t player);
+    void StartBannerDownload(int32_t player, int32_t transferId);
+    void QueueBannerDownloads();
+    // Cancels every transfer in both directions and empties the list.
+    void CancelAllTransfers();
+    // The host's transfer operations for its next publication (1 to 4).
+    void TransferOperations(std::vector<SetupOperation>& operations);
+    // Applies the transfer ends the session layer reported for this machine's session.
+    void TakeTransferEnds(bool hosting);
+    void TransferDone(bool hosting, int32_t transferId, int32_t peer, bool ok, bool sending,
+                      const std::string& name);
+    // The download box (1390) is checked; without a screen it counts as checked.
+    bool DownloadsWanted(CDialog* dialog);
+
+    // The network screen's opening: the host's lists, first level and own banners; a client's empty slots,
+    // waiting for the first record.
+    void InitHost(CDialog* dialog);
+    void InitClient(CDialog* dialog);
+    // The network screen's host edits; each publishes at the next timer.
+    void HostSelectLevel(CDialog* dialog, int32_t index);
+    void HostSelectGameType(CDialog* dialog, int32_t index);
+    void HostSetOption(CDialog* dialog, int32_t option, int32_t selection);
+    void HostSetSlot(CDialog* dialog, int32_t slot, int32_t item);
+    // The host's slot boxes, redrawn when forced and every 500 ms (the blinking of players not ready).
+    void RefreshSlots(CDialog* dialog, int32_t force);
+    // A client's slots as the record has them; none while a file of the game is missing.
+    void ShowReceivedSlots(CDialog* dialog, int32_t missing);
+    void ClientClickSlot(CDialog* dialog, int32_t slot);
+    void ToggleRandomPositions(CDialog* dialog);
+    // Takes the chat lines; whether the timer's work may go on.
+    int32_t UpdateChat(CDialog* dialog);
+    // Whether the screen may go: the host cancels the game for everybody, a client leaves the session.
+    int32_t Leave(CDialog* dialog);
+    void OnScreenShown(CDialog* dialog);
+    // A client's display of the host's record with its change and present bits.
+    void ShowReceivedSetup(CDialog* dialog, const MultiplayerGameInfo& record, int32_t changes);
+    // --- countdown and start ---
+    // The host's start button: 1 when the countdown began (at least two ready humans in slots), else 0.
+    int32_t BeginCountdown(CDialog* dialog);
+    // One timer step of the countdown: the next count in the chat 1.5 s after the last, then the start. The
+    // start's result, else 0.
+    int32_t CountDown(CDialog* dialog);
+    // Fixes the slots, builds the settings and publishes the start record. 0 when too few players remained.
+    int32_t HostStartGame(CDialog* dialog);
+    // A client's settings from the host's start record: 1 when the game will start, 0 when the screen leaves.
+    int32_t ClientStartGame(CDialog* dialog, const MultiplayerGameInfo& record, int32_t sendReload,
+                            int32_t ticksPerTurn, int32_t gameRate);
+    // The network screen's end: a decided start runs the game and gives the session back; the lists go.
+    void OnScreenClosed(CDialog* dialog);
     // The record of the host's screen; the slot values are left to the caller.
     void BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog);
     // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
@@ -262,6 +382,9 @@ public:
     void ClientTick(CDialog* dialog);
     // Reads the host's publication when it changed. 0 when the screen must be left.
     int32_t ReadHostSetup(CDialog* dialog);
+    // What follows a read (or unchanged) publication: the next missing file when one is due. 0 on a failed
+    // request.
+    int32_t AfterHostSetup(CDialog* dialog);
     // The first record: 1 when its stamp is this program's and its computer players were taken, else 0.
     int32_t AcceptFirstSetup(const MultiplayerGameInfo& record);
 
@@ -289,6 +412,15 @@ public:
     // The game type, mission and land of the last record received (client).
     plat::Guid receivedGuids[3] = {};
     std::vector<BannerOffer> bannerOffers;
+    std::vector<SetupTransfer> transfers;
+    // The GUIDs of the host's last publication: the only files a client may ask it for.
+    std::vector<plat::Guid> publishedGuids;
+    // The blinking of the host's slot names; the own race the host last confirmed (client).
+    uint32_t blinkTime = 0;
+    bool blinkOn = false;
+    int32_t ownRace = -1;
+    // When the countdown began and when it last counted (FILETIME units).
+    uint64_t countdownStart = 0, countdownStep = 0;
     // The host's last publication as this client read it.
     SetupPublication received;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a
@@ -296,6 +428,17 @@ public:
     SetupRandom random;
     std::function<uint32_t()> seedSource;
 };
+
+// The front end's screens 6 (host, "DIALOG86") and 7 (client, "DIALOG87") of an open session: 0 when handled.
+int32_t NetGameScreenProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+
+// Every machine's start of a network game from its built start: the object ids, the shared random seed, the
+// players' slots in the table and the lockstep state (NetPrepareStart), then the game. 1 when it runs.
+int32_t NetStartGame(GameSetupState& state, int32_t hosting);
+void NetPrepareStart(const GameStartSettings& settings, int32_t hosting);
+
+// The race boxes' items: random, then the races and their pairs.
+std::vector<std::string> SetupRaceItems();
 
 // The number of slots the level offers.
 int32_t CountActiveSlots(const CLevelInfo& info);

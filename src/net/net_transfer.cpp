@@ -2,6 +2,7 @@
 // receiver; the receiver collects them in order and stores the file below the received folder of the output
 // folder, where the file system finds it. A received file never stands in for data the game already has.
 #include "net/net_services.h"
+#include "net/net_setup.h"
 
 #include "foundation/file_system.h"
 #include "platform/file.h"
@@ -26,7 +27,8 @@ constexpr size_t kMaxReceivedSize = size_t(64) << 20;
 
 NetTransferDone& DoneHook()
 {
-    static NetTransferDone done = nullptr;
+    // The setup screens hear every end unless a test listens instead.
+    static NetTransferDone done = NetSetupTransferDone;
     return done;
 }
 
@@ -35,10 +37,15 @@ std::vector<std::unique_ptr<NetTransfer>>& List()
     return NetSession()->transfers;
 }
 
+thread_local const NetTransfer* reporting = nullptr;
+
 void Report(const NetTransfer& t, bool ok)
 {
-    if (NetTransferDone done = DoneHook())
+    if (NetTransferDone done = DoneHook()) {
+        reporting = &t;
         done(t.id, t.peer, ok);
+        reporting = nullptr;
+    }
 }
 
 void Remove(NetTransfer* t)
@@ -81,9 +88,14 @@ bool ArchiveNamesPresentData(const std::string& folder, const std::string& name)
 
 } // namespace
 
+const NetTransfer* NetReportingTransfer()
+{
+    return reporting;
+}
+
 void NetSetTransferDone(NetTransferDone done)
 {
-    DoneHook() = done;
+    DoneHook() = done ? done : NetSetupTransferDone;
 }
 
 bool NetIsSafeReceivedName(const std::string& name)
@@ -138,8 +150,10 @@ int32_t NetBeginSendFile(const uint8_t fileGuid[16], int32_t playerIndex)
     std::memcpy(&guid, fileGuid, 16);
     CFileSystem& fs = CFileSystem::Global();
     const std::string name = fs.GetNameByGuid(guid);
+    // The file system keeps the Windows form of a path; the disk wants the mapped one.
+    std::string disk;
     std::vector<uint8_t> bytes;
-    if (name.empty() || !plat::ReadWholeFile(fs.GetRealPath(name), bytes))
+    if (name.empty() || !plat::MapPath(fs.GetRealPath(name), disk) || !plat::ReadWholeFile(disk, bytes))
         return -1;
     return NetBeginSendBytes(bytes, playerIndex);
 }

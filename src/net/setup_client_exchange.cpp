@@ -28,6 +28,7 @@ void GameSetupState::ClientTick(CDialog* dialog)
         LeaveScreen(dialog);
         return;
     }
+    TakeTransferEnds(false);
     if (now < lastExchange || now - lastExchange >= kSetupRequestPeriod) {
         SetupRequest ready;
         ready.value = missingFiles;
@@ -46,7 +47,7 @@ int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
         return 0;
     }
     if (!s->playerTableChanged && !(SetupFlags & kSetupChanged))
-        return 1;
+        return AfterHostSetup(dialog);
     std::vector<uint8_t> block(260);
     uint32_t size = NetGetHostData(block.data(), uint32_t(block.size()));
     while (size > block.size() && size <= MaxPublicationBlock()) {
@@ -91,10 +92,36 @@ int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
         s->playerTableChanged = 0;
         return 0;
     }
+    if (command == kSetupCommandStart) {
+        received = std::move(publication);
+        return ClientStartGame(dialog, received.info, received.sendCountdownReload, received.ticksPerTurn,
+                               received.tickRate);
+    }
+    if (command == kSetupCommandCheckFiles && !CheckFilesBeforeStart(dialog, publication.info))
+        return 0;
     s->playerTableChanged = 0;
-    for (int32_t k = 0; k < kSetupSlots; ++k)
-        slotValues[k] = publication.info.slots[k];
     received = std::move(publication);
+    if (!ReadTransferOps(dialog, received.operations))
+        return 0;
+    int32_t missing = 0, changes = 0;
+    if (!CompareReceivedSetup(dialog, received.info, missing, changes))
+        return 0;
+    if (SetupFlags & kSetupSkipShow)
+        SetupFlags &= ~kSetupSkipShow;
+    else {
+        ShowReceivedSetup(dialog, received.info, changes);
+        if ((changes & kSetupMissionPresent) && (changes & kSetupLandPresent) && gameTypeScript)
+            ShowReceivedSlots(dialog, missing);
+    }
+    return AfterHostSetup(dialog);
+}
+
+int32_t GameSetupState::AfterHostSetup(CDialog* dialog)
+{
+    if (SetupFlags & (kSetupRequested | kSetupIncoming))
+        return 1;
+    if ((SetupFlags & kSetupRecheck) && DownloadsWanted(dialog))
+        return RequestMissingFile(dialog);
     return 1;
 }
 
@@ -106,6 +133,7 @@ int32_t GameSetupState::AcceptFirstSetup(const MultiplayerGameInfo& record)
     if (CDialog* box = std::exchange(messageBox, nullptr))
         box->Release();
     missingFiles = 0;
+    transfers.clear();
     SetupFlags &= ~kSetupWaiting;
     if (!(ProgramStamp == LookUpProgramStamp()))
         return 0;

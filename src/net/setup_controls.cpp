@@ -55,7 +55,8 @@ void SetTextWithToolTip(CControl* control, const char* text)
     const UiRect& rect = control->GetRect();
     if (LayoutText(text, 0, *font, 0x7FFF).width <= rect.right - rect.left)
         return;
+    // The control keeps a reference of its own; this one goes either way.
     auto* tip = new CToolTip;
-    if (!CToolTip::Attach(tip, text, control, 0, -1, nullptr))
-        tip->Release();
+    CToolTip::Attach(tip, text, control, 0, -1, nullptr);
+    tip->Release();
 }

@@ -26,6 +26,7 @@ bool Listed(const std::vector<plat::Guid>& list, const plat::Guid& guid)
 void GameSetupState::HostTick(CDialog* dialog)
 {
     NetLockSession();
+    TakeTransferEnds(true);
     const int32_t due = PollRequests(dialog);
     if (SetupFlags == kSetupStarting) {
         // The start keeps the semaphore until the game runs.
@@ -41,7 +42,9 @@ void GameSetupState::HostTick(CDialog* dialog)
                                                             : 1 | kSetupPublishSend,
                      0);
         ++SetupSerial;
+        RefreshSlots(dialog, 1);
     }
+    RefreshSlots(dialog, 0);
     if (s)
         s->playerTableChanged = 0;
     NetUnlockSession();
@@ -65,8 +68,33 @@ int32_t GameSetupState::PollRequests(CDialog* dialog)
         case kSetupRequestSlot:
             MovePlayerToSlot(dialog, request.sender, request.slot, request.race);
             break;
+        case kSetupRequestFile:
+            if (!(SetupFlags & kSetupCountdown) && !request.guid.IsZero()) {
+                AddUpload(request.sender, int32_t(i), request.guid, request.fileKind);
+                due = 1;
+            }
+            break;
+        case kSetupRequestReceive:
+            if (!(SetupFlags & kSetupCountdown)) {
+                StartUpload(request.sender);
+                due = 1;
+            }
+            break;
+        case kSetupRequestStopDownloads:
+            CancelUploadsTo(request.sender);
+            break;
+        case kSetupRequestBannerSend:
+            StartBannerDownload(request.sender, request.value);
+            due = 1;
+            break;
         case kSetupRequestReady: {
             entry.state |= kReadyAnswered;
+            // He lacks nothing: whatever still goes to him is not needed.
+            if (request.value == 0 &&
+                std::any_of(transfers.begin(), transfers.end(), [&](const SetupTransfer& t) {
+                    return (t.flags & kSetupTransferSends) && t.peer == request.sender;
+                }))
+                CancelUploadsTo(request.sender);
             const auto offer = std::find_if(bannerOffers.begin(), bannerOffers.end(),
                                             [&](const BannerOffer& o) { return o.player == request.sender; });
             const bool bannersTaken = offer == bannerOffers.end() || offer->done;
@@ -84,10 +112,11 @@ int32_t GameSetupState::PollRequests(CDialog* dialog)
             break;
         }
         default:
-            // The file requests (2, 4, 8, 16) belong to the transfers of missing files.
             break;
         }
     }
+    if (SetupFlags & kSetupCountdown)
+        return CountDown(dialog);
     SetupFlags &= ~kSetupChanged;
     return due;
 }
@@ -225,6 +254,8 @@ int32_t GameSetupState::PublishSetup(CDialog* dialog, int32_t mode, int32_t comm
         }
         publication.info.slots[k] = value;
     }
+    publishedGuids = publication.info.guids;
+    TransferOperations(publication.operations);
     for (const NetPlayerEntry& entry : s->players)
         if (!(entry.state & kReadyBanners)) {
             SetupOperation op;

@@ -712,8 +712,10 @@ TEST_F(SetupClientTicks, TheFirstRecordOfTheSameBuildIsTakenThenTheTableFollowsT
     ASSERT_EQ(client.players.size(), 2u);
     EXPECT_EQ(client.players[1].name, "Renamed");
     EXPECT_EQ(client.playerTableChanged, 0);
-    EXPECT_EQ(state_.slotValues[1], 257);
-    EXPECT_EQ(state_.slotValues[2], -1);
+    EXPECT_EQ(state_.received.info.slots[1], 257);
+    EXPECT_EQ(state_.received.info.slots[2], -1);
+    // Without the level's files here no slot is shown.
+    EXPECT_EQ(state_.slotValues[1], -1);
     m_.Deactivate();
 }
 
@@ -751,9 +753,10 @@ TEST_F(SetupClientTicks, TheCancelCommandLeavesAndABadBlockIsDropped)
 
 TEST_F(SetupClientTicks, KeepaliveEveryThreeSecondsAndLeavingAfterFortyFiveOfSilence)
 {
-    Publish(WithNames(), LookUpProgramStamp());
+    SetupPublication lacking = WithNames();
+    lacking.info.guids = {Filled(0x77), plat::Guid{}, plat::Guid{}}; // a game type nobody has
+    Publish(lacking, LookUpProgramStamp());
     ASSERT_EQ(state_.ReadHostSetup(nullptr), 1); // the first record starts with nothing missing
-    state_.missingFiles = 4;
     state_.ClientTick(nullptr);
     const uint64_t first = state_.lastExchange;
     EXPECT_NE(first, 0u);
@@ -774,7 +777,7 @@ TEST_F(SetupClientTicks, KeepaliveEveryThreeSecondsAndLeavingAfterFortyFiveOfSil
         heard = ReadPlayerRequest(NetFindPlayer(clientId), read) && read.kind == kSetupRequestReady;
     }
     ASSERT_TRUE(heard);
-    EXPECT_EQ(read.value, 4);
+    EXPECT_EQ(read.value, kSetupFileGameType);
     EXPECT_EQ(read.sender, int32_t(clientId));
 
     m_.Activate(1);

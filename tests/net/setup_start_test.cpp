@@ -1,0 +1,208 @@
+// The start of a network game with a host and two clients of one process: readiness, the countdown in the chat,
+// the start record with shuffled slots and resolved races, identical settings on every machine, and the
+// lockstep state each begins with.
+#include "fixtures/game_setup_fixture.h"
+#include "fixtures/script_fixture.h"
+#include "lockstep_machines.h"
+#include "net/net_services.h"
+#include "net/net_setup.h"
+#include "net/setup_controls.h"
+
+namespace setup_start_test {
+
+using lockstep_machines::Machines;
+
+class NetStart : public GameSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        GameSetupTest::SetUp();
+        uint8_t bytes[16];
+        versus = SetupGuid('N', 1);
+        versus.ToBytes(bytes);
+        MountScriptFile("Scripts\\GameTypes\\Versus.eco", bytes, BuildGameTypeModule(0, 1), 14);
+        m_ = std::make_unique<Machines>(3);
+        // Another test may have read a record of another build; this one is of ours.
+        ProgramStamp = LookUpProgramStamp();
+        m_->Activate(0);
+        const std::string name = "1Game";
+        NetSetSessionName(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+        for (NetPlayerEntry& e : m_->Session(0).players)
+            e.state = e.id == m_->Session(0).ownId ? 7 : 0;
+        NetSetTicksPerTurn(7);
+        for (int i = 0; i < 3; ++i) {
+            dialogs_[i] = CreateNetSetupScreen();
+            ASSERT_NE(dialogs_[i], nullptr);
+            states_[i].seedSource = [] { return 3u; };
+        }
+        m_->Deactivate();
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            states_[i].EmptyLists();
+            states_[i].ReleaseGameType();
+            if (dialogs_[i]) {
+                dialogs_[i]->CloseItems();
+                dialogs_[i]->Release();
+            }
+        }
+        m_.reset();
+        GameSetupTest::TearDown();
+    }
+    // One network step, then the timers of every machine that has not started; a decided start gives the
+    // session back at once (the screen's closing would, after the game began).
+    void Tick()
+    {
+        m_->Step(0);
+        for (int i = 0; i < 3; ++i) {
+            if (started_[i] || states_[i].SetupFlags == kSetupFailed)
+                continue;
+            m_->Activate(i);
+            if (i == 0)
+                states_[0].HostTick(dialogs_[0]);
+            else
+                states_[i].ClientTick(dialogs_[i]);
+            if (states_[i].SetupFlags == kSetupStarting) {
+                started_[i] = true;
+                NetPrepareStart(states_[i].start.settings, i == 0);
+                NetUnlockSession();
+            }
+        }
+        m_->Deactivate();
+    }
+    bool TickUntil(const std::function<bool()>& done, int limit = 4000)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            Tick();
+        return done();
+    }
+    bool AllReady()
+    {
+        const auto& players = m_->Session(0).players;
+        return players.size() == 3 &&
+               std::all_of(players.begin(), players.end(), [](const NetPlayerEntry& e) { return e.state == 7; });
+    }
+
+    plat::Guid versus;
+    std::unique_ptr<Machines> m_;
+    CDialog* dialogs_[3] = {};
+    GameSetupState states_[3];
+    bool started_[3] = {};
+};
+
+TEST_F(NetStart, ThreeMachinesCountDownAndStartWithTheSameSettings)
+{
+    m_->Activate(0);
+    states_[0].InitHost(dialogs_[0]);
+    ASSERT_EQ(states_[0].SetupFlags, 0);
+    ASSERT_EQ(states_[0].gameTypes, std::vector<plat::Guid>{versus});
+    const auto level = std::find(states_[0].levels.begin(), states_[0].levels.end(), four);
+    ASSERT_NE(level, states_[0].levels.end());
+    const int32_t index = int32_t(level - states_[0].levels.begin());
+    SetupList(dialogs_[0], kSetupLevelList)->SetCurSel(index);
+    states_[0].SelectLevel(dialogs_[0], index);
+    dynamic_cast<CButton*>(dialogs_[0]->GetItem(kSetupRandomPositionsBox))->SetCheck(1);
+    for (int i = 1; i < 3; ++i) {
+        m_->Activate(i);
+        states_[i].InitClient(dialogs_[i]);
+        ASSERT_EQ(states_[i].SetupFlags, kSetupWaiting) << i;
+    }
+    m_->Deactivate();
+
+    // Until every client sent its banner list and a keepalive without missing files nobody may start.
+    m_->Activate(0);
+    EXPECT_EQ(states_[0].BeginCountdown(dialogs_[0]), 0);
+    ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(states_[i].SetupFlags & kSetupWaiting, 0);
+        EXPECT_EQ(states_[i].missingFiles, 0);
+        EXPECT_NE(states_[i].gameTypeScript, nullptr) << "the client loaded the host's game type";
+    }
+    m_->Activate(0);
+    ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
+    EXPECT_NE(states_[0].SetupFlags & kSetupCountdown, 0);
+    m_->Deactivate();
+
+    ASSERT_TRUE(TickUntil([&] { return started_[0] && started_[1] && started_[2]; }));
+
+    // The count reached every chat in order.
+    for (int i = 1; i < 3; ++i) {
+        m_->Activate(i);
+        std::vector<std::string> lines;
+        NetGetChatLines(lines);
+        std::vector<std::string> counts;
+        for (const std::string& line : lines)
+            if (line.size() == 1 && line[0] >= '1' && line[0] <= '5')
+                counts.push_back(line);
+        EXPECT_EQ(counts, (std::vector<std::string>{"5", "4", "3", "2", "1"})) << i;
+        EXPECT_EQ(NetGetTicksPerTurn(), 7) << "the host's timing came with the start";
+    }
+    m_->Deactivate();
+
+    const GameStartSettings& host = states_[0].start.settings;
+    int32_t humans = 0;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const GameStartSettings& mine = states_[i].start.settings;
+        EXPECT_EQ(mine.missionGuid, four);
+        EXPECT_EQ(mine.flags, host.flags);
+        int32_t local = -1;
+        for (int32_t s = 0; s < 16; ++s) {
+            EXPECT_EQ(mine.slots[s] & ~kSlotLocal, host.slots[s] & ~kSlotLocal) << "slot " << s;
+            EXPECT_STREQ(mine.names[s].c_str(), host.names[s].c_str()) << "slot " << s;
+            if (mine.slots[s] & kSlotLocal) {
+                EXPECT_EQ(local, -1);
+                local = s;
+            }
+        }
+        ASSERT_GE(local, 0);
+        // Each machine plays the slot of its own table entry, and every table agrees whose slot is whose.
+        m_->Activate(i);
+        CNetSession& session = m_->Session(i);
+        EXPECT_EQ(int32_t(session.players[size_t(mine.slots[local] & 0x1F)].id), int32_t(session.ownId));
+        for (const NetPlayerEntry& e : session.players)
+            for (const NetPlayerEntry& h : m_->Session(0).players)
+                if (e.id == h.id) {
+                    EXPECT_EQ(e.state, h.state) << "player " << e.id;
+                }
+        EXPECT_EQ(session.absentSlots, m_->Session(0).absentSlots);
+        EXPECT_EQ(session.currentTurn, 1);
+    }
+    for (int32_t s = 0; s < 16; ++s)
+        humans += (host.slots[s] & 0x1F) < 16 ? 1 : 0;
+    EXPECT_EQ(humans, 3);
+    m_->Deactivate();
+}
+
+TEST_F(NetStart, TooFewPlayersLeftAtTheEndOfTheCountdownShowsTheMessage)
+{
+    m_->Activate(0);
+    states_[0].InitHost(dialogs_[0]);
+    const auto level = std::find(states_[0].levels.begin(), states_[0].levels.end(), four);
+    ASSERT_NE(level, states_[0].levels.end());
+    SetupList(dialogs_[0], kSetupLevelList)->SetCurSel(int32_t(level - states_[0].levels.begin()));
+    states_[0].SelectLevel(dialogs_[0], int32_t(level - states_[0].levels.begin()));
+    for (int i = 1; i < 3; ++i) {
+        m_->Activate(i);
+        states_[i].InitClient(dialogs_[i]);
+    }
+    ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
+    // Both clients fall silent: the start drops them and the host has nobody to play with.
+    states_[1].SetupFlags = states_[2].SetupFlags = kSetupFailed;
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    m_->Activate(0);
+    ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
+    ASSERT_TRUE(TickUntil([&] { return states_[0].SetupFlags == kSetupBoxOpen; }, 400));
+    EXPECT_NE(states_[0].messageBox, nullptr);
+    EXPECT_FALSE(started_[0]);
+    m_->Activate(0);
+    EXPECT_EQ(m_->Session(0).players.size(), 1u);
+    states_[0].OnScreenClosed(dialogs_[0]);
+    EXPECT_EQ(states_[0].messageBox, nullptr);
+    m_->Deactivate();
+}
+
+} // namespace setup_start_test
