@@ -28,6 +28,8 @@ namespace {
 constexpr int kMaxLinkDepth = 16;
 // Folder scans stop descending here, so a folder link that loops cannot recurse for ever.
 constexpr int kMaxScanDepth = 32;
+// Files of one folder whose headers are read together, ahead of their registration.
+constexpr size_t kScanReadAhead = 256;
 
 char Lower(char c)
 {
@@ -578,17 +580,21 @@ void CFileSystem::MountFile(std::string_view folder, std::string_view name)
 }
 
 void CFileSystem::MountDiskFile(const std::string& path, const std::string& diskPath, const std::string& name,
-                                const uint64_t* knownTime, const plat::Folder* folder, const std::string* leaf)
+                                const uint64_t* knownTime, const plat::FilePrefix* prefix)
 {
     // The open tells the write time too: a mount of thousands of files pays for each system call.
-    plat::File file;
-    plat::FindData opened;
-    const bool isOpen = folder && leaf ? file.OpenIn(*folder, *leaf, plat::OpenMode::Read, opened)
-                                       : file.Open(diskPath, plat::OpenMode::Read, opened);
+    plat::FilePrefix own;
+    if (!prefix) {
+        plat::File file;
+        own.opened = file.Open(diskPath, plat::OpenMode::Read, own.info);
+        own.read = own.opened && ReadPrefix(file, own.info, own.bytes);
+        prefix = &own;
+    }
+    const plat::FindData& opened = prefix->info;
     uint64_t time;
     if (knownTime) {
         time = *knownTime;
-    } else if (isOpen) {
+    } else if (prefix->opened) {
         time = FileTimeFromUnix(opened.writeTime, opened.writeTimeNs);
     } else {
         plat::FindData info;
@@ -604,13 +610,11 @@ void CFileSystem::MountDiskFile(const std::string& path, const std::string& disk
         sources_[size_t(previous)].time = time;
     }
 
-    std::vector<uint8_t> prefix;
-    if (!isOpen || !ReadPrefix(file, opened, prefix) || prefix.size() < 4)
+    if (!prefix->opened || !prefix->read || prefix->bytes.size() < 4)
         return;
-    file.Close();
     DataFileHeader header;
     int32_t offset = 0;
-    if (ProbeDataFileHeader(prefix.data(), prefix.size(), header, offset) == HeaderProbe::Refused)
+    if (ProbeDataFileHeader(prefix->bytes.data(), prefix->bytes.size(), header, offset) == HeaderProbe::Refused)
         return;
     CFileEntry entry;
     entry.flags = header.flags;
@@ -702,6 +706,7 @@ void CFileSystem::ScanFolder(std::string_view folder, std::string_view pattern)
         scannedLevels_.emplace(root.device, root.inode, "\\" + std::string(pattern));
     Scan(std::string(folder), std::string(pattern), 0);
     scannedLevels_.clear();
+    prefixReader_.reset();
 }
 
 void CFileSystem::Scan(const std::string& folder, const std::string& pattern, int depth)
@@ -733,6 +738,7 @@ void CFileSystem::ScanFolderLevel(std::string_view folder, std::string_view pref
     scannedLevels_.clear();
     ScanLevelAt(std::string(folder), std::string(prefix), std::string(component), std::string(rest), 0);
     scannedLevels_.clear();
+    prefixReader_.reset();
 }
 
 void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& prefix, const std::string& component,
@@ -745,22 +751,44 @@ void CFileSystem::ScanLevelAt(const std::string& folder, const std::string& pref
     std::vector<plat::FindData> found;
     if (!plat::ScanFolder(disk, "*", found, plat::ScanDetail::FilesUnread))
         return;
-    // The files found are opened by name in the folder; where it cannot be held open, by their whole paths.
+    // The files found are read by name in the folder, a batch ahead of their registration (which keeps its order);
+    // where the folder cannot be held open, one by one by their whole paths.
     plat::Folder opened;
     opened.Open(disk);
     if (!disk.empty() && disk.back() != '/')
         disk += '/';
     // Real entries go first, so a folder that a link aliases is registered under its own name.
     std::stable_partition(found.begin(), found.end(), [](const plat::FindData& f) { return !f.isLink; });
-    for (const plat::FindData& f : found) {
+    const auto mountsAsFile = [&](const plat::FindData& f) {
+        return rest.empty() && !f.isFolder && MatchNamePattern(f.name, component);
+    };
+    std::vector<std::string> batch;
+    std::vector<plat::FilePrefix> read;
+    size_t nextRead = 0; // the next of `read` to use
+    for (size_t i = 0; i < found.size(); ++i) {
+        const plat::FindData& f = found[i];
         if (!MatchNamePattern(f.name, component))
             continue;
         if (rest.empty()) {
             if (f.isFolder)
                 continue;
+            const plat::FilePrefix* leading = nullptr;
+            if (opened.IsOpen()) {
+                if (nextRead == read.size()) {
+                    batch.clear();
+                    for (size_t j = i; j < found.size() && batch.size() < kScanReadAhead; ++j)
+                        if (mountsAsFile(found[j]))
+                            batch.push_back(found[j].name);
+                    if (!prefixReader_)
+                        prefixReader_ = std::make_unique<plat::PrefixReader>(kHeaderProbeBytes);
+                    prefixReader_->Read(opened, batch, read);
+                    nextRead = 0;
+                }
+                leading = &read[nextRead++];
+            }
             uint64_t time = FileTimeFromUnix(f.writeTime, f.writeTimeNs);
             MountDiskFile(JoinPath(folder, prefix + f.name), disk + f.name, prefix + f.name,
-                          f.statusKnown ? &time : nullptr, opened.IsOpen() ? &opened : nullptr, &f.name);
+                          f.statusKnown ? &time : nullptr, leading);
         } else if (f.isFolder && scannedLevels_.emplace(f.device, f.inode, rest).second) {
             // Folder links can reach one folder by many names, or loop back up: a folder is entered once for
             // each rest of the pattern, under the first name it was reached by.

@@ -9,6 +9,7 @@
 #include "platform/guid.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,8 +19,9 @@
 #include <vector>
 
 namespace plat {
-class Folder;
+class PrefixReader;
 class Registry;
+struct FilePrefix;
 }
 
 // A real file or archive (path and last-write time as a FILETIME), or, for links, the link target.
@@ -146,10 +148,9 @@ private:
     // Decides the name a new file of age `age` registers under; false when it is refused.
     bool DecideName(const std::string& name, const CFileEntry& entry, uint64_t age, std::string& chosen);
     void Register(const std::string& name, const CFileEntry& entry);
-    // `folder` and `leaf`, when given, are the open folder that holds the file and its name there.
+    // `prefix`, when given, is what a folder scan already read of the file (its open, status and first bytes).
     void MountDiskFile(const std::string& path, const std::string& diskPath, const std::string& name,
-                       const uint64_t* knownTime, const plat::Folder* folder = nullptr,
-                       const std::string* leaf = nullptr);
+                       const uint64_t* knownTime, const plat::FilePrefix* prefix = nullptr);
     void ReadArchive(const std::string& registeredName, const std::string& diskPath, uint64_t fileTime);
     void Scan(const std::string& folder, const std::string& pattern, int depth);
     void ScanLevelAt(const std::string& folder, const std::string& prefix, const std::string& component,
@@ -165,6 +166,8 @@ private:
     std::string outputFolder_;
     // Folders (device, inode) the scan under way has entered, each with the rest of the pattern it was entered for.
     std::set<std::tuple<uint64_t, uint64_t, std::string>> scannedLevels_;
+    // Reads the headers of the files a scan under way finds.
+    std::unique_ptr<plat::PrefixReader> prefixReader_;
 };
 
 // Builds the global file system from the program's registry settings and resources (start-up calls it once).

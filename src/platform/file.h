@@ -4,6 +4,7 @@
 // without regard to case against what exists on disk.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,7 @@ public:
 
 private:
     friend class File;
+    friend class PrefixReader;
     int fd_ = -1;
 };
 
@@ -142,6 +144,38 @@ struct FindData
     // False for a plain file that a scan without its status listed by name alone: size, times and identity are
     // unknown (0).
     bool statusKnown = true;
+};
+
+// What PrefixReader learnt of one file: whether it opened (with File::OpenIn's checks) and its status, whether it
+// was read and its leading bytes.
+struct FilePrefix
+{
+    bool opened = false;
+    bool read = false;
+    bool batched = false; // read in a batch rather than by File::OpenIn
+    FindData info;        // status of the opened file (the name is left alone)
+    std::vector<uint8_t> bytes;
+};
+
+// Reads the first `limit` bytes (fewer when the file's size is known and smaller) and the status of many files in
+// one folder, with the results File::OpenIn and File::Read would give. Where the system allows it reads them in
+// batches that cost one system call each; `batched` false asks for the plain way throughout.
+class PrefixReader
+{
+public:
+    explicit PrefixReader(size_t limit, bool batched = true);
+    ~PrefixReader();
+    PrefixReader(const PrefixReader&) = delete;
+    PrefixReader& operator=(const PrefixReader&) = delete;
+
+    // One result per name, in order.
+    void Read(const Folder& folder, const std::vector<std::string>& names, std::vector<FilePrefix>& out);
+    bool IsBatched() const;
+
+private:
+    struct Ring;
+    size_t limit_;
+    std::unique_ptr<Ring> ring_;
 };
 
 enum class ScanDetail {

@@ -332,6 +332,62 @@ TEST(FileSystem, RemountTakesTheFilesNewTime)
     EXPECT_EQ(fs.GetSources().size(), 2u);
 }
 
+// A folder scan reads the headers of its files in batches ahead of registering them; what it registers must be what
+// mounting the same files one by one registers, in the same order, across batches and with a subfolder between.
+TEST(FileSystem, AScanRegistersWhatMountingEachFileRegisters)
+{
+    VfsTree t;
+    std::vector<std::string> order;
+    for (int i = 0; i < 600; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d", i);
+        switch (i % 4) {
+        case 0:
+            t.Write(std::string("data/") + name, "plain " + std::to_string(i), i);
+            break;
+        case 1:
+            t.Write(std::string("data/") + name, "abc", i); // too short: not registered
+            break;
+        default:
+            t.Write(std::string("data/") + name, WithGuid(G(i % 3 == 0 ? 1 : i), "saved"), i % 50);
+            break;
+        }
+        order.push_back(name);
+        if (i == 300) {
+            t.Write("data/f300dir/inner.txt", "inner", 5);
+            order.push_back("f300dir\\inner.txt");
+        }
+    }
+    CFileSystem scanned, each;
+    scanned.ScanFolder(t.Win("data"), ">");
+    for (const std::string& name : order)
+        each.MountFile(t.Win("data"), name);
+    EXPECT_EQ(scanned.GetEntryCount(), each.GetEntryCount());
+    EXPECT_EQ(scanned.GetSources().size(), each.GetSources().size());
+    for (const std::string& name : order) {
+        SCOPED_TRACE(name);
+        CFileEntry a, b;
+        const char* pa = scanned.FindFile(name, a);
+        const char* pb = each.FindFile(name, b);
+        ASSERT_EQ(pa != nullptr, pb != nullptr);
+        if (!pa)
+            continue;
+        EXPECT_STREQ(pa, pb);
+        EXPECT_EQ(a.flags, b.flags);
+        EXPECT_EQ(a.offset, b.offset);
+        EXPECT_EQ(a.length, b.length);
+        EXPECT_EQ(a.tag, b.tag);
+        EXPECT_EQ(a.guid.has_value(), b.guid.has_value());
+        EXPECT_EQ(scanned.GetEntryInfo(name), each.GetEntryInfo(name));
+        if (a.guid)
+            EXPECT_EQ(scanned.GetNameByGuid(*a.guid), each.GetNameByGuid(*a.guid));
+    }
+    EXPECT_EQ(Content(scanned, "f300dir\\inner.txt"), "inner");
+    EXPECT_EQ(Content(scanned, "f000"), "plain 0");
+    EXPECT_EQ(Content(scanned, "f001"), "<none>");
+    EXPECT_EQ(scanned.GetNameByGuid(G(1)), each.GetNameByGuid(G(1)));
+}
+
 // The program's own entry is found by its path like any other source, so mounting that path again reuses it.
 TEST(FileSystem, TheProgramsSourceIsKnownByItsPath)
 {
