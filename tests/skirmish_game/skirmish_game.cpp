@@ -207,6 +207,10 @@ void StepSkirmish()
 {
     GameStep(0);
 
+    // Reading the whole grid costs more than many a tick: only when something was printed since the last look.
+    static uint32_t seenWrites = 0;
+    if (TextConsoleWrites() == seenWrites)
+        return;
     std::vector<std::string> lines = GetTextConsoleLines();
     bool any = false;
     for (const std::string& line : lines)
@@ -217,6 +221,7 @@ void StepSkirmish()
         }
     if (any)
         ClearTextConsole();
+    seenWrites = TextConsoleWrites();
 }
 
 uint32_t SkirmishTick()
