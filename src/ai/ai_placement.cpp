@@ -385,7 +385,8 @@ bool CAIPlayer::IsReachable(int32_t x, int32_t y)
     if (!region)
         return false;
     for (CRefPersistentObject* entry : lists[kBuilders]) {
-        auto* builder = dynamic_cast<CGameObject*>(entry);
+        // Asked for every place that passes the tests: a dynamic cast here was the dearest part of a search.
+        CGameObject* builder = entry ? entry->AsGameObject() : nullptr;
         if (!builder || (builder->flags & kGameObjectInPlay) == 0)
             continue;
         CPathRegion* own = GetCellRegion(builder->GetCellX(), builder->GetCellY(), 0, 0);

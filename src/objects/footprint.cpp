@@ -8,6 +8,7 @@
 #include "scene/mesh.h"
 #include "world/world_grids.h"
 
+#include <bit>
 #include <climits>
 #include <cstdlib>
 
@@ -143,22 +144,21 @@ uint64_t ExpandNibbleMask(uint32_t mask)
 
 void GetFootprintBounds(uint64_t grid, int32_t x, int32_t y, CellRect& out)
 {
-    int firstRow = 8, lastRow = -1, firstColumn = 8, lastColumn = -1;
-    for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 8; ++column)
-            if (GridHasCell(grid, row, column)) {
-                firstRow = row < firstRow ? row : firstRow;
-                lastRow = row > lastRow ? row : lastRow;
-                firstColumn = column < firstColumn ? column : firstColumn;
-                lastColumn = column > lastColumn ? column : lastColumn;
-            }
-    if (lastRow < 0) {
+    if (grid == 0) {
         out = CellRect{x, y, x, y};
         return;
     }
-    out.left = x + firstColumn;
+    // Row r is byte 7 - r of the grid and column c bit 7 - c of each byte (GridBit): the rows come from the first
+    // and last set bit, the columns from the bytes folded into one. The placement search asks this of every cell.
+    const int firstRow = std::countl_zero(grid) / 8;
+    const int lastRow = (63 - std::countr_zero(grid)) / 8;
+    uint64_t folded = grid | (grid >> 32);
+    folded |= folded >> 16;
+    folded |= folded >> 8;
+    const auto columns = uint8_t(folded);
+    out.left = x + std::countl_zero(columns);
     out.top = y + firstRow;
-    out.right = x + lastColumn + 1;
+    out.right = x + (7 - std::countr_zero(columns)) + 1;
     out.bottom = y + lastRow + 1;
 }
 

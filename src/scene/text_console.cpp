@@ -28,6 +28,8 @@ struct STextConsole
     std::mutex lock;
     uint8_t cells[kCells] = {};
     int32_t cursor = 0;
+    // Bumped by every change of the cells, so that a reader can tell that nothing was written since it looked.
+    uint32_t writes = 0;
     CTexture* lowGlyphs = nullptr;
     CTexture* highGlyphs = nullptr;
 };
@@ -43,6 +45,7 @@ void Clear()
     STextConsole& c = Console();
     std::lock_guard guard(c.lock);
     std::memset(c.cells, 0, sizeof c.cells);
+    ++c.writes;
 }
 
 const bool s_registered = CConsoleEntry::InitIntVar("Display.Show", &TextConsoleShow).SetRange(0, 1).Register() &&
@@ -146,6 +149,7 @@ int32_t DisplayPrintf(const char* format, ...)
     std::lock_guard guard(c.lock);
     if (n <= 0)
         return c.cursor;
+    ++c.writes;
     const int32_t end = VisibleRows() * kTextConsoleColumns;
     auto scroll = [&] {
         // A cursor left further down by a taller screen scrolls as often as it must.
@@ -185,6 +189,7 @@ int32_t DisplayPrintAt(int32_t column, int32_t row, const char* format, ...)
     STextConsole& c = Console();
     std::lock_guard guard(c.lock);
     std::memcpy(c.cells + p, buffer, size_t(k));
+    ++c.writes;
     return int32_t(k);
 }
 
@@ -208,6 +213,13 @@ void ClearTextConsole()
     STextConsole& c = Console();
     std::lock_guard guard(c.lock);
     c.cursor = 0;
+}
+
+uint32_t TextConsoleWrites()
+{
+    STextConsole& c = Console();
+    std::lock_guard guard(c.lock);
+    return c.writes;
 }
 
 std::vector<std::string> GetTextConsoleLines()

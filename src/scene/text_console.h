@@ -30,6 +30,8 @@ void DrawTextConsole();
 void ClearTextConsole();
 // The grid's rows, top first, empty cells as blanks and trailing blanks and control codes removed.
 std::vector<std::string> GetTextConsoleLines();
+// A count that changes whenever the cells do (printing, clearing): equal counts, nothing new to read.
+uint32_t TextConsoleWrites();
 // The cursor (row * 256 + column), a cell's code and "Display.Show".
 int32_t TextConsoleCursor();
 uint8_t TextConsoleCell(int32_t row, int32_t column);

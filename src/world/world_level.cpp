@@ -84,19 +84,31 @@ std::string LevelCacheKey(const char* levelName)
     return std::string(real) + '|' + std::to_string(entry.offset) + '|' + std::to_string(hash);
 }
 
+// The saved level of a named level, read into the cache when it is not the one there; none when it cannot be
+// read or has another size than the world's.
+const LevelFileData* CachedSavedLevel(const char* levelName, int32_t width, int32_t height)
+{
+    SavedLevelCache& cache = LevelCache();
+    const std::string key = LevelCacheKey(levelName);
+    if (key.empty() || key != cache.key) {
+        cache.key.clear();
+        if (!ReadLevelByName(levelName, cache.data))
+            return nullptr;
+        cache.key = key;
+    }
+    const LevelFileData& data = cache.data;
+    return int32_t(data.width) == width && int32_t(data.height) == height ? &data : nullptr;
+}
+
 bool ReadSavedLevel(const char* levelName, int32_t width, int32_t height, LevelFileData& out)
 {
     if (levelName != nullptr && *levelName != '\0') {
-        SavedLevelCache& cache = LevelCache();
-        const std::string key = LevelCacheKey(levelName);
-        if (key.empty() || key != cache.key) {
-            cache.key.clear();
-            if (!ReadLevelByName(levelName, cache.data))
-                return false;
-            cache.key = key;
-        }
-        out = cache.data;
-        return int32_t(out.width) == width && int32_t(out.height) == height;
+        const LevelFileData* cached = CachedSavedLevel(levelName, width, height);
+        if (cached)
+            out = *cached;
+        else if (!LevelCache().key.empty())
+            out = LevelCache().data; // read, but of another size: the caller sees what it got
+        return cached != nullptr;
     }
     const size_t n = size_t(width) * size_t(height);
     out.width = uint32_t(width);
@@ -289,11 +301,19 @@ int32_t CWorld::LoadGridChanges(CStream& stream, const char* levelName)
 
 int32_t CWorld::SaveGridChanges(CStream& stream, const char* levelName)
 {
-    LevelFileData data;
-    if (!ReadSavedLevel(levelName, Width(), Height(), data)) {
+    // A named level is read where the cache keeps it: copying its grids gave every autosave tick fresh memory
+    // to touch.
+    LevelFileData unnamed;
+    const LevelFileData* level = nullptr;
+    if (levelName != nullptr && *levelName != '\0')
+        level = CachedSavedLevel(levelName, Width(), Height());
+    else if (ReadSavedLevel(levelName, Width(), Height(), unnamed))
+        level = &unnamed;
+    if (!level) {
         stream.SetState(kStreamMisuse);
         return 0;
     }
+    const LevelFileData& data = *level;
     // Each plane is gathered little-endian and written at once: a write a cell made this the dearest part of a save.
     std::vector<uint8_t> plane;
     auto each = [&](int32_t bytesPerCell, auto value) {

@@ -1,5 +1,6 @@
 // What the sample data gives the computer player: the three races' buildings under the names of its build list,
-// each of the building type its build kind maps from and a type family of its own, and the skirmish level.
+// each of the building type its build kind maps from and a type family of its own, prices on what it builds, the
+// parts of the second race's container trade, the third race's start gun, and the skirmish level.
 #include "fixtures/child_process.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
@@ -59,7 +60,7 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
     }
     // The races' combat weapons turn toward a target, follow the ground's slope within a tolerance and reach
     // beyond their own cell with their ammunition: a weapon that cannot turn or pitch never aims, so never fires.
-    for (const char* name : {"AIGun", "AIRocket", "KORGun", "KORCannon", "SELGun", "SELCannon"}) {
+    for (const char* name : {"AIGun", "AIRocket", "KORGun", "KORCannon", "SELGun", "SELCannon", "SELSOB1"}) {
         const CTypeRecord* weapon = database.GetRecord(database.FindId(name));
         ASSERT_NE(weapon, nullptr) << name;
         EXPECT_GT(weapon->Word(17), 0) << name << " turns";
@@ -67,6 +68,40 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         const CTypeRecord* ammunition = database.GetRecord(weapon->Word(25));
         ASSERT_NE(ammunition, nullptr) << name;
         EXPECT_GT(ammunition->Word(29) + weapon->Word(28), 1) << name << " reaches beyond the next cell";
+    }
+    // The third race's start units carry a gun of that race, with ammunition to fire.
+    EXPECT_EQ(database.GetRecordClass(database.FindId("SELSOB1"))->side, 3);
+    EXPECT_GT(database.GetRecord(database.FindId("SELSOB1"))->Word(34), 0) << "rounds it holds";
+    // The second race's mines fill containers (bits 0x11 of word 61, and a container type) and its refineries
+    // take them: its carriers trade between the two, with a hold of that race on a chassis that takes it.
+    for (const char* name : {"KORBMI", "KORBRE"}) {
+        const CTypeRecord* record = database.GetRecord(database.FindId(name));
+        EXPECT_NE(record->Word(61) & 0x11, 0) << name;
+        EXPECT_NE(record->Word(61) & 0x20, 0) << name << " keeps its dock";
+    }
+    EXPECT_EQ(database.GetRecord(database.FindId("KORBMI"))->Word(64), database.FindId("Container"));
+    const int32_t hold = database.FindId("KORGrab");
+    ASSERT_NE(database.GetRecord(hold), nullptr);
+    EXPECT_EQ(uint32_t(database.GetRecord(hold)->Word(0)), 0x402u);
+    EXPECT_EQ(database.GetRecordClass(hold)->side, 2);
+    EXPECT_NE(database.GetRecord(database.FindId("KORRaider"))->Word(27) & database.GetRecord(hold)->Word(15), 0);
+    // Prices: a building a vehicle raises is paid through its site, and every part of a unit costs money and time.
+    const int32_t site = database.FindId("BuildingSite");
+    ASSERT_NE(database.GetRecord(site), nullptr);
+    EXPECT_EQ(database.GetRecord(site)->Word(31), 26);
+    for (const auto& building : buildings) {
+        const CTypeRecord* record = database.GetRecord(database.FindId(building.name));
+        EXPECT_GT(record->Word(4), 0) << building.name;
+        EXPECT_GT(record->Word(5), 0) << building.name;
+        if (database.GetRecordClass(database.FindId(building.name))->side != 3)
+            EXPECT_EQ(record->Word(43), site) << building.name;
+    }
+    for (const char* name : {"AIHarvester", "AIScout", "AIBuilder", "AISupply", "AIRaider", "AIGun", "AICrane",
+                             "KORBuilder", "KORHarvester", "KORRaider", "KORGun", "KORGrab", "SELRaider", "SELGun"}) {
+        const CTypeRecord* record = database.GetRecord(database.FindId(name));
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_GT(record->Word(4), 0) << name << " costs";
+        EXPECT_GT(record->Word(5), 0) << name << " takes time";
     }
     // Mines dig a portion at a time: without a pause between portions one mine empties a field within moments.
     for (const char* name : {"AURBEN1", "KORBMI", "SELBMR"})

@@ -35,11 +35,11 @@ struct SDefaultScript
 {
     const char* name;
     uint32_t kindTag;
-    bool attacks; // the construction vehicle and the harvester take no Attack order
+    bool attacks; // the construction vehicle, the harvester and the container carrier take no Attack order
 };
 // By entry: the class of unit each drives, with its kind tag.
 constexpr SDefaultScript kEntries[9] = {
-    {"ArmedGround", 2, true}, {"Unarmed", 10, true},   {"ResourceCarrier", 5, true},
+    {"ArmedGround", 2, true}, {"Unarmed", 10, true},   {"ResourceCarrier", 5, false},
     {"Builder", 8, false},    {"Harvester", 4, false}, {"EquipmentCarrier", 6, true},
     {"Sapper", 3, true},      {"Supplier", 7, true},   {"ArmedFlier", 9, true},
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace map_cells_test {
@@ -86,6 +87,42 @@ TEST(Footprint, TablesGrowTheFootprintInTheEightByEightGrid)
     EXPECT_EQ(rect.top, 2);
     EXPECT_EQ(rect.right, 4);
     EXPECT_EQ(rect.bottom, 4);
+}
+
+// The bounds are read off the grid's bits at once: they must be those of the set cells, row by row and column by
+// column, for grids that touch each edge, a lone cell in each corner, the full grid and the empty one.
+TEST(Footprint, BoundsAreThoseOfTheSetCellsWhereverTheyLie)
+{
+    const uint64_t grids[] = {0,
+                              ~uint64_t(0),
+                              GridBit(0, 0),
+                              GridBit(7, 7),
+                              GridBit(0, 7),
+                              GridBit(7, 0),
+                              GridBit(3, 5) | GridBit(6, 1),
+                              ExpandFootprint(0xCC00),
+                              ExpandNibbleMask(0x0660),
+                              ExpandNibbleMask(0x8001),
+                              0x0102040810204080ull,
+                              0x00FF000000000000ull};
+    for (const uint64_t grid : grids) {
+        CellRect expected{-5, 9, -5, 9};
+        int firstRow = 8, lastRow = -1, firstColumn = 8, lastColumn = -1;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column)
+                if (GridHasCell(grid, row, column)) {
+                    firstRow = std::min(firstRow, row), lastRow = std::max(lastRow, row);
+                    firstColumn = std::min(firstColumn, column), lastColumn = std::max(lastColumn, column);
+                }
+        if (lastRow >= 0)
+            expected = CellRect{-5 + firstColumn, 9 + firstRow, -5 + lastColumn + 1, 9 + lastRow + 1};
+        CellRect rect;
+        GetFootprintBounds(grid, -5, 9, rect);
+        EXPECT_EQ(rect.left, expected.left) << std::hex << grid;
+        EXPECT_EQ(rect.top, expected.top) << std::hex << grid;
+        EXPECT_EQ(rect.right, expected.right) << std::hex << grid;
+        EXPECT_EQ(rect.bottom, expected.bottom) << std::hex << grid;
+    }
 }
 
 TEST(Footprint, MasksTurnWithTheDirectionAndHangOnTheirAnchor)

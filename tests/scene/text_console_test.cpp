@@ -131,4 +131,28 @@ TEST_F(TextConsoleTest, DrawsEveryCodeButZeroFromItsTexture)
     TextConsoleShow = 0;
 }
 
+// A reader that polls the console each tick skips the grid when the count has not moved: every kind of change
+// must move it, and reading must not.
+TEST_F(TextConsoleTest, EveryChangeOfTheCellsMovesTheWriteCount)
+{
+    uint32_t seen = TextConsoleWrites();
+    auto changed = [&seen] {
+        const uint32_t now = TextConsoleWrites();
+        const bool moved = now != seen;
+        seen = now;
+        return moved;
+    };
+    GetTextConsoleLines();
+    TextConsoleCell(0, 0);
+    EXPECT_FALSE(changed()) << "reading";
+    DisplayPrintf("line\n");
+    EXPECT_TRUE(changed()) << "printing";
+    DisplayPrintAt(4, 3, "at");
+    EXPECT_TRUE(changed()) << "printing at a place";
+    DisplayPrintAt(-1, 3, "refused");
+    EXPECT_FALSE(changed()) << "a refused write";
+    ClearTextConsole();
+    EXPECT_TRUE(changed()) << "clearing";
+}
+
 } // namespace text_console_test

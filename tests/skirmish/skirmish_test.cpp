@@ -207,7 +207,7 @@ TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
     const std::regex side(
         R"(side (\d+) race (\d+): money (-?\d+) \(income (-?\d+), spent (-?\d+)\), buildings (\d+) \(placed (\d+), )"
         R"(lost (\d+)\), units (\d+) \(made (\d+), lost (\d+)\), platoons (\d+), research (\d+), designs (\d+), )"
-        R"(destroyed (\d+) buildings (\d+) units)");
+        R"(destroyed (\d+) buildings (\d+) units, carriers (\d+) \(carried (\d+)\))");
     std::map<int, std::smatch> last, halfWay;
     std::vector<std::string> lines;
     std::istringstream in(report);
@@ -236,6 +236,12 @@ TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
         EXPECT_GE(std::stoi(m[10]), 2) << "units made";
         EXPECT_GT(std::stoi(m[12]) + std::stoi(m[11]), 0) << "platoons formed or units lost";
         EXPECT_GT(std::stoi(m[13]), 0) << "research finished";
+        // Buildings, units and research have prices: a side spends a fair share (a quarter at least) of its start
+        // money of 20,000 and its income, not a sliver of it.
+        EXPECT_GE(4 * std::stoi(m[5]), 20000 + std::stoi(m[4])) << "money spent";
+        // The second race's mines fill containers that only its carriers take to its refineries.
+        if (std::stoi(m[2]) == 2)
+            EXPECT_GT(std::stoi(m[18]), 0) << "containers carried";
         const bool standing = std::stoi(m[6]) + std::stoi(m[9]) > 0;
         defeated += standing ? 0 : 1;
         // A side still standing keeps earning in the second half of the game.

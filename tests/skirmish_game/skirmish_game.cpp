@@ -27,6 +27,7 @@
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/container_carrier.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
 #include "world/path_regions.h"
@@ -207,6 +208,10 @@ void StepSkirmish()
 {
     GameStep(0);
 
+    // Reading the whole grid costs more than many a tick: only when something was printed since the last look.
+    static uint32_t seenWrites = 0;
+    if (TextConsoleWrites() == seenWrites)
+        return;
     std::vector<std::string> lines = GetTextConsoleLines();
     bool any = false;
     for (const std::string& line : lines)
@@ -217,6 +222,7 @@ void StepSkirmish()
         }
     if (any)
         ClearTextConsole();
+    seenWrites = TextConsoleWrites();
 }
 
 uint32_t SkirmishTick()
@@ -478,8 +484,43 @@ std::string LoadDamagedSaves(int32_t cuts, int32_t fields, int32_t& refused)
     return {};
 }
 
+namespace {
+
+// Hand-overs by side index, and whether each carrier held a container at the last look.
+int32_t carriedBySide[16] = {};
+std::map<const CGameObject*, bool> carrierHeld;
+
+// Visits the container carriers in the sides' unit lists.
+template <class F> void ForEachCarrier(F&& visit)
+{
+    ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t) {
+        if (CObjectArray** units = part.GetUnitList(); units && *units)
+            for (CRefPersistentObject* entry : **units)
+                if (auto* carrier = dynamic_cast<CVehicle10C00101*>(entry);
+                    carrier && (carrier->flags & kGameObjectOnMap))
+                    visit(player, *carrier);
+    });
+}
+
+} // namespace
+
+void NoteSkirmishCarriers()
+{
+    std::map<const CGameObject*, bool> now;
+    ForEachCarrier([&](CPlayer& player, CVehicle10C00101& carrier) {
+        const bool held = carrier.IsHolding() != 0;
+        const auto before = carrierHeld.find(&carrier);
+        if (before != carrierHeld.end() && before->second && !held && player.index >= 0 && player.index < 16)
+            ++carriedBySide[player.index];
+        now[&carrier] = held;
+    });
+    carrierHeld.swap(now);
+}
+
 std::vector<SkirmishSide> SkirmishSides()
 {
+    std::map<int32_t, int32_t> carriers;
+    ForEachCarrier([&](CPlayer& player, CVehicle10C00101&) { ++carriers[player.index]; });
     std::vector<SkirmishSide> sides;
     ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t) {
         SkirmishSide side;
@@ -503,6 +544,9 @@ std::vector<SkirmishSide> SkirmishSides()
             side.enemyBuildingsDestroyed += c.Word(CPlayerCounters::kBuildingsDestroyed + victim);
             side.enemyUnitsDestroyed += c.Word(CPlayerCounters::kUnitsDestroyed + victim);
         }
+        side.carriers = carriers[player.index];
+        if (player.index >= 0 && player.index < 16)
+            side.carried = carriedBySide[player.index];
         sides.push_back(side);
     });
     return sides;
@@ -533,10 +577,11 @@ void PrintSkirmishReport(std::FILE* out)
     for (const SkirmishSide& s : SkirmishSides())
         std::fprintf(out,
                      "  side %d race %d: money %d (income %d, spent %d), buildings %d (placed %d, lost %d), units %d "
-                     "(made %d, lost %d), platoons %d, research %d, designs %d, destroyed %d buildings %d units\n",
+                     "(made %d, lost %d), platoons %d, research %d, designs %d, destroyed %d buildings %d units, "
+                     "carriers %d (carried %d)\n",
                      slot++, s.race, s.money, s.income, s.spent, s.buildings, s.buildingsPlaced, s.buildingsLost,
                      s.units, s.unitsMade, s.unitsLost, s.platoons, s.researchDone, s.designs,
-                     s.enemyBuildingsDestroyed, s.enemyUnitsDestroyed);
+                     s.enemyBuildingsDestroyed, s.enemyUnitsDestroyed, s.carriers, s.carried);
 }
 
 std::vector<std::string> TakeSkirmishProblems()

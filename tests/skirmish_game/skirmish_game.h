@@ -66,8 +66,13 @@ struct SkirmishSide
     int32_t designs = 0;
     int32_t enemyBuildingsDestroyed = 0;
     int32_t enemyUnitsDestroyed = 0;
+    int32_t carriers = 0;  // container carriers standing now
+    int32_t carried = 0;   // containers they handed over, as NoteSkirmishCarriers saw it
 };
 std::vector<SkirmishSide> SkirmishSides();
+// Looks at the container carriers once a tick and counts a hand-over whenever one that held a container holds
+// none: the game keeps no such count. Outside the step, so that the benchmark does not pay for it.
+void NoteSkirmishCarriers();
 // The live map objects by class id (those on the map and in a sector list), and how many sector-list entries
 // belong to objects no longer on the map.
 struct SkirmishObjectCount

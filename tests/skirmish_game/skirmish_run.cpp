@@ -92,6 +92,8 @@ int main(int argc, char** argv)
     int32_t problems = 0;
     while (SkirmishTick() - startClock < ticks) {
         StepSkirmish();
+        if (reportEvery > 0)
+            NoteSkirmishCarriers();
         const uint32_t tick = SkirmishTick() - startClock;
         if (hashes) {
             uint64_t saved = 0;

@@ -22,13 +22,14 @@ std::string Record(const char* name, const std::string& words, const char* resea
     return s + words;
 }
 
-// A combat chassis: cost 150, strength, protection percent, sight 6 (word 21), slot masks 0 and 1, terrain times
+// A combat chassis: cost 500 and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and 1, terrain times
 // (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer offers a
 // move over the ground only to a type with a word-32 time.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{4, "150"},
+    const Words words = {{4, "500"},
+                         {5, "150"},
                          {14, std::to_string(strength)},
                          {16, std::to_string(protection)},
                          {21, "6"},
@@ -49,7 +50,10 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                    bool preferred, const char* research = nullptr, int race = 1)
 {
     // The barrel turns 8 steps a tick all round and follows the ground's rise and fall within 16 steps of level.
-    const Words words = {{14, "2"}, // the weapon looks for targets two sectors around
+    // It costs 200 and adds 50 ticks to a unit's making.
+    const Words words = {{4, "200"},
+                         {5, "50"},
+                         {14, "2"}, // the weapon looks for targets two sectors around
                          {15, std::to_string(mount)},
                          {16, std::to_string(subMount)},
                          {17, "8"},
@@ -78,7 +82,8 @@ std::string Ammunition(const char* name, int fire, int hit)
 std::string Equipment(const char* name, uint32_t classId, int words, int support)
 {
     return "class 1 6\n" +
-           Record(name, ParTypeWords(classId, words, "Box", {{15, "2"}, {19, std::to_string(support)}}));
+           Record(name, ParTypeWords(classId, words, "Box",
+                                     {{4, "150"}, {5, "40"}, {15, "2"}, {19, std::to_string(support)}}));
 }
 
 } // namespace
@@ -89,10 +94,14 @@ std::string AIDesignParSource()
 {
     std::string s;
     s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Box",
-                                                            {{14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
-    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box", {{14, "150"}, {31, "30"}, {32, "30"}}));
-    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}, {32, "40"}}));
-    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{14, "200"}, {38, "24"}}));
+                                                            {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"},
+                                                             {49, "4"}, {50, "30"}}));
+    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box",
+                                                        {{4, "300"}, {5, "80"}, {14, "150"}, {31, "30"}, {32, "30"}}));
+    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box",
+                                                          {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
+    s += "class 1 1\n" +
+         Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{4, "500"}, {5, "120"}, {14, "200"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
@@ -126,10 +135,12 @@ std::string AIOtherRacesDesignParSource()
         const std::string side = std::to_string(race);
         if (race == 2) {
             s += "class 2 1\n" +
-                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box", {{14, "250"}, {31, "40"}, {32, "40"}}));
+                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box",
+                                                   {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
             // A harvester of its own, which the second race's sides start with.
             s += Record("KORHarvester",
-                        ParTypeWords(0x4C00101, 60, "Box", {{14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
+                        ParTypeWords(0x4C00101, 60, "Box",
+                                     {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
@@ -141,6 +152,24 @@ std::string AIOtherRacesDesignParSource()
         s += "research_record \"" + second + "\"\nside " + side + "\ncost 160 160\ntime 3 3\nrequires \"" + first +
              "\"\n";
     }
+    return s;
+}
+
+// After every other section, so that no earlier id moves. The second race's carriers: hold equipment that its
+// combat chassis takes, for the designs that carry its mines' containers to its refineries. The gun of the third
+// race's start units (the default unit of that race names it): the race's own, with its ammunition.
+std::string AILateDesignParSource()
+{
+    std::string s = "class 2 6\n" + Record("KORGrab", ParTypeWords(0x402, 23, "Box",
+                                                                   {{4, "150"},
+                                                                    {5, "40"},
+                                                                    {14, "50"},
+                                                                    {15, "2"},
+                                                                    {19, "0"},
+                                                                    {20, "2"},
+                                                                    {21, "2"},
+                                                                    {22, "4"}}));
+    s += Weapon("SELSOB1", 2, 0, 1, 0, 9, 6, false, nullptr, 3);
     return s;
 }
 

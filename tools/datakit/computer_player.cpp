@@ -24,18 +24,32 @@ template <size_t N> std::string BuildingSection(int race, const Building (&build
 {
     std::string s;
     for (const Building& building : buildings) {
-        // Word 4 is the cost, word 21 the sight.
-        std::map<int, std::string> words = {{4, "300"}, {14, "800"}, {21, "5"}, {31, std::to_string(building.type)}};
+        // Word 4 is the cost, word 5 the build time, word 21 the sight. A side that gets its buildings for
+        // nothing never spends its income.
+        std::map<int, std::string> words = {
+            {4, "800"}, {5, "200"}, {14, "800"}, {21, "5"}, {31, std::to_string(building.type)}};
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";
         // Mines dig a portion every 30 ticks: at one a tick a mine emptied its field within a few hundred.
         if (building.type == 9 || building.type == 30)
             words[62] = "30";
-        // The third race raises its buildings by air: the flying builder, and 200 ticks of work.
+        // The second race's mines put each portion in a container on the building, which its carriers take to a
+        // refinery: container objects (0x11) and the dock (0x20) on both.
+        if (race == 2 && (building.type == 9 || building.type == 10)) {
+            words[61] = "49";
+            words[63] = "\"Container\"";
+        }
+        // A mine with its own refinery turns every portion into money at once, with no trip between: a slower
+        // digger keeps the third race's income within reach of the others'.
+        if (building.type == 30)
+            words[62] = "240";
         if (race == 3) {
-            words[5] = "200";
+            // The third race raises its buildings by air with the flying builder, paid when ordered.
             words[49] = "\"Crane\"";
+        } else {
+            // Construction vehicles raise the others under a site, which takes the price in instalments.
+            words[42] = "\"BuildingSite\"";
         }
         s += "class " + std::to_string(race) + " 4\n" + std::string("record \"") + building.name + "\"\n" +
              ParTypeWords(0x10101, 82, "Base", words);

@@ -43,6 +43,10 @@ std::string AIOtherRacesDesignParSource();
 std::string EditorCatalogueParSource();
 // The music records of the races and the general menu music (front_end.cpp).
 std::string MusicParSource();
+// The construction site of the buildings that vehicles raise (construction_sites.cpp).
+std::string BuildingSiteParSource();
+// The second race's hold equipment and the third race's start gun, after every other section (ai_designs.cpp).
+std::string AILateDesignParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

@@ -85,7 +85,6 @@ std::string SampleParSource()
     s += "class 1 2\n";
     s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Cannon", {{16, "1"}, {26, "4"}});
     s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Radar", {{26, "9"}});
-    s += "record \"SELSOB1\"\n" + ParTypeWords(0x102, 37, "Cannon", {{15, "2"}, {26, "4"}});
     s += ShuttleEquipmentParSource();
     s += "class 0 7\n";
     s += "record \"Shield1\"\nword 1 2 3 4 5\n";
@@ -161,6 +160,8 @@ std::string SampleParSource()
     s += datakit::EditorCatalogueParSource();
     s += datakit::AIOtherRacesDesignParSource();
     s += datakit::MusicParSource();
+    s += datakit::BuildingSiteParSource();
+    s += datakit::AILateDesignParSource();
     return s;
 }
 
