@@ -396,6 +396,39 @@ TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
     }
 }
 
+// A saved salvo count below -1 would count down to overflow at the next salvo; saved rounds at the top of the range
+// overflowed when ammunition was added (both fuzzer finds).
+TEST_F(Weapon, SavedSalvoCountAndRoundsStayInTheirRange)
+{
+    const struct
+    {
+        int32_t salvos, rounds;
+        int32_t wantSalvos, wantRounds;
+    } cases[] = {{INT32_MIN, INT32_MAX, -1, INT32_MAX}, {-2, -9, -1, 0}, {-1, 3, -1, 3}, {7, 0, 7, 0}};
+    for (const auto& c : cases) {
+        CArmedActive* own = MakeArmed("Scout", firstPart);
+        CWeapon* gun = MountWeapon(own, "Cannon");
+        gun->salvosLeft = c.salvos;
+        gun->ammunition = c.rounds;
+        SetMissionFile(true, 0);
+        MemoryArchive saved;
+        ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
+        CActive* ownCopy = nullptr;
+        saved.Reader().ReadObjectAs(ownCopy);
+        SetMissionFile(false, 0);
+        ASSERT_NE(ownCopy, nullptr) << c.salvos;
+        auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->salvosLeft, c.wantSalvos) << c.salvos;
+        EXPECT_EQ(loaded->ammunition, c.wantRounds) << c.rounds;
+        // Added rounds fill up to the capacity, however many the save held.
+        const int32_t capacity = loaded->GetTypeRecord()->Word(34);
+        loaded->AddAmmunition(loaded->ammunitionType, 3);
+        EXPECT_EQ(loaded->ammunition, std::min(c.wantRounds + int64_t(3), int64_t(capacity))) << c.rounds;
+        ownCopy->Release();
+    }
+}
+
 TEST_F(Weapon, AWeaponThatAimsAtOrHoldsItselfIsRefused)
 {
     struct Slot
