@@ -35,6 +35,19 @@ int32_t RunUntilShots(WeaponTest& test, CGameObject* carrier, size_t count, int3
     return -1;
 }
 
+// A copy of the carrier through an archive, saved as its holders save it (the sides travel as their numbers);
+// none when it does not come back.
+CActive* SavedAndLoaded(CActive* own)
+{
+    SetMissionFile(true, 0);
+    MemoryArchive saved;
+    CActive* copy = nullptr;
+    if (saved.Writer().WriteObject(own).IsUsable())
+        saved.Reader().ReadObjectAs(copy);
+    SetMissionFile(false, 0);
+    return copy;
+}
+
 TEST_F(Weapon, SalvoSizeComesFromBarrelsAndSalvoMode)
 {
     struct Case
@@ -379,13 +392,7 @@ TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
         gun->barrelCount = c.barrels;
         gun->roundsPerSalvo = c.rounds;
         gun->barrelIndex = c.index;
-        // Saved with its carrier, as its holders save it; the sides travel as their numbers.
-        SetMissionFile(true, 0);
-        MemoryArchive saved;
-        ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
-        CActive* ownCopy = nullptr;
-        saved.Reader().ReadObjectAs(ownCopy);
-        SetMissionFile(false, 0);
+        CActive* ownCopy = SavedAndLoaded(own);
         ASSERT_NE(ownCopy, nullptr) << c.barrels << " " << c.rounds;
         auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
         ASSERT_NE(loaded, nullptr);
@@ -396,8 +403,8 @@ TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
     }
 }
 
-// A saved salvo count below -1 would count down to overflow at the next salvo; saved rounds at the top of the range
-// overflowed when ammunition was added (both fuzzer finds).
+// A saved salvo count below -1 counted down to overflow at the next salvo (a fuzzer's find); saved rounds at the top
+// of the range overflowed when ammunition was added.
 TEST_F(Weapon, SavedSalvoCountAndRoundsStayInTheirRange)
 {
     const struct
@@ -410,12 +417,7 @@ TEST_F(Weapon, SavedSalvoCountAndRoundsStayInTheirRange)
         CWeapon* gun = MountWeapon(own, "Cannon");
         gun->salvosLeft = c.salvos;
         gun->ammunition = c.rounds;
-        SetMissionFile(true, 0);
-        MemoryArchive saved;
-        ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
-        CActive* ownCopy = nullptr;
-        saved.Reader().ReadObjectAs(ownCopy);
-        SetMissionFile(false, 0);
+        CActive* ownCopy = SavedAndLoaded(own);
         ASSERT_NE(ownCopy, nullptr) << c.salvos;
         auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
         ASSERT_NE(loaded, nullptr);
