@@ -567,7 +567,7 @@ void CWeapon::SetAutoFire(int32_t on)
 void CWeapon::AddAmmunition(int32_t type, int32_t count)
 {
     ammunitionType = type;
-    ammunition = std::min(ammunition + count, Word(kCapacityWord));
+    ammunition = int32_t(std::min<int64_t>(int64_t(ammunition) + count, Word(kCapacityWord)));
     if (weaponFlags & kWeaponShowsRounds) {
         RemoveHeldObject(-1);
         ammunition = std::min(ammunition, kShownRoundsMax);

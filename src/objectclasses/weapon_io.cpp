@@ -130,6 +130,10 @@ bool CWeapon::Load(CStream& stream)
     roundsPerSalvo = std::clamp(roundsPerSalvo, 1, barrelCount);
     if (barrelIndex < 0 || barrelIndex >= barrelCount)
         barrelIndex = 0;
+    // -1 salvos fire without end and a count below it never reaches zero either: it is -1, not a countdown
+    // towards overflow. Rounds are never fewer than none.
+    salvosLeft = std::max(salvosLeft, -1);
+    ammunition = std::max(ammunition, 0);
     // A weapon aims at and hits other objects, never itself; the reference to itself goes with the refusal.
     for (CGameObject** slot : {&target, &hitObject, &testTarget})
         if (*slot == this) {

@@ -35,6 +35,19 @@ int32_t RunUntilShots(WeaponTest& test, CGameObject* carrier, size_t count, int3
     return -1;
 }
 
+// A copy of the carrier through an archive, saved as its holders save it (the sides travel as their numbers);
+// none when it does not come back.
+CActive* SavedAndLoaded(CActive* own)
+{
+    SetMissionFile(true, 0);
+    MemoryArchive saved;
+    CActive* copy = nullptr;
+    if (saved.Writer().WriteObject(own).IsUsable())
+        saved.Reader().ReadObjectAs(copy);
+    SetMissionFile(false, 0);
+    return copy;
+}
+
 TEST_F(Weapon, SalvoSizeComesFromBarrelsAndSalvoMode)
 {
     struct Case
@@ -379,19 +392,41 @@ TEST_F(Weapon, SavedSalvoAndBarrelCountsAreBounded)
         gun->barrelCount = c.barrels;
         gun->roundsPerSalvo = c.rounds;
         gun->barrelIndex = c.index;
-        // Saved with its carrier, as its holders save it; the sides travel as their numbers.
-        SetMissionFile(true, 0);
-        MemoryArchive saved;
-        ASSERT_TRUE(saved.Writer().WriteObject(own).IsUsable());
-        CActive* ownCopy = nullptr;
-        saved.Reader().ReadObjectAs(ownCopy);
-        SetMissionFile(false, 0);
+        CActive* ownCopy = SavedAndLoaded(own);
         ASSERT_NE(ownCopy, nullptr) << c.barrels << " " << c.rounds;
         auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->barrelCount, c.wantBarrels) << c.barrels;
         EXPECT_EQ(loaded->roundsPerSalvo, c.wantRounds) << c.barrels << " " << c.rounds;
         EXPECT_EQ(loaded->barrelIndex, c.wantIndex) << c.barrels << " " << c.index;
+        ownCopy->Release();
+    }
+}
+
+// A saved salvo count below -1 counted down to overflow at the next salvo (a fuzzer's find); saved rounds at the top
+// of the range overflowed when ammunition was added.
+TEST_F(Weapon, SavedSalvoCountAndRoundsStayInTheirRange)
+{
+    const struct
+    {
+        int32_t salvos, rounds;
+        int32_t wantSalvos, wantRounds;
+    } cases[] = {{INT32_MIN, INT32_MAX, -1, INT32_MAX}, {-2, -9, -1, 0}, {-1, 3, -1, 3}, {7, 0, 7, 0}};
+    for (const auto& c : cases) {
+        CArmedActive* own = MakeArmed("Scout", firstPart);
+        CWeapon* gun = MountWeapon(own, "Cannon");
+        gun->salvosLeft = c.salvos;
+        gun->ammunition = c.rounds;
+        CActive* ownCopy = SavedAndLoaded(own);
+        ASSERT_NE(ownCopy, nullptr) << c.salvos;
+        auto* loaded = dynamic_cast<CWeapon*>(ownCopy->GetEquipment(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->salvosLeft, c.wantSalvos) << c.salvos;
+        EXPECT_EQ(loaded->ammunition, c.wantRounds) << c.rounds;
+        // Added rounds fill up to the capacity, however many the save held.
+        const int32_t capacity = loaded->GetTypeRecord()->Word(34);
+        loaded->AddAmmunition(loaded->ammunitionType, 3);
+        EXPECT_EQ(loaded->ammunition, std::min(c.wantRounds + int64_t(3), int64_t(capacity))) << c.rounds;
         ownCopy->Release();
     }
 }
