@@ -55,6 +55,10 @@ public:
     void ApplyAltitudeBrush(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
     // Paints the texture class (left button) or soil (right button), or adds and removes trash tiles.
     void PaintTexture(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
+    // The left button held over the map point (1/256 cell): the terrain tool of the mode works around its cell
+    // (mouse_tools.cpp). The game view's held-button call comes here. Answers 1.
+    int32_t OnDragMove(int32_t x, int32_t y, uint32_t flags) override;
+    virtual int32_t OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t flags);
 
     // The start-point marker of a slot (counted), none when absent.
     CGameObject* GetStartMarker(int32_t slot) const
