@@ -43,16 +43,25 @@ CMapObject* Place(const char* type, int x, int y, int layer = 0)
     return object;
 }
 
+// A building standing on two by two cells from its own.
+CMapObject* PlaceHut(int x, int y)
+{
+    CMapObject* hut = dynamic_cast<CMapObject*>(CreateObjectByType(ParDatabase().FindId("Hut")));
+    if (hut) {
+        hut->singleCell = 0;
+        hut->mesh->footprint[0] = 0xCC00;
+        hut->MoveToCell(x, y, 0, 0, 1);
+    }
+    return hut;
+}
+
 TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
 {
     ScopedMapSpace map;
     InstallTestWorld(ReseatTypes());
     std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
-    CMapObject* hut = dynamic_cast<CMapObject*>(CreateObjectByType(ParDatabase().FindId("Hut")));
+    CMapObject* hut = PlaceHut(20, 20);
     ASSERT_NE(hut, nullptr);
-    hut->singleCell = 0;
-    hut->mesh->footprint[0] = 0xCC00; // two by two cells from the object's own
-    hut->MoveToCell(20, 20, 0, 0, 1);
     CMapObject* stone = Place("Stone", 30, 30);
     CMapObject* pier = Place("Pier", 32, 30);
     CMapObject* boat = Place("Boat", 34, 30);
@@ -185,11 +194,8 @@ TEST(ReseatObjects, RepairingBuildingsPutsEverySurfaceObjectOnTheGroundOnce)
     ScopedMapSpace map;
     InstallTestWorld(ReseatTypes());
     std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
-    CMapObject* hut = dynamic_cast<CMapObject*>(CreateObjectByType(ParDatabase().FindId("Hut")));
+    CMapObject* hut = PlaceHut(15, 15); // across four sectors
     ASSERT_NE(hut, nullptr);
-    hut->singleCell = 0;
-    hut->mesh->footprint[0] = 0xCC00;
-    hut->MoveToCell(15, 15, 0, 0, 1); // across four sectors
     CMapObject* stone = Place("Stone", 30, 30);
     CMapObject* tunnelTruck = Place("Truck", 40, 30, 1);
     ASSERT_TRUE(stone && tunnelTruck);
