@@ -31,8 +31,13 @@ public:
     // (editor_worlds.cpp).
     void OnWorldAdded(CWorld* world) override;
     void OnWorldRemoved(CWorld* world, int32_t keepState) override;
+    // The editor rows of the shortcut table (editor_keys.cpp): 1 when the key was the editor's, 0 when no editor
+    // row has it. Escape cancels the tool.
+    int32_t OnKeyDown(int32_t key, uint32_t flags) override;
     // Key-up events never reach the tools.
-    virtual int32_t OnKeyUp(int32_t /*key*/, uint32_t /*flags*/) { return 0; }
+    int32_t OnKeyUp(int32_t /*key*/) override { return 0; }
+    // Escape: a new line of the bridge or tunnel tool, else the picked object let go.
+    void CancelTool();
     CMenuBar* GetMenuBar() const override { return editorMenuBar; }
     // The map start: tool state of a fresh map, the catalogue, the menu bar, player 0 and the map-ready command.
     // createWorld 0 uses the current world. Answers 1.
@@ -134,6 +139,8 @@ public:
 
 private:
     void ReleasePanelPages();
+    // The rotate key: a picked vehicle turns a quarter, else the placement tools turn what they place.
+    void RotateTool();
     void DestroyMenuBar();
     void RunCommand(uint16_t code, int32_t value, const std::vector<uint8_t>& block);
     void MapReady();

@@ -166,7 +166,7 @@ TEST_F(EditorView, AFreshViewHasTheDefaultsOfItsTable)
         EXPECT_EQ(f.value, f.expected) << f.name;
     EXPECT_EQ(view.heldObject, nullptr);
     EXPECT_EQ(view.GetMenuBar(), nullptr);
-    EXPECT_EQ(view.OnKeyUp(0x1E, 0), 0) << "key-up events never reach the tools";
+    EXPECT_EQ(view.OnKeyUp(0x1E), 0) << "key-up events never reach the tools";
     EXPECT_EQ(EditorQueuedCommands(), 0);
 }
 
