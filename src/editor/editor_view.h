@@ -38,6 +38,15 @@ public:
     int32_t OnKeyUp(int32_t /*key*/) override { return 0; }
     // Escape: a new line of the bridge or tunnel tool, else the picked object let go.
     void CancelTool();
+    // The game view's object click and cell action (map_actions.cpp).
+    int32_t ClickObject(CGameObject* object) override;
+    int32_t ClickCell(int32_t x, int32_t y) override;
+    // Takes the reference it is given. With Shift a click deletes (never a start point's marker); without, it
+    // picks or unpicks an active object and links two towers or two linked buildings of one player.
+    void PickObject(CGameObject* object);
+    // The left button released over the cell: the held-button edits refreshed, then the trash click, the
+    // bridge line or the tunnel line.
+    void ApplyToolAt(int32_t x, int32_t y);
     CMenuBar* GetMenuBar() const override { return editorMenuBar; }
     // The map start: tool state of a fresh map, the catalogue, the menu bar, player 0 and the map-ready command.
     // createWorld 0 uses the current world. Answers 1.
@@ -141,6 +150,10 @@ private:
     void ReleasePanelPages();
     // The rotate key: a picked vehicle turns a quarter, else the placement tools turn what they place.
     void RotateTool();
+    // The bridge line ended at the cell is built; false while it has only its start.
+    bool FinishBridgeLine(int32_t x, int32_t y);
+    // A mark point's marker goes with its point.
+    void RemoveMarkPoint(CGameObject* marker);
     void DestroyMenuBar();
     void RunCommand(uint16_t code, int32_t value, const std::vector<uint8_t>& block);
     void MapReady();
