@@ -47,6 +47,10 @@ public:
     // The left button released over the cell: the held-button edits refreshed, then the trash click, the
     // bridge line or the tunnel line.
     void ApplyToolAt(int32_t x, int32_t y);
+    // A unit, or an object other than a passive one or a mark point, placed for the start-point player whose
+    // slot is free: that player is made with its start point at the cell (place_object.cpp). False when the
+    // slot is taken or not one of the sixteen.
+    bool MakePlayerForPlacement(CWorld& world, int32_t x, int32_t y);
     CMenuBar* GetMenuBar() const override { return editorMenuBar; }
     // The map start: tool state of a fresh map, the catalogue, the menu bar, player 0 and the map-ready command.
     // createWorld 0 uses the current world. Answers 1.
@@ -167,6 +171,10 @@ private:
     // The least of a player's deletion: its start point and marker gone, then the side itself.
     void EditorDeletePlayer(int32_t slot);
 };
+
+// Puts the object of the placement tool (objects, units or wrecks) on the cell: 1 when something was placed, 0
+// when the held building does not fit, no line or group entry is chosen or the type is unknown.
+int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer);
 
 // The surface index 0..7 of a terrain file name ("Terrains\teren5.dat" gives 4), -1 when it has none.
 int32_t EditorSurfaceIndexOf(const std::string& terrainFileName);

@@ -106,6 +106,17 @@ void CEditorView::ApplyToolAt(int32_t x, int32_t y)
         return;
     const int32_t layer = ViewLayer();
     const uint32_t mode = EditorToolFlags & kModeBits;
+    if ((mode == kModeObjects || mode == kModeUnits || mode == kModeWrecks) && placementRestart) {
+        if (mode == kModeObjects && objectCategory > 0 && IsBuilding(heldObject)) {
+            GetPlacement().Finish(x, y, layer);
+            int32_t type = -1;
+            CPoint3 point;
+            GetPlacement().TakeResult(type, point, rotation);
+            GetPlacement().BeginObject(type, 3);
+        }
+        EditorPlaceObject(*this, x, y, layer);
+        return;
+    }
     if (mode == kModeTextures && (EditorToolFlags & kToolTrash)) {
         const int32_t h = brushSize / 2;
         const int32_t x0 = std::max(x - h, world->left), y0 = std::max(y - h, world->top);
