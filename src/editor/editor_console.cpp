@@ -33,14 +33,12 @@ void CreateMargins(const char* text)
         EditorCreateMargins(*world, text);
 }
 
-const bool s_registered = CConsoleEntry::InitCommandIntString("Editor.LoadBmp", EditorLoadBmp).Register() &&
-                          CConsoleEntry::InitIntVar("Editor.Singleplayer", &EditorSingleplayer)
-                              .SetRange(0, 1)
-                              .SetDefault(0)
-                              .Register() &&
-                          CConsoleEntry::InitCommandInt("Editor.Update", EditorUpdate).Register() &&
-                          CConsoleEntry::InitCommand("Editor.ClearTunnels", ClearTunnels).Register() &&
-                          CConsoleEntry::InitCommand("Editor.RepairBuildings", RepairBuildings).Register() &&
-                          CConsoleEntry::InitCommandVoidString("Editor.CreateMargins", CreateMargins).Register();
+const bool s_registered =
+    CConsoleEntry::InitCommandIntString("Editor.LoadBmp", EditorLoadBmp).Register() &&
+    CConsoleEntry::InitIntVar("Editor.Singleplayer", &EditorSingleplayer).SetRange(0, 1).SetDefault(0).Register() &&
+    CConsoleEntry::InitCommandInt("Editor.Update", EditorUpdate).Register() &&
+    CConsoleEntry::InitCommand("Editor.ClearTunnels", ClearTunnels).Register() &&
+    CConsoleEntry::InitCommand("Editor.RepairBuildings", RepairBuildings).Register() &&
+    CConsoleEntry::InitCommandVoidString("Editor.CreateMargins", CreateMargins).Register();
 
 } // namespace

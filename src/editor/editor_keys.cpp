@@ -24,12 +24,6 @@ namespace {
 constexpr int32_t kEscapeKey = 1;
 constexpr int32_t kSlopeLimit = 512;
 
-CWorld* EditedWorld()
-{
-    SessionTables& session = GetSessionTables();
-    return session.currentWorld ? session.currentWorld : session.worlds[0];
-}
-
 // The first editor row bound to the key whose modifier holds; -1 when none.
 int32_t FindEditorRow(int32_t key)
 {
@@ -110,14 +104,14 @@ int32_t CEditorView::OnKeyDown(int32_t key, uint32_t flags)
         EditorQueueCommand(kEditorSetToolMode, int32_t(kModeResources));
         break;
     case 329:
-        if (CWorld* world = EditedWorld())
+        if (CWorld* world = EditorEditedWorld())
             EditorLimitSlopes(*world, world->left, world->top, world->right, world->bottom, 0, kSlopeLimit);
         break;
     case 330:
         ForEachWorld(GetSessionTables().currentWorld, 0);
         break;
     case 331:
-        if (CWorld* world = EditedWorld())
+        if (CWorld* world = EditorEditedWorld())
             EditorFitHeightRange(*world, 0);
         break;
     case 332:
@@ -137,8 +131,7 @@ int32_t CEditorView::OnKeyDown(int32_t key, uint32_t flags)
 
 void CEditorView::RotateTool()
 {
-    CGameObject* vehicle =
-        pickedObject && IsKindOf(pickedObject->GetClassId(), kKindVehicle) ? pickedObject : nullptr;
+    CGameObject* vehicle = pickedObject && IsKindOf(pickedObject->GetClassId(), kKindVehicle) ? pickedObject : nullptr;
     if (vehicle) {
         const int32_t x = vehicle->GetCellX();
         const int32_t y = vehicle->GetCellY();

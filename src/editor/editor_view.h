@@ -181,3 +181,7 @@ int32_t EditorSurfaceIndexOf(const std::string& terrainFileName);
 
 // The editor view when it is the session's game view, else none.
 CEditorView* GetEditorView();
+// The map the tools work on: the current world, else the first.
+CWorld* EditorEditedWorld();
+// Every side shares its view with every other one.
+void EditorShareSides();

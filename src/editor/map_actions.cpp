@@ -28,12 +28,6 @@ constexpr int32_t kSlopeLimit = 512;
 constexpr uint32_t kKindMarker = 0x80101; // start and mark points
 constexpr int32_t kGateKind = 25, kTowerKind = 27, kLinkedKind = 16;
 
-CWorld* EditedWorld()
-{
-    SessionTables& session = GetSessionTables();
-    return session.currentWorld ? session.currentWorld : session.worlds[0];
-}
-
 int32_t ViewLayer()
 {
     return GetViewLayer(-1) == 1 ? 1 : 0;
@@ -68,7 +62,7 @@ int32_t CEditorView::ClickCell(int32_t x, int32_t y)
 
 bool CEditorView::FinishBridgeLine(int32_t x, int32_t y)
 {
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorEditedWorld();
     if (!world || !GetPlacement().Finish(x, y, ViewLayer()))
         return false;
     CPoint3 a, b;
@@ -86,7 +80,7 @@ void CEditorView::ApplyToolAt(int32_t x, int32_t y)
 {
     cursorCellX = x;
     cursorCellY = y;
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorEditedWorld();
     if (!world)
         return;
     int32_t* d = EditorDirtyRect;
@@ -200,7 +194,7 @@ void CEditorView::RemoveMarkPoint(CGameObject* marker)
     for (int32_t slot = 0; slot < 16; ++slot)
         if (startMarkers[size_t(slot)] == marker)
             return;
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorEditedWorld();
     if (!world)
         return;
     const int32_t cx = marker->GetCellX(), cy = marker->GetCellY();

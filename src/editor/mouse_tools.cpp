@@ -17,12 +17,6 @@ namespace {
 constexpr uint8_t kLeftShiftKey = 0x2A;
 constexpr int32_t kSlopeCheckDistance = 512;
 
-CWorld* EditedWorld()
-{
-    SessionTables& session = GetSessionTables();
-    return session.currentWorld ? session.currentWorld : session.worlds[0];
-}
-
 void GrowDirtyRect(const CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     int32_t* d = EditorDirtyRect;
@@ -59,7 +53,7 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
     int32_t x0 = cellX - half, y0 = cellY - half;
     int32_t x1 = x0 + s, y1 = y0 + s;
 
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorEditedWorld();
     bool changed = false;
     if (world && GetViewLayer(-1) != 1) {
         if (tool == kModeTextures && !((EditorToolFlags & kToolTrash) && mode == 1)) {

@@ -26,12 +26,6 @@ namespace {
 
 constexpr int32_t kTowerKind = 27;
 
-CWorld* EditedWorld()
-{
-    SessionTables& session = GetSessionTables();
-    return session.currentWorld ? session.currentWorld : session.worlds[0];
-}
-
 // A tower placed by the editor stands switched on.
 void SwitchOnTower(CMapObject* object)
 {
@@ -58,13 +52,7 @@ bool CEditorView::MakePlayerForPlacement(CWorld& world, int32_t x, int32_t y)
     CPlayer* player = CreatePlayer(slot, objectCategory > 0 ? objectCategory : 1, 0, 0, 0, "");
     if (!player)
         return false;
-    uint16_t sides = 0;
-    for (CPlayer* each : session.players)
-        if (each)
-            sides = uint16_t(sides | each->sideMask);
-    for (CPlayer* each : session.players)
-        if (each)
-            each->ShareWith(uint16_t(sides & ~each->sideMask));
+    EditorShareSides();
     player->UncoverWorld(&world, 0);
     player->UncoverWorld(&world, 1);
     if (CGameObject* marker = GetStartMarker(slot)) {
@@ -78,7 +66,7 @@ bool CEditorView::MakePlayerForPlacement(CWorld& world, int32_t x, int32_t y)
 
 int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer)
 {
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorEditedWorld();
     if (!world || !world->Contains(x, y))
         return 0;
     CGameObject* held = view.heldObject;
@@ -149,7 +137,8 @@ int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer
         if (group.count <= 0)
             return 0;
         const int32_t pick = EditorRandom().Draw() * group.count / 32768;
-        CGameObject* object = CreateObjectOfType(ParDatabase().FindId(group.names[size_t(pick)].c_str()), nullptr, true);
+        CGameObject* object =
+            CreateObjectOfType(ParDatabase().FindId(group.names[size_t(pick)].c_str()), nullptr, true);
         if (!object)
             return 0;
         ShowToAll(object);

@@ -132,8 +132,8 @@ TEST_F(MapActions, ClicksPickAndUnpickAndWithShiftDelete)
     int x = 0, y = 0, layer = 0, value = 0;
     EXPECT_EQ(world->FindPoint(9, x, y, layer, value), 0) << "the point is gone";
     EXPECT_NE(world->FindPoint(7, x, y, layer, value), 0) << "others stay";
-    for (CGameObject* object : {static_cast<CGameObject*>(truck), static_cast<CGameObject*>(start),
-                                static_cast<CGameObject*>(mark)})
+    for (CGameObject* object :
+         {static_cast<CGameObject*>(truck), static_cast<CGameObject*>(start), static_cast<CGameObject*>(mark)})
         object->Release();
 }
 

@@ -80,7 +80,7 @@ TEST_F(MapRepairs, MarginsRepeatTheCellsJustInside)
         int x, y, fromX, fromY;
     };
     const Case cases[] = {
-        {0, 0, 2, 2},   {1, 5, 2, 5}, {15, 5, 13, 5}, {14, 11, 13, 9},
+        {0, 0, 2, 2},   {1, 5, 2, 5},  {15, 5, 13, 5}, {14, 11, 13, 9},
         {5, 0, 5, 2},   {5, 11, 5, 9}, {0, 11, 2, 9},  {5, 5, 5, 5}, // inside: kept
         {13, 9, 13, 9},
     };
