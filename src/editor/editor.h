@@ -11,6 +11,7 @@
 #include "editor/line_tools.h"
 #include "editor/liquid_kinds.h"
 #include "editor/liquid_tools.h"
+#include "editor/map_repairs.h"
 #include "editor/object_catalogue.h"
 #include "editor/object_check.h"
 #include "editor/passages.h"

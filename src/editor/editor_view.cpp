@@ -4,6 +4,7 @@
 #include "editor/editor_state.h"
 #include "objects/game_object.h"
 #include "platform/clock.h"
+#include "players/player.h"
 #include "scene/camera/camera_state.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
@@ -120,4 +121,22 @@ void CEditorView::SetPickedLinkPartner(CGameObject* object)
 CEditorView* GetEditorView()
 {
     return dynamic_cast<CEditorView*>(GetSessionTables().gameView);
+}
+
+void EditorShareSides()
+{
+    SessionTables& session = GetSessionTables();
+    uint16_t sides = 0;
+    for (CPlayer* player : session.players)
+        if (player)
+            sides = uint16_t(sides | player->sideMask);
+    for (CPlayer* player : session.players)
+        if (player)
+            player->ShareWith(uint16_t(sides & ~player->sideMask));
+}
+
+CWorld* EditorEditedWorld()
+{
+    SessionTables& session = GetSessionTables();
+    return session.currentWorld ? session.currentWorld : session.worlds[0];
 }

@@ -31,8 +31,26 @@ public:
     // (editor_worlds.cpp).
     void OnWorldAdded(CWorld* world) override;
     void OnWorldRemoved(CWorld* world, int32_t keepState) override;
+    // The editor rows of the shortcut table (editor_keys.cpp): 1 when the key was the editor's, 0 when no editor
+    // row has it. Escape cancels the tool.
+    int32_t OnKeyDown(int32_t key, uint32_t flags) override;
     // Key-up events never reach the tools.
-    virtual int32_t OnKeyUp(int32_t /*key*/, uint32_t /*flags*/) { return 0; }
+    int32_t OnKeyUp(int32_t /*key*/) override { return 0; }
+    // Escape: a new line of the bridge or tunnel tool, else the picked object let go.
+    void CancelTool();
+    // The game view's object click and cell action (map_actions.cpp).
+    int32_t ClickObject(CGameObject* object) override;
+    int32_t ClickCell(int32_t x, int32_t y) override;
+    // Takes the reference it is given. With Shift a click deletes (never a start point's marker); without, it
+    // picks or unpicks an active object and links two towers or two linked buildings of one player.
+    void PickObject(CGameObject* object);
+    // The left button released over the cell: the held-button edits refreshed, then the trash click, the
+    // bridge line or the tunnel line.
+    void ApplyToolAt(int32_t x, int32_t y);
+    // A unit, or an object other than a passive one or a mark point, placed for the start-point player whose
+    // slot is free: that player is made with its start point at the cell (place_object.cpp). False when the
+    // slot is taken or not one of the sixteen.
+    bool MakePlayerForPlacement(CWorld& world, int32_t x, int32_t y);
     CMenuBar* GetMenuBar() const override { return editorMenuBar; }
     // The map start: tool state of a fresh map, the catalogue, the menu bar, player 0 and the map-ready command.
     // createWorld 0 uses the current world. Answers 1.
@@ -55,6 +73,10 @@ public:
     void ApplyAltitudeBrush(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
     // Paints the texture class (left button) or soil (right button), or adds and removes trash tiles.
     void PaintTexture(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
+    // The left button held over the map point (1/256 cell): the terrain tool of the mode works around its cell
+    // (mouse_tools.cpp). The game view's held-button call comes here. Answers 1.
+    int32_t OnDragMove(int32_t x, int32_t y, uint32_t flags) override;
+    virtual int32_t OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t flags);
 
     // The start-point marker of a slot (counted), none when absent.
     CGameObject* GetStartMarker(int32_t slot) const
@@ -130,6 +152,12 @@ public:
 
 private:
     void ReleasePanelPages();
+    // The rotate key: a picked vehicle turns a quarter, else the placement tools turn what they place.
+    void RotateTool();
+    // The bridge line ended at the cell is built; false while it has only its start.
+    bool FinishBridgeLine(int32_t x, int32_t y);
+    // A mark point's marker goes with its point.
+    void RemoveMarkPoint(CGameObject* marker);
     void DestroyMenuBar();
     void RunCommand(uint16_t code, int32_t value, const std::vector<uint8_t>& block);
     void MapReady();
@@ -144,8 +172,16 @@ private:
     void EditorDeletePlayer(int32_t slot);
 };
 
+// Puts the object of the placement tool (objects, units or wrecks) on the cell: 1 when something was placed, 0
+// when the held building does not fit, no line or group entry is chosen or the type is unknown.
+int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer);
+
 // The surface index 0..7 of a terrain file name ("Terrains\teren5.dat" gives 4), -1 when it has none.
 int32_t EditorSurfaceIndexOf(const std::string& terrainFileName);
 
 // The editor view when it is the session's game view, else none.
 CEditorView* GetEditorView();
+// The map the tools work on: the current world, else the first.
+CWorld* EditorEditedWorld();
+// Every side shares its view with every other one.
+void EditorShareSides();

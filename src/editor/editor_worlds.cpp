@@ -75,13 +75,7 @@ void CEditorView::OnWorldAdded(CWorld* world)
             EditorCurrentPlayerSlot = 0;
         }
     }
-    uint16_t sides = 0;
-    for (CPlayer* player : session.players)
-        if (player)
-            sides = uint16_t(sides | player->sideMask);
-    for (CPlayer* player : session.players)
-        if (player)
-            player->ShareWith(uint16_t(sides & ~player->sideMask));
+    EditorShareSides();
     CWorldPlayer* part = GetCurrentPlayer();
     WorldMapSetPlayer(part ? part->GetOwner() : nullptr);
     const uint32_t mode = EditorToolFlags & kModeBits;

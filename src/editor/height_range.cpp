@@ -3,6 +3,8 @@
 #include "editor/editor_state.h"
 #include "editor/liquid_kinds.h"
 #include "editor/reseat.h"
+#include "gameview/game_interface.h"
+#include "gameview/interface_view.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_field.h"
@@ -45,6 +47,15 @@ void ShiftObjects(const CWorld& world, int32_t shift)
             });
 }
 
+// The cameras put their ground level on the shifted field at once instead of gliding to it.
+void RefreshViewCameras()
+{
+    for (int32_t i = 0; i < 3; ++i)
+        if (CInterfaceView* view = CGameInterface::GetView(i))
+            if (CViewPage* page = view->CurrentPage())
+                page->MoveTo(-1, -1, -1);
+}
+
 } // namespace
 
 int32_t EditorFitHeightRange(CWorld& world, int32_t how)
@@ -81,6 +92,7 @@ int32_t EditorFitHeightRange(CWorld& world, int32_t how)
                 LiquidGrid.Set(x, y, uint16_t((liquid & 0xE000) | level));
             }
         }
+    RefreshViewCameras();
     world.waterLevel = std::min(kEditorHighestHeight, (highest - lowest) / 2 + shift + lowest);
     if (GetWorldMapWorld() == &world)
         WorldMapRedraw(-1, -1, -1, -1, -1, 1);

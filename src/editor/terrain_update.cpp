@@ -37,6 +37,8 @@ void EditorUpdateTerrainRect(CWorld& world, int32_t x0, int32_t y0, int32_t x1, 
         EditorUpdateClearanceKinds(world, x0, y0, x1, y1, world.value5);
     if (flags & kUpdateSmallAreas)
         EditorSealSmallAreas(world, x0, y0, x1 - 1, y1 - 1);
+    // Whatever changed underneath, the surface objects settle onto it.
+    UpdateGroundInRect(CellRect{x0, y0, x1, y1}, 0);
 }
 
 namespace {

@@ -15,7 +15,8 @@ enum : int32_t {
     kUpdateSmallAreas = 0x04,
 };
 
-// Rederives the cells x0..x1 - 1, y0..y1 - 1 (right and bottom kept inside the world's last column and row).
+// Rederives the cells x0..x1 - 1, y0..y1 - 1 (right and bottom kept inside the world's last column and row), then
+// lets the surface objects over them settle on the ground.
 void EditorUpdateTerrainRect(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t flags);
 
 // The near-obstacle variants of kinds 0/2, 1/3 and 9/10 by what lies within size / 2 cells of each cell of the

@@ -309,8 +309,8 @@ public:
     void SetGroundView();
 
     // ---- Keys (view_keys.cpp). Keys are keyboard scan codes; each answers 1 when the view used the key.
-    int32_t OnKeyDown(int32_t key, uint32_t flags);
-    int32_t OnKeyUp(int32_t key);
+    virtual int32_t OnKeyDown(int32_t key, uint32_t flags);
+    virtual int32_t OnKeyUp(int32_t key);
     int32_t DispatchKey(int32_t key, int32_t down);
     // The full-screen dialogs' keys that reach the view: construction, research, change weapon and pause.
     int32_t HandleDialogShortcut(int32_t key, int32_t& pausedFlag);

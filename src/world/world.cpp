@@ -82,6 +82,17 @@ bool CNamedPointMap::Insert(uint32_t key, uint32_t value)
     return true;
 }
 
+bool CNamedPointMap::Remove(uint32_t key)
+{
+    std::vector<Point>& bucket = buckets_[size_t(BucketOf(key))];
+    for (auto it = bucket.begin(); it != bucket.end(); ++it)
+        if (it->key == key) {
+            bucket.erase(it);
+            return true;
+        }
+    return false;
+}
+
 const uint32_t* CNamedPointMap::Find(uint32_t key) const
 {
     for (const Point& point : buckets_[size_t(BucketOf(key))])

@@ -65,6 +65,8 @@ public:
     // Enters only when the key is new; answers whether it was.
     bool Insert(uint32_t key, uint32_t value);
     const uint32_t* Find(uint32_t key) const;
+    // Takes the point out; false when there was none.
+    bool Remove(uint32_t key);
     int32_t Count() const;
     void Clear();
     // The walk: -1 the first point; answers the following point's iterator, 0 after the last. An iterator

@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "fixtures/map_fixture.h"
 #include "foundation/vector_stream.h"
+#include "gameview/input.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 
@@ -162,6 +163,51 @@ TEST_F(BrushTools, FlatRaisesByTheForceAndClampsAtTheTop)
     EXPECT_EQ(HeightGrid.Get(20, 20), 2000) << "outside the mask";
     EXPECT_EQ(HeightGrid.Get(24, 24), 6719);
     EXPECT_EQ(FloorGrid.Get(0, 23, 23), 2048 + 10) << "the surface follows the change";
+}
+
+TEST_F(BrushTools, TheHeldLeftButtonWorksTheToolOfTheModeAroundTheCell)
+{
+    const uint8_t savedInput = InputFlags, savedShift = KeyState[0x2A];
+    CEditorView view;
+    Brush(view, 3, 2, 10);
+    const int point = 40 * 256 + 128;
+    struct Case
+    {
+        uint8_t input, shift;
+        int height, buttons;
+    };
+    // Both buttons cancel; the left raises, with the left Shift it lowers.
+    const Case cases[] = {{0x03, 0, 2048, 0}, {0x01, 0, 2058, 1}, {0x01, 0x80, 2048, 2}};
+    for (const Case& c : cases) {
+        InputFlags = c.input;
+        KeyState[0x2A] = c.shift;
+        EXPECT_EQ(view.OnDragMove(point, point, 0), 1);
+        EXPECT_EQ(HeightGrid.Get(40, 40), c.height) << int(c.input) << " " << int(c.shift);
+        EXPECT_EQ(HeightGrid.Get(37, 40), c.height) << "the brush's left edge, " << int(c.input);
+        EXPECT_EQ(view.buttons, c.buttons);
+    }
+    EXPECT_EQ(view.cursorCellX, 40);
+    // The altitude rectangle 37..45 reaches one more cell left, and the dirty rectangle one more up and left.
+    EXPECT_EQ(EditorDirtyRect[0], 35);
+    EXPECT_EQ(EditorDirtyRect[1], 36);
+    EXPECT_EQ(EditorDirtyRect[2], 45);
+    EXPECT_EQ(EditorDirtyRect[3], 45);
+
+    InstallTerrain(plat::Guid{}, MixTerrain());
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = kLeft; x < kRight; ++x)
+            TerrainGrid.At(x, y) = 3;
+    view.textureSizeIndex = 2;
+    view.SetToolMode(kModeTextures);
+    view.SelectTexture(4);
+    InputFlags = 0x01;
+    KeyState[0x2A] = 0;
+    view.OnDragMove(50 * 256, 50 * 256, 0);
+    EXPECT_EQ(Class(50, 50), 4);
+    EXPECT_EQ(Class(54, 50), 3);
+    InstallTerrain(plat::Guid{}, TerrainSet());
+    InputFlags = savedInput;
+    KeyState[0x2A] = savedShift;
 }
 
 TEST_F(BrushTools, MinMaxFlattensToTheLowestOrHighest)

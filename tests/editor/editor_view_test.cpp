@@ -17,16 +17,19 @@
 #include "foundation/vector_stream.h"
 #include "foundation/vfs_file.h"
 #include "gameview/front_end.h"
+#include "gameview/game_view_services.h"
 #include "gameview/input.h"
 #include "gameview/interface_calls.h"
 #include "gameview/placement_view.h"
 #include "objects/game_object.h"
+#include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "platform/temp_folder.h"
 #include "players/player.h"
+#include "players/world_player.h"
 #include "scene/camera/camera_state.h"
 #include "shell/campaign_services.h"
 #include "shell/mission_file.h"
@@ -166,7 +169,7 @@ TEST_F(EditorView, AFreshViewHasTheDefaultsOfItsTable)
         EXPECT_EQ(f.value, f.expected) << f.name;
     EXPECT_EQ(view.heldObject, nullptr);
     EXPECT_EQ(view.GetMenuBar(), nullptr);
-    EXPECT_EQ(view.OnKeyUp(0x1E, 0), 0) << "key-up events never reach the tools";
+    EXPECT_EQ(view.OnKeyUp(0x1E), 0) << "key-up events never reach the tools";
     EXPECT_EQ(EditorQueuedCommands(), 0);
 }
 
@@ -341,6 +344,47 @@ TEST_F(EditorView, TheTickTakesTheButtonsWithShiftAndTheRightButtonCancelling)
         GameStep(0);
         EXPECT_EQ(view->buttons, c.buttons) << int(c.flags) << " " << int(c.shift);
     }
+}
+
+TEST_F(EditorView, AFirstUnitOfAFreeSlotMakesItsPlayerWithAStartPointThere)
+{
+    CEditorView* view = Start();
+    ASSERT_NE(view, nullptr);
+    SessionTables& session = GetSessionTables();
+    ASSERT_EQ(session.players[3], nullptr);
+    session.currentWorld = session.worlds[0]; // as the view's camera makes it
+    SetCurrentViewLayer(0);
+    view->SetToolMode(kModeUnits);
+    view->objectCategory = 2; // race 2: the list holds Rover2
+    view->secondEntry = 0;
+    view->startPointPlayer = 3;
+    view->hitPoints = 100;
+    view->brushSize = 1;
+    view->placementRestart = 1;
+    view->buttons = 1;
+    view->ApplyToolAt(30, 31);
+    ASSERT_NE(session.players[3], nullptr);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(session.worlds[0]->GetStartPoint(3, x, y));
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 31);
+    ASSERT_NE(view->GetStartMarker(3), nullptr);
+    EXPECT_EQ(view->GetStartMarker(3)->GetCellX(), 30);
+
+    // The next unit of that slot makes no second player and leaves the start point; a slot outside the sixteen
+    // makes no player at all.
+    view->placementRestart = 1;
+    view->ApplyToolAt(34, 31);
+    EXPECT_TRUE(session.worlds[0]->GetStartPoint(3, x, y));
+    EXPECT_EQ(x, 30);
+    view->startPointPlayer = 16;
+    view->placementRestart = 1;
+    view->ApplyToolAt(40, 40);
+    int players = 0;
+    for (CPlayer* player : session.players)
+        players += player ? 1 : 0;
+    EXPECT_EQ(players, 2);
+    SetCurrentViewLayer(-1);
 }
 
 TEST_F(EditorView, DeletingPlayersNeverDeletesTheLast)

@@ -157,7 +157,8 @@ TEST_F(LoadBmp, NameScaleAndRefusals)
 TEST(EditorConsole, EntriesAreRegisteredAndTheVariableKeepsItsRange)
 {
     CConsole& console = TheConsole();
-    for (const char* name : {"Editor.LoadBmp", "Editor.Singleplayer", "Editor.Update"})
+    for (const char* name : {"Editor.LoadBmp", "Editor.Singleplayer", "Editor.Update", "Editor.ClearTunnels",
+                             "Editor.RepairBuildings", "Editor.CreateMargins"})
         EXPECT_GE(console.FindEntry(name), 0) << name;
     EditorSingleplayer = 0;
     EXPECT_FALSE(console.Execute("Editor.Singleplayer 2"));

@@ -2,6 +2,7 @@
 #include "fixtures/map_fixture.h"
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
+#include "foundation/console.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "scene/mesh.h"
@@ -29,6 +30,7 @@ std::string ReseatTypes()
          ParTypeWords(0x10C00101, 49, "Meshes\\Truck",
                       {{31, "40"}, {32, "40"}, {33, "40"}, {34, "40"}, {35, "40"}, {36, "40"}, {37, "40"}});
     s += "record \"Wall\"\n" + ParTypeWords(0x201, 24, "Meshes\\Wall", {{14, "10"}});
+    s += "record \"Buoy\"\n" + ParTypeWords(0x201, 24, "Meshes\\Buoy", {{14, "10"}, {20, "2"}});
     return s;
 }
 
@@ -41,16 +43,25 @@ CMapObject* Place(const char* type, int x, int y, int layer = 0)
     return object;
 }
 
+// A building standing on two by two cells from its own.
+CMapObject* PlaceHut(int x, int y)
+{
+    CMapObject* hut = dynamic_cast<CMapObject*>(CreateObjectByType(ParDatabase().FindId("Hut")));
+    if (hut) {
+        hut->singleCell = 0;
+        hut->mesh->footprint[0] = 0xCC00;
+        hut->MoveToCell(x, y, 0, 0, 1);
+    }
+    return hut;
+}
+
 TEST(ReseatObjects, ObjectsFollowTheGroundAndBuildingsLevelIt)
 {
     ScopedMapSpace map;
     InstallTestWorld(ReseatTypes());
     std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
-    CMapObject* hut = dynamic_cast<CMapObject*>(CreateObjectByType(ParDatabase().FindId("Hut")));
+    CMapObject* hut = PlaceHut(20, 20);
     ASSERT_NE(hut, nullptr);
-    hut->singleCell = 0;
-    hut->mesh->footprint[0] = 0xCC00; // two by two cells from the object's own
-    hut->MoveToCell(20, 20, 0, 0, 1);
     CMapObject* stone = Place("Stone", 30, 30);
     CMapObject* pier = Place("Pier", 32, 30);
     CMapObject* boat = Place("Boat", 34, 30);
@@ -155,6 +166,56 @@ TEST(ReseatObjects, FittingTheHeightsShiftsSurfaceObjects)
     truck->Release();
     boat->Release();
     tunnelTruck->Release();
+}
+
+TEST(ReseatObjects, TheTerrainRefreshSettlesFloatingObjectsOnTheNewGround)
+{
+    // Without a reseat (only the tiles redone), an object hovering over the ground still follows the heights.
+    ScopedMapSpace map;
+    InstallTestWorld(ReseatTypes());
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
+    world->border = 2;
+    CMapObject* buoy = Place("Buoy", 30, 30);
+    CMapObject* farBuoy = Place("Buoy", 50, 30);
+    ASSERT_TRUE(buoy && farBuoy);
+    const int farZ = farBuoy->position.z;
+    for (int y = 28; y < 34; ++y)
+        for (int x = 28; x < 34; ++x)
+            HeightGrid.At(x, y) = 2548;
+    EditorUpdateTerrainRect(*world, 29, 29, 32, 32, kUpdateTiles);
+    EXPECT_EQ(buoy->position.z, 2548 + 64);
+    EXPECT_EQ(farBuoy->position.z, farZ) << "outside the rectangle";
+    buoy->Release();
+    farBuoy->Release();
+}
+
+TEST(ReseatObjects, RepairingBuildingsPutsEverySurfaceObjectOnTheGroundOnce)
+{
+    ScopedMapSpace map;
+    InstallTestWorld(ReseatTypes());
+    std::unique_ptr<CWorld> world(MakeCurrentWorld(0, 0, 64, 64));
+    CMapObject* hut = PlaceHut(15, 15); // across four sectors
+    ASSERT_NE(hut, nullptr);
+    CMapObject* stone = Place("Stone", 30, 30);
+    CMapObject* tunnelTruck = Place("Truck", 40, 30, 1);
+    ASSERT_TRUE(stone && tunnelTruck);
+    stone->orientation[0] = 64;
+    const uint16_t tunnelZ = tunnelTruck->position.z;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            HeightGrid.At(x, y) = uint16_t(3000 + 10 * x);
+
+    EXPECT_EQ(EditorRepairBuildings(*world), 2);
+    EXPECT_EQ(stone->position.z, 3000 + 305);
+    EXPECT_EQ(stone->orientation[0], 64) << "the angles stay";
+    CPoint3 under = hut->position;
+    EXPECT_EQ(hut->position.z, GetTerrainHeight(under));
+    EXPECT_EQ(tunnelTruck->position.z, tunnelZ);
+    HeightGrid.At(30, 30) = HeightGrid.At(31, 30) = HeightGrid.At(30, 31) = HeightGrid.At(31, 31) = 2500;
+    TheConsole().Execute("Editor.RepairBuildings");
+    EXPECT_EQ(stone->position.z, 2500) << "through the console";
+    for (CMapObject* object : {hut, stone, tunnelTruck})
+        object->Release();
 }
 
 } // namespace reseat_test

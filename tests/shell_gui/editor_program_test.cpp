@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +56,47 @@ TEST(EditorProgram, TheMainMenusMapEditorButtonStartsTheEditorOnADrawnMap)
         << game.Output();
     // The map view above the interface bar and left of the minimap: the flat sample map fills it.
     EXPECT_GT(LitShare(bmp, 0, 80, 496, 360), 0.9) << "the edited map is drawn";
+}
+
+// The summed colour difference of two reduced screenshots over a rectangle of pixels.
+int64_t Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
+{
+    constexpr int kBlocksWide = kWidth / 4;
+    int64_t sum = 0;
+    for (int by = y0 / 4; by < y1 / 4; ++by)
+        for (int bx = x0 / 4; bx < x1 / 4; ++bx)
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = (size_t(by) * kBlocksWide + size_t(bx)) * 3 + size_t(c);
+                sum += std::abs(int(a[at]) - int(b[at]));
+            }
+    return sum;
+}
+
+TEST(EditorProgram, AHeightMapLoadsAndTheHeldLeftButtonPaintsTheMap)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    // Datakit's height map through a drive of its own: the command takes names of at most 20 characters.
+    ASSERT_EQ(setenv("VANTREL_DRIVE_M", sample.data.c_str(), 1), 0);
+    // The camera has long settled on the loaded heights when the first screenshot is taken; the second one
+    // follows the stroke.
+    sample.WriteStartScript("GameRate 100\n5: Editor.LoadBmp M:\\hills\n200: Graph.ScreenShot\n"
+                            "400: Graph.ScreenShot\n401: Quit\n");
+    ChildProcess game;
+    const int exit = sample.Run(std::to_string(kMapEditorButton), game, "220:drag 140 220 300 220");
+    unsetenv("VANTREL_DRIVE_M");
+    ASSERT_EQ(exit, 0) << game.Output();
+
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), before)) << game.Output();
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), after)) << game.Output();
+    const std::vector<uint8_t> a = SampleProgramHome::ReducedScreenshot(before);
+    const std::vector<uint8_t> b = SampleProgramHome::ReducedScreenshot(after);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_GT(LitShare(before, 0, 80, 496, 360), 0.9) << "the loaded map is drawn";
+    EXPECT_EQ(Difference(a, b, 520, 100, 600, 300), 0) << "far from the stroke nothing moved";
+    EXPECT_GT(Difference(a, b, 120, 200, 164, 240), 0) << "the map under the pressed button changed";
 }
 
 } // namespace editor_program_test
