@@ -161,6 +161,25 @@ TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeKeepingThePage)
     EXPECT_EQ(static_cast<CFullScreenDialog*>(view->activeDialog)->GetBuilding(), nullptr) << "no building selected";
 }
 
+TEST_F(GameMenu, TheBarsResearchAndBuildButtonsOpenTheirViewsUnlessANetworkGameIsPaused)
+{
+    EXPECT_EQ(InterfaceBarCommand(kIdResearchButton), 1);
+    ASSERT_EQ(OpenedKind(), CResearchDialog::kKind) << "the research list opens from the button";
+    EXPECT_EQ(static_cast<CResearchDialog*>(view->activeDialog)->GetPage(), 0);
+    EXPECT_EQ(InterfaceBarCommand(kIdConstructionButton), 1);
+    ASSERT_EQ(OpenedKind(), 10) << "the designer in construction mode replaces it";
+    EXPECT_EQ(static_cast<CFullScreenDialog*>(view->activeDialog)->GetMode(), 0);
+    EndDialog();
+    view->activeDialog->Release();
+    view->activeDialog = nullptr;
+
+    GetSessionTables().gameMode = kModeNetwork;
+    NetSessionFlags = kNetGameOpen | kNetPaused;
+    EXPECT_EQ(InterfaceBarCommand(kIdResearchButton), 1);
+    EXPECT_EQ(InterfaceBarCommand(kIdConstructionButton), 1);
+    EXPECT_EQ(view->activeDialog, nullptr) << "a paused network game opens nothing";
+}
+
 TEST_F(GameMenu, PanelTabsAndScrollsFollowTheLayout)
 {
     ScopedSidePanel side;
