@@ -99,8 +99,8 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T hash=H buildings=N sites=N units=N selected=N[ cell=X,Y]..." with the cells of the
-// selected objects.
+// "game-state tick=T hash=H buildings=N sites=N units=N mode=M order=O selected=N[ cell=X,Y]..." with the
+// view's mouse mode and the order its next click gives, and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -111,6 +111,7 @@ void Report()
             PrintObjects("sites", *player->GetConstructionSiteList());
             PrintObjects("units", *player->GetUnitList());
         }
+        std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
         CObjectArray& selection = view->GetCurrentSelection();
         std::printf(" selected=%d", selection.GetSize());
         for (int32_t i = 0; i < selection.GetSize(); ++i)
