@@ -99,12 +99,14 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T hash=H buildings=N sites=N units=N mode=M order=O selected=N[ cell=X,Y]..." with the
-// view's mouse mode and the order its next click gives, and the cells of the selected objects.
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O selected=N[ cell=X,Y]..." with the
+// ticks run since start-up and the game's own tick (a load takes it back), the view's mouse mode and the order
+// its next click gives, and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
-    std::printf("game-state tick=%u hash=%016" PRIx64, TheConsole().CurrentTick(), HashSessionState());
+    std::printf("game-state tick=%u at=%u hash=%016" PRIx64, TheConsole().CurrentTick(),
+                GetSessionTables().tickCounter, HashSessionState());
     if (view) {
         if (CWorldPlayer* player = view->GetCurrentPlayer()) {
             PrintObjects("buildings", *player->GetBuildingList());

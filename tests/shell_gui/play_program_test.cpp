@@ -140,4 +140,44 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
     ExpectStepPicture("play_unit_moved", sample.output / "SShot001.bmp");
 }
 
+// The game menu rises from its title at the right of the interface bar; the save and load dialogs stand in the
+// free area above the side panel. Their buttons in 640 by 480 pixels:
+constexpr const char* kGameMenu = "left 467 473";
+constexpr const char* kMenuSave = "left 467 377";
+constexpr const char* kMenuLoad = "left 467 361";
+constexpr const char* kSaveButton = "left 165 336";
+constexpr const char* kFirstSave = "left 300 36";
+constexpr const char* kLoadButton = "left 165 324";
+
+// The game is paused (its pause key) and saved through the game menu's dialog under the name it offers; it goes
+// on for a while, then the menu's load dialog lists the save and loading it takes the game back to the tick it
+// was saved on, with what the side had then. (The session's hash is no measure here: the objects' animation
+// phases it holds move with every frame drawn, paused or not.)
+TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n600: Quit\n");
+    const std::string input = std::string("40:key Numlock;+10:report;+1:") + kGameMenu + ";+10:" + kMenuSave +
+                              ";+20:shot;+1:" + kSaveButton + ";+1:report;+1:key Numlock;+60:report;+1:" + kGameMenu +
+                              ";+10:" + kMenuLoad + ";+20:shot;+1:" + kFirstSave + ";+1:" + kLoadButton +
+                              ";+1:report;+30:report";
+
+    ChildProcess game;
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 5u) << game.Output();
+    const std::string paused = states[0].values["at"];
+    EXPECT_EQ(states[1].values["at"], paused) << "saving changes no tick";
+    EXPECT_GT(std::atoi(states[2].values["at"].c_str()), std::atoi(paused.c_str())) << "the game went on";
+    EXPECT_EQ(states[3].values["at"], paused) << "the load takes the game back to its tick";
+    for (const char* count : {"buildings", "sites", "units"})
+        EXPECT_EQ(states[3].values[count], states[1].values[count]) << count;
+    EXPECT_GT(std::atoi(states[4].values["at"].c_str()), std::atoi(paused.c_str())) << "and the loaded game runs";
+    EXPECT_TRUE(std::filesystem::exists(sample.output / "Players" / "Tester.Skirmish"));
+
+    ExpectStepPicture("play_save_dialog", sample.output / "SShot000.bmp");
+    ExpectStepPicture("play_load_dialog", sample.output / "SShot001.bmp");
+}
+
 } // namespace play_program_test
