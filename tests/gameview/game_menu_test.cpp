@@ -180,6 +180,27 @@ TEST_F(GameMenu, TheBarsResearchAndBuildButtonsOpenTheirViewsUnlessANetworkGameI
     EXPECT_EQ(view->activeDialog, nullptr) << "a paused network game opens nothing";
 }
 
+TEST_F(GameMenu, TheMenusCommandsReachTheViewOrTheInterfaceWindowProcedure)
+{
+    ScopedSidePanel side;
+    const int32_t savedMode = InterfaceData().mode;
+    InterfaceData().mode = 1; // a game's interface
+    view->Init(); // builds the menu bar
+    CMenuBar* menu = view->GetMenuBar();
+    ASSERT_NE(menu, nullptr);
+    AttachGameMenu(side.window);
+    ASSERT_NE(menu->procedure, nullptr);
+    // Options belong to the interface's window procedure: before, the view dropped them and nothing opened.
+    EXPECT_EQ(menu->procedure(menu, kMenuMsgCommand, kMenuOptions, 0), 1);
+    ASSERT_NE(OptionsState().dialog, nullptr) << "the options dialog opens from the menu";
+    OptionsState().dialog->SendMessage(kMsgCommand, 2, 0);
+    EXPECT_EQ(menu->procedure(menu, kMenuMsgCommand, 8194, 0), 1);
+    EXPECT_EQ(OpenedKind(), 22) << "saving is the view's";
+    EndDialog();
+    DetachGameMenu();
+    InterfaceData().mode = savedMode;
+}
+
 TEST_F(GameMenu, PanelTabsAndScrollsFollowTheLayout)
 {
     ScopedSidePanel side;
