@@ -180,4 +180,30 @@ TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
     ExpectStepPicture("play_load_dialog", sample.output / "SShot001.bmp");
 }
 
+// The game menu's last item ends the mission; the question's Yes button.
+constexpr const char* kMenuEnd = "left 467 457";
+constexpr const char* kQuestionYes = "left 284 254";
+
+// A skirmish against one computer player is ended from the game menu: the question is answered Yes and the
+// front end shows the results of both sides (its screenshot is taken once the pages' counters have run).
+TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n");
+    const std::string input = std::string("40:") + kGameMenu + ";+10:" + kMenuEnd + ";+20:shot;+1:" + kQuestionYes;
+
+    ChildProcess game;
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265,!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,"
+                         "!Graph.ScreenShot,!Quit",
+                         game, input),
+              0)
+        << game.Output();
+    ExpectStepPicture("play_end_question", sample.output / "SShot000.bmp");
+    const std::vector<uint8_t> results = ReducedScreenshot(sample.output / "SShot001.bmp");
+    ASSERT_FALSE(results.empty()) << "no results screen was shown";
+    golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results,
+                                "tests/shell_gui/golden");
+}
+
 } // namespace play_program_test
