@@ -1,11 +1,9 @@
 // Presses on the front-end screens for runs without a person at the keys: the smoke run and the end-to-end
 // tests name the commands in "VANTREL_FRONT_END_PRESS" (numbers, comma-separated), and each goes to the screen on
 // show as its own command, as a click on its button would send it. "N=text" types the text into the screen's
-// item N first (a new player's name, say); "N#K" chooses entry K of the screen's combo box N as a player's pick
-// in its list would (a race, say); "!line" runs a console line there ("!Graph.ScreenShot").
+// item N first (a new player's name, say); "!line" runs a console line there ("!Graph.ScreenShot").
 #include "foundation/console.h"
 #include "gameview/front_end.h"
-#include "ui/combo_box.h"
 #include "ui/dialog.h"
 
 #include <cstdlib>
@@ -20,8 +18,7 @@ constexpr int32_t kFramesBeforePress = 10;
 struct Press
 {
     int32_t command = 0;
-    std::string text;    // typed into item `command`, or the console line
-    int32_t choice = -1; // the combo box entry chosen
+    std::string text; // typed into item `command`, or the console line
     bool types = false;
     bool console = false;
 };
@@ -69,12 +66,6 @@ void ReadScript(PressScript& s)
         if (end != item.c_str() && *end == '=' && value >= 0 && value <= 0xFFFF) {
             press.types = true;
             press.text = end + 1;
-        } else if (end != item.c_str() && *end == '#' && value >= 0 && value <= 0xFFFF) {
-            char* last = nullptr;
-            const long entry = std::strtol(end + 1, &last, 10);
-            if (last == end + 1 || *last != 0 || entry < 0 || entry > 0xFFFF)
-                break;
-            press.choice = int32_t(entry);
         } else if (end == item.c_str() || *end != 0 || value < 0 || value > 511) {
             // Only the command range of the front end's windows; anything else ends the script.
             break;
@@ -110,13 +101,6 @@ void PressScriptedFrontEndCommand(CDialog* window, int32_t /*frame*/)
     if (press.types) {
         window->SetItemText(press.command, press.text.c_str());
         s.frames = kFramesBeforePress; // the press that follows comes on the next frame
-        return;
-    }
-    if (press.choice >= 0) {
-        // The screen hears of the pick as of one made in the box's list: a selection-change notice.
-        if (auto* combo = dynamic_cast<CComboBox*>(window->GetItem(press.command));
-            combo && combo->SetCurSel(press.choice) >= 0)
-            window->SendMessage(kMsgComboChanged, press.command, 0);
         return;
     }
     window->SendMessage(0, press.command, 0);
