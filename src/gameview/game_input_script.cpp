@@ -105,8 +105,8 @@ void PrintObjects(const char* label, CObjectArray* list)
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
-    std::printf("game-state tick=%u at=%u hash=%016" PRIx64, TheConsole().CurrentTick(),
-                GetSessionTables().tickCounter, HashSessionState());
+    std::printf("game-state tick=%u at=%u hash=%016" PRIx64, TheConsole().CurrentTick(), GetSessionTables().tickCounter,
+                HashSessionState());
     if (view) {
         if (CWorldPlayer* player = view->GetCurrentPlayer()) {
             PrintObjects("buildings", *player->GetBuildingList());

@@ -1,8 +1,8 @@
 // The game view's menu bar in the interface bar: it takes the widest stretch of the bar that the bar's own items
 // leave, laid out from its right end, opens upwards when the bar is at the bottom, and its commands reach the
 // game view's menu procedure.
-#include "gameview/game_interface.h"
 #include "gameview/front_end.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "shell/session_services.h"

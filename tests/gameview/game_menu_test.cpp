@@ -185,7 +185,7 @@ TEST_F(GameMenu, TheMenusCommandsReachTheViewOrTheInterfaceWindowProcedure)
     ScopedSidePanel side;
     const int32_t savedMode = InterfaceData().mode;
     InterfaceData().mode = 1; // a game's interface
-    view->Init(); // builds the menu bar
+    view->Init();             // builds the menu bar
     CMenuBar* menu = view->GetMenuBar();
     ASSERT_NE(menu, nullptr);
     AttachGameMenu(side.window);

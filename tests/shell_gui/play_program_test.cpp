@@ -149,22 +149,31 @@ constexpr const char* kSaveButton = "left 165 336";
 constexpr const char* kFirstSave = "left 300 36";
 constexpr const char* kLoadButton = "left 165 324";
 
+// The sample program started into a skirmish from the front end (a new player "Tester", the set-up screen as it
+// comes) with the start script and the game input; `afterStart` holds the presses for the screens after the game.
+// The program's exit code.
+int PlaySkirmish(ChildProcess& game, SampleProgramHome& sample, const std::string& script, const std::string& input,
+                 const std::string& afterStart = "")
+{
+    if (!sample.Prepare())
+        return -1;
+    sample.WriteStartScript(script);
+    return sample.Run("161,1241=Tester,163,265" + afterStart, game, input);
+}
+
 // The game is paused (its pause key) and saved through the game menu's dialog under the name it offers; it goes
 // on for a while, then the menu's load dialog lists the save and loading it takes the game back to the tick it
 // was saved on, with what the side had then. (The session's hash is no measure here: the objects' animation
 // phases it holds move with every frame drawn, paused or not.)
 TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
 {
-    SampleProgramHome sample;
-    ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n600: Quit\n");
     const std::string input = std::string("40:key Numlock;+10:report;+1:") + kGameMenu + ";+10:" + kMenuSave +
                               ";+20:shot;+1:" + kSaveButton + ";+1:report;+1:key Numlock;+60:report;+1:" + kGameMenu +
                               ";+10:" + kMenuLoad + ";+20:shot;+1:" + kFirstSave + ";+1:" + kLoadButton +
                               ";+1:report;+30:report";
-
+    SampleProgramHome sample;
     ChildProcess game;
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
+    ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n600: Quit\n", input), 0) << game.Output();
     std::vector<GameState> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 5u) << game.Output();
     const std::string paused = states[0].values["at"];
@@ -188,22 +197,17 @@ constexpr const char* kQuestionYes = "left 284 254";
 // front end shows the results of both sides (its screenshot is taken once the pages' counters have run).
 TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
 {
-    SampleProgramHome sample;
-    ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n");
     const std::string input = std::string("40:") + kGameMenu + ";+10:" + kMenuEnd + ";+20:shot;+1:" + kQuestionYes;
-
+    SampleProgramHome sample;
     ChildProcess game;
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265,!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,"
-                         "!Graph.ScreenShot,!Quit",
-                         game, input),
+    ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n", input,
+                           ",!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,!Graph.ScreenShot,!Quit"),
               0)
         << game.Output();
     ExpectStepPicture("play_end_question", sample.output / "SShot000.bmp");
     const std::vector<uint8_t> results = ReducedScreenshot(sample.output / "SShot001.bmp");
     ASSERT_FALSE(results.empty()) << "no results screen was shown";
-    golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results,
-                                "tests/shell_gui/golden");
+    golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results, "tests/shell_gui/golden");
 }
 
 } // namespace play_program_test
