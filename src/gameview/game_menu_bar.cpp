@@ -1,6 +1,6 @@
 // The game view's menu bar in the interface bar: it takes the widest stretch of the bar that the bar's own items
-// leave, laid out from its right end, opens upwards when the bar is at the bottom, and its commands reach the
-// game view's menu procedure.
+// leave, opens upwards when the bar is at the bottom, and its commands reach the game view's menu procedure or the
+// interface window procedure.
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
@@ -70,7 +70,7 @@ void AttachGameMenu(CDialog* bar)
     if (!bar || !menu)
         return;
     UiRect room = FreeStretch(*bar);
-    menu->Open(room, GameMenuProc, kMenuRightToLeft | ((InterfaceFlags & kIfBarAtBottom) ? kMenuUpward : 0), 0);
+    menu->Open(room, GameMenuProc, (InterfaceFlags & kIfBarAtBottom) ? kMenuUpward : 0, 0);
 }
 
 void DetachGameMenu()
