@@ -300,6 +300,10 @@ int32_t CResultsWindow::DialogProc(CDialog* dialog, uint32_t message, int32_t wp
     case kMsgTimer:
         if (page)
             page->OnTimer();
+        // Shown as the front end's screen, it takes the scripted presses of runs without a person, as the
+        // screens of the interface's window procedure do.
+        if (dialog == InterfaceData().windows[kWinScreen])
+            PressScriptedFrontEndCommand(dialog, lparam);
         return CDialog::DefaultProc(dialog, message, wparam, lparam);
     case kMsgTabChanging:
         if (results->tabs && lparam != results->tabs->GetCurSel()) {

@@ -1,5 +1,7 @@
 // The game view's menu bar in the interface bar: it takes the widest stretch of the bar that the bar's own items
-// leave, opens upwards when the bar is at the bottom, and its commands reach the game view's menu procedure.
+// leave, opens upwards when the bar is at the bottom, and its commands reach the game view's menu procedure or the
+// interface window procedure.
+#include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
@@ -14,10 +16,15 @@
 
 namespace {
 
+// Load, save, restart and alliances are the game view's; the goals, videos, options and the end of the mission
+// are the interface window procedure's, as they are from the interface bar.
 int32_t GameMenuProc(CMenuBar*, uint32_t message, int32_t first, int32_t second)
 {
-    CGameView* view = GetSessionTables().gameView;
-    if (message == kMenuMsgCommand && view)
+    if (message != kMenuMsgCommand)
+        return 1;
+    if (first == kMenuGoals || first == kMenuOptions || first == kMenuEndMission || first == kMenuVideos)
+        return InterfaceWindowProc(InterfaceData().windows[kWinBar], message, first, second);
+    if (CGameView* view = GetSessionTables().gameView)
         return view->MenuProc(nullptr, message, first, second);
     return 1;
 }

@@ -3,6 +3,7 @@
 // buttons do.
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/game_view.h"
 #include "scene/camera/camera_state.h"
 #include "shell/session_services.h"
 #include "ui/button.h"
@@ -108,6 +109,14 @@ int32_t InterfaceBarCommand(int32_t id)
     case kIdNextWorldButton:
         CGameInterface::NextWorld();
         return 1;
+    case kIdResearchButton:
+    case kIdConstructionButton: {
+        // As the shortcut keys would, but from a button (source 0): the research view opens on its first page.
+        CGameView* view = GetSessionTables().gameView;
+        if (view && !IsNetworkGamePaused())
+            view->ExecuteCommand(id == kIdResearchButton ? 139 : 138, 1, 0);
+        return 1;
+    }
     case kIdTunnelsButton: {
         const CInterfaceView* view = CGameInterface::GetView(-1);
         const CameraState* state = view && view->CurrentPage() ? GetCameraState(view->CurrentPage()->record) : nullptr;

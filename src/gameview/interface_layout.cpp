@@ -123,8 +123,12 @@ CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown, int32_t which)
     // Hit tests need a look before the first frame draws one.
     dialog->UpdateLook();
     // A look set without a tab look leaves the side panel without pages, not the game without its windows.
-    if (auto* side = dynamic_cast<CSidePanelWindow*>(dialog))
+    if (auto* side = dynamic_cast<CSidePanelWindow*>(dialog)) {
         side->MakeTabs();
+        // Below the bar, so that the game menu rising from the bar stays over it, however often it is rebuilt.
+        if (CDialog* bar = InterfaceData().windows[kWinBar])
+            InsertWindowBelow(side, bar);
+    }
     return dialog;
 }
 

@@ -120,6 +120,22 @@ CDialog* LoadingDialog()
     return Window().dialog;
 }
 
+void DropLoadingDialog()
+{
+    EndDialog(Window());
+}
+
+void RemakeLoadingDialog()
+{
+    LoadingWindow& w = Window();
+    if (!w.open)
+        return;
+    MakeDialog(w);
+    if (CDialog* dialog = w.dialog)
+        if (auto* bar = dynamic_cast<CProgressBar*>(dialog->GetItem(kLoadingBarItem)))
+            bar->SetPos(w.bar);
+}
+
 float GetProgress()
 {
     return Window().progress;

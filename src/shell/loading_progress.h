@@ -24,6 +24,10 @@ const CString& LoadingWindowText();
 int32_t LoadingBarPosition();
 // The dialog on screen, or none when the interface could not make it (no interface data loaded).
 CDialog* LoadingDialog();
+// Around a reload of the interface data (a load from a running game resets the interface): the dialog goes
+// before its looks are freed and comes back with the new ones; text, bar and progress stay.
+void DropLoadingDialog();
+void RemakeLoadingDialog();
 float GetProgress();
 float GetProgressWeight(int32_t step);
 

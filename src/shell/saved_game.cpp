@@ -184,10 +184,13 @@ void CopyCompanion(int32_t from, int32_t to)
 void TearDownForLoad()
 {
     SessionTables& session = GetSessionTables();
+    // Leaving the game reloads the interface's looks: the loading window must not keep the freed ones.
+    DropLoadingDialog();
     EnterGameMode(kModeNoGame);
     session.tickCounter = 0;
     ResetGameInterface(kModeNoGame, 0);
     session.gameMode = kModeNoGame;
+    RemakeLoadingDialog();
 }
 
 // A load that failed after the session was torn down leaves it empty, nothing of the save kept.

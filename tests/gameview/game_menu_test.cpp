@@ -162,6 +162,46 @@ TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeKeepingThePage)
     EXPECT_EQ(static_cast<CFullScreenDialog*>(view->activeDialog)->GetBuilding(), nullptr) << "no building selected";
 }
 
+TEST_F(GameMenu, TheBarsResearchAndBuildButtonsOpenTheirViewsUnlessANetworkGameIsPaused)
+{
+    EXPECT_EQ(InterfaceBarCommand(kIdResearchButton), 1);
+    ASSERT_EQ(OpenedKind(), CResearchDialog::kKind) << "the research list opens from the button";
+    EXPECT_EQ(static_cast<CResearchDialog*>(view->activeDialog)->GetPage(), 0);
+    EXPECT_EQ(InterfaceBarCommand(kIdConstructionButton), 1);
+    ASSERT_EQ(OpenedKind(), 10) << "the designer in construction mode replaces it";
+    EXPECT_EQ(static_cast<CFullScreenDialog*>(view->activeDialog)->GetMode(), 0);
+    EndDialog();
+    view->activeDialog->Release();
+    view->activeDialog = nullptr;
+
+    GetSessionTables().gameMode = kModeNetwork;
+    NetSessionFlags = kNetGameOpen | kNetPaused;
+    EXPECT_EQ(InterfaceBarCommand(kIdResearchButton), 1);
+    EXPECT_EQ(InterfaceBarCommand(kIdConstructionButton), 1);
+    EXPECT_EQ(view->activeDialog, nullptr) << "a paused network game opens nothing";
+}
+
+TEST_F(GameMenu, TheMenusCommandsReachTheViewOrTheInterfaceWindowProcedure)
+{
+    ScopedSidePanel side;
+    const int32_t savedMode = InterfaceData().mode;
+    InterfaceData().mode = 1; // a game's interface
+    view->Init();             // builds the menu bar
+    CMenuBar* menu = view->GetMenuBar();
+    ASSERT_NE(menu, nullptr);
+    AttachGameMenu(side.window);
+    ASSERT_NE(menu->procedure, nullptr);
+    // Options belong to the interface's window procedure: before, the view dropped them and nothing opened.
+    EXPECT_EQ(menu->procedure(menu, kMenuMsgCommand, kMenuOptions, 0), 1);
+    ASSERT_NE(OptionsState().dialog, nullptr) << "the options dialog opens from the menu";
+    OptionsState().dialog->SendMessage(kMsgCommand, 2, 0);
+    EXPECT_EQ(menu->procedure(menu, kMenuMsgCommand, 8194, 0), 1);
+    EXPECT_EQ(OpenedKind(), 22) << "saving is the view's";
+    EndDialog();
+    DetachGameMenu();
+    InterfaceData().mode = savedMode;
+}
+
 TEST_F(GameMenu, PanelTabsAndScrollsFollowTheLayout)
 {
     ScopedSidePanel side;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -191,6 +192,10 @@ TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)
     EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640 - map->GetRect().Width())
         << "then the side panel is rebuilt beside the map";
     EXPECT_NE(InterfaceFlags & kIfSideBesideMap, 0u);
+    // Made anew, the side panel still goes below the bar: what rises from the bar (the game menu) stays over it.
+    const std::vector<CWindow*>& order = TopLevelWindows();
+    const auto at = [&](CWindow* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    EXPECT_LT(at(CGameInterface::GetWindow(2)), at(CGameInterface::GetWindow(0)));
 
     CGameInterface::ShowMap(0);
     FinishSlides();

@@ -140,4 +140,74 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
     ExpectStepPicture("play_unit_moved", sample.output / "SShot001.bmp");
 }
 
+// The game menu rises from its title at the right of the interface bar; the save and load dialogs stand in the
+// free area above the side panel. Their buttons in 640 by 480 pixels:
+constexpr const char* kGameMenu = "left 467 473";
+constexpr const char* kMenuSave = "left 467 377";
+constexpr const char* kMenuLoad = "left 467 361";
+constexpr const char* kSaveButton = "left 165 336";
+constexpr const char* kFirstSave = "left 300 36";
+constexpr const char* kLoadButton = "left 165 324";
+
+// The sample program started into a skirmish from the front end (a new player "Tester", the set-up screen as it
+// comes) with the start script and the game input; `afterStart` holds the presses for the screens after the game.
+// The program's exit code.
+int PlaySkirmish(ChildProcess& game, SampleProgramHome& sample, const std::string& script, const std::string& input,
+                 const std::string& afterStart = "")
+{
+    if (!sample.Prepare())
+        return -1;
+    sample.WriteStartScript(script);
+    return sample.Run("161,1241=Tester,163,265" + afterStart, game, input);
+}
+
+// The game is paused (its pause key) and saved through the game menu's dialog under the name it offers; it goes
+// on for a while, then the menu's load dialog lists the save and loading it takes the game back to the tick it
+// was saved on, with what the side had then. (The session's hash is no measure here: the objects' animation
+// phases it holds move with every frame drawn, paused or not.)
+TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
+{
+    const std::string input = std::string("40:key Numlock;+10:report;+1:") + kGameMenu + ";+10:" + kMenuSave +
+                              ";+20:shot;+1:" + kSaveButton + ";+1:report;+1:key Numlock;+60:report;+1:" + kGameMenu +
+                              ";+10:" + kMenuLoad + ";+20:shot;+1:" + kFirstSave + ";+1:" + kLoadButton +
+                              ";+1:report;+30:report";
+    SampleProgramHome sample;
+    ChildProcess game;
+    ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n600: Quit\n", input), 0) << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 5u) << game.Output();
+    const std::string paused = states[0].values["at"];
+    EXPECT_EQ(states[1].values["at"], paused) << "saving changes no tick";
+    EXPECT_GT(std::atoi(states[2].values["at"].c_str()), std::atoi(paused.c_str())) << "the game went on";
+    EXPECT_EQ(states[3].values["at"], paused) << "the load takes the game back to its tick";
+    for (const char* count : {"buildings", "sites", "units"})
+        EXPECT_EQ(states[3].values[count], states[1].values[count]) << count;
+    EXPECT_GT(std::atoi(states[4].values["at"].c_str()), std::atoi(paused.c_str())) << "and the loaded game runs";
+    EXPECT_TRUE(std::filesystem::exists(sample.output / "Players" / "Tester.Skirmish"));
+
+    ExpectStepPicture("play_save_dialog", sample.output / "SShot000.bmp");
+    ExpectStepPicture("play_load_dialog", sample.output / "SShot001.bmp");
+}
+
+// The game menu's last item ends the mission; the question's Yes button.
+constexpr const char* kMenuEnd = "left 467 457";
+constexpr const char* kQuestionYes = "left 284 254";
+
+// A skirmish against one computer player is ended from the game menu: the question is answered Yes and the
+// front end shows the results of both sides (its screenshot is taken once the pages' counters have run).
+TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
+{
+    const std::string input = std::string("40:") + kGameMenu + ";+10:" + kMenuEnd + ";+20:shot;+1:" + kQuestionYes;
+    SampleProgramHome sample;
+    ChildProcess game;
+    ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n", input,
+                           ",!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,!Graph.ScreenShot,!Quit"),
+              0)
+        << game.Output();
+    ExpectStepPicture("play_end_question", sample.output / "SShot000.bmp");
+    const std::vector<uint8_t> results = ReducedScreenshot(sample.output / "SShot001.bmp");
+    ASSERT_FALSE(results.empty()) << "no results screen was shown";
+    golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results, "tests/shell_gui/golden");
+}
+
 } // namespace play_program_test
