@@ -41,7 +41,7 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                          {37, std::to_string(air)},
                          {38, std::to_string(movement)}};
     return "class " + std::to_string(race) + " 1\n" +
-           Record(name, ParTypeWords(0xC00101, 49, "Box", words), research);
+           Record(name, ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(), words), research);
 }
 
 // A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
@@ -82,7 +82,7 @@ std::string Ammunition(const char* name, int fire, int hit)
 std::string Equipment(const char* name, uint32_t classId, int words, int support)
 {
     return "class 1 6\n" +
-           Record(name, ParTypeWords(classId, words, "Box",
+           Record(name, ParTypeWords(classId, words, "Kit",
                                      {{4, "150"}, {5, "40"}, {15, "2"}, {19, std::to_string(support)}}));
 }
 
@@ -93,12 +93,12 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
-    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "Box",
+    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "AURHarvester",
                                                             {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"},
                                                              {49, "4"}, {50, "30"}}));
-    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "Box",
+    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "AURTank",
                                                         {{4, "300"}, {5, "80"}, {14, "150"}, {31, "30"}, {32, "30"}}));
-    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "Box",
+    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "AURDozer",
                                                           {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
     s += "class 1 1\n" +
          Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{4, "500"}, {5, "120"}, {14, "200"}, {38, "24"}}));
@@ -135,11 +135,11 @@ std::string AIOtherRacesDesignParSource()
         const std::string side = std::to_string(race);
         if (race == 2) {
             s += "class 2 1\n" +
-                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "Box",
+                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "KORDozer",
                                                    {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
             // A harvester of its own, which the second race's sides start with.
             s += Record("KORHarvester",
-                        ParTypeWords(0x4C00101, 60, "Box",
+                        ParTypeWords(0x4C00101, 60, "KORHarvester",
                                      {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
@@ -160,7 +160,7 @@ std::string AIOtherRacesDesignParSource()
 // race's start units (the default unit of that race names it): the race's own, with its ammunition.
 std::string AILateDesignParSource()
 {
-    std::string s = "class 2 6\n" + Record("KORGrab", ParTypeWords(0x402, 23, "Box",
+    std::string s = "class 2 6\n" + Record("KORGrab", ParTypeWords(0x402, 23, "Kit",
                                                                    {{4, "150"},
                                                                     {5, "40"},
                                                                     {14, "50"},

@@ -23,9 +23,18 @@ bool WriteDataFile(const Context& ctx, std::string_view name, const std::vector<
 // Linux path of a name under the data folder (no file is touched); empty with a message on a bad name.
 std::string DataPath(const Context& ctx, std::string_view name, std::string& error);
 
+// One of the sixteen side colours, around the colour wheel, as the side-colour code picks it: 0xAARRGGBB with
+// each channel scaled by dim / 255 (scene_globals.cpp).
+uint32_t SideColour(uint32_t code, uint32_t dim);
+
 // Writes a model as "Meshes\<name>.aod" (its text) and "Meshes\<name>.msh" (what the game's reader makes of the
 // text); false with a message when the text does not read back (meshes.cpp).
 bool WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error);
+
+// The model of a race's (1-3) building of a building type (word 31), and of its vehicle of a role ("Dozer",
+// "Harvester", "Tank") (race_models.cpp).
+std::string RaceBuildingModel(int race, int buildingType);
+std::string RaceVehicleModel(int race, const char* role);
 
 // The missile types, impact effects, spawner, trail and cell watcher of the sample database (missiles.cpp).
 std::string MissileParSource();

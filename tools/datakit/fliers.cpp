@@ -5,6 +5,7 @@
 // carriers "Hauler" (rotor), "Lifter" (climbs forward with its gear out) and "Lofter" (departs in place), each
 // with a hook point (mesh point 45) and an exit whose direction turns the vehicles that drive out.
 #include "datakit.h"
+#include "model_builder.h"
 #include "objects/par_source.h"
 
 #include <array>
@@ -72,7 +73,7 @@ std::string Number(float value)
     return text;
 }
 
-// An object made of one box (x east, y south, z up; the text stores y negated), with extra lines and children.
+// An object made of one box (x east, y south, z up), with extra lines and children.
 struct Part
 {
     std::string name;
@@ -81,77 +82,13 @@ struct Part
     std::vector<Part> children;
 };
 
-void Emit(const Part& part, const std::string& indent, std::string& out)
+datakit::ObjectText Object(const Part& part)
 {
-    auto line = [&](const std::string& text) { out += indent + text + "\n"; };
-    line("Object " + part.name);
-    line("{");
-    for (const std::string& text : part.lines)
-        line("  " + text);
     const auto& b = part.box;
-    const float corner[8][3] = {{b[0], b[1], b[2]}, {b[3], b[1], b[2]}, {b[3], b[4], b[2]}, {b[0], b[4], b[2]},
-                                {b[0], b[1], b[5]}, {b[3], b[1], b[5]}, {b[3], b[4], b[5]}, {b[0], b[4], b[5]}};
-    line("  VertexList 8");
-    line("  {");
-    for (const auto& c : corner)
-        line("    Vertex " + Number(c[0]) + "," + Number(-c[1]) + "," + Number(c[2]));
-    line("  }");
-    line("  UVVertexList 3");
-    line("  {");
-    line("    UVVertex 0,0");
-    line("    UVVertex 1,0");
-    line("    UVVertex 1,1");
-    line("  }");
-    // Faces wound as the game's up test wants (the negated cross product of the first two edges, in the game's
-    // frame, points out of the box); the normals written in the text's frame.
-    int faces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                        {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    const float centre[3] = {(b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2};
-    std::vector<std::array<int, 3>> normals;
-    std::vector<int> faceNormal;
-    for (auto& f : faces) {
-        auto normalOf = [&] {
-            const float* a = corner[f[0]];
-            const float* p = corner[f[1]];
-            const float* c = corner[f[2]];
-            const float e1[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-            const float e2[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
-            const float n[3] = {-(e1[1] * e2[2] - e1[2] * e2[1]), -(e1[2] * e2[0] - e1[0] * e2[2]),
-                                -(e1[0] * e2[1] - e1[1] * e2[0])};
-            return std::array<int, 3>{(n[0] > 0) - (n[0] < 0), (n[1] > 0) - (n[1] < 0), (n[2] > 0) - (n[2] < 0)};
-        };
-        std::array<int, 3> n = normalOf();
-        const float* a = corner[f[0]];
-        if (n[0] * (a[0] - centre[0]) + n[1] * (a[1] - centre[1]) + n[2] * (a[2] - centre[2]) < 0) {
-            std::swap(f[1], f[2]);
-            n = normalOf();
-        }
-        int index = -1;
-        for (size_t i = 0; i < normals.size(); ++i)
-            if (normals[i] == n)
-                index = int(i);
-        if (index < 0) {
-            index = int(normals.size());
-            normals.push_back(n);
-        }
-        faceNormal.push_back(index);
-    }
-    line("  NormalList " + std::to_string(normals.size()));
-    line("  {");
-    for (const auto& n : normals)
-        line("    Normal " + std::to_string(n[0]) + "," + std::to_string(-n[1]) + "," + std::to_string(n[2]));
-    line("  }");
-    line("  FaceList 12");
-    line("  {");
-    for (int i = 0; i < 12; ++i) {
-        const std::string n = std::to_string(faceNormal[size_t(i)]);
-        line("    Face " + std::to_string(faces[i][0]) + "," + std::to_string(faces[i][1]) + "," +
-             std::to_string(faces[i][2]) + ",0,1,2," + n + "," + n + "," + n + ",0");
-    }
-    line("  }");
+    datakit::ObjectText object{part.name, part.lines, {{datakit::Cuboid(b[0], b[1], b[2], b[3], b[4], b[5]), 0}}, {}};
     for (const Part& child : part.children)
-        Emit(child, indent + "  ", out);
-    line("}");
+        object.children.push_back(Object(child));
+    return object;
 }
 
 // A flat blade turning a full circle in 16 frames (or more) on animation channel 1.
@@ -218,9 +155,8 @@ std::vector<Model> FlierModels()
 bool WriteFlierMeshes(const datakit::Context& ctx, std::string& error)
 {
     for (const Model& model : FlierModels()) {
-        std::string text = "Globals\n{\n  Author datakit\n}\nMaterials 1\n{\n  Texture Default.tex\n}\n";
-        Emit(model.root, "", text);
-        if (!datakit::WriteModelFiles(ctx, model.name, std::move(text), error))
+        // The craft are the first race's, in its hull.
+        if (!datakit::WriteModelFiles(ctx, model.name, datakit::ModelText({"Hull1.tex"}, Object(model.root)), error))
             return false;
     }
     return true;

@@ -59,7 +59,9 @@ std::string SampleParSource()
                                             {35, "40"},  {36, "40"}, {37, "0"},  {38, "0"}};
         if (std::string(name) == "SELUOB1")
             words[27] = "6";
-        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0xC00101, 49, "Box", words);
+        const int race = name[0] == 'A' ? 1 : name[0] == 'K' ? 2 : 3;
+        s += std::string("record \"") + name + "\"\n" +
+             ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(), words);
     }
     s += ShuttleParSource();
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,

@@ -20,23 +20,13 @@ TextureFileImage Image(uint32_t size, uint32_t (*pixel)(uint32_t x, uint32_t y, 
     return image;
 }
 
-// Sixteen side colours around the colour wheel.
-uint32_t SideColour(uint32_t code, uint32_t dim)
-{
-    const uint32_t hues[16] = {0xE02020, 0x2040E0, 0x20C040, 0xE0C020, 0xC020C0, 0x20C0C0, 0xE08020, 0x8020E0,
-                               0x808080, 0xFFFFFF, 0x602010, 0x104060, 0x60A020, 0xA06080, 0x206040, 0x404040};
-    const uint32_t c = hues[code & 15];
-    auto part = [&](int shift) { return ((c >> shift & 0xFF) * dim / 255) << shift; };
-    return 0xFF000000u | part(16) | part(8) | part(0);
-}
-
 std::vector<uint8_t> SideColours(uint32_t dim)
 {
     std::vector<TextureFileImage> images;
     for (uint32_t code = 0; code < 16; ++code) {
         TextureFileImage image;
         image.width = image.height = 8;
-        image.texels.assign(64, SideColour(code, dim));
+        image.texels.assign(64, datakit::SideColour(code, dim));
         images.push_back(image);
     }
     const uint32_t counts[3] = {1, 16, 1};
@@ -134,3 +124,12 @@ bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
 } // namespace
 
 DATAKIT_STEP("scene globals", 20, WriteSceneGlobals);
+
+uint32_t datakit::SideColour(uint32_t code, uint32_t dim)
+{
+    const uint32_t hues[16] = {0xE02020, 0x2040E0, 0x20C040, 0xE0C020, 0xC020C0, 0x20C0C0, 0xE08020, 0x8020E0,
+                               0x808080, 0xFFFFFF, 0x602010, 0x104060, 0x60A020, 0xA06080, 0x206040, 0x404040};
+    const uint32_t c = hues[code & 15];
+    auto part = [&](int shift) { return ((c >> shift & 0xFF) * dim / 255) << shift; };
+    return 0xFF000000u | part(16) | part(8) | part(0);
+}

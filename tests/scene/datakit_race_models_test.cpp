@@ -1,0 +1,160 @@
+// The races' models and the textures the sample models wear: a race's vehicle or building stands, mounts and
+// trails exactly as the cube or the one-cell building it replaces (only its look differs), no model a game shows
+// falls back to the default texture, and the side-coloured textures hold an image for each of the sixteen colours
+// that differ only where the owner's colour goes.
+#include "fixtures/child_process.h"
+#include "foundation/byte_reader.h"
+#include "foundation/memory_stream.h"
+#include "platform/file.h"
+#include "scene/mesh/mesh_file.h"
+#include "scene/texture/texture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#ifdef VANTREL_DATAKIT
+
+namespace datakit_race_models_test {
+
+class DatakitRaceModels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = testing::TempDir() + "vantrel_datakit_race_models_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start(
+            {VANTREL_DATAKIT, "--only", "meshes,race models,fliers,marker model,model textures", folder_}, {},
+            folder_ + ".log"));
+        ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    static bool ReadBlock(const std::string& model, MeshBlock& block)
+    {
+        std::vector<uint8_t> bytes;
+        if (!plat::ReadWholeFile(folder_ + "/Meshes/" + model + ".msh", bytes))
+            return false;
+        CByteReader in(bytes.data(), bytes.size());
+        MeshFileData data;
+        if (!ReadMeshFile(in, 1.0f, data))
+            return false;
+        block = data.block;
+        return true;
+    }
+
+    // The texture's images and counts (frames, colours, damage variants).
+    static bool ReadTexture(const std::string& name, TextureImageArray& images, int32_t counts[3])
+    {
+        std::vector<uint8_t> bytes;
+        if (!plat::ReadWholeFile(folder_ + "/Textures/" + name, bytes))
+            return false;
+        void* block = bytes.data();
+        int32_t size = int32_t(bytes.size());
+        CMemoryStream stream(&block, &size, kStreamRead);
+        return ReadTextureStream(images, stream, counts) != 0;
+    }
+
+    static std::string folder_;
+};
+
+std::string DatakitRaceModels::folder_;
+
+TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
+{
+    MeshBlock box, base;
+    ASSERT_TRUE(ReadBlock("Box", box));
+    ASSERT_TRUE(ReadBlock("Base", base));
+    int checked = 0;
+    for (const char* race : {"AUR", "KOR", "SEL"}) {
+        for (const char* model : {"Dozer", "Harvester", "Tank", "HQ", "Factory", "Plant", "Refinery", "Lab", "Tower",
+                                  "Hall"}) {
+            const std::string name = std::string(race) + model;
+            const bool vehicle = std::string(model) == "Dozer" || std::string(model) == "Harvester" ||
+                                 std::string(model) == "Tank";
+            const MeshBlock& shape = vehicle ? box : base;
+            MeshBlock block;
+            ASSERT_TRUE(ReadBlock(name, block)) << name;
+            EXPECT_EQ(block.footprint, shape.footprint) << name;
+            EXPECT_EQ(block.rotatedFootprint, shape.rotatedFootprint) << name;
+            EXPECT_EQ(block.rotatedCellMasks, shape.rotatedCellMasks) << name;
+            EXPECT_EQ(block.cellHeights, shape.cellHeights) << name;
+            EXPECT_EQ(block.cellFlags, shape.cellFlags) << name;
+            EXPECT_EQ(block.mountPoints, shape.mountPoints) << name;
+            EXPECT_EQ(block.shadowExtents, shape.shadowExtents) << name << ": it stands on the ground's corners";
+            for (size_t i = 0; i < block.slots.size(); ++i) {
+                const MeshSlot &a = block.slots[i], &b = shape.slots[i];
+                EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.direction == b.direction &&
+                            a.extra == b.extra)
+                    << name << " slot " << i;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 30);
+}
+
+TEST_F(DatakitRaceModels, NoModelAGameShowsWearsTheDefaultTexture)
+{
+    int models = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ + "/Meshes")) {
+        if (entry.path().extension() != ".aod")
+            continue;
+        const std::string name = entry.path().stem().string();
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        std::istringstream lines(text.str());
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t at = line.find("Texture ");
+            if (at == std::string::npos)
+                continue;
+            std::string texture = line.substr(at + 8);
+            while (!texture.empty() && (texture.back() == '\r' || texture.back() == ' '))
+                texture.pop_back();
+            // The missing model and the dense test sphere are no game object's look.
+            if (name != "XXDEFAULT" && name != "Dense")
+                EXPECT_NE(texture, "Default.tex") << name;
+            if (texture != "logo1.tex" && texture != "Default.tex")
+                EXPECT_TRUE(std::filesystem::exists(folder_ + "/Textures/" + texture)) << name << ": " << texture;
+        }
+        ++models;
+    }
+    EXPECT_GT(models, 40);
+}
+
+TEST_F(DatakitRaceModels, SideColouredTexturesDifferOnlyWhereTheOwnersColourGoes)
+{
+    for (const char* name : {"Hull1.tex", "Deck2.tex", "Wall3.tex", "Roof1.tex", "Crate.tex"}) {
+        TextureImageArray images;
+        int32_t counts[3] = {};
+        ASSERT_TRUE(ReadTexture(name, images, counts)) << name;
+        EXPECT_EQ(counts[0], 1) << name;
+        EXPECT_EQ(counts[1], 16) << name;
+        ASSERT_EQ(images.size(), 16u) << name;
+        const size_t pixels = images[0]->pixels.size();
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels; ++i)
+            differing += images[0]->pixels[i] != images[1]->pixels[i];
+        EXPECT_GT(differing, pixels / 20) << name << ": the owner's colour shows";
+        EXPECT_LT(differing, pixels / 2) << name << ": the rest is the race's own";
+    }
+    TextureImageArray images;
+    int32_t counts[3] = {};
+    ASSERT_TRUE(ReadTexture("Tread.tex", images, counts));
+    EXPECT_EQ(counts[1], 1) << "a neutral texture has one image";
+}
+
+} // namespace datakit_race_models_test
+
+#endif

@@ -1,0 +1,333 @@
+// The textures the sample models wear, painted here: for each of the three races a hull and a deck for its
+// vehicles and a wall and a roof for its buildings, each in the sixteen side colours (the owner's colour on a band
+// or an emblem, the rest in the race's own metal), and the neutral ones: treads, gun metal, a crate, a building
+// site, concrete, bark, leaves and the status signal. The models map them by projection (model_builder.h): v runs
+// down a wall from its top, u across it.
+#include "datakit.h"
+#include "scene/texture/texture_file_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+
+// A picture being painted: colours, and where the side colour goes (0: nowhere; else its brightness, 128 as
+// the side colour stands).
+struct Canvas
+{
+    std::vector<uint32_t> rgb = std::vector<uint32_t>(kSize * kSize, 0x808080);
+    std::vector<uint8_t> side = std::vector<uint8_t>(kSize * kSize, 0);
+    uint32_t seed = 1;
+};
+
+// A fixed speckle in [-1, 1], so that flat colours look like worn metal and stone.
+float Grain(int x, int y, uint32_t seed)
+{
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 32767.5f - 1.0f;
+}
+
+uint32_t Scale(uint32_t colour, float k)
+{
+    auto part = [&](int shift) {
+        const float v = float(colour >> shift & 0xFF) * k;
+        return uint32_t(std::clamp(v, 0.0f, 255.0f)) << shift;
+    };
+    return part(16) | part(8) | part(0);
+}
+
+// Paints a rectangle (end exclusive, clipped) with a colour and a little grain.
+void Fill(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour, float grain = 0.05f)
+{
+    for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x) {
+            c.rgb[size_t(y * kSize + x)] = Scale(colour, 1.0f + grain * Grain(x, y, c.seed));
+            c.side[size_t(y * kSize + x)] = 0;
+        }
+}
+
+// Marks a rectangle for the side colour at a brightness.
+void SideArea(Canvas& c, int x0, int y0, int x1, int y1, int brightness = 128)
+{
+    for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x)
+            c.side[size_t(y * kSize + x)] = uint8_t(std::clamp(brightness + int(8 * Grain(x, y, c.seed)), 1, 255));
+}
+
+// Darkens (k below 1) or lightens what is painted in a rectangle, side colour included.
+void Shade(Canvas& c, int x0, int y0, int x1, int y1, float k)
+{
+    for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x) {
+            const size_t at = size_t(y * kSize + x);
+            c.rgb[at] = Scale(c.rgb[at], k);
+            if (c.side[at] != 0)
+                c.side[at] = uint8_t(std::clamp(int(float(c.side[at]) * k), 1, 255));
+        }
+}
+
+// Plates of w by h: a dark seam on their left and top edges, a light one below it, each plate a shade of its own.
+void Plates(Canvas& c, int x0, int y0, int x1, int y1, int w, int h)
+{
+    for (int y = y0; y < y1; y += h)
+        for (int x = x0; x < x1; x += w) {
+            Shade(c, x, y, std::min(x + w, x1), std::min(y + h, y1), 1.0f + 0.06f * Grain(x, y, c.seed + 7));
+            Shade(c, x, y, std::min(x + w, x1), y + 1, 0.55f);
+            Shade(c, x, y + 1, std::min(x + w, x1), y + 2, 1.25f);
+            Shade(c, x, y, x + 1, std::min(y + h, y1), 0.6f);
+        }
+}
+
+void Rivets(Canvas& c, int x0, int y0, int x1, int y1, int step)
+{
+    for (int y = y0; y < y1; y += step)
+        for (int x = x0; x < x1; x += step) {
+            Shade(c, x, y, x + 1, y + 1, 1.5f);
+            Shade(c, x + 1, y + 1, x + 2, y + 2, 0.5f);
+        }
+}
+
+// Yellow and black stripes running down to the right.
+void Hazard(Canvas& c, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            Fill(c, x, y, x + 1, y + 1, ((x + y) / 4) % 2 ? 0x202020 : 0xE0B020, 0.08f);
+}
+
+// A pane: dark glass with a lighter top corner, or lit from within.
+void Window(Canvas& c, int x0, int y0, int x1, int y1, uint32_t glass, bool lit)
+{
+    Fill(c, x0 - 1, y0 - 1, x1 + 1, y1 + 1, 0x181818, 0.0f);
+    Fill(c, x0, y0, x1, y1, lit ? Scale(glass, 1.6f) : glass, 0.04f);
+    Shade(c, x0, y0, x1, y0 + 1, lit ? 1.2f : 1.5f);
+}
+
+struct Palette
+{
+    uint32_t metal, dark, trim, glass, light;
+};
+
+// Olive steel; rust-brown iron; pale ceramic with a blue glow.
+const Palette kRaces[3] = {{0x7C8060, 0x34362A, 0xB8B088, 0x3C6478, 0xE8E0A0},
+                           {0x7A5038, 0x2C2018, 0xA09078, 0x4A3028, 0xF0A040},
+                           {0xB4BECA, 0x4E5864, 0xEEF4FA, 0x2C6C9C, 0x80E8FF}};
+
+// Side of a vehicle: the trim at the top, the side colour's band, then the race's plates down to a dark sill.
+void PaintHull(Canvas& c, int race)
+{
+    const Palette& p = kRaces[race];
+    Fill(c, 0, 0, kSize, kSize, p.metal);
+    if (race == 0) {
+        Plates(c, 0, 22, kSize, 56, 16, 17);
+        for (int x = 4; x < kSize; x += 16) // vent slots
+            for (int y = 28; y < 44; y += 4)
+                Fill(c, x, y, x + 8, y + 2, p.dark);
+    } else if (race == 1) {
+        Plates(c, 0, 22, kSize, 56, 21, 12);
+        Rivets(c, 2, 24, kSize, 56, 6);
+    } else {
+        Plates(c, 0, 22, kSize, 56, 32, 34);
+        Fill(c, 0, 38, kSize, 40, p.light, 0.0f); // the glow line
+    }
+    Fill(c, 0, 0, kSize, 5, p.trim);
+    SideArea(c, 0, 6, kSize, 21);
+    Shade(c, 0, 6, kSize, 7, 1.3f);
+    Shade(c, 0, 20, kSize, 21, 0.6f);
+    Fill(c, 0, 56, kSize, kSize, p.dark);
+}
+
+// Top of a vehicle: plates, a hatch, and the owner's emblem in the middle.
+void PaintDeck(Canvas& c, int race)
+{
+    const Palette& p = kRaces[race];
+    Fill(c, 0, 0, kSize, kSize, p.metal);
+    Plates(c, 0, 0, kSize, kSize, race == 1 ? 21 : 32, race == 1 ? 21 : 32);
+    if (race == 0) {
+        SideArea(c, 20, 20, 44, 44);
+        Fill(c, 26, 26, 38, 38, p.dark); // the hatch
+    } else if (race == 1) {
+        for (int y = 14; y < 50; ++y)
+            for (int x = 14; x < 50; ++x)
+                if (((x + y) / 6) % 2)
+                    SideArea(c, x, y, x + 1, y + 1);
+        Rivets(c, 3, 3, kSize, kSize, 10);
+    } else {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
+                if (d < 18 * 18 && d >= 10 * 10)
+                    SideArea(c, x, y, x + 1, y + 1, 150);
+                else if (d < 6 * 6)
+                    Fill(c, x, y, x + 1, y + 1, p.light, 0.0f);
+            }
+    }
+    Shade(c, 0, 0, kSize, 2, 0.6f);
+    Shade(c, 0, kSize - 2, kSize, kSize, 0.6f);
+}
+
+// Side of a building: the side colour's band under the eaves, rows of windows, a dark footing.
+void PaintWall(Canvas& c, int race)
+{
+    const Palette& p = kRaces[race];
+    Fill(c, 0, 0, kSize, kSize, p.metal);
+    Plates(c, 0, 12, kSize, 54, 32, 21);
+    Fill(c, 0, 0, kSize, 3, p.trim);
+    SideArea(c, 0, 3, kSize, 11);
+    Shade(c, 0, 10, kSize, 11, 0.6f);
+    if (race == 0) {
+        for (int y = 16; y < 50; y += 12)
+            for (int x = 4; x < kSize; x += 12)
+                Window(c, x, y, x + 7, y + 6, p.glass, (x * 7 + y) % 5 == 0);
+    } else if (race == 1) {
+        Rivets(c, 3, 14, kSize, 52, 8);
+        for (int y = 20; y < 50; y += 14)
+            for (int x = 6; x < kSize; x += 20)
+                Window(c, x, y, x + 12, y + 3, p.glass, (x + y) % 3 == 0);
+    } else {
+        for (int x = 5; x < kSize; x += 10)
+            Window(c, x, 16, x + 4, 48, p.glass, x % 20 == 5);
+    }
+    Fill(c, 0, 54, kSize, kSize, p.dark);
+    if (race == 0)
+        Hazard(c, 0, 58, kSize, kSize);
+}
+
+// Top of a building: plates, two vents and the owner's emblem.
+void PaintRoof(Canvas& c, int race)
+{
+    const Palette& p = kRaces[race];
+    Fill(c, 0, 0, kSize, kSize, Scale(p.metal, 0.85f));
+    Plates(c, 0, 0, kSize, kSize, 16, 16);
+    Fill(c, 6, 6, 18, 18, p.dark);
+    for (int y = 8; y < 17; y += 3)
+        Fill(c, 7, y, 17, y + 1, Scale(p.trim, 0.7f), 0.0f);
+    Fill(c, 46, 46, 58, 58, p.dark);
+    SideArea(c, 24, 24, 40, 40, 150);
+    Shade(c, 24, 24, 40, 25, 1.3f);
+    Fill(c, 0, 0, kSize, 2, p.trim);
+    Fill(c, 0, 0, 2, kSize, p.trim);
+    Fill(c, 0, kSize - 2, kSize, kSize, p.trim);
+    Fill(c, kSize - 2, 0, kSize, kSize, p.trim);
+}
+
+// Neutral pictures.
+void PaintTread(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x2C2C2A, 0.1f);
+    for (int x = 0; x < kSize; x += 8) {
+        Fill(c, x, 0, x + 3, kSize, 0x4A4A46, 0.1f);
+        Shade(c, x, 0, x + 1, kSize, 1.3f);
+    }
+    Shade(c, 0, 0, kSize, 6, 0.7f);
+    Shade(c, 0, kSize - 6, kSize, kSize, 0.7f);
+}
+
+void PaintGun(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x4C5054, 0.08f);
+    Shade(c, 0, 16, kSize, 24, 1.45f);
+    Shade(c, 0, 44, kSize, kSize, 0.7f);
+    Plates(c, 0, 0, kSize, kSize, 32, 32);
+}
+
+void PaintCrate(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x8A8C90);
+    Plates(c, 0, 0, kSize, kSize, 32, 24);
+    SideArea(c, 0, 24, kSize, 40);
+    Shade(c, 0, 24, kSize, 25, 1.3f);
+    Hazard(c, 0, 0, 12, 12);
+    Hazard(c, 52, 52, kSize, kSize);
+    Fill(c, 0, 58, kSize, kSize, 0x303234);
+}
+
+void PaintSite(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x9A968E, 0.1f);
+    Hazard(c, 0, 0, kSize, 10);
+    for (int x = 0; x < kSize; x += 16) // scaffold poles and boards
+        Fill(c, x, 10, x + 2, kSize, 0x5A4A30);
+    for (int y = 24; y < kSize; y += 16)
+        Fill(c, 0, y, kSize, y + 2, 0x6A5838);
+}
+
+void PaintConcrete(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x8E8C86, 0.12f);
+    Plates(c, 0, 0, kSize, kSize, 32, 32);
+}
+
+void PaintBark(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x5A3C24, 0.15f);
+    for (int x = 0; x < kSize; x += 5)
+        Shade(c, x, 0, x + 1, kSize, 0.6f);
+}
+
+void PaintLeaves(Canvas& c)
+{
+    Fill(c, 0, 0, kSize, kSize, 0x3A7A2E, 0.25f);
+    for (int y = 0; y < kSize; y += 4)
+        for (int x = (y / 4 % 2) * 3; x < kSize; x += 7)
+            Shade(c, x, y, x + 3, y + 2, Grain(x, y, 5) > 0 ? 0.65f : 1.3f);
+}
+
+void PaintSignal(Canvas& c)
+{
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const int d = std::max(std::abs(x - 32), std::abs(y - 32));
+            Fill(c, x, y, x + 1, y + 1, d < 20 ? 0xFFD040 : 0xE04818, 0.0f);
+        }
+}
+
+// The canvas as images: one, or one a side colour when anything takes the side colour.
+std::vector<uint8_t> TextureBytes(const Canvas& c)
+{
+    const bool sided = std::any_of(c.side.begin(), c.side.end(), [](uint8_t s) { return s != 0; });
+    std::vector<TextureFileImage> images(sided ? 16 : 1);
+    for (uint32_t code = 0; code < images.size(); ++code) {
+        TextureFileImage& image = images[code];
+        image.width = image.height = kSize;
+        const uint32_t colour = datakit::SideColour(code, 255);
+        for (size_t i = 0; i < c.rgb.size(); ++i)
+            image.texels.push_back(0xFF000000u |
+                                   (c.side[i] ? Scale(colour, float(c.side[i]) / 128.0f * 0.85f) : c.rgb[i]));
+    }
+    const uint32_t counts[3] = {1, uint32_t(images.size()), 1};
+    return WriteTextureFileBytes(images, counts);
+}
+
+bool WriteModelTextures(const datakit::Context& ctx, std::string& error)
+{
+    std::vector<std::pair<std::string, std::function<void(Canvas&)>>> textures = {
+        {"Tread", PaintTread},     {"Gun", PaintGun},   {"Crate", PaintCrate},   {"Site", PaintSite},
+        {"Concrete", PaintConcrete}, {"Bark", PaintBark}, {"Leaves", PaintLeaves}, {"Signal", PaintSignal}};
+    for (int race = 0; race < 3; ++race) {
+        const std::string n = std::to_string(race + 1);
+        textures.push_back({"Hull" + n, [race](Canvas& c) { PaintHull(c, race); }});
+        textures.push_back({"Deck" + n, [race](Canvas& c) { PaintDeck(c, race); }});
+        textures.push_back({"Wall" + n, [race](Canvas& c) { PaintWall(c, race); }});
+        textures.push_back({"Roof" + n, [race](Canvas& c) { PaintRoof(c, race); }});
+    }
+    uint32_t seed = 1;
+    for (const auto& [name, paint] : textures) {
+        Canvas canvas;
+        canvas.seed = seed++;
+        paint(canvas);
+        if (!datakit::WriteDataFile(ctx, "Textures\\" + name + ".tex", TextureBytes(canvas), error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DATAKIT_STEP("model textures", 20, WriteModelTextures);

@@ -1,0 +1,272 @@
+// The races' own models: for each race its vehicles (builder, harvester, combat chassis) and its buildings
+// (headquarters, factory, power plant, refinery, laboratory, defence tower and a plain hall), and the weapons'
+// cannon and radar. A race builds in a style of its own: the first in straight-walled blocks of olive steel on
+// tracks, the second in sloping rust-brown iron on broad tracks, the third in chamfered pale ceramic hovering on a
+// skirt. Vehicles keep the cube's box and slots and buildings the one-cell building's, so that only their look
+// differs from the shapes they replace.
+#include "datakit.h"
+#include "model_builder.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace datakit {
+
+namespace {
+
+const char* const kPrefix[3] = {"AUR", "KOR", "SEL"};
+
+// Materials of the vehicles and of the buildings, by race.
+enum VehicleMaterial { kHull, kDeck, kTread, kGun };
+enum BuildingMaterial { kWall, kRoof, kMetal, kStone };
+
+std::vector<std::string> VehicleMaterials(int race)
+{
+    const std::string n = std::to_string(race + 1);
+    return {"Hull" + n + ".tex", "Deck" + n + ".tex", "Tread.tex", "Gun.tex"};
+}
+
+std::vector<std::string> BuildingMaterials(int race)
+{
+    const std::string n = std::to_string(race + 1);
+    return {"Wall" + n + ".tex", "Roof" + n + ".tex", "Gun.tex", "Concrete.tex"};
+}
+
+// A block in the race's style between two corners: straight, sloping or chamfered.
+Solid Block(int race, float x0, float y0, float x1, float y1, float z0, float z1)
+{
+    if (race == 0)
+        return Cuboid(x0, y0, z0, x1, y1, z1);
+    if (race == 1)
+        return Prism({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, z0, z1, 0.18f);
+    const float c = 0.3f * std::min(x1 - x0, y1 - y0);
+    return Prism({{x0 + c, y0}, {x1 - c, y0}, {x1, y0 + c}, {x1, y1 - c}, {x1 - c, y1}, {x0 + c, y1}, {x0, y1 - c},
+                  {x0, y0 + c}},
+                 z0, z1, 0.05f);
+}
+
+// A round thing (tower, tank, dome): octagonal, or square for the first race.
+Solid Round(int race, float cx, float cy, float r0, float r1, float z0, float z1)
+{
+    return race == 0 ? Frustum(cx, cy, r0, r1, z0, z1, 4, 0.785398f) : Frustum(cx, cy, r0, r1, z0, z1, 8);
+}
+
+Piece Walled(Solid solid, int side = kWall, int top = kRoof)
+{
+    return {std::move(solid), side, top};
+}
+
+// The running gear and the hull, facing +x; `high` is the hull's top.
+std::vector<Piece> Chassis(int race, float high)
+{
+    std::vector<Piece> p;
+    if (race == 0) {
+        p.push_back({Cuboid(0.06f, 0.1f, 0, 0.94f, 0.3f, 0.24f), kTread});
+        p.push_back({Cuboid(0.06f, 0.7f, 0, 0.94f, 0.9f, 0.24f), kTread});
+        p.push_back({Block(race, 0.1f, 0.24f, 0.92f, 0.76f, 0.1f, high), kHull, kDeck});
+    } else if (race == 1) {
+        p.push_back({Prism({{0.02f, 0.05f}, {0.98f, 0.05f}, {0.98f, 0.32f}, {0.02f, 0.32f}}, 0, 0.3f, 0.1f), kTread});
+        p.push_back({Prism({{0.02f, 0.68f}, {0.98f, 0.68f}, {0.98f, 0.95f}, {0.02f, 0.68f + 0.27f}}, 0, 0.3f, 0.1f),
+                     kTread});
+        p.push_back({Block(race, 0.04f, 0.2f, 0.96f, 0.8f, 0.12f, high), kHull, kDeck});
+    } else {
+        p.push_back({Frustum(0.5f, 0.5f, 0.36f, 0.44f, 0.04f, 0.16f, 8), kGun});
+        p.push_back({Block(race, 0.08f, 0.16f, 0.92f, 0.84f, 0.16f, high), kHull, kDeck});
+    }
+    return p;
+}
+
+// Stretches the model's ground plan to fill its cell exactly: the game stands a model on the ground by the corners
+// of its outline (CMapObject's placement reads the mesh's extents), so each stands as the cube or the building it
+// replaces.
+void FillCell(ObjectText& model)
+{
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    for (const Piece& piece : model.solids)
+        for (const Point& p : piece.solid.corners)
+            for (size_t i = 0; i < 2; ++i) {
+                lo[i] = std::min(lo[i], p[i]);
+                hi[i] = std::max(hi[i], p[i]);
+            }
+    for (Piece& piece : model.solids)
+        for (Point& p : piece.solid.corners)
+            for (size_t i = 0; i < 2; ++i)
+                p[i] = (p[i] - lo[i]) / (hi[i] - lo[i]);
+}
+
+ObjectText Vehicle(int race, const char* role)
+{
+    const std::string kind = role;
+    ObjectText model{kPrefix[race] + kind, {}, {}, {}};
+    if (kind == "Dozer") {
+        model.solids = Chassis(race, 0.5f);
+        model.solids.push_back({Block(race, 0.5f, 0.28f, 0.82f, 0.72f, 0.5f, 0.82f), kHull, kDeck}); // cab
+        model.solids.push_back({Cuboid(0.12f, 0.45f, 0.5f, 0.22f, 0.55f, 1.0f), kGun});              // crane post
+        model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun});              // jib
+        model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});               // blade
+    } else if (kind == "Harvester") {
+        model.solids = Chassis(race, 0.45f);
+        model.solids.push_back({Block(race, 0.66f, 0.3f, 0.92f, 0.7f, 0.45f, 0.75f), kHull, kDeck}); // cab
+        model.solids.push_back(
+            {Prism({{0.08f, 0.2f}, {0.6f, 0.2f}, {0.6f, 0.8f}, {0.08f, 0.8f}}, 0.45f, 0.8f, -0.12f), kHull, kTread});
+        model.solids.push_back({Cuboid(0.92f, 0.12f, 0, 1.02f, 0.88f, 0.18f), kGun}); // scoop
+    } else {
+        model.solids = Chassis(race, 0.55f);
+        model.solids.push_back({Round(race, 0.42f, 0.5f, 0.26f, 0.2f, 0.55f, 0.82f), kHull, kDeck}); // turret ring
+        model.solids.push_back({Cuboid(0.6f, 0.46f, 0.64f, 1.05f, 0.54f, 0.72f), kGun});            // its gun
+    }
+    FillCell(model);
+    AddVehicleBlocks(model);
+    return model;
+}
+
+ObjectText Building(int race, const char* kind)
+{
+    const std::string k = kind;
+    ObjectText model{kPrefix[race] + k, {}, {}, {}};
+    std::vector<Piece>& p = model.solids;
+    if (k == "HQ") {
+        p.push_back(Walled(Block(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.5f)));
+        p.push_back(Walled(Block(race, 0.24f, 0.24f, 0.76f, 0.76f, 0.5f, 0.85f)));
+        if (race == 2)
+            p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.24f, 0, 0.85f, 1.4f)));
+        else
+            p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.12f, 0.09f, 0.85f, 1.2f)));
+        p.push_back({Cuboid(0.48f, 0.48f, 1.1f, 0.52f, 0.52f, 1.6f), kMetal}); // antenna
+    } else if (k == "Factory") {
+        p.push_back(Walled(Block(race, 0.04f, 0.1f, 0.96f, 0.9f, 0, 0.45f)));
+        p.push_back(Walled(Block(race, 0.1f, 0.18f, 0.46f, 0.82f, 0.45f, 0.62f)));
+        p.push_back(Walled(Block(race, 0.54f, 0.18f, 0.9f, 0.82f, 0.45f, 0.62f)));
+        p.push_back({Round(race, 0.2f, 0.82f, 0.07f, 0.05f, 0.45f, 1.0f), kStone}); // chimney
+        p.push_back({Cuboid(0.95f, 0.32f, 0, 0.98f, 0.68f, 0.34f), kMetal});       // gate
+    } else if (k == "Plant") {
+        p.push_back(Walled(Block(race, 0.06f, 0.1f, 0.56f, 0.9f, 0, 0.42f)));
+        p.push_back({Round(race, 0.76f, 0.28f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal}); // cooling towers
+        p.push_back({Round(race, 0.76f, 0.72f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal});
+    } else if (k == "Refinery") {
+        p.push_back(Walled(Block(race, 0.04f, 0.06f, 0.54f, 0.94f, 0, 0.52f)));
+        for (float y : {0.28f, 0.72f}) {
+            p.push_back(Walled(Round(race, 0.76f, y, 0.17f, 0.17f, 0, 0.55f), kWall, kMetal)); // tanks
+            p.push_back({Round(race, 0.76f, y, 0.17f, 0, 0.55f, 0.68f), kMetal});
+        }
+        p.push_back({Cuboid(0.5f, 0.46f, 0.32f, 0.8f, 0.54f, 0.4f), kMetal}); // pipe
+    } else if (k == "Lab") {
+        p.push_back(Walled(Block(race, 0.08f, 0.08f, 0.92f, 0.92f, 0, 0.4f)));
+        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.34f, 0.26f, 0.4f, 0.6f)));
+        p.push_back({Round(race, 0.5f, 0.5f, 0.26f, 0, 0.6f, 0.8f), kRoof}); // dome
+        p.push_back({Cuboid(0.78f, 0.2f, 0.4f, 0.82f, 0.24f, 0.95f), kMetal}); // mast
+    } else if (k == "Tower") {
+        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.44f, 0.3f, 0, 0.45f)));
+        p.push_back(Walled(Block(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.45f, 0.7f), kWall, kRoof)); // turret
+        p.push_back({Cuboid(0.68f, 0.38f, 0.54f, 1.08f, 0.46f, 0.61f), kMetal});                // barrels
+        p.push_back({Cuboid(0.68f, 0.54f, 0.54f, 1.08f, 0.62f, 0.61f), kMetal});
+    } else {
+        p.push_back(Walled(Block(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
+        p.push_back(Walled(Block(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.6f, 0.76f)));
+    }
+    FillCell(model);
+    AddBuildingBlocks(model);
+    return model;
+}
+
+// The weapons' models, drawn on their carriers' mounts: a turret whose barrel follows the elevation, and a mast
+// with a dish. They carry no slots: the carriers' mounts place them.
+ObjectText Cannon()
+{
+    ObjectText barrel{"Barrel", {"Position 0.1,0,0.14", "Barrel 0.1"}, {{Cuboid(0, -0.04f, -0.04f, 0.45f, 0.04f, 0.04f), 0}},
+                      {}};
+    return {"Cannon", {}, {{Frustum(0, 0, 0.18f, 0.14f, 0, 0.2f, 6), 0}}, {barrel}};
+}
+
+ObjectText Radar()
+{
+    return {"Radar",
+            {},
+            {{Cuboid(-0.03f, -0.03f, 0, 0.03f, 0.03f, 0.4f), 0}, {Cuboid(-0.05f, -0.25f, 0.35f, 0.02f, 0.25f, 0.55f), 0}},
+            {}};
+}
+
+// The equipment's model (cranes, drills, grabs, medical and repair kits): a small box with an arm; it keeps the
+// cube's slots, whose first places what the equipment holds.
+ObjectText Kit()
+{
+    ObjectText kit{"Kit",
+                   {},
+                   {{Cuboid(0.32f, 0.32f, 0, 0.68f, 0.68f, 0.16f), 0, 1}, {Cuboid(0.45f, 0.46f, 0.16f, 0.9f, 0.54f, 0.24f), 1}},
+                   {}};
+    AddVehicleBlocks(kit);
+    return kit;
+}
+
+bool WriteRaceModels(const Context& ctx, std::string& error)
+{
+    std::vector<std::pair<std::string, std::string>> models;
+    for (int race = 0; race < 3; ++race) {
+        for (const char* role : {"Dozer", "Harvester", "Tank"}) {
+            const ObjectText model = Vehicle(race, role);
+            models.push_back({model.name, ModelText(VehicleMaterials(race), model)});
+        }
+        for (const char* kind : {"HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"}) {
+            const ObjectText model = Building(race, kind);
+            models.push_back({model.name, ModelText(BuildingMaterials(race), model)});
+        }
+    }
+    models.push_back({"Cannon", ModelText({"Gun.tex"}, Cannon())});
+    models.push_back({"Radar", ModelText({"Gun.tex"}, Radar())});
+    models.push_back({"Kit", ModelText({"Crate.tex", "Gun.tex"}, Kit())});
+    for (const auto& [name, text] : models)
+        if (!WriteModelFiles(ctx, name, text, error))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string RaceBuildingModel(int race, int buildingType)
+{
+    const char* kind = "Hall";
+    switch (buildingType) {
+    case 13:
+        kind = "HQ";
+        break;
+    case 5:
+    case 6:
+    case 7:
+    case 32:
+        kind = "Factory";
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        kind = "Plant";
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 30:
+        kind = "Refinery";
+        break;
+    case 12:
+        kind = "Lab";
+        break;
+    case 0:
+    case 14:
+        kind = "Tower";
+        break;
+    default:
+        break;
+    }
+    return std::string(kPrefix[(race - 1) % 3]) + kind;
+}
+
+std::string RaceVehicleModel(int race, const char* role)
+{
+    return std::string(kPrefix[(race - 1) % 3]) + role;
+}
+
+} // namespace datakit
+
+DATAKIT_STEP("race models", 30, datakit::WriteRaceModels);
