@@ -24,8 +24,8 @@
 #include "scene/scene_passes.h"
 #include "shell/cheat_switches.h"
 #include "shell/session_services.h"
-#include "ui/interface_tables.h"
 #include "skirmish_game.h"
+#include "ui/interface_tables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -120,8 +120,8 @@ void WrapScenePasses()
 
 struct Battle
 {
-    std::string root = std::filesystem::temp_directory_path().string() + "/vantrel_bench_battle_" +
-                       std::to_string(::getpid());
+    std::string root =
+        std::filesystem::temp_directory_path().string() + "/vantrel_bench_battle_" + std::to_string(::getpid());
     RenderRegistryFixture reg;
     plat::Window window;
     std::unique_ptr<CGameInterface> gameInterface;
@@ -172,8 +172,8 @@ struct Battle
             const int dx = side % 2 ? 1 : -1, dy = side / 2 ? 1 : -1;
             for (int i = 0; i < kUnitsPerSide; ++i) {
                 const int x = kCentreX + dx * (2 + i % 10), y = kCentreY + dy * (2 + i / 10);
-                const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, " +
-                                         std::to_string(side) + ", 100, 0, 0, -1 " + kUnits[side];
+                const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, " + std::to_string(side) +
+                                         ", 100, 0, 0, -1 " + kUnits[side];
                 if (CreateObjectFromLineV2(line.c_str()) != nullptr)
                     ++units;
             }

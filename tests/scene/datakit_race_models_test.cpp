@@ -28,9 +28,9 @@ protected:
     {
         folder_ = testing::TempDir() + "vantrel_datakit_race_models_" + std::to_string(::getpid());
         ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start(
-            {VANTREL_DATAKIT, "--only", "meshes,race models,fliers,marker model,model textures", folder_}, {},
-            folder_ + ".log"));
+        ASSERT_TRUE(
+            datakit.Start({VANTREL_DATAKIT, "--only", "meshes,race models,fliers,marker model,model textures", folder_},
+                          {}, folder_ + ".log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
     }
     static void TearDownTestSuite()
@@ -76,11 +76,11 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
     ASSERT_TRUE(ReadBlock("Base", base));
     int checked = 0;
     for (const char* race : {"AUR", "KOR", "SEL"}) {
-        for (const char* model : {"Dozer", "Harvester", "Tank", "HQ", "Factory", "Plant", "Refinery", "Lab", "Tower",
-                                  "Hall"}) {
+        for (const char* model :
+             {"Dozer", "Harvester", "Tank", "HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"}) {
             const std::string name = std::string(race) + model;
-            const bool vehicle = std::string(model) == "Dozer" || std::string(model) == "Harvester" ||
-                                 std::string(model) == "Tank";
+            const bool vehicle =
+                std::string(model) == "Dozer" || std::string(model) == "Harvester" || std::string(model) == "Tank";
             const MeshBlock& shape = vehicle ? box : base;
             MeshBlock block;
             ASSERT_TRUE(ReadBlock(name, block)) << name;
@@ -93,8 +93,7 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
             EXPECT_EQ(block.shadowExtents, shape.shadowExtents) << name << ": it stands on the ground's corners";
             for (size_t i = 0; i < block.slots.size(); ++i) {
                 const MeshSlot &a = block.slots[i], &b = shape.slots[i];
-                EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.direction == b.direction &&
-                            a.extra == b.extra)
+                EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.direction == b.direction && a.extra == b.extra)
                     << name << " slot " << i;
             }
             ++checked;

@@ -22,9 +22,9 @@ std::string Record(const char* name, const std::string& words, const char* resea
     return s + words;
 }
 
-// A combat chassis: cost 500 and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and 1, terrain times
-// (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer offers a
-// move over the ground only to a type with a word-32 time.
+// A combat chassis: cost 500 and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and
+// 1, terrain times (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer
+// offers a move over the ground only to a type with a word-32 time.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1)
 {
@@ -68,8 +68,7 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                          {32, "0"},
                          {33, "0"},
                          {34, std::to_string(damage)}};
-    return "class " + std::to_string(race) + " 2\n" +
-           Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
+    return "class " + std::to_string(race) + " 2\n" + Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
 }
 
 std::string Ammunition(const char* name, int fire, int hit)
@@ -93,13 +92,15 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
-    s += "class 1 1\n" + Record("AIHarvester", ParTypeWords(0x4C00101, 60, "AURHarvester",
-                                                            {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"},
-                                                             {49, "4"}, {50, "30"}}));
+    s += "class 1 1\n" +
+         Record("AIHarvester",
+                ParTypeWords(0x4C00101, 60, "AURHarvester",
+                             {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
     s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "AURTank",
                                                         {{4, "300"}, {5, "80"}, {14, "150"}, {31, "30"}, {32, "30"}}));
-    s += "class 1 1\n" + Record("AIBuilder", ParTypeWords(0x2C00101, 81, "AURDozer",
-                                                          {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
+    s += "class 1 1\n" +
+         Record("AIBuilder",
+                ParTypeWords(0x2C00101, 81, "AURDozer", {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
     s += "class 1 1\n" +
          Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{4, "500"}, {5, "120"}, {14, "200"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
@@ -138,9 +139,10 @@ std::string AIOtherRacesDesignParSource()
                  Record("KORBuilder", ParTypeWords(0x2C00101, 81, "KORDozer",
                                                    {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
             // A harvester of its own, which the second race's sides start with.
-            s += Record("KORHarvester",
-                        ParTypeWords(0x4C00101, 60, "KORHarvester",
-                                     {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
+            s += Record(
+                "KORHarvester",
+                ParTypeWords(0x4C00101, 60, "KORHarvester",
+                             {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
@@ -160,15 +162,12 @@ std::string AIOtherRacesDesignParSource()
 // race's start units (the default unit of that race names it): the race's own, with its ammunition.
 std::string AILateDesignParSource()
 {
-    std::string s = "class 2 6\n" + Record("KORGrab", ParTypeWords(0x402, 23, "Kit",
-                                                                   {{4, "150"},
-                                                                    {5, "40"},
-                                                                    {14, "50"},
-                                                                    {15, "2"},
-                                                                    {19, "0"},
-                                                                    {20, "2"},
-                                                                    {21, "2"},
-                                                                    {22, "4"}}));
+    std::string s =
+        "class 2 6\n" +
+        Record(
+            "KORGrab",
+            ParTypeWords(0x402, 23, "Kit",
+                         {{4, "150"}, {5, "40"}, {14, "50"}, {15, "2"}, {19, "0"}, {20, "2"}, {21, "2"}, {22, "4"}}));
     s += Weapon("SELSOB1", 2, 0, 1, 0, 9, 6, false, nullptr, 3);
     return s;
 }

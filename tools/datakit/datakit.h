@@ -27,6 +27,9 @@ std::string DataPath(const Context& ctx, std::string_view name, std::string& err
 // each channel scaled by dim / 255 (scene_globals.cpp).
 uint32_t SideColour(uint32_t code, uint32_t dim);
 
+// A fixed speckle in [-1, 1] of a texel and a seed, so that flat colours look worn (model_textures.cpp).
+float Grain(int x, int y, uint32_t seed);
+
 // Writes a model as "Meshes\<name>.aod" (its text) and "Meshes\<name>.msh" (what the game's reader makes of the
 // text); false with a message when the text does not read back (meshes.cpp).
 bool WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error);

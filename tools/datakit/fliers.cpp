@@ -57,10 +57,8 @@ std::string ServiceCraftParSource()
     // in place (its animation ends at frame 6).
     s += "record \"Hauler\"\n" +
          ParTypeWords(0x2040101, 37, "Hauler", {{8, "\"Exhaust\""}, {14, "200"}, {31, "48"}, {32, "1"}, {33, "1"}});
-    s += "record \"Lifter\"\n" +
-         ParTypeWords(0x2040101, 37, "Lifter", {{14, "200"}, {31, "48"}, {32, "2"}, {33, "3"}});
-    s += "record \"Lofter\"\n" +
-         ParTypeWords(0x2040101, 37, "Lofter", {{14, "200"}, {31, "48"}, {33, "4"}, {34, "6"}});
+    s += "record \"Lifter\"\n" + ParTypeWords(0x2040101, 37, "Lifter", {{14, "200"}, {31, "48"}, {32, "2"}, {33, "3"}});
+    s += "record \"Lofter\"\n" + ParTypeWords(0x2040101, 37, "Lofter", {{14, "200"}, {31, "48"}, {33, "4"}, {34, "6"}});
     return s;
 }
 

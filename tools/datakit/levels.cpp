@@ -77,16 +77,36 @@ TerrainSet DefaultTerrain()
     return set;
 }
 
-// The terrain set's tile textures: one 64 by 64 image per terrain type, each a shade of its minimap colour.
+// Soft patches that repeat seamlessly every 64 texels: a coarse grid of speckles, wrapped and blended.
+float Patches(uint32_t x, uint32_t y, uint32_t seed)
+{
+    constexpr uint32_t kStep = 8, kCells = 64 / kStep;
+    const uint32_t cx = x / kStep, cy = y / kStep;
+    const float fx = float(x % kStep) / kStep, fy = float(y % kStep) / kStep;
+    auto at = [&](uint32_t i, uint32_t j) { return datakit::Grain(int(i % kCells), int(j % kCells), seed); };
+    const float top = at(cx, cy) * (1 - fx) + at(cx + 1, cy) * fx;
+    const float bottom = at(cx, cy + 1) * (1 - fx) + at(cx + 1, cy + 1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+// The terrain set's tile textures: one 64 by 64 image per terrain type in its minimap colour, patched and
+// speckled like ground, and seamless, since every cell repeats it.
 std::vector<uint8_t> TerrainTextures(const TerrainSet& set)
 {
     std::vector<TextureFileImage> images;
+    uint32_t seed = 11;
     for (uint32_t colour : set.colours) {
         TextureFileImage image;
         image.width = image.height = 64;
+        ++seed;
         for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x)
-                image.texels.push_back(((x ^ y) & 8) ? colour : (colour & 0x00FEFEFE) >> 1 | 0xFF000000);
+            for (uint32_t x = 0; x < 64; ++x) {
+                const float k = 0.86f + 0.12f * Patches(x, y, seed) + 0.07f * datakit::Grain(int(x), int(y), seed);
+                uint32_t texel = 0xFF000000u;
+                for (int shift : {16, 8, 0})
+                    texel |= uint32_t(std::clamp(float(colour >> shift & 0xFF) * k, 0.0f, 255.0f)) << shift;
+                image.texels.push_back(texel);
+            }
         images.push_back(image);
     }
     const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};

@@ -145,10 +145,10 @@ std::vector<Model> Models()
     models.push_back({"Noise", ModelText(signal, {"Noise", {"ViewerFaced 1"}, {{Octahedron(0.12f, 1.1f), 0}}, {}})});
     models.push_back({"Scream", ModelText(signal, {"Scream", {}, {{Pyramid(0.1f, 1.3f, 1.0f), 0}}, {}})});
     models.push_back({"Disable", ModelText(signal, {"Disable",
-                                                   {},
-                                                   {{Cuboid(-0.2f, -0.03f, 1.1f, 0.2f, 0.03f, 1.16f), 0},
-                                                    {Cuboid(-0.03f, -0.2f, 1.1f, 0.03f, 0.2f, 1.16f), 0}},
-                                                   {}})});
+                                                    {},
+                                                    {{Cuboid(-0.2f, -0.03f, 1.1f, 0.2f, 0.03f, 1.16f), 0},
+                                                     {Cuboid(-0.03f, -0.2f, 1.1f, 0.03f, 0.2f, 1.16f), 0}},
+                                                    {}})});
     return models;
 }
 

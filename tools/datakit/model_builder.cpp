@@ -231,7 +231,9 @@ void Emit(const ObjectText& object, const std::string& indent, std::string& out,
                     std::swap(corners[1], corners[2]);
                     n = FaceNormal(at(0), at(1), at(2));
                 }
-                Face face{{base + corners[0], base + corners[1], base + corners[2]}, {0, 1, 2}, IndexOf(normals, n),
+                Face face{{base + corners[0], base + corners[1], base + corners[2]},
+                          {0, 1, 2},
+                          IndexOf(normals, n),
                           piece.material};
                 if (!object.triangleUVs)
                     for (int i = 0; i < 3; ++i)

@@ -25,14 +25,6 @@ struct Canvas
     uint32_t seed = 1;
 };
 
-// A fixed speckle in [-1, 1], so that flat colours look like worn metal and stone.
-float Grain(int x, int y, uint32_t seed)
-{
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return float((h ^ (h >> 16)) & 0xFFFF) / 32767.5f - 1.0f;
-}
-
 uint32_t Scale(uint32_t colour, float k)
 {
     auto part = [&](int shift) {
@@ -47,7 +39,7 @@ void Fill(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour, float grai
 {
     for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x) {
-            c.rgb[size_t(y * kSize + x)] = Scale(colour, 1.0f + grain * Grain(x, y, c.seed));
+            c.rgb[size_t(y * kSize + x)] = Scale(colour, 1.0f + grain * datakit::Grain(x, y, c.seed));
             c.side[size_t(y * kSize + x)] = 0;
         }
 }
@@ -57,7 +49,8 @@ void SideArea(Canvas& c, int x0, int y0, int x1, int y1, int brightness = 128)
 {
     for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x)
-            c.side[size_t(y * kSize + x)] = uint8_t(std::clamp(brightness + int(8 * Grain(x, y, c.seed)), 1, 255));
+            c.side[size_t(y * kSize + x)] =
+                uint8_t(std::clamp(brightness + int(8 * datakit::Grain(x, y, c.seed)), 1, 255));
 }
 
 // Darkens (k below 1) or lightens what is painted in a rectangle, side colour included.
@@ -77,7 +70,7 @@ void Plates(Canvas& c, int x0, int y0, int x1, int y1, int w, int h)
 {
     for (int y = y0; y < y1; y += h)
         for (int x = x0; x < x1; x += w) {
-            Shade(c, x, y, std::min(x + w, x1), std::min(y + h, y1), 1.0f + 0.06f * Grain(x, y, c.seed + 7));
+            Shade(c, x, y, std::min(x + w, x1), std::min(y + h, y1), 1.0f + 0.06f * datakit::Grain(x, y, c.seed + 7));
             Shade(c, x, y, std::min(x + w, x1), y + 1, 0.55f);
             Shade(c, x, y + 1, std::min(x + w, x1), y + 2, 1.25f);
             Shade(c, x, y, x + 1, std::min(y + h, y1), 0.6f);
@@ -276,7 +269,7 @@ void PaintLeaves(Canvas& c)
     Fill(c, 0, 0, kSize, kSize, 0x3A7A2E, 0.25f);
     for (int y = 0; y < kSize; y += 4)
         for (int x = (y / 4 % 2) * 3; x < kSize; x += 7)
-            Shade(c, x, y, x + 3, y + 2, Grain(x, y, 5) > 0 ? 0.65f : 1.3f);
+            Shade(c, x, y, x + 3, y + 2, datakit::Grain(x, y, 5) > 0 ? 0.65f : 1.3f);
 }
 
 void PaintSignal(Canvas& c)
@@ -308,7 +301,7 @@ std::vector<uint8_t> TextureBytes(const Canvas& c)
 bool WriteModelTextures(const datakit::Context& ctx, std::string& error)
 {
     std::vector<std::pair<std::string, std::function<void(Canvas&)>>> textures = {
-        {"Tread", PaintTread},     {"Gun", PaintGun},   {"Crate", PaintCrate},   {"Site", PaintSite},
+        {"Tread", PaintTread},       {"Gun", PaintGun},   {"Crate", PaintCrate},   {"Site", PaintSite},
         {"Concrete", PaintConcrete}, {"Bark", PaintBark}, {"Leaves", PaintLeaves}, {"Signal", PaintSignal}};
     for (int race = 0; race < 3; ++race) {
         const std::string n = std::to_string(race + 1);
@@ -329,5 +322,12 @@ bool WriteModelTextures(const datakit::Context& ctx, std::string& error)
 }
 
 } // namespace
+
+float datakit::Grain(int x, int y, uint32_t seed)
+{
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 32767.5f - 1.0f;
+}
 
 DATAKIT_STEP("model textures", 20, WriteModelTextures);

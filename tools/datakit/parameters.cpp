@@ -82,8 +82,7 @@ std::string SampleParSource()
     // Track prints: one section of variants, each lasting 200 ticks and marking its cell (word 22, 0x20).
     s += "class 0 5\n";
     for (const char* name : {"TruckPrint0", "TruckPrint1"})
-        s += std::string("record \"") + name + "\"\n" +
-             ParTypeWords(0x20401, 23, "Noise", {{21, "200"}, {22, "32"}});
+        s += std::string("record \"") + name + "\"\n" + ParTypeWords(0x20401, 23, "Noise", {{21, "200"}, {22, "32"}});
     s += "class 1 2\n";
     s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Cannon", {{16, "1"}, {26, "4"}});
     s += "record \"Radar\"\n" + ParTypeWords(0x102, 37, "Radar", {{26, "9"}});

@@ -42,7 +42,13 @@ Solid Block(int race, float x0, float y0, float x1, float y1, float z0, float z1
     if (race == 1)
         return Prism({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, z0, z1, 0.18f);
     const float c = 0.3f * std::min(x1 - x0, y1 - y0);
-    return Prism({{x0 + c, y0}, {x1 - c, y0}, {x1, y0 + c}, {x1, y1 - c}, {x1 - c, y1}, {x0 + c, y1}, {x0, y1 - c},
+    return Prism({{x0 + c, y0},
+                  {x1 - c, y0},
+                  {x1, y0 + c},
+                  {x1, y1 - c},
+                  {x1 - c, y1},
+                  {x0 + c, y1},
+                  {x0, y1 - c},
                   {x0, y0 + c}},
                  z0, z1, 0.05f);
 }
@@ -68,8 +74,8 @@ std::vector<Piece> Chassis(int race, float high)
         p.push_back({Block(race, 0.1f, 0.24f, 0.92f, 0.76f, 0.1f, high), kHull, kDeck});
     } else if (race == 1) {
         p.push_back({Prism({{0.02f, 0.05f}, {0.98f, 0.05f}, {0.98f, 0.32f}, {0.02f, 0.32f}}, 0, 0.3f, 0.1f), kTread});
-        p.push_back({Prism({{0.02f, 0.68f}, {0.98f, 0.68f}, {0.98f, 0.95f}, {0.02f, 0.68f + 0.27f}}, 0, 0.3f, 0.1f),
-                     kTread});
+        p.push_back(
+            {Prism({{0.02f, 0.68f}, {0.98f, 0.68f}, {0.98f, 0.95f}, {0.02f, 0.68f + 0.27f}}, 0, 0.3f, 0.1f), kTread});
         p.push_back({Block(race, 0.04f, 0.2f, 0.96f, 0.8f, 0.12f, high), kHull, kDeck});
     } else {
         p.push_back({Frustum(0.5f, 0.5f, 0.36f, 0.44f, 0.04f, 0.16f, 8), kGun});
@@ -104,8 +110,8 @@ ObjectText Vehicle(int race, const char* role)
         model.solids = Chassis(race, 0.5f);
         model.solids.push_back({Block(race, 0.5f, 0.28f, 0.82f, 0.72f, 0.5f, 0.82f), kHull, kDeck}); // cab
         model.solids.push_back({Cuboid(0.12f, 0.45f, 0.5f, 0.22f, 0.55f, 1.0f), kGun});              // crane post
-        model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun});              // jib
-        model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});               // blade
+        model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun});             // jib
+        model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});              // blade
     } else if (kind == "Harvester") {
         model.solids = Chassis(race, 0.45f);
         model.solids.push_back({Block(race, 0.66f, 0.3f, 0.92f, 0.7f, 0.45f, 0.75f), kHull, kDeck}); // cab
@@ -115,7 +121,7 @@ ObjectText Vehicle(int race, const char* role)
     } else {
         model.solids = Chassis(race, 0.55f);
         model.solids.push_back({Round(race, 0.42f, 0.5f, 0.26f, 0.2f, 0.55f, 0.82f), kHull, kDeck}); // turret ring
-        model.solids.push_back({Cuboid(0.6f, 0.46f, 0.64f, 1.05f, 0.54f, 0.72f), kGun});            // its gun
+        model.solids.push_back({Cuboid(0.6f, 0.46f, 0.64f, 1.05f, 0.54f, 0.72f), kGun});             // its gun
     }
     FillCell(model);
     AddVehicleBlocks(model);
@@ -140,7 +146,7 @@ ObjectText Building(int race, const char* kind)
         p.push_back(Walled(Block(race, 0.1f, 0.18f, 0.46f, 0.82f, 0.45f, 0.62f)));
         p.push_back(Walled(Block(race, 0.54f, 0.18f, 0.9f, 0.82f, 0.45f, 0.62f)));
         p.push_back({Round(race, 0.2f, 0.82f, 0.07f, 0.05f, 0.45f, 1.0f), kStone}); // chimney
-        p.push_back({Cuboid(0.95f, 0.32f, 0, 0.98f, 0.68f, 0.34f), kMetal});       // gate
+        p.push_back({Cuboid(0.95f, 0.32f, 0, 0.98f, 0.68f, 0.34f), kMetal});        // gate
     } else if (k == "Plant") {
         p.push_back(Walled(Block(race, 0.06f, 0.1f, 0.56f, 0.9f, 0, 0.42f)));
         p.push_back({Round(race, 0.76f, 0.28f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal}); // cooling towers
@@ -155,12 +161,12 @@ ObjectText Building(int race, const char* kind)
     } else if (k == "Lab") {
         p.push_back(Walled(Block(race, 0.08f, 0.08f, 0.92f, 0.92f, 0, 0.4f)));
         p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.34f, 0.26f, 0.4f, 0.6f)));
-        p.push_back({Round(race, 0.5f, 0.5f, 0.26f, 0, 0.6f, 0.8f), kRoof}); // dome
+        p.push_back({Round(race, 0.5f, 0.5f, 0.26f, 0, 0.6f, 0.8f), kRoof});   // dome
         p.push_back({Cuboid(0.78f, 0.2f, 0.4f, 0.82f, 0.24f, 0.95f), kMetal}); // mast
     } else if (k == "Tower") {
         p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.44f, 0.3f, 0, 0.45f)));
         p.push_back(Walled(Block(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.45f, 0.7f), kWall, kRoof)); // turret
-        p.push_back({Cuboid(0.68f, 0.38f, 0.54f, 1.08f, 0.46f, 0.61f), kMetal});                // barrels
+        p.push_back({Cuboid(0.68f, 0.38f, 0.54f, 1.08f, 0.46f, 0.61f), kMetal});             // barrels
         p.push_back({Cuboid(0.68f, 0.54f, 0.54f, 1.08f, 0.62f, 0.61f), kMetal});
     } else {
         p.push_back(Walled(Block(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
@@ -175,27 +181,29 @@ ObjectText Building(int race, const char* kind)
 // with a dish. They carry no slots: the carriers' mounts place them.
 ObjectText Cannon()
 {
-    ObjectText barrel{"Barrel", {"Position 0.1,0,0.14", "Barrel 0.1"}, {{Cuboid(0, -0.04f, -0.04f, 0.45f, 0.04f, 0.04f), 0}},
-                      {}};
+    ObjectText barrel{
+        "Barrel", {"Position 0.1,0,0.14", "Barrel 0.1"}, {{Cuboid(0, -0.04f, -0.04f, 0.45f, 0.04f, 0.04f), 0}}, {}};
     return {"Cannon", {}, {{Frustum(0, 0, 0.18f, 0.14f, 0, 0.2f, 6), 0}}, {barrel}};
 }
 
 ObjectText Radar()
 {
-    return {"Radar",
-            {},
-            {{Cuboid(-0.03f, -0.03f, 0, 0.03f, 0.03f, 0.4f), 0}, {Cuboid(-0.05f, -0.25f, 0.35f, 0.02f, 0.25f, 0.55f), 0}},
-            {}};
+    return {
+        "Radar",
+        {},
+        {{Cuboid(-0.03f, -0.03f, 0, 0.03f, 0.03f, 0.4f), 0}, {Cuboid(-0.05f, -0.25f, 0.35f, 0.02f, 0.25f, 0.55f), 0}},
+        {}};
 }
 
 // The equipment's model (cranes, drills, grabs, medical and repair kits): a small box with an arm; it keeps the
 // cube's slots, whose first places what the equipment holds.
 ObjectText Kit()
 {
-    ObjectText kit{"Kit",
-                   {},
-                   {{Cuboid(0.32f, 0.32f, 0, 0.68f, 0.68f, 0.16f), 0, 1}, {Cuboid(0.45f, 0.46f, 0.16f, 0.9f, 0.54f, 0.24f), 1}},
-                   {}};
+    ObjectText kit{
+        "Kit",
+        {},
+        {{Cuboid(0.32f, 0.32f, 0, 0.68f, 0.68f, 0.16f), 0, 1}, {Cuboid(0.45f, 0.46f, 0.16f, 0.9f, 0.54f, 0.24f), 1}},
+        {}};
     AddVehicleBlocks(kit);
     return kit;
 }
