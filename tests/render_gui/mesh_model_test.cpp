@@ -41,10 +41,11 @@ protected:
         ASSERT_TRUE(plat::StartVideo(&error)) << error;
         const std::string folder = testing::TempDir() + "vantrel_mesh_model_" + std::to_string(::getpid());
         ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "textures,meshes", folder}, {}, folder + ".log"));
+        ASSERT_TRUE(
+            datakit.Start({VANTREL_DATAKIT, "--only", "textures,model textures,meshes", folder}, {}, folder + ".log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
         for (const char* name : {"Textures\\Default.tex", "Textures\\logo1.tex", "Textures\\Snow.tex",
-                                 "Meshes\\Gunship.msh", "Meshes\\Dense.msh"}) {
+                                 "Textures\\Hull1.tex", "Meshes\\Gunship.msh", "Meshes\\Dense.msh"}) {
             std::string path = folder + "/" + name;
             for (char& c : path)
                 if (c == '\\')
@@ -112,7 +113,6 @@ protected:
     RenderRegistryFixture reg;
     plat::Window window;
 };
-
 
 TEST_F(MeshModel, TheLitAnimatedModelMatchesItsPicture)
 {

@@ -145,8 +145,9 @@ protected:
     {
         folder = testing::TempDir() + "vantrel_object_scene_" + std::to_string(::getpid());
         ChildProcess child;
-        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,meshes,scene globals,marks", folder}, {},
-                         folder + ".log") &&
+        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,model textures,meshes,scene globals,marks",
+                          folder},
+                         {}, folder + ".log") &&
              child.Wait(120000) == 0;
         std::string error;
         ok = ok && plat::StartVideo(&error);
@@ -173,7 +174,8 @@ protected:
               "Textures\\Default.tex", "Textures\\logo1.tex",       "Levels\\Valleys.lnd",     "Textures\\Select.tex",
               "Textures\\Leader.tex",  "Interface\\CursorsSEL.tex", "Textures\\SideColor.tex", "Meshes\\Turret.msh",
               "Meshes\\Crane.msh",     "Meshes\\Gunship.msh",       "Meshes\\Tree.msh",        "Meshes\\Depot.msh",
-              "Meshes\\XXDEFAULT.msh"})
+              "Meshes\\XXDEFAULT.msh", "Textures\\Hull1.tex",       "Textures\\Hull3.tex",     "Textures\\Bark.tex",
+              "Textures\\Leaves.tex",  "Textures\\Concrete.tex",    "Textures\\Gun.tex"})
             fs.MountFile(mount, name);
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
