@@ -12,6 +12,7 @@
 #include "foundation/file_system.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view_services.h"
+#include "gameview/interface_mode.h"
 #include "objects/object_lines.h"
 #include "opengl_window.h"
 #include "platform/window.h"
@@ -26,6 +27,7 @@
 #include "shell/session_services.h"
 #include "skirmish_game.h"
 #include "ui/interface_tables.h"
+#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,6 +158,7 @@ struct Battle
         InterfaceTables.screenHeight = 768;
         gameInterface = std::make_unique<CGameInterface>();
         CGameInterface::SetScreenSize(1024, 768);
+        InterfaceFlags = kInterfaceFlagsStart | kIfMap | kIfSidePanel | kIfListPanel;
         if (CGameInterface::Create(1024, 768, "Game", 0) != 1) {
             error = "the game interface was not made";
             return;
@@ -167,18 +170,36 @@ struct Battle
         CPlayer* first = GetSessionTables().players[0];
         SetGameViewCurrentPlayer(first ? first->GetWorldPlayer(0) : nullptr);
         ShowAllObjects = 1;
-        // Four blocks of ten by five, one a side, facing the middle from its quarter.
+        // Lines of objects are placed in the session's current world, which the ticks set only while they run.
+        SessionTables& session = GetSessionTables();
+        session.currentWorld = session.worlds[0];
+        if (session.currentWorld == nullptr) {
+            error = "the skirmish has no world";
+            return;
+        }
+        const int centreX = session.currentWorld->left + kCentreX, centreY = session.currentWorld->top + kCentreY;
+        // A block a side, one in each quarter around the middle, facing it: cells that take no unit (water, rock,
+        // a resource field) are passed over.
         for (int side = 0; side < 4; ++side) {
             const int dx = side % 2 ? 1 : -1, dy = side / 2 ? 1 : -1;
-            for (int i = 0; i < kUnitsPerSide; ++i) {
-                const int x = kCentreX + dx * (2 + i % 10), y = kCentreY + dy * (2 + i / 10);
-                const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, " + std::to_string(side) +
+            int placed = 0;
+            for (int cell = 0; cell < 20 * 20 && placed < kUnitsPerSide; ++cell) {
+                const int x = centreX + dx * (2 + cell % 20), y = centreY + dy * (2 + cell / 20);
+                // The levels' form: x, y, layer, direction, player, condition, kills, electronics, shield.
+                const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, " +
+                                         std::to_string(side % 2 ? 192 : 64) + ", " + std::to_string(side) +
                                          ", 100, 0, 0, -1 " + kUnits[side];
-                if (CreateObjectFromLineV2(line.c_str()) != nullptr)
-                    ++units;
+                int32_t linkX = 0, linkY = 0, linkLayer = 0;
+                if (CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer) != nullptr)
+                    ++placed;
             }
+            units += placed;
         }
-        SetCameraPosition(float(kCentreX), float(kCentreY), 16.0f, -1.0f, -1.0f, 0);
+        if (units == 0) {
+            error = "no unit could be placed";
+            return;
+        }
+        SetCameraPosition(float(centreX), float(centreY), 16.0f, -1.0f, -1.0f, 0);
         // The sides see each other and open fire.
         for (int tick = 0; tick < 40; ++tick)
             StepSkirmish();
@@ -206,10 +227,14 @@ struct Battle
     }
 };
 
+// Made on first use and ended by an exit handler registered after it: the engine's pools, made while it starts
+// the game, are static objects that would be gone before a static battle's end.
 Battle& TheBattle()
 {
-    static Battle battle;
-    return battle;
+    static Battle* battle = new Battle;
+    static const bool ended = std::atexit([] { delete battle; }) == 0;
+    (void)ended;
+    return *battle;
 }
 
 void RunFrames(benchmark::State& state, bool finish)

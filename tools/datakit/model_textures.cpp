@@ -130,9 +130,9 @@ void PaintHull(Canvas& c, int race)
         Fill(c, 0, 38, kSize, 40, p.light, 0.0f); // the glow line
     }
     Fill(c, 0, 0, kSize, 5, p.trim);
-    SideArea(c, 0, 6, kSize, 21);
+    SideArea(c, 0, 6, kSize, 24);
     Shade(c, 0, 6, kSize, 7, 1.3f);
-    Shade(c, 0, 20, kSize, 21, 0.6f);
+    Shade(c, 0, 23, kSize, 24, 0.6f);
     Fill(c, 0, 56, kSize, kSize, p.dark);
 }
 
@@ -143,11 +143,11 @@ void PaintDeck(Canvas& c, int race)
     Fill(c, 0, 0, kSize, kSize, p.metal);
     Plates(c, 0, 0, kSize, kSize, race == 1 ? 21 : 32, race == 1 ? 21 : 32);
     if (race == 0) {
-        SideArea(c, 20, 20, 44, 44);
-        Fill(c, 26, 26, 38, 38, p.dark); // the hatch
+        SideArea(c, 12, 12, 52, 52);
+        Fill(c, 24, 24, 40, 40, p.dark); // the hatch
     } else if (race == 1) {
-        for (int y = 14; y < 50; ++y)
-            for (int x = 14; x < 50; ++x)
+        for (int y = 8; y < 56; ++y)
+            for (int x = 8; x < 56; ++x)
                 if (((x + y) / 6) % 2)
                     SideArea(c, x, y, x + 1, y + 1);
         Rivets(c, 3, 3, kSize, kSize, 10);
@@ -155,7 +155,7 @@ void PaintDeck(Canvas& c, int race)
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
                 const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
-                if (d < 18 * 18 && d >= 10 * 10)
+                if (d < 24 * 24 && d >= 12 * 12)
                     SideArea(c, x, y, x + 1, y + 1, 150);
                 else if (d < 6 * 6)
                     Fill(c, x, y, x + 1, y + 1, p.light, 0.0f);
@@ -202,12 +202,13 @@ void PaintRoof(Canvas& c, int race)
     for (int y = 8; y < 17; y += 3)
         Fill(c, 7, y, 17, y + 1, Scale(p.trim, 0.7f), 0.0f);
     Fill(c, 46, 46, 58, 58, p.dark);
-    SideArea(c, 24, 24, 40, 40, 150);
-    Shade(c, 24, 24, 40, 25, 1.3f);
-    Fill(c, 0, 0, kSize, 2, p.trim);
-    Fill(c, 0, 0, 2, kSize, p.trim);
-    Fill(c, 0, kSize - 2, kSize, kSize, p.trim);
-    Fill(c, kSize - 2, 0, kSize, kSize, p.trim);
+    SideArea(c, 20, 20, 44, 44, 150);
+    Shade(c, 20, 20, 44, 21, 1.3f);
+    // The owner's colour all round the edge, so that a building's side reads from above.
+    SideArea(c, 0, 0, kSize, 4);
+    SideArea(c, 0, 0, 4, kSize);
+    SideArea(c, 0, kSize - 4, kSize, kSize);
+    SideArea(c, kSize - 4, 0, kSize, kSize);
 }
 
 // Neutral pictures.
