@@ -9,7 +9,6 @@
 #include "objects/par_source.h"
 
 #include <array>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,13 +63,6 @@ std::string ServiceCraftParSource()
 
 namespace {
 
-std::string Number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.6g", double(value) == 0.0 ? 0.0 : double(value));
-    return text;
-}
-
 // An object made of one box (x east, y south, z up), with extra lines and children.
 struct Part
 {
@@ -94,7 +86,7 @@ Part Rotor(float z, float radius, int frames = 16)
 {
     return {"Rotor",
             {-radius, -0.04f, 0, radius, 0.04f, 0.02f},
-            {"Position 0,0," + Number(z), "Rotor 1", "Animation 1," + std::to_string(frames), "{",
+            {"Position 0,0," + datakit::Number(z), "Rotor 1", "Animation 1," + std::to_string(frames), "{",
              "  TcbRotation 0,0,0,1,0", "  TcbRotation " + std::to_string(frames - 1) + ",0,0,1,6", "}"},
             {}};
 }

@@ -134,14 +134,14 @@ Solid Prism(const std::vector<std::array<float, 2>>& outline, float z0, float z1
     return solid;
 }
 
-namespace {
-
 std::string Number(float value)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "%.6g", double(value) == 0.0 ? 0.0 : double(value));
     return text;
 }
+
+namespace {
 
 std::string Triple(float x, float y, float z)
 {

@@ -52,6 +52,8 @@ struct ObjectText
     bool triangleUVs = false;
 };
 
+// A number as the model text writes it (six significant digits, no negative zero).
+std::string Number(float value);
 // The text of a model: its materials (texture file names) and its root object.
 std::string ModelText(const std::vector<std::string>& materials, const ObjectText& root, const char* eol = "\n");
 // A counted block of entry lines.
