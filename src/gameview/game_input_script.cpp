@@ -14,6 +14,8 @@
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "objects/game_object.h"
+#include "panels/icon_list_panel.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
 #include "players/world_player.h"
@@ -102,10 +104,10 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [page=K ]selected=N[ cell=X,Y]..."
-// with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse mode and the
-// order its next click gives, the window kind of the side panel's current page, and the cells of the selected
-// objects.
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [page=K ][list=L ]selected=N
+// [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse
+// mode and the order its next click gives, the window kind of the side panel's current page and of the list
+// window's (0 while it shows nothing), and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -121,6 +123,10 @@ void Report()
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
+        if (CListWindow* list = GetListWindow()) {
+            CIconListPanel* page = list->content != 0 ? list->CurrentPage() : nullptr;
+            std::printf(" list=%d", page != nullptr ? page->GetKind() : 0);
+        }
         std::printf(" selected=%d", selection.GetSize());
         for (int32_t i = 0; i < selection.GetSize(); ++i)
             if (CGameObject* object = selection[i] ? selection[i]->AsGameObject() : nullptr)

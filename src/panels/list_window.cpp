@@ -237,7 +237,7 @@ void CListWindow::DestroyPages()
             page->Close();
         tabControl->RemovePage(i);
     }
-    RemoveItem(std::exchange(tabControl, nullptr));
+    std::exchange(tabControl, nullptr)->OnClose(); // the window lets go of it
 }
 
 bool CListWindow::MakeTabControl()
