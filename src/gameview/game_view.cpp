@@ -149,6 +149,8 @@ void CGameView::FinishLoading()
 {
     EnterGame();
     ApplyUserBanners();
+    // The loaded selection may hold a factory or a construction vehicle.
+    ListWindowFollowSelection();
 }
 
 void CGameView::ResetMode()
