@@ -6,6 +6,7 @@
 //   tick:right X Y   the same with the right button
 //   tick:double X Y  the same with two left clicks at once (a double click)
 //   tick:drag X Y X2 Y2  presses the left button at the first pixel and lets it go at the second
+//   tick:move X Y    moves the cursor to the pixel without a click (a placement follows it)
 //   tick:key NAME    presses and lets go the key (an SDL key name: "F10", "Escape", "Return")
 //   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks
 //   tick:report      prints a line about the game on standard output (below), which the tests read
@@ -14,6 +15,8 @@
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "objects/game_object.h"
+#include "panels/icon_list_panel.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
 #include "players/world_player.h"
@@ -102,9 +105,10 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [page=K ]selected=N[ cell=X,Y]..."
-// with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse mode and the
-// order its next click gives, the window kind of the side panel's current page, and the cells of the selected
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N money=C mode=M order=O [fits=F ][page=K ][list=L ]selected=N
+// [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse
+// mode and the order its next click gives (with whether a building placement fits there), the window kind of the
+// side panel's current page and of the list window's (0 while it shows nothing), and the cells of the selected
 // objects.
 void Report()
 {
@@ -116,11 +120,19 @@ void Report()
             PrintObjects("buildings", *player->GetBuildingList());
             PrintObjects("sites", *player->GetConstructionSiteList());
             PrintObjects("units", *player->GetUnitList());
+            std::printf(" money=%d", player->GetMoney());
         }
         std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
+        // A building placement tells whether it fits where the cursor stands.
+        if (view->mode == 4)
+            std::printf(" fits=%d", view->placementValid);
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
+        if (CListWindow* list = GetListWindow()) {
+            CIconListPanel* page = list->content != 0 ? list->CurrentPage() : nullptr;
+            std::printf(" list=%d", page != nullptr ? page->GetKind() : 0);
+        }
         std::printf(" selected=%d", selection.GetSize());
         for (int32_t i = 0; i < selection.GetSize(); ++i)
             if (CGameObject* object = selection[i] ? selection[i]->AsGameObject() : nullptr)
@@ -160,6 +172,10 @@ bool Step(InputScript& s, const InputItem& item)
         ++s.step;
         s.frames = 0;
         return false;
+    }
+    if (item.action == "move") {
+        MoveCursorTo(item.values[0], item.values[1]);
+        return true;
     }
     if (item.action == "key") {
         plat::PostKey(item.key.c_str(), true);

@@ -14,6 +14,7 @@
 #include "panels/interface_settings.h"
 #include "panels/icon_list_panel.h"
 #include "panels/interface_panel.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "ui/tab_control.h"
 #include "panels/panel_services.h"
@@ -332,8 +333,10 @@ void CGameView::NextPanelTab()
 
 void CGameView::NextBuilderTab()
 {
-    if (InterfaceFlags & kIfListPanel)
+    if (InterfaceFlags & kIfListPanel) {
         ++GetPanelState().unitListPageSteps;
+        ListWindowNextPage();
+    }
 }
 
 void CGameView::ScrollPanel(int32_t command)
@@ -347,5 +350,6 @@ void CGameView::ScrollPanel(int32_t command)
             ScrollSidePanelPage(step);
     } else if (InterfaceFlags & kIfListPanel) {
         GetPanelState().unitListScrolls += step;
+        ListWindowScroll(step);
     }
 }

@@ -8,6 +8,7 @@
 #include "net/net_services.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
+#include "panels/list_window.h"
 #include "panels/panel_static_lists.h"
 #include "panels/side_panel.h"
 #include "platform/menu.h"
@@ -67,6 +68,7 @@ CGameView::~CGameView()
         menuBar = nullptr;
     }
     ReleasePanelStaticLists();
+    ListWindowReset();
     CAllianceRequestDialog::ReleaseStatic();
     if (activeDialog)
         std::exchange(activeDialog, nullptr)->Release();
@@ -147,6 +149,8 @@ void CGameView::FinishLoading()
 {
     EnterGame();
     ApplyUserBanners();
+    // The loaded selection may hold a factory or a construction vehicle.
+    ListWindowFollowSelection();
 }
 
 void CGameView::ResetMode()
@@ -181,6 +185,7 @@ void CGameView::SetCurrentPlayer(CWorldPlayer* part)
     if (GetSessionTables().gameView == this) {
         SetGameViewCurrentPlayer(part);
         SidePanelPlayerChanged();
+        ListWindowClearPages();
     }
     if (!part)
         return;

@@ -193,11 +193,12 @@ public:
     virtual bool SuppressesMessages() const { return false; }
     // The side's technology changed: a research finished, a design was edited, removed or moved, a design
     // was added, the research centres changed, a building type was switched.
-    virtual void OnResearchFinished(int32_t, int32_t) {}
-    virtual void OnTechnologyChanged(int32_t, int32_t, int32_t) {}
-    virtual void OnDesignAdded(int32_t) {}
+    // The list window's pages follow (side_panel_notices.cpp).
+    virtual void OnResearchFinished(int32_t research, int32_t silent);
+    virtual void OnTechnologyChanged(int32_t id, int32_t a, int32_t state);
+    virtual void OnDesignAdded(int32_t number);
     virtual int32_t OnResearchCentresChanged(int32_t x) { return x; }
-    virtual void OnBuildingEnabled(int32_t, int32_t) {}
+    virtual void OnBuildingEnabled(int32_t world, int32_t type);
     // The side's lists changed; a power building was switched; an object's equipment changed; a video of the
     // side's campaign is to be shown.
     virtual void RequestListRefresh() {}
@@ -299,6 +300,8 @@ public:
     int32_t FindProductionEntry(CGameObject* building) const;
     // The index of the pair with the item key in the entry, or -1.
     static int32_t FindGroupKey(const ProductionGroupEntry& entry, int32_t key);
+    // The unit group the factory's products of the type join, -1 none.
+    int32_t GetProductionGroup(CGameObject* building, int32_t key) const;
 
     // ---- View commands (view_commands.cpp): codes 122 to 241 of the shortcut rows and of the panel's buttons.
     // keyDown 0 is a key's release (only 162 uses it); source 1 a key. Non-zero when the command did something.

@@ -10,6 +10,7 @@
 #include "gameview/placement_view.h"
 #include "gameview/view_text.h"
 #include "objects/game_object.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -77,6 +78,7 @@ void CGameView::Tick(uint32_t)
     }
     music.Tick();
     TickSidePanelPages();
+    TickListWindow();
     // Each countdown is tested before it is lowered: from 15 the work comes every 16th tick, from 0 at once.
     if (commandRefreshCountdown-- < 1) {
         commandRefreshCountdown = 15;

@@ -6,6 +6,7 @@
 #include "gameview/game_interface_state.h"
 #include "gameview/message_window.h"
 #include "gameview/minimap_control.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
@@ -96,10 +97,14 @@ int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lpa
     return InterfaceWindowProc(dialog, message, wparam, lparam);
 }
 
-// The side panel window is its own kind: it carries the tab control of the side panel's pages.
+// The side panel and list windows are kinds of their own: they carry the tab controls of their pages.
 CDialog* NewWindow(int32_t which)
 {
-    return which == kWinSidePanel ? new CSidePanelWindow : new CDialog;
+    if (which == kWinSidePanel)
+        return new CSidePanelWindow;
+    if (which == kWinListPanel)
+        return new CListWindow;
+    return new CDialog;
 }
 
 CDialog* MakeWindow(const UiRect& r, int32_t look, bool shown, int32_t which)

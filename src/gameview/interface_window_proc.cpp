@@ -17,6 +17,7 @@
 #include "net/net_setup.h"
 #include "online/online_services.h"
 #include "panels/interface_panel.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
 #include "players/player.h"
@@ -294,6 +295,10 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
             break;
         }
     }
+    // The list window's messages, its pages' among them, are its own.
+    if (auto* list = dynamic_cast<CListWindow*>(window))
+        if (list->DialogProc(message, first, second))
+            return 1;
     // The side panel's own messages and its pages' notifications belong to the game view.
     if (window != nullptr && window->GetKind() == 6)
         if (CGameView* view = GetSessionTables().gameView)

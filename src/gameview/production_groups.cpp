@@ -42,6 +42,15 @@ int32_t CGameView::FindGroupKey(const ProductionGroupEntry& entry, int32_t key)
     return -1;
 }
 
+int32_t CGameView::GetProductionGroup(CGameObject* building, int32_t key) const
+{
+    const int32_t index = FindProductionEntry(building);
+    if (index < 0)
+        return -1;
+    const int32_t pair = FindGroupKey(buildingRecords[index], key);
+    return pair < 0 ? -1 : buildingRecords[index].keys[pair].group;
+}
+
 int32_t CGameView::AssignGroupToProductionItem(int32_t group)
 {
     CObjectArray*& slot = selections[currentWorld & 3];

@@ -1,7 +1,9 @@
 // The side panel's list pages follow the current player's objects: units joining and leaving it (Selection tab),
-// its buildings and platoons (Buildings and Platoons tabs).
+// its buildings and platoons (Buildings and Platoons tabs). The list window's pages follow its buildings (a
+// selected factory just built), its designs and its technology.
 #include "gameview/game_view.h"
 #include "objects/game_object.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 
 void CGameView::OnUnitAdded(CGameObject* unit, int32_t, int32_t)
@@ -20,11 +22,13 @@ void CGameView::OnUnitRemoved(CGameObject* unit)
 void CGameView::OnBuildingAdded(CGameObject*)
 {
     SidePanelBuildingsChanged();
+    ListWindowBuildingsChanged();
 }
 
 void CGameView::OnBuildingRemoved(CGameObject*)
 {
     SidePanelBuildingsChanged();
+    ListWindowBuildingsChanged();
 }
 
 void CGameView::OnPlatoonAdded(CGameObject*)
@@ -35,4 +39,24 @@ void CGameView::OnPlatoonAdded(CGameObject*)
 void CGameView::OnPlatoonRemoved(CGameObject*)
 {
     SidePanelPlatoonsChanged();
+}
+
+void CGameView::OnResearchFinished(int32_t, int32_t)
+{
+    ListWindowRefill(false);
+}
+
+void CGameView::OnTechnologyChanged(int32_t, int32_t, int32_t)
+{
+    ListWindowRefill(true);
+}
+
+void CGameView::OnDesignAdded(int32_t)
+{
+    ListWindowRefill(true);
+}
+
+void CGameView::OnBuildingEnabled(int32_t, int32_t)
+{
+    ListWindowRefill(false);
 }

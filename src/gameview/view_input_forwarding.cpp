@@ -51,6 +51,14 @@ int32_t RightClick(const CPoint3& p)
     return view ? view->OnRightClick(p.x, p.y) : 0;
 }
 
+// The pointer moved over a view without the left button: a building placement follows it all the same, so
+// that a plain click places the footprint where the player sees it.
+void Hover(uint32_t buttons)
+{
+    if (CGameView* view = View())
+        view->OnDragMove(0, 0, buttons);
+}
+
 // The pointer moved with the left button held.
 void LeftDrag(const CPoint3& p)
 {
@@ -110,6 +118,7 @@ GameViewInputHooks GameViewInputForwarding()
     hooks.rightDown = RightDown;
     hooks.rightUp = RightUp;
     hooks.rightClick = RightClick;
+    hooks.hover = Hover;
     hooks.leftDrag = LeftDrag;
     hooks.drag = Drag;
     hooks.objectCursor = ObjectCursor;

@@ -6,6 +6,7 @@
 #include "gameview/placement_view.h"
 #include "gameview/selection_rules.h"
 #include "objects/par_database.h"
+#include "panels/list_window.h"
 #include "panels/panel_services.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -134,6 +135,7 @@ void CGameView::OnSelectionChanged(int32_t keepRecording, int32_t forcePlacement
             std::exchange(activeDialog, nullptr)->Release();
         }
     }
+    ListWindowFollowSelection();
     if (!forcePlacementEnd)
         RefreshListPages();
     GetPlacement().RebuildOrderDisplay();

@@ -1,6 +1,8 @@
 #include "panels/panel_services.h"
 
 #include "panels/interface_panel.h"
+#include "panels/list_window.h"
+#include "panels/production_tab.h"
 #include "panels/side_panel.h"
 
 #include <cstddef>
@@ -56,6 +58,10 @@ void RefreshListPages()
 
 bool GetProductionItemUnderPointer(int32_t& key, int32_t& entry)
 {
+    if (CListWindow* list = GetListWindow()) {
+        list->FindProductionItemAtMouse(key, entry);
+        return key != -1;
+    }
     key = GetPanelState().itemKeyUnderPointer;
     entry = GetPanelState().itemEntryUnderPointer;
     return key != -1;
@@ -69,6 +75,11 @@ void SetEntryGroupNumber(int32_t entry, int32_t group)
     if (std::size_t(entry) >= numbers.size())
         numbers.resize(std::size_t(entry) + 1, -1);
     numbers[std::size_t(entry)] = group;
+    // The production page under the pointer names the group on the item's second line.
+    CListWindow* list = GetListWindow();
+    auto* page = list != nullptr ? dynamic_cast<CProductionTab*>(list->CurrentPage()) : nullptr;
+    if (page != nullptr && std::size_t(entry) < page->types.size())
+        page->SetItemUnitGroup(page->types[std::size_t(entry)], entry, group);
 }
 
 int32_t GetEntryGroupNumber(int32_t entry)

@@ -2,7 +2,7 @@
 // recording buttons), and the least of the unit-list window that the game view drives: the production item
 // under the pointer with the group numbers shown on the list's entries, its page and scroll steps, and the
 // buildable types of its building page. The unit list's own code fills those in; until it exists they keep
-// the values last given.
+// the values last given. With the list window in the interface, its production page under the pointer answers.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -128,12 +128,36 @@ void LookAtPlatoon(int32_t index)
         view->LookAtPlatoon(index);
 }
 
+int32_t GameMode()
+{
+    return View() != nullptr ? GetSessionTables().gameMode : -1;
+}
+
+void PostProductionOrder(int32_t typeId, int32_t add)
+{
+    if (CGameView* view = View())
+        view->PostProductionOrder(uint8_t(add != 0 ? 1 : 0), typeId);
+}
+
+void BeginConstructionPlacement(int32_t typeId)
+{
+    if (CGameView* view = View())
+        view->StartBuildingPlacement(typeId);
+}
+
+int32_t ProductionGroup(CGameObject* factory, int32_t typeId)
+{
+    CGameView* view = View();
+    return view != nullptr ? view->GetProductionGroup(factory, typeId) : -1;
+}
+
 constexpr PanelViewCalls kSessionView{&CurrentPlayer,   &BeginBuildingPlacement, &CancelPlannedBuilding,
                                       &Selection,       &Commands,               &CommandButton,
                                       &RecordingMode,   &RecordButton,           &SelectOneOfSelection,
                                       &CenterOnSelectedObject, &CenterOnOrderTarget,   &SelectObject,
                                       &LookAtObject,    &ShowObjectPage,         &SelectPlatoon,
-                                      &LookAtPlatoon};
+                                      &LookAtPlatoon,   &GameMode,               &PostProductionOrder,
+                                      &BeginConstructionPlacement, &ProductionGroup};
 
 } // namespace
 

@@ -40,6 +40,15 @@ struct PanelViewCalls
     // CGameView::SelectPlatoon (no tab refresh) and LookAtPlatoon by the index among the live platoons.
     void (*selectPlatoon)(int32_t index, int32_t add);
     void (*lookAtPlatoon)(int32_t index);
+    // The session's game mode (3 the map editor); -1 without a game view.
+    int32_t (*gameMode)();
+    // CGameView::PostProductionOrder: order 261 adding (1) or removing (0) one of the type, through the order path.
+    void (*postProductionOrder)(int32_t typeId, int32_t add);
+    // CGameView::BeginConstructionPlacement: the placement of a building that the selected construction vehicles
+    // are to build.
+    void (*beginConstructionPlacement)(int32_t typeId);
+    // The unit group the factory sends its products of the type to; -1 none.
+    int32_t (*productionGroup)(CGameObject* factory, int32_t typeId);
 };
 
 extern PanelViewCalls PanelView;

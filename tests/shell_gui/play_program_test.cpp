@@ -115,7 +115,8 @@ std::vector<GameState> StateLines(const std::string& output)
 }
 
 // The person's outpost in the first view: the builder stands at cell 31,29 near the top of the picture; the
-// ground right of the resource field is free.
+// ground right of the resource field's lowest row is free (the list window of the selected builder stands at the
+// right of the picture).
 TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 {
     SampleProgramHome sample;
@@ -126,7 +127,7 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 250 25;90:report;+2:shot;100:left 600 200;890:report"),
+                         "40:report;50:left 250 25;90:report;+2:shot;100:left 460 320;890:report"),
               0)
         << game.Output();
     std::vector<GameState> states = StateLines(game.Output());
