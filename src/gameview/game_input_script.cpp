@@ -16,6 +16,7 @@
 #include "objects/game_object.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
+#include "players/player.h"
 #include "players/world_player.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
@@ -102,10 +103,10 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [page=K ]selected=N[ cell=X,Y]..."
-// with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse mode and the
-// order its next click gives, the window kind of the side panel's current page, and the cells of the selected
-// objects.
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N research=N mode=M order=O dialog=D [page=K ]selected=N
+// [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the side's
+// research queue length, the view's mouse mode and the order its next click gives, the window kind of the open game
+// dialog (0 none), the window kind of the side panel's current page, and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -116,8 +117,11 @@ void Report()
             PrintObjects("buildings", *player->GetBuildingList());
             PrintObjects("sites", *player->GetConstructionSiteList());
             PrintObjects("units", *player->GetUnitList());
+            if (const CPlayer* side = player->GetOwner())
+                std::printf(" research=%d", side->GetResearchQueueSize());
         }
         std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
+        std::printf(" dialog=%d", view->DialogIsOpen() ? view->activeDialog->GetKind() : 0);
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
