@@ -18,9 +18,7 @@ using namespace research_look;
 
 namespace {
 
-constexpr uint32_t kDialogFlags = 0x10000001;
 constexpr uint32_t kTabsStyle = 0x90000000;
-constexpr int32_t kLookTitle = 61;
 constexpr int32_t kScrollUpCommand = 214, kScrollDownCommand = 215;
 
 const ResearchFrameItems kFrame{CResearchDialog::kClose,
@@ -39,21 +37,14 @@ int32_t CResearchDialog::rememberedTab = 0;
 
 CResearchDialog::~CResearchDialog() = default;
 
+CResearchDialog::CResearchDialog() : CResearchFrameDialog(kFrame) {}
+
 int32_t CResearchDialog::Create(int32_t switching, int32_t carriedPause, int32_t shortcut)
 {
-    openedByShortcut = shortcut;
-    pausedByDialog = TakeResearchPause(switching, carriedPause);
-    FullScreenDialogOpen = 1;
-    SetSidePanelButtonsActive(false);
-    CDialog::Create(kDialogFlags, ResearchWindowRect(), nullptr);
-    Run(DialogProc, 0, 1, 1);
-    moneyShown = ResearchMoneySum(LocalResearchPlayer());
-    int32_t titleBottom = 0;
-    moneyText = BuildResearchFrame(*this, kFrame, moneyShown, titleBottom);
+    const int32_t titleBottom = CreateFrame(switching, carriedPause, shortcut, DialogProc);
     UiRect c;
     GetClientRect(c);
     c.top = titleBottom + Scaled(4.0f);
-    (void)kLookTitle;
     auto* tabControl = new CTabCtrl;
     if (tabControl->Create(kTabsStyle, c, this, kTabs, GetInterfaceScheme(kLookTabControl)))
         tabs = tabControl;
@@ -88,35 +79,9 @@ CResearchListPage* CResearchDialog::CurrentPage() const
     return tabs ? Page(tabs->GetCurSel()) : nullptr;
 }
 
-int32_t CResearchDialog::TakePauseFlag()
-{
-    const int32_t flag = pausedByDialog;
-    pausedByDialog = 0;
-    return flag;
-}
-
-int32_t CResearchDialog::TakeOpenedByShortcut()
-{
-    const int32_t flag = openedByShortcut;
-    openedByShortcut = 0;
-    return flag;
-}
-
-void CResearchDialog::UpdatePauseText()
-{
-    SetResearchPausedNote(*this, kPausedNote);
-}
-
 void CResearchDialog::Tick()
 {
-    const int32_t sum = ResearchMoneySum(LocalResearchPlayer());
-    if (sum != moneyShown) {
-        moneyShown = sum;
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", sum);
-        if (moneyText)
-            moneyText->SetText(text);
-    }
+    UpdateMoney();
     for (int32_t k = 0; tabs && k < tabs->GetCount(); ++k)
         if (CResearchListPage* page = Page(k))
             page->Refresh(0);
@@ -221,7 +186,7 @@ int32_t CResearchDialog::Handle(uint32_t message, int32_t id, int32_t parameter)
         for (int32_t k = 0; tabs && k < tabs->GetCount(); ++k)
             if (CResearchListPage* page = Page(k))
                 page->OnMessage(kMsgEnded, id, parameter);
-        EndResearchFrame(pausedByDialog);
+        EndFrame();
         return 1;
     case kMsgKeyUp:
         return OnKeyReleased(parameter);

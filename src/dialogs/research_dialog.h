@@ -2,21 +2,21 @@
 // money available for research. The game view opens it, swaps it for the research tree and back (handing on a
 // pause it imposed), and ticks it; its pages send the three research orders.
 #pragma once
-#include "ui/dialog.h"
+#include "dialogs/research_frame.h"
 
 #include <cstdint>
 
 class CResearchListPage;
-class CStatic;
 class CTabCtrl;
 
-class CResearchDialog : public CDialog
+class CResearchDialog : public CResearchFrameDialog
 {
 public:
     static constexpr int32_t kKind = 12;
     static constexpr int32_t kClose = 24599, kSwitch = 24600, kTitle = 24601, kMoney = 24602, kPausedNote = 24603,
                              kTabs = 24596;
 
+    CResearchDialog();
     ~CResearchDialog() override;
     int32_t GetKind() override { return kKind; }
     int32_t OnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
@@ -26,18 +26,11 @@ public:
     static int32_t DialogProc(CDialog* dialog, uint32_t message, int32_t id, int32_t parameter);
     void Tick();
     void RefreshPages();
-    void UpdatePauseText();
-    int32_t TakePauseFlag();
-    int32_t TakeOpenedByShortcut();
 
     CResearchListPage* CurrentPage() const;
     CResearchListPage* Page(int32_t index) const;
 
     CTabCtrl* tabs = nullptr; // an item of the dialog
-    int32_t moneyShown = 0;
-    CStatic* moneyText = nullptr;
-    int32_t pausedByDialog = 0;
-    int32_t openedByShortcut = 0;
 
     // The tab the next research dialog opens on (shared by all, not saved).
     static int32_t rememberedTab;

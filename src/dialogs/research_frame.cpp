@@ -167,6 +167,86 @@ CStatic* BuildResearchFrame(CDialog& dialog, const ResearchFrameItems& items, in
     return moneyText;
 }
 
+int32_t CResearchFrameDialog::TakePauseFlag()
+{
+    const int32_t flag = pausedByDialog;
+    pausedByDialog = 0;
+    return flag;
+}
+
+int32_t CResearchFrameDialog::TakeOpenedByShortcut()
+{
+    const int32_t flag = openedByShortcut;
+    openedByShortcut = 0;
+    return flag;
+}
+
+void CResearchFrameDialog::UpdatePauseText()
+{
+    SetResearchPausedNote(*this, items.pausedNote);
+}
+
+int32_t CResearchFrameDialog::CreateFrame(int32_t switching, int32_t carriedPause, int32_t shortcut,
+                                          DialogProc procedure)
+{
+    openedByShortcut = shortcut;
+    pausedByDialog = TakeResearchPause(switching, carriedPause);
+    FullScreenDialogOpen = 1;
+    SetSidePanelButtonsActive(false);
+    CDialog::Create(kFrameStyle, ResearchWindowRect(), nullptr);
+    Run(procedure, 0, 1, 0);
+    moneyShown = ResearchMoneySum(LocalResearchPlayer());
+    int32_t titleBottom = 0;
+    moneyText = BuildResearchFrame(*this, items, moneyShown, titleBottom);
+    return titleBottom;
+}
+
+void CResearchFrameDialog::UpdateMoney()
+{
+    const int32_t sum = ResearchMoneySum(LocalResearchPlayer());
+    if (sum == moneyShown)
+        return;
+    moneyShown = sum;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", sum);
+    if (moneyText)
+        moneyText->SetText(text);
+}
+
+void CResearchFrameDialog::EndFrame()
+{
+    EndResearchFrame(pausedByDialog);
+}
+
+int32_t ResearchDrag::Move(int32_t x, int32_t y, uint32_t flags)
+{
+    if (!(flags & 0x0002)) {
+        tracking = dragging = 0;
+        return kNone;
+    }
+    if (!tracking) {
+        tracking = 1;
+        dragX = x;
+        dragY = y;
+        return kHeld;
+    }
+    if (!dragging) {
+        const int32_t dx = std::abs(dragX - x), dy = std::abs(dragY - y);
+        if ((dx >= dy ? dx + dy / 2 : dy + dx / 2) < Scaled(5.0f))
+            return kHeld;
+        dragging = 1;
+    }
+    return kDragging;
+}
+
+bool ResearchDrag::EndsDrag()
+{
+    if (!dragging)
+        return false;
+    dragging = tracking = 0;
+    return true;
+}
+
 int32_t TakeResearchPause(int32_t switching, int32_t carriedPause)
 {
     if (switching)
@@ -269,6 +349,13 @@ int32_t FormatResearchTreeTime(int32_t ticks, CString& out)
     else
         FormatTranslatedPrintf(out, "translateResearchTreeTimeFormatMin", {seconds / 60});
     return seconds;
+}
+
+void QueueNumberText(int32_t number, char (&text)[16])
+{
+    text[0] = 0;
+    if (number != -1)
+        std::snprintf(text, sizeof text, "%d", number);
 }
 
 void GetResearchStatusText(int32_t state, CString& out)

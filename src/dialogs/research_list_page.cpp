@@ -38,7 +38,6 @@ constexpr int32_t kLookProgress = 17;
 constexpr int32_t kLookNext = 43;
 constexpr int32_t kLookPrev = 44;
 constexpr int32_t kLookNumber = 52;
-constexpr uint32_t kRightButton = 0x0002;
 
 const char* const kTabTitles[4] = {"translateTabChassis", "translateTabWeapon", "translateTabAmmo",
                                    "translateTabSpecial"};
@@ -88,6 +87,23 @@ int32_t ScaledResearchTime(const CTechRecord& record, const CPlayer* player)
     if (!(scaled > -2147483520.0f))
         return scaled < 0 ? INT32_MIN : 0;
     return scaled < 2147483520.0f ? int32_t(scaled) : INT32_MAX;
+}
+
+// The shown values of a queued row; the seconds are set when the time text is made.
+void TakeRecordValues(ResearchListRow& row, const ResearchQueueRecord& record)
+{
+    row.queued = 1;
+    row.cost = record.cost - record.paidTotal;
+    row.timeLeft = record.timeLeft;
+    row.timeTotal = record.timeTotal;
+    row.state = record.state;
+    row.queueNumber = record.displayNumber;
+}
+
+void ClearRecordValues(ResearchListRow& row)
+{
+    row.queued = 0;
+    row.cost = row.timeLeft = row.timeTotal = row.seconds = row.state = row.queueNumber = -1;
 }
 
 bool Contains(const UiRect& r, int32_t x, int32_t y)
@@ -362,20 +378,14 @@ CToolTip* CResearchListPage::CreateRow(ResearchListRow& row, const UiRect& rect,
         MakeText(this, text.c_str(), kLineStyle, line(2), kCostItem + slot, kLookText);
         row.seconds = FormatResearchTime(record->timeLeft, 1, text);
         MakeText(this, text.c_str(), kLineStyle, line(3), kTimeItem + slot, kLookText);
-        row.queued = 1;
-        row.cost = record->cost - record->paidTotal;
-        row.timeLeft = record->timeLeft;
-        row.timeTotal = record->timeTotal;
-        row.state = record->state;
-        row.queueNumber = record->displayNumber;
+        TakeRecordValues(row, *record);
         CreateQueuedParts(row);
     } else {
         FormatTranslatedPrintf(text, "translateResearchesCost", {tech ? tech->GetCost() : 0});
         MakeText(this, text.c_str(), kLineStyle, line(2), kCostItem + slot, kLookText);
         FormatResearchTime(tech ? ScaledResearchTime(*tech, player) : 0, 0, text);
         MakeText(this, text.c_str(), kLineStyle, line(3), kTimeItem + slot, kLookText);
-        row.queued = 0;
-        row.cost = row.timeLeft = row.timeTotal = row.seconds = row.state = row.queueNumber = -1;
+        ClearRecordValues(row);
     }
     if (!toolTips)
         return nullptr;
@@ -401,9 +411,8 @@ void CResearchListPage::CreateQueuedParts(ResearchListRow& row)
         if (model) {
             UiRect box;
             model->GetClientRect(box);
-            char number[16] = "";
-            if (row.queueNumber != -1)
-                std::snprintf(number, sizeof number, "%d", row.queueNumber);
+            char number[16];
+            QueueNumberText(row.queueNumber, number);
             CDialog* holder = model->Container() ? model->Container() : this;
             MakeText(holder, number, kNumberStyle,
                      UiRect{box.right - box.Width() / 2, box.bottom - L(kLookNumber), box.right, box.bottom},
@@ -534,9 +543,8 @@ CToolTip* CResearchListPage::UpdateRow(ResearchListRow& row, const ResearchQueue
         }
         if (showNumbers && record->displayNumber != row.queueNumber) {
             row.queueNumber = record->displayNumber;
-            char number[16] = "";
-            if (row.queueNumber != -1)
-                std::snprintf(number, sizeof number, "%d", row.queueNumber);
+            char number[16];
+            QueueNumberText(row.queueNumber, number);
             auto* model = dynamic_cast<CAnimButton*>(GetItem(kModelItem + row.slot));
             if (CDialog* holder = model && model->Container() ? model->Container() : this)
                 holder->SetItemText(kNumberItem + row.slot, number);
@@ -552,12 +560,7 @@ CToolTip* CResearchListPage::UpdateRow(ResearchListRow& row, const ResearchQueue
         return tip;
     }
     if (!row.queued && record) {
-        row.queued = 1;
-        row.cost = record->cost - record->paidTotal;
-        row.timeLeft = record->timeLeft;
-        row.timeTotal = record->timeTotal;
-        row.state = record->state;
-        row.queueNumber = record->displayNumber;
+        TakeRecordValues(row, *record);
         SetCostText(row, row.cost);
         row.seconds = FormatResearchTime(row.timeLeft, 1, text);
         SetItemText(kTimeItem + row.slot, text.c_str());
@@ -567,8 +570,7 @@ CToolTip* CResearchListPage::UpdateRow(ResearchListRow& row, const ResearchQueue
                         : nullptr;
     }
     if (row.queued && !record) {
-        row.queued = 0;
-        row.cost = row.timeLeft = row.timeTotal = row.seconds = row.state = row.queueNumber = -1;
+        ClearRecordValues(row);
         SetCostText(row, tech ? tech->GetCost() : 0);
         FormatResearchTime(tech ? ScaledResearchTime(*tech, LocalResearchPlayer()) : 0, 0, text);
         SetItemText(kTimeItem + row.slot, text.c_str());
@@ -644,10 +646,8 @@ int32_t CResearchListPage::OnMessage(uint32_t message, int32_t id, int32_t param
         return 1;
     }
     if (message == kMsgRButtonUp) {
-        if (dragging) {
-            dragging = tracking = 0;
+        if (drag.EndsDrag())
             return 0;
-        }
         const int32_t x = int16_t(parameter & 0xFFFF), y = int16_t(uint32_t(parameter) >> 16);
         for (int32_t k = 0; k <= last - first; ++k) {
             CControl* model = GetItem(kModelItem + k);
@@ -676,32 +676,18 @@ int32_t CResearchListPage::OnMessage(uint32_t message, int32_t id, int32_t param
 
 int32_t CResearchListPage::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
 {
-    if (!(flags & kRightButton)) {
-        tracking = dragging = 0;
-        return 0;
-    }
-    if (!tracking) {
-        tracking = 1;
-        dragX = x;
-        dragY = y;
+    const int32_t step = drag.Move(x, y, flags);
+    if (step != ResearchDrag::kDragging)
+        return step == ResearchDrag::kNone ? 0 : 1;
+    if (std::abs(y - drag.dragY) < rowHeight / 2)
         return 1;
-    }
-    if (!dragging) {
-        const int32_t dx = std::abs(dragX - x), dy = std::abs(dragY - y);
-        const int32_t distance = dx >= dy ? dx + dy / 2 : dy + dx / 2;
-        if (distance < Scaled(5.0f))
-            return 1;
-        dragging = 1;
-    }
-    if (std::abs(y - dragY) < rowHeight / 2)
-        return 1;
-    if (y < dragY) {
+    if (y < drag.dragY) {
         ScrollDown(0);
     } else if (first > 0) {
         BuildRows(first - 2);
         UpdateScrollButtons();
     }
-    dragX = x;
-    dragY = y;
+    drag.dragX = x;
+    drag.dragY = y;
     return 1;
 }

@@ -3,6 +3,7 @@
 // click on a model starts, pauses or resumes the research, a right-button release cancels it; the page scrolls by
 // its buttons, the dialog's keys and a right-button drag, and follows the side's queue by patching only what changed.
 #pragma once
+#include "dialogs/research_frame.h"
 #include "dialogs/research_tree_layout.h"
 #include "foundation/string.h"
 #include "ui/popup_dialog.h"
@@ -69,7 +70,7 @@ public:
     std::vector<CToolTip*> tipList; // counted, one a visible row
     int32_t scrollerOption = 0;
     int32_t showNumbers = 0;
-    int32_t tracking = 0, dragging = 0, dragX = 0, dragY = 0;
+    ResearchDrag drag;
     int32_t category = 0;
     std::vector<int32_t> ids;
     std::vector<ResearchQueueRecord> queue;

@@ -23,7 +23,6 @@ using namespace research_look;
 
 namespace {
 
-constexpr uint32_t kDialogFlags = 0x10000001;
 constexpr uint32_t kItemStyle = 0x90000000;
 constexpr uint32_t kNodeStyle = 0x90001002;
 constexpr uint32_t kNumberStyle = 0x90000002;
@@ -32,7 +31,6 @@ constexpr int32_t kLookRight = 41, kLookLeft = 42, kLookDown = 43, kLookUp = 44;
 constexpr int32_t kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
 constexpr int32_t kScrollLeftCommand = 212, kScrollRightCommand = 213, kScrollUpCommand = 214,
                   kScrollDownCommand = 215;
-constexpr uint32_t kRightButton = 0x0002;
 
 const ResearchFrameItems kFrame{CResearchTreeWindow::kClose,
                                 CResearchTreeWindow::kSwitch,
@@ -57,13 +55,6 @@ bool HasLook(int32_t look)
     return GetInterfaceScheme(look) != nullptr;
 }
 
-void QueueNumberText(int32_t number, char (&text)[16])
-{
-    text[0] = 0;
-    if (number != -1)
-        std::snprintf(text, sizeof text, "%d", number);
-}
-
 bool InPlayerQueue(int32_t research)
 {
     const CPlayer* player = LocalResearchPlayer();
@@ -72,7 +63,7 @@ bool InPlayerQueue(int32_t research)
 
 } // namespace
 
-CResearchTreeWindow::CResearchTreeWindow()
+CResearchTreeWindow::CResearchTreeWindow() : CResearchFrameDialog(kFrame)
 {
     scrollerOption = ScrollersOnlyIfNeeded();
 }
@@ -89,15 +80,7 @@ CResearchTreeWindow::~CResearchTreeWindow()
 
 int32_t CResearchTreeWindow::Create(int32_t switching, int32_t carriedPause, int32_t shortcut)
 {
-    openedByShortcut = shortcut;
-    pausedByDialog = TakeResearchPause(switching, carriedPause);
-    FullScreenDialogOpen = 1;
-    SetSidePanelButtonsActive(false);
-    CDialog::Create(kDialogFlags, ResearchWindowRect(), nullptr);
-    Run(DialogProc, 0, 1, 1);
-    moneyShown = ResearchMoneySum(LocalResearchPlayer());
-    int32_t titleBottom = 0;
-    moneyText = BuildResearchFrame(*this, kFrame, moneyShown, titleBottom);
+    const int32_t titleBottom = CreateFrame(switching, carriedPause, shortcut, DialogProc);
     UiRect c;
     GetClientRect(c);
     const int32_t gap = Scaled(4.0f), inner = Scaled(5.0f);
@@ -142,35 +125,9 @@ void CResearchTreeWindow::SizeCells()
     cellTips.resize(cells, nullptr);
 }
 
-int32_t CResearchTreeWindow::TakePauseFlag()
-{
-    const int32_t flag = pausedByDialog;
-    pausedByDialog = 0;
-    return flag;
-}
-
-int32_t CResearchTreeWindow::TakeOpenedByShortcut()
-{
-    const int32_t flag = openedByShortcut;
-    openedByShortcut = 0;
-    return flag;
-}
-
-void CResearchTreeWindow::UpdatePauseText()
-{
-    SetResearchPausedNote(*this, kPausedNote);
-}
-
 void CResearchTreeWindow::Tick()
 {
-    const int32_t sum = ResearchMoneySum(LocalResearchPlayer());
-    if (sum != moneyShown) {
-        moneyShown = sum;
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", sum);
-        if (moneyText)
-            moneyText->SetText(text);
-    }
+    UpdateMoney();
     Refresh();
 }
 
@@ -430,14 +387,22 @@ void CResearchTreeWindow::AddConnectors(const ResearchTreeNode* node, const UiRe
         AddLine(r.left - b / 8, ym, r.left, ym, 1);
 }
 
+namespace {
+
+// The first shown column or row after a step towards the end: one, or a page but not past the last page.
+int32_t NextScroll(int32_t at, int32_t visible, int32_t total, int32_t byPage)
+{
+    if (!byPage)
+        return at + 1;
+    return visible < total - at - visible ? at + visible : std::max(0, total - visible);
+}
+
+} // namespace
+
 void CResearchTreeWindow::ScrollRight(int32_t byPage)
 {
     if (visibleColumns < totalColumns - scrollX) {
-        int32_t x = scrollX + 1;
-        if (byPage)
-            x = visibleColumns < totalColumns - scrollX - visibleColumns ? scrollX + visibleColumns
-                                                                          : std::max(0, totalColumns - visibleColumns);
-        scrollX = x;
+        scrollX = NextScroll(scrollX, visibleColumns, totalColumns, byPage);
         ClearGrid();
         PlaceAll();
     }
@@ -447,11 +412,7 @@ void CResearchTreeWindow::ScrollRight(int32_t byPage)
 void CResearchTreeWindow::ScrollDown(int32_t byPage)
 {
     if (visibleRows < totalRows - scrollY) {
-        int32_t y = scrollY + 1;
-        if (byPage)
-            y = visibleRows < totalRows - scrollY - visibleRows ? scrollY + visibleRows
-                                                                : std::max(0, totalRows - visibleRows);
-        scrollY = y;
+        scrollY = NextScroll(scrollY, visibleRows, totalRows, byPage);
         ClearGrid();
         PlaceAll();
     }
@@ -519,10 +480,8 @@ int32_t CResearchTreeWindow::OnKeyReleased(int32_t key)
 
 int32_t CResearchTreeWindow::OnRightRelease(int32_t parameter)
 {
-    if (dragging) {
-        dragging = tracking = 0;
+    if (drag.EndsDrag())
         return 1;
-    }
     const int32_t x = int16_t(parameter & 0xFFFF), y = int16_t(uint32_t(parameter) >> 16);
     for (size_t i = 0; i < cellButtons.size(); ++i) {
         CAnimButton* button = cellButtons[i];
@@ -591,7 +550,7 @@ int32_t CResearchTreeWindow::Handle(uint32_t message, int32_t id, int32_t parame
     case kMsgInit:
         return 1;
     case kMsgEnded:
-        EndResearchFrame(pausedByDialog);
+        EndFrame();
         return 1;
     case kMsgKeyUp:
         return OnKeyReleased(parameter);
@@ -608,36 +567,23 @@ int32_t CResearchTreeWindow::Handle(uint32_t message, int32_t id, int32_t parame
 
 int32_t CResearchTreeWindow::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
 {
-    if (!(flags & kRightButton)) {
-        tracking = dragging = 0;
-        return 0;
-    }
-    if (!tracking) {
-        tracking = 1;
-        dragX = x;
-        dragY = y;
-        return 1;
-    }
-    if (!dragging) {
-        const int32_t dx = std::abs(dragX - x), dy = std::abs(dragY - y);
-        if ((dx >= dy ? dx + dy / 2 : dy + dx / 2) < Scaled(5.0f))
-            return 1;
-        dragging = 1;
-    }
+    const int32_t step = drag.Move(x, y, flags);
+    if (step != ResearchDrag::kDragging)
+        return step == ResearchDrag::kNone ? 0 : 1;
     const int32_t b = cellSize;
-    if (std::abs(y - dragY) >= (4 * b / 3) / 2) {
-        if (y < dragY)
+    if (std::abs(y - drag.dragY) >= (4 * b / 3) / 2) {
+        if (y < drag.dragY)
             ScrollDown(0);
         else if (scrollY > 0)
             SetScroll(scrollX, scrollY - 1);
-        dragY = y;
+        drag.dragY = y;
     }
-    if (std::abs(x - dragX) >= 5 * b / 8) {
-        if (x < dragX)
+    if (std::abs(x - drag.dragX) >= 5 * b / 8) {
+        if (x < drag.dragX)
             ScrollRight(0);
         else if (scrollX > 0)
             SetScroll(scrollX - 1, scrollY);
-        dragX = x;
+        drag.dragX = x;
     }
     return 1;
 }

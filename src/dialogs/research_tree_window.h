@@ -3,8 +3,8 @@
 // shows the research's model, is switched on once researched, carries its queue number and a tool-tip with what
 // reaching it still costs. Swapped with the research dialog by the game view; sends the same three orders.
 #pragma once
+#include "dialogs/research_frame.h"
 #include "dialogs/research_tree_layout.h"
-#include "ui/dialog.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,7 +14,7 @@ class CButton;
 class CResearchTreeTip;
 class CStatic;
 
-class CResearchTreeWindow : public CDialog, public CResearchTreeLayout
+class CResearchTreeWindow : public CResearchFrameDialog, public CResearchTreeLayout
 {
 public:
     static constexpr int32_t kKind = 14;
@@ -34,9 +34,6 @@ public:
     void Refresh();
     void RefreshAll() { Refresh(); }
     void OnResearchCompleted(int32_t research);
-    void UpdatePauseText();
-    int32_t TakePauseFlag();
-    int32_t TakeOpenedByShortcut();
     void SetScroll(int32_t x, int32_t y);
     void ScrollRight(int32_t byPage);
     void ScrollDown(int32_t byPage);
@@ -46,14 +43,10 @@ public:
     void UpdateNode(ResearchTreeNode* node);
     void AddLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t flags);
 
-    int32_t openedByShortcut = 0;
-    int32_t pausedByDialog = 0;
-    int32_t moneyShown = 0;
     int32_t originX = 0, originY = 0, areaRight = 0, areaBottom = 0;
     int32_t visibleColumns = 0, visibleRows = 4, cellSize = 0;
     int32_t scrollX = 0, scrollY = 0;
     int32_t scrollerOption = 0;
-    CStatic* moneyText = nullptr; // items of the window
     CButton* rightButton = nullptr;
     CButton* leftButton = nullptr;
     CButton* downButton = nullptr;
@@ -63,7 +56,7 @@ public:
     std::vector<CStatic*> cellNumbers;
     std::vector<CResearchTreeTip*> cellTips; // counted
     std::vector<CStatic*> lines;
-    int32_t tracking = 0, dragging = 0, dragX = 0, dragY = 0;
+    ResearchDrag drag;
 
 private:
     int32_t Handle(uint32_t message, int32_t id, int32_t parameter);

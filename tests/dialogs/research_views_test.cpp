@@ -247,10 +247,10 @@ TEST_F(ResearchViews, AClickStartsOrPausesAndARightReleaseCancelsButNotAfterADra
     const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     EXPECT_EQ(page->OnMouseMove(x, y, 0x0002), 1);
     EXPECT_EQ(page->OnMouseMove(x + 40, y, 0x0002), 1);
-    EXPECT_EQ(page->dragging, 1);
+    EXPECT_EQ(page->drag.dragging, 1);
     EXPECT_EQ(List()->DialogProc(List(), kMsgRButtonUp, 0, PointParam(x, y)), 1);
     EXPECT_EQ(QueuedCount(), orders) << "the release ends the drag only";
-    EXPECT_EQ(page->dragging, 0);
+    EXPECT_EQ(page->drag.dragging, 0);
     List()->DialogProc(List(), kMsgRButtonUp, 0, PointParam(x, y));
     EXPECT_EQ(LastOrder(value), 279);
     EXPECT_EQ(value, b);
