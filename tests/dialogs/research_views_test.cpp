@@ -19,8 +19,10 @@
 #include "shell/game_timing.h"
 #include "ui/animated_button.h"
 #include "ui/control.h"
+#include "ui/interface_tables.h"
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
+#include "ui/window_manager.h"
 #include "vehicles/order.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,9 @@ protected:
             view->activeDialog->Release();
             view->activeDialog = nullptr;
         }
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        ReleaseInterfaceData();
         SetGamePaused(0);
         SetGameRate(20);
         GameOptions = savedOptions;
@@ -275,14 +280,14 @@ TEST_F(ResearchViews, ASteadyTickRebuildsNothingAndAQueueChangePatchesTheRow)
     ASSERT_EQ(page->rowList.size(), 2u);
     EXPECT_EQ(page->rowList[0].queued, 1);
     EXPECT_EQ(page->rowList[0].state, 2);
-    EXPECT_NE(page->GetItem(CResearchListPage::kProgressItem + 0), nullptr);
+    EXPECT_NE(page->GetItem(CResearchListPage::kStatusItem + 0), nullptr) << "the status line comes";
     first->researchQueue.items[0].timeLeft = 20;
     List()->Tick();
     EXPECT_EQ(page->rowList[0].timeLeft, 20);
     first->researchQueue.items.clear();
     List()->Tick();
     EXPECT_EQ(page->rowList[0].queued, 0);
-    EXPECT_EQ(page->GetItem(CResearchListPage::kProgressItem + 0), nullptr);
+    EXPECT_EQ(page->GetItem(CResearchListPage::kStatusItem + 0), nullptr);
     EXPECT_EQ(page->rowsBuilt, built);
 }
 
@@ -326,7 +331,7 @@ TEST_F(ResearchViews, ScrollingPastAParentKeepsItsChildrensBar)
     ASSERT_EQ(tree->totalColumns, 2);
     ASSERT_EQ(tree->totalRows, 2);
     const size_t shownLines = tree->lines.size();
-    EXPECT_EQ(shownLines, 4u) << "P's stub, its bar and B's branch; nothing on A's left";
+    EXPECT_EQ(shownLines, 3u) << "P's stub, its bar and B's branch; nothing on A's left";
     tree->SetScroll(1, 0);
     const ResearchTreeNode* nodeA = tree->FindNode(a);
     ASSERT_NE(nodeA, nullptr);
