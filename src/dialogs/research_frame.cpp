@@ -382,8 +382,9 @@ void SetResearchModel(CAnimButton* button, const CTechRecord& record)
     if (AnimButton.useConsole) {
         v = ViewRecordValues{AnimButton.x, AnimButton.y, AnimButton.z, AnimButton.alpha, AnimButton.beta};
     } else {
+        // No view record (no set, or a value beyond the set's entries) keeps the fixed view.
         const int32_t set = ViewParameterSet(1);
-        if (set != -1)
+        if (set != -1 && record.TreeMeshView >= 0 && record.TreeMeshView <= 0xFFFF)
             v = ReadViewRecord(ParDatabase().GetRecord(set + record.TreeMeshView));
     }
     CGameView* view = View();

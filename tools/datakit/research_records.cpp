@@ -85,6 +85,17 @@ void AddResearchTexts(LanguagePairs& pairs)
         {"translateResRadar", "Radar"},
         {"translateRES_KOR_UA31", "Uplink"},
         {"translateRES_KOR_UA42", "Array"},
+        // The names of the research that the computer players and the earlier records use.
+        {"translateArmour", "Armour"},
+        {"translateEngines", "Engines"},
+        {"translateMetallurgy", "Metallurgy"},
+        {"translateAlloys", "Alloys"},
+        {"translateComposites", "Composites"},
+        {"translateCeramics", "Ceramics"},
+        {"translateKOROptics", "Optics"},
+        {"translateKORPlating", "Plating"},
+        {"translateSELOptics", "Optics"},
+        {"translateSELPlating", "Plating"},
     };
     pairs.insert(pairs.end(), texts.begin(), texts.end());
 }
