@@ -15,8 +15,8 @@
 
 namespace {
 
-// 400 records: eight chains of 50 (each link the child of the one before), every fifth link with a side branch
-// instead of its successor's place taken: the branches hang off the chain's links.
+// 400 records: chains 50 links deep (each link the child of the one before), every fifth link with a second child,
+// so that compaction has subtrees to lift; the last chain is cut short at 400.
 std::vector<CTechRecord> DeepSection()
 {
     std::vector<CTechRecord> records;
@@ -33,17 +33,14 @@ std::vector<CTechRecord> DeepSection()
         records.push_back(r);
         return int32_t(records.size()) - 1;
     };
-    for (int32_t chain = 0; chain < 8 && records.size() < 400; ++chain) {
+    for (int32_t chain = 0; records.size() < 400; ++chain) {
         int32_t link = add(chain % 4, -1);
-        for (int32_t depth = 1; depth < 45 && records.size() < 400; ++depth) {
-            const int32_t next = add(chain % 4, link);
-            if (depth % 5 == 0 && records.size() < 400)
+        for (int32_t depth = 1; depth < 50 && records.size() < 400; ++depth) {
+            if (depth % 5 == 0 && records.size() < 399)
                 add(chain % 4, link);
-            link = next;
+            link = add(chain % 4, link);
         }
     }
-    while (records.size() < 400)
-        add(0, int32_t(records.size()) - 1);
     return records;
 }
 
@@ -80,6 +77,7 @@ struct ListSide
             records.push_back(r);
         }
         side = CreatePlayer(0, 1, 16, 0, 0, "Researcher");
+        side->GetTechnology()->researchAvailable.SetSize(0);
         // 300 of category 0 offered, 30 of them queued.
         for (int32_t i = 0; i < 1200; i += 4)
             CPlayerTechnology::SortedInsert(side->GetTechnology()->researchAvailable, i);
