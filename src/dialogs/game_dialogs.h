@@ -1,7 +1,9 @@
 // The least of the game dialogs that the game view opens, switches and ends: each knows its window kind and
 // what it was opened with, and stays open until ended. Their pages come with the dialogs' own code; until then
-// opening one shows nothing and only counts. The save and load dialog is the real one.
+// opening one shows nothing and only counts. The save and load dialog and the research views are real ones.
 #pragma once
+#include "dialogs/research_dialog.h"
+#include "dialogs/research_tree_window.h"
 #include "dialogs/save_load_dialog.h"
 #include "ui/dialog.h"
 
@@ -36,34 +38,6 @@ public:
 private:
     int32_t mode;
     CBuilding* building;
-};
-
-// Window kinds 12 (the research list) and 14 (the research tree), each on a research page.
-class CResearchDialog : public CGameDialog
-{
-public:
-    static constexpr int32_t kKind = 12;
-    explicit CResearchDialog(int32_t page) : CGameDialog(kKind), page(page) {}
-    int32_t GetPage() const { return page; }
-    // Set while the dialog must not close (a choice is being made in it).
-    int32_t RefusesToClose() const { return refuse; }
-    int32_t refuse = 0;
-
-private:
-    int32_t page;
-};
-
-class CResearchTreeWindow : public CGameDialog
-{
-public:
-    static constexpr int32_t kKind = 14;
-    explicit CResearchTreeWindow(int32_t page) : CGameDialog(kKind), page(page) {}
-    int32_t GetPage() const { return page; }
-    int32_t RefusesToClose() const { return refuse; }
-    int32_t refuse = 0;
-
-private:
-    int32_t page;
 };
 
 // Window kind 18: give units (mode 0) or money (mode 1) to an ally.

@@ -19,6 +19,7 @@
 #include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
+#include "players/player.h"
 #include "players/world_player.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
@@ -105,11 +106,12 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N money=C mode=M order=O [fits=F ][page=K ][list=L ]selected=N
-// [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse
-// mode and the order its next click gives (with whether a building placement fits there), the window kind of the
-// side panel's current page and of the list window's (0 while it shows nothing), and the cells of the selected
-// objects.
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]dialog=D
+// [page=K ][list=L ]selected=N [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes
+// it back), the side's money and research queue length, the view's mouse mode and the order its next click gives
+// (with whether a building placement fits there), the window kind of the open game dialog (0 none), the window kind
+// of the side panel's current page and of the list window's (0 while it shows nothing), and the cells of the
+// selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -121,11 +123,14 @@ void Report()
             PrintObjects("sites", *player->GetConstructionSiteList());
             PrintObjects("units", *player->GetUnitList());
             std::printf(" money=%d", player->GetMoney());
+            if (const CPlayer* side = player->GetOwner())
+                std::printf(" research=%d", side->GetResearchQueueSize());
         }
         std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
         // A building placement tells whether it fits where the cursor stands.
         if (view->mode == 4)
             std::printf(" fits=%d", view->placementValid);
+        std::printf(" dialog=%d", view->DialogIsOpen() ? view->activeDialog->GetKind() : 0);
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));

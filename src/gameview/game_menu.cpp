@@ -163,36 +163,48 @@ void CGameView::OpenChangeWeaponDialog()
         StoreDialog(*this, new CFullScreenDialog(1, building));
 }
 
-void CGameView::SwitchResearchView(int32_t page)
+// The research command, the windows' switch buttons and the Research key inside them: the list and the tree take
+// each other's place and hand on the pause one of them imposed; the first request after opening by the shortcut
+// (the release of that key) is used up.
+void CGameView::SwitchResearchView(int32_t shortcut)
 {
     EndDialogOf(*this, true, true, false);
     CDialog* dialog = activeDialog && activeDialog->IsOpen() ? activeDialog : nullptr;
+    auto swapIn = [this](auto* made, int32_t pause) {
+        activeDialog = made;
+        made->Create(1, pause, 0);
+    };
     if (auto* list = dynamic_cast<CResearchDialog*>(dialog)) {
-        if (list->RefusesToClose())
+        if (list->TakeOpenedByShortcut())
             return;
         RemoveHoverTooltip();
-        const int32_t current = list->GetPage();
+        const int32_t pause = list->TakePauseFlag();
         list->EndDialog(-1);
         std::exchange(activeDialog, nullptr)->Release();
-        StoreDialog(*this, new CResearchTreeWindow(current));
+        swapIn(new CResearchTreeWindow, pause);
         return;
     }
     if (auto* tree = dynamic_cast<CResearchTreeWindow*>(dialog)) {
-        if (tree->RefusesToClose())
+        if (tree->TakeOpenedByShortcut())
             return;
         RemoveHoverTooltip();
-        const int32_t current = tree->GetPage();
+        const int32_t pause = tree->TakePauseFlag();
         tree->EndDialog(-1);
         std::exchange(activeDialog, nullptr)->Release();
-        StoreDialog(*this, new CResearchDialog(current));
+        swapIn(new CResearchDialog, pause);
         return;
     }
     if (!TakeDialogSlot(*this))
         return;
-    if (InterfaceSettings.showResearchTreeDialogFirst)
-        StoreDialog(*this, new CResearchTreeWindow(page));
-    else
-        StoreDialog(*this, new CResearchDialog(page));
+    if (InterfaceSettings.showResearchTreeDialogFirst) {
+        auto* tree = new CResearchTreeWindow;
+        activeDialog = tree;
+        tree->Create(0, 0, shortcut);
+    } else {
+        auto* list = new CResearchDialog;
+        activeDialog = list;
+        list->Create(0, 0, shortcut);
+    }
 }
 
 void CGameView::OpenAllianceDialog()

@@ -8,6 +8,7 @@
 #include "gameview/interface_calls.h"
 #include "gameview/message_window.h"
 #include "gameview/placement_view.h"
+#include "gameview/research_view.h"
 #include "gameview/view_text.h"
 #include "objects/game_object.h"
 #include "panels/list_window.h"
@@ -79,6 +80,7 @@ void CGameView::Tick(uint32_t)
     music.Tick();
     TickSidePanelPages();
     TickListWindow();
+    TickResearchView(*this);
     // Each countdown is tested before it is lowered: from 15 the work comes every 16th tick, from 0 at once.
     if (commandRefreshCountdown-- < 1) {
         commandRefreshCountdown = 15;

@@ -1,6 +1,7 @@
 // What a side's part on one world hears of the side's technology, and what it forwards to its owner.
 #include "buildings/building.h"
 #include "gameview/game_view.h"
+#include "gameview/research_view.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "players/player_technology.h"
@@ -14,8 +15,10 @@ void CWorldPlayer::OnResearchFinished(int32_t research, int32_t silent)
             if (auto* building = dynamic_cast<CBuilding*>((*buildings)[i]))
                 building->OnResearchChanged();
     }
-    if (view)
+    if (view) {
         view->OnResearchFinished(research, silent);
+        ResearchViewCompleted(*view, research);
+    }
     if (silent)
         return;
     counters.Word(CPlayerCounters::kResearchesFinished) += 1;
@@ -43,7 +46,10 @@ void CWorldPlayer::NotifyViewDesignAdded(int32_t number)
 
 int32_t CWorldPlayer::NotifyViewResearchCentres(int32_t x)
 {
-    return view ? view->OnResearchCentresChanged(x) : x;
+    if (!view)
+        return x;
+    ResearchViewCentresChanged(*view);
+    return view->OnResearchCentresChanged(x);
 }
 
 void CWorldPlayer::NotifyViewBuildingEnabled(int32_t a, int32_t b)

@@ -2,6 +2,7 @@
 
 #include "foundation/console.h"
 #include "gameview/game_view.h"
+#include "gameview/research_view.h"
 #include "net/net_services.h"
 #include "shell/game_clock.h"
 #include "shell/game_mode_link.h"
@@ -238,14 +239,18 @@ int SetGamePaused(int32_t flag)
         if (!run.IsSet())
             return 0;
         run.Reset();
-        if (CGameView* view = GetSessionTables().gameView)
+        if (CGameView* view = GetSessionTables().gameView) {
             view->UpdatePauseText(1, 0);
+            ResearchViewPauseChanged(*view, 1);
+        }
     } else {
         if (run.IsSet())
             return 0;
         // Still paused here, so the tick thread cannot be in the view.
-        if (CGameView* view = GetSessionTables().gameView)
+        if (CGameView* view = GetSessionTables().gameView) {
             view->OnPauseEnded();
+            ResearchViewPauseChanged(*view, 0);
+        }
         run.Set();
     }
     TickClockRearm = 1;

@@ -139,20 +139,18 @@ TEST_F(GameMenu, AClickOnABuildIconStartsThePlacementOfItsBuilding)
     EXPECT_EQ(view->pendingOrder, 292) << "the placed building becomes order 292";
 }
 
-TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeKeepingThePage)
+TEST_F(GameMenu, TheResearchViewSwitchesBetweenListAndTreeAfterTheShortcutsOwnRelease)
 {
-    view->SwitchResearchView(4);
+    view->SwitchResearchView(1);
     ASSERT_EQ(OpenedKind(), CResearchDialog::kKind);
-    static_cast<CResearchDialog*>(view->activeDialog)->refuse = 1;
+    CDialog* list = view->activeDialog;
     view->SwitchResearchView(0);
-    EXPECT_EQ(OpenedKind(), CResearchDialog::kKind) << "a list that refuses to close stays";
-    static_cast<CResearchDialog*>(view->activeDialog)->refuse = 0;
+    EXPECT_EQ(view->activeDialog, list) << "the release of the key that opened it is used up";
     view->SwitchResearchView(0);
     ASSERT_EQ(OpenedKind(), CResearchTreeWindow::kKind);
-    EXPECT_EQ(static_cast<CResearchTreeWindow*>(view->activeDialog)->GetPage(), 4);
+    EXPECT_EQ(static_cast<CResearchTreeWindow*>(view->activeDialog)->openedByShortcut, 0);
     view->SwitchResearchView(0);
     ASSERT_EQ(OpenedKind(), CResearchDialog::kKind);
-    EXPECT_EQ(static_cast<CResearchDialog*>(view->activeDialog)->GetPage(), 4);
     // Construction ends the research view; change weapon ends construction.
     view->OpenConstructionDialog();
     EXPECT_EQ(OpenedKind(), 10);
@@ -166,7 +164,7 @@ TEST_F(GameMenu, TheBarsResearchAndBuildButtonsOpenTheirViewsUnlessANetworkGameI
 {
     EXPECT_EQ(InterfaceBarCommand(kIdResearchButton), 1);
     ASSERT_EQ(OpenedKind(), CResearchDialog::kKind) << "the research list opens from the button";
-    EXPECT_EQ(static_cast<CResearchDialog*>(view->activeDialog)->GetPage(), 0);
+    EXPECT_EQ(static_cast<CResearchDialog*>(view->activeDialog)->openedByShortcut, 0);
     EXPECT_EQ(InterfaceBarCommand(kIdConstructionButton), 1);
     ASSERT_EQ(OpenedKind(), 10) << "the designer in construction mode replaces it";
     EXPECT_EQ(static_cast<CFullScreenDialog*>(view->activeDialog)->GetMode(), 0);

@@ -212,3 +212,37 @@ TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
 }
 
 } // namespace play_program_test
+
+namespace play_program_test {
+
+// The models of the research views stand still, seen as a model without a view record is, so that their pictures do
+// not depend on the frame the screenshot falls on.
+const std::string kStillModels = "GameRate 100\nanimbutton.useconsole 1\nanimbutton.speedAlpha 0\nanimbutton.x 0\n"
+                                 "animbutton.y 0\nanimbutton.z 2\nanimbutton.alpha 0\nanimbutton.beta 1\n";
+
+// The research list's first model in 640 by 480 pixels (the chassis tab, the first research of the sample data).
+constexpr const char* kFirstResearchModel = "left 40 90";
+
+// The Research key opens the list (its own release is used up), a click on a research's model queues it on the
+// side, and the key again swaps the list for the tree.
+TEST(PlayProgram, TheResearchKeyOpensTheListAClickQueuesAndTheKeyAgainShowsTheTree)
+{
+    const std::string input = std::string("40:key F2;+20:shot;+1:report;+1:") + kFirstResearchModel +
+                              ";+20:report;+1:key F2;+20:shot;+1:report;+1:key Escape;+5:report";
+    SampleProgramHome sample;
+    ChildProcess game;
+    ASSERT_EQ(PlaySkirmish(game, sample, kStillModels + "900: Quit\n", input), 0) << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 4u) << game.Output();
+    EXPECT_EQ(states[0].values["dialog"], "12") << "the list is open";
+    EXPECT_EQ(states[0].values["research"], "0");
+    EXPECT_EQ(states[1].values["research"], "1") << "the click queued a research";
+    EXPECT_EQ(states[1].values["dialog"], "12");
+    EXPECT_EQ(states[2].values["dialog"], "14") << "the key again shows the tree";
+    EXPECT_EQ(states[3].values["dialog"], "0") << "Esc closes it";
+
+    ExpectStepPicture("play_research_list", sample.output / "SShot000.bmp");
+    ExpectStepPicture("play_research_tree", sample.output / "SShot001.bmp");
+}
+
+} // namespace play_program_test

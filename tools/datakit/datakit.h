@@ -59,6 +59,8 @@ std::string MusicParSource();
 std::string BuildingSiteParSource();
 // The second race's hold equipment and the third race's start gun, after every other section (ai_designs.cpp).
 std::string AILateDesignParSource();
+// The research of the research list and tree, after everything else (research_records.cpp).
+std::string ResearchParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

@@ -20,6 +20,7 @@ void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
 void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cpp
 void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
 void AddListWindowTexts(LanguagePairs& pairs);       // language_list_window.cpp
+void AddResearchTexts(LanguagePairs& pairs);         // research_records.cpp
 
 namespace {
 
@@ -171,6 +172,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddBuildingCommandTexts(pairs);
     AddPanelTabTexts(pairs);
     AddListWindowTexts(pairs);
+    AddResearchTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -163,6 +163,7 @@ std::string SampleParSource()
     s += datakit::MusicParSource();
     s += datakit::BuildingSiteParSource();
     s += datakit::AILateDesignParSource();
+    s += datakit::ResearchParSource();
     return s;
 }
 
