@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class CBuilding;
-
 class CGameDialog : public CDialog
 {
 public:
@@ -22,20 +20,6 @@ public:
 
 private:
     int32_t kind;
-};
-
-// Window kind 10: the unit designer frame; mode 0 construction, 1 change weapon (with the building, counted).
-class CFullScreenDialog : public CGameDialog
-{
-public:
-    CFullScreenDialog(int32_t mode, CBuilding* building);
-    ~CFullScreenDialog() override;
-    int32_t GetMode() const { return mode; }
-    CBuilding* GetBuilding() const { return building; }
-
-private:
-    int32_t mode;
-    CBuilding* building;
 };
 
 // Window kinds 12 (the research list) and 14 (the research tree), each on a research page.

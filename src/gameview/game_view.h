@@ -194,8 +194,9 @@ public:
     // The side's technology changed: a research finished, a design was edited, removed or moved, a design
     // was added, the research centres changed, a building type was switched.
     virtual void OnResearchFinished(int32_t, int32_t) {}
-    virtual void OnTechnologyChanged(int32_t, int32_t, int32_t) {}
-    virtual void OnDesignAdded(int32_t) {}
+    // The open designer hears of both (designer_notices.cpp).
+    virtual void OnTechnologyChanged(int32_t id, int32_t a, int32_t state);
+    virtual void OnDesignAdded(int32_t number);
     virtual int32_t OnResearchCentresChanged(int32_t x) { return x; }
     virtual void OnBuildingEnabled(int32_t, int32_t) {}
     // The side's lists changed; a power building was switched; an object's equipment changed; a video of the
