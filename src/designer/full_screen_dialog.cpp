@@ -50,6 +50,11 @@ CGameView* View()
     return GetSessionTables().gameView;
 }
 
+bool ShiftHeld()
+{
+    return (KeyState[0x2A] & 0x80) != 0 || (KeyState[0x36] & 0x80) != 0;
+}
+
 bool Contains(const UiRect& r, int32_t x, int32_t y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -81,6 +86,7 @@ CFullScreenDialog::CFullScreenDialog()
 CFullScreenDialog::~CFullScreenDialog()
 {
     DestroyCategoryButtons();
+    DestroyItemButtons();
     if (tabs)
         std::exchange(tabs, nullptr)->Release();
     if (preview)
@@ -153,8 +159,11 @@ int32_t CFullScreenDialog::RouteCommand(int32_t id)
 {
     switch (id) {
     case kIdItemsBack:
+        ScrollItemsBack(ShiftHeld());
+        return 1;
     case kIdItemsForward:
-        return 1; // the item grid comes with the item lists
+        ScrollItemsForward(ShiftHeld());
+        return 1;
     case kIdActionFirst:
         if (canAdd && canUpdate)
             AddDesign();
@@ -190,6 +199,10 @@ int32_t CFullScreenDialog::RouteCommand(int32_t id)
         return 1;
     default:
         break;
+    }
+    if (id >= kIdItemButton && id < kIdItemButton + int32_t(itemButtons.size())) {
+        OnItemClicked(id - kIdItemButton, false);
+        return 1;
     }
     if (id >= kIdCategoryButton && id < kIdCategoryButton + int32_t(categoryButtons.size())) {
         HighlightCategory(id - kIdCategoryButton);
@@ -271,7 +284,13 @@ int32_t CFullScreenDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t
         self->OnKeyReleased(argument);
         return 1;
     case kMsgLButtonDblClk:
-        return 1; // the item grid comes with the item lists
+        if (!IsNetworkGamePaused())
+            for (size_t k = 0; k < self->itemButtons.size(); ++k)
+                if (self->itemButtons[k] && Contains(self->itemButtons[k]->GetRect(), Low(argument), High(argument))) {
+                    self->OnItemClicked(int32_t(k), true);
+                    break;
+                }
+        return 1;
     case kMsgRButtonUp:
         if (!IsNetworkGamePaused())
             self->OnRightButtonUp(Low(argument), High(argument));
@@ -300,7 +319,6 @@ int32_t CFullScreenDialog::OnMouseMove(int32_t x, int32_t y, uint32_t keys)
 
 int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool buildings)
 {
-    (void)buildings;
     if (!(keys & kRightButtonHeld)) {
         rightDown = dragging = 0;
         return 0;
@@ -321,7 +339,13 @@ int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool 
     }
     if (std::abs(x - anchorX) < itemHeight / 2)
         return 1;
-    // The rows themselves scroll with the item lists; the anchor follows the drag already.
+    // The building list scrolls with refit mode.
+    if (!buildings) {
+        if (x < anchorX)
+            ScrollItemsForward(false);
+        else
+            ScrollItemsBack(false);
+    }
     anchorX = x;
     anchorY = y;
     return 1;

@@ -127,7 +127,18 @@ public:
     void ChooseChassis(int32_t chassisId);
     // Puts equipment (or sub-equipment for codes 4-7) into a slot of the edited design.
     void ChooseEquipment(int32_t code, int32_t typeId);
+    // The item grid (designer_items.cpp).
+    void FillItemList(int32_t code);
+    int32_t FindChosenItem(int32_t code) const;
     void RefreshItems();
+    void ScrollItemsBack(bool page);
+    void ScrollItemsForward(bool page);
+    void ShowItem(int32_t index);
+    void OnItemClicked(int32_t k, bool next);
+    void ChooseItem(int32_t index);
+    // The list index button k stands for, -1 for an empty button.
+    int32_t ItemOfButton(int32_t k) const;
+    int32_t ButtonOfItem(int32_t index) const;
     void ClearCategoryChoice();
     void BuildCategoryButtons();
     void AddCategoryButton(int32_t position, const char* text, int32_t code);
@@ -211,7 +222,14 @@ private:
     CUnitDesign MakeDesign(int32_t key) const;
     CConstructorDialog* CurrentPage() const;
 
+    void BuildItemGrid();
+    void DestroyItemButtons();
+    void UpdateItemArrows();
+    int32_t CurrentCode() const;
+
     std::vector<CButton*> categoryButtons; // counted
+    std::vector<CAnimButton*> itemButtons; // counted, none for an empty place
+    std::vector<CControl*> itemCaptions;   // counted
     CTabCtrl* tabs = nullptr;              // counted
     CAnimButton* preview = nullptr;        // counted
 };

@@ -203,18 +203,9 @@ void CFullScreenDialog::HighlightCategory(int32_t index)
     currentCategory = index >= 0 && size_t(index) < categoryButtons.size() ? index : -1;
 }
 
-void CFullScreenDialog::RefreshItems()
-{
-    // The offered items and their grid come with the item lists; the choice of the category stays.
-    itemTypes.clear();
-    itemPrices.clear();
-    chosenItem = -1;
-    firstVisibleItem = 0;
-}
-
 void CFullScreenDialog::ClearCategoryChoice()
 {
-    if (currentCategory < 0 || size_t(currentCategory) >= categoryCodes.size())
+    if (chosenItem == -1 || currentCategory < 0 || size_t(currentCategory) >= categoryCodes.size())
         return;
     const int32_t code = categoryCodes[size_t(currentCategory)];
     bool rebuild = false;
@@ -240,6 +231,9 @@ void CFullScreenDialog::ClearCategoryChoice()
         editEntry.places[code - 4].flags &= ~uint32_t(CUnitDesignEntry::kHasSubEquipment);
     }
     OnDesignChanged(code, rebuild ? 1 : 0, 0);
+    const int32_t button = ButtonOfItem(chosenItem);
+    if (button >= 0 && size_t(button) < itemButtons.size() && itemButtons[size_t(button)])
+        itemButtons[size_t(button)]->SetCheck(0);
     chosenItem = -1;
 }
 
@@ -448,6 +442,7 @@ void CFullScreenDialog::SelectDesign(int32_t key)
     hasArmament = armed;
     isFlying = flying;
     FillScriptList(design.scriptIdentity);
+    DestroyItemButtons();
     itemTypes.clear();
     itemPrices.clear();
     chosenItem = -1;
@@ -462,6 +457,7 @@ void CFullScreenDialog::ClearDesigner()
 {
     DestroyCategoryButtons();
     currentCategory = -1;
+    DestroyItemButtons();
     itemTypes.clear();
     itemPrices.clear();
     chosenItem = -1;
