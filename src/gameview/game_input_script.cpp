@@ -16,7 +16,10 @@
 #include "objects/game_object.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
+#include "players/player.h"
+#include "players/player_technology.h"
 #include "players/world_player.h"
+#include "ui/dialog.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/tab_control.h"
@@ -102,10 +105,10 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [page=K ]selected=N[ cell=X,Y]..."
-// with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse mode and the
-// order its next click gives, the window kind of the side panel's current page, and the cells of the selected
-// objects.
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [dialog=D ]designs=N [page=K ]selected=N
+// [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse
+// mode and the order its next click gives, the kind of its open dialog, the side's stored designs, the window kind
+// of the side panel's current page, and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -118,6 +121,14 @@ void Report()
             PrintObjects("units", *player->GetUnitList());
         }
         std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
+        if (view->activeDialog && view->activeDialog->IsOpen())
+            std::printf(" dialog=%d", view->activeDialog->GetKind());
+        if (CPlayer* side = view->GetCurrentPlayer() ? view->GetCurrentPlayer()->GetOwner() : nullptr) {
+            int32_t designs = 0;
+            for (int list = 0; list < 3; ++list)
+                designs += int32_t(side->GetTechnology()->designLists[list].designs.size());
+            std::printf(" designs=%d", designs);
+        }
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
