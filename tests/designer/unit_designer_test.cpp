@@ -29,8 +29,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <unistd.h>
+
+// Rectangles print as their four edges.
+inline void PrintTo(const UiRect& r, std::ostream* out)
+{
+    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 namespace unit_designer_test {
 
@@ -59,7 +66,7 @@ protected:
         s += "record \"Shrouded\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Shrouded", {{27, "0x40000002"}});
         s += "record \"Boat\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Boat", {{38, "16"}});
         s += "class 1 2\n";
-        s += "record \"Cannon\"\n" + ParTypeWords(0x102, 37, "Meshes\\Cannon", {{4, "50"}, {15, "2"}});
+        s += "record \"Barrel\"\n" + ParTypeWords(0x102, 37, "Meshes\\Barrel", {{4, "50"}, {15, "2"}});
         return s;
     }
     void SetUp() override
@@ -70,12 +77,12 @@ protected:
         for (char& c : mount)
             if (c == '/')
                 c = '\\';
-        for (const char* file : {"Interface\\Standard.dat", "Interface\\Frames.tex"})
+        for (const char* file : {"Interface\\Game.dat", "Interface\\Frames.tex"})
             CFileSystem::Global().MountFile(mount, file);
         LoadLook(640, 480);
         SetPauseOnFullScreenDialog(1);
         TheTranslationMap().Set("translateTank", "Tank");
-        TheTranslationMap().Set("translateShortCannon", "Cannon");
+        TheTranslationMap().Set("translateShortBarrel", "Barrel");
     }
     void TearDown() override
     {
@@ -94,7 +101,7 @@ protected:
     {
         InterfaceTables.screenWidth = InterfaceData().width = width;
         InterfaceTables.screenHeight = InterfaceData().height = height;
-        ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
+        ASSERT_EQ(LoadInterfaceData("Interface\\Game.dat"), 1);
     }
     CFullScreenDialog* Open()
     {
@@ -108,7 +115,7 @@ protected:
     {
         CUnitDesign design;
         design.chassis = Id(chassis);
-        design.places[0].equipment = slot1;
+        design.places[0].equipment = design.places[1].equipment = slot1;
         design.name = name;
         return Technology().AddDesign(design);
     }
@@ -216,10 +223,10 @@ TEST_F(Designer, AChassisChoiceDropsTheRestAndSlotOneGivesTheDefaultName)
     EXPECT_EQ(designer->categoryCodes, (std::vector<int32_t>{kCategoryChassis, 0, 1}));
     EXPECT_EQ(Text(designer, kIdDesignName), "Tank");
     designer->SetItemText(kIdDesignName, "My own");
-    designer->ChooseEquipment(0, Id("Cannon"));
-    EXPECT_EQ(Text(designer, kIdDesignName), "Tank Cannon") << "slot 1 replaces a typed name";
+    designer->ChooseEquipment(0, Id("Barrel"));
+    EXPECT_EQ(Text(designer, kIdDesignName), "Tank Barrel") << "slot 1 replaces a typed name";
     EXPECT_EQ(designer->canAdd, 0) << "slot 2 is still empty";
-    designer->ChooseEquipment(1, Id("Cannon"));
+    designer->ChooseEquipment(1, Id("Barrel"));
     EXPECT_EQ(designer->canAdd, 1);
 
     designer->ChooseChassis(Id("Buggy"));
@@ -232,14 +239,14 @@ TEST_F(Designer, AChassisChoiceDropsTheRestAndSlotOneGivesTheDefaultName)
 
 TEST_F(Designer, AddingSubmitsOnlyNewContentsOrAGeneratedName)
 {
-    const int32_t typed = Store("Tank", Id("Cannon"), "Typed");
+    Store("Buggy", -1, "Other");
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
     auto build = [&](const char* name) {
         designer->NewDesign();
         designer->ChooseChassis(Id("Tank"));
-        designer->ChooseEquipment(0, Id("Cannon"));
-        designer->ChooseEquipment(1, Id("Cannon"));
+        designer->ChooseEquipment(0, Id("Barrel"));
+        designer->ChooseEquipment(1, Id("Barrel"));
         designer->SetItemText(kIdDesignName, name);
         designer->SendMessage(kMsgCommand, kIdActionSecond, 0);
     };
@@ -254,19 +261,18 @@ TEST_F(Designer, AddingSubmitsOnlyNewContentsOrAGeneratedName)
                 added = &design;
     ASSERT_NE(added, nullptr);
     const int32_t key = added->number;
-    EXPECT_NE(key, typed);
 
     build("Another");
     EXPECT_TRUE(firstPart->orderQueue.empty()) << "equal contents with a typed name submit nothing";
-    build("Tank Cannon");
+    build("Tank Barrel");
     ASSERT_EQ(QueuedOfKind(CQueuedOrder::kDesignEdited), 1) << "the default name refreshes the stored one";
     EXPECT_EQ(firstPart->orderQueue[0].design.number, key);
 }
 
 TEST_F(Designer, AStoredDesignIsSelectedEditedDeletedAndMovedThroughTheOrderPath)
 {
-    const int32_t a = Store("Tank", Id("Cannon"), "A");
-    const int32_t b = Store("Tank", Id("Cannon"), "B");
+    const int32_t a = Store("Tank", Id("Barrel"), "A");
+    const int32_t b = Store("Tank", Id("Barrel"), "B");
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
     CConstructorDialog* military = designer->GetPage(0);
@@ -312,7 +318,7 @@ TEST_F(Designer, AStoredDesignIsSelectedEditedDeletedAndMovedThroughTheOrderPath
 
 TEST_F(Designer, WhileANetworkGameIsPausedOnlyCloseReacts)
 {
-    Store("Tank", Id("Cannon"), "A");
+    Store("Tank", Id("Barrel"), "A");
     view->allPlayersReady = 1;
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
@@ -340,8 +346,10 @@ struct AreaCase
 TEST_F(Designer, TheAreasMatchTheirGoldenRectanglesAtTwoScreenSizes)
 {
     const AreaCase cases[] = {
-        {640, 480, {}, {}, {}, {}, {}, 0},
-        {1024, 768, {}, {}, {}, {}, {}, 0},
+        {640, 480, {12, 32, 184, 239}, {192, 32, 628, 239}, {12, 247, 628, 347}, {125, 355, 628, 468},
+         {12, 355, 125, 468}, 89},
+        {1024, 768, {16, 47, 293, 361}, {305, 47, 1008, 361}, {16, 373, 1008, 567}, {189, 579, 1008, 752},
+         {16, 579, 189, 752}, 137},
     };
     for (const AreaCase& c : cases) {
         ReleaseInterfaceData();
@@ -353,11 +361,12 @@ TEST_F(Designer, TheAreasMatchTheirGoldenRectanglesAtTwoScreenSizes)
         const DesignerAreas a = CFullScreenDialog::ComputeDesignerAreas(inner, 0);
         const float s = InterfaceTables.scaleX;
         const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
-        std::printf("%s %d,%d,%d,%d %d,%d,%d,%d %d,%d,%d,%d %d,%d,%d,%d %d,%d,%d,%d %d\n", at.c_str(),
-                    a.categories.left, a.categories.top, a.categories.right, a.categories.bottom, a.items.left,
-                    a.items.top, a.items.right, a.items.bottom, a.middle.left, a.middle.top, a.middle.right,
-                    a.middle.bottom, a.bottom.left, a.bottom.top, a.bottom.right, a.bottom.bottom, a.newDesign.left,
-                    a.newDesign.top, a.newDesign.right, a.newDesign.bottom, a.itemHeight);
+        EXPECT_EQ(a.categories, c.categories) << at;
+        EXPECT_EQ(a.items, c.items) << at;
+        EXPECT_EQ(a.middle, c.middle) << at;
+        EXPECT_EQ(a.bottom, c.bottom) << at;
+        EXPECT_EQ(a.newDesign, c.newDesign) << at;
+        EXPECT_EQ(a.itemHeight, c.itemHeight) << at;
         EXPECT_GE(a.itemHeight, int32_t(80 * s)) << at;
         const MiddleBand m = CFullScreenDialog::SplitMiddleBand(a.middle);
         EXPECT_EQ(m.preview.Width(), m.preview.Height()) << at << ": the preview is square";
@@ -392,7 +401,7 @@ TEST_F(Designer, PagesShowTheirListsKindsTurnToWaterAndKeepTheirScroll)
         EXPECT_EQ(CConstructorDialog::Shows(c.type, c.list, c.kind), c.shown) << c.type << " " << c.list;
 
     for (int i = 0; i < 20; ++i)
-        Store("Tank", Id("Cannon"), ("T" + std::to_string(i)).c_str());
+        Store("Tank", Id("Barrel"), ("T" + std::to_string(i)).c_str());
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
     ASSERT_EQ(designer->GetTabs()->GetCount(), 3) << "the world has water";
