@@ -51,6 +51,14 @@ int32_t LookH(int32_t n)
     return s ? s->height : 0;
 }
 
+// The side of a square button of a look; a look without a width of its own (a frame that stretches) gives its
+// height, so the button still shows.
+int32_t SquareSide(int32_t n)
+{
+    const int32_t w = LookW(n);
+    return w > 0 ? w : std::abs(LookH(n));
+}
+
 const CBitmapFont* FontOf(const CScheme* look)
 {
     const CSchemeState* s0 = look ? look->GetState(0) : nullptr;
@@ -184,9 +192,9 @@ void CFullScreenDialog::CreateDesignerControls()
     const char* title = Translate(design ? "translateConstructorDialogTitle" : "translateConstructorBuildingsDialogTitle");
     MakeStatic(this, kIdDesignerLabel, title, kStatic,
                UiRect{R.left + T(10), R.top + T(4), R.left + T(10) + TextW(title, 61), R.top + T(4) + FontH(61)}, 61);
-    int32_t pausedRight = R.right - LookW(45) - T(20);
+    int32_t pausedRight = R.right - SquareSide(45) - T(20);
     if (!design) {
-        const int32_t right = R.right - LookW(45) - T(1), left = right - TextW("987654321", 2);
+        const int32_t right = R.right - SquareSide(45) - T(1), left = right - TextW("987654321", 2);
         CString money;
         money.Format("%d", shownMoney);
         MakeStatic(this, kIdRefitMoney, money.c_str(), kStatic, UiRect{left, R.top + T(4), right, R.top + T(4) + h2}, 2);
@@ -280,7 +288,8 @@ void CFullScreenDialog::CreateDesignerControls()
     itemsPerRow = std::max(1, (W - T(4)) / std::max(1, itemHeight + T(4)));
     itemWidth = (W + (1 - itemsPerRow) * T(4)) / itemsPerRow;
 
-    MakeButton(this, kIdDesignerClose, "", kPlain, UiRect{R.right - LookW(45), R.top, R.right, R.top + LookH(45)}, 45);
+    MakeButton(this, kIdDesignerClose, "", kPlain,
+               UiRect{R.right - SquareSide(45), R.top, R.right, R.top + std::abs(LookH(45))}, 45);
 
     if (!design) {
         const UiRect& E = a.bottom;
@@ -299,7 +308,7 @@ void CFullScreenDialog::CreateDesignerControls()
     const UiRect& E = a.bottom;
     const CScheme* t = TabLook();
     const int32_t d = StretchStep(t);
-    const int32_t side = LookW(45);
+    const int32_t side = SquareSide(45);
     const int32_t rowBottom = E.top + std::abs(LookH(kLookTabControl)) / 2 + (std::abs(LookH(21)) / 2 - 2 * d) +
                               std::abs(LookH(kLookGroupBox)) / 2 + std::abs(t ? t->height : 0);
     int32_t x = E.right - std::abs(LookW(kLookGroupBox)) / 2 - std::abs(LookW(kLookTabControl)) / 2;

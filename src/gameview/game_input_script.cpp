@@ -105,9 +105,9 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [dialog=D ]designs=N [page=K ]selected=N
-// [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse
-// mode and the order its next click gives, the kind of its open dialog, the side's stored designs, the window kind
+// "game-state tick=T at=A hash=H buildings=N sites=N units=N mode=M order=O [dialog=D ]designs=N lists=M,C,W
+// [page=K ]selected=N[ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the view's mouse
+// mode and the order its next click gives, the kind of its open dialog, the side's stored designs (all, and in its military, civil and water lists), the window kind
 // of the side panel's current page, and the cells of the selected objects.
 void Report()
 {
@@ -124,10 +124,10 @@ void Report()
         if (view->activeDialog && view->activeDialog->IsOpen())
             std::printf(" dialog=%d", view->activeDialog->GetKind());
         if (CPlayer* side = view->GetCurrentPlayer() ? view->GetCurrentPlayer()->GetOwner() : nullptr) {
-            int32_t designs = 0;
+            int32_t count[3] = {};
             for (int list = 0; list < 3; ++list)
-                designs += int32_t(side->GetTechnology()->designLists[list].designs.size());
-            std::printf(" designs=%d", designs);
+                count[list] = int32_t(side->GetTechnology()->designLists[list].designs.size());
+            std::printf(" designs=%d lists=%d,%d,%d", count[0] + count[1] + count[2], count[0], count[1], count[2]);
         }
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())

@@ -20,6 +20,7 @@
 #include "players/player_technology.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
+#include "ui/animated_button.h"
 #include "ui/button.h"
 #include "ui/interface_tables.h"
 #include "ui/tab_control.h"
