@@ -26,14 +26,20 @@ CPlayer* CurrentSide()
 
 } // namespace
 
-void CFullScreenDialog::AddDesign()
+void CFullScreenDialog::TakeNameAndScript()
 {
     editEntry.name = NameBoxText();
     ScriptBoxIdentity(editEntry.scriptIdentity);
+    // A stored design that kept its generated name gets the name of its new contents.
     if (editState == kStoredDesign)
         if (const CUnitDesign* stored = FindPlayerDesign(selectedDesignKey))
             if (editEntry.name == GetDesignDisplayName(*stored))
                 SetEditorDesignDefaultName(editEntry);
+}
+
+void CFullScreenDialog::AddDesign()
+{
+    TakeNameAndScript();
     CPlayer* side = CurrentSide();
     const CUnitDesign* equal = side && side->GetTechnology() ? side->GetTechnology()->FindEqualEditorDesign(editEntry)
                                                              : nullptr;
@@ -55,12 +61,7 @@ void CFullScreenDialog::AddDesign()
 
 void CFullScreenDialog::UpdateDesign()
 {
-    editEntry.name = NameBoxText();
-    ScriptBoxIdentity(editEntry.scriptIdentity);
-    if (editState == kStoredDesign)
-        if (const CUnitDesign* stored = FindPlayerDesign(selectedDesignKey))
-            if (editEntry.name == GetDesignDisplayName(*stored))
-                SetEditorDesignDefaultName(editEntry);
+    TakeNameAndScript();
     if (CGameView* view = View())
         view->UpdateUnitDesign(MakeDesign(selectedDesignKey));
     reselectPending = 1;

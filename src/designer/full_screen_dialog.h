@@ -220,6 +220,8 @@ private:
     CString NameBoxText();
     void ScriptBoxIdentity(uint8_t out[16]);
     CUnitDesign MakeDesign(int32_t key) const;
+    // The name box and the script box into the edited design (the first steps of adding and updating).
+    void TakeNameAndScript();
     CConstructorDialog* CurrentPage() const;
 
     void BuildItemGrid();
