@@ -1,9 +1,5 @@
 #include "dialogs/game_dialogs.h"
 
-#include "buildings/building.h"
-
-#include <utility>
-
 namespace {
 
 int32_t opened[32] = {};
@@ -26,17 +22,4 @@ void CGameDialog::ResetCounts()
 {
     for (int32_t& count : opened)
         count = 0;
-}
-
-CFullScreenDialog::CFullScreenDialog(int32_t mode, CBuilding* building)
-    : CGameDialog(10), mode(mode), building(building)
-{
-    if (building)
-        building->AddRef();
-}
-
-CFullScreenDialog::~CFullScreenDialog()
-{
-    if (CBuilding* held = std::exchange(building, nullptr))
-        held->Release();
 }

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-class CBuilding;
-
 class CGameDialog : public CDialog
 {
 public:
@@ -26,18 +24,6 @@ private:
     int32_t kind;
 };
 
-// Window kind 10: the unit designer frame; mode 0 construction, 1 change weapon (with the building, counted).
-class CFullScreenDialog : public CGameDialog
-{
-public:
-    CFullScreenDialog(int32_t mode, CBuilding* building);
-    ~CFullScreenDialog() override;
-    int32_t GetMode() const { return mode; }
-    CBuilding* GetBuilding() const { return building; }
-
-private:
-    int32_t mode;
-    CBuilding* building;
 };
 
 // Window kind 18: give units (mode 0) or money (mode 1) to an ally.

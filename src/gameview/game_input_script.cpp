@@ -20,7 +20,9 @@
 #include "panels/side_panel.h"
 #include "platform/window.h"
 #include "players/player.h"
+#include "players/player_technology.h"
 #include "players/world_player.h"
+#include "ui/dialog.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/tab_control.h"
@@ -107,11 +109,11 @@ void PrintObjects(const char* label, CObjectArray* list)
 }
 
 // "game-state tick=T at=A hash=H buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]dialog=D
-// [page=K ][list=L ]selected=N [ cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes
-// it back), the side's money and research queue length, the view's mouse mode and the order its next click gives
-// (with whether a building placement fits there), the window kind of the open game dialog (0 none), the window kind
-// of the side panel's current page and of the list window's (0 while it shows nothing), and the cells of the
-// selected objects.
+// [designs=N lists=M,C,W ][page=K ][list=L ]selected=N [ cell=X,Y]..." with the ticks run since start-up and the
+// game's own tick (a load takes it back), the side's money and research queue length, the view's mouse mode and the
+// order its next click gives (with whether a building placement fits there), the window kind of the open game dialog
+// (0 none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the side
+// panel's current page and of the list window's (0 while it shows nothing), and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -131,6 +133,12 @@ void Report()
         if (view->mode == 4)
             std::printf(" fits=%d", view->placementValid);
         std::printf(" dialog=%d", view->DialogIsOpen() ? view->activeDialog->GetKind() : 0);
+        if (CPlayer* side = view->GetCurrentPlayer() ? view->GetCurrentPlayer()->GetOwner() : nullptr) {
+            int32_t count[3] = {};
+            for (int list = 0; list < 3; ++list)
+                count[list] = int32_t(side->GetTechnology()->designLists[list].designs.size());
+            std::printf(" designs=%d lists=%d,%d,%d", count[0] + count[1] + count[2], count[0], count[1], count[2]);
+        }
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));

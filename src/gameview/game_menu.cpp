@@ -1,6 +1,7 @@
 // The in-game menu and the side panel's procedure, how the side panel is built, and the one game dialog: which
 // opens, which one replaces which, and the restart question.
 #include "buildings/building.h"
+#include "designer/full_screen_dialog.h"
 #include "dialogs/change_script_dialog.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/results_window.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int32_t kUnitDesignerKind = 10;
 constexpr int32_t kNoWeaponKind = 33;
 constexpr int32_t kMessageBoxYesNo = 4100;
 constexpr int32_t kAnswerYes = 6;
@@ -89,6 +89,13 @@ static void StoreDialog(CGameView& view, CGameDialog* dialog)
     view.activeDialog = dialog;
 }
 
+static void OpenDesigner(CGameView& view, int32_t mode, CBuilding* building)
+{
+    auto* designer = new CFullScreenDialog;
+    designer->Open(mode, building);
+    view.activeDialog = designer;
+}
+
 // Ends the open dialog when its kind is one of those named (the designer by its mode) and drops it.
 static void EndDialogOf(CGameView& view, bool designerMode0, bool designerMode1, bool research)
 {
@@ -97,7 +104,7 @@ static void EndDialogOf(CGameView& view, bool designerMode0, bool designerMode1,
         return;
     const int32_t kind = dialog->GetKind();
     bool ends = research && (kind == CResearchDialog::kKind || kind == CResearchTreeWindow::kKind);
-    if (kind == kUnitDesignerKind) {
+    if (kind == CFullScreenDialog::kKind) {
         const int32_t mode = static_cast<CFullScreenDialog*>(dialog)->GetMode();
         ends = (mode == 0 && designerMode0) || (mode == 1 && designerMode1);
     }
@@ -145,8 +152,10 @@ void CGameView::OpenConstructionDialog()
     if (IsNetworkGame() && !allPlayersReady)
         return;
     EndDialogOf(*this, false, true, true);
-    if (TakeDialogSlot(*this))
-        StoreDialog(*this, new CFullScreenDialog(0, nullptr));
+    if (!TakeDialogSlot(*this))
+        return;
+    ResetMode();
+    OpenDesigner(*this, 0, nullptr);
 }
 
 void CGameView::OpenChangeWeaponDialog()
@@ -159,8 +168,10 @@ void CGameView::OpenChangeWeaponDialog()
     if (building && (building->GetPlayer() != currentPlayer || building->buildingType == kNoWeaponKind ||
                      !building->CanChangeEquipment()))
         building = nullptr;
-    if (TakeDialogSlot(*this))
-        StoreDialog(*this, new CFullScreenDialog(1, building));
+    if (!TakeDialogSlot(*this))
+        return;
+    ResetMode();
+    OpenDesigner(*this, 1, building);
 }
 
 // The research command, the windows' switch buttons and the Research key inside them: the list and the tree take

@@ -193,7 +193,7 @@ public:
     virtual bool SuppressesMessages() const { return false; }
     // The side's technology changed: a research finished, a design was edited, removed or moved, a design
     // was added, the research centres changed, a building type was switched.
-    // The list window's pages follow (side_panel_notices.cpp).
+    // The list window's pages follow, and the open designer hears of designs (side_panel_notices.cpp).
     virtual void OnResearchFinished(int32_t research, int32_t silent);
     virtual void OnTechnologyChanged(int32_t id, int32_t a, int32_t state);
     virtual void OnDesignAdded(int32_t number);

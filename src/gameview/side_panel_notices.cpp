@@ -1,6 +1,7 @@
 // The side panel's list pages follow the current player's objects: units joining and leaving it (Selection tab),
 // its buildings and platoons (Buildings and Platoons tabs). The list window's pages follow its buildings (a
 // selected factory just built), its designs and its technology.
+#include "gameview/designer_notices.h"
 #include "gameview/game_view.h"
 #include "objects/game_object.h"
 #include "panels/list_window.h"
@@ -46,14 +47,16 @@ void CGameView::OnResearchFinished(int32_t, int32_t)
     ListWindowRefill(false);
 }
 
-void CGameView::OnTechnologyChanged(int32_t, int32_t, int32_t)
+void CGameView::OnTechnologyChanged(int32_t id, int32_t a, int32_t state)
 {
     ListWindowRefill(true);
+    DesignerTechnologyChanged(activeDialog, id, a, state);
 }
 
-void CGameView::OnDesignAdded(int32_t)
+void CGameView::OnDesignAdded(int32_t number)
 {
     ListWindowRefill(true);
+    DesignerDesignAdded(activeDialog, number);
 }
 
 void CGameView::OnBuildingEnabled(int32_t, int32_t)

@@ -1,6 +1,7 @@
 // The in-game menu and the side panel: the menu's load, save and alliance commands in single-player and network
 // games and over an open dialog, the side panel's tabs by race and the page change message, the research views
 // switching with their page, and the panel's tab, scroll and message routing.
+#include "designer/full_screen_dialog.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/options_dialog.h"
 #include "fixtures/panel_fixture.h"

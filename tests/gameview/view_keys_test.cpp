@@ -2,6 +2,7 @@
 // key on both edges, the keys a paused network game lets through, unit-order shortcuts that need an enabled
 // button, the full-screen dialogs' shortcuts and the edge-grid key; and SDL key events that reach the view
 // through the input layer and the interface's frame input.
+#include "designer/full_screen_dialog.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/shortcut_table.h"
 #include "fixtures/interface_views_fixture.h"

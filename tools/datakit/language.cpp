@@ -21,6 +21,7 @@ void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cp
 void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
 void AddListWindowTexts(LanguagePairs& pairs);       // language_list_window.cpp
 void AddResearchTexts(LanguagePairs& pairs);         // research_records.cpp
+void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
 
 namespace {
 
@@ -173,6 +174,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddPanelTabTexts(pairs);
     AddListWindowTexts(pairs);
     AddResearchTexts(pairs);
+    AddDesignerTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -1,0 +1,434 @@
+// The unit designer over a game view on the sample look set: the pause rule, the designs it edits and submits
+// (through the side's queue, as the order path takes them), the areas of its layout at two screen sizes and its
+// pages of stored designs.
+#include "designer/constructor_dialog.h"
+#include "designer/full_screen_dialog.h"
+#include "dialogs/full_screen_flag.h"
+#include "fixtures/interface_fixture.h"
+#include "fixtures/selection_fixture.h"
+#include "foundation/file_system.h"
+#include "foundation/translation.h"
+#include "gameview/game_interface_state.h"
+#include "gameview/game_view.h"
+#include "gameview/hud_options.h"
+#include "gameview/input.h"
+#include "net/net_services.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
+#include "players/design_lists.h"
+#include "players/player.h"
+#include "players/player_technology.h"
+#include "players/world_player.h"
+#include "shell/game_tick.h"
+#include "ui/animated_button.h"
+#include "ui/button.h"
+#include "ui/interface_tables.h"
+#include "ui/tab_control.h"
+#include "ui/window_manager.h"
+#include "vehicles/order.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+// Rectangles print as their four edges.
+inline void PrintTo(const UiRect& r, std::ostream* out)
+{
+    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
+
+namespace unit_designer_test {
+
+constexpr int32_t kPauseKey = 0x45; // Num Lock
+
+class Designer : public SelectionTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = testing::TempDir() + "vantrel_designer_" + std::to_string(::getpid());
+        made = MakeSampleInterfaceData(VANTREL_BINARY_DIR, folder);
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(folder + ".log", ignored);
+    }
+    // Chassis without slots, with two slots, with a hidden slot and for water; a weapon that fits capacity 2.
+    std::string ExtraClasses() const override
+    {
+        std::string s = "class 1 4\n";
+        s += "record \"Buggy\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Buggy", {{4, "200"}, {5, "60"}, {14, "300"}});
+        s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Tank", {{4, "500"}, {27, "2"}, {28, "2"}});
+        s += "record \"Shrouded\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Shrouded", {{27, "0x40000002"}});
+        s += "record \"Boat\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Boat", {{38, "16"}});
+        s += "class 1 2\n";
+        s += "record \"Barrel\"\n" + ParTypeWords(0x102, 37, "Meshes\\Barrel", {{4, "50"}, {15, "2"}});
+        return s;
+    }
+    void SetUp() override
+    {
+        SelectionTest::SetUp();
+        ASSERT_EQ(made, "");
+        std::string mount = "Z:" + folder;
+        for (char& c : mount)
+            if (c == '/')
+                c = '\\';
+        for (const char* file : {"Interface\\Game.dat", "Interface\\Frames.tex"})
+            CFileSystem::Global().MountFile(mount, file);
+        LoadLook(640, 480);
+        SetPauseOnFullScreenDialog(1);
+        TheTranslationMap().Set("translateTank", "Tank");
+        TheTranslationMap().Set("translateShortBarrel", "Barrel");
+    }
+    void TearDown() override
+    {
+        if (view->activeDialog && view->activeDialog->IsOpen())
+            view->activeDialog->EndDialog(-1);
+        SetGamePaused(0);
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        ReleaseInterfaceData();
+        FullScreenDialogOpen = 0;
+        InterfaceData().width = 640;
+        InterfaceData().height = 480;
+        SelectionTest::TearDown();
+    }
+    static void LoadLook(int32_t width, int32_t height)
+    {
+        InterfaceTables.screenWidth = InterfaceData().width = width;
+        InterfaceTables.screenHeight = InterfaceData().height = height;
+        ASSERT_EQ(LoadInterfaceData("Interface\\Game.dat"), 1);
+    }
+    CFullScreenDialog* Open()
+    {
+        view->OpenConstructionDialog();
+        return dynamic_cast<CFullScreenDialog*>(view->activeDialog);
+    }
+    static int32_t Id(const char* name) { return ParDatabase().FindId(name); }
+    CPlayerTechnology& Technology() { return *first->GetTechnology(); }
+    // A stored design of the first side, as its list holds it; its key.
+    int32_t Store(const char* chassis, int32_t slot1 = -1, const char* name = "")
+    {
+        CUnitDesign design;
+        design.chassis = Id(chassis);
+        design.places[0].equipment = design.places[1].equipment = slot1;
+        design.name = name;
+        return Technology().AddDesign(design);
+    }
+    // What the side's queue holds: designs added, edited and orders, by kind.
+    int32_t QueuedOfKind(int32_t kind) const
+    {
+        int32_t n = 0;
+        for (const CQueuedOrder& entry : firstPart->orderQueue)
+            n += entry.kind == kind;
+        return n;
+    }
+    static bool Shown(CDialog* dialog, int32_t id)
+    {
+        CControl* control = dialog->GetItem(id);
+        return control && !(control->GetState() & kControlHidden);
+    }
+    static std::string Text(CDialog* dialog, int32_t id)
+    {
+        CString text;
+        dialog->GetItemText(id, text);
+        return text.c_str();
+    }
+
+    static inline std::string folder;
+    static inline std::string made;
+};
+
+TEST_F(Designer, ThePauseRuleResumesOnlyWhatTheDesignerPausedAndANetworkGameNeverPauses)
+{
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->GetKind(), 10);
+    EXPECT_EQ(designer->pausedByDialog, 1);
+    EXPECT_NE(IsGamePaused(), 0u);
+    EXPECT_EQ(FullScreenDialogOpen, 1);
+    designer->SendMessage(kMsgKeyUp, 0, 27);
+    EXPECT_FALSE(designer->IsOpen()) << "Esc closes at once";
+    EXPECT_EQ(IsGamePaused(), 0u) << "the designer resumes what it paused";
+    EXPECT_EQ(FullScreenDialogOpen, 0);
+
+    SetGamePaused(1);
+    designer = Open();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->pausedByDialog, 0) << "already paused";
+    designer->SendMessage(kMsgCommand, kIdDesignerClose, 0);
+    EXPECT_FALSE(designer->IsOpen());
+    EXPECT_NE(IsGamePaused(), 0u) << "the player's own pause stays";
+    SetGamePaused(0);
+
+    const uint32_t savedFlags = NetSessionFlags.load();
+    NetSessionFlags.store(savedFlags | kNetGameOpen);
+    view->allPlayersReady = 1;
+    designer = Open();
+    NetSessionFlags.store(savedFlags);
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->pausedByDialog, 0);
+    EXPECT_EQ(IsGamePaused(), 0u) << "a network game never pauses for the designer";
+}
+
+TEST_F(Designer, ThePauseShortcutTogglesTheCaption)
+{
+    SetPauseOnFullScreenDialog(0);
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->pausedByDialog, 0) << "the option is off";
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "");
+    LastKeyScanCode = kPauseKey;
+    designer->SendMessage(kMsgKeyUp, 0, 0);
+    EXPECT_NE(IsGamePaused(), 0u);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "translateFullDialogInfoGamePaused");
+    designer->SendMessage(kMsgKeyUp, 0, 0);
+    EXPECT_EQ(IsGamePaused(), 0u);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "");
+    EXPECT_TRUE(designer->IsOpen());
+}
+
+TEST_F(Designer, AChassisWithoutSlotsIsCompleteAtOnceAndAHiddenSlotNeverIs)
+{
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(designer->editState, CFullScreenDialog::kNewDesign);
+    EXPECT_EQ(designer->categoryCodes, std::vector<int32_t>{kCategoryChassis});
+    EXPECT_FALSE(Shown(designer, kIdActionFirst));
+    EXPECT_FALSE(Shown(designer, kIdActionSecond));
+
+    designer->ChooseChassis(Id("Buggy"));
+    EXPECT_EQ(designer->canAdd, 1);
+    EXPECT_EQ(designer->canUpdate, 0);
+    EXPECT_TRUE(Shown(designer, kIdActionSecond));
+    EXPECT_EQ(Text(designer, kIdActionSecond), "translateConstructorAddToList");
+    EXPECT_FALSE(Shown(designer, kIdActionFirst));
+
+    designer->ChooseChassis(Id("Shrouded"));
+    EXPECT_EQ(designer->categoryCodes, std::vector<int32_t>{kCategoryChassis}) << "a hidden slot has no button";
+    EXPECT_EQ(designer->editEntry.places[0].flags & CUnitDesignEntry::kChassisHasPlace, 1u);
+    EXPECT_EQ(designer->canAdd, 0) << "and can never be filled";
+    EXPECT_FALSE(Shown(designer, kIdActionSecond));
+}
+
+TEST_F(Designer, AChassisChoiceDropsTheRestAndSlotOneGivesTheDefaultName)
+{
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    designer->ChooseChassis(Id("Tank"));
+    EXPECT_EQ(designer->categoryCodes, (std::vector<int32_t>{kCategoryChassis, 0, 1}));
+    EXPECT_EQ(Text(designer, kIdDesignName), "Tank");
+    designer->SetItemText(kIdDesignName, "My own");
+    designer->ChooseEquipment(0, Id("Barrel"));
+    EXPECT_EQ(Text(designer, kIdDesignName), "Tank Barrel") << "slot 1 replaces a typed name";
+    EXPECT_EQ(designer->canAdd, 0) << "slot 2 is still empty";
+    designer->ChooseEquipment(1, Id("Barrel"));
+    EXPECT_EQ(designer->canAdd, 1);
+
+    designer->ChooseChassis(Id("Buggy"));
+    for (const CUnitDesignEntry::Place& place : designer->editEntry.places) {
+        EXPECT_EQ(place.equipment, -1);
+        EXPECT_EQ(place.flags, 0u);
+    }
+    EXPECT_EQ(designer->editEntry.chassis, Id("Buggy"));
+}
+
+TEST_F(Designer, AddingSubmitsOnlyNewContentsOrAGeneratedName)
+{
+    Store("Buggy", -1, "Other");
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    auto build = [&](const char* name) {
+        designer->NewDesign();
+        designer->ChooseChassis(Id("Tank"));
+        designer->ChooseEquipment(0, Id("Barrel"));
+        designer->ChooseEquipment(1, Id("Barrel"));
+        designer->SetItemText(kIdDesignName, name);
+        designer->SendMessage(kMsgCommand, kIdActionSecond, 0);
+    };
+    build("Mine");
+    EXPECT_EQ(QueuedOfKind(CQueuedOrder::kDesignAdded), 1) << "new contents go to the side's list";
+    EXPECT_EQ(designer->editState, CFullScreenDialog::kNewDesign) << "and the designer starts anew";
+    firstPart->RunOrderQueue();
+    const CUnitDesign* added = nullptr;
+    for (auto& list : Technology().designLists)
+        for (CUnitDesign& design : list.designs)
+            if (design.name == "Mine")
+                added = &design;
+    ASSERT_NE(added, nullptr);
+    const int32_t key = added->number;
+
+    build("Another");
+    EXPECT_TRUE(firstPart->orderQueue.empty()) << "equal contents with a typed name submit nothing";
+    build("Tank Barrel");
+    ASSERT_EQ(QueuedOfKind(CQueuedOrder::kDesignEdited), 1) << "the default name refreshes the stored one";
+    EXPECT_EQ(firstPart->orderQueue[0].design.number, key);
+}
+
+TEST_F(Designer, AStoredDesignIsSelectedEditedDeletedAndMovedThroughTheOrderPath)
+{
+    const int32_t a = Store("Tank", Id("Barrel"), "A");
+    const int32_t b = Store("Tank", Id("Barrel"), "B");
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    CConstructorDialog* military = designer->GetPage(0);
+    ASSERT_NE(military, nullptr);
+    ASSERT_EQ(military->designKeys, (std::vector<int32_t>{b, a})) << "the newest first";
+
+    designer->SendMessage(kMsgCommand, kIdIconButton + 1, 0);
+    EXPECT_EQ(designer->editState, CFullScreenDialog::kStoredDesign);
+    EXPECT_EQ(designer->selectedDesignKey, a);
+    EXPECT_EQ(Text(designer, kIdDesignName), "A");
+    EXPECT_EQ(designer->canAdd + designer->canUpdate, 0) << "nothing changed yet";
+    designer->SetItemText(kIdDesignName, "A2");
+    designer->SendMessage(5, kIdDesignName, 0);
+    EXPECT_EQ(designer->canAdd, 1);
+    EXPECT_EQ(designer->canUpdate, 1);
+    EXPECT_EQ(Text(designer, kIdActionFirst), "translateConstructorAddToList");
+    EXPECT_EQ(Text(designer, kIdActionSecond), "translateConstructorUpdate");
+    designer->SendMessage(kMsgCommand, kIdActionSecond, 0);
+    ASSERT_EQ(QueuedOfKind(CQueuedOrder::kDesignEdited), 1);
+    firstPart->RunOrderQueue();
+    EXPECT_EQ(Technology().FindEntry(a)->name, "A2");
+    EXPECT_EQ(designer->selectedDesignKey, a) << "the update reselects the design";
+    EXPECT_EQ(military->checkState[1], 1);
+
+    designer->SendMessage(kMsgCommand, kIdMoveLeft, 0);
+    ASSERT_EQ(QueuedCount(), 1);
+    EXPECT_EQ(Queued(0)->code, 282);
+    EXPECT_EQ(Queued(0)->value, b) << "left: the previous design moves behind the selected one";
+    EXPECT_EQ(Queued(0)->args[0], uint8_t(a));
+    firstPart->orderQueue.clear();
+    designer->SendMessage(kMsgCommand, kIdMoveRight, 0);
+    EXPECT_EQ(QueuedCount(), 0) << "the last design does not move right";
+
+    designer->SendMessage(kMsgCommand, kIdDeleteDesign, 0);
+    ASSERT_EQ(QueuedCount(), 1);
+    EXPECT_EQ(Queued(0)->code, 281);
+    EXPECT_EQ(Queued(0)->value, a);
+    EXPECT_EQ(designer->editState, CFullScreenDialog::kCleared);
+    firstPart->RunOrderQueue();
+    EXPECT_EQ(Technology().FindEntry(a), nullptr);
+    EXPECT_EQ(military->designKeys, std::vector<int32_t>{b}) << "the page follows the list";
+}
+
+TEST_F(Designer, WhileANetworkGameIsPausedOnlyCloseReacts)
+{
+    Store("Tank", Id("Barrel"), "A");
+    view->allPlayersReady = 1;
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    const uint32_t savedFlags = NetSessionFlags.load();
+    NetSessionFlags.store(savedFlags | kNetGameOpen);
+    SetGamePaused(1);
+    designer->SendMessage(kMsgCommand, kIdIconButton, 0);
+    EXPECT_EQ(designer->editState, CFullScreenDialog::kNewDesign) << "no design is loaded";
+    designer->SendMessage(kMsgCommand, kIdNewDesign, 0);
+    designer->SendMessage(kMsgRButtonUp, 0, 0);
+    EXPECT_TRUE(designer->IsOpen());
+    designer->SendMessage(kMsgCommand, kIdDesignerClose, 0);
+    NetSessionFlags.store(savedFlags);
+    EXPECT_FALSE(designer->IsOpen());
+}
+
+// The areas of the design mode, measured once on the sample look set and kept here.
+struct AreaCase
+{
+    int32_t width, height;
+    UiRect categories, items, middle, bottom, newDesign;
+    int32_t itemHeight;
+};
+
+TEST_F(Designer, TheAreasMatchTheirGoldenRectanglesAtTwoScreenSizes)
+{
+    const AreaCase cases[] = {
+        {640, 480, {12, 32, 184, 239}, {192, 32, 628, 239}, {12, 247, 628, 347}, {125, 355, 628, 468},
+         {12, 355, 125, 468}, 89},
+        {1024, 768, {16, 47, 293, 361}, {305, 47, 1008, 361}, {16, 373, 1008, 567}, {189, 579, 1008, 752},
+         {16, 579, 189, 752}, 137},
+    };
+    for (const AreaCase& c : cases) {
+        ReleaseInterfaceData();
+        LoadLook(c.width, c.height);
+        CFullScreenDialog* designer = Open();
+        ASSERT_NE(designer, nullptr);
+        UiRect inner;
+        designer->GetClientRect(inner);
+        const DesignerAreas a = CFullScreenDialog::ComputeDesignerAreas(inner, 0);
+        const float s = InterfaceTables.scaleX;
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(a.categories, c.categories) << at;
+        EXPECT_EQ(a.items, c.items) << at;
+        EXPECT_EQ(a.middle, c.middle) << at;
+        EXPECT_EQ(a.bottom, c.bottom) << at;
+        EXPECT_EQ(a.newDesign, c.newDesign) << at;
+        EXPECT_EQ(a.itemHeight, c.itemHeight) << at;
+        EXPECT_GE(a.itemHeight, int32_t(80 * s)) << at;
+        const MiddleBand m = CFullScreenDialog::SplitMiddleBand(a.middle);
+        EXPECT_EQ(m.preview.Width(), m.preview.Height()) << at << ": the preview is square";
+        EXPECT_EQ(m.preview.Height(), a.middle.Height() - 2 * int32_t(8 * s)) << at;
+        EXPECT_LE(std::abs((m.preview.left - a.middle.left) - (a.middle.right - m.preview.right)), 1) << at;
+        // Ten category rows fit the upper band.
+        designer->ChooseChassis(Id("Tank"));
+        const CButton* last = nullptr;
+        for (int32_t i = 0; i < 10; ++i)
+            designer->AddCategoryButton(i, "row", 4);
+        last = dynamic_cast<CButton*>(designer->GetItem(kIdCategoryButton + 9));
+        ASSERT_NE(last, nullptr);
+        EXPECT_LE(last->GetRect().bottom, a.categories.bottom) << at;
+        designer->EndDialog(-1);
+    }
+}
+
+TEST_F(Designer, PagesShowTheirListsKindsTurnToWaterAndKeepTheirScroll)
+{
+    struct ShowCase
+    {
+        int32_t type, list, kind;
+        bool shown;
+    };
+    const ShowCase shows[] = {
+        {kPageMilitary, 0, kDesignMilitary | 1, true}, {kPageMilitary, 1, kDesignCivil | 1, false},
+        {kPageCivil, 1, kDesignCivil | 1, true},       {kPageCivil, 0, kDesignMilitary | 1, false},
+        {kPageWater, 2, kDesignMilitary | 2, true},    {kPageWater, 0, kDesignMilitary | 2, false},
+        {kPageMilitary, 0, kDesignCivil | 1, false},
+    };
+    for (const ShowCase& c : shows)
+        EXPECT_EQ(CConstructorDialog::Shows(c.type, c.list, c.kind), c.shown) << c.type << " " << c.list;
+
+    for (int i = 0; i < 20; ++i)
+        Store("Tank", Id("Barrel"), ("T" + std::to_string(i)).c_str());
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    ASSERT_EQ(designer->GetTabs()->GetCount(), 3) << "the world has water";
+    CConstructorDialog* military = designer->GetPage(0);
+    EXPECT_EQ(military->HasValueB(), 0) << "outside the editor";
+    for (const CString& textB : military->valueB)
+        EXPECT_TRUE(textB.IsEmpty());
+    ASSERT_GT(military->itemCount, military->pageSize);
+    military->ScrollTo(3);
+    const int32_t scrolled = military->first;
+    EXPECT_GT(scrolled, 0);
+    military->FillDesigns();
+    EXPECT_EQ(military->first, scrolled) << "a refill keeps the scroll";
+
+    CUnitDesign boat;
+    boat.chassis = Id("Boat");
+    designer->SelectPageForDesign(boat);
+    EXPECT_EQ(designer->GetTabs()->GetCurSel(), 2) << "a water design turns to the water page";
+    designer->EndDialog(-1);
+
+    first->race = 3;
+    designer = Open();
+    ASSERT_NE(designer, nullptr);
+    ASSERT_EQ(designer->GetTabs()->GetCount(), 2) << "no water page for the third race";
+    designer->SelectPageForDesign(boat);
+    EXPECT_EQ(designer->GetTabs()->GetCurSel(), 0) << "without a water page the tab stays";
+}
+
+} // namespace unit_designer_test
