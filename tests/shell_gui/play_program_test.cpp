@@ -212,9 +212,9 @@ TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
     golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results, "tests/shell_gui/golden");
 }
 
-// The set-up screen's level list, sorted by title ("Outpost", "Showdown", ...): the "Showdown" level, where the
-// person's four guns face one bare chassis of the computer side.
-constexpr const char* kPickShowdown = "1297#1";
+// The set-up screen's level list, sorted by title ("Outpost", "Parade", "Showdown", ...): the "Showdown" level, where
+// the person's four guns face one bare chassis of the computer side.
+constexpr const char* kPickShowdown = "1297#2";
 
 // A short game against one computer player (the set-up screen's game type as it comes) that ends by itself: the
 // person's guns destroy the computer side's one unit, the game type declares the person the winner, and the
@@ -227,13 +227,14 @@ TEST(PlayProgram, AGameWonAgainstTheComputerEndsOnTheResultsScreen)
     ChildProcess game;
     ASSERT_EQ(sample.Run(std::string("161,1241=Tester,163,") + kPickShowdown +
                              ",265,!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,!Graph.ScreenShot,!Quit",
-                         game, "40:report;2400:report;+1:key Return"),
+                         game, "40:report;2000:report;+1:key Return"),
               0)
+        << "the game ended on the Return, or the program would not have quit\n"
         << game.Output();
     std::vector<GameState> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 2u) << game.Output();
     EXPECT_EQ(states[0].values["units"], "4") << "the person's guns";
-    EXPECT_EQ(states[1].values["units"], "4") << "the guns came through";
+    EXPECT_EQ(states[1].values["units"], "4") << "the guns came through (the closing box is open by now)";
     const std::vector<uint8_t> results = ReducedScreenshot(sample.output / "SShot000.bmp");
     ASSERT_FALSE(results.empty()) << "no results screen was shown\n" << game.Output();
     golden::ExpectMatchesGolden("play_won_results", kWidth / kReduce, kHeight / kReduce, results,
