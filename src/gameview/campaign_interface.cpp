@@ -49,6 +49,8 @@ void ClearSelection()
 void InterfaceLeaveGame()
 {
     ++Requests().leave;
+    // An end without a box: the interface's next timer leaves the game as an answered end of mission does.
+    ShowFinalMessage(nullptr);
 }
 
 int32_t InterfaceLeaveRequests()

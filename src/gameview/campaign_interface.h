@@ -1,7 +1,6 @@
-// What campaigns and their scripts ask of the in-game interface and the game view before those are built:
-// leaving the game for the menus, leaving the frame loop, a named video, which world a view shows and on which
-// layer, the end-of-mission statistics and the selection. The game view's code completes them; until then
-// they keep what was asked so that callers can be followed.
+// What campaigns and their scripts ask of the in-game interface and the game view: leaving the game for the
+// menus, leaving the frame loop, a named video, which world a view shows and on which layer, the end-of-mission
+// statistics and the selection. Each also keeps what was asked so that callers can be followed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,7 +9,8 @@
 class CGameObject;
 class CWorld;
 
-// CGameInterface::AddMessageLine without text: the interface leaves the game at its next tick.
+// CGameInterface::AddMessageLine without text: the interface leaves the game at its next tick (the end-mission
+// answer becomes 6, as `ShowFinalMessage` without text makes it).
 void InterfaceLeaveGame();
 int32_t InterfaceLeaveRequests();
 // CGameInterface::RequestExit: the interface asks the frame loop to end.

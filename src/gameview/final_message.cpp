@@ -1,13 +1,15 @@
 #include "gameview/game_view.h"
 
+#include "gameview/game_interface_state.h"
 #include "shell/session_services.h"
 #include "ui/interface_tables.h"
 #include "ui/message_box.h"
 
+// The final box answers where the end-mission question of the game menu does: the interface's timer acts on both
+// alike (OK or a bare end leaves the game for the results).
 int32_t& InterfaceMessageBoxMode()
 {
-    static int32_t mode = 0;
-    return mode;
+    return InterfaceData().endMissionAnswer;
 }
 
 bool IsFinalMessageShown()

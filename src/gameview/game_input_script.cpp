@@ -108,17 +108,18 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]dialog=D
-// [designs=N lists=M,C,W ][page=K ][list=L ]selected=N [ cell=X,Y]..." with the ticks run since start-up and the
-// game's own tick (a load takes it back), the side's money and research queue length, the view's mouse mode and the
-// order its next click gives (with whether a building placement fits there), the window kind of the open game dialog
-// (0 none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the side
-// panel's current page and of the list window's (0 while it shows nothing), and the cells of the selected objects.
+// "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
+// dialog=D [designs=N lists=M,C,W ][page=K ][list=L ]selected=N [ cell=X,Y]..." with the ticks run since start-up and
+// the game's own tick (a load takes it back), the hashes of the saved form and of the play alone (which frames drawn
+// leave as it is), the side's money and research queue length, the view's mouse mode and the order its next click
+// gives (with whether a building placement fits there), the window kind of the open game dialog (0 none), the side's
+// stored designs (all, and in its military, civil and water lists), the window kind of the side panel's current page
+// and of the list window's (0 while it shows nothing), and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
-    std::printf("game-state tick=%u at=%u hash=%016" PRIx64, TheConsole().CurrentTick(), GetSessionTables().tickCounter,
-                HashSessionState());
+    std::printf("game-state tick=%u at=%u hash=%016" PRIx64 " play=%016" PRIx64, TheConsole().CurrentTick(),
+                GetSessionTables().tickCounter, HashSessionState(), HashPlayState());
     if (view) {
         if (CWorldPlayer* player = view->GetCurrentPlayer()) {
             PrintObjects("buildings", *player->GetBuildingList());

@@ -216,6 +216,16 @@ private:
                     return false;
                 continue;
             }
+            if (NumberAfter(sym.name, "eco_option_variable_", kMaxHandlers, number)) {
+                if (!ReadWord(sym, m_optionVariables[number], error))
+                    return false;
+                continue;
+            }
+            if (NumberAfter(sym.name, "eco_option_", kMaxHandlers, number)) {
+                if (!ReadOptionTexts(sym, number, error))
+                    return false;
+                continue;
+            }
             if (sym.name == "eco_instance_size") {
                 if (!ReadInstanceSize(sym, error))
                     return false;
@@ -236,6 +246,62 @@ private:
             m_states.push_back(offset);
         }
         return true;
+    }
+
+    bool ReadWord(const SElfSymbol& sym, uint32_t& out, std::string& error)
+    {
+        EPlace place = EPlace::None;
+        uint32_t offset = 0;
+        if (!Locate(sym, place, offset) || place != EPlace::Data || offset > m_data.size() ||
+            m_data.size() - offset < 4)
+            return Fail(error, sym.name + " must be a 32-bit constant in the module's data");
+        out = ReadLE(&m_data[offset]);
+        return true;
+    }
+
+    // An option row of the set-up screen: its label and then the texts of its states, each ending with a zero,
+    // filling the symbol.
+    bool ReadOptionTexts(const SElfSymbol& sym, uint32_t event, std::string& error)
+    {
+        EPlace place = EPlace::None;
+        uint32_t offset = 0;
+        if (!Locate(sym, place, offset) || place != EPlace::Data || offset > m_data.size() ||
+            m_data.size() - offset < sym.size || sym.size == 0 || m_data[offset + sym.size - 1] != 0)
+            return Fail(error, sym.name + " must be zero-terminated texts in the module's data");
+        std::vector<std::string> texts(1);
+        for (uint32_t at = offset; at + 1 < offset + sym.size; ++at) {
+            if (m_data[at] == 0)
+                texts.emplace_back();
+            else
+                texts.back().push_back(static_cast<char>(m_data[at]));
+        }
+        for (const std::string& text : texts)
+            if (text.empty() || text.size() > kMaxCommandText)
+                return Fail(error, sym.name + " holds an empty text or one over " + std::to_string(kMaxCommandText) +
+                                       " characters");
+        if (texts.size() < 2)
+            return Fail(error, sym.name + " needs a label and at least one state");
+        m_options[event] = texts;
+        return true;
+    }
+
+    // A command with states: the instance variable that holds the state, the label, the states' texts and the
+    // label again as the command's text.
+    uint32_t AddOptionRecord(uint32_t variable, const std::vector<std::string>& texts)
+    {
+        std::vector<uint32_t> offsets;
+        for (const std::string& text : texts)
+            offsets.push_back(AddText(text));
+        Align(m_data, 4, 0);
+        const uint32_t record = static_cast<uint32_t>(m_data.size());
+        std::vector<uint32_t> words = {static_cast<uint32_t>(texts.size() - 1), variable, 0u, 0u, offsets[0]};
+        words.insert(words.end(), offsets.begin() + 1, offsets.end());
+        words.push_back(offsets[0]);
+        for (uint32_t word : words) {
+            const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+            m_data.insert(m_data.end(), bytes, bytes + 4);
+        }
+        return record;
     }
 
     bool ReadInstanceSize(const SElfSymbol& sym, std::string& error)
@@ -302,6 +368,20 @@ private:
         for (const auto& [number, text] : m_commands)
             if (m_events.count(number) == 0)
                 return Fail(error, "eco_command_" + std::to_string(number) + " names a command without a handler");
+        for (const auto& [number, texts] : m_options) {
+            const auto variable = m_optionVariables.find(number);
+            if (m_events.count(number) == 0 || m_commands.count(number) != 0)
+                return Fail(error, "eco_option_" + std::to_string(number) +
+                                       " needs a handler of its own and no command text beside it");
+            if (variable == m_optionVariables.end() || variable->second < 8 || variable->second % 4 != 0 ||
+                variable->second > m_instanceSize - 4)
+                return Fail(error, "eco_option_" + std::to_string(number) + " needs eco_option_variable_" +
+                                       std::to_string(number) +
+                                       ": the offset of a 32-bit instance variable after the header");
+        }
+        for (const auto& [number, variable] : m_optionVariables)
+            if (m_options.count(number) == 0)
+                return Fail(error, "eco_option_variable_" + std::to_string(number) + " names no option");
         if (!m_events.empty()) {
             // Every handled event carries a description record of a command without states: its button text, or
             // an empty one (no button).
@@ -309,8 +389,11 @@ private:
             image.eventRows.resize(m_events.rbegin()->first + 1);
             for (const auto& [number, offset] : m_events) {
                 const auto command = m_commands.find(number);
-                const uint32_t record =
-                    command == m_commands.end() ? empty : AddStatelessRecord(AddText(command->second));
+                const auto option = m_options.find(number);
+                const uint32_t record = option != m_options.end()
+                                            ? AddOptionRecord(m_optionVariables[number], option->second)
+                                        : command == m_commands.end() ? empty
+                                                                      : AddStatelessRecord(AddText(command->second));
                 image.eventRows[number] = {offset, record, {}};
             }
         }
@@ -337,6 +420,8 @@ private:
     std::map<uint32_t, uint32_t> m_events;
     std::map<uint32_t, uint32_t> m_functions;
     std::map<uint32_t, std::string> m_commands;
+    std::map<uint32_t, std::vector<std::string>> m_options;
+    std::map<uint32_t, uint32_t> m_optionVariables;
     std::vector<uint32_t> m_states;
     uint32_t m_instanceSize = 8;
 };

@@ -73,9 +73,15 @@ int32_t ReadSaveHeader(CStream& stream, SaveHeader& header);
 // Items after the header: mode, session values, campaign, worlds, players, clock, bounds, full-update request,
 // game view, minimap and interface state. Answers whether everything was written.
 bool WriteSessionBody(CArchive& archive);
-// A hash of everything a save holds of the running session (the body written to memory), for lockstep
-// checks and tests.
+// A hash of everything a save holds of the running session (the body written to memory), for tests (the lockstep
+// compares no state between machines: its turns carry commands only).
 uint64_t HashSessionState();
+// A hash of the game's play alone, for tests that compare a game with itself across a save and a load: the clock,
+// every side's money, counters, lists and research and its computer player's switches, and every map object's
+// class, type, position, orientation and condition. Unlike the saved form it leaves out what drawing moves (the
+// objects' animation phases advance with every frame drawn, paused or not) and the shared random generator,
+// which a save does not keep.
+uint64_t HashPlayState();
 
 // 1 only when the file was written completely and put in place; a failed save leaves an older file of that
 // name as it was and says why on the console. A successful save removes the temporaries that saves of its

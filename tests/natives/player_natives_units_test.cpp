@@ -3,6 +3,7 @@
 // the end of a side's game: victory, defeat and elimination reaching the message box, the network and the
 // online service.
 #include "ai/ai_player.h"
+#include "fixtures/child_process.h"
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/memory_archive.h"
@@ -17,6 +18,7 @@
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "online/online_services.h"
+#include "platform/file.h"
 #include "players/player.h"
 #include "script/module_builder.h"
 #include "script/script_module.h"
@@ -36,6 +38,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace player_natives_units_test {
 
@@ -541,6 +544,59 @@ TEST_F(EndOfGame, InANetworkGameAHostWithOthersKeepsTheMessageForTheLastTurn)
     NetSessionFlags = 0;
 }
 
+#ifdef VANTREL_DATAKIT
+// The sample data's game type ends a game against the computer by itself. Each side has a unit at the first look;
+// once the person's side has nothing left, the next look defeats it with the game's closing message (the
+// computer's side is not declared the winner: only the local side hears of a victory), and the box's OK
+// is the interface's end-mission answer, as the menu's question's Yes is.
+TEST_F(EndOfGame, TheSampleGameTypeDefeatsTheLocalSideOnceItHasNothingLeft)
+{
+    const std::string folder = testing::TempDir() + "vantrel_game_type_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "game types", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Scripts/GameTypes/Single/Skirmish.eco", bytes));
+    MountTestFile("Scripts\\GameTypes\\Single\\Skirmish.eco", bytes);
+    CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Skirmish.eco");
+    ASSERT_NE(module, nullptr);
+    world->missionScript->TakeScript(CScriptObject::Create(module, nullptr));
+    module->Release();
+    GetSessionTables().gameMode = kModeSkirmish;
+
+    CTestActive* mine = Place("Runner", firstPart, 10, 10);
+    Place("Runner", secondPart, 50, 50);
+    auto runTicks = [&](uint32_t from, uint32_t to) {
+        for (uint32_t t = from; t <= to; ++t) {
+            world->tickCounter = t;
+            world->missionScript->Tick();
+        }
+    };
+    runTicks(1, 150);
+    EXPECT_TRUE(Boxes().empty()) << "both sides stand";
+    EXPECT_FALSE(IsFinalMessageShown());
+
+    mine->RemoveFromMap(1);
+    runTicks(151, 250);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"translateDefeatMessage"});
+    EXPECT_EQ(world->missionScript->result, 0);
+    EXPECT_EQ(firstPart->GetController()->features & CAIPlayer::kFeatureOn, 0u) << "the side left the game";
+    EXPECT_EQ(secondPart->GetController()->features & CAIPlayer::kFeatureOn, CAIPlayer::kFeatureOn);
+    runTicks(251, 450);
+    EXPECT_EQ(Boxes().size(), 1u) << "a side is defeated once";
+    EXPECT_TRUE(Reports().empty());
+
+    // The box's OK is the interface's end-mission answer, on which its next timer leaves the game.
+    EXPECT_EQ(InterfaceMessageBoxMode(), -1) << "the box is open";
+    for (CWindow* window : TopLevelWindows())
+        if (auto* box = dynamic_cast<CDialog*>(window))
+            box->SendMessage(kMsgCommand, 1, 0);
+    EXPECT_EQ(InterfaceMessageBoxMode(), 1);
+    InterfaceMessageBoxMode() = -1;
+    UnmountScriptFiles();
+}
+#endif
+
 TEST_F(EndOfGame, EliminationLeavesTheGameOnce)
 {
     CAIPlayer* ai = secondPart->GetController();
@@ -551,7 +607,7 @@ TEST_F(EndOfGame, EliminationLeavesTheGameOnce)
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
-} // namespace
+} // namespace player_natives_units_test
 
 namespace player_natives_units_test {
 
@@ -606,4 +662,4 @@ TEST_F(PlayerNativesTest, ControllerSettingsSurviveASavedGame)
     EXPECT_NE(reader.GetState(), kStreamOk);
 }
 
-} // namespace
+} // namespace player_natives_units_test

@@ -10,8 +10,8 @@
 #include "net/setup_controls.h"
 #include "platform/temp_folder.h"
 #include "render/renderer_interface.h"
-#include "ui/dialog.h"
 #include "ui/combo_box.h"
+#include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/text_layout.h"
 #include "ui/window_manager.h"
@@ -41,9 +41,10 @@ protected:
         ASSERT_TRUE(LoadControlLookSet());
         InstallScriptTestNatives();
         ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start(
-            {VANTREL_DATAKIT, "--only", "levels,skirmish mission,game setup,computer-player scripts", data.path()}, {},
-            output / "datakit.log"));
+        ASSERT_TRUE(
+            datakit.Start({VANTREL_DATAKIT, "--only",
+                           "levels,skirmish mission,game setup,computer-player scripts,game types", data.path()},
+                          {}, output / "datakit.log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
         CFileSystem& fs = CFileSystem::Global();
         fs.Clear();
@@ -82,7 +83,8 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
         list->GetItemText(i, text);
         levels.push_back(text.c_str());
     }
-    EXPECT_EQ(levels, (std::vector<std::string>{"Outpost", "The Frontier", "Twin Fields", "Valleys of Eight"}));
+    EXPECT_EQ(levels,
+              (std::vector<std::string>{"Outpost", "Showdown", "The Frontier", "Twin Fields", "Valleys of Eight"}));
     std::set<std::string> types;
     CComboBox* typeCombo = SetupCombo(screen, kSetupGameTypeCombo);
     for (int32_t i = 0; i < typeCombo->List()->GetCount(); ++i) {
@@ -90,7 +92,7 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
         typeCombo->List()->GetItemText(i, text);
         types.insert(text.c_str());
     }
-    EXPECT_EQ(types, (std::set<std::string>{"Destruction", "<0xff0000ff>*<*>Outposts"}));
+    EXPECT_EQ(types, (std::set<std::string>{"Destruction", "<0xff0000ff>*<*>Outposts", "<0xff0000ff>*<*>Skirmish"}));
     EXPECT_EQ(state.computerCount, 2);
     EXPECT_EQ(state.slotValues[0], 3) << "the local player in the first slot of the first level";
     EXPECT_EQ(state.slotValues[1], 1);

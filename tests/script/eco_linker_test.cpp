@@ -108,6 +108,19 @@ TEST(EcoLinker, WhatAModuleCannotHoldIsRefusedWithAReason)
         {"const char eco_command_5[4] = {'S', 't', 'o', 'p'};\n"
          "__attribute__((stdcall)) int eco_event_5(int* v) { return 0; }\n",
          "-fno-jump-tables", "must end with a zero"},
+        {"const unsigned int eco_instance_size = 12;\nconst char eco_option_4[] = \"Speed\\0Slow\\0Fast\";\n"
+         "__attribute__((stdcall)) int eco_event_4(int* v, int s) { return 0; }\n",
+         "-fno-jump-tables", "needs eco_option_variable_4"},
+        {"const unsigned int eco_instance_size = 12;\nconst char eco_option_4[] = \"Speed\\0Slow\\0Fast\";\n"
+         "const unsigned int eco_option_variable_4 = 4;\n"
+         "__attribute__((stdcall)) int eco_event_4(int* v, int s) { return 0; }\n",
+         "-fno-jump-tables", "needs eco_option_variable_4"},
+        {"const unsigned int eco_instance_size = 12;\nconst char eco_option_4[] = \"Speed\";\n"
+         "const unsigned int eco_option_variable_4 = 8;\n"
+         "__attribute__((stdcall)) int eco_event_4(int* v, int s) { return 0; }\n",
+         "-fno-jump-tables", "a label and at least one state"},
+        {"const unsigned int eco_option_variable_6 = 8;\n", "-fno-jump-tables",
+         "eco_option_variable_6 names no option"},
     };
     for (const SCase& c : cases) {
         const std::vector<uint8_t> object = Compile(std::string(kNatives) + c.source, c.flags);
@@ -123,6 +136,41 @@ TEST(EcoLinker, WhatAModuleCannotHoldIsRefusedWithAReason)
         return o;
     }();
     EXPECT_NE(LinkError(wide).find("32-bit"), std::string::npos);
+}
+
+// A game type's option row: its label, the texts of its states and the instance variable that holds the state
+// become the event's description, as the set-up screen reads it.
+TEST(EcoLinker, AnOptionRowBecomesADescriptionWithStates)
+{
+    if (!HaveClang())
+        GTEST_SKIP() << "clang is not installed";
+    const std::vector<uint8_t> object =
+        Compile("struct V { int state, word1, speed; };\nconst unsigned int eco_instance_size = sizeof(struct V);\n"
+                "const char eco_option_4[] = \"Speed\\0Slow\\0Fast\";\n"
+                "const unsigned int eco_option_variable_4 = __builtin_offsetof(struct V, speed);\n"
+                "__attribute__((stdcall)) int eco_event_4(struct V* v, int s) { v->speed = s; return 0; }\n");
+    ASSERT_FALSE(object.empty());
+    CScriptImage image;
+    std::string error;
+    ASSERT_TRUE(LinkEcoFromElf(object.data(), object.size(), image, error)) << error;
+    ASSERT_GT(image.eventRows.size(), 4u);
+    const std::vector<uint8_t>& data = image.staticData;
+    const auto word = [&](uint32_t at) {
+        return at + 4 <= data.size() ? uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+                                           uint32_t(data[at + 3]) << 24
+                                     : 0xFFFFFFFFu;
+    };
+    // Texts as description records name them: an unused word, then the characters.
+    const auto text = [&](uint32_t at) {
+        return at + 4 < data.size() ? std::string(reinterpret_cast<const char*>(&data[at + 4])) : std::string();
+    };
+    const uint32_t record = image.eventRows[4].description;
+    EXPECT_EQ(word(record), 2u) << "two states";
+    EXPECT_EQ(word(record + 4), 8u) << "the variable after the header";
+    EXPECT_EQ(text(word(record + 16)), "Speed");
+    EXPECT_EQ(text(word(record + 20)), "Slow");
+    EXPECT_EQ(text(word(record + 24)), "Fast");
+    EXPECT_EQ(text(word(record + 28)), "Speed") << "the command's text is the label";
 }
 
 TEST(EcoLinker, CodeAndDataReferencesBecomeFixupsAndRelocations)
@@ -238,4 +286,4 @@ TEST(EcoLinker, TheSampleMissionScriptLoadsAndRuns)
     ScriptNativeTable().Clear();
 }
 
-} // namespace
+} // namespace eco_linker_test

@@ -164,8 +164,8 @@ int PlaySkirmish(ChildProcess& game, SampleProgramHome& sample, const std::strin
 
 // The game is paused (its pause key) and saved through the game menu's dialog under the name it offers; it goes
 // on for a while, then the menu's load dialog lists the save and loading it takes the game back to the tick it
-// was saved on, with what the side had then. (The session's hash is no measure here: the objects' animation
-// phases it holds move with every frame drawn, paused or not.)
+// was saved on, with the play as it was then. (The play hash, not the saved form's: the objects' animation
+// phases move with every frame drawn, paused or not.)
 TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
 {
     const std::string input = std::string("40:key Numlock;+10:report;+1:") + kGameMenu + ";+10:" + kMenuSave +
@@ -183,6 +183,8 @@ TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
     EXPECT_EQ(states[3].values["at"], paused) << "the load takes the game back to its tick";
     for (const char* count : {"buildings", "sites", "units"})
         EXPECT_EQ(states[3].values[count], states[1].values[count]) << count;
+    EXPECT_NE(states[2].values["play"], states[1].values["play"]) << "the play moved on after the save";
+    EXPECT_EQ(states[3].values["play"], states[1].values["play"]) << "the load brings the play back as it was saved";
     EXPECT_GT(std::atoi(states[4].values["at"].c_str()), std::atoi(paused.c_str())) << "and the loaded game runs";
     EXPECT_TRUE(std::filesystem::exists(sample.output / "Players" / "Tester.Skirmish"));
 
@@ -209,6 +211,35 @@ TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
     const std::vector<uint8_t> results = ReducedScreenshot(sample.output / "SShot001.bmp");
     ASSERT_FALSE(results.empty()) << "no results screen was shown";
     golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results, "tests/shell_gui/golden");
+}
+
+// The set-up screen's level list, sorted by title ("Outpost", "Parade", "Showdown", ...): the "Showdown" level, where
+// the person's four guns face one bare chassis of the computer side.
+constexpr const char* kPickShowdown = "1297#2";
+
+// A short game against one computer player (the set-up screen's game type as it comes) that ends by itself: the
+// person's guns destroy the computer side's one unit, the game type declares the person the winner, and the
+// closing message's OK (Return) leaves the game for the results screen (taken once the pages' counters have run).
+TEST(PlayProgram, AGameWonAgainstTheComputerEndsOnTheResultsScreen)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n");
+    ChildProcess game;
+    ASSERT_EQ(sample.Run(std::string("161,1241=Tester,163,") + kPickShowdown +
+                             ",265,!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,!Graph.ScreenShot,!Quit",
+                         game, "40:report;2000:report;+1:key Return"),
+              0)
+        << "the game ended on the Return, or the program would not have quit\n"
+        << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 2u) << game.Output();
+    EXPECT_EQ(states[0].values["units"], "4") << "the person's guns";
+    EXPECT_EQ(states[1].values["units"], "4") << "the guns came through (the closing box is open by now)";
+    const std::vector<uint8_t> results = ReducedScreenshot(sample.output / "SShot000.bmp");
+    ASSERT_FALSE(results.empty()) << "no results screen was shown\n" << game.Output();
+    golden::ExpectMatchesGolden("play_won_results", kWidth / kReduce, kHeight / kReduce, results,
+                                "tests/shell_gui/golden");
 }
 
 } // namespace play_program_test

@@ -5,8 +5,8 @@
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
-#include "foundation/vfs_file.h"
 #include "foundation/translation.h"
+#include "foundation/vfs_file.h"
 #include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
@@ -239,36 +239,8 @@ uint32_t SkirmishTicksPlayed()
 uint64_t SkirmishStateHash()
 {
     Hash hash;
-    hash.Add(GetSessionTables().tickCounter);
+    hash.Add(HashPlayState());
     hash.Add(GameRandomSeed());
-    ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t world) {
-        hash.Add(uint64_t(player.index) << 8 | uint64_t(world));
-        hash.Add(uint32_t(part.GetMoney()));
-        for (int32_t word : part.counters.words)
-            hash.Add(uint32_t(word));
-        hash.Add(uint32_t(Count(part.GetBuildingList())));
-        hash.Add(uint32_t(Count(part.GetUnitList())));
-        hash.Add(uint32_t(Count(part.GetPlatoonList())));
-        hash.Add(uint32_t(player.currentResearch));
-        hash.Add(uint32_t(player.researchCountdown));
-        hash.Add(uint32_t(DesignCount(player)));
-        if (const CAIPlayer* ai = part.GetController()) {
-            hash.Add(uint64_t(ai->features) << 32 | ai->status);
-            hash.Add(uint64_t(uint32_t(ai->enemy)) << 32 | uint32_t(ai->attackPeriod));
-            hash.Add(uint32_t(ai->buildList.GetSize()));
-            hash.Add(uint32_t(ai->productionRequests.GetSize()));
-            hash.Add(uint32_t(ai->deferredOrders.GetSize()));
-        }
-    });
-    ForEachMapObject([&](CGameObject& object) {
-        hash.Add(object.GetClassId());
-        hash.Add(uint32_t(object.typeId));
-        hash.Add(uint64_t(uint32_t(object.position.x)) << 32 | uint32_t(object.position.y));
-        hash.Add(uint32_t(object.position.z));
-        hash.Add(uint32_t(object.orientation[0]) << 16 | uint32_t(object.orientation[1]) << 8 | object.orientation[2]);
-        hash.Add(uint32_t(uint16_t(object.GetHP())) << 16 | uint16_t(object.GetShield()));
-        hash.Add(uint32_t(uint16_t(object.GetAmmo())));
-    });
     return hash.value;
 }
 
@@ -476,8 +448,8 @@ std::string LoadDamagedSaves(int32_t cuts, int32_t fields, int32_t& refused)
             std::vector<uint8_t> bytes = body;
             const size_t at = (body.size() - 4) * size_t(i) / size_t(std::max(fields - 1, 1));
             std::memcpy(&bytes[at], &value, 4);
-            const std::string error = tryLoad(bytes, "field at " + std::to_string(at) + " set to " +
-                                                         std::to_string(value));
+            const std::string error =
+                tryLoad(bytes, "field at " + std::to_string(at) + " set to " + std::to_string(value));
             if (!error.empty())
                 return error;
         }

@@ -23,9 +23,9 @@ void StepSkirmish();
 uint32_t SkirmishTick();
 uint32_t SkirmishTicksPlayed();
 
-// The state hash of one tick: every side's money, counters, research and designs and its computer player's
-// switches and lists, every map object's class, type, position, orientation, hit points and ammunition, and the
-// shared random generator.
+// The state hash of one tick: the game's play state (HashPlayState: every side's money, counters, research and
+// designs and its computer player's switches and lists, every map object's class, type, position, orientation,
+// hit points and ammunition) and the shared random generator.
 uint64_t SkirmishStateHash();
 // On every 25th tick of the clock (true), the hash of everything a save holds: orders, platoons, computer players
 // and scripts in full. A game just loaded differs here from the game it was saved from in what loading rebuilds

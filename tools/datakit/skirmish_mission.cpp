@@ -1,5 +1,6 @@
 // The skirmish missions: on the "Outpost" level four sides, one in each corner, for a game of one person against a
-// computer side of each race; on the larger "Frontier" level four sides of three races for a game of computer sides. A
+// computer side of each race; on the larger "Frontier" level four sides of three races for a game of computer sides;
+// on the small "Field" level a "Showdown" of two sides that the person wins in minutes. A
 // mission names its sides' races and start cells; who plays a side (a person or the computer) is chosen when the game
 // starts.
 #include "datakit.h"
@@ -33,8 +34,7 @@ struct Side
 // `title` is the name the set-up screen lists (sorted by it); the file is named `name`.
 template <size_t N>
 bool WriteMission(const datakit::Context& ctx, const char* name, const char* title, uint8_t levelNumber,
-                  uint8_t missionNumber,
-                  uint16_t size, uint32_t totalResources, const Side (&sides)[N],
+                  uint8_t missionNumber, uint16_t size, uint32_t totalResources, const Side (&sides)[N],
                   const std::vector<std::string>& objectLines, std::string& error)
 {
     CLevelInfo descriptor;
@@ -134,7 +134,16 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
                             ", 0, 0, " + std::to_string(slot) + ", 100, 0, 0, -1 " + units[i]);
     }
     // The six fields of the level, 36 cells of 200 each.
-    return WriteMission(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error);
+    if (!WriteMission(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error))
+        return false;
+    // A short game on the small flat field ('L' 2): the person's four guns face the computer side's one bare
+    // chassis across two cells, so the computer side loses within the first minutes.
+    const Side showdown[] = {{3, 28, 32}, {2, 40, 32}};
+    std::vector<std::string> showdownLines;
+    for (const char* cell : {"30, 30", "30, 32", "30, 34", "29, 33"})
+        showdownLines.push_back(std::string(cell) + ", 0, 0, 0, 100, 0, 0, -1 SELUOB1 # SELSOB1");
+    showdownLines.push_back("32, 32, 0, 0, 1, 100, 0, 0, -1 KORUBU1");
+    return WriteMission(ctx, "Showdown", "Showdown", 2, 13, 64, 0, showdown, showdownLines, error);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
    computer side picks its enemy only among the people's sides, so in a game of computer sides this script picks
    for them: each side gets the nearest side (by start cell) that no side has picked yet, else the nearest side.
    While a picked enemy has nothing left on the world, the side gets a new one. A person's side gets a pick too;
-   its computer assistance only counts that side's buildings. */
+   its computer assistance only counts that side's buildings. The game ends by itself (game_end.h). */
 #include "vantrel_script.h"
+#include "game_end.h"
 
 #define SIDES 16
 
@@ -12,6 +13,7 @@ struct GameType
     ECO_INSTANCE_HEADER
     int enemy[SIDES]; /* the side each side was given, -1 none */
     int picks;        /* enemies given so far */
+    struct GameEnd end;
 };
 ECO_INSTANCE(struct GameType);
 
@@ -22,12 +24,8 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct GameType* self)
     for (i = 0; i < SIDES; ++i)
         Global_Serialize(&self->enemy[i]);
     Global_Serialize(&self->picks);
+    GameEndSerialize(&self->end);
     return 0;
-}
-
-static int HasAnything(eco_player side)
-{
-    return Player_GetNumberOfBuildings_v(side) > 0 || Player_GetNumberOfUnits_v(side) > 0;
 }
 
 static int Distance(eco_player a, eco_player b)
@@ -71,15 +69,17 @@ ECO_STATE(0)(struct GameType* self)
     int i;
     for (i = 0; i < SIDES; ++i)
         self->enemy[i] = -1;
+    self->end.seen = self->end.out = self->end.won = 0;
     self->state = 1;
     return 1;
 }
 
-/* Every 100 ticks: a side without an enemy that still has something on the world gets one. */
+/* Every 100 ticks: the end of the game is looked for, then a side without an enemy that still has something on the world gets one. */
 ECO_STATE(1)(struct GameType* self)
 {
     eco_mission mission = (eco_mission)ECO_OWNER(self);
     int i;
+    GameEndCheck(&self->end, mission);
     for (i = 0; i < SIDES; ++i) {
         eco_player side = Mission_GetPlayer(mission, i);
         eco_player enemy;
