@@ -1,8 +1,8 @@
-// What the skirmish setup screen lists: two game types for games against the computer ("Destruction", named in
-// "Parameters\gamescripts.txt", and "Outposts", which is not and so shows with the red star), each with option
-// rows 4 and 5 and functions 8 (level-loading choice) and 9 (races may be chosen); and missions for two and
-// eight sides beside the four-side ones of the skirmish step. The computer-player scripts come from their own
-// step.
+// What the setup screens list: two game types for games against the computer ("Destruction", named in
+// "Parameters\gamescripts.txt", and "Outposts", which is not and so shows with the red star) and one for network
+// games ("Versus", named there too), each with option rows 4 and 5 and functions 8 (level-loading choice) and 9
+// (races may be chosen); and missions for two, four and eight sides beside the four-side ones of the skirmish
+// step. The computer-player scripts come from their own step.
 #include "datakit.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
@@ -32,8 +32,11 @@ struct GameTypeSample
     int32_t levelChoice; // function 8: 0 loads the level whole
     int32_t racesFree;   // function 9
     bool listed;
+    bool network;
 };
-const GameTypeSample kGameTypes[] = {{"Destruction", 1, 0, 1, true}, {"Outposts", 2, 1, 0, false}};
+const GameTypeSample kGameTypes[] = {{"Destruction", 1, 0, 1, true, false},
+                                     {"Outposts", 2, 1, 0, false, false},
+                                     {"Versus", 3, 0, 1, true, true}};
 
 // data word `word` = the handler's argument
 void StoreArgument(CModuleBuilder& b, uint32_t word)
@@ -98,8 +101,8 @@ bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
         std::vector<uint8_t> bytes = EncodeDataFileHeader(header);
         const std::vector<uint8_t> eco = CModuleBuilder::WriteEco(image);
         bytes.insert(bytes.end(), eco.begin(), eco.end());
-        if (!datakit::WriteDataFile(ctx, std::string("Scripts\\GameTypes\\Single\\") + sample.name + ".eco", bytes,
-                                    error))
+        const std::string folder = sample.network ? "Scripts\\GameTypes\\" : "Scripts\\GameTypes\\Single\\";
+        if (!datakit::WriteDataFile(ctx, folder + sample.name + ".eco", bytes, error))
             return false;
         if (sample.listed)
             listed += header.guid->ToString() + "\r\n";
@@ -154,6 +157,10 @@ bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
     // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1). Their titles sort after the
     // outpost's, so the set-up screen offers the outpost, where the first view has something to show, first.
     if (!WriteSetupMission(ctx, "Duel", "Twin Fields", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
+        return false;
+    // Four sides in the corners of the field, for network games of three players and a computer.
+    if (!WriteSetupMission(ctx, "Square", "Twin Fields Square", 2, 13, 64,
+                           {{1, 12, 12}, {2, 51, 51}, {3, 51, 12}, {1, 12, 51}}, error))
         return false;
     return WriteSetupMission(
         ctx, "Eight", "Valleys of Eight", 1, 12, 128,
