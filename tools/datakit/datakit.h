@@ -60,6 +60,8 @@ void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 void AddNetJoinTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The texts of the setup exchange between host and clients (net_setup_exchange_texts.cpp).
 void AddNetSetupExchangeTexts(std::vector<std::pair<std::string, std::string>>& pairs);
+// The texts of the online service's lines (online_texts.cpp).
+void AddOnlineTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The names of the sample levels, shown as world names (level_names.cpp).
 void AddLevelNameTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 
