@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 const char* const kProgramFileName = "Vantrel.exe";
 const char* const kProgramTitle = "Vantrel";
@@ -21,6 +22,18 @@ const char* const kProgramTitle = "Vantrel";
 // builds that differ never meet in one game.
 const char* const kProgramGuidText = "6d1f3c2a-8b47-4e0d-9a35-b2c7e41f0a58";
 const uint32_t kProgramTag = 0x01004556; // letters VE, version 0x0100
+
+namespace {
+
+// The network thread mounts received files while the main thread searches and looks up: every public operation
+// holds this (they call each other, hence recursive). One for all file systems: only tests make more than one.
+std::recursive_mutex& FileSystemLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+} // namespace
 
 namespace {
 
@@ -159,6 +172,7 @@ CFileSystem& CFileSystem::Global()
 
 void CFileSystem::Clear()
 {
+    std::lock_guard guard(FileSystemLock());
     buckets_.assign(kNameBuckets, {});
     count_ = 0;
     guids_.clear();
@@ -172,6 +186,7 @@ void CFileSystem::Init(const char* programFile, const char* title, const char* i
                        const char* subkeyName, const char* dataPathValue, const char* outputDirValue,
                        plat::Registry* registry)
 {
+    std::lock_guard guard(FileSystemLock());
     if (subkeyName && *subkeyName) {
         plat::Registry& reg = registry ? *registry : plat::Registry::Global();
         plat::RegKey user, machine;
@@ -234,6 +249,7 @@ void InitGlobalFileSystem()
 
 void CFileSystem::SetOutputFolder(std::string_view folder)
 {
+    std::lock_guard guard(FileSystemLock());
     outputFolder_ = folder;
     if (!outputFolder_.empty() && outputFolder_.back() != '\\')
         outputFolder_ += '\\';
@@ -241,6 +257,7 @@ void CFileSystem::SetOutputFolder(std::string_view folder)
 
 bool CFileSystem::MapOutputName(std::string_view name, std::string& diskPath, std::string* error) const
 {
+    std::lock_guard guard(FileSystemLock());
     std::string root = ".";
     if (!outputFolder_.empty() && !plat::MapPath(outputFolder_, root, error))
         return false;
@@ -270,6 +287,7 @@ const CFileSystem::Node* CFileSystem::FindNode(std::string_view name) const
 
 void CFileSystem::SetEntry(std::string_view name, const CFileEntry& entry)
 {
+    std::lock_guard guard(FileSystemLock());
     if (Node* node = FindNode(name)) {
         node->entry = entry;
         return;
@@ -311,6 +329,7 @@ void CFileSystem::UnmapGuid(const CFileEntry& entry, std::string_view name)
 
 bool CFileSystem::LookupGuid(const plat::Guid& guid, std::string& name) const
 {
+    std::lock_guard guard(FileSystemLock());
     auto it = guids_.find(KeyOf(guid));
     if (it == guids_.end())
         return false;
@@ -320,6 +339,7 @@ bool CFileSystem::LookupGuid(const plat::Guid& guid, std::string& name) const
 
 std::string CFileSystem::GetNameByGuid(const plat::Guid& guid) const
 {
+    std::lock_guard guard(FileSystemLock());
     std::string name;
     LookupGuid(guid, name);
     return name;
@@ -333,6 +353,7 @@ int32_t CFileSystem::FindSource(std::string_view path) const
 
 int32_t CFileSystem::AddSource(std::string_view path, uint64_t time)
 {
+    std::lock_guard guard(FileSystemLock());
     int32_t index = int32_t(sources_.size());
     sources_.push_back({std::string(path), time});
     sourceIndex_.emplace(LowerCopy(path), index);
@@ -378,6 +399,7 @@ const CFileSystem::Node* CFileSystem::Resolve(std::string_view name, CFileEntry&
 
 const char* CFileSystem::FindFile(std::string_view name, CFileEntry& entry) const
 {
+    std::lock_guard guard(FileSystemLock());
     CFileEntry found;
     if (!Resolve(name, found))
         return nullptr;
@@ -387,12 +409,14 @@ const char* CFileSystem::FindFile(std::string_view name, CFileEntry& entry) cons
 
 uint64_t CFileSystem::GetEntryInfo(std::string_view name) const
 {
+    std::lock_guard guard(FileSystemLock());
     CFileEntry entry;
     return Resolve(name, entry) ? sources_[size_t(entry.source)].time : 0;
 }
 
 std::string CFileSystem::GetRealPath(std::string_view name) const
 {
+    std::lock_guard guard(FileSystemLock());
     CFileEntry entry;
     const char* path = FindFile(name, entry);
     return path && entry.length == -1 ? std::string(path) : std::string();
@@ -400,6 +424,7 @@ std::string CFileSystem::GetRealPath(std::string_view name) const
 
 std::string CFileSystem::GetArchiveName(std::string_view name) const
 {
+    std::lock_guard guard(FileSystemLock());
     CFileEntry entry;
     if (!FindFile(name, entry) || entry.length == -1)
         return {};
@@ -429,6 +454,7 @@ void CFileSystem::RemoveEntriesOfSource(int32_t source)
 
 void CFileSystem::RemoveEntry(std::string_view name)
 {
+    std::lock_guard guard(FileSystemLock());
     const Node* node = FindNode(name);
     if (!node)
         return;
@@ -445,6 +471,7 @@ void CFileSystem::RemoveEntry(std::string_view name)
 
 bool CFileSystem::DeleteFile(std::string_view name)
 {
+    std::lock_guard guard(FileSystemLock());
     const Node* node = FindNode(name);
     if (!node)
         return false;
@@ -462,6 +489,7 @@ bool CFileSystem::DeleteFile(std::string_view name)
 
 bool CFileSystem::CopyFile(std::string_view newName, std::string_view existingName)
 {
+    std::lock_guard guard(FileSystemLock());
     CFileEntry entry;
     const char* path = FindFile(existingName, entry);
     if (!path)
@@ -568,6 +596,7 @@ void CFileSystem::Register(const std::string& name, const CFileEntry& entry)
 
 void CFileSystem::MountFile(std::string_view folder, std::string_view name)
 {
+    std::lock_guard guard(FileSystemLock());
     if (!IsContainedName(name)) {
         plat::Log("file system: \"%.*s\" refused: names must stay inside their folder", int(name.size()), name.data());
         return;
@@ -699,6 +728,7 @@ void CFileSystem::ReadArchive(const std::string& registeredName, const std::stri
 
 void CFileSystem::ScanFolder(std::string_view folder, std::string_view pattern)
 {
+    std::lock_guard guard(FileSystemLock());
     scannedLevels_.clear();
     std::string disk;
     plat::FindData root;
@@ -735,6 +765,7 @@ void CFileSystem::Scan(const std::string& folder, const std::string& pattern, in
 void CFileSystem::ScanFolderLevel(std::string_view folder, std::string_view prefix, std::string_view component,
                                   std::string_view rest)
 {
+    std::lock_guard guard(FileSystemLock());
     scannedLevels_.clear();
     ScanLevelAt(std::string(folder), std::string(prefix), std::string(component), std::string(rest), 0);
     scannedLevels_.clear();
@@ -825,6 +856,7 @@ bool CFileSystem::AdvanceSearch(Search& search, std::string& name) const
 
 int CFileSystem::FindFirst(std::string_view pattern, std::string& name)
 {
+    std::lock_guard guard(FileSystemLock());
     size_t handle = 0;
     while (handle < searches_.size() && searches_[handle].state != -2)
         ++handle;
@@ -843,6 +875,7 @@ int CFileSystem::FindFirst(std::string_view pattern, std::string& name)
 
 int CFileSystem::FindNext(int handle, std::string& name)
 {
+    std::lock_guard guard(FileSystemLock());
     if (handle < 0 || size_t(handle) >= searches_.size() || searches_[size_t(handle)].state == -2)
         return -2;
     Search& s = searches_[size_t(handle)];
@@ -853,6 +886,7 @@ int CFileSystem::FindNext(int handle, std::string& name)
 
 int CFileSystem::FindClose(int handle)
 {
+    std::lock_guard guard(FileSystemLock());
     if (handle < 0 || size_t(handle) >= searches_.size() || searches_[size_t(handle)].state == -2)
         return -2;
     searches_[size_t(handle)].state = -2;
@@ -863,6 +897,7 @@ int CFileSystem::FindClose(int handle)
 
 std::string CFileSystem::MakeUniqueName(std::string_view pattern)
 {
+    std::lock_guard guard(FileSystemLock());
     std::vector<size_t> marks;
     for (size_t i = 0; i < pattern.size(); ++i)
         if (pattern[i] == '?')

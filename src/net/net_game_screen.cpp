@@ -324,8 +324,7 @@ int32_t GameSetupState::UpdateChat(CDialog* dialog)
     NetGetChatLines(lines);
     CListBox* chat = SetupList(dialog, kSetupChatList);
     for (const std::string& line : lines)
-        if (chat)
-            chat->InsertItem(-1, line.c_str(), 0);
+        AddWrappedListText(chat, line.c_str(), 1);
     if (chat && !lines.empty())
         chat->EnsureVisible(chat->GetCount() - 1);
     if (!lines.empty() && Counting(*this))

@@ -380,6 +380,8 @@ public:
     // The client's side at every timer of its screen: leaves when the host fell silent, keeps its own request
     // fresh, reads what the host published.
     void ClientTick(CDialog* dialog);
+    // While files come in: the fields of the files that come say so, and the receive status blinks.
+    void ShowReceiveStatus(CDialog* dialog);
     // Reads the host's publication when it changed. 0 when the screen must be left.
     int32_t ReadHostSetup(CDialog* dialog);
     // What follows a read (or unchanged) publication: the next missing file when one is due. 0 on a failed
@@ -423,6 +425,8 @@ public:
     uint64_t countdownStart = 0, countdownStep = 0;
     // The host's last publication as this client read it.
     SetupPublication received;
+    // Incoming records shown since the receive status last blinked.
+    int32_t receiveBlink = 0;
     // The generator of the shuffle and the random races; seeded from the clock on every built start unless a
     // seed source is set (tests).
     SetupRandom random;

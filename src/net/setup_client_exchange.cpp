@@ -4,6 +4,8 @@
 #include "foundation/translation.h"
 #include "net/net_services.h"
 #include "net/net_setup.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
 #include "ui/message_box.h"
 
 #include <zlib.h>
@@ -37,6 +39,31 @@ void GameSetupState::ClientTick(CDialog* dialog)
         lastExchange = now;
     }
     ReadHostSetup(dialog);
+    ShowReceiveStatus(dialog);
+}
+
+void GameSetupState::ShowReceiveStatus(CDialog* dialog)
+{
+    if (!(SetupFlags & (kSetupRequested | kSetupIncoming)) || (SetupFlags & (kSetupFailed | kSetupStarting)))
+        return;
+    const CString text = TranslateKey("translateMultiplayerRecvStatus");
+    for (const SetupTransfer& t : transfers) {
+        if (!(t.flags & kSetupTransferReceives))
+            continue;
+        const int32_t kind = t.flags & 0x1F;
+        const int32_t id = kind == kSetupFileGameType                              ? kSetupGameTypeCombo
+                           : kind == kSetupFileMission || kind == kSetupFileLand ? kSetupLevelList
+                                                                                 : 0;
+        if (CControl* field = dialog && id ? dialog->GetItem(id) : nullptr)
+            field->SetText(text.c_str());
+        // The status text blinks: every fifth record handled flips it.
+        if (++receiveBlink >= 5) {
+            receiveBlink = 0;
+            if (CControl* status = dialog ? dialog->GetItem(kSetupRecvStatusText) : nullptr)
+                if (status->ShowItem(5))
+                    status->ShowItem(0);
+        }
+    }
 }
 
 int32_t GameSetupState::ReadHostSetup(CDialog* dialog)

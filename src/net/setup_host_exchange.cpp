@@ -146,7 +146,9 @@ void GameSetupState::BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog)
         const int32_t level = SelectedLevel(dialog);
         if (level >= 0) {
             record.guids[1] = levels[size_t(level)];
-            record.guids[2] = currentLevel.terrainGuid;
+            // The land file the mission names, which a client without the level must fetch too (not the
+            // terrain set the land uses, which every installation has).
+            record.guids[2] = currentLevel.descriptor.levelGuid;
         }
     }
     // The record carries at most 64 GUIDs; computer players come before banners.

@@ -29,12 +29,12 @@ void OnlineCloseAll() {}
 
 std::string OnlineUserName()
 {
-    return {};
+    return OnlineSession().userName;
 }
 
 uint32_t OnlineLocalAddress()
 {
-    return 0;
+    return OnlineSession().ownAddress;
 }
 
 namespace {

@@ -2,8 +2,14 @@
 // its socket, delivered on the main thread; and what the multiplayer layer calls of the client. Until the client
 // is built nothing waits for them, and the calls below do the least: no connection exists.
 #pragma once
+#include "platform/guid.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A host look-up ended (first: the first of the two look-up messages).
 void OnlineConnect(uintptr_t handle, bool noError, bool first);
@@ -33,3 +39,260 @@ int32_t LoadSocketEntryPoints();
 int32_t LoadShellEntryPoints();
 void FreeShellEntryPoints();
 void SetShellEntryPointsMissing(bool missing);
+
+// --- the handshake (before the text lines) ---------------------------------------------------------------------
+
+// The service's default port; the server list and this port are settings (the server list in the registry).
+constexpr uint16_t kOnlineDefaultPort = 17171;
+// Bounds of what a server may send; a breach closes that connection.
+constexpr uint32_t kOnlineMinBlock = 4;
+constexpr uint32_t kOnlineMaxBlock = 64 * 1024;       // a handshake block as sent, its length field included
+constexpr size_t kOnlineMaxPayload = 256 * 1024;      // a block's payload inflated
+constexpr size_t kOnlineMaxText = 259;                // texts of the login reply
+constexpr size_t kOnlineMaxIndexEntries = 256;        // entries of one index list
+constexpr uint32_t kOnlineMaxBanner = 1024 * 1024;    // a banner sent as data
+constexpr size_t kOnlineMaxLine = 4096;               // a text line, its zero byte included
+
+// A block: the 32-bit total length (the 4 bytes included), then the payload as a zlib stream (level 6).
+std::vector<uint8_t> OnlineMakeBlock(const std::vector<uint8_t>& payload);
+
+// Receives one block the way the handshake reads it: first the 4 bytes of the length, then exactly the rest.
+class OnlineBlockReader
+{
+public:
+    enum class State { More, Complete, Bad };
+    // How many bytes the next read should ask for (0 once complete or bad).
+    size_t Wanted() const;
+    // Takes bytes that were read (at most Wanted()). Bad: a length outside 4 to 64 KB.
+    State Take(const uint8_t* data, size_t size);
+    State GetState() const { return state_; }
+    // The inflated payload of a complete block; false when it does not inflate within 256 KB.
+    bool Payload(std::vector<uint8_t>& out) const;
+    void Reset();
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint32_t expected_ = 0; // 0 while the length field is incomplete
+    State state_ = State::More;
+};
+
+struct OnlineFirstReply
+{
+    int32_t status = 0;
+    std::string text; // the server list, or the reason of a refusal
+};
+
+struct OnlineLoginBlock
+{
+    std::string name, password;
+    int32_t newAccount = 0;
+    // A new account's details.
+    std::string email;
+    int32_t icq = -1;
+    std::string location;
+    uint8_t age = 255, gender = 255;
+    std::string description;
+    std::vector<plat::Guid> banners;
+};
+
+// A banner of the login reply: size 0 names a file by GUID (zero: none), otherwise the bytes of a texture file.
+struct OnlineBannerField
+{
+    plat::Guid guid{};
+    std::vector<uint8_t> bytes;
+};
+
+struct OnlineLoginReply
+{
+    int32_t status = 0;
+    // status 0
+    uint32_t address = 0;
+    std::string textA, textB;
+    uint8_t eight[8] = {};
+    int32_t counters[9] = {};
+    std::vector<std::pair<uint8_t, std::string>> lists[3];
+    uint8_t ownStatus = 0;
+    std::string channel;
+    OnlineBannerField banners[2];
+    // other statuses
+    std::string message;
+    std::vector<std::string> proposals; // status 1
+};
+
+std::vector<uint8_t> WriteOnlineHello(const plat::Guid& stamp, const std::string& language);
+std::vector<uint8_t> WriteOnlineLoginBlock(const OnlineLoginBlock& block);
+// What a log may say of a login block: the lengths of its fields, never the password.
+std::string DescribeOnlineLoginBlock(const OnlineLoginBlock& block);
+// Payload readers: true when the payload holds the whole reply within the bounds above.
+bool ReadOnlineFirstReply(const uint8_t* payload, size_t size, OnlineFirstReply& out);
+bool ReadOnlineLoginReply(const uint8_t* payload, size_t size, OnlineLoginReply& out);
+
+// --- text lines --------------------------------------------------------------------------------------------------
+
+// Assembles the zero-terminated lines of the text state from reads of any size.
+class OnlineLineReader
+{
+public:
+    // Appends the complete lines (without their zero byte) to lines, in order. False when a line grows past
+    // 4 KB without its zero byte: the connection closes.
+    bool Take(const uint8_t* data, size_t size, std::vector<std::string>& lines);
+    size_t Pending() const { return partial_.size(); }
+    void Reset() { partial_.clear(); }
+
+private:
+    std::string partial_;
+};
+
+// --- records and lists ---------------------------------------------------------------------------------------
+
+constexpr uint32_t kOnlineListed = 0x80000000; // from a record of the server (or the own user), not only seen
+
+struct OnlineUserEntry
+{
+    uint32_t flags = 0;
+    uint8_t status = 0; // an index into index list 1
+};
+
+struct OnlineChannelInfo
+{
+    uint32_t flags = 0;
+    uint32_t users = 0;
+    std::string text;
+};
+
+struct OnlineGameInfo
+{
+    uint32_t flags = 0;
+    uint32_t count = 0;
+    uint8_t kind = 0; // an index into index list 2
+    uint32_t value = 0;
+    plat::Guid guid{};
+    std::string text;
+};
+
+// Names compared without regard to (ASCII) case: Bob and bob are one user.
+struct OnlineNameLess
+{
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// A map of the online client keyed by name; a name keeps the case it was first entered with.
+template <class Value> class OnlineNameMap
+{
+public:
+    const Value* Lookup(const std::string& name) const
+    {
+        auto it = entries_.find(name);
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+    void SetAt(const std::string& name, const Value& value) { entries_[name] = value; }
+    bool RemoveKey(const std::string& name) { return entries_.erase(name) != 0; }
+    void RemoveAll() { entries_.clear(); }
+    size_t GetCount() const { return entries_.size(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+private:
+    std::map<std::string, Value, OnlineNameLess> entries_;
+};
+
+using OnlineUserMap = OnlineNameMap<OnlineUserEntry>;
+using OnlineChannelMap = OnlineNameMap<OnlineChannelInfo>;
+using OnlineGameMap = OnlineNameMap<OnlineGameInfo>;
+using OnlineDisplayNameMap = OnlineNameMap<std::string>;
+
+OnlineUserMap& OnlineUsers();
+OnlineChannelMap& OnlineChannels();
+OnlineGameMap& OnlineGames();
+OnlineDisplayNameMap& OnlineDisplayNames();
+
+// One period of a statistic kind.
+struct OnlineStatPeriod
+{
+    uint32_t victories = 0, defeats = 0, disconnects = 0, value4 = 0;
+    int32_t position = 0; // -1 shows an empty field
+    uint32_t value6 = 0;
+    std::string rank;
+};
+
+// A statistic kind: when last played (empty: no data) and the periods all time, week, month, previous week,
+// previous month.
+struct OnlineStatRecord
+{
+    std::string lastPlayed;
+    OnlineStatPeriod periods[5];
+};
+
+// One user's data as a "/whois" answer gives it.
+struct OnlineUserInfo
+{
+    std::string name, status, status2, where, email;
+    uint32_t icq = 0xFFFFFFFF;
+    std::string location;
+    uint8_t age = 255, gender = 255;
+    std::string description;
+    std::vector<OnlineStatRecord> statistics; // index: the statistic kind (index list 3)
+};
+
+// The values of the online session, set by the login reply and by later lines.
+struct OnlineSessionValues
+{
+    std::string serverName;
+    uint32_t ownAddress = 0;
+    std::string textA, textB;
+    uint8_t eight[8] = {};
+    int32_t counters[9] = {};
+    std::vector<std::string> lists[3]; // user statuses, game kinds, statistic kinds
+    uint8_t ownStatus = 0;
+    std::string channel;
+    std::string userName; // the profile's online name the login used
+};
+OnlineSessionValues& OnlineSession();
+// Takes a login reply of status 0 into the session values: its index lists set the items they name.
+void OnlineTakeLoginReply(const OnlineLoginReply& reply, const std::string& serverName);
+// Empties the maps and the session values (the connection-type screen).
+void OnlineClearSession();
+// The item of an index list, empty when the index is outside it.
+std::string OnlineListItem(int32_t list, int64_t index);
+
+// --- the server's lines ------------------------------------------------------------------------------------------
+
+class CDialog;
+class CListBox;
+
+// The main online screen while it is open (its chat list 1372, texts 1391 and 1393); none when it closes.
+void OnlineSetMainScreen(CDialog* dialog);
+// The screen that reads the server's lines now: 12 the main online screen, 6 or 7 a network setup screen, 0 none.
+int32_t OnlineReadingScreen();
+// Handles one line: list records, keywords, or chat text. 0 when no screen reads lines (the line is dropped).
+int32_t OnlineHandleServerLine(const std::string& line);
+// A "/whois" answer's arguments as a user's data; statistic dates as this machine's local time.
+void OnlineReadWhois(std::string args, OnlineUserInfo& info);
+// Where a user is, as the user information shows it.
+std::string OnlineWhereText(const std::string& where);
+// An automation date of a server line (UTC) as the local short date and time; empty when it does not read.
+std::string OnlineDateText(const std::string& text);
+// What the main online screen shows of the lists, ladders and user data (the old value, the new value; none
+// for an entry that comes or goes). The main screen's lists are not built yet: these do nothing until they are.
+void OnlineListUserChanged(const std::string& name, const OnlineUserEntry* old, const OnlineUserEntry* now);
+void OnlineListChannelChanged(const std::string& name, const OnlineChannelInfo* old, const OnlineChannelInfo* now);
+void OnlineListGameChanged(const std::string& name, const OnlineGameInfo* old, const OnlineGameInfo* now);
+void OnlineShowLadder(const std::string& text, int32_t kind);
+void OnlineShowUserInfo(const OnlineUserInfo& info);
+// Appends the text to the list box in lines that fit its width; with indent the continuation lines stand under
+// the text after the speaker's "name: ". 1 when both were given.
+int32_t AddWrappedListText(CListBox* list, const char* text, int32_t indent);
+
+// --- the server list -----------------------------------------------------------------------------------------
+
+// The servers kept in the settings ("Network\VantrelNet", "AddressIP"): quoted name and address pairs. The number
+// of names read.
+int32_t OnlineReadServerList(std::vector<std::string>& addresses, std::vector<std::string>& names);
+int32_t OnlineWriteServerList(const std::vector<std::string>& addresses, const std::vector<std::string>& names);
+// A first reply's list (a separator character, a name and an address, repeated) is taken apart; the stored list
+// is written back as it was. 0 when the stored list could not be read.
+int32_t OnlineStoreServerList(const std::string& text);
+// The text of a server list and its reading, without the settings.
+std::string OnlineServerListText(const std::vector<std::string>& addresses, const std::vector<std::string>& names);
+int32_t OnlineParseServerList(const std::string& text, std::vector<std::string>& addresses,
+                              std::vector<std::string>& names);

@@ -1,8 +1,10 @@
 // The network game screen run by its procedure on a host and a client of one process: the templates hold what
 // the procedure addresses, the host cannot take himself out, a kicked player moves to the first open slot or
-// stays without one, and a client cannot change the random-positions box.
+// stays without one, a client cannot change the random-positions box; options of fixed races, the timer's chat
+// step, leaving, and the receive status.
 #include "fixtures/game_setup_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "foundation/translation.h"
 #include "lockstep_machines.h"
 #include "net/net_services.h"
 #include "net/net_setup.h"
@@ -160,6 +162,167 @@ TEST_F(NetGameScreen, OnlyTheHostDecidesRandomPositions)
     EXPECT_EQ(box->IsChecked(), 0);
     EXPECT_EQ(dynamic_cast<CButton*>(client_->GetItem(kSetupUpdateBox))->IsChecked(), 1);
     m().Deactivate();
+}
+
+bool Visible(CDialog* dialog, int32_t id)
+{
+    CControl* control = dialog->GetItem(id);
+    return control && !(control->GetState() & kControlHidden);
+}
+
+TEST_F(NetGameScreen, OptionsOfAGameTypeWithoutRaceChoiceGiveTheSlotsTheMapsRaces)
+{
+    uint8_t bytes[16];
+    const plat::Guid fixed = SetupGuid('N', 3);
+    fixed.ToBytes(bytes);
+    MountScriptFile("Scripts\\GameTypes\\Fixed.eco", bytes, BuildGameTypeModule(0, 0), 14);
+    GameSetupState& state = TheGameSetupState();
+    m().Activate(0);
+    host_ = FromTemplate("DIALOG86");
+    ASSERT_NE(host_, nullptr);
+    ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
+    const auto level = std::find(state.levels.begin(), state.levels.end(), four);
+    ASSERT_NE(level, state.levels.end());
+    SetupList(host_, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
+    host_->SendMessage(kMsgSelectionChanged, kSetupLevelList, 0);
+    const auto type = std::find(state.gameTypes.begin(), state.gameTypes.end(), fixed);
+    ASSERT_NE(type, state.gameTypes.end());
+    state.HostSelectGameType(host_, int32_t(type - state.gameTypes.begin()));
+    ASSERT_EQ(state.RacesSelectable(), 0);
+    ASSERT_EQ(state.PublishSetup(host_, kSetupPublishSend, 0), 1); // seats both players
+    // A computer in slot 2; the races of slots 0 to 2 were chosen freely before.
+    SetupCombo(host_, kSetupFirstSlotCombo + 2)->SetCurSel(3);
+    host_->SendMessage(kMsgComboChanged, kSetupFirstSlotCombo + 2, 0);
+    for (int32_t k = 0; k < 3; ++k)
+        SetupCombo(host_, kSetupFirstRaceCombo + k)->SetCurSel(0);
+
+    state.HostSetOption(host_, 0, 1);
+    const int32_t mapRaces[] = {1, 2, 3};
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(ComboSelection(SetupCombo(host_, kSetupFirstRaceCombo + k)), mapRaces[k]) << k;
+        EXPECT_TRUE(Visible(host_, kSetupFirstRaceCombo + k)) << k;
+    }
+    // Random positions with fixed races hide every race box of an occupied slot.
+    dynamic_cast<CButton*>(host_->GetItem(kSetupRandomPositionsBox))->SetCheck(1);
+    state.HostSetOption(host_, 0, 0);
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_FALSE(Visible(host_, kSetupFirstRaceCombo + k)) << k;
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, TheTimersChatStepTakesLinesAndStopsOnFailureStartOrAnAnsweredQuestion)
+{
+    client_ = FromTemplate("DIALOG87");
+    ASSERT_NE(client_, nullptr);
+    GameSetupState client;
+    client.SetupFlags = 0;
+    m().Activate(1);
+    CListBox* chat = SetupList(client_, kSetupChatList);
+    ASSERT_NE(chat, nullptr);
+    NetAppendChatLine("Ann: hello");
+    EXPECT_EQ(client.UpdateChat(client_), 1);
+    ASSERT_EQ(chat->GetCount(), 1);
+    CString line;
+    chat->GetItemText(0, line);
+    EXPECT_STREQ(line.c_str(), "Ann: hello");
+
+    // Starting, or a message box open: the timer stops and the lines wait.
+    for (int32_t flags : {kSetupStarting, kSetupBoxOpen}) {
+        client.SetupFlags = flags;
+        NetAppendChatLine("later");
+        EXPECT_EQ(client.UpdateChat(client_), 0) << flags;
+        EXPECT_EQ(chat->GetCount(), 1) << flags;
+        EXPECT_EQ(client.exitAnswer, 7) << flags;
+    }
+    // A closed message box, or a failure: the screen goes with answer 6.
+    client.messageBoxResult = 1;
+    EXPECT_EQ(client.UpdateChat(client_), 0);
+    EXPECT_EQ(client.exitAnswer, 6);
+    client.exitAnswer = 7;
+    client.SetupFlags = kSetupFailed;
+    EXPECT_EQ(client.UpdateChat(client_), 0);
+    EXPECT_EQ(client.exitAnswer, 6);
+    // In a lobby-launched game the answered exit question ends the screen once.
+    NetSessionFlags = NetSessionFlags.load() | kNetLobbyConnection;
+    client.SetupFlags = 0;
+    EXPECT_EQ(client.UpdateChat(client_), 0);
+    EXPECT_EQ(client.exitAnswer, -1);
+    EXPECT_EQ(client.UpdateChat(client_), 1);
+    NetSessionFlags = NetSessionFlags.load() & ~kNetLobbyConnection;
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, LeavingCancelsTheGameForEverybodyOnTheHostAndWaitsOutTheCountdownOnAClient)
+{
+    GameSetupState& host = TheGameSetupState();
+    m().Activate(0);
+    NetSetSessionName(reinterpret_cast<const uint8_t*>("1Game"), 5);
+    host_ = FromTemplate("DIALOG86");
+    ASSERT_NE(host_, nullptr);
+    ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
+    ASSERT_EQ(host.SetupFlags, 0);
+    ASSERT_EQ(host.Leave(host_), 1);
+    EXPECT_EQ(host.SetupFlags, 0);
+    EXPECT_EQ(host.gameTypeScript, nullptr);
+    uint8_t name[260] = {};
+    ASSERT_EQ(NetGetSessionName(name, sizeof name), 5u);
+    EXPECT_EQ(name[0], '3') << "the session is taken out of the lists";
+    EXPECT_EQ(m().Session(0).players.size(), 1u) << "the others were dropped";
+    // The client reads the cancel command.
+    auto cancelled = [&] {
+        m().Activate(1);
+        std::vector<uint8_t> block(4096);
+        const uint32_t size = NetGetHostData(block.data(), uint32_t(block.size()));
+        SetupPublication p;
+        return size > 0 && size <= block.size() && ReadSetupPublication(block.data(), size, p) &&
+               (p.info.flags & kSetupCommandCancel);
+    };
+    for (int i = 0; i < 2000 && !cancelled(); ++i)
+        m().Step(1);
+    EXPECT_TRUE(cancelled());
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, AClientCannotLeaveDuringTheCountdown)
+{
+    GameSetupState client;
+    m().Activate(1);
+    client.SetupFlags = kSetupCountdown;
+    EXPECT_EQ(client.Leave(nullptr), 0);
+    client.SetupFlags = kSetupStarting;
+    EXPECT_EQ(client.Leave(nullptr), 0);
+    EXPECT_EQ(m().Session(1).players.size(), 2u);
+    client.SetupFlags = 0;
+    EXPECT_EQ(client.Leave(nullptr), 1);
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, TheReceiveStatusShowsInTheFieldsOfIncomingFilesAndBlinks)
+{
+    TheTranslationMap().Set("translateMultiplayerRecvStatus", "Receiving...");
+    client_ = FromTemplate("DIALOG87");
+    ASSERT_NE(client_, nullptr);
+    GameSetupState client;
+    client.SetupFlags = kSetupIncoming;
+    SetupTransfer type, level;
+    type.flags = kSetupFileGameType | kSetupTransferReceives;
+    level.flags = kSetupFileLand | kSetupTransferReceives;
+    client.transfers = {type, level};
+    ShowSetupItem(client_, kSetupRecvStatusText, false);
+    // Two records a timer: the fifth count flips the status.
+    std::vector<bool> shown;
+    for (int i = 0; i < 5; ++i) {
+        client.ShowReceiveStatus(client_);
+        shown.push_back(Visible(client_, kSetupRecvStatusText));
+    }
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_STREQ(client_->GetItem(kSetupGameTypeCombo)->GetText(), "Receiving...");
+    EXPECT_STREQ(client_->GetItem(kSetupLevelList)->GetText(), "Receiving...");
+    // Nothing asked for or coming: nothing changes.
+    client.SetupFlags = 0;
+    for (int i = 0; i < 5; ++i)
+        client.ShowReceiveStatus(client_);
+    EXPECT_FALSE(Visible(client_, kSetupRecvStatusText));
 }
 
 } // namespace net_game_screen_test

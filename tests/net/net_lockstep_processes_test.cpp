@@ -3,6 +3,7 @@
 // killed, one survivor takes over and every command of the survivors runs once. The waits here only bound a
 // failure: a loaded machine starts and runs the processes late.
 #include "fixtures/child_process.h"
+#include "process_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +21,11 @@
 
 namespace net_lockstep_processes_test {
 
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0)
-            out.push_back(line.substr(prefix.size()));
-    return out;
-}
-
-std::map<int, std::string> Hashes(const std::string& text)
-{
-    std::map<int, std::string> out;
-    for (const std::string& line : Lines(text, "H ")) {
-        const size_t blank = line.find(' ');
-        if (blank != std::string::npos)
-            out[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
-    }
-    return out;
-}
+using process_lines::Events;
+using process_lines::ExpectEqualHashes;
+using process_lines::Hashes;
+using process_lines::Lines;
+using process_lines::WaitFor;
 
 struct Game
 {
@@ -84,20 +59,6 @@ struct Game
     }
 };
 
-// What a machine said besides hashes and commands, and its last hash: what a failure needs.
-std::string Events(const std::string& text)
-{
-    std::string out, last;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("H ", 0) == 0)
-            last = line;
-        else if (line.rfind("X ", 0) != 0 && line.rfind("Q ", 0) != 0)
-            out += line + "\n";
-    }
-    return out + last + "\n";
-}
-
 // Each machine's exit code and what it said, for a failure.
 std::string Report(std::vector<ChildProcess>& machines, const std::vector<int>& codes)
 {
@@ -123,25 +84,6 @@ void ExpectAllEndWell(std::vector<ChildProcess>& machines, size_t first = 0)
 bool Reached(const ChildProcess& machine, int tick)
 {
     return machine.Output().find("\nH " + std::to_string(tick) + " ") != std::string::npos;
-}
-
-// Every tick that two machines both played has one hash.
-void ExpectEqualHashes(const std::vector<std::string>& outputs, int ticks)
-{
-    const std::map<int, std::string> first = Hashes(outputs[0]);
-    for (size_t i = 1; i < outputs.size(); ++i) {
-        const std::map<int, std::string> other = Hashes(outputs[i]);
-        EXPECT_GE(other.size(), size_t(ticks)) << "machine " << i << "\n" << Events(outputs[i]);
-        int compared = 0;
-        for (const auto& [tick, hash] : other) {
-            auto it = first.find(tick);
-            if (it == first.end())
-                continue;
-            ++compared;
-            ASSERT_EQ(hash, it->second) << "machine " << i << " tick " << tick;
-        }
-        EXPECT_GE(compared, ticks);
-    }
 }
 
 TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)

@@ -1,6 +1,7 @@
 // Three machines of a session as three processes on 127.0.0.1: joining with the right and a wrong password,
 // arrivals, data, chat and ordered messages at the host, and one new host once the old one is killed.
 #include "fixtures/child_process.h"
+#include "process_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using process_lines::WaitFor;
 
 bool Has(const ChildProcess& p, const std::string& line)
 {

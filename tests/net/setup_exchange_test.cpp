@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -831,11 +832,23 @@ protected:
         m_.Activate(0);
         host_.HostTick(nullptr);
     }
+    // The host's publication as the client reads it, once the client has the one the host set last: the layer
+    // delivers it in its own time.
     SetupPublication Published()
     {
-        m_.Activate(1);
+        m_.Activate(0);
+        Bytes sent(1 << 17);
+        sent.resize(NetGetPlayerData(0, sent.data(), uint32_t(sent.size())));
         Bytes block(1 << 17);
-        const uint32_t size = NetGetHostData(block.data(), uint32_t(block.size()));
+        uint32_t size = 0;
+        auto arrived = [&] {
+            m_.Activate(1);
+            size = NetGetHostData(block.data(), uint32_t(block.size()));
+            return size == sent.size() && std::equal(sent.begin(), sent.end(), block.begin());
+        };
+        for (int i = 0; i < 2000 && !arrived(); ++i)
+            m_.Step();
+        EXPECT_TRUE(arrived());
         SetupPublication p;
         EXPECT_TRUE(ReadSetupPublication(block.data(), size, p));
         return p;

@@ -83,8 +83,8 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
         list->GetItemText(i, text);
         levels.push_back(text.c_str());
     }
-    EXPECT_EQ(levels,
-              (std::vector<std::string>{"Outpost", "Showdown", "The Frontier", "Twin Fields", "Valleys of Eight"}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"Outpost", "Showdown", "The Frontier", "Twin Fields",
+                                                "Twin Fields Square", "Valleys of Eight"}));
     std::set<std::string> types;
     CComboBox* typeCombo = SetupCombo(screen, kSetupGameTypeCombo);
     for (int32_t i = 0; i < typeCombo->List()->GetCount(); ++i) {

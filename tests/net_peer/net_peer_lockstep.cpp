@@ -8,7 +8,8 @@
 //
 // Lines: READY <port>, START <slot>, H <tick> <hash>, Q <command>, X <turn> <slot> <command>, HOST, W <tick> <ms>
 // (the clock stood that long before this tick), END <ms>, and FAILED <why> before a machine gives up.
-#include "net/net_services.h"
+#include "net_peer_lockstep.h"
+
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -25,8 +26,6 @@
 namespace net_peer_lockstep {
 
 const plat::Guid kApp{0x5A17E003, 0x1111, 0x2222, {3, 3, 3, 3, 4, 4, 4, 4}};
-using Clock = std::chrono::steady_clock;
-constexpr double kTickMs = 5.0;
 constexpr uint32_t kSpeedUp = 10; // the game's nominal tick is 50 ms
 // Waits for the others that only a machine far too slow to play would overrun: a loaded machine starts
 // processes late.
@@ -47,33 +46,6 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-// The model game: one running value a slot, changed by that slot's commands, all folded into the state once a
-// tick.
-struct ModelGame
-{
-    uint64_t values[16] = {};
-    uint64_t state = 1469598103934665603ull;
-
-    static uint64_t Mix(uint64_t h, uint64_t v)
-    {
-        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        return h * 1099511628211ull;
-    }
-    void Command(int32_t slot, const uint8_t* bytes, int32_t length)
-    {
-        uint64_t& v = values[slot & 15];
-        for (int32_t i = 0; i < length; ++i)
-            v = Mix(v, bytes[i]);
-        v = Mix(v, uint64_t(length));
-    }
-    void Step(int32_t tick)
-    {
-        state = Mix(state, uint64_t(tick));
-        for (uint64_t v : values)
-            state = Mix(state, v);
-    }
-};
-
 plat::NetSessionDesc Desc()
 {
     plat::NetSessionDesc d;
@@ -83,34 +55,6 @@ plat::NetSessionDesc Desc()
     d.name = "LOCKSTEP";
     return d;
 }
-
-// The tick thread's pacing: a tick period that the lockstep nudges within bounds around the nominal one, as the
-// game's clock does, so that a client that lags catches up and one that waits slows down.
-struct TickPacing
-{
-    double period = kTickMs;
-    Clock::time_point due = Clock::now();
-
-    void Adjust(int32_t nudge, int32_t limit)
-    {
-        limit = std::clamp(limit, 0, 999);
-        const double proposed = period + period * nudge / 1000.0;
-        period = std::clamp(proposed, kTickMs * 1000.0 / (1000 + limit), kTickMs * 1000.0 / (1000 - limit));
-    }
-    int32_t Overdue() const
-    {
-        const double late = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-        return late > 0 ? int32_t(std::min(late / period, 1000.0)) : 0;
-    }
-    void Next()
-    {
-        due += std::chrono::microseconds(int64_t(period * 1000));
-        // A clock that stood does not race to make up the time.
-        const Clock::time_point now = Clock::now();
-        if (due < now - std::chrono::milliseconds(100))
-            due = now;
-    }
-};
 
 // Every other player has said that it played all its ticks, or has left.
 bool OthersEnded(CNetSession& session)
@@ -128,11 +72,42 @@ bool OthersEnded(CNetSession& session)
     return ended;
 }
 
-int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t seed, int lossPercent, int leaveMs)
+int JoinSession(CNetSession& session, const plat::NetSessionDesc& wanted, uint16_t port)
 {
-    std::atomic<bool> clock{true};
-    ModelGame game;
-    CNetSession session;
+    NetSetConnection("127.0.0.1", port);
+    const Clock::time_point until = Clock::now() + kStartLimit;
+    plat::NetSessionDesc found;
+    bool seen = false;
+    while (!seen && Clock::now() < until) {
+        session.play->EnumSessions(wanted, 0,
+                                   [&](const plat::NetSessionDesc* d) {
+                                       if (d)
+                                           found = *d, seen = true;
+                                       return true;
+                                   },
+                                   0xD1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A join that fails (on a loaded machine the session layer may give it up) is tried again.
+    plat::NetResult r = plat::NetResult::Connecting;
+    int attempts = 0;
+    while (seen && r != plat::NetResult::Ok && Clock::now() < until) {
+        r = session.play->Open(found, plat::kNetOpenJoin | plat::kNetOpenReturnStatus);
+        if (r == plat::NetResult::Failed)
+            ++attempts;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!seen || r != plat::NetResult::Ok || !NetStartSession(0)) {
+        Say("FAILED join: " + std::string(seen ? "refused " : "no session ") + std::to_string(int(r)));
+        return 3;
+    }
+    if (attempts)
+        Say("JOINED after " + std::to_string(attempts) + " failed attempts");
+    return 0;
+}
+
+Machine::Machine(CNetSession& session)
+{
     session.settings.closeLingerMs = 100;
     session.settings.closeDrainLimitMs = 500;
     // The model game ticks ten times as fast as the game's nominal rate; the protocol's send timing keeps its
@@ -144,19 +119,17 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
     session.settings.hostResendPullMs /= kSpeedUp;
     session.settings.guaranteedResendMs /= kSpeedUp;
     NetGameHooks& h = session.hooks;
-    h.setClock = [&](bool run) { clock = run; };
-    h.clockRuns = [&] { return clock.load(); };
-    TickPacing pacing;
-    std::mutex pacingLock;
-    h.adjustTickPeriod = [&](int32_t nudge, int32_t limit) {
+    h.setClock = [this](bool run) { clock = run; };
+    h.clockRuns = [this] { return clock.load(); };
+    h.adjustTickPeriod = [this](int32_t nudge, int32_t limit) {
         std::lock_guard<std::mutex> guard(pacingLock);
         pacing.Adjust(nudge, limit);
     };
-    h.restartTickTiming = [&] {
+    h.restartTickTiming = [this] {
         std::lock_guard<std::mutex> guard(pacingLock);
         pacing.due = Clock::now();
     };
-    h.execute = [&](const uint8_t* bytes, int32_t length, int32_t slot) {
+    h.execute = [this](const uint8_t* bytes, int32_t length, int32_t slot) {
         CNetSession* s = NetSession();
         const int32_t turn = (NetSessionFlags.load() & kNetClient) ? s->currentTurn : s->runPosition;
         Say("X " + std::to_string(turn) + " " + std::to_string(slot) + " " +
@@ -164,8 +137,7 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
         game.Command(slot, bytes, length);
     };
     h.cancelMode = [] {};
-    std::atomic<bool> playing{false};
-    h.refreshPauseText = [&] {
+    h.refreshPauseText = [this] {
         if (playing)
             Say("HOST");
     };
@@ -176,12 +148,17 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
     h.setMessageText = [](const std::string&) {};
     h.leaveGame = [] { Say("LEAVE"); };
     h.showScriptMessage = [](const std::string&) {};
-    h.ticksOverdue = [&] {
+    h.ticksOverdue = [this] {
         std::lock_guard<std::mutex> guard(pacingLock);
         return pacing.Overdue();
     };
     h.sleep = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
 
+int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t seed, int lossPercent, int leaveMs)
+{
+    CNetSession session;
+    Machine machine(session);
     plat::NetTestHooks hooks;
     hooks.lossRate = lossPercent / 100.0;
     hooks.jitterMs = 40;
@@ -197,35 +174,9 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
         std::rename((where + ".tmp").c_str(), where.c_str());
         Say("READY " + std::to_string(session.play->Port()));
     } else {
-        NetSetConnection("127.0.0.1", uint16_t(std::atoi(where.c_str())));
-        const Clock::time_point until = Clock::now() + kStartLimit;
-        plat::NetSessionDesc found;
-        bool seen = false;
-        while (!seen && Clock::now() < until) {
-            session.play->EnumSessions(Desc(), 0,
-                                       [&](const plat::NetSessionDesc* d) {
-                                           if (d)
-                                               found = *d, seen = true;
-                                           return true;
-                                       },
-                                       0xD1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        // A join that fails (on a loaded machine the session layer may give it up) is tried again.
-        plat::NetResult r = plat::NetResult::Connecting;
-        int attempts = 0;
-        while (seen && r != plat::NetResult::Ok && Clock::now() < until) {
-            r = session.play->Open(found, plat::kNetOpenJoin | plat::kNetOpenReturnStatus);
-            if (r == plat::NetResult::Failed)
-                ++attempts;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!seen || r != plat::NetResult::Ok || !NetStartSession(0)) {
-            Say("FAILED join: " + std::string(seen ? "refused " : "no session ") + std::to_string(int(r)));
-            return 3;
-        }
-        if (attempts)
-            Say("JOINED after " + std::to_string(attempts) + " failed attempts");
+        const int joined = JoinSession(session, Desc(), uint16_t(std::atoi(where.c_str())));
+        if (joined != 0)
+            return joined;
     }
     // The start: the host waits for everybody, then says so in its data; slots are player id - 1.
     for (const Clock::time_point until = Clock::now() + kStartLimit; Clock::now() < until;) {
@@ -258,6 +209,11 @@ int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t
         NetSetOwnData("START", 5);
     // The game runs on a faulty network; finding each other did not.
     session.play->SetTestHooks(hooks);
+    return machine.Play(session, ticks, seed);
+}
+
+int Machine::Play(CNetSession& session, int ticks, uint32_t seed)
+{
     Say("START " + std::to_string(NetGetLocalSlot()));
     std::mt19937 random(seed);
     int counter = 0;

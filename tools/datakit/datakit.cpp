@@ -1,4 +1,4 @@
-// datakit [--list] [--only NAME[,NAME...]] <data folder>
+// datakit [--list] [--only NAME[,NAME...]] [--network-client] <data folder>
 #include "datakit.h"
 
 #include "platform/file.h"
@@ -50,8 +50,21 @@ std::string DataPath(const Context& ctx, std::string_view name, std::string& err
     return path;
 }
 
+namespace {
+
+// What a network client's data set lacks, for its host to send during the game's set-up: a mission and its
+// level, a network game type and a computer-player script.
+const char* const kNetworkClientLacks[] = {"Levels\\Square.mis", "Levels\\Field.lnd", "Scripts\\GameTypes\\Versus.eco",
+                                           "Scripts\\AIPlayers\\Steady.eco"};
+
+} // namespace
+
 bool WriteDataFile(const Context& ctx, std::string_view name, const void* data, size_t size, std::string& error)
 {
+    if (ctx.networkClient)
+        for (const char* lacking : kNetworkClientLacks)
+            if (name == lacking)
+                return true;
     std::string path = DataPath(ctx, name, error);
     if (path.empty())
         return false;
@@ -73,8 +86,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: datakit [--list] [--only NAME[,NAME...]] <data folder>\n"
-                         "  makes the sample data set in the folder (created if missing)\n");
+    std::fprintf(stderr, "usage: datakit [--list] [--only NAME[,NAME...]] [--network-client] <data folder>\n"
+                         "  makes the sample data set in the folder (created if missing); a network client's\n"
+                         "  lacks a level, a game type and a computer player that its host sends\n");
     return 2;
 }
 
@@ -105,6 +119,7 @@ int main(int argc, char** argv)
 
     std::string only;
     std::string folder;
+    bool networkClient = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--list") == 0) {
             for (const datakit::Step& step : steps)
@@ -113,6 +128,8 @@ int main(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--network-client") == 0)
+            networkClient = true;
         else if (argv[i][0] == '-' || !folder.empty())
             return Usage();
         else
@@ -125,7 +142,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    datakit::Context ctx{folder};
+    datakit::Context ctx{folder, networkClient};
     int ran = 0;
     for (const datakit::Step& step : steps) {
         if (!Selected(only, step.name))

@@ -13,10 +13,13 @@ namespace datakit {
 struct Context
 {
     std::string dataDir; // Linux path of the data folder being made
+    // The data set of a network game's client that lacks files the host has (--network-client).
+    bool networkClient = false;
 };
 
 // Writes a file under the data folder. The name keeps the game's form ("Textures\Default.tex"); missing
-// folders are made. Returns false with a message in error.
+// folders are made. A file that a network client's data set lacks is left out of it. Returns false with a
+// message in error.
 bool WriteDataFile(const Context& ctx, std::string_view name, const void* data, size_t size, std::string& error);
 bool WriteDataFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, std::string& error);
 
@@ -71,6 +74,8 @@ void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 void AddNetJoinTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The texts of the setup exchange between host and clients (net_setup_exchange_texts.cpp).
 void AddNetSetupExchangeTexts(std::vector<std::pair<std::string, std::string>>& pairs);
+// The texts of the online service's lines (online_texts.cpp).
+void AddOnlineTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The names of the sample levels, shown as world names (level_names.cpp).
 void AddLevelNameTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 

@@ -1,12 +1,14 @@
-// What the skirmish setup screen lists beside the game types (scripts of their own step: "Destruction", named in
-// "Parameters\gamescripts.txt", and "Outposts", which is not and so shows with the red star, each with option
-// rows 4 and 5 and functions 8 (level-loading choice) and 9 (races may be chosen)): missions for two and eight
-// sides beside the four-side ones of the skirmish step. The computer-player scripts come from their own step.
+// What the setup screens list beside the game types for games against the computer (scripts of their own step:
+// "Destruction", named in "Parameters\gamescripts.txt", and "Outposts", which is not and so shows with the red
+// star): the game type for network games ("Versus", named there too, with option rows 4 and 5 and functions 8
+// (level-loading choice) and 9 (races may be chosen)), and missions for two, four and eight sides beside the
+// four-side ones of the skirmish step. The computer-player scripts come from their own step.
 #include "datakit.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
 #include "foundation/string.h"
 #include "foundation/vfs_file.h"
+#include "script/module_builder.h"
 #include "world/level_info.h"
 
 #include <cstdlib>
@@ -21,15 +23,92 @@ plat::Guid SetupSampleGuid(uint8_t kind, uint8_t number)
     return plat::Guid::FromBytes(bytes);
 }
 
-// The game types for games against the computer are scripts (the game-types step writes them); the set-up
-// screen marks those that this list does not name.
-constexpr uint8_t kListedGameTypes[] = {1}; // "Destruction"
+constexpr uint32_t kGameTypeTag = 14;
 
-bool WriteGameTypeList(const datakit::Context& ctx, std::string& error)
+struct GameTypeSample
+{
+    const char* name;
+    uint8_t number;
+    int32_t levelChoice; // function 8: 0 loads the level whole
+    int32_t racesFree;   // function 9
+    bool listed;
+    bool network;
+};
+const GameTypeSample kGameTypes[] = {{"Versus", 3, 0, 1, true, true}};
+// The listed game types for games against the computer, which the game-types step writes as scripts.
+constexpr uint8_t kListedScriptGameTypes[] = {1}; // "Destruction"
+
+// data word `word` = the handler's argument
+void StoreArgument(CModuleBuilder& b, uint32_t word)
+{
+    b.Emit(AsmIdMov, AsmReg(AsmECX), AsmMem(AsmESP, 4, 4));
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmMem(AsmESP, 8, 4));
+    b.Emit(AsmIdMov, AsmMem(AsmECX, int32_t(4 * word), 4), AsmReg(AsmEAX));
+    b.Emit(AsmIdRet, AsmImm(8));
+}
+
+bool BuildGameType(const GameTypeSample& sample, CScriptImage& image, std::string& error)
+{
+    CModuleBuilder b;
+    // Words 0 and 1 are the instance header; the options' states follow.
+    b.SetInstanceSize(16);
+    const auto init = b.NewLabel(), resources = b.NewLabel(), units = b.NewLabel(), levelChoice = b.NewLabel(),
+               racesFree = b.NewLabel();
+    b.Bind(init);
+    b.Emit(AsmIdMov, AsmReg(AsmECX), AsmMem(AsmESP, 4, 4));
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(1));
+    b.Emit(AsmIdMov, AsmMem(AsmECX, 8, 4), AsmReg(AsmEAX)); // resources: normal
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(0));
+    b.Emit(AsmIdMov, AsmMem(AsmECX, 12, 4), AsmReg(AsmEAX)); // start units: none
+    b.Emit(AsmIdRet, AsmImm(4));
+    b.Bind(resources);
+    StoreArgument(b, 2);
+    b.Bind(units);
+    StoreArgument(b, 3);
+    b.Bind(levelChoice);
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(sample.levelChoice));
+    b.Emit(AsmIdRet, AsmImm(4));
+    b.Bind(racesFree);
+    b.Emit(AsmIdMov, AsmReg(AsmEAX), AsmImm32(sample.racesFree));
+    b.Emit(AsmIdRet, AsmImm(4));
+    b.SetEvent(2, init);
+    b.SetEvent(4, resources,
+               b.AddDescription(8, 0, 0, b.AddText("Resources"),
+                                {b.AddText("Few"), b.AddText("Normal"), b.AddText("Many")}, b.AddText("Resources")));
+    b.SetEvent(5, units,
+               b.AddDescription(12, 0, 0, b.AddText("Start units"), {b.AddText("None"), b.AddText("Some")},
+                                b.AddText("Start units")));
+    b.SetFunction(8, levelChoice);
+    b.SetFunction(9, racesFree);
+    if (!b.Finish(image)) {
+        error = std::string("game type ") + sample.name + ": " + b.GetError();
+        return false;
+    }
+    return true;
+}
+
+bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
 {
     std::string listed = "# The game types of this data set that count as official.\r\n";
-    for (uint8_t number : kListedGameTypes)
+    for (uint8_t number : kListedScriptGameTypes)
         listed += SetupSampleGuid('G', number).ToString() + "\r\n";
+    for (const GameTypeSample& sample : kGameTypes) {
+        CScriptImage image;
+        if (!BuildGameType(sample, image, error))
+            return false;
+        DataFileHeader header;
+        header.tag = kGameTypeTag;
+        header.guid = SetupSampleGuid('G', sample.number);
+        header.flags = MakeHeaderFlags(false, false, header.title, header.tag, true);
+        std::vector<uint8_t> bytes = EncodeDataFileHeader(header);
+        const std::vector<uint8_t> eco = CModuleBuilder::WriteEco(image);
+        bytes.insert(bytes.end(), eco.begin(), eco.end());
+        const std::string folder = sample.network ? "Scripts\\GameTypes\\" : "Scripts\\GameTypes\\Single\\";
+        if (!datakit::WriteDataFile(ctx, folder + sample.name + ".eco", bytes, error))
+            return false;
+        if (sample.listed)
+            listed += header.guid->ToString() + "\r\n";
+    }
     return datakit::WriteDataFile(ctx, "Parameters\\gamescripts.txt", listed.data(), listed.size(), error);
 }
 
@@ -75,11 +154,15 @@ bool WriteSetupMission(const datakit::Context& ctx, const char* name, const char
 
 bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
 {
-    if (!WriteGameTypeList(ctx, error))
+    if (!WriteGameTypes(ctx, error))
         return false;
     // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1). Their titles sort after the
     // outpost's, so the set-up screen offers the outpost, where the first view has something to show, first.
     if (!WriteSetupMission(ctx, "Duel", "Twin Fields", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
+        return false;
+    // Four sides in the corners of the field, for network games of three players and a computer.
+    if (!WriteSetupMission(ctx, "Square", "Twin Fields Square", 2, 13, 64,
+                           {{1, 12, 12}, {2, 51, 51}, {3, 51, 12}, {1, 12, 51}}, error))
         return false;
     return WriteSetupMission(
         ctx, "Eight", "Valleys of Eight", 1, 12, 128,

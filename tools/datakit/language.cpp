@@ -163,6 +163,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddGameSetupTexts(pairs);
     datakit::AddNetJoinTexts(pairs);
     datakit::AddNetSetupExchangeTexts(pairs);
+    datakit::AddOnlineTexts(pairs);
     datakit::AddLevelNameTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);
