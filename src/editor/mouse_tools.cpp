@@ -78,7 +78,8 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
         }
     }
     if (world && tool == kModeTunnels && !linePlacementActive) {
-        EditorDigTunnelRect(*this, *world, x0, y0, x1, y1, mode);
+        // The held left button digs, the second button mode (left with Shift) fills.
+        EditorDigTunnelRect(*this, *world, x0, y0, x1, y1, mode == 1 ? 0x2 : mode == 2 ? 0x4 : 0);
         changed = true;
     }
     if (world && changed)

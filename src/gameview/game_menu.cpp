@@ -8,6 +8,7 @@
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/message_window.h"
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
 #include "gameview/selection_rules.h"
@@ -285,6 +286,11 @@ int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32
             return 1;
         return SendSidePanelPageMessage(CurrentSidePanelPage(), message, id, value);
     }
+}
+
+void CGameView::ResetStatusTexts()
+{
+    InterfaceSetMessageText("", 0);
 }
 
 void CGameView::BuildSidePanel()

@@ -343,7 +343,10 @@ public:
     static bool CompareCommands(const CCommandEntry& a, const CCommandEntry& b);
 
     // ---- In-game menu, side panel and the one game dialog (game_menu.cpp).
-    int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value);
+    // The editor's view answers the side panel's messages with its tool panel.
+    virtual int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value);
+    // The status item shows its kept text again, after a change (the time of day) that it reflects.
+    void ResetStatusTexts();
     void BuildSidePanel();
     void OpenConstructionDialog();
     void SwitchResearchView(int32_t page);
