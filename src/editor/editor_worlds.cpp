@@ -9,7 +9,6 @@
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
-#include "world/placement.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/saved_game.h"
@@ -17,6 +16,7 @@
 #include "shell/session_tables.h"
 #include "ui/dialog.h"
 #include "world/minimap.h"
+#include "world/placement.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 

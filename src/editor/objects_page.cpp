@@ -141,8 +141,8 @@ void EditorChooseRace(CEditorView& view, int32_t race)
                                       CString(Translate("translateEditorArtefacts")),
                                       CString(Translate("translateEditorMarkers"))});
                 else
-                    list->AddStrings({CString(Translate("translateEditorBuildings")),
-                                      CString(Translate("translateEditorUnits"))});
+                    list->AddStrings(
+                        {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
                 kind->SetCurSel(0);
             }
         EditorChooseKind(view, 0);
@@ -430,7 +430,10 @@ int32_t EditorObjectKindsInRect(CEditorView& view, int32_t x0, int32_t y0, int32
                 if (x < x0 || x >= x1 || y < y0 || y >= y1 || object->GetLayer() != layer)
                     return true;
                 const uint32_t id = object->GetClassId();
-                kinds |= IsKindOf(id, kKindPassive) ? 1 : IsKindOf(id, kKindVehicle) ? 2 : IsKindOf(id, kKindBuilding) ? 8 : 0;
+                kinds |= IsKindOf(id, kKindPassive)    ? 1
+                         : IsKindOf(id, kKindVehicle)  ? 2
+                         : IsKindOf(id, kKindBuilding) ? 8
+                                                       : 0;
                 return true;
             });
     return kinds;

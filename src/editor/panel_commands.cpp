@@ -44,10 +44,22 @@ void UncheckRange(CEditorView& view, int32_t first, int32_t count)
         EditorSetCheck(view, kPageSpecial, id, false);
 }
 
-void UncheckTrees(CEditorView& v) { UncheckRange(v, kIdFirstTrees, kTreeGroups); }
-void UncheckStones(CEditorView& v) { UncheckRange(v, kIdFirstStones, kStoneGroups); }
-void UncheckWrecks(CEditorView& v) { UncheckRange(v, kIdFirstWreck, kWreckGroups); }
-void UncheckBridges(CEditorView& v) { UncheckRange(v, kIdFirstBridge, kBridgeNames); }
+void UncheckTrees(CEditorView& v)
+{
+    UncheckRange(v, kIdFirstTrees, kTreeGroups);
+}
+void UncheckStones(CEditorView& v)
+{
+    UncheckRange(v, kIdFirstStones, kStoneGroups);
+}
+void UncheckWrecks(CEditorView& v)
+{
+    UncheckRange(v, kIdFirstWreck, kWreckGroups);
+}
+void UncheckBridges(CEditorView& v)
+{
+    UncheckRange(v, kIdFirstBridge, kBridgeNames);
+}
 
 void UseTool(CEditorView& view, uint32_t mode)
 {
@@ -72,13 +84,28 @@ void StepNumber(CEditorView& view, int32_t step)
     bool present = false;
     for (int32_t n = 0; n <= number; ++n) {
         int32_t x = 0, y = 0, layer = 0, value = 0;
-        const bool exists = marks ? world->FindPoint(uint32_t(n), x, y, layer, value) != 0
-                                  : world->GetStartPoint(n, x, y);
+        const bool exists =
+            marks ? world->FindPoint(uint32_t(n), x, y, layer, value) != 0 : world->GetStartPoint(n, x, y);
         row += exists ? 1 : 0;
         present = exists;
     }
     if (auto* list = dynamic_cast<CListBox*>(EditorPanelItem(view, kPageObjects, kIdList)))
         list->SetCurSel(present ? row : -1);
+}
+
+// From the first checked button of a palette row on: its tool, and the groups of the checked buttons.
+void TakeCheckedGroups(CEditorView& view, uint32_t mode, int32_t firstId, int32_t groups, int32_t& mask)
+{
+    for (int32_t g = 0; g < groups; ++g)
+        if (EditorIsChecked(view, kPageSpecial, firstId + g)) {
+            UseTool(view, mode);
+            EditorBrushSizeIndex = view.objectSizeIndex;
+            mask = 0;
+            for (int32_t h = g; h < groups; ++h)
+                if (EditorIsChecked(view, kPageSpecial, firstId + h))
+                    mask |= 1 << h;
+            return;
+        }
 }
 
 void SetZoomPreset(bool editor)
@@ -329,26 +356,8 @@ void EditorOnTabChange(CEditorView& view, int32_t page, int32_t tab)
         break;
     }
     case kPageSpecial: {
-        for (int32_t g = 0; g < kTreeGroups; ++g)
-            if (EditorIsChecked(view, kPageSpecial, kIdFirstTrees + g)) {
-                UseTool(view, kModeTrees);
-                EditorBrushSizeIndex = view.objectSizeIndex;
-                view.treesMask = 0;
-                for (int32_t h = g; h < kTreeGroups; ++h)
-                    if (EditorIsChecked(view, kPageSpecial, kIdFirstTrees + h))
-                        view.treesMask |= 1 << h;
-                break;
-            }
-        for (int32_t g = 0; g < kStoneGroups; ++g)
-            if (EditorIsChecked(view, kPageSpecial, kIdFirstStones + g)) {
-                UseTool(view, kModeStones);
-                EditorBrushSizeIndex = view.objectSizeIndex;
-                view.stonesMask = 0;
-                for (int32_t h = g; h < kStoneGroups; ++h)
-                    if (EditorIsChecked(view, kPageSpecial, kIdFirstStones + h))
-                        view.stonesMask |= 1 << h;
-                break;
-            }
+        TakeCheckedGroups(view, kModeTrees, kIdFirstTrees, kTreeGroups, view.treesMask);
+        TakeCheckedGroups(view, kModeStones, kIdFirstStones, kStoneGroups, view.stonesMask);
         for (int32_t g = 0; g < kWreckGroups; ++g)
             if (EditorIsChecked(view, kPageSpecial, kIdFirstWreck + g)) {
                 UseTool(view, kModeWrecks);

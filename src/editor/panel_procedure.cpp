@@ -70,8 +70,8 @@ void CEditorView::OnListRow(int32_t row)
         int32_t found = marks ? -1 : 16, seen = -1;
         for (int32_t n = 0; n < (marks ? kMarkPointCount : 16); ++n) {
             int32_t x = 0, y = 0, z = 0, value = 0;
-            const bool present = marks ? world->FindPoint(uint32_t(n), x, y, z, value) != 0
-                                       : world->GetStartPoint(n, x, y);
+            const bool present =
+                marks ? world->FindPoint(uint32_t(n), x, y, z, value) != 0 : world->GetStartPoint(n, x, y);
             if (present && ++seen == row) {
                 found = n;
                 break;

@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/objects_page.h"
+#include "editor/vegetation.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -141,6 +142,7 @@ int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer
         const CatalogueGroup& group = catalogue.wrecks[size_t(std::clamp(view.wreckGroup, 0, kWreckGroups - 1))];
         if (group.count <= 0)
             return 0;
+        EditorRemoveVegetationAt(view, x, y);
         const int32_t pick = EditorRandom().Draw() * group.count / 32768;
         CGameObject* object =
             CreateObjectOfType(ParDatabase().FindId(group.names[size_t(pick)].c_str()), nullptr, true);

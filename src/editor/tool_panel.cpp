@@ -257,8 +257,8 @@ void BuildTexturesPage(Flow& flow)
 void BuildAltitudesPage(Flow& flow)
 {
     const UiRect r = flow.Rest();
-    flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 11, kGridRadio, false, 1072,
-                                        true, 20, false, false, nullptr, nullptr, -1));
+    flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 11, kGridRadio, false, 1072, true,
+                                        20, false, false, nullptr, nullptr, -1));
     const GridSize smooth = flow.Grid(1, kGridPush, 63, false);
     StackUnderGroup(flow, smooth, {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});
 }
@@ -274,17 +274,17 @@ void BuildObjectsPage(Flow& flow)
     int32_t x = r.left + kGap, y = r.top + kGap + line + kGap;
     MakeReadOnlyEdit(page, 1280, UiRect{x, y, x + 3 * line, y + line});
     x += 3 * line + kGap;
-    MakeButton(page, std::to_string(kLookArrowBack).c_str(), kButtonStyleImage, UiRect{x, y, x + line, y + line},
-               1281);
+    MakeButton(page, std::to_string(kLookArrowBack).c_str(), kButtonStyleImage, UiRect{x, y, x + line, y + line}, 1281);
     x += line + kGap;
-    MakeButton(page, std::to_string(kLookArrowNext).c_str(), kButtonStyleImage, UiRect{x, y, x + line, y + line},
-               1282);
+    MakeButton(page, std::to_string(kLookArrowNext).c_str(), kButtonStyleImage, UiRect{x, y, x + line, y + line}, 1282);
     y += line + kGap;
     const TextSize start = Measure(Translate("translateEditorStartingPoint"), kLookLabel);
     MakeLabel(page, Translate("translateEditorStartingPoint"), r.left + kGap, y);
     const TextSize mark = ButtonCell(Measure("?", kLookButtonEntry));
-    MakeButton(page, "?", 0, UiRect{r.left + 2 * kGap + start.width, y, r.left + 2 * kGap + start.width + mark.width,
-                                    y + mark.height}, 1327);
+    MakeButton(
+        page, "?", 0,
+        UiRect{r.left + 2 * kGap + start.width, y, r.left + 2 * kGap + start.width + mark.width, y + mark.height},
+        1327);
     y += std::max(line, mark.height) + kGap;
     const int32_t blockWidth = std::max({player.width, start.width + kGap + mark.width, 5 * line + 2 * kGap}) + kGap;
     // The kind and race boxes.
@@ -305,8 +305,8 @@ void BuildObjectsPage(Flow& flow)
     auto* kind = new CComboBox;
     kind->Create(kChild | 3, UiRect{x, y, x + boxWidth, y + line}, page, 1323, nullptr);
     if (kind->List())
-        kind->List()->AddStrings({CString(Translate("translateEditorBuildings")),
-                                  CString(Translate("translateEditorUnits"))});
+        kind->List()->AddStrings(
+            {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
     kind->SetCurSel(0);
     kind->Release();
     y += line + kGap;
@@ -366,7 +366,8 @@ GridSize BuildPaletteBlock(Flow& flow, CEditorView& view)
     };
     const uint32_t toggle = kButtonStylePushLike | 3, radio = kButtonStylePushLike | 9;
     const CObjectCatalogue& c = view.catalogue;
-    row(0, kTreeGroups, 1262, toggle, [](int32_t i) { return 1262 + i; }, [](int32_t) { return true; });
+    row(
+        0, kTreeGroups, 1262, toggle, [](int32_t i) { return 1262 + i; }, [](int32_t) { return true; });
     // Stone groups with names first; the empty ones follow, switched off.
     std::vector<int32_t> order;
     for (int32_t g = 0; g < kStoneGroups; ++g)
@@ -376,10 +377,13 @@ GridSize BuildPaletteBlock(Flow& flow, CEditorView& view)
     for (int32_t g = 0; g < kStoneGroups; ++g)
         if (c.stones[size_t(g)].count <= 0)
             order.push_back(g);
-    row(1, kStoneGroups, 1257, toggle, [&](int32_t i) { return 1257 + order[size_t(i)]; },
+    row(
+        1, kStoneGroups, 1257, toggle, [&](int32_t i) { return 1257 + order[size_t(i)]; },
         [&](int32_t i) { return size_t(i) < usable; });
-    row(2, kWreckGroups, 1286, radio, [](int32_t i) { return 1286 + i; }, [](int32_t) { return true; });
-    row(3, kBridgeNames, 1311, radio, [](int32_t i) { return 1311 + i; }, [](int32_t) { return true; });
+    row(
+        2, kWreckGroups, 1286, radio, [](int32_t i) { return 1286 + i; }, [](int32_t) { return true; });
+    row(
+        3, kBridgeNames, 1311, radio, [](int32_t i) { return 1311 + i; }, [](int32_t) { return true; });
     return GridSize{labelWidth + 5 * cell.width + 6 * kGap, 5 * gap + 4 * cell.height};
 }
 
@@ -402,8 +406,8 @@ void BuildSpecialPage(Flow& flow, CEditorView& view)
     MakeLabel(flow.page, deposit, x + allSize.width + kGap, y);
     y += line + kGap;
     MakeReadOnlyEdit(flow.page, 1325, UiRect{x, y, x + allSize.width, y + line});
-    MakeReadOnlyEdit(flow.page, 1326, UiRect{x + allSize.width + kGap, y, x + allSize.width + kGap + depositSize.width,
-                                             y + line});
+    MakeReadOnlyEdit(flow.page, 1326,
+                     UiRect{x + allSize.width + kGap, y, x + allSize.width + kGap + depositSize.width, y + line});
     y += line + kGap;
     flow.Advance(allSize.width + depositSize.width + 2 * kGap, y - r.top);
     // The three liquid buttons name lava on a lava map.
@@ -454,8 +458,8 @@ void BuildViewPage(Flow& flow)
 
 GridSize EditorLayoutButtonGrid(CDialog* parent, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                 int32_t count, int32_t style, bool idsFromTable, int32_t firstId, bool textsFromTable,
-                                int32_t firstText, bool rowsFirst, bool balance, const char* label,
-                                const char* format, int32_t gap)
+                                int32_t firstText, bool rowsFirst, bool balance, const char* label, const char* format,
+                                int32_t gap)
 {
     const GridSize none;
     if (count <= 0 || (textsFromTable && (firstText < 0 || firstText + count > kToolPanelButtons)) ||
@@ -530,10 +534,10 @@ int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs)
         tabs = SidePanelTabs();
     if (!tabs)
         return 0;
-    static const char* const kCaptions[kToolPanelPages] = {
-        "translateTabTextures",      "translateEditorAltitiudes", "translateTabEditorBuildings",
-        "translateEditorTabSpecial", "translateEditorTabTunnels", "translateEditorGenerator",
-        "translateEditorView"};
+    static const char* const kCaptions[kToolPanelPages] = {"translateTabTextures",        "translateEditorAltitiudes",
+                                                           "translateTabEditorBuildings", "translateEditorTabSpecial",
+                                                           "translateEditorTabTunnels",   "translateEditorGenerator",
+                                                           "translateEditorView"};
     const UiRect area = tabs->GetRect();
     const bool wide = area.Height() < area.Width();
     for (int32_t index = 0; index < kToolPanelPages; ++index) {

@@ -46,8 +46,8 @@ struct GridSize
 // size, or (-1, -1) with nothing created when they do not fit.
 GridSize EditorLayoutButtonGrid(CDialog* parent, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                 int32_t count, int32_t style, bool idsFromTable, int32_t firstId, bool textsFromTable,
-                                int32_t firstText, bool rowsFirst, bool balance, const char* label,
-                                const char* format, int32_t gap);
+                                int32_t firstText, bool rowsFirst, bool balance, const char* label, const char* format,
+                                int32_t gap);
 
 // Builds the seven pages into the tab control (the side panel's when none is given): 1 when all were added.
 int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs = nullptr);

@@ -415,9 +415,9 @@ public:
 
     // Not saved.
     int32_t pauseAfterTick = -1;
-    CDialog* activeDialog = nullptr; // counted
+    CDialog* activeDialog = nullptr;  // counted
     CDialog* resultsWindow = nullptr; // counted
-    CMenuBar* menuBar = nullptr;     // counted
+    CMenuBar* menuBar = nullptr;      // counted
     int32_t menuId = 0;
     int32_t shownMoney = 0;
     int32_t shownBuildingSum = 0;

@@ -19,6 +19,7 @@ void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
 void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
 void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cpp
 void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
+void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
 
 namespace {
 
@@ -169,6 +170,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddResultsTexts(pairs);
     AddBuildingCommandTexts(pairs);
     AddPanelTabTexts(pairs);
+    AddEditorPanelTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 
