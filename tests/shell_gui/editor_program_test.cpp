@@ -3,6 +3,7 @@
 // scheduled lines (the front end runs none), and the screenshot taken on a tick shows the map drawn.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
+#include "ui_gui/golden_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ namespace editor_program_test {
 constexpr int kWidth = 640, kHeight = 480;
 // The main menu's button that starts the editor.
 constexpr int kMapEditorButton = 263;
+// The side panel's tab row at 640 by 480, and a point on the objects tab.
+constexpr int kTabRowY = 366, kObjectsTabX = 150;
 
 // The share of 8 by 8 blocks of the rectangle whose mean colour is not black, from a 24-bit bottom-up screenshot;
 // -1 when it is not one.
@@ -97,6 +100,49 @@ TEST(EditorProgram, AHeightMapLoadsAndTheHeldLeftButtonPaintsTheMap)
     EXPECT_GT(LitShare(before, 0, 80, 496, 360), 0.9) << "the loaded map is drawn";
     EXPECT_EQ(Difference(a, b, 520, 100, 600, 300), 0) << "far from the stroke nothing moved";
     EXPECT_GT(Difference(a, b, 120, 200, 164, 240), 0) << "the map under the pressed button changed";
+}
+
+// The rectangle of a 24-bit bottom-up screenshot in 2 by 2 means, top row first; empty when it is none.
+std::vector<uint8_t> HalvedRegion(const std::vector<uint8_t>& bmp, int x0, int y0, int x1, int y1)
+{
+    const size_t rowBytes = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    if (bmp.size() < 54 + rowBytes * kHeight || bmp[0] != 'B' || bmp[1] != 'M')
+        return {};
+    std::vector<uint8_t> rgb;
+    for (int y = y0; y + 2 <= y1; y += 2)
+        for (int x = x0; x + 2 <= x1; x += 2)
+            for (int c = 2; c >= 0; --c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += bmp[54 + size_t(kHeight - 1 - (y + dy)) * rowBytes + size_t(x + dx) * 3 + size_t(c)];
+                rgb.push_back(uint8_t(sum / 4));
+            }
+    return rgb;
+}
+
+TEST(EditorProgram, TheToolPanelTakesTheSidePanelAndTheObjectsTabBringsThePreview)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n200: Quit\n");
+    ChildProcess game;
+    // The textures page as it opens, then the objects tab (the third) with its preview window.
+    const int exit =
+        sample.Run(std::to_string(kMapEditorButton), game,
+                   "60:shot;70:left " + std::to_string(kObjectsTabX) + " " + std::to_string(kTabRowY) + ";120:shot");
+    ASSERT_EQ(exit, 0) << game.Output();
+    std::vector<uint8_t> textures, objects;
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), textures)) << game.Output();
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), objects)) << game.Output();
+    const std::vector<uint8_t> panel = HalvedRegion(textures, 0, 360, 504, 456);
+    ASSERT_FALSE(panel.empty());
+    golden::ExpectMatchesGolden("editor_tool_panel", 252, 48, panel, "tests/shell_gui/golden");
+    // The preview stands on the side panel's top edge at the screen's right edge: 11/64 of the width square.
+    EXPECT_GT(Difference(SampleProgramHome::ReducedScreenshot(textures), SampleProgramHome::ReducedScreenshot(objects),
+                         532, 260, 640, 368),
+              0)
+        << "the preview window came up";
 }
 
 } // namespace editor_program_test
