@@ -274,10 +274,15 @@ void BuildObjectsPage(Flow& flow)
     int32_t x = r.left + kGap, y = r.top + kGap + line + kGap;
     MakeReadOnlyEdit(page, 1280, UiRect{x, y, x + 3 * line, y + line});
     x += 3 * line + kGap;
-    MakeButton(page, std::to_string(kLookArrowBack).c_str(), kButtonStyleImage, UiRect{x, y, x + line, y + line}, 1281);
-    x += line + kGap;
-    MakeButton(page, std::to_string(kLookArrowNext).c_str(), kButtonStyleImage, UiRect{x, y, x + line, y + line}, 1282);
-    y += line + kGap;
+    // The arrows take the size of their look when it has one.
+    const CScheme* arrowLook = GetInterfaceScheme(kLookArrowBack);
+    const int32_t arrow = arrowLook && arrowLook->width > 0 ? arrowLook->width : line;
+    MakeButton(page, std::to_string(kLookArrowBack).c_str(), kButtonStyleImage, UiRect{x, y, x + arrow, y + arrow},
+               1281);
+    x += arrow + kGap;
+    MakeButton(page, std::to_string(kLookArrowNext).c_str(), kButtonStyleImage, UiRect{x, y, x + arrow, y + arrow},
+               1282);
+    y += std::max(line, arrow) + kGap;
     const TextSize start = Measure(Translate("translateEditorStartingPoint"), kLookLabel);
     MakeLabel(page, Translate("translateEditorStartingPoint"), r.left + kGap, y);
     const TextSize mark = ButtonCell(Measure("?", kLookButtonEntry));
@@ -286,7 +291,8 @@ void BuildObjectsPage(Flow& flow)
         UiRect{r.left + 2 * kGap + start.width, y, r.left + 2 * kGap + start.width + mark.width, y + mark.height},
         1327);
     y += std::max(line, mark.height) + kGap;
-    const int32_t blockWidth = std::max({player.width, start.width + kGap + mark.width, 5 * line + 2 * kGap}) + kGap;
+    const int32_t blockWidth =
+        std::max({player.width, start.width + kGap + mark.width, 3 * line + 2 * arrow + 3 * kGap}) + kGap;
     // The kind and race boxes.
     int32_t boxWidth = 0;
     for (const char* key : {"translateEditorBuildings", "translateEditorUnits", "translateEditorStartingPoints",

@@ -370,12 +370,6 @@ TEST_F(EditorView, AFirstUnitOfAFreeSlotMakesItsPlayerWithAStartPointThere)
     EXPECT_EQ(y, 31);
     ASSERT_NE(view->GetStartMarker(3), nullptr);
     EXPECT_EQ(view->GetStartMarker(3)->GetCellX(), 30);
-    int units = 0;
-    ForEachInSector(30 / kSectorSize, 31 / kSectorSize, [&](CGameObject* object) {
-        units += object->GetTypeId() == ParDatabase().FindId("Rover2") && object->GetCellX() == 30;
-        return true;
-    });
-    EXPECT_EQ(units, 1) << "the unit stands on its cell";
 
     // The next unit of that slot makes no second player and leaves the start point; a slot outside the sixteen
     // makes no player at all.

@@ -3,9 +3,13 @@
 // its preview shows, and the held button over the map with and without Shift.
 #include "editor/editor.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/level_fixture.h"
+#include "fixtures/panel_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "foundation/vfs_file.h"
+#include "gameview/campaign_interface.h"
 #include "gameview/front_end.h"
+#include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
 #include "gameview/interface_mode.h"
@@ -93,6 +97,7 @@ protected:
         EmptySession();
         RemoveAllTopLevelWindows();
         EditorResetState();
+        ReleaseInterfaceData();
         SetGameViewCursorCell(-1, -1);
         SavedGameTest::TearDown();
     }
@@ -127,6 +132,7 @@ protected:
     // A preview window where the interface would put one.
     CAnimButton* OpenPreview()
     {
+        EXPECT_TRUE(LoadPanelLookSet());
         InterfaceFlags &= ~uint32_t(0x10);
         view->previewRect[0] = 500, view->previewRect[1] = 300, view->previewRect[2] = 600, view->previewRect[3] = 400;
         EditorCreatePreview(*view, 0x10000000);
@@ -306,11 +312,16 @@ TEST_F(ObjectsPage, TheHeldButtonDigsTunnelsAndWithShiftFillsAndTakesATreeWhatev
     palm->Release();
 
     // Over a view of the tunnel layer only the tunnel tool works.
-    SetCurrentViewLayer(1);
+    SetActiveViewPane(0);
+    SetViewLayer(0, 0);
     for (int& side : EditorDirtyRect)
         side = 0;
     Hold(50, 50, false);
     EXPECT_EQ(EditorDirtyRect[2], 0) << "the texture tool did nothing";
+    view->SetToolMode(kModeTunnels);
+    Hold(50, 50, false);
+    EXPECT_NE(CellGrid.Get(50, 50) & kCellTunnelLevel, 0u) << "the tunnel tool digs";
+    SetViewLayer(1, 0);
 }
 
 } // namespace objects_page_test
