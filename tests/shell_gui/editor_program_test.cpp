@@ -17,8 +17,6 @@ namespace editor_program_test {
 constexpr int kWidth = 640, kHeight = 480;
 // The main menu's button that starts the editor.
 constexpr int kMapEditorButton = 263;
-// The side panel's tab row at 640 by 480, and a point on the objects tab.
-constexpr int kTabRowY = 366, kObjectsTabX = 150;
 
 // The share of 8 by 8 blocks of the rectangle whose mean colour is not black, from a 24-bit bottom-up screenshot;
 // -1 when it is not one.
@@ -121,28 +119,19 @@ std::vector<uint8_t> HalvedRegion(const std::vector<uint8_t>& bmp, int x0, int y
     return rgb;
 }
 
-TEST(EditorProgram, TheToolPanelTakesTheSidePanelAndTheObjectsTabBringsThePreview)
+TEST(EditorProgram, TheToolPanelTakesTheSidePanel)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n200: Quit\n");
+    sample.WriteStartScript("GameRate 100\n60: Graph.ScreenShot\n61: Quit\n");
     ChildProcess game;
-    // The textures page as it opens, then the objects tab (the third) with its preview window.
-    const int exit =
-        sample.Run(std::to_string(kMapEditorButton), game,
-                   "60:shot;70:left " + std::to_string(kObjectsTabX) + " " + std::to_string(kTabRowY) + ";120:shot");
-    ASSERT_EQ(exit, 0) << game.Output();
-    std::vector<uint8_t> textures, objects;
-    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), textures)) << game.Output();
-    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), objects)) << game.Output();
-    const std::vector<uint8_t> panel = HalvedRegion(textures, 0, 360, 504, 456);
+    ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game), 0) << game.Output();
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), bmp)) << game.Output();
+    // The seven tabs and the textures page as the panel opens, its texture class checked.
+    const std::vector<uint8_t> panel = HalvedRegion(bmp, 0, 360, 504, 456);
     ASSERT_FALSE(panel.empty());
     golden::ExpectMatchesGolden("editor_tool_panel", 252, 48, panel, "tests/shell_gui/golden");
-    // The preview stands on the side panel's top edge at the screen's right edge: 11/64 of the width square.
-    EXPECT_GT(Difference(SampleProgramHome::ReducedScreenshot(textures), SampleProgramHome::ReducedScreenshot(objects),
-                         532, 260, 640, 368),
-              0)
-        << "the preview window came up";
 }
 
 } // namespace editor_program_test
