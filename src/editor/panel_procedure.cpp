@@ -160,7 +160,21 @@ int32_t CEditorView::OnPanelMessage(CWindow* window, uint32_t message, int32_t i
 
 int32_t CEditorView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value)
 {
-    return OnPanelMessage(window, message, id, value);
+    // The window's own messages (its timer, its slide) go on to the default handling.
+    switch (message) {
+    case 0:
+    case 5:
+    case 17:
+    case 272:
+    case 273:
+    case 276:
+    case 277:
+    case 515:
+    case uint32_t(-552):
+        return OnPanelMessage(window, message, id, value);
+    default:
+        return 0;
+    }
 }
 
 int32_t CEditorView::OnDrag(uint32_t, int32_t, int32_t, int32_t, int32_t)

@@ -123,15 +123,25 @@ TEST(EditorProgram, TheToolPanelTakesTheSidePanel)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n60: Graph.ScreenShot\n61: Quit\n");
+    sample.WriteStartScript("GameRate 100\n60: Graph.ScreenShot\n121: Quit\n");
     ChildProcess game;
-    ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game), 0) << game.Output();
-    std::vector<uint8_t> bmp;
+    // A click on the objects tab (the third) brings that page.
+    ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game, "70:left 186 383;110:shot"), 0) << game.Output();
+    std::vector<uint8_t> bmp, objects;
     ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), bmp)) << game.Output();
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), objects)) << game.Output();
     // The seven tabs and the textures page as the panel opens, its texture class checked.
     const std::vector<uint8_t> panel = HalvedRegion(bmp, 0, 360, 504, 456);
     ASSERT_FALSE(panel.empty());
     golden::ExpectMatchesGolden("editor_tool_panel", 252, 48, panel, "tests/shell_gui/golden");
+    // The page under the tabs changed to the objects page.
+    const std::vector<uint8_t> after = HalvedRegion(objects, 0, 392, 504, 456);
+    const std::vector<uint8_t> before = HalvedRegion(bmp, 0, 392, 504, 456);
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        changed += std::abs(int(after[i]) - int(before[i])) > 48;
+    EXPECT_GT(changed, int(after.size() / 20)) << "the objects tab shows its page";
 }
 
 } // namespace editor_program_test
