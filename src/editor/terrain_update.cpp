@@ -76,32 +76,13 @@ void EditorUpdateClearanceKinds(CWorld& world, int32_t x0, int32_t y0, int32_t x
                     c |= blocked || !(k <= 3 || k == 7);
                 }
             switch (CellKind(CellGrid.Get(x, y))) {
-            case 0:
-                if (!b)
-                    SetKind(x, y, 2);
-                break;
-            case 2:
-                if (b)
-                    SetKind(x, y, 0);
-                break;
-            case 1:
-                if (!c)
-                    SetKind(x, y, 3);
-                break;
-            case 3:
-                if (c)
-                    SetKind(x, y, 1);
-                break;
-            case 9:
-                if (!a)
-                    SetKind(x, y, 10);
-                break;
-            case 10:
-                if (a)
-                    SetKind(x, y, 9);
-                break;
-            default:
-                break;
+            case 0: if (!b) SetKind(x, y, 2); break;
+            case 2: if (b) SetKind(x, y, 0); break;
+            case 1: if (!c) SetKind(x, y, 3); break;
+            case 3: if (c) SetKind(x, y, 1); break;
+            case 9: if (!a) SetKind(x, y, 10); break;
+            case 10: if (a) SetKind(x, y, 9); break;
+            default: break;
             }
         }
 }
@@ -114,22 +95,14 @@ int32_t EditorSealSmallAreas(CWorld& world, int32_t x0, int32_t y0, int32_t x1, 
     static constexpr int32_t kDy[8] = {-1, 0, 1, 0, -1, -1, 1, 1};
     auto open = [](int32_t x, int32_t y, int32_t dir) {
         switch (dir) {
-        case 0:
-            return (CellGrid.Get(x, y) & 0x10) != 0;
-        case 1:
-            return (CellGrid.Get(x + 1, y) & 0x20) != 0;
-        case 2:
-            return (CellGrid.Get(x, y + 1) & 0x10) != 0;
-        case 3:
-            return (CellGrid.Get(x, y) & 0x20) != 0;
-        case 4:
-            return (CellGrid.Get(x, y) & 0x40) != 0;
-        case 5:
-            return (CellGrid.Get(x, y) & 0x80) != 0;
-        case 6:
-            return (CellGrid.Get(x + 1, y + 1) & 0x40) != 0;
-        default:
-            return (CellGrid.Get(x - 1, y + 1) & 0x80) != 0;
+        case 0: return (CellGrid.Get(x, y) & 0x10) != 0;
+        case 1: return (CellGrid.Get(x + 1, y) & 0x20) != 0;
+        case 2: return (CellGrid.Get(x, y + 1) & 0x10) != 0;
+        case 3: return (CellGrid.Get(x, y) & 0x20) != 0;
+        case 4: return (CellGrid.Get(x, y) & 0x40) != 0;
+        case 5: return (CellGrid.Get(x, y) & 0x80) != 0;
+        case 6: return (CellGrid.Get(x + 1, y + 1) & 0x40) != 0;
+        default: return (CellGrid.Get(x - 1, y + 1) & 0x80) != 0;
         }
     };
     const int32_t smallest = world.pocketSize;

@@ -56,8 +56,8 @@ void EditorDigTunnelRect(CEditorView& view, CWorld& world, int32_t x0, int32_t y
         }
         const uint32_t mask = uint32_t(view.tunnelTextureMask) & 0xFFFF;
         const int32_t m = world.border;
-        if (mask == 0 ||
-            !(world.left + m < x0 && world.top + m < y0 && x1 < world.right - m - 1 && y1 < world.bottom - m - 1))
+        if (mask == 0 || !(world.left + m < x0 && world.top + m < y0 && x1 < world.right - m - 1 &&
+                           y1 < world.bottom - m - 1))
             return;
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x) {

@@ -15,11 +15,11 @@ namespace datakit {
 void AddFrontEndTexts(LanguagePairs& pairs);
 }
 void AddHudTexts(LanguagePairs& pairs);
-void AddDialogTexts(LanguagePairs& pairs);          // dialog_texts.cpp
-void AddResultsTexts(LanguagePairs& pairs);         // results_screen.cpp
+void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
+void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
 void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cpp
-void AddPanelTabTexts(LanguagePairs& pairs);        // language_panel_tabs.cpp
-void AddEditorPanelTexts(LanguagePairs& pairs);     // language_editor_panel.cpp
+void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
+void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
 
 namespace {
 
