@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kSpecialPage = 3;
+constexpr int32_t kResourceTotalItem = 1325;
 
 } // namespace
 
@@ -48,6 +49,22 @@ uint32_t SumResourceDeposit(int32_t x, int32_t y, const int32_t rect[4])
     return sum;
 }
 
+namespace {
+
+// Resource bytes shown as the money they are worth, on the special page.
+void ShowMoney(CEditorView& view, int32_t item, uint32_t amount)
+{
+    if (CDialog* page = view.panelPages[kSpecialPage]) {
+        const int64_t per = ResourcesPerContainer();
+        const uint64_t shown = per > 0 ? uint64_t(amount) * uint64_t(MoneyPerContainer()) / uint64_t(per) : 0;
+        char text[24];
+        std::snprintf(text, sizeof text, "%u", uint32_t(shown));
+        page->SetItemText(item, text);
+    }
+}
+
+} // namespace
+
 void EditorShowDepositAmount(CEditorView& view)
 {
     SessionTables& session = GetSessionTables();
@@ -60,11 +77,10 @@ void EditorShowDepositAmount(CEditorView& view)
         amount = SumResourceDeposit(x, y, rect);
     }
     view.depositAmount = int32_t(amount);
-    if (CDialog* page = view.panelPages[kSpecialPage]) {
-        const int64_t per = ResourcesPerContainer();
-        const uint64_t shown = per > 0 ? uint64_t(amount) * uint64_t(MoneyPerContainer()) / uint64_t(per) : 0;
-        char text[24];
-        std::snprintf(text, sizeof text, "%u", uint32_t(shown));
-        page->SetItemText(kDepositAmountItem, text);
-    }
+    ShowMoney(view, kDepositAmountItem, amount);
+}
+
+void EditorShowResourceTotal(CEditorView& view)
+{
+    ShowMoney(view, kResourceTotalItem, view.resourceTotal);
 }

@@ -14,3 +14,5 @@ uint32_t SumResourceDeposit(int32_t x, int32_t y, const int32_t rect[4]);
 // The deposit under the cursor into the view's deposit amount and the special page (scaled by the session's two
 // resource factors); 0 when the cursor is off the map or on a cell without resources.
 void EditorShowDepositAmount(CEditorView& view);
+// The resource total of the map (the view's field) on the special page.
+void EditorShowResourceTotal(CEditorView& view);

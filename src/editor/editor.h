@@ -1,5 +1,6 @@
 // The map editor subsystem: the editor view with its state, command queue, tick and map start (game mode 3),
-// its object catalogue, and the terrain derivation that the world shares with the editor.
+// its object catalogue, its tool panel with the objects page and preview, and the terrain derivation that the world
+// shares with the editor.
 #pragma once
 #include "editor/classic_random.h"
 #include "editor/deposits.h"
@@ -14,11 +15,15 @@
 #include "editor/map_repairs.h"
 #include "editor/object_catalogue.h"
 #include "editor/object_check.h"
+#include "editor/object_preview.h"
+#include "editor/objects_page.h"
 #include "editor/passages.h"
 #include "editor/reseat.h"
 #include "editor/retile.h"
 #include "editor/terrain_cells.h"
 #include "editor/terrain_update.h"
 #include "editor/tile_paint.h"
+#include "editor/tool_panel.h"
 #include "editor/tunnel_tools.h"
 #include "editor/tunnel_walls.h"
+#include "editor/vegetation.h"

@@ -6,7 +6,9 @@
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
+#include "editor/object_preview.h"
 #include "editor/terrain_update.h"
+#include "editor/tool_panel.h"
 #include "foundation/console.h"
 #include "gameview/campaign_interface.h"
 #include "gameview/command_keys.h"
@@ -14,8 +16,10 @@
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
+#include "panels/side_panel.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "ui/tab_control.h"
 #include "world/placement.h"
 #include "world/world.h"
 
@@ -92,16 +96,19 @@ int32_t CEditorView::OnKeyDown(int32_t key, uint32_t flags)
     }
     case 326:
         EditorQueueCommand(kEditorSetToolMode, int32_t(kModeAltitudes));
+        ShowToolTab(kPageAltitudes);
         EditorBrushSizeIndex = altitudeSizeIndex;
         StepBrushSize(-1);
         break;
     case 327:
         EditorQueueCommand(kEditorSetToolMode, int32_t(kModeTextures));
+        ShowToolTab(kPageTextures);
         EditorBrushSizeIndex = textureSizeIndex;
         StepBrushSize(-1);
         break;
     case 328:
         EditorQueueCommand(kEditorSetToolMode, int32_t(kModeResources));
+        ShowToolTab(kPageGenerator);
         break;
     case 329:
         if (CWorld* world = EditorEditedWorld())
@@ -121,6 +128,7 @@ int32_t CEditorView::OnKeyDown(int32_t key, uint32_t flags)
         static constexpr const char* kTimes[4] = {"Game.SetTime 128", "Game.SetTime 193", "Game.SetTime 0",
                                                   "Game.SetTime 65"};
         TheConsole().Execute(kTimes[code - 332]);
+        ResetStatusTexts();
         break;
     }
     default:
@@ -144,6 +152,17 @@ void CEditorView::RotateTool()
     if (mode != kModeObjects && mode != kModeUnits && mode != kModeWrecks)
         return;
     rotation = (rotation + 1) % 4;
+    if (mode != kModeObjects || objectCategory < 1)
+        EditorUpdatePreview(*this);
+    else if (paletteEntry >= 0)
+        GetPlacement().Rotate();
+}
+
+void CEditorView::ShowToolTab(int32_t tab)
+{
+    if (CTabCtrl* tabs = SidePanelTabs(); tabs && tab < tabs->GetCount())
+        tabs->SetCurSel(tab);
+    EditorOnTabChange(*this, tab, tab);
 }
 
 void CEditorView::CancelTool()

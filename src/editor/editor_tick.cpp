@@ -7,6 +7,7 @@
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
 #include "editor/object_check.h"
+#include "editor/object_preview.h"
 #include "editor/tunnel_tools.h"
 #include "foundation/file_system.h"
 #include "gameview/campaign_interface.h"
@@ -385,6 +386,16 @@ void CEditorView::EditorDeletePlayer(int32_t slot)
     if (!player)
         return;
     if (CWorld* world = EditedWorld()) {
+        // The side's objects leave the map with it.
+        for (int32_t sy = world->top / kSectorSize; sy < (world->bottom + kSectorSize - 1) / kSectorSize; ++sy)
+            for (int32_t sx = world->left / kSectorSize; sx < (world->right + kSectorSize - 1) / kSectorSize; ++sx)
+                ForEachInSector(sx, sy, [&](CGameObject* object) {
+                    CWorldPlayer* part = object->GetPlayer();
+                    if (IsKindOf(object->GetClassId(), kKindActive) && part && part->GetOwner() == player &&
+                        object != GetStartMarker(slot))
+                        object->RemoveFromMap(0);
+                    return true;
+                });
         int32_t x = 0, y = 0;
         if (world->GetStartPoint(slot, x, y))
             world->SetPoint(slot, -1, -1);
@@ -393,7 +404,9 @@ void CEditorView::EditorDeletePlayer(int32_t slot)
         marker->RemoveFromMap(0);
         SetStartMarker(slot, nullptr);
     }
-    if (heldObject && heldObject->GetPlayer() && heldObject->GetPlayer()->GetOwner() == player)
+    if (heldObject && heldObject->GetPlayer() && heldObject->GetPlayer()->GetOwner() == player) {
         SetHeldObject(nullptr);
+        EditorCreateCursorObject(*this);
+    }
     DestroyPlayer(player);
 }

@@ -3,6 +3,7 @@
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "objects/game_object.h"
+#include "objects/map_object.h"
 #include "platform/clock.h"
 #include "players/player.h"
 #include "scene/camera/camera_state.h"
@@ -12,6 +13,8 @@
 #include "ui/dialog.h"
 #include "ui/menu.h"
 #include "world/placement.h"
+#include "world/world.h"
+#include "world/world_grids.h"
 
 #include <utility>
 
@@ -133,6 +136,18 @@ void EditorShareSides()
     for (CPlayer* player : session.players)
         if (player)
             player->ShareWith(uint16_t(sides & ~player->sideMask));
+}
+
+void EditorRefreshOwnerlessVisibility(const CWorld& world)
+{
+    for (int32_t sy = world.top / kSectorSize; sy < (world.bottom + kSectorSize - 1) / kSectorSize; ++sy)
+        for (int32_t sx = world.left / kSectorSize; sx < (world.right + kSectorSize - 1) / kSectorSize; ++sx)
+            ForEachInSector(sx, sy, [](CGameObject* object) {
+                if (!object->GetPlayer())
+                    if (auto* onMap = dynamic_cast<CMapObject*>(object))
+                        onMap->UpdateVisibility(1);
+                return true;
+            });
 }
 
 CWorld* EditorEditedWorld()

@@ -11,6 +11,7 @@
 class CDialog;
 class CGameObject;
 class CMenuBar;
+class CWindow;
 class CWorld;
 
 class CEditorView : public CGameView
@@ -77,6 +78,19 @@ public:
     // (mouse_tools.cpp). The game view's held-button call comes here. Answers 1.
     int32_t OnDragMove(int32_t x, int32_t y, uint32_t flags) override;
     virtual int32_t OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t flags);
+    // The editor has no selection rectangle: the pointer crossing cells with the button held does nothing.
+    int32_t OnDrag(uint32_t buttons, int32_t startX, int32_t startY, int32_t x, int32_t y) override;
+    // A right click over the map lets the picked object go.
+    int32_t OnRightClick(int32_t x, int32_t y) override;
+
+    // The side panel's messages: the tool pages' buttons, boxes, list, sliders and tabs, and the panel's opening
+    // (panel_procedure.cpp). Always 1.
+    int32_t OnPanelMessage(CWindow* window, uint32_t message, int32_t id, int32_t value);
+    int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value) override;
+    // A row of the objects page's list was chosen.
+    void OnListRow(int32_t row);
+    // A brush slider moved to the position.
+    void OnSlider(int32_t id, int32_t position);
 
     // The start-point marker of a slot (counted), none when absent.
     CGameObject* GetStartMarker(int32_t slot) const
@@ -88,6 +102,9 @@ public:
     void SetHeldObject(CGameObject* object);
     void SetPickedObject(CGameObject* object);
     void SetPickedLinkPartner(CGameObject* object);
+    // The start-point marker of a slot (made for the slot's side when it has none) moved onto a cell of the map
+    // space; none when there is no marker type or side.
+    CGameObject* PlaceStartMarker(int32_t slot, int32_t x, int32_t y);
 
     // Fields, in order.
     int32_t redrawRequest = 1;
@@ -106,6 +123,9 @@ public:
     int32_t textureSizeIndex = 0;
     int32_t objectSizeIndex = 0;
     int32_t objectCategory = 0;
+    // The kind box's choice (objects page): buildings or units of a race; start points, buildings, artefacts or
+    // markers of the neutral category.
+    int32_t objectKind = 0;
     uint32_t cursorObjectSetting = 0;
     int32_t rotation = 0;
     int32_t paletteEntry = -1;
@@ -154,6 +174,8 @@ private:
     void ReleasePanelPages();
     // The rotate key: a picked vehicle turns a quarter, else the placement tools turn what they place.
     void RotateTool();
+    // Shows a tab of the tool panel and lets its tool follow, as the tab keys do.
+    void ShowToolTab(int32_t tab);
     // The bridge line ended at the cell is built; false while it has only its start.
     bool FinishBridgeLine(int32_t x, int32_t y);
     // A mark point's marker goes with its point.
@@ -165,9 +187,6 @@ private:
     void OpenMap(const std::vector<uint8_t>& block);
     void SetSurface(int32_t index);
     void DeletePlayers(uint32_t slots);
-    // The start-point marker of a slot (made for the slot's side when it has none) moved onto a cell of the map
-    // space; none when there is no marker type or side.
-    CGameObject* PlaceStartMarker(int32_t slot, int32_t x, int32_t y);
     // The least of a player's deletion: its start point and marker gone, then the side itself.
     void EditorDeletePlayer(int32_t slot);
 };
@@ -185,3 +204,5 @@ CEditorView* GetEditorView();
 CWorld* EditorEditedWorld();
 // Every side shares its view with every other one.
 void EditorShareSides();
+// The dead objects leave the world's sector lists; those of no side see which sides see them again.
+void EditorRefreshOwnerlessVisibility(const CWorld& world);

@@ -4,6 +4,11 @@
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
+#include "editor/objects_page.h"
+#include "editor/tool_panel.h"
+#include "objects/game_object.h"
+#include "objects/object_creation.h"
+#include "objects/record_types.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/saved_game.h"
@@ -11,18 +16,12 @@
 #include "shell/session_tables.h"
 #include "ui/dialog.h"
 #include "world/minimap.h"
+#include "world/placement.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-constexpr int32_t kSpecialPage = 3;
-constexpr int32_t kResourceTotalItem = 1325;
-
-} // namespace
 
 void CEditorView::OnWorldAdded(CWorld* world)
 {
@@ -45,13 +44,7 @@ void CEditorView::OnWorldAdded(CWorld* world)
     for (int32_t y = world->top; y < world->bottom; ++y)
         for (int32_t x = world->left; x < world->right; ++x)
             resourceTotal += DetailGrid.Get(x, y);
-    if (CDialog* page = panelPages[kSpecialPage]) {
-        const int64_t per = ResourcesPerContainer();
-        const uint64_t shown = per > 0 ? uint64_t(resourceTotal) * uint64_t(MoneyPerContainer()) / uint64_t(per) : 0;
-        char text[24];
-        std::snprintf(text, sizeof text, "%u", uint32_t(shown));
-        page->SetItemText(kResourceTotalItem, text);
-    }
+    EditorShowResourceTotal(*this);
     EditorFitHeightRange(*world, 0);
 
     if (!GetCurrentPlayer()) {
@@ -76,11 +69,16 @@ void CEditorView::OnWorldAdded(CWorld* world)
         }
     }
     EditorShareSides();
+    EditorRefreshOwnerlessVisibility(*world);
     CWorldPlayer* part = GetCurrentPlayer();
     WorldMapSetPlayer(part ? part->GetOwner() : nullptr);
     const uint32_t mode = EditorToolFlags & kModeBits;
     SetToolMode(0);
     SetToolMode(mode);
+    if (mode == kModeObjects || mode == kModeUnits)
+        EditorOnListChoice(*this, kPageObjects, 1323);
+    else if (mode == kModeWrecks || mode == kModeTrees || mode == kModeStones)
+        EditorOnListChoice(*this, kPageSpecial, 1323);
     for (int32_t& side : cursorMarkRect)
         side = 0;
 }
@@ -88,6 +86,9 @@ void CEditorView::OnWorldAdded(CWorld* world)
 void CEditorView::OnWorldRemoved(CWorld* world, int32_t keepState)
 {
     CGameView::OnWorldRemoved(world, keepState);
+    if (paletteEntry >= 0 && objectCategory > 0 && heldObject && IsKindOf(heldObject->GetClassId(), kKindBuilding))
+        GetPlacement().Clear();
+    SelectObjects(nullptr, 1);
     SetPickedObject(nullptr);
     SetCurrentPlayer(nullptr);
     SetHeldObject(nullptr);

@@ -5,6 +5,7 @@
 #include "editor/liquid_tools.h"
 #include "editor/terrain_update.h"
 #include "editor/tunnel_tools.h"
+#include "editor/vegetation.h"
 #include "gameview/campaign_interface.h"
 #include "gameview/input.h"
 #include "shell/session_services.h"
@@ -46,6 +47,9 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
     EditorCursorOffMap = 0;
     if (cellX != cursorCellX || cellY != cursorCellY)
         redrawRequest = 1;
+    // Left with Shift takes a tree, stone or wreck off the cell whatever the tool.
+    if (mode == 2)
+        EditorRemoveVegetationAt(*this, cellX, cellY);
 
     const uint32_t tool = EditorToolFlags & kModeBits;
     const int32_t s = brushSize;
@@ -78,7 +82,8 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
         }
     }
     if (world && tool == kModeTunnels && !linePlacementActive) {
-        EditorDigTunnelRect(*this, *world, x0, y0, x1, y1, mode);
+        // The held left button digs, the second button mode (left with Shift) fills.
+        EditorDigTunnelRect(*this, *world, x0, y0, x1, y1, mode == 1 ? 0x2 : mode == 2 ? 0x4 : 0);
         changed = true;
     }
     if (world && changed)

@@ -1,5 +1,9 @@
 #include "editor/object_check.h"
 
+#include "editor/objects_page.h"
+#include "gameview/campaign_interface.h"
+#include "world/placement.h"
+
 #include "buildings/building.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
@@ -57,7 +61,6 @@ void EditorRemoveBuilding(CEditorView& view, CGameObject* object)
     auto* building = dynamic_cast<CBuilding*>(object);
     if (!building)
         return;
-    (void)view;
     // The add-ons are copied first: each one leaving the map takes itself out of the building's list.
     std::vector<CGameObject*> attached;
     for (CRefPersistentObject* entry : building->addOns)
@@ -69,7 +72,15 @@ void EditorRemoveBuilding(CEditorView& view, CGameObject* object)
         addOn->RemoveFromMap(0);
         addOn->Release();
     }
+    CWorldPlayer* part = building->GetPlayer();
     building->RemoveFromMap(0);
+    EditorRecheckPlayerLinks(view, part);
+    // The placement outline follows the cursor again over the freed cells.
+    const bool placing = (EditorToolFlags & kModeObjects) && view.objectCategory > 0 && view.paletteEntry >= 0 &&
+                         view.heldObject && IsKindOf(view.heldObject->GetClassId(), kKindBuilding);
+    if (view.linePlacementActive || placing)
+        view.GetPlacement().Update(view.cursorCellX, view.cursorCellY, GetViewLayer(-1) == 1 ? 1 : 0, 1,
+                                   view.startPointPlayer);
 }
 
 int32_t EditorCheckObjects(CEditorView& view, int32_t remove)

@@ -6,6 +6,8 @@
 #include "buildings/building_services.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/objects_page.h"
+#include "editor/vegetation.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -53,6 +55,7 @@ bool CEditorView::MakePlayerForPlacement(CWorld& world, int32_t x, int32_t y)
     if (!player)
         return false;
     EditorShareSides();
+    EditorRefreshOwnerlessVisibility(world);
     player->UncoverWorld(&world, 0);
     player->UncoverWorld(&world, 1);
     if (CGameObject* marker = GetStartMarker(slot)) {
@@ -98,12 +101,15 @@ int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer
     if (mode == kModeObjects) {
         const int32_t categoryList = category >= 1 && category <= 3 ? kListBuildings1 + category - 1 : kListNeutral;
         if (held && IsKindOf(held->GetClassId(), 0x80101))
-            return 0; // start and mark points have a tool of their own
+            return EditorPlacePoint(view, y * 65536 + x, layer);
         if (heldBuilding) {
             const std::string* line = chosen(categoryList, view.paletteEntry);
             if (!line)
                 return 0;
-            SwitchOnTower(CreateObjectFromLineV2((prefix + *line).c_str()));
+            CMapObject* object = CreateObjectFromLineV2((prefix + *line).c_str());
+            if (object && object->GetPlayer())
+                EditorRecheckPlayerLinks(view, object->GetPlayer());
+            SwitchOnTower(object);
         } else if (heldPassive) {
             const std::string* line =
                 chosen((EditorToolFlags & kToolArtefacts) ? kListArtefacts : categoryList, view.paletteEntry);
@@ -136,6 +142,7 @@ int32_t EditorPlaceObject(CEditorView& view, int32_t x, int32_t y, int32_t layer
         const CatalogueGroup& group = catalogue.wrecks[size_t(std::clamp(view.wreckGroup, 0, kWreckGroups - 1))];
         if (group.count <= 0)
             return 0;
+        EditorRemoveVegetationAt(view, x, y);
         const int32_t pick = EditorRandom().Draw() * group.count / 32768;
         CGameObject* object =
             CreateObjectOfType(ParDatabase().FindId(group.names[size_t(pick)].c_str()), nullptr, true);

@@ -11,20 +11,22 @@
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
+#include "gameview/message_window.h"
 #include "gameview/selection_rules.h"
-#include "panels/interface_settings.h"
 #include "panels/icon_list_panel.h"
 #include "panels/interface_panel.h"
+#include "panels/interface_settings.h"
 #include "panels/list_window.h"
-#include "panels/side_panel.h"
 #include "ui/tab_control.h"
 #include "panels/panel_services.h"
+#include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_mode_link.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "ui/message_box.h"
+#include "ui/tab_control.h"
 #include "ui/window.h"
 
 #include <cstdio>
@@ -309,6 +311,11 @@ int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32
             return 1;
         return SendSidePanelPageMessage(CurrentSidePanelPage(), message, id, value);
     }
+}
+
+void CGameView::ResetStatusTexts()
+{
+    InterfaceSetMessageText("", 0);
 }
 
 void CGameView::BuildSidePanel()

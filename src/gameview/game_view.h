@@ -346,7 +346,10 @@ public:
     static bool CompareCommands(const CCommandEntry& a, const CCommandEntry& b);
 
     // ---- In-game menu, side panel and the one game dialog (game_menu.cpp).
-    int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value);
+    // The editor's view answers the side panel's messages with its tool panel.
+    virtual int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value);
+    // The status item shows its kept text again, after a change (the time of day) that it reflects.
+    void ResetStatusTexts();
     void BuildSidePanel();
     void OpenConstructionDialog();
     void SwitchResearchView(int32_t page);
@@ -415,9 +418,9 @@ public:
 
     // Not saved.
     int32_t pauseAfterTick = -1;
-    CDialog* activeDialog = nullptr; // counted
+    CDialog* activeDialog = nullptr;  // counted
     CDialog* resultsWindow = nullptr; // counted
-    CMenuBar* menuBar = nullptr;     // counted
+    CMenuBar* menuBar = nullptr;      // counted
     int32_t menuId = 0;
     int32_t shownMoney = 0;
     int32_t shownBuildingSum = 0;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -67,6 +69,12 @@ TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
     EXPECT_EQ(catalogue.startPointType, database.FindId("StartPoint"));
     EXPECT_EQ(catalogue.markPointType, database.FindId("NumberedPoint"));
     EXPECT_EQ(catalogue.refusedLines, 0);
+    // The preview's parts: a building with default parts, and a line with a model carried after "@".
+    const auto& aur = catalogue.lists[kListBuildings1];
+    EXPECT_NE(std::find(aur.begin(), aur.end(), "AURGunTower # Cannon@Radar"), aur.end());
+    const int32_t tower = database.FindId("AURGunTower");
+    EXPECT_EQ(database.GetRecordWord(tower, 35), database.FindId("Cannon"));
+    EXPECT_EQ(database.GetRecordWord(tower, 37), -1);
 
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(plat::ReadWholeFile(folder + "/Terrains/teren" + std::to_string(n) + ".dat", bytes)) << n;

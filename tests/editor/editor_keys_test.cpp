@@ -107,6 +107,11 @@ TEST_F(EditorKeys, KeysThatActAtOnce)
     view->altitudeSizeIndex = 3;
     view->OnKeyDown(0x1E, 0);
     EXPECT_EQ(EditorBrushSizeIndex, 3) << "the altitude size index comes back at once";
+    EXPECT_EQ(view->currentPage, 1) << "the altitudes tab follows";
+    view->OnKeyDown(0x14, 0);
+    EXPECT_EQ(view->currentPage, 0) << "T: the textures tab";
+    view->OnKeyDown(0x13, 0);
+    EXPECT_EQ(view->currentPage, 5) << "R: tab 5";
     EditorClearCommandQueue();
 }
 

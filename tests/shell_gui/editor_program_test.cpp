@@ -3,6 +3,7 @@
 // scheduled lines (the front end runs none), and the screenshot taken on a tick shows the map drawn.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
+#include "ui_gui/golden_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,50 @@ TEST(EditorProgram, AHeightMapLoadsAndTheHeldLeftButtonPaintsTheMap)
     EXPECT_GT(LitShare(before, 0, 80, 496, 360), 0.9) << "the loaded map is drawn";
     EXPECT_EQ(Difference(a, b, 520, 100, 600, 300), 0) << "far from the stroke nothing moved";
     EXPECT_GT(Difference(a, b, 120, 200, 164, 240), 0) << "the map under the pressed button changed";
+}
+
+// The rectangle of a 24-bit bottom-up screenshot in 2 by 2 means, top row first; empty when it is none.
+std::vector<uint8_t> HalvedRegion(const std::vector<uint8_t>& bmp, int x0, int y0, int x1, int y1)
+{
+    const size_t rowBytes = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    if (bmp.size() < 54 + rowBytes * kHeight || bmp[0] != 'B' || bmp[1] != 'M')
+        return {};
+    std::vector<uint8_t> rgb;
+    for (int y = y0; y + 2 <= y1; y += 2)
+        for (int x = x0; x + 2 <= x1; x += 2)
+            for (int c = 2; c >= 0; --c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += bmp[54 + size_t(kHeight - 1 - (y + dy)) * rowBytes + size_t(x + dx) * 3 + size_t(c)];
+                rgb.push_back(uint8_t(sum / 4));
+            }
+    return rgb;
+}
+
+TEST(EditorProgram, TheToolPanelTakesTheSidePanel)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n60: Graph.ScreenShot\n121: Quit\n");
+    ChildProcess game;
+    // A click on the objects tab (the third) brings that page.
+    ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game, "70:left 186 383;110:shot"), 0) << game.Output();
+    std::vector<uint8_t> bmp, objects;
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), bmp)) << game.Output();
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), objects)) << game.Output();
+    // The seven tabs and the textures page as the panel opens, its texture class checked.
+    const std::vector<uint8_t> panel = HalvedRegion(bmp, 0, 360, 504, 456);
+    ASSERT_FALSE(panel.empty());
+    golden::ExpectMatchesGolden("editor_tool_panel", 252, 48, panel, "tests/shell_gui/golden");
+    // The page under the tabs changed to the objects page.
+    const std::vector<uint8_t> after = HalvedRegion(objects, 0, 392, 504, 456);
+    const std::vector<uint8_t> before = HalvedRegion(bmp, 0, 392, 504, 456);
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        changed += std::abs(int(after[i]) - int(before[i])) > 48;
+    EXPECT_GT(changed, int(after.size() / 20)) << "the objects tab shows its page";
 }
 
 } // namespace editor_program_test

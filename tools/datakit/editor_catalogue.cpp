@@ -1,7 +1,8 @@
 // The map editor's sample data: the types its object catalogue lists that the rest of the data set lacks (units
 // of the second and third races, stones, wrecks of each race, a neutral beacon, an artefact and a race's fence),
 // and the catalogue file "Parameters\objdef.txt" that names them with buildings of every race, grouped trees
-// and stones, a bridge and the two point markers.
+// and stones, a bridge and the two point markers; a gun tower shows its default parts, and lines name parts and a
+// model carried on one after "@".
 #include "datakit.h"
 #include "objects/par_source.h"
 
@@ -29,6 +30,11 @@ std::string datakit::EditorCatalogueParSource()
         if (race == 2)
             s += "record \"KORFence\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "300"}, {21, "4"}});
     }
+    // A race's gun tower built with a cannon and a radar (its default parts, words 35 and 39), which the objects
+    // page's preview shows when its line names nothing further.
+    s += "class 1 3\n";
+    s += "record \"AURGunTower\"\n" +
+         ParTypeWords(0x10101, 82, "Base", {{14, "500"}, {31, "18"}, {34, "\"Cannon\""}, {38, "\"Radar\""}});
     return s;
 }
 
@@ -39,9 +45,28 @@ bool WriteEditorCatalogue(const datakit::Context& ctx, std::string& error)
     // Lines as an editor of the text keeps them: carriage returns, a leading blank; group numbers' tens digit
     // is the group.
     const char* const lines[] = {
-        "AURBEN1", "KORBPP", "SELBPP", "KORFence", "Tank", "KORRover", "SELRover", "Bush 10", "Palm 20",
-        "  Ruin 10", "Boulder 20", "AURWreck", "KORWreck", "SELWreck", "BridgeStraight", "Beacon", "Relic",
-        "StartPoint", "NumberedPoint",
+        "AURBEN1",
+        "AURGunTower",
+        "AURGunTower # Cannon@Radar",
+        "KORBPP",
+        "SELBPP",
+        "KORFence",
+        "Tank",
+        "Tank # Cannon Radar",
+        "KORRover",
+        "SELRover",
+        "Bush 10",
+        "Palm 20",
+        "  Ruin 10",
+        "Boulder 20",
+        "AURWreck",
+        "KORWreck",
+        "SELWreck",
+        "BridgeStraight",
+        "Beacon",
+        "Relic",
+        "StartPoint",
+        "NumberedPoint",
     };
     std::string text;
     for (const char* line : lines)
