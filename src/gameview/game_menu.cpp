@@ -17,7 +17,6 @@
 #include "panels/interface_panel.h"
 #include "panels/interface_settings.h"
 #include "panels/list_window.h"
-#include "ui/tab_control.h"
 #include "panels/panel_services.h"
 #include "panels/side_panel.h"
 #include "players/player.h"
