@@ -24,8 +24,6 @@ private:
     int32_t kind;
 };
 
-};
-
 // Window kind 18: give units (mode 0) or money (mode 1) to an ally.
 class CGiveToAllyDialog : public CGameDialog
 {
