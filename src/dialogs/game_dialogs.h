@@ -1,6 +1,7 @@
 // The least of the game dialogs that the game view opens, switches and ends: each knows its window kind and
 // what it was opened with, and stays open until ended. Their pages come with the dialogs' own code; until then
-// opening one shows nothing and only counts. The save and load dialog and the research views are real ones.
+// opening one shows nothing and only counts. The save and load dialog, the research views and the unit designer
+// (src/designer) are real ones.
 #pragma once
 #include "dialogs/research_dialog.h"
 #include "dialogs/research_tree_window.h"
