@@ -155,6 +155,8 @@ int32_t DisplayPrintf(const char* format, ...)
         // A cursor left further down by a taller screen scrolls as often as it must.
         while (c.cursor >= end) {
             std::memmove(c.cells, c.cells + kTextConsoleColumns, size_t(kCells - kTextConsoleColumns));
+            // The row that came into view is a new line: nothing of what stood there before may show behind it.
+            std::memset(c.cells + (end - kTextConsoleColumns), 0, size_t(kTextConsoleColumns));
             c.cursor -= kTextConsoleColumns;
         }
     };

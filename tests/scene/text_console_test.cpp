@@ -81,6 +81,16 @@ TEST_F(TextConsoleTest, PrintingScrollsAfterTheLastRowTheScreenShows)
     for (int i = 0; i < 100; ++i)
         DisplayPrintf("\n");
     EXPECT_EQ(TextConsoleCursor(), 100 * 256);
+    // A line printed after a scroll stands alone on its row, however long the line that stood there was.
+    for (int i = 0; i < 200; ++i)
+        DisplayPrintf("\na rather long line of the console, number %d", i);
+    DisplayPrintf("\nshort");
+    EXPECT_EQ(GetTextConsoleLines().back(), "short");
+    RenderState.ScreenHeight = 480;
+    for (int i = 0; i < 40; ++i)
+        DisplayPrintf("\nanother rather long line, number %d", i);
+    DisplayPrintf("\nshort");
+    EXPECT_EQ(GetTextConsoleLines()[29], "short");
 }
 
 TEST_F(TextConsoleTest, FixedPlaceWritesStayInTheGrid)
