@@ -47,6 +47,9 @@ protected:
         for (ShortcutBinding& binding : ShortcutBindings)
             binding = ShortcutBinding{};
         NetSessionFlags = 0;
+        // A dialog a test opened would stay on the screen's window list and take the next suite's keys.
+        if (view->activeDialog && view->activeDialog->IsOpen())
+            view->activeDialog->EndDialog(0);
         GetSessionTables().gameMode = kModeStartUp;
         SetGamePaused(0);
         NetResetSession();
