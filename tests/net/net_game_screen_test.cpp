@@ -4,6 +4,7 @@
 // step, leaving, and the receive status.
 #include "fixtures/game_setup_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "foundation/file_system.h"
 #include "foundation/translation.h"
 #include "lockstep_machines.h"
 #include "net/net_services.h"
@@ -176,6 +177,11 @@ TEST_F(NetGameScreen, OptionsOfAGameTypeWithoutRaceChoiceGiveTheSlotsTheMapsRace
     const plat::Guid fixed = SetupGuid('N', 3);
     fixed.ToBytes(bytes);
     MountScriptFile("Scripts\\GameTypes\\Fixed.eco", bytes, BuildGameTypeModule(0, 0), 14);
+    // The other suites' hosts list one network game type: this one goes with the test.
+    struct Unmount
+    {
+        ~Unmount() { CFileSystem::Global().RemoveEntry("Scripts\\GameTypes\\Fixed.eco"); }
+    } unmount;
     GameSetupState& state = TheGameSetupState();
     m().Activate(0);
     host_ = FromTemplate("DIALOG86");
