@@ -56,13 +56,13 @@ TEST(DesignerProgram, ItsKeyOpensItAndClicksSelectAStoredDesignAndDeleteIt)
     const std::vector<std::string> dialogs = Values(game.Output(), "dialog");
     const std::vector<std::string> designs = Values(game.Output(), "designs");
     ASSERT_EQ(designs.size(), 5u) << game.Output();
-    EXPECT_EQ(dialogs[0], "") << "no dialog at the start";
+    EXPECT_EQ(dialogs[0], "0") << "no dialog at the start";
     EXPECT_EQ(dialogs[1], "10") << "the key of command 138 opens the designer";
     const int stored = std::atoi(designs[1].c_str());
     EXPECT_GT(stored, 0) << "the side starts with designs";
     EXPECT_EQ(designs[2], designs[1]) << "selecting a design changes no list";
     EXPECT_EQ(std::atoi(designs[3].c_str()), stored - 1) << "the deleted design leaves the side's list";
-    EXPECT_EQ(dialogs[4], "") << "Esc closes the designer";
+    EXPECT_EQ(dialogs[4], "0") << "Esc closes the designer";
     (void)exitCode;
 
     std::vector<uint8_t> bmp;

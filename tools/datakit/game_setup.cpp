@@ -161,7 +161,7 @@ bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
     if (!WriteSetupMission(ctx, "Duel", "Twin Fields", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
         return false;
     // Four sides in the corners of the field, for network games of three players and a computer.
-    if (!WriteSetupMission(ctx, "Square", "Twin Fields Square", 2, 13, 64,
+    if (!WriteSetupMission(ctx, "Square", "Twin Fields Square", 2, 14, 64,
                            {{1, 12, 12}, {2, 51, 51}, {3, 51, 12}, {1, 12, 51}}, error))
         return false;
     return WriteSetupMission(
