@@ -1,5 +1,6 @@
 #include "gameview/research_view.h"
 
+#include "designer/full_screen_dialog.h"
 #include "dialogs/research_dialog.h"
 #include "dialogs/research_frame.h"
 #include "dialogs/research_tree_window.h"
@@ -23,12 +24,16 @@ void TickResearchView(CGameView& view)
         list->Tick();
     else if (auto* tree = Open<CResearchTreeWindow>(view))
         tree->Tick();
+    else if (auto* designer = Open<CFullScreenDialog>(view))
+        designer->Tick();
 }
 
 void ResearchViewCompleted(CGameView& view, int32_t research)
 {
     if (auto* tree = Open<CResearchTreeWindow>(view))
         tree->OnResearchCompleted(research);
+    else if (auto* designer = Open<CFullScreenDialog>(view))
+        designer->OnResearchCompleted(research);
 }
 
 void ResearchViewCentresChanged(CGameView& view)

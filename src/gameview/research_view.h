@@ -1,5 +1,6 @@
-// What the game view tells the open research list or tree: its tick, a completed research, a change of the
-// side's research centres and a change of the pause.
+// What the game view tells its open full-screen dialog: the research list or tree its tick, a completed research,
+// a change of the side's research centres and a change of the pause; the unit designer its tick and a completed
+// research (it follows the pause itself).
 #pragma once
 #include <cstdint>
 
