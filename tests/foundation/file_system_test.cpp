@@ -379,8 +379,9 @@ TEST(FileSystem, AScanRegistersWhatMountingEachFileRegisters)
         EXPECT_EQ(a.tag, b.tag);
         EXPECT_EQ(a.guid.has_value(), b.guid.has_value());
         EXPECT_EQ(scanned.GetEntryInfo(name), each.GetEntryInfo(name));
-        if (a.guid)
+        if (a.guid) {
             EXPECT_EQ(scanned.GetNameByGuid(*a.guid), each.GetNameByGuid(*a.guid));
+        }
     }
     EXPECT_EQ(Content(scanned, "f300dir\\inner.txt"), "inner");
     EXPECT_EQ(Content(scanned, "f000"), "plain 0");

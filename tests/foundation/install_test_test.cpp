@@ -200,7 +200,9 @@ TEST(InstallTestDeathTest, FailureEndsTheProgramWithTheBoxAndPassReturns)
 TEST(InstallTestDeathTest, Mode1ChecksTheArchivesOfAMountedDataTree)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    VfsTree tree;
+    if (!std::getenv("INSTALL_TEST_PARENT"))
+        setenv("INSTALL_TEST_PARENT", std::to_string(::getpid()).c_str(), 1);
+    VfsTree tree(std::string("vfs-install-mode1-") + std::getenv("INSTALL_TEST_PARENT"));
     auto writeArchive = [&](const std::string& name, const plat::Guid* identity) {
         CWdArchiveBuilder builder;
         builder.SetTime(VfsTree::FileTime(1)); // the file system knows an archive by its directory's time

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VfsTree
@@ -22,14 +23,14 @@ public:
         std::string leaf = std::string("vfs-") + (info ? info->test_suite_name() : "x") + "-" +
                            (info ? info->name() : "y") + "-" + std::to_string(counter()++) + "-" +
                            std::to_string(std::random_device{}());
-        for (char& c : leaf)
-            if (c == '/')
-                c = '_';
-        root_ = fs::temp_directory_path() / leaf;
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        MakeRoot(leaf);
     }
+    // A tree under a name of the caller's: a death test's child re-runs the test and must find the parent's tree
+    // (it ends without running destructors, so a tree of its own would be left behind).
+    explicit VfsTree(std::string leaf) { MakeRoot(std::move(leaf)); }
     ~VfsTree() { std::filesystem::remove_all(root_); }
+    VfsTree(const VfsTree&) = delete;
+    VfsTree& operator=(const VfsTree&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -83,6 +84,16 @@ public:
     }
 
 private:
+    void MakeRoot(std::string leaf)
+    {
+        for (char& c : leaf)
+            if (c == '/')
+                c = '_';
+        root_ = std::filesystem::temp_directory_path() / leaf;
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+    }
+
     static std::chrono::seconds seconds_since_base() { return std::chrono::seconds(1600000000); }
     static int& counter()
     {
