@@ -96,11 +96,12 @@ int32_t NetEndSession(int32_t closeOnline)
     CDialog* dialog = nullptr;
     if (NetSessionFlags.load() & kNetGameRunning) {
         dialog = new CDialog(TemplateName{kClosingDialogId}, nullptr);
-        if (!dialog->IsOpen() || dialog->Run(nullptr, 0, 0, 0) != 1) {
+        if (!dialog->IsOpen()) {
             dialog->Release();
             dialog = nullptr;
         } else {
-            RenderScene(0);
+            // The game's last picture stays behind the dialog while the session closes.
+            RenderFrame(1, dialog);
         }
     }
     EndThread(*s);
@@ -138,7 +139,7 @@ int32_t NetEndSession(int32_t closeOnline)
     NetSessionFlags.fetch_and(~kNetStateBits);
     s->messageEvent.reset();
     if (dialog) {
-        RenderScene(0);
+        RenderFrame(0, nullptr);
         dialog->EndDialog(-1);
         dialog->Release();
     }

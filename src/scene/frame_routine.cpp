@@ -186,8 +186,12 @@ void DrawTerrainAndObjects()
     if (!tunnel)
         Call(p.drawWaterSurfaces);
     Call(p.drawObjectShadows);
-    if (FogMode() == 0)
-        Call(p.drawMeshLightSpots);
+    if (p.drawMeshLightSpots != nullptr) {
+        // Spots light the ground in their own colour, not in the fog's.
+        Renderer.SetFogEnable(0);
+        p.drawMeshLightSpots();
+        Renderer.SetFogEnable(1);
+    }
     Renderer.SetDepthWrite(0);
     Renderer.FlushDeferredTriangles(0);
     Renderer.SetDepthWrite(1);

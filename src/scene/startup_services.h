@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+class CDialog;
+
 void BuildTextConsoleFont();
 void ReleaseTextConsoleFont();
 
@@ -27,5 +29,7 @@ void SetPendingVideo(const std::string& name);
 
 // Draws one frame (0: a normal frame); scene/frame_routine.h.
 void RenderScene(int32_t warmUp);
+// 1: freezes the picture and draws the dialog over it; 0: unfreezes; scene/frame_routine.h.
+void RenderFrame(int32_t freeze, CDialog* dialog);
 // Calls of RenderScene, drawn or not.
 uint32_t RenderedSceneCount();

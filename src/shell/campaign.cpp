@@ -128,7 +128,6 @@ int32_t StartCampaign(const char* name)
     if (CFileSystem::Global().FindFile(ScriptFileName(name), entry) && !entry.title.empty()) {
         OpenLoadingWindow(entry.title.c_str());
         session.loadingCampaign = 1;
-        RenderScene(0);
     }
     LoadCampaignScript(name);
     SetGameRate(20);

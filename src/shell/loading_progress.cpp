@@ -24,6 +24,7 @@ struct LoadingWindow
     float weights[kProgressSteps] = {};
     int32_t counts[16] = {};
     CDialog* dialog = nullptr; // counted; none when the interface could not make it
+    bool froze = false;        // the picture behind it is frozen (RenderFrame) until the window closes
 };
 
 LoadingWindow& Window()
@@ -55,21 +56,25 @@ void EndDialog(LoadingWindow& w)
     }
 }
 
-// The loading state works without it: a program with no interface (a test, a server) loads all the same.
+// The loading state works without it: a program with no interface (a test, a server) loads all the same. The
+// picture behind the window is frozen while it shows: the frames drawn during the load only refresh the window,
+// not a half-built world.
 void MakeDialog(LoadingWindow& w)
 {
     EndDialog(w);
     auto* dialog = new CDialog(TemplateName{kLoadingDialogId}, nullptr);
-    if (!dialog->IsOpen() || dialog->Run(nullptr, 0, 0, 0) != 1) {
+    if (!dialog->IsOpen()) {
         dialog->Release();
         return;
     }
     if (auto* bar = dynamic_cast<CProgressBar*>(dialog->GetItem(kLoadingBarItem))) {
         bar->SetRange(0, 100);
-        bar->SetPos(0);
+        bar->SetPos(w.bar);
     }
     w.dialog = dialog;
     ShowText(w);
+    w.froze = true;
+    RenderFrame(1, dialog);
 }
 
 } // namespace
@@ -88,10 +93,9 @@ void OpenLoadingWindow(const char* text)
 void CloseLoadingWindow()
 {
     LoadingWindow& w = Window();
-    const bool shown = w.dialog != nullptr;
     EndDialog(w);
-    // The picture frozen behind the window goes with it.
-    if (shown)
+    // The picture frozen behind the window goes with it, also when a display rebuild dropped the dialog since.
+    if (std::exchange(w.froze, false))
         RenderFrame(0, nullptr);
     w.open = false;
     w.text = "";
@@ -131,9 +135,6 @@ void RemakeLoadingDialog()
     if (!w.open)
         return;
     MakeDialog(w);
-    if (CDialog* dialog = w.dialog)
-        if (auto* bar = dynamic_cast<CProgressBar*>(dialog->GetItem(kLoadingBarItem)))
-            bar->SetPos(w.bar);
 }
 
 float GetProgress()

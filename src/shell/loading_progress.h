@@ -14,7 +14,8 @@ constexpr int32_t kLoadingDialogId = 15531;
 constexpr int32_t kLoadingTextItem = 1387;
 constexpr int32_t kLoadingBarItem = 1388;
 
-// Opens the loading window with the text (the bar's range 0 to 100, the progress 0); an open one is replaced.
+// Opens the loading window with the text (the bar's range 0 to 100, the progress 0); an open one is replaced. The
+// picture behind it freezes and one frame shows the window over it; closing the window unfreezes.
 void OpenLoadingWindow(const char* text);
 // Closes it; the loading flag and the progress are cleared.
 void CloseLoadingWindow();

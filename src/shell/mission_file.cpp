@@ -138,7 +138,6 @@ int32_t LoadMission(const plat::Guid& missionGuid, int32_t worldArgument, uint32
         return 0;
     if ((worldIndex == 0 || worldIndex == 1) && !IsLoadingWindowOpen()) {
         OpenLoadingWindow("");
-        RenderScene(0);
     }
     std::vector<CPlayer*> created;
     const char* failure = nullptr;

@@ -3,8 +3,14 @@
 #include "foundation/console.h"
 #include "foundation/console_entry.h"
 #include "net/net_services.h"
+#include "fixtures/control_fixture.h"
 #include "net/netplay_fixture.h"
+#include "scene/graph_settings.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/window_manager.h"
 
+#include <algorithm>
 #include <mutex>
 
 using namespace nettest;
@@ -181,6 +187,25 @@ TEST_F(NetSessionTest, ASecondStartEndsTheOldThreadFirst)
     EXPECT_EQ(peer.System(plat::kNetSysDestroyPlayer)[0].player, plat::kNetServerPlayer);
     EXPECT_EQ(NetEndSession(1), 1);
     EXPECT_EQ(NetEndSession(1), 1) << "ending again does no harm";
+}
+
+// Ending a running game shows the closing dialog over the game's frozen last picture; afterwards the dialog is
+// gone and the picture moves again, the cursor back.
+TEST_F(NetSessionTest, EndingARunningGameLeavesNeitherTheDialogNorAFrozenPicture)
+{
+    ASSERT_TRUE(LoadControlLookSet());
+    auto* probe = new CDialog(TemplateName{169}, nullptr);
+    const bool opens = probe->IsOpen() != 0;
+    probe->Release();
+    ASSERT_TRUE(opens) << "the closing dialog needs the look set";
+    NetSessionFlags.fetch_or(kNetGameRunning);
+    EXPECT_EQ(NetEndSession(1), 1);
+    EXPECT_EQ(GraphSettings.freeze, 0);
+    EXPECT_EQ(GraphSettings.mousePointer, 1);
+    EXPECT_TRUE(std::none_of(TopLevelWindows().begin(), TopLevelWindows().end(),
+                             [](CWindow* w) { return dynamic_cast<CDialog*>(w) != nullptr; }));
+    RemoveAllTopLevelWindows();
+    ReleaseInterfaceData();
 }
 
 TEST_F(NetSessionTest, ChatGoesOutAndPeerChatIsShownNeverRun)

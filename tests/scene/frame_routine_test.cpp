@@ -160,6 +160,29 @@ TEST_F(FrameRoutine, LaterViewsStartOnTheirOwnBackgroundAndEarlierOnesAreSealed)
     EXPECT_EQ(second, CurrentCameraIndex);
 }
 
+// The light spots are drawn whatever the fog mode, with the fog off around them.
+TEST_F(FrameRoutine, LightSpotsAreDrawnWithTheFogOff)
+{
+    static size_t spotsAt = 0;
+    ScenePasses.renderTerrain = [] { return int32_t(1); };
+    ScenePasses.drawMeshLightSpots = [] { spotsAt = RecordingBackEnd::Calls().size(); };
+    AddView(0);
+    SelectCamera(0);
+    for (int32_t mode : {0, 1, 2}) {
+        fogMode = mode;
+        spotsAt = 0;
+        RecordingBackEnd::ClearLog();
+        RenderScene(0);
+        ASSERT_GT(spotsAt, 0u) << mode;
+        const std::vector<RecordedCall>& calls = RecordingBackEnd::Calls();
+        ASSERT_EQ(calls[spotsAt - 1].slot, RendererSlot::SetFogEnable) << mode;
+        EXPECT_EQ(calls[spotsAt - 1].args[0], 0) << mode;
+        ASSERT_LT(spotsAt, calls.size());
+        EXPECT_EQ(calls[spotsAt].slot, RendererSlot::SetFogEnable) << mode;
+        EXPECT_EQ(calls[spotsAt].args[0], 1) << mode;
+    }
+}
+
 TEST_F(FrameRoutine, FrozenPicturesRedrawOnlyTheInterface)
 {
     AddView(0);

@@ -2,8 +2,11 @@
 // reset and release, and the passes doing nothing before a level's textures are loaded.
 #include "foundation/console.h"
 #include "render/recording_back_end.h"
+#include "scene/level_lighting.h"
 #include "scene/mesh/mesh_settings.h"
+#include "scene/scene_passes.h"
 #include "scene/terrain/ground_passes.h"
+#include "scene/terrain/terrain_scene_passes.h"
 #include "scene/terrain/visible_terrain.h"
 #include "scene/terrain_fixture.h"
 #include "scene/texture/texture.h"
@@ -124,6 +127,23 @@ TEST_F(TerrainStateTest, LightingModeFollowsTheRenderersFog)
     CurrentCamera.tunnelView = 0;
     TerrainState.lightingMode = 0;
     EXPECT_EQ(GetEffectiveLightingMode(), 0);
+}
+
+// The frame routine's fog mode is the terrain's effective one, and a level whose lighting file says "FogType
+// black" turns the coloured fog into a plain one from its next terrain pass on.
+TEST_F(TerrainStateTest, TheLevelsBlackFogTypeReachesTheFrameRoutinesFogMode)
+{
+    const ScenePassHooks savedPasses = ScenePasses;
+    InstallTerrainScenePasses();
+    ASSERT_NE(ScenePasses.effectiveFogMode, nullptr);
+    TerrainState.lightingMode = 2;
+    LevelFogType = 1;
+    ScenePasses.renderTerrain();
+    EXPECT_EQ(ScenePasses.effectiveFogMode(), 1);
+    LevelFogType = 0;
+    ScenePasses.renderTerrain();
+    EXPECT_EQ(ScenePasses.effectiveFogMode(), 2);
+    ScenePasses = savedPasses;
 }
 
 TEST_F(TerrainStateTest, SessionResetLoadAndRelease)

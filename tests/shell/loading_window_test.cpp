@@ -1,6 +1,7 @@
 // The loading window on screen: the dialog of the program's resources, its text and bar following the progress,
 // one window at a time, gone when the load ends; without interface data the progress is counted all the same.
 #include "fixtures/control_fixture.h"
+#include "scene/graph_settings.h"
 #include "shell/loading_progress.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
@@ -99,6 +100,23 @@ TEST_F(LoadingWindowTest, WithoutInterfaceDataTheLoadStillCountsItsProgress)
     SetLoadProgressWeights(plat::Guid{}, 1, rects, 1);
     AdvanceProgress(2);
     EXPECT_GT(GetProgress(), 0.0f);
+}
+
+// The picture behind the window holds still, the cursor hidden, until the window closes; a display rebuild that
+// dropped the dialog in between does not leave the picture frozen.
+TEST_F(LoadingWindowTest, ThePictureBehindTheWindowStaysFrozenUntilItCloses)
+{
+    OpenLoadingWindow("Still");
+    EXPECT_EQ(GraphSettings.freeze, 1);
+    EXPECT_EQ(GraphSettings.mousePointer, 0);
+    AdvanceProgressText("The terrain");
+    EXPECT_EQ(GraphSettings.freeze, 1);
+    RemakeLoadingDialog();
+    EXPECT_EQ(GraphSettings.freeze, 1) << "a remade dialog keeps it frozen";
+    DropLoadingDialog();
+    CloseLoadingWindow();
+    EXPECT_EQ(GraphSettings.freeze, 0);
+    EXPECT_EQ(GraphSettings.mousePointer, 1);
 }
 
 // A damaged header may name worlds as wide as 32 bits go: the weights stay finite and the bar still moves.

@@ -180,12 +180,11 @@ void OpenGLDrawTerrainOverlay(int32_t shaded, int32_t arrows, int32_t kinds, int
     const SceneFrameContext context = CurrentSceneFrameContext();
     if (!context.hasPlayer || !context.Valid())
         return;
-    if (Renderer.SetTextureClamp)
-        Renderer.SetTextureClamp(0);
+    // No clamp around the pass: here the wrap mode belongs to the bound texture object, and the batches set it on
+    // the images they bind. Set now, it would clamp the texture bound last (the interface's, from the frame
+    // before), whose frame pieces then blend with the border colour wherever they lie on a texture edge.
     OpenGLTerrainPolicy policy(true);
     DrawTerrainOverlay(context, policy, shaded, arrows, kinds, resources, 0);
-    if (Renderer.SetTextureClamp)
-        Renderer.SetTextureClamp(1);
 }
 
 void OpenGLDrawTerrainShadow(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle,

@@ -2,6 +2,7 @@
 
 #include "scene/day_lighting.h"
 #include "scene/frame_state.h"
+#include "scene/level_lighting.h"
 #include "scene/scene_passes.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_lights.h"
@@ -22,6 +23,8 @@ int32_t RenderTerrain()
     TerrainState.fogA = DayLighting.fogA;
     TerrainState.fogB = DayLighting.fogB;
     TerrainState.fogC = DayLighting.fogC;
+    // The level's fog type "black" makes the options' coloured fog a plain one.
+    TerrainState.blackFog = LevelFogType;
     if (!UpdateVisibleTerrain())
         return 0;
     UpdateTerrainFog();
@@ -59,5 +62,6 @@ void InstallTerrainScenePasses()
     ScenePasses.drawWaterSurfaces = &DrawWaterSurface;
     ScenePasses.drawRain = &DrawRain;
     ScenePasses.drawSnow = &DrawSnow;
+    ScenePasses.effectiveFogMode = &GetEffectiveLightingMode;
     InstallTunnelReload();
 }
