@@ -71,6 +71,8 @@ DialogProc ScreenProcedure(int32_t number)
     case 6:
     case 7:
         return NetGameScreenProc;
+    case 10:
+        return OnlineShowConnecting;
     case 15:
         return NetLobbyConnectScreenProc;
     default:
