@@ -3,6 +3,8 @@
 // bounds that cut a server off, and lines queued from another thread.
 #include "dialogs/player_profile.h"
 #include "fixtures/control_fixture.h"
+#include "foundation/data_file_header.h"
+#include "foundation/file_system.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
@@ -14,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/socket.h"
 #include "platform/temp_folder.h"
+#include "scene/texture/texture_file_writer.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
@@ -506,6 +509,63 @@ TEST_F(OnlineConnectionTest, LinesWaitWhileNoScreenReadsAndLinesFromTheTickThrea
     OnlineCloseAll();
     PumpUntil([&] { return server.Finished() == 2; });
     EXPECT_EQ(heard, (std::vector<std::string>{"/playv", "/join \"Lobby\""}));
+}
+
+TEST_F(OnlineConnectionTest, ABannerSentAsDataIsStoredAndOfferedInTheNextLogin)
+{
+    TempFolder output;
+    std::string windows = "Z:" + output.path() + "/";
+    for (char& c : windows)
+        if (c == '/')
+            c = '\\';
+    const std::string savedOutput = CFileSystem::Global().GetOutputFolder();
+    CFileSystem::Global().SetOutputFolder(windows);
+    plat::Guid guid{};
+    guid.data1 = 0xBA22E401;
+    DataFileHeader header;
+    header.guid = guid;
+    header.flags = MakeHeaderFlags(false, false, "", 0, true);
+    Bytes banner = EncodeDataFileHeader(header);
+    TextureFileImage image;
+    image.texels = {0xFF112233};
+    const Bytes texture = WriteTextureFileBytes(image);
+    banner.insert(banner.end(), texture.begin(), texture.end());
+
+    std::vector<LoginFields> logins;
+    TestServer server([&](ServerPeer& peer, int index) {
+        Bytes block;
+        if (!peer.ReadBlock(block))
+            return;
+        if (index % 2 == 0) {
+            peer.SendBlock(FirstReply(0, ""));
+            if (!peer.ReadBlock(block))
+                return;
+            LoginFields fields;
+            ReadLoginFields(block, fields);
+            logins.push_back(fields);
+            peer.SendBlock(LoginAccepted("Welcome", "Lobby", index == 0 ? banner : Bytes{}));
+        }
+        peer.WaitClosed();
+    });
+    ASSERT_TRUE(server.Bound());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Resolve({"127.0.0.1:" + std::to_string(server.Port())}, {"Alpha"});
+        ASSERT_TRUE(PumpUntil(LoggedIn));
+        OnlineCloseAll();
+        OnlineSocketStartup();
+        PumpUntil([&] { return server.Finished() == 2 * (attempt + 1); });
+    }
+    std::string stored;
+    EXPECT_TRUE(CFileSystem::Global().LookupGuid(guid, stored));
+    EXPECT_TRUE(CFileSystem::MatchPattern(stored, "Banners\\????????.tex")) << stored;
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_TRUE(logins[0].banners.empty());
+    ASSERT_EQ(logins[1].banners.size(), 1u);
+    uint8_t bytes[16];
+    guid.ToBytes(bytes);
+    EXPECT_EQ(logins[1].banners[0], Bytes(bytes, bytes + 16));
+    CFileSystem::Global().RemoveEntry(stored);
+    CFileSystem::Global().SetOutputFolder(savedOutput);
 }
 
 TEST(OnlineLibraries, TheSocketLibraryLoadsOnlyWithEveryEntryPoint)

@@ -74,7 +74,7 @@ Bytes LoginRefusal(int32_t status, const std::string& message, const std::vector
     return b;
 }
 
-Bytes LoginAccepted(const std::string& textB, const std::string& channel)
+Bytes LoginAccepted(const std::string& textB, const std::string& channel, const Bytes& banner)
 {
     Bytes b;
     PutU32(b, 0);
@@ -91,10 +91,12 @@ Bytes LoginAccepted(const std::string& textB, const std::string& channel)
     }
     b.push_back(0);
     PutText(b, channel);
-    for (int banner = 0; banner < 2; ++banner) {
-        PutU32(b, 0);
+    PutU32(b, uint32_t(banner.size()));
+    if (banner.empty())
         b.insert(b.end(), 16, 0);
-    }
+    b.insert(b.end(), banner.begin(), banner.end());
+    PutU32(b, 0);
+    b.insert(b.end(), 16, 0);
     return b;
 }
 
@@ -105,8 +107,11 @@ bool ReadLoginFields(const Bytes& payload, LoginFields& out)
     out.name = GetText(payload, at, ok);
     out.password = GetText(payload, at, ok);
     out.newAccount = int32_t(GetU32(payload, at, ok));
-    if (ok && out.newAccount == 0)
-        out.banners = GetU32(payload, at, ok);
+    if (ok && out.newAccount == 0) {
+        const uint32_t count = GetU32(payload, at, ok);
+        for (uint32_t i = 0; ok && i < count && payload.size() - at >= 16; ++i, at += 16)
+            out.banners.emplace_back(payload.begin() + long(at), payload.begin() + long(at + 16));
+    }
     return ok;
 }
 

@@ -20,14 +20,15 @@ void PutText(Bytes& b, const std::string& s);
 // Payloads of the server's blocks.
 Bytes FirstReply(int32_t status, const std::string& text);
 Bytes LoginRefusal(int32_t status, const std::string& message, const std::vector<std::string>& proposals = {});
-Bytes LoginAccepted(const std::string& textB = "Welcome", const std::string& channel = "Lobby");
+// Banner 1 as data when banner holds bytes, else none.
+Bytes LoginAccepted(const std::string& textB = "Welcome", const std::string& channel = "Lobby", const Bytes& banner = {});
 
 // What the client's login block says (name and password only).
 struct LoginFields
 {
     std::string name, password;
     int32_t newAccount = -1;
-    uint32_t banners = 0;
+    std::vector<Bytes> banners; // the GUIDs offered
 };
 bool ReadLoginFields(const Bytes& payload, LoginFields& out);
 

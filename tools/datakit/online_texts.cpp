@@ -38,3 +38,15 @@ void datakit::AddOnlineTexts(std::vector<std::pair<std::string, std::string>>& p
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
 }
+
+// The texts of the connection to the service: the connecting screen and the language the hello names.
+void datakit::AddOnlineConnectionTexts(std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"translateBattleNetBack", "Back"},
+        {"translateBattleNetSearchingForFastestServer", "Looking for the fastest server..."},
+        {"translateLanguageVersion", "English"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
