@@ -73,6 +73,10 @@ DialogProc ScreenProcedure(int32_t number)
         return NetGameScreenProc;
     case 10:
         return OnlineShowConnecting;
+    case 11:
+        return OnlineUserInfoScreen;
+    case 14:
+        return OnlineChooseServer;
     case 15:
         return NetLobbyConnectScreenProc;
     default:

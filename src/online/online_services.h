@@ -210,6 +210,14 @@ constexpr int32_t kOnlineConnectingText = 1387;
 void OnlineShowProposals(CDialog* login, const OnlineLoginReply* reply);
 void OnlineEnableLoginControls(CDialog* login);
 
+// The login screen's procedure (front-end screen 11, "DIALOG8B"): 0 when it consumed a typed character.
+int32_t OnlineUserInfoScreen(CDialog* dialog, uint32_t event, int32_t a, int32_t b);
+// The server choice's procedure (front-end screen 14, "DIALOG8E"): 0 when handled. While it is open its two
+// arrays hold the choices, the first the entry that tries every server (no address).
+int32_t OnlineChooseServer(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+std::vector<std::string>& OnlineServerNames();
+std::vector<std::string>& OnlineServerAddresses();
+
 // What the refusal's message box answered; -1 while it is open (the connection-type screen sets -1).
 int32_t& OnlineRefusalResult();
 // The banner textures of the login reply (slot 0 or 1), none when the reply named none.

@@ -17,7 +17,9 @@
 #include "platform/socket.h"
 #include "platform/temp_folder.h"
 #include "scene/texture/texture_file_writer.h"
+#include "ui/button.h"
 #include "ui/control.h"
+#include "ui/list_box.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/window_manager.h"
@@ -48,11 +50,17 @@ std::vector<int32_t>& Ended()
     return results;
 }
 
+DialogProc& ScreenProcedure()
+{
+    static DialogProc procedure = OnlineShowConnecting;
+    return procedure;
+}
+
 int32_t ConnectingProc(CDialog* dialog, uint32_t message, int32_t a, int32_t b)
 {
     if (message == kMsgEnded)
         Ended().push_back(b);
-    return OnlineShowConnecting(dialog, message, a, b);
+    return ScreenProcedure()(dialog, message, a, b);
 }
 
 class OnlineConnectionTest : public ::testing::Test
@@ -84,11 +92,12 @@ protected:
         ASSERT_TRUE(dialog);
     }
 
-    // The connecting screen as the front end's current screen.
-    void OpenScreen()
+    // The connecting screen (or another) as the front end's current screen.
+    void OpenScreen(const char* name = "DIALOG8A", DialogProc procedure = OnlineShowConnecting)
     {
+        ScreenProcedure() = procedure;
         dialog = new CDialog;
-        if (!dialog->CreateFromTemplate("DIALOG8A", GetInterfaceScheme(kLookDialog))) {
+        if (!dialog->CreateFromTemplate(name, GetInterfaceScheme(kLookDialog))) {
             dialog->Release();
             dialog = nullptr;
             return;
@@ -566,6 +575,74 @@ TEST_F(OnlineConnectionTest, ABannerSentAsDataIsStoredAndOfferedInTheNextLogin)
     EXPECT_EQ(logins[1].banners[0], Bytes(bytes, bytes + 16));
     CFileSystem::Global().RemoveEntry(stored);
     CFileSystem::Global().SetOutputFolder(savedOutput);
+}
+
+TEST_F(OnlineConnectionTest, TheLoginScreenSendsItsBlockAndTheReplyFillsItOrStoresTheAccount)
+{
+    PlayerProfile.onlineUserName = "";
+    PlayerProfile.onlineSecondText = "";
+    std::vector<LoginFields> logins;
+    std::vector<Bytes> blocks;
+    TestServer server([&](ServerPeer& peer, int index) {
+        Bytes block;
+        if (!peer.ReadBlock(block))
+            return;
+        if (index == 0) {
+            peer.SendBlock(FirstReply(0, ""));
+            for (const Bytes& reply : {LoginRefusal(1, "translateNameTaken", {"newbie1", "newbie2"}), LoginAccepted()}) {
+                if (!peer.ReadBlock(block))
+                    return;
+                blocks.push_back(block);
+                LoginFields fields;
+                ReadLoginFields(block, fields);
+                logins.push_back(fields);
+                peer.SendBlock(reply);
+            }
+        }
+        peer.WaitClosed();
+    });
+    ASSERT_TRUE(server.Bound());
+    Resolve({"127.0.0.1:" + std::to_string(server.Port())}, {"Alpha"});
+    ASSERT_TRUE(PumpUntil([] { return Ended().size() == 1; }));
+    ASSERT_EQ(TakeEnded(), std::vector<int32_t>{11});
+    CloseScreen();
+    SetScreen(11);
+    OpenScreen("DIALOG8B", OnlineUserInfoScreen);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dynamic_cast<CButton*>(dialog->GetItem(1381))->IsChecked(), 1) << "no stored name: a new account";
+    dialog->SetItemText(kOnlineLoginName, "newbie");
+    dialog->SetItemText(kOnlineLoginPassword, "pw");
+    dialog->SetItemText(1243, "pw");
+    dialog->SetItemText(1405, "n@example.org");
+    ScreenProcedure()(dialog, kMsgCommand, 12393, 0);
+    EXPECT_TRUE(dialog->GetItem(kOnlineLoginName)->GetState() & kControlDisabled) << "disabled while it is sent";
+    ASSERT_TRUE(PumpUntil([&] { return logins.size() == 1 && !(dialog->GetItem(1380)->GetState() & kControlDisabled); }));
+    EXPECT_EQ(logins[0].name, "newbie");
+    EXPECT_EQ(logins[0].password, "pw");
+    EXPECT_EQ(logins[0].newAccount, 1);
+    // Empty ICQ, age and gender go as -1, 255 and 255; no banners.
+    const Bytes& b = blocks[0];
+    const size_t email = 4 + 6 + 4 + 2 + 4;
+    const size_t icq = email + 4 + 13;
+    ASSERT_GE(b.size(), icq + 4);
+    EXPECT_EQ(Bytes(b.begin() + long(icq), b.begin() + long(icq + 4)), Bytes(4, 0xFF));
+    const size_t age = icq + 4 + 4;
+    ASSERT_GE(b.size(), age + 2 + 4 + 4);
+    EXPECT_EQ(b[age], 255);
+    EXPECT_EQ(b[age + 1], 255);
+    EXPECT_EQ(Bytes(b.end() - 4, b.end()), Bytes(4, 0)) << "banner count 0";
+    auto* proposals = dynamic_cast<CListBox*>(dialog->GetItem(kOnlineProposalList));
+    ASSERT_TRUE(proposals);
+    EXPECT_GE(proposals->GetVisualState(), 0) << "the proposals show";
+    EXPECT_EQ(proposals->GetCount(), 2);
+
+    dialog->SetItemText(kOnlineLoginName, "newbie2");
+    ScreenProcedure()(dialog, kMsgCommand, 12393, 0);
+    ASSERT_TRUE(PumpUntil(LoggedIn));
+    EXPECT_EQ(TakeEnded(), std::vector<int32_t>{12});
+    EXPECT_STREQ(PlayerProfile.onlineUserName.c_str(), "newbie2");
+    EXPECT_STREQ(PlayerProfile.onlineSecondText.c_str(), "pw") << "kept for this run";
+    EXPECT_EQ(OnlineUserName(), "newbie2");
 }
 
 TEST(OnlineLibraries, TheSocketLibraryLoadsOnlyWithEveryEntryPoint)
