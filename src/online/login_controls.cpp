@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int32_t kShow = 5;
-constexpr int32_t kHide = 0;
-constexpr int32_t kLoginControls[] = {12393, 1380, 1242, 1243, 1381, 1382, 1411, 1379, 1405, 1431, 1406, 1407, 1408, 1409};
+constexpr int32_t kShowItem = 5;
+constexpr int32_t kHideItem = 0;
+constexpr int32_t kLoginReplyControls[] = {12393, 1380, 1242, 1243, 1381, 1382, 1411, 1379, 1405, 1431, 1406, 1407, 1408, 1409};
 
 } // namespace
 
@@ -21,7 +21,7 @@ void OnlineShowProposals(CDialog* login, const OnlineLoginReply* reply)
     const bool show = reply && !reply->message.empty();
     for (const int32_t id : {kOnlineProposalList, kOnlineProposalLabel})
         if (CControl* control = login->GetItem(id))
-            control->ShowItem(show ? kShow : kHide);
+            control->ShowItem(show ? kShowItem : kHideItem);
     if (!reply)
         return;
     if (auto* list = dynamic_cast<CListBox*>(login->GetItem(kOnlineProposalList))) {
@@ -35,7 +35,7 @@ void OnlineEnableLoginControls(CDialog* login)
 {
     if (!login)
         return;
-    for (const int32_t id : kLoginControls)
+    for (const int32_t id : kLoginReplyControls)
         if (CControl* control = login->GetItem(id))
             control->Enable(1);
 }

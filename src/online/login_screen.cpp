@@ -29,33 +29,33 @@ constexpr int32_t kAge = 1407;
 constexpr int32_t kGender = 1408;
 constexpr int32_t kDescription = 1409;
 constexpr int32_t kLoginButton = 12393;
-constexpr int32_t kScreenConnections = 4;
-constexpr int32_t kTab = 9;
+constexpr int32_t kLoginBackScreen = 4;
+constexpr int32_t kLoginTab = 9;
 
 constexpr int32_t kNewAccountGroup[] = {1411, 1412, 1405, 1417, 1431, 1413, 1406,
                                         1414, 1407, 1415, 1408, 1416, 1409, 1418, 1243};
 constexpr int32_t kDisabledWhileSending[] = {1380, 1242, 1243, 12393, 1381, 1382, 1411,
                                              1379, 1405, 1431, 1406, 1407, 1408, 1409};
-constexpr std::pair<int32_t, int32_t> kLimits[] = {{1380, 19}, {1242, 19}, {1243, 19}, {1405, 49},
+constexpr std::pair<int32_t, int32_t> kLoginLimits[] = {{1380, 19}, {1242, 19}, {1243, 19}, {1405, 49},
                                                    {1431, 9},  {1406, 49}, {1407, 2},  {1409, 255}};
 // Where Tab goes from each field; from the repeated password it depends on the account kind.
-constexpr std::pair<int32_t, int32_t> kTabOrder[] = {{1380, 1242}, {1242, 1243}, {1405, 1431}, {1431, 1406},
+constexpr std::pair<int32_t, int32_t> kLoginTabOrder[] = {{1380, 1242}, {1242, 1243}, {1405, 1431}, {1431, 1406},
                                                      {1406, 1407}, {1407, 1408}, {1408, 1409}, {1409, 1380}};
 
-std::string FieldText(CDialog* dialog, int32_t id)
+std::string LoginFieldText(CDialog* dialog, int32_t id)
 {
     CString text;
     dialog->GetItemText(id, text);
     return text.c_str();
 }
 
-bool Checked(CDialog* dialog, int32_t id)
+bool AccountChecked(CDialog* dialog, int32_t id)
 {
     const auto* button = dynamic_cast<CButton*>(dialog->GetItem(id));
     return button && button->IsChecked();
 }
 
-void Check(CDialog* dialog, int32_t on, int32_t off)
+void CheckAccount(CDialog* dialog, int32_t on, int32_t off)
 {
     if (auto* button = dynamic_cast<CButton*>(dialog->GetItem(on)))
         button->SetCheck(1);
@@ -70,7 +70,7 @@ void ShowNewAccountGroup(CDialog* dialog, bool show)
             control->ShowItem(show ? 5 : 0);
 }
 
-void Open(CDialog* dialog)
+void OpenLoginScreen(CDialog* dialog)
 {
     std::vector<std::string> genders;
     const std::string items = Translate("translateM_F");
@@ -82,18 +82,18 @@ void Open(CDialog* dialog)
         start = end + 1;
     }
     SetComboItems(dynamic_cast<CComboBox*>(dialog->GetItem(kGender)), genders);
-    for (const auto& [id, limit] : kLimits)
+    for (const auto& [id, limit] : kLoginLimits)
         if (auto* edit = dynamic_cast<CEdit*>(dialog->GetItem(id))) {
             edit->SetLimit(limit);
             edit->SetMode(1);
         }
     OnlineShowProposals(dialog, nullptr);
     if (PlayerProfile.onlineUserName.GetLength() != 0) {
-        Check(dialog, kExistingAccount, kNewAccount);
+        CheckAccount(dialog, kExistingAccount, kNewAccount);
         dialog->SetItemText(kOnlineLoginName, PlayerProfile.onlineUserName.c_str());
         ShowNewAccountGroup(dialog, false);
     } else {
-        Check(dialog, kNewAccount, kExistingAccount);
+        CheckAccount(dialog, kNewAccount, kExistingAccount);
         ShowNewAccountGroup(dialog, true);
     }
 }
@@ -106,16 +106,16 @@ int32_t SelectedGender(CDialog* dialog)
     return selected >= 0 && selected < 255 ? selected : 255;
 }
 
-void LogIn(CDialog* dialog)
+void SendLogin(CDialog* dialog)
 {
-    const bool newAccount = Checked(dialog, kNewAccount);
-    const std::string password = FieldText(dialog, kOnlineLoginPassword);
-    if (password != FieldText(dialog, kRetypedPassword) && !Checked(dialog, kExistingAccount)) {
+    const bool newAccount = AccountChecked(dialog, kNewAccount);
+    const std::string password = LoginFieldText(dialog, kOnlineLoginPassword);
+    if (password != LoginFieldText(dialog, kRetypedPassword) && !AccountChecked(dialog, kExistingAccount)) {
         dialog->SetItemText(kOnlineLoginPassword, "");
         dialog->SetItemText(kRetypedPassword, "");
         return;
     }
-    const std::string name = FieldText(dialog, kOnlineLoginName);
+    const std::string name = LoginFieldText(dialog, kOnlineLoginName);
     if (name.empty())
         return;
     for (const int32_t id : kDisabledWhileSending)
@@ -128,27 +128,27 @@ void LogIn(CDialog* dialog)
     block.password = password;
     block.newAccount = newAccount ? 1 : 0;
     if (newAccount) {
-        block.email = FieldText(dialog, kEmail);
-        const std::string icq = FieldText(dialog, kIcq);
+        block.email = LoginFieldText(dialog, kEmail);
+        const std::string icq = LoginFieldText(dialog, kIcq);
         block.icq = icq.empty() ? -1 : int32_t(std::strtoul(icq.c_str(), nullptr, 10));
-        block.location = FieldText(dialog, kLocation);
-        const std::string age = FieldText(dialog, kAge);
+        block.location = LoginFieldText(dialog, kLocation);
+        const std::string age = LoginFieldText(dialog, kAge);
         block.age = age.empty() ? 255 : uint8_t(std::strtol(age.c_str(), nullptr, 10));
         block.gender = uint8_t(SelectedGender(dialog));
-        block.description = FieldText(dialog, kDescription);
+        block.description = LoginFieldText(dialog, kDescription);
     }
     if (!OnlineSendLoginBlock(block))
-        dialog->EndDialog(kScreenConnections);
+        dialog->EndDialog(kLoginBackScreen);
 }
 
 // A typed character: 0 when the screen consumed it.
-int32_t Typed(CDialog* dialog, int32_t control, int32_t character)
+int32_t LoginTyped(CDialog* dialog, int32_t control, int32_t character)
 {
-    if (character == kTab) {
+    if (character == kLoginTab) {
         int32_t next = 0;
         if (control == kRetypedPassword)
-            next = Checked(dialog, kExistingAccount) ? kOnlineLoginName : kEmail;
-        for (const auto& [from, to] : kTabOrder)
+            next = AccountChecked(dialog, kExistingAccount) ? kOnlineLoginName : kEmail;
+        for (const auto& [from, to] : kLoginTabOrder)
             if (from == control)
                 next = to;
         if (CControl* target = next ? dialog->GetItem(next) : nullptr)
@@ -171,7 +171,7 @@ int32_t OnlineUserInfoScreen(CDialog* dialog, uint32_t event, int32_t a, int32_t
         return 1;
     switch (event) {
     case kMsgInit:
-        Open(dialog);
+        OpenLoginScreen(dialog);
         return 1;
     case kMsgCommand:
         if (a == kNewAccount) {
@@ -183,11 +183,11 @@ int32_t OnlineUserInfoScreen(CDialog* dialog, uint32_t event, int32_t a, int32_t
             dialog->SetItemText(kOnlineLoginPassword, "");
             ShowNewAccountGroup(dialog, false);
         } else if (a == kLoginButton) {
-            LogIn(dialog);
+            SendLogin(dialog);
         }
         return 1;
     case kMsgChar:
-        return Typed(dialog, a, b);
+        return LoginTyped(dialog, a, b);
     default:
         return 1;
     }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kBannerPattern = "Banners\\????????.tex";
 
-CTexture*& Slot(int32_t slot)
+CTexture*& BannerSlot(int32_t slot)
 {
     static CTexture* banners[2] = {};
     return banners[slot & 1];
@@ -58,19 +58,19 @@ void OnlineSetBanner(int32_t slot, const OnlineBannerField& field)
         name = StoreBanner(field.bytes);
     }
     CTexture* texture = name.empty() ? nullptr : CTexture::Get(name.c_str());
-    CTexture::ReleaseRef(Slot(slot));
-    Slot(slot) = texture;
+    CTexture::ReleaseRef(BannerSlot(slot));
+    BannerSlot(slot) = texture;
 }
 
 void OnlineReleaseBanners()
 {
     for (int32_t slot = 0; slot < 2; ++slot) {
-        CTexture::ReleaseRef(Slot(slot));
-        Slot(slot) = nullptr;
+        CTexture::ReleaseRef(BannerSlot(slot));
+        BannerSlot(slot) = nullptr;
     }
 }
 
 CTexture* OnlineBanner(int32_t slot)
 {
-    return slot == 0 || slot == 1 ? Slot(slot) : nullptr;
+    return slot == 0 || slot == 1 ? BannerSlot(slot) : nullptr;
 }

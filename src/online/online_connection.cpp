@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kScreenConnections = 4;
+constexpr int32_t kConnectionTypesScreen = 4;
 constexpr int32_t kScreenLogin = 11;
 constexpr int32_t kScreenMain = 12;
 constexpr size_t kReadChunk = 4096;
@@ -44,29 +44,29 @@ Mailbox& TickMailbox()
 // The chosen server's socket, for the tick thread's wake-up notice.
 std::atomic<int32_t> lineSocket{-1};
 
-std::thread::id& MainThread()
+std::thread::id& OnlineMainThread()
 {
     static std::thread::id id = std::this_thread::get_id();
     return id;
 }
 
-CDialog* ScreenDialog()
+CDialog* CurrentScreenDialog()
 {
     return InterfaceData().windows[kWinScreen];
 }
 
-int32_t ScreenNumber()
+int32_t CurrentScreenNumber()
 {
     return FrontEndScreenCode() & kScreenNumberMask;
 }
 
-void EndScreen(int32_t result)
+void EndCurrentScreen(int32_t result)
 {
-    if (CDialog* dialog = ScreenDialog())
+    if (CDialog* dialog = CurrentScreenDialog())
         dialog->EndDialog(result);
 }
 
-bool InList(const OnlineConnectionRef& record)
+bool IsListed(const OnlineConnectionRef& record)
 {
     const auto& list = OnlineConnections();
     return std::find(list.begin(), list.end(), record) != list.end();
@@ -86,11 +86,11 @@ void ListEmptied()
     plat::SocketCleanup();
     NetSessionFlags.fetch_and(~kNetOnlineGame);
     lineSocket = -1;
-    if (ScreenDialog() && CurrentGameMode() != kGameModeNetwork)
-        EndScreen(kScreenConnections);
+    if (CurrentScreenDialog() && CurrentGameMode() != kGameModeNetwork)
+        EndCurrentScreen(kConnectionTypesScreen);
 }
 
-void Drop(const OnlineConnectionRef& record)
+void DropRecord(const OnlineConnectionRef& record)
 {
     if (record->flags & (kOnlineAddressLookup | kOnlineNameLookup))
         plat::CancelHostLookup(record->lookup);
@@ -120,7 +120,7 @@ void CloseRecord(const OnlineConnectionRef& record)
     CloseSocket(*record);
     record->send.clear();
     if (!(record->flags & (kOnlineAddressLookup | kOnlineNameLookup)))
-        Drop(record);
+        DropRecord(record);
 }
 
 // Closes every other record that has a socket, the last first; records still looking up stay.
@@ -128,7 +128,7 @@ void CloseOthers(const OnlineConnectionRef& keep, uint32_t event)
 {
     const std::vector<OnlineConnectionRef> list = OnlineConnections();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (*it != keep && (*it)->socket != -1 && InList(*it))
+        if (*it != keep && (*it)->socket != -1 && IsListed(*it))
             OnlineOnSocketEvent(uintptr_t(uint32_t((*it)->socket)), event, false);
 }
 
@@ -158,7 +158,7 @@ bool ReadPort(const std::string& address, uint16_t& port)
     return true;
 }
 
-std::string Trim(const std::string& text)
+std::string TrimAddress(const std::string& text)
 {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -168,7 +168,7 @@ std::string Trim(const std::string& text)
 
 void DrainMailbox()
 {
-    if (std::this_thread::get_id() != MainThread())
+    if (std::this_thread::get_id() != OnlineMainThread())
         return;
     std::vector<std::string> lines;
     {
@@ -181,7 +181,7 @@ void DrainMailbox()
 
 // The text state's reading: complete lines go to the line handler while a screen reads them. False when the
 // record must close.
-bool ReadLines(const OnlineConnectionRef& record)
+bool ReadServerLines(const OnlineConnectionRef& record)
 {
     uint8_t buffer[kReadChunk];
     bool close = false;
@@ -199,7 +199,7 @@ bool ReadLines(const OnlineConnectionRef& record)
         const bool fits = record->lines.Take(buffer, size_t(n), lines);
         for (const std::string& line : lines) {
             OnlineHandleServerLine(line);
-            if (!InList(record) || record->socket == -1)
+            if (!IsListed(record) || record->socket == -1)
                 return true;
         }
         if (!fits)
@@ -210,24 +210,24 @@ bool ReadLines(const OnlineConnectionRef& record)
     return !close;
 }
 
-enum class BlockRead { Wait, Complete, Close };
+enum class HandshakeRead { Wait, Complete, Close };
 
 // Reads the handshake block: the length field, then exactly the rest.
-BlockRead ReadBlock(OnlineConnection& record)
+HandshakeRead ReadHandshakeBlock(OnlineConnection& record)
 {
     while (record.block.GetState() == OnlineBlockReader::State::More) {
         std::vector<uint8_t> bytes(record.block.Wanted());
         const int32_t n = plat::SocketRecv(record.socket, bytes.data(), bytes.size());
         if (n < 0)
-            return plat::SocketLastError() == plat::kSocketWouldBlock ? BlockRead::Wait : BlockRead::Close;
+            return plat::SocketLastError() == plat::kSocketWouldBlock ? HandshakeRead::Wait : HandshakeRead::Close;
         if (n == 0)
-            return BlockRead::Close;
+            return HandshakeRead::Close;
         record.block.Take(bytes.data(), size_t(n));
     }
-    return record.block.GetState() == OnlineBlockReader::State::Complete ? BlockRead::Complete : BlockRead::Close;
+    return record.block.GetState() == OnlineBlockReader::State::Complete ? HandshakeRead::Complete : HandshakeRead::Close;
 }
 
-std::vector<uint8_t> TakePayload(OnlineConnection& record, bool& ok)
+std::vector<uint8_t> TakeBlockPayload(OnlineConnection& record, bool& ok)
 {
     std::vector<uint8_t> payload;
     ok = record.block.Payload(payload);
@@ -251,7 +251,7 @@ int32_t& OnlineRefusalResult()
 
 int32_t OnlineResolveServers(std::vector<std::string>& addresses, const std::vector<std::string>& names)
 {
-    MainThread() = std::this_thread::get_id();
+    OnlineMainThread() = std::this_thread::get_id();
     // Records of an earlier attempt give up their sockets and look-ups.
     for (const OnlineConnectionRef& record : OnlineConnections()) {
         CloseSocket(*record);
@@ -261,7 +261,7 @@ int32_t OnlineResolveServers(std::vector<std::string>& addresses, const std::vec
     OnlineConnections().clear();
     NetSessionFlags.fetch_and(~kNetOnlineScreens);
     for (size_t i = 0; i < addresses.size(); ++i) {
-        addresses[i] = Trim(addresses[i]);
+        addresses[i] = TrimAddress(addresses[i]);
         if (addresses[i].empty())
             continue;
         const size_t colon = addresses[i].find(':');
@@ -300,13 +300,13 @@ int32_t OnlineConnect(uintptr_t handle, bool noError, bool byName)
     record->flags &= ~(kOnlineAddressLookup | kOnlineNameLookup);
     uint16_t port = 0;
     if (!noError || !found || !ReadPort(record->address, port) || (NetSessionFlags.load() & kNetOnlineScreens)) {
-        Drop(record);
+        DropRecord(record);
         return 1;
     }
     record->socket = plat::SocketCreate();
     if (record->socket == plat::kNoSocket || !plat::SocketSetNonBlocking(record->socket)) {
         CloseSocket(*record);
-        Drop(record);
+        DropRecord(record);
         return 1;
     }
     const int32_t error = plat::SocketConnect(record->socket, address, port);
@@ -315,7 +315,7 @@ int32_t OnlineConnect(uintptr_t handle, bool noError, bool byName)
     } else if (error != plat::kSocketWouldBlock ||
                !plat::SocketAsyncSelect(record->socket, kMessageOnlineSocket, plat::kSocketConnect | plat::kSocketClose)) {
         CloseSocket(*record);
-        Drop(record);
+        DropRecord(record);
     }
     return 1;
 }
@@ -335,7 +335,7 @@ int32_t OnlineOnSocketEvent(uintptr_t socketValue, uint32_t eventAndError, bool 
     uint32_t next = eventAndError & 0xFFFF;
     switch (next) {
     case plat::kSocketConnect:
-        if (!OnlineSendHello(record) && InList(record))
+        if (!OnlineSendHello(record) && IsListed(record))
             CloseRecord(record);
         return 1;
     case plat::kSocketWrite:
@@ -366,21 +366,21 @@ int32_t OnlineOnSocketEvent(uintptr_t socketValue, uint32_t eventAndError, bool 
                 next = 0;
                 break;
             }
-            if (!ReadLines(record)) {
+            if (!ReadServerLines(record)) {
                 CloseRecord(record);
                 return 1;
             }
-            if (!InList(record) || record->socket != socket)
+            if (!IsListed(record) || record->socket != socket)
                 return 1;
             break;
         }
-        switch (ReadBlock(*record)) {
-        case BlockRead::Wait:
+        switch (ReadHandshakeBlock(*record)) {
+        case HandshakeRead::Wait:
             break;
-        case BlockRead::Close:
+        case HandshakeRead::Close:
             CloseRecord(record);
             return 1;
-        case BlockRead::Complete: {
+        case HandshakeRead::Complete: {
             int32_t result = 1;
             if (record->State() == 2)
                 result = OnlineOnHandshakeReply(record);
@@ -388,7 +388,7 @@ int32_t OnlineOnSocketEvent(uintptr_t socketValue, uint32_t eventAndError, bool 
                 result = OnlineOnLoginReply(record);
             else
                 result = 0; // a block the client did not wait for
-            if (result == 0 && InList(record))
+            if (result == 0 && IsListed(record))
                 CloseRecord(record);
             // The handler has set the notices as its own sends left them.
             return 1;
@@ -401,7 +401,7 @@ int32_t OnlineOnSocketEvent(uintptr_t socketValue, uint32_t eventAndError, bool 
     default:
         break;
     }
-    if (!InList(record) || record->socket != socket || socket <= 0)
+    if (!IsListed(record) || record->socket != socket || socket <= 0)
         return 1;
     uint32_t events = next;
     if (record->State() == 5 && readable)
@@ -432,7 +432,7 @@ int32_t OnlineSendLoginBlock(const OnlineLoginBlock& block)
 
 int32_t OnlineSendLine(const std::string& line)
 {
-    if (std::this_thread::get_id() != MainThread()) {
+    if (std::this_thread::get_id() != OnlineMainThread()) {
         const int32_t socket = lineSocket.load();
         if (socket <= 0)
             return 0;
@@ -481,7 +481,7 @@ int32_t OnlineSocketStartup()
 int32_t OnlineOnHandshakeReply(const OnlineConnectionRef& record)
 {
     bool ok = false;
-    const std::vector<uint8_t> payload = TakePayload(*record, ok);
+    const std::vector<uint8_t> payload = TakeBlockPayload(*record, ok);
     OnlineFirstReply reply;
     if (!ok || !ReadOnlineFirstReply(payload.data(), payload.size(), reply))
         return 0;
@@ -499,7 +499,7 @@ int32_t OnlineOnHandshakeReply(const OnlineConnectionRef& record)
     // The profile keeps no password: without one from this run the login screen asks for it.
     if (PlayerProfile.onlineUserName.GetLength() == 0 || PlayerProfile.onlineSecondText.GetLength() == 0) {
         record->send.clear();
-        EndScreen(kScreenLogin);
+        EndCurrentScreen(kScreenLogin);
         CloseOthers(record, plat::kSocketRead);
         return 1;
     }
@@ -508,14 +508,14 @@ int32_t OnlineOnHandshakeReply(const OnlineConnectionRef& record)
     block.password = PlayerProfile.onlineSecondText.c_str();
     block.banners = OnlineBannerGuids();
     if (!QueueBlock(record, WriteOnlineLoginBlock(block), 3))
-        EndScreen(kScreenConnections);
+        EndCurrentScreen(kConnectionTypesScreen);
     return 1;
 }
 
 int32_t OnlineOnLoginReply(const OnlineConnectionRef& record)
 {
     bool ok = false;
-    const std::vector<uint8_t> payload = TakePayload(*record, ok);
+    const std::vector<uint8_t> payload = TakeBlockPayload(*record, ok);
     OnlineLoginReply reply;
     if (!ok || !ReadOnlineLoginReply(payload.data(), payload.size(), reply))
         return 0; // a breach of the bounds closes the connection
@@ -527,7 +527,7 @@ int32_t OnlineOnLoginReply(const OnlineConnectionRef& record)
     } else {
         message = TranslateKey(reply.message.c_str());
     }
-    CDialog* login = ScreenNumber() == kScreenLogin ? ScreenDialog() : nullptr;
+    CDialog* login = CurrentScreenNumber() == kScreenLogin ? CurrentScreenDialog() : nullptr;
     OnlineShowProposals(login, reply.status == 1 ? &reply : nullptr);
     if (reply.status == 0) {
         if (login) {
@@ -542,14 +542,14 @@ int32_t OnlineOnLoginReply(const OnlineConnectionRef& record)
         record->SetState(5);
         lineSocket = record->socket;
         NetSessionFlags.fetch_or(kNetOnlineScreens);
-        EndScreen(kScreenMain);
+        EndCurrentScreen(kScreenMain);
     } else if (reply.status == 1 || (reply.status == 2 && login)) {
         OnlineEnableLoginControls(login);
         ShowMessageBox(message.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     } else if (reply.status == 2) {
-        EndScreen(kScreenLogin);
+        EndCurrentScreen(kScreenLogin);
     } else {
-        EndScreen(kScreenConnections);
+        EndCurrentScreen(kConnectionTypesScreen);
     }
     return 1;
 }

@@ -20,9 +20,9 @@ constexpr int32_t kAddressList = 1052;
 constexpr int32_t kNameBox = 1156;
 constexpr int32_t kAddressBox = 1157;
 constexpr int32_t kScreenConnecting = 10;
-constexpr int32_t kTab = 9;
+constexpr int32_t kChoiceTab = 9;
 
-bool& Changed()
+bool& ServerListChanged()
 {
     static bool changed = false;
     return changed;
@@ -33,7 +33,7 @@ CListBox* ChoiceList(CDialog* dialog, int32_t id)
     return dynamic_cast<CListBox*>(dialog->GetItem(id));
 }
 
-std::string BoxText(CDialog* dialog, int32_t id)
+std::string ChoiceBoxText(CDialog* dialog, int32_t id)
 {
     CString text;
     dialog->GetItemText(id, text);
@@ -41,7 +41,7 @@ std::string BoxText(CDialog* dialog, int32_t id)
 }
 
 // Appends one entry to the arrays and the lists.
-void AppendEntry(CDialog* dialog, const std::string& name, const std::string& address)
+void AppendServerEntry(CDialog* dialog, const std::string& name, const std::string& address)
 {
     OnlineServerNames().push_back(name);
     OnlineServerAddresses().push_back(address);
@@ -52,7 +52,7 @@ void AppendEntry(CDialog* dialog, const std::string& name, const std::string& ad
         }
 }
 
-void Open(CDialog* dialog)
+void OpenServerChoice(CDialog* dialog)
 {
     std::vector<std::string>& names = OnlineServerNames();
     std::vector<std::string>& addresses = OnlineServerAddresses();
@@ -61,7 +61,7 @@ void Open(CDialog* dialog)
     for (const int32_t id : {kNameBox, kAddressBox})
         if (auto* edit = dynamic_cast<CEdit*>(dialog->GetItem(id)))
             edit->SetMode(1);
-    Changed() = false;
+    ServerListChanged() = false;
     if (OnlineReadServerList(addresses, names) == 0)
         return;
     names.insert(names.begin(), Translate("translateSelectBNChooseFastest"));
@@ -75,21 +75,21 @@ void Open(CDialog* dialog)
         }
 }
 
-void Add(CDialog* dialog)
+void AddServer(CDialog* dialog)
 {
-    const std::string name = BoxText(dialog, kNameBox);
-    const std::string address = BoxText(dialog, kAddressBox);
+    const std::string name = ChoiceBoxText(dialog, kNameBox);
+    const std::string address = ChoiceBoxText(dialog, kAddressBox);
     if (name.empty() || address.empty())
         return;
     dialog->SetItemText(kNameBox, "");
     dialog->SetItemText(kAddressBox, "");
-    Changed() = true;
+    ServerListChanged() = true;
     if (OnlineServerNames().empty())
-        AppendEntry(dialog, Translate("translateSelectBNChooseFastest"), "");
-    AppendEntry(dialog, name, address);
+        AppendServerEntry(dialog, Translate("translateSelectBNChooseFastest"), "");
+    AppendServerEntry(dialog, name, address);
 }
 
-void Delete(CDialog* dialog)
+void DeleteServer(CDialog* dialog)
 {
     CListBox* addressList = ChoiceList(dialog, kAddressList);
     const int32_t row = addressList ? addressList->GetCurSel() : -1;
@@ -97,7 +97,7 @@ void Delete(CDialog* dialog)
     std::vector<std::string>& addresses = OnlineServerAddresses();
     if (row <= 0 || size_t(row) >= addresses.size())
         return;
-    Changed() = true;
+    ServerListChanged() = true;
     names.erase(names.begin() + row);
     addresses.erase(addresses.begin() + row);
     for (const int32_t id : {kNameList, kAddressList})
@@ -127,7 +127,7 @@ void AddEntryAddresses(size_t entry, std::vector<std::string>& addresses, std::v
     }
 }
 
-void Connect(CDialog* dialog)
+void ConnectToChoice(CDialog* dialog)
 {
     CListBox* addressList = ChoiceList(dialog, kAddressList);
     const int32_t row = addressList ? addressList->GetCurSel() : -1;
@@ -143,11 +143,11 @@ void Connect(CDialog* dialog)
         dialog->EndDialog(kScreenConnecting);
 }
 
-void Close()
+void CloseServerChoice()
 {
     std::vector<std::string>& names = OnlineServerNames();
     std::vector<std::string>& addresses = OnlineServerAddresses();
-    if (Changed()) {
+    if (ServerListChanged()) {
         if (!names.empty())
             names.erase(names.begin());
         if (!addresses.empty())
@@ -156,7 +156,7 @@ void Close()
     }
     names.clear();
     addresses.clear();
-    Changed() = false;
+    ServerListChanged() = false;
 }
 
 int32_t OtherList(int32_t id)
@@ -184,24 +184,24 @@ int32_t OnlineChooseServer(CDialog* dialog, uint32_t message, int32_t wparam, in
         return 1;
     switch (message) {
     case kMsgInit:
-        Open(dialog);
+        OpenServerChoice(dialog);
         return 1;
     case kMsgEnded:
-        Close();
+        CloseServerChoice();
         return 1;
     case kMsgCommand:
         if (wparam == kAddButton)
-            Add(dialog);
+            AddServer(dialog);
         else if (wparam == kDeleteButton)
-            Delete(dialog);
+            DeleteServer(dialog);
         else if (wparam == kConnectButton)
-            Connect(dialog);
+            ConnectToChoice(dialog);
         else
             return 1;
         return 0;
     case kMsgEditEnter:
         if ((wparam == kNameBox || wparam == kAddressBox) && lparam == 1) {
-            Add(dialog);
+            AddServer(dialog);
             return 0;
         }
         return 1;
@@ -209,7 +209,7 @@ int32_t OnlineChooseServer(CDialog* dialog, uint32_t message, int32_t wparam, in
         if (OtherList(wparam) != 0) {
             CListBox* addressList = ChoiceList(dialog, kAddressList);
             if (addressList && addressList->GetCurSel() >= 0)
-                Connect(dialog);
+                ConnectToChoice(dialog);
             return 0;
         }
         return 1;
@@ -230,7 +230,7 @@ int32_t OnlineChooseServer(CDialog* dialog, uint32_t message, int32_t wparam, in
         }
         return 1;
     case kMsgChar:
-        if (lparam == kTab && (wparam == kNameBox || wparam == kAddressBox)) {
+        if (lparam == kChoiceTab && (wparam == kNameBox || wparam == kAddressBox)) {
             if (CControl* next = dialog->GetItem(wparam == kNameBox ? kAddressBox : kNameList))
                 dialog->SetFocusChild(next, 0);
             return 0;
