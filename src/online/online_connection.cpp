@@ -448,8 +448,6 @@ int32_t OnlineSendLine(const std::string& line)
     if (list.empty() || list.front()->State() != 5 || list.front()->socket <= 0)
         return 0;
     const OnlineConnectionRef record = list.front();
-    if (line.size() >= kOnlineMaxLine)
-        return 0;
     record->send.insert(record->send.end(), line.begin(), line.end());
     record->send.push_back(0);
     OnlineOnSocketEvent(uintptr_t(uint32_t(record->socket)), plat::kSocketWrite, true);

@@ -389,7 +389,8 @@ TEST_F(OnlineConnectionTest, ARefusalKeepsAPlaceholderUntilItsBoxIsClosed)
 TEST_F(OnlineConnectionTest, LoginStatusesLeadToTheirScreensAndTheWaitingRecordTakesTheLogin)
 {
     PlayerProfile.onlineSecondText = ""; // the profile keeps no password: the login screen asks
-    std::vector<LoginFields> logins;
+    std::vector<LoginFields> logins; // read once loginCount says they are in
+    std::atomic<size_t> loginCount{0};
     TestServer server([&](ServerPeer& peer, int index) {
         Bytes block;
         if (!peer.ReadBlock(block))
@@ -406,6 +407,7 @@ TEST_F(OnlineConnectionTest, LoginStatusesLeadToTheirScreensAndTheWaitingRecordT
             LoginFields fields;
             ReadLoginFields(block, fields);
             logins.push_back(fields);
+            ++loginCount;
             peer.SendBlock(reply);
         }
         peer.WaitClosed();
@@ -424,7 +426,7 @@ TEST_F(OnlineConnectionTest, LoginStatusesLeadToTheirScreensAndTheWaitingRecordT
     const std::pair<size_t, std::vector<int32_t>> steps[] = {{1, {}}, {2, {11}}, {3, {12}}};
     for (const auto& [count, screens] : steps) {
         ASSERT_EQ(OnlineSendLoginBlock(block), 1);
-        EXPECT_TRUE(PumpUntil([&] { return logins.size() == count && OnlineConnections().front()->State() != 3; }));
+        EXPECT_TRUE(PumpUntil([&] { return loginCount == count && OnlineConnections().front()->State() != 3; }));
         PumpFor(100);
         EXPECT_EQ(TakeEnded(), screens) << "after login " << count;
     }
@@ -581,8 +583,9 @@ TEST_F(OnlineConnectionTest, TheLoginScreenSendsItsBlockAndTheReplyFillsItOrStor
 {
     PlayerProfile.onlineUserName = "";
     PlayerProfile.onlineSecondText = "";
-    std::vector<LoginFields> logins;
+    std::vector<LoginFields> logins; // read once loginCount says they are in
     std::vector<Bytes> blocks;
+    std::atomic<size_t> loginCount{0};
     TestServer server([&](ServerPeer& peer, int index) {
         Bytes block;
         if (!peer.ReadBlock(block))
@@ -596,6 +599,7 @@ TEST_F(OnlineConnectionTest, TheLoginScreenSendsItsBlockAndTheReplyFillsItOrStor
                 LoginFields fields;
                 ReadLoginFields(block, fields);
                 logins.push_back(fields);
+                ++loginCount;
                 peer.SendBlock(reply);
             }
         }
@@ -616,7 +620,7 @@ TEST_F(OnlineConnectionTest, TheLoginScreenSendsItsBlockAndTheReplyFillsItOrStor
     dialog->SetItemText(1405, "n@example.org");
     ScreenProcedure()(dialog, kMsgCommand, 12393, 0);
     EXPECT_TRUE(dialog->GetItem(kOnlineLoginName)->GetState() & kControlDisabled) << "disabled while it is sent";
-    ASSERT_TRUE(PumpUntil([&] { return logins.size() == 1 && !(dialog->GetItem(1380)->GetState() & kControlDisabled); }));
+    ASSERT_TRUE(PumpUntil([&] { return loginCount == 1 && !(dialog->GetItem(1380)->GetState() & kControlDisabled); }));
     EXPECT_EQ(logins[0].name, "newbie");
     EXPECT_EQ(logins[0].password, "pw");
     EXPECT_EQ(logins[0].newAccount, 1);
