@@ -146,7 +146,7 @@ bool ReadPort(const std::string& address, uint16_t& port)
 {
     const size_t colon = address.find(':');
     if (colon == std::string::npos) {
-        port = kOnlineDefaultPort;
+        port = OnlineServicePort();
         return true;
     }
     const std::string text = address.substr(colon + 1);

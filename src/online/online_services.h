@@ -50,7 +50,7 @@ int32_t OnlineSocketStartup();
 
 // --- the handshake (before the text lines) ---------------------------------------------------------------------
 
-// The service's default port; the server list and this port are settings (the server list in the registry).
+// The service's default port; the port in use is a setting (OnlineServicePort), as is the server list.
 constexpr uint16_t kOnlineDefaultPort = 17171;
 // Bounds of what a server may send; a breach closes that connection.
 constexpr uint32_t kOnlineMinBlock = 4;
@@ -376,3 +376,6 @@ int32_t OnlineStoreServerList(const std::string& text);
 std::string OnlineServerListText(const std::vector<std::string>& addresses, const std::vector<std::string>& names);
 int32_t OnlineParseServerList(const std::string& text, std::vector<std::string>& addresses,
                               std::vector<std::string>& names);
+// The port of a server address that names none: the setting "Port" beside the list, 17171 when it is missing
+// or no port.
+uint16_t OnlineServicePort();

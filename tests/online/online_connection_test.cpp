@@ -5,6 +5,7 @@
 #include "fixtures/control_fixture.h"
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
+#include "foundation/platform_services.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
@@ -269,13 +270,16 @@ TEST_F(OnlineConnectionTest, PortsAreReadAsCLiteralsAndBadOnesDropTheRecord)
         OnlineCloseAll();
         OnlineSocketStartup();
     }
-    // A name without a port goes to the service's port, when this machine lets the test have it.
-    TestServer standard(AcceptAll, kOnlineDefaultPort);
-    if (standard.Bound()) {
-        Resolve({"localhost"}, {"Loop"});
-        EXPECT_TRUE(PumpUntil(LoggedIn));
-        EXPECT_EQ(standard.Accepted(), 1) << "localhost resolves by name only";
-    }
+    // A name without a port goes to the service's port: a setting, 17171 until one is stored.
+    EXPECT_EQ(OnlineServicePort(), kOnlineDefaultPort);
+    plat::RegKey key;
+    ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, EditionBaseKey() + "\\Network\\VantrelNet", plat::RegAccess::All,
+                           *registry));
+    key.SetDword("Port", server.Port());
+    const int before = server.Accepted();
+    Resolve({"localhost"}, {"Loop"});
+    EXPECT_TRUE(PumpUntil(LoggedIn));
+    EXPECT_EQ(server.Accepted() - before, 1) << "localhost resolves by name only";
 }
 
 TEST_F(OnlineConnectionTest, TheHandshakeLeadsToTextLinesWithBlocksAndLinesSplitOverReads)
