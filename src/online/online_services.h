@@ -1,6 +1,7 @@
-// The online service client's part of the main window's messages: the end of a host look-up and the events of
-// its socket, delivered on the main thread; and what the multiplayer layer calls of the client. Until the client
-// is built nothing waits for them, and the calls below do the least: no connection exists.
+// The online service client: the connections to the service's servers, driven by the main window's messages
+// (the end of a host look-up, the events of a socket) on the main thread; the handshake blocks and the text lines;
+// what the client knows of users, channels and games; the connecting, login and server choice screens; and what
+// the multiplayer layer calls of the client.
 #pragma once
 #include "platform/guid.h"
 
