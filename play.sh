@@ -61,7 +61,7 @@ windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 # What an installation and the setup program would write: where the data are, which archives they hold, the
 # graphics device (the OpenGL device, 640 by 480, in a window), no intro (the sample data have no videos), and
-# the connection types the network screens offer.
+# the connection types the network screens offer, and the online service's server list.
 base='Software\Kestrow\Vantrel\BaseGame'
 {
     echo "VANTREL-REGISTRY 1"
@@ -85,6 +85,9 @@ base='Software\Kestrow\Vantrel\BaseGame'
     echo '"IPX"=dword:00000001'
     echo '"Serial"=dword:00000001'
     echo '"Modem"=dword:00000001'
+    # The online service's servers: one on this machine, where a test server of ours may listen.
+    echo "[$base\\Network\\VantrelNet]"
+    echo "\"AddressIP\"=sz:\"$(reg_text '"Loopback""127.0.0.1"')\""
 } >"$home/machine.reg"
 mkdir -p "$home/output"
 

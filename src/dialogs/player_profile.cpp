@@ -289,7 +289,10 @@ bool ReadProfileBody(CStream& stream)
     stream.ReadU32(magic).ReadI32(p.kind);
     ReadProfileString(stream, p.playerName);
     ReadProfileString(stream, p.onlineUserName);
-    ReadProfileString(stream, p.onlineSecondText);
+    // A password that an older file kept is read past and forgotten: the login screen asks for it.
+    CString storedPassword;
+    ReadProfileString(stream, storedPassword);
+    p.onlineSecondText = CString();
     for (int32_t list = 1; list <= 3; ++list)
         if (stream.IsUsable())
             ReadDesignList(stream, ProfileDesignList(list));

@@ -71,6 +71,12 @@ DialogProc ScreenProcedure(int32_t number)
     case 6:
     case 7:
         return NetGameScreenProc;
+    case 10:
+        return OnlineShowConnecting;
+    case 11:
+        return OnlineUserInfoScreen;
+    case 14:
+        return OnlineChooseServer;
     case 15:
         return NetLobbyConnectScreenProc;
     default:

@@ -144,6 +144,8 @@ void Open(CDialog* dialog)
     NetEndSession(1);
     const bool made = NetCreateObjects();
     NetSessionFlags = 0;
+    OnlineRefusalResult() = -1;
+    OnlineClearSession();
     screen.records.clear();
     screen.kinds.clear();
     screen.chosen = -1;
@@ -316,7 +318,7 @@ int32_t NetEnumConnectionType(const plat::Guid& provider, const char* name, CLis
     list->InsertItem(list->GetCount(), name, 0);
     records.push_back(provider);
     kinds.push_back(kLineTcpIp);
-    if (settings.online != 0 && LoadSocketEntryPoints()) {
+    if (settings.online != 0 && LoadSocketEntryPoints() && OnlineSocketStartup() && LoadOleAutEntryPoints()) {
         list->InsertItem(list->GetCount(), Translate("translateBattleNet"), 0);
         records.push_back(ProgramStamp);
         kinds.push_back(kLineOnline);

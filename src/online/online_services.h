@@ -1,27 +1,32 @@
-// The online service client's part of the main window's messages: the end of a host look-up and the events of
-// its socket, delivered on the main thread; and what the multiplayer layer calls of the client. Until the client
-// is built nothing waits for them, and the calls below do the least: no connection exists.
+// The online service client: the connections to the service's servers, driven by the main window's messages
+// (the end of a host look-up, the events of a socket) on the main thread; the handshake blocks and the text lines;
+// what the client knows of users, channels and games; the connecting, login and server choice screens; and what
+// the multiplayer layer calls of the client.
 #pragma once
 #include "platform/guid.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-// A host look-up ended (first: the first of the two look-up messages).
-void OnlineConnect(uintptr_t handle, bool noError, bool first);
-// A socket event; eventAndError: the event in the low word, the error in the high word.
-void OnlineOnSocketEvent(uintptr_t socket, uint32_t eventAndError, bool noError);
+// A host look-up ended (byName: the name look-up's message, else the address look-up's): the record connects.
+// 1 when a record waited for it.
+int32_t OnlineConnect(uintptr_t handle, bool noError, bool byName);
+// A socket event; eventAndError: the event in the low word, the error in the high word. 0 when no record has
+// the socket.
+int32_t OnlineOnSocketEvent(uintptr_t socket, uint32_t eventAndError, bool noError);
 
 // The local player's result of the game (1 won, 0 lost, -1 ended without a result) for the online service; the
 // client sends it and goes back to its channel. Until the client is built the result is only kept.
 void OnlineSendGameResult(int32_t won);
 // The last result given, -1 for none.
 int32_t& OnlinePendingGameResult();
-// Queues one command line to the service; 0 without a connection.
+// Queues one command line to the service on the chosen server's connection; 0 without one. From another thread
+// than the main one the line goes through a locked mailbox that the main thread empties.
 int32_t OnlineSendLine(const std::string& line);
 // Announces the hosted game as open or running; 0 when there is no service to tell.
 int32_t OnlineAnnounceGame(int32_t running);
@@ -32,17 +37,21 @@ std::string OnlineUserName();
 // This machine's IPv4 address as the service saw it (lowest byte first); 0 without a connection.
 uint32_t OnlineLocalAddress();
 
-// The run-time bound libraries the network screens ask for: the socket library answers only once the client's
-// socket layer exists (until then the online line stays hidden); the shell's opener is always there. A test may
-// make the shell's fail, as on a machine without it.
-int32_t LoadSocketEntryPoints();
+// The run-time bound libraries the network screens ask for: 1 when the library loaded and every entry point of
+// its table was found. The socket library's entry points are those of the library's stand-in (plat/socket); a
+// test may put a lacking one in its place. The shell's opener is always there; a test may make it fail.
+int32_t LoadSocketEntryPoints(const char* fileName = "ws2_32.dll");
+void FreeSocketEntryPoints();
+int32_t LoadOleAutEntryPoints(const char* fileName = "OleAut32.dll");
 int32_t LoadShellEntryPoints();
 void FreeShellEntryPoints();
 void SetShellEntryPointsMissing(bool missing);
+// The socket library's start (the connection-type screen, before it offers the service).
+int32_t OnlineSocketStartup();
 
 // --- the handshake (before the text lines) ---------------------------------------------------------------------
 
-// The service's default port; the server list and this port are settings (the server list in the registry).
+// The service's default port; the port in use is a setting (OnlineServicePort), as is the server list.
 constexpr uint16_t kOnlineDefaultPort = 17171;
 // Bounds of what a server may send; a breach closes that connection.
 constexpr uint32_t kOnlineMinBlock = 4;
@@ -142,6 +151,78 @@ public:
 private:
     std::string partial_;
 };
+
+// --- the connection ---------------------------------------------------------------------------------------------
+
+struct OnlineLoginBlock;
+class CDialog;
+class CTexture;
+
+// Bits of OnlineConnection::flags beside the state (0 to 5).
+constexpr uint32_t kOnlineStateMask = 0x7;
+constexpr uint32_t kOnlineAddressLookup = 0x8;
+constexpr uint32_t kOnlineNameLookup = 0x10;
+
+// One server connection from its host look-up to the text lines. State: 0 look-up or connect, 1 hello being
+// sent, 2 waiting for the first reply, 3 login block being sent, 4 waiting for the login reply, 5 text lines.
+struct OnlineConnection
+{
+    std::string address; // as chosen: host, optionally ":" and a port
+    std::string name;    // the server's display name
+    uint32_t lookup = 0; // the look-up's task handle
+    int32_t socket = -1; // -1 none; 0 the placeholder that keeps the connecting screen after a refusal
+    uint32_t flags = 0;
+    OnlineBlockReader block; // the handshake block being received
+    OnlineLineReader lines;  // the text state's partial line
+    std::vector<uint8_t> send;
+
+    uint32_t State() const { return flags & kOnlineStateMask; }
+    void SetState(uint32_t state) { flags = (flags & ~kOnlineStateMask) | state; }
+};
+using OnlineConnectionRef = std::shared_ptr<OnlineConnection>;
+
+// The connection list; once a server is chosen its record is the first entry, which the text lines use.
+std::vector<OnlineConnectionRef>& OnlineConnections();
+// Starts two look-ups (by address and by name) for every non-empty address; the number of records made.
+int32_t OnlineResolveServers(std::vector<std::string>& addresses, const std::vector<std::string>& names);
+// Queues the hello; the result of the immediate send (0 when the record's socket is gone).
+int32_t OnlineSendHello(const OnlineConnectionRef& record);
+// The first reply and the login reply of a complete block: 0 closes the record.
+int32_t OnlineOnHandshakeReply(const OnlineConnectionRef& record);
+int32_t OnlineOnLoginReply(const OnlineConnectionRef& record);
+// Queues a login block on the record that waits for one (state 2 or 4), else on the first record; 0 when
+// none can take it.
+int32_t OnlineSendLoginBlock(const OnlineLoginBlock& block);
+// The connecting screen's procedure (front-end screen 10, "DIALOG8A"); 1.
+int32_t OnlineShowConnecting(CDialog* dialog, uint32_t event, int32_t a, int32_t b);
+// The banner images of the login block and reply: the GUIDs of the files in "Banners" ("????????.tex"), the
+// slot's texture from a reply's field (a GUID names a file, bytes become a new file there), and the end of both.
+std::vector<plat::Guid> OnlineBannerGuids();
+void OnlineSetBanner(int32_t slot, const OnlineBannerField& field);
+void OnlineReleaseBanners();
+
+// The login screen's part in the login reply: the proposed names (shown with their label when the reply has
+// status 1 and a message, else hidden) and its controls enabled again after a refusal. None: no login screen.
+constexpr int32_t kOnlineLoginName = 1380;
+constexpr int32_t kOnlineLoginPassword = 1242;
+constexpr int32_t kOnlineProposalLabel = 1378;
+constexpr int32_t kOnlineProposalList = 1379;
+constexpr int32_t kOnlineConnectingText = 1387;
+void OnlineShowProposals(CDialog* login, const OnlineLoginReply* reply);
+void OnlineEnableLoginControls(CDialog* login);
+
+// The login screen's procedure (front-end screen 11, "DIALOG8B"): 0 when it consumed a typed character.
+int32_t OnlineUserInfoScreen(CDialog* dialog, uint32_t event, int32_t a, int32_t b);
+// The server choice's procedure (front-end screen 14, "DIALOG8E"): 0 when handled. While it is open its two
+// arrays hold the choices, the first the entry that tries every server (no address).
+int32_t OnlineChooseServer(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+std::vector<std::string>& OnlineServerNames();
+std::vector<std::string>& OnlineServerAddresses();
+
+// What the refusal's message box answered; -1 while it is open (the connection-type screen sets -1).
+int32_t& OnlineRefusalResult();
+// The banner textures of the login reply (slot 0 or 1), none when the reply named none.
+CTexture* OnlineBanner(int32_t slot);
 
 // --- records and lists ---------------------------------------------------------------------------------------
 
@@ -296,3 +377,6 @@ int32_t OnlineStoreServerList(const std::string& text);
 std::string OnlineServerListText(const std::vector<std::string>& addresses, const std::vector<std::string>& names);
 int32_t OnlineParseServerList(const std::string& text, std::vector<std::string>& addresses,
                               std::vector<std::string>& names);
+// The port of a server address that names none: the setting "Port" beside the list, 17171 when it is missing
+// or no port.
+uint16_t OnlineServicePort();

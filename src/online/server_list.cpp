@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kServerListKey = "Network\\VantrelNet";
 constexpr const char* kServerListValue = "AddressIP";
+constexpr const char* kServicePortValue = "Port";
 
 } // namespace
 
@@ -76,4 +77,12 @@ int32_t OnlineStoreServerList(const std::string& text)
         OnlineParseArgument(rest, false);
     }
     return OnlineWriteServerList(addresses, names);
+}
+
+uint16_t OnlineServicePort()
+{
+    RegistryKeyPair keys;
+    OpenSettingsPair(keys, kServerListKey, NetSettingsRegistry());
+    const uint32_t port = QuerySettingDword(keys, kServicePortValue, kOnlineDefaultPort);
+    return port != 0 && port <= 65535 ? uint16_t(port) : kOnlineDefaultPort;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gl.h"
 #include "platform/jpeg.h"
+#include "platform/socket.h"
 #include "platform/text.h"
 
 #include <cctype>
@@ -26,7 +27,10 @@ bool StartGL()
 std::vector<LibraryStandIn> BuiltIns()
 {
     return {LibraryStandIn{"opengl32.dll", StartGL, gl::GetProcAddress, gl::UnloadLibrary},
-            LibraryStandIn{"ijl10.dll", [] { return true; }, jpeg::FindEntryPoint, [] {}}};
+            LibraryStandIn{"ijl10.dll", [] { return true; }, jpeg::FindEntryPoint, [] {}},
+            // The socket layer and our own date conversion serve every entry point of these two.
+            LibraryStandIn{"ws2_32.dll", [] { return true; }, SocketEntryPoint, [] {}},
+            LibraryStandIn{"oleaut32.dll", [] { return true; }, SocketEntryPoint, [] {}}};
 }
 
 struct StandIns

@@ -16,6 +16,8 @@
 #include "net/netplay_fixture.h"
 #include "net/setup_controls.h"
 #include "online/online_services.h"
+#include "platform/library.h"
+#include "platform/socket.h"
 #include "platform/temp_folder.h"
 #include "shell/game_timing.h"
 #include "ui/interface_tables.h"
@@ -25,6 +27,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -340,13 +343,13 @@ TEST_F(NetScreensTest, TheConnectionScreenListsTcpIpThenTheProvidersAndShowsTheA
     PlayerProfile.serialSettings[1] = 57600;
     Open("DIALOG84", NetConnectionScreenProc);
     EXPECT_EQ(EndedWith(), -100);
-    EXPECT_EQ(ListTexts(kNetConnectionList), (std::vector<std::string>{"TCP/IP", "Alpha"}))
-        << "no online line until the socket layer answers";
-    ASSERT_EQ(NetConnectionRecords().size(), 2u);
+    EXPECT_EQ(ListTexts(kNetConnectionList), (std::vector<std::string>{"TCP/IP", "Online", "Alpha"}));
+    ASSERT_EQ(NetConnectionRecords().size(), 3u);
     EXPECT_EQ(NetConnectionRecords()[0], kNetProviderTcpIp);
+    EXPECT_EQ(NetConnectionRecords()[1], ProgramStamp) << "the online service's line";
     plat::Guid made{};
     made.data4[7] = 1;
-    EXPECT_EQ(NetConnectionRecords()[1], made);
+    EXPECT_EQ(NetConnectionRecords()[2], made);
     EXPECT_EQ(NetLobbyProviders().at(0).connection, made);
     const std::vector<std::string> addresses = ListTexts(kNetAddressBox);
     ASSERT_EQ(addresses.size(), 3u);
@@ -361,19 +364,32 @@ TEST_F(NetScreensTest, TheConnectionScreenListsTcpIpThenTheProvidersAndShowsTheA
     EXPECT_EQ(ComboSelection(SetupCombo(dialog, kNetBaudList)), 4) << "the saved rate";
 
     // The provider's line hides the address; TCP/IP shows it again.
-    SetupList(dialog, kNetConnectionList)->SetCurSel(1);
-    dialog->SendMessage(kMsgSelectionChanged, kNetConnectionList, 1);
+    SetupList(dialog, kNetConnectionList)->SetCurSel(2);
+    dialog->SendMessage(kMsgSelectionChanged, kNetConnectionList, 2);
     EXPECT_FALSE(Shown(kNetAddressBox));
     SetupList(dialog, kNetConnectionList)->SetCurSel(0);
     dialog->SendMessage(kMsgSelectionChanged, kNetConnectionList, 0);
     EXPECT_TRUE(Shown(kNetAddressBox));
+    // The online line leads to the server choice.
+    SetupList(dialog, kNetConnectionList)->SetCurSel(1);
+    dialog->SendMessage(kMsgSelectionChanged, kNetConnectionList, 1);
+    EXPECT_EQ(Command(kNetConnectButton), 0);
+    EXPECT_EQ(EndedWith(), kNetResultOnline);
 }
 
 TEST_F(NetScreensTest, TheConnectionScreenHidesWhatItsSettingsAndTheMachineDoNotOffer)
 {
     SetString(plat::Hive::CurrentUser, "Network\\DPLobby\\Alpha", "ProviderSite", "https://alpha.example/");
     SetShellEntryPointsMissing(true);
+    // A socket library that lacks its last entry point hides the online service.
+    plat::RegisterLibraryStandIn(plat::LibraryStandIn{
+        "ws2_32.dll", nullptr,
+        [](const char* name) -> void* {
+            return std::strcmp(name, "WSAAsyncSelect") == 0 ? nullptr : plat::SocketEntryPoint(name);
+        },
+        nullptr});
     Open("DIALOG84", NetConnectionScreenProc);
+    plat::ResetLibraryStandIns();
     EXPECT_EQ(ListTexts(kNetConnectionList), (std::vector<std::string>{"TCP/IP"}));
     dialog->Close();
     dialog->Release();
@@ -443,8 +459,8 @@ TEST_F(NetScreensTest, ChoosingALobbyProviderEndsTheProgramWithItsSiteChosen)
 {
     SetString(plat::Hive::CurrentUser, "Network\\DPLobby\\Alpha", "ProviderSite", "https://alpha.example/");
     Open("DIALOG84", NetConnectionScreenProc);
-    SetupList(dialog, kNetConnectionList)->SetCurSel(1);
-    dialog->SendMessage(kMsgSelectionChanged, kNetConnectionList, 1);
+    SetupList(dialog, kNetConnectionList)->SetCurSel(2);
+    dialog->SendMessage(kMsgSelectionChanged, kNetConnectionList, 2);
     // A double click on the line acts as the button.
     dialog->SendMessage(kMsgLButtonDblClk, kNetConnectionList, 0);
     EXPECT_EQ(NetChosenProvider(), 0);

@@ -76,6 +76,8 @@ void AddNetJoinTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 void AddNetSetupExchangeTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The texts of the online service's lines (online_texts.cpp).
 void AddOnlineTexts(std::vector<std::pair<std::string, std::string>>& pairs);
+// The texts of the connection to the online service (online_texts.cpp).
+void AddOnlineConnectionTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The names of the sample levels, shown as world names (level_names.cpp).
 void AddLevelNameTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 

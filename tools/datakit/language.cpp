@@ -165,6 +165,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddNetJoinTexts(pairs);
     datakit::AddNetSetupExchangeTexts(pairs);
     datakit::AddOnlineTexts(pairs);
+    datakit::AddOnlineConnectionTexts(pairs);
     datakit::AddLevelNameTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);

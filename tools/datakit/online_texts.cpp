@@ -38,3 +38,42 @@ void datakit::AddOnlineTexts(std::vector<std::pair<std::string, std::string>>& p
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
 }
+
+// The texts of the connection to the service: the connecting screen, the language the hello names, the login
+// screen and the server choice.
+void datakit::AddOnlineConnectionTexts(std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"translateBattleNetBack", "Back"},
+        {"translateBattleNetSearchingForFastestServer", "Looking for the fastest server..."},
+        {"translateLanguageVersion", "English"},
+        // The login screen.
+        {"translateAdditionalInformation", "About you (optional)"},
+        {"translateAge", "Age"},
+        {"translateBattleNetLogin", "Log in"},
+        {"translateBattleNetLoginBack", "Back"},
+        {"translateBattleNetLoginExistingAccount", "I have an account"},
+        {"translateBattleNetLoginNewAccount", "New account"},
+        {"translateBattleNetName", "Name"},
+        {"translateBattleNetPass", "Password"},
+        {"translateBattleNetRetypePass", "Password again"},
+        {"translateBattleNetSimilarNames", "Names still free:"},
+        {"translateDescription", "About me"},
+        {"translateEmailAddress", "E-mail"},
+        {"translateGender", "Gender"},
+        {"translateICQNumber", "ICQ number"},
+        {"translateLocation", "Location"},
+        {"translateM_F", "Male;Female"},
+        // The server choice.
+        {"translateAddBNServerButton", "Add"},
+        {"translateDeleteBNServer", "Delete"},
+        {"translateSelectBNChooseFastest", "The fastest server"},
+        {"translateSelectBNServerAddress", "Address"},
+        {"translateSelectBNServerBack", "Back"},
+        {"translateSelectBNServerButton", "Connect"},
+        {"translateSelectBNServerName", "Server"},
+        {"translateSelectBNServerTitle", "Choose a server of the online service"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
