@@ -38,6 +38,9 @@ void SaveSteps(CDialog* dialog)
 int32_t EditorWriteMap(const std::string& name)
 {
     CWorld* world = EditorEditedWorld();
+    // The mission's descriptor carries the name that lists of maps show.
+    if (world)
+        world->descriptor.name = world->name;
     // The level goes first under the name, so that the mission names this level and not the one it came from.
     const bool written = world && EditorMapNameUsable(name) && !name.empty() &&
                          world->SaveLevel(name.c_str(), plat::Guid{}, 0) &&

@@ -8,6 +8,7 @@
 #include "fixtures/panel_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "foundation/file_system.h"
+#include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "gameview/campaign_interface.h"
 #include "gameview/front_end.h"
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,20 @@ protected:
     void SetUp() override
     {
         SavedGameTest::SetUp();
+        // The output folder outlives a test: the maps of earlier tests go.
+        CFileSystem& fs = CFileSystem::Global();
+        std::vector<std::string> maps;
+        for (const char* pattern : {"Levels\\*.mis", "Levels\\*.lnd"}) {
+            std::string found;
+            const int search = fs.FindFirst(pattern, found);
+            for (bool more = search >= 0; more; more = fs.FindNext(search, found) == 0)
+                if (found != "Levels\\Plain.lnd")
+                    maps.push_back(found);
+            if (search >= 0)
+                fs.FindClose(search);
+        }
+        for (const std::string& name : maps)
+            fs.DeleteFile(name);
         InstallBuildingTestDatabase({}, CatalogueTypes());
         CVfsFile file;
         ASSERT_TRUE(file.Open("Parameters\\objdef.txt", kStreamWrite));
@@ -143,6 +159,44 @@ protected:
         if (slot.block.size() == sizeof request)
             std::memcpy(&request, slot.block.data(), sizeof request);
         return request;
+    }
+
+    static bool Exists(const std::string& name)
+    {
+        CFileEntry entry;
+        return CFileSystem::Global().FindFile(name, entry) != nullptr;
+    }
+    // The file's contents after its header, expanded.
+    static std::vector<uint8_t> Body(const std::string& name)
+    {
+        std::vector<uint8_t> bytes;
+        CVfsFile file;
+        EXPECT_TRUE(file.Open(name.c_str(), kStreamRead)) << name;
+        uint8_t block[4096];
+        for (int32_t n; (n = file.ReadAvailable(block, sizeof block)) > 0;)
+            bytes.insert(bytes.end(), block, block + n);
+        return bytes;
+    }
+    static plat::Guid GuidOf(const std::string& name)
+    {
+        CFileEntry entry;
+        CFileSystem::Global().FindFile(name, entry);
+        return entry.guid.value_or(plat::Guid{});
+    }
+    // Every occurrence of the identity's 16 bytes zeroed.
+    static void Mask(std::vector<uint8_t>& bytes, const plat::Guid& guid)
+    {
+        uint8_t key[16];
+        guid.ToBytes(key);
+        for (size_t i = 0; i + 16 <= bytes.size(); ++i)
+            if (std::memcmp(&bytes[i], key, 16) == 0)
+                std::memset(&bytes[i], 0, 16);
+    }
+    // The world saved under the name with that level title.
+    void SaveAs(const std::string& name, const char* title)
+    {
+        world->name = title;
+        ASSERT_EQ(EditorWriteMap(name), 1) << name;
     }
 
     CEditorView* view = nullptr;
@@ -285,6 +339,117 @@ TEST_F(MapDialogs, ThePropertiesSliderMovesTheSeaAtOnceAndOkSetsLandKindNamesAnd
     EXPECT_STREQ(world->name.c_str(), "renamed");
     ASSERT_EQ(QueuedCodes(), std::vector<int32_t>{kEditorSetSurface});
     EXPECT_EQ(EditorCommandQueue[0].order->value, 3);
+}
+
+
+TEST_F(MapDialogs, TheOpenListHasEveryReadableMapOnceSortedAndSingleplayerMapsOnlyWhenAsked)
+{
+    SaveAs("beta", "Alpha");
+    SaveAs("alpha", "Zulu");
+    SaveAs("!solo", "Solo");
+    ASSERT_EQ(world->SaveLevel("onlylevel", plat::Guid{}, 0), 1);
+    {
+        CVfsFile broken;
+        ASSERT_TRUE(broken.Open("Levels\\broken.mis", kStreamWrite));
+        broken.Write("not a mission", 13);
+        ASSERT_TRUE(broken.Close());
+    }
+    for (int32_t singleplayer : {0, 1}) {
+        SCOPED_TRACE(singleplayer);
+        EditorSingleplayer = singleplayer;
+        CDialog* dialog = Open(kOpenMapDialogId, EditorOpenMapDialog);
+        EXPECT_TRUE(Checked(dialog, 1394));
+        const std::vector<std::string> expected =
+            singleplayer ? std::vector<std::string>{"!solo", "alpha", "beta"} : std::vector<std::string>{"alpha", "beta"};
+        EXPECT_EQ(EditorOpenFileNames, expected) << "sorted by file name; the broken mission, the level without "
+                                                    "a mission and the levels of listed missions are not listed";
+        auto* list = dynamic_cast<CListBox*>(dialog->GetItem(1130));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), int32_t(expected.size()));
+        // The selection follows its entry through both sorts.
+        const int32_t beta = int32_t(expected.size()) - 1;
+        list->SetCurSel(beta);
+        Click(dialog, 1393);
+        CString text;
+        list->GetItemText(list->GetCurSel(), text);
+        EXPECT_STREQ(text.c_str(), "Alpha");
+        EXPECT_EQ(list->GetCurSel(), 0);
+        list->GetItemText(list->GetCount() - 1, text);
+        EXPECT_STREQ(text.c_str(), "Zulu");
+        Click(dialog, 1394);
+        EXPECT_EQ(list->GetCurSel(), beta);
+        EditorClearCommandQueue();
+        if (singleplayer)
+            dialog->SendMessage(515, 1130, 0);
+        else
+            Click(dialog, 1);
+        EXPECT_FALSE(IsShown(dialog));
+        ASSERT_EQ(QueuedCodes(), std::vector<int32_t>{kEditorOpenMap});
+        EXPECT_STREQ(reinterpret_cast<const char*>(EditorCommandQueue[0].block.data()), "beta");
+        EXPECT_TRUE(EditorOpenFileNames.empty() && EditorOpenLevelNames.empty()) << "emptied on close";
+    }
+    // Without a selection Open does nothing.
+    EditorClearCommandQueue();
+    CDialog* dialog = Open(kOpenMapDialogId, EditorOpenMapDialog);
+    dynamic_cast<CListBox*>(dialog->GetItem(1130))->SetCurSel(-1);
+    Click(dialog, 1);
+    EXPECT_TRUE(IsShown(dialog));
+    Click(dialog, 2);
+    EXPECT_TRUE(QueuedCodes().empty());
+}
+
+TEST_F(MapDialogs, SaveAsRefusesSingleplayerNamesOfAMultiplayerMapAndWritesBothFilesOtherwise)
+{
+    EditorFileName = "kept";
+    EditorSingleplayer = 0;
+    CDialog* dialog = Open(kSaveAsDialogId, EditorSaveMap);
+    dialog->SetItemText(1132, "!solo");
+    Click(dialog, 1);
+    const std::string refusal = Text(dialog, 1132);
+    EXPECT_EQ(refusal, std::string("!") + Translate(kInvalidNameText));
+    EXPECT_TRUE(IsShown(dialog));
+    Click(dialog, 1);
+    EXPECT_EQ(Text(dialog, 1132), refusal) << "refused again";
+    EXPECT_FALSE(Exists("Levels\\!solo.mis"));
+    // Enter in the box saves as the button does.
+    dialog->SetItemText(1132, "multi");
+    dialog->SendMessage(kMsgEditEnter, 1132, 1);
+    EXPECT_FALSE(IsShown(dialog));
+    EXPECT_TRUE(Exists("Levels\\multi.lnd"));
+    EXPECT_TRUE(Exists("Levels\\multi.mis"));
+    EXPECT_EQ(EditorFileName, "kept") << "save-as leaves the map's name";
+
+    EditorSingleplayer = 1;
+    dialog = Open(kSaveAsDialogId, EditorSaveMap);
+    dialog->SetItemText(1132, "!solo");
+    Click(dialog, 1);
+    EXPECT_FALSE(IsShown(dialog));
+    EXPECT_TRUE(Exists("Levels\\!solo.lnd"));
+    EXPECT_TRUE(Exists("Levels\\!solo.mis"));
+
+    // An empty name closes the dialog without writing.
+    const size_t before = TopLevelWindows().size();
+    dialog = Open(kSaveAsDialogId, EditorSaveMap);
+    Click(dialog, 1);
+    EXPECT_FALSE(IsShown(dialog));
+    EXPECT_EQ(TopLevelWindows().size(), before) << "no message";
+}
+
+TEST_F(MapDialogs, AFailedWriteIsReportedAndLeavesNoFile)
+{
+    // A folder in the way of the level file: the level cannot be written, so no mission goes out either.
+    const std::string folder = CFileSystem::Global().GetOutputFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string disk;
+    ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.lnd", disk));
+    std::filesystem::create_directories(disk);
+    const size_t before = TopLevelWindows().size();
+    EXPECT_EQ(EditorWriteMap("blocked"), 0);
+    EXPECT_EQ(TopLevelWindows().size(), before + 1) << "the failure is shown";
+    EXPECT_FALSE(Exists("Levels\\blocked.mis"));
+    std::string missionDisk;
+    ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.mis", missionDisk));
+    EXPECT_FALSE(std::filesystem::exists(missionDisk));
 }
 
 } // namespace map_dialogs_test
