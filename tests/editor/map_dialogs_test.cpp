@@ -29,6 +29,7 @@
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
 #include "ui/window_manager.h"
+#include "ui/control.h"
 #include "vehicles/order.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
@@ -197,6 +198,39 @@ protected:
     {
         world->name = title;
         ASSERT_EQ(EditorWriteMap(name), 1) << name;
+    }
+
+    // The grids a level file keeps, over the world's rectangle.
+    static std::vector<uint32_t> Grids(const CWorld& w)
+    {
+        std::vector<uint32_t> cells;
+        for (int32_t y = w.top; y < w.bottom; ++y)
+            for (int32_t x = w.left; x < w.right; ++x)
+                cells.insert(cells.end(), {uint32_t(HeightGrid.Get(x, y)), uint32_t(TunnelGrid.Get(x, y)),
+                                           uint32_t(TerrainGrid.Get(x, y)), uint32_t(LiquidGrid.Get(x, y)),
+                                           uint32_t(DetailGrid.Get(x, y))});
+        return cells;
+    }
+    // The texts of the top window (a message box), joined.
+    static std::string TopText()
+    {
+        std::string text;
+        if (auto* box = dynamic_cast<CDialog*>(TopLevelWindows().empty() ? nullptr : TopLevelWindows().back()))
+            for (CControl* item : box->Items())
+                if (item && item->GetText())
+                    text += std::string(item->GetText()) + "|";
+        return text;
+    }
+    // A side of the race with its start point at the cell.
+    CPlayer* AddSide(int32_t slot, int32_t race, int32_t x, int32_t y)
+    {
+        CPlayer* player = CreatePlayer(slot, race, 0, 0, 0, "");
+        EXPECT_NE(player, nullptr);
+        EditorShareSides();
+        EditorToolFlags = (EditorToolFlags | kToolStartPoints) & ~uint32_t(kToolMarkPoints);
+        view->startPointPlayer = slot;
+        EXPECT_EQ(EditorPlacePoint(*view, y * 65536 + x, 0), 1) << "start point of " << slot;
+        return player;
     }
 
     CEditorView* view = nullptr;
@@ -450,6 +484,208 @@ TEST_F(MapDialogs, AFailedWriteIsReportedAndLeavesNoFile)
     std::string missionDisk;
     ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.mis", missionDisk));
     EXPECT_FALSE(std::filesystem::exists(missionDisk));
+}
+
+
+TEST_F(MapDialogs, AMapSavedOpenedAndSavedAgainKeepsItsBytesAndGrids)
+{
+    // A base map made through the dialog and the tick.
+    CDialog* dialog = Open(kNewMapDialogId, EditorNewMapDialog);
+    Choose(dialog, kSizes, 1145);
+    Choose(dialog, kSurfaces, 1138);
+    dialog->SetItemText(1131, "Round Trip");
+    dialog->SetItemText(1150, "trip");
+    dynamic_cast<CSlider*>(dialog->GetItem(1170))->SetPos(500);
+    Click(dialog, 1);
+    GameStep(0);
+    world = EditorEditedWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->Width(), 64);
+    ASSERT_EQ(world->Height(), 80);
+    const int32_t l = world->left, t = world->top;
+
+    // Brushes, paint, water, two sides with a building each, start and mark points.
+    view->ApplyAltitudeBrush(l + 20, t + 20, l + 26, t + 26, 1);
+    view->ApplyAltitudeBrush(l + 30, t + 50, l + 34, t + 54, 2);
+    view->PaintTexture(l + 28, t + 34, l + 32, t + 38, 1);
+    for (int32_t y = t + 50; y < t + 54; ++y)
+        for (int32_t x = l + 40; x < l + 46; ++x)
+            LiquidGrid.At(x, y) = uint16_t(HeightGrid.Get(x, y) + 200);
+    DetailGrid.At(l + 30, t + 44) = 9;
+    CPlayer* first = GetSessionTables().players[0];
+    ASSERT_NE(first, nullptr);
+    CPlayer* second = AddSide(1, 2, l + 40, t + 24);
+    Place("Plant", first, l + 22, t + 40);
+    Place("Plant", second, l + 36, t + 30);
+    EditorToolFlags = (EditorToolFlags & ~uint32_t(kToolStartPoints)) | kToolMarkPoints;
+    view->pointIndex = 3;
+    ASSERT_EQ(EditorPlacePoint(*view, (t + 60) * 65536 + l + 20, 0), 1);
+
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    ASSERT_TRUE(Exists("Levels\\trip.lnd"));
+    ASSERT_TRUE(Exists("Levels\\trip.mis"));
+    std::vector<uint8_t> level = Body("Levels\\trip.lnd"), mission = Body("Levels\\trip.mis");
+    Mask(mission, GuidOf("Levels\\trip.lnd"));
+    const std::vector<uint32_t> edited = Grids(*world);
+
+    ASSERT_TRUE(EditorQueueOpenMap("trip"));
+    GameStep(0);
+    world = EditorEditedWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(Grids(*world), edited);
+    EXPECT_EQ(EditorFileName, "trip");
+    EXPECT_EQ(EditorLevelName, "Round Trip");
+    int32_t x = 0, y = 0, z = 0, value = 0;
+    EXPECT_TRUE(world->GetStartPoint(1, x, y));
+    EXPECT_TRUE(world->FindPoint(3, x, y, z, value));
+
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    std::vector<uint8_t> levelAgain = Body("Levels\\trip.lnd"), missionAgain = Body("Levels\\trip.mis");
+    Mask(missionAgain, GuidOf("Levels\\trip.lnd"));
+    EXPECT_EQ(levelAgain, level);
+    EXPECT_EQ(missionAgain, mission);
+}
+
+TEST_F(MapDialogs, ASaveChecksStartPointsAndObjectsFirstAndAsksForANameLast)
+{
+    EditorFileName = "checked";
+    // A side without a start point is named, and nothing is written.
+    CPlayer* second = CreatePlayer(1, 2, 0, 0, 0, "");
+    ASSERT_NE(second, nullptr);
+    Place("Plant", second, 40, 40);
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    EXPECT_FALSE(Exists("Levels\\checked.mis"));
+    EXPECT_NE(TopText().find(EditorStartPointMessage("1")), std::string::npos) << TopText();
+    RemoveAllTopLevelWindows();
+
+    // A building in water is a question; a second save while it is open does nothing; Yes removes it.
+    EditorToolFlags = (EditorToolFlags | kToolStartPoints) & ~uint32_t(kToolMarkPoints);
+    view->startPointPlayer = 1;
+    ASSERT_EQ(EditorPlacePoint(*view, 44 * 65536 + 44, 0), 1);
+    CBuilding* wet = Place("Plant", second, 20, 60);
+    wet->AddRef(); // it leaves the map below
+    for (int32_t yy = 58; yy < 63; ++yy)
+        for (int32_t xx = 18; xx < 23; ++xx)
+            LiquidGrid.At(xx, yy) = uint16_t(HeightGrid.Get(xx, yy) + 300);
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    EXPECT_FALSE(Exists("Levels\\checked.mis"));
+    EXPECT_NE(TopText().find(Translate(kWrongObjectsText)), std::string::npos);
+    const size_t open = TopLevelWindows().size();
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    EXPECT_EQ(TopLevelWindows().size(), open) << "the question is still open";
+    EXPECT_FALSE(Exists("Levels\\checked.mis"));
+    RemoveAllTopLevelWindows();
+    view->objectCheckAnswer = 1;
+    GameStep(0);
+    EXPECT_FALSE(wet->flags & kGameObjectOnMap);
+    wet->Release();
+
+    // A multiplayer map may not take a single-player name; with Editor.Singleplayer it may.
+    EditorFileName = "!checked";
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    EXPECT_FALSE(Exists("Levels\\!checked.mis"));
+    EXPECT_NE(TopText().find(Translate(kInvalidNameText)), std::string::npos);
+    RemoveAllTopLevelWindows();
+    EditorSingleplayer = 1;
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    EXPECT_TRUE(Exists("Levels\\!checked.mis"));
+    EXPECT_TRUE(Exists("Levels\\!checked.lnd"));
+
+    // Without a name the checks pass, then save-as asks for one (keys 337 and 338 lead here too).
+    EditorFileName.clear();
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    auto* asked = dynamic_cast<CDialog*>(TopLevelWindows().back());
+    ASSERT_NE(asked, nullptr);
+    EXPECT_NE(asked->GetItem(1132), nullptr);
+    EXPECT_EQ(asked->GetItem(1150), nullptr);
+}
+
+TEST_F(MapDialogs, SidesWithoutObjectsGoBeforeASaveButTheLastSideStays)
+{
+    SessionTables& session = GetSessionTables();
+    // Sides that all lack objects make way for one new player 0, current.
+    if (CGameObject* marker = view->GetStartMarker(0))
+        marker->RemoveFromMap(0);
+    view->SetStartMarker(0, nullptr);
+    view->SetCurrentPlayer(nullptr);
+    DestroyPlayer(session.players[0]);
+    CPlayer* a = CreatePlayer(3, 1, 0, 0, 0, "");
+    CPlayer* b = CreatePlayer(5, 2, 0, 0, 0, "");
+    ASSERT_TRUE(a && b);
+    view->SetCurrentPlayer(b->GetWorldPlayer(0));
+    EditorCurrentPlayerSlot = 5;
+    EXPECT_EQ(EditorCheckStartPoints(*view, 0), 1);
+    int32_t count = 0;
+    for (CPlayer* player : session.players)
+        count += player != nullptr;
+    EXPECT_EQ(count, 1);
+    ASSERT_NE(session.players[0], nullptr);
+    ASSERT_NE(view->GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(view->GetCurrentPlayer()->GetOwner(), session.players[0]);
+    EXPECT_EQ(EditorCurrentPlayerSlot, 0);
+
+    // One side alone stays, objects or not.
+    EXPECT_EQ(EditorCheckStartPoints(*view, 0), 1);
+    EXPECT_NE(session.players[0], nullptr);
+
+    // Two sides: the one without objects goes; when it was current, the other becomes current.
+    CPlayer* busy = CreatePlayer(4, 3, 0, 0, 0, "");
+    ASSERT_NE(busy, nullptr);
+    Place("Plant", busy, 30, 30);
+    EXPECT_EQ(EditorCheckStartPoints(*view, 0), 1);
+    EXPECT_EQ(session.players[0], nullptr);
+    EXPECT_EQ(session.players[4], busy);
+    ASSERT_NE(view->GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(view->GetCurrentPlayer()->GetOwner(), busy);
+    EXPECT_EQ(EditorCurrentPlayerSlot, 4);
+}
+
+TEST_F(MapDialogs, ThePlayersDialogSetsRacesAndQueuesTheDeletionOfMarkedSides)
+{
+    struct Case
+    {
+        int32_t sides;
+        int32_t width;
+    } cases[] = {{2, 200}, {9, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sides);
+        for (int32_t slot = 1; slot < c.sides; ++slot)
+            if (!GetSessionTables().players[size_t(slot)])
+                ASSERT_NE(CreatePlayer(slot, 1, 0, 0, 0, ""), nullptr);
+        CDialog* dialog = EditorOpenPlayersDialog(*view);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetRect().Width(), c.width);
+        EXPECT_EQ(dialog->GetRect().Height(), 250);
+        const int32_t last = c.sides - 1;
+        ASSERT_NE(dialog->GetItem(kPlayersFirstRadio + 3 * last), nullptr);
+        ASSERT_NE(dialog->GetItem(kPlayersFirstDelete + last), nullptr);
+        EXPECT_TRUE(Checked(dialog, kPlayersFirstRadio + 3 * last)) << "the side's race is checked";
+        if (c.sides > 8) {
+            // The ninth row starts a second column at the top.
+            const UiRect first = dialog->GetItem(kPlayersFirstRadio)->GetRect();
+            const UiRect ninth = dialog->GetItem(kPlayersFirstRadio + 3 * 8)->GetRect();
+            EXPECT_EQ(ninth.top, first.top);
+            EXPECT_GT(ninth.left, first.right);
+        }
+        Button(dialog, kPlayersFirstRadio + 3 * last)->SetCheck(0);
+        Button(dialog, kPlayersFirstRadio + 3 * last + 2)->SetCheck(1);
+        Button(dialog, kPlayersFirstDelete + 1)->SetCheck(1);
+        EditorClearCommandQueue();
+        Click(dialog, 1);
+        EXPECT_FALSE(IsShown(dialog));
+        EXPECT_EQ(GetSessionTables().players[size_t(last)]->race, 3);
+        ASSERT_EQ(QueuedCodes(), std::vector<int32_t>{kEditorDeletePlayers});
+        EXPECT_EQ(EditorCommandQueue[0].order->value, 1 << 1);
+    }
+    GameStep(0);
+    EXPECT_EQ(GetSessionTables().players[1], nullptr) << "the marked side is gone";
+    EXPECT_NE(GetSessionTables().players[2], nullptr);
+    // Cancel queues nothing.
+    CDialog* dialog = EditorOpenPlayersDialog(*view);
+    ASSERT_NE(dialog, nullptr);
+    EditorClearCommandQueue();
+    Click(dialog, 2);
+    EXPECT_TRUE(QueuedCodes().empty());
 }
 
 } // namespace map_dialogs_test
