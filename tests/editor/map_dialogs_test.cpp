@@ -4,6 +4,7 @@
 // name rules; and a map saved, opened again and saved again to the same bytes.
 #include "editor/editor.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/child_process.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/saved_game_fixture.h"
@@ -19,6 +20,7 @@
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "platform/temp_folder.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
@@ -687,5 +689,45 @@ TEST_F(MapDialogs, ThePlayersDialogSetsRacesAndQueuesTheDeletionOfMarkedSides)
     Click(dialog, 2);
     EXPECT_TRUE(QueuedCodes().empty());
 }
+
+
+#ifdef VANTREL_DATAKIT
+TEST_F(MapDialogs, TheSampleMapsListOneMapPerSurfaceAndTheSingleplayerMapOnlyWhenAsked)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "editor sample maps", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::string mount = "Z:" + folder;
+    for (char& c : mount)
+        if (c == '/')
+            c = '\\';
+    std::vector<std::string> surfaces;
+    for (int32_t n = 1; n <= 8; ++n)
+        surfaces.push_back("Surface" + std::to_string(n));
+    for (const std::string& name : surfaces)
+        for (const char* extension : {".lnd", ".mis"})
+            CFileSystem::Global().MountFile(mount, "Levels\\" + name + extension);
+    for (const char* name : {"Levels\\!Outpost.lnd", "Levels\\!Outpost.mis", "Levels\\Broken.mis"})
+        CFileSystem::Global().MountFile(mount, name);
+    ASSERT_TRUE(Exists("Levels\\Broken.mis"));
+
+    EditorSingleplayer = 0;
+    EditorCollectOpenList();
+    EditorSortOpenList(false, -1);
+    EXPECT_EQ(EditorOpenFileNames, surfaces) << "no single-player map, no broken mission";
+    ASSERT_EQ(EditorOpenLevelNames.size(), 8u);
+    EXPECT_EQ(EditorOpenLevelNames[0], "Winter");
+    EXPECT_EQ(EditorOpenLevelNames[7], "Moon");
+    EditorSingleplayer = 1;
+    EditorCollectOpenList();
+    EditorSortOpenList(false, -1);
+    ASSERT_EQ(EditorOpenFileNames.size(), 9u);
+    EXPECT_EQ(EditorOpenFileNames[0], "!Outpost");
+    EditorOpenFileNames.clear();
+    EditorOpenLevelNames.clear();
+}
+#endif
 
 } // namespace map_dialogs_test
