@@ -308,22 +308,25 @@ void BuildObjectsPage(Flow& flow)
     } else {
         x = r.left + kGap;
     }
-    auto* kind = new CComboBox;
-    kind->Create(kChild | 3, UiRect{x, y, x + boxWidth, y + line}, page, 1323, nullptr);
-    if (kind->List())
-        kind->List()->AddStrings(
-            {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
-    kind->SetCurSel(0);
-    kind->Release();
-    y += line + kGap;
+    // A combo's rectangle holds its dropped list too (room for four rows): with only the closed box's line the
+    // list would have no room, and the box no items and no text. The race box is made first so that the kind
+    // box above it, with its list, is drawn over it.
+    const int32_t kindTop = y, raceTop = y + line + kGap;
     auto* race = new CComboBox;
-    race->Create(kChild | 3, UiRect{x, y, x + boxWidth, y + line}, page, 1322, nullptr);
+    race->Create(kChild | 3, UiRect{x, raceTop, x + boxWidth, raceTop + 6 * line}, page, 1322, nullptr);
     if (race->List())
         race->List()->AddStrings({CString(Translate("translateRaceAUR")), CString(Translate("translateRaceKOR")),
                                   CString(Translate("translateRaceSEL")), CString(Translate("translateRaceNeutral"))});
     race->SetCurSel(0);
     race->Release();
-    y += line + kGap;
+    auto* kind = new CComboBox;
+    kind->Create(kChild | 3, UiRect{x, kindTop, x + boxWidth, kindTop + 6 * line}, page, 1323, nullptr);
+    if (kind->List())
+        kind->List()->AddStrings(
+            {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
+    kind->SetCurSel(0);
+    kind->Release();
+    y = raceTop + line + kGap;
     if (flow.wide) {
         flow.Advance(boxWidth + kGap, 0);
     } else {
