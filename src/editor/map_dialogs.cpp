@@ -26,7 +26,7 @@ std::vector<std::string> EditorOpenFileNames;
 
 namespace {
 
-constexpr int32_t kTerrainFileString = 4356;
+constexpr int32_t kTerrainFileId = 4356;
 constexpr int32_t kMissionPattern = 4868, kLevelPattern = 4869;
 constexpr int32_t kIdLevelName = 1131, kIdNewFileName = 1150, kIdFileName = 1132;
 constexpr int32_t kIdFirstSurface = 1137, kIdLastSurface = 1144;
@@ -41,36 +41,31 @@ std::optional<std::string> PendingOpenMap;
 std::optional<int32_t> PendingSurface;
 bool PropertiesCancelled = false;
 
-CButton* ButtonOf(CDialog* dialog, int32_t id)
+CButton* DialogButton(CDialog* dialog, int32_t id)
 {
     return dynamic_cast<CButton*>(dialog->GetItem(id));
 }
 
-bool IsChecked(CDialog* dialog, int32_t id)
+bool IsBoxChecked(CDialog* dialog, int32_t id)
 {
-    const CButton* button = ButtonOf(dialog, id);
+    const CButton* button = DialogButton(dialog, id);
     return button && button->IsChecked();
 }
 
 void Check(CDialog* dialog, int32_t id, bool on)
 {
-    if (CButton* button = ButtonOf(dialog, id))
+    if (CButton* button = DialogButton(dialog, id))
         button->SetCheck(on ? 1 : 0);
 }
 
-std::string ItemText(CDialog* dialog, int32_t id)
+std::string DialogItemText(CDialog* dialog, int32_t id)
 {
     CString text;
     dialog->GetItemText(id, text);
     return text.c_str();
 }
 
-CWorld* EditedWorld()
-{
-    return EditorEditedWorld();
-}
-
-void RedrawMinimapOf(CWorld* world)
+void ShowSeaOnMinimap(CWorld* world)
 {
     if (world && GetWorldMapWorld() == world)
         WorldMapRedraw(-1, -1, -1, -1, -1, 1);
@@ -80,7 +75,7 @@ void RedrawMinimapOf(CWorld* world)
 void EnableEighthSurface(CDialog* dialog)
 {
     if (CControl* moon = dialog->GetItem(kIdLastSurface))
-        moon->Enable(LoadResStringV(kTerrainFileString, nullptr, "teren8").IsZero() ? 0 : 1);
+        moon->Enable(LoadResStringV(kTerrainFileId, nullptr, "teren8").IsZero() ? 0 : 1);
 }
 
 void ShowSurface(CDialog* dialog, int32_t index)
@@ -93,7 +88,7 @@ void ShowSurface(CDialog* dialog, int32_t index)
 int32_t CheckedSurface(CDialog* dialog)
 {
     for (int32_t id = kIdFirstSurface; id <= kIdLastSurface; ++id)
-        if (IsChecked(dialog, id))
+        if (IsBoxChecked(dialog, id))
             return id - kIdFirstSurface;
     return 0;
 }
@@ -101,12 +96,12 @@ int32_t CheckedSurface(CDialog* dialog)
 // The land kind the radios show, -1 when neither radio is checked.
 int32_t CheckedLandKind(CDialog* dialog)
 {
-    if (IsChecked(dialog, kIdNormal))
-        return IsChecked(dialog, kIdShipyards) ? 1 : 0;
-    return IsChecked(dialog, kIdLava) ? 2 : -1;
+    if (IsBoxChecked(dialog, kIdNormal))
+        return IsBoxChecked(dialog, kIdShipyards) ? 1 : 0;
+    return IsBoxChecked(dialog, kIdLava) ? 2 : -1;
 }
 
-void SetSlider(CDialog* dialog, int32_t maximum, int32_t position)
+void SetSeaSlider(CDialog* dialog, int32_t maximum, int32_t position)
 {
     if (auto* slider = dynamic_cast<CSlider*>(dialog->GetItem(kIdSeaLevel))) {
         slider->SetRange(0, maximum, 0);
@@ -114,7 +109,7 @@ void SetSlider(CDialog* dialog, int32_t maximum, int32_t position)
     }
 }
 
-int32_t SliderPosition(CDialog* dialog)
+int32_t SeaSliderPosition(CDialog* dialog)
 {
     const auto* slider = dynamic_cast<const CSlider*>(dialog->GetItem(kIdSeaLevel));
     return slider ? slider->GetPos() : 0;
@@ -123,7 +118,7 @@ int32_t SliderPosition(CDialog* dialog)
 // Shipyards only go with normal land.
 void OnLandKindClick(CDialog* dialog, int32_t id)
 {
-    if (id == kIdLava || (id == kIdShipyards && IsChecked(dialog, kIdLava)))
+    if (id == kIdLava || (id == kIdShipyards && IsBoxChecked(dialog, kIdLava)))
         Check(dialog, kIdShipyards, false);
 }
 
@@ -240,7 +235,7 @@ int32_t EditorNewMapDialog(CDialog* dialog, uint32_t message, int32_t id, int32_
 {
     switch (message) {
     case 1:
-        SetSlider(dialog, 12800, 2048);
+        SetSeaSlider(dialog, 12800, 2048);
         ShowSurface(dialog, std::clamp(EditorSurfaceIndex, 0, 7));
         Check(dialog, 1133, true);
         Check(dialog, kIdNormal, true);
@@ -252,23 +247,23 @@ int32_t EditorNewMapDialog(CDialog* dialog, uint32_t message, int32_t id, int32_
         break;
     case 0:
         if (id == 1) {
-            const std::string fileName = ItemText(dialog, kIdNewFileName);
+            const std::string fileName = DialogItemText(dialog, kIdNewFileName);
             if (RefuseUnusableName(dialog, kIdNewFileName, fileName))
                 break;
             NewMapRequest request;
             EditorSurfaceIndex = CheckedSurface(dialog);
             std::snprintf(request.terrainName, sizeof request.terrainName, "teren%d", EditorSurfaceIndex + 1);
             request.landKind = std::max(CheckedLandKind(dialog), 0);
-            request.seaLevel = SliderPosition(dialog);
+            request.seaLevel = SeaSliderPosition(dialog);
             int32_t checked = 0;
             for (int32_t radio : kSizeRadios)
-                if (IsChecked(dialog, radio)) {
+                if (IsBoxChecked(dialog, radio)) {
                     checked = radio;
                     break;
                 }
             EditorNewMapSize(checked, request.width, request.height);
             EditorFileName = fileName;
-            EditorLevelName = ItemText(dialog, kIdLevelName);
+            EditorLevelName = DialogItemText(dialog, kIdLevelName);
             if (EditorLevelName.empty())
                 EditorLevelName = EditorFileName;
             PendingNewMap = request;
@@ -368,10 +363,10 @@ int32_t EditorOpenMapDialog(CDialog* dialog, uint32_t message, int32_t id, int32
 
 int32_t EditorPropertiesDialog(CDialog* dialog, uint32_t message, int32_t id, int32_t value)
 {
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorEditedWorld();
     switch (message) {
     case 1: {
-        SetSlider(dialog, 8190, world ? world->waterLevel : 0);
+        SetSeaSlider(dialog, 8190, world ? world->waterLevel : 0);
         const int32_t surface = EditorSurfaceIndexOf(CFileSystem::Global().GetNameByGuid(LoadedTerrainGuid()));
         EditorSurfaceIndex = std::max(surface, 0);
         ShowSurface(dialog, EditorSurfaceIndex);
@@ -392,21 +387,21 @@ int32_t EditorPropertiesDialog(CDialog* dialog, uint32_t message, int32_t id, in
         // The sea moves while the slider does, also when the dialog is then cancelled.
         if (world) {
             world->waterLevel = value;
-            RedrawMinimapOf(world);
+            ShowSeaOnMinimap(world);
         }
         return 1;
     case 0:
         if (id == 1) {
-            const std::string fileName = ItemText(dialog, kIdFileName);
+            const std::string fileName = DialogItemText(dialog, kIdFileName);
             if (RefuseUnusableName(dialog, kIdFileName, fileName))
                 break;
             PendingSurface = CheckedSurface(dialog);
             const int32_t kind = CheckedLandKind(dialog);
             if (world && kind >= 0 && kind != world->descriptor.liquidKind) {
                 world->descriptor.liquidKind = uint8_t(kind);
-                RedrawMinimapOf(world);
+                ShowSeaOnMinimap(world);
             }
-            EditorLevelName = ItemText(dialog, kIdLevelName);
+            EditorLevelName = DialogItemText(dialog, kIdLevelName);
             EditorFileName = fileName;
             if (EditorLevelName.empty())
                 EditorLevelName = EditorFileName;

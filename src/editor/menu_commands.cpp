@@ -12,11 +12,10 @@
 
 namespace {
 
-constexpr int32_t kMenuNew = 40352, kMenuOpen = 40353, kMenuSave = 40324, kMenuSaveAs = 40359,
-                  kMenuProperties = 40355;
-constexpr uint32_t kOkOnly = 0;
+constexpr int32_t kMenuNew = 40352, kMenuOpen = 40353, kMenuSave = 40324, kMenuSaveAs = 40359, kMenuProperties = 40355;
+constexpr uint32_t kMenuMessageOk = 0;
 
-void RunDialog(int32_t resource, DialogProc procedure)
+void RunMapDialog(int32_t resource, DialogProc procedure)
 {
     auto* dialog = new CDialog(TemplateName{resource}, nullptr);
     if (dialog->IsOpen())
@@ -36,17 +35,17 @@ int32_t CEditorView::OnMenuCommand(int32_t command)
 {
     switch (command) {
     case kMenuNew:
-        RunDialog(kNewMapDialogId, EditorNewMapDialog);
+        RunMapDialog(kNewMapDialogId, EditorNewMapDialog);
         return 1;
     case kMenuOpen:
-        RunDialog(kOpenMapDialogId, EditorOpenMapDialog);
+        RunMapDialog(kOpenMapDialogId, EditorOpenMapDialog);
         return 1;
     case kMenuProperties:
-        RunDialog(kPropertiesDialogId, EditorPropertiesDialog);
+        RunMapDialog(kPropertiesDialogId, EditorPropertiesDialog);
         return 1;
     case kMenuSaveAs:
         if (MapReadyToSave(*this))
-            RunDialog(kSaveAsDialogId, EditorSaveMap);
+            RunMapDialog(kSaveAsDialogId, EditorSaveMap);
         return 1;
     case kMenuSave: {
         if (CWorld* world = EditorEditedWorld())
@@ -54,11 +53,11 @@ int32_t CEditorView::OnMenuCommand(int32_t command)
         if (!MapReadyToSave(*this))
             return 1;
         if (EditorFileName.empty()) {
-            RunDialog(kSaveAsDialogId, EditorSaveMap);
+            RunMapDialog(kSaveAsDialogId, EditorSaveMap);
             return 1;
         }
         if (!EditorSingleplayer && EditorFileName[0] == '!') {
-            ShowMessageBox(Translate(kInvalidNameText), kOkOnly, nullptr, nullptr, nullptr, nullptr, 0);
+            ShowMessageBox(Translate(kInvalidNameText), kMenuMessageOk, nullptr, nullptr, nullptr, nullptr, 0);
             return 1;
         }
         EditorWriteMap(EditorFileName);

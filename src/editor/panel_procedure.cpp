@@ -7,6 +7,8 @@
 #include "editor/objects_page.h"
 #include "editor/tool_panel.h"
 #include "gameview/campaign_interface.h"
+#include "gameview/game_interface.h"
+#include "gameview/interface_view.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
@@ -17,8 +19,6 @@
 #include "ui/scroll_bar.h"
 #include "ui/tab_control.h"
 #include "world/placement.h"
-#include "gameview/game_interface.h"
-#include "gameview/interface_view.h"
 #include "world/world.h"
 
 #include <algorithm>

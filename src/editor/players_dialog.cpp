@@ -5,6 +5,7 @@
 #include "editor/editor_view.h"
 #include "editor/object_preview.h"
 #include "editor/objects_page.h"
+#include "editor/tool_panel.h"
 #include "foundation/translation.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
@@ -29,9 +30,8 @@
 namespace {
 
 constexpr uint32_t kPlayersDialogStyle = 0x10400001;
-constexpr uint32_t kChild = kStylePopup | kStyleVisible;
-constexpr int32_t kLookLabel = 2;
-constexpr uint32_t kOkOnly = 0;
+constexpr uint32_t kPlayersChild = kStylePopup | kStyleVisible;
+constexpr uint32_t kPlayersMessageOk = 0;
 constexpr int32_t kRowsPerColumn = 8;
 
 std::optional<uint32_t> PendingDeletion;
@@ -44,31 +44,22 @@ int32_t CountPlayers()
     return n;
 }
 
-TextSize Measure(const char* text)
-{
-    const CScheme* scheme = GetInterfaceScheme(kLookLabel);
-    const CSchemeState* s0 = scheme ? scheme->GetState(0) : nullptr;
-    const CBitmapFont* font = s0 ? GetInterfaceFont(s0->FontNumber()) : nullptr;
-    if (!font)
-        return TextSize{int32_t(std::string(text).size()) * 8, 16};
-    return LayoutText(text, 0, *font, -1);
-}
-
 void AddLabel(CDialog* dialog, const char* text, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     auto* label = new CStatic;
-    label->Create(text, kChild | 12, UiRect{x, y, x + width, y + height}, dialog, -1, GetInterfaceScheme(kLookLabel));
+    label->Create(text, kPlayersChild | 12, UiRect{x, y, x + width, y + height}, dialog, -1,
+                  GetInterfaceScheme(kLookStatic));
     label->Release();
 }
 
 void AddButton(CDialog* dialog, const char* text, uint32_t style, const UiRect& rect, int32_t id)
 {
     auto* button = new CButton;
-    button->Create(text, kChild | style, rect, dialog, id, nullptr);
+    button->Create(text, kPlayersChild | style, rect, dialog, id, nullptr);
     button->Release();
 }
 
-bool IsChecked(CDialog* dialog, int32_t id)
+bool IsRowChecked(CDialog* dialog, int32_t id)
 {
     const auto* button = dynamic_cast<const CButton*>(dialog->GetItem(id));
     return button && button->IsChecked();
@@ -80,10 +71,10 @@ void BuildRows(CDialog* dialog)
     dialog->GetClientRect(client);
     const char* playerText = Translate("translateEditorPlayer");
     const char* deleteText = Translate("translateEditorDelete");
-    const int32_t line = Measure("0").height;
-    const int32_t playerWidth = Measure(playerText).width;
-    const int32_t raceWidth = Measure(Translate("translateRaceAUR")).width;
-    const int32_t deleteWidth = Measure(deleteText).width * 3 / 2;
+    const int32_t line = EditorMeasureText("0", kLookStatic).height;
+    const int32_t playerWidth = EditorMeasureText(playerText, kLookStatic).width;
+    const int32_t raceWidth = EditorMeasureText(Translate("translateRaceAUR"), kLookStatic).width;
+    const int32_t deleteWidth = EditorMeasureText(deleteText, kLookStatic).width * 3 / 2;
     const int32_t rowWidth = playerWidth + 3 * raceWidth + deleteWidth;
     const int32_t n = CountPlayers();
     const int32_t columns = n > kRowsPerColumn ? 2 : 1;
@@ -131,13 +122,15 @@ void BuildRows(CDialog* dialog)
     }
     const char* okText = Translate("translateDialogButtonOK");
     const char* cancelText = Translate("translateDialogButtonCancel");
-    const int32_t buttonWidth = std::max(Measure(okText).width, Measure(cancelText).width) * 5 / 4;
+    const int32_t buttonWidth =
+        std::max(EditorMeasureText(okText, kLookStatic).width, EditorMeasureText(cancelText, kLookStatic).width) * 5 /
+        4;
     const int32_t buttonHeight = line * 3 / 2;
     const int32_t left = client.left + (client.Width() - 2 * buttonWidth) / 2;
     const int32_t top = client.bottom - buttonHeight - line / 2;
     AddButton(dialog, okText, 0x1 | kStyleGroup, UiRect{left, top, left + buttonWidth, top + buttonHeight}, 1);
-    AddButton(dialog, cancelText, kStyleGroup, UiRect{left + buttonWidth, top, left + 2 * buttonWidth, top + buttonHeight},
-              2);
+    AddButton(dialog, cancelText, kStyleGroup,
+              UiRect{left + buttonWidth, top, left + 2 * buttonWidth, top + buttonHeight}, 2);
 }
 
 void TakeChoices(CDialog* dialog)
@@ -149,9 +142,9 @@ void TakeChoices(CDialog* dialog)
         if (!player)
             continue;
         for (int32_t race = 1; race <= 3; ++race)
-            if (IsChecked(dialog, race + 1306 + 3 * row))
+            if (IsRowChecked(dialog, race + 1306 + 3 * row))
                 player->race = race;
-        if (IsChecked(dialog, kPlayersFirstDelete + slot))
+        if (IsRowChecked(dialog, kPlayersFirstDelete + slot))
             deletion |= 1u << slot;
         ++row;
     }
@@ -256,7 +249,7 @@ int32_t EditorCheckStartPoints(CEditorView& view, int32_t require)
     if (missing.empty())
         return 1;
     missing.pop_back();
-    ShowMessageBox(EditorStartPointMessage(missing).c_str(), kOkOnly, nullptr, nullptr, nullptr, nullptr, 0);
+    ShowMessageBox(EditorStartPointMessage(missing).c_str(), kPlayersMessageOk, nullptr, nullptr, nullptr, nullptr, 0);
     return 0;
 }
 

@@ -13,10 +13,10 @@
 namespace {
 
 constexpr int32_t kIdName = 1132;
-constexpr uint32_t kOkOnly = 0;
+constexpr uint32_t kSaveMessageOk = 0;
 constexpr const char* kSaveFailedText = "translateSaveLoadErrorSaveMessage";
 
-void SaveSteps(CDialog* dialog)
+void SaveUnderTypedName(CDialog* dialog)
 {
     CString text;
     dialog->GetItemText(kIdName, text);
@@ -43,11 +43,10 @@ int32_t EditorWriteMap(const std::string& name)
         world->descriptor.name = world->name;
     // The level goes first under the name, so that the mission names this level and not the one it came from.
     const bool written = world && EditorMapNameUsable(name) && !name.empty() &&
-                         world->SaveLevel(name.c_str(), plat::Guid{}, 0) &&
-                         SaveMission(name.c_str(), plat::Guid{}, 0);
+                         world->SaveLevel(name.c_str(), plat::Guid{}, 0) && SaveMission(name.c_str(), plat::Guid{}, 0);
     if (!written) {
         plat::Log("Editor: the map \"%s\" could not be written", name.c_str());
-        ShowMessageBox(Translate(kSaveFailedText), kOkOnly, nullptr, nullptr, nullptr, nullptr, 0);
+        ShowMessageBox(Translate(kSaveFailedText), kSaveMessageOk, nullptr, nullptr, nullptr, nullptr, 0);
     }
     return written ? 1 : 0;
 }
@@ -57,6 +56,6 @@ int32_t EditorSaveMap(CDialog* dialog, uint32_t message, int32_t id, int32_t val
     if ((message == 0 && id == 2))
         dialog->EndDialog(-1);
     else if ((message == 0 && id == 1) || (message == kMsgEditEnter && id == kIdName && value == 1))
-        SaveSteps(dialog);
+        SaveUnderTypedName(dialog);
     return CDialog::DefaultProc(dialog, message, id, value);
 }

@@ -103,7 +103,9 @@ constexpr int32_t kLookButtonEntry = 3;
 constexpr int32_t kLookArrowBack = 41;
 constexpr int32_t kLookArrowNext = 42;
 
-TextSize Measure(const char* text, int32_t look)
+} // namespace
+
+TextSize EditorMeasureText(const char* text, int32_t look)
 {
     const CScheme* scheme = GetInterfaceScheme(look);
     const CSchemeState* s0 = scheme ? scheme->GetState(0) : nullptr;
@@ -111,6 +113,13 @@ TextSize Measure(const char* text, int32_t look)
     if (!font)
         return TextSize{int32_t(std::string(text).size()) * 8, 16};
     return LayoutText(text, 0, *font, -1);
+}
+
+namespace {
+
+TextSize Measure(const char* text, int32_t look)
+{
+    return EditorMeasureText(text, look);
 }
 
 int32_t LineHeight()

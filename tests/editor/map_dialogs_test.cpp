@@ -5,6 +5,7 @@
 #include "editor/editor.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
+#include "fixtures/editor_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/saved_game_fixture.h"
@@ -26,12 +27,12 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/button.h"
+#include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
 #include "ui/window_manager.h"
-#include "ui/control.h"
 #include "vehicles/order.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
@@ -75,37 +76,17 @@ protected:
         for (const std::string& name : maps)
             fs.DeleteFile(name);
         InstallBuildingTestDatabase({}, CatalogueTypes());
-        CVfsFile file;
-        ASSERT_TRUE(file.Open("Parameters\\objdef.txt", kStreamWrite));
-        const std::string catalogue = "Plant\r\nStartMark\r\nPointMark\r\n";
-        file.Write(catalogue.data(), int32_t(catalogue.size()));
-        ASSERT_TRUE(file.Close());
+        ASSERT_TRUE(WriteEditorCatalogue("Plant\r\nStartMark\r\nPointMark\r\n"));
         WriteTestTerrainFile("teren2", MakeTestTerrain(3), TestGuid(0x7E, 2));
         WriteTestTerrainFile("teren4", MakeTestTerrain(3), TestGuid(0x7E, 4));
-        EmptySession();
-        SetGameMode(kModeNoGame);
-        EditorResetState();
-        InputFlags = 0;
-        std::memset(KeyState, 0, sizeof KeyState);
-        SetGameViewCursorCell(20, 20);
-        ASSERT_EQ(FrontEndMenuResult(kFrontEndResultEditor), 1);
-        view = GetEditorView();
+        view = StartEditorFromFrontEnd();
         ASSERT_NE(view, nullptr);
-        GameStep(0);
         world = GetSessionTables().worlds[0];
-        ASSERT_NE(world, nullptr);
-        GetSessionTables().currentWorld = world;
         ASSERT_TRUE(LoadPanelLookSet());
     }
     void TearDown() override
     {
-        std::memset(KeyState, 0, sizeof KeyState);
-        InputFlags = 0;
-        EmptySession();
-        RemoveAllTopLevelWindows();
-        EditorResetState();
-        ReleaseInterfaceData();
-        SetGameViewCursorCell(-1, -1);
+        EndEditorSession();
         SavedGameTest::TearDown();
     }
 
@@ -299,8 +280,8 @@ TEST_F(MapDialogs, TheNewMapDialogQueuesTheChosenSizeSurfaceLandKindAndNames)
 
 TEST_F(MapDialogs, ShipyardsGoOnlyWithNormalLandAndTheEighthSurfaceNeedsItsFile)
 {
-    for (auto [resource, procedure] : {std::pair{kNewMapDialogId, &EditorNewMapDialog},
-                                       std::pair{kPropertiesDialogId, &EditorPropertiesDialog}}) {
+    for (auto [resource, procedure] :
+         {std::pair{kNewMapDialogId, &EditorNewMapDialog}, std::pair{kPropertiesDialogId, &EditorPropertiesDialog}}) {
         SCOPED_TRACE(resource);
         CDialog* dialog = Open(resource, procedure);
         ASSERT_NE(Button(dialog, 1144), nullptr);
@@ -377,7 +358,6 @@ TEST_F(MapDialogs, ThePropertiesSliderMovesTheSeaAtOnceAndOkSetsLandKindNamesAnd
     EXPECT_EQ(EditorCommandQueue[0].order->value, 3);
 }
 
-
 TEST_F(MapDialogs, TheOpenListHasEveryReadableMapOnceSortedAndSingleplayerMapsOnlyWhenAsked)
 {
     SaveAs("beta", "Alpha");
@@ -395,8 +375,8 @@ TEST_F(MapDialogs, TheOpenListHasEveryReadableMapOnceSortedAndSingleplayerMapsOn
         EditorSingleplayer = singleplayer;
         CDialog* dialog = Open(kOpenMapDialogId, EditorOpenMapDialog);
         EXPECT_TRUE(Checked(dialog, 1394));
-        const std::vector<std::string> expected =
-            singleplayer ? std::vector<std::string>{"!solo", "alpha", "beta"} : std::vector<std::string>{"alpha", "beta"};
+        const std::vector<std::string> expected = singleplayer ? std::vector<std::string>{"!solo", "alpha", "beta"}
+                                                               : std::vector<std::string>{"alpha", "beta"};
         EXPECT_EQ(EditorOpenFileNames, expected) << "sorted by file name; the broken mission, the level without "
                                                     "a mission and the levels of listed missions are not listed";
         auto* list = dynamic_cast<CListBox*>(dialog->GetItem(1130));
@@ -487,7 +467,6 @@ TEST_F(MapDialogs, AFailedWriteIsReportedAndLeavesNoFile)
     ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.mis", missionDisk));
     EXPECT_FALSE(std::filesystem::exists(missionDisk));
 }
-
 
 TEST_F(MapDialogs, AMapSavedOpenedAndSavedAgainKeepsItsBytesAndGrids)
 {
@@ -690,7 +669,6 @@ TEST_F(MapDialogs, ThePlayersDialogSetsRacesAndQueuesTheDeletionOfMarkedSides)
     EXPECT_TRUE(QueuedCodes().empty());
 }
 
-
 #ifdef VANTREL_DATAKIT
 TEST_F(MapDialogs, TheSampleMapsListOneMapPerSurfaceAndTheSingleplayerMapOnlyWhenAsked)
 {
@@ -699,18 +677,12 @@ TEST_F(MapDialogs, TheSampleMapsListOneMapPerSurfaceAndTheSingleplayerMapOnlyWhe
     ChildProcess datakit;
     ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "editor sample maps", folder}, {}, scratch / "log"));
     ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::string mount = "Z:" + folder;
-    for (char& c : mount)
-        if (c == '/')
-            c = '\\';
     std::vector<std::string> surfaces;
-    for (int32_t n = 1; n <= 8; ++n)
+    for (int32_t n = 1; n <= 8; ++n) {
         surfaces.push_back("Surface" + std::to_string(n));
-    for (const std::string& name : surfaces)
-        for (const char* extension : {".lnd", ".mis"})
-            CFileSystem::Global().MountFile(mount, "Levels\\" + name + extension);
-    for (const char* name : {"Levels\\!Outpost.lnd", "Levels\\!Outpost.mis", "Levels\\Broken.mis"})
-        CFileSystem::Global().MountFile(mount, name);
+        MountDatakitFiles(folder, {"Levels\\" + surfaces.back() + ".lnd", "Levels\\" + surfaces.back() + ".mis"});
+    }
+    MountDatakitFiles(folder, {"Levels\\!Outpost.lnd", "Levels\\!Outpost.mis", "Levels\\Broken.mis"});
     ASSERT_TRUE(Exists("Levels\\Broken.mis"));
 
     EditorSingleplayer = 0;

@@ -147,8 +147,8 @@ bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const
 
 bool WriteEditorSampleMaps(const datakit::Context& ctx, std::string& error)
 {
-    static const char* const kSurfaceTitles[8] = {"Winter",   "Early spring", "Spring",    "Summer",
-                                                  "Desert",   "Volcanic",     "Lava pits", "Moon"};
+    static const char* const kSurfaceTitles[8] = {"Winter", "Early spring", "Spring",    "Summer",
+                                                  "Desert", "Volcanic",     "Lava pits", "Moon"};
     for (uint8_t n = 1; n <= 8; ++n)
         if (!WriteSurfaceMap(ctx, "Surface" + std::to_string(n), kSurfaceTitles[n - 1], uint8_t(1 + n), n, error))
             return false;
