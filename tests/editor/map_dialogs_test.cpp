@@ -278,6 +278,29 @@ TEST_F(MapDialogs, TheNewMapDialogQueuesTheChosenSizeSurfaceLandKindAndNames)
     EXPECT_TRUE(QueuedCodes().empty());
 }
 
+TEST_F(MapDialogs, TheEditorMenuOpensEachDialogFromItsResource)
+{
+    struct Case
+    {
+        int32_t command;
+        int32_t item; // an item only that dialog has
+    } cases[] = {{40352, 1150}, {40353, 1130}, {40355, 1132}, {40359, 1132}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        RemoveAllTopLevelWindows();
+        // The menu bar's command reaches the view's menu procedure as message 273.
+        view->MenuProc(nullptr, 273, c.command, 0);
+        ASSERT_FALSE(TopLevelWindows().empty());
+        auto* dialog = dynamic_cast<CDialog*>(TopLevelWindows().back());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(dialog->GetItem(c.item), nullptr);
+        EXPECT_TRUE(dialog->GetDialogState() & kDialogModal);
+        Click(dialog, 2);
+        EXPECT_FALSE(IsShown(dialog));
+    }
+    EXPECT_EQ(view->OnMenuCommand(8202), 0) << "not the editor's own";
+}
+
 TEST_F(MapDialogs, ShipyardsGoOnlyWithNormalLandAndTheEighthSurfaceNeedsItsFile)
 {
     for (auto [resource, procedure] :
