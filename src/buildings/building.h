@@ -391,6 +391,11 @@ public:
     // Links: the raw form touches no map cell; SetLinkedBuilding keeps the entrance bit of a working building.
     void SetLinkedBuildingRaw(CGameObject* other);
     CGameObject* GetLinkedBuilding() const { return linkedBuilding; }
+    // What the map editor asks before a building leaves the map: its orders end, a partner's door it holds is
+    // let go and its link dropped (CancelWork); a link whose partner left the map is dropped, else a wait for
+    // power starts its retry delay again (RecheckLink).
+    void CancelWork();
+    void RecheckLink();
     void CollectPassageExits(CObjectArray& out);
     static uint32_t SelectPassageVariant(uint32_t typeId, int32_t flag);
     // The hand-shake with a vehicle driving through: a direction index 0-7, -1 (not now), 0x80000001 (busy with

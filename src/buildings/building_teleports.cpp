@@ -94,6 +94,27 @@ void CBuilding::SetLinkedBuildingRaw(CGameObject* other)
     ReleaseRef(std::exchange(linkedBuilding, other));
 }
 
+void CBuilding::CancelWork()
+{
+    SetNextOrder(nullptr);
+    EmptyOrderQueue();
+    if (holdingPartnerDoor)
+        if (CBuilding* partner = AsBuilding(linkedBuilding))
+            partner->workState = 0;
+    holdingPartnerDoor = 0;
+    SetLinkedBuildingRaw(nullptr);
+}
+
+void CBuilding::RecheckLink()
+{
+    if (linkedBuilding && !(linkedBuilding->flags & kGameObjectOnMap)) {
+        SetLinkedBuildingRaw(nullptr);
+        return;
+    }
+    if (waitingForPower)
+        powerRetryDelay = buildingType == kPowerRelay ? 30 : 80;
+}
+
 void CBuilding::SetLinkedBuilding(CBuilding* other)
 {
     if (other == linkedBuilding)

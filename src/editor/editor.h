@@ -1,6 +1,6 @@
 // The map editor subsystem: the editor view with its state, command queue, tick and map start (game mode 3),
-// its object catalogue, its tool panel with the objects page and preview, and the terrain derivation that the world
-// shares with the editor.
+// its object catalogue, its tool panel with the objects page and preview, the map dialogs, the players dialog and
+// the checks before a save, and the terrain derivation that the world shares with the editor.
 #pragma once
 #include "editor/classic_random.h"
 #include "editor/deposits.h"
@@ -12,12 +12,14 @@
 #include "editor/line_tools.h"
 #include "editor/liquid_kinds.h"
 #include "editor/liquid_tools.h"
+#include "editor/map_dialogs.h"
 #include "editor/map_repairs.h"
 #include "editor/object_catalogue.h"
 #include "editor/object_check.h"
 #include "editor/object_preview.h"
 #include "editor/objects_page.h"
 #include "editor/passages.h"
+#include "editor/players_dialog.h"
 #include "editor/reseat.h"
 #include "editor/retile.h"
 #include "editor/terrain_cells.h"

@@ -131,6 +131,15 @@ int32_t CEditorView::OnKeyDown(int32_t key, uint32_t flags)
         ResetStatusTexts();
         break;
     }
+    case 336:
+    case 337:
+    case 338:
+    case 339:
+    case 340: {
+        static constexpr int32_t kMenuCommands[5] = {40352, 40324, 40359, 40353, 40355};
+        OnMenuCommand(kMenuCommands[code - 336]);
+        break;
+    }
     default:
         break;
     }

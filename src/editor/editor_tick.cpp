@@ -44,6 +44,7 @@ constexpr uint8_t kLeftShiftKey = 0x2A;
 constexpr int32_t kTerrainFileString = 4356; // "Terrains", "%s.dat"
 constexpr int32_t kLevelFileString = 4865;   // "Levels", "%s.lnd"
 constexpr int32_t kMissionFileString = 4866; // "Levels", "%s.mis"
+constexpr int32_t kWholeMissionResources = 15;
 
 CWorld* EditedWorld()
 {
@@ -307,7 +308,8 @@ void CEditorView::OpenMap(const std::vector<uint8_t>& block)
     const std::string name(text, strnlen(text, block.size()));
     bool loaded = false;
     if (const plat::Guid mission = LoadResStringV(kMissionFileString, nullptr, name.c_str()); !mission.IsZero())
-        loaded = LoadMission(mission, 0, 15, 0, -1) != 0;
+        // World argument 15 keeps the resources as the map has them (a resource level would scale them down).
+        loaded = LoadMission(mission, kWholeMissionResources, 0, 0, -1) != 0;
     if (!loaded)
         if (const plat::Guid level = LoadResStringV(kLevelFileString, nullptr, name.c_str()); !level.IsZero())
             loaded = LoadLevelForEditor(level, 0) != 0;

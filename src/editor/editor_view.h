@@ -87,6 +87,9 @@ public:
     // (panel_procedure.cpp). Always 1.
     int32_t OnPanelMessage(CWindow* window, uint32_t message, int32_t id, int32_t value);
     int32_t MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value) override;
+    // The editor menu's commands (menu_commands.cpp): the map dialogs, and the save with its checks. Commands
+    // that are not the editor's answer 0.
+    int32_t OnMenuCommand(int32_t command);
     // A row of the objects page's list was chosen.
     void OnListRow(int32_t row);
     // A brush slider moved to the position.

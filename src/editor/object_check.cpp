@@ -68,7 +68,10 @@ void EditorRemoveBuilding(CEditorView& view, CGameObject* object)
             addOn->AddRef();
             attached.push_back(addOn);
         }
+    building->CancelWork();
     for (CGameObject* addOn : attached) {
+        if (auto* attachedBuilding = dynamic_cast<CBuilding*>(addOn))
+            attachedBuilding->CancelWork();
         addOn->RemoveFromMap(0);
         addOn->Release();
     }

@@ -408,13 +408,10 @@ void EditorRecheckPlayerLinks(CEditorView& view, CWorldPlayer* part)
     (void)view;
     if (!part)
         return;
-    // A link whose partner left the map is dropped.
     for (CObjectArray* list : {*part->GetUnitList(), *part->GetBuildingList()})
         for (int32_t i = 0; list && i < list->GetSize(); ++i)
             if (auto* building = dynamic_cast<CBuilding*>((*list)[i]))
-                if (CGameObject* partner = building->GetLinkedBuilding())
-                    if (!(partner->flags & kGameObjectOnMap))
-                        building->SetLinkedBuildingRaw(nullptr);
+                building->RecheckLink();
 }
 
 int32_t EditorObjectKindsInRect(CEditorView& view, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t layer)

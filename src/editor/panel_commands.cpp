@@ -4,6 +4,7 @@
 #include "editor/editor_view.h"
 #include "editor/liquid_tools.h"
 #include "editor/object_preview.h"
+#include "editor/players_dialog.h"
 #include "editor/retile.h"
 #include "editor/terrain_update.h"
 #include "editor/tile_paint.h"
@@ -251,6 +252,9 @@ void EditorOnPanelCommand(CEditorView& view, int32_t page, int32_t id)
         } else {
             UseTool(view, kModeLiquid);
         }
+    } else if (id == 1327) {
+        EditorCheckStartPoints(view, 0);
+        EditorOpenPlayersDialog(view);
     } else if (id == 1268) {
         EditorToolFlags ^= kToolTrash;
     } else if (id == 1269) {

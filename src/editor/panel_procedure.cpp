@@ -7,6 +7,8 @@
 #include "editor/objects_page.h"
 #include "editor/tool_panel.h"
 #include "gameview/campaign_interface.h"
+#include "gameview/game_interface.h"
+#include "gameview/interface_view.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
@@ -25,6 +27,8 @@
 namespace {
 
 constexpr int32_t kIdList = 1320, kIdNumber = 1280, kIdRace = 1322, kIdTabs = 8461;
+// Heights from here up stand on the tunnel layer.
+constexpr int32_t kTunnelLevelZ = 8192;
 
 CSlider* Slider(CEditorView& view, int32_t page, int32_t id)
 {
@@ -56,6 +60,16 @@ void ShowChosenNumber(CEditorView& view, int32_t number)
         page->SetItemText(kIdNumber, text);
 }
 
+// The first view looks at the chosen point; (-1, -1) leaves it where it is.
+void PointFirstView(int32_t x, int32_t y)
+{
+    if (!GameInterfaceExists())
+        return;
+    if (CInterfaceView* shown = CGameInterface::GetView(0))
+        if (CViewPage* page = shown->CurrentPage())
+            page->MoveTo(x, y, -1);
+}
+
 } // namespace
 
 void CEditorView::OnListRow(int32_t row)
@@ -68,23 +82,28 @@ void CEditorView::OnListRow(int32_t row)
         const bool marks = (EditorToolFlags & kToolMarkPoints) != 0;
         // The row counts the present points in number order.
         int32_t found = marks ? -1 : 16, seen = -1;
+        int32_t x = -1, y = -1, z = 0;
         for (int32_t n = 0; n < (marks ? kMarkPointCount : 16); ++n) {
-            int32_t x = 0, y = 0, z = 0, value = 0;
+            int32_t value = 0;
             const bool present =
                 marks ? world->FindPoint(uint32_t(n), x, y, z, value) != 0 : world->GetStartPoint(n, x, y);
             if (present && ++seen == row) {
                 found = n;
                 break;
             }
+            x = y = -1;
         }
         if (marks) {
             if (found < 0)
                 return;
             pointIndex = found;
+            if (GameInterfaceExists() && CGameInterface::GetView(-1))
+                CGameInterface::SetGroundView(z < kTunnelLevelZ ? 1 : 0, -1);
         } else {
             startPointPlayer = found;
         }
         ShowChosenNumber(*this, found);
+        PointFirstView(x, y);
     } else if (mode == kModeObjects) {
         if (paletteEntry >= 0 && objectCategory > 0 && heldObject && IsKindOf(heldObject->GetClassId(), kKindBuilding))
             GetPlacement().Clear();
@@ -138,6 +157,9 @@ int32_t CEditorView::OnPanelMessage(CWindow* window, uint32_t message, int32_t i
     case 17:
         if (id == kIdList)
             OnListRow(value);
+        break;
+    case 273:
+        OnMenuCommand(id);
         break;
     case 272:
         if (value == 1)

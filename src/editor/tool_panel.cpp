@@ -103,7 +103,9 @@ constexpr int32_t kLookButtonEntry = 3;
 constexpr int32_t kLookArrowBack = 41;
 constexpr int32_t kLookArrowNext = 42;
 
-TextSize Measure(const char* text, int32_t look)
+} // namespace
+
+TextSize EditorMeasureText(const char* text, int32_t look)
 {
     const CScheme* scheme = GetInterfaceScheme(look);
     const CSchemeState* s0 = scheme ? scheme->GetState(0) : nullptr;
@@ -111,6 +113,13 @@ TextSize Measure(const char* text, int32_t look)
     if (!font)
         return TextSize{int32_t(std::string(text).size()) * 8, 16};
     return LayoutText(text, 0, *font, -1);
+}
+
+namespace {
+
+TextSize Measure(const char* text, int32_t look)
+{
+    return EditorMeasureText(text, look);
 }
 
 int32_t LineHeight()
@@ -308,22 +317,25 @@ void BuildObjectsPage(Flow& flow)
     } else {
         x = r.left + kGap;
     }
-    auto* kind = new CComboBox;
-    kind->Create(kChild | 3, UiRect{x, y, x + boxWidth, y + line}, page, 1323, nullptr);
-    if (kind->List())
-        kind->List()->AddStrings(
-            {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
-    kind->SetCurSel(0);
-    kind->Release();
-    y += line + kGap;
+    // A combo's rectangle holds its dropped list too (room for four rows): with only the closed box's line the
+    // list would have no room, and the box no items and no text. The race box is made first so that the kind
+    // box above it, with its list, is drawn over it.
+    const int32_t kindTop = y, raceTop = y + line + kGap;
     auto* race = new CComboBox;
-    race->Create(kChild | 3, UiRect{x, y, x + boxWidth, y + line}, page, 1322, nullptr);
+    race->Create(kChild | 3, UiRect{x, raceTop, x + boxWidth, raceTop + 6 * line}, page, 1322, nullptr);
     if (race->List())
         race->List()->AddStrings({CString(Translate("translateRaceAUR")), CString(Translate("translateRaceKOR")),
                                   CString(Translate("translateRaceSEL")), CString(Translate("translateRaceNeutral"))});
     race->SetCurSel(0);
     race->Release();
-    y += line + kGap;
+    auto* kind = new CComboBox;
+    kind->Create(kChild | 3, UiRect{x, kindTop, x + boxWidth, kindTop + 6 * line}, page, 1323, nullptr);
+    if (kind->List())
+        kind->List()->AddStrings(
+            {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
+    kind->SetCurSel(0);
+    kind->Release();
+    y = raceTop + line + kGap;
     if (flow.wide) {
         flow.Advance(boxWidth + kGap, 0);
     } else {

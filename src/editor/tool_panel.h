@@ -2,6 +2,8 @@
 // players, special, tunnels, generator, view), the button table that gives their buttons captions and ids, the
 // grid that lays a group of buttons out in a rectangle, and the object palette block of the special page.
 #pragma once
+#include "ui/text_layout.h"
+
 #include <cstdint>
 
 class CDialog;
@@ -55,6 +57,8 @@ int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs = nullptr);
 class CControl;
 // An item of a tool page; none when the page or the item is missing.
 CControl* EditorPanelItem(const CEditorView& view, int32_t page, int32_t id);
+// The size of a text in the font of a look (8 pixels a character, 16 high without one).
+TextSize EditorMeasureText(const char* text, int32_t look);
 void EditorSetCheck(const CEditorView& view, int32_t page, int32_t id, bool on);
 bool EditorIsChecked(const CEditorView& view, int32_t page, int32_t id);
 

@@ -119,8 +119,12 @@ int32_t SaveMission(const char* name, const plat::Guid& guid, uint32_t version)
         levelName.erase(dot);
     if (world->descriptor.levelGuid.IsZero() || levelName.empty())
         levelName = name;
-    if (!world->SaveLevel(levelName.c_str(), plat::Guid{}, version & 0xFFFF) || !archive.IsUsable())
+    if (!world->SaveLevel(levelName.c_str(), plat::Guid{}, version & 0xFFFF) || !archive.IsUsable()) {
+        // A failed stream never reaches its name: no mission without its level stays behind.
+        archive.SetState(kStreamError);
+        archive.Close();
         return 0;
+    }
     const int32_t index = IndexOf(world);
     SetMissionFile(true, index);
     const int32_t result = world->SaveMissionPart(archive, (tag & 0xFFFF0000u) | (version & 0xFFFF));

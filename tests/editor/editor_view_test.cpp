@@ -10,6 +10,7 @@
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
+#include "fixtures/editor_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "foundation/data_file_header.h"
@@ -849,12 +850,7 @@ TEST_F(EditorView, TheSampleLavaMapOpensAsALavaWorld)
     ChildProcess datakit;
     ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,lava map", folder}, {}, scratch / "log"));
     ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::string mount = "Z:" + folder;
-    for (char& c : mount)
-        if (c == '/')
-            c = '\\';
-    for (const char* name : {"Terrains\\Zezoz1.dat", "Levels\\Lava.lnd", "Levels\\Lava.mis"})
-        CFileSystem::Global().MountFile(mount, name);
+    MountDatakitFiles(folder, {"Terrains\\Zezoz1.dat", "Levels\\Lava.lnd", "Levels\\Lava.mis"});
 
     CEditorView* view = Start();
     ASSERT_NE(view, nullptr);

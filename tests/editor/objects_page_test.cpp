@@ -3,6 +3,7 @@
 // its preview shows, and the held button over the map with and without Shift.
 #include "editor/editor.h"
 #include "fixtures/building_fixture.h"
+#include "fixtures/editor_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/saved_game_fixture.h"
@@ -68,37 +69,17 @@ protected:
     {
         SavedGameTest::SetUp();
         InstallBuildingTestDatabase({}, CatalogueTypes());
-        CVfsFile file;
-        ASSERT_TRUE(file.Open("Parameters\\objdef.txt", kStreamWrite));
-        const std::string catalogue = "Plant\r\n  Palm 20\r\nRover2\r\nStartMark\r\nPointMark\r\n";
-        file.Write(catalogue.data(), int32_t(catalogue.size()));
-        ASSERT_TRUE(file.Close());
+        ASSERT_TRUE(WriteEditorCatalogue("Plant\r\n  Palm 20\r\nRover2\r\nStartMark\r\nPointMark\r\n"));
         WriteTestTerrainFile("teren2", MakeTestTerrain(3), TestGuid(0x7E, 2));
-        EmptySession();
-        SetGameMode(kModeNoGame);
-        EditorResetState();
-        InputFlags = 0;
-        std::memset(KeyState, 0, sizeof KeyState);
-        SetGameViewCursorCell(20, 20);
-        ASSERT_EQ(FrontEndMenuResult(kFrontEndResultEditor), 1);
-        view = GetEditorView();
+        view = StartEditorFromFrontEnd();
         ASSERT_NE(view, nullptr);
-        GameStep(0);
         world = GetSessionTables().worlds[0];
-        ASSERT_NE(world, nullptr);
-        GetSessionTables().currentWorld = world;
         SetCurrentViewLayer(0);
     }
     void TearDown() override
     {
         SetCurrentViewLayer(-1);
-        std::memset(KeyState, 0, sizeof KeyState);
-        InputFlags = 0;
-        EmptySession();
-        RemoveAllTopLevelWindows();
-        EditorResetState();
-        ReleaseInterfaceData();
-        SetGameViewCursorCell(-1, -1);
+        EndEditorSession();
         SavedGameTest::TearDown();
     }
     // The markers of the mark-point type standing on the map.

@@ -19,6 +19,9 @@
 #include "world/world.h"
 #include "world/world_grids.h"
 
+#include "ui/combo_box.h"
+#include "ui/list_box.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -180,6 +183,18 @@ TEST_F(ToolPanel, SevenPagesFlowAcrossAWidePanelAndDownATallOne)
                                        {kPageView, 1310}})
             if (c.wide)
                 EXPECT_NE(EditorPanelItem(*view, page, id), nullptr) << c.what << ": item " << id;
+        // The objects page's boxes have their lists, and the closed box shows the chosen entry.
+        if (c.wide)
+            for (const auto& [id, count] : {std::pair{1322, 4}, std::pair{1323, 2}}) {
+                auto* box = dynamic_cast<CComboBox*>(EditorPanelItem(*view, kPageObjects, id));
+                ASSERT_NE(box, nullptr) << id;
+                ASSERT_NE(box->List(), nullptr) << c.what << ": box " << id << " has no list";
+                EXPECT_EQ(box->List()->GetCount(), count) << id;
+                CString first;
+                box->List()->GetItemText(box->List()->GetCurSel(), first);
+                EXPECT_FALSE(first.IsEmpty()) << id;
+                EXPECT_STREQ(box->GetText(), first.c_str()) << c.what << ": box " << id;
+            }
         while (tabs->GetCount() > 0)
             tabs->RemovePage(tabs->GetCount() - 1);
     }

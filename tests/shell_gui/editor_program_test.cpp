@@ -142,6 +142,8 @@ TEST(EditorProgram, TheToolPanelTakesTheSidePanel)
     for (size_t i = 0; i < after.size(); ++i)
         changed += std::abs(int(after[i]) - int(before[i])) > 48;
     EXPECT_GT(changed, int(after.size() / 20)) << "the objects tab shows its page";
+    // The objects page with its kind and race boxes showing their chosen entries.
+    golden::ExpectMatchesGolden("editor_objects_page", 252, 32, after, "tests/shell_gui/golden");
 }
 
 } // namespace editor_program_test

@@ -1,6 +1,8 @@
-// The map editor's lava map: "Levels\Lava.lnd", a 64 by 64 plateau around a sunken basin filled with lava, and
-// "Levels\Lava.mis", which gives the map its land kind (2, lava) and one side in a corner. Opened in the editor it
-// shows the lava captions and the lava tools.
+// The map editor's sample maps. The lava map: "Levels\Lava.lnd", a 64 by 64 plateau around a sunken basin filled
+// with lava, and "Levels\Lava.mis", which gives the map its land kind (2, lava) and one side in a corner; opened in
+// the editor it shows the lava captions and the lava tools. Then one small map on each of the eight surface types
+// ("Levels\Surface1" to "Surface8"), a single-player map whose name begins with "!" (listed by the open dialog
+// only while Editor.Singleplayer is set), and a mission file cut short that the open dialog leaves out.
 #include "datakit.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
@@ -101,6 +103,68 @@ bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
         error);
 }
 
+// Rolling ground on the surface type's terrain, one side in the north-west.
+bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const char* title, uint8_t terrain,
+                     uint8_t number, std::string& error)
+{
+    LevelFileData level;
+    level.width = level.height = kSize;
+    level.border = kBorder;
+    level.title = title;
+    level.terrainGuid = LavaGuid('T', terrain);
+    level.waterLevel = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const double h = 2300 + 180 * std::sin(x * 0.21 + number) * std::cos(y * 0.17);
+            level.heights.push_back(uint16_t(std::lround(h)));
+            level.tunnels.push_back(64);
+            level.terrain.push_back(3);
+            level.resources.push_back((x + y + number) % 23 == 0 ? 6 : 0);
+            level.liquid.push_back(0);
+        }
+    const plat::Guid levelGuid = LavaGuid('E', uint8_t(2 * number));
+    if (!WriteFile(
+            ctx, "Levels\\" + name + ".lnd", title, kLevelChunk, levelGuid, true,
+            [&](CStream& out) { WriteLevelBody(out, level); }, error))
+        return false;
+    CLevelInfo descriptor;
+    descriptor.name = title;
+    descriptor.levelGuid = levelGuid;
+    descriptor.liquidKind = 1;
+    descriptor.width = descriptor.height = uint16_t(kSize);
+    descriptor.flags = 1;
+    descriptor.slots[0] = LevelSlot{1u | 1u << 2, 16, 16};
+    return WriteFile(
+        ctx, "Levels\\" + name + ".mis", title, kTagMission, LavaGuid('E', uint8_t(2 * number + 1)), false,
+        [&](CStream& out) {
+            descriptor.Write(out);
+            out.WriteU16(0);
+            out.WriteU16(0);
+            WriteString(out, CString());
+        },
+        error);
+}
+
+bool WriteEditorSampleMaps(const datakit::Context& ctx, std::string& error)
+{
+    static const char* const kSurfaceTitles[8] = {"Winter", "Early spring", "Spring",    "Summer",
+                                                  "Desert", "Volcanic",     "Lava pits", "Moon"};
+    for (uint8_t n = 1; n <= 8; ++n)
+        if (!WriteSurfaceMap(ctx, "Surface" + std::to_string(n), kSurfaceTitles[n - 1], uint8_t(1 + n), n, error))
+            return false;
+    if (!WriteSurfaceMap(ctx, "!Outpost", "Outpost", 2, 9, error))
+        return false;
+    // A mission whose descriptor stops after its name.
+    return WriteFile(
+        ctx, "Levels\\Broken.mis", "Broken", kTagMission, LavaGuid('E', 99), false,
+        [&](CStream& out) {
+            WriteString(out, CString("Broken"));
+            out.WriteU8(7);
+        },
+        error);
+}
+
 } // namespace
 
 DATAKIT_STEP("lava map", 27, WriteLavaMap);
+DATAKIT_STEP("editor sample maps", 27, WriteEditorSampleMaps);

@@ -2,6 +2,41 @@
 // the side panel at 640 by 480, and the texts of the objects page's boxes and list.
 #include "foundation/language_file.h"
 
+namespace {
+
+// The map dialogs, the players dialog and the save checks.
+void AddEditorDialogTexts(LanguagePairs& pairs)
+{
+    const char* const texts[][2] = {
+        {"translateEditorNewLevelName", "Level name"},
+        {"translateEditorNewFileName", "File name"},
+        {"translateEditorNewBase", "Base (64 x 80)"},
+        {"translateEditorNewWinter", "Winter"},
+        {"translateEditorNewEarlySpring", "Early spring"},
+        {"translateEditorNewSpring", "Spring"},
+        {"translateEditorNewSummer", "Summer"},
+        {"translateEditorNewDessert", "Desert"},
+        {"translateEditorNewVolcanic", "Volcanic"},
+        {"translateEditorNewLavaPits", "Lava pits"},
+        {"translateEditorNewMoon", "Moon"},
+        {"translateEditorNewNormal", "Normal land"},
+        {"translateEditorNewLava", "Lava"},
+        {"translateEditorShipyards", "Shipyards"},
+        {"translateEditorNewSeaLevel", "Sea level"},
+        {"translateEditorNewCreate", "Create"},
+        {"translateEditorNoname", "Unnamed"},
+        {"translateEditorSaveAsName", "Save the map as"},
+        {"translateEditorInvalidName", "This name cannot be used for this map"},
+        {"translateEditorStartingPointRequired", "Every player needs a start point. Missing: %s"},
+        {"translateEditorDelete", "Delete"},
+        {"translateInterfaceSave", "Save"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
+
+} // namespace
+
 void AddEditorPanelTexts(LanguagePairs& pairs)
 {
     const char* const texts[][2] = {
@@ -97,4 +132,5 @@ void AddEditorPanelTexts(LanguagePairs& pairs)
     };
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
+    AddEditorDialogTexts(pairs);
 }
