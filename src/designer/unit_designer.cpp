@@ -1,6 +1,7 @@
 // The designer's state: a new design, a stored design loaded, clearing, the category buttons, choosing a
 // chassis or equipment, which action buttons are offered, and the script box.
 #include "designer/constructor_dialog.h"
+#include "designer/designer_records.h"
 #include "designer/full_screen_dialog.h"
 #include "foundation/translation.h"
 #include "objects/object_creation.h"
@@ -98,29 +99,6 @@ void CFullScreenDialog::ShowPreview(const CUnitDesign* design)
         models[i] = slots[i];
     preview->SetImages(models, ModelViewValues{0, v.z, v.x, v.y, v.alpha, v.beta});
     ReleaseModelSlots(slots);
-}
-
-void CFullScreenDialog::SetStatisticsTexts(int32_t hitPoints, int32_t shield, int32_t armour, int32_t cost,
-                                           const char* time)
-{
-    CString text;
-    text.Format("%d\n%d\n%d", hitPoints, shield, armour);
-    SetItemTextString(kIdDurability, text);
-    text.Format("%d", cost);
-    SetItemTextString(kIdCostText, text);
-    SetItemText(kIdTimeText, time);
-}
-
-void CFullScreenDialog::ShowDesignStatistics()
-{
-    CUnitDesign design = MakeDesign(-1);
-    UpdateDesignCostAndTime(design);
-    const CTypeRecord* chassis = design.chassis == -1 ? nullptr : ParDatabase().GetRecord(design.chassis);
-    CString time;
-    if (chassis)
-        time.Format("%d", DesignTime(design));
-    SetStatisticsTexts(chassis ? chassis->Word(14) : 0, 0, chassis ? chassis->Word(16) : 0,
-                       chassis ? DesignPrice(design) : 0, time.c_str());
 }
 
 void CFullScreenDialog::DestroyCategoryButtons()
@@ -295,8 +273,10 @@ void CFullScreenDialog::OnDesignChanged(int32_t code, int32_t rebuild, int32_t s
         const int32_t s = code >= 4 ? code - 4 : code;
         CString text;
         if (code == kCategoryShield)
-            text = editEntry.shieldGenerator == -1 ? TranslateKey("translateConstructorRadioShield")
-                                                   : CString(categoryButtons[size_t(currentCategory)]->GetText());
+            text = editEntry.shieldGenerator == -1
+                       ? TranslateKey("translateConstructorRadioShield")
+                       : TypeName(ShieldLevelType(DesignerTypeWord(editEntry.chassis, kWordShieldFamily),
+                                                  editEntry.shieldGenerator));
         else if (code >= 0 && code < 4)
             text = editEntry.places[s].equipment != -1 ? TypeName(editEntry.places[s].equipment)
                                                        : Formatted("translateConstructorEmptySlot", s + 1);
@@ -315,13 +295,16 @@ void CFullScreenDialog::OnDesignChanged(int32_t code, int32_t rebuild, int32_t s
         SetEditorDesignDefaultName(editEntry);
         SetItemTextString(kIdDesignName, editEntry.name);
     }
-    ShowDesignStatistics();
-    if (code != kCategoryShield) {
-        const CUnitDesign design = MakeDesign(-1);
-        ShowPreview(&design);
-    }
+    UpdateDesignStatistics(code != kCategoryShield);
+    UpdateOffers();
+}
+
+void CFullScreenDialog::UpdateOffers()
+{
     canAdd = canUpdate = 0;
     const bool complete = IsComplete(editEntry);
+    if (IsRefitMode() && editState == kBuildingLoaded && !SameContents(editEntry, refitBaseDesign, true))
+        canUpdate = 1;
     if (IsDesignMode() && complete) {
         if (editState == kNewDesign) {
             canAdd = 1;
@@ -433,7 +416,8 @@ void CFullScreenDialog::SelectDesign(int32_t key)
     BuildCategoryButtons();
     currentCategory = -1;
     ShowPreview(&design);
-    ShowDesignStatistics();
+    CUnitDesign figures = design;
+    ShowDesignFigures(figures, true);
     SetItemTextString(kIdDesignName, design.name);
     canAdd = canUpdate = 0;
     UpdateActionButtons();
@@ -464,14 +448,17 @@ void CFullScreenDialog::ClearDesigner()
     firstVisibleItem = 0;
     if (IsDesignMode())
         SetPageItemCheck(selectedPage, selectedPageItem, 0);
+    else
+        HighlightBuilding(selectedPageItem, 0);
     selectedPageItem = selectedPage = -1;
     selectedDesignKey = -1;
     designClass = -1;
     hasArmament = isFlying = 13;
-    SetStatisticsTexts(0, 0, 0, 0, "");
-    SetItemText(kIdWeapons, "");
+    ShowClearedStatistics();
     canAdd = canUpdate = 0;
     UpdateActionButtons();
+    if (CControl* name = IsRefitMode() ? GetItem(kIdBuildingName) : nullptr)
+        name->ShowItem(0);
     SetItemText(kIdDesignName, "");
     scriptIds.clear();
     if (auto* box = dynamic_cast<CComboBox*>(GetItem(kIdScriptBox)); box && box->List()) {
@@ -479,6 +466,8 @@ void CFullScreenDialog::ClearDesigner()
         box->SetCurSel(-1);
     }
     ShowPreview(nullptr);
+    if (IsRefitMode())
+        ReleaseRefitChoice();
     refitBaseDesign = CUnitDesign();
     editState = kCleared;
     editEntry = CUnitDesignEntry();
