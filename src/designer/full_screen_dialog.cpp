@@ -90,6 +90,7 @@ CFullScreenDialog::~CFullScreenDialog()
 {
     DestroyCategoryButtons();
     DestroyItemButtons();
+    DestroyBuildingEntries();
     if (tabs)
         std::exchange(tabs, nullptr)->Release();
     if (preview)

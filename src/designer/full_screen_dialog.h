@@ -20,7 +20,7 @@ class CTabCtrl;
 
 // Whether two buildings are of one type with equipment of the same sections in the same slots.
 bool AreBuildingsEquippedAlike(CGameObject* a, CGameObject* b);
-// A building whose shield or equipment the designer can change.
+// A building whose shield or equipment the designer can change (CBuilding::CanChangeEquipment).
 bool CanBeRefitted(CGameObject* object);
 
 // Ids of the designer's controls.

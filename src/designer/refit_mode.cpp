@@ -37,7 +37,6 @@ constexpr uint32_t kCaptionStyle = 0x9000000C;
 constexpr uint32_t kNumberStyle = 0x90000002;
 constexpr uint32_t kBarShown = 0x90800000, kBarHidden = 0x80800000;
 constexpr int32_t kLookCaption = 52;
-constexpr uint32_t kHiddenSlot = 0x40000000;
 constexpr uint32_t kSuspended = 0x8;
 
 int32_t T(float k)
@@ -147,18 +146,7 @@ int32_t Low16(int32_t v)
 bool CanBeRefitted(CGameObject* object)
 {
     auto* building = dynamic_cast<CBuilding*>(object);
-    if (!building || building->buildingType == 26 || building->buildingType == 35)
-        return false;
-    if (const CTypeRecord* record = ParDatabase().GetRecord(building->GetTypeId()))
-        for (int32_t s = 0; s < 4; ++s) {
-            const uint32_t capacity = uint32_t(record->Word(27 + s));
-            if (capacity != 0 && !(capacity & kHiddenSlot))
-                return true;
-        }
-    for (int32_t s = 0; s < 4; ++s)
-        if (building->GetEquipment(s))
-            return true;
-    return GetShieldGeneratorEntry(*building) != -1;
+    return building && building->CanChangeEquipment();
 }
 
 bool AreBuildingsEquippedAlike(CGameObject* a, CGameObject* b)

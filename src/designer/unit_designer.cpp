@@ -9,6 +9,7 @@
 #include "panels/model_meshes.h"
 #include "panels/unit_texts.h"
 #include "players/design_lists.h"
+#include "players/player_technology.h"
 #include "ui/animated_button.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -152,7 +153,9 @@ void CFullScreenDialog::BuildCategoryButtons()
     if (!chassis)
         return;
     const int32_t family = chassis->Word(kWordShieldFamily);
-    if (family != -1 && family != 0) {
+    CPlayerTechnology* technology = DesignerTechnology();
+    const bool researched = technology && technology->FindAvailableShield(family) != -1;
+    if (family != -1 && family != 0 && (researched || editEntry.shieldGenerator != -1)) {
         const CString shieldText =
             editEntry.shieldGenerator == -1
                 ? TranslateKey("translateConstructorRadioShield")

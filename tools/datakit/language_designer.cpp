@@ -37,3 +37,29 @@ void AddDesignerTexts(LanguagePairs& pairs)
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
 }
+
+// The statistics lines (printf formats with the figure), the production time and the refit row's captions.
+void AddDesignerStatisticsTexts(LanguagePairs& pairs)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"translateConstructorHP", "Hit points: %d"},
+        {"translateConstructorShield", "Shield: %d"},
+        {"translateConstructorArmour", "Armour: %d"},
+        {"translateConstructorSpeed", "Speed: %d"},
+        {"translateConstructorDamage", "Damage: %d"},
+        {"translateConstructorRange", "Range: %d"},
+        {"translateConstructorToAir", "Shoots at air: %s"},
+        {"translateConstructorShootToAirYes", "yes"},
+        {"translateConstructorShootToAirNo", "no"},
+        {"translateConstructorAmmo", "Ammunition: %d"},
+        {"translateConstructorCost", "Cost: %d"},
+        {"translateConstructorTimeSec", "Time: %d s"},
+        {"translateConstructorTimeMinSec", "Time: %d:%02d"},
+        {"translateConstructorTimeMin", "Time: %d min"},
+        {"translateBuildingNoPower", "No power"},
+        {"translateBuildingDisabled", "Disabled"},
+        {"translateBuildingStateUpgrading", "Upgrading"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
