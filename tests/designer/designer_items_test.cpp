@@ -2,6 +2,7 @@
 // design and refit mode on the first side's buildings.
 #include "designer_fixture.h"
 
+#include "gameview/research_view.h"
 #include "objects/weapon_type_stats.h"
 #include "players/object_list.h"
 #include "shell/game_timing.h"
@@ -206,6 +207,27 @@ TEST_F(DesignerItems, ClearingTakesTheChoiceBackButASlotThatMustStayFilledKeepsI
     EXPECT_EQ(designer->editEntry.places[0].flags & CUnitDesignEntry::kCanCarry, 0u);
     EXPECT_EQ(designer->categoryCodes, (std::vector<int32_t>{kCategoryChassis, 0, 1})) << "the sub-slot went";
     EXPECT_EQ(designer->chosenItem, -1);
+}
+
+TEST_F(DesignerItems, AResearchKeepsTheEditsInTheNewVersionsOfTheirFamilies)
+{
+    CPlayerTechnology::SortedRemove(Technology().typeLists[4], Id("Barrel2"));
+    CFullScreenDialog* designer = WithChassis("Walker", 0);
+    ASSERT_NE(designer, nullptr);
+    ASSERT_EQ(designer->itemTypes[0], Id("Barrel"));
+    designer->ChooseItem(0);
+    designer->HighlightCategory(2);
+    designer->SetItemText(kIdDesignName, "Mine");
+
+    CPlayerTechnology::SortedRemove(Technology().typeLists[4], Id("Barrel"));
+    CPlayerTechnology::SortedInsert(Technology().typeLists[4], Id("Barrel2"));
+    ResearchViewCompleted(*view, 0);
+    EXPECT_EQ(designer->editState, CFullScreenDialog::kNewDesign);
+    EXPECT_EQ(designer->editEntry.chassis, Id("Walker"));
+    EXPECT_EQ(designer->editEntry.places[0].equipment, Id("Barrel2")) << "the family's available version";
+    EXPECT_EQ(designer->categoryCodes, (std::vector<int32_t>{kCategoryChassis, 0, 1}));
+    EXPECT_EQ(designer->currentCategory, 2) << "the category chosen before";
+    EXPECT_EQ(Text(designer, kIdDesignName), "Mine") << "the typed name stays";
 }
 
 TEST_F(DesignerItems, DurabilityFiguresSpeedAndShield)

@@ -3,6 +3,14 @@
 // pages of stored designs.
 #include "designer_fixture.h"
 
+#include "dialogs/game_options.h"
+#include "fixtures/panel_fixture.h"
+#include "gameview/game_interface.h"
+#include "gameview/research_view.h"
+#include "panels/buildings_tab.h"
+#include "panels/side_panel.h"
+#include "players/object_list.h"
+
 #include <gtest/gtest.h>
 
 namespace unit_designer_test {
@@ -54,6 +62,58 @@ TEST_F(Designer, ThePauseShortcutTogglesTheCaption)
     EXPECT_EQ(IsGamePaused(), 0u);
     EXPECT_EQ(Text(designer, kIdPausedInfo), "");
     EXPECT_TRUE(designer->IsOpen());
+}
+
+TEST_F(Designer, APauseFromOutsideReachesTheCaptionBothWays)
+{
+    SetPauseOnFullScreenDialog(0);
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    SetGamePaused(1);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "translateFullDialogInfoGamePaused");
+    SetGamePaused(0);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "") << "the resume is told before the game runs again";
+}
+
+TEST_F(Designer, TheViewsTickShowsTheRefitMoney)
+{
+    firstPart->money = 1234;
+    view->OpenChangeWeaponDialog();
+    auto* refit = dynamic_cast<CFullScreenDialog*>(view->activeDialog);
+    ASSERT_NE(refit, nullptr);
+    TickResearchView(*view);
+    EXPECT_EQ(Text(refit, kIdRefitMoney), "1234");
+    firstPart->money = 99;
+    TickResearchView(*view);
+    EXPECT_EQ(Text(refit, kIdRefitMoney), "99");
+}
+
+TEST_F(Designer, TheSidePanelsModelButtonsHideWhileTheDesignerIsOpen)
+{
+    const uint32_t savedFlags = InterfaceFlags;
+    InterfaceFlags |= kIfSidePanel;
+    GameOptions = GameOptionValues{};
+    {
+        ScopedSidePanel side;
+        first->race = 1;
+        view->BuildSidePanel();
+        CBuilding* plant = Make("Plant", firstPart);
+        firstPart->AddBuilding(plant);
+        view->SetPanelTab(SidePanelTabOfKind(kPageBuildings));
+        CBuildingsTab* buildings = GetBuildingsTab();
+        ASSERT_NE(buildings, nullptr);
+        ASSERT_EQ(buildings->itemButtons.size(), 1u);
+        CControl* button = buildings->itemButtons[0];
+        ASSERT_GE(button->GetVisualState(), 0);
+        CFullScreenDialog* designer = Open();
+        ASSERT_NE(designer, nullptr);
+        EXPECT_LT(button->GetVisualState(), 0) << "hidden behind the designer";
+        designer->EndDialog(-1);
+        EXPECT_GE(button->GetVisualState(), 0) << "back on the current page";
+        FreeOptional(firstPart->buildings);
+    }
+    InterfaceFlags = savedFlags;
+    GameOptions = GameOptionValues{};
 }
 
 TEST_F(Designer, AChassisWithoutSlotsIsCompleteAtOnceAndAHiddenSlotNeverIs)
