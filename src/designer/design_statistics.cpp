@@ -38,6 +38,17 @@ int32_t PartRefitCost(int32_t to, int32_t from)
     return sameSection ? int32_t(uint32_t(price) >> 1) : price;
 }
 
+// Hides a statistics text, or shows it with the text.
+void SetStatistics(CDialog& dialog, int32_t id, bool show, const CString& text)
+{
+    CControl* control = dialog.GetItem(id);
+    if (!control)
+        return;
+    control->ShowItem(show ? 5 : 0);
+    if (show)
+        control->SetText(text.c_str());
+}
+
 } // namespace
 
 CFullScreenDialog::DesignFigures CFullScreenDialog::GetDesignFigures(CUnitDesign& design) const
@@ -79,13 +90,6 @@ CFullScreenDialog::DesignFigures CFullScreenDialog::GetDesignFigures(CUnitDesign
 void CFullScreenDialog::ShowDurabilityStats(bool show, int32_t hitPoints, int32_t shield, int32_t armour,
                                             int32_t speed)
 {
-    CControl* control = GetItem(kIdDurability);
-    if (!control)
-        return;
-    if (!show) {
-        control->ShowItem(0);
-        return;
-    }
     CString text;
     if (hitPoints != -1)
         AppendLine(text, "translateConstructorHP", {hitPoints});
@@ -95,19 +99,11 @@ void CFullScreenDialog::ShowDurabilityStats(bool show, int32_t hitPoints, int32_
         AppendLine(text, "translateConstructorArmour", {armour});
     if (speed != -1)
         AppendLine(text, "translateConstructorSpeed", {speed});
-    control->ShowItem(5);
-    control->SetText(text.c_str());
+    SetStatistics(*this, kIdDurability, show, text);
 }
 
 void CFullScreenDialog::ShowWeaponStats(bool show, int32_t damage, int32_t range, int32_t toAir, int32_t ammo)
 {
-    CControl* control = GetItem(kIdWeapons);
-    if (!control)
-        return;
-    if (!show) {
-        control->ShowItem(0);
-        return;
-    }
     CString text;
     if (damage != -1)
         AppendLine(text, "translateConstructorDamage", {damage});
@@ -121,24 +117,15 @@ void CFullScreenDialog::ShowWeaponStats(bool show, int32_t damage, int32_t range
     }
     if (ammo != -1)
         AppendLine(text, "translateConstructorAmmo", {ammo});
-    control->ShowItem(5);
-    control->SetText(text.c_str());
+    SetStatistics(*this, kIdWeapons, show, text);
 }
 
 void CFullScreenDialog::ShowCost(bool show, int32_t cost)
 {
-    CControl* control = GetItem(kIdCostText);
-    if (!control)
-        return;
-    if (!show) {
-        control->ShowItem(0);
-        return;
-    }
     CString text;
     if (cost != -1)
         FormatTranslatedPrintf(text, "translateConstructorCost", {cost});
-    control->ShowItem(5);
-    control->SetText(text.c_str());
+    SetStatistics(*this, kIdCostText, show, text);
 }
 
 CString CFullScreenDialog::FormatDesignTime(int32_t ticks)
@@ -159,15 +146,7 @@ CString CFullScreenDialog::FormatDesignTime(int32_t ticks)
 
 void CFullScreenDialog::ShowTime(bool show, int32_t ticks)
 {
-    CControl* control = GetItem(kIdTimeText);
-    if (!control)
-        return;
-    if (!show) {
-        control->ShowItem(0);
-        return;
-    }
-    control->ShowItem(5);
-    control->SetText(FormatDesignTime(ticks).c_str());
+    SetStatistics(*this, kIdTimeText, show, show ? FormatDesignTime(ticks) : CString());
 }
 
 void CFullScreenDialog::ShowDesignFigures(CUnitDesign& design, bool withCostAndTime)

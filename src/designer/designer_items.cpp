@@ -294,16 +294,20 @@ void CFullScreenDialog::UpdateItemArrows()
     const bool scrolls = count > 2 * perRow;
     const int32_t half = (count + 1) / 2;
     const bool back = scrolls && firstVisibleItem >= 1, forward = scrolls && perRow < half - firstVisibleItem;
-    for (auto [id, can] : {std::pair{kIdItemsBack, back}, std::pair{kIdItemsForward, forward}}) {
-        CControl* arrow = GetItem(id);
-        if (!arrow)
-            continue;
-        if (arrowsOnlyWhenNeeded) {
-            arrow->Enable(1);
-            arrow->ShowItem(can ? 5 : 0);
-        } else {
-            arrow->Enable(can ? 1 : 0);
-        }
+    SetArrowState(kIdItemsBack, back);
+    SetArrowState(kIdItemsForward, forward);
+}
+
+void CFullScreenDialog::SetArrowState(int32_t id, bool can)
+{
+    CControl* arrow = GetItem(id);
+    if (!arrow)
+        return;
+    if (arrowsOnlyWhenNeeded) {
+        arrow->Enable(1);
+        arrow->ShowItem(can ? 5 : 0);
+    } else {
+        arrow->Enable(can ? 1 : 0);
     }
 }
 

@@ -293,6 +293,8 @@ private:
     void BuildItemGrid();
     void DestroyItemButtons();
     void UpdateItemArrows();
+    // An arrow that can scroll is enabled (shown, with arrows only when needed), else disabled (hidden).
+    void SetArrowState(int32_t id, bool can);
     int32_t CurrentCode() const;
 
     // The visible building entries (refit_mode.cpp).

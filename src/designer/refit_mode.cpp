@@ -339,18 +339,8 @@ void CFullScreenDialog::ShowBuildings(int32_t first)
 void CFullScreenDialog::UpdateBuildingArrows()
 {
     const int32_t count = RefitBuildingList().GetSize();
-    const bool back = firstVisibleBuilding >= 1, forward = buildingsPerRow < count - firstVisibleBuilding;
-    for (auto [id, can] : {std::pair{kIdBuildingsBack, back}, std::pair{kIdBuildingsForward, forward}}) {
-        CControl* arrow = GetItem(id);
-        if (!arrow)
-            continue;
-        if (arrowsOnlyWhenNeeded) {
-            arrow->Enable(1);
-            arrow->ShowItem(can ? 5 : 0);
-        } else {
-            arrow->Enable(can ? 1 : 0);
-        }
-    }
+    SetArrowState(kIdBuildingsBack, firstVisibleBuilding >= 1);
+    SetArrowState(kIdBuildingsForward, buildingsPerRow < count - firstVisibleBuilding);
 }
 
 void CFullScreenDialog::ScrollBuildingsBack(bool page)
