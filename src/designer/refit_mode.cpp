@@ -596,6 +596,10 @@ void CFullScreenDialog::StartRefit(CBuilding* opener)
 
 void CFullScreenDialog::HandOverEdits(CBuilding* next)
 {
+    if (!next) {
+        ClearDesigner();
+        return;
+    }
     const CUnitDesignEntry kept = editEntry;
     const int32_t keptCode = CurrentCode();
     LoadBuilding(next);

@@ -6,6 +6,7 @@
 #include "foundation/translation.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "panels/format_text.h"
 #include "panels/model_meshes.h"
 #include "panels/unit_texts.h"
 #include "players/design_lists.h"
@@ -33,12 +34,11 @@ CString TypeName(int32_t typeId)
     return typeId == -1 || !ParDatabase().GetRecord(typeId) ? CString() : TranslatedTypeName(typeId);
 }
 
+// A category text formatted printf-style with the slot number, as the language file writes it.
 CString Formatted(const char* key, int32_t n)
 {
     CString text;
-    CString number;
-    number.Format("%d", n);
-    FormatTranslated(text, key, number.c_str(), nullptr);
+    FormatTranslatedPrintf(text, key, {n});
     return text;
 }
 

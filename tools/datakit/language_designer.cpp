@@ -1,5 +1,5 @@
 // The unit designer's texts: its titles and captions, the action buttons, the category rows (the slot number in
-// the placeholder) and the captions of its pages of stored designs.
+// the printf format) and the captions of its pages of stored designs.
 #include "foundation/language_file.h"
 
 void AddDesignerTexts(LanguagePairs& pairs)
@@ -16,8 +16,8 @@ void AddDesignerTexts(LanguagePairs& pairs)
         {"translateConstructorNew", "New design"},
         {"translateConstructorRadioChassis", "Chassis"},
         {"translateConstructorRadioShield", "Shield"},
-        {"translateConstructorEmptySlot", "Slot <%1>"},
-        {"translateConstructorEmptySubSlot", "Sub-slot <%1>"},
+        {"translateConstructorEmptySlot", "Slot %d"},
+        {"translateConstructorEmptySubSlot", "Sub-slot %d"},
         {"translateConstructorPredefinedSign", "*"},
         {"translateContructorButtonSave", "Predefined design"},
         {"translateContructorButtonDelete", "Delete the design"},
