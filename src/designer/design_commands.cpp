@@ -113,8 +113,13 @@ void CFullScreenDialog::OnModelClicked()
     if (canAdd) {
         AddDesign();
     } else if (canUpdate) {
-        UpdateDesign();
-    } else if (IsDesignMode() && editState == kStoredDesign && selectedDesignKey != -1) {
+        if (IsRefitMode())
+            RefitBuildings();
+        else
+            UpdateDesign();
+    } else if (IsRefitMode()) {
+        ShowBuilding(selectedPageItem);
+    } else if (editState == kStoredDesign && selectedDesignKey != -1) {
         ShowDesignInPages(selectedDesignKey);
     }
 }

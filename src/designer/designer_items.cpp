@@ -1,6 +1,7 @@
 // The items the designer offers for a category in its two-row grid: which types, their prices, the grid's
 // halves that scroll together, and choosing an item into the edited design.
 #include "designer/constructor_dialog.h"
+#include "designer/designer_records.h"
 #include "designer/full_screen_dialog.h"
 #include "foundation/array.h"
 #include "gameview/game_view.h"
@@ -35,18 +36,6 @@ int32_t T(float k)
     return int32_t(k * InterfaceTables.scaleX);
 }
 
-CWorldPlayer* CurrentPart()
-{
-    CGameView* view = GetSessionTables().gameView;
-    return view ? view->GetCurrentPlayer() : nullptr;
-}
-
-CPlayerTechnology* Technology()
-{
-    CWorldPlayer* part = CurrentPart();
-    return part && part->GetOwner() ? part->GetOwner()->GetTechnology() : nullptr;
-}
-
 bool SomeWorldHasWater()
 {
     for (CWorld* world : GetSessionTables().worlds)
@@ -57,8 +46,17 @@ bool SomeWorldHasWater()
 
 int32_t Word(int32_t typeId, int32_t word)
 {
-    const CTypeRecord* record = typeId == -1 ? nullptr : ParDatabase().GetRecord(typeId);
-    return record ? record->Word(word) : 0;
+    return DesignerTypeWord(typeId, word);
+}
+
+CWorldPlayer* CurrentPart()
+{
+    return DesignerPlayer();
+}
+
+CPlayerTechnology* Technology()
+{
+    return DesignerTechnology();
 }
 
 CString ItemName(int32_t typeId)
@@ -66,7 +64,38 @@ CString ItemName(int32_t typeId)
     return typeId == -1 || !ParDatabase().GetRecord(typeId) ? CString() : TranslatedTypeName(typeId);
 }
 
+// A section's types are versions of one family: refitting within it costs half.
+bool SameSection(int32_t a, int32_t b)
+{
+    return a != -1 && b != -1 && (uint32_t(a) >> 16) == (uint32_t(b) >> 16);
+}
+
 } // namespace
+
+int32_t DesignerTypeWord(int32_t typeId, int32_t word)
+{
+    const CTypeRecord* record = typeId == -1 ? nullptr : ParDatabase().GetRecord(typeId);
+    return record ? record->Word(word) : 0;
+}
+
+CWorldPlayer* DesignerPlayer()
+{
+    CGameView* view = GetSessionTables().gameView;
+    return view ? view->GetCurrentPlayer() : nullptr;
+}
+
+CPlayerTechnology* DesignerTechnology()
+{
+    CWorldPlayer* part = DesignerPlayer();
+    return part && part->GetOwner() ? part->GetOwner()->GetTechnology() : nullptr;
+}
+
+int32_t ShieldLevelType(int32_t family, int32_t level)
+{
+    if (family == -1 || family == 0 || level < 0 || level > 0xFFFF)
+        return -1;
+    return int32_t((uint32_t(family) & 0xFFFF0000u) | uint32_t(level));
+}
 
 int32_t CFullScreenDialog::CurrentCode() const
 {
@@ -97,18 +126,23 @@ void CFullScreenDialog::FillItemList(int32_t code)
     if (code == kCategoryShield) {
         const int32_t family = Word(editEntry.chassis, 25);
         const int32_t available = family == -1 || family == 0 ? -1 : technology->FindAvailableShield(family);
-        if (available == -1)
+        // The building's own level bounds a refit from below: a refit never lowers the shield.
+        const bool refit = IsRefitMode() && editState == kBuildingLoaded;
+        const int32_t current = refit ? refitBaseDesign.shieldGenerator : -1;
+        if (available == -1 && current == -1)
             return;
-        int32_t highest = available & 0xFFFF;
+        int32_t highest = available == -1 ? -1 : available & 0xFFFF;
         const uint32_t limit = uint32_t(Word(editEntry.chassis, 26));
-        if (uint32_t(highest) > limit)
+        if (highest != -1 && uint32_t(highest) > limit)
             highest = int32_t(limit);
-        const uint32_t section = uint32_t(family) & 0xFFFF0000u;
-        for (int32_t level = 0; level <= highest; ++level) {
-            const int32_t id = int32_t(section | uint32_t(level));
+        highest = std::max(highest, current);
+        const int32_t lowest = std::max(current, 0);
+        const int32_t base = current == -1 ? 0 : Word(ShieldLevelType(family, current), 0);
+        for (int32_t level = lowest; level <= highest; ++level) {
+            const int32_t id = ShieldLevelType(family, level);
             const int32_t cost = Word(id, 0);
             itemTypes.push_back(id);
-            itemPrices.push_back(cost == 0 ? -1 : cost);
+            itemPrices.push_back(cost == base ? -1 : cost - base);
         }
         return;
     }
@@ -116,11 +150,16 @@ void CFullScreenDialog::FillItemList(int32_t code)
         return;
     const CUnitDesignEntry::Place& place = editEntry.places[code & 3];
     const int32_t capacity = code < 4 ? place.kind : place.carries;
+    const CUnitDesign::Place& mounted = refitBaseDesign.places[code & 3];
+    const int32_t carried = !IsRefitMode() ? -1 : code < 4 ? mounted.equipment : mounted.subEquipment;
     CDwordArray fitting;
     technology->ListMountableEquipment(capacity, fitting, ParDatabase());
     for (uint32_t id : fitting) {
-        itemTypes.push_back(int32_t(id));
-        itemPrices.push_back(Word(int32_t(id), 4));
+        const int32_t type = int32_t(id), price = Word(type, 4);
+        itemTypes.push_back(type);
+        itemPrices.push_back(type == carried            ? -1
+                             : SameSection(type, carried) ? int32_t(uint32_t(price) >> 1)
+                                                          : price);
     }
 }
 
@@ -131,8 +170,7 @@ int32_t CFullScreenDialog::FindChosenItem(int32_t code) const
         wanted = editEntry.chassis;
     } else if (code == kCategoryShield) {
         const int32_t family = Word(editEntry.chassis, 25);
-        if (editEntry.shieldGenerator != -1 && family != -1)
-            wanted = int32_t((uint32_t(family) & 0xFFFF0000u) | uint32_t(editEntry.shieldGenerator & 0xFFFF));
+        wanted = ShieldLevelType(family, editEntry.shieldGenerator);
     } else if (code >= 0 && code < 8) {
         wanted = code < 4 ? editEntry.places[code].equipment : editEntry.places[code - 4].subEquipment;
     }
@@ -256,16 +294,20 @@ void CFullScreenDialog::UpdateItemArrows()
     const bool scrolls = count > 2 * perRow;
     const int32_t half = (count + 1) / 2;
     const bool back = scrolls && firstVisibleItem >= 1, forward = scrolls && perRow < half - firstVisibleItem;
-    for (auto [id, can] : {std::pair{kIdItemsBack, back}, std::pair{kIdItemsForward, forward}}) {
-        CControl* arrow = GetItem(id);
-        if (!arrow)
-            continue;
-        if (arrowsOnlyWhenNeeded) {
-            arrow->Enable(1);
-            arrow->ShowItem(can ? 5 : 0);
-        } else {
-            arrow->Enable(can ? 1 : 0);
-        }
+    SetArrowState(kIdItemsBack, back);
+    SetArrowState(kIdItemsForward, forward);
+}
+
+void CFullScreenDialog::SetArrowState(int32_t id, bool can)
+{
+    CControl* arrow = GetItem(id);
+    if (!arrow)
+        return;
+    if (arrowsOnlyWhenNeeded) {
+        arrow->Enable(1);
+        arrow->ShowItem(can ? 5 : 0);
+    } else {
+        arrow->Enable(can ? 1 : 0);
     }
 }
 

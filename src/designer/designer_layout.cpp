@@ -300,7 +300,7 @@ void CFullScreenDialog::CreateDesignerControls()
         const int32_t bw = buildingArea.Width();
         buildingsPerRow = std::max(1, (bw - T(4)) / std::max(1, itemHeight + T(4)));
         buildingWidth = (bw + (1 - buildingsPerRow) * T(4)) / buildingsPerRow;
-        ClearDesigner();
+        StartRefit(GetBuilding());
         return;
     }
 

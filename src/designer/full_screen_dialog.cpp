@@ -12,7 +12,9 @@
 #include "gameview/input.h"
 #include "gameview/interface_calls.h"
 #include "players/world_player.h"
+#include "panels/icon_list_panel.h"
 #include "panels/interface_settings.h"
+#include "players/object_list.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "ui/animated_button.h"
@@ -88,6 +90,7 @@ CFullScreenDialog::~CFullScreenDialog()
 {
     DestroyCategoryButtons();
     DestroyItemButtons();
+    DestroyBuildingEntries();
     if (tabs)
         std::exchange(tabs, nullptr)->Release();
     if (preview)
@@ -97,6 +100,11 @@ CFullScreenDialog::~CFullScreenDialog()
 CBuilding* CFullScreenDialog::GetBuilding() const
 {
     return LoadedBuilding();
+}
+
+void CFullScreenDialog::SetLoadedBuilding(CBuilding* building)
+{
+    HoldLoadedBuilding(building);
 }
 
 int32_t CFullScreenDialog::Open(int32_t openMode, CBuilding* building)
@@ -137,7 +145,12 @@ CConstructorDialog* CFullScreenDialog::CurrentPage() const
 
 void CFullScreenDialog::UpdatePausedInfo()
 {
-    SetItemText(kIdPausedInfo, IsGamePaused() ? Translate("translateFullDialogInfoGamePaused") : "");
+    ShowPausedInfo(IsGamePaused() ? 1 : 0);
+}
+
+void CFullScreenDialog::ShowPausedInfo(int32_t paused)
+{
+    SetItemText(kIdPausedInfo, paused ? Translate("translateFullDialogInfoGamePaused") : "");
 }
 
 void CFullScreenDialog::OnClosed()
@@ -145,6 +158,8 @@ void CFullScreenDialog::OnClosed()
     for (int32_t i = 0; tabs && i < tabs->GetCount(); ++i)
         if (CConstructorDialog* page = GetPage(i))
             page->HandleMessage(kMsgEnded, 0, 0);
+    RefitBuildingList().SetSize(0);
+    RefitSelection().SetSize(0);
     shownHitPoints.clear();
     shownShields.clear();
     HoldLoadedBuilding(nullptr);
@@ -175,7 +190,9 @@ int32_t CFullScreenDialog::RouteCommand(int32_t id)
         else if (canAdd)
             AddDesign();
         else if (canUpdate && IsDesignMode())
-            UpdateDesign(); // refitting buildings comes with refit mode
+            UpdateDesign();
+        else if (canUpdate)
+            RefitBuildings();
         return 1;
     case kIdDesignerClose:
         EndDialog(-1);
@@ -198,11 +215,21 @@ int32_t CFullScreenDialog::RouteCommand(int32_t id)
     case kIdPredefined:
         OnTogglePredefined();
         return 1;
+    case kIdBuildingsBack:
+        ScrollBuildingsBack(ShiftHeld());
+        return 1;
+    case kIdBuildingsForward:
+        ScrollBuildingsForward(ShiftHeld());
+        return 1;
     default:
         break;
     }
     if (id >= kIdItemButton && id < kIdItemButton + int32_t(itemButtons.size())) {
         OnItemClicked(id - kIdItemButton, false);
+        return 1;
+    }
+    if (IsRefitMode() && id >= kIdBuildingButton && id < kIdBuildingButton + int32_t(buildingEntries.size())) {
+        OnBuildingClicked(id - kIdBuildingButton, CtrlHeld() != 0, false);
         return 1;
     }
     if (id >= kIdCategoryButton && id < kIdCategoryButton + int32_t(categoryButtons.size())) {
@@ -238,7 +265,11 @@ void CFullScreenDialog::OnKeyReleased(int32_t key)
     }
     const int32_t backRow = FindShortcutRow(kScrollBackRow), nextRow = FindShortcutRow(kScrollNextRow);
     CConstructorDialog* page = CurrentPage();
-    if (IsDesignMode() && page && backRow >= 0 && IsShortcutKey(backRow, scanCode))
+    if (IsRefitMode() && backRow >= 0 && IsShortcutKey(backRow, scanCode))
+        ScrollBuildingsBack(false);
+    else if (IsRefitMode() && nextRow >= 0 && IsShortcutKey(nextRow, scanCode))
+        ScrollBuildingsForward(false);
+    else if (IsDesignMode() && page && backRow >= 0 && IsShortcutKey(backRow, scanCode))
         page->ScrollUp(0);
     else if (IsDesignMode() && page && nextRow >= 0 && IsShortcutKey(nextRow, scanCode))
         page->ScrollDown(0);
@@ -340,12 +371,15 @@ int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool 
     }
     if (std::abs(x - anchorX) < itemHeight / 2)
         return 1;
-    // The building list scrolls with refit mode.
-    if (!buildings) {
-        if (x < anchorX)
-            ScrollItemsForward(false);
+    if (x < anchorX) {
+        if (buildings)
+            ScrollBuildingsForward(false);
         else
-            ScrollItemsBack(false);
+            ScrollItemsForward(false);
+    } else if (buildings) {
+        ScrollBuildingsBack(false);
+    } else {
+        ScrollItemsBack(false);
     }
     anchorX = x;
     anchorY = y;
@@ -365,6 +399,7 @@ void CFullScreenDialog::Tick()
         text.Format("%d", money);
         SetItemTextString(kIdRefitMoney, text);
     }
+    TickBuildingBars();
 }
 
 int32_t CFullScreenDialog::OnDesignRemoved(int32_t key)
@@ -374,25 +409,37 @@ int32_t CFullScreenDialog::OnDesignRemoved(int32_t key)
 
 int32_t CFullScreenDialog::OnResearchCompleted(int32_t)
 {
-    if (!IsDesignMode())
-        return 0;
-    RefillPages();
-    if (editState == kNewDesign) {
-        const CUnitDesignEntry kept = editEntry;
-        NewDesign();
-        if (kept.chassis != -1) {
-            ChooseChassis(kept.chassis);
-            for (int32_t slot = 0; slot < 4; ++slot) {
-                if (kept.places[slot].equipment != -1)
-                    ChooseEquipment(slot, kept.places[slot].equipment);
-                if (kept.places[slot].subEquipment != -1)
-                    ChooseEquipment(slot + 4, kept.places[slot].subEquipment);
-            }
-        }
-    } else if (editState == kStoredDesign) {
+    const CUnitDesignEntry kept = editEntry;
+    const int32_t keptCode = CurrentCode();
+    if (IsDesignMode()) {
+        RefillPages();
         const CString name = NameBoxText();
-        SelectDesign(selectedDesignKey);
+        if (editState == kNewDesign) {
+            NewDesign();
+            CarryEditsOver(kept, keptCode);
+        } else if (editState == kStoredDesign) {
+            SetPageItemCheck(selectedPage, selectedPageItem, 1);
+            SelectDesign(selectedDesignKey);
+            CarryEditsOver(kept, keptCode);
+        } else {
+            return 1;
+        }
         SetItemTextString(kIdDesignName, name);
+        editEntry.name = name;
+        return 1;
     }
+    CBuilding* loaded = GetBuilding();
+    if (editState != kBuildingLoaded || !loaded)
+        return 1;
+    const int32_t index = FindObject(RefitBuildingList(), loaded);
+    if (index >= 0) {
+        ShowBuilding(index);
+        OnBuildingClicked(index - firstVisibleBuilding, false, true);
+    } else {
+        loaded->AddRef();
+        LoadBuilding(loaded);
+        loaded->Release();
+    }
+    CarryEditsOver(kept, keptCode);
     return 1;
 }

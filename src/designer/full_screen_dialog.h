@@ -3,6 +3,7 @@
 // hears the game view's events about the player's designs so that its pages stay current. Design mode (0) edits
 // the player's unit designs; refit mode (1) changes the equipment of the player's buildings.
 #pragma once
+#include "foundation/array.h"
 #include "objects/unit_design.h"
 #include "ui/dialog.h"
 
@@ -16,6 +17,11 @@ class CButton;
 class CConstructorDialog;
 class CGameObject;
 class CTabCtrl;
+
+// Whether two buildings are of one type with equipment of the same sections in the same slots.
+bool AreBuildingsEquippedAlike(CGameObject* a, CGameObject* b);
+// A building whose shield or equipment the designer can change (CBuilding::CanChangeEquipment).
+bool CanBeRefitted(CGameObject* object);
 
 // Ids of the designer's controls.
 enum : int32_t {
@@ -54,6 +60,12 @@ enum : int32_t {
     kIdItemName = 27136,
     kIdItemPrice = 27264,
     kIdBuildingButton = 27392,
+    kIdBuildingNameCaption = 27520,
+    kIdBuildingBaseNumber = 27648,
+    kIdBuildingPower = 27776,
+    kIdBuildingUpgrading = 27904,
+    kIdBuildingHitPoints = 28032,
+    kIdBuildingShield = 28160,
 };
 
 // Category codes of the category buttons: chassis, shield, slots 1-4 (0-3) and their sub-slots (4-7).
@@ -95,6 +107,8 @@ public:
     CConstructorDialog* GetPage(int32_t index) const;
     CTabCtrl* GetTabs() const { return tabs; }
     void UpdatePausedInfo();
+    // The caption for a pause state the game view reports (it may report a resume before the game runs).
+    void ShowPausedInfo(int32_t paused);
     void Tick();
     static int32_t DialogProc(CDialog* dialog, uint32_t message, int32_t id, int32_t argument);
     int32_t DragScroll(int32_t x, int32_t y, uint32_t keys, bool buildings);
@@ -103,6 +117,10 @@ public:
     int32_t OnDesignsChanged(int32_t key, int32_t oldKey, int32_t code);
     int32_t OnDesignRemoved(int32_t key);
     int32_t OnResearchCompleted(int32_t index);
+    int32_t OnBuildingAdded(CBuilding* building);
+    int32_t OnBuildingRemoved(CBuilding* building);
+    int32_t OnPlayerBuildingsChanged(CBuilding* building, int32_t added);
+    int32_t OnBuildingChanged(CGameObject* object, int32_t kind);
 
     // Layout (designer_layout.cpp).
     static DesignerAreas ComputeDesignerAreas(const UiRect& inner, int32_t layoutMode);
@@ -143,7 +161,55 @@ public:
     void BuildCategoryButtons();
     void AddCategoryButton(int32_t position, const char* text, int32_t code);
     void HighlightCategory(int32_t index);
-    void ShowDesignStatistics();
+
+    // Design statistics (design_statistics.cpp).
+    struct DesignFigures
+    {
+        int32_t cost = 0, time = 0, hitPoints = 0, shield = -1, armour = 0, speed = 0;
+    };
+    // Sets the design's cost and time and gives its figures.
+    DesignFigures GetDesignFigures(CUnitDesign& design) const;
+    void ShowDurabilityStats(bool show, int32_t hitPoints, int32_t shield, int32_t armour, int32_t speed);
+    void ShowWeaponStats(bool show, int32_t damage, int32_t range, int32_t toAir, int32_t ammo);
+    void ShowCost(bool show, int32_t cost);
+    void ShowTime(bool show, int32_t ticks);
+    // The production time at the live game rate; empty for -1.
+    static CString FormatDesignTime(int32_t ticks);
+    void UpdateDesignStatistics(bool withModel);
+    // The four texts of a design; its cost and time only when asked (the refit cost and no time in refit mode).
+    void ShowDesignFigures(CUnitDesign& design, bool withCostAndTime);
+    void ShowClearedStatistics();
+    int32_t ComputeRefitCost() const;
+
+    // Refit mode (refit_mode.cpp). The list of refittable buildings and the buildings selected with the loaded
+    // one are class-wide, as the loaded building is: one designer is open at a time.
+    static CObjectArray& RefitBuildingList();
+    static CObjectArray& RefitSelection();
+    void RebuildBuildingList(bool keepSelection);
+    void ShowBuildings(int32_t first);
+    void ScrollBuildingsBack(bool page);
+    void ScrollBuildingsForward(bool page);
+    void ShowBuilding(int32_t index);
+    void OnBuildingClicked(int32_t index, bool alike, bool keepSelection);
+    void LoadBuilding(CBuilding* building);
+    void RefitBuildings();
+    void RefreshBuildingEntry(CGameObject* building);
+    void SelectAlikeBuildings(CGameObject* building);
+    // The list built, the designer cleared and the building that opened the window chosen.
+    void StartRefit(CBuilding* opener);
+    // The order one slot of a refit needs, from the mounted (e, se) to the edited (f, sf) equipment: kind 0
+    // remove, 1 fit new equipment, 2 new sub-equipment, 3 both; -1 no order.
+    struct RefitSlotOrder
+    {
+        int32_t kind = -1, first = -1, second = -1;
+    };
+    static RefitSlotOrder RefitSlotChange(int32_t e, int32_t se, int32_t f, int32_t sf);
+    static void SetLoadedBuilding(CBuilding* building);
+    // After a reload: the remembered edits put back (in the player's available versions of their families),
+    // the remembered category and its item chosen again.
+    void CarryEditsOver(const CUnitDesignEntry& kept, int32_t keptCode);
+    // Which action buttons the edited design offers (the end of every change).
+    void UpdateOffers();
 
     // Design pages (design_pages.cpp).
     void SelectPageForDesign(const CUnitDesign& design);
@@ -208,6 +274,7 @@ public:
     UiRect buildingArea{};
     int32_t buildingsPerRow = 1;
     int32_t buildingWidth = 0;
+    int32_t firstVisibleBuilding = 0;
 
 private:
     void OnClosed();
@@ -216,7 +283,6 @@ private:
     int32_t RouteCommand(int32_t id);
     void ShowPreview(const CUnitDesign* design);
     void DestroyCategoryButtons();
-    void SetStatisticsTexts(int32_t hitPoints, int32_t shield, int32_t armour, int32_t cost, const char* time);
     CString NameBoxText();
     void ScriptBoxIdentity(uint8_t out[16]);
     CUnitDesign MakeDesign(int32_t key) const;
@@ -227,7 +293,30 @@ private:
     void BuildItemGrid();
     void DestroyItemButtons();
     void UpdateItemArrows();
+    // An arrow that can scroll is enabled (shown, with arrows only when needed), else disabled (hidden).
+    void SetArrowState(int32_t id, bool can);
     int32_t CurrentCode() const;
+
+    // The visible building entries (refit_mode.cpp).
+    struct BuildingEntry
+    {
+        CAnimButton* button = nullptr;           // counted
+        std::vector<CControl*> parts;            // counted: captions, tool-tip and bars
+        CControl* hitPointBar = nullptr;         // one of parts
+        CControl* shieldBar = nullptr;           // one of parts
+        CControl* nameCaption = nullptr;         // one of parts
+        CControl* upgradingCaption = nullptr;    // one of parts
+    };
+    void CreateBuildingEntry(int32_t n);
+    void DestroyBuildingEntries();
+    void UpdateBuildingArrows();
+    void HighlightBuilding(int32_t index, int32_t on);
+    void TickBuildingBars();
+    // The edits of the loaded building carried over to the next one of the selection.
+    void HandOverEdits(CBuilding* next);
+    // Lets go of the loaded building and the selection, unhighlighting their buttons.
+    void ReleaseRefitChoice();
+    std::vector<BuildingEntry> buildingEntries;
 
     std::vector<CButton*> categoryButtons; // counted
     std::vector<CAnimButton*> itemButtons; // counted, none for an empty place

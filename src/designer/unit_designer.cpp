@@ -1,13 +1,16 @@
 // The designer's state: a new design, a stored design loaded, clearing, the category buttons, choosing a
 // chassis or equipment, which action buttons are offered, and the script box.
 #include "designer/constructor_dialog.h"
+#include "designer/designer_records.h"
 #include "designer/full_screen_dialog.h"
 #include "foundation/translation.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "panels/format_text.h"
 #include "panels/model_meshes.h"
 #include "panels/unit_texts.h"
 #include "players/design_lists.h"
+#include "players/player_technology.h"
 #include "ui/animated_button.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -31,12 +34,11 @@ CString TypeName(int32_t typeId)
     return typeId == -1 || !ParDatabase().GetRecord(typeId) ? CString() : TranslatedTypeName(typeId);
 }
 
+// A category text formatted printf-style with the slot number, as the language file writes it.
 CString Formatted(const char* key, int32_t n)
 {
     CString text;
-    CString number;
-    number.Format("%d", n);
-    FormatTranslated(text, key, number.c_str(), nullptr);
+    FormatTranslatedPrintf(text, key, {n});
     return text;
 }
 
@@ -100,29 +102,6 @@ void CFullScreenDialog::ShowPreview(const CUnitDesign* design)
     ReleaseModelSlots(slots);
 }
 
-void CFullScreenDialog::SetStatisticsTexts(int32_t hitPoints, int32_t shield, int32_t armour, int32_t cost,
-                                           const char* time)
-{
-    CString text;
-    text.Format("%d\n%d\n%d", hitPoints, shield, armour);
-    SetItemTextString(kIdDurability, text);
-    text.Format("%d", cost);
-    SetItemTextString(kIdCostText, text);
-    SetItemText(kIdTimeText, time);
-}
-
-void CFullScreenDialog::ShowDesignStatistics()
-{
-    CUnitDesign design = MakeDesign(-1);
-    UpdateDesignCostAndTime(design);
-    const CTypeRecord* chassis = design.chassis == -1 ? nullptr : ParDatabase().GetRecord(design.chassis);
-    CString time;
-    if (chassis)
-        time.Format("%d", DesignTime(design));
-    SetStatisticsTexts(chassis ? chassis->Word(14) : 0, 0, chassis ? chassis->Word(16) : 0,
-                       chassis ? DesignPrice(design) : 0, time.c_str());
-}
-
 void CFullScreenDialog::DestroyCategoryButtons()
 {
     for (CButton* button : categoryButtons) {
@@ -174,7 +153,9 @@ void CFullScreenDialog::BuildCategoryButtons()
     if (!chassis)
         return;
     const int32_t family = chassis->Word(kWordShieldFamily);
-    if (family != -1 && family != 0) {
+    CPlayerTechnology* technology = DesignerTechnology();
+    const bool researched = technology && technology->FindAvailableShield(family) != -1;
+    if (family != -1 && family != 0 && (researched || editEntry.shieldGenerator != -1)) {
         const CString shieldText =
             editEntry.shieldGenerator == -1
                 ? TranslateKey("translateConstructorRadioShield")
@@ -295,8 +276,10 @@ void CFullScreenDialog::OnDesignChanged(int32_t code, int32_t rebuild, int32_t s
         const int32_t s = code >= 4 ? code - 4 : code;
         CString text;
         if (code == kCategoryShield)
-            text = editEntry.shieldGenerator == -1 ? TranslateKey("translateConstructorRadioShield")
-                                                   : CString(categoryButtons[size_t(currentCategory)]->GetText());
+            text = editEntry.shieldGenerator == -1
+                       ? TranslateKey("translateConstructorRadioShield")
+                       : TypeName(ShieldLevelType(DesignerTypeWord(editEntry.chassis, kWordShieldFamily),
+                                                  editEntry.shieldGenerator));
         else if (code >= 0 && code < 4)
             text = editEntry.places[s].equipment != -1 ? TypeName(editEntry.places[s].equipment)
                                                        : Formatted("translateConstructorEmptySlot", s + 1);
@@ -315,13 +298,16 @@ void CFullScreenDialog::OnDesignChanged(int32_t code, int32_t rebuild, int32_t s
         SetEditorDesignDefaultName(editEntry);
         SetItemTextString(kIdDesignName, editEntry.name);
     }
-    ShowDesignStatistics();
-    if (code != kCategoryShield) {
-        const CUnitDesign design = MakeDesign(-1);
-        ShowPreview(&design);
-    }
+    UpdateDesignStatistics(code != kCategoryShield);
+    UpdateOffers();
+}
+
+void CFullScreenDialog::UpdateOffers()
+{
     canAdd = canUpdate = 0;
     const bool complete = IsComplete(editEntry);
+    if (IsRefitMode() && editState == kBuildingLoaded && !SameContents(editEntry, refitBaseDesign, true))
+        canUpdate = 1;
     if (IsDesignMode() && complete) {
         if (editState == kNewDesign) {
             canAdd = 1;
@@ -433,7 +419,8 @@ void CFullScreenDialog::SelectDesign(int32_t key)
     BuildCategoryButtons();
     currentCategory = -1;
     ShowPreview(&design);
-    ShowDesignStatistics();
+    CUnitDesign figures = design;
+    ShowDesignFigures(figures, true);
     SetItemTextString(kIdDesignName, design.name);
     canAdd = canUpdate = 0;
     UpdateActionButtons();
@@ -464,14 +451,17 @@ void CFullScreenDialog::ClearDesigner()
     firstVisibleItem = 0;
     if (IsDesignMode())
         SetPageItemCheck(selectedPage, selectedPageItem, 0);
+    else
+        HighlightBuilding(selectedPageItem, 0);
     selectedPageItem = selectedPage = -1;
     selectedDesignKey = -1;
     designClass = -1;
     hasArmament = isFlying = 13;
-    SetStatisticsTexts(0, 0, 0, 0, "");
-    SetItemText(kIdWeapons, "");
+    ShowClearedStatistics();
     canAdd = canUpdate = 0;
     UpdateActionButtons();
+    if (CControl* name = IsRefitMode() ? GetItem(kIdBuildingName) : nullptr)
+        name->ShowItem(0);
     SetItemText(kIdDesignName, "");
     scriptIds.clear();
     if (auto* box = dynamic_cast<CComboBox*>(GetItem(kIdScriptBox)); box && box->List()) {
@@ -479,6 +469,8 @@ void CFullScreenDialog::ClearDesigner()
         box->SetCurSel(-1);
     }
     ShowPreview(nullptr);
+    if (IsRefitMode())
+        ReleaseRefitChoice();
     refitBaseDesign = CUnitDesign();
     editState = kCleared;
     editEntry = CUnitDesignEntry();

@@ -1,29 +1,60 @@
 #include "dialogs/side_panel_buttons.h"
 
+#include "panels/icon_list_panel.h"
+#include "panels/interface_panel.h"
+#include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "ui/animated_button.h"
+#include "ui/button.h"
 #include "ui/control.h"
 #include "ui/tab_control.h"
+#include "ui/tool_tip.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-// The buttons hidden by the last deactivation (not counted: looked up again among the pages' items).
+// The buttons hidden by the last deactivation (not counted: looked up again among the pages' buttons).
 std::vector<CControl*>& Hidden()
 {
     static std::vector<CControl*> hidden;
     return hidden;
 }
 
-template <class Visit> void ForEachModelButton(Visit visit)
+// The page's 3D buttons: the units page's command, model and record buttons, an icon list's item buttons.
+template <class Visit> void ForEachPageButton(CDialog* page, Visit visit)
 {
-    CTabCtrl* tabs = SidePanelTabs();
-    for (int32_t tab = 0; tabs && tab < tabs->GetCount(); ++tab)
-        if (CDialog* page = tabs->GetPage(tab))
-            for (CControl* item : page->Items())
-                if (dynamic_cast<CAnimButton*>(item))
-                    visit(item);
+    if (auto* panel = dynamic_cast<CInterfacePanel*>(page)) {
+        for (CButton* button : panel->commandButtons)
+            visit(button);
+        visit(panel->model);
+        for (CButton* button : panel->recordButtons)
+            visit(button);
+    } else if (auto* list = dynamic_cast<CIconListPanel*>(page)) {
+        for (CAnimButton* button : list->itemButtons)
+            visit(button);
+    }
+}
+
+// The side panel's tab control and the list window's.
+template <class Visit> void ForEachPage(Visit visit)
+{
+    CListWindow* listWindow = GetListWindow();
+    for (CTabCtrl* tabs : {SidePanelTabs(), listWindow ? listWindow->GetTabs() : nullptr})
+        for (int32_t i = 0; tabs && i < tabs->GetCount(); ++i)
+            if (CDialog* page = tabs->GetPage(i))
+                visit(page, i == tabs->GetCurSel());
+}
+
+void DropTabTips(CInterfacePanel& panel)
+{
+    for (CToolTip* tip : panel.tabTips)
+        if (tip) {
+            tip->Close();
+            tip->Release();
+        }
+    panel.tabTips.clear();
 }
 
 } // namespace
@@ -32,19 +63,30 @@ void SetSidePanelButtonsActive(bool active)
 {
     std::vector<CControl*>& hidden = Hidden();
     if (!active) {
-        ForEachModelButton([&](CControl* button) {
-            if (button->GetVisualState() >= 0) {
-                button->ShowItem(0);
-                hidden.push_back(button);
-            }
+        ForEachPage([&](CDialog* page, bool) {
+            ForEachPageButton(page, [&](CControl* button) {
+                if (button && button->GetVisualState() >= 0) {
+                    button->ShowItem(0);
+                    hidden.push_back(button);
+                }
+            });
+            if (auto* panel = dynamic_cast<CInterfacePanel*>(page))
+                DropTabTips(*panel);
         });
-        return;
+    } else {
+        // Only buttons that this hid come back, and only on the current pages: a button its page hid for a
+        // reason of its own stays hidden, and a page rebuilt meanwhile has new buttons.
+        ForEachPage([&](CDialog* page, bool current) {
+            if (current)
+                ForEachPageButton(page, [&](CControl* button) {
+                    if (button && std::find(hidden.begin(), hidden.end(), button) != hidden.end())
+                        button->ShowItem(5);
+                });
+            if (auto* panel = dynamic_cast<CInterfacePanel*>(page))
+                panel->UpdateTabTips();
+        });
+        hidden.clear();
     }
-    // A page rebuilt meanwhile has new buttons: only those still there come back.
-    ForEachModelButton([&](CControl* button) {
-        for (CControl* was : hidden)
-            if (was == button)
-                button->ShowItem(5);
-    });
-    hidden.clear();
+    if (CListWindow* listWindow = GetListWindow())
+        listWindow->UpdateTabTips();
 }

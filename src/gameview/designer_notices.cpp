@@ -1,5 +1,6 @@
 #include "gameview/designer_notices.h"
 
+#include "buildings/building.h"
 #include "designer/full_screen_dialog.h"
 
 namespace {
@@ -23,4 +24,17 @@ void DesignerDesignAdded(CDialog* active, int32_t number)
 {
     if (CFullScreenDialog* designer = OpenDesigner(active))
         designer->OnDesignsChanged(number, -1, 1);
+}
+
+void DesignerBuildingsChanged(CDialog* active, CGameObject* building, int32_t added)
+{
+    CFullScreenDialog* designer = OpenDesigner(active);
+    if (auto* changed = dynamic_cast<CBuilding*>(building); designer && changed)
+        designer->OnPlayerBuildingsChanged(changed, added);
+}
+
+void DesignerObjectChanged(CDialog* active, CGameObject* object, int32_t kind)
+{
+    if (CFullScreenDialog* designer = OpenDesigner(active))
+        designer->OnBuildingChanged(object, kind);
 }

@@ -8,6 +8,7 @@
 #include "foundation/console_entry.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
+#include "gameview/designer_notices.h"
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
@@ -346,6 +347,7 @@ void CGameView::OnObjectEquipmentChanged(CGameObject* object, int32_t kind)
     // A building's change of codes 1 and 2 may rename it: the Buildings tab fills again.
     if ((kind == 1 || kind == 2) && HasClassBits(object, kClassBuilding) && object->GetPlayer() == currentPlayer)
         SidePanelBuildingsChanged();
+    DesignerObjectChanged(activeDialog, object, kind);
 }
 
 void CGameView::NextPanelTab()

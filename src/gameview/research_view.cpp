@@ -50,4 +50,6 @@ void ResearchViewPauseChanged(CGameView& view, int32_t paused)
         ShowResearchPausedNote(*list, CResearchDialog::kPausedNote, paused);
     else if (auto* tree = Open<CResearchTreeWindow>(view))
         ShowResearchPausedNote(*tree, CResearchTreeWindow::kPausedNote, paused);
+    else if (auto* designer = Open<CFullScreenDialog>(view))
+        designer->ShowPausedInfo(paused);
 }

@@ -20,16 +20,18 @@ void CGameView::OnUnitRemoved(CGameObject* unit)
         SidePanelObjectRemoved(unit);
 }
 
-void CGameView::OnBuildingAdded(CGameObject*)
+void CGameView::OnBuildingAdded(CGameObject* building)
 {
     SidePanelBuildingsChanged();
     ListWindowBuildingsChanged();
+    DesignerBuildingsChanged(activeDialog, building, 1);
 }
 
-void CGameView::OnBuildingRemoved(CGameObject*)
+void CGameView::OnBuildingRemoved(CGameObject* building)
 {
     SidePanelBuildingsChanged();
     ListWindowBuildingsChanged();
+    DesignerBuildingsChanged(activeDialog, building, 0);
 }
 
 void CGameView::OnPlatoonAdded(CGameObject*)

@@ -1,6 +1,6 @@
-// The least of the weapon rating that the unit designer shows: damage, range, anti-air flag and ammunition of
-// one weapon type for a side. The equipment code installs the real rating; until then every figure is -1 and
-// the anti-air flag 0.
+// The weapon rating that the unit designer shows: damage, range, anti-air flag and ammunition of one weapon type
+// for a side. A test may install a rating of its own; otherwise the figures come from the weapon's and its
+// projectile's records.
 #pragma once
 #include "objects/record_field.h"
 
@@ -19,5 +19,9 @@ struct WeaponTypeStats
 using WeaponTypeRating = WeaponTypeStats (*)(const CTypeRecord& weapon, const CPlayerTechnology& technology);
 void SetWeaponTypeRating(WeaponTypeRating rating);
 
+// The figures of one weapon from its record and the side's available version of its projectile: the salvo's
+// damage per 20 ticks of reload (none for damage kinds 2 and 9), the range, shooting at air (-1 for kinds 2 and
+// 9) and the ammunition word.
+WeaponTypeStats GetWeaponFigures(const CTypeRecord& weapon, const CPlayerTechnology& technology);
 // The rating of one weapon, with the side's available ammunition version.
 WeaponTypeStats GetWeaponTypeStats(const CTypeRecord& weapon, const CPlayerTechnology& technology);

@@ -1,6 +1,6 @@
 // The unit designer in the game program on the sample data: its key opens it over a skirmish, where the side
 // starts with civil designs; clicks turn to their page and select the first, and the delete button takes it out of
-// the side's list through the order path. The program's state lines prove each step; the designer's picture is
+// the side's list through the order path; a new design of a chassis without slots is added by clicks and joins it. The program's state lines prove each step; the designer's picture is
 // checked against a small golden.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
@@ -22,6 +22,9 @@ constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
 constexpr const char* kCivilTab = "left 220 368";
 constexpr const char* kFirstStoredDesign = "left 175 420";
 constexpr const char* kDeleteButton = "left 612 347";
+constexpr const char* kNewDesignButton = "left 64 415";
+constexpr const char* kSecondChassis = "left 350 85"; // a chassis without slots: complete at once
+constexpr const char* kAddButton = "left 140 327";
 
 // The values of the program's state lines ("game-state ... name=value ..."), in order.
 std::vector<std::string> Values(const std::string& output, const std::string& name)
@@ -43,26 +46,28 @@ std::vector<std::string> Values(const std::string& output, const std::string& na
     return values;
 }
 
-TEST(DesignerProgram, ItsKeyOpensItAndClicksSelectAStoredDesignAndDeleteIt)
+TEST(DesignerProgram, ItsKeyOpensItAndClicksDeleteAStoredDesignAndAddANewOne)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n400: Quit\n");
     const std::string input = std::string("40:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" +
                               kFirstStoredDesign + ";+10:report;+1:" + kDeleteButton +
+                              ";+20:report;+1:" + kNewDesignButton + ";+10:" + kSecondChassis + ";+10:" + kAddButton +
                               ";+20:report;+1:key Escape;+10:report";
     ChildProcess game;
     const int exitCode = sample.Run("161,1241=Tester,163,265", game, input);
     const std::vector<std::string> dialogs = Values(game.Output(), "dialog");
     const std::vector<std::string> designs = Values(game.Output(), "designs");
-    ASSERT_EQ(designs.size(), 5u) << game.Output();
+    ASSERT_EQ(designs.size(), 6u) << game.Output();
     EXPECT_EQ(dialogs[0], "0") << "no dialog at the start";
     EXPECT_EQ(dialogs[1], "10") << "the key of command 138 opens the designer";
     const int stored = std::atoi(designs[1].c_str());
     EXPECT_GT(stored, 0) << "the side starts with designs";
     EXPECT_EQ(designs[2], designs[1]) << "selecting a design changes no list";
     EXPECT_EQ(std::atoi(designs[3].c_str()), stored - 1) << "the deleted design leaves the side's list";
-    EXPECT_EQ(dialogs[4], "0") << "Esc closes the designer";
+    EXPECT_EQ(std::atoi(designs[4].c_str()), stored) << "the added design joins the side's list";
+    EXPECT_EQ(dialogs[5], "0") << "Esc closes the designer";
     (void)exitCode;
 
     std::vector<uint8_t> bmp;

@@ -22,6 +22,7 @@ void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
 void AddListWindowTexts(LanguagePairs& pairs);       // language_list_window.cpp
 void AddResearchTexts(LanguagePairs& pairs);         // research_records.cpp
 void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
+void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
 
 namespace {
@@ -178,6 +179,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddListWindowTexts(pairs);
     AddResearchTexts(pairs);
     AddDesignerTexts(pairs);
+    AddDesignerStatisticsTexts(pairs);
     AddEditorPanelTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }

@@ -1,5 +1,5 @@
 // The unit designer's texts: its titles and captions, the action buttons, the category rows (the slot number in
-// the placeholder) and the captions of its pages of stored designs.
+// the printf format) and the captions of its pages of stored designs.
 #include "foundation/language_file.h"
 
 void AddDesignerTexts(LanguagePairs& pairs)
@@ -16,8 +16,8 @@ void AddDesignerTexts(LanguagePairs& pairs)
         {"translateConstructorNew", "New design"},
         {"translateConstructorRadioChassis", "Chassis"},
         {"translateConstructorRadioShield", "Shield"},
-        {"translateConstructorEmptySlot", "Slot <%1>"},
-        {"translateConstructorEmptySubSlot", "Sub-slot <%1>"},
+        {"translateConstructorEmptySlot", "Slot %d"},
+        {"translateConstructorEmptySubSlot", "Sub-slot %d"},
         {"translateConstructorPredefinedSign", "*"},
         {"translateContructorButtonSave", "Predefined design"},
         {"translateContructorButtonDelete", "Delete the design"},
@@ -33,6 +33,32 @@ void AddDesignerTexts(LanguagePairs& pairs)
         {"translateTabProductionLandShort", "Lnd"},
         {"translateTabProductionAirLong", "Air"},
         {"translateTabProductionAirShort", "Air"},
+    };
+    for (const auto& [key, text] : texts)
+        pairs.emplace_back(key, text);
+}
+
+// The statistics lines (printf formats with the figure), the production time and the refit row's captions.
+void AddDesignerStatisticsTexts(LanguagePairs& pairs)
+{
+    const std::pair<const char*, const char*> texts[] = {
+        {"translateConstructorHP", "Hit points: %d"},
+        {"translateConstructorShield", "Shield: %d"},
+        {"translateConstructorArmour", "Armour: %d"},
+        {"translateConstructorSpeed", "Speed: %d"},
+        {"translateConstructorDamage", "Damage: %d"},
+        {"translateConstructorRange", "Range: %d"},
+        {"translateConstructorToAir", "Shoots at air: %s"},
+        {"translateConstructorShootToAirYes", "yes"},
+        {"translateConstructorShootToAirNo", "no"},
+        {"translateConstructorAmmo", "Ammunition: %d"},
+        {"translateConstructorCost", "Cost: %d"},
+        {"translateConstructorTimeSec", "Time: %d s"},
+        {"translateConstructorTimeMinSec", "Time: %d:%02d"},
+        {"translateConstructorTimeMin", "Time: %d min"},
+        {"translateBuildingNoPower", "No power"},
+        {"translateBuildingDisabled", "Disabled"},
+        {"translateBuildingStateUpgrading", "Upgrading"},
     };
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
