@@ -191,8 +191,8 @@ void CGameView::SetCurrentPlayer(CWorldPlayer* part)
         return;
     part->SetView(this);
     if (CPlayer* owner = part->GetOwner()) {
-        if (!production.HasOwner())
-            production.SetTechnology(owner->GetTechnology());
+        if (!production.loaded)
+            production.Attach(owner->race, 1);
         music.SetRace(owner->race);
     }
     GetPlacement().SetWorldPlayer(part);

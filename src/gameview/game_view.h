@@ -11,7 +11,7 @@
 #include "gameview/music_player.h"
 #include "gameview/view_arrays.h"
 #include "objects/command_list.h"
-#include "players/production_state.h"
+#include "players/design_lists.h"
 #include "world/point3.h"
 
 #include <array>
@@ -405,7 +405,8 @@ public:
     int32_t keptAfterTab = -1;
     CPoint3 lastTalkPos{0, 0, 0xE000};
     int32_t lastTalkIndex = -1;
-    CProductionState production;
+    // The profile's designs of the side's race, added to the side once its technology can build them.
+    CPendingDesignList production;
     CString consoleTexts[4];
     CMusicPlayer music;
     CGameObject* hoverObject = nullptr; // counted

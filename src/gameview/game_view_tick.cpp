@@ -75,7 +75,7 @@ void CGameView::Tick(uint32_t)
     }
     if (!productionStarted && (!IsNetworkGame() || allPlayersReady)) {
         productionStarted = true;
-        production.Start();
+        production.ApplyAll();
     }
     music.Tick();
     TickSidePanelPages();

@@ -44,8 +44,9 @@ void CGameView::OnPlatoonRemoved(CGameObject*)
     SidePanelPlatoonsChanged();
 }
 
-void CGameView::OnResearchFinished(int32_t, int32_t)
+void CGameView::OnResearchFinished(int32_t research, int32_t)
 {
+    production.OnResearchCompleted(research);
     ListWindowRefill(false);
 }
 

@@ -29,10 +29,15 @@ const CTypeRecord* ViewRecord(int32_t set, int32_t index)
     return ParDatabase().GetRecord(int32_t(uint32_t(section) & 0xFFFF0000u) | index);
 }
 
+// The model a type's objects are drawn with, named in word 1 of its record as the objects on the map load it; a
+// record without that text names its model by its own name.
 const char* TypeMeshName(int32_t typeId)
 {
     const CTypeRecord* record = ParDatabase().GetRecord(typeId);
-    return record != nullptr ? record->GetName() : nullptr;
+    if (record == nullptr)
+        return nullptr;
+    const char* mesh = record->GetText(1);
+    return mesh != nullptr ? mesh : record->GetName();
 }
 
 // Loads the model of a type into a slot: -1 empties it; false (slot untouched) when the model cannot be had.

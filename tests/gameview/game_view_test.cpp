@@ -133,7 +133,8 @@ TEST_F(ViewTest, TheSessionsViewTakesThePlayerAndItsWorld)
     EXPECT_EQ(part->GetView(), view);
     EXPECT_EQ(view->currentWorld, 0);
     EXPECT_EQ(view->music.race, 1);
-    EXPECT_TRUE(view->production.HasOwner());
+    EXPECT_EQ(view->production.loaded, 1) << "the profile designs of the side's race wait in the view";
+    EXPECT_EQ(view->production.race, 1);
     view->SetCurrentPlayer(nullptr);
     EXPECT_EQ(part->GetView(), nullptr) << "the old player forgets the view";
 }

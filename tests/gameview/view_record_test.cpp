@@ -69,7 +69,7 @@ protected:
         view.keptAfterTab = 9;
         view.lastTalkPos = CPoint3{300, 400, 0};
         view.lastTalkIndex = 2;
-        view.production.Start();
+        view.production.Attach(2, 1);
         view.consoleTexts[0] = "first";
         view.consoleTexts[2] = "third";
         view.music.race = 2;

@@ -545,20 +545,69 @@ TEST_F(EndOfGame, InANetworkGameAHostWithOthersKeepsTheMessageForTheLastTurn)
 }
 
 #ifdef VANTREL_DATAKIT
+// A game type of the sample data ("Skirmish", "Outposts", ...), mounted and loaded; datakit writes them once a
+// test process. None when it cannot be had.
+CScriptModule* LoadSampleGameType(const std::string& name)
+{
+    static const std::string folder = testing::TempDir() + "vantrel_game_type_" + std::to_string(::getpid());
+    static const bool written = [] {
+        ChildProcess datakit;
+        return datakit.Start({VANTREL_DATAKIT, "--only", "game types", folder}, {}, folder + ".log") &&
+               datakit.Wait(120000) == 0;
+    }();
+    std::vector<uint8_t> bytes;
+    if (!written || !plat::ReadWholeFile(folder + "/Scripts/GameTypes/Single/" + name + ".eco", bytes))
+        return nullptr;
+    const std::string file = "Scripts\\GameTypes\\Single\\" + name + ".eco";
+    MountTestFile(file.c_str(), bytes);
+    return CScriptModule::Load(file.c_str());
+}
+
+// The sample game types pay every side its start money in their first step: "Skirmish" the normal amount, the
+// types with the "Resources" option (event 4) what the chosen entry gives.
+TEST_F(EndOfGame, TheSampleGameTypesPayTheStartMoneyOfTheirResourcesOption)
+{
+    struct Case
+    {
+        const char* gameType;
+        int32_t resources; // -1: the option as the set-up screen shows it first
+        int32_t money;
+    };
+    const Case cases[] = {
+        {"Skirmish", -1, 20000}, {"Outposts", -1, 20000},  {"Outposts", 0, 10000},
+        {"Outposts", 2, 40000},  {"Destruction", 1, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gameType) + " " + std::to_string(c.resources));
+        CScriptModule* module = LoadSampleGameType(c.gameType);
+        ASSERT_NE(module, nullptr);
+        CScriptObject* script = CScriptObject::Create(module, nullptr);
+        module->Release();
+        ASSERT_NE(script, nullptr);
+        script->CallEvent(2);
+        if (c.resources >= 0)
+            script->CallEvent1(4, uint32_t(c.resources));
+        world->missionScript->TakeScript(script);
+        firstPart->SetMoney(0);
+        secondPart->SetMoney(300);
+        world->tickCounter = 1;
+        world->missionScript->Tick();
+        EXPECT_EQ(firstPart->GetMoney(), c.money);
+        EXPECT_EQ(secondPart->GetMoney(), 300 + c.money) << "the money comes on top of what a side has";
+        world->tickCounter = 101;
+        world->missionScript->Tick();
+        EXPECT_EQ(firstPart->GetMoney(), c.money) << "only once";
+        UnmountScriptFiles();
+    }
+}
+
 // The sample data's game type ends a game against the computer by itself. Each side has a unit at the first look;
 // once the person's side has nothing left, the next look defeats it with the game's closing message (the
 // computer's side is not declared the winner: only the local side hears of a victory), and the box's OK
 // is the interface's end-mission answer, as the menu's question's Yes is.
 TEST_F(EndOfGame, TheSampleGameTypeDefeatsTheLocalSideOnceItHasNothingLeft)
 {
-    const std::string folder = testing::TempDir() + "vantrel_game_type_" + std::to_string(::getpid());
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "game types", folder}, {}, folder + ".log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Scripts/GameTypes/Single/Skirmish.eco", bytes));
-    MountTestFile("Scripts\\GameTypes\\Single\\Skirmish.eco", bytes);
-    CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Skirmish.eco");
+    CScriptModule* module = LoadSampleGameType("Skirmish");
     ASSERT_NE(module, nullptr);
     world->missionScript->TakeScript(CScriptObject::Create(module, nullptr));
     module->Release();

@@ -38,6 +38,11 @@ protected:
         building[35] = gun, building[37] = -1, building[39] = turret, building[41] = -1;
         factory = par.AddRecord(types, "Factory", building);
         chassis = par.AddRecord(types, "Chassis", {0xC00101, 0, 0, 1});
+        // A chassis drawn with a model of another name (word 1), as the objects on the map are.
+        truck = par.AddRecord(types, "Truck", {0xC00101});
+        par.Record(truck).AddText("TruckBody");
+        par.Record(truck).AddNumber(0);
+        par.Record(truck).AddNumber(1);
         plain = par.AddRecord(types, "", {0, 0, 0});
         par.Record(plain).AddText("Rock"); // word 3 names the model, word 4 the view record
         par.Record(plain).AddNumber(1);
@@ -55,7 +60,7 @@ protected:
     std::string Name(int32_t slot) const { return slots[slot] != nullptr ? slots[slot]->Name() : "-"; }
 
     ModelSlots slots = {};
-    int32_t types = 0, view = 0, gun = 0, turret = 0, missing = 0, factory = 0, chassis = 0, plain = 0;
+    int32_t types = 0, view = 0, gun = 0, turret = 0, missing = 0, factory = 0, chassis = 0, truck = 0, plain = 0;
 };
 
 TEST_F(ModelMeshes, ABuildingTypeShowsItsExtraModelsAndItsViewRecord)
@@ -105,6 +110,18 @@ TEST_F(ModelMeshes, AFailedLoadStopsTheFillAndKeepsTheRest)
     EXPECT_EQ(BuildDesignMeshes(design, slots, 1), nullptr);
     for (int32_t i = 0; i < kModelSlots; ++i)
         EXPECT_EQ(Name(i), "-");
+}
+
+TEST_F(ModelMeshes, ATypeWhoseRecordNamesItsModelShowsThatModel)
+{
+    EXPECT_EQ(BuildTypeMeshes(truck, slots, 1), ParDatabase().GetRecord(view));
+    EXPECT_EQ(Name(0), "TruckBody");
+    CUnitDesign design;
+    design.chassis = truck;
+    design.places[0] = {gun, -1};
+    BuildDesignMeshes(design, slots, 1);
+    EXPECT_EQ(Name(0), "TruckBody");
+    EXPECT_EQ(Name(1), "Gun");
 }
 
 TEST_F(ModelMeshes, PlainTypesAndItemsTakeTheirModelByName)

@@ -311,6 +311,32 @@ TEST_F(Pending, AResearchThatOpensAFamilyTriesTheDesignsThatUseIt)
     EXPECT_EQ(inactive.designs.size(), 2u);
 }
 
+// The view takes the profile designs of its side's race when it gets its player, adds those the side can build
+// on its first tick (once: a second tick queues nothing), and the rest as research opens their parts.
+TEST_F(Pending, TheGameViewBringsTheProfileDesignsIntoTheGame)
+{
+    DestroyGameView();
+    ProfileDesignList(1).push_back(DesignFamilyForm(Design("Truck", {{"Radar", nullptr}}, -1, "Scout")));
+    ProfileDesignList(1).push_back(DesignFamilyForm(Design("Truck", {{"Rocket", nullptr}}, -1, "Rocketeer")));
+    CGameView* view = CreateGameView(player, 0);
+    EXPECT_EQ(view->production.race, 1);
+    ASSERT_EQ(view->production.designs.size(), 2u);
+    CWorldPlayer* part = player->GetWorldPlayer(0);
+    view->Tick(0);
+    view->Tick(0);
+    ASSERT_EQ(part->orderQueue.size(), 1u);
+    EXPECT_EQ(Text(part->orderQueue[0].design.name), "Scout");
+    part->Update(0);
+    const auto& civil = player->GetTechnology()->designLists[CPlayerTechnology::kCivilDesigns].designs;
+    ASSERT_EQ(civil.size(), 1u);
+    EXPECT_EQ(Text(civil[0].name), "Scout");
+    Complete("Base");
+    Complete("Lasers");
+    Complete("Optics");
+    view->OnResearchFinished(ResearchIndexOf("Optics"), 1);
+    EXPECT_TRUE(view->production.designs.empty()) << "the rocket's research lets the last one in";
+}
+
 TEST_F(Pending, TheSavedFormRefillsFromTheProfile)
 {
     ProfileDesignList(1).push_back(DesignFamilyForm(Design("Truck")));

@@ -1,14 +1,14 @@
 // The list window in the game program on the sample data: the person selects the first race's construction
-// vehicle, the window shows its construction pages, a click on the first building there starts the placement, a
-// click on the ground places it, and the vehicle sets off to build it. The state lines prove each step; the
-// window's picture with the pages is checked against a small golden.
+// vehicle, the window shows its construction pages, a click on the factory there starts the placement, a click on
+// the ground places it, and the vehicle builds it; then the factory, selected, shows its production page, and a
+// click on a design there makes a unit. The state lines prove each step; the window's pictures with the pages are
+// checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -40,11 +40,6 @@ std::vector<std::map<std::string, std::string>> StateLines(const std::string& ou
     return states;
 }
 
-int Number(std::map<std::string, std::string>& state, const char* name)
-{
-    return std::atoi(state[name].c_str());
-}
-
 // The list window's part of the screenshot (it stands at the right of the battlefield) against its golden.
 void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file)
 {
@@ -62,36 +57,48 @@ void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file
 }
 
 // The first view of the outpost: the builder stands at the top of the picture; once selected, the list window
-// stands at the right of the battlefield with its four construction tabs, the first page's first building at the
-// top. The ground right of the resource field's lowest row takes the building; the placement follows the
-// pointer without a button held.
-TEST(ListWindowProgram, AConstructionVehicleBuildsWhatItsPagePlaces)
+// stands at the right of the battlefield with its four construction tabs, the production page first with the
+// ground factory at the top. The ground right of the resource field's lowest row takes the factory; the placement
+// follows the pointer without a button held. The side panel's Buildings tab lists the person's buildings by type,
+// the new factory first; selected, it shows its production page in the list window, the first design at the top.
+// The sample skirmish starts every side with 20,000 (the game type's "Resources" option at "Normal"); buildings
+// cost 800, the first design 650.
+TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n1100: Quit\n");
+    sample.WriteStartScript("GameRate 100\n1310: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
                          "40:report;50:left 250 25;80:report;+2:shot;90:left 565 100;100:report;110:left 460 320;"
-                         "120:report;1000:report"),
+                         "120:report;800:report;810:left 96 383;830:left 38 420;850:report;+2:shot;"
+                         "860:left 565 100;1300:report"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
-    ASSERT_EQ(states.size(), 5u) << game.Output();
+    ASSERT_EQ(states.size(), 7u) << game.Output();
     EXPECT_EQ(states[0]["list"], "0") << "nothing selected: the window shows nothing";
+    EXPECT_EQ(states[0]["money"], "20000") << "the game type pays the start money";
+    EXPECT_EQ(states[0]["units"], "2");
     EXPECT_EQ(states[1]["selected"], "1");
     EXPECT_EQ(states[1]["list"], "9") << "the builder shows its construction pages";
-    EXPECT_EQ(states[2]["mode"], "4") << "the building's click starts its placement";
+    EXPECT_EQ(states[2]["mode"], "4") << "the factory's click starts its placement";
     EXPECT_EQ(states[2]["order"], "28");
     EXPECT_EQ(states[3]["mode"], "0") << "the click on the ground places it";
-    // The build order reached the builder: it drives to the cell it works from, beside the building's place at
-    // the lower right. (The sample skirmish starts the person without money, so the site waits for it.)
-    ASSERT_EQ(states[4]["cell"].empty(), false);
-    const int x = std::atoi(states[4]["cell"].c_str()), y = std::atoi(states[4]["cell"].c_str() + 3);
-    EXPECT_GT(x, 31) << states[4]["cell"];
-    EXPECT_GT(y, 29) << states[4]["cell"];
+    // The builder drives over and raises the factory under its site, which takes the whole price.
+    EXPECT_EQ(states[4]["buildings"], "2") << "the factory is built";
+    EXPECT_EQ(states[4]["sites"], "0");
+    EXPECT_EQ(states[4]["money"], "19200");
+    // The Buildings tab's first icon selects the factory (not the headquarters at 28,32).
+    EXPECT_EQ(states[5]["selected"], "1");
+    EXPECT_EQ(states[5]["cell"], "35,34");
+    EXPECT_EQ(states[5]["list"], "8") << "the factory shows its production page";
+    // The click on the design queues it through the order path; the factory makes it and pays for it.
+    EXPECT_EQ(states[6]["units"], "3") << "the factory produced a unit";
+    EXPECT_EQ(states[6]["money"], "18550");
 
     ListWindowMatchesGolden("list_window_construction", sample.output / "SShot000.bmp");
+    ListWindowMatchesGolden("list_window_production", sample.output / "SShot001.bmp");
 }
 
 } // namespace list_window_program_test

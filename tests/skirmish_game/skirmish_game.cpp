@@ -45,10 +45,9 @@ namespace {
 constexpr uint8_t kFrontierMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
 constexpr int32_t kSideRaces[4] = {1, 2, 3, 1};
 const char* const kComputerScript = "Raider";
-// The game type, which the set-up screen loads for a game against the computer: it picks the sides' enemies.
+// The game type, which the set-up screen loads for a game against the computer: it pays the sides their start
+// money and picks their enemies.
 const char* const kGameType = "Scripts\\GameTypes\\Single\\Skirmish.eco";
-// The start money every side gets, as a session's start settings give it (the mission has no script to).
-constexpr int32_t kStartMoney = 20000;
 // Ticks between two hashes of the whole saved form of the session.
 constexpr uint32_t kFullHashPeriod = 25;
 
@@ -198,7 +197,6 @@ std::string StartSkirmish(uint32_t seed)
             return "slot " + std::to_string(slot) + " has no computer player";
         if (ai->LoadScript(kComputerScript) != CAIPlayer::EScriptLoad::Loaded)
             return "slot " + std::to_string(slot) + " did not load its script";
-        part->SetMoney(kStartMoney);
     }
     GameRandomSeed() = seed;
     return {};

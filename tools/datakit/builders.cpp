@@ -49,11 +49,13 @@ std::string BuilderWallBuildingParSource()
         words[61 + i] = std::to_string(frames[i]);
     std::string s = "class 1 1\n";
     s += "record \"PostDozer\"\n" + ParTypeWords(0x2C00101, 81, "Box", words);
-    // A laser wall post (building kind 27): cost 30, 40 ticks under its site (kind 26).
+    // A laser wall post (building kind 27): cost 30, 40 ticks under its site (kind 26); offered on the defence
+    // page (word 33).
     s += "class 1 4\n";
     s += "record \"DozerPost\"\n" +
          ParTypeWords(0x10101, 82, "Box",
-                      {{4, "30"}, {5, "40"}, {14, "500"}, {31, "27"}, {42, "\"DozerPostSite\""}});
-    s += "record \"DozerPostSite\"\n" + ParTypeWords(0x10101, 82, "Box", {{14, "500"}, {31, "26"}});
+                      {{4, "30"}, {5, "40"}, {14, "500"}, {31, "27"}, {33, "2"}, {42, "\"DozerPostSite\""}});
+    s += "record \"DozerPostSite\"\n" +
+         ParTypeWords(0x10101, 82, "Box", {{14, "500"}, {31, "26"}, {33, "2"}});
     return s;
 }

@@ -20,6 +20,41 @@ struct Building
 // Each building is a type family of its own (a section of category 4, the buildings, with the one version), as
 // the technology tables take them: a side has the first version of every family of its race that needs no
 // research from the start. Their model is named as the game looks models up, without the folder.
+// Word 33, the page of the construction vehicle's list window a building is offered on: 0 production, 1 economy,
+// 2 defence, 3 other.
+int InterfaceCategory(int type)
+{
+    switch (type) {
+    case 5:
+    case 6:
+    case 7:
+    case 32:
+        return 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 22:
+    case 23:
+    case 30:
+    case 31:
+        return 1;
+    case 0:
+    case 14:
+    case 15:
+    case 17:
+    case 20:
+    case 21:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 template <size_t N> std::string BuildingSection(int race, const Building (&buildings)[N])
 {
     std::string s;
@@ -27,7 +62,8 @@ template <size_t N> std::string BuildingSection(int race, const Building (&build
         // Word 4 is the cost, word 5 the build time, word 21 the sight. A side that gets its buildings for
         // nothing never spends its income.
         std::map<int, std::string> words = {
-            {4, "800"}, {5, "200"}, {14, "800"}, {21, "5"}, {31, std::to_string(building.type)}};
+            {4, "800"}, {5, "200"}, {14, "800"}, {21, "5"}, {31, std::to_string(building.type)},
+            {33, std::to_string(InterfaceCategory(building.type))}};
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";

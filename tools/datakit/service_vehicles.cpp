@@ -21,6 +21,7 @@ std::string ServiceVehicleParSource()
     s += "record \"Crane\"\n" +
          ParTypeWords(0x1040101, 35, "Crane", {{14, "100"}, {31, "48"}, {32, "1"}, {33, "\"Rope\""}});
     s += "record \"Hall\"\n" +
-         ParTypeWords(0x10101, 82, "Hall", {{4, "400"}, {5, "200"}, {14, "600"}, {31, "18"}, {49, "\"Crane\""}});
+         ParTypeWords(0x10101, 82, "Hall",
+                      {{4, "400"}, {5, "200"}, {14, "600"}, {31, "18"}, {33, "3"}, {49, "\"Crane\""}});
     return s;
 }

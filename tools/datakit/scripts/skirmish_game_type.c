@@ -2,9 +2,11 @@
    computer side picks its enemy only among the people's sides, so in a game of computer sides this script picks
    for them: each side gets the nearest side (by start cell) that no side has picked yet, else the nearest side.
    While a picked enemy has nothing left on the world, the side gets a new one. A person's side gets a pick too;
-   its computer assistance only counts that side's buildings. The game ends by itself (game_end.h). */
+   its computer assistance only counts that side's buildings. Every side starts with the normal money
+   (start_money.h); the game ends by itself (game_end.h). */
 #include "vantrel_script.h"
 #include "game_end.h"
+#include "start_money.h"
 
 #define SIDES 16
 
@@ -70,6 +72,7 @@ ECO_STATE(0)(struct GameType* self)
     for (i = 0; i < SIDES; ++i)
         self->enemy[i] = -1;
     self->end.seen = self->end.out = self->end.won = 0;
+    GiveStartMoney((eco_mission)ECO_OWNER(self), StartMoney(1));
     self->state = 1;
     return 1;
 }
