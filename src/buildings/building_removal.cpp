@@ -26,7 +26,7 @@ CBuilding* AsBuilding(CGameObject* object)
     return dynamic_cast<CBuilding*>(object);
 }
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingRemovalWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -227,8 +227,8 @@ void CBuilding::OnDestroy()
     if (buildingType == kCarriedBuilding)
         active = 0;
     LeaveNetwork();
-    const uint32_t recordType = uint32_t(Word(*this, kBuildingWordType));
-    if ((recordType == kPowerPlant && Word(*this, kBuildingWordAddOnType) != -1) || recordType == kSolarPowerPlant ||
+    const uint32_t recordType = uint32_t(BuildingRemovalWord(*this, kBuildingWordType));
+    if ((recordType == kPowerPlant && BuildingRemovalWord(*this, kBuildingWordAddOnType) != -1) || recordType == kSolarPowerPlant ||
         recordType == kBallisticControl || recordType == kPlasmaControl)
         ChainDestroy();
     for (CRefPersistentObject* item : addOns)
@@ -329,7 +329,7 @@ void CBuilding::Destroy(int32_t cause, int32_t source)
         flags &= ~kGameObjectInPlay;
         return;
     }
-    const int32_t remains = Word(*this, kBuildingWordRemainsType);
+    const int32_t remains = BuildingRemovalWord(*this, kBuildingWordRemainsType);
     const CRecordField* record = remains == -1 ? nullptr : ParDatabase().GetRecord(remains);
     if (!record || !IsKindOf(uint32_t(record->Word(0)), kSpawnerKind) || record->Word(14) == 0) {
         CActive::Destroy(cause, source);

@@ -18,14 +18,14 @@ constexpr int32_t kWordPlantReach = 59;
 constexpr int32_t kRelayRetry = 30;
 constexpr int32_t kRetry = 80;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t PowerNetworkWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
 uint32_t RecordType(const CGameObject& object)
 {
-    return uint32_t(Word(object, kBuildingWordType));
+    return uint32_t(PowerNetworkWord(object, kBuildingWordType));
 }
 
 bool IsPlantType(uint32_t type)
@@ -62,7 +62,7 @@ int32_t MapDistanceCells(const CPoint3& a, const CPoint3& b)
 bool NetworkReaches(CBuilding& head, const CPoint3& point, bool plantReach)
 {
     const int32_t word = plantReach ? kWordPlantReach : kWordConsumerReach;
-    if (MapDistanceCells(head.position, point) <= Word(head, word))
+    if (MapDistanceCells(head.position, point) <= PowerNetworkWord(head, word))
         return true;
     for (int32_t i = 0; head.networkPlants && i < head.networkPlants->GetSize(); ++i) {
         CBuilding* member = AsBuilding((*head.networkPlants)[i]);
@@ -71,7 +71,7 @@ bool NetworkReaches(CBuilding& head, const CPoint3& point, bool plantReach)
         const uint32_t type = RecordType(*member);
         if (plantReach && !(type >= kPowerPlant && type <= kPowerRelay))
             continue;
-        if (MapDistanceCells(member->position, point) <= Word(*member, word))
+        if (MapDistanceCells(member->position, point) <= PowerNetworkWord(*member, word))
             return true;
     }
     return false;
@@ -126,7 +126,7 @@ void CBuilding::PowerOn()
     } else if (buildingType == kForeignBuilding) {
         const uint32_t type = RecordType(*this);
         if (!suspended && !IsPlantType(type) && !IsGenerator(type) && type != kConstructionSite &&
-            Word(*this, kBuildingWordPowerNeed) == 0) {
+            PowerNetworkWord(*this, kBuildingWordPowerNeed) == 0) {
             SetActive(1);
             waitingForPower = 0;
         }
@@ -146,7 +146,7 @@ bool CBuilding::TryConnect()
     if (active)
         return true;
     const bool plant = IsPlantType(buildingType);
-    const int32_t need = Word(*this, kBuildingWordPowerNeed);
+    const int32_t need = PowerNetworkWord(*this, kBuildingWordPowerNeed);
     if (!plant && need == 0) {
         SetActive(1);
         return true;
@@ -271,7 +271,7 @@ void CBuilding::ConnectTo(CBuilding& building)
     } else {
         AppendToOptional(networkConsumers, &building);
         building.SetActive(1);
-        powerNeeded += Word(building, kBuildingWordPowerNeed);
+        powerNeeded += PowerNetworkWord(building, kBuildingWordPowerNeed);
     }
     BalancePower();
 }
@@ -310,7 +310,7 @@ void CBuilding::RemoveMember(CBuilding& building)
                 powerFromAccumulators -= building.chargeRate;
         }
     } else if (RemoveFromOptional(networkConsumers, &building, true) && working) {
-        powerNeeded -= Word(building, kBuildingWordPowerNeed);
+        powerNeeded -= PowerNetworkWord(building, kBuildingWordPowerNeed);
     }
     BalancePower();
     building.Release();
@@ -409,7 +409,7 @@ void CBuilding::BalancePower()
             }
             consumer->AddRef();
             RemoveObjectAt(*networkConsumers, i);
-            powerNeeded -= Word(*consumer, kBuildingWordPowerNeed);
+            powerNeeded -= PowerNetworkWord(*consumer, kBuildingWordPowerNeed);
             SetNetwork(*consumer, nullptr);
             consumer->SetActive(0);
             consumer->waitingForPower = 1;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kIdList = 1320, kIdNumber = 1280, kIdRace = 1322, kIdTabs = 8461;
+constexpr int32_t kPanelProcedureIdList = 1320, kPanelProcedureIdNumber = 1280, kIdRace = 1322, kIdTabs = 8461;
 
 CSlider* Slider(CEditorView& view, int32_t page, int32_t id)
 {
@@ -53,7 +53,7 @@ void ShowChosenNumber(CEditorView& view, int32_t number)
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
     if (CDialog* page = view.panelPages[kPageObjects])
-        page->SetItemText(kIdNumber, text);
+        page->SetItemText(kPanelProcedureIdNumber, text);
 }
 
 } // namespace
@@ -136,7 +136,7 @@ int32_t CEditorView::OnPanelMessage(CWindow* window, uint32_t message, int32_t i
         EditorOnListChoice(*this, PageOfItem(*this, id), id);
         break;
     case 17:
-        if (id == kIdList)
+        if (id == kPanelProcedureIdList)
             OnListRow(value);
         break;
     case 272:

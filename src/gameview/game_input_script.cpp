@@ -58,7 +58,7 @@ struct InputScript
     uint32_t idle = 0;  // frames since the item before was done
 };
 
-InputScript& Script()
+InputScript& InputScriptState()
 {
     static InputScript script;
     return script;
@@ -207,7 +207,7 @@ bool Step(InputScript& s, const InputItem& item)
 
 void PlayScriptedGameInput()
 {
-    InputScript& s = Script();
+    InputScript& s = InputScriptState();
     if (!s.read)
         ReadScript(s);
     ++s.frames;

@@ -60,7 +60,7 @@ int32_t IsSelected(CGameObject* object)
     return mapObject != nullptr ? mapObject->IsMarked80() : 0;
 }
 
-CWorldPlayer* CurrentPlayer()
+CWorldPlayer* SelectionTabCurrentPlayer()
 {
     return PanelView.currentPlayer != nullptr ? PanelView.currentPlayer() : nullptr;
 }
@@ -219,7 +219,7 @@ void CSelectionTab::FillAll()
     ClearCategoryLists();
     ClearItems();
     const int32_t shownMask = category >= 0 ? 1 << category : 0;
-    CWorldPlayer* part = CurrentPlayer();
+    CWorldPlayer* part = SelectionTabCurrentPlayer();
     CPlayer* owner = part != nullptr ? part->GetOwner() : nullptr;
     allowedCategories = AllowedCategories(owner != nullptr ? owner->race : 0);
     presentCategories = 0;
@@ -493,6 +493,6 @@ int32_t CSelectionTab::GetItemColour(int32_t index)
 {
     if (auto* active = dynamic_cast<CActive*>(ShownObject(index)))
         return active->colour;
-    CWorldPlayer* part = CurrentPlayer();
+    CWorldPlayer* part = SelectionTabCurrentPlayer();
     return part != nullptr ? part->colourIndex : 0;
 }
