@@ -23,13 +23,13 @@
 
 namespace {
 
-constexpr int32_t kSlotLaneFirst = 46;
+constexpr int32_t kBuildingPlacementRulesSlotLaneFirst = 46;
 constexpr int32_t kSlotExit = 47;
-constexpr int32_t kSlotTransportExit = 48;
+constexpr int32_t kBuildingPlacementRulesSlotTransportExit = 48;
 constexpr int32_t kSlotDockA = 20;
 constexpr int32_t kSlotDockB = 21;
 constexpr int32_t kWordDockFlags = 61;
-constexpr int32_t kTunnelRock = 65;
+constexpr int32_t kBuildingPlacementRulesTunnelRock = 65;
 constexpr int32_t kMaxRingStep = 48;
 
 int32_t BuildingPlacementRulesWord(const CGameObject& object, int n)
@@ -57,7 +57,7 @@ bool IsBodyKind(int32_t kind, bool shipyard)
     return kind == 0 || kind == 2 || kind == 4 || kind == 7 || (shipyard && kind == 6);
 }
 
-bool IsWaterKind(int32_t kind)
+bool BuildingPlacementRulesIsWaterKind(int32_t kind)
 {
     return kind >= kKindWaterFirst && kind <= kKindWaterLast;
 }
@@ -231,7 +231,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             const bool lower = (word & kCellTunnelLevel) != 0;
             if (layer == 1 && !lower)
                 return false;
-            if (!lower && TunnelGrid.Get(bx, by) == kTunnelRock)
+            if (!lower && TunnelGrid.Get(bx, by) == kBuildingPlacementRulesTunnelRock)
                 return false;
             if (CellOccupancy(word, 1) != 0) {
                 if (!allowOneCell || bx != except.x || by != except.y || except.z != 1)
@@ -260,7 +260,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             docks[dockCount++] = {dx, dy, 0};
         break;
     case kTransportCenter:
-        if (SlotCell(mesh, kSlotTransportExit, centre, direction, dx, dy))
+        if (SlotCell(mesh, kBuildingPlacementRulesSlotTransportExit, centre, direction, dx, dy))
             docks[dockCount++] = {dx, dy, 0};
         break;
     case kPassage:
@@ -268,7 +268,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             docks[dockCount++] = {dx, dy, layer};
             if (layer == 1 || HasLowerLayer(dx, dy))
                 docks[dockCount++] = {dx, dy, 1 - layer};
-            else if (TunnelGrid.Get(dx, dy) == kTunnelRock)
+            else if (TunnelGrid.Get(dx, dy) == kBuildingPlacementRulesTunnelRock)
                 return kPlacementRefused;
         }
         break;
@@ -325,7 +325,7 @@ bool CBuilding::FindWaterSide(int32_t quarter, int32_t& column, int32_t& row, in
 {
     const uint8_t direction = uint8_t((quarter & 3) * 64);
     CPoint3 a, b;
-    if (!CMesh::GetSlotTransformed(mesh, kSlotLaneFirst, direction, a) ||
+    if (!CMesh::GetSlotTransformed(mesh, kBuildingPlacementRulesSlotLaneFirst, direction, a) ||
         !CMesh::GetSlotTransformed(mesh, kSlotExit, direction, b))
         return false;
     const int32_t ax = int16_t(a.x), ay = int16_t(a.y), bx = int16_t(b.x), by = int16_t(b.y);
@@ -385,7 +385,7 @@ uint8_t CBuilding::TestShipyardPlacement(const CPoint3& cell, int32_t quarter, i
         if (!FootprintHasCell(word, r, c))
             continue;
         const int32_t wx = x + c - xo + kStep[side][0], wy = y + r - yo + kStep[side][1];
-        water = IsWaterKind(CellKind(CellGrid.Get(wx, wy)));
+        water = BuildingPlacementRulesIsWaterKind(CellKind(CellGrid.Get(wx, wy)));
     }
     if (!water)
         return kPlacementRefused;
@@ -491,7 +491,7 @@ bool CBuilding::IsOwnDockCell(int32_t x, int32_t y, int32_t layer)
     case kCombinedFactory:
         return hits(kSlotExit);
     case kTransportCenter:
-        return hits(kSlotTransportExit);
+        return hits(kBuildingPlacementRulesSlotTransportExit);
     case kMine:
     case kRefinery:
     case kResourceTransportBase:

@@ -44,7 +44,7 @@ void BuildingRoutinesSlotPoint(const CGameObject& object, int index, CPoint3& ou
 }
 
 // Places an effect seen by the given sides and flags its cell in the effect grid.
-void MakeEffect(int32_t typeId, const CPoint3& point, const uint8_t angles[3], uint16_t mask)
+void MakeRoutineEffect(int32_t typeId, const CPoint3& point, const uint8_t angles[3], uint16_t mask)
 {
     if (typeId == -1)
         return;
@@ -95,7 +95,7 @@ void MakeLaunchEffect(CBuilding& building, int slotIndex)
 {
     CPoint3 slot;
     BuildingRoutinesSlotPoint(building, slotIndex, slot);
-    MakeEffect(BuildingRoutinesWord(building, kBuildingWordEffectType), slot, kLaunchAngles, building.GetVisibilityMask());
+    MakeRoutineEffect(BuildingRoutinesWord(building, kBuildingWordEffectType), slot, kLaunchAngles, building.GetVisibilityMask());
 }
 
 } // namespace
@@ -376,7 +376,7 @@ void CBuilding::TransitRoutine()
             const int32_t effect = BuildingRoutinesWord(*this, kBuildingWordEffectType);
             if (effect != -1) {
                 const uint8_t angles[3] = {direction, 0, 0};
-                MakeEffect(EffectEntry(effect, 1), exit, angles, GetVisibilityMask());
+                MakeRoutineEffect(EffectEntry(effect, 1), exit, angles, GetVisibilityMask());
             }
             workState = 6;
         }
@@ -401,7 +401,7 @@ void CBuilding::TransitRoutine()
             uint8_t direction = 0;
             GetInnerExitPoint(exit, direction);
             const uint8_t angles[3] = {direction, 0, 0};
-            MakeEffect(EffectEntry(effect, 0), exit, angles, GetVisibilityMask());
+            MakeRoutineEffect(EffectEntry(effect, 0), exit, angles, GetVisibilityMask());
         }
         unit->AddRef();
         unit->RemoveFromMap(1);
@@ -434,7 +434,7 @@ void CBuilding::SpaceStationRoutine()
         CPoint3 slot;
         BuildingRoutinesSlotPoint(*this, 20, slot);
         slot.z = position.z;
-        MakeEffect(BuildingRoutinesWord(*this, kBuildingWordEffectType), slot, kLaunchAngles, GetVisibilityMask());
+        MakeRoutineEffect(BuildingRoutinesWord(*this, kBuildingWordEffectType), slot, kLaunchAngles, GetVisibilityMask());
         workState = 17;
         workCounter = 50;
         return;

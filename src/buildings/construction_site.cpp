@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kWordPrice = 4;
 constexpr int kWordBuildTime = 5;
-constexpr int kWordSiteType = 43;
-constexpr int kWordDustEffect = 76;
+constexpr int kConstructionSiteWordSiteType = 43;
+constexpr int kConstructionSiteWordDustEffect = 76;
 constexpr int kWordSiteFlags = 77;
 constexpr int kWordSiteFrame = 78;
 constexpr int32_t kSecondAnimation = 0x1;
@@ -39,7 +39,7 @@ int32_t ConstructionSiteWord(const CGameObject& object, int n)
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-bool IsWaterKind(int32_t kind)
+bool ConstructionSiteIsWaterKind(int32_t kind)
 {
     return kind >= 8 && kind <= 10;
 }
@@ -100,7 +100,7 @@ void CBuilding::StartConstruction(CGameObject* object, const CPoint3& cell, int3
         return;
     passage->SetLinkedBuilding(partner);
     partner->SetLinkedBuilding(passage);
-    if (auto* site = dynamic_cast<CBuilding*>(CreateObjectOfType(ConstructionSiteWord(*partner, kWordSiteType), player, true))) {
+    if (auto* site = dynamic_cast<CBuilding*>(CreateObjectOfType(ConstructionSiteWord(*partner, kConstructionSiteWordSiteType), player, true))) {
         SetLinkedBuilding(site);
         site->SetLinkedBuilding(this);
         const CPoint3 other{cell.x, cell.y, uint16_t(cell.z == 0 ? 1 : 0)};
@@ -271,7 +271,7 @@ void CBuilding::LevelGroundStep()
             if (!clip.Has(x, y))
                 continue;
             const uint32_t word = CellGrid.Get(x, y);
-            if (shipyard && IsWaterKind(CellKind(word)))
+            if (shipyard && ConstructionSiteIsWaterKind(CellKind(word)))
                 continue;
             const int32_t height = HeightGrid.Get(x, y);
             const int32_t difference = baseHeight - height;
@@ -310,7 +310,7 @@ void CBuilding::SpawnClosingDust()
 
 void CBuilding::SpawnSideDust(int32_t open, int32_t side)
 {
-    const int32_t effect = ConstructionSiteWord(*this, kWordDustEffect);
+    const int32_t effect = ConstructionSiteWord(*this, kConstructionSiteWordDustEffect);
     if (effect == -1)
         return;
     const uint32_t word = GetDirectionMask(orientation[kDirection]);

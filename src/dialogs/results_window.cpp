@@ -42,7 +42,7 @@ constexpr int32_t kLookResults = 68;
 constexpr int32_t kResultsWindowLookClose = 45;
 constexpr int32_t kLookName = 50;
 constexpr int32_t kLookSeparator = 57;
-constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kResultsWindowKeyEscape = 27;
 constexpr uint32_t kColourField = 0x3F00;
 constexpr int32_t kVariantBits = 0xE0;
 
@@ -292,7 +292,7 @@ int32_t CResultsWindow::DialogProc(CDialog* dialog, uint32_t message, int32_t wp
         results->OnClosed();
         return 1;
     case kMsgKeyUp:
-        if ((lparam & 0xFF) == kKeyEscape) {
+        if ((lparam & 0xFF) == kResultsWindowKeyEscape) {
             results->CloseWithBackground();
             return 1;
         }

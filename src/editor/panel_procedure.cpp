@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kPanelProcedureIdList = 1320, kPanelProcedureIdNumber = 1280, kIdRace = 1322, kIdTabs = 8461;
+constexpr int32_t kPanelProcedureIdList = 1320, kPanelProcedureIdNumber = 1280, kPanelProcedureIdRace = 1322, kIdTabs = 8461;
 
 CSlider* Slider(CEditorView& view, int32_t page, int32_t id)
 {
@@ -214,7 +214,7 @@ void EditorRestoreToolPanel(CEditorView& view, CTabCtrl* tabs)
     SetSlider(view, kPageAltitudes, 1097, 0, 4, EditorBrushSizeIndex);
     SetSlider(view, kPageAltitudes, 1057, 5, 30, view.brushForce);
     SetSlider(view, kPageSpecial, 1166, 1, 4, std::max(EditorBrushSizeIndex, 1));
-    if (auto* race = dynamic_cast<CComboBox*>(EditorPanelItem(view, kPageObjects, kIdRace)))
+    if (auto* race = dynamic_cast<CComboBox*>(EditorPanelItem(view, kPageObjects, kPanelProcedureIdRace)))
         race->SetCurSel(0);
     const uint32_t mode = EditorToolFlags & kModeBits;
     view.objectCategory = 0;

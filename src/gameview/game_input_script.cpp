@@ -157,7 +157,7 @@ void Report()
 }
 
 // One step of the item; true when it is done.
-bool Step(InputScript& s, const InputItem& item)
+bool StepScript(InputScript& s, const InputItem& item)
 {
     const bool twice = item.action == "double";
     const bool click = item.action == "left" || item.action == "right" || twice;
@@ -216,7 +216,7 @@ void PlayScriptedGameInput()
         const InputItem& item = s.items[s.next];
         if (item.afterFrames ? s.idle < item.tick : item.tick > TheConsole().CurrentTick())
             return;
-        if (!Step(s, item))
+        if (!StepScript(s, item))
             return;
         ++s.next;
         s.step = 0;

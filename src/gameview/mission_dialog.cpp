@@ -47,7 +47,7 @@ constexpr int32_t kEscape = 27;
 float earthZ = 2.8f;
 float sphereZ = 2.8f;
 
-const bool registered = CConsoleEntry::InitFloatVar("MissionDialog.EarthZ", &earthZ).SetRange(0, 50).Register() &&
+const bool missionDialogRegistered = CConsoleEntry::InitFloatVar("MissionDialog.EarthZ", &earthZ).SetRange(0, 50).Register() &&
                         CConsoleEntry::InitFloatVar("MissionDialog.SphereZ", &sphereZ).SetRange(0, 50).Register();
 
 struct DialogState

@@ -25,7 +25,7 @@ namespace {
 // Record words read here.
 constexpr int kDefaultShieldWord = 26; // the type's default shield generator entry
 constexpr int kElectronicsLimitWord = 18;
-constexpr int kBuildingKindWord = 31;
+constexpr int kObjectLinesBuildingKindWord = 31;
 constexpr int kBuiltInEquipmentWord = 35; // 35, 37, 39, 41: built-in equipment of places 1 to 4
 constexpr int kObjectLinesPassiveFlagsWord = 21;     // bit 8: a bridge
 
@@ -443,7 +443,7 @@ CMapObject* CreateObjectFromLineV2(const char* text)
         return nullptr;
     const int32_t layer = ViewLayer();
     // Tunnel entrances come in pairs: entry 1 of their section below, entry 0 on the surface.
-    const bool tunnelEntrance = IsKindOf(ClassOf(record), kKindBuilding) && record->Word(kBuildingKindWord) == 25;
+    const bool tunnelEntrance = IsKindOf(ClassOf(record), kKindBuilding) && record->Word(kObjectLinesBuildingKindWord) == 25;
     if (tunnelEntrance) {
         typeId = int32_t(uint32_t(typeId) & 0xFFFF0000u) | (layer == 1 ? 1 : 0);
         record = db.GetRecord(typeId);

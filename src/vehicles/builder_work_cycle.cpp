@@ -44,7 +44,7 @@ void BuilderWorkCycleReleaseSlot(CGameObject*& slot)
     ReleaseRef(std::exchange(slot, nullptr));
 }
 
-bool InGame(const CGameObject* object)
+bool StillInGame(const CGameObject* object)
 {
     return object && (object->flags & kGameObjectInPlay);
 }
@@ -604,7 +604,7 @@ int32_t CBuilderVehicle::BuildingWorkStep()
 {
     if (!site)
         return 0;
-    if (InGame(site)) {
+    if (StillInGame(site)) {
         int32_t working;
         if (auto* frame = dynamic_cast<CBuilding*>(site))
             working = frame->buildingType == kConstructionSite && frame->workState == 19 && frame->destroyFlags == 0;
@@ -621,11 +621,11 @@ int32_t CBuilderVehicle::WallWorkStep()
 {
     if (!site)
         return 0;
-    if (InGame(site) && IsStillBuilding(*site))
+    if (StillInGame(site) && IsStillBuilding(*site))
         return 1;
     // A site that finished has left the game with its wall building standing; one that was destroyed took
     // the wall building with it, and that is not linked.
-    const bool finished = InGame(site) || (currentWallBuilding && InGame(currentWallBuilding) &&
+    const bool finished = StillInGame(site) || (currentWallBuilding && StillInGame(currentWallBuilding) &&
                                            (currentWallBuilding->flags & kGameObjectOnMap));
     if (wallIsBuilding && finished) {
         auto* current = dynamic_cast<CBuilding*>(currentWallBuilding);

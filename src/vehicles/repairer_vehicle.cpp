@@ -35,7 +35,7 @@ CPoint3& ApproachCell()
     return cell;
 }
 
-CWorld* WorldOf(CGameObject* object)
+CWorld* RepairerVehicleWorldOf(CGameObject* object)
 {
     CWorldPlayer* owner = object ? object->GetPlayer() : nullptr;
     return owner ? owner->GetWorld() : nullptr;
@@ -159,7 +159,7 @@ void CVehicle20C00101::Detach()
 void CVehicle20C00101::ForgetObject(CWorld* world)
 {
     CVehicle::ForgetObject(world);
-    if (target && world && WorldOf(target) == world)
+    if (target && world && RepairerVehicleWorldOf(target) == world)
         ReleaseTarget();
 }
 
@@ -509,7 +509,7 @@ int32_t CVehicle20C00101::ProcessCommand()
 bool CVehicle20C00101::TargetGone() const
 {
     return !target || (target->flags & kLive) != kLive || !target->GetPlayer() ||
-           WorldOf(target) != (player ? player->GetWorld() : nullptr);
+           RepairerVehicleWorldOf(target) != (player ? player->GetWorld() : nullptr);
 }
 
 int32_t CVehicle20C00101::Update()
