@@ -19,7 +19,7 @@
 
 namespace {
 
-CMesh* OneCellMesh(const char* name)
+CMesh* EconomyCellMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -39,7 +39,7 @@ struct Worlds
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(s, "bench.txt", ParDatabase(), result);
-        CMesh::SetLoader(&OneCellMesh);
+        CMesh::SetLoader(&EconomyCellMesh);
         InitWorldGrids();
         for (int w = 0; w < 4; ++w) {
             worlds[w] = new CWorld;
@@ -74,7 +74,7 @@ struct Worlds
     CPlayer* sides[4] = {};
 };
 
-Worlds& Bench()
+Worlds& EconomyBench()
 {
     static Worlds worlds;
     return worlds;
@@ -83,7 +83,7 @@ Worlds& Bench()
 // One tick of all 16 controllers at the phase; the lists the steps fill are emptied again each round.
 void ThinkAtPhase(benchmark::State& state)
 {
-    Worlds& b = Bench();
+    Worlds& b = EconomyBench();
     const int32_t phase = int32_t(state.range(0));
     for (auto _ : state) {
         for (int w = 0; w < 4; ++w) {

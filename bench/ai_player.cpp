@@ -80,7 +80,7 @@ struct World
     CBuilding* hall = nullptr;
 };
 
-World& Bench()
+World& PlayerBench()
 {
     static World world;
     return world;
@@ -89,7 +89,7 @@ World& Bench()
 // A mine with no resource anywhere: every cell of both passes is tested and refused.
 void FailedFindPlace(benchmark::State& state)
 {
-    World& w = Bench();
+    World& w = PlayerBench();
     CAIPlayer* ai = w.part->GetController();
     ai->BuildKeepOutMap(6);
     for (auto _ : state) {
@@ -102,7 +102,7 @@ BENCHMARK(FailedFindPlace)->Unit(benchmark::kMillisecond);
 // A hall where every cell holds resource: the placement test refuses every cell the keep-out map leaves.
 void FailedGeneralFindPlace(benchmark::State& state)
 {
-    World& w = Bench();
+    World& w = PlayerBench();
     CAIPlayer* ai = w.part->GetController();
     ai->BuildKeepOutMap(11);
     for (int y = 0; y < kMapSize; ++y)
@@ -120,7 +120,7 @@ BENCHMARK(FailedGeneralFindPlace)->Unit(benchmark::kMillisecond);
 
 void KeepOutMap(benchmark::State& state)
 {
-    CAIPlayer* ai = Bench().part->GetController();
+    CAIPlayer* ai = PlayerBench().part->GetController();
     for (auto _ : state)
         ai->BuildKeepOutMap(11);
 }
@@ -129,7 +129,7 @@ BENCHMARK(KeepOutMap)->Unit(benchmark::kMicrosecond);
 // One game tick of 16 computer sides, averaged over the 400-tick schedule.
 void ThinkSixteenSides(benchmark::State& state)
 {
-    World& w = Bench();
+    World& w = PlayerBench();
     for (CPlayer* side : w.sides) {
         CAIPlayer* ai = side->GetWorldPlayer(0)->GetController();
         ai->features = 0xFFFFFFF7u;

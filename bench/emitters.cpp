@@ -18,7 +18,7 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* EmittersPlainMesh(const char* name)
 {
     return new CMesh(name);
 }
@@ -43,7 +43,7 @@ void InstallEmitterType()
     ParSourceResult result;
     ParDatabase().Clear();
     CompileParSource(source, "bench.txt", ParDatabase(), result);
-    CMesh::SetLoader(&PlainMesh);
+    CMesh::SetLoader(&EmittersPlainMesh);
 }
 
 void EmittersOverAThousandTicks(benchmark::State& state)

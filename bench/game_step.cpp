@@ -29,7 +29,7 @@ public:
     int32_t last = 0;
 };
 
-CMesh* PlainMesh(const char* name)
+CMesh* GameStepPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -47,7 +47,7 @@ struct Session
                              ParTypeWords(0x101, 31, "Meshes\\Eye",
                                           {{14, "200"}, {15, "5"}, {17, "100"}, {18, "500"}, {21, "3"}}),
                          "bench.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&GameStepPlainMesh);
         InitWorldGrids();
         for (int y = 0; y < kMapSize; ++y)
             for (int x = 0; x < kMapSize; ++x)

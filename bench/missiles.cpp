@@ -20,7 +20,7 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* MissilesPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -38,7 +38,7 @@ void InstallTypes()
     ParSourceResult result;
     ParDatabase().Clear();
     CompileParSource(s, "bench.txt", ParDatabase(), result);
-    CMesh::SetLoader(&PlainMesh);
+    CMesh::SetLoader(&MissilesPlainMesh);
 }
 
 uint32_t seed = 12345;

@@ -17,7 +17,7 @@
 
 namespace {
 
-class CBenchUnit : public CActive
+class CNetOrderPathUnit : public CActive
 {
 public:
     uint32_t GetClassId() const override { return 0xC00101; }
@@ -44,7 +44,7 @@ struct Game
             views[v]->allPlayersReady = 1;
         }
         for (int i = 0; i < 200; ++i) {
-            auto* unit = new CBenchUnit;
+            auto* unit = new CNetOrderPathUnit;
             unit->flags |= kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
             unit->SetPlayer(players[0]->GetWorldPlayer(0));
             unit->objectId = 70000 + i; // ids past 16 bits travel in both halves

@@ -15,7 +15,7 @@
 
 namespace {
 
-class CBenchUnit : public CScriptedActive
+class CObjectNativesUnit : public CScriptedActive
 {
 public:
     uint32_t GetClassId() const override { return 0xC00101; }
@@ -69,10 +69,10 @@ void BM_TickOf2000UnitsAskingTenObjectNatives(benchmark::State& state)
         state.SkipWithError("the module did not link");
         return;
     }
-    std::vector<CBenchUnit*> units;
+    std::vector<CObjectNativesUnit*> units;
     std::vector<CScriptObject*> instances;
     for (int i = 0; i < 2000; ++i) {
-        auto* unit = new CBenchUnit();
+        auto* unit = new CObjectNativesUnit();
         unit->position = CPoint3{uint16_t((i % 50) * 256 + 128), uint16_t((i / 50) * 256 + 128), 0};
         unit->flags |= kGameObjectInPlay;
         units.push_back(unit);
@@ -88,7 +88,7 @@ void BM_TickOf2000UnitsAskingTenObjectNatives(benchmark::State& state)
     state.SetLabel("one tick: 2,000 state handlers, ten object natives each");
     for (CScriptObject* instance : instances)
         CScriptObject::Destroy(instance);
-    for (CBenchUnit* unit : units)
+    for (CObjectNativesUnit* unit : units)
         unit->Release();
     UnregisterScriptNatives();
 }

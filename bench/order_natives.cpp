@@ -60,14 +60,14 @@ namespace {
 constexpr int32_t kCallsPerEntry = 10000;
 constexpr uint32_t kCommandMove = 979;
 
-class CBenchUnit : public CScriptedActive
+class COrderBenchUnit : public CScriptedActive
 {
 public:
     uint32_t GetClassId() const override { return 0xC00101; }
 };
 
 // Event 7 (x, y, layer): keeps the three words in data words 2 to 4 and answers 1.
-CScriptImage BuildUnitScript()
+CScriptImage BuildOrderUnitScript()
 {
     CModuleBuilder b;
     b.SetInstanceSize(32);
@@ -136,9 +136,9 @@ void OrderNativeRoundTrip(benchmark::State& state)
     ScriptNativeTable().Clear();
     RegisterScriptNatives();
     BuildOrderDescriptors();
-    CScriptModule* unitModule = Linked(BuildUnitScript());
+    CScriptModule* unitModule = Linked(BuildOrderUnitScript());
     CScriptModule* callerModule = Linked(BuildCaller());
-    auto* unit = new CBenchUnit();
+    auto* unit = new COrderBenchUnit();
     if (unitModule)
         unit->SetScript(unitModule);
     CScriptObject* caller = callerModule ? CScriptObject::Create(callerModule, nullptr) : nullptr;

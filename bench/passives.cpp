@@ -17,7 +17,7 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* PassiveMesh(const char* name)
 {
     CMesh* mesh = new CMesh(name);
     mesh->heightProfile.assign(16, 40);
@@ -35,7 +35,7 @@ CWorld& Setup()
     ParSourceResult result;
     ParDatabase().Clear();
     CompileParSource(source, "bench.txt", ParDatabase(), result);
-    CMesh::SetLoader(&PlainMesh);
+    CMesh::SetLoader(&PassiveMesh);
     for (int y = 0; y < kMapSize; ++y)
         for (int x = 0; x < kMapSize; ++x)
             HeightGrid.At(x, y) = uint16_t(2048 + (x * 7 + y * 3) % 64);

@@ -28,16 +28,16 @@ namespace {
 constexpr uint32_t kOpen = 0xF0; // kind 0, every edge open on layer 0
 constexpr uint32_t kWall = 0x0B; // kind 11, no edge open
 
-double ThreadMilliseconds()
+double PlatoonMoveThreadMilliseconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-struct Scene
+struct PlatoonMoveScene
 {
-    Scene()
+    PlatoonMoveScene()
     {
         InstallVehicleFuzzWorld();
         world = new CWorld;
@@ -53,7 +53,7 @@ struct Scene
         ResetPathBudgets();
         GameRandomSeed() = 4242;
     }
-    ~Scene()
+    ~PlatoonMoveScene()
     {
         for (CPlatoon* p : platoons)
             p->Release();
@@ -108,14 +108,14 @@ void Report(benchmark::State& state, const std::vector<double>& samples)
 // Goal: under 1 ms for the order.
 void MoveOrderToThirty(benchmark::State& state)
 {
-    Scene scene;
+    PlatoonMoveScene scene;
     CPlatoon* p = scene.Platoon(20, 20, 30);
     std::vector<double> orders;
     bool there = false;
     for (auto _ : state) {
-        const double start = ThreadMilliseconds();
+        const double start = PlatoonMoveThreadMilliseconds();
         p->MoveTo(there ? 30 : 200, there ? 30 : 180, 0);
-        orders.push_back(ThreadMilliseconds() - start);
+        orders.push_back(PlatoonMoveThreadMilliseconds() - start);
         there = !there;
     }
     state.counters["members"] = double(p->GetUnitCount());
@@ -125,7 +125,7 @@ void MoveOrderToThirty(benchmark::State& state)
 // Goal: a mean tick under 2 ms.
 void TwentyPlatoonsOfTwelveCrossing(benchmark::State& state)
 {
-    Scene scene;
+    PlatoonMoveScene scene;
     for (int32_t k = 0; k < 20; ++k)
         scene.Platoon(4, 4 + 12 * k, 12);
     std::vector<bool> east(scene.platoons.size(), false);
@@ -133,7 +133,7 @@ void TwentyPlatoonsOfTwelveCrossing(benchmark::State& state)
     int64_t orders = 0, movingMembers = 0;
     SessionTables& session = GetSessionTables();
     for (auto _ : state) {
-        const double start = ThreadMilliseconds();
+        const double start = PlatoonMoveThreadMilliseconds();
         ++session.tickCounter;
         AdvancePathBudgets();
         for (size_t k = 0; k < scene.platoons.size(); ++k) {
@@ -153,7 +153,7 @@ void TwentyPlatoonsOfTwelveCrossing(benchmark::State& state)
             v->Update();
         for (CPlatoon* p : scene.platoons)
             p->Tick(0);
-        ticks.push_back(ThreadMilliseconds() - start);
+        ticks.push_back(PlatoonMoveThreadMilliseconds() - start);
         for (CVehicle* v : scene.vehicles)
             movingMembers += v->IsMoving();
     }

@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kGetNumberOfUnitsMasked = 460;
 constexpr uint32_t kGetNumberOfUnits = 461;
 
-CMesh* PlainMesh(const char* name)
+CMesh* PlayerNativesPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -43,9 +43,9 @@ private:
     uint32_t classId_;
 };
 
-struct World
+struct PlayerNativesWorld
 {
-    World()
+    PlayerNativesWorld()
     {
         std::string s = "class 1 1\n";
         s += "record \"Rover\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Rover", {{14, "200"}, {38, "0"}});
@@ -56,7 +56,7 @@ struct World
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(s, "bench.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&PlayerNativesPlainMesh);
         InitWorldGrids();
         world = new CWorld;
         world->CreateGrids(256, 256, 0, 0);
@@ -86,7 +86,7 @@ struct World
         }
         side = ScriptHandles().FromObject(sides[0]->GetWorldPlayer(0));
     }
-    ~World()
+    ~PlayerNativesWorld()
     {
         for (CActive* object : objects) {
             object->RemoveFromMap(1);
@@ -113,7 +113,7 @@ struct World
 
 void BM_GetNumberOfUnitsMasked(benchmark::State& state)
 {
-    World w;
+    PlayerNativesWorld w;
     const uint32_t mask = uint32_t(state.range(0));
     uint32_t count = 0;
     for (auto _ : state) {
@@ -126,7 +126,7 @@ BENCHMARK(BM_GetNumberOfUnitsMasked)->Arg(0x1001)->Arg(0xFFFFFFFF)->Unit(benchma
 
 void BM_GetNumberOfUnits(benchmark::State& state)
 {
-    World w;
+    PlayerNativesWorld w;
     uint32_t count = 0;
     for (auto _ : state) {
         count = w.Call(kGetNumberOfUnits, {w.side});

@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr uint32_t kOpen = 0xF0; // kind 0, every edge open on layer 0
-constexpr uint32_t kWall = 0x0B; // kind 11, no edge open
+constexpr uint32_t kRouteFollowingOpen = 0xF0; // kind 0, every edge open on layer 0
+constexpr uint32_t kRouteFollowingWall = 0x0B; // kind 11, no edge open
 
-struct Scene
+struct RouteFollowingScene
 {
     std::vector<CVehicle*> vehicles;
 
-    ~Scene()
+    ~RouteFollowingScene()
     {
         for (CVehicle* v : vehicles) {
             v->RemoveFromMap(1);
@@ -66,7 +66,7 @@ void Build(uint32_t (*cell)(int32_t x, int32_t y))
     GameRandomSeed() = 4242;
 }
 
-double ThreadMilliseconds()
+double RouteFollowingThreadMilliseconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -75,16 +75,16 @@ double ThreadMilliseconds()
 
 // One tick of every vehicle's update; the milliseconds of processor time it took (the shared machine's load
 // would make wall time measure the waiting for a core).
-double Tick(Scene& scene)
+double Tick(RouteFollowingScene& scene)
 {
-    const double start = ThreadMilliseconds();
+    const double start = RouteFollowingThreadMilliseconds();
     AdvancePathBudgets();
     for (CVehicle* v : scene.vehicles)
         v->Update();
-    return ThreadMilliseconds() - start;
+    return RouteFollowingThreadMilliseconds() - start;
 }
 
-void Report(benchmark::State& state, const std::vector<double>& ticks)
+void RouteFollowingReport(benchmark::State& state, const std::vector<double>& ticks)
 {
     double sum = 0;
     for (double t : ticks)
@@ -96,8 +96,8 @@ void Report(benchmark::State& state, const std::vector<double>& ticks)
 void FiveHundredVehiclesOnTheWholeMap(benchmark::State& state)
 {
     // Open ground with walls: every 32nd column is a wall with a gap every 32 cells.
-    Build([](int32_t x, int32_t y) { return (x % 32 == 16 && y % 32 != 0) ? kWall : kOpen; });
-    Scene scene;
+    Build([](int32_t x, int32_t y) { return (x % 32 == 16 && y % 32 != 0) ? kRouteFollowingWall : kRouteFollowingOpen; });
+    RouteFollowingScene scene;
     for (int32_t i = 0; scene.vehicles.size() < 500 && i < 2000; ++i)
         scene.Add(8 + (i % 40) * 6, 8 + (i / 40) * 6, uint8_t((i % 8) * 32));
     std::vector<double> ticks;
@@ -106,33 +106,33 @@ void FiveHundredVehiclesOnTheWholeMap(benchmark::State& state)
             if (v->commandState == kCommandStateIdle) {
                 const int32_t x = std::clamp((v->position.x >> 8) + GameRandom() % 41 - 20, 1, kMapSize - 2);
                 const int32_t y = std::clamp((v->position.y >> 8) + GameRandom() % 41 - 20, 1, kMapSize - 2);
-                Scene::Send(*v, x, y);
+                RouteFollowingScene::Send(*v, x, y);
             }
         ticks.push_back(Tick(scene));
     }
-    Report(state, ticks);
+    RouteFollowingReport(state, ticks);
 }
 
 void CorridorJamOfForty(benchmark::State& state)
 {
     // A corridor two cells wide along rows 100 and 101 from x = 20 to 140.
-    Build([](int32_t x, int32_t y) { return (y == 100 || y == 101) && x >= 20 && x < 140 ? kOpen : kWall; });
-    Scene scene;
+    Build([](int32_t x, int32_t y) { return (y == 100 || y == 101) && x >= 20 && x < 140 ? kRouteFollowingOpen : kRouteFollowingWall; });
+    RouteFollowingScene scene;
     for (int32_t i = 0; i < 40; ++i)
         scene.Add(40 + i, 100 + (i & 1), (i & 1) ? 0xC0 : 0x40);
     // Every other vehicle heads for the far end it faces; the rest stand in the way.
     for (int32_t i = 0; i < 40; i += 2)
-        Scene::Send(*scene.vehicles[size_t(i)], (i % 4) ? 22 : 137, 100);
+        RouteFollowingScene::Send(*scene.vehicles[size_t(i)], (i % 4) ? 22 : 137, 100);
     std::vector<double> ticks;
     for (auto _ : state)
         ticks.push_back(Tick(scene));
-    Report(state, ticks);
+    RouteFollowingReport(state, ticks);
 }
 
 void ThreeHundredToOneCell(benchmark::State& state)
 {
-    Build([](int32_t, int32_t) { return kOpen; });
-    Scene scene;
+    Build([](int32_t, int32_t) { return kRouteFollowingOpen; });
+    RouteFollowingScene scene;
     for (int32_t i = 0; i < 300; ++i)
         scene.Add(60 + (i % 20) * 3, 60 + (i / 20) * 3, 0);
     // Ten new orders a tick, as players give them: the crowd's re-searches then keep the budget used up.
@@ -141,12 +141,12 @@ void ThreeHundredToOneCell(benchmark::State& state)
     size_t sent = 0;
     for (auto _ : state) {
         for (int i = 0; i < 10 && sent < scene.vehicles.size(); ++i)
-            Scene::Send(*scene.vehicles[sent++], 90, 82);
+            RouteFollowingScene::Send(*scene.vehicles[sent++], 90, 82);
         ticks.push_back(Tick(scene));
         if (GetPathBudget(kGroundPathBudget).counts[0] == GetPathBudget(kGroundPathBudget).perTick)
             ++saturated;
     }
-    Report(state, ticks);
+    RouteFollowingReport(state, ticks);
     state.counters["saturated_ticks"] = double(saturated);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kCalls = 1000000;
 // One script call stays well inside the processor's instruction budget with this many native calls.
-constexpr int32_t kCallsPerEntry = 100000;
+constexpr int32_t kScriptNativesCallsPerEntry = 100000;
 
 // Function 0 (n): calls native 6 n times.
 CScriptImage BuildLoop()
@@ -58,8 +58,8 @@ void NativeDispatch(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        for (int32_t done = 0; done < kCalls; done += kCallsPerEntry)
-            benchmark::DoNotOptimize(instance->CallFunction1(0, kCallsPerEntry));
+        for (int32_t done = 0; done < kCalls; done += kScriptNativesCallsPerEntry)
+            benchmark::DoNotOptimize(instance->CallFunction1(0, kScriptNativesCallsPerEntry));
     state.SetItemsProcessed(state.iterations() * kCalls);
     state.counters["ns_per_call"] = benchmark::Counter(double(state.iterations()) * kCalls,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -16,15 +16,15 @@
 
 namespace {
 
-class CBenchUnit : public CActive
+class CSelectionUnit : public CActive
 {
 public:
     uint32_t GetClassId() const override { return 0xC00101; }
 };
 
-struct Game
+struct SelectionGame
 {
-    Game()
+    SelectionGame()
     {
         ResetSessionFlags();
         auto* world = new CWorld;
@@ -36,7 +36,7 @@ struct Game
         view->SetCurrentPlayer(part);
         // 300 units on a 20 by 15 cell patch: about 19 to each 4 by 4 block.
         for (int i = 0; i < 300; ++i) {
-            auto* unit = new CBenchUnit;
+            auto* unit = new CSelectionUnit;
             unit->flags |= kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
             unit->SetPlayer(part);
             const int x = 22 + i % 20, y = 24 + i / 20;
@@ -45,7 +45,7 @@ struct Game
             units.push_back(unit);
         }
     }
-    ~Game()
+    ~SelectionGame()
     {
         delete view;
         for (CActive* unit : units) {
@@ -63,7 +63,7 @@ struct Game
 
 void BM_RecomputeModeTable300(benchmark::State& state)
 {
-    Game game;
+    SelectionGame game;
     for (CActive* unit : game.units)
         game.view->AddToSelection(unit, 0, 0);
     for (auto _ : state) {
@@ -75,7 +75,7 @@ BENCHMARK(BM_RecomputeModeTable300)->Unit(benchmark::kMicrosecond);
 
 void BM_CellBand300(benchmark::State& state)
 {
-    Game game;
+    SelectionGame game;
     for (auto _ : state)
         game.view->SelectInCellRect(20, 22, 43, 40, 0, 0);
     state.counters["selected"] = double(game.view->GetCurrentSelection().GetSize());
@@ -84,7 +84,7 @@ BENCHMARK(BM_CellBand300)->Unit(benchmark::kMicrosecond);
 
 void BM_ScreenBand300(benchmark::State& state)
 {
-    Game game;
+    SelectionGame game;
     for (auto _ : state)
         game.view->SelectInScreenQuad(CPoint3{31, 16, 0}, CPoint3{31, 48, 0}, 0, 32, 0);
     state.counters["selected"] = double(game.view->GetCurrentSelection().GetSize());

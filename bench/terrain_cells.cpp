@@ -15,9 +15,9 @@ uint16_t Code(int a, int b, int c, int d)
 }
 
 // Tiles for every mix of rock, soil and sand, two of each plain class; rolling ground with a lake and a tunnel.
-struct Map
+struct TerrainCellsMap
 {
-    Map()
+    TerrainCellsMap()
     {
         TerrainSet set;
         set.textureSet = "BENCH";
@@ -57,7 +57,7 @@ struct Map
 
 void BM_DeriveWholeWorld(benchmark::State& state)
 {
-    Map map;
+    TerrainCellsMap map;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ComputeTerrainCells(map.world, 0, 0, 256, 256, 0));
         benchmark::DoNotOptimize(ComputeTerrainCells(map.world, 0, 0, 256, 256, 1));
@@ -67,7 +67,7 @@ BENCHMARK(BM_DeriveWholeWorld)->Unit(benchmark::kMillisecond);
 
 void BM_DeriveBuildingArea(benchmark::State& state)
 {
-    Map map;
+    TerrainCellsMap map;
     ComputeTerrainCells(map.world, 0, 0, 256, 256, 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(ComputeTerrainCells(map.world, 118, 118, 126, 126, 0));

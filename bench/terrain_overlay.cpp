@@ -28,7 +28,7 @@ public:
     int64_t quads = 0, selections = 0;
 };
 
-struct Window
+struct TerrainOverlayWindow
 {
     std::vector<uint16_t> surface = std::vector<uint16_t>(65536, 0), ground = std::vector<uint16_t>(65536, 1000);
     std::vector<uint32_t> tiles = std::vector<uint32_t>(65536), words = std::vector<uint32_t>(65536);
@@ -43,7 +43,7 @@ struct Window
     SceneFrameContext c;
     char textures[5] = {};
 
-    Window()
+    TerrainOverlayWindow()
     {
         for (int32_t y = 0; y < 256; ++y)
             for (int32_t x = 0; x < 256; ++x) {
@@ -97,7 +97,7 @@ void BM_DrawTerrainOverlay64(benchmark::State& state)
 {
     RenderState.DepthScale = 1.0f;
     RenderState.DepthBias = 0.0f;
-    Window w;
+    TerrainOverlayWindow w;
     CountingPolicy out;
     for (auto _ : state) {
         w.NewFrame();
@@ -109,7 +109,7 @@ BENCHMARK(BM_DrawTerrainOverlay64)->Unit(benchmark::kMillisecond);
 
 void BM_DrawTerrainOverlay64Recorded(benchmark::State& state)
 {
-    Window w;
+    TerrainOverlayWindow w;
     for (auto _ : state) {
         w.NewFrame();
         TerrainRecordingPolicy out;

@@ -30,12 +30,12 @@
 
 namespace {
 
-struct Scene
+struct TerrainViewScene
 {
     CWorld world;
     CWorldPlayer* player = new CWorldPlayer();
 
-    Scene()
+    TerrainViewScene()
     {
         for (int32_t y = 0; y < kMapSize; ++y)
             for (int32_t x = 0; x < kMapSize; ++x) {
@@ -78,9 +78,9 @@ struct Scene
     }
 };
 
-Scene& TheScene()
+TerrainViewScene& TheScene()
 {
-    static Scene scene;
+    static TerrainViewScene scene;
     return scene;
 }
 
@@ -98,7 +98,7 @@ void SetSunElevation(double degrees)
 // Arguments: draw distance, shadows, sun elevation in degrees.
 void BM_VisibleTerrainAndLighting(benchmark::State& state)
 {
-    Scene& scene = TheScene();
+    TerrainViewScene& scene = TheScene();
     scene.Aim(1024, 768);
     TerrainState.sunShadows = int32_t(state.range(1));
     SetSunElevation(double(state.range(2)));
@@ -117,18 +117,18 @@ BENCHMARK(BM_VisibleTerrainAndLighting)
     ->ArgNames({"distance", "shadows", "sun"})
     ->Unit(benchmark::kMillisecond);
 
-struct Device
+struct TerrainViewDevice
 {
     RenderRegistryFixture reg;
     plat::Window window;
     bool open = false;
 
-    Device()
+    TerrainViewDevice()
     {
         const int32_t index = OpenBenchWindow(reg, window);
         open = index >= 0 && InitGraphicsDevice(index, &window) == 1;
     }
-    ~Device()
+    ~TerrainViewDevice()
     {
         CloseGraphicsDevice(1);
         window.Destroy();
@@ -139,12 +139,12 @@ struct Device
 // A frame of ground: the visible area, its lighting and the surface and water passes, drawn and presented.
 void BM_TerrainFrameOpenGL(benchmark::State& state)
 {
-    static Device device;
+    static TerrainViewDevice device;
     if (!device.open) {
         state.SkipWithError("no OpenGL device");
         return;
     }
-    Scene& scene = TheScene();
+    TerrainViewScene& scene = TheScene();
     // An 8-frame terrain texture of 64 x 64 images in eight colours.
     static CTexture* terrain = [] {
         CTexture* t = CTexture::Create(64, 64, 8, 0, "bench terrain");

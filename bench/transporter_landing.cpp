@@ -21,7 +21,7 @@
 
 namespace {
 
-double ThreadMilliseconds()
+double TransporterLandingThreadMilliseconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -71,10 +71,10 @@ void ThirtyTransportersLandAtOneCentre(benchmark::State& state)
         }
         for (int32_t tick = 0; tick < 600; ++tick) {
             const auto start = std::chrono::steady_clock::now();
-            const double cpu = ThreadMilliseconds();
+            const double cpu = TransporterLandingThreadMilliseconds();
             for (CTransporter* t : transporters)
                 t->Tick(0);
-            worst = std::max(worst, ThreadMilliseconds() - cpu);
+            worst = std::max(worst, TransporterLandingThreadMilliseconds() - cpu);
             worstWall = std::max(
                 worstWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             ++ticks;

@@ -30,12 +30,12 @@
 
 namespace {
 
-struct Scene
+struct WeatherScene
 {
     CWorld world;
     CWorldPlayer* player = new CWorldPlayer();
 
-    Scene()
+    WeatherScene()
     {
         for (int32_t y = 0; y < kMapSize; ++y)
             for (int32_t x = 0; x < kMapSize; ++x) {
@@ -84,9 +84,9 @@ struct Scene
     }
 };
 
-Scene& TheScene()
+WeatherScene& TheWeatherScene()
 {
-    static Scene scene;
+    static WeatherScene scene;
     return scene;
 }
 
@@ -108,7 +108,7 @@ void Recording()
 void BM_TunnelGround(benchmark::State& state)
 {
     Recording();
-    Scene& scene = TheScene();
+    WeatherScene& scene = TheWeatherScene();
     scene.Aim(true, float(state.range(0)));
     UpdateVisibleTerrain();
     UpdateTerrainFog();
@@ -130,7 +130,7 @@ BENCHMARK(BM_TunnelGround)->Arg(12)->Arg(16)->ArgName("zoom")->Unit(benchmark::k
 void BM_RainFullCloud(benchmark::State& state)
 {
     Recording();
-    Scene& scene = TheScene();
+    WeatherScene& scene = TheWeatherScene();
     scene.Aim(false, 16);
     scene.world.weather.rainCount = 1;
     for (int y = 0; y < 64; ++y)
@@ -175,7 +175,7 @@ void BM_TunnelFrameOpenGL(benchmark::State& state)
         state.SkipWithError(open ? "the OpenGL device left its slots empty" : "no OpenGL device");
         return;
     }
-    Scene& scene = TheScene();
+    WeatherScene& scene = TheWeatherScene();
     RenderState.DisplayScaleX = 512;
     RenderState.DisplayScaleY = 512;
     scene.Aim(true, 14);

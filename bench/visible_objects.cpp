@@ -27,12 +27,12 @@
 
 namespace {
 
-constexpr int kObjects = 500;
+constexpr int kVisibleObjectsObjects = 500;
 
-class CBenchUnit : public CActive
+class CVisibleObjectsUnit : public CActive
 {
 public:
-    CBenchUnit()
+    CVisibleObjectsUnit()
     {
         flags = kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
         visibilityMask = 0xFFFF;
@@ -66,7 +66,7 @@ struct Pass
 {
     CWorld world;
     CMeshObject* mesh = nullptr;
-    std::vector<CBenchUnit*> units;
+    std::vector<CVisibleObjectsUnit*> units;
 
     Pass()
     {
@@ -88,8 +88,8 @@ struct Pass
             for (int x = 0; x <= 33; ++x)
                 VertexMark(x, y) |= kMarkGround;
         TerrainVisibleRange = TerrainCellRange{0, 31, 0, 31};
-        for (int i = 0; i < kObjects; ++i) {
-            auto* unit = new CBenchUnit;
+        for (int i = 0; i < kVisibleObjectsObjects; ++i) {
+            auto* unit = new CVisibleObjectsUnit;
             mesh->AddRef();
             unit->mesh = mesh;
             unit->position = CPoint3{uint16_t((i % 25) * 320 + 128), uint16_t((i / 25) * 400 + 128), 2048};
@@ -123,7 +123,7 @@ struct Pass
     {
         ReleaseHoveredObject();
         ClearSectorGrid();
-        for (CBenchUnit* unit : units) {
+        for (CVisibleObjectsUnit* unit : units) {
             unit->flags &= ~uint32_t(kGameObjectInitialized);
             unit->Release();
         }
@@ -145,7 +145,7 @@ void BM_GatherSortAndDraw500Objects(benchmark::State& state)
         DeferredTriangles.count = 0;
         RecordingBackEnd::ClearLog();
     }
-    if (drawn != int64_t(state.iterations()) * kObjects)
+    if (drawn != int64_t(state.iterations()) * kVisibleObjectsObjects)
         state.SkipWithError("not every object was drawn");
     state.SetItemsProcessed(drawn);
 }

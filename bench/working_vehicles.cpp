@@ -23,22 +23,22 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* WorkingVehiclesPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
     return mesh;
 }
 
-class CBenchActive : public CActive
+class CWorkingVehiclesActive : public CActive
 {
 public:
     uint32_t GetClassId() const override { return 0xC00101; }
 };
 
-struct Map
+struct WorkingVehiclesMap
 {
-    Map()
+    WorkingVehiclesMap()
     {
         std::string s = "class 1 1\nrecord \"Body\"\n" + ParTypeWords(0x101, 31, "Meshes\\Body", {{14, "200"}});
         s += "record \"Sapper\"\n" + ParTypeWords(0x8C00101, 59, "Meshes\\Body", {{14, "200"}, {49, "31"}});
@@ -48,7 +48,7 @@ struct Map
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(s, "bench.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&WorkingVehiclesPlainMesh);
         InitWorldGrids();
         world = new CWorld;
         world->CreateGrids(256, 256, 0, 0);
@@ -62,7 +62,7 @@ struct Map
                 for (int x = 0; x < kSectorGridSize; ++x)
                     SectorCoverGrid.At(layer, x, y) = 0;
     }
-    ~Map()
+    ~WorkingVehiclesMap()
     {
         for (CGameObject* object : objects) {
             object->Detach();
@@ -98,13 +98,13 @@ struct Map
 
 void BM_SapperReveal(benchmark::State& state)
 {
-    Map map;
+    WorkingVehiclesMap map;
     uint32_t seed = 7;
     for (int i = 0; i < 2000; ++i) {
         auto* charge = new CCellWatcher();
         charge->flags |= kGameObjectInitialized | kGameObjectInPlay;
         charge->InitFromType(ParDatabase().FindId("Charge"));
-        const int x = Map::Next(seed), y = Map::Next(seed);
+        const int x = WorkingVehiclesMap::Next(seed), y = WorkingVehiclesMap::Next(seed);
         charge->MoveToCell(x, y, 0, 0, 1);
         charge->SetOwner(map.Part(1));
         map.objects.push_back(charge);
@@ -113,7 +113,7 @@ void BM_SapperReveal(benchmark::State& state)
     for (int i = 0; i < 50; ++i) {
         auto* sapper = new CVehicle8C00101();
         sapper->InitFromType(ParDatabase().FindId("Sapper"));
-        const int x = Map::Next(seed), y = Map::Next(seed);
+        const int x = WorkingVehiclesMap::Next(seed), y = WorkingVehiclesMap::Next(seed);
         map.Place(sapper, 0, x, y);
         sappers.push_back(sapper);
     }
@@ -125,19 +125,19 @@ BENCHMARK(BM_SapperReveal)->Unit(benchmark::kMicrosecond);
 
 void BM_AreaEffectTick(benchmark::State& state)
 {
-    Map map;
+    WorkingVehiclesMap map;
     uint32_t seed = 11;
     for (int i = 0; i < 1000; ++i) {
-        auto* body = new CBenchActive();
+        auto* body = new CWorkingVehiclesActive();
         body->InitFromType(ParDatabase().FindId("Body"));
-        const int x = Map::Next(seed), y = Map::Next(seed);
+        const int x = WorkingVehiclesMap::Next(seed), y = WorkingVehiclesMap::Next(seed);
         map.Place(body, i % 2, x, y);
     }
     std::vector<CEquipment802*> beacons;
     for (int i = 0; i < 100; ++i) {
-        auto* carrier = new CBenchActive();
+        auto* carrier = new CWorkingVehiclesActive();
         carrier->InitFromType(ParDatabase().FindId("Body"));
-        const int x = Map::Next(seed), y = Map::Next(seed);
+        const int x = WorkingVehiclesMap::Next(seed), y = WorkingVehiclesMap::Next(seed);
         map.Place(carrier, i % 2, x, y);
         auto* beacon = dynamic_cast<CEquipment802*>(CreateObjectByType(ParDatabase().FindId("Beacon")));
         carrier->SetEquipment(beacon, 0, 0);

@@ -24,7 +24,7 @@ constexpr uint32_t kRefineryKey = 0x70000;
 constexpr uint32_t kMineKey = 0x60000;
 constexpr uint32_t kSupplyCentreKey = 0x100000;
 constexpr uint32_t kPowerPlantKey = 0x10000;
-constexpr uint32_t kLongRangeKey = 0x170000;
+constexpr uint32_t kAiEconomyLongRangeKey = 0x170000;
 enum ELink { kRefineryLink, kMineLink, kSupplyLink };
 
 // The building a harvester (its refinery), a loader (its mine or refinery) or a supply unit (its centre) records
@@ -456,8 +456,8 @@ void CAIPlayer::ManageLongRangeWeapons()
         AddBuildTask(23);
         return;
     }
-    if (CBuilding* first = FindBuildingByKey(kLongRangeKey); first && first->GetAddOnCount() <= 3)
-        AddAddOnTask(kLongRangeKey, 4, 0);
+    if (CBuilding* first = FindBuildingByKey(kAiEconomyLongRangeKey); first && first->GetAddOnCount() <= 3)
+        AddAddOnTask(kAiEconomyLongRangeKey, 4, 0);
 }
 
 void CAIPlayer::ManageFactories()

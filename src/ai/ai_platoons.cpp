@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kPlatoonAttacking = 0x10;
+constexpr uint32_t kAiPlatoonsPlatoonAttacking = 0x10;
 constexpr int32_t kPlatoonUnitLimit = 100000;
 constexpr int32_t kMaxPlatoonsInGroup = 31;
 constexpr int kSupportMaskWord = 19; // of the support equipment's type record
@@ -25,7 +25,7 @@ int32_t SupportMaskOf(CGameObject* unit)
 
 bool IsAttacking(const CPlatoon& platoon)
 {
-    return (platoon.platoonFlags & kPlatoonAttacking) != 0;
+    return (platoon.platoonFlags & kAiPlatoonsPlatoonAttacking) != 0;
 }
 
 } // namespace

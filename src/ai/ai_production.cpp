@@ -1,5 +1,6 @@
 // Production: requests handed to idle factories, and the first orders and lists of the units that come out.
 #include "ai/ai_player.h"
+#include "ai/ai_analysis_records.h"
 
 #include "buildings/building.h"
 #include "objects/active.h"
@@ -14,19 +15,14 @@
 
 namespace {
 
-constexpr uint32_t kSupportEquipmentClass = 0x802;
 constexpr int32_t kMaxMovement = 5;
 
 enum : uint32_t {
-    kBuilderClass = 0x2C00101,
     kRoleTwelveClass = 0x20C00101,
-    kScoutClass = 0x8C00101,
-    kHarvesterClass = 0x4C00101,
-    kSupplyClass = 0x1C00101,
     kTransporterClass = 0x10C00101,
 };
 
-void Send(CGameObject* object, COrder* order)
+void AiProductionSend(CGameObject* object, COrder* order)
 {
     if (auto* active = dynamic_cast<CActive*>(object))
         active->ExecuteOrder(order);
@@ -36,7 +32,7 @@ void SendWithTarget(CGameObject* unit, uint16_t code, CGameObject* target)
 {
     COrder* order = COrder::COrderWithCode(code);
     order->SetTarget(target);
-    Send(unit, order);
+    AiProductionSend(unit, order);
     order->Release();
 }
 
@@ -160,7 +156,7 @@ void CAIPlayer::FileHarvester(CGameObject* unit, CGameObject* producer, bool tra
             order->args[0] = uint8_t(x);
             order->args[1] = uint8_t(y);
             order->args[2] = 0;
-            Send(unit, order);
+            AiProductionSend(unit, order);
             order->Release();
         }
         if (CBuilding* refinery = BuildingForProduction(producer))

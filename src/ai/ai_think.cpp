@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kPlatoonAttacking = 0x10;
+constexpr uint32_t kAiThinkPlatoonAttacking = 0x10;
 
 // A role the platoons are filled with: the feature bit, the role, the group pair and the target size slot.
 struct FillRole
@@ -183,7 +183,7 @@ void CAIPlayer::FillPlatoons()
         for (int32_t group : {fill.group, fill.reserve})
             for (CRefPersistentObject* entry : groups[group])
                 if (auto* platoon = dynamic_cast<CPlatoon*>(entry);
-                    platoon && (platoon->platoonFlags & kPlatoonAttacking) == 0)
+                    platoon && (platoon->platoonFlags & kAiThinkPlatoonAttacking) == 0)
                     needed += target - platoon->GetUnitCount();
         bool requested = false;
         if (CountQueued(fill.role, requested) < needed && !requested)

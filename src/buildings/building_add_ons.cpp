@@ -25,7 +25,7 @@ constexpr int32_t kMaxNeighbourStep = 48;
 // Add-ons of this race are built through the side's construction orders.
 constexpr int32_t kOrderingRace = 3;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingAddOnsWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -72,7 +72,7 @@ int32_t FacingFrom(int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t t)
 
 int32_t CBuilding::MaxAddOns()
 {
-    return Word(*this, kBuildingWordMaxAddOns);
+    return BuildingAddOnsWord(*this, kBuildingWordMaxAddOns);
 }
 
 bool CBuilding::IsAddOnListFull()
@@ -137,7 +137,7 @@ uint8_t CBuilding::TestCell(CBuilding* addOn, int32_t x, int32_t y, int32_t laye
     if (!addOn || IsGenerator(addOn->buildingType))
         return 3;
     return addOn->TestPowerSupply(CPoint3{uint16_t(x), uint16_t(y), uint16_t(layer)},
-                                  Word(*addOn, kBuildingWordPowerNeed));
+                                  BuildingAddOnsWord(*addOn, kBuildingWordPowerNeed));
 }
 
 bool CBuilding::TouchesHostOrAddOns(int32_t x, int32_t y, int32_t layer, int32_t level)
@@ -179,7 +179,7 @@ bool CBuilding::HasSteepNeighbour(int32_t x, int32_t y, int32_t layer, int32_t l
 
 void CBuilding::OrderAddOn(int32_t x, int32_t y, int32_t quarter)
 {
-    const int32_t addOnType = Word(*this, kBuildingWordAddOnType);
+    const int32_t addOnType = BuildingAddOnsWord(*this, kBuildingWordAddOnType);
     const CRecordClass* section = ParDatabase().GetRecordClass(typeId);
     if (section && section->side == kOrderingRace) {
         if (CanAddAddOn() && player) {
@@ -202,7 +202,7 @@ void CBuilding::OrderAddOn(int32_t x, int32_t y, int32_t quarter)
     }
     AddRef();
     ReleaseRef(std::exchange(addOn->hostBuilding, this));
-    const int32_t siteType = Word(*addOn, kWordSiteType);
+    const int32_t siteType = BuildingAddOnsWord(*addOn, kWordSiteType);
     if (siteType == -1) {
         addOn->AddRef();
         ReleaseRef(std::exchange(pendingAddOn, addOn));
@@ -213,7 +213,7 @@ void CBuilding::OrderAddOn(int32_t x, int32_t y, int32_t quarter)
         ReleaseRef(std::exchange(pendingAddOn, site));
         site->SetVisibilityMask(GetVisibilityMask());
         site->StartConstruction(addOn, CPoint3{uint16_t(x), uint16_t(y), uint16_t(layer)}, quarter * 64, 1, 0);
-        site->MoveToCell(x, y, layer, ComputeAddOnFacing(x, y, Word(*site, kWordFacingFlags)), 1);
+        site->MoveToCell(x, y, layer, ComputeAddOnFacing(x, y, BuildingAddOnsWord(*site, kWordFacingFlags)), 1);
         site->Release();
     }
     addOn->Release();

@@ -42,14 +42,14 @@ constexpr int32_t kCounterAddOnsPlaced = 17;
 constexpr int32_t kLowerLayerLevel = 2048;
 constexpr int32_t kWordHitPoints = 14;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingMapPlacementWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
 uint32_t RecordType(const CGameObject& object)
 {
-    return uint32_t(Word(object, kBuildingWordType));
+    return uint32_t(BuildingMapPlacementWord(object, kBuildingWordType));
 }
 
 bool IsWaterKind(int32_t kind)
@@ -226,7 +226,7 @@ void CBuilding::SettleOnGround(int32_t x, int32_t y, int32_t layer, uint8_t dire
 {
     const WorldClip clip(*this);
     const uint32_t recordType = RecordType(*this);
-    const int32_t digValue = Word(*this, kWordDigTerrain);
+    const int32_t digValue = BuildingMapPlacementWord(*this, kWordDigTerrain);
     const uint32_t word = GetDirectionMask(direction);
     const CellRect footprint = FootprintRect(word, x, y);
     int32_t level = 0;
@@ -364,7 +364,7 @@ void CBuilding::SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint
         destroyArgs = std::max(1, largest / (workCounter > 0 ? workCounter : 1));
     }
     if (layer == 1 && base && (RecordType(*base) != kPassage || pairedPassage == 0))
-        DigUnderFootprint(*this, footprint, Word(*base, kWordDigTerrain));
+        DigUnderFootprint(*this, footprint, BuildingMapPlacementWord(*base, kWordDigTerrain));
 }
 
 void CBuilding::ApplyFootprint(int32_t occupancy, int32_t x, int32_t y, int32_t layer, int32_t direction)
@@ -610,7 +610,7 @@ void CBuilding::PlaceEffect(int32_t effectType, const CPoint3& point, uint8_t di
 
 int32_t CBuilding::SpawnLandingDust(int32_t x, int32_t y, int32_t layer, uint8_t direction)
 {
-    const int32_t effectType = Word(*this, kWordDustEffect);
+    const int32_t effectType = BuildingMapPlacementWord(*this, kWordDustEffect);
     if (effectType == -1)
         return -1;
     const uint32_t word = GetDirectionMask(direction);
@@ -632,7 +632,7 @@ void CBuilding::SpawnLandingDust()
 
 void CBuilding::SpawnCellEffects(int32_t x, int32_t y, int32_t layer, uint8_t direction)
 {
-    const int32_t effectType = Word(*this, kWordDustEffect);
+    const int32_t effectType = BuildingMapPlacementWord(*this, kWordDustEffect);
     if (effectType == -1)
         return;
     const WorldClip clip(*this);
@@ -654,7 +654,7 @@ void CBuilding::SetDown(int32_t x, int32_t y, uint8_t direction)
     if (flags & 0x20)
         flags |= 0x10;
     const int16_t oldMax = maxHitPoints;
-    const int16_t newMax = int16_t(Word(*this, kWordHitPoints));
+    const int16_t newMax = int16_t(BuildingMapPlacementWord(*this, kWordHitPoints));
     hitPoints = hitPoints < oldMax && oldMax > 0 ? int16_t(int32_t(hitPoints) * newMax / oldMax) : newMax;
     maxHitPoints = newMax;
     SelectWorkHandler();

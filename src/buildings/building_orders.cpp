@@ -22,7 +22,7 @@ constexpr int32_t kWordCarrierLoad = 66;
 constexpr int32_t kFullCharge = 18000;
 constexpr int32_t kHalfCharge = 9000;
 
-bool IsFactoryType(uint32_t type)
+bool BuildingOrdersIsFactoryType(uint32_t type)
 {
     return type == kCivilFactory || type == kMilitaryFactory || type == kShipyard || type == kCombinedFactory;
 }
@@ -215,12 +215,12 @@ int32_t CBuilding::ExecuteOrder(COrder* order)
         return 1;
     }
     case 260:
-        if (IsFactoryType(buildingType))
+        if (BuildingOrdersIsFactoryType(buildingType))
             productionMode = args[0] == 255 ? uint8_t(productionMode == 1 ? 0 : 1) : 0;
         MarkChanged();
         return 1;
     case 261:
-        if (IsFactoryType(buildingType))
+        if (BuildingOrdersIsFactoryType(buildingType))
             EditProductionQueue(order->value, args[0]);
         return 1;
     case 262:

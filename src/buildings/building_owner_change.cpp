@@ -13,18 +13,18 @@
 
 namespace {
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingOwnerChangeWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
 // The type the building was made as, whatever it stands as now.
-uint32_t RecordType(const CGameObject& object)
+uint32_t BuildingOwnerChangeRecordType(const CGameObject& object)
 {
-    return uint32_t(Word(object, kBuildingWordType));
+    return uint32_t(BuildingOwnerChangeWord(object, kBuildingWordType));
 }
 
-CBuilding* AsBuilding(CRefPersistentObject* object)
+CBuilding* BuildingOwnerChangeAsBuilding(CRefPersistentObject* object)
 {
     return dynamic_cast<CBuilding*>(object);
 }
@@ -45,7 +45,7 @@ void DestroyCarried(CBuilding& building, CWorldPlayer* counter, CWorldPlayer* lo
 {
     building.AddRef();
     building.TakeDamage(building.position, 0, 32767, 3);
-    const uint32_t real = RecordType(building);
+    const uint32_t real = BuildingOwnerChangeRecordType(building);
     const bool uncounted = IsAddOnType(real) || real == kLaserWallTower ||
                            (real == kPassage && (building.position.z >> 13) == 1);
     if (counter && loser && !uncounted && loser->index >= 0 && loser->index < 16)
@@ -58,7 +58,7 @@ void DestroyCarried(CBuilding& building, CWorldPlayer* counter, CWorldPlayer* lo
 // The host takes the add-on back when it is the add-on's own side's, switched on and has room.
 void ReattachToHost(CBuilding& addOn)
 {
-    CBuilding* host = AsBuilding(addOn.hostBuilding);
+    CBuilding* host = BuildingOwnerChangeAsBuilding(addOn.hostBuilding);
     if (host && host->player == addOn.player && addOn.powerSwitch && !(addOn.flags & kGameObjectSuspended) &&
         host->addOns.GetSize() < host->MaxAddOns())
         host->AttachAddOn(addOn);
@@ -76,11 +76,11 @@ void CBuilding::ChangePlayer(CWorldPlayer* newOwner)
     AddRef();
     LeaveNetwork();
     if (IsAddOnType(buildingType))
-        if (CBuilding* host = AsBuilding(hostBuilding))
+        if (CBuilding* host = BuildingOwnerChangeAsBuilding(hostBuilding))
             host->DetachAddOn(*this);
     // The add-ons follow as plain active objects: their host's new side decides for them below.
     for (int32_t i = 0; i < addOns.GetSize(); ++i)
-        if (CBuilding* addOn = AsBuilding(addOns[i]))
+        if (CBuilding* addOn = BuildingOwnerChangeAsBuilding(addOns[i]))
             addOn->CActive::ChangePlayer(newOwner);
 
     if (IsFactory()) {
@@ -110,7 +110,7 @@ void CBuilding::ChangePlayer(CWorldPlayer* newOwner)
 
     CActive::ChangePlayer(newOwner);
 
-    const uint32_t real = RecordType(*this);
+    const uint32_t real = BuildingOwnerChangeRecordType(*this);
     if (IsOfOwnersRace()) {
         if (buildingType == kForeignBuilding) {
             buildingType = originalType;
@@ -127,7 +127,7 @@ void CBuilding::ChangePlayer(CWorldPlayer* newOwner)
             waitingForPower = 0;
         }
         for (int32_t i = 0; i < addOns.GetSize(); ++i) {
-            CBuilding* addOn = AsBuilding(addOns[i]);
+            CBuilding* addOn = BuildingOwnerChangeAsBuilding(addOns[i]);
             if (addOn && !IsGeneratorType(addOn->buildingType) && addOn->powerSwitch && addOn->TryConnect())
                 addOn->waitingForPower = 0;
         }
@@ -144,7 +144,7 @@ void CBuilding::ChangePlayer(CWorldPlayer* newOwner)
                 built && built->IsBuildingObject() && !(built->flags & kGameObjectOnMap))
                 built->SetPlayer(newOwner);
         const bool stays = (real >= kPowerPlant && real <= kAccumulator) || IsGeneratorType(real) ||
-                           real == kConstructionSite || Word(*this, kBuildingWordPowerNeed) != 0;
+                           real == kConstructionSite || BuildingOwnerChangeWord(*this, kBuildingWordPowerNeed) != 0;
         SetActive(stays ? 0 : 1);
         waitingForPower = 0;
     }
@@ -164,7 +164,7 @@ void CBuilding::Suspend()
             SetActive(0);
             return;
         }
-        if (CBuilding* head = AsBuilding(powerNetwork); head && head->isNetworkHead)
+        if (CBuilding* head = BuildingOwnerChangeAsBuilding(powerNetwork); head && head->isNetworkHead)
             head->DissolveNetwork(0, 1);
     } else if (buildingType == kConstructionSite) {
         SetActive(0);
@@ -174,12 +174,12 @@ void CBuilding::Suspend()
         return;
     } else {
         if (IsAddOnType(buildingType)) {
-            if (CBuilding* host = AsBuilding(hostBuilding))
+            if (CBuilding* host = BuildingOwnerChangeAsBuilding(hostBuilding))
                 host->DetachAddOn(*this);
             if (IsGeneratorType(buildingType))
                 return;
         }
-        if (CBuilding* head = AsBuilding(powerNetwork); head && head->isNetworkHead)
+        if (CBuilding* head = BuildingOwnerChangeAsBuilding(powerNetwork); head && head->isNetworkHead)
             head->RemoveMember(*this);
     }
     ReleaseRef(std::exchange(powerNetwork, nullptr));

@@ -23,23 +23,23 @@
 
 namespace {
 
-constexpr int32_t kSlotLaneFirst = 46;
+constexpr int32_t kBuildingPlacementRulesSlotLaneFirst = 46;
 constexpr int32_t kSlotExit = 47;
-constexpr int32_t kSlotTransportExit = 48;
+constexpr int32_t kBuildingPlacementRulesSlotTransportExit = 48;
 constexpr int32_t kSlotDockA = 20;
 constexpr int32_t kSlotDockB = 21;
 constexpr int32_t kWordDockFlags = 61;
-constexpr int32_t kTunnelRock = 65;
+constexpr int32_t kBuildingPlacementRulesTunnelRock = 65;
 constexpr int32_t kMaxRingStep = 48;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingPlacementRulesWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-uint32_t RecordType(const CGameObject& object)
+uint32_t BuildingPlacementRulesRecordType(const CGameObject& object)
 {
-    return uint32_t(Word(object, kBuildingWordType));
+    return uint32_t(BuildingPlacementRulesWord(object, kBuildingWordType));
 }
 
 bool IsMineType(uint32_t type)
@@ -57,7 +57,7 @@ bool IsBodyKind(int32_t kind, bool shipyard)
     return kind == 0 || kind == 2 || kind == 4 || kind == 7 || (shipyard && kind == 6);
 }
 
-bool IsWaterKind(int32_t kind)
+bool BuildingPlacementRulesIsWaterKind(int32_t kind)
 {
     return kind >= kKindWaterFirst && kind <= kKindWaterLast;
 }
@@ -140,7 +140,7 @@ bool CellRefusesBody(uint32_t word, uint8_t resource, bool shipyard, bool mine)
 bool BodyCellsPass(CBuilding& building, const Body& body, const int32_t rect[4], bool shipyard, int32_t ignoreObjects,
                    int32_t allowOneCell, const CPoint3& except, bool& anyResource)
 {
-    const uint32_t type = RecordType(building);
+    const uint32_t type = BuildingPlacementRulesRecordType(building);
     const bool mine = !shipyard && IsMineType(type);
     return body.ForEach(body.body, [&](int32_t x, int32_t y) {
         if (!InRect(rect, x, y))
@@ -205,7 +205,7 @@ uint8_t CBuilding::TestPlacement(const CPoint3& cell, int32_t quarter, int32_t i
 uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects,
                                        int32_t allowOneCell, const CPoint3& except)
 {
-    const uint32_t type = RecordType(*this);
+    const uint32_t type = BuildingPlacementRulesRecordType(*this);
     const int32_t layer = cell.z;
     if (layer == 1 && type != kPassage)
         return kPlacementRefused;
@@ -231,7 +231,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             const bool lower = (word & kCellTunnelLevel) != 0;
             if (layer == 1 && !lower)
                 return false;
-            if (!lower && TunnelGrid.Get(bx, by) == kTunnelRock)
+            if (!lower && TunnelGrid.Get(bx, by) == kBuildingPlacementRulesTunnelRock)
                 return false;
             if (CellOccupancy(word, 1) != 0) {
                 if (!allowOneCell || bx != except.x || by != except.y || except.z != 1)
@@ -260,7 +260,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             docks[dockCount++] = {dx, dy, 0};
         break;
     case kTransportCenter:
-        if (SlotCell(mesh, kSlotTransportExit, centre, direction, dx, dy))
+        if (SlotCell(mesh, kBuildingPlacementRulesSlotTransportExit, centre, direction, dx, dy))
             docks[dockCount++] = {dx, dy, 0};
         break;
     case kPassage:
@@ -268,7 +268,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             docks[dockCount++] = {dx, dy, layer};
             if (layer == 1 || HasLowerLayer(dx, dy))
                 docks[dockCount++] = {dx, dy, 1 - layer};
-            else if (TunnelGrid.Get(dx, dy) == kTunnelRock)
+            else if (TunnelGrid.Get(dx, dy) == kBuildingPlacementRulesTunnelRock)
                 return kPlacementRefused;
         }
         break;
@@ -277,7 +277,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
     case kResourceTransportBase:
     case kMineWithRefinery:
     case kMineWithTransportBase:
-        if (Word(*this, kWordDockFlags) & 0x31) {
+        if (BuildingPlacementRulesWord(*this, kWordDockFlags) & 0x31) {
             if (SlotCell(mesh, kSlotDockA, centre, direction, dx, dy))
                 docks[dockCount++] = {dx, dy, 0};
             if (SlotCell(mesh, kSlotDockB, centre, direction, dx, dy))
@@ -317,7 +317,7 @@ uint8_t CBuilding::TestPlacementExcept(const CPoint3& cell, int32_t quarter, int
             return kPlacementRefused;
     }
 
-    const int32_t need = Word(*this, kBuildingWordPowerNeed);
+    const int32_t need = BuildingPlacementRulesWord(*this, kBuildingWordPowerNeed);
     return TestPowerSupply(cell, type == kPassage ? need * 2 : need);
 }
 
@@ -325,7 +325,7 @@ bool CBuilding::FindWaterSide(int32_t quarter, int32_t& column, int32_t& row, in
 {
     const uint8_t direction = uint8_t((quarter & 3) * 64);
     CPoint3 a, b;
-    if (!CMesh::GetSlotTransformed(mesh, kSlotLaneFirst, direction, a) ||
+    if (!CMesh::GetSlotTransformed(mesh, kBuildingPlacementRulesSlotLaneFirst, direction, a) ||
         !CMesh::GetSlotTransformed(mesh, kSlotExit, direction, b))
         return false;
     const int32_t ax = int16_t(a.x), ay = int16_t(a.y), bx = int16_t(b.x), by = int16_t(b.y);
@@ -385,7 +385,7 @@ uint8_t CBuilding::TestShipyardPlacement(const CPoint3& cell, int32_t quarter, i
         if (!FootprintHasCell(word, r, c))
             continue;
         const int32_t wx = x + c - xo + kStep[side][0], wy = y + r - yo + kStep[side][1];
-        water = IsWaterKind(CellKind(CellGrid.Get(wx, wy)));
+        water = BuildingPlacementRulesIsWaterKind(CellKind(CellGrid.Get(wx, wy)));
     }
     if (!water)
         return kPlacementRefused;
@@ -405,7 +405,7 @@ uint8_t CBuilding::TestShipyardPlacement(const CPoint3& cell, int32_t quarter, i
     int32_t level = 0;
     if (!CommonGroundLevel(body, rect, level) || !RingPasses(body, rect, level))
         return kPlacementRefused;
-    return TestPowerSupply(cell, Word(*this, kBuildingWordPowerNeed));
+    return TestPowerSupply(cell, BuildingPlacementRulesWord(*this, kBuildingWordPowerNeed));
 }
 
 CBuilding* CBuilding::FindHostForAddOn(int32_t x, int32_t y, int32_t layer)
@@ -420,10 +420,10 @@ CBuilding* CBuilding::FindHostForAddOn(int32_t x, int32_t y, int32_t layer)
         if (neighbour && neighbour->player == player && player) {
             if (neighbour->typeId == ownType)
                 candidate = dynamic_cast<CBuilding*>(neighbour->hostBuilding);
-            else if (Word(*neighbour, kBuildingWordAddOnType) == ownType)
+            else if (BuildingPlacementRulesWord(*neighbour, kBuildingWordAddOnType) == ownType)
                 candidate = neighbour;
         }
-        const bool room = candidate && candidate->addOns.GetSize() < Word(*candidate, kBuildingWordMaxAddOns);
+        const bool room = candidate && candidate->addOns.GetSize() < BuildingPlacementRulesWord(*candidate, kBuildingWordMaxAddOns);
         if (found)
             found->Release();
         if (room)
@@ -440,7 +440,7 @@ uint8_t CBuilding::TestAddOnPlacement(const CPoint3& cell)
 
 uint8_t CBuilding::TestPowerSupply(const CPoint3& cell, int32_t need)
 {
-    const uint32_t type = RecordType(*this);
+    const uint32_t type = BuildingPlacementRulesRecordType(*this);
     if (type == kGeneratorAddOn || type == kSolarAddOn)
         return kPlacementOk;
     const bool powerType = type >= kPowerPlant && type <= kAccumulator;
@@ -477,7 +477,7 @@ bool CBuilding::IsOwnDockCell(int32_t x, int32_t y, int32_t layer)
         if (!subject || (subject->flags & 4))
             return false;
     }
-    const uint32_t type = RecordType(*subject);
+    const uint32_t type = BuildingPlacementRulesRecordType(*subject);
     const uint8_t direction = orientation[kDirection];
     auto hits = [&](int32_t slot) {
         int32_t cx = 0, cy = 0;
@@ -491,13 +491,13 @@ bool CBuilding::IsOwnDockCell(int32_t x, int32_t y, int32_t layer)
     case kCombinedFactory:
         return hits(kSlotExit);
     case kTransportCenter:
-        return hits(kSlotTransportExit);
+        return hits(kBuildingPlacementRulesSlotTransportExit);
     case kMine:
     case kRefinery:
     case kResourceTransportBase:
     case kMineWithRefinery:
     case kMineWithTransportBase:
-        return (Word(*subject, kWordDockFlags) & 0x31) && (hits(kSlotDockA) || hits(kSlotDockB));
+        return (BuildingPlacementRulesWord(*subject, kWordDockFlags) & 0x31) && (hits(kSlotDockA) || hits(kSlotDockB));
     default:
         return false;
     }
@@ -543,10 +543,10 @@ uint8_t SearchFreePlace(CGameObject& object, int32_t rotation, const CPoint3& ce
 CBodyCellFilter::CBodyCellFilter(CGameObject& prototype)
 {
     auto* building = dynamic_cast<CBuilding*>(&prototype);
-    if (!building || RecordType(*building) == kShipyard)
+    if (!building || BuildingPlacementRulesRecordType(*building) == kShipyard)
         return;
     active_ = true;
-    resourceAllowed_ = IsMineType(RecordType(*building));
+    resourceAllowed_ = IsMineType(BuildingPlacementRulesRecordType(*building));
     for (int32_t quarter = 0; quarter < 4; ++quarter) {
         // The body TestPlacement builds for this quarter turn.
         const uint32_t word = building->GetDirectionMask(uint8_t(quarter * 64));

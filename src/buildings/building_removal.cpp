@@ -21,12 +21,12 @@ namespace {
 
 constexpr uint32_t kSpawnerKind = 0x10004;
 
-CBuilding* AsBuilding(CGameObject* object)
+CBuilding* BuildingRemovalAsBuilding(CGameObject* object)
 {
     return dynamic_cast<CBuilding*>(object);
 }
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingRemovalWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -91,7 +91,7 @@ void BringDown(CGameObject* object, uint8_t destroyFlags)
 
 void MarkForChain(CGameObject* object)
 {
-    if (CBuilding* building = AsBuilding(object)) {
+    if (CBuilding* building = BuildingRemovalAsBuilding(object)) {
         building->destroyFlags = uint8_t(building->destroyFlags | 2);
         building->destroyCountdown = int16_t(GameRandom() % 240);
     }
@@ -118,7 +118,7 @@ void CBuilding::RemoveFromMap(int32_t mode)
         supplyRequestsWaiting.SetSize(0);
     }
     if (buildingType >= kSiloAddOn && buildingType <= kSolarAddOn) {
-        if (CBuilding* host = AsBuilding(hostBuilding))
+        if (CBuilding* host = BuildingRemovalAsBuilding(hostBuilding))
             host->DetachAddOn(*this);
         Drop(hostBuilding);
     }
@@ -136,8 +136,8 @@ void CBuilding::RemoveFromMap(int32_t mode)
         carrierObject->RemoveFromMap(0);
         Drop(carrierObject);
     }
-    if ((buildingType == kTeleport && linkedBuilding && AsBuilding(linkedBuilding) &&
-         AsBuilding(linkedBuilding)->active) ||
+    if ((buildingType == kTeleport && linkedBuilding && BuildingRemovalAsBuilding(linkedBuilding) &&
+         BuildingRemovalAsBuilding(linkedBuilding)->active) ||
         buildingType == kPassage) {
         CPoint3 exit;
         uint8_t direction = 0;
@@ -227,22 +227,22 @@ void CBuilding::OnDestroy()
     if (buildingType == kCarriedBuilding)
         active = 0;
     LeaveNetwork();
-    const uint32_t recordType = uint32_t(Word(*this, kBuildingWordType));
-    if ((recordType == kPowerPlant && Word(*this, kBuildingWordAddOnType) != -1) || recordType == kSolarPowerPlant ||
+    const uint32_t recordType = uint32_t(BuildingRemovalWord(*this, kBuildingWordType));
+    if ((recordType == kPowerPlant && BuildingRemovalWord(*this, kBuildingWordAddOnType) != -1) || recordType == kSolarPowerPlant ||
         recordType == kBallisticControl || recordType == kPlasmaControl)
         ChainDestroy();
     for (CRefPersistentObject* item : addOns)
-        if (CBuilding* addOn = AsBuilding(static_cast<CGameObject*>(item)))
+        if (CBuilding* addOn = BuildingRemovalAsBuilding(static_cast<CGameObject*>(item)))
             Drop(addOn->hostBuilding);
     if (producedObject)
         producedObject->Kill(0, 0);
     const bool transit = buildingType == kTeleport || buildingType == kPassage;
     if (transit && linkedBuilding && holdingPartnerDoor)
-        if (CBuilding* partner = AsBuilding(linkedBuilding))
+        if (CBuilding* partner = BuildingRemovalAsBuilding(linkedBuilding))
             partner->workState = 0;
     if ((recordType == kPassage || buildingType == kConstructionSite) && linkedBuilding) {
         CGameObject* partner = std::exchange(linkedBuilding, nullptr); // our reference moves here
-        CBuilding* partnerBuilding = AsBuilding(partner);
+        CBuilding* partnerBuilding = BuildingRemovalAsBuilding(partner);
         CGameObject* underConstruction = nullptr;
         if (buildingType == kConstructionSite) {
             underConstruction = baseBuilding ? baseBuilding : partnerBuilding ? partnerBuilding->baseBuilding : nullptr;
@@ -252,7 +252,7 @@ void CBuilding::OnDestroy()
         if (partnerBuilding)
             Drop(partnerBuilding->linkedBuilding);
         BringDown(partner, destroyFlags);
-        if (CBuilding* base = AsBuilding(underConstruction)) {
+        if (CBuilding* base = BuildingRemovalAsBuilding(underConstruction)) {
             CGameObject* basePartner = std::exchange(base->linkedBuilding, nullptr);
             BringDown(base, destroyFlags);
             BringDown(basePartner, destroyFlags);
@@ -268,16 +268,16 @@ void CBuilding::OnDestroy()
         for (int32_t i = list.GetSize() - 1; i >= 0; --i) {
             if (i >= list.GetSize())
                 continue;
-            CBuilding* other = AsBuilding(static_cast<CGameObject*>(list[i]));
+            CBuilding* other = BuildingRemovalAsBuilding(static_cast<CGameObject*>(list[i]));
             if (other && other->buildingType == kTeleport && other->linkedBuilding == this)
                 other->SetLinkedBuilding(nullptr);
         }
     }
     if (buildingType == kConstructionSite && baseBuilding) {
         CGameObject* base = baseBuilding;
-        if (AsBuilding(base) && !(base->flags & kGameObjectOnMap)) {
+        if (BuildingRemovalAsBuilding(base) && !(base->flags & kGameObjectOnMap)) {
             if (player) {
-                CBuilding* host = AsBuilding(AsBuilding(base)->hostBuilding);
+                CBuilding* host = BuildingRemovalAsBuilding(BuildingRemovalAsBuilding(base)->hostBuilding);
                 player->QueryController(baseCell.x, baseCell.y, position.z >> 13, int32_t(baseValue), base->GetTypeId(),
                                         host ? host->objectId : -1);
             }
@@ -286,7 +286,7 @@ void CBuilding::OnDestroy()
         }
     }
     if (buildingType == kPlainAddOn && player) {
-        CBuilding* host = AsBuilding(hostBuilding);
+        CBuilding* host = BuildingRemovalAsBuilding(hostBuilding);
         player->QueryController(position.x >> 8, position.y >> 8, position.z >> 13, orientation[kDirection], typeId,
                                 host ? host->objectId : -1);
     }
@@ -306,14 +306,14 @@ void CBuilding::ChainDestroy()
         return;
     if (CObjectArray* list = *player->GetAddOnList())
         for (CRefPersistentObject* item : *list) {
-            CBuilding* addOn = AsBuilding(static_cast<CGameObject*>(item));
+            CBuilding* addOn = BuildingRemovalAsBuilding(static_cast<CGameObject*>(item));
             if (addOn && addOn->hostBuilding == this && FindObject(addOns, addOn) < 0)
                 MarkForChain(addOn);
         }
     if (CObjectArray* sites = *player->GetConstructionSiteList())
         for (CRefPersistentObject* item : *sites) {
-            CBuilding* site = AsBuilding(static_cast<CGameObject*>(item));
-            CBuilding* base = site ? AsBuilding(site->baseBuilding) : nullptr;
+            CBuilding* site = BuildingRemovalAsBuilding(static_cast<CGameObject*>(item));
+            CBuilding* base = site ? BuildingRemovalAsBuilding(site->baseBuilding) : nullptr;
             if (!base || base->hostBuilding != this)
                 continue;
             MarkForChain((base->flags & kGameObjectOnMap) ? static_cast<CGameObject*>(base) : site);
@@ -329,7 +329,7 @@ void CBuilding::Destroy(int32_t cause, int32_t source)
         flags &= ~kGameObjectInPlay;
         return;
     }
-    const int32_t remains = Word(*this, kBuildingWordRemainsType);
+    const int32_t remains = BuildingRemovalWord(*this, kBuildingWordRemainsType);
     const CRecordField* record = remains == -1 ? nullptr : ParDatabase().GetRecord(remains);
     if (!record || !IsKindOf(uint32_t(record->Word(0)), kSpawnerKind) || record->Word(14) == 0) {
         CActive::Destroy(cause, source);

@@ -32,7 +32,7 @@ constexpr int32_t kMoneyIncome = 1;
 constexpr uint32_t kReservationTicks = 400;
 constexpr int32_t kWindowReach = 3;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingResourcesWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -119,7 +119,7 @@ bool CBuilding::DigPortion()
         return true;
     }
     if (FindResourceOrStop(buildingType != kMineWithTransportBase))
-        workCounter = Word(*this, kBuildingWordMineInterval);
+        workCounter = BuildingResourcesWord(*this, kBuildingWordMineInterval);
     return false;
 }
 
@@ -144,7 +144,7 @@ void CBuilding::ResumeMining()
     if (!FindResourceOrStop(true))
         return;
     workState = 1;
-    workCounter = Word(*this, kBuildingWordMineInterval);
+    workCounter = BuildingResourcesWord(*this, kBuildingWordMineInterval);
 }
 
 // Plays the first animation of a container or delivery; true on the tick it has run its `workCounter` frames.
@@ -166,14 +166,14 @@ void CBuilding::MineRoutine()
     }
     if (workState != 1 || !DigPortion())
         return;
-    if (!(Word(*this, kWordFlags) & kContainerObjects)) {
+    if (!(BuildingResourcesWord(*this, kWordFlags) & kContainerObjects)) {
         workState = 0;
         return;
     }
     workCounter = AnimationFrameCount(*this, 0);
     AnimationFrame(*this, 0) = 0;
     workState = 3;
-    if (CGameObject* container = CreateObjectOfType(Word(*this, kWordContainerType), nullptr, false)) {
+    if (CGameObject* container = CreateObjectOfType(BuildingResourcesWord(*this, kWordContainerType), nullptr, false)) {
         container->orientation[kDirection] = SlotDirection(*this, kSlotContainer);
         RemoveHeldObject(0);
         SetHeldObject(container, 0);
@@ -184,7 +184,7 @@ void CBuilding::MineRoutine()
 void CBuilding::StartContainer()
 {
     refining = 1;
-    refineStepsLeft = Word(*this, kWordRefineSteps);
+    refineStepsLeft = BuildingResourcesWord(*this, kWordRefineSteps);
     amountPaid = 0;
     // A type without instalments pays the whole container in the final step.
     const uint32_t steps = uint32_t(refineStepsLeft);
@@ -229,7 +229,7 @@ void CBuilding::MineWithRefineryRoutine()
     if (workState != 1 || !DigPortion())
         return;
     if (FindResourceOrStop(false))
-        workCounter = Word(*this, kBuildingWordMineInterval);
+        workCounter = BuildingResourcesWord(*this, kBuildingWordMineInterval);
     ++refineryContainers;
     if (!refining)
         StartContainer();
@@ -249,7 +249,7 @@ void CBuilding::MineWithTransportBaseRoutine()
     if (workState != 1 || !DigPortion())
         return;
     if (FindResourceOrStop(false))
-        workCounter = Word(*this, kBuildingWordMineInterval);
+        workCounter = BuildingResourcesWord(*this, kBuildingWordMineInterval);
     BookContainerMoney();
     CheckCarrierRequest();
 }
@@ -299,7 +299,7 @@ void CBuilding::ResourceTransportBaseRoutine()
 
 void CBuilding::ReceiveContainers(int32_t count)
 {
-    if (Word(*this, kWordFlags) & kContainerObjects) {
+    if (BuildingResourcesWord(*this, kWordFlags) & kContainerObjects) {
         workCounter = AnimationFrameCount(*this, 0);
         AnimationFrame(*this, 0) = 0;
         workState = 3;
@@ -375,7 +375,7 @@ void CBuilding::DeliverContainer(CGameObject* container)
 void CBuilding::SetDoorRequest(uint8_t value)
 {
     doorRequest = value;
-    if (Word(*this, kWordFlags) & kHasDoor)
+    if (BuildingResourcesWord(*this, kWordFlags) & kHasDoor)
         workState = 4;
 }
 
@@ -386,7 +386,7 @@ bool CBuilding::IsDoorReady(int32_t open)
     if ((buildingType == kResourceTransportBase || buildingType == kMineWithTransportBase) &&
         !(player && player->sendingToBase))
         return false;
-    if (!(Word(*this, kWordFlags) & kHasDoor))
+    if (!(BuildingResourcesWord(*this, kWordFlags) & kHasDoor))
         return true;
     const uint8_t frame = AnimationFrame(*this, 0);
     return open == 1 ? frame >= AnimationFrameCount(*this, 0) - 1 : frame == 0;
@@ -394,7 +394,7 @@ bool CBuilding::IsDoorReady(int32_t open)
 
 void CBuilding::CheckCarrierRequest()
 {
-    if (player && player->sendingToBase && resources + depositedMoney >= Word(*this, kWordLoadSize))
+    if (player && player->sendingToBase && resources + depositedMoney >= BuildingResourcesWord(*this, kWordLoadSize))
         RequestCarrier(*player, this);
 }
 

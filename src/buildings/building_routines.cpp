@@ -22,17 +22,17 @@ namespace {
 
 constexpr uint8_t kLaunchAngles[3] = {0, 64, 0};
 
-CBuilding* AsBuilding(CGameObject* object)
+CBuilding* BuildingRoutinesAsBuilding(CGameObject* object)
 {
     return dynamic_cast<CBuilding*>(object);
 }
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingRoutinesWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-void SlotPoint(const CGameObject& object, int index, CPoint3& out)
+void BuildingRoutinesSlotPoint(const CGameObject& object, int index, CPoint3& out)
 {
     out = object.position;
     CPoint3 offset;
@@ -44,7 +44,7 @@ void SlotPoint(const CGameObject& object, int index, CPoint3& out)
 }
 
 // Places an effect seen by the given sides and flags its cell in the effect grid.
-void MakeEffect(int32_t typeId, const CPoint3& point, const uint8_t angles[3], uint16_t mask)
+void MakeRoutineEffect(int32_t typeId, const CPoint3& point, const uint8_t angles[3], uint16_t mask)
 {
     if (typeId == -1)
         return;
@@ -82,10 +82,10 @@ CGameObject* FireProjectile(CBuilding& building)
     if (auto* mapMissile = dynamic_cast<CMapObject*>(missile))
         mapMissile->SetVisibilityMask(building.GetVisibilityMask());
     const int32_t damage = GetProjectileTypeDamage(*missile) * building.GetLevelModifier(2) / 100;
-    const int32_t range = building.GetLevelModifier(5) + Word(building, kBuildingWordLaunchRange);
+    const int32_t range = building.GetLevelModifier(5) + BuildingRoutinesWord(building, kBuildingWordLaunchRange);
     LaunchProjectile(*missile, damage, range, &building, 255, 0);
     CPoint3 slot;
-    SlotPoint(building, 4, slot);
+    BuildingRoutinesSlotPoint(building, 4, slot);
     missile->SetPosition(slot, kLaunchAngles, 1);
     SetProjectileTarget(*missile, building.targetPoint);
     return missile;
@@ -94,8 +94,8 @@ CGameObject* FireProjectile(CBuilding& building)
 void MakeLaunchEffect(CBuilding& building, int slotIndex)
 {
     CPoint3 slot;
-    SlotPoint(building, slotIndex, slot);
-    MakeEffect(Word(building, kBuildingWordEffectType), slot, kLaunchAngles, building.GetVisibilityMask());
+    BuildingRoutinesSlotPoint(building, slotIndex, slot);
+    MakeRoutineEffect(BuildingRoutinesWord(building, kBuildingWordEffectType), slot, kLaunchAngles, building.GetVisibilityMask());
 }
 
 } // namespace
@@ -106,7 +106,7 @@ void CBuilding::AccumulatorRoutine()
         if (!powerNetwork)
             return;
         workState = 0;
-        if (CBuilding* head = AsBuilding(powerNetwork))
+        if (CBuilding* head = BuildingRoutinesAsBuilding(powerNetwork))
             head->BalancePower();
     };
     if (workState == 39) {
@@ -166,7 +166,7 @@ void CBuilding::SupplyCenterRoutine()
     if (suppliers || !player || !*player->GetBuildingList())
         return;
     for (CRefPersistentObject* item : **player->GetBuildingList()) {
-        CBuilding* other = AsBuilding(static_cast<CGameObject*>(item));
+        CBuilding* other = BuildingRoutinesAsBuilding(static_cast<CGameObject*>(item));
         if (!other || other == this || other->buildingType != kSupplyCenter || !other->suppliers)
             continue;
         bool hasLive = false;
@@ -257,7 +257,7 @@ void CBuilding::PlasmaCannonAddOnRoutine()
             return;
         AnimationFrame(*this, 1) = 0;
         workState = 12;
-        workCounter = Word(*this, kBuildingWordPlasmaChargeTime);
+        workCounter = BuildingRoutinesWord(*this, kBuildingWordPlasmaChargeTime);
         return;
     default:
         return;
@@ -313,7 +313,7 @@ void CBuilding::WeatherControlRoutine()
 
 void CBuilding::TransitRoutine()
 {
-    CBuilding* partner = AsBuilding(linkedBuilding);
+    CBuilding* partner = BuildingRoutinesAsBuilding(linkedBuilding);
     CGameObject* unit = producedObject;
     const int32_t firstCount = AnimationFrameCount(*this, 0);
     uint8_t& first = AnimationFrame(*this, 0);
@@ -373,10 +373,10 @@ void CBuilding::TransitRoutine()
             first = 0;
             workState = 5;
         } else {
-            const int32_t effect = Word(*this, kBuildingWordEffectType);
+            const int32_t effect = BuildingRoutinesWord(*this, kBuildingWordEffectType);
             if (effect != -1) {
                 const uint8_t angles[3] = {direction, 0, 0};
-                MakeEffect(EffectEntry(effect, 1), exit, angles, GetVisibilityMask());
+                MakeRoutineEffect(EffectEntry(effect, 1), exit, angles, GetVisibilityMask());
             }
             workState = 6;
         }
@@ -395,13 +395,13 @@ void CBuilding::TransitRoutine()
         }
         if (!partner->active)
             return;
-        const int32_t effect = Word(*this, kBuildingWordEffectType);
+        const int32_t effect = BuildingRoutinesWord(*this, kBuildingWordEffectType);
         if (firstCount <= 1 && effect != -1) {
             CPoint3 exit;
             uint8_t direction = 0;
             GetInnerExitPoint(exit, direction);
             const uint8_t angles[3] = {direction, 0, 0};
-            MakeEffect(EffectEntry(effect, 0), exit, angles, GetVisibilityMask());
+            MakeRoutineEffect(EffectEntry(effect, 0), exit, angles, GetVisibilityMask());
         }
         unit->AddRef();
         unit->RemoveFromMap(1);
@@ -432,9 +432,9 @@ void CBuilding::SpaceStationRoutine()
         ReleaseRef(std::exchange(carrierObject, nullptr));
         SetFlagsAndStamp(1);
         CPoint3 slot;
-        SlotPoint(*this, 20, slot);
+        BuildingRoutinesSlotPoint(*this, 20, slot);
         slot.z = position.z;
-        MakeEffect(Word(*this, kBuildingWordEffectType), slot, kLaunchAngles, GetVisibilityMask());
+        MakeRoutineEffect(BuildingRoutinesWord(*this, kBuildingWordEffectType), slot, kLaunchAngles, GetVisibilityMask());
         workState = 17;
         workCounter = 50;
         return;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kFullCharge = 18000;
+constexpr int32_t kBuildingSideHelpFullCharge = 18000;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void CBuilding::ApplyWeather(int32_t x, int32_t y, int32_t kind)
 
 int32_t CBuilding::GetWeatherChargePercent() const
 {
-    return workCounter * 100 / kFullCharge;
+    return workCounter * 100 / kBuildingSideHelpFullCharge;
 }
 
 void CBuilding::SetHeadquartersMode(int32_t bit)

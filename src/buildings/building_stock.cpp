@@ -16,19 +16,19 @@
 
 namespace {
 
-constexpr int kWordFlags = 61;
-constexpr int kWordContainerType = 64;
-constexpr int kWordLoadSize = 66;
+constexpr int kBuildingStockWordFlags = 61;
+constexpr int kBuildingStockWordContainerType = 64;
+constexpr int kBuildingStockWordLoadSize = 66;
 constexpr int kWordDispatchKind = 81;
 constexpr int32_t kDockFlags = 0x31;
-constexpr int kSlotContainer = 8;
+constexpr int kBuildingStockSlotContainer = 8;
 constexpr int kSlotDock = 20;
 constexpr int kSlotDockSecond = 21;
-constexpr int kSlotExit = 47;
+constexpr int kBuildingStockSlotExit = 47;
 constexpr int kSlotTransport = 48;
 constexpr int32_t kMoneyCategoryStation = 14;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t BuildingStockWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -68,15 +68,15 @@ void CBuilding::AddStock(int32_t amount)
 
 void CBuilding::CheckStockDispatch()
 {
-    const int32_t load = Word(*this, kWordLoadSize);
+    const int32_t load = BuildingStockWord(*this, kBuildingStockWordLoadSize);
     if (resources < load)
         return;
     loadReserved = load;
-    const int32_t kind = Word(*this, kWordDispatchKind);
+    const int32_t kind = BuildingStockWord(*this, kWordDispatchKind);
     if (kind == 1) {
         if (carrierObject)
             return;
-        CGameObject* carrier = CreateObjectOfType(Word(*this, kBuildingWordCarrierType), player, true);
+        CGameObject* carrier = CreateObjectOfType(BuildingStockWord(*this, kBuildingWordCarrierType), player, true);
         if (!carrier)
             return;
         ReleaseRef(std::exchange(carrierObject, carrier)); // the creator's reference stays here
@@ -88,8 +88,8 @@ void CBuilding::CheckStockDispatch()
         return;
     }
     if (kind == 2 && !GetHeldObject(0)) {
-        if (CGameObject* container = CreateObjectOfType(Word(*this, kWordContainerType), nullptr, false)) {
-            container->orientation[kDirection] = SlotDirection(*this, kSlotContainer);
+        if (CGameObject* container = CreateObjectOfType(BuildingStockWord(*this, kBuildingStockWordContainerType), nullptr, false)) {
+            container->orientation[kDirection] = SlotDirection(*this, kBuildingStockSlotContainer);
             SetHeldObject(container, 0);
             container->Release();
         }
@@ -102,7 +102,7 @@ void CBuilding::CheckStockDispatch()
 
 int32_t CBuilding::TakeLoad()
 {
-    const int32_t load = Word(*this, kWordLoadSize);
+    const int32_t load = BuildingStockWord(*this, kBuildingStockWordLoadSize);
     loadReserved = 0;
     if (resources < load)
         return std::exchange(resources, 0);
@@ -112,7 +112,7 @@ int32_t CBuilding::TakeLoad()
 
 CGameObject* CBuilding::TakeLoadWithContainer(int32_t& amount)
 {
-    const int32_t load = Word(*this, kWordLoadSize);
+    const int32_t load = BuildingStockWord(*this, kBuildingStockWordLoadSize);
     amount = resources >= load ? load : resources;
     resources -= amount;
     loadReserved = 0;
@@ -128,7 +128,7 @@ CGameObject* CBuilding::TakeLoadWithContainer(int32_t& amount)
 
 int32_t CBuilding::TakeTransportLoad()
 {
-    const int32_t load = Word(*this, kWordLoadSize);
+    const int32_t load = BuildingStockWord(*this, kBuildingStockWordLoadSize);
     const int32_t fromDeposit = std::clamp(depositedMoney, 0, std::max(load, 0));
     depositedMoney -= fromDeposit;
     const int32_t fromStock = std::clamp(resources, 0, std::max(load - fromDeposit, 0));
@@ -151,7 +151,7 @@ int32_t CBuilding::GetOrbitMoneyNeeded()
 
 bool CBuilding::IsReadyForCarrier()
 {
-    if (Word(*this, kWordDispatchKind) == 2)
+    if (BuildingStockWord(*this, kWordDispatchKind) == 2)
         return AnimationFrame(*this, 0) == AnimationFrameCount(*this, 0) - 1;
     return active != 0;
 }
@@ -173,14 +173,14 @@ void CBuilding::GetDockCells(int32_t x, int32_t y, int32_t direction, int32_t& x
 {
     x1 = y1 = x2 = y2 = -1;
     int first = -1, second = -1;
-    switch (uint32_t(Word(*this, kBuildingWordType))) {
+    switch (uint32_t(BuildingStockWord(*this, kBuildingWordType))) {
     case kCivilFactory:
     case kMilitaryFactory:
     case kShipyard:
     case kTeleport:
     case kPassage:
     case kCombinedFactory:
-        first = kSlotExit;
+        first = kBuildingStockSlotExit;
         break;
     case kTransportCenter:
         first = kSlotTransport;
@@ -190,7 +190,7 @@ void CBuilding::GetDockCells(int32_t x, int32_t y, int32_t direction, int32_t& x
     case kResourceTransportBase:
     case kMineWithRefinery:
     case kMineWithTransportBase:
-        if (Word(*this, kWordFlags) & kDockFlags) {
+        if (BuildingStockWord(*this, kBuildingStockWordFlags) & kDockFlags) {
             first = kSlotDock;
             second = kSlotDockSecond;
         }

@@ -22,14 +22,14 @@ constexpr uint32_t kStepBusyFlag = 1u << 12; // the vehicle is still completing 
 constexpr uint16_t kEnterOrder = 25;
 constexpr uint16_t kMoveOrder = 7;
 
-CBuilding* AsBuilding(CGameObject* object)
+CBuilding* BuildingTeleportsAsBuilding(CGameObject* object)
 {
     return dynamic_cast<CBuilding*>(object);
 }
 
-bool IsActiveBuilding(CGameObject* object)
+bool BuildingTeleportsIsActiveBuilding(CGameObject* object)
 {
-    CBuilding* building = AsBuilding(object);
+    CBuilding* building = BuildingTeleportsAsBuilding(object);
     return building && IsLive(building) && building->active;
 }
 
@@ -119,11 +119,11 @@ void CBuilding::SetLinkedBuilding(CBuilding* other)
 {
     if (other == linkedBuilding)
         return;
-    const bool wasUsable = IsActiveBuilding(linkedBuilding);
+    const bool wasUsable = BuildingTeleportsIsActiveBuilding(linkedBuilding);
     SetLinkedBuildingRaw(other);
     if (!active)
         return;
-    const bool usable = IsActiveBuilding(other);
+    const bool usable = BuildingTeleportsIsActiveBuilding(other);
     if (wasUsable == usable)
         return;
     CPoint3 entrance;
@@ -154,7 +154,7 @@ void CBuilding::CollectPassageExits(CObjectArray& out)
             RemoveObjectAt(list, i);
             continue;
         }
-        CBuilding* other = AsBuilding(static_cast<CGameObject*>(list[i]));
+        CBuilding* other = BuildingTeleportsAsBuilding(static_cast<CGameObject*>(list[i]));
         if (other && other != this && other->buildingType == kTeleport && other->active &&
             other->linkedBuilding == this)
             AppendObject(out, other);
@@ -168,7 +168,7 @@ int32_t CBuilding::RequestPassage(CGameObject& vehicle)
         ReleaseRef(std::exchange(linkedBuilding, nullptr));
         return 0;
     }
-    CBuilding* partner = AsBuilding(linkedBuilding);
+    CBuilding* partner = BuildingTeleportsAsBuilding(linkedBuilding);
     if (!partner || !active || !partner->active || (producedObject && producedObject != &vehicle) ||
         (!holdingPartnerDoor && partner->workState != 0))
         return 0;
@@ -290,7 +290,7 @@ void CBuilding::CancelPassage(CGameObject& vehicle)
         return;
     }
     if ((workState == 5 || workState == 8 || workState == 25 || workState == 28) && holdingPartnerDoor) {
-        if (CBuilding* partner = AsBuilding(linkedBuilding))
+        if (CBuilding* partner = BuildingTeleportsAsBuilding(linkedBuilding))
             partner->workState = 0;
         holdingPartnerDoor = 0;
     }

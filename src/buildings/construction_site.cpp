@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kWordPrice = 4;
 constexpr int kWordBuildTime = 5;
-constexpr int kWordSiteType = 43;
-constexpr int kWordDustEffect = 76;
+constexpr int kConstructionSiteWordSiteType = 43;
+constexpr int kConstructionSiteWordDustEffect = 76;
 constexpr int kWordSiteFlags = 77;
 constexpr int kWordSiteFrame = 78;
 constexpr int32_t kSecondAnimation = 0x1;
@@ -34,12 +34,12 @@ constexpr int32_t kMoneyAddOns = 9;
 constexpr int32_t kMoneyOther = 7;
 constexpr int32_t kKindShore = 5;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t ConstructionSiteWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-bool IsWaterKind(int32_t kind)
+bool ConstructionSiteIsWaterKind(int32_t kind)
 {
     return kind >= 8 && kind <= 10;
 }
@@ -68,12 +68,12 @@ void CBuilding::StartConstruction(CGameObject* object, const CPoint3& cell, int3
     if (object)
         object->AddRef();
     ReleaseRef(std::exchange(baseBuilding, object));
-    const int32_t time = object ? Word(*object, kWordBuildTime) : 0;
+    const int32_t time = object ? ConstructionSiteWord(*object, kWordBuildTime) : 0;
     remainsDelay = workCounter = time;
     baseCell = cell;
     baseValue = uint32_t(value);
     levelGround = uint32_t(level);
-    const int32_t siteFlags = Word(*this, kWordSiteFlags);
+    const int32_t siteFlags = ConstructionSiteWord(*this, kWordSiteFlags);
     if (siteFlags & (kSecondAnimation | kProgressAnimation)) {
         workState = 19;
         AnimationFrame(*this, 1) = 0;
@@ -85,7 +85,7 @@ void CBuilding::StartConstruction(CGameObject* object, const CPoint3& cell, int3
         workState = 20;
     }
     paymentCountdown = 0;
-    totalCost = object ? Word(*object, kWordPrice) : 0;
+    totalCost = object ? ConstructionSiteWord(*object, kWordPrice) : 0;
     amountPaid = 0;
     paymentStep = InstalmentStep(totalCost, time);
 
@@ -100,7 +100,7 @@ void CBuilding::StartConstruction(CGameObject* object, const CPoint3& cell, int3
         return;
     passage->SetLinkedBuilding(partner);
     partner->SetLinkedBuilding(passage);
-    if (auto* site = dynamic_cast<CBuilding*>(CreateObjectOfType(Word(*partner, kWordSiteType), player, true))) {
+    if (auto* site = dynamic_cast<CBuilding*>(CreateObjectOfType(ConstructionSiteWord(*partner, kConstructionSiteWordSiteType), player, true))) {
         SetLinkedBuilding(site);
         site->SetLinkedBuilding(this);
         const CPoint3 other{cell.x, cell.y, uint16_t(cell.z == 0 ? 1 : 0)};
@@ -112,14 +112,14 @@ void CBuilding::StartConstruction(CGameObject* object, const CPoint3& cell, int3
 
 void CBuilding::ConstructionSiteRoutine()
 {
-    const int32_t siteFlags = Word(*this, kWordSiteFlags);
+    const int32_t siteFlags = ConstructionSiteWord(*this, kWordSiteFlags);
     uint8_t& first = AnimationFrame(*this, 0);
     uint8_t& second = AnimationFrame(*this, 1);
     uint8_t& third = AnimationFrame(*this, 2);
     switch (workState) {
     case 19:
         if (siteFlags & kSecondAnimation) {
-            const int32_t openedAt = Word(*this, kWordSiteFrame);
+            const int32_t openedAt = ConstructionSiteWord(*this, kWordSiteFrame);
             if (second == 5)
                 SpawnOpeningDust();
             if (openedAt == second + 6)
@@ -174,7 +174,7 @@ void CBuilding::FinishClosing()
     RemoveFromMap(0);
     auto* building = dynamic_cast<CBuilding*>(object);
     if (building && (building->flags & kGameObjectOnMap)) {
-        building->buildingType = uint32_t(Word(*building, kBuildingWordType));
+        building->buildingType = uint32_t(ConstructionSiteWord(*building, kBuildingWordType));
         building->SelectWorkHandler();
         building->MarkChanged();
         building->EnterWorld();
@@ -199,7 +199,7 @@ int32_t CBuilding::ConstructionStep()
     if (levelGround)
         LevelGroundStep();
     --workCounter;
-    const int32_t siteFlags = Word(*this, kWordSiteFlags);
+    const int32_t siteFlags = ConstructionSiteWord(*this, kWordSiteFlags);
     if (siteFlags & kProgressAnimation) {
         const int64_t count = AnimationFrameCount(*this, 1);
         const int64_t frame = remainsDelay > 0 ? (int64_t(remainsDelay) - workCounter) * (count - 1) / remainsDelay : 0;
@@ -234,7 +234,7 @@ int32_t CBuilding::ConstructionStep()
         if (mapObject && (siteFlags & kProgressAnimation))
             mapObject->snow = snow;
         workState = 22;
-        const int32_t closingFrom = Word(*this, kWordSiteFrame);
+        const int32_t closingFrom = ConstructionSiteWord(*this, kWordSiteFrame);
         if (closingFrom >= 0 && closingFrom < AnimationFrameCount(*this, 1))
             AnimationFrame(*this, 1) = uint8_t(closingFrom);
         AnimationFrame(*this, 2) = 0;
@@ -271,7 +271,7 @@ void CBuilding::LevelGroundStep()
             if (!clip.Has(x, y))
                 continue;
             const uint32_t word = CellGrid.Get(x, y);
-            if (shipyard && IsWaterKind(CellKind(word)))
+            if (shipyard && ConstructionSiteIsWaterKind(CellKind(word)))
                 continue;
             const int32_t height = HeightGrid.Get(x, y);
             const int32_t difference = baseHeight - height;
@@ -289,7 +289,7 @@ void CBuilding::LevelGroundStep()
 
 void CBuilding::SpawnOpeningDust()
 {
-    const int32_t siteFlags = Word(*this, kWordSiteFlags);
+    const int32_t siteFlags = ConstructionSiteWord(*this, kWordSiteFlags);
     const uint8_t direction = orientation[kDirection];
     if ((siteFlags & kDustAllSides) == kDustAllSides) {
         SpawnLandingDust(position.x >> 8, position.y >> 8, position.z >> 13, direction);
@@ -301,7 +301,7 @@ void CBuilding::SpawnOpeningDust()
 
 void CBuilding::SpawnClosingDust()
 {
-    const int32_t siteFlags = Word(*this, kWordSiteFlags);
+    const int32_t siteFlags = ConstructionSiteWord(*this, kWordSiteFlags);
     if ((siteFlags & kDustAllSides) == kDustAllSides)
         return;
     const int32_t turn = (siteFlags & 0x4) ? 0 : (siteFlags & 0x8) ? 1 : (siteFlags & 0x10) ? 2 : 3;
@@ -310,7 +310,7 @@ void CBuilding::SpawnClosingDust()
 
 void CBuilding::SpawnSideDust(int32_t open, int32_t side)
 {
-    const int32_t effect = Word(*this, kWordDustEffect);
+    const int32_t effect = ConstructionSiteWord(*this, kConstructionSiteWordDustEffect);
     if (effect == -1)
         return;
     const uint32_t word = GetDirectionMask(orientation[kDirection]);

@@ -30,7 +30,7 @@ constexpr uint32_t kKindScenery = 0x201;
 constexpr uint32_t kKindPlainScenery = 0x20201;
 constexpr uint32_t kKindVehicleClass = 0xC00101;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t LaserWallWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -110,7 +110,7 @@ bool SceneryBlocks(CGameObject& object)
 {
     if (!IsKindOf(object.GetClassId(), kKindScenery))
         return false;
-    const int32_t bits = Word(object, kSceneryBarrierWord);
+    const int32_t bits = LaserWallWord(object, kSceneryBarrierWord);
     return (bits & 6) || ((bits & 0x80) && object.GetClassId() != kKindPlainScenery);
 }
 
@@ -308,7 +308,7 @@ void CBuilding::SwitchLink(CBuilding* tower, int32_t on, int32_t statesOnly)
                     linkMode = uint8_t(linkMode | (1 << mine));
                     workState = 14;
                 }
-                if (CGameObject* made = CreateObjectOfType(Word(*this, kBeamTypeWord), nullptr, false)) {
+                if (CGameObject* made = CreateObjectOfType(LaserWallWord(*this, kBeamTypeWord), nullptr, false)) {
                     if (auto* beam = dynamic_cast<CLink1100401*>(made))
                         beam->Link(this, tower, 0);
                     made->Release();

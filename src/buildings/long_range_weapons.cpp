@@ -23,7 +23,7 @@ constexpr int kWeaponFullWord = 34;
 constexpr int kChangerWordSelected = 46;
 constexpr int kChangerWordOther = 48;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t LongRangeWeaponsWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
@@ -95,7 +95,7 @@ int32_t CBuilding::GetMaxRange()
 {
     if (!IsLauncherAddOn(buildingType))
         return CActive::GetWeaponRange();
-    return GetLevelModifier(5) + Word(*this, kBuildingWordLaunchRange) + MissileWord(*this, kMissileRangeWord);
+    return GetLevelModifier(5) + LongRangeWeaponsWord(*this, kBuildingWordLaunchRange) + MissileWord(*this, kMissileRangeWord);
 }
 
 // The ticks until the first equipment item, a self-charging weapon, can fire; false without one.
@@ -132,7 +132,7 @@ int32_t CBuilding::GetTimeToReady()
     }
     if (workState == 12)
         return workCounter / Rate();
-    return Word(*this, kBuildingWordPlasmaChargeTime) / Rate();
+    return LongRangeWeaponsWord(*this, kBuildingWordPlasmaChargeTime) / Rate();
 }
 
 uint16_t CBuilding::GetNearbyPlayerMask(const CPoint3& point)
@@ -150,5 +150,5 @@ uint16_t CBuilding::GetNearbyPlayerMask(const CPoint3& point)
 
 int32_t CBuilding::GetEquipmentChangerType(int32_t slotWord)
 {
-    return Word(*this, slotWord == 16 ? kChangerWordSelected : kChangerWordOther);
+    return LongRangeWeaponsWord(*this, slotWord == 16 ? kChangerWordSelected : kChangerWordOther);
 }

@@ -18,14 +18,14 @@ constexpr int32_t kWordPlantReach = 59;
 constexpr int32_t kRelayRetry = 30;
 constexpr int32_t kRetry = 80;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t PowerNetworkWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-uint32_t RecordType(const CGameObject& object)
+uint32_t PowerNetworkRecordType(const CGameObject& object)
 {
-    return uint32_t(Word(object, kBuildingWordType));
+    return uint32_t(PowerNetworkWord(object, kBuildingWordType));
 }
 
 bool IsPlantType(uint32_t type)
@@ -33,12 +33,12 @@ bool IsPlantType(uint32_t type)
     return type >= kPowerPlant && type <= kAccumulator;
 }
 
-bool IsGenerator(uint32_t type)
+bool PowerNetworkIsGenerator(uint32_t type)
 {
     return type == kGeneratorAddOn || type == kSolarAddOn;
 }
 
-CBuilding* AsBuilding(CRefPersistentObject* item)
+CBuilding* PowerNetworkAsBuilding(CRefPersistentObject* item)
 {
     return dynamic_cast<CBuilding*>(static_cast<CGameObject*>(item));
 }
@@ -62,16 +62,16 @@ int32_t MapDistanceCells(const CPoint3& a, const CPoint3& b)
 bool NetworkReaches(CBuilding& head, const CPoint3& point, bool plantReach)
 {
     const int32_t word = plantReach ? kWordPlantReach : kWordConsumerReach;
-    if (MapDistanceCells(head.position, point) <= Word(head, word))
+    if (MapDistanceCells(head.position, point) <= PowerNetworkWord(head, word))
         return true;
     for (int32_t i = 0; head.networkPlants && i < head.networkPlants->GetSize(); ++i) {
-        CBuilding* member = AsBuilding((*head.networkPlants)[i]);
+        CBuilding* member = PowerNetworkAsBuilding((*head.networkPlants)[i]);
         if (!member || !IsLive(member))
             continue;
-        const uint32_t type = RecordType(*member);
+        const uint32_t type = PowerNetworkRecordType(*member);
         if (plantReach && !(type >= kPowerPlant && type <= kPowerRelay))
             continue;
-        if (MapDistanceCells(member->position, point) <= Word(*member, word))
+        if (MapDistanceCells(member->position, point) <= PowerNetworkWord(*member, word))
             return true;
     }
     return false;
@@ -99,7 +99,7 @@ void CBuilding::PowerOff()
         } else if (IsPlantType(buildingType)) {
             if (head)
                 head->DissolveNetwork(0, 1);
-        } else if (IsGenerator(buildingType)) {
+        } else if (PowerNetworkIsGenerator(buildingType)) {
             if (auto* host = dynamic_cast<CBuilding*>(hostBuilding))
                 host->DetachAddOn(*this);
         } else if (head) {
@@ -116,7 +116,7 @@ void CBuilding::PowerOff()
 void CBuilding::PowerOn()
 {
     const bool suspended = (flags & kGameObjectSuspended) != 0;
-    if (IsGenerator(buildingType)) {
+    if (PowerNetworkIsGenerator(buildingType)) {
         auto* host = dynamic_cast<CBuilding*>(hostBuilding);
         if (host && host->player == player && !suspended && host->addOns.GetSize() < host->MaxAddOns())
             host->AttachAddOn(*this);
@@ -124,9 +124,9 @@ void CBuilding::PowerOn()
         if (!suspended)
             SetActive(1);
     } else if (buildingType == kForeignBuilding) {
-        const uint32_t type = RecordType(*this);
-        if (!suspended && !IsPlantType(type) && !IsGenerator(type) && type != kConstructionSite &&
-            Word(*this, kBuildingWordPowerNeed) == 0) {
+        const uint32_t type = PowerNetworkRecordType(*this);
+        if (!suspended && !IsPlantType(type) && !PowerNetworkIsGenerator(type) && type != kConstructionSite &&
+            PowerNetworkWord(*this, kBuildingWordPowerNeed) == 0) {
             SetActive(1);
             waitingForPower = 0;
         }
@@ -139,14 +139,14 @@ void CBuilding::PowerOn()
 
 bool CBuilding::TryConnect()
 {
-    if (IsGenerator(buildingType))
+    if (PowerNetworkIsGenerator(buildingType))
         return true;
     if (!player)
         return false;
     if (active)
         return true;
     const bool plant = IsPlantType(buildingType);
-    const int32_t need = Word(*this, kBuildingWordPowerNeed);
+    const int32_t need = PowerNetworkWord(*this, kBuildingWordPowerNeed);
     if (!plant && need == 0) {
         SetActive(1);
         return true;
@@ -210,7 +210,7 @@ void CBuilding::LeaveNetwork()
         CBuilding* head = dynamic_cast<CBuilding*>(powerNetwork);
         if (head) {
             head->AddRef();
-            if (!IsGenerator(buildingType))
+            if (!PowerNetworkIsGenerator(buildingType))
                 head->RemoveMember(*this);
             if (IsPlantType(buildingType))
                 head->DissolveNetwork(0, 1);
@@ -228,10 +228,10 @@ CBuilding* CBuilding::FindNetworkInReach(int32_t& index, const CPoint3& point)
     CObjectArray* heads = player ? *player->GetPowerNetworkList() : nullptr;
     if (!heads)
         return nullptr;
-    const uint32_t type = RecordType(*this);
+    const uint32_t type = PowerNetworkRecordType(*this);
     const bool plantReach = type >= kPowerPlant && type <= kPowerRelay;
     for (++index; index < heads->GetSize(); ++index) {
-        CBuilding* head = AsBuilding((*heads)[index]);
+        CBuilding* head = PowerNetworkAsBuilding((*heads)[index]);
         if (head && IsLive(head) && NetworkReaches(*head, point, plantReach))
             return head;
     }
@@ -252,7 +252,7 @@ bool CBuilding::CanSupplyPower(int32_t need)
     if (powerToAccumulators >= need)
         return true;
     for (int32_t i = 0; networkPlants && i < networkPlants->GetSize(); ++i) {
-        CBuilding* plant = AsBuilding((*networkPlants)[i]);
+        CBuilding* plant = PowerNetworkAsBuilding((*networkPlants)[i]);
         if (plant && IsLive(plant) && plant->buildingType == kAccumulator && plant->powerSwitch &&
             HoldsTwoPercent(*plant))
             return true;
@@ -271,7 +271,7 @@ void CBuilding::ConnectTo(CBuilding& building)
     } else {
         AppendToOptional(networkConsumers, &building);
         building.SetActive(1);
-        powerNeeded += Word(building, kBuildingWordPowerNeed);
+        powerNeeded += PowerNetworkWord(building, kBuildingWordPowerNeed);
     }
     BalancePower();
 }
@@ -286,7 +286,7 @@ void CBuilding::MergeInto(CBuilding& newHead)
     CObjectArray* consumers = std::exchange(networkConsumers, nullptr);
     for (CObjectArray* members : {plants, consumers}) {
         for (int32_t i = 0; members && i < members->GetSize(); ++i) {
-            CBuilding* member = AsBuilding((*members)[i]);
+            CBuilding* member = PowerNetworkAsBuilding((*members)[i]);
             if (!member || !IsLive(member))
                 continue;
             SetNetwork(*member, nullptr);
@@ -310,7 +310,7 @@ void CBuilding::RemoveMember(CBuilding& building)
                 powerFromAccumulators -= building.chargeRate;
         }
     } else if (RemoveFromOptional(networkConsumers, &building, true) && working) {
-        powerNeeded -= Word(building, kBuildingWordPowerNeed);
+        powerNeeded -= PowerNetworkWord(building, kBuildingWordPowerNeed);
     }
     BalancePower();
     building.Release();
@@ -326,7 +326,7 @@ void CBuilding::DissolveNetwork(int32_t keep, int32_t notify)
     isNetworkHead = 0;
     CObjectArray* consumers = std::exchange(networkConsumers, nullptr);
     for (int32_t i = 0; consumers && i < consumers->GetSize(); ++i) {
-        CBuilding* consumer = AsBuilding((*consumers)[i]);
+        CBuilding* consumer = PowerNetworkAsBuilding((*consumers)[i]);
         if (!consumer || !IsLive(consumer))
             continue;
         consumer->SetActive(0);
@@ -337,7 +337,7 @@ void CBuilding::DissolveNetwork(int32_t keep, int32_t notify)
     FreeOptional(consumers);
     CObjectArray* plants = std::exchange(networkPlants, nullptr);
     for (int32_t i = 0; plants && i < plants->GetSize(); ++i) {
-        CBuilding* plant = AsBuilding((*plants)[i]);
+        CBuilding* plant = PowerNetworkAsBuilding((*plants)[i]);
         if (!plant || !IsLive(plant))
             continue;
         plant->SetActive(0);
@@ -366,7 +366,7 @@ void CBuilding::BalancePower()
     // Only switched-on accumulators that are not suspended take part.
     auto forEachAccumulator = [this](auto&& visit) {
         for (int32_t i = 0; networkPlants && i < networkPlants->GetSize(); ++i) {
-            CBuilding* plant = AsBuilding((*networkPlants)[i]);
+            CBuilding* plant = PowerNetworkAsBuilding((*networkPlants)[i]);
             if (plant && plant->buildingType == kAccumulator && plant->powerSwitch &&
                 !(plant->flags & kGameObjectSuspended))
                 visit(*plant);
@@ -402,14 +402,14 @@ void CBuilding::BalancePower()
         // Nothing to discharge: consumers go from the front of the list until the rest can be fed.
         int32_t shed = 0;
         for (int32_t i = 0; networkConsumers && i < networkConsumers->GetSize() && powerProduced < powerNeeded;) {
-            CBuilding* consumer = AsBuilding((*networkConsumers)[i]);
+            CBuilding* consumer = PowerNetworkAsBuilding((*networkConsumers)[i]);
             if (!consumer || !consumer->powerSwitch || !consumer->active) {
                 ++i;
                 continue;
             }
             consumer->AddRef();
             RemoveObjectAt(*networkConsumers, i);
-            powerNeeded -= Word(*consumer, kBuildingWordPowerNeed);
+            powerNeeded -= PowerNetworkWord(*consumer, kBuildingWordPowerNeed);
             SetNetwork(*consumer, nullptr);
             consumer->SetActive(0);
             consumer->waitingForPower = 1;

@@ -12,12 +12,12 @@ namespace {
 // Networks are at most two links deep; the bound only keeps a damaged chain from looping.
 constexpr int kMaxChain = 8;
 
-int32_t Word(const CGameObject& object, int n)
+int32_t PowerOutputWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-CBuilding* AsBuilding(CRefPersistentObject* item)
+CBuilding* PowerOutputAsBuilding(CRefPersistentObject* item)
 {
     return dynamic_cast<CBuilding*>(static_cast<CGameObject*>(item));
 }
@@ -33,12 +33,12 @@ int64_t WaitingNeedInReach(CBuilding& head, CObjectArray* list)
 {
     int64_t sum = 0;
     for (int32_t i = 0; list && i < list->GetSize(); ++i) {
-        CBuilding* building = AsBuilding((*list)[i]);
+        CBuilding* building = PowerOutputAsBuilding((*list)[i]);
         if (!building || !IsLive(building) || !building->waitingForPower || !building->powerSwitch ||
             (building->flags & kGameObjectSuspended))
             continue;
         if (head.IsInConsumerReach(building->position))
-            sum += Word(*building, kBuildingWordPowerNeed);
+            sum += PowerOutputWord(*building, kBuildingWordPowerNeed);
     }
     return sum;
 }
@@ -89,10 +89,10 @@ int32_t CBuilding::GetPowerOutput()
     if (electronics == kMaxElectronics && !(flags & kActiveElectronicsRecover))
         return 0;
     if (IsSolar(buildingType)) {
-        int32_t full = Word(*this, kBuildingWordPowerOutput);
+        int32_t full = PowerOutputWord(*this, kBuildingWordPowerOutput);
         if (addOns.GetSize() > 0)
-            if (CBuilding* first = AsBuilding(addOns[0]))
-                full += addOns.GetSize() * Word(*first, kBuildingWordPowerOutput);
+            if (CBuilding* first = PowerOutputAsBuilding(addOns[0]))
+                full += addOns.GetSize() * PowerOutputWord(*first, kBuildingWordPowerOutput);
         return full;
     }
     return int32_t(powerOutput);
@@ -105,11 +105,11 @@ void CBuilding::UpdateSolarOutput(int32_t level, int32_t member)
     sunLevel = uint32_t(level);
     const int32_t cloud = SectorByteGrid.Get(position.x >> kSectorShift, position.y >> kSectorShift);
     const int64_t clear = (15300 - 60 * cloud) / 255;
-    powerOutput = uint32_t((clear + 40) * Word(*this, kBuildingWordPowerOutput) * level / 10000);
+    powerOutput = uint32_t((clear + 40) * PowerOutputWord(*this, kBuildingWordPowerOutput) * level / 10000);
     if (buildingType != kSolarPowerPlant)
         return;
     for (int32_t i = 0; i < addOns.GetSize(); ++i)
-        if (CBuilding* addOn = AsBuilding(addOns[i]); addOn && IsLive(addOn)) {
+        if (CBuilding* addOn = PowerOutputAsBuilding(addOns[i]); addOn && IsLive(addOn)) {
             addOn->UpdateSolarOutput(level, 1);
             powerOutput += addOn->powerOutput;
         }
@@ -117,7 +117,7 @@ void CBuilding::UpdateSolarOutput(int32_t level, int32_t member)
         return;
     int64_t produced = powerOutput;
     for (int32_t i = 0; networkPlants && i < networkPlants->GetSize(); ++i) {
-        CBuilding* plant = AsBuilding((*networkPlants)[i]);
+        CBuilding* plant = PowerOutputAsBuilding((*networkPlants)[i]);
         if (!plant || !IsLive(plant))
             continue;
         plant->UpdateSolarOutput(level, 1);
@@ -134,11 +134,11 @@ void CBuilding::UpdateSolarPanels(int32_t phase, int32_t member)
 {
     if (isNetworkHead && !member)
         for (int32_t i = 0; networkPlants && i < networkPlants->GetSize(); ++i)
-            if (CBuilding* plant = AsBuilding((*networkPlants)[i]); plant && IsLive(plant))
+            if (CBuilding* plant = PowerOutputAsBuilding((*networkPlants)[i]); plant && IsLive(plant))
                 plant->UpdateSolarPanels(phase, 1);
     if (buildingType == kSolarPowerPlant)
         for (int32_t i = 0; i < addOns.GetSize(); ++i)
-            if (CBuilding* addOn = AsBuilding(addOns[i]); addOn && IsLive(addOn))
+            if (CBuilding* addOn = PowerOutputAsBuilding(addOns[i]); addOn && IsLive(addOn))
                 addOn->UpdateSolarPanels(phase, 1);
     if (buildingType == kSolarAddOn)
         TurnSolarPanel(phase);

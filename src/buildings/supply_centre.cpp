@@ -69,12 +69,12 @@ int32_t TypeWord(int32_t typeId, int n)
     return record ? record->Word(n) : 0;
 }
 
-int32_t Word(const CGameObject& object, int n)
+int32_t SupplyCentreWord(const CGameObject& object, int n)
 {
     return object.GetTypeRecord() ? object.GetTypeRecord()->Word(n) : 0;
 }
 
-int32_t Distance(const CPoint3& a, const CPoint3& b)
+int32_t SupplyCentreDistance(const CPoint3& a, const CPoint3& b)
 {
     const int32_t dx = std::abs(int32_t(a.x) - int32_t(b.x));
     const int32_t dy = std::abs(int32_t(a.y) - int32_t(b.y));
@@ -166,7 +166,7 @@ void CBuilding::AddSupplier(CGameObject* supplier)
     if (!supplier)
         return;
     AppendToOptional(suppliers, supplier);
-    supplierCapacity = Word(*supplier, kSupplierCapacityWord);
+    supplierCapacity = SupplyCentreWord(*supplier, kSupplierCapacityWord);
 }
 
 void CBuilding::LetSuppliersGo()
@@ -277,7 +277,7 @@ CGameObject* CBuilding::FindNearestIdleSupplier()
         CGameObject* supplier = AsObject(item);
         if (!supplier || !IsSupplierIdle(*supplier))
             continue;
-        const int32_t d = Distance(supplier->position, position);
+        const int32_t d = SupplyCentreDistance(supplier->position, position);
         if (!best || d < bestDistance) {
             best = supplier;
             bestDistance = d;
@@ -338,10 +338,10 @@ int32_t CBuilding::PlanSupplyLoad(const CSupplyRequest& request, int32_t capacit
     bool needed = false;
     if (IsStockVehicle(*object)) {
         const int32_t stock = GetVehicleStock(*object);
-        const int32_t full = Word(*object, kFullStockWord);
+        const int32_t full = SupplyCentreWord(*object, kFullStockWord);
         if (stock >= 0 && stock < full) {
             needed = true;
-            const int32_t stockType = Word(*object, kStockTypeWord);
+            const int32_t stockType = SupplyCentreWord(*object, kStockTypeWord);
             const int32_t missing = full - stock;
             const int32_t unitLoad = TypeWord(stockType, kStockLoadWord), price = TypeWord(stockType, kPriceWord);
             if (!fits(unitLoad, price, missing))
@@ -371,7 +371,7 @@ int32_t CBuilding::PlanSupplyLoad(const CSupplyRequest& request, int32_t capacit
 
 bool CBuilding::CanLoadSupplier(CGameObject& supplier)
 {
-    const int32_t capacity = Word(supplier, kSupplierCapacityWord);
+    const int32_t capacity = SupplyCentreWord(supplier, kSupplierCapacityWord);
     const int32_t money = player ? player->GetMoney() : 0;
     std::vector<SupplyDeliveryItem> items;
     int32_t load = 0, cost = 0;
@@ -393,7 +393,7 @@ uint32_t CBuilding::GetRequestWaitTime(const CSupplyRequest& request)
     const int32_t kind = std::clamp<int32_t>(request.kind, 0, 2);
     const WaitRow& row = request.priority ? kPriorityRow : kWaitRows[response][kind];
     const CGameObject* object = AsObject(request.object);
-    const int32_t d = object ? Distance(position, object->position) : 0;
+    const int32_t d = object ? SupplyCentreDistance(position, object->position) : 0;
     if (d < 2560)
         return uint32_t(row.base);
     return uint32_t(row.base + row.extra + (d - 2560) * row.slope / 62976);
@@ -425,9 +425,9 @@ bool CBuilding::IsDemandEnough()
         } else {
             if (IsStockVehicle(*object)) {
                 const int32_t stock = GetVehicleStock(*object);
-                const int32_t full = Word(*object, kFullStockWord);
+                const int32_t full = SupplyCentreWord(*object, kFullStockWord);
                 if (stock >= 0 && stock < full)
-                    sum += int64_t(TypeWord(Word(*object, kStockTypeWord), kStockLoadWord)) * (full - stock);
+                    sum += int64_t(TypeWord(SupplyCentreWord(*object, kStockTypeWord), kStockLoadWord)) * (full - stock);
             }
             for (int32_t slot = 0; slot < 8; ++slot) {
                 CWeapon* weapon = WeaponInSlot(*object, slot);
@@ -569,9 +569,9 @@ void CBuilding::ResupplyVehicle(CGameObject& vehicle)
     const CPlayerTechnology* technology = player->owner ? player->owner->GetTechnology() : nullptr;
     if (IsStockVehicle(vehicle)) {
         const int32_t stock = GetVehicleStock(vehicle);
-        const int32_t full = Word(vehicle, kFullStockWord);
+        const int32_t full = SupplyCentreWord(vehicle, kFullStockWord);
         if (stock >= 0 && stock < full) {
-            const int32_t stockType = Word(vehicle, kStockTypeWord);
+            const int32_t stockType = SupplyCentreWord(vehicle, kStockTypeWord);
             const int32_t price = TypeWord(stockType, kPriceWord);
             int32_t count = full - stock;
             if (price > 0 && int64_t(player->GetMoney()) < int64_t(price) * count)

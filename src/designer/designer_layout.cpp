@@ -34,7 +34,7 @@ constexpr uint32_t kGroupBox = 0x90000007, kPlain = 0x90000000, kHiddenButton = 
 constexpr uint32_t kStatisticsStyle = 0x8000000C;
 constexpr uint32_t kComboStyle = 0x90000003;
 
-int32_t T(float k)
+int32_t ScaleX(float k)
 {
     return int32_t(k * InterfaceTables.scaleX);
 }
@@ -143,22 +143,22 @@ bool OffersWaterPage()
 DesignerAreas CFullScreenDialog::ComputeDesignerAreas(const UiRect& inner, int32_t layoutMode)
 {
     const UiRect& R = inner;
-    const int32_t left0 = R.left + T(8), top0 = R.top + FontH(61) + T(4) + T(8);
-    const int32_t right0 = R.right - T(8), bottom0 = R.bottom - T(8);
+    const int32_t left0 = R.left + ScaleX(8), top0 = R.top + FontH(61) + ScaleX(4) + ScaleX(8);
+    const int32_t right0 = R.right - ScaleX(8), bottom0 = R.bottom - ScaleX(8);
     const int32_t h7 = std::abs(LookH(kLookGroupBox));
     const int32_t hb = FontH(LookNamedBy(GetInterfaceScheme(kLookRadio), 0));
-    int32_t o = h7 + 2 * (5 * (hb + T(3)) + T(8)) - T(3);
+    int32_t o = h7 + 2 * (5 * (hb + ScaleX(3)) + ScaleX(8)) - ScaleX(3);
     DesignerAreas a;
-    a.itemHeight = (o - h7 - 3 * T(8)) / 2;
-    if (a.itemHeight < T(80)) {
-        a.itemHeight = T(80);
-        o = 2 * T(80) + 3 * T(8) + h7;
+    a.itemHeight = (o - h7 - 3 * ScaleX(8)) / 2;
+    if (a.itemHeight < ScaleX(80)) {
+        a.itemHeight = ScaleX(80);
+        o = 2 * ScaleX(80) + 3 * ScaleX(8) + h7;
     }
-    const int32_t X = left0 + 2 * (right0 - left0) / 7 - T(8) / 2;
+    const int32_t X = left0 + 2 * (right0 - left0) / 7 - ScaleX(8) / 2;
     a.categories = UiRect{left0, top0, X, top0 + o};
-    a.items = UiRect{X + T(8), top0, right0, top0 + o};
+    a.items = UiRect{X + ScaleX(8), top0, right0, top0 + o};
     if (layoutMode == kRefitMode) {
-        a.bottom = UiRect{left0, bottom0 - 2 * T(8) - h7 - a.itemHeight, right0, bottom0};
+        a.bottom = UiRect{left0, bottom0 - 2 * ScaleX(8) - h7 - a.itemHeight, right0, bottom0};
     } else {
         const CScheme* t = TabLook();
         const int32_t d = StretchStep(t);
@@ -167,18 +167,18 @@ DesignerAreas CFullScreenDialog::ComputeDesignerAreas(const UiRect& inner, int32
         a.newDesign = UiRect{left0, top, left0 + (bottom0 - top), bottom0};
         a.bottom = UiRect{a.newDesign.right, top, right0, bottom0};
     }
-    a.middle = UiRect{left0, a.categories.bottom + T(8), right0, a.bottom.top - T(8)};
+    a.middle = UiRect{left0, a.categories.bottom + ScaleX(8), right0, a.bottom.top - ScaleX(8)};
     return a;
 }
 
 MiddleBand CFullScreenDialog::SplitMiddleBand(const UiRect& C)
 {
-    const int32_t c = C.bottom - C.top - 2 * T(8);
+    const int32_t c = C.bottom - C.top - 2 * ScaleX(8);
     MiddleBand m;
-    const int32_t pl = C.left + (C.right - C.left) / 2 - c / 2, pt = C.top + T(8);
-    m.preview = UiRect{pl, pt, pl + c, C.bottom - T(8)};
-    m.left = UiRect{C.left + T(8), m.preview.top, m.preview.left - T(15), m.preview.bottom};
-    m.statistics = UiRect{m.preview.right + T(15), m.preview.top, C.right - T(8), m.preview.bottom};
+    const int32_t pl = C.left + (C.right - C.left) / 2 - c / 2, pt = C.top + ScaleX(8);
+    m.preview = UiRect{pl, pt, pl + c, C.bottom - ScaleX(8)};
+    m.left = UiRect{C.left + ScaleX(8), m.preview.top, m.preview.left - ScaleX(15), m.preview.bottom};
+    m.statistics = UiRect{m.preview.right + ScaleX(15), m.preview.top, C.right - ScaleX(8), m.preview.bottom};
     return m;
 }
 
@@ -191,24 +191,24 @@ void CFullScreenDialog::CreateDesignerControls()
 
     const char* title = Translate(design ? "translateConstructorDialogTitle" : "translateConstructorBuildingsDialogTitle");
     MakeStatic(this, kIdDesignerLabel, title, kStatic,
-               UiRect{R.left + T(10), R.top + T(4), R.left + T(10) + TextW(title, 61), R.top + T(4) + FontH(61)}, 61);
-    int32_t pausedRight = R.right - SquareSide(45) - T(20);
+               UiRect{R.left + ScaleX(10), R.top + ScaleX(4), R.left + ScaleX(10) + TextW(title, 61), R.top + ScaleX(4) + FontH(61)}, 61);
+    int32_t pausedRight = R.right - SquareSide(45) - ScaleX(20);
     if (!design) {
-        const int32_t right = R.right - SquareSide(45) - T(1), left = right - TextW("987654321", 2);
+        const int32_t right = R.right - SquareSide(45) - ScaleX(1), left = right - TextW("987654321", 2);
         CString money;
         money.Format("%d", shownMoney);
-        MakeStatic(this, kIdRefitMoney, money.c_str(), kStatic, UiRect{left, R.top + T(4), right, R.top + T(4) + h2}, 2);
+        MakeStatic(this, kIdRefitMoney, money.c_str(), kStatic, UiRect{left, R.top + ScaleX(4), right, R.top + ScaleX(4) + h2}, 2);
         const char* label = Translate("translateConstructionCenterMoney");
         const int32_t lw = TextW(label, 2);
-        MakeStatic(this, kIdDesignerLabel, label, kStatic, UiRect{left - lw, R.top + T(4), left, R.top + T(4) + h2},
+        MakeStatic(this, kIdDesignerLabel, label, kStatic, UiRect{left - lw, R.top + ScaleX(4), left, R.top + ScaleX(4) + h2},
                    2);
-        pausedRight = left - lw - T(20);
+        pausedRight = left - lw - ScaleX(20);
     }
     const char* paused = IsGamePaused() ? Translate("translateFullDialogInfoGamePaused") : "";
     // Laid out for the longer text, so the pause shortcut can switch it without moving it.
     const int32_t pausedWidth = TextW(Translate("translateFullDialogInfoGamePaused"), 2);
     MakeStatic(this, kIdPausedInfo, paused, kStatic,
-               UiRect{pausedRight - pausedWidth, R.top + T(4), pausedRight, R.top + T(4) + h2}, 2);
+               UiRect{pausedRight - pausedWidth, R.top + ScaleX(4), pausedRight, R.top + ScaleX(4) + h2}, 2);
 
     const DesignerAreas a = ComputeDesignerAreas(R, mode);
     itemHeight = a.itemHeight;
@@ -227,7 +227,7 @@ void CFullScreenDialog::CreateDesignerControls()
         std::exchange(preview, nullptr)->Release();
     MakeStatic(this, kIdStatisticsFrame, "", kStatic, m.statistics, 6);
     const UiRect& S = m.statistics;
-    const int32_t u = std::abs(LookH(6)) / 2 + T(4), line = FontH(56);
+    const int32_t u = std::abs(LookH(6)) / 2 + ScaleX(4), line = FontH(56);
     const int32_t split = S.left + (S.right - std::abs(LookW(24)) - S.left) / 2;
     MakeStatic(this, kIdDurability, "", kStatisticsStyle, UiRect{S.left + u, S.top + u, split, S.bottom - line - u}, 56);
     MakeStatic(this, kIdWeapons, "", kStatisticsStyle, UiRect{split, S.top + u, S.right - u, S.bottom - line - u}, 56);
@@ -239,30 +239,30 @@ void CFullScreenDialog::CreateDesignerControls()
     const UiRect& L = m.left;
     const int32_t z = std::max({TextW(Translate("translateConstructorAddToList"), 3),
                                 TextW(Translate("translateConstructorUpdate"), 3), 0}) +
-                      T(40);
+                      ScaleX(40);
     const int32_t bl = L.left + (L.right - L.left) / 2 - z / 2, h3 = LookH(kLookButton);
     MakeButton(this, kIdActionSecond, "", kHiddenButton, UiRect{bl, L.bottom - h3, bl + z, L.bottom}, kLookButton);
     MakeButton(this, kIdActionFirst, "", kHiddenButton,
-               UiRect{bl, L.bottom - h3 - T(4) - h3, bl + z, L.bottom - h3 - T(4)}, kLookButton);
+               UiRect{bl, L.bottom - h3 - ScaleX(4) - h3, bl + z, L.bottom - h3 - ScaleX(4)}, kLookButton);
 
     if (!design) {
-        MakeStatic(this, kIdBuildingName, "", kStatic, UiRect{L.left, L.top + T(2), L.right, L.top + T(2) + 3 * h2}, 2);
+        MakeStatic(this, kIdBuildingName, "", kStatic, UiRect{L.left, L.top + ScaleX(2), L.right, L.top + ScaleX(2) + 3 * h2}, 2);
     } else {
         const char* nameLabel = Translate("translateConstructorName");
         const char* scriptLabel = Translate("translateConstructorScript");
         const int32_t lw = std::max(TextW(nameLabel, 2), TextW(scriptLabel, 2));
         const int32_t r = FontH(6) + std::abs(LookH(6));
-        const int32_t nameTop = L.top + T(2), scriptTop = nameTop + r + T(5);
+        const int32_t nameTop = L.top + ScaleX(2), scriptTop = nameTop + r + ScaleX(5);
         const int32_t labelTop = nameTop + (r - h2) / 2, scriptLabelTop = scriptTop + (r - h2) / 2;
         MakeStatic(this, kIdDesignerLabel, nameLabel, kStaticRight,
                    UiRect{L.left, labelTop, L.left + lw, labelTop + h2}, 2);
         auto* edit = new CEdit;
-        edit->Create(kPlain, UiRect{L.left + lw + T(8), nameTop, L.right, nameTop + r}, this, kIdDesignName, nullptr);
+        edit->Create(kPlain, UiRect{L.left + lw + ScaleX(8), nameTop, L.right, nameTop + r}, this, kIdDesignName, nullptr);
         edit->Release();
         MakeStatic(this, kIdDesignerLabel, scriptLabel, kStaticRight,
                    UiRect{L.left, scriptLabelTop, L.left + lw, scriptLabelTop + h2}, 2);
         auto* combo = new CComboBox;
-        combo->Create(kComboStyle, UiRect{L.left + lw + T(8), scriptTop, L.right, L.bottom}, this, kIdScriptBox,
+        combo->Create(kComboStyle, UiRect{L.left + lw + ScaleX(8), scriptTop, L.right, L.bottom}, this, kIdScriptBox,
                       nullptr);
         combo->Release();
     }
@@ -273,7 +273,7 @@ void CFullScreenDialog::CreateDesignerControls()
     const int32_t ha = step > 0 ? h42 + step * ((itemHeight / 2 - h42) / step) : h42;
     const int32_t aw = LookW(kLookArrowWideBack);
     const UiRect& B = a.items;
-    const int32_t ar = B.right - T(8), mc = B.top + (B.bottom - B.top) / 2;
+    const int32_t ar = B.right - ScaleX(8), mc = B.top + (B.bottom - B.top) / 2;
     for (CButton* made : {MakeButton(this, kIdItemsForward, "", kPlain, UiRect{ar - aw, mc - ha, ar, mc},
                                      kLookArrowWideForward),
                           MakeButton(this, kIdItemsBack, "", kPlain, UiRect{ar - aw, mc, ar, mc + ha},
@@ -283,10 +283,10 @@ void CFullScreenDialog::CreateDesignerControls()
             if (arrowsOnlyWhenNeeded)
                 made->ShowItem(0);
         }
-    itemArea = UiRect{B.left + T(8), B.top + T(8), ar - aw - T(4), B.bottom - T(8)};
+    itemArea = UiRect{B.left + ScaleX(8), B.top + ScaleX(8), ar - aw - ScaleX(4), B.bottom - ScaleX(8)};
     const int32_t W = itemArea.Width();
-    itemsPerRow = std::max(1, (W - T(4)) / std::max(1, itemHeight + T(4)));
-    itemWidth = (W + (1 - itemsPerRow) * T(4)) / itemsPerRow;
+    itemsPerRow = std::max(1, (W - ScaleX(4)) / std::max(1, itemHeight + ScaleX(4)));
+    itemWidth = (W + (1 - itemsPerRow) * ScaleX(4)) / itemsPerRow;
 
     MakeButton(this, kIdDesignerClose, "", kPlain,
                UiRect{R.right - SquareSide(45), R.top, R.right, R.top + std::abs(LookH(45))}, 45);
@@ -296,10 +296,10 @@ void CFullScreenDialog::CreateDesignerControls()
         const int32_t emc = E.top + (E.bottom - E.top) / 2;
         MakeButton(this, kIdBuildingsForward, "", kPlain, UiRect{ar - aw, emc - ha, ar, emc}, kLookArrowWideForward);
         MakeButton(this, kIdBuildingsBack, "", kPlain, UiRect{ar - aw, emc, ar, emc + ha}, kLookArrowWideBack);
-        buildingArea = UiRect{E.left + T(8), E.top + T(8), ar - aw - T(8), E.bottom - T(8)};
+        buildingArea = UiRect{E.left + ScaleX(8), E.top + ScaleX(8), ar - aw - ScaleX(8), E.bottom - ScaleX(8)};
         const int32_t bw = buildingArea.Width();
-        buildingsPerRow = std::max(1, (bw - T(4)) / std::max(1, itemHeight + T(4)));
-        buildingWidth = (bw + (1 - buildingsPerRow) * T(4)) / buildingsPerRow;
+        buildingsPerRow = std::max(1, (bw - ScaleX(4)) / std::max(1, itemHeight + ScaleX(4)));
+        buildingWidth = (bw + (1 - buildingsPerRow) * ScaleX(4)) / buildingsPerRow;
         StartRefit(GetBuilding());
         return;
     }
@@ -327,7 +327,7 @@ void CFullScreenDialog::CreateDesignerControls()
     const int32_t b = D.bottom - std::abs(LookH(kLookTabControl)) / 2 - std::abs(LookH(21)) / 2 -
                       std::abs(LookH(kLookGroupBox)) / 2;
     auto* fresh = new CAnimButton;
-    const UiRect freshRect{D.left + T(8), b - itemHeight, D.left + T(8) + itemHeight, b};
+    const UiRect freshRect{D.left + ScaleX(8), b - itemHeight, D.left + ScaleX(8) + itemHeight, b};
     if (fresh->Create(kPlain, freshRect, this, kIdNewDesign, nullptr)) {
         ModelSlots slots = {};
         const ViewRecordValues v = ReadViewRecord(BuildItemMeshes(1, slots, 1));

@@ -48,7 +48,7 @@ void HoldLoadedBuilding(CBuilding* building)
         old->Release();
 }
 
-CGameView* View()
+CGameView* FullScreenDialogView()
 {
     return GetSessionTables().gameView;
 }
@@ -252,7 +252,7 @@ void CFullScreenDialog::OnKeyReleased(int32_t key)
     if (IsNetworkGamePaused())
         return;
     const int32_t scanCode = int32_t(LastKeyScanCode);
-    if (CGameView* view = View()) {
+    if (CGameView* view = FullScreenDialogView()) {
         int32_t pauseChanged = 0;
         // Opening another full-screen dialog may end this one.
         AddRef();
@@ -390,7 +390,7 @@ void CFullScreenDialog::Tick()
 {
     if (!IsRefitMode())
         return;
-    CGameView* view = View();
+    CGameView* view = FullScreenDialogView();
     CWorldPlayer* player = view ? view->GetCurrentPlayer() : nullptr;
     const int32_t money = player ? player->GetMoney() : 0;
     if (player && money != shownMoney) {

@@ -25,7 +25,7 @@ constexpr uint32_t kCreditsStyle = 0x10400001;
 constexpr uint32_t kVideoStyle = 0x90010000;
 constexpr uint32_t kTextStyle = 0x90800805;
 constexpr int32_t kLineLimit = 260;
-constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kCreditsScreenKeyEscape = 27;
 constexpr int32_t kTextInset = 6;
 constexpr int32_t kScrollStep = 2;
 
@@ -93,7 +93,7 @@ void CloseCredits(CDialog* closing, bool byPlayer)
 
 bool IsCloseMessage(uint32_t message, int32_t second)
 {
-    return (message == kMsgKeyDown && (second & 0xFF) == kKeyEscape) || message == kMsgLButtonUp;
+    return (message == kMsgKeyDown && (second & 0xFF) == kCreditsScreenKeyEscape) || message == kMsgLButtonUp;
 }
 
 void Scroll()

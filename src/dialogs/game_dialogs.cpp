@@ -2,7 +2,7 @@
 
 namespace {
 
-int32_t opened[32] = {};
+int32_t gameDialogsOpened[32] = {};
 
 } // namespace
 
@@ -10,16 +10,16 @@ void CGameDialog::Open()
 {
     state |= kDialogOpen;
     if (kind >= 0 && kind < 32)
-        ++opened[kind];
+        ++gameDialogsOpened[kind];
 }
 
 int32_t CGameDialog::OpenedCount(int32_t kind)
 {
-    return kind >= 0 && kind < 32 ? opened[kind] : 0;
+    return kind >= 0 && kind < 32 ? gameDialogsOpened[kind] : 0;
 }
 
 void CGameDialog::ResetCounts()
 {
-    for (int32_t& count : opened)
+    for (int32_t& count : gameDialogsOpened)
         count = 0;
 }

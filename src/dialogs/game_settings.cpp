@@ -85,7 +85,7 @@ float ClampFloat(float v, float lo, float hi, float fallback)
     return std::isnan(v) ? fallback : std::clamp(v, lo, hi);
 }
 
-bool IsNetworkGame()
+bool NetworkGameOpen()
 {
     return (NetSessionFlags.load() & kNetGameOpen) != 0;
 }
@@ -299,7 +299,7 @@ void GameSettings::Apply()
     o.buildingToolTips = (options & kOptionBuildingTipsValid) ? ((options & kOptionBuildingToolTips) ? 1 : 0) : 1;
 
     // A network game keeps the rate all machines agreed on.
-    if (!IsNetworkGame())
+    if (!NetworkGameOpen())
         SetGameRate(uint32_t(std::max(gameSpeed, 1)));
 
     o.mouseScrollSpeed = mouseScrollSpeed;
@@ -320,7 +320,7 @@ void GameSettings::Apply()
 
     // The turn timing of a running network game changes only by agreement of all machines, which the game
     // view's network command does; a running game's view leaves it alone here.
-    const bool direct = session.gameMode >= kModeNoGame || session.gameView == nullptr || !IsNetworkGame();
+    const bool direct = session.gameMode >= kModeNoGame || session.gameView == nullptr || !NetworkGameOpen();
     if (ticksPerTurn != NetGetTicksPerTurn() && direct)
         NetSetTicksPerTurn(ticksPerTurn);
     if (keepAlive != NetWaitSetting && direct)

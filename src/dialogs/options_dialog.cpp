@@ -75,7 +75,7 @@ struct PageSpec
     const char* titleKey;
 };
 
-OptionsDialogState& S()
+OptionsDialogState& OptionsDialogS()
 {
     return OptionsState();
 }
@@ -156,7 +156,7 @@ void Hide(CDialog* page, int32_t id)
 
 CTabCtrl* Tabs()
 {
-    return S().dialog != nullptr ? dynamic_cast<CTabCtrl*>(S().dialog->GetItem(kOptionsTabs)) : nullptr;
+    return OptionsDialogS().dialog != nullptr ? dynamic_cast<CTabCtrl*>(OptionsDialogS().dialog->GetItem(kOptionsTabs)) : nullptr;
 }
 
 int32_t PageIndex(int32_t templateId)
@@ -215,8 +215,8 @@ void InitGraphics(CDialog* page, const GameSettings& r)
     }
     Check(page, kGammaLink, true);
     for (int i = 0; i < 3; ++i) {
-        S().gamma[i] = int32_t(r.gamma[i] * 25.0f);
-        SetSlider(page, kGammaSliders[i], 5, 100, S().gamma[i]);
+        OptionsDialogS().gamma[i] = int32_t(r.gamma[i] * 25.0f);
+        SetSlider(page, kGammaSliders[i], 5, 100, OptionsDialogS().gamma[i]);
     }
 }
 
@@ -316,8 +316,8 @@ void GatherPages(GameSettings& r)
         r.messageTime = SliderPos(page, 1258, r.messageTime);
         auto* combo = dynamic_cast<CComboBox*>(page->GetItem(1259));
         const int32_t line = combo != nullptr && combo->List() != nullptr ? combo->List()->GetCurSel() : -1;
-        if (line >= 0 && line < int32_t(S().schemeNames.size())) {
-            const std::string& name = S().schemeNames[size_t(line)];
+        if (line >= 0 && line < int32_t(OptionsDialogS().schemeNames.size())) {
+            const std::string& name = OptionsDialogS().schemeNames[size_t(line)];
             std::memset(r.schemeName, 0, sizeof r.schemeName);
             std::strncpy(r.schemeName, name.c_str(), sizeof r.schemeName - 1);
             if (name != GameOptions.schemeName)
@@ -378,17 +378,17 @@ void OnGammaSlider(int32_t id, int32_t position)
     if (moved < 0 || page == nullptr)
         return;
     if (Checked(page, kGammaLink)) {
-        const int32_t delta = position - S().gamma[moved];
+        const int32_t delta = position - OptionsDialogS().gamma[moved];
         for (int i = 0; i < 3; ++i) {
             if (i == moved)
                 continue;
-            S().gamma[i] = std::clamp(S().gamma[i] + delta, 5, 100);
+            OptionsDialogS().gamma[i] = std::clamp(OptionsDialogS().gamma[i] + delta, 5, 100);
             if (CSlider* slider = Slider(page, kGammaSliders[i]))
-                slider->SetPos(S().gamma[i]);
+                slider->SetPos(OptionsDialogS().gamma[i]);
         }
     }
-    S().gamma[moved] = position;
-    S().gammaChanged = 1;
+    OptionsDialogS().gamma[moved] = position;
+    OptionsDialogS().gammaChanged = 1;
 }
 
 bool OnSlider(int32_t id, int32_t position)
@@ -417,7 +417,7 @@ bool OnSlider(int32_t id, int32_t position)
 
 void OnAutosaveArrows(int32_t point)
 {
-    if (GameMode() == kModeEditor || S().record == nullptr)
+    if (GameMode() == kModeEditor || OptionsDialogS().record == nullptr)
         return;
     CTabCtrl* tabs = Tabs();
     CDialog* page = OptionsPage(kSelectionPage);
@@ -428,7 +428,7 @@ void OnAutosaveArrows(int32_t point)
         return;
     const int32_t y = int32_t(int16_t(uint32_t(point) >> 16));
     const UiRect& r = spin->GetRect();
-    int32_t& minutes = S().record->autosaveInterval;
+    int32_t& minutes = OptionsDialogS().record->autosaveInterval;
     if (y < r.top + r.Height() / 2) {
         if (minutes < 20)
             ++minutes;
@@ -441,7 +441,7 @@ void OnAutosaveArrows(int32_t point)
 
 int32_t OnInit(CDialog* dialog)
 {
-    OptionsDialogState& s = S();
+    OptionsDialogState& s = OptionsDialogS();
     s.accepted = 0;
     Pages().clear();
     auto* tabs = dynamic_cast<CTabCtrl*>(dialog->GetItem(kOptionsTabs));
@@ -488,7 +488,7 @@ int32_t OnInit(CDialog* dialog)
 
 void OnEnd()
 {
-    OptionsDialogState& s = S();
+    OptionsDialogState& s = OptionsDialogS();
     const bool applied = s.accepted && s.record != nullptr;
     if (applied) {
         s.record->Apply();
@@ -540,7 +540,7 @@ int32_t CAutosaveSpin::OnLButtonUp(int32_t x, int32_t y, uint32_t flags)
 void COptionsDialog::FillSchemeList(CDialog* page)
 {
     auto* combo = page != nullptr ? dynamic_cast<CComboBox*>(page->GetItem(1259)) : nullptr;
-    std::vector<std::string>& names = S().schemeNames;
+    std::vector<std::string>& names = OptionsDialogS().schemeNames;
     names.clear();
     CFileSystem& fs = CFileSystem::Global();
     std::vector<std::string> found;
@@ -587,7 +587,7 @@ void COptionsDialog::FillSchemeList(CDialog* page)
 
 void COptionsDialog::Show(void (*onApplied)())
 {
-    OptionsDialogState& s = S();
+    OptionsDialogState& s = OptionsDialogS();
     if (s.dialog != nullptr && s.dialog->IsOpen())
         return;
     auto* dialog = new COptionsDialog;
@@ -611,7 +611,7 @@ void COptionsDialog::Show(void (*onApplied)())
 
 int32_t COptionsDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t first, int32_t second)
 {
-    OptionsDialogState& s = S();
+    OptionsDialogState& s = OptionsDialogS();
     switch (message) {
     case kMsgInit:
         if (!OnInit(dialog))

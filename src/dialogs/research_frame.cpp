@@ -47,7 +47,7 @@ constexpr int32_t kLookText = 2;
 constexpr uint8_t kKeyLeftShift = 0x2A;
 constexpr uint8_t kKeyRightShift = 0x36;
 
-CGameView* View()
+CGameView* ResearchFrameView()
 {
     return GetSessionTables().gameView;
 }
@@ -295,7 +295,7 @@ bool IsResearchCommandKey(int32_t command)
 
 CPlayer* LocalResearchPlayer()
 {
-    CGameView* view = View();
+    CGameView* view = ResearchFrameView();
     CWorldPlayer* part = view ? view->GetCurrentPlayer() : nullptr;
     return part ? part->GetOwner() : nullptr;
 }
@@ -387,7 +387,7 @@ void SetResearchModel(CAnimButton* button, const CTechRecord& record)
         if (set != -1 && record.TreeMeshView >= 0 && record.TreeMeshView <= 0xFFFF)
             v = ReadViewRecord(ParDatabase().GetRecord(set + record.TreeMeshView));
     }
-    CGameView* view = View();
+    CGameView* view = ResearchFrameView();
     CWorldPlayer* part = view ? view->GetCurrentPlayer() : nullptr;
     button->SetImages(models, ModelViewValues{part ? part->colourIndex : 0, v.z, v.x, v.y, v.alpha, v.beta});
     if (models[0])
@@ -410,18 +410,18 @@ void SetScrollButtonActive(CButton* button, bool active, int32_t scrollerOption)
 
 void PostResearchStart(int32_t research)
 {
-    if (CGameView* view = View())
+    if (CGameView* view = ResearchFrameView())
         view->PostResearchOrder(research);
 }
 
 void PostResearchPause(int32_t research)
 {
-    if (CGameView* view = View())
+    if (CGameView* view = ResearchFrameView())
         view->PostResearchPauseOrder(research);
 }
 
 void PostResearchCancel(int32_t research)
 {
-    if (CGameView* view = View())
+    if (CGameView* view = ResearchFrameView())
         view->PostResearchOrderAlt(research);
 }

@@ -25,7 +25,7 @@ using namespace research_look;
 namespace {
 
 constexpr uint32_t kPageStyle = 0x10000001;
-constexpr uint32_t kFrameStyle = 0x90000007;
+constexpr uint32_t kResearchListPageFrameStyle = 0x90000007;
 constexpr uint32_t kMeasureStyle = 0x80000007;
 constexpr uint32_t kModelStyle = 0x90000000;
 constexpr uint32_t kLineStyle = 0x9000000C;
@@ -33,7 +33,7 @@ constexpr uint32_t kProgressStyle = 0x90800000;
 constexpr uint32_t kNumberStyle = 0x90000002;
 constexpr uint32_t kScrollStyle = 0x90000000;
 constexpr int32_t kLookFrame = 7;
-constexpr int32_t kLookText = 2;
+constexpr int32_t kResearchListPageLookText = 2;
 constexpr int32_t kLookProgress = 17;
 constexpr int32_t kLookNext = 43;
 constexpr int32_t kLookPrev = 44;
@@ -227,7 +227,7 @@ int32_t CResearchListPage::MeasureRowHeight()
         probe->OnClose();
     }
     probe->Release();
-    return 6 * itemMargin + 4 * L(kLookText) + H(kLookProgress) + bt + bb;
+    return 6 * itemMargin + 4 * L(kResearchListPageLookText) + H(kLookProgress) + bt + bb;
 }
 
 void CResearchListPage::CreateScrollButtons()
@@ -356,7 +356,7 @@ CToolTip* CResearchListPage::CreateRow(ResearchListRow& row, const UiRect& rect,
     row.slot = slot;
     auto* frame = new CButton;
     row.rect = rect;
-    if (frame->Create("", kFrameStyle, rect, this, kFrameItem + slot, GetInterfaceScheme(kLookFrame)))
+    if (frame->Create("", kResearchListPageFrameStyle, rect, this, kFrameItem + slot, GetInterfaceScheme(kLookFrame)))
         frame->GetClientRect(row.rect);
     frame->Release();
     const UiRect& r = row.rect;
@@ -368,23 +368,23 @@ CToolTip* CResearchListPage::CreateRow(ResearchListRow& row, const UiRect& rect,
     if (modelMade && tech)
         SetResearchModel(model, *tech);
     model->Release();
-    const int32_t x0 = square.right + m, x1 = r.right - m, lineHeight = L(kLookText);
+    const int32_t x0 = square.right + m, x1 = r.right - m, lineHeight = L(kResearchListPageLookText);
     auto line = [&](int32_t j) { return UiRect{x0, r.top + j * m + (j - 1) * lineHeight, x1, r.top + j * m + j * lineHeight}; };
-    MakeText(this, tech ? ResearchName(*tech).c_str() : "", kLineStyle, line(1), kNameItem + slot, kLookText);
+    MakeText(this, tech ? ResearchName(*tech).c_str() : "", kLineStyle, line(1), kNameItem + slot, kResearchListPageLookText);
     const CPlayer* player = LocalResearchPlayer();
     CString text;
     if (record) {
         FormatTranslatedPrintf(text, "translateResearchesCost", {record->cost - record->paidTotal});
-        MakeText(this, text.c_str(), kLineStyle, line(2), kCostItem + slot, kLookText);
+        MakeText(this, text.c_str(), kLineStyle, line(2), kCostItem + slot, kResearchListPageLookText);
         row.seconds = FormatResearchTime(record->timeLeft, 1, text);
-        MakeText(this, text.c_str(), kLineStyle, line(3), kTimeItem + slot, kLookText);
+        MakeText(this, text.c_str(), kLineStyle, line(3), kTimeItem + slot, kResearchListPageLookText);
         TakeRecordValues(row, *record);
         CreateQueuedParts(row);
     } else {
         FormatTranslatedPrintf(text, "translateResearchesCost", {tech ? tech->GetCost() : 0});
-        MakeText(this, text.c_str(), kLineStyle, line(2), kCostItem + slot, kLookText);
+        MakeText(this, text.c_str(), kLineStyle, line(2), kCostItem + slot, kResearchListPageLookText);
         FormatResearchTime(tech ? ScaledResearchTime(*tech, player) : 0, 0, text);
-        MakeText(this, text.c_str(), kLineStyle, line(3), kTimeItem + slot, kLookText);
+        MakeText(this, text.c_str(), kLineStyle, line(3), kTimeItem + slot, kResearchListPageLookText);
         ClearRecordValues(row);
     }
     if (!toolTips)
@@ -399,13 +399,13 @@ CToolTip* CResearchListPage::CreateRow(ResearchListRow& row, const UiRect& rect,
 void CResearchListPage::CreateQueuedParts(ResearchListRow& row)
 {
     const UiRect& r = row.rect;
-    const int32_t m = itemMargin, lineHeight = L(kLookText);
+    const int32_t m = itemMargin, lineHeight = L(kResearchListPageLookText);
     const int32_t x0 = r.left + r.Height() - m + m, x1 = r.right - m;
     CString status;
     GetResearchStatusText(row.state, status);
     const int32_t top4 = r.top + 4 * m + 3 * lineHeight;
     MakeText(this, status.c_str(), kLineStyle, UiRect{x0, top4, x1, top4 + lineHeight}, kStatusItem + row.slot,
-             kLookText);
+             kResearchListPageLookText);
     if (showNumbers) {
         auto* model = dynamic_cast<CAnimButton*>(GetItem(kModelItem + row.slot));
         if (model) {

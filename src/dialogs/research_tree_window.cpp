@@ -23,16 +23,16 @@ using namespace research_look;
 
 namespace {
 
-constexpr uint32_t kItemStyle = 0x90000000;
+constexpr uint32_t kResearchTreeWindowItemStyle = 0x90000000;
 constexpr uint32_t kNodeStyle = 0x90001002;
-constexpr uint32_t kNumberStyle = 0x90000002;
-constexpr int32_t kLookText = 2;
+constexpr uint32_t kResearchTreeWindowNumberStyle = 0x90000002;
+constexpr int32_t kResearchTreeWindowLookText = 2;
 constexpr int32_t kLookRight = 41, kLookLeft = 42, kLookDown = 43, kLookUp = 44;
 constexpr int32_t kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36;
-constexpr int32_t kScrollLeftCommand = 212, kScrollRightCommand = 213, kScrollUpCommand = 214,
-                  kScrollDownCommand = 215;
+constexpr int32_t kScrollLeftCommand = 212, kScrollRightCommand = 213, kResearchTreeWindowScrollUpCommand = 214,
+                  kResearchTreeWindowScrollDownCommand = 215;
 
-const ResearchFrameItems kFrame{CResearchTreeWindow::kClose,
+const ResearchFrameItems kResearchTreeWindowFrame{CResearchTreeWindow::kClose,
                                 CResearchTreeWindow::kSwitch,
                                 CResearchTreeWindow::kTitle,
                                 CResearchTreeWindow::kMoney,
@@ -45,7 +45,7 @@ const ResearchFrameItems kFrame{CResearchTreeWindow::kClose,
 CButton* MakeButton(CDialog& dialog, const UiRect& rect, int32_t id, int32_t look)
 {
     auto* button = new CButton;
-    const int32_t made = button->Create("", kItemStyle, rect, &dialog, id, GetInterfaceScheme(look));
+    const int32_t made = button->Create("", kResearchTreeWindowItemStyle, rect, &dialog, id, GetInterfaceScheme(look));
     button->Release(); // the window holds it
     return made ? button : nullptr;
 }
@@ -63,7 +63,7 @@ bool InPlayerQueue(int32_t research)
 
 } // namespace
 
-CResearchTreeWindow::CResearchTreeWindow() : CResearchFrameDialog(kFrame)
+CResearchTreeWindow::CResearchTreeWindow() : CResearchFrameDialog(kResearchTreeWindowFrame)
 {
     scrollerOption = ScrollersOnlyIfNeeded();
 }
@@ -281,8 +281,8 @@ void CResearchTreeWindow::MakeCell(ResearchTreeNode* node, int32_t vc, int32_t v
     QueueNumberText(node->queueNumber, text);
     auto* number = new CStatic;
     CDialog* holder = button->Container() ? button->Container() : this;
-    if (number->Create(text, kNumberStyle, UiRect{m.left + 2 * m.Width() / 3, m.bottom - L(kLookText), m.right, m.bottom},
-                       holder, kNumberItem + i, GetInterfaceScheme(kLookText)))
+    if (number->Create(text, kResearchTreeWindowNumberStyle, UiRect{m.left + 2 * m.Width() / 3, m.bottom - L(kResearchTreeWindowLookText), m.right, m.bottom},
+                       holder, kNumberItem + i, GetInterfaceScheme(kResearchTreeWindowLookText)))
         cellNumbers[size_t(i)] = number;
     number->Release();
     if (InterfaceSettings.showResearchTreeToolTips) {
@@ -324,7 +324,7 @@ void CResearchTreeWindow::AddLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2
         r = UiRect{x1, y1 - t / 2, x2, y1 - t / 2 + t};
     }
     auto* line = new CStatic;
-    if (line->Create("", kItemStyle, r, this, kLineItem + int32_t(lines.size()), GetInterfaceScheme(look)))
+    if (line->Create("", kResearchTreeWindowItemStyle, r, this, kLineItem + int32_t(lines.size()), GetInterfaceScheme(look)))
         lines.push_back(line);
     line->Release();
 }
@@ -450,10 +450,10 @@ int32_t CResearchTreeWindow::OnKeyReleased(int32_t key)
             return 1;
         }
     }
-    if (IsResearchCommandKey(kScrollUpCommand)) {
+    if (IsResearchCommandKey(kResearchTreeWindowScrollUpCommand)) {
         if (scrollY >= 1)
             SetScroll(scrollX, scrollY - 1);
-    } else if (IsResearchCommandKey(kScrollDownCommand)) {
+    } else if (IsResearchCommandKey(kResearchTreeWindowScrollDownCommand)) {
         ScrollDown(0);
     } else if (IsResearchCommandKey(kScrollLeftCommand)) {
         if (scrollX >= 1)

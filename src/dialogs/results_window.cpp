@@ -33,16 +33,16 @@ constexpr uint32_t kResultsStyle = 0x10000001;
 constexpr uint32_t kPictureStyle = 0x90000032;
 constexpr uint32_t kWholeTexture = 0x0000FFFF;
 constexpr uint32_t kCloseStyle = 0x90000000;
-constexpr uint32_t kTabsStyle = 0x90000000;
+constexpr uint32_t kResultsWindowTabsStyle = 0x90000000;
 constexpr uint32_t kSeparatorStyle = 0x90000000;
 constexpr uint32_t kNameStyle = 0x9000000C;
 constexpr uint32_t kInterfaceFolderString = 5632;
 constexpr uint32_t kBackgroundFileString = 5639;
 constexpr int32_t kLookResults = 68;
-constexpr int32_t kLookClose = 45;
+constexpr int32_t kResultsWindowLookClose = 45;
 constexpr int32_t kLookName = 50;
 constexpr int32_t kLookSeparator = 57;
-constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kResultsWindowKeyEscape = 27;
 constexpr uint32_t kColourField = 0x3F00;
 constexpr int32_t kVariantBits = 0xE0;
 
@@ -190,7 +190,7 @@ void CResultsWindow::BuildContents()
     UiRect r;
     GetClientRect(r);
     const int32_t fifth = r.left + (r.right - r.left) / 5;
-    CScheme* closeLook = GetInterfaceScheme(kLookClose);
+    CScheme* closeLook = GetInterfaceScheme(kResultsWindowLookClose);
     const int32_t closeWidth = closeLook ? closeLook->width : 0, closeHeight = closeLook ? closeLook->height : 0;
     auto* close = new CButton;
     close->Create("", kCloseStyle, UiRect{r.right - closeWidth, r.top, r.right, r.top + closeHeight}, this, kCloseId,
@@ -198,7 +198,7 @@ void CResultsWindow::BuildContents()
     close->Release();
 
     tabs = new CTabCtrl;
-    if (!tabs->Create(kTabsStyle, UiRect{fifth, r.top, r.right, r.bottom}, this, kTabsId, nullptr)) {
+    if (!tabs->Create(kResultsWindowTabsStyle, UiRect{fifth, r.top, r.right, r.bottom}, this, kTabsId, nullptr)) {
         std::exchange(tabs, nullptr)->Release();
         return;
     }
@@ -292,7 +292,7 @@ int32_t CResultsWindow::DialogProc(CDialog* dialog, uint32_t message, int32_t wp
         results->OnClosed();
         return 1;
     case kMsgKeyUp:
-        if ((lparam & 0xFF) == kKeyEscape) {
+        if ((lparam & 0xFF) == kResultsWindowKeyEscape) {
             results->CloseWithBackground();
             return 1;
         }

@@ -30,10 +30,10 @@ constexpr int32_t kSaveIndexId = 6915;
 constexpr int32_t kFrontEndBoxLook = 58;
 constexpr uint32_t kBoxOk = 0;
 constexpr uint32_t kBoxYesNo = 4;
-constexpr int32_t kAnswerYes = 6;
+constexpr int32_t kSaveLoadDialogAnswerYes = 6;
 constexpr int32_t kKeyBack = 8;
 constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kSaveLoadDialogKeyEscape = 27;
 constexpr int32_t kQuickSaveLast = kFirstReservedSave + 3;
 constexpr int32_t kShellSavesEnd = 100000;
 
@@ -405,7 +405,7 @@ void CSaveLoadDialog::OnConfirmationResult()
         return;
     const int32_t kind = std::exchange(pendingQuestion, kNoQuestion);
     const int32_t index = questionIndex;
-    if (answer != kAnswerYes || Selection() != index || index < 0 || index >= int32_t(fileNames.size()))
+    if (answer != kSaveLoadDialogAnswerYes || Selection() != index || index < 0 || index >= int32_t(fileNames.size()))
         return;
     switch (kind) {
     case kAskOverwrite: {
@@ -503,7 +503,7 @@ int32_t CSaveLoadDialog::DialogProc(CDialog* window, uint32_t message, int32_t i
         if (key == kKeyBack && selected >= 0 && dialog->GetFocusChild(nullptr) == dialog->List()) {
             dialog->questionIndex = selected;
             dialog->AskConfirmation(kAskDelete, dialog->descriptions[size_t(selected)].c_str());
-        } else if (key == kKeyEscape) {
+        } else if (key == kSaveLoadDialogKeyEscape) {
             if (dialog->mode == kSaveMode && selected >= 0)
                 dialog->List()->SetCurSel(-1);
             else

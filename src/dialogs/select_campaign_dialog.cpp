@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kOk = 1;
+constexpr int32_t kSelectCampaignDialogOk = 1;
 
 } // namespace
 
@@ -96,7 +96,7 @@ int32_t CSelectCampaignDialog::DialogProc(CDialog* dialog, uint32_t message, int
         return 1;
     }
     case kMsgCommand:
-        if (wparam == kOk)
+        if (wparam == kSelectCampaignDialogOk)
             self->Choose();
         return 1;
     case kMsgLButtonDblClk:

@@ -24,17 +24,17 @@
 
 namespace {
 
-constexpr uint32_t kPageStyle = 0x10000001;
-constexpr uint32_t kTextStyle = 0x90000001;
+constexpr uint32_t kStatisticsDialogPageStyle = 0x10000001;
+constexpr uint32_t kStatisticsDialogTextStyle = 0x90000001;
 constexpr uint32_t kBarStyle = 0x90800000;
 constexpr uint32_t kBannerStyle = 0x90000032;
-constexpr uint32_t kWholeTexture = 0x0000FFFF;
+constexpr uint32_t kStatisticsDialogWholeTexture = 0x0000FFFF;
 constexpr uint32_t kTexturesFolderString = 4096;
 constexpr int32_t kLookHeading = 2;
 constexpr int32_t kLookBar = 17;
-constexpr int32_t kLookNumber = 50;
-constexpr int32_t kLookSeparator = 57;
-constexpr uint32_t kColourField = 0x3F00;
+constexpr int32_t kStatisticsDialogLookNumber = 50;
+constexpr int32_t kStatisticsDialogLookSeparator = 57;
+constexpr uint32_t kStatisticsDialogColourField = 0x3F00;
 
 uint64_t MonotonicClock()
 {
@@ -44,7 +44,7 @@ uint64_t MonotonicClock()
 CStatisticsDialog::ClockFunction statisticsClock = MonotonicClock;
 
 // [x × s]: a length of the design scaled to the interface.
-int32_t Scaled(int32_t x)
+int32_t StatisticsDialogScaled(int32_t x)
 {
     return int32_t(float(x) * InterfaceTables.scaleX);
 }
@@ -76,7 +76,7 @@ int32_t NumberWidth(int32_t value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    return TextWidth(text, kLookNumber);
+    return TextWidth(text, kStatisticsDialogLookNumber);
 }
 
 int32_t LinesAtWidth(const CString& label, int32_t width)
@@ -93,8 +93,8 @@ int32_t Share(int64_t value, int64_t reference)
 
 void ColourText(CStatic* text, int32_t colourIndex)
 {
-    text->SetStateBits(kColourField, 0);
-    text->SetStateBits((uint32_t(colourIndex + 1) << 8) & kColourField, 1);
+    text->SetStateBits(kStatisticsDialogColourField, 0);
+    text->SetStateBits((uint32_t(colourIndex + 1) << 8) & kStatisticsDialogColourField, 1);
 }
 
 template <typename T> void ReleaseAll(std::vector<T*>& controls)
@@ -308,7 +308,7 @@ int32_t CStatisticsDialog::Build(CTabCtrl* tabs, int32_t tabIndex, int32_t kind)
     if (!tabs)
         return 0;
     pageKind = kind;
-    if (!Create(kPageStyle, tabs->GetRect(), nullptr))
+    if (!Create(kStatisticsDialogPageStyle, tabs->GetRect(), nullptr))
         return 0;
     static const char* const kTitles[kStatisticsPageCount] = {
         "translateStatisticsTabSummary", "translateStatisticsTabMoney", "translateStatisticsTabUnitsStat",
@@ -327,11 +327,11 @@ void CStatisticsDialog::GetRowMetrics(int32_t& top, int32_t& height)
     GetClientRect(r);
     const int32_t n = RowCount();
     const int32_t headingLine = LineHeightOfLook(kLookHeading);
-    top = r.top + 2 * (headingLine + Scaled(2)) + HeightOfLook(kLookSeparator) + Scaled(4);
-    const int32_t room = r.bottom - Scaled(2) - top;
-    int32_t pitch = n > 0 ? (room - Scaled(3)) / n : room - Scaled(3);
-    pitch = std::min(pitch, std::max({Scaled(32), headingLine, HeightOfLook(kLookBar)}) + Scaled(3));
-    height = pitch - Scaled(3);
+    top = r.top + 2 * (headingLine + StatisticsDialogScaled(2)) + HeightOfLook(kStatisticsDialogLookSeparator) + StatisticsDialogScaled(4);
+    const int32_t room = r.bottom - StatisticsDialogScaled(2) - top;
+    int32_t pitch = n > 0 ? (room - StatisticsDialogScaled(3)) / n : room - StatisticsDialogScaled(3);
+    pitch = std::min(pitch, std::max({StatisticsDialogScaled(32), headingLine, HeightOfLook(kLookBar)}) + StatisticsDialogScaled(3));
+    height = pitch - StatisticsDialogScaled(3);
 }
 
 void CStatisticsDialog::LayOut()
@@ -341,10 +341,10 @@ void CStatisticsDialog::LayOut()
     UiRect r;
     GetClientRect(r);
     const int32_t n = RowCount();
-    const int32_t gap = Scaled(3), margin = Scaled(2);
-    const int32_t headingLine = LineHeightOfLook(kLookHeading), numberLine = LineHeightOfLook(kLookNumber);
+    const int32_t gap = StatisticsDialogScaled(3), margin = StatisticsDialogScaled(2);
+    const int32_t headingLine = LineHeightOfLook(kLookHeading), numberLine = LineHeightOfLook(kStatisticsDialogLookNumber);
     const int32_t barHeight = HeightOfLook(kLookBar);
-    const int32_t limit = Scaled(100);
+    const int32_t limit = StatisticsDialogScaled(100);
 
     // Which visible columns stand under a group heading.
     std::vector<bool> grouped(columns.size(), false);
@@ -401,7 +401,7 @@ void CStatisticsDialog::LayOut()
             cellWidth = numberWidth = groupWidth;
             heading = UiRect{x, bandTop + headingLine, x + groupWidth, bandTop + 2 * headingLine};
         } else if (column.flags & kColumnBannerHeading) {
-            const int32_t side = std::min(Scaled(32), headingLine);
+            const int32_t side = std::min(StatisticsDialogScaled(32), headingLine);
             const int32_t left = x + (cell - side) / 2, top = bandTop + headingLine / 2 + (headingLine - side) / 2;
             heading = UiRect{left, top, left + side, top + side};
         } else if (LinesAtWidth(column.label, cell) <= 1) {
@@ -418,7 +418,7 @@ void CStatisticsDialog::LayOut()
                     banner->Release();
         } else {
             auto* text = new CStatic;
-            text->Create(column.label.c_str(), kTextStyle, heading, this, kStatisticsHeadingId,
+            text->Create(column.label.c_str(), kStatisticsDialogTextStyle, heading, this, kStatisticsHeadingId,
                          GetInterfaceScheme(kLookHeading));
             text->Release();
         }
@@ -448,8 +448,8 @@ void CStatisticsDialog::LayOut()
             const int32_t left = x + (cellWidth - numberWidth) / 2;
             const int32_t textTop = top + (rowHeight - numberLine) / 2;
             auto* text = new CStatic;
-            text->Create(value, kTextStyle, UiRect{left, textTop, left + numberWidth, textTop + rowHeight}, this,
-                         kStatisticsFirstTextId + k, GetInterfaceScheme(kLookNumber));
+            text->Create(value, kStatisticsDialogTextStyle, UiRect{left, textTop, left + numberWidth, textTop + rowHeight}, this,
+                         kStatisticsFirstTextId + k, GetInterfaceScheme(kStatisticsDialogLookNumber));
             ColourText(text, (*records)[size_t(m)].playerColourIndex);
             texts.push_back(text);
         }
@@ -593,7 +593,7 @@ CPicture* CreatePlayerBanner(const CPlayerCounters& record, CDialog* parent, con
     if (name.IsEmpty())
         return nullptr;
     auto* picture = new CPicture;
-    if (!picture->Create(name.c_str(), kBannerStyle, kWholeTexture, rect, parent, -1)) {
+    if (!picture->Create(name.c_str(), kBannerStyle, kStatisticsDialogWholeTexture, rect, parent, -1)) {
         picture->Release();
         return nullptr;
     }

@@ -46,7 +46,7 @@ constexpr int32_t kLevelFileString = 4865;   // "Levels", "%s.lnd"
 constexpr int32_t kMissionFileString = 4866; // "Levels", "%s.mis"
 constexpr int32_t kWholeMissionResources = 15;
 
-CWorld* EditedWorld()
+CWorld* EditorTickEditedWorld()
 {
     SessionTables& session = GetSessionTables();
     return session.currentWorld ? session.currentWorld : session.worlds[0];
@@ -139,7 +139,7 @@ void CEditorView::Tick(uint32_t)
     if (layer != tunnelView) {
         tunnelView = layer;
         if (mode == kModeTunnels && tunnelsShown)
-            if (CWorld* world = EditedWorld())
+            if (CWorld* world = EditorTickEditedWorld())
                 EditorShowTunnelMarks(*this, *world, layer == 0 ? 1 : 0);
     }
 
@@ -229,7 +229,7 @@ CGameObject* CEditorView::PlaceStartMarker(int32_t slot, int32_t x, int32_t y)
 
 void CEditorView::MapReady()
 {
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorTickEditedWorld();
     // The resources show on the ground while a map is edited.
     SetTerrainDisplayFlag(12);
     SetToolMode(kModeTextures);
@@ -313,7 +313,7 @@ void CEditorView::OpenMap(const std::vector<uint8_t>& block)
     if (!loaded)
         if (const plat::Guid level = LoadResStringV(kLevelFileString, nullptr, name.c_str()); !level.IsZero())
             loaded = LoadLevelForEditor(level, 0) != 0;
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorTickEditedWorld();
     if (!loaded) {
         // The loaders refuse a damaged map before they replace the edited one, which keeps its name too: a later
         // save must not go over the file that failed.
@@ -387,7 +387,7 @@ void CEditorView::EditorDeletePlayer(int32_t slot)
     CPlayer* player = GetSessionTables().players[slot & 15];
     if (!player)
         return;
-    if (CWorld* world = EditedWorld()) {
+    if (CWorld* world = EditorTickEditedWorld()) {
         // The side's objects leave the map with it.
         for (int32_t sy = world->top / kSectorSize; sy < (world->bottom + kSectorSize - 1) / kSectorSize; ++sy)
             for (int32_t sx = world->left / kSectorSize; sx < (world->right + kSectorSize - 1) / kSectorSize; ++sx)

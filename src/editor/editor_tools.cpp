@@ -22,7 +22,7 @@ constexpr int32_t kAltitudeSizes[5] = {2, 4, 8, 12, 24};
 constexpr int32_t kPaintSizes[5] = {1, 1, 3, 5, 7};
 constexpr int32_t kTunnelSizes[3] = {1, 2, 3};
 
-CWorld* EditedWorld()
+CWorld* EditorToolsEditedWorld()
 {
     SessionTables& session = GetSessionTables();
     return session.currentWorld ? session.currentWorld : session.worlds[0];
@@ -43,8 +43,8 @@ void SetCursorImages(int32_t first, int32_t second = -1, int32_t third = -1)
 void CEditorView::SetToolMode(uint32_t mode)
 {
     const uint32_t old = EditorToolFlags & kModeBits;
-    if ((old & kModeTunnels) && EditedWorld())
-        EditorShowTunnelMarks(*this, *EditedWorld(), 0);
+    if ((old & kModeTunnels) && EditorToolsEditedWorld())
+        EditorShowTunnelMarks(*this, *EditorToolsEditedWorld(), 0);
     if ((old & (kModeTunnels | kModeBridges)) && linePlacementActive) {
         GetPlacement().Clear();
         linePlacementActive = 0;
@@ -61,14 +61,14 @@ void CEditorView::SetToolMode(uint32_t mode)
     case kModeResources:
         StepBrushSize(2);
         resourceTotal = 0;
-        if (CWorld* world = EditedWorld())
+        if (CWorld* world = EditorToolsEditedWorld())
             for (int32_t y = world->top; y < world->bottom; ++y)
                 for (int32_t x = world->left; x < world->right; ++x)
                     resourceTotal += DetailGrid.Get(x, y);
         SetCursorImages(55);
         break;
     case kModeTunnels:
-        if (CWorld* world = EditedWorld())
+        if (CWorld* world = EditorToolsEditedWorld())
             EditorShowTunnelMarks(*this, *world, tunnelsShown);
         EditorBrushSizeIndex = tunnelWidth;
         StepBrushSize(2);
@@ -310,7 +310,7 @@ void CEditorView::MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1
             SetCellMarkAt(x, y, 1, 0);
         }
 
-    CWorld* world = EditedWorld();
+    CWorld* world = EditorToolsEditedWorld();
     const bool footprint = mode == kModeObjects && objectCategory > 0 &&
                            (!heldObject || IsKindOf(heldObject->GetClassId(), kKindBuilding));
     if (footprint || !world) {

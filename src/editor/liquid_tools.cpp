@@ -10,19 +10,19 @@
 
 namespace {
 
-constexpr uint16_t kLevelMask = 0x1FFF;
+constexpr uint16_t kLiquidToolsLevelMask = 0x1FFF;
 constexpr int32_t kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int32_t kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 int32_t Level(int32_t x, int32_t y)
 {
-    return LiquidGrid.Get(x, y) & kLevelMask;
+    return LiquidGrid.Get(x, y) & kLiquidToolsLevelMask;
 }
 
 void SetLevel(const CWorld& world, int32_t x, int32_t y, int32_t level)
 {
     uint16_t& word = LiquidGrid.At(x, y);
-    word = uint16_t((word & ~kLevelMask) | (level & kLevelMask));
+    word = uint16_t((word & ~kLiquidToolsLevelMask) | (level & kLiquidToolsLevelMask));
     if (GetWorldMapWorld() == &world)
         WorldMapUpdateArea(2, x, y, 0);
 }
@@ -116,7 +116,7 @@ EditorRect Flood(CWorld& world, int32_t x, int32_t y, int32_t level, Qualifies q
 
 int32_t ClampLevel(int32_t level)
 {
-    return std::clamp<int32_t>(level, 0, kLevelMask);
+    return std::clamp<int32_t>(level, 0, kLiquidToolsLevelMask);
 }
 
 } // namespace

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr uint8_t kLeftShiftKey = 0x2A;
-constexpr int32_t kSlopeLimit = 512;
+constexpr uint8_t kMapActionsLeftShiftKey = 0x2A;
+constexpr int32_t kMapActionsSlopeLimit = 512;
 constexpr uint32_t kKindMarker = 0x80101; // start and mark points
 constexpr int32_t kGateKind = 25, kTowerKind = 27, kLinkedKind = 16;
 
@@ -87,7 +87,7 @@ void CEditorView::ApplyToolAt(int32_t x, int32_t y)
     if (d[0] < d[2] && d[1] < d[3]) {
         EditorFitHeightRange(*world, 0);
         if ((EditorToolFlags & kModeBits) == kModeAltitudes) {
-            if (!EditorLimitSlopes(*world, d[0], d[1], d[2], d[3], 1, kSlopeLimit))
+            if (!EditorLimitSlopes(*world, d[0], d[1], d[2], d[3], 1, kMapActionsSlopeLimit))
                 EditorUpdateTerrainRect(*world, d[0], d[1], d[2], d[3], 0xFFFF);
             slopeCheckPending = 0;
         } else {
@@ -143,7 +143,7 @@ void CEditorView::PickObject(CGameObject* object)
     if (!object)
         return;
     const uint32_t mode = EditorToolFlags & kModeBits;
-    const bool shift = (KeyState[kLeftShiftKey] & 0x80) != 0;
+    const bool shift = (KeyState[kMapActionsLeftShiftKey] & 0x80) != 0;
     if (shift && (mode & (kModeObjects | kModeBridges | kModeUnits | kModeWrecks))) {
         if (IsKindOf(object->GetClassId(), kKindMarker)) {
             RemoveMarkPoint(object);

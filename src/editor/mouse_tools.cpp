@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint8_t kLeftShiftKey = 0x2A;
+constexpr uint8_t kMouseToolsLeftShiftKey = 0x2A;
 constexpr int32_t kSlopeCheckDistance = 512;
 
 void GrowDirtyRect(const CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
@@ -43,7 +43,7 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
     const int32_t cellX = pointX >> 8, cellY = pointY >> 8;
     int32_t mode = 0;
     if (!(InputFlags & 0x02) && (InputFlags & 0x01))
-        mode = (KeyState[kLeftShiftKey] & 0x80) ? 2 : 1;
+        mode = (KeyState[kMouseToolsLeftShiftKey] & 0x80) ? 2 : 1;
     EditorCursorOffMap = 0;
     if (cellX != cursorCellX || cellY != cursorCellY)
         redrawRequest = 1;

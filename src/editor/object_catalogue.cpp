@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kKindMarker = 0x80101;
+constexpr uint32_t kObjectCatalogueKindMarker = 0x80101;
 constexpr int32_t kPassiveKindWord = 21;
 constexpr int32_t kMarkerKindWord = 31;
 
@@ -131,7 +131,7 @@ void AddCatalogueLine(CObjectCatalogue& catalogue, std::string line, CatalogueTy
             ++catalogue.refusedLines;
         return;
     }
-    if (IsKindOf(info.classId, kKindMarker)) {
+    if (IsKindOf(info.classId, kObjectCatalogueKindMarker)) {
         // The marker is looked up by the whole line.
         CatalogueTypeInfo marker;
         if (!lookup(line, marker))

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint32_t kKindMarker = 0x80101;
+constexpr uint32_t kObjectsPageKindMarker = 0x80101;
 constexpr uint32_t kPointBits = kToolStartPoints | kToolMarkPoints | kToolArtefacts;
 constexpr int32_t kIdLabel = 1373, kIdNumber = 1280, kIdList = 1320, kIdRace = 1322, kIdKind = 1323;
 
@@ -325,7 +325,7 @@ int32_t EditorPlacePoint(CEditorView& view, int32_t cell, int32_t z)
     if (world->FindPoint(uint32_t(number), ox, oy, oz, value)) {
         // The old marker leaves its cell with the point.
         ForEachInSector(ox / kSectorSize, oy / kSectorSize, [&](CGameObject* object) {
-            if (IsKindOf(object->GetClassId(), kKindMarker) && object->GetCellX() == ox && object->GetCellY() == oy) {
+            if (IsKindOf(object->GetClassId(), kObjectsPageKindMarker) && object->GetCellX() == ox && object->GetCellY() == oy) {
                 object->RemoveFromMap(0);
                 return false;
             }

@@ -35,8 +35,8 @@ enum : int32_t {
     kIdFirstBridge = 1311,
     kIdResources = 1248,
     kIdWater = 1267,
-    kIdNumber = 1280,
-    kIdList = 1320,
+    kCommandsIdNumber = 1280,
+    kCommandsIdList = 1320,
 };
 
 void UncheckRange(CEditorView& view, int32_t first, int32_t count)
@@ -78,7 +78,7 @@ void StepNumber(CEditorView& view, int32_t step)
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
     if (CDialog* page = view.panelPages[kPageObjects])
-        page->SetItemText(kIdNumber, text);
+        page->SetItemText(kCommandsIdNumber, text);
     if (!world || !(EditorToolFlags & (kToolMarkPoints | kToolStartPoints)))
         return;
     int32_t row = -1;
@@ -90,7 +90,7 @@ void StepNumber(CEditorView& view, int32_t step)
         row += exists ? 1 : 0;
         present = exists;
     }
-    if (auto* list = dynamic_cast<CListBox*>(EditorPanelItem(view, kPageObjects, kIdList)))
+    if (auto* list = dynamic_cast<CListBox*>(EditorPanelItem(view, kPageObjects, kCommandsIdList)))
         list->SetCurSel(present ? row : -1);
 }
 
@@ -345,7 +345,7 @@ void EditorOnTabChange(CEditorView& view, int32_t page, int32_t tab)
             UseTool(view, kModeUnits);
             EditorUpdatePreview(view);
         }
-        auto* list = dynamic_cast<CListBox*>(EditorPanelItem(view, kPageObjects, kIdList));
+        auto* list = dynamic_cast<CListBox*>(EditorPanelItem(view, kPageObjects, kCommandsIdList));
         if (list) {
             if ((EditorToolFlags & kModeBits) == kModeUnits && view.secondEntry >= 0 &&
                 view.secondEntry < list->GetCount())

@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr int32_t kIdList = 1320, kIdNumber = 1280, kIdRace = 1322, kIdTabs = 8461;
+constexpr int32_t kPanelProcedureIdList = 1320, kPanelProcedureIdNumber = 1280, kPanelProcedureIdRace = 1322,
+                  kIdTabs = 8461;
 // Heights from here up stand on the tunnel layer.
 constexpr int32_t kTunnelLevelZ = 8192;
 
@@ -57,7 +58,7 @@ void ShowChosenNumber(CEditorView& view, int32_t number)
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
     if (CDialog* page = view.panelPages[kPageObjects])
-        page->SetItemText(kIdNumber, text);
+        page->SetItemText(kPanelProcedureIdNumber, text);
 }
 
 // The first view looks at the chosen point; (-1, -1) leaves it where it is.
@@ -155,7 +156,7 @@ int32_t CEditorView::OnPanelMessage(CWindow* window, uint32_t message, int32_t i
         EditorOnListChoice(*this, PageOfItem(*this, id), id);
         break;
     case 17:
-        if (id == kIdList)
+        if (id == kPanelProcedureIdList)
             OnListRow(value);
         break;
     case 273:
@@ -236,7 +237,7 @@ void EditorRestoreToolPanel(CEditorView& view, CTabCtrl* tabs)
     SetSlider(view, kPageAltitudes, 1097, 0, 4, EditorBrushSizeIndex);
     SetSlider(view, kPageAltitudes, 1057, 5, 30, view.brushForce);
     SetSlider(view, kPageSpecial, 1166, 1, 4, std::max(EditorBrushSizeIndex, 1));
-    if (auto* race = dynamic_cast<CComboBox*>(EditorPanelItem(view, kPageObjects, kIdRace)))
+    if (auto* race = dynamic_cast<CComboBox*>(EditorPanelItem(view, kPageObjects, kPanelProcedureIdRace)))
         race->SetCurSel(0);
     const uint32_t mode = EditorToolFlags & kModeBits;
     view.objectCategory = 0;

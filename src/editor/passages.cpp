@@ -28,7 +28,7 @@ bool Within(int32_t s, int32_t expected)
     return s >= expected - kPassageTolerance && s <= expected + kPassageTolerance;
 }
 
-void ClearBits(int32_t x, int32_t y, uint32_t bits)
+void PassagesClearBits(int32_t x, int32_t y, uint32_t bits)
 {
     if (CCellWordGrid::Contains(x, y))
         CellGrid.At(x, y) &= ~bits;
@@ -58,11 +58,11 @@ int32_t EditorUpdatePassages(CWorld& world, int32_t x0, int32_t y0, int32_t x1, 
                     word &= ~bits;
                 }
                 if (y < wy1 - 1)
-                    ClearBits(x, y + 1, kUp);
+                    PassagesClearBits(x, y + 1, kUp);
                 if (x > wx0)
                     word &= ~kLeft;
                 if (x < wx1 - 1)
-                    ClearBits(x + 1, y, kLeft);
+                    PassagesClearBits(x + 1, y, kLeft);
                 continue;
             }
             const int32_t kind = CellKind(word);

@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr int32_t kTowerKind = 27;
+constexpr int32_t kPlaceObjectTowerKind = 27;
 
 // A tower placed by the editor stands switched on.
 void SwitchOnTower(CMapObject* object)
 {
     if (object && IsKindOf(object->GetClassId(), kKindBuilding) && (object->flags & kGameObjectInitialized) &&
-        GetCurrentBuildingKind(*object) == kTowerKind)
+        GetCurrentBuildingKind(*object) == kPlaceObjectTowerKind)
         static_cast<CBuilding*>(static_cast<CGameObject*>(object))->SetActive(1);
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kPaletteTools = kModeBridges | kModeWrecks | kModeTrees | kModeStones;
+constexpr uint32_t kPreviewWindowPaletteTools = kModeBridges | kModeWrecks | kModeTrees | kModeStones;
 constexpr float kFrameOffsets[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 
 void ClosePreview()
@@ -30,7 +30,7 @@ void ClosePreview()
 
 bool PreviewPageShown(const CEditorView& view)
 {
-    return view.currentPage == kPageObjects || (view.currentPage == kPageSpecial && (EditorToolFlags & kPaletteTools));
+    return view.currentPage == kPageObjects || (view.currentPage == kPageSpecial && (EditorToolFlags & kPreviewWindowPaletteTools));
 }
 
 void FillPreview(CEditorView& view)

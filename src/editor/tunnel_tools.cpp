@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr uint8_t kNoTunnel = 64;
+constexpr uint8_t kTunnelToolsNoTunnel = 64;
 constexpr uint8_t kTunnelRock = 65;
-constexpr int32_t kTunnelDepth = 512;
+constexpr int32_t kTunnelToolsTunnelDepth = 512;
 
 bool IsTunnel(int32_t x, int32_t y)
 {
@@ -63,7 +63,7 @@ void EditorDigTunnelRect(CEditorView& view, CWorld& world, int32_t x0, int32_t y
             for (int32_t x = x0; x < x1; ++x) {
                 if (!IsTunnel(x, y)) {
                     CellGrid.At(x, y) |= kCellTunnelLevel;
-                    FloorGrid.At(1, x, y) = uint16_t(FloorGrid.Get(1, x, y) - kTunnelDepth);
+                    FloorGrid.At(1, x, y) = uint16_t(FloorGrid.Get(1, x, y) - kTunnelToolsTunnelDepth);
                 }
                 const int32_t t = NthSetBit(mask, (EditorRandom().Draw() & 15) + 1);
                 TunnelGrid.At(x, y) = uint8_t(16 * view.tunnelRace + t);
@@ -73,10 +73,10 @@ void EditorDigTunnelRect(CEditorView& view, CWorld& world, int32_t x0, int32_t y
             for (int32_t x = x0; x < x1; ++x) {
                 if (!view.tunnelsRock && IsTunnel(x, y)) {
                     CellGrid.At(x, y) &= ~uint32_t(kCellTunnelLevel);
-                    FloorGrid.At(1, x, y) = uint16_t(FloorGrid.Get(1, x, y) + kTunnelDepth);
-                    TunnelGrid.At(x, y) = kNoTunnel;
+                    FloorGrid.At(1, x, y) = uint16_t(FloorGrid.Get(1, x, y) + kTunnelToolsTunnelDepth);
+                    TunnelGrid.At(x, y) = kTunnelToolsNoTunnel;
                 } else if (TunnelGrid.Get(x, y) == kTunnelRock) {
-                    TunnelGrid.At(x, y) = kNoTunnel;
+                    TunnelGrid.At(x, y) = kTunnelToolsNoTunnel;
                 }
             }
         // Collected first: taking an object off the map changes the sector lists being walked.

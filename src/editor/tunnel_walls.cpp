@@ -4,12 +4,12 @@
 
 namespace {
 
-constexpr uint32_t kTunnelUp = 0x100;
-constexpr uint32_t kTunnelLeft = 0x200;
+constexpr uint32_t kTunnelWallsTunnelUp = 0x100;
+constexpr uint32_t kTunnelWallsTunnelLeft = 0x200;
 constexpr uint32_t kTunnelUpLeft = 0x400;
 constexpr uint32_t kTunnelUpRight = 0x800;
 
-bool IsTunnel(int32_t x, int32_t y)
+bool TunnelWallsIsTunnel(int32_t x, int32_t y)
 {
     return (CellGrid.Get(x, y) & kCellTunnelLevel) != 0;
 }
@@ -32,22 +32,22 @@ int32_t EditorUpdateTunnelWalls(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     int32_t changed = 0;
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x) {
-            if (!IsTunnel(x, y)) {
-                changed |= Update(x, y, kTunnelUp | kTunnelUpLeft | kTunnelUpRight, 0);
-                changed |= Update(x + 1, y, kTunnelLeft, 0);
+            if (!TunnelWallsIsTunnel(x, y)) {
+                changed |= Update(x, y, kTunnelWallsTunnelUp | kTunnelUpLeft | kTunnelUpRight, 0);
+                changed |= Update(x + 1, y, kTunnelWallsTunnelLeft, 0);
                 continue;
             }
-            const bool right = IsTunnel(x + 1, y);
-            changed |= Update(x + 1, y, kTunnelLeft, right ? kTunnelLeft : 0);
+            const bool right = TunnelWallsIsTunnel(x + 1, y);
+            changed |= Update(x + 1, y, kTunnelWallsTunnelLeft, right ? kTunnelWallsTunnelLeft : 0);
             uint32_t set = 0;
-            if (IsTunnel(x, y - 1)) {
-                set |= kTunnelUp;
-                if (right && IsTunnel(x + 1, y - 1))
+            if (TunnelWallsIsTunnel(x, y - 1)) {
+                set |= kTunnelWallsTunnelUp;
+                if (right && TunnelWallsIsTunnel(x + 1, y - 1))
                     set |= kTunnelUpRight;
-                if (IsTunnel(x - 1, y) && IsTunnel(x - 1, y - 1))
+                if (TunnelWallsIsTunnel(x - 1, y) && TunnelWallsIsTunnel(x - 1, y - 1))
                     set |= kTunnelUpLeft;
             }
-            changed |= Update(x, y, kTunnelUp | kTunnelUpLeft | kTunnelUpRight, set);
+            changed |= Update(x, y, kTunnelWallsTunnelUp | kTunnelUpLeft | kTunnelUpRight, set);
         }
     return changed;
 }

@@ -66,9 +66,10 @@ private:
     CClassRecord record_;
 };
 
+// A unique name in each unit, also when several sources are compiled as one.
 #define VANTREL_REGISTRATION_NAME2(line) classRegistration_##line
 #define VANTREL_REGISTRATION_NAME(line) VANTREL_REGISTRATION_NAME2(line)
 // At namespace scope in the class's source file: REGISTER_CLASS(COrder, 0x8004);
 #define REGISTER_CLASS(Class, classId)                                                                                 \
-    static CClassRegistration VANTREL_REGISTRATION_NAME(__LINE__)(classId, int32_t(sizeof(Class)),                     \
+    static CClassRegistration VANTREL_REGISTRATION_NAME(__COUNTER__)(classId, int32_t(sizeof(Class)),                     \
                                                                   &CreateInstance<Class>)

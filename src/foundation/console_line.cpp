@@ -21,7 +21,7 @@ char Lower(char c)
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool IsBlank(char c)
+bool ConsoleLineIsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -78,15 +78,15 @@ const char* ParseNumberList(const char* text, int n, int32_t* values)
         if (std::isdigit(static_cast<unsigned char>(*p))) {
             ConsoleInteger number;
             const char* end = ParseConsoleInteger(p, number);
-            if (*end != '\0' && !IsBlank(*end) && *end != ',')
+            if (*end != '\0' && !ConsoleLineIsBlank(*end) && *end != ',')
                 return p;
             values[field] = ConsoleIntegerToInt(number);
             p = end;
-            while (IsBlank(*p))
+            while (ConsoleLineIsBlank(*p))
                 ++p;
         } else if (*p == ',') {
             ++p;
-            while (IsBlank(*p))
+            while (ConsoleLineIsBlank(*p))
                 ++p;
             ++field;
         } else {

@@ -44,7 +44,7 @@ constexpr int kMaxScanDepth = 32;
 // Files of one folder whose headers are read together, ahead of their registration.
 constexpr size_t kScanReadAhead = 256;
 
-char Lower(char c)
+char FileSystemLower(char c)
 {
     return plat::AsciiLower(c);
 }
@@ -53,7 +53,7 @@ uint32_t HashName(std::string_view text)
 {
     uint32_t h = 0;
     for (char c : text)
-        h = h * 33 + uint32_t(int32_t(static_cast<signed char>(Lower(c))));
+        h = h * 33 + uint32_t(int32_t(static_cast<signed char>(FileSystemLower(c))));
     return h;
 }
 

@@ -28,7 +28,7 @@ EmptyStorage g_emptyStorage = {{1, 0, 0}, {0, 0, 0, 0}};
     std::abort();
 }
 
-bool IsBlank(char c)
+bool StringIsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -395,7 +395,7 @@ void CString::TrimRight()
     }
     MakeExclusive();
     int32_t n = buffer_->length;
-    while (n > 0 && IsBlank(buffer_->chars()[n - 1])) {
+    while (n > 0 && StringIsBlank(buffer_->chars()[n - 1])) {
         --n;
     }
     buffer_->length = n;
@@ -409,7 +409,7 @@ void CString::TrimLeft()
     }
     MakeExclusive();
     int32_t skip = 0;
-    while (skip < buffer_->length && IsBlank(buffer_->chars()[skip])) {
+    while (skip < buffer_->length && StringIsBlank(buffer_->chars()[skip])) {
         ++skip;
     }
     if (skip > 0) {

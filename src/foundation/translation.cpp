@@ -6,7 +6,7 @@
 
 namespace {
 
-char Lower(char c)
+char TranslationLower(char c)
 {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
@@ -17,7 +17,7 @@ size_t CTranslationMap::Hash::operator()(const std::string& key) const
 {
     uint32_t h = 0;
     for (char c : key)
-        h = h * 33 + static_cast<unsigned char>(Lower(c));
+        h = h * 33 + static_cast<unsigned char>(TranslationLower(c));
     return h;
 }
 
@@ -26,7 +26,7 @@ bool CTranslationMap::Equal::operator()(const std::string& a, const std::string&
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
+        if (TranslationLower(a[i]) != TranslationLower(b[i]))
             return false;
     }
     return true;

@@ -41,7 +41,7 @@ bool InGame()
     return InterfaceData().mode < 4;
 }
 
-bool Held(int32_t button)
+bool FrameInputHeld(int32_t button)
 {
     return InterfaceData().press[button].z != kNotHeld;
 }
@@ -246,7 +246,7 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
         return RouteToWindows(code, x, y, extra);
     int32_t n = ViewFromPoint(x, y);
     // A release of a press the game holds is the game's, wherever it happens.
-    if ((code == 514 && Held(0)) || (code == 520 && Held(2)) || (code == 517 && Held(1)))
+    if ((code == 514 && FrameInputHeld(0)) || (code == 520 && FrameInputHeld(2)) || (code == 517 && FrameInputHeld(1)))
         n = 3;
     if (n < 0)
         return RouteToWindows(code, x, y, extra);
@@ -408,17 +408,17 @@ int32_t CGameInterface::GetMouseCursor()
     const int32_t x = MouseX / 8, y = MouseY / 8;
     if (InGame()) {
         int32_t n = ViewFromPoint(x, y);
-        if (((InputFlags & 0x01) && Held(0)) || ((InputFlags & 0x10) && Held(2)))
+        if (((InputFlags & 0x01) && FrameInputHeld(0)) || ((InputFlags & 0x10) && FrameInputHeld(2)))
             n = 3;
         const bool captured = GetFocusWindow() && GetFocusCapture();
-        if ((((InputFlags & 0x02) && Held(1)) || n >= 0) && !captured) {
+        if ((((InputFlags & 0x02) && FrameInputHeld(1)) || n >= 0) && !captured) {
             if (InputFlags & 0x01) {
                 if (inputHooks.leftDrag)
                     inputHooks.leftDrag(PointUnderCursor());
             } else if (inputHooks.hover) {
                 inputHooks.hover(InputFlags);
             }
-            if ((InputFlags & 0x01) && Held(0)) {
+            if ((InputFlags & 0x01) && FrameInputHeld(0)) {
                 const CPoint3 now = PointUnderCursor();
                 if ((now.x != d.press[0].x || now.y != d.press[0].y) && inputHooks.drag)
                     inputHooks.drag(InputFlags, d.press[0], now);

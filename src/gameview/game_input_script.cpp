@@ -58,7 +58,7 @@ struct InputScript
     uint32_t idle = 0;  // frames since the item before was done
 };
 
-InputScript& Script()
+InputScript& InputScriptState()
 {
     static InputScript script;
     return script;
@@ -157,7 +157,7 @@ void Report()
 }
 
 // One step of the item; true when it is done.
-bool Step(InputScript& s, const InputItem& item)
+bool StepScript(InputScript& s, const InputItem& item)
 {
     const bool twice = item.action == "double";
     const bool click = item.action == "left" || item.action == "right" || twice;
@@ -207,7 +207,7 @@ bool Step(InputScript& s, const InputItem& item)
 
 void PlayScriptedGameInput()
 {
-    InputScript& s = Script();
+    InputScript& s = InputScriptState();
     if (!s.read)
         ReadScript(s);
     ++s.frames;
@@ -216,7 +216,7 @@ void PlayScriptedGameInput()
         const InputItem& item = s.items[s.next];
         if (item.afterFrames ? s.idle < item.tick : item.tick > TheConsole().CurrentTick())
             return;
-        if (!Step(s, item))
+        if (!StepScript(s, item))
             return;
         ++s.next;
         s.step = 0;

@@ -79,7 +79,7 @@ int32_t ConsolePrint(const char* text)
 }
 
 // Each only when the one before it registered.
-const bool registered =
+const bool gameInterfaceRegistered =
     CConsoleEntry::InitCommandIntString("GameInterface.Create", ConsoleCreate).Register() &&
     CConsoleEntry::InitCommandIntInt("GameInterface.Scheme", ConsoleScheme).Register() &&
     CConsoleEntry::InitCommandVoidInt("GameInterface.Ground", ConsoleGround).Register() &&

@@ -33,7 +33,7 @@ int32_t ShowMapAtStart = 1;
 int32_t ShowPanelAtStart = 1;
 int32_t RestMoneyInBuildingTooltip = 1;
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool gameViewTickRegistered =
     CConsoleEntry::InitIntVar("interface.ShowMapAtStart", &ShowMapAtStart).Register() &&
     CConsoleEntry::InitIntVar("interface.ShowPanelAtStart", &ShowPanelAtStart).Register() &&
     CConsoleEntry::InitIntVar("interface.RestMoneyInBuildingTooltip", &RestMoneyInBuildingTooltip).Register() &&

@@ -45,7 +45,7 @@ namespace {
 constexpr uint32_t kVersionStyle = 0x9000000Cu;
 constexpr uint32_t kYesNo = 4;
 constexpr int32_t kAnswerOk = 1;
-constexpr int32_t kAnswerYes = 6;
+constexpr int32_t kInterfaceWindowProcAnswerYes = 6;
 constexpr int32_t kExitQuestionLook = 58;
 constexpr int32_t kFirstExtraScreenCommand = 36;
 
@@ -211,7 +211,7 @@ int32_t FrontEndProc(CDialog* window, uint32_t message, int32_t first, int32_t s
     if (message == kMsgTimer && window == FrontEndTarget()) {
         if (d.exitAnswer != -1) {
             // Any answer is used once; No leaves the question to be asked again.
-            if (d.exitAnswer == kAnswerYes)
+            if (d.exitAnswer == kInterfaceWindowProcAnswerYes)
                 window->SendMessage(kMsgCommand, kFrontEndResultExit, 0);
             d.exitAnswer = -1;
         } else {
@@ -229,7 +229,7 @@ int32_t EndMissionAnswered(int32_t answer)
     MissionDialogFlags &= ~(kMissionDialogOpened | kMissionDialogWanted);
     const bool network = (NetSessionFlags.load() & kNetGameOpen) != 0;
     if (network || (session.gameMode == kModeSkirmish && GetCampaignState().script == nullptr)) {
-        if (answer == kAnswerYes) {
+        if (answer == kInterfaceWindowProcAnswerYes) {
             OnlineSendGameResult(-1);
             CWorldPlayer* local = session.gameView ? session.gameView->GetCurrentPlayer() : nullptr;
             BuildPlayerRecordList(0, local && local->owner ? local->owner->index : -1);
@@ -248,7 +248,7 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
     if (message == kMsgTimer) {
         if (window == d.windows[kWinBar])
             PlayScriptedGameInput();
-        if (d.endMissionAnswer == kAnswerOk || d.endMissionAnswer == kAnswerYes)
+        if (d.endMissionAnswer == kAnswerOk || d.endMissionAnswer == kInterfaceWindowProcAnswerYes)
             return EndMissionAnswered(d.endMissionAnswer);
         if (TakeMissionStatisticsRequest())
             if (CGameView* view = GetSessionTables().gameView)

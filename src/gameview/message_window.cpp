@@ -6,7 +6,7 @@
 
 namespace {
 
-struct MessageWindow
+struct MessageWindowState
 {
     std::mutex lock;
     bool open = false;
@@ -15,13 +15,13 @@ struct MessageWindow
     uint32_t writes = 0;
 };
 
-MessageWindow& Window()
+MessageWindowState& Window()
 {
-    static MessageWindow window;
+    static MessageWindowState window;
     return window;
 }
 
-void Show(MessageWindow& window, const std::string& text)
+void Show(MessageWindowState& window, const std::string& text)
 {
     window.shown = text;
     ++window.writes;
@@ -31,7 +31,7 @@ void Show(MessageWindow& window, const std::string& text)
 
 int32_t InterfaceSetMessageText(const char* text, int32_t permanent)
 {
-    MessageWindow& window = Window();
+    MessageWindowState& window = Window();
     std::lock_guard guard(window.lock);
     if (!window.open)
         return 0;
@@ -48,7 +48,7 @@ int32_t InterfaceSetMessageText(const char* text, int32_t permanent)
 
 void OpenInterfaceMessageWindow()
 {
-    MessageWindow& window = Window();
+    MessageWindowState& window = Window();
     std::lock_guard guard(window.lock);
     window.open = true;
     window.shown.clear();
@@ -59,7 +59,7 @@ void OpenInterfaceMessageWindow()
 void CloseInterfaceMessageWindow()
 {
     ClearMessageLines();
-    MessageWindow& window = Window();
+    MessageWindowState& window = Window();
     std::lock_guard guard(window.lock);
     window.open = false;
     window.shown.clear();
@@ -68,21 +68,21 @@ void CloseInterfaceMessageWindow()
 
 bool HasInterfaceMessageWindow()
 {
-    MessageWindow& window = Window();
+    MessageWindowState& window = Window();
     std::lock_guard guard(window.lock);
     return window.open;
 }
 
 std::string InterfaceStatusText()
 {
-    MessageWindow& window = Window();
+    MessageWindowState& window = Window();
     std::lock_guard guard(window.lock);
     return window.shown;
 }
 
 uint32_t InterfaceStatusWrites()
 {
-    MessageWindow& window = Window();
+    MessageWindowState& window = Window();
     std::lock_guard guard(window.lock);
     return window.writes;
 }

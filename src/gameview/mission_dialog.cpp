@@ -40,14 +40,14 @@ constexpr uint32_t kMainStyle = 0x10400801u;
 constexpr uint32_t kButtonStyle = 0x10400101u;
 constexpr int32_t kButtonLook = 62;
 constexpr int32_t kButtonSide = 64;
-constexpr int32_t kAnswerYes = 6;
-constexpr uint32_t kYesNo = 4;
+constexpr int32_t kMissionDialogAnswerYes = 6;
+constexpr uint32_t kMissionDialogYesNo = 4;
 constexpr int32_t kEscape = 27;
 
 float earthZ = 2.8f;
 float sphereZ = 2.8f;
 
-const bool registered = CConsoleEntry::InitFloatVar("MissionDialog.EarthZ", &earthZ).SetRange(0, 50).Register() &&
+const bool missionDialogRegistered = CConsoleEntry::InitFloatVar("MissionDialog.EarthZ", &earthZ).SetRange(0, 50).Register() &&
                         CConsoleEntry::InitFloatVar("MissionDialog.SphereZ", &sphereZ).SetRange(0, 50).Register();
 
 struct DialogState
@@ -434,12 +434,12 @@ int32_t ButtonProc(CDialog* dialog, uint32_t message, int32_t first, int32_t sec
             dialog->EndDialog(-1);
         } else {
             s.endAnswer = -1;
-            ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNo, nullptr, &s.endAnswer, nullptr,
+            ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kMissionDialogYesNo, nullptr, &s.endAnswer, nullptr,
                            nullptr, 0);
         }
         return 1;
     case kMsgTimer:
-        if (!s.choosing && s.endAnswer == kAnswerYes) {
+        if (!s.choosing && s.endAnswer == kMissionDialogAnswerYes) {
             s.endAnswer = -1;
             dialog->EndDialog(-1);
         } else if (!(MissionDialogFlags & (kMissionDialogChoose | kMissionDialogEnd))) {

@@ -21,7 +21,7 @@ int32_t ConsolePlayMusic(int32_t value)
     return 1;
 }
 
-const bool registered = CConsoleEntry::InitCommandIntInt("Sound.PlayMusic", ConsolePlayMusic).Register();
+const bool musicPlayerRegistered = CConsoleEntry::InitCommandIntInt("Sound.PlayMusic", ConsolePlayMusic).Register();
 
 const char* TrackName(const CRecordField* record, int32_t word)
 {

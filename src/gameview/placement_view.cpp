@@ -25,7 +25,7 @@ struct ViewState
     std::unique_ptr<CPlacement> placement;
 };
 
-ViewState& State()
+ViewState& PlacementViewState()
 {
     static ViewState state;
     return state;
@@ -35,19 +35,19 @@ ViewState& State()
 
 void GetGameViewCursorCell(int32_t& x, int32_t& y)
 {
-    x = State().cursorX;
-    y = State().cursorY;
+    x = PlacementViewState().cursorX;
+    y = PlacementViewState().cursorY;
 }
 
 void SetGameViewCursorCell(int32_t x, int32_t y)
 {
-    State().cursorX = x;
-    State().cursorY = y;
+    PlacementViewState().cursorX = x;
+    PlacementViewState().cursorY = y;
 }
 
 void ClampViewToLevel(int32_t rect[4])
 {
-    const int32_t* cells = State().cells;
+    const int32_t* cells = PlacementViewState().cells;
     int32_t bounds[4] = {0, 0, 255, 255};
     if (CWorldPlayer* player = GetGameViewCurrentPlayer())
         if (const CWorld* world = player->GetWorld()) {
@@ -82,7 +82,7 @@ bool IsSectorVisible(int32_t column, int32_t row)
 
 void SetGameViewCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    int32_t* cells = State().cells;
+    int32_t* cells = PlacementViewState().cells;
     cells[0] = x0;
     cells[1] = y0;
     cells[2] = x1;
@@ -94,7 +94,7 @@ CObjectArray& GetCurrentSelection()
     // The game view keeps a selection per world; without a view one list stands in.
     if (CGameView* view = GetSessionTables().gameView)
         return view->GetCurrentSelection();
-    return State().selection;
+    return PlacementViewState().selection;
 }
 
 void SelectObjects(const CObjectArray& objects)
@@ -115,12 +115,12 @@ void SelectObjects(const CObjectArray& objects)
 
 bool GetInterfaceOptionBit8()
 {
-    return State().optionBit8;
+    return PlacementViewState().optionBit8;
 }
 
 void SetInterfaceOptionBit8(bool on)
 {
-    State().optionBit8 = on;
+    PlacementViewState().optionBit8 = on;
 }
 
 CPlacement& GetGameViewPlacement()
@@ -128,7 +128,7 @@ CPlacement& GetGameViewPlacement()
     // The session's game view owns its placement; without a view one placement stands in.
     if (CGameView* view = GetSessionTables().gameView)
         return view->GetPlacement();
-    std::unique_ptr<CPlacement>& placement = State().placement;
+    std::unique_ptr<CPlacement>& placement = PlacementViewState().placement;
     if (!placement)
         placement = std::make_unique<CPlacement>();
     return *placement;
@@ -136,16 +136,16 @@ CPlacement& GetGameViewPlacement()
 
 void DestroyGameViewPlacement()
 {
-    State().placement.reset();
-    State().selection.SetSize(0);
+    PlacementViewState().placement.reset();
+    PlacementViewState().selection.SetSize(0);
 }
 
 void TickGameViewPlacement()
 {
     if (CGameView* view = GetSessionTables().gameView)
         view->GetPlacement().Tick();
-    else if (State().placement)
-        State().placement->Tick();
+    else if (PlacementViewState().placement)
+        PlacementViewState().placement->Tick();
 }
 
 bool BeginOrderPlacement(int32_t orderCode, CBuilding* building)

@@ -21,7 +21,7 @@
 namespace {
 
 // The side panel exists and the interface shows it.
-bool SidePanelShown()
+bool SelectionOperationsSidePanelShown()
 {
     return GetPanelState().sidePanelExists && (InterfaceFlags & kIfSidePanel) != 0;
 }
@@ -57,7 +57,7 @@ void LookAtObjectCell(CGameView& view, CRefPersistentObject* object)
 
 void RefreshTabIfShown(CGameView& view, int32_t refreshTab)
 {
-    if (refreshTab && SidePanelShown())
+    if (refreshTab && SelectionOperationsSidePanelShown())
         view.SetPanelTab(view.currentTab);
 }
 
@@ -192,12 +192,12 @@ void CGameView::SetPanelTab(int32_t index)
 
 void CGameView::ShowObjectPage()
 {
-    if (SidePanelShown())
+    if (SelectionOperationsSidePanelShown())
         SetPanelTab(0);
 }
 
 void CGameView::RefreshTabPanel()
 {
-    if (SidePanelShown())
+    if (SelectionOperationsSidePanelShown())
         SetPanelTab(currentTab);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kEscape = 1;
+constexpr int32_t kViewKeysEscape = 1;
 constexpr int32_t kPauseCommand = 154;
 
 bool RowMatches(int32_t code, int32_t key)
@@ -21,7 +21,7 @@ int32_t CGameView::OnKeyDown(int32_t key, uint32_t flags)
 {
     if (flags & 0x80)
         return 0;
-    if (key == kEscape) {
+    if (key == kViewKeysEscape) {
         OnEscape(0);
         return 1;
     }

@@ -36,7 +36,7 @@ bool RightButtonHeld()
     return (InputFlags & 0x02) != 0;
 }
 
-int32_t ViewLayer()
+int32_t ViewModesViewLayer()
 {
     return CurrentCamera.tunnelView ? 1 : 0;
 }
@@ -237,7 +237,7 @@ void CGameView::UpdatePlacementCursor(uint32_t)
     GetGameViewCursorCell(x, y);
     if (x < 0 || !currentPlayer->GetWorld()->Contains(x, y))
         return;
-    const int32_t valid = GetPlacement().Update(x, y, ViewLayer(), 0, currentPlayer->index) != 0 ? 1 : 0;
+    const int32_t valid = GetPlacement().Update(x, y, ViewModesViewLayer(), 0, currentPlayer->index) != 0 ? 1 : 0;
     if (valid != placementValid) {
         placementValid = valid;
         RefreshModeTable();
@@ -315,9 +315,9 @@ int32_t CGameView::OnLButtonUp(int32_t, int32_t)
     ResetMode(0);
     bandStartCell[0] = bandStartCell[1] = -1;
     if (GetInterfaceOptionBit8())
-        SelectInScreenQuad(start, current, ViewLayer(), angle, modifier);
+        SelectInScreenQuad(start, current, ViewModesViewLayer(), angle, modifier);
     else
-        SelectInCellRect(start.x, start.y, current.x, current.y, ViewLayer(), modifier);
+        SelectInCellRect(start.x, start.y, current.x, current.y, ViewModesViewLayer(), modifier);
     GetPlacement().MarkSelectionRect(0, start, current, angle, modifier);
     OnSelectionChanged(1, 0, 0);
     return 1;
@@ -403,7 +403,7 @@ void CGameView::PlaceAtCell(int32_t x, int32_t y)
         return;
     SetFeedback(35);
     const int32_t placedType = placementKind == 7 ? placingType : -1;
-    const int32_t layer = ViewLayer();
+    const int32_t layer = ViewModesViewLayer();
     if (GetPlacement().Finish(x, y, layer) == 1 && IssueTargetOrder()) {
         mode = 0;
         pendingOrder = 2;

@@ -21,7 +21,7 @@
 
 namespace {
 
-int32_t SlotOf(const CWorld* world)
+int32_t WorldSwitchingSlotOf(const CWorld* world)
 {
     const SessionTables& session = GetSessionTables();
     for (int32_t i = 0; i < 4; ++i)
@@ -85,7 +85,7 @@ void CGameInterface::MakeViewCurrent(int32_t index)
 
 int32_t CGameInterface::ShowWorld(CWorld* world, int32_t view, int32_t force)
 {
-    const int32_t slot = SlotOf(world);
+    const int32_t slot = WorldSwitchingSlotOf(world);
     if (slot < 0 || !IsWorldAvailable(slot))
         return 0;
     const int32_t index = ViewIndex(view);
@@ -206,7 +206,7 @@ void CGameInterface::CreateViews(CWorld* world)
         }
     } else {
         DeleteInterfaceViews();
-        const int32_t slot = SlotOf(world);
+        const int32_t slot = WorldSwitchingSlotOf(world);
         if (slot < 0)
             return;
         const int32_t extra = (InterfaceFlags & kIfExtraViews) ? 1 : 0;
@@ -228,7 +228,7 @@ void CGameInterface::CreateViews(CWorld* world)
 void CGameInterface::RemoveWorld(CWorld* world)
 {
     GameInterfaceData& d = InterfaceData();
-    const int32_t removed = SlotOf(world);
+    const int32_t removed = WorldSwitchingSlotOf(world);
     if (removed < 0)
         return;
     for (int32_t v = 0; v < 3; ++v) {

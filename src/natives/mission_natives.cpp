@@ -20,7 +20,7 @@
 namespace {
 
 // Argument i after the mission object.
-int32_t Arg(const SScriptNativeCall& call, uint32_t i)
+int32_t MissionNativesArg(const SScriptNativeCall& call, uint32_t i)
 {
     return 1 + i < call.argCount ? static_cast<int32_t>(call.args[1 + i]) : 0;
 }
@@ -60,7 +60,7 @@ uint32_t NativeGetWorldNum(const SScriptNativeCall& call)
 uint32_t NativeSetTimer(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
-    const int32_t timer = Arg(call, 0), period = Arg(call, 1);
+    const int32_t timer = MissionNativesArg(call, 0), period = MissionNativesArg(call, 1);
     // Taken unsigned, a negative timer is as far out of the table as timer 8.
     if (!mission || uint32_t(timer) >= 8 || period < 0) {
         ScriptErrorII("SetTimer", Object(call), timer, period);
@@ -74,10 +74,10 @@ uint32_t NativeEndMission(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
     if (!mission) {
-        ScriptErrorI("EndMission", 0, Arg(call, 0));
+        ScriptErrorI("EndMission", 0, MissionNativesArg(call, 0));
         return 0;
     }
-    mission->result = Arg(call, 0);
+    mission->result = MissionNativesArg(call, 0);
     RequestEndMission();
     return 0;
 }
@@ -85,7 +85,7 @@ uint32_t NativeEndMission(const SScriptNativeCall& call)
 uint32_t NativeGetPlayer(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
-    const int32_t number = Arg(call, 0);
+    const int32_t number = MissionNativesArg(call, 0);
     if (!mission || uint32_t(number) >= 16) {
         ScriptErrorI("GetPlayer", 0, number);
         return 0;
@@ -113,8 +113,8 @@ template <EArea Kind> uint32_t NativeArea(const SScriptNativeCall& call)
     const char* name = kNames[int(Kind)];
     CMissionScript* mission = Mission(call);
     CWorld* world = mission ? mission->world : nullptr;
-    const int32_t mask = Arg(call, 0), x = Arg(call, 1), y = Arg(call, 2), layer = Arg(call, 3),
-                  range = Arg(call, 4), percent = Arg(call, 5);
+    const int32_t mask = MissionNativesArg(call, 0), x = MissionNativesArg(call, 1), y = MissionNativesArg(call, 2), layer = MissionNativesArg(call, 3),
+                  range = MissionNativesArg(call, 4), percent = MissionNativesArg(call, 5);
     const bool percentOk = Kind != EArea::Damage || (percent >= 0 && percent <= 100);
     if (!world || uint32_t(mask) > 0xFFFF || !world->Contains(x, y) || !IsLayer(layer) || !percentOk) {
         if (Kind == EArea::Damage)
@@ -146,7 +146,7 @@ template <bool WithLayer> uint32_t NativeGetUnit(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
     CWorld* world = mission ? mission->world : nullptr;
-    const int32_t x = Arg(call, 0), y = Arg(call, 1), layer = WithLayer ? Arg(call, 2) : 0;
+    const int32_t x = MissionNativesArg(call, 0), y = MissionNativesArg(call, 1), layer = WithLayer ? MissionNativesArg(call, 2) : 0;
     if (!world || !world->Contains(x, y) || !IsLayer(layer)) {
         if (WithLayer)
             ScriptErrorIII("GetUnit", Object(call), x, y, layer);
@@ -187,11 +187,11 @@ uint32_t NativeEnableEndMissionButtonWithResult(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
     if (!mission) {
-        ScriptErrorI("EnableEndMissionButton", 0, Arg(call, 0));
+        ScriptErrorI("EnableEndMissionButton", 0, MissionNativesArg(call, 0));
         return 0;
     }
-    mission->result = Arg(call, 1);
-    mission->EnableEndMissionButton(Arg(call, 0) != 0);
+    mission->result = MissionNativesArg(call, 1);
+    mission->EnableEndMissionButton(MissionNativesArg(call, 0) != 0);
     return 0;
 }
 
@@ -199,10 +199,10 @@ uint32_t NativeEnableEndMissionButton(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
     if (!mission) {
-        ScriptErrorI("EnableEndMissionButton", 0, Arg(call, 0));
+        ScriptErrorI("EnableEndMissionButton", 0, MissionNativesArg(call, 0));
         return 0;
     }
-    mission->EnableEndMissionButton(Arg(call, 0) != 0);
+    mission->EnableEndMissionButton(MissionNativesArg(call, 0) != 0);
     return 0;
 }
 
@@ -210,10 +210,10 @@ uint32_t NativeEnableMissionGoalsButton(const SScriptNativeCall& call)
 {
     CMissionScript* mission = Mission(call);
     if (!mission) {
-        ScriptErrorI("EnableMissionGoalsButton", 0, Arg(call, 0));
+        ScriptErrorI("EnableMissionGoalsButton", 0, MissionNativesArg(call, 0));
         return 0;
     }
-    if (Arg(call, 0))
+    if (MissionNativesArg(call, 0))
         mission->missionFlags |= CMissionScript::kGoalsButton;
     else
         mission->missionFlags &= ~CMissionScript::kGoalsButton;

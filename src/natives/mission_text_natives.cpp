@@ -17,12 +17,12 @@
 
 namespace {
 
-CMissionScript* Mission(const SScriptNativeCall& call)
+CMissionScript* MissionTextNativesMission(const SScriptNativeCall& call)
 {
     return SNativeArgs{call}.As<CMissionScript>(0);
 }
 
-uint32_t Object(const SScriptNativeCall& call)
+uint32_t MissionTextNativesObject(const SScriptNativeCall& call)
 {
     return SNativeArgs{call}.Word(0);
 }
@@ -68,11 +68,11 @@ void AddPage(CMissionScript& mission, const char* text)
 
 uint32_t NativeAddBriefing(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     std::string buffer;
     const char* key = Text(call, 1, buffer);
     if (!mission || !key) {
-        ScriptErrorS("AddBriefing", Object(call), key);
+        ScriptErrorS("AddBriefing", MissionTextNativesObject(call), key);
         return 0;
     }
     // The page keeps any placeholder as written: this form has nothing to fill it with.
@@ -84,12 +84,12 @@ uint32_t NativeAddBriefing(const SScriptNativeCall& call)
 
 uint32_t NativeRegisterGoal(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     const int32_t goal = Int(call, 1);
     std::string buffer;
     const char* key = Text(call, 2, buffer);
     if (!mission || !IsGoalNumber(goal)) {
-        ScriptErrorIS("RegisterGoal", Object(call), goal, key);
+        ScriptErrorIS("RegisterGoal", MissionTextNativesObject(call), goal, key);
         return 0;
     }
     if (!key)
@@ -100,10 +100,10 @@ uint32_t NativeRegisterGoal(const SScriptNativeCall& call)
 
 uint32_t NativeEnableGoal(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     const int32_t goal = Int(call, 1), enable = Int(call, 2);
     if (!mission || !IsGoalNumber(goal)) {
-        ScriptErrorII("EnableGoal", Object(call), goal, enable);
+        ScriptErrorII("EnableGoal", MissionTextNativesObject(call), goal, enable);
         return 0;
     }
     Goal(*mission, goal).enabled = enable;
@@ -112,10 +112,10 @@ uint32_t NativeEnableGoal(const SScriptNativeCall& call)
 
 uint32_t NativeSetGoalState(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     const int32_t goal = Int(call, 1), state = Int(call, 2);
     if (!mission || !IsGoalNumber(goal) || state < 0 || state > 2) {
-        ScriptErrorII("SetGoalState", Object(call), goal, state);
+        ScriptErrorII("SetGoalState", MissionTextNativesObject(call), goal, state);
         return 0;
     }
     Goal(*mission, goal).state = state;
@@ -124,10 +124,10 @@ uint32_t NativeSetGoalState(const SScriptNativeCall& call)
 
 template <bool Enabled> uint32_t NativeReadGoal(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     const int32_t goal = Int(call, 1);
     if (!mission || !IsGoalNumber(goal)) {
-        ScriptErrorI(Enabled ? "IsGoalEnabled" : "GetGoalState", Object(call), goal);
+        ScriptErrorI(Enabled ? "IsGoalEnabled" : "GetGoalState", MissionTextNativesObject(call), goal);
         return 0;
     }
     const MissionGoal& entry = Goal(*mission, goal);
@@ -144,7 +144,7 @@ CGameView* View()
 
 uint32_t NativeSetConsoleText(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     if (!mission) {
         ScriptError("SetConsoleText", 0);
         return 0;
@@ -160,7 +160,7 @@ uint32_t NativeSetConsoleText(const SScriptNativeCall& call)
 
 uint32_t NativeSetConsoleTextCol(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     if (!mission) {
         ScriptError("SetConsoleTextCol", 0);
         return 0;
@@ -172,7 +172,7 @@ uint32_t NativeSetConsoleTextCol(const SScriptNativeCall& call)
         return 0;
     // The colour picks one of 16 table entries.
     if (!IsPlayerColour(colour)) {
-        ScriptErrorIS("SetConsoleTextCol", Object(call), colour, key);
+        ScriptErrorIS("SetConsoleTextCol", MissionTextNativesObject(call), colour, key);
         return 0;
     }
     if (CGameView* view = View())
@@ -202,9 +202,9 @@ SCRIPT_NATIVE_BINDING(1008, NativeSetConsoleTextCol);
 
 void AddBriefingStep(const SScriptNativeCall& call, const char* text)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     if (!mission) {
-        ScriptErrorS("AddBriefing", Object(call), text);
+        ScriptErrorS("AddBriefing", MissionTextNativesObject(call), text);
         return;
     }
     AddPage(*mission, text);
@@ -212,10 +212,10 @@ void AddBriefingStep(const SScriptNativeCall& call, const char* text)
 
 void RegisterGoalStep(const SScriptNativeCall& call, const char* text)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     const int32_t goal = Int(call, 1);
     if (!mission || !IsGoalNumber(goal)) {
-        ScriptErrorIS("RegisterGoal", Object(call), goal, text);
+        ScriptErrorIS("RegisterGoal", MissionTextNativesObject(call), goal, text);
         return;
     }
     Goal(*mission, goal).text = CString(text);
@@ -223,7 +223,7 @@ void RegisterGoalStep(const SScriptNativeCall& call, const char* text)
 
 void SetConsoleText2Step(const SScriptNativeCall& call, const char* text)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     if (!mission) {
         ScriptError("SetConsoleText2", 0);
         return;
@@ -234,14 +234,14 @@ void SetConsoleText2Step(const SScriptNativeCall& call, const char* text)
 
 void SetConsoleTextCol2Step(const SScriptNativeCall& call, const char* text)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = MissionTextNativesMission(call);
     if (!mission) {
         ScriptError("SetConsoleTextCol2", 0);
         return;
     }
     const int32_t colour = Int(call, 1);
     if (!IsPlayerColour(colour)) {
-        ScriptErrorIS("SetConsoleTextCol2", Object(call), colour, text);
+        ScriptErrorIS("SetConsoleTextCol2", MissionTextNativesObject(call), colour, text);
         return;
     }
     if (CGameView* view = View())

@@ -38,7 +38,7 @@ template <class Work> void Holding(CPlatoon* platoon, Work&& work)
     PLATOON Holding(p, [&](CPlatoon& q) { body; });                                                                    \
     return 0u;
 
-const bool kBound = [] {
+const bool kPlatoonNativesBound = [] {
     // Formation and member table.
     BindScriptNative(285, [](Call c) { PLATOON return Answer(p->GetPlatoonType()); });
     BindScriptNative(286, [](Call c) { HOLD(q.SwapMembersByScript(a.Int(1), a.Int(2))) });

@@ -236,13 +236,13 @@ void ForwardCamera(const SScriptNativeCall& call, uint32_t native, uint32_t befo
         entry->function(SScriptNativeCall{call.cpu, native, args, n});
 }
 
-uint32_t NativeSetCamera(const SScriptNativeCall& call)
+uint32_t PlayerNativesGameNativeSetCamera(const SScriptNativeCall& call)
 {
     ForwardCamera(call, kSetCameraNative, 6, 0);
     return 0;
 }
 
-uint32_t NativeMoveCamera(const SScriptNativeCall& call)
+uint32_t PlayerNativesGameNativeMoveCamera(const SScriptNativeCall& call)
 {
     ForwardCamera(call, kMoveCameraNative, 6, 2);
     return 0;
@@ -256,8 +256,8 @@ SCRIPT_NATIVE_BINDING(430, NativeGetNumber);
 SCRIPT_NATIVE_BINDING(431, NativeGetIFF);
 SCRIPT_NATIVE_BINDING(443, NativeGetName);
 SCRIPT_NATIVE_BINDING(444, NativeSetName);
-SCRIPT_NATIVE_BINDING(445, NativeMoveCamera);
-SCRIPT_NATIVE_BINDING(446, NativeSetCamera);
+SCRIPT_NATIVE_BINDING(445, PlayerNativesGameNativeMoveCamera);
+SCRIPT_NATIVE_BINDING(446, PlayerNativesGameNativeSetCamera);
 SCRIPT_NATIVE_BINDING(447, NativeVictory);
 SCRIPT_NATIVE_BINDING(448, NativeDefeat);
 SCRIPT_NATIVE_BINDING(449, NativeIsPointLocated2);

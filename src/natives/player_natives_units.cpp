@@ -22,7 +22,7 @@ using namespace player_natives;
 
 namespace {
 
-constexpr uint32_t kUnitKind = 0xC00101;
+constexpr uint32_t kPlayerNativesUnitsUnitKind = 0xC00101;
 constexpr int32_t kUnitScriptFileId = 6145; // "Units\%s.eco" in the scripts folder
 // Words of the type records.
 constexpr int kShieldSectionWord = 25;
@@ -169,7 +169,7 @@ CGameObject* CreateUnitFromNames(CWorldPlayer* part, const char* script, const c
         const plat::Guid guid = LoadResStringV(kUnitScriptFileId, nullptr, script);
         guid.ToBytes(design.scriptIdentity);
     }
-    if (!IsKindOf(static_cast<uint32_t>(ParDatabase().GetRecordWord(chassisId, 0)), kUnitKind))
+    if (!IsKindOf(static_cast<uint32_t>(ParDatabase().GetRecordWord(chassisId, 0)), kPlayerNativesUnitsUnitKind))
         return nullptr;
     if (ParDatabase().GetRecordWord(chassisId, kShieldSectionWord) != -1 && shieldLevel >= 0)
         design.shieldGenerator = std::min(shieldLevel, ParDatabase().GetRecordWord(chassisId, kShieldTopWord));

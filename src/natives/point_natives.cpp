@@ -16,19 +16,19 @@
 
 namespace {
 
-int32_t Arg(const SScriptNativeCall& call, uint32_t i)
+int32_t PointNativesArg(const SScriptNativeCall& call, uint32_t i)
 {
     return 1 + i < call.argCount ? static_cast<int32_t>(call.args[1 + i]) : 0;
 }
 
-uint32_t Object(const SScriptNativeCall& call)
+uint32_t PointNativesObject(const SScriptNativeCall& call)
 {
     return call.argCount > 0 ? call.args[0] : 0;
 }
 
-CMissionScript* Mission(const SScriptNativeCall& call)
+CMissionScript* PointNativesMission(const SScriptNativeCall& call)
 {
-    return ScriptHandles().ToObjectAs<CMissionScript>(Object(call));
+    return ScriptHandles().ToObjectAs<CMissionScript>(PointNativesObject(call));
 }
 
 // ---- numbered points ------------------------------------------------------------------------------------------
@@ -45,13 +45,13 @@ bool FindPoint(const CMissionScript& mission, int32_t number, SPoint& point)
 
 uint32_t NativePointExist(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = PointNativesMission(call);
     if (!mission) {
-        ScriptErrorI("PointExist", 0, Arg(call, 0));
+        ScriptErrorI("PointExist", 0, PointNativesArg(call, 0));
         return 0;
     }
     SPoint point;
-    return FindPoint(*mission, Arg(call, 0), point) ? 1 : 0;
+    return FindPoint(*mission, PointNativesArg(call, 0), point) ? 1 : 0;
 }
 
 enum class ECoordinate { X, Y, Z };
@@ -60,8 +60,8 @@ template <ECoordinate C> uint32_t NativeGetPoint(const SScriptNativeCall& call)
 {
     static constexpr const char* kNames[] = {"GetPointX", "GetPointY", "GetPointZ"};
     const char* name = kNames[int(C)];
-    CMissionScript* mission = Mission(call);
-    const int32_t number = Arg(call, 0);
+    CMissionScript* mission = PointNativesMission(call);
+    const int32_t number = PointNativesArg(call, 0);
     if (!mission) {
         ScriptErrorI(name, 0, number);
         return 0;
@@ -70,7 +70,7 @@ template <ECoordinate C> uint32_t NativeGetPoint(const SScriptNativeCall& call)
     if (FindPoint(*mission, number, point))
         return uint32_t(C == ECoordinate::X ? point.x : C == ECoordinate::Y ? point.y : point.layer);
     // A missing point answers the middle of the world, so that a script goes on with a usable cell.
-    ScriptErrorI(name, Object(call), number);
+    ScriptErrorI(name, PointNativesObject(call), number);
     const CWorld* world = mission->world;
     if (!world || C == ECoordinate::Z)
         return 0;
@@ -83,7 +83,7 @@ template <ECoordinate C> uint32_t NativeGetPoint(const SScriptNativeCall& call)
 
 uint32_t NativeResourcesLeftInMoney(const SScriptNativeCall& call)
 {
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = PointNativesMission(call);
     if (!mission) {
         ScriptError("ResourcesLeftInMoney", 0);
         return 0;
@@ -105,16 +105,16 @@ uint32_t NativeResourcesLeftInMoney(const SScriptNativeCall& call)
 template <bool WithPlayer> uint32_t NativeCreateArtefact(const SScriptNativeCall& call)
 {
     const char* native = WithPlayer ? "CreateArtefact2" : "CreateArtefact";
-    CMissionScript* mission = Mission(call);
+    CMissionScript* mission = PointNativesMission(call);
     std::string name;
     const bool hasName = call.argCount > 1 && call.args[1] != 0 && ScriptHandles().ReadText(call.cpu, call.args[1], name);
-    const int32_t x = Arg(call, 1), y = Arg(call, 2), layer = Arg(call, 3), number = Arg(call, 4),
-                  kind = Arg(call, 5);
-    const int32_t player = WithPlayer ? Arg(call, 6) : -1;
+    const int32_t x = PointNativesArg(call, 1), y = PointNativesArg(call, 2), layer = PointNativesArg(call, 3), number = PointNativesArg(call, 4),
+                  kind = PointNativesArg(call, 5);
+    const int32_t player = WithPlayer ? PointNativesArg(call, 6) : -1;
     // The cell must lie on a world: an artefact off the map would have no grid to stand in.
     const bool onMap = (mission && mission->world && mission->world->Contains(x, y)) || FindWorldAt(x, y);
     if (!mission || (layer != 0 && layer != 1) || !onMap) {
-        ScriptErrorSI5(native, Object(call), name.c_str(), x, y, layer, number, kind);
+        ScriptErrorSI5(native, PointNativesObject(call), name.c_str(), x, y, layer, number, kind);
         return 0;
     }
     if (hasName)

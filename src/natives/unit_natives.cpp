@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t Word(const SScriptNativeCall& call, uint32_t i)
+uint32_t UnitNativesWord(const SScriptNativeCall& call, uint32_t i)
 {
     return i < call.argCount ? call.args[i] : 0;
 }
@@ -44,7 +44,7 @@ int32_t WorldIndexOf(CWorldPlayer* part)
 // Getters: the low 16 bits of the condition, zero-extended; a missing object is reported with the value 0.
 template <int16_t (CGameObject::*Get)(), const char* Name> uint32_t Getter(const SScriptNativeCall& call)
 {
-    CGameObject* object = ObjectOf(Word(call, 0));
+    CGameObject* object = ObjectOf(UnitNativesWord(call, 0));
     if (object == nullptr) {
         ScriptError(Name, 0);
         return 0;
@@ -55,9 +55,9 @@ template <int16_t (CGameObject::*Get)(), const char* Name> uint32_t Getter(const
 // Restores: once, on an active object; anything else is reported with the object as the script passed it.
 template <int32_t (CActive::*Restore)(), const char* Name> uint32_t Restorer(const SScriptNativeCall& call)
 {
-    CActive* active = ActiveOf(ObjectOf(Word(call, 0)));
+    CActive* active = ActiveOf(ObjectOf(UnitNativesWord(call, 0)));
     if (active == nullptr) {
-        ScriptError(Name, Word(call, 0));
+        ScriptError(Name, UnitNativesWord(call, 0));
         return 0;
     }
     (active->*Restore)();
@@ -82,24 +82,24 @@ constexpr char kRegenerateTemperature[] = "RegenerateTemperature";
 
 uint32_t NativeIsInWorld(const SScriptNativeCall& call)
 {
-    CGameObject* object = ObjectOf(Word(call, 0));
+    CGameObject* object = ObjectOf(UnitNativesWord(call, 0));
     if (object == nullptr) {
         ScriptError("IsInWorld", 0);
         return 0;
     }
     if (!IsKindOf(object->GetClassId(), 0x101) || object->GetPlayer() == nullptr)
         return 0;
-    return WorldIndexOf(object->GetPlayer()) == static_cast<int32_t>(Word(call, 1)) ? 1 : 0;
+    return WorldIndexOf(object->GetPlayer()) == static_cast<int32_t>(UnitNativesWord(call, 1)) ? 1 : 0;
 }
 
 uint32_t NativeChangePlayer(const SScriptNativeCall& call)
 {
-    CGameObject* object = ObjectOf(Word(call, 0));
-    auto* part = ScriptHandles().ToObjectAs<CWorldPlayer>(Word(call, 1));
+    CGameObject* object = ObjectOf(UnitNativesWord(call, 0));
+    auto* part = ScriptHandles().ToObjectAs<CWorldPlayer>(UnitNativesWord(call, 1));
     // An object that is not active has no owner to change: reported like a missing one.
     CActive* active = ActiveOf(object);
     if (active == nullptr || part == nullptr) {
-        ScriptErrorP("ChangePlayer", Word(call, 0), Word(call, 1));
+        ScriptErrorP("ChangePlayer", UnitNativesWord(call, 0), UnitNativesWord(call, 1));
         return 0;
     }
     if (IsKindOf(active->GetClassId(), kUnitKeepsOwnerKind))
@@ -113,10 +113,10 @@ uint32_t NativeChangePlayer(const SScriptNativeCall& call)
 
 uint32_t NativeRepaint(const SScriptNativeCall& call)
 {
-    CActive* active = ActiveOf(ObjectOf(Word(call, 0)));
-    auto* part = ScriptHandles().ToObjectAs<CWorldPlayer>(Word(call, 1));
+    CActive* active = ActiveOf(ObjectOf(UnitNativesWord(call, 0)));
+    auto* part = ScriptHandles().ToObjectAs<CWorldPlayer>(UnitNativesWord(call, 1));
     if (active == nullptr || part == nullptr) {
-        ScriptErrorP("Repaint", Word(call, 0), Word(call, 1));
+        ScriptErrorP("Repaint", UnitNativesWord(call, 0), UnitNativesWord(call, 1));
         return 0;
     }
     active->Repaint(static_cast<uint8_t>(LowestSideIndex(part->sideMask)));

@@ -694,7 +694,7 @@ void BindBuilder()
     BindScriptNative(281, [](Call c) { return Commanding(c, k, [](CScriptedActive& u) { u.SetCommand(25); }); });
 }
 
-const bool kBound = [] {
+const bool kVehicleClassNativesBound = [] {
     BindHarvester();
     BindCarrier();
     BindLoader();

@@ -9,7 +9,7 @@
 
 namespace {
 
-int32_t Arg(const SScriptNativeCall& call, uint32_t i)
+int32_t WeatherNativesArg(const SScriptNativeCall& call, uint32_t i)
 {
     return 1 + i < call.argCount ? static_cast<int32_t>(call.args[1 + i]) : 0;
 }
@@ -48,7 +48,7 @@ CWorld* MissionWorld(const SScriptNativeCall& call, uint32_t count)
     }
     int32_t a[9];
     for (uint32_t i = 0; i < 9; ++i)
-        a[i] = Arg(call, i);
+        a[i] = WeatherNativesArg(call, i);
     switch (count) {
     case 3:
         ScriptErrorIII(name, 0, a[0], a[1], a[2]);
@@ -72,30 +72,30 @@ CWorld* MissionWorld(const SScriptNativeCall& call, uint32_t count)
 // A strike or a meteor off the world has no cell to hit: reported, nothing happens.
 bool OnWorld(const SScriptNativeCall& call, const CWorld& world, const char* name)
 {
-    if (world.Contains(Arg(call, 0), Arg(call, 1)))
+    if (world.Contains(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1)))
         return true;
-    ScriptErrorIII(name, call.args[0], Arg(call, 0), Arg(call, 1), Arg(call, 2));
+    ScriptErrorIII(name, call.args[0], WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2));
     return false;
 }
 
 uint32_t NativeMeteor(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 3); world && OnWorld(call, *world, "Meteor"))
-        world->Meteor(Arg(call, 0), Arg(call, 1), Arg(call, 2));
+        world->Meteor(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2));
     return 0;
 }
 
 uint32_t NativeLighting(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 3); world && OnWorld(call, *world, "Lighting"))
-        world->Lightning(Arg(call, 0), Arg(call, 1), Arg(call, 2));
+        world->Lightning(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2));
     return 0;
 }
 
 uint32_t NativeWind(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 5))
-        world->Wind(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4));
+        world->Wind(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2), WeatherNativesArg(call, 3), WeatherNativesArg(call, 4));
     return 0;
 }
 
@@ -103,30 +103,30 @@ uint32_t NativeWind(const SScriptNativeCall& call)
 uint32_t NativeMeteorRain(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 8))
-        world->MeteorRain(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5),
-                          Arg(call, 6), Arg(call, 7), -1, -1);
+        world->MeteorRain(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2), WeatherNativesArg(call, 3), WeatherNativesArg(call, 4), WeatherNativesArg(call, 5),
+                          WeatherNativesArg(call, 6), WeatherNativesArg(call, 7), -1, -1);
     return 0;
 }
 
 uint32_t NativeStorm(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 9))
-        world->Storm(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5), Arg(call, 6),
-                     Arg(call, 7), Arg(call, 8));
+        world->Storm(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2), WeatherNativesArg(call, 3), WeatherNativesArg(call, 4), WeatherNativesArg(call, 5), WeatherNativesArg(call, 6),
+                     WeatherNativesArg(call, 7), WeatherNativesArg(call, 8));
     return 0;
 }
 
 uint32_t NativeSnow(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 7))
-        world->Snow(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5), Arg(call, 6));
+        world->Snow(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2), WeatherNativesArg(call, 3), WeatherNativesArg(call, 4), WeatherNativesArg(call, 5), WeatherNativesArg(call, 6));
     return 0;
 }
 
 uint32_t NativeRain(const SScriptNativeCall& call)
 {
     if (CWorld* world = MissionWorld(call, 7))
-        world->Rain(Arg(call, 0), Arg(call, 1), Arg(call, 2), Arg(call, 3), Arg(call, 4), Arg(call, 5), Arg(call, 6));
+        world->Rain(WeatherNativesArg(call, 0), WeatherNativesArg(call, 1), WeatherNativesArg(call, 2), WeatherNativesArg(call, 3), WeatherNativesArg(call, 4), WeatherNativesArg(call, 5), WeatherNativesArg(call, 6));
     return 0;
 }
 

@@ -10,31 +10,31 @@ namespace {
 // A slot's request for blocks lists at most this many numbers: the gap it asks about comes from the client.
 constexpr int32_t kMaxMissingPerSlot = 64;
 
-CNetSession& S()
+CNetSession& NetHostS()
 {
     return *NetSession();
 }
 
-uint32_t Flags()
+uint32_t NetHostFlags()
 {
     return NetSessionFlags.load();
 }
 
 void StartClock()
 {
-    S().hooks.setClock(true);
+    NetHostS().hooks.setClock(true);
 }
 
 // Frees complete entries; while holding, once nothing is incomplete, shows a waiting script message and lets the
 // clock go unless paused.
 void DropCompleteEntries()
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     s.turns.erase(std::remove_if(s.turns.begin(), s.turns.end(), [](const NetTurnEntry& e) { return e.confirmed == 0xFFFF; }),
                   s.turns.end());
-    if ((Flags() & kNetTurnLimit) && NetAllConfirmed()) {
+    if ((NetHostFlags() & kNetTurnLimit) && NetAllConfirmed()) {
         NetShowScriptMessageIfDue();
-        if (!(Flags() & kNetPaused)) {
+        if (!(NetHostFlags() & kNetPaused)) {
             NetSessionFlags.fetch_and(~kNetSync);
             StartClock();
         }
@@ -43,7 +43,7 @@ void DropCompleteEntries()
 
 int32_t OldestHeldTurn()
 {
-    for (const NetTurnEntry& e : S().turns)
+    for (const NetTurnEntry& e : NetHostS().turns)
         if (e.confirmed != 0xFFFF)
             return NetEntryNumber(e.turn);
     return 0;
@@ -52,7 +52,7 @@ int32_t OldestHeldTurn()
 // The numbers a slot's block list lacks, from its next expected number on.
 std::vector<int32_t> MissingBlocks(int32_t slot)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     std::vector<int32_t> missing;
     int32_t expected = s.slots[slot];
     if (expected <= 0)
@@ -71,7 +71,7 @@ std::vector<int32_t> MissingBlocks(int32_t slot)
 
 void OnCommandBlock(int32_t k, NetReader& in, uint8_t slot)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     std::vector<std::vector<uint8_t>> records;
     while (in.Left() > 0) {
         const int32_t length = in.I32();
@@ -110,7 +110,7 @@ void OnCommandBlock(int32_t k, NetReader& in, uint8_t slot)
 
 void OnResendRequest(NetReader& in)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     std::vector<int32_t> wanted;
     while (in.Left() >= 4)
         wanted.push_back(in.I32());
@@ -130,12 +130,12 @@ void OnResendRequest(NetReader& in)
 
 void OnProgress(int32_t lastRun, int32_t lastSequence, uint8_t slot)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     for (NetTurnEntry& e : s.turns)
         if (NetEntryNumber(e.turn) <= lastRun)
             e.confirmed = uint16_t(e.confirmed | (1u << slot));
     DropCompleteEntries();
-    if (s.turns.empty() && !(Flags() & kNetPaused) && !s.hooks.clockRuns())
+    if (s.turns.empty() && !(NetHostFlags() & kNetPaused) && !s.hooks.clockRuns())
         StartClock();
     const int32_t expected = s.slots[slot];
     if (expected != kNetUnnumbered && expected > 0 && lastSequence >= expected) {
@@ -154,18 +154,18 @@ void OnProgress(int32_t lastRun, int32_t lastSequence, uint8_t slot)
 
 void OnPauseControl(uint8_t pause)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     if (pause == 1) {
         NetSessionFlags.fetch_or(kNetPaused);
         return;
     }
-    if (!(Flags() & kNetPaused))
+    if (!(NetHostFlags() & kNetPaused))
         return;
     NetSessionFlags.fetch_and(~kNetPauseBits);
     const bool complete = NetAllConfirmed();
     if (complete)
         NetShowScriptMessageIfDue();
-    if (!(Flags() & kNetTurnLimit) && complete) {
+    if (!(NetHostFlags() & kNetTurnLimit) && complete) {
         NetSessionFlags.fetch_and(~kNetSync);
         s.hooks.restartTickTiming();
         StartClock();
@@ -179,7 +179,7 @@ void OnPauseControl(uint8_t pause)
 
 int32_t NetHostOnSystemMessage(const uint8_t* message, uint32_t size)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     plat::NetSystemMessage m;
     if (!plat::DecodeSystemMessage(message, size, m))
         return 0;
@@ -190,7 +190,7 @@ int32_t NetHostOnSystemMessage(const uint8_t* message, uint32_t size)
             s.players.erase(s.players.begin() + i);
             s.playerTableChanged = 1;
         }
-        if ((Flags() & kNetGameRunning) && slot < 16)
+        if ((NetHostFlags() & kNetGameRunning) && slot < 16)
             NetHostOnTimeout(slot);
         if (m.player == s.ownId && s.hooks.leaveGame)
             s.hooks.leaveGame();
@@ -202,7 +202,7 @@ int32_t NetHostOnSystemMessage(const uint8_t* message, uint32_t size)
 
 int32_t NetHostOnPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId sender)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     const uint8_t slot = NetSlotOf(sender);
     NetReader in(body, size);
     const int32_t kind = in.I32();
@@ -239,7 +239,7 @@ int32_t NetHostOnPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId s
             NetSessionFlags.fetch_or(kNetSync);
         } else if (sub == kNetCtlPause && in.Left() == 1) {
             OnPauseControl(in.U8());
-        } else if (sub == kNetCtlTurnData && in.Ok() && (Flags() & kNetAwaitTurnData) &&
+        } else if (sub == kNetCtlTurnData && in.Ok() && (NetHostFlags() & kNetAwaitTurnData) &&
                    s.slots[slot] == kNetUnnumbered) {
             NetMergeTurnData(body + 8, size - 8, slot);
         } else {
@@ -256,8 +256,8 @@ int32_t NetHostOnPlayerMessage(const uint8_t* body, uint32_t size, plat::NetId s
 
 int32_t NetHostBuildPacket(std::vector<uint8_t>& buffer, int32_t& used)
 {
-    CNetSession& s = S();
-    const uint32_t flags = Flags();
+    CNetSession& s = NetHostS();
+    const uint32_t flags = NetHostFlags();
     // What must go in any case: unsent turns, the turn limit, the requests.
     int32_t size = 0;
     for (size_t i = 0; i < s.turns.size();) {
@@ -343,7 +343,7 @@ int32_t NetHostBuildPacket(std::vector<uint8_t>& buffer, int32_t& used)
 
 int32_t NetHostCloseTurn()
 {
-    CNetSession& s = S();
+    CNetSession& s = NetHostS();
     const bool held = std::any_of(s.turns.begin(), s.turns.end(),
                                   [&](const NetTurnEntry& e) { return NetEntryNumber(e.turn) == s.currentTurn; });
     if (held) {
@@ -388,7 +388,7 @@ int32_t NetHostCloseTurn()
         ++s.nextSequence;
         s.turns.push_back(std::move(t));
     }
-    if ((Flags() & (kNetTurnLimit | kNetSync)) == kNetTurnLimit) {
+    if ((NetHostFlags() & (kNetTurnLimit | kNetSync)) == kNetTurnLimit) {
         const int32_t oldest = OldestHeldTurn();
         if (oldest == 0 || s.currentTurn - oldest <= s.turnsAhead) {
             NetSessionFlags.fetch_and(~kNetTurnLimit);
@@ -396,11 +396,11 @@ int32_t NetHostCloseTurn()
         }
     }
     ++s.currentTurn;
-    if (Flags() & kNetPauseAtTurn) {
+    if (NetHostFlags() & kNetPauseAtTurn) {
         NetSessionFlags.fetch_and(~kNetPauseAtTurn);
         s.hooks.cancelMode();
     }
-    if (Flags() & kNetScriptMessage) {
+    if (NetHostFlags() & kNetScriptMessage) {
         NetSessionFlags.fetch_or(kNetTurnLimit);
         s.waitStart = s.lastContact = NetFileTimeNow();
     }
@@ -409,8 +409,8 @@ int32_t NetHostCloseTurn()
 
 int32_t NetHostRunTurn()
 {
-    CNetSession& s = S();
-    if (s.waitByte != 255 && !(Flags() & kNetTurnLimit)) {
+    CNetSession& s = NetHostS();
+    if (s.waitByte != 255 && !(NetHostFlags() & kNetTurnLimit)) {
         s.waitByte = 255;
         NetShowWaitState();
     }
@@ -427,7 +427,7 @@ int32_t NetHostRunTurn()
     ++s.runPosition;
     if (!s.announced && s.runPosition > s.settings.onlineAnnounceDelay / std::max(s.settings.ticksPerTurn, 1)) {
         s.announced = true;
-        if (Flags() & kNetOnlineGame)
+        if (NetHostFlags() & kNetOnlineGame)
             NetSessionFlags.fetch_or(kNetOnlineAnnounced);
     }
     return 1;
@@ -435,8 +435,8 @@ int32_t NetHostRunTurn()
 
 int32_t NetHostOnTick()
 {
-    CNetSession& s = S();
-    const uint32_t flags = Flags();
+    CNetSession& s = NetHostS();
+    const uint32_t flags = NetHostFlags();
     if (s.ticksLeft <= 1 && !(flags & kNetTurnLimit)) {
         const int32_t oldest = OldestHeldTurn();
         if ((flags & kNetSync) || (oldest != 0 && s.currentTurn - oldest > s.turnsAhead)) {
@@ -460,8 +460,8 @@ int32_t NetHostOnTick()
                 s.messageEvent->Set();
         }
     }
-    if (s.ticksLeft == 2 && (Flags() & (kNetTurnLimit | kNetPaused))) {
-        if (NetAllConfirmed() && !(Flags() & kNetPaused)) {
+    if (s.ticksLeft == 2 && (NetHostFlags() & (kNetTurnLimit | kNetPaused))) {
+        if (NetAllConfirmed() && !(NetHostFlags() & kNetPaused)) {
             NetSessionFlags.fetch_and(~kNetSync);
         } else {
             s.hooks.setClock(false);
@@ -469,7 +469,7 @@ int32_t NetHostOnTick()
         }
         NetShowScriptMessageIfDue();
     }
-    if (s.ticksLeft == 2 && (Flags() & kNetMigration) && s.hooks.clockRuns()) {
+    if (s.ticksLeft == 2 && (NetHostFlags() & kNetMigration) && s.hooks.clockRuns()) {
         const bool held = std::any_of(s.turns.begin(), s.turns.end(),
                                       [&](const NetTurnEntry& e) { return NetEntryNumber(e.turn) == s.currentTurn; });
         if (!held)
@@ -480,8 +480,8 @@ int32_t NetHostOnTick()
 
 int32_t NetHostOnTimeout(int32_t slot)
 {
-    CNetSession& s = S();
-    if ((Flags() & kNetStateBits) != 0xC)
+    CNetSession& s = NetHostS();
+    if ((NetHostFlags() & kNetStateBits) != 0xC)
         return 1;
     int32_t result = 1;
     for (;;) {
@@ -489,7 +489,7 @@ int32_t NetHostOnTimeout(int32_t slot)
         const uint64_t now = NetFileTimeNow();
         if (slot != 255) {
             chosen = slot >= 0 && slot < 16 ? slot : -1;
-        } else if (Flags() & kNetMigration) {
+        } else if (NetHostFlags() & kNetMigration) {
             if (now - s.lastContact > uint64_t(s.settings.dropDelayMs) * 10000)
                 for (int32_t c = 0; c < 16 && chosen < 0; ++c)
                     if (s.slots[c] == kNetUnnumbered)
@@ -505,12 +505,12 @@ int32_t NetHostOnTimeout(int32_t slot)
             for (int32_t c = 0; first && c < 16 && awaited < 0; ++c)
                 if (!(first->confirmed & (1u << c)))
                     awaited = c;
-            if (awaited >= 0 && (Flags() & kNetTurnLimit) && s.currentTurn > 1 && s.waitByte != awaited) {
+            if (awaited >= 0 && (NetHostFlags() & kNetTurnLimit) && s.currentTurn > 1 && s.waitByte != awaited) {
                 s.waitByte = uint8_t(awaited);
                 NetShowWaitState();
             }
             const uint32_t wait = s.currentTurn <= 1 ? s.settings.firstTurnWaitMs : s.settings.dropDelayMs;
-            if (awaited >= 0 && (Flags() & kNetTurnLimit) && now - s.lastContact > uint64_t(wait) * 10000)
+            if (awaited >= 0 && (NetHostFlags() & kNetTurnLimit) && now - s.lastContact > uint64_t(wait) * 10000)
                 chosen = awaited;
         }
         if (chosen < 0)
@@ -520,11 +520,11 @@ int32_t NetHostOnTimeout(int32_t slot)
             e.confirmed = uint16_t(e.confirmed | (1u << chosen));
         s.turns.erase(std::remove_if(s.turns.begin(), s.turns.end(), [](const NetTurnEntry& e) { return e.confirmed == 0xFFFF; }),
                       s.turns.end());
-        if (s.turns.empty() && (Flags() & kNetTurnLimit) && !(Flags() & kNetPaused)) {
+        if (s.turns.empty() && (NetHostFlags() & kNetTurnLimit) && !(NetHostFlags() & kNetPaused)) {
             NetSessionFlags.fetch_and(~kNetSync);
             StartClock();
         }
-        if (Flags() & kNetAwaitTurnData)
+        if (NetHostFlags() & kNetAwaitTurnData)
             s.slots[chosen] = 0;
         s.absentSlots = uint16_t(s.absentSlots | (1u << chosen));
         if (s.hooks.queuePlayerLeft)
@@ -546,7 +546,7 @@ int32_t NetHostOnTimeout(int32_t slot)
         if (slot != 255)
             break;
     }
-    if (Flags() & kNetAwaitTurnData) {
+    if (NetHostFlags() & kNetAwaitTurnData) {
         bool unknown = false;
         for (int32_t c = 0; c < 16; ++c)
             unknown |= s.slots[c] == kNetUnnumbered;

@@ -9,12 +9,12 @@
 
 namespace {
 
-CNetSession& S()
+CNetSession& NetMigrationS()
 {
     return *NetSession();
 }
 
-uint32_t Flags()
+uint32_t NetMigrationFlags()
 {
     return NetSessionFlags.load();
 }
@@ -22,7 +22,7 @@ uint32_t Flags()
 // The first turn this machine decides or hands over itself.
 int32_t FirstOpenTurn()
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     return s.ticksLeft > 1 || !s.hooks.clockRuns() ? s.currentTurn : s.currentTurn + 1;
 }
 
@@ -30,7 +30,7 @@ int32_t FirstOpenTurn()
 // commands go back into the pending list by block number, the others are dropped.
 void TakeBackTurns(size_t fromIndex, int32_t fromTurn)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     const uint8_t local = NetLocalSlot();
     std::vector<NetTurnEntry> mine;
     std::vector<NetTurnEntry> kept;
@@ -78,13 +78,13 @@ void TakeBackTurns(size_t fromIndex, int32_t fromTurn)
 
 int32_t FirstPendingNumber()
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     return s.pending.empty() ? s.nextSequence : s.pending.front().turn;
 }
 
 bool TurnHolds(int32_t slot, int32_t sequence)
 {
-    for (const NetTurnEntry& e : S().turns)
+    for (const NetTurnEntry& e : NetMigrationS().turns)
         if ((e.slot & 0x0F) == slot && e.sequence == sequence && !e.bytes.empty())
             return true;
     return false;
@@ -92,14 +92,14 @@ bool TurnHolds(int32_t slot, int32_t sequence)
 
 void SendToAll(const std::vector<uint8_t>& packet, int32_t used, plat::NetId to)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     if (s.play && used > 0)
         s.play->SendEx(s.ownId, to, plat::kNetSendGuaranteed, packet.data(), uint32_t(used), 0, 0, nullptr);
 }
 
 void FinishMigration()
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     std::vector<uint8_t> packet;
     int32_t used = 0;
     NetMessage out(packet, used);
@@ -112,7 +112,7 @@ void FinishMigration()
     s.lastContact = NetFileTimeNow();
     s.waitByte = 255;
     NetShowWaitState();
-    if (!(Flags() & kNetPaused))
+    if (!(NetMigrationFlags() & kNetPaused))
         s.hooks.setClock(true);
 }
 
@@ -120,9 +120,9 @@ void FinishMigration()
 
 int32_t NetBecomeHost()
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     NetInstallRoleHandlers(NetHostHandlers());
-    NetSessionFlags = (Flags() & ~(kNetStateBits | kNetTurnLimit | kNetLimitReached)) | 0xCu | kNetMigration;
+    NetSessionFlags = (NetMigrationFlags() & ~(kNetStateBits | kNetTurnLimit | kNetLimitReached)) | 0xCu | kNetMigration;
     s.hostGone = false;
     s.hostClaim = 0;
     NetShowWaitState();
@@ -171,7 +171,7 @@ int32_t NetBecomeHost()
 
 int32_t NetSendTurnData(int32_t turn)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     s.lastContact = NetFileTimeNow();
     const int32_t own = FirstOpenTurn();
     const size_t runIndex = size_t(std::clamp<int32_t>(s.runPosition, 0, int32_t(s.turns.size())));
@@ -208,7 +208,7 @@ int32_t NetSendTurnData(int32_t turn)
 
 int32_t NetMergeTurnData(const uint8_t* data, uint32_t size, int32_t slot)
 {
-    CNetSession& s = S();
+    CNetSession& s = NetMigrationS();
     if (slot < 0 || slot >= 16)
         return 0;
     NetReader in(data, size);

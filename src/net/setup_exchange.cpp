@@ -30,7 +30,7 @@ template <class Write> std::vector<uint8_t> WriteZlibBlock(Write write)
     return bytes;
 }
 
-void WriteGuid(CStream& out, const plat::Guid& guid)
+void SetupExchangeWriteGuid(CStream& out, const plat::Guid& guid)
 {
     uint8_t bytes[16];
     guid.ToBytes(bytes);
@@ -131,7 +131,7 @@ std::vector<uint8_t> WriteSetupRequest(const SetupRequest& request)
             out.WriteU8(request.race);
             break;
         case kSetupRequestFile:
-            WriteGuid(out, request.guid);
+            SetupExchangeWriteGuid(out, request.guid);
             out.WriteI32(request.fileKind);
             break;
         case kSetupRequestReceive:
@@ -143,7 +143,7 @@ std::vector<uint8_t> WriteSetupRequest(const SetupRequest& request)
             const size_t count = std::min(request.guids.size(), size_t(kSetupMaxBannerGuids));
             out.WriteI32(int32_t(count));
             for (size_t i = 0; i < count; ++i)
-                WriteGuid(out, request.guids[i]);
+                SetupExchangeWriteGuid(out, request.guids[i]);
             break;
         }
         default:
@@ -216,7 +216,7 @@ std::vector<uint8_t> WriteSetupPublication(const SetupPublication& publication)
                 WriteName(out, op.name);
                 break;
             case kSetupOpWantBanner:
-                WriteGuid(out, op.guid);
+                SetupExchangeWriteGuid(out, op.guid);
                 break;
             case kSetupOpSendData:
                 out.WriteI32(op.transferId);
@@ -224,7 +224,7 @@ std::vector<uint8_t> WriteSetupPublication(const SetupPublication& publication)
             case kSetupOpSendAgain:
                 out.WriteI32(op.transferId);
                 out.WriteI32(op.kind);
-                WriteGuid(out, op.guid);
+                SetupExchangeWriteGuid(out, op.guid);
                 WriteName(out, op.name);
                 break;
             default:

@@ -16,7 +16,7 @@ constexpr uint8_t kReadyBanners = 0x1;
 constexpr uint8_t kReadyFiles = 0x2;
 constexpr uint8_t kReadyAnswered = 0x4;
 
-bool Listed(const std::vector<plat::Guid>& list, const plat::Guid& guid)
+bool SetupHostExchangeListed(const std::vector<plat::Guid>& list, const plat::Guid& guid)
 {
     return std::find(list.begin(), list.end(), guid) != list.end();
 }
@@ -159,7 +159,7 @@ void GameSetupState::BuildGameInfo(MultiplayerGameInfo& record, CDialog* dialog)
     for (const BannerOffer& offer : bannerOffers)
         if (offer.done)
             for (const plat::Guid& guid : offer.guids)
-                if (record.guids.size() < size_t(kSetupMaxGuids) && !Listed(record.guids, guid))
+                if (record.guids.size() < size_t(kSetupMaxGuids) && !SetupHostExchangeListed(record.guids, guid))
                     record.guids.push_back(guid);
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kSetupRetryLimit = 3;
 
-bool Receives(const SetupTransfer& t)
+bool SetupMissingFilesReceives(const SetupTransfer& t)
 {
     return (t.flags & kSetupTransferReceives) != 0;
 }
@@ -97,7 +97,7 @@ int32_t GameSetupState::BeginDownloads(CDialog* dialog, int32_t transferId, int3
     if (transferId <= 0)
         return 1;
     for (SetupTransfer& t : transfers) {
-        if (!Receives(t))
+        if (!SetupMissingFilesReceives(t))
             continue;
         if (t.step == 0 && t.transferId == 0) {
             // The host names the file; only a plain name is taken, and it never reaches outside the received
@@ -152,7 +152,7 @@ int32_t GameSetupState::ReadTransferOps(CDialog* dialog, const std::vector<Setup
             break;
         case kSetupOpSendAgain: {
             auto t = std::find_if(transfers.begin(), transfers.end(), [&](const SetupTransfer& r) {
-                return Receives(r) && r.guid == op.guid && (r.step == 1 || r.step == 2);
+                return SetupMissingFilesReceives(r) && r.guid == op.guid && (r.step == 1 || r.step == 2);
             });
             if (t != transfers.end()) {
                 NetCancelTransfer(t->transferId, plat::NetId(t->peer));
@@ -226,7 +226,7 @@ int32_t GameSetupState::ReadTransferOps(CDialog* dialog, const std::vector<Setup
     for (SetupTransfer& t : transfers) {
         SetupRequest request;
         int32_t kind = 0;
-        if (Receives(t) && t.step == 0) {
+        if (SetupMissingFilesReceives(t) && t.step == 0) {
             kind = kSetupRequestFile;
             request.guid = t.guid;
             request.fileKind = t.flags & 0x1F;
@@ -246,7 +246,7 @@ int32_t GameSetupState::ReadTransferOps(CDialog* dialog, const std::vector<Setup
 int32_t GameSetupState::CancelDownloads(CDialog* dialog, int32_t notify)
 {
     for (auto it = transfers.begin(); it != transfers.end();) {
-        if (Receives(*it)) {
+        if (SetupMissingFilesReceives(*it)) {
             if (it->transferId > 0)
                 NetCancelTransfer(it->transferId, plat::NetId(it->peer));
             it = transfers.erase(it);
@@ -279,7 +279,7 @@ int32_t GameSetupState::CompareReceivedSetup(CDialog* dialog, const MultiplayerG
         // A download of a file the host no longer uses is of no use.
         const auto stale = std::find_if(transfers.begin(), transfers.end(), [&](const SetupTransfer& t) {
             const int32_t kind = t.flags & 0x1F;
-            return Receives(t) && (((changes & kSetupTypeChanged) && kind == kSetupFileGameType) ||
+            return SetupMissingFilesReceives(t) && (((changes & kSetupTypeChanged) && kind == kSetupFileGameType) ||
                                    ((changes & kSetupLevelChanged) &&
                                     (kind == kSetupFileMission || kind == kSetupFileLand)));
         });

@@ -13,7 +13,7 @@ constexpr int kReachFromWord = 19;
 constexpr int kReachToWord = 20;
 constexpr int kLiftFromWord = 21;
 constexpr int kLiftToWord = 22;
-constexpr int kActionFrame = 2; // the third animation byte
+constexpr int kHoldEquipmentActionFrame = 2; // the third animation byte
 
 int32_t RecordWord(const CRecordField* record, int n)
 {
@@ -31,7 +31,7 @@ int32_t CHoldEquipment::FrameCount() const
 void CHoldEquipment::SetFrame(int32_t frame)
 {
     if (frame >= 0 && frame < FrameCount())
-        animation[kActionFrame] = uint8_t(frame);
+        animation[kHoldEquipmentActionFrame] = uint8_t(frame);
 }
 
 void CHoldEquipment::StartPickUp()
@@ -52,9 +52,9 @@ int32_t CHoldEquipment::AdvanceFrame()
     if (liftCounter < 1)
         return 0;
     --liftCounter;
-    const int32_t next = animation[kActionFrame] + 1;
+    const int32_t next = animation[kHoldEquipmentActionFrame] + 1;
     if (next < FrameCount())
-        animation[kActionFrame] = uint8_t(next);
+        animation[kHoldEquipmentActionFrame] = uint8_t(next);
     return 1;
 }
 
@@ -76,9 +76,9 @@ int32_t CHoldEquipment::RewindFrame()
     if (liftCounter < 1)
         return 0;
     --liftCounter;
-    const int32_t previous = animation[kActionFrame] - 1;
+    const int32_t previous = animation[kHoldEquipmentActionFrame] - 1;
     if (previous >= 0 && previous < FrameCount())
-        animation[kActionFrame] = uint8_t(previous);
+        animation[kHoldEquipmentActionFrame] = uint8_t(previous);
     return 1;
 }
 

@@ -25,10 +25,10 @@ constexpr int32_t kWarnTargetOffset = 104;
 constexpr int32_t kSpeedOffset = 108;
 constexpr int32_t kDurationOffset = 112;
 constexpr int32_t kRangeBonusOffset = 116;
-constexpr int32_t kDamageFlagsOffset = 128;
+constexpr int32_t kMissileDamageFlagsOffset = 128;
 constexpr int32_t kDamageBonusOffset = 132;
 
-int32_t Nearest(float value)
+int32_t MissileNearest(float value)
 {
     return int32_t(std::lrintf(value));
 }
@@ -262,7 +262,7 @@ void CMissile::LaunchAtPoint(const CPoint3& point)
                 if (auto* mapWatcher = dynamic_cast<CMapObject*>(watcher))
                     mapWatcher->SetVisibilityMask(uint16_t(mapWatcher->visibilityMask | GetVisibilityMask()));
                 int32_t shielded = 0;
-                watcher->Hit(this, aimPoint, -1, damage, RecordWord(kDamageFlagsOffset), &shielded, 1);
+                watcher->Hit(this, aimPoint, -1, damage, RecordWord(kMissileDamageFlagsOffset), &shielded, 1);
             }
         }
         ReleaseRef(watcher);
@@ -357,8 +357,8 @@ void CMissile::AimAtObject(CGameObject* object, const CPoint3& reference, uint8_
     }
     const uint8_t a = DirectionByte(int32_t(aimPoint.x) - position.x, int32_t(aimPoint.y) - position.y);
     distance = 128;
-    aimPoint.x = uint16_t(aimPoint.x - Nearest(SinTable[a] * 128.0f));
-    aimPoint.y = uint16_t(aimPoint.y + Nearest(CosTable[a] * 128.0f));
+    aimPoint.x = uint16_t(aimPoint.x - MissileNearest(SinTable[a] * 128.0f));
+    aimPoint.y = uint16_t(aimPoint.y + MissileNearest(CosTable[a] * 128.0f));
     mode = 2;
 }
 
@@ -387,8 +387,8 @@ void CMissile::UpdateAim()
     } else if (mode == 2) {
         const uint8_t a = DirectionByte(int32_t(p.x) - position.x, int32_t(p.y) - position.y);
         aimPoint = p;
-        aimPoint.x = uint16_t(p.x - Nearest(SinTable[a] * float(distance)));
-        aimPoint.y = uint16_t(p.y + Nearest(CosTable[a] * float(distance)));
+        aimPoint.x = uint16_t(p.x - MissileNearest(SinTable[a] * float(distance)));
+        aimPoint.y = uint16_t(p.y + MissileNearest(CosTable[a] * float(distance)));
     }
 }
 

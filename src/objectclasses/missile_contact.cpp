@@ -18,7 +18,7 @@ constexpr int32_t kNearHeight = 96;
 constexpr int32_t kReach = 127;
 constexpr int kPassiveBridgeWord = 21; // byte 84: bits 0x100 and 0x200 mark bridge pieces and their kin
 
-bool IsAirborneFlyer(CGameObject& object)
+bool MissileContactIsAirborneFlyer(CGameObject& object)
 {
     return object.IsAirborne() != 0 && object.IsAirborneAndIdle() == 0;
 }
@@ -34,7 +34,7 @@ bool CoversCell(CMapObject& object, int32_t x, int32_t y, int32_t layer)
 CMapObject* Candidate(CGameObject* entry, int32_t x, int32_t y, int32_t layer)
 {
     auto* object = dynamic_cast<CMapObject*>(entry->GetCarrier());
-    if (!object || object->IsDestructible() != 1 || IsAirborneFlyer(*object) || !CoversCell(*object, x, y, layer))
+    if (!object || object->IsDestructible() != 1 || MissileContactIsAirborneFlyer(*object) || !CoversCell(*object, x, y, layer))
         return nullptr;
     return object;
 }
@@ -116,7 +116,7 @@ int32_t Contact(const CPoint3& point, CGameObject*& found, CGameObject* target, 
                 }
                 return true;
             }
-            if (object == owner || !IsAirborneFlyer(*object))
+            if (object == owner || !MissileContactIsAirborneFlyer(*object))
                 return true;
             object->GetPointPosition(0, part);
             if (!WithinReach(part, point))

@@ -16,25 +16,25 @@
 
 namespace {
 
-constexpr int32_t kSpeedOffset = 108;
+constexpr int32_t kMissileFlightSpeedOffset = 108;
 constexpr int32_t kAreaWaveOffset = 120;
 constexpr int32_t kBallisticPitch = 44;
 constexpr int32_t kClimbSteps = 30;
 constexpr int32_t kCeilingLimit = 0x1F00;
 
-int32_t Nearest(float value)
+int32_t MissileFlightNearest(float value)
 {
     return int32_t(std::lrintf(value));
 }
 
 int32_t Sin(uint8_t angle, int32_t value)
 {
-    return Nearest(SinTable[angle] * float(value));
+    return MissileFlightNearest(SinTable[angle] * float(value));
 }
 
 int32_t Cos(uint8_t angle, int32_t value)
 {
-    return Nearest(CosTable[angle] * float(value));
+    return MissileFlightNearest(CosTable[angle] * float(value));
 }
 
 int32_t Height(uint16_t z)
@@ -300,7 +300,7 @@ void CMissile::BeginSkim()
 
 void CMissile::BeginVerticalLaunch()
 {
-    const int32_t speed = RecordWord(kSpeedOffset);
+    const int32_t speed = RecordWord(kMissileFlightSpeedOffset);
     const int32_t height = Height(position.z);
     orientation[0] = DirectionByte(int32_t(aimPoint.x) - position.x, int32_t(aimPoint.y) - position.y);
     uint8_t pitch = orientation[1];
@@ -310,7 +310,7 @@ void CMissile::BeginVerticalLaunch()
     if (pitch < 64) {
         const int32_t h = ApproxDistance2(int32_t(aimPoint.x) - position.x, int32_t(aimPoint.y) - position.y) - 256;
         const int32_t rise = ceiling - height;
-        if (h < Nearest(float(rise) / TanTable[pitch])) {
+        if (h < MissileFlightNearest(float(rise) / TanTable[pitch])) {
             // A target within a cell (h <= 0), or a launch already at the ceiling, goes straight up.
             const int32_t corrected = h <= 0 || rise <= 0 ? 64 : ElevationByte(rise, h);
             pitch = uint8_t(corrected);
@@ -521,7 +521,7 @@ void CMissile::UpdateSkim()
         return;
     }
     const int32_t surface = GetCellImpactHeight(cx, cy, 0);
-    const int32_t speed = RecordWord(kSpeedOffset);
+    const int32_t speed = RecordWord(kMissileFlightSpeedOffset);
     if (speed + surface <= int32_t(next.z)) {
         MoveTo(next, orientation);
         return;
@@ -532,7 +532,7 @@ void CMissile::UpdateSkim()
 
 void CMissile::UpdateDrop()
 {
-    const int32_t speed = RecordWord(kSpeedOffset);
+    const int32_t speed = RecordWord(kMissileFlightSpeedOffset);
     const uint16_t z = ClampZ(int32_t(position.z) - speed);
     const int32_t surface = GetCellImpactHeight(position.x >> 8, position.y >> 8, z >> 13);
     if (Height(z) < surface) {
@@ -549,7 +549,7 @@ void CMissile::UpdateBurst()
 
 void CMissile::UpdateBallistic()
 {
-    const int32_t speed = RecordWord(kSpeedOffset);
+    const int32_t speed = RecordWord(kMissileFlightSpeedOffset);
     switch (mode) {
     case 4: {
         if (held)
@@ -572,7 +572,7 @@ void CMissile::UpdateBallistic()
         const int32_t ddx = int32_t(aimPoint.x) - position.x;
         const int32_t ddy = int32_t(aimPoint.y) - position.y;
         const int32_t h = ApproxDistance2(ddx, ddy);
-        const int32_t v = Nearest(float(Height(position.z) - Height(aimPoint.z)) / TanTable[kBallisticPitch]);
+        const int32_t v = MissileFlightNearest(float(Height(position.z) - Height(aimPoint.z)) / TanTable[kBallisticPitch]);
         if (v < h) {
             dropDelay = (h - v) / SpeedDivisor();
             dropPoint.x = uint16_t(position.x + int64_t(ddx) * (h - v) / h);

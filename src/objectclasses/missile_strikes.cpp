@@ -35,13 +35,13 @@
 namespace {
 
 constexpr int32_t kTrailOffset = 36;
-constexpr int32_t kWarnTargetOffset = 104;
-constexpr int32_t kDamageFlagsOffset = 128;
+constexpr int32_t kMissileStrikesWarnTargetOffset = 104;
+constexpr int32_t kMissileStrikesDamageFlagsOffset = 128;
 constexpr int32_t kImpactOffset = 140;
 constexpr int32_t kShieldMeshPoint = 45;
 constexpr int32_t kWarnedBuildingType = 17;
 
-int32_t Nearest(float value)
+int32_t MissileStrikesNearest(float value)
 {
     return int32_t(std::lrintf(value));
 }
@@ -104,7 +104,7 @@ int32_t CMissile::HitObject(CGameObject* object, const CPoint3& point)
         ReportMissileDiverted(owner, int8_t(weaponSlot), target, object);
     const int32_t part = object == target ? int32_t(targetPart) : -1;
     int32_t shielded = 0;
-    const int32_t killed = object->Hit(this, point, part, damage, RecordWord(kDamageFlagsOffset), &shielded, 1);
+    const int32_t killed = object->Hit(this, point, part, damage, RecordWord(kMissileStrikesDamageFlagsOffset), &shielded, 1);
     if (killed && owner)
         CreditKill(owner, object);
     SpawnImpactEffect(object, point, shielded);
@@ -123,11 +123,11 @@ int32_t CMissile::HitTarget(int32_t amount)
     int32_t shielded = 0;
     int32_t killed = 0;
     if (salvoIndex != 0) {
-        killed = victim->Hit(this, aimPoint, targetPart, amount, RecordWord(kDamageFlagsOffset), &shielded, 0);
+        killed = victim->Hit(this, aimPoint, targetPart, amount, RecordWord(kMissileStrikesDamageFlagsOffset), &shielded, 0);
         if (killed && owner)
             CreditKill(owner, victim);
     } else {
-        killed = victim->Hit(this, aimPoint, targetPart, amount, RecordWord(kDamageFlagsOffset), &shielded, 1);
+        killed = victim->Hit(this, aimPoint, targetPart, amount, RecordWord(kMissileStrikesDamageFlagsOffset), &shielded, 1);
         if (killed && owner)
             CreditKill(owner, victim);
         SpawnImpactEffect(victim, aimPoint, shielded);
@@ -151,7 +151,7 @@ int32_t CMissile::ExplodeAt(const CPoint3& point)
             if (auto* mapWatcher = dynamic_cast<CMapObject*>(watcher))
                 mapWatcher->SetVisibilityMask(uint16_t(mapWatcher->visibilityMask | GetVisibilityMask()));
             int32_t shielded = 0;
-            watcher->Hit(this, point, -1, damage, RecordWord(kDamageFlagsOffset), &shielded, 1);
+            watcher->Hit(this, point, -1, damage, RecordWord(kMissileStrikesDamageFlagsOffset), &shielded, 1);
         }
     }
     ReleaseRef(watcher);
@@ -241,8 +241,8 @@ void CMissile::SpawnShieldFlash(CGameObject* struck, CPoint3 point, const uint8_
     const uint8_t pitch = uint8_t(direction[1] - 64);
     if (!IsBeam(kind)) {
         const int32_t push = struck && IsKindOf(struck->GetClassId(), 0x10101) ? 48 : 32;
-        point.x = uint16_t(point.x + Nearest(SinTable[heading] * float(push)));
-        point.y = uint16_t(point.y - Nearest(CosTable[heading] * float(push)));
+        point.x = uint16_t(point.x + MissileStrikesNearest(SinTable[heading] * float(push)));
+        point.y = uint16_t(point.y - MissileStrikesNearest(CosTable[heading] * float(push)));
     }
     auto* flash = new CEffectVariant;
     if (!flash)
@@ -308,6 +308,6 @@ void CMissile::WarnDefences()
                     return true;
                 });
     }
-    if (target && RecordWord(kWarnTargetOffset) != 0)
+    if (target && RecordWord(kMissileStrikesWarnTargetOffset) != 0)
         TellMissileIncoming(target, this);
 }

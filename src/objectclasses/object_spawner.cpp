@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kFirstStageWord = 18;
 enum StageField : int32_t { kStageType = 0, kStageTick = 1, kStageAngle = 2, kStageDistance = 3 };
 
-int32_t Nearest(float value)
+int32_t ObjectSpawnerNearest(float value)
 {
     return int32_t(std::lrintf(value));
 }
@@ -91,8 +91,8 @@ CPoint3 CObjectSpawner::StagePoint(const CWorld& world, int32_t angle, int32_t d
         return origin;
     const uint8_t bearing = uint8_t(originDirection[0] + angle);
     const int32_t d = distance * 64;
-    const CPoint3 point{uint16_t(origin.x + Nearest(SinTable[bearing] * float(d))),
-                        uint16_t(origin.y - Nearest(CosTable[bearing] * float(d))), origin.z};
+    const CPoint3 point{uint16_t(origin.x + ObjectSpawnerNearest(SinTable[bearing] * float(d))),
+                        uint16_t(origin.y - ObjectSpawnerNearest(CosTable[bearing] * float(d))), origin.z};
     return world.Contains(point.x >> 8, point.y >> 8) ? point : origin;
 }
 

@@ -23,7 +23,7 @@ constexpr int kSiteKindWord = 21;
 constexpr int32_t kSiteBridgePiece = 0x100;
 constexpr int32_t kSiteJoinsNeighbours = 0x2;
 constexpr int kCostWord = 4;
-constexpr int kBuildTimeWord = 5;
+constexpr int kPassiveVariantBuildTimeWord = 5;
 constexpr int32_t kConstructionSpending = 7;
 // Below this many ticks left the rest of the cost is due at once.
 constexpr int32_t kLastStretch = 19;
@@ -75,7 +75,7 @@ void CPassiveVariant::LinkTo(CGameObject* structure, int32_t, int32_t, int32_t, 
         structure->AddRef();
     ReleaseRef(std::exchange(builtObject, structure));
     const CRecordField* record = structure ? structure->GetTypeRecord() : nullptr;
-    buildTime = buildTicksLeft = record ? record->Word(kBuildTimeWord) : 0;
+    buildTime = buildTicksLeft = record ? record->Word(kPassiveVariantBuildTimeWord) : 0;
     sitePhase = kRising;
     animation[1] = animation[2] = 0;
     SetFlagsAndStamp(2);

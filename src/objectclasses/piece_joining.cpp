@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kKindWord = 21;
+constexpr int kPieceJoiningKindWord = 21;
 constexpr int32_t kWallBit = 0x02;
 
 struct ShapeTurn
@@ -60,7 +60,7 @@ int32_t BitOfNeighbour(int32_t dx, int32_t dy)
 
 bool IsWallType(const CRecordField* record)
 {
-    return record && (record->Word(kKindWord) & kWallBit);
+    return record && (record->Word(kPieceJoiningKindWord) & kWallBit);
 }
 
 // The sectors to search for the neighbours of a cell: its own, and the one across each block edge it lies on
@@ -152,7 +152,7 @@ bool Reshape(CPassive& piece, int32_t shape, int32_t sortBit, int32_t& outcome)
 {
     const int32_t newType = int32_t((uint32_t(piece.GetTypeId()) & 0xFFFF0000u) | uint32_t(shape));
     const CRecordField* record = ParDatabase().GetRecord(newType);
-    if (!record || !(record->Word(kKindWord) & sortBit)) {
+    if (!record || !(record->Word(kPieceJoiningKindWord) & sortBit)) {
         outcome = 0;
         return false;
     }

@@ -15,7 +15,7 @@ REGISTER_CLASS(CActive2040101, CActive2040101::kClassId);
 namespace {
 
 constexpr int32_t kTrailTypeWord = 9;      // byte 36
-constexpr int32_t kKindWord = 33;          // byte 132
+constexpr int32_t kResourceTransporterKindWord = 33;          // byte 132
 constexpr int32_t kDepartureEndWord = 34;  // byte 136
 constexpr uint32_t kPlacedFlag = kGameObjectInPlay;
 
@@ -35,7 +35,7 @@ CActive2040101::~CActive2040101()
 
 int32_t CActive2040101::Kind() const
 {
-    return typeRecord ? typeRecord->Word(kKindWord) : 0;
+    return typeRecord ? typeRecord->Word(kResourceTransporterKindWord) : 0;
 }
 
 int32_t CActive2040101::DepartureEndFrame() const

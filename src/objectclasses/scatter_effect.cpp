@@ -19,13 +19,13 @@ namespace {
 constexpr int kTrailWord = 9;
 constexpr int kLandingEffectWord = 11;
 constexpr int kFirstChildWord = 23; // then 26, 29, 32, each followed by its heading offset
-constexpr int kLifetimeWord = 34;
+constexpr int kScatterEffectLifetimeWord = 34;
 constexpr int kSpreadDivisorWord = 35;
 constexpr int kSpreadSpeedWord = 36;
 constexpr int kLaunchPitchWord = 37;
 constexpr int32_t kLowestPitch = -60;
 
-int32_t Nearest(float value)
+int32_t ScatterEffectNearest(float value)
 {
     return int32_t(std::lrintf(value));
 }
@@ -41,7 +41,7 @@ bool CScatterEffect::InitFromType(int32_t typeId)
 {
     if (!CFlyingObject::InitFromType(typeId))
         return false;
-    SetLifetime(typeRecord ? typeRecord->Word(kLifetimeWord) : 0);
+    SetLifetime(typeRecord ? typeRecord->Word(kScatterEffectLifetimeWord) : 0);
     return true;
 }
 
@@ -83,8 +83,8 @@ void CScatterEffect::Launch(const CPoint3& point, const uint8_t angles[3])
     pitch16 = int32_t(pitch << 16);
     pitchStep = int32_t(pitch * 0x20000 / l);
     speed = int32_t(g / l);
-    stepX = Nearest(SinTable[orientation[kDirection]] * float(speed));
-    stepY = -Nearest(CosTable[orientation[kDirection]] * float(speed));
+    stepX = ScatterEffectNearest(SinTable[orientation[kDirection]] * float(speed));
+    stepY = -ScatterEffectNearest(CosTable[orientation[kDirection]] * float(speed));
     if (typeRecord) {
         CGameObject* made = MakeTrail(typeRecord->Word(kTrailWord), GetVisibilityMask(), position, orientation);
         if (CGameObject* old = std::exchange(trail, made)) {
@@ -145,7 +145,7 @@ int32_t CScatterEffect::Tick(int32_t tickFlags)
     CPoint3 next;
     next.x = uint16_t(uint32_t(position.x) + uint32_t(stepX));
     next.y = uint16_t(uint32_t(position.y) + uint32_t(stepY));
-    const int64_t z = int64_t(position.z) + Nearest(TanTable[uint8_t(pitch)] * float(speed));
+    const int64_t z = int64_t(position.z) + ScatterEffectNearest(TanTable[uint8_t(pitch)] * float(speed));
     next.z = uint16_t(z < 0 ? 0 : z > 0xFFFF ? 0xFFFF : z);
     const int32_t cellX = next.x >> kCellShift;
     const int32_t cellY = next.y >> kCellShift;

@@ -58,7 +58,7 @@ void ExitOf(CGameObject& centre, CPoint3& point, uint8_t& direction)
         building->GetExitPoint(point, direction);
 }
 
-uint16_t CruiseAbove(int32_t z)
+uint16_t TransporterCruiseAbove(int32_t z)
 {
     const int32_t raised = z + kCruiseRise;
     return uint16_t(raised < kCruiseCeiling ? raised : kCruiseCeiling);
@@ -233,7 +233,7 @@ void CTransporter::DockAtTransportCenter(CGameObject& centre)
     if (auto* mapCentre = dynamic_cast<CMapObject*>(&centre))
         SetVisibilityMask(mapCentre->GetVisibilityMask());
     CPoint3 above = exit;
-    above.z = CruiseAbove(exit.z);
+    above.z = TransporterCruiseAbove(exit.z);
     PlaceAt(above, angles);
     transporterState = kTransporterLanding;
     MarkChanged();
@@ -389,7 +389,7 @@ int32_t CTransporter::ArriveAtDestination()
             SetPosition(position, orientation, 2);
         }
         CPoint3 above = exit;
-        above.z = CruiseAbove(exit.z);
+        above.z = TransporterCruiseAbove(exit.z);
         PlaceAt(above, angles);
         Release();
     }

@@ -24,20 +24,20 @@ REGISTER_CLASS(CWeapon, CWeapon::kClassId);
 namespace {
 
 // Weapon record words.
-constexpr int kSightWord = 14;
+constexpr int kWeaponSightWord = 14;
 constexpr int kPitchBelowWord = 15;
 constexpr int kShowsRoundsWord = 21;
 constexpr int kBarrelsWord = 23;
 constexpr int kAmmunitionWord = 25;
-constexpr int kKindWord = 26;
+constexpr int kWeaponKindWord = 26;
 constexpr int kAntiAirWord = 27;
 constexpr int kRangeWord = 28;
-constexpr int kDamageWord = 29;
+constexpr int kWeaponDamageWord = 29;
 constexpr int kSalvoModeWord = 30;
 constexpr int kReloadWord = 31;
 constexpr int kSuppliedWord = 32;
 constexpr int kProductionWord = 33;
-constexpr int kCapacityWord = 34;
+constexpr int kWeaponCapacityWord = 34;
 // Ammunition record words.
 constexpr int kPlainRocketWord = 22;
 constexpr int kShownTypeWord = 25;
@@ -45,7 +45,7 @@ constexpr int kFiringTimeWord = 28;
 constexpr int kAmmoRangeWord = 29;
 constexpr int kAmmoDamageWord = 33;
 
-constexpr int kActionFrame = 2;
+constexpr int kWeaponActionFrame = 2;
 constexpr int kShownRoundsMax = 4;
 
 bool KindTurns(int32_t kind)
@@ -117,7 +117,7 @@ int32_t CWeapon::AmmunitionWord(int n) const
 
 int32_t CWeapon::Kind() const
 {
-    return Word(kKindWord);
+    return Word(kWeaponKindWord);
 }
 
 CActive* CWeapon::CarrierActive() const
@@ -181,7 +181,7 @@ void CWeapon::InitForPlayer(int32_t weaponNumber)
         state = kWeaponOutOfAmmo;
     } else {
         ammunitionType = available;
-        ammunition = Word(kCapacityWord);
+        ammunition = Word(kWeaponCapacityWord);
     }
     if (carrier && carrier != this && carrier->IsAirborne())
         weaponFlags |= kWeaponOnAirborne;
@@ -249,7 +249,7 @@ void CWeapon::StopBeam()
     if (shots)
         shots->SetSize(0);
     fireAnimation = 0;
-    animation[kActionFrame] = 0;
+    animation[kWeaponActionFrame] = 0;
 }
 
 void CWeapon::ClearTargetFields()
@@ -352,7 +352,7 @@ int16_t CWeapon::GetAmmo()
 
 int16_t CWeapon::GetMaxAmmo()
 {
-    return int16_t(CEquipment::GetMaxAmmo() + Word(kCapacityWord));
+    return int16_t(CEquipment::GetMaxAmmo() + Word(kWeaponCapacityWord));
 }
 
 void CWeapon::OnDestroy()
@@ -567,7 +567,7 @@ void CWeapon::SetAutoFire(int32_t on)
 void CWeapon::AddAmmunition(int32_t type, int32_t count)
 {
     ammunitionType = type;
-    ammunition = int32_t(std::min<int64_t>(int64_t(ammunition) + count, Word(kCapacityWord)));
+    ammunition = int32_t(std::min<int64_t>(int64_t(ammunition) + count, Word(kWeaponCapacityWord)));
     if (weaponFlags & kWeaponShowsRounds) {
         RemoveHeldObject(-1);
         ammunition = std::min(ammunition, kShownRoundsMax);
@@ -600,7 +600,7 @@ void CWeapon::AddAmmunition(int32_t type, int32_t count)
 
 void CWeapon::SetAmmunition(int32_t count)
 {
-    const int32_t capacity = Word(kCapacityWord);
+    const int32_t capacity = Word(kWeaponCapacityWord);
     ammunition = count;
     CActive* active = CarrierActive();
     if (ammunition < roundsPerSalvo) {
@@ -622,7 +622,7 @@ void CWeapon::TellAmmunition(bool, int32_t before)
     CActive* active = CarrierActive();
     if (!active)
         return;
-    const int32_t half = Word(kCapacityWord) / 2;
+    const int32_t half = Word(kWeaponCapacityWord) / 2;
     if (ammunition < roundsPerSalvo) {
         active->OnAmmunitionOut(this);
         active->RegisterWithPlayer();
@@ -684,7 +684,7 @@ uint8_t CWeapon::GetPointSector(int32_t x, int32_t y)
 
 int32_t CWeapon::GetSearchRange()
 {
-    return Modifier(CarrierActive(), 4) + Word(kSightWord);
+    return Modifier(CarrierActive(), 4) + Word(kWeaponSightWord);
 }
 
 int32_t CWeapon::GetFirepower()
@@ -693,8 +693,8 @@ int32_t CWeapon::GetFirepower()
     if (ammunitionType == -1 || kind == 2 || kind == 9 || kind < 1 || kind > 14)
         return -1;
     const int32_t a = AmmunitionWord(kAmmoDamageWord);
-    int32_t value = (Word(kDamageWord) + a + a * Modifier(CarrierActive(), 2) / 100) * roundsPerSalvo;
-    const bool suppliedSingle = (weaponFlags & kWeaponSupplied) && Word(kCapacityWord) == 1;
+    int32_t value = (Word(kWeaponDamageWord) + a + a * Modifier(CarrierActive(), 2) / 100) * roundsPerSalvo;
+    const bool suppliedSingle = (weaponFlags & kWeaponSupplied) && Word(kWeaponCapacityWord) == 1;
     const int32_t period = AmmunitionWord(kFiringTimeWord) + Word(kReloadWord);
     if (!suppliedSingle && period > 0)
         value = value * 20 / period;
@@ -726,7 +726,7 @@ void CWeapon::DescribeWeaponType(const CRecordField* weaponType, const CPlayerTe
             ammoType = available;
     }
     const CRecordField* ammo = ParDatabase().GetRecord(ammoType);
-    const int32_t kind = weaponType->Word(kKindWord);
+    const int32_t kind = weaponType->Word(kWeaponKindWord);
     const int32_t ammoWord28 = ammo ? ammo->Word(kFiringTimeWord) : 0;
     const int32_t ammoDamage = ammo ? ammo->Word(kAmmoDamageWord) : 0;
     if (kind == 2 || kind == 9 || kind < 1 || kind > 14 || ammoType == -1) {
@@ -735,15 +735,15 @@ void CWeapon::DescribeWeaponType(const CRecordField* weaponType, const CPlayerTe
         const int32_t mode = weaponType->Word(kSalvoModeWord);
         const int32_t barrels = weaponType->Word(kBarrelsWord);
         const int32_t rounds = std::max(1, mode == 1 ? barrels : mode == 2 ? barrels / 2 : 1);
-        firepower = (weaponType->Word(kDamageWord) + ammoDamage) * rounds;
-        const bool suppliedSingle = weaponType->Word(kSuppliedWord) != 0 && weaponType->Word(kCapacityWord) == 1;
+        firepower = (weaponType->Word(kWeaponDamageWord) + ammoDamage) * rounds;
+        const bool suppliedSingle = weaponType->Word(kSuppliedWord) != 0 && weaponType->Word(kWeaponCapacityWord) == 1;
         const int32_t period = ammoWord28 + weaponType->Word(kReloadWord);
         if (!suppliedSingle && period > 0)
             firepower = firepower * 20 / period;
     }
     rangeInCells = (ammo ? ammo->Word(kAmmoRangeWord) : 0) + weaponType->Word(kRangeWord);
     antiAir = kind == 2 || kind == 9 ? -1 : (weaponType->Word(kAntiAirWord) != 0 ? 1 : 0);
-    capacity = weaponType->Word(kCapacityWord);
+    capacity = weaponType->Word(kWeaponCapacityWord);
 }
 
 // The state machine.
@@ -941,7 +941,7 @@ void CWeapon::StepBeam()
         if (shots)
             shots->SetSize(0);
         fireAnimation = 0;
-        animation[kActionFrame] = 0;
+        animation[kWeaponActionFrame] = 0;
         reloadTimer = std::max(0, reload);
         AfterSalvo();
     };
@@ -949,7 +949,7 @@ void CWeapon::StepBeam()
         if (shots)
             shots->SetSize(0);
         fireAnimation = 0;
-        animation[kActionFrame] = 0;
+        animation[kWeaponActionFrame] = 0;
         reloadTimer = ReloadTime();
         AfterSalvo();
         return;
@@ -1047,7 +1047,7 @@ int32_t CWeapon::Tick(int32_t argument)
         return 0;
     if (reloadTimer > 0)
         --reloadTimer;
-    const int32_t capacity = Word(kCapacityWord);
+    const int32_t capacity = Word(kWeaponCapacityWord);
     if (!(weaponFlags & kWeaponSupplied) && ammunition < capacity) {
         if (productionTimer < 1) {
             ++ammunition;
@@ -1060,12 +1060,12 @@ int32_t CWeapon::Tick(int32_t argument)
     }
     if (fireAnimation) {
         const int32_t frames = mesh ? mesh->actionFrames : 0;
-        if (animation[kActionFrame] >= frames - 1) {
-            animation[kActionFrame] = 0;
+        if (animation[kWeaponActionFrame] >= frames - 1) {
+            animation[kWeaponActionFrame] = 0;
             if (!(fireAnimation & 2))
                 fireAnimation = 0;
         } else {
-            ++animation[kActionFrame];
+            ++animation[kWeaponActionFrame];
         }
     }
     switch (state) {

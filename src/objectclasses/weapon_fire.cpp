@@ -21,16 +21,16 @@
 
 namespace {
 
-constexpr int kPitchBelowWord = 15;
+constexpr int kWeaponFirePitchBelowWord = 15;
 constexpr int kTurnToleranceWord = 19;
 constexpr int kPitchToleranceWord = 20;
 constexpr int kShownPitchWord = 22;
-constexpr int kDamageWord = 29;
-constexpr int kRangeWord = 28;
+constexpr int kWeaponFireDamageWord = 29;
+constexpr int kWeaponFireRangeWord = 28;
 constexpr int kMuzzleEffectWord = 36;
-constexpr int kFiringTimeWord = 28;
-constexpr int kAmmoDamageWord = 33;
-constexpr int kActionFrame = 2;
+constexpr int kWeaponFireFiringTimeWord = 28;
+constexpr int kWeaponFireAmmoDamageWord = 33;
+constexpr int kWeaponFireActionFrame = 2;
 constexpr int kStep = 64;
 
 int32_t RoundProduct(float value)
@@ -355,7 +355,7 @@ int32_t CWeapon::PathTest(const CPoint3& origin, const CPoint3& end, CGameObject
     }
     case 6: {
         const int32_t answer =
-            BentTrace(origin, end, object, (Word(kPitchBelowWord) & 1) ? 0 : int32_t(maxPitch), true);
+            BentTrace(origin, end, object, (Word(kWeaponFirePitchBelowWord) & 1) ? 0 : int32_t(maxPitch), true);
         if (answer)
             trajectory = uint8_t(answer);
         return answer;
@@ -422,8 +422,8 @@ int32_t CWeapon::Aim(const CPoint3& point)
         orientation[kPitch] = uint8_t(int8_t(pitch));
     } else if (weaponFlags & kWeaponShowsRounds) {
         const int32_t last = (mesh && mesh->actionFrames > 0 ? mesh->actionFrames : 1) - 1;
-        if (animation[kActionFrame] < last) {
-            ++animation[kActionFrame];
+        if (animation[kWeaponFireActionFrame] < last) {
+            ++animation[kWeaponFireActionFrame];
             pitchAimed = false;
         } else {
             orientation[kPitch] = uint8_t(Word(kShownPitchWord));
@@ -453,8 +453,8 @@ int32_t CWeapon::TurnToRest()
         orientation[kPitch] = uint8_t(int8_t(pitch));
         done = pitch == goal;
     }
-    if ((weaponFlags & kWeaponShowsRounds) && animation[kActionFrame] > 0) {
-        --animation[kActionFrame];
+    if ((weaponFlags & kWeaponShowsRounds) && animation[kWeaponFireActionFrame] > 0) {
+        --animation[kWeaponFireActionFrame];
         done = false;
     }
     if (weaponFlags & kWeaponTurns)
@@ -503,8 +503,8 @@ void CWeapon::LaunchShot(int32_t shot, const CPoint3& from, const uint8_t angles
         return;
     }
     CActive* active = CarrierActive();
-    const int32_t damageBonus = Word(kDamageWord) + AmmunitionWord(kAmmoDamageWord) * Modifier2() / 100;
-    missile->Launch(damageBonus, (active ? active->GetLevelModifier(5) : 0) + Word(kRangeWord),
+    const int32_t damageBonus = Word(kWeaponFireDamageWord) + AmmunitionWord(kWeaponFireAmmoDamageWord) * Modifier2() / 100;
+    missile->Launch(damageBonus, (active ? active->GetLevelModifier(5) : 0) + Word(kWeaponFireRangeWord),
                     carrier && carrier != this ? carrier : nullptr, uint8_t(weaponIndex), uint8_t(shot));
     missile->SetVisibilityMask(ShotVisibility());
     missile->SetPosition(from, angles, 1);
@@ -563,7 +563,7 @@ int32_t CWeapon::FireBeam()
     }
     if (shots)
         shots->SetSize(0);
-    engageTime = AmmunitionWord(kFiringTimeWord);
+    engageTime = AmmunitionWord(kWeaponFireFiringTimeWord);
     for (int32_t shot = 0; shot < roundsPerSalvo; ++shot) {
         CPoint3 muzzle;
         uint8_t angles[3] = {};
@@ -587,7 +587,7 @@ int32_t CWeapon::FireHeldBeam()
     target->AddRef();
     ReleaseRef(std::exchange(hitObject, target));
     hitsObject = hitsObjectNow = 1;
-    engageTime = AmmunitionWord(kFiringTimeWord);
+    engageTime = AmmunitionWord(kWeaponFireFiringTimeWord);
     for (int32_t shot = 0; shot < roundsPerSalvo; ++shot) {
         CPoint3 muzzle;
         uint8_t angles[3] = {};

@@ -8,14 +8,14 @@
 
 namespace {
 
-void WritePoint(CStream& stream, const CPoint3& point)
+void WeaponIoWritePoint(CStream& stream, const CPoint3& point)
 {
     const uint16_t values[3] = {point.x, point.y, point.z};
     for (uint16_t value : values)
         WriteBytes(stream, &value, 2);
 }
 
-void ReadPoint(CStream& stream, CPoint3& point)
+void WeaponIoReadPoint(CStream& stream, CPoint3& point)
 {
     uint16_t values[3] = {};
     bool ok = true;
@@ -52,12 +52,12 @@ bool CWeapon::Save(CStream& stream)
     WriteUInt8(stream, trajectory);
     WriteObjectRef(stream, target);
     WriteUInt8(stream, aimPointIndex);
-    WritePoint(stream, targetPoint);
-    WritePoint(stream, hitPoint);
+    WeaponIoWritePoint(stream, targetPoint);
+    WeaponIoWritePoint(stream, hitPoint);
     WriteInt32(stream, lineClear);
     WriteUInt8(stream, lastHeading);
-    WritePoint(stream, lastCarrierPos);
-    WritePoint(stream, lastTargetPos);
+    WeaponIoWritePoint(stream, lastCarrierPos);
+    WeaponIoWritePoint(stream, lastTargetPos);
     WriteInt32(stream, inRange);
     WriteInt32(stream, aimed);
     WriteInt32(stream, recheckRange);
@@ -69,8 +69,8 @@ bool CWeapon::Save(CStream& stream)
     WriteInt32(stream, hitsObjectNow);
     WriteBytes(stream, &barrelHeight, 2);
     WriteObjectRef(stream, testTarget);
-    WritePoint(stream, testAimPoint);
-    WritePoint(stream, testMuzzle);
+    WeaponIoWritePoint(stream, testAimPoint);
+    WeaponIoWritePoint(stream, testMuzzle);
     WriteUInt8(stream, testHeading);
     WriteUInt8(stream, testResult);
     return true;
@@ -97,12 +97,12 @@ bool CWeapon::Load(CStream& stream)
     ReadUInt8(stream, trajectory);
     ReadCounted(stream, target);
     ReadUInt8(stream, aimPointIndex);
-    ReadPoint(stream, targetPoint);
-    ReadPoint(stream, hitPoint);
+    WeaponIoReadPoint(stream, targetPoint);
+    WeaponIoReadPoint(stream, hitPoint);
     ReadInt32(stream, lineClear);
     ReadUInt8(stream, lastHeading);
-    ReadPoint(stream, lastCarrierPos);
-    ReadPoint(stream, lastTargetPos);
+    WeaponIoReadPoint(stream, lastCarrierPos);
+    WeaponIoReadPoint(stream, lastTargetPos);
     ReadInt32(stream, inRange);
     ReadInt32(stream, aimed);
     ReadInt32(stream, recheckRange);
@@ -113,8 +113,8 @@ bool CWeapon::Load(CStream& stream)
     ReadInt32(stream, hitsObjectNow);
     ReadBytes(stream, &barrelHeight, 2);
     ReadCounted(stream, testTarget);
-    ReadPoint(stream, testAimPoint);
-    ReadPoint(stream, testMuzzle);
+    WeaponIoReadPoint(stream, testAimPoint);
+    WeaponIoReadPoint(stream, testMuzzle);
     ReadUInt8(stream, testHeading);
     ReadUInt8(stream, testResult);
     // Counts a file may carry out of range would divide by zero or fire nothing forever.

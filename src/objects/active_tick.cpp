@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kRegenerationWord = 15;
-constexpr int kDisableThresholdWord = 18;
+constexpr int kActiveTickRegenerationWord = 15;
+constexpr int kActiveTickDisableThresholdWord = 18;
 
 bool IsDay(int32_t t)
 {
@@ -81,7 +81,7 @@ bool CActive::TickStatusSteps(int32_t tickFlags, bool building)
         if (temperature > ambientTemperature)
             coolingCountdown = kCoolingInterval;
     }
-    const int32_t threshold = typeRecord ? typeRecord->Word(kDisableThresholdWord) : 0;
+    const int32_t threshold = typeRecord ? typeRecord->Word(kActiveTickDisableThresholdWord) : 0;
     if (electronics != 0 && (electronics < kMaxElectronics || (flags & kActiveElectronicsRecover))) {
         --electronics;
         if ((flags & kGameObjectSuspended) && electronics <= threshold)
@@ -94,7 +94,7 @@ bool CActive::TickStatusSteps(int32_t tickFlags, bool building)
             UpdateByLayer();
         return false;
     }
-    const int32_t regeneration = typeRecord ? typeRecord->Word(kRegenerationWord) : 0;
+    const int32_t regeneration = typeRecord ? typeRecord->Word(kActiveTickRegenerationWord) : 0;
     const bool regenerates = building ? regeneration > 0 : (flags & kActiveRegenerates) != 0;
     if ((CurrentGameTick() & 15) == 0 && regenerates) {
         int32_t gain = int16_t(regeneration & 0xFFFF);

@@ -22,10 +22,10 @@ namespace {
 
 constexpr int kPriceWord = 4;
 constexpr int kHitPointsWord = 14;
-constexpr int kMaxTemperatureWord = 17;
-constexpr int kShieldSectionWord = 25;
+constexpr int kActiveUpgradesMaxTemperatureWord = 17;
+constexpr int kActiveUpgradesShieldSectionWord = 25;
 constexpr int kShieldTopWord = 26;
-constexpr int kFirstSlotWord = 27;
+constexpr int kActiveUpgradesFirstSlotWord = 27;
 constexpr int kMountWord = 15;
 constexpr int kSubMountWord = 16;
 constexpr int kAmmunitionWord = 25;
@@ -103,7 +103,7 @@ int32_t CActive::GetShieldUpgradeType()
 {
     if (!typeRecord)
         return -1;
-    const int32_t section = typeRecord->Word(kShieldSectionWord);
+    const int32_t section = typeRecord->Word(kActiveUpgradesShieldSectionWord);
     const int32_t top = typeRecord->Word(kShieldTopWord);
     const int32_t current = hasShield ? shieldGenerator : -1;
     if (section == -1 || current == top)
@@ -124,7 +124,7 @@ void CActive::UpgradeShield()
 
 void CActive::BuyShieldGenerator(int32_t index)
 {
-    const int32_t section = typeRecord ? typeRecord->Word(kShieldSectionWord) : -1;
+    const int32_t section = typeRecord ? typeRecord->Word(kActiveUpgradesShieldSectionWord) : -1;
     if (!player || section == -1)
         return;
     if (index == -1) {
@@ -176,7 +176,7 @@ int32_t CActive::UpgradeShieldTo(int32_t index)
         }
         return 0;
     }
-    if (typeRecord->Word(kShieldSectionWord) == -1)
+    if (typeRecord->Word(kActiveUpgradesShieldSectionWord) == -1)
         return 0;
     SetShieldGenerator(entry);
     return 1;
@@ -263,7 +263,7 @@ static void ReplaceEquipment(CActive& active, int32_t flags, int32_t slot, int32
 // Steps 5 and 6: at once, or through an installation placeholder when the slot names one.
 static void ApplyEquipmentUpgrade(CActive& active, int32_t flags, int32_t slot, int32_t a, int32_t b)
 {
-    const int32_t slotWord = active.GetTypeRecord() ? active.GetTypeRecord()->Word(kFirstSlotWord + slot) : 0;
+    const int32_t slotWord = active.GetTypeRecord() ? active.GetTypeRecord()->Word(kActiveUpgradesFirstSlotWord + slot) : 0;
     const int32_t replacement = active.GetUpgradeReplacementType(slotWord);
     if (replacement != -1) {
         if (CGameObject* placeholder = CreateObjectOfType(replacement, nullptr, false)) {
@@ -282,7 +282,7 @@ static void ApplyEquipmentUpgrade(CActive& active, int32_t flags, int32_t slot, 
 
 void CActive::UpgradeEquipment(int32_t upgradeFlags, int32_t slot, int32_t a, int32_t b)
 {
-    if (!player || !IsValidSlotIndex(slot) || !typeRecord || typeRecord->Word(kFirstSlotWord + slot) == 0 ||
+    if (!player || !IsValidSlotIndex(slot) || !typeRecord || typeRecord->Word(kActiveUpgradesFirstSlotWord + slot) == 0 ||
         IsPlaceholder(equipment[slot]))
         return;
     CGameObject* base = equipment[slot];
@@ -387,7 +387,7 @@ void CActive::UpgradeChassis()
     maxHitPoints = int16_t(record->Word(kHitPointsWord));
     if (oldMax > 0)
         hitPoints = int16_t(int32_t(hitPoints) * GetMaxHP() / oldMax);
-    maxTemperature = uint16_t(record->Word(kMaxTemperatureWord));
+    maxTemperature = uint16_t(record->Word(kActiveUpgradesMaxTemperatureWord));
     const int32_t worldTemperature = player ? GetWorldTemperature(player->GetWorld()) : 0;
     ambientTemperature = uint16_t(maxTemperature * (worldTemperature + 45) / 345);
     UpdateEquipment();

@@ -23,7 +23,7 @@ namespace {
 constexpr int kVehicleLiquidWord = 35;     // vehicles: the liquid surface on kind 8 (and the lava rule on 6)
 constexpr int kVehicleDeepLiquidWord = 36; // vehicles: the liquid surface on kinds 9 and 10
 constexpr int kVehicleMoveWord = 38;       // bits 3-5 the movement kind; 24, 32 and 40 fly
-constexpr int kPassiveFlagsWord = 21;      // bit 8: a bridge
+constexpr int kMapCellsPassiveFlagsWord = 21;      // bit 8: a bridge
 constexpr uint32_t kKindCellWatcher = 0x801;
 constexpr uint32_t kFlyerVisibleFlags = (1u << 18) | (1u << 19);
 constexpr double kPi = 3.14159265358979323846;
@@ -436,7 +436,7 @@ CMapObject* GetBridgeAtCell(int32_t x, int32_t y, int32_t, CMapObject*& out)
         return nullptr;
     out = FindInCell(x, y, [&](CMapObject& object) {
         const CRecordField* record = object.GetTypeRecord();
-        return IsKindOf(object.GetClassId(), kKindPassive) && record && (record->Word(kPassiveFlagsWord) & 0x100) &&
+        return IsKindOf(object.GetClassId(), kKindPassive) && record && (record->Word(kMapCellsPassiveFlagsWord) & 0x100) &&
                StandsIn(object, x, y, 0);
     });
     return out;

@@ -20,7 +20,7 @@ namespace {
 
 // Record words of the map-object record.
 constexpr int kDamageEffectWord = 9;
-constexpr int kHitPointsWord = 14;
+constexpr int kMapObjectHitPointsWord = 14;
 constexpr int kArmourWord = 16;
 constexpr int kAltitudeClassWord = 20;
 
@@ -86,7 +86,7 @@ bool CMapObject::InitFromType(int32_t id)
     DropSectorProxies();
     singleCell = 1;
     lastDamageEffectTick = 0;
-    hitPoints = maxHitPoints = typeRecord ? int16_t(typeRecord->Word(kHitPointsWord)) : 0;
+    hitPoints = maxHitPoints = typeRecord ? int16_t(typeRecord->Word(kMapObjectHitPointsWord)) : 0;
     visibilityMask = 0xFFFF;
     return true;
 }

@@ -25,13 +25,13 @@ namespace {
 // Record words read here.
 constexpr int kDefaultShieldWord = 26; // the type's default shield generator entry
 constexpr int kElectronicsLimitWord = 18;
-constexpr int kBuildingKindWord = 31;
+constexpr int kObjectLinesBuildingKindWord = 31;
 constexpr int kBuiltInEquipmentWord = 35; // 35, 37, 39, 41: built-in equipment of places 1 to 4
-constexpr int kPassiveFlagsWord = 21;     // bit 8: a bridge
+constexpr int kObjectLinesPassiveFlagsWord = 21;     // bit 8: a bridge
 
 constexpr uint32_t kKindFlying = 0x401;
 constexpr uint32_t kKindNotWritten = 0x80101;
-constexpr uint32_t kKindCellWatcher = 0x801;
+constexpr uint32_t kObjectLinesKindCellWatcher = 0x801;
 constexpr int kMaxKills = 1020;
 
 // A scanf-like reader for the line formats, bounded: "%d" takes an optionally signed decimal that fits 32 bits,
@@ -443,7 +443,7 @@ CMapObject* CreateObjectFromLineV2(const char* text)
         return nullptr;
     const int32_t layer = ViewLayer();
     // Tunnel entrances come in pairs: entry 1 of their section below, entry 0 on the surface.
-    const bool tunnelEntrance = IsKindOf(ClassOf(record), kKindBuilding) && record->Word(kBuildingKindWord) == 25;
+    const bool tunnelEntrance = IsKindOf(ClassOf(record), kKindBuilding) && record->Word(kObjectLinesBuildingKindWord) == 25;
     if (tunnelEntrance) {
         typeId = int32_t(uint32_t(typeId) & 0xFFFF0000u) | (layer == 1 ? 1 : 0);
         record = db.GetRecord(typeId);
@@ -518,7 +518,7 @@ CMapObject* CreateObjectFromLineV3(const char* text, bool refuseActive, int32_t&
         return nullptr;
     const uint32_t classId = ClassOf(record);
     const bool active = IsKindOf(classId, kKindActive);
-    if (refuseActive && (active || IsKindOf(classId, kKindCellWatcher)))
+    if (refuseActive && (active || IsKindOf(classId, kObjectLinesKindCellWatcher)))
         return nullptr;
     CWorldPlayer* owner = nullptr;
     if (active) {
@@ -567,7 +567,7 @@ int32_t WriteObjectLine(CMapObject& object, int32_t originX, int32_t originY, CS
     const CRecordField* record = object.GetTypeRecord();
     if (IsKindOf(classId, kKindFlying) || IsKindOf(classId, kKindNotWritten) || !record || !record->HasName())
         return 0;
-    if (IsKindOf(classId, kKindPassive) && (record->Word(kPassiveFlagsWord) & 0x100)) {
+    if (IsKindOf(classId, kKindPassive) && (record->Word(kObjectLinesPassiveFlagsWord) & 0x100)) {
         out = FormatBridgeLine(object, originX, originY).c_str();
         return 1;
     }

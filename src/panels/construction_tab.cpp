@@ -18,7 +18,7 @@ const int32_t kTerrainWorkCodes[kTerrainWorkCount] = {31, 34, 33, 36, 35, 30, 29
 
 namespace {
 
-constexpr int32_t kWordBuildingKind = 31;
+constexpr int32_t kConstructionTabWordBuildingKind = 31;
 constexpr int32_t kWordCategory = 33;
 constexpr int32_t kShipyardKind = 7;
 constexpr int32_t kDefensePage = 2;
@@ -28,7 +28,7 @@ constexpr int32_t kWorldWithShipyards = 1;
 constexpr int kSpecialViewSet = 3;
 constexpr int kSpecialTerrainWorks = 8;
 
-CWorldPlayer* CurrentPlayer()
+CWorldPlayer* ConstructionTabCurrentPlayer()
 {
     return PanelView.currentPlayer != nullptr ? PanelView.currentPlayer() : nullptr;
 }
@@ -115,7 +115,7 @@ void CConstructionTab::FillList()
     savedFirst = first;
     ClearItems();
     types.clear();
-    CWorldPlayer* part = CurrentPlayer();
+    CWorldPlayer* part = ConstructionTabCurrentPlayer();
     CPlayer* owner = part != nullptr ? part->GetOwner() : nullptr;
     CPlayerTechnology* technology = owner != nullptr ? owner->GetTechnology() : nullptr;
     const int32_t world = part != nullptr ? part->GetWorldIndex() : -1;
@@ -128,7 +128,7 @@ void CConstructionTab::FillList()
             const CTypeRecord* record = db.GetRecord(type);
             if (record == nullptr || record->Word(kWordCategory) != category)
                 continue;
-            if (record->Word(kWordBuildingKind) == kShipyardKind && !ShipyardsAllowed(part))
+            if (record->Word(kConstructionTabWordBuildingKind) == kShipyardKind && !ShipyardsAllowed(part))
                 continue;
             types.push_back(type);
             price.Format("%d", BuildingPrice(type));
@@ -194,6 +194,6 @@ const CTypeRecord* CConstructionTab::GetItemModel(int32_t index, ModelSlots& slo
 
 int32_t CConstructionTab::GetItemColour(int32_t)
 {
-    CWorldPlayer* part = CurrentPlayer();
+    CWorldPlayer* part = ConstructionTabCurrentPlayer();
     return part != nullptr ? part->colourIndex : 0;
 }

@@ -56,7 +56,7 @@ CWorldPlayer* LocalPlayer()
     return PanelView.currentPlayer != nullptr ? PanelView.currentPlayer() : nullptr;
 }
 
-CCommandList* Commands()
+CCommandList* InterfacePanelDisplayCommands()
 {
     return PanelView.commandList != nullptr ? PanelView.commandList() : nullptr;
 }
@@ -67,12 +67,12 @@ bool GetsButton(const CCommandEntry& entry)
     return (code < 29 || code > 36) && !entry.allFlag;
 }
 
-int32_t Low16(int32_t value)
+int32_t InterfacePanelDisplayLow16(int32_t value)
 {
     return int32_t(uint16_t(value));
 }
 
-void DestroyTip(CToolTip*& tip)
+void InterfacePanelDisplayDestroyTip(CToolTip*& tip)
 {
     if (tip == nullptr)
         return;
@@ -160,7 +160,7 @@ void CInterfacePanel::ShowBars(bool shown)
 
 void CInterfacePanel::DestroyNameTip()
 {
-    DestroyTip(nameTip);
+    InterfacePanelDisplayDestroyTip(nameTip);
     if (model != nullptr && model->GetToolTip() != nullptr)
         model->SetToolTip(nullptr);
     nameText = "";
@@ -169,7 +169,7 @@ void CInterfacePanel::DestroyNameTip()
 void CInterfacePanel::DestroyRecordTips()
 {
     for (int32_t i = 0; i < 4; ++i) {
-        DestroyTip(recordTips[i]);
+        InterfacePanelDisplayDestroyTip(recordTips[i]);
         if (recordButtons[i] != nullptr && recordButtons[i]->GetToolTip() != nullptr)
             recordButtons[i]->SetToolTip(nullptr);
     }
@@ -178,7 +178,7 @@ void CInterfacePanel::DestroyRecordTips()
 void CInterfacePanel::DestroyCommandButtons()
 {
     for (CToolTip*& tip : commandTips)
-        DestroyTip(tip);
+        InterfacePanelDisplayDestroyTip(tip);
     commandTips.clear();
     for (CButton* button : commandButtons)
         if (button != nullptr)
@@ -441,10 +441,10 @@ void CInterfacePanel::UpdateTexts(CGameObject* object)
     if (ModelViewSwitch() == 1) {
         if (isPlatoon)
             return;
-        shownBars[0] = Low16(object->GetHP());
-        shownBars[1] = Low16(object->GetMaxHP());
-        shownBars[2] = Low16(object->GetShield());
-        shownBars[3] = Low16(object->GetMaxShield());
+        shownBars[0] = InterfacePanelDisplayLow16(object->GetHP());
+        shownBars[1] = InterfacePanelDisplayLow16(object->GetMaxHP());
+        shownBars[2] = InterfacePanelDisplayLow16(object->GetShield());
+        shownBars[3] = InterfacePanelDisplayLow16(object->GetMaxShield());
         SetBars(shownBars[0], shownBars[1], shownBars[2], shownBars[3]);
     } else {
         WriteLines(object);
@@ -542,7 +542,7 @@ void CInterfacePanel::ShowCommands()
     if (wide)
         perColumn = std::max(1, (area.Height() - g2) / (buttonHeight + g2));
     visibleCommands = 0;
-    if (CCommandList* commands = Commands())
+    if (CCommandList* commands = InterfacePanelDisplayCommands())
         for (int32_t i = 0; i < commands->GetCount(); ++i)
             if (GetsButton((*commands)[i]))
                 ++visibleCommands;
@@ -566,7 +566,7 @@ void CInterfacePanel::BuildCommandButtons(int32_t first)
     const int32_t x0 = wide ? area.left + g2 : area.left + (area.right - cw - area.left) / 2;
     int32_t x = x0, y = area.top + g2;
     const bool shown = TipsVisible();
-    CCommandList* commands = Commands();
+    CCommandList* commands = InterfacePanelDisplayCommands();
     int32_t visible = 0;
     for (int32_t i = 0; commands != nullptr && i < commands->GetCount(); ++i) {
         const CCommandEntry& entry = (*commands)[i];
@@ -631,7 +631,7 @@ void CInterfacePanel::UpdateScrollButtons()
 
 void CInterfacePanel::RefreshCommandTexts(int32_t withTips)
 {
-    CCommandList* commands = Commands();
+    CCommandList* commands = InterfacePanelDisplayCommands();
     if (commands == nullptr)
         return;
     bool changed = false;
@@ -658,8 +658,8 @@ void CInterfacePanel::RefreshCommandTexts(int32_t withTips)
 void CInterfacePanel::RecreateToolTips()
 {
     for (CToolTip*& tip : commandTips)
-        DestroyTip(tip);
-    DestroyTip(nameTip);
+        InterfacePanelDisplayDestroyTip(tip);
+    InterfacePanelDisplayDestroyTip(nameTip);
     DestroyRecordTips();
     const bool shown = TipsVisible();
     commandTips.assign(commandButtons.size(), nullptr);
@@ -741,7 +741,7 @@ void CInterfacePanel::FillOrderList()
     std::vector<CString> rows;
     for (int32_t i = 0; i < orderCount; ++i)
         if (auto* order = dynamic_cast<COrder*>(queue[i]))
-            rows.push_back(FormatOrderLine(*order, Commands(), ox, oy));
+            rows.push_back(FormatOrderLine(*order, InterfacePanelDisplayCommands(), ox, oy));
         else
             rows.push_back(TranslateKey("translateCommandDefault"));
     if (orderCount > 0 && orderRepeat)
@@ -794,11 +794,11 @@ void CInterfacePanel::Tick()
         DescriptionAsToolTip() != nameAsTip || ShowHitPointBar() != hpBarOption ||
         ShowShieldBar() != shieldBarOption) {
         for (CToolTip*& tip : commandTips)
-            DestroyTip(tip);
+            InterfacePanelDisplayDestroyTip(tip);
         commandTips.clear();
-        DestroyTip(nameTip);
+        InterfacePanelDisplayDestroyTip(nameTip);
         for (CToolTip*& tip : recordTips)
-            DestroyTip(tip);
+            InterfacePanelDisplayDestroyTip(tip);
         commandButtons.clear();
         CloseItems();
         Layout();
@@ -828,8 +828,8 @@ void CInterfacePanel::Tick()
     if (object != nullptr && mode != kPanelSeveral) {
         if (ModelViewSwitch() == 1) {
             if (!isPlatoon) {
-                const int32_t now[4] = {Low16(object->GetHP()), Low16(object->GetMaxHP()),
-                                        Low16(object->GetShield()), Low16(object->GetMaxShield())};
+                const int32_t now[4] = {InterfacePanelDisplayLow16(object->GetHP()), InterfacePanelDisplayLow16(object->GetMaxHP()),
+                                        InterfacePanelDisplayLow16(object->GetShield()), InterfacePanelDisplayLow16(object->GetMaxShield())};
                 if (!std::equal(std::begin(now), std::end(now), std::begin(shownBars))) {
                     std::copy(std::begin(now), std::end(now), std::begin(shownBars));
                     SetBars(now[0], now[1], now[2], now[3]);

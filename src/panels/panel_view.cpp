@@ -10,7 +10,7 @@ CGameView* View()
     return GetSessionTables().gameView;
 }
 
-CWorldPlayer* CurrentPlayer()
+CWorldPlayer* PanelViewCurrentPlayer()
 {
     CGameView* view = View();
     return view != nullptr ? view->currentPlayer : nullptr;
@@ -34,7 +34,7 @@ CObjectArray* Selection()
     return view != nullptr ? &view->GetCurrentSelection() : nullptr;
 }
 
-CCommandList* Commands()
+CCommandList* PanelViewCommands()
 {
     CGameView* view = View();
     return view != nullptr ? &view->GetCommandList() : nullptr;
@@ -151,8 +151,8 @@ int32_t ProductionGroup(CGameObject* factory, int32_t typeId)
     return view != nullptr ? view->GetProductionGroup(factory, typeId) : -1;
 }
 
-constexpr PanelViewCalls kSessionView{&CurrentPlayer,   &BeginBuildingPlacement, &CancelPlannedBuilding,
-                                      &Selection,       &Commands,               &CommandButton,
+constexpr PanelViewCalls kSessionView{&PanelViewCurrentPlayer,   &BeginBuildingPlacement, &CancelPlannedBuilding,
+                                      &Selection,       &PanelViewCommands,               &CommandButton,
                                       &RecordingMode,   &RecordButton,           &SelectOneOfSelection,
                                       &CenterOnSelectedObject, &CenterOnOrderTarget,   &SelectObject,
                                       &LookAtObject,    &ShowObjectPage,         &SelectPlatoon,

@@ -54,7 +54,7 @@ int32_t DesignPrice(const CUnitDesign& design)
     return design.further[2];
 }
 
-bool Inside(const UiRect& r, int32_t x, int32_t y)
+bool ProductionTabInside(const UiRect& r, int32_t x, int32_t y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -265,7 +265,7 @@ int32_t CProductionTab::ItemFromPoint(int32_t& outType, int32_t& outIndex)
     // The mouse position is kept in eighths of a pixel.
     const int32_t x = MouseX / 8, y = MouseY / 8;
     for (size_t k = 0; k < itemButtons.size(); ++k) {
-        if (itemButtons[k] == nullptr || !Inside(itemButtons[k]->GetRect(), x, y))
+        if (itemButtons[k] == nullptr || !ProductionTabInside(itemButtons[k]->GetRect(), x, y))
             continue;
         const int32_t index = first + int32_t(k);
         if (index >= 0 && size_t(index) < types.size()) {

@@ -39,19 +39,19 @@ const char* const kCategoryKeys[kSelectionCategories] = {
     "translateSelectionListItemShieldRegenerators", "translateSelectionListItemHeavyRockets",
 };
 
-int32_t Low16(int32_t value)
+int32_t SelectionTabLow16(int32_t value)
 {
     return int32_t(uint16_t(value));
 }
 
 int32_t HitPoints(CGameObject* object)
 {
-    return Low16(object->GetHP());
+    return SelectionTabLow16(object->GetHP());
 }
 
 int32_t Shield(CGameObject* object)
 {
-    return Low16(object->GetShield());
+    return SelectionTabLow16(object->GetShield());
 }
 
 int32_t IsSelected(CGameObject* object)
@@ -60,7 +60,7 @@ int32_t IsSelected(CGameObject* object)
     return mapObject != nullptr ? mapObject->IsMarked80() : 0;
 }
 
-CWorldPlayer* CurrentPlayer()
+CWorldPlayer* SelectionTabCurrentPlayer()
 {
     return PanelView.currentPlayer != nullptr ? PanelView.currentPlayer() : nullptr;
 }
@@ -208,8 +208,8 @@ CGameObject* CSelectionTab::ShownObject(int32_t index)
 void CSelectionTab::AddObjectItem(CGameObject* object)
 {
     const int32_t index = AddItem(GetObjectName(object), CString(), CString(), CString(),
-                                  BarPercent(HitPoints(object), Low16(object->GetMaxHP())),
-                                  BarPercent(Shield(object), Low16(object->GetMaxShield())));
+                                  BarPercent(HitPoints(object), SelectionTabLow16(object->GetMaxHP())),
+                                  BarPercent(Shield(object), SelectionTabLow16(object->GetMaxShield())));
     if (IsSelected(object))
         SetItemCheck(index, 1);
 }
@@ -219,7 +219,7 @@ void CSelectionTab::FillAll()
     ClearCategoryLists();
     ClearItems();
     const int32_t shownMask = category >= 0 ? 1 << category : 0;
-    CWorldPlayer* part = CurrentPlayer();
+    CWorldPlayer* part = SelectionTabCurrentPlayer();
     CPlayer* owner = part != nullptr ? part->GetOwner() : nullptr;
     allowedCategories = AllowedCategories(owner != nullptr ? owner->race : 0);
     presentCategories = 0;
@@ -406,11 +406,11 @@ void CSelectionTab::Tick()
             continue;
         if (hitPointBarOption && HitPoints(object) != hp[size_t(i)]) {
             hp[size_t(i)] = HitPoints(object);
-            SetItemBarA(i, BarPercent(hp[size_t(i)], Low16(object->GetMaxHP())));
+            SetItemBarA(i, BarPercent(hp[size_t(i)], SelectionTabLow16(object->GetMaxHP())));
         }
         if (shieldBarOption && Shield(object) != shields[size_t(i)]) {
             shields[size_t(i)] = Shield(object);
-            SetItemBarB(i, BarPercent(shields[size_t(i)], Low16(object->GetMaxShield())));
+            SetItemBarB(i, BarPercent(shields[size_t(i)], SelectionTabLow16(object->GetMaxShield())));
         }
     }
 }
@@ -493,6 +493,6 @@ int32_t CSelectionTab::GetItemColour(int32_t index)
 {
     if (auto* active = dynamic_cast<CActive*>(ShownObject(index)))
         return active->colour;
-    CWorldPlayer* part = CurrentPlayer();
+    CWorldPlayer* part = SelectionTabCurrentPlayer();
     return part != nullptr ? part->colourIndex : 0;
 }

@@ -155,7 +155,7 @@ namespace {
 constexpr int32_t kArmourWord = 16;
 constexpr int32_t kCompletelyDisabled = 0x400;
 
-int32_t Low16(int32_t value)
+int32_t UnitTextsLow16(int32_t value)
 {
     return int32_t(uint16_t(value));
 }
@@ -172,16 +172,16 @@ UnitValues GatherUnitValues(CGameObject* object)
         v.disabled = 2;
     else if (object->flags & kGameObjectSuspended)
         v.disabled = 1;
-    v.hitPoints = Low16(object->GetHP());
-    v.shield = Low16(object->GetShield());
-    v.maxShield = Low16(object->GetMaxShield());
+    v.hitPoints = UnitTextsLow16(object->GetHP());
+    v.shield = UnitTextsLow16(object->GetShield());
+    v.maxShield = UnitTextsLow16(object->GetMaxShield());
     v.armour = object->typeRecord != nullptr ? object->typeRecord->Word(kArmourWord) : 0;
     if (active != nullptr) {
         v.damage = active->GetWeaponsValue();
         v.range = active->GetWeaponRange();
     }
-    if (Low16(object->GetMaxAmmo()) != 0)
-        v.ammunition = Low16(object->GetAmmo());
+    if (UnitTextsLow16(object->GetMaxAmmo()) != 0)
+        v.ammunition = UnitTextsLow16(object->GetAmmo());
     if (auto* harvester = dynamic_cast<CVehicle4C00101*>(object); harvester != nullptr && harvester->HasPointA()) {
         const CPoint3 point = harvester->GetPointA();
         CWorldPlayer* part = harvester->GetPlayer();
@@ -206,8 +206,8 @@ PlatoonValues GatherPlatoonValues(CGameObject* object)
         CActive* unit = platoon->GetMemberEntry(i).unit;
         if (unit == nullptr)
             continue;
-        v.hitPoints += Low16(unit->GetHP());
-        v.maxHitPoints += Low16(unit->GetMaxHP());
+        v.hitPoints += UnitTextsLow16(unit->GetHP());
+        v.maxHitPoints += UnitTextsLow16(unit->GetMaxHP());
         const int32_t d = unit->GetWeaponsValue();
         if (d != -1) {
             damage += d;

@@ -24,7 +24,7 @@ REGISTER_CLASS(CPlayer, CPlayer::kClassId);
 
 namespace {
 
-constexpr uint32_t kVehicleKind = 0xC00101;
+constexpr uint32_t kPlayerVehicleKind = 0xC00101;
 
 void ReleaseObjectRef(CGameObject*& object)
 {
@@ -319,7 +319,7 @@ void CPlayer::AddReportPosition(const CPoint3& point)
 
 void CPlayer::SetScriptUnit(int32_t number, CGameObject* unit)
 {
-    if (number < 0 || number >= kScriptSlots || !unit || (unit->GetClassId() & kVehicleKind) != kVehicleKind ||
+    if (number < 0 || number >= kScriptSlots || !unit || (unit->GetClassId() & kPlayerVehicleKind) != kPlayerVehicleKind ||
         !IsOnMap(unit))
         return;
     unit->AddRef();

@@ -32,7 +32,7 @@ constexpr int32_t kMaxCarriers = 5;
 constexpr int32_t kShipmentStep = 2000;
 constexpr uint16_t kCallTransporter = 274;
 
-int32_t TypeWord(const CGameObject* object, int n)
+int32_t SpaceStationTypeWord(const CGameObject* object, int n)
 {
     return object && object->GetTypeRecord() ? object->GetTypeRecord()->Word(n) : 0;
 }
@@ -43,7 +43,7 @@ int32_t WorldIndexOfObject(CGameObject* object)
     return part ? part->worldIndex : -1;
 }
 
-bool IsOnMap(const CGameObject* object)
+bool SpaceStationIsOnMap(const CGameObject* object)
 {
     return object && (object->flags & kGameObjectInPlay) != 0;
 }
@@ -66,7 +66,7 @@ void TakeMaskOf(CGameObject& craft, CGameObject& building)
 }
 
 // Runs with the session's current world switched to the part's, and restores it.
-template <class Work> void OnWorldOf(CWorldPlayer* part, Work&& work)
+template <class Work> void OnStationWorldOf(CWorldPlayer* part, Work&& work)
 {
     SessionTables& session = GetSessionTables();
     CWorld* remembered = session.currentWorld;
@@ -123,8 +123,8 @@ void CPlayer::SendCarrier(CGameObject* building)
         return;
     }
     CWorldPlayer* part = building->GetPlayer();
-    OnWorldOf(part, [&] {
-        CGameObject* carrier = CreateObjectOfType(TypeWord(building, kBuildingWordCarrierType), part, true);
+    OnStationWorldOf(part, [&] {
+        CGameObject* carrier = CreateObjectOfType(SpaceStationTypeWord(building, kBuildingWordCarrierType), part, true);
         if (!carrier)
             return; // no carrier could be made: the building is not counted as served
         ++carriersActive;
@@ -147,7 +147,7 @@ void CPlayer::OnCarrierUnloaded(CGameObject* carrier, CGameObject* building, int
         SetCraftWorldPlayer(*carrier, spaceStation->GetPlayer());
         AppendToOptional(idleCarriers, carrier);
         StartCarrierTransit(*carrier, GetTravelTime(spaceStation, building));
-        if (auto* source = dynamic_cast<CBuilding*>(building); source && IsOnMap(source))
+        if (auto* source = dynamic_cast<CBuilding*>(building); source && SpaceStationIsOnMap(source))
             source->CheckCarrierRequest();
         return;
     }
@@ -170,7 +170,7 @@ void CPlayer::DispatchIdleCarriers()
         carrier->AddRef();
         RemoveObjectAt(*idleCarriers, i);
         CGameObject* station = spaceStation;
-        OnWorldOf(station->GetPlayer(), [&] {
+        OnStationWorldOf(station->GetPlayer(), [&] {
             SetCraftWorldPlayer(*carrier, station->GetPlayer());
             CountCarrier(station, 1);
             TakeMaskOf(*carrier, *station);
@@ -194,7 +194,7 @@ void CPlayer::ServeNextWaiting()
 {
     while (waitingForCarrier && !waitingForCarrier->IsEmpty()) {
         auto* building = dynamic_cast<CGameObject*>((*waitingForCarrier)[0]);
-        const bool onMap = IsLive(building) && IsOnMap(building);
+        const bool onMap = IsLive(building) && SpaceStationIsOnMap(building);
         if (building)
             building->AddRef();
         RemoveObjectAt(*waitingForCarrier, 0);
@@ -220,9 +220,9 @@ void CPlayer::MakeStationShuttle()
         return;
     stationCarrierMade = 1;
     CGameObject* station = spaceStation;
-    OnWorldOf(station->GetPlayer(), [&] {
+    OnStationWorldOf(station->GetPlayer(), [&] {
         CGameObject* shuttle =
-            CreateObjectOfType(TypeWord(station, kBuildingWordCarrierType), station->GetPlayer(), true);
+            CreateObjectOfType(SpaceStationTypeWord(station, kBuildingWordCarrierType), station->GetPlayer(), true);
         if (!shuttle)
             return;
         TakeMaskOf(*shuttle, *station);
@@ -245,7 +245,7 @@ void CPlayer::AddOrbitDelivery(CGameObject* craft)
 
 void CPlayer::PlayOrbitVideo(CGameObject* craft)
 {
-    const int32_t period = TypeWord(craft, kWordVideoPeriod);
+    const int32_t period = SpaceStationTypeWord(craft, kWordVideoPeriod);
     if (deliveriesAtLastVideo == 0 ? orbitDeliveries < period / 2 : orbitDeliveries - deliveriesAtLastVideo < period)
         return;
     deliveriesAtLastVideo = orbitDeliveries;
@@ -294,7 +294,7 @@ void CPlayer::OnServiceCraftRemoved(CGameObject* craft)
     if (classId != kCarrierClass)
         return;
     const int32_t state = GetCraftState(*craft);
-    switch (TypeWord(craft, kWordCarrierKind)) {
+    switch (SpaceStationTypeWord(craft, kWordCarrierKind)) {
     case 1: {
         --carriersActive;
         CountCarrier(craft, -1);
@@ -391,10 +391,10 @@ int32_t CPlayer::GetTransporterArrivalTime(CGameObject* building)
     if (!transporter || !building)
         return 0;
     // A type without a speed would never arrive; its times count as none rather than dividing by zero.
-    const int32_t speed = TypeWord(transporter, kWordCraftSpeed);
+    const int32_t speed = SpaceStationTypeWord(transporter, kWordCraftSpeed);
     if (speed <= 0)
         return 0;
-    const int32_t clearance = TypeWord(transporter, kWordClearance);
+    const int32_t clearance = SpaceStationTypeWord(transporter, kWordClearance);
     const int32_t ground = HeightGrid.Get(building->position.x >> 8, building->position.y >> 8);
     const int32_t height = transporter->position.z;
     const int32_t cruise = GetTransporterCruiseHeight(*transporter);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kBuildingTypeWord = 31;
 
-int32_t BuildingType(const CGameObject* building)
+int32_t TypeOfBuilding(const CGameObject* building)
 {
     return building && building->GetTypeRecord() ? building->GetTypeRecord()->Word(kBuildingTypeWord) : -1;
 }
@@ -225,7 +225,7 @@ void CWorldPlayer::AddBuilding(CGameObject* building)
     AppendToOptional(buildings, building);
     if (view)
         view->OnBuildingAdded(building);
-    int32_t type = BuildingType(building);
+    int32_t type = TypeOfBuilding(building);
     if (type == 28 && owner)
         owner->SetSpaceStation(building);
     if (type == 8)
@@ -252,7 +252,7 @@ void CWorldPlayer::RemoveBuilding(CGameObject* building)
     }
     if (view)
         view->OnBuildingRemoved(building);
-    int32_t type = BuildingType(building);
+    int32_t type = TypeOfBuilding(building);
     if (type == 28 && owner)
         owner->ClearSpaceStation(building);
     if (type == 29 && building == transportCenter) {
@@ -260,7 +260,7 @@ void CWorldPlayer::RemoveBuilding(CGameObject* building)
         transportCenter = nullptr;
         if (buildings)
             for (CRefPersistentObject* other : *buildings)
-                if (IsLive(other) && BuildingType(static_cast<CGameObject*>(other)) == 29) {
+                if (IsLive(other) && TypeOfBuilding(static_cast<CGameObject*>(other)) == 29) {
                     other->AddRef();
                     transportCenter = static_cast<CGameObject*>(other);
                     MarkCurrentCentre(transportCenter, 1);

@@ -38,7 +38,7 @@ MeshFaceRules Rules()
     return MeshFaceRules{GLVertex::Clip, RenderState.YAxisDown != 0};
 }
 
-struct Corner
+struct RecordingBackEndCorner
 {
     const float* pos;
     const float* colour;
@@ -47,7 +47,7 @@ struct Corner
 };
 
 // Guard band, then counted and logged; the winding test belongs to the culled callers.
-void Keep(int slot, Corner a, Corner b, Corner c, float alpha, bool counted)
+void Keep(int slot, RecordingBackEndCorner a, RecordingBackEndCorner b, RecordingBackEndCorner c, float alpha, bool counted)
 {
     if (!InsideGuardBand(a.pos, b.pos, c.pos, RenderState.GuardBandRight))
         return;
@@ -55,9 +55,9 @@ void Keep(int slot, Corner a, Corner b, Corner c, float alpha, bool counted)
         ++RenderState.TrianglesDrawn;
     RecordedTriangle t;
     t.slot = slot;
-    const Corner* corners[3] = {&a, &b, &c};
+    const RecordingBackEndCorner* corners[3] = {&a, &b, &c};
     for (int i = 0; i < 3; ++i) {
-        const Corner& k = *corners[i];
+        const RecordingBackEndCorner& k = *corners[i];
         t.pos[i][0] = k.pos[0];
         t.pos[i][1] = k.pos[1];
         t.pos[i][2] = MapDepth(k.pos[2]);
@@ -75,7 +75,7 @@ bool Culled(const float* p0, const float* p1, const float* p2)
     return !IsFrontFacing(WindingValue(p0[0], p0[1], p1[0], p1[1], p2[0], p2[1]), RenderState.YAxisDown != 0);
 }
 
-void DrawRecord(const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c)
+void RecordingBackEndDrawRecord(const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c)
 {
     RecordedTriangle t;
     t.slot = RendererSlot::DrawMeshFaces;
@@ -201,7 +201,7 @@ void Fill(RendererInterface& s)
     };
     s.FlushDeferredTriangles = [](int32_t) {
         Log(RendererSlot::FlushDeferredTriangles);
-        FlushDeferredByRules(Rules(), DrawRecord);
+        FlushDeferredByRules(Rules(), RecordingBackEndDrawRecord);
     };
     s.SetGamma = [](float r, float g, float b) { Log(RendererSlot::SetGamma, {r, g, b}); };
     s.ReadPixels = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels) {
@@ -231,7 +231,7 @@ void Fill(RendererInterface& s)
     };
     s.DrawMeshFaces = [](CTexture* texture, const MeshFaceArray* faces, int32_t mask) {
         Log(RendererSlot::DrawMeshFaces, {faces ? double(faces->GetSize()) : 0.0, double(mask)});
-        DrawMeshFacesByRules(texture, faces, mask, Rules(), DrawRecord);
+        DrawMeshFacesByRules(texture, faces, mask, Rules(), RecordingBackEndDrawRecord);
     };
     s.MeshHitTest = [](const MeshFaceArray* faces) -> int32_t {
         Log(RendererSlot::MeshHitTest, {faces ? double(faces->GetSize()) : 0.0});

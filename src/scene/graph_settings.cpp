@@ -88,7 +88,7 @@ CConsoleEntry Switch(const char* name, int32_t* value)
     return CConsoleEntry::InitIntVar("%s", value, name).SetRange(0, 1);
 }
 
-const int32_t s_registered = RegisterGraphConsoleEntries(TheConsole());
+const int32_t s_graphSettingsRegistered = RegisterGraphConsoleEntries(TheConsole());
 
 } // namespace
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr float kTexel = 1.0f / 64.0f;
 constexpr float kEmptyU0 = 0.515625f, kEmptyU1 = 0.984375f, kEmptyV0 = 0.890625f, kEmptyV1 = 63.0f / 64.0f;
-constexpr int kCentreSlot = 45;
+constexpr int kStatusMarksCentreSlot = 45;
 
 float BarDepth()
 {
@@ -55,7 +55,7 @@ void ProjectCentre(CGameObject* object, float& sx, float& sy)
     PlaceObject(object, object->orientation[kDirection]);
     int16_t p[3] = {0, 0, 0};
     CMesh* mesh = object->GetMesh();
-    if (mesh == nullptr || !mesh->GetSlot(kCentreSlot, 64, p))
+    if (mesh == nullptr || !mesh->GetSlot(kStatusMarksCentreSlot, 64, p))
         p[0] = p[1] = p[2] = 0;
     const float lx = -float(p[1]) / 256.0f, ly = float(p[0]) / 256.0f, lz = float(p[2]) / 256.0f;
     float w[3];

@@ -48,7 +48,7 @@ void Clear()
     ++c.writes;
 }
 
-const bool s_registered = CConsoleEntry::InitIntVar("Display.Show", &TextConsoleShow).SetRange(0, 1).Register() &&
+const bool s_textConsoleRegistered = CConsoleEntry::InitIntVar("Display.Show", &TextConsoleShow).SetRange(0, 1).Register() &&
                           CConsoleEntry::InitCommand("Display.Clear", &Clear).Register();
 
 // Rows that take part in printing: those the screen shows. Before a screen exists (the console starts before

@@ -80,7 +80,7 @@ int EmitOpAddress(CAssembler& a, int widthClass, int opcode, const CAsmOperand& 
 }
 
 // Width class of r16 / r32, or -1.
-int RegWidth16or32(const CAsmOperand& op)
+int AssemblerMovesRegWidth16or32(const CAsmOperand& op)
 {
     return IsR16(op) ? AsmWidth16 : IsR32(op) ? AsmWidth32 : -1;
 }
@@ -158,7 +158,7 @@ int AsmMovExtend(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOp
     }
     // 1700 zero-extends, 1701 sign-extends.
     const int opcodeFrom8 = member == 0 ? 0xB6 : 0xBE;
-    const int width = RegWidth16or32(dst);
+    const int width = AssemblerMovesRegWidth16or32(dst);
     if (width < 0) {
         return 0;
     }
@@ -177,7 +177,7 @@ int AsmPop(CAssembler& a, int32_t, const CAsmOperand& op)
     if (absWidth >= 0) {
         return a.EmitOpModRM(absWidth, 0x8F, 0, op);
     }
-    const int regWidth = RegWidth16or32(op);
+    const int regWidth = AssemblerMovesRegWidth16or32(op);
     if (regWidth >= 0) {
         return AsmEmitOpPlusReg(a, regWidth, 0x58, op);
     }
@@ -190,7 +190,7 @@ int AsmPush(CAssembler& a, int32_t, const CAsmOperand& op)
     if (absWidth >= 0) {
         return a.EmitOpModRM(absWidth, 0xFF, 6, op);
     }
-    const int regWidth = RegWidth16or32(op);
+    const int regWidth = AssemblerMovesRegWidth16or32(op);
     if (regWidth >= 0) {
         return AsmEmitOpPlusReg(a, regWidth, 0x50, op);
     }
@@ -315,7 +315,7 @@ int AsmMove0F(CAssembler& a, int32_t, const CAsmOperand& dst, const CAsmOperand&
 int AsmCmovcc(CAssembler& a, int32_t id, const CAsmOperand& dst, const CAsmOperand& src)
 {
     const int cc = Member(id);
-    const int width = RegWidth16or32(dst);
+    const int width = AssemblerMovesRegWidth16or32(dst);
     if (cc > 15 || width < 0 || RmWidth(src) != width) {
         return 0;
     }

@@ -24,7 +24,7 @@ bool BindScriptNative(uint32_t index, ScriptNativeFunction function);
 #define SCRIPT_NATIVE_CONCAT2(a, b) a##b
 #define SCRIPT_NATIVE_CONCAT(a, b) SCRIPT_NATIVE_CONCAT2(a, b)
 #define SCRIPT_NATIVE_BINDING(index, function)                                                                         \
-    static const bool SCRIPT_NATIVE_CONCAT(scriptNativeBinding_, __LINE__) = BindScriptNative(index, function)
+    static const bool SCRIPT_NATIVE_CONCAT(scriptNativeBinding_, __COUNTER__) = BindScriptNative(index, function)
 
 // What a native that no subsystem has bound answers: it says (once per index, in the log) that the native is
 // not built, and returns 0.

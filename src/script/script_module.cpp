@@ -21,7 +21,7 @@ namespace {
 CScriptModule::Loader g_loader = nullptr;
 
 // Texts of description records: read from guest memory, since compiled code may write its static data.
-constexpr uint32_t kMaxCommandText = 1024;
+constexpr uint32_t kScriptModuleMaxCommandText = 1024;
 
 uint32_t KindTagOf(const uint8_t guid[16])
 {
@@ -220,7 +220,7 @@ const char* CScriptModule::RecordText(const SRecord& record, uint64_t wordOffset
         return "";
     std::string key;
     const uint32_t room = static_cast<uint32_t>(staticData.size() - text - 5);
-    if (!ScriptCpu().ReadString(m_data + text + 4, key, std::min(room, kMaxCommandText)))
+    if (!ScriptCpu().ReadString(m_data + text + 4, key, std::min(room, kScriptModuleMaxCommandText)))
         return "";
     return Translate(key.c_str());
 }

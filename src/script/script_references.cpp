@@ -64,7 +64,7 @@ bool Give(uint32_t handle)
     return true;
 }
 
-uint32_t Arg(const SScriptNativeCall& call)
+uint32_t ScriptReferencesArg(const SScriptNativeCall& call)
 {
     return call.argCount > 0 ? call.args[0] : 0;
 }
@@ -74,13 +74,13 @@ uint32_t Arg(const SScriptNativeCall& call)
 uint32_t NativeScriptAddRefTracked(const SScriptNativeCall& call)
 {
     const uint32_t result = NativeScriptAddRefObject(call);
-    Take(Arg(call));
+    Take(ScriptReferencesArg(call));
     return result;
 }
 
 uint32_t NativeScriptReleaseTracked(const SScriptNativeCall& call)
 {
-    const uint32_t handle = Arg(call);
+    const uint32_t handle = ScriptReferencesArg(call);
     if (Counted(handle) == nullptr)
         return 0; // none, or an object gone since: nothing to drop
     if (!Give(handle)) {
@@ -93,7 +93,7 @@ uint32_t NativeScriptReleaseTracked(const SScriptNativeCall& call)
 uint32_t NativeSerializeScriptTrackedObject(const SScriptNativeCall& call)
 {
     CArchive* archive = GetScriptArchive();
-    const uint32_t address = Arg(call);
+    const uint32_t address = ScriptReferencesArg(call);
     if (archive == nullptr || !call.cpu.IsWritable(address, 4) || (archive->GetMode() & kStreamRead) == 0)
         return NativeSerializeScriptCountedObject(call); // saving, or a misuse it reports
     // Loading: the variable's old reference is dropped only when the scripts took it.

@@ -2,17 +2,16 @@
 // dialog's style, position and size in dialog units, caption and font, then one record per control. Texts come
 // out as bytes of the Western code page, as the program's fonts draw them.
 #pragma once
+#include "foundation/window_styles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Window and control styles the templates use.
-constexpr uint32_t kStyleVisible = 0x10000000;
+// Window and control styles the templates use (with those of foundation/window_styles.h).
 constexpr uint32_t kStyleChild = 0x40000000;
-constexpr uint32_t kStyleGroup = 0x00020000;
 constexpr uint32_t kStyleTabStop = 0x00010000;
-constexpr uint32_t kStyleDisabled = 0x08000000;
 constexpr uint32_t kDialogSetFont = 0x40;
 
 // Predefined control classes, as their atoms.

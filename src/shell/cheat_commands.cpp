@@ -338,7 +338,7 @@ int32_t MeteorRain()
     return 1;
 }
 
-const bool registered =
+const bool cheatCommandsRegistered =
     CConsoleEntry::InitCommandInt("Q_gotta_blink", EnableCheats).Register() &&
     CConsoleEntry::InitCommandIntString("Two_less_thanks", CreateCheat).Register() &&
     CConsoleEntry::InitCommandInt("Y-fog_tank", RefillSelection).Register() &&

@@ -221,7 +221,7 @@ void PlayMusicCommand(int32_t on)
     SoundPlayMusic(on);
 }
 
-const bool registered =
+const bool debugCommandsRegistered =
     CConsoleEntry::InitCommand("InitTimer", InitTimerCommand).Register() &&
     CConsoleEntry::InitCommandInt("Editor.CheckSubBuildings", CheckSubBuildingsCommand).Register() &&
     CConsoleEntry::InitCommandIntInt("SwitchToPlayer", SwitchToPlayerCommand).SetRange(0, 15).Register() &&

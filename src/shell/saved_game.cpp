@@ -159,7 +159,7 @@ CWorld* ShownWorld()
     return session.currentWorld;
 }
 
-int32_t IndexOf(const CWorld* world)
+int32_t SavedGameIndexOf(const CWorld* world)
 {
     for (int32_t i = 0; i < 4; ++i)
         if (world && GetSessionTables().worlds[i] == world)
@@ -272,13 +272,13 @@ bool ReadTables(CArchive& archive)
     for (int32_t slot = 0; slot < 4; ++slot) {
         CWorld* world = nullptr;
         archive.ReadObjectAs<CWorld>(world, 0x4004);
-        if (world && IndexOf(world) >= 0)
+        if (world && SavedGameIndexOf(world) >= 0)
             return Refuse(archive, nullptr); // the table frees it
         session.worlds[slot] = world;
     }
     CWorld* current = nullptr;
     archive.ReadObjectAs<CWorld>(current, 0x4004);
-    if (current && IndexOf(current) < 0)
+    if (current && SavedGameIndexOf(current) < 0)
         return Refuse(archive, current);
     session.currentWorld = current;
     for (int32_t slot = 0; slot < 16; ++slot) {
@@ -375,7 +375,7 @@ void GetDefaultSaveDescription(CString& title, uint32_t& playTime)
         return;
     if (!world->name.IsEmpty())
         title = TranslateKey(world->name.c_str());
-    if (IndexOf(world) == 0)
+    if (SavedGameIndexOf(world) == 0)
         playTime = uint32_t(world->tickCounter);
 }
 
@@ -879,8 +879,8 @@ int32_t LoadGame(const char* fileName, int32_t keep)
         CopyCompanion(kCompanionSaveBase + number, kStartOfGameSave);
     const int32_t pane = GetActiveViewPane();
     int32_t shown = -1;
-    if (pane >= 0 && pane <= 2 && GetViewPaneWorldIndex(pane, shown) && IndexOf(session.currentWorld) >= 0)
-        SetViewPaneWorldIndex(pane, IndexOf(session.currentWorld));
+    if (pane >= 0 && pane <= 2 && GetViewPaneWorldIndex(pane, shown) && SavedGameIndexOf(session.currentWorld) >= 0)
+        SetViewPaneWorldIndex(pane, SavedGameIndexOf(session.currentWorld));
     return 1;
 }
 

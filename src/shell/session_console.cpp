@@ -74,7 +74,7 @@ std::string FormatName(const std::string& format, const char* argument)
     return out;
 }
 
-const bool registered = RegisterSessionConsoleEntries();
+const bool sessionConsoleRegistered = RegisterSessionConsoleEntries();
 
 } // namespace
 

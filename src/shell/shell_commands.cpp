@@ -27,7 +27,7 @@ void QuitCommand()
     plat::PostQuit(0);
 }
 
-const bool registered =
+const bool shellCommandsRegistered =
     CConsoleEntry::InitCommandVoidDword("GameRate", GameRateCommand).SetRange(0u, 160u).Register() &&
     CConsoleEntry::InitCommandIntInt("GraphRate", GraphRateCommand).SetRange(0, 160).Register() &&
     CConsoleEntry::InitCommandIntInt("GraphMinRate", GraphMinRateCommand).SetRange(0, 160).Register() &&

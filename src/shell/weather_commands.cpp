@@ -73,7 +73,7 @@ int32_t AddMeteorRainCommand(const char* text)
     return 1;
 }
 
-int32_t AddWindCommand(const char* text)
+int32_t WeatherCommandsAddWindCommand(const char* text)
 {
     int32_t v[5];
     CWorld* world = TargetWorld();
@@ -104,12 +104,12 @@ int32_t CreateMeteorCommand(const char* text)
     return 1;
 }
 
-const bool registered = CConsoleEntry::InitCommandIntString("weather.addrain", AddRainCommand).Register() &&
+const bool weatherCommandsRegistered = CConsoleEntry::InitCommandIntString("weather.addrain", AddRainCommand).Register() &&
                         CConsoleEntry::InitCommandIntString("weather.addsnow", AddSnowCommand).Register() &&
                         CConsoleEntry::InitCommandIntString("weather.addstorm", AddStormCommand).Register() &&
                         CConsoleEntry::InitCommandIntString("weather.addrainstorm", AddRainStormCommand).Register() &&
                         CConsoleEntry::InitCommandIntString("weather.addmeteorrain", AddMeteorRainCommand).Register() &&
-                        CConsoleEntry::InitCommandIntString("weather.addwind", AddWindCommand).Register() &&
+                        CConsoleEntry::InitCommandIntString("weather.addwind", WeatherCommandsAddWindCommand).Register() &&
                         CConsoleEntry::InitCommandIntString("weather.removecloud", RemoveCloudCommand).Register() &&
                         CConsoleEntry::InitCommandIntString("world.CreateMeteor", CreateMeteorCommand).Register();
 

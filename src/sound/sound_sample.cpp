@@ -30,7 +30,7 @@ struct SampleRegistry
     CNamePointerMap<CSoundSample> map;
 };
 
-SampleRegistry& Registry()
+SampleRegistry& Samples()
 {
     static SampleRegistry registry;
     return registry;
@@ -53,7 +53,7 @@ const char* SampleFolderForRate(uint32_t rate)
 
 CSoundSample* CSoundSample::Get(const char* name)
 {
-    SampleRegistry& registry = Registry();
+    SampleRegistry& registry = Samples();
     CSoundSample* sample = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(registry.lock);
@@ -72,7 +72,7 @@ CSoundSample* CSoundSample::Get(const char* name)
 
 int32_t CSoundSample::RegisteredCount()
 {
-    SampleRegistry& registry = Registry();
+    SampleRegistry& registry = Samples();
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     return registry.map.GetCount();
 }
@@ -119,13 +119,13 @@ uint32_t CSoundSample::EndFrame(bool looping) const
 
 void CSoundSample::AddRef()
 {
-    std::lock_guard<std::recursive_mutex> guard(Registry().lock);
+    std::lock_guard<std::recursive_mutex> guard(Samples().lock);
     ++refCount;
 }
 
 int32_t CSoundSample::Release()
 {
-    SampleRegistry& registry = Registry();
+    SampleRegistry& registry = Samples();
     std::unique_lock<std::recursive_mutex> guard(registry.lock);
     int32_t left = --refCount;
     if (left > 0)

@@ -70,7 +70,7 @@ void ShowPosCommand(int32_t on)
         S().bits &= ~kVideoShowPos;
 }
 
-const bool consoleRegistered =
+const bool videoScreenConsoleRegistered =
     CConsoleEntry::InitCommandVoidInt("Video.ShowPos", &ShowPosCommand).SetRange(0, 1).Register();
 
 int32_t ScaleX(int32_t x)

@@ -29,7 +29,7 @@ struct PackRegistry
     CNamePointerMap<CWavePack> map;
 };
 
-PackRegistry& Registry()
+PackRegistry& Packs()
 {
     static PackRegistry registry;
     return registry;
@@ -60,7 +60,7 @@ void SeedSoundRandom(uint32_t seed)
 
 CWavePack* CWavePack::Get(const char* name)
 {
-    PackRegistry& registry = Registry();
+    PackRegistry& registry = Packs();
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     CWavePack* pack = nullptr;
     if (registry.map.Lookup(name, pack)) {
@@ -78,14 +78,14 @@ CWavePack* CWavePack::Get(const char* name)
 
 int32_t CWavePack::RegisteredCount()
 {
-    PackRegistry& registry = Registry();
+    PackRegistry& registry = Packs();
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     return registry.map.GetCount();
 }
 
 void CWavePack::ReloadAll()
 {
-    PackRegistry& registry = Registry();
+    PackRegistry& registry = Packs();
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     std::vector<CWavePack*> packs;
     registry.map.ForEach([&](const CString&, CWavePack* pack) { packs.push_back(pack); });
@@ -133,13 +133,13 @@ bool CWavePack::Load(const char* name)
 
 void CWavePack::AddRef()
 {
-    std::lock_guard<std::recursive_mutex> guard(Registry().lock);
+    std::lock_guard<std::recursive_mutex> guard(Packs().lock);
     ++refCount_;
 }
 
 int32_t CWavePack::Release()
 {
-    PackRegistry& registry = Registry();
+    PackRegistry& registry = Packs();
     std::lock_guard<std::recursive_mutex> guard(registry.lock);
     int32_t left = --refCount_;
     if (left > 0)

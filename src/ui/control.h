@@ -3,6 +3,7 @@
 // messages for the outermost dialog, so that a dialog procedure sees every click and key with the control's id.
 #pragma once
 #include "foundation/string.h"
+#include "foundation/window_styles.h"
 #include "ui/window.h"
 
 #include <cstdint>
@@ -28,12 +29,9 @@ constexpr uint32_t kCreateKeepLeft = 0x4;
 constexpr uint32_t kCreateKeepRight = 0x8;
 constexpr uint32_t kCreatePixels = 0x10;
 
-// Window style bits the controls read.
+// Window style bits the controls read (with those of foundation/window_styles.h).
 constexpr uint32_t kStylePopup = 0x80000000;
-constexpr uint32_t kStyleVisible = 0x10000000;
-constexpr uint32_t kStyleDisabled = 0x08000000;
 constexpr uint32_t kStyleBorder = 0x00800000;
-constexpr uint32_t kStyleGroup = 0x00020000;
 
 // Messages the controls send to their dialog.
 constexpr uint32_t kMsgCommand = 0;

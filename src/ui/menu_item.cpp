@@ -6,21 +6,21 @@
 
 namespace {
 
-class Hold
+class MenuItemHold
 {
 public:
-    explicit Hold(CRefObject* object) : object_(object)
+    explicit MenuItemHold(CRefObject* object) : object_(object)
     {
         if (object_ != nullptr)
             object_->AddRef();
     }
-    ~Hold()
+    ~MenuItemHold()
     {
         if (object_ != nullptr)
             object_->Release();
     }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    MenuItemHold(const MenuItemHold&) = delete;
+    MenuItemHold& operator=(const MenuItemHold&) = delete;
 
 private:
     CRefObject* object_;
@@ -109,8 +109,8 @@ void CMenuItem::Unhighlight(CMenuItem* stop)
 int32_t CMenuItem::OnLButtonDown(int32_t x, int32_t y, uint32_t flags)
 {
     CMenuBar* root = GetRoot();
-    Hold holdRoot(root);
-    Hold hold(this);
+    MenuItemHold holdRoot(root);
+    MenuItemHold hold(this);
     if (root->active == nullptr) {
         root->active = this;
         SetFocusWindow(this, 1);
@@ -142,8 +142,8 @@ int32_t CMenuItem::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
     CMenuBar* root = GetRoot();
     if (root->active == nullptr)
         return 0;
-    Hold holdRoot(root);
-    Hold hold(this);
+    MenuItemHold holdRoot(root);
+    MenuItemHold hold(this);
     CMenuItem* hit = root->ItemFromPoint(x, y);
     if (hit != nullptr && hit != this)
         return hit->OnMouseMove(x, y, flags);
@@ -165,8 +165,8 @@ int32_t CMenuItem::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
 int32_t CMenuItem::OnLButtonUp(int32_t x, int32_t y, uint32_t flags)
 {
     CMenuBar* root = GetRoot();
-    Hold holdRoot(root);
-    Hold hold(this);
+    MenuItemHold holdRoot(root);
+    MenuItemHold hold(this);
     CMenuItem* hit = root->ItemFromPoint(x, y);
     if (hit != nullptr && hit != this)
         return hit->OnLButtonUp(x, y, flags);
@@ -186,7 +186,7 @@ int32_t CMenuItem::OnLButtonUp(int32_t x, int32_t y, uint32_t flags)
 int32_t CMenuItem::OnFocus(int32_t gained)
 {
     CMenuBar* root = GetRoot();
-    Hold holdRoot(root);
+    MenuItemHold holdRoot(root);
     if (gained) {
         root->active = root;
         return 1;

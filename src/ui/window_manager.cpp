@@ -21,21 +21,21 @@ CWindow* s_focus = nullptr;
 int32_t s_capture = 0;
 
 // Holds a reference for the duration of a call into a window.
-class Hold
+class WindowManagerHold
 {
 public:
-    explicit Hold(CWindow* window) : window_(window)
+    explicit WindowManagerHold(CWindow* window) : window_(window)
     {
         if (window_ != nullptr)
             window_->AddRef();
     }
-    ~Hold()
+    ~WindowManagerHold()
     {
         if (window_ != nullptr)
             window_->Release();
     }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    WindowManagerHold(const WindowManagerHold&) = delete;
+    WindowManagerHold& operator=(const WindowManagerHold&) = delete;
 
 private:
     CWindow* window_;
@@ -53,7 +53,7 @@ template <typename Call> int32_t DispatchMouse(int32_t x, int32_t y, Call call)
     CWindow* target = MouseTarget(x, y);
     if (target == nullptr)
         return 0;
-    Hold hold(target);
+    WindowManagerHold hold(target);
     return call(*target);
 }
 
@@ -114,7 +114,7 @@ int32_t DispatchMouseMove(int32_t x, int32_t y, uint32_t inputFlags)
     CWindow* target = MouseTarget(x, y);
     if (target == nullptr)
         return kCursorNoWindow;
-    Hold hold(target);
+    WindowManagerHold hold(target);
     return target->OnMouseMove(x, y, inputFlags) == kMouseMoveWantsCursor ? kCursorWindowAsks : 0;
 }
 
@@ -154,7 +154,7 @@ template <typename Call> int32_t DispatchKey(Call call)
 {
     if (s_focus != nullptr) {
         CWindow* focus = s_focus;
-        Hold hold(focus);
+        WindowManagerHold hold(focus);
         return call(*focus);
     }
     // A copy: a window that takes the key may change the list.
@@ -195,7 +195,7 @@ void SetFocusWindow(CWindow* window, int32_t capture)
     }
     CWindow* old = s_focus;
     if (old != nullptr) {
-        Hold hold(old);
+        WindowManagerHold hold(old);
         old->OnFocus(0);
     }
     if (window != nullptr)
@@ -222,7 +222,7 @@ void RemoveTopLevelWindow(CWindow* window)
     if (index < 0)
         return;
     auto& list = List();
-    Hold hold(window);
+    WindowManagerHold hold(window);
     window->Close();
     // Close may have changed the list: take the entry out where it is now.
     const ptrdiff_t now = IndexOf(window);
@@ -290,7 +290,7 @@ void TickWindows(uint32_t frame)
         if (i >= list.size())
             continue;
         CWindow* window = list[i];
-        Hold hold(window);
+        WindowManagerHold hold(window);
         window->OnTimer(frame);
     }
 }
@@ -332,7 +332,7 @@ void DrawWindows()
                 if (l == layer) {
                     // A window may end itself while it draws (a video that reaches its end).
                     CWindow* window = list[i];
-                    Hold hold(window);
+                    WindowManagerHold hold(window);
                     window->Draw(0);
                 } else if (l > layer && (!higher || l < next)) {
                     higher = true;

@@ -24,7 +24,7 @@ int32_t GroundHeightAt(CVehicle& v, int32_t x, int32_t y)
     return v.AlignToGround(centre, angles, true, true);
 }
 
-int32_t ByteOf(uint64_t altitudeQueue, int32_t i)
+int32_t AirRouteByteOf(uint64_t altitudeQueue, int32_t i)
 {
     return int32_t((altitudeQueue >> (8 * i)) & 0xFF);
 }
@@ -63,7 +63,7 @@ void CVehicle::ReleasePlannedLevels(int32_t x, int32_t y)
 {
     uint64_t queue = pathQueue;
     for (int32_t i = 1; i < 8; ++i) {
-        const int32_t byte = ByteOf(altitudeQueue, i);
+        const int32_t byte = AirRouteByteOf(altitudeQueue, i);
         if (byte == 0 || PathCount(queue) < 1)
             break;
         x += DirectionDx[PathDirection(queue)];
@@ -162,8 +162,8 @@ int32_t CVehicle::NextAirDirection(int32_t x, int32_t y, int32_t& height, int32_
         if (altitudeQueue == 0) {
             nextHeight = GroundHeightAt(*this, nx, ny);
         } else {
-            height = AltitudeLevelHeight(x, y, ExitOf(ByteOf(altitudeQueue, 0)));
-            const int32_t byte = ByteOf(altitudeQueue, 1);
+            height = AltitudeLevelHeight(x, y, ExitOf(AirRouteByteOf(altitudeQueue, 0)));
+            const int32_t byte = AirRouteByteOf(altitudeQueue, 1);
             nextHeight = byte != 0 ? AltitudeLevelHeight(nx, ny, (byte & 15) - 1) : GroundHeightAt(*this, x, y);
         }
         return direction;
@@ -239,7 +239,7 @@ int32_t CVehicle::NextAirDirection(int32_t x, int32_t y, int32_t& height, int32_
             }
         }
         if (!trace) {
-            const int32_t level = ExitOf(ByteOf(altitudeQueue, 0));
+            const int32_t level = ExitOf(AirRouteByteOf(altitudeQueue, 0));
             height = nextHeight = altitudeQueue != 0 ? AltitudeLevelHeight(x, y, level) : GroundHeightAt(*this, x, y);
             return kRouteArrived;
         }
@@ -269,7 +269,7 @@ int32_t CVehicle::FollowAirRoute(int32_t x, int32_t y, int32_t& height, int32_t&
         pathQueue &= 7;
         if (altitudeQueue != 0) {
             const int32_t current = int32_t(altitudeQueue & 15) - 1;
-            const int32_t byte = ByteOf(altitudeQueue, 0);
+            const int32_t byte = AirRouteByteOf(altitudeQueue, 0);
             HoldAltitudeLevels(0, x, y, current, ExitOf(byte), 1);
             HoldAltitudeLevels(1, x, y, current, current, 1);
             altitudeQueue = (altitudeQueue & ~uint64_t(0xFF)) | uint64_t((current + 1) * 17);
@@ -295,7 +295,7 @@ int32_t CVehicle::FollowAirRoute(int32_t x, int32_t y, int32_t& height, int32_t&
         }
         int32_t last = count;
         bool ownCellFull = false;
-        if (ByteOf(altitudeQueue, std::min(count, 4)) == 0)
+        if (AirRouteByteOf(altitudeQueue, std::min(count, 4)) == 0)
             last = PlanAltitudeLevels(x, y, ownCellFull);
         if (count > 0 && last == 0) {
             if (ownCellFull) {
@@ -311,15 +311,15 @@ int32_t CVehicle::FollowAirRoute(int32_t x, int32_t y, int32_t& height, int32_t&
             continue;
         }
         const int32_t direction = PathDirection(pathQueue);
-        if (count >= 1 && ByteOf(altitudeQueue, 1) != 0) {
+        if (count >= 1 && AirRouteByteOf(altitudeQueue, 1) != 0) {
             flags |= kVehicleCrossing;
-            height = AltitudeLevelHeight(x, y, ExitOf(ByteOf(altitudeQueue, 0)));
+            height = AltitudeLevelHeight(x, y, ExitOf(AirRouteByteOf(altitudeQueue, 0)));
             nextHeight = AltitudeLevelHeight(x + DirectionDx[direction], y + DirectionDy[direction],
-                                             (ByteOf(altitudeQueue, 1) & 15) - 1);
+                                             (AirRouteByteOf(altitudeQueue, 1) & 15) - 1);
             return direction;
         }
         if (count == 0) {
-            height = nextHeight = altitudeQueue != 0 ? AltitudeLevelHeight(x, y, ExitOf(ByteOf(altitudeQueue, 0)))
+            height = nextHeight = altitudeQueue != 0 ? AltitudeLevelHeight(x, y, ExitOf(AirRouteByteOf(altitudeQueue, 0)))
                                                      : GroundHeightAt(*this, x, y);
             return kRouteHalt;
         }

@@ -23,8 +23,8 @@ namespace {
 
 // Byte offsets of the type record.
 constexpr int32_t kWallTypeField = 200;
-constexpr int32_t kBridgeTypeField = 208;
-constexpr int32_t kCostField = 16;
+constexpr int32_t kBuilderVehicleBridgeTypeField = 208;
+constexpr int32_t kBuilderVehicleCostField = 16;
 constexpr int32_t kBuildingKindField = 124;
 constexpr int32_t kSiteTypeField = 172;
 constexpr int32_t kPassageBuildingKind = 25;
@@ -293,10 +293,10 @@ int32_t CBuilderVehicle::GetLinePieceCost(int32_t orderCode)
     if (orderCode == kOrderBuildWall)
         type = RecordAt(kWallTypeField);
     else if (orderCode == kOrderBuildWideBridge || orderCode == kOrderBuildNarrowBridge)
-        type = RecordAt(kBridgeTypeField);
+        type = RecordAt(kBuilderVehicleBridgeTypeField);
     if (type == -1 || !ParDatabase().GetRecord(type))
         return 0;
-    return TypeField(type, kCostField);
+    return TypeField(type, kBuilderVehicleCostField);
 }
 
 void CBuilderVehicle::WorldRect(int32_t rect[4]) const

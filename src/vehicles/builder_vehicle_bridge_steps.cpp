@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int32_t kEndRampFacingField = 240;
-constexpr int32_t kRampWorkTicks = 100;
+constexpr int32_t kBuilderVehicleBridgeStepsRampWorkTicks = 100;
 
 bool IsNeighbour(const CPoint3& a, const CPoint3& b)
 {
@@ -115,7 +115,7 @@ int32_t CBuilderVehicle::NextBridgeStep()
     rampFacing = uint8_t((facing - RecordAt(kEndRampFacingField)) & 0xE0);
     endRamp = 1;
     rampEntryCount = heightChanges.GetSize();
-    workCounter = kRampWorkTicks;
+    workCounter = kBuilderVehicleBridgeStepsRampWorkTicks;
     int32_t x0 = heightChanges[0].x, y0 = heightChanges[0].y, x1 = x0, y1 = y0;
     for (const HeightChange& change : heightChanges) {
         x0 = std::min<int32_t>(x0, change.x);

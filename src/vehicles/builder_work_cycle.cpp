@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr int32_t kWallTypeField = 200;
-constexpr int32_t kCostField = 16;
-constexpr int32_t kSiteTypeField = 172;
-constexpr int32_t kPlaceholderTypeField = 92;
+constexpr int32_t kBuilderWorkCycleWallTypeField = 200;
+constexpr int32_t kBuilderWorkCycleCostField = 16;
+constexpr int32_t kBuilderWorkCycleSiteTypeField = 172;
+constexpr int32_t kBuilderWorkCyclePlaceholderTypeField = 92;
 constexpr int32_t kEffectTypeField = 320;
 // First-frame fields of the start animation of each group; work and end follow 8 and 16 bytes on.
 constexpr int32_t kAnimationGroupField[3] = {244, 268, 292};
@@ -33,18 +33,18 @@ constexpr int32_t kMoneyNoticeTicks = 20;
 constexpr uint32_t kPlaceholderClassId = 0x10201;
 constexpr uint8_t kEffectOwnFlag = 0x20;
 
-int32_t TypeField(int32_t typeId, int32_t byteOffset)
+int32_t BuilderWorkCycleTypeField(int32_t typeId, int32_t byteOffset)
 {
     const CRecordField* record = ParDatabase().GetRecord(typeId);
     return record ? record->Word(byteOffset / 4) : 0;
 }
 
-void ReleaseSlot(CGameObject*& slot)
+void BuilderWorkCycleReleaseSlot(CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
 }
 
-bool InGame(const CGameObject* object)
+bool StillInGame(const CGameObject* object)
 {
     return object && (object->flags & kGameObjectInPlay);
 }
@@ -307,13 +307,13 @@ void CBuilderVehicle::Cancel(bool reset)
     if (!reset)
         return;
     mode = kBuildNone;
-    ReleaseSlot(building);
-    ReleaseSlot(site);
+    BuilderWorkCycleReleaseSlot(building);
+    BuilderWorkCycleReleaseSlot(site);
     line.SetSize(0);
     lastCell.z = 0;
     previousCell.z = 0;
-    ReleaseSlot(previousWallBuilding);
-    ReleaseSlot(currentWallBuilding);
+    BuilderWorkCycleReleaseSlot(previousWallBuilding);
+    BuilderWorkCycleReleaseSlot(currentWallBuilding);
     pieceIndex = -1;
     workCounter = -1;
     startRamp = endRamp = 0;
@@ -493,13 +493,13 @@ void CBuilderVehicle::GiveUpSite()
 {
     if (building && player)
         player->QueryController(siteX, siteY, siteLayer, siteDirection, building->GetTypeId(), 0);
-    ReleaseSlot(building);
-    ReleaseSlot(site);
+    BuilderWorkCycleReleaseSlot(building);
+    BuilderWorkCycleReleaseSlot(site);
 }
 
 bool CBuilderVehicle::MustWaitForMoney(CGameObject& piece) const
 {
-    return TypeField(piece.GetTypeId(), kCostField) != 0 && player && player->GetMoney() == 0;
+    return BuilderWorkCycleTypeField(piece.GetTypeId(), kBuilderWorkCycleCostField) != 0 && player && player->GetMoney() == 0;
 }
 
 void CBuilderVehicle::ShareVisibility(CGameObject& object)
@@ -526,7 +526,7 @@ int32_t CBuilderVehicle::StartBuildingPiece()
             frame->LinkTo(building, siteX, siteY, siteDirection, 1);
     }
     site->MoveToCell(siteX, siteY, siteLayer, siteDirection, 1);
-    ReleaseSlot(building);
+    BuilderWorkCycleReleaseSlot(building);
     return 2;
 }
 
@@ -536,7 +536,7 @@ int32_t CBuilderVehicle::StartWallPiece()
     if (line.GetSize() == 0 || !TestCell(line[0].x, line[0].y, layer, 1))
         return 0;
     const int32_t x = line[0].x, y = line[0].y;
-    const int32_t wallType = RecordAt(kWallTypeField);
+    const int32_t wallType = RecordAt(kBuilderWorkCycleWallTypeField);
     if (wallIsBuilding) {
         CGameObject* wall = CreateObjectOfType(wallType, player, true);
         if (!wall)
@@ -545,9 +545,9 @@ int32_t CBuilderVehicle::StartWallPiece()
             ReleaseRef(wall);
             return 1;
         }
-        ReleaseSlot(site);
-        ReleaseSlot(currentWallBuilding);
-        const int32_t siteType = TypeField(wallType, kSiteTypeField);
+        BuilderWorkCycleReleaseSlot(site);
+        BuilderWorkCycleReleaseSlot(currentWallBuilding);
+        const int32_t siteType = BuilderWorkCycleTypeField(wallType, kBuilderWorkCycleSiteTypeField);
         CGameObject* frame = siteType == -1 ? nullptr : CreateObjectOfType(siteType, player, true);
         if (!frame) {
             // Built without a site: the wall building itself receives the work.
@@ -579,8 +579,8 @@ int32_t CBuilderVehicle::StartWallPiece()
         ReleaseRef(piece);
         return 1;
     }
-    ReleaseSlot(site);
-    const int32_t placeholderType = TypeField(pieceType, kPlaceholderTypeField);
+    BuilderWorkCycleReleaseSlot(site);
+    const int32_t placeholderType = BuilderWorkCycleTypeField(pieceType, kBuilderWorkCyclePlaceholderTypeField);
     CGameObject* placeholder = placeholderType == -1 ? nullptr : CreateObjectOfType(placeholderType, player, true);
     if (!placeholder) {
         ShareVisibility(*piece);
@@ -604,7 +604,7 @@ int32_t CBuilderVehicle::BuildingWorkStep()
 {
     if (!site)
         return 0;
-    if (InGame(site)) {
+    if (StillInGame(site)) {
         int32_t working;
         if (auto* frame = dynamic_cast<CBuilding*>(site))
             working = frame->buildingType == kConstructionSite && frame->workState == 19 && frame->destroyFlags == 0;
@@ -613,7 +613,7 @@ int32_t CBuilderVehicle::BuildingWorkStep()
         if (working)
             return 1;
     }
-    ReleaseSlot(site);
+    BuilderWorkCycleReleaseSlot(site);
     return 0;
 }
 
@@ -621,20 +621,20 @@ int32_t CBuilderVehicle::WallWorkStep()
 {
     if (!site)
         return 0;
-    if (InGame(site) && IsStillBuilding(*site))
+    if (StillInGame(site) && IsStillBuilding(*site))
         return 1;
     // A site that finished has left the game with its wall building standing; one that was destroyed took
     // the wall building with it, and that is not linked.
-    const bool finished = InGame(site) || (currentWallBuilding && InGame(currentWallBuilding) &&
+    const bool finished = StillInGame(site) || (currentWallBuilding && StillInGame(currentWallBuilding) &&
                                            (currentWallBuilding->flags & kGameObjectOnMap));
     if (wallIsBuilding && finished) {
         auto* current = dynamic_cast<CBuilding*>(currentWallBuilding);
         auto* previous = dynamic_cast<CBuilding*>(previousWallBuilding);
         if (current && previous)
             current->Link(previous, 0);
-        ReleaseSlot(previousWallBuilding);
+        BuilderWorkCycleReleaseSlot(previousWallBuilding);
         previousWallBuilding = std::exchange(currentWallBuilding, nullptr);
     }
-    ReleaseSlot(site);
+    BuilderWorkCycleReleaseSlot(site);
     return 0;
 }

@@ -26,7 +26,7 @@ namespace {
 
 constexpr uint32_t kNotFree = kVehicleMakeWayWait | kVehicleMakeWayDone | kVehicleMakingWay | kVehicleInBuilding;
 constexpr int32_t kOwnPosition = 49;
-constexpr uint8_t kStateMoving = 16;
+constexpr uint8_t kGroundStepsStateMoving = 16;
 
 bool IsWaterKind(int32_t kind)
 {
@@ -50,7 +50,7 @@ int32_t OccupancyOf(int32_t x, int32_t y, int32_t layer)
     return layer == 0 || layer == 1 ? CellOccupancy(CellGrid.Get(x, y), layer) : 0;
 }
 
-int8_t MoveToward(int8_t value, int32_t target)
+int8_t GroundStepsMoveToward(int8_t value, int32_t target)
 {
     if (value < target && value < 127)
         return int8_t(value + 1);
@@ -121,9 +121,9 @@ int32_t CVehicle::InterpolateGroundStep()
     SetPosition(point, angles, 0);
     animation[0] = uint8_t(stepEndFrame - (stepFrameDelta * c) / n);
     if (stepDelta[0] != 0 || stepDelta[1] != 0)
-        lean = MoveToward(lean, 4 * int8_t(orientation[kDirection] - before));
+        lean = GroundStepsMoveToward(lean, 4 * int8_t(orientation[kDirection] - before));
     else
-        lean = MoveToward(lean, 0);
+        lean = GroundStepsMoveToward(lean, 0);
     AlignToGround(position, orientation, true, false);
     return 1;
 }
@@ -180,7 +180,7 @@ void CVehicle::StartMoving(int32_t x, int32_t y, int32_t layer, int32_t kind)
 {
     flags |= kVehicleMoving;
     SetStepOccupancy(1, x, y, layer);
-    SetFlagsAndStamp2(kStateMoving);
+    SetFlagsAndStamp2(kGroundStepsStateMoving);
     flags &= ~kVehicleFlag10;
     const int32_t engine = EffectType(*this, kEngineEffectWord);
     if (engine != -1)
@@ -193,7 +193,7 @@ void CVehicle::StopMoving(int32_t x, int32_t y, int32_t layer, int32_t kind)
     if (flags & kVehicleMoving) {
         flags &= ~kVehicleMoving;
         SetStepOccupancy((flags & (kObjectHolding | kVehicleHeldByOrder)) ? 3 : 2, x, y, layer);
-        ClearStateFlags(kStateMoving);
+        ClearStateFlags(kGroundStepsStateMoving);
         if (flags & kVehicleFlag20)
             flags |= kVehicleFlag10;
         SetEffectPair(0, -1, kOwnPosition, kOwnPosition, 1, 1);

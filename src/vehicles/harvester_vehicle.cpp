@@ -35,8 +35,8 @@ namespace {
 
 constexpr uint8_t kHarvesterKindBit = 0x20;
 constexpr uint8_t kDiggingFlag = 0x20;
-constexpr uint32_t kBuildingKind = 0x10101;
-constexpr int kBuildingFlagsWord = 61;
+constexpr uint32_t kHarvesterVehicleBuildingKind = 0x10101;
+constexpr int kHarvesterVehicleBuildingFlagsWord = 61;
 constexpr int32_t kReceivesLoads = 0x20;
 constexpr int kActionFrame = 2;
 constexpr uint16_t kLandOrderCode = 6;
@@ -237,8 +237,8 @@ int32_t CVehicle4C00101::SetDeliveryBuilding(CGameObject* object)
     if (object && object == deliveryBuilding)
         return 1;
     auto* building =
-        object && IsKindOf(object->GetClassId(), kBuildingKind) ? dynamic_cast<CBuilding*>(object) : nullptr;
-    if (!building || !(RecordWord(*building, kBuildingFlagsWord) & kReceivesLoads))
+        object && IsKindOf(object->GetClassId(), kHarvesterVehicleBuildingKind) ? dynamic_cast<CBuilding*>(object) : nullptr;
+    if (!building || !(RecordWord(*building, kHarvesterVehicleBuildingFlagsWord) & kReceivesLoads))
         return 0;
     const int32_t kind = GetCurrentBuildingKind(*building);
     CWorldPlayer* owner = building->GetPlayer();
@@ -741,7 +741,7 @@ bool CVehicle4C00101::Load(CStream& stream)
     ReadInt32(stream, digTimer);
     ReadInt32(stream, animCountdown);
     ReadInt32(stream, animStep);
-    ReadObjectRefAs(stream, deliveryBuilding, kBuildingKind);
+    ReadObjectRefAs(stream, deliveryBuilding, kHarvesterVehicleBuildingKind);
     int32_t dockedValue = 0;
     ReadInt32(stream, dockedValue);
     docked = uint32_t(dockedValue);

@@ -30,13 +30,13 @@ template <class T> void ReadRef(CStream& stream, T*& field)
     }
 }
 
-void WritePoint(CStream& stream, const CPoint3& point)
+void WriteTargetPoint(CStream& stream, const CPoint3& point)
 {
     stream.WriteU16(point.x).WriteU16(point.y).WriteU16(point.z);
 }
 
 // A failed point marks the stream as a form that does not hold together; reading goes on.
-void ReadPoint(CStream& stream, CPoint3& point)
+void ReadTargetPoint(CStream& stream, CPoint3& point)
 {
     stream.ReadU16(point.x).ReadU16(point.y).ReadU16(point.z);
     if (!StreamOk(stream))
@@ -108,9 +108,9 @@ bool CMoveTarget::Save(CStream& stream)
         FailStream(stream);
     stream.WriteI32(value).WriteU8(flag);
     for (const CPoint3& corner : corners)
-        WritePoint(stream, corner);
+        WriteTargetPoint(stream, corner);
     stream.WriteI32(value2);
-    WritePoint(stream, targetPoint);
+    WriteTargetPoint(stream, targetPoint);
     WriteObjectRef(stream, targetObject);
     return StreamOk(stream);
 }
@@ -126,9 +126,9 @@ bool CMoveTarget::Load(CStream& stream)
         FailStream(stream);
     stream.ReadI32(value).ReadU8(flag);
     for (CPoint3& corner : corners)
-        ReadPoint(stream, corner);
+        ReadTargetPoint(stream, corner);
     stream.ReadI32(value2);
-    ReadPoint(stream, targetPoint);
+    ReadTargetPoint(stream, targetPoint);
     ReadRef(stream, targetObject);
     return StreamOk(stream);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::array<uint8_t, kOrderIconCodes>& Table()
+std::array<uint8_t, kOrderIconCodes>& OrderIconsTable()
 {
     static std::array<uint8_t, kOrderIconCodes> table = [] {
         std::array<uint8_t, kOrderIconCodes> filled{};
@@ -19,11 +19,11 @@ std::array<uint8_t, kOrderIconCodes>& Table()
 
 int32_t OrderIconOf(int32_t code)
 {
-    return code >= 0 && code < kOrderIconCodes ? Table()[std::size_t(code)] : kNoOrderIcon;
+    return code >= 0 && code < kOrderIconCodes ? OrderIconsTable()[std::size_t(code)] : kNoOrderIcon;
 }
 
 void SetOrderIcon(int32_t code, uint8_t icon)
 {
     if (code >= 0 && code < kOrderIconCodes)
-        Table()[std::size_t(code)] = icon;
+        OrderIconsTable()[std::size_t(code)] = icon;
 }

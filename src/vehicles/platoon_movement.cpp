@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int32_t kPassageSteps = 3;
-constexpr uint32_t kBuildingKind = 0x10101;
+constexpr uint32_t kPlatoonMovementBuildingKind = 0x10101;
 
 int32_t OccupancyAt(int32_t x, int32_t y, int32_t layer)
 {
@@ -178,7 +178,7 @@ void CPlatoon::MoveTo(int32_t x, int32_t y, int32_t layer)
         GetObjectAtCell(waypoint[0], waypoint[1], waypoint[2], found);
         auto* building = dynamic_cast<CBuilding*>(found);
         CGameObject* linked =
-            building && IsKindOf(building->GetClassId(), kBuildingKind) ? GetLinkedBuilding(*building, 0) : nullptr;
+            building && IsKindOf(building->GetClassId(), kPlatoonMovementBuildingKind) ? GetLinkedBuilding(*building, 0) : nullptr;
         if (auto* other = dynamic_cast<CBuilding*>(linked)) {
             CPoint3 arrival;
             uint8_t direction = 0;

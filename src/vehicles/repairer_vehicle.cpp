@@ -20,7 +20,7 @@ REGISTER_CLASS(CVehicle20C00101, CVehicle20C00101::kClassId);
 namespace {
 
 constexpr uint8_t kRepairerKindBit = 0x02;
-constexpr uint32_t kBuildingKind = 0x10101;
+constexpr uint32_t kRepairerVehicleBuildingKind = 0x10101;
 constexpr uint32_t kActiveKind = 0x101;
 constexpr uint32_t kLive = kGameObjectInPlay | kGameObjectOnMap;
 
@@ -35,7 +35,7 @@ CPoint3& ApproachCell()
     return cell;
 }
 
-CWorld* WorldOf(CGameObject* object)
+CWorld* RepairerVehicleWorldOf(CGameObject* object)
 {
     CWorldPlayer* owner = object ? object->GetPlayer() : nullptr;
     return owner ? owner->GetWorld() : nullptr;
@@ -159,7 +159,7 @@ void CVehicle20C00101::Detach()
 void CVehicle20C00101::ForgetObject(CWorld* world)
 {
     CVehicle::ForgetObject(world);
-    if (target && world && WorldOf(target) == world)
+    if (target && world && RepairerVehicleWorldOf(target) == world)
         ReleaseTarget();
 }
 
@@ -208,7 +208,7 @@ bool CVehicle20C00101::RepairTest(CGameObject* object)
         return false;
     if (!(object->flags & kGameObjectSuspended) && object->GetHP() >= object->GetMaxHP())
         return false;
-    if (Is(object, kBuildingKind))
+    if (Is(object, kRepairerVehicleBuildingKind))
         return Ability(0x02) || Ability(0x01);
     return Ability(0x01) != 0;
 }
@@ -219,7 +219,7 @@ bool CVehicle20C00101::CaptureTest(CGameObject* object)
         return false;
     if (!(object->flags & kGameObjectSuspended))
         return false;
-    if (Is(object, kBuildingKind))
+    if (Is(object, kRepairerVehicleBuildingKind))
         return Ability(0x08) || Ability(0x04);
     return Ability(0x04) != 0;
 }
@@ -302,7 +302,7 @@ int32_t CVehicle20C00101::GetApproachCellX(CGameObject* object)
         return out.x;
     }
     int32_t excluded1 = -1, excluded2 = -1;
-    if (Is(object, kBuildingKind)) {
+    if (Is(object, kRepairerVehicleBuildingKind)) {
         int32_t x1 = -1, y1 = -1, x2 = -1, y2 = -1;
         GetDockCells(*object, object->position.x >> 8, object->position.y >> 8, object->orientation[kDirection] & 0xC0,
                      x1, y1, x2, y2);
@@ -509,7 +509,7 @@ int32_t CVehicle20C00101::ProcessCommand()
 bool CVehicle20C00101::TargetGone() const
 {
     return !target || (target->flags & kLive) != kLive || !target->GetPlayer() ||
-           WorldOf(target) != (player ? player->GetWorld() : nullptr);
+           RepairerVehicleWorldOf(target) != (player ? player->GetWorld() : nullptr);
 }
 
 int32_t CVehicle20C00101::Update()

@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint8_t kSapperKindBit = 0x40;
 constexpr uint8_t kLayingFlag = 0x20;
-constexpr int kActionFrame = 2;
+constexpr int kSapperVehicleActionFrame = 2;
 constexpr int kRevealRadiusWord = 49;
 constexpr int kWatcherTypeWord = 51;
 constexpr int kCapacityWord = 52;
@@ -45,12 +45,12 @@ constexpr WalkDirections kWalks[8] = {{true, 1, 1},  {true, 1, -1},  {true, -1, 
 // The state a row's end turns into: 0 and 2 alternate, 1 and 3, 4 and 6, 5 and 7.
 constexpr uint8_t kTurned[8] = {2, 3, 0, 1, 6, 7, 4, 5};
 
-void WritePoint(CStream& stream, const CPoint3& p)
+void WriteSapperPoint(CStream& stream, const CPoint3& p)
 {
     stream.WriteU16(p.x).WriteU16(p.y).WriteU16(p.z);
 }
 
-void ReadPoint(CStream& stream, CPoint3& p)
+void ReadSapperPoint(CStream& stream, CPoint3& p)
 {
     stream.ReadU16(p.x).ReadU16(p.y).ReadU16(p.z);
     if (!StreamOk(stream))
@@ -93,7 +93,7 @@ int32_t CVehicle8C00101::FrameCount() const
 void CVehicle8C00101::SetFrame(int32_t frame)
 {
     if (frame >= 0 && frame < FrameCount())
-        animation[kActionFrame] = uint8_t(frame);
+        animation[kSapperVehicleActionFrame] = uint8_t(frame);
 }
 
 bool CVehicle8C00101::InitFromType(int32_t typeId)
@@ -363,7 +363,7 @@ int32_t CVehicle8C00101::NextPlanCell()
 
 void CVehicle8C00101::StartLifting()
 {
-    const int32_t frame = animation[kActionFrame];
+    const int32_t frame = animation[kSapperVehicleActionFrame];
     if (Word(kLoweredFrameWord) < Word(kLiftToWord)) {
         frameStep = 1;
         framesLeft = Word(kLiftToWord) - frame;
@@ -414,7 +414,7 @@ int32_t CVehicle8C00101::ProcessCommand()
                 SetMoveGoal(x, y, 1, 255, 255, -1);
                 SetState(kSapperStateFlyingDown);
             } else {
-                framesLeft = Word(kLowerToWord) - animation[kActionFrame];
+                framesLeft = Word(kLowerToWord) - animation[kSapperVehicleActionFrame];
                 SetFlagsAndStamp2(kLayingFlag);
                 SetHold(0);
                 SetState(kSapperStateLowering);
@@ -489,7 +489,7 @@ int32_t CVehicle8C00101::Update()
     case kSapperStateFlyingDown:
         if (StepMove())
             return 1;
-        framesLeft = Word(kLowerToWord) - animation[kActionFrame];
+        framesLeft = Word(kLowerToWord) - animation[kSapperVehicleActionFrame];
         SetFlagsAndStamp2(kLayingFlag);
         SetStateAndRun(kSapperStateLowering);
         return 1;
@@ -503,7 +503,7 @@ int32_t CVehicle8C00101::Update()
     case kSapperStateLowering:
         if (framesLeft >= 1) {
             --framesLeft;
-            SetFrame(animation[kActionFrame] + 1);
+            SetFrame(animation[kSapperVehicleActionFrame] + 1);
             return 1;
         }
         SetFrame(Word(kLoweredFrameWord));
@@ -519,7 +519,7 @@ int32_t CVehicle8C00101::Update()
     case kSapperStateLifting:
         if (framesLeft >= 1) {
             --framesLeft;
-            SetFrame(animation[kActionFrame] + frameStep);
+            SetFrame(animation[kSapperVehicleActionFrame] + frameStep);
             return 1;
         }
         SetFrame(Word(kRestFrameWord));
@@ -615,9 +615,9 @@ bool CVehicle8C00101::Save(CStream& stream)
     WriteInt32(stream, clearCountdown);
     WriteInt32(stream, framesLeft);
     WriteInt32(stream, frameStep);
-    WritePoint(stream, areaMin);
-    WritePoint(stream, areaMax);
-    WritePoint(stream, planCell);
+    WriteSapperPoint(stream, areaMin);
+    WriteSapperPoint(stream, areaMax);
+    WriteSapperPoint(stream, planCell);
     WriteUInt8(stream, walkState);
     return planPoints.Save(stream);
 }
@@ -631,9 +631,9 @@ bool CVehicle8C00101::Load(CStream& stream)
     ReadInt32(stream, clearCountdown);
     ReadInt32(stream, framesLeft);
     ReadInt32(stream, frameStep);
-    ReadPoint(stream, areaMin);
-    ReadPoint(stream, areaMax);
-    ReadPoint(stream, planCell);
+    ReadSapperPoint(stream, areaMin);
+    ReadSapperPoint(stream, areaMax);
+    ReadSapperPoint(stream, planCell);
     ReadUInt8(stream, walkState);
     // The walking state indexes the walk table.
     walkState = uint8_t(walkState & 7);

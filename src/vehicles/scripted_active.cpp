@@ -107,7 +107,7 @@ void CScriptedActive::Detach()
 
 namespace {
 
-bool OwnedOn(CGameObject* object, CWorld* world)
+bool ScriptedActiveOwnedOn(CGameObject* object, CWorld* world)
 {
     CWorldPlayer* owner = object ? object->GetPlayer() : nullptr;
     return owner && owner->GetWorld() == world;
@@ -118,9 +118,9 @@ bool OwnedOn(CGameObject* object, CWorld* world)
 void CScriptedActive::ForgetObject(CWorld* world)
 {
     CActive::ForgetObject(world);
-    if (currentOrder && OwnedOn(currentOrder->GetTarget(), world))
+    if (currentOrder && ScriptedActiveOwnedOn(currentOrder->GetTarget(), world))
         DropCurrentOrder();
-    if (OwnedOn(pending.object, world))
+    if (ScriptedActiveOwnedOn(pending.object, world))
         ClearPendingCommand();
     CallScriptEvent(kScriptEventStop);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMovementWord = 152 / 4;
+constexpr int kScriptedObjectQueriesMovementWord = 152 / 4;
 constexpr int kPassiveFlagsWord = 21;
 constexpr uint32_t kConstructionVehicleKind = 0x2C00101;
 
@@ -32,7 +32,7 @@ bool IsVehicle(CGameObject* object)
 bool FliesByType(CGameObject* object)
 {
     const CRecordField* record = object->GetTypeRecord();
-    return record && IsFlyingMovementClass(record->Word(kMovementWord));
+    return record && IsFlyingMovementClass(record->Word(kScriptedObjectQueriesMovementWord));
 }
 
 // Buildings whose cell is their entrance: teleports and passages.
@@ -44,7 +44,7 @@ bool UsesEntrance(CGameObject* object)
     return type == 16 || type == 25;
 }
 
-CPoint3 CellPoint(CGameObject* object)
+CPoint3 ObjectCellPoint(CGameObject* object)
 {
     CPoint3 point = object->position;
     if (UsesEntrance(object))
@@ -94,17 +94,17 @@ int32_t IsPlayerIndexValid(int32_t index)
 
 int32_t GetCellX(CGameObject* object)
 {
-    return object ? CellPoint(object).x / 256 : 0;
+    return object ? ObjectCellPoint(object).x / 256 : 0;
 }
 
 int32_t GetCellY(CGameObject* object)
 {
-    return object ? CellPoint(object).y / 256 : 0;
+    return object ? ObjectCellPoint(object).y / 256 : 0;
 }
 
 int32_t GetLayer(CGameObject* object)
 {
-    return object ? (CellPoint(object).z >> 13) & 7 : 0;
+    return object ? (ObjectCellPoint(object).z >> 13) & 7 : 0;
 }
 
 int32_t GetPositionCellX(CGameObject* object)

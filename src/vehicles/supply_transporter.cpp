@@ -25,14 +25,14 @@ REGISTER_CLASS(CVehicle1C00101, CVehicle1C00101::kClassId);
 namespace {
 
 constexpr uint8_t kSupplyKindBit = 0x10;
-constexpr int kActionFrame = 2;
-constexpr int kCapacityWord = 49;
-constexpr int kLowerToWord = 51;
-constexpr int kLoweredFrameWord = 52;
-constexpr int kLiftToWord = 53;
+constexpr int kSupplyTransporterActionFrame = 2;
+constexpr int kSupplyTransporterCapacityWord = 49;
+constexpr int kSupplyTransporterLowerToWord = 51;
+constexpr int kSupplyTransporterLoweredFrameWord = 52;
+constexpr int kSupplyTransporterLiftToWord = 53;
 constexpr int kSapperCapacityWord = 52;
 constexpr int kWeaponCapacityWord = 34;
-constexpr uint32_t kBuildingKind = 0x10101;
+constexpr uint32_t kSupplyTransporterBuildingKind = 0x10101;
 constexpr uint32_t kSapperKind = 0x8C00101;
 constexpr uint32_t kWeaponKind = 0x102;
 constexpr uint32_t kPlaced = kGameObjectInPlay | kGameObjectOnMap;
@@ -42,7 +42,7 @@ constexpr int32_t kHandOverTicks = 30;
 constexpr int32_t kFlyerServeHeight = 48;
 constexpr int32_t kHoldReach = 768;
 
-bool Is(const CGameObject* object, uint32_t kind)
+bool SupplyTransporterIs(const CGameObject* object, uint32_t kind)
 {
     return object && (object->GetClassId() & kind) == kind;
 }
@@ -82,12 +82,12 @@ CPoint3& SharedTargetPoint()
     return point;
 }
 
-void WritePoint(CStream& stream, const CPoint3& p)
+void SupplyTransporterWritePoint(CStream& stream, const CPoint3& p)
 {
     stream.WriteU16(p.x).WriteU16(p.y).WriteU16(p.z);
 }
 
-void ReadPoint(CStream& stream, CPoint3& p)
+void SupplyTransporterReadPoint(CStream& stream, CPoint3& p)
 {
     stream.ReadU16(p.x).ReadU16(p.y).ReadU16(p.z);
     if (!StreamOk(stream))
@@ -210,20 +210,20 @@ int32_t CVehicle1C00101::FrameCount() const
 
 void CVehicle1C00101::MoveFrame()
 {
-    const int32_t frame = animation[kActionFrame] + frameStep;
+    const int32_t frame = animation[kSupplyTransporterActionFrame] + frameStep;
     if (frame >= 0 && frame < FrameCount())
-        animation[kActionFrame] = uint8_t(frame);
+        animation[kSupplyTransporterActionFrame] = uint8_t(frame);
 }
 
 void CVehicle1C00101::StartLifting()
 {
-    const int32_t frame = animation[kActionFrame];
-    if (Word(kLoweredFrameWord) < Word(kLiftToWord)) {
+    const int32_t frame = animation[kSupplyTransporterActionFrame];
+    if (Word(kSupplyTransporterLoweredFrameWord) < Word(kSupplyTransporterLiftToWord)) {
         frameStep = 1;
-        framesLeft = Word(kLiftToWord) - frame;
+        framesLeft = Word(kSupplyTransporterLiftToWord) - frame;
     } else {
         frameStep = -1;
-        framesLeft = frame - Word(kLiftToWord);
+        framesLeft = frame - Word(kSupplyTransporterLiftToWord);
     }
 }
 
@@ -346,7 +346,7 @@ int32_t CVehicle1C00101::SetHomeCentre(CGameObject* building)
     if (building && building == homeCentre)
         return 1;
     auto* centre = dynamic_cast<CBuilding*>(building);
-    if (!centre || !Is(centre, kBuildingKind) || centre->buildingType != uint32_t(kSupplyCentreBuildingType) ||
+    if (!centre || !SupplyTransporterIs(centre, kSupplyTransporterBuildingKind) || centre->buildingType != uint32_t(kSupplyCentreBuildingType) ||
         !centre->player || !player || centre->player->sideMask != player->sideMask)
         return 0;
     if (auto* old = dynamic_cast<CBuilding*>(homeCentre))
@@ -432,13 +432,13 @@ void CVehicle1C00101::ClearForLoading(int32_t& capacity)
     deliveries.Clear();
     currentIndex = -1;
     usedCapacity = 0;
-    capacity = Word(kCapacityWord);
+    capacity = Word(kSupplyTransporterCapacityWord);
     Release();
 }
 
 int32_t CVehicle1C00101::AddDelivery(const SupplyEntry& entry, int32_t amount, int32_t& room)
 {
-    const int64_t capacity = Word(kCapacityWord);
+    const int64_t capacity = Word(kSupplyTransporterCapacityWord);
     if (capacity < int64_t(usedCapacity) + amount) {
         room = int32_t(capacity - usedCapacity);
         return 0;
@@ -668,10 +668,10 @@ void CVehicle1C00101::DeliverCurrent()
         if (record.slotCode == -1) {
             auto* building = dynamic_cast<CBuilding*>(target);
             auto* sapper = dynamic_cast<CVehicle8C00101*>(target);
-            if (building && Is(building, kBuildingKind) && building->buildingType == uint32_t(kSiloBuildingType)) {
+            if (building && SupplyTransporterIs(building, kSupplyTransporterBuildingKind) && building->buildingType == uint32_t(kSiloBuildingType)) {
                 building->ReceiveMissile(record.supplyType);
                 delivered = true;
-            } else if (sapper && Is(sapper, kSapperKind)) {
+            } else if (sapper && SupplyTransporterIs(sapper, kSapperKind)) {
                 const int32_t room = sapper->typeRecord ? sapper->typeRecord->Word(kSapperCapacityWord) - sapper->load
                                                         : 0;
                 delivered = hand(record, room, [&](int32_t n) { sapper->AddLoad(record.supplyType, n); });
@@ -682,7 +682,7 @@ void CVehicle1C00101::DeliverCurrent()
             if (item && (record.slotCode & 1))
                 item = item->GetEquipment(0);
             auto* weapon = dynamic_cast<CWeapon*>(item);
-            if (weapon && Is(weapon, kWeaponKind)) {
+            if (weapon && SupplyTransporterIs(weapon, kWeaponKind)) {
                 const int32_t room = weapon->Word(kWeaponCapacityWord) - weapon->ammunition;
                 delivered = hand(record, room, [&](int32_t n) { weapon->AddAmmunition(record.supplyType, n); });
             }
@@ -802,7 +802,7 @@ int32_t CVehicle1C00101::Update()
         } else {
             TellTargetToHold(2 * FrameCount() + 60);
             frameStep = 1;
-            framesLeft = Word(kLowerToWord) - animation[kActionFrame];
+            framesLeft = Word(kSupplyTransporterLowerToWord) - animation[kSupplyTransporterActionFrame];
             SetStateAndRun(kSupplyStateLowering);
         }
         return 1;
@@ -894,7 +894,7 @@ bool CVehicle1C00101::Save(CStream& stream)
     if (!CVehicle::Save(stream))
         return false;
     WriteObjectRef(stream, homeCentre);
-    WritePoint(stream, homePoint);
+    SupplyTransporterWritePoint(stream, homePoint);
     stream.WriteU8(homeDirection).WriteU16(reserved16);
     for (int32_t v : baseEntry)
         stream.WriteU16(uint16_t(v));
@@ -920,7 +920,7 @@ bool CVehicle1C00101::Load(CStream& stream)
         out = building;
     };
     readBuilding(homeCentre);
-    ReadPoint(stream, homePoint);
+    SupplyTransporterReadPoint(stream, homePoint);
     stream.ReadU8(homeDirection).ReadU16(reserved16);
     for (int32_t& v : baseEntry) {
         uint16_t value = 0;

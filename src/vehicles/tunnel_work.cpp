@@ -15,7 +15,7 @@ constexpr int32_t kConversionTicksField = 216;
 constexpr int32_t kTunnelTicksField = 228;
 
 constexpr int32_t kConvertedKind = 4;
-constexpr int32_t kMinimapCellChange = 1;
+constexpr int32_t kTunnelWorkMinimapCellChange = 1;
 
 int32_t RecordWord(const CBuilderVehicle& vehicle, int32_t byteOffset)
 {
@@ -79,7 +79,7 @@ int32_t StartCellConversion(CBuilderVehicle& vehicle)
         return 0;
     }
     if (work.IsShown())
-        WorldMapUpdateArea(kMinimapCellChange, x, y, layer);
+        WorldMapUpdateArea(kTunnelWorkMinimapCellChange, x, y, layer);
     work.Refresh(x - 1, y - 1, x + 2, y + 2, 0);
     vehicle.workCounter = RecordWord(vehicle, kConversionTicksField);
     return 2;

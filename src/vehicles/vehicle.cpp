@@ -25,27 +25,27 @@ REGISTER_CLASS(CVehicle, kVehicleClassId);
 
 namespace {
 
-constexpr int kMovementWord = 152 / 4;
-constexpr int kFirstTerrainTimeWord = 124 / 4;
+constexpr int kVehicleMovementWord = 152 / 4;
+constexpr int kVehicleFirstTerrainTimeWord = 124 / 4;
 constexpr int kLeanModeWord = 80 / 4;
 
-template <class T> void Put(CStream& stream, const T& value)
+template <class T> void VehiclePut(CStream& stream, const T& value)
 {
     WriteBytes(stream, &value, int32_t(sizeof value));
 }
 
-template <class T> void Get(CStream& stream, T& value)
+template <class T> void VehicleGet(CStream& stream, T& value)
 {
     ReadBytes(stream, &value, int32_t(sizeof value));
 }
 
-void ReadCounted(CStream& stream, CGameObject*& slot)
+void VehicleReadCounted(CStream& stream, CGameObject*& slot)
 {
     ReleaseRef(std::exchange(slot, nullptr));
     ReadObjectRefAs(stream, slot);
 }
 
-int32_t RecordWord(const CGameObject& object, int word)
+int32_t VehicleRecordWord(const CGameObject& object, int word)
 {
     const CRecordField* record = object.GetTypeRecord();
     return record ? record->Word(word) : 0;
@@ -82,12 +82,12 @@ bool CVehicle::InitFromType(int32_t typeId)
 
 int32_t CVehicle::GetAnimationKind() const
 {
-    return RecordWord(*this, kMovementWord) & 7;
+    return VehicleRecordWord(*this, kVehicleMovementWord) & 7;
 }
 
 int32_t CVehicle::GetMovementClass() const
 {
-    return RecordWord(*this, kMovementWord) & 0x38;
+    return VehicleRecordWord(*this, kVehicleMovementWord) & 0x38;
 }
 
 bool CVehicle::IsFlyer() const
@@ -103,7 +103,7 @@ int32_t CVehicle::GetTypeTerrainTime(int32_t terrainClass) const
     // A member moves at the pace its platoon sets.
     if ((flags & kVehicleInPlatoon) && platoon)
         return int32_t(platoon->GetTerrainTimesFor(const_cast<CVehicle*>(this))[terrainClass]);
-    return RecordWord(*this, kFirstTerrainTimeWord + terrainClass);
+    return VehicleRecordWord(*this, kVehicleFirstTerrainTimeWord + terrainClass);
 }
 
 // Assigned object and notifications.
@@ -399,12 +399,12 @@ void CVehicle::UpdateAnimation()
     if (commandState == kVehicleStateMoving || commandState == kVehicleStateTurning)
         return;
     const bool flyer = IsFlyer();
-    if (flyer || RecordWord(*this, kLeanModeWord) == 2) {
+    if (flyer || VehicleRecordWord(*this, kLeanModeWord) == 2) {
         if (lean > 0)
             --lean;
         else if (lean < 0)
             ++lean;
-        if (!flyer || (GetAnimationKind() != 3 && altitudeQueue > 15) || RecordWord(*this, kLeanModeWord) == 2)
+        if (!flyer || (GetAnimationKind() != 3 && altitudeQueue > 15) || VehicleRecordWord(*this, kLeanModeWord) == 2)
             orientation[2] = uint8_t(lean);
     }
     if (GetAnimationKind() == 2 && rotorSpeed > stepEndFrame)
@@ -496,10 +496,10 @@ int32_t CVehicle::UpdateByState()
 
 void CVehicle::FillModeTable(CModeTable& table)
 {
-    const int32_t w128 = RecordWord(*this, 128 / 4);
-    const int32_t w140 = RecordWord(*this, 140 / 4);
-    const int32_t w144 = RecordWord(*this, 144 / 4);
-    const int32_t w148 = RecordWord(*this, 148 / 4);
+    const int32_t w128 = VehicleRecordWord(*this, 128 / 4);
+    const int32_t w140 = VehicleRecordWord(*this, 140 / 4);
+    const int32_t w144 = VehicleRecordWord(*this, 144 / 4);
+    const int32_t w148 = VehicleRecordWord(*this, 148 / 4);
     if (w128 != 0 && w148 == 0) {
         for (int32_t entry : {1, 3, 6, 51})
             table.SetCounted(entry, 8);
@@ -526,44 +526,44 @@ bool CVehicle::Save(CStream& stream)
 {
     if (!CScriptedActive::Save(stream))
         return false;
-    Put(stream, goalCellX);
-    Put(stream, goalCellY);
-    Put(stream, goalFlags);
-    Put(stream, landingHeight);
-    Put(stream, pathQueue);
-    Put(stream, altitudeQueue);
-    Put(stream, savedPathQueue);
-    Put(stream, routeGoalX);
-    Put(stream, routeGoalY);
-    Put(stream, makeWayCost);
-    Put(stream, makeWayDirs);
-    Put(stream, makeWayWait);
-    Put(stream, stepTicks);
-    Put(stream, stepTicksLeft);
-    Put(stream, stepEnd.x);
-    Put(stream, stepEnd.y);
-    Put(stream, stepEnd.z);
-    Put(stream, stepCurve);
-    Put(stream, stepEndDir);
-    Put(stream, curveStart);
-    Put(stream, stepEndFrame);
+    VehiclePut(stream, goalCellX);
+    VehiclePut(stream, goalCellY);
+    VehiclePut(stream, goalFlags);
+    VehiclePut(stream, landingHeight);
+    VehiclePut(stream, pathQueue);
+    VehiclePut(stream, altitudeQueue);
+    VehiclePut(stream, savedPathQueue);
+    VehiclePut(stream, routeGoalX);
+    VehiclePut(stream, routeGoalY);
+    VehiclePut(stream, makeWayCost);
+    VehiclePut(stream, makeWayDirs);
+    VehiclePut(stream, makeWayWait);
+    VehiclePut(stream, stepTicks);
+    VehiclePut(stream, stepTicksLeft);
+    VehiclePut(stream, stepEnd.x);
+    VehiclePut(stream, stepEnd.y);
+    VehiclePut(stream, stepEnd.z);
+    VehiclePut(stream, stepCurve);
+    VehiclePut(stream, stepEndDir);
+    VehiclePut(stream, curveStart);
+    VehiclePut(stream, stepEndFrame);
     for (int16_t d : stepDelta)
-        Put(stream, d);
-    Put(stream, stepTurn);
-    Put(stream, curveSpan);
-    Put(stream, stepFrameDelta);
-    Put(stream, lean);
-    Put(stream, stepEndPitch);
-    Put(stream, stepPitchDelta);
-    Put(stream, rotorSpeed);
-    Put(stream, rotorPhase);
+        VehiclePut(stream, d);
+    VehiclePut(stream, stepTurn);
+    VehiclePut(stream, curveSpan);
+    VehiclePut(stream, stepFrameDelta);
+    VehiclePut(stream, lean);
+    VehiclePut(stream, stepEndPitch);
+    VehiclePut(stream, stepPitchDelta);
+    VehiclePut(stream, rotorSpeed);
+    VehiclePut(stream, rotorPhase);
     for (CGameObject* effect : engineEffects)
         WriteObjectRef(stream, effect);
     for (CGameObject* effect : trailEffects)
         WriteObjectRef(stream, effect);
-    Put(stream, heightOffset);
-    Put(stream, dockWait);
-    Put(stream, reserved);
+    VehiclePut(stream, heightOffset);
+    VehiclePut(stream, dockWait);
+    VehiclePut(stream, reserved);
     WriteObjectRef(stream, assignedObject);
     return StreamOk(stream);
 }
@@ -572,45 +572,45 @@ bool CVehicle::Load(CStream& stream)
 {
     if (!CScriptedActive::Load(stream))
         return false;
-    Get(stream, goalCellX);
-    Get(stream, goalCellY);
-    Get(stream, goalFlags);
-    Get(stream, landingHeight);
-    Get(stream, pathQueue);
-    Get(stream, altitudeQueue);
-    Get(stream, savedPathQueue);
-    Get(stream, routeGoalX);
-    Get(stream, routeGoalY);
-    Get(stream, makeWayCost);
-    Get(stream, makeWayDirs);
-    Get(stream, makeWayWait);
-    Get(stream, stepTicks);
-    Get(stream, stepTicksLeft);
-    Get(stream, stepEnd.x);
-    Get(stream, stepEnd.y);
-    Get(stream, stepEnd.z);
-    Get(stream, stepCurve);
-    Get(stream, stepEndDir);
-    Get(stream, curveStart);
-    Get(stream, stepEndFrame);
+    VehicleGet(stream, goalCellX);
+    VehicleGet(stream, goalCellY);
+    VehicleGet(stream, goalFlags);
+    VehicleGet(stream, landingHeight);
+    VehicleGet(stream, pathQueue);
+    VehicleGet(stream, altitudeQueue);
+    VehicleGet(stream, savedPathQueue);
+    VehicleGet(stream, routeGoalX);
+    VehicleGet(stream, routeGoalY);
+    VehicleGet(stream, makeWayCost);
+    VehicleGet(stream, makeWayDirs);
+    VehicleGet(stream, makeWayWait);
+    VehicleGet(stream, stepTicks);
+    VehicleGet(stream, stepTicksLeft);
+    VehicleGet(stream, stepEnd.x);
+    VehicleGet(stream, stepEnd.y);
+    VehicleGet(stream, stepEnd.z);
+    VehicleGet(stream, stepCurve);
+    VehicleGet(stream, stepEndDir);
+    VehicleGet(stream, curveStart);
+    VehicleGet(stream, stepEndFrame);
     for (int16_t& d : stepDelta)
-        Get(stream, d);
-    Get(stream, stepTurn);
-    Get(stream, curveSpan);
-    Get(stream, stepFrameDelta);
-    Get(stream, lean);
-    Get(stream, stepEndPitch);
-    Get(stream, stepPitchDelta);
-    Get(stream, rotorSpeed);
-    Get(stream, rotorPhase);
+        VehicleGet(stream, d);
+    VehicleGet(stream, stepTurn);
+    VehicleGet(stream, curveSpan);
+    VehicleGet(stream, stepFrameDelta);
+    VehicleGet(stream, lean);
+    VehicleGet(stream, stepEndPitch);
+    VehicleGet(stream, stepPitchDelta);
+    VehicleGet(stream, rotorSpeed);
+    VehicleGet(stream, rotorPhase);
     for (CGameObject*& effect : engineEffects)
-        ReadCounted(stream, effect);
+        VehicleReadCounted(stream, effect);
     for (CGameObject*& effect : trailEffects)
-        ReadCounted(stream, effect);
-    Get(stream, heightOffset);
-    Get(stream, dockWait);
-    Get(stream, reserved);
-    ReadCounted(stream, assignedObject);
+        VehicleReadCounted(stream, effect);
+    VehicleGet(stream, heightOffset);
+    VehicleGet(stream, dockWait);
+    VehicleGet(stream, reserved);
+    VehicleReadCounted(stream, assignedObject);
     // A vehicle is never its own effect or assigned object; the reference to itself goes with the refusal.
     for (CGameObject** slot : {&assignedObject, &engineEffects[0], &engineEffects[1], &trailEffects[0],
                                &trailEffects[1]})

@@ -26,7 +26,7 @@ bool ValidLayer(int32_t layer)
     return layer == 0 || layer == 1;
 }
 
-int32_t OccupancyAt(int32_t x, int32_t y, int32_t layer)
+int32_t VehicleGridOccupancyAt(int32_t x, int32_t y, int32_t layer)
 {
     return ValidLayer(layer) ? CellOccupancy(CellGrid.Get(x, y), layer) : 0;
 }
@@ -75,7 +75,7 @@ void CVehicle::LeavePlayerLists(int32_t how)
 
 int32_t CVehicle::MoveToCell(int32_t x, int32_t y, int32_t layer, uint8_t direction, int32_t moveFlags)
 {
-    if (OccupancyAt(x, y, layer) != 0)
+    if (VehicleGridOccupancyAt(x, y, layer) != 0)
         return 0;
     const int32_t terrainClass = TerrainClassOfKind(CellKindAt(x, y, layer));
     if (terrainClass == 255 || GetTypeTerrainTime(terrainClass) == 0)
@@ -136,7 +136,7 @@ void CVehicle::RemoveFromMap(int32_t mode)
     if (inBuilding && mode != 1) {
         int32_t bx = x;
         int32_t by = y;
-        if (OccupancyAt(x, y, layer) != kOccupancyStructure) {
+        if (VehicleGridOccupancyAt(x, y, layer) != kOccupancyStructure) {
             // The building lies one step along the queued direction, or against it once the step has begun.
             const int32_t direction = int32_t(pathQueue & 7);
             const int32_t sign = (pathQueue & kPathBit57) ? 1 : -1;
@@ -149,7 +149,7 @@ void CVehicle::RemoveFromMap(int32_t mode)
             VehicleLeavesBuilding(*building, *this);
         ReleaseRef(building);
     }
-    if ((flags & kGameObjectOnMap) && !(inBuilding && OccupancyAt(x, y, layer) == kOccupancyStructure)) {
+    if ((flags & kGameObjectOnMap) && !(inBuilding && VehicleGridOccupancyAt(x, y, layer) == kOccupancyStructure)) {
         ShowOnMinimap(0);
         WithdrawGridEntries();
         if (IsFlyer())
@@ -193,7 +193,7 @@ void CVehicle::RegisterObjectId()
     const int32_t layer = (position.z >> 13) & 7;
     const bool inBuilding = (flags & kVehicleInBuilding) != 0;
     ShowOnMinimap(1);
-    if (!(inBuilding && OccupancyAt(x, y, layer) == kOccupancyStructure)) {
+    if (!(inBuilding && VehicleGridOccupancyAt(x, y, layer) == kOccupancyStructure)) {
         if (IsFlyer() && !inBuilding && !(flags & (kVehicleLanded | kVehicleHopping))) {
             ReserveAltitudeLevels();
         } else {
@@ -205,7 +205,7 @@ void CVehicle::RegisterObjectId()
                 const int32_t direction = int32_t(pathQueue & 7);
                 const int32_t nx = x + DirectionDx[direction];
                 const int32_t ny = y + DirectionDy[direction];
-                if (!(inBuilding && OccupancyAt(nx, ny, layer) == kOccupancyStructure))
+                if (!(inBuilding && VehicleGridOccupancyAt(nx, ny, layer) == kOccupancyStructure))
                     SetCellOccupancy(1, nx, ny, layer, 1);
             }
         }

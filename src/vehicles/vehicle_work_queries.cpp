@@ -12,7 +12,7 @@
 
 namespace {
 
-VehicleWorkHandlers& Handlers()
+VehicleWorkHandlers& VehicleWorkQueriesHandlers()
 {
     static VehicleWorkHandlers handlers;
     return handlers;
@@ -96,51 +96,51 @@ VehicleWorkHandlers ClassAnswers()
 
 void SetVehicleWorkHandlers(const VehicleWorkHandlers& handlers)
 {
-    Handlers() = handlers;
+    VehicleWorkQueriesHandlers() = handlers;
 }
 
 VehicleWorkHandlers GetVehicleWorkHandlers()
 {
-    return Handlers();
+    return VehicleWorkQueriesHandlers();
 }
 
 bool IsBuildSiteReady(CGameObject& vehicle)
 {
-    return Handlers().isBuildSiteReady && Handlers().isBuildSiteReady(vehicle);
+    return VehicleWorkQueriesHandlers().isBuildSiteReady && VehicleWorkQueriesHandlers().isBuildSiteReady(vehicle);
 }
 
 bool GetRemainingCells(CGameObject& vehicle, CPoint3Array& out)
 {
     out.SetSize(0);
-    return Handlers().getRemainingCells && Handlers().getRemainingCells(vehicle, out);
+    return VehicleWorkQueriesHandlers().getRemainingCells && VehicleWorkQueriesHandlers().getRemainingCells(vehicle, out);
 }
 
 bool GetWorkCell(CGameObject& vehicle, CPoint3& out)
 {
-    return Handlers().getWorkCell && Handlers().getWorkCell(vehicle, out);
+    return VehicleWorkQueriesHandlers().getWorkCell && VehicleWorkQueriesHandlers().getWorkCell(vehicle, out);
 }
 
 bool GetTaskPoint(CGameObject& vehicle, CPoint3& out, int32_t& sweepMode)
 {
-    return Handlers().getTaskPoint && Handlers().getTaskPoint(vehicle, out, sweepMode);
+    return VehicleWorkQueriesHandlers().getTaskPoint && VehicleWorkQueriesHandlers().getTaskPoint(vehicle, out, sweepMode);
 }
 
 bool GetTaskPointA(CGameObject& vehicle, CPoint3& out)
 {
-    return Handlers().getPointA && Handlers().getPointA(vehicle, out);
+    return VehicleWorkQueriesHandlers().getPointA && VehicleWorkQueriesHandlers().getPointA(vehicle, out);
 }
 
 bool GetTaskPointB(CGameObject& vehicle, CPoint3& out)
 {
-    return Handlers().getPointB && Handlers().getPointB(vehicle, out);
+    return VehicleWorkQueriesHandlers().getPointB && VehicleWorkQueriesHandlers().getPointB(vehicle, out);
 }
 
 CGameObject* GetCarriedObject(CGameObject& vehicle)
 {
-    return Handlers().getCarriedObject ? Handlers().getCarriedObject(vehicle) : nullptr;
+    return VehicleWorkQueriesHandlers().getCarriedObject ? VehicleWorkQueriesHandlers().getCarriedObject(vehicle) : nullptr;
 }
 
 COrder* GetUnitCurrentOrder(CGameObject& unit)
 {
-    return Handlers().getCurrentOrder ? Handlers().getCurrentOrder(unit) : nullptr;
+    return VehicleWorkQueriesHandlers().getCurrentOrder ? VehicleWorkQueriesHandlers().getCurrentOrder(unit) : nullptr;
 }

@@ -16,10 +16,10 @@ using namespace orderdisplay;
 
 namespace {
 
-constexpr uint32_t kClassBuilder = 0x2c00101;
-constexpr uint32_t kClassAreaWorker = 0x8c00101;
-constexpr uint32_t kClassHarvester = 0x4c00101;
-constexpr uint32_t kClassLifter = 0x10c00101;
+constexpr uint32_t kOrderDisplayRefreshClassBuilder = 0x2c00101;
+constexpr uint32_t kOrderDisplayRefreshClassAreaWorker = 0x8c00101;
+constexpr uint32_t kOrderDisplayRefreshClassHarvester = 0x4c00101;
+constexpr uint32_t kOrderDisplayRefreshClassLifter = 0x10c00101;
 
 void DropFront(CPoint3Array& cells)
 {
@@ -192,7 +192,7 @@ bool CPlacement::CheckTarget(CGameObject& unit, CMoveTarget& target, int32_t& ch
         target.targetPoint = CPoint3{kNoCell, kNoCell, 0};
         return false;
     }
-    if (target.mode != kRoleExtra || !(IsKindOf(classId, kClassLifter) || IsKindOf(classId, kClassHarvester)))
+    if (target.mode != kRoleExtra || !(IsKindOf(classId, kOrderDisplayRefreshClassLifter) || IsKindOf(classId, kOrderDisplayRefreshClassHarvester)))
         return true;
     CPoint3 point;
     const bool has = target.kind == kTargetPoint ? GetTaskPointA(unit, point) : GetTaskPointB(unit, point);
@@ -222,10 +222,10 @@ int32_t CPlacement::RefreshUnitRecord(COrderDisplayRecord& record)
         CMoveTarget& first = targets.front();
         if (first.GetOrder() == current) {
             bool keep;
-            if (first.kind <= kTargetTunnel && IsKindOf(classId, kClassBuilder))
+            if (first.kind <= kTargetTunnel && IsKindOf(classId, kOrderDisplayRefreshClassBuilder))
                 keep = CheckBuilderTarget(*unit, first, changes);
             else if ((first.kind == kTargetBoundedLine || first.kind == kTargetArea) &&
-                     IsKindOf(classId, kClassAreaWorker))
+                     IsKindOf(classId, kOrderDisplayRefreshClassAreaWorker))
                 keep = CheckAreaWorkerTarget(*unit, first, changes);
             else
                 keep = CheckTarget(*unit, first, changes);
@@ -290,7 +290,7 @@ int32_t CPlacement::RefreshUnitRecord(COrderDisplayRecord& record)
                                   [&](const CMoveTarget& target) { return target.GetOrder() == current; });
         if (found != targets.end()) {
             found->mode = kRoleCurrent;
-            if (found->kind == kTargetArea && IsKindOf(classId, kClassAreaWorker)) {
+            if (found->kind == kTargetArea && IsKindOf(classId, kOrderDisplayRefreshClassAreaWorker)) {
                 int32_t sweepMode = -1;
                 if (GetTaskPoint(*unit, found->corners[2], sweepMode))
                     found->value2 = sweepMode;

@@ -27,7 +27,7 @@ constexpr int32_t kWordBuildingKind = 31;
 constexpr int32_t kWordAddOnType = 55;
 constexpr int32_t kWordMovement = 38;
 constexpr uint32_t kClassBuilderVehicle = 0x2c00101;
-constexpr uint32_t kClassAreaWorker = 0x8c00101;
+constexpr uint32_t kPlacementClassAreaWorker = 0x8c00101;
 
 int32_t TypeWord(const CGameObject* object, int32_t word)
 {
@@ -141,7 +141,7 @@ OrderMarkParams CPlacement::GetOrderMarkParams(int32_t orderCode, CGameObject* u
                 continue;
             }
             ++i;
-            if (!object || !IsKindOf(object->GetClassId(), kClassAreaWorker))
+            if (!object || !IsKindOf(object->GetClassId(), kPlacementClassAreaWorker))
                 continue;
             CWorldPlayer* owner = object->GetPlayer();
             if (owner && owner->sideMask == CoverMask())

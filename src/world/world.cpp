@@ -39,7 +39,7 @@ int32_t ConsoleWorldMapFlags(int32_t value)
     return int32_t(world->worldFlags);
 }
 
-const bool registered = CConsoleEntry::InitCommandIntInt("WorldMap.Flags", &ConsoleWorldMapFlags)
+const bool worldRegistered = CConsoleEntry::InitCommandIntInt("WorldMap.Flags", &ConsoleWorldMapFlags)
                             .SetRange(INT32_MIN, INT32_MAX)
                             .Register() &&
                         CConsoleEntry::InitIntVar("Private.InfoType", &WorldMapInfoType).Register();

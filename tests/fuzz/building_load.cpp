@@ -18,7 +18,7 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* BuildingLoadPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -34,7 +34,7 @@ int32_t PlantType()
                              ParTypeWords(0x10101, 82, "Meshes\\Plant", {{14, "500"}, {31, "1"}, {57, "40"}});
         source += "class 1 2\nrecord \"Missile\"\n" + ParTypeWords(0x102, 37, "Meshes\\Missile", {});
         CompileParSource(source, "fuzz.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&BuildingLoadPlainMesh);
         return ParDatabase().FindId("Plant");
     }();
     return id;

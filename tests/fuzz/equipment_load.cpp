@@ -26,7 +26,7 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* EquipmentLoadPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -72,7 +72,7 @@ void InstallTypes()
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(s, "fuzz.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&EquipmentLoadPlainMesh);
         return true;
     }();
     (void)done;

@@ -24,7 +24,7 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* MissileLoadPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -32,7 +32,7 @@ CMesh* PlainMesh(const char* name)
     return mesh;
 }
 
-void InstallTypes()
+void MissileLoadInstallTypes()
 {
     static const bool done = [] {
         std::string s = "class 1 1\n";
@@ -52,7 +52,7 @@ void InstallTypes()
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(s, "fuzz.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&MissileLoadPlainMesh);
         return true;
     }();
     (void)done;
@@ -62,7 +62,7 @@ void InstallTypes()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallTypes();
+    MissileLoadInstallTypes();
     if (size < 1)
         return 0;
     const int pick = data[0] % 3;

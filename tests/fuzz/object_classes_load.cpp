@@ -40,7 +40,7 @@ const Kind kKinds[] = {
 };
 constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 
-CMesh* PlainMesh(const char* name)
+CMesh* ObjectClassesLoadPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = 1u << 24;
@@ -50,7 +50,7 @@ CMesh* PlainMesh(const char* name)
     return mesh;
 }
 
-void InstallTypes()
+void ObjectClassesLoadInstallTypes()
 {
     static const bool done = [] {
         std::string source = "class 1 1\n";
@@ -81,7 +81,7 @@ void InstallTypes()
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(source, "fuzz.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&ObjectClassesLoadPlainMesh);
         return true;
     }();
     (void)done;
@@ -91,7 +91,7 @@ void InstallTypes()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallTypes();
+    ObjectClassesLoadInstallTypes();
     if (size < 1)
         return 0;
     const Kind& kind = kKinds[data[0] % kKindCount];

@@ -14,7 +14,7 @@
 
 namespace {
 
-void Setup()
+void ObjectLineSetup()
 {
     static bool done = false;
     if (done)
@@ -45,7 +45,7 @@ void WriteBack(CMapObject* object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
+    ObjectLineSetup();
     if (size > 4096)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::set<CRefPersistentObject*> Held(CPlatoon* platoon)
+std::set<CRefPersistentObject*> PlatoonHeld(CPlatoon* platoon)
 {
     std::set<CRefPersistentObject*> held;
     for (const PlatoonMember& member : platoon->members) {
@@ -29,5 +29,5 @@ std::set<CRefPersistentObject*> Held(CPlatoon* platoon)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzRoundTrip<CPlatoon>(data, size, CPlatoon::kClassId, Held);
+    return FuzzRoundTrip<CPlatoon>(data, size, CPlatoon::kClassId, PlatoonHeld);
 }

@@ -22,28 +22,28 @@
 
 namespace {
 
-struct Kind
+struct ServiceCraftLoadKind
 {
     uint32_t classId;
     int words;
     const char* name;
 };
-const Kind kKinds[] = {{CActive40101::kClassId, 33, "Hover"},
+const ServiceCraftLoadKind kServiceCraftLoadKinds[] = {{CActive40101::kClassId, 33, "Hover"},
                        {CActive2040101::kClassId, 37, "Hauler"},
                        {CTransporter::kClassId, 43, "Ferry"}};
 
-CMesh* PlainMesh(const char* name)
+CMesh* ServiceCraftLoadPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = (2u << 24) | (30u << 16) | (4u << 8) | 3u;
     return mesh;
 }
 
-void InstallTypes()
+void ServiceCraftLoadInstallTypes()
 {
     static const bool done = [] {
         std::string source = "class 1 1\n";
-        for (const Kind& kind : kKinds) {
+        for (const ServiceCraftLoadKind& kind : kServiceCraftLoadKinds) {
             std::map<int, std::string> words;
             for (const auto& [word, text] : std::map<int, std::string>{
                      {14, "100"}, {31, "64"}, {32, "7"}, {33, "1"}, {34, "3"}, {36, "2"}})
@@ -55,7 +55,7 @@ void InstallTypes()
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(source, "fuzz.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&ServiceCraftLoadPlainMesh);
         return true;
     }();
     (void)done;
@@ -65,10 +65,10 @@ void InstallTypes()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallTypes();
+    ServiceCraftLoadInstallTypes();
     if (size < 1)
         return 0;
-    const Kind& kind = kKinds[data[0] % 3];
+    const ServiceCraftLoadKind& kind = kServiceCraftLoadKinds[data[0] % 3];
     ResetSessionFlags();
     auto* world = new CWorld;
     world->CreateGrids(64, 64, 0, 0);

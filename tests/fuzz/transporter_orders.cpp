@@ -25,14 +25,14 @@
 
 namespace {
 
-CMesh* PlainMesh(const char* name)
+CMesh* TransporterOrdersPlainMesh(const char* name)
 {
     auto* mesh = new CMesh(name);
     mesh->word5 = (1u << 24) | (3u << 8) | 4u;
     return mesh;
 }
 
-void InstallTypes()
+void TransporterOrdersInstallTypes()
 {
     static const bool done = [] {
         std::string source = "class 1 1\nrecord \"Ferry\"\n" +
@@ -43,7 +43,7 @@ void InstallTypes()
         ParSourceResult result;
         ParDatabase().Clear();
         CompileParSource(source, "fuzz.txt", ParDatabase(), result);
-        CMesh::SetLoader(&PlainMesh);
+        CMesh::SetLoader(&TransporterOrdersPlainMesh);
         return true;
     }();
     (void)done;
@@ -63,7 +63,7 @@ CMapObject* Pad(CWorldPlayer* part, int32_t x, int32_t y)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallTypes();
+    TransporterOrdersInstallTypes();
     ResetSessionFlags();
     GetCampaignState().availableWorlds = 7;
     auto* w0 = new CWorld;

@@ -20,7 +20,7 @@
 namespace {
 
 // Everything a unit holds by reference, so the harness can release it after the unit.
-std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
+std::set<CRefPersistentObject*> UnitHeld(CScriptedActive* unit)
 {
     std::set<CRefPersistentObject*> held;
     held.insert(unit->GetCurrentOrder());
@@ -73,5 +73,5 @@ std::set<CRefPersistentObject*> Held(CScriptedActive* unit)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzRoundTrip<CScriptedActive>(data, size, kScriptedActiveClassId, Held);
+    return FuzzRoundTrip<CScriptedActive>(data, size, kScriptedActiveClassId, UnitHeld);
 }

@@ -19,7 +19,7 @@ CameraSettingValues CameraSettings;
 
 namespace {
 
-constexpr float kTurn = 6.28318f;
+constexpr float kCameraStateTurn = 6.28318f;
 constexpr float kDegree = 0.01745328f;
 constexpr float kMaxUnlimitedTilt = 1.5533417f; // 89 degrees
 constexpr float kByteAngle = 40.7437f;          // radians to 256ths of a turn
@@ -42,11 +42,11 @@ int32_t TruncatedCell(float v)
 float WrapHeading(float d)
 {
     if (std::fabs(d) > 1000.0f)
-        d = std::fmod(d, kTurn);
-    while (d > kTurn)
-        d -= kTurn;
+        d = std::fmod(d, kCameraStateTurn);
+    while (d > kCameraStateTurn)
+        d -= kCameraStateTurn;
     while (d < 0)
-        d += kTurn;
+        d += kCameraStateTurn;
     return d;
 }
 
@@ -361,8 +361,8 @@ void SetCameraMoveTargets(CameraState& state, int32_t steps, float x, float y, f
     if (!(tilt >= 0) || std::isinf(tilt))
         tilt = state.tilt;
     heading = WrapHeading(heading);
-    if (heading >= kTurn)
-        heading -= kTurn;
+    if (heading >= kCameraStateTurn)
+        heading -= kCameraStateTurn;
     state.movesLeft = steps;
     const float targets[5] = {x, y, zoom, heading, tilt};
     std::copy(targets, targets + 5, state.moveTarget);
@@ -370,9 +370,9 @@ void SetCameraMoveTargets(CameraState& state, int32_t steps, float x, float y, f
     const float n = steps > 0 ? float(steps) : 0.0f;
     float turn = heading - state.heading;
     if (positive != 0 && turn < 0)
-        turn += kTurn;
+        turn += kCameraStateTurn;
     if (positive == 0 && turn > 0)
-        turn -= kTurn;
+        turn -= kCameraStateTurn;
     const float deltas[5] = {x - state.x, y - state.y, zoom - state.zoom, turn, tilt - state.tilt};
     for (int32_t i = 0; i < 5; ++i)
         state.moveStep[i] = n > 0 ? deltas[i] / n : 0.0f;

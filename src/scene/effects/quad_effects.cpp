@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kByteAngle = 0.024543673f; // 2 pi / 256
+constexpr float kQuadEffectsByteAngle = 0.024543673f; // 2 pi / 256
 constexpr float kQuarterTurn = 1.570795f;
 
 enum class Tint { None, Ambient };
@@ -30,8 +30,8 @@ EffectRect Interpolate(const CEffectObject& e, float a)
 // ModelMatrix turned so that its rows 1 and 2 span a plane facing the camera.
 void FaceTheCamera()
 {
-    const float theta = float(CurrentCamera.headingByte - int32_t(PlacementHeading)) * kByteAngle - kQuarterTurn;
-    const float phi = kQuarterTurn - float(CurrentCamera.tiltByte) * kByteAngle;
+    const float theta = float(CurrentCamera.headingByte - int32_t(PlacementHeading)) * kQuadEffectsByteAngle - kQuarterTurn;
+    const float phi = kQuarterTurn - float(CurrentCamera.tiltByte) * kQuadEffectsByteAngle;
     const float ct = std::cos(theta), st = std::sin(theta), cp = std::cos(phi), sp = std::sin(phi);
     const Matrix4 r = {{cp * st, -cp * ct, sp, 0}, {ct, st, 0, 0}, {-sp * st, sp * ct, cp, 0}, {0, 0, 0, 1}};
     MatrixPreMultiply(ModelMatrix, r);

@@ -45,7 +45,7 @@ void PopModelMatrix(int32_t n)
 namespace {
 
 constexpr float kByteToRadian = 0.0245436728f;
-constexpr float kQuarterTurn = 1.570795f;
+constexpr float kMeshDrawQuarterTurn = 1.570795f;
 
 uint32_t PackedFrames(const CGameObject& object)
 {
@@ -76,8 +76,8 @@ void Translate(const float p[3])
 void FaceViewer(const CMeshPart& part)
 {
     Translate(part.position);
-    const float a1 = kQuarterTurn - float(CurrentCamera.tiltByte) * kByteToRadian;
-    const float a2 = float(CurrentCamera.headingByte - int32_t(PlacementHeading)) * kByteToRadian - kQuarterTurn;
+    const float a1 = kMeshDrawQuarterTurn - float(CurrentCamera.tiltByte) * kByteToRadian;
+    const float a2 = float(CurrentCamera.headingByte - int32_t(PlacementHeading)) * kByteToRadian - kMeshDrawQuarterTurn;
     const float c1 = std::cos(a1), s1 = std::sin(a1), c2 = std::cos(a2), s2 = std::sin(a2);
     const Matrix4 b = {{c1 * s2, -c1 * c2, s1, 0}, {c2, s2, 0, 0}, {-s1 * s2, s1 * c2, c1, 0}, {0, 0, 0, 1}};
     MatrixPreMultiply(ModelMatrix, b);

@@ -10,12 +10,12 @@ namespace {
 
 constexpr size_t kMeshGroupBytes = sizeof(MeshVertexGroup);
 
-float ReadF32(CByteReader& in)
+float MeshFileReadF32(CByteReader& in)
 {
     return std::bit_cast<float>(in.ReadU32());
 }
 
-void WriteF32(CByteWriter& out, float value)
+void MeshFileWriteF32(CByteWriter& out, float value)
 {
     out.WriteU32(std::bit_cast<uint32_t>(value));
 }
@@ -53,7 +53,7 @@ template <size_t N> bool ReadKeys(CByteReader& in, std::vector<std::array<float,
     list.resize(count);
     for (auto& key : list)
         for (float& value : key)
-            value = ReadF32(in);
+            value = MeshFileReadF32(in);
     return in.ok();
 }
 
@@ -62,7 +62,7 @@ template <size_t N> void WriteKeys(CByteWriter& out, const std::vector<std::arra
     out.WriteU32(uint32_t(list.size()));
     for (const auto& key : list)
         for (float value : key)
-            WriteF32(out, value);
+            MeshFileWriteF32(out, value);
 }
 
 bool ReadPart(CByteReader& in, float uvScale, CMeshPart& part, bool& more, std::string* error)
@@ -79,7 +79,7 @@ bool ReadPart(CByteReader& in, float uvScale, CMeshPart& part, bool& more, std::
     for (MeshVertexGroup& group : part.groups) {
         for (auto& component : group.c)
             for (float& value : component)
-                value = ReadF32(in);
+                value = MeshFileReadF32(in);
         for (int16_t& index : group.firstSameNormal)
             index = int16_t(in.ReadU16());
         for (int16_t& index : group.firstSamePosition)
@@ -111,7 +111,7 @@ bool ReadPart(CByteReader& in, float uvScale, CMeshPart& part, bool& more, std::
         return Fail(error, "mesh file ends inside a part");
     part.channel = int32_t(in.ReadU32());
     for (float& value : part.position)
-        value = ReadF32(in);
+        value = MeshFileReadF32(in);
     part.barrelAngle = in.ReadU8();
     more = in.ReadU32() != 0;
     if (!in.ok())
@@ -129,7 +129,7 @@ void WritePart(CByteWriter& out, const CMeshPart& part, float uvScale, bool more
                 float value = group.c[component][lane];
                 if ((component == kMeshU || component == kMeshV) && uvScale != 1.0f)
                     value /= uvScale;
-                WriteF32(out, value);
+                MeshFileWriteF32(out, value);
             }
         for (int16_t index : group.firstSameNormal)
             out.WriteU16(uint16_t(index));
@@ -152,7 +152,7 @@ void WritePart(CByteWriter& out, const CMeshPart& part, float uvScale, bool more
     WriteKeys(out, part.rotationKeys);
     out.WriteU32(uint32_t(part.channel));
     for (float value : part.position)
-        WriteF32(out, value);
+        MeshFileWriteF32(out, value);
     out.WriteU8(part.barrelAngle);
     out.WriteU32(more ? 1 : 0);
 }
@@ -170,13 +170,13 @@ bool ReadMeshBlock(CByteReader& in, MeshBlock& out)
     out.frameCounts = in.ReadU32();
     out.currentFrames = in.ReadU32();
     for (float& value : out.mountPoints)
-        value = ReadF32(in);
+        value = MeshFileReadF32(in);
     for (auto& light : out.spotLights)
         for (uint32_t& word : light)
             word = in.ReadU32();
     for (auto& light : out.omniLights)
         for (float& value : light)
-            value = ReadF32(in);
+            value = MeshFileReadF32(in);
     for (int16_t& height : out.cellHeights)
         height = int16_t(in.ReadU16());
     in.ReadBytes(out.cellFlags.data(), out.cellFlags.size());
@@ -205,13 +205,13 @@ void WriteMeshBlock(CByteWriter& out, const MeshBlock& block)
     out.WriteU32(block.frameCounts);
     out.WriteU32(block.currentFrames);
     for (float value : block.mountPoints)
-        WriteF32(out, value);
+        MeshFileWriteF32(out, value);
     for (const auto& light : block.spotLights)
         for (uint32_t word : light)
             out.WriteU32(word);
     for (const auto& light : block.omniLights)
         for (float value : light)
-            WriteF32(out, value);
+            MeshFileWriteF32(out, value);
     for (int16_t height : block.cellHeights)
         out.WriteU16(uint16_t(height));
     out.WriteBytes(block.cellFlags.data(), block.cellFlags.size());

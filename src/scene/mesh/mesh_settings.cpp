@@ -30,7 +30,7 @@ bool RegisterMeshSettings()
            CConsoleEntry::InitIntVar("Graph.Mesh.Cache", &MeshCacheKeep).SetRange(0, 1).Register();
 }
 
-const bool s_registered = RegisterMeshSettings();
+const bool s_meshSettingsRegistered = RegisterMeshSettings();
 
 bool Replace(CTexture*& slot, const char* name)
 {

@@ -12,7 +12,7 @@ float ShadowIntensity = 0.4f;
 
 namespace {
 
-const bool s_registered =
+const bool s_meshShadowRegistered =
     CConsoleEntry::InitFloatVar("Graph.ShadowIntensity", &ShadowIntensity).SetRange(0.0, 1.0).Register();
 
 int Clamp(int v)

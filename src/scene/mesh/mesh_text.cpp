@@ -54,7 +54,7 @@ constexpr double kAngleToByte = 40.7437; // 256 / 2 pi, as the model format roun
 
 // Float to int as the processor truncates, with values it cannot hold giving INT_MIN instead of undefined
 // behaviour.
-int32_t Trunc(double value)
+int32_t MeshTextTrunc(double value)
 {
     if (!(value > -2147483649.0 && value < 2147483648.0))
         return INT32_MIN;
@@ -237,7 +237,7 @@ bool MeshTextReader::ReadObject(size_t partIndex, int depth)
             part.position[0] = x, part.position[1] = -y, part.position[2] = z;
             Next();
         } else if (Is("Barrel")) {
-            const int32_t angle = Trunc(double(Atof(Value("Barrel"))) * kAngleToByte);
+            const int32_t angle = MeshTextTrunc(double(Atof(Value("Barrel"))) * kAngleToByte);
             if (angle != 0) {
                 mesh_.parts[partIndex].barrelAngle = uint8_t(angle);
                 mesh_.parts[partIndex].flags |= kPartBarrel;
@@ -395,13 +395,13 @@ bool MeshTextReader::ReadBoxes()
         float x = 0, y = 0, h = 0;
         int s[4] = {};
         std::sscanf(Value("Box"), "%f,%f,%f,%d,%d,%d,%d", &x, &y, &h, &s[0], &s[1], &s[2], &s[3]);
-        const int32_t column = Trunc(x);
-        const int32_t row = Trunc(y);
+        const int32_t column = MeshTextTrunc(x);
+        const int32_t row = MeshTextTrunc(y);
         if (column < 0 || column > 3 || row > 0 || row < -3)
             return false;
         const int cell = 4 * -row + column;
         mesh_.block.footprint |= 1u << (15 - cell);
-        mesh_.block.cellHeights[size_t(cell)] = int16_t(Trunc(double(h) * 256.0));
+        mesh_.block.cellHeights[size_t(cell)] = int16_t(MeshTextTrunc(double(h) * 256.0));
         mesh_.block.cellFlags[size_t(cell)] =
             uint8_t((s[0] != 0) + 2 * (s[1] != 0) + 4 * (s[2] != 0) + 8 * (s[3] != 0));
     }
@@ -437,11 +437,11 @@ bool MeshTextReader::ReadSlots(size_t partIndex)
         if (number < 1 || number > kind->count)
             return false;
         MeshSlot& slot = mesh_.block.slots[size_t(kind->first + number - 1)];
-        slot.x = int16_t(Trunc(double(x) * 256.0));
-        slot.y = int16_t(Trunc(-double(y) * 256.0));
-        slot.z = int16_t(Trunc(double(z) * 256.0));
-        slot.direction = uint8_t(Trunc(std::atan2(double(ty - y), double(tx - x)) * -kAngleToByte));
-        slot.extra = got >= 10 ? uint8_t(Trunc(double(a) * kAngleToByte)) : 128;
+        slot.x = int16_t(MeshTextTrunc(double(x) * 256.0));
+        slot.y = int16_t(MeshTextTrunc(-double(y) * 256.0));
+        slot.z = int16_t(MeshTextTrunc(double(z) * 256.0));
+        slot.direction = uint8_t(MeshTextTrunc(std::atan2(double(ty - y), double(tx - x)) * -kAngleToByte));
+        slot.extra = got >= 10 ? uint8_t(MeshTextTrunc(double(a) * kAngleToByte)) : 128;
         if (kind->mountPoint) {
             float* point = &mesh_.block.mountPoints[size_t(3 * (number - 1))];
             point[0] = x, point[1] = -y, point[2] = z;
@@ -473,9 +473,9 @@ bool MeshTextReader::ReadLights()
                 return false;
             const float x = v[0], y = v[1], z = v[2], tx = v[3], ty = v[4], tz = v[5];
             MeshSlot& slot = mesh_.block.slots[size_t(11 + k)];
-            slot.x = int16_t(Trunc(double(x) * 256.0));
-            slot.y = int16_t(Trunc(-double(y) * 256.0));
-            slot.z = int16_t(Trunc(double(z) * 256.0));
+            slot.x = int16_t(MeshTextTrunc(double(x) * 256.0));
+            slot.y = int16_t(MeshTextTrunc(-double(y) * 256.0));
+            slot.z = int16_t(MeshTextTrunc(double(z) * 256.0));
             float d[3] = {std::fabs(tx - x), std::fabs(ty - y), std::fabs(tz - z)};
             std::sort(d, d + 3);
             const float length = d[2] + d[1] / 2 + d[0] / 4;
@@ -495,7 +495,7 @@ bool MeshTextReader::ReadLights()
                                      v[8]};
             for (size_t w = 0; w < 12; ++w)
                 record[w] = std::bit_cast<uint32_t>(words[w]);
-            record[7] = uint32_t(Trunc(std::atan2(double(ty - y), double(tx - x)) * kAngleToByte) & 0xff);
+            record[7] = uint32_t(MeshTextTrunc(std::atan2(double(ty - y), double(tx - x)) * kAngleToByte) & 0xff);
         } else if (Is("Omni")) {
             int k = 0;
             float v[7] = {};
@@ -505,9 +505,9 @@ bool MeshTextReader::ReadLights()
             if (k < 1 || k > 4)
                 return false;
             MeshSlot& slot = mesh_.block.slots[size_t(15 + k)];
-            slot.x = int16_t(Trunc(double(v[0]) * 256.0));
-            slot.y = int16_t(Trunc(-double(v[1]) * 256.0));
-            slot.z = int16_t(Trunc(double(v[2]) * 256.0));
+            slot.x = int16_t(MeshTextTrunc(double(v[0]) * 256.0));
+            slot.y = int16_t(MeshTextTrunc(-double(v[1]) * 256.0));
+            slot.z = int16_t(MeshTextTrunc(double(v[2]) * 256.0));
             mesh_.block.omniLights[size_t(k - 1)] = {v[0], -v[1], v[2], v[4], v[5], v[6], v[3]};
         } else {
             return false;
@@ -737,7 +737,7 @@ CMeshObject* ReadTextMesh(CStream& stream, const char* name)
         mesh->Recentre();
     } else {
         mesh->block.footprint = 0x8000;
-        mesh->block.cellHeights[0] = int16_t(Trunc(double(mesh->ComputeHeight()) * 256.0));
+        mesh->block.cellHeights[0] = int16_t(MeshTextTrunc(double(mesh->ComputeHeight()) * 256.0));
         mesh->block.cellFlags[0] = 0;
     }
     mesh->ComputeFootprint();

@@ -106,7 +106,7 @@ void SetSwitch(int32_t index, int32_t value)
         MeshSnow = value;
 }
 
-const int32_t s_registered = RegisterTerrainConsoleEntries(TheConsole());
+const int32_t s_terrainStateRegistered = RegisterTerrainConsoleEntries(TheConsole());
 
 } // namespace
 

@@ -26,7 +26,7 @@ constexpr SideGeometry kSides[4] = {
     {0, -1, 1, 0, 0, 0, true},  // north
 };
 
-bool VisibleAreaEmpty()
+bool TunnelGroundVisibleAreaEmpty()
 {
     const TerrainRenderState& s = TerrainState;
     return s.visMinY < 0 || s.visVertexCount == 0 || TerrainVertices.GetSize() < s.visVertexCount ||
@@ -298,7 +298,7 @@ void DrawTunnelGround()
         ComputeMergeCodes();
         return;
     }
-    if (VisibleAreaEmpty())
+    if (TunnelGroundVisibleAreaEmpty())
         return;
     LightTunnelVertices();
     ComputeMergeCodes();
@@ -338,7 +338,7 @@ void DrawSeeThroughTunnelWalls()
         ComputeMergeCodes();
         return;
     }
-    if (VisibleAreaEmpty() || !(s.tunnelCeiling || s.tunnelWallsTransparent))
+    if (TunnelGroundVisibleAreaEmpty() || !(s.tunnelCeiling || s.tunnelWallsTransparent))
         return;
     ComputeMergeCodes();
     if (!s.tunnelWallsTransparent)

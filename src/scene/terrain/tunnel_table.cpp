@@ -80,7 +80,7 @@ bool Is(const char* line, const char* word)
     return strcasecmp(line, word) == 0;
 }
 
-bool Begins(const char* line, const char* word)
+bool TunnelTableBegins(const char* line, const char* word)
 {
     return strncasecmp(line, word, std::strlen(word)) == 0;
 }
@@ -111,7 +111,7 @@ bool ReadPiece(LineReader& lines, char (&line)[kLineBuffer], TunnelPiece& piece,
                     piece.points[i] = piece.points[i - 1];
             return true;
         }
-        if (Begins(line, "Point")) {
+        if (TunnelTableBegins(line, "Point")) {
             const char* rest = nullptr;
             const long d = LeadingNumber(line + 5, &rest);
             float f[5];
@@ -124,9 +124,9 @@ bool ReadPiece(LineReader& lines, char (&line)[kLineBuffer], TunnelPiece& piece,
             p.brightness = f[3];
             p.alpha = f[4] * colourMax;
             given |= 1u << d;
-        } else if (Begins(line, "Light1")) {
+        } else if (TunnelTableBegins(line, "Light1")) {
             ReadLight(line, piece.light1);
-        } else if (Begins(line, "Light2")) {
+        } else if (TunnelTableBegins(line, "Light2")) {
             ReadLight(line, piece.light2);
         }
     }
@@ -155,7 +155,7 @@ int32_t ParseTunnels(const char* text, size_t size, TunnelPiece (&table)[kTunnel
                     table[k] = table[k - 1];
             return 1;
         }
-        if (!Begins(line, "Tunnel"))
+        if (!TunnelTableBegins(line, "Tunnel"))
             continue;
         const char* rest = nullptr;
         const long n = LeadingNumber(line + 6, &rest);

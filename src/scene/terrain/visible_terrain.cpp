@@ -56,7 +56,7 @@ bool LavaWorld()
     return world && world->descriptor.liquidKind == 2;
 }
 
-uint16_t LocalSideMask()
+uint16_t VisibleTerrainLocalSideMask()
 {
     const CWorldPlayer* player = GetGameViewCurrentPlayer();
     return player ? player->sideMask : 0;
@@ -407,7 +407,7 @@ int32_t UpdateVisibleTerrain()
 
     const bool shaded = s.lightingMode == 1 || (s.lightingMode == 2 && (s.blackFog || underground));
     const float colourMax = RenderState.ColourMaximum;
-    const uint16_t sideMask = LocalSideMask();
+    const uint16_t sideMask = VisibleTerrainLocalSideMask();
     const int32_t layer = underground ? 1 : 0;
     const bool lava = LavaWorld();
     for (int32_t y = y0; y <= y1; ++y)
@@ -475,7 +475,7 @@ void UpdateTerrainFog()
             }
         }
     if (s.lightingMode == 2 && !s.blackFog && !underground) {
-        const uint16_t sideMask = LocalSideMask();
+        const uint16_t sideMask = VisibleTerrainLocalSideMask();
         for (int32_t y = s.visMinY; y <= s.visMaxY; ++y)
             for (int32_t x = s.visMinX; x <= s.visMaxX; ++x) {
                 TerrainVertex& t = tv[VisibleIndex(x, y)];

@@ -109,7 +109,7 @@ int32_t Reload(bool objectsOnly)
     return 1;
 }
 
-const bool s_registered =
+const bool s_textureRegistered =
     CConsoleEntry::InitCommandInt("Graph.Texture.Reload.All", ReloadAllTextures).Register() &&
     CConsoleEntry::InitCommandInt("Graph.Texture.Reload.Objects", ReloadObjectTextures).Register();
 

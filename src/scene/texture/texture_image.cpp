@@ -14,7 +14,7 @@ int32_t GraphShowReloading = 0;
 
 namespace {
 
-const bool s_registered =
+const bool s_textureImageRegistered =
     CConsoleEntry::InitIntVar("Graph.ShowReloading", &GraphShowReloading).SetRange(0, 1).Register() &&
     CConsoleEntry::InitIntVar("Graph.Textures", &GraphTextures).SetRange(0, 1).Register();
 
