@@ -99,7 +99,7 @@ void CBuilding::CancelWork()
     SetNextOrder(nullptr);
     EmptyOrderQueue();
     if (holdingPartnerDoor)
-        if (CBuilding* partner = AsBuilding(linkedBuilding))
+        if (CBuilding* partner = BuildingTeleportsAsBuilding(linkedBuilding))
             partner->workState = 0;
     holdingPartnerDoor = 0;
     SetLinkedBuildingRaw(nullptr);

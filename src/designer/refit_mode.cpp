@@ -33,13 +33,13 @@
 namespace {
 
 constexpr uint32_t kEntryButtonStyle = 0x90001003;
-constexpr uint32_t kCaptionStyle = 0x9000000C;
+constexpr uint32_t kRefitModeCaptionStyle = 0x9000000C;
 constexpr uint32_t kNumberStyle = 0x90000002;
 constexpr uint32_t kBarShown = 0x90800000, kBarHidden = 0x80800000;
 constexpr int32_t kLookCaption = 52;
 constexpr uint32_t kSuspended = 0x8;
 
-int32_t T(float k)
+int32_t RefitModeScale(float k)
 {
     return int32_t(k * InterfaceTables.scaleX);
 }
@@ -217,7 +217,7 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     auto* building = dynamic_cast<CBuilding*>(At(RefitBuildingList(), firstVisibleBuilding + n));
     if (!building)
         return;
-    const int32_t x = buildingArea.left + n * (buildingWidth + T(4));
+    const int32_t x = buildingArea.left + n * (buildingWidth + RefitModeScale(4));
     const UiRect r{x, buildingArea.top, x + buildingWidth, buildingArea.bottom};
     auto* button = new CAnimButton;
     if (!button->Create(kEntryButtonStyle, r, this, kIdBuildingButton + n, nullptr)) {
@@ -261,9 +261,9 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     } else {
         WrapText(name, buildingWidth, GetInterfaceScheme(kLookCaption), -1, 0);
         const int32_t lines = std::min<int32_t>(3, 1 + int32_t(std::count(name.c_str(), name.c_str() + name.GetLength(), '\n')));
-        entry.nameCaption = addStatic(kIdBuildingNameCaption + n, name, kCaptionStyle,
+        entry.nameCaption = addStatic(kIdBuildingNameCaption + n, name, kRefitModeCaptionStyle,
                                       UiRect{x, r.top, r.right, r.top + lines * line});
-        addStatic(kIdBuildingPower + n, power, kCaptionStyle,
+        addStatic(kIdBuildingPower + n, power, kRefitModeCaptionStyle,
                   UiRect{x, r.top + lines * line, r.right, r.top + (lines + 1) * line});
     }
     const int32_t quarter = buildingWidth / 4;
@@ -277,15 +277,15 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     const bool hasShield = Low16(building->GetMaxShield()) > 0;
     int32_t stacked = 0;
     if (!textsAsToolTips) {
-        stacked += hitBars ? T(2) + hb : 0;
-        stacked += shieldBars && hasShield ? T(2) + sb : 0;
+        stacked += hitBars ? RefitModeScale(2) + hb : 0;
+        stacked += shieldBars && hasShield ? RefitModeScale(2) + sb : 0;
     }
     const CString upgrading =
         building->HasEquipmentOfKind1002() ? TranslateKey("translateBuildingStateUpgrading") : CString();
-    entry.upgradingCaption = addStatic(kIdBuildingUpgrading + n, upgrading, kCaptionStyle,
+    entry.upgradingCaption = addStatic(kIdBuildingUpgrading + n, upgrading, kRefitModeCaptionStyle,
                                        UiRect{x, r.bottom - line - stacked, r.right - quarter, r.bottom - stacked});
 
-    const int32_t barLeft = x + T(2), barRight = barLeft + 2 * buildingWidth / 3;
+    const int32_t barLeft = x + RefitModeScale(2), barRight = barLeft + 2 * buildingWidth / 3;
     const int32_t index = firstVisibleBuilding + n;
     auto makeBar = [&](int32_t id, uint32_t style, int32_t look, int32_t top, int32_t height,
                        int32_t percent) -> CControl* {
@@ -312,9 +312,9 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     if (shieldBars) {
         int32_t top = r.top;
         if (textsAsToolTips)
-            top = hitBars ? hitTop + hb + T(2) : r.top;
+            top = hitBars ? hitTop + hb + RefitModeScale(2) : r.top;
         else
-            top = (hitBars ? hitTop - T(2) : r.bottom) - sb;
+            top = (hitBars ? hitTop - RefitModeScale(2) : r.bottom) - sb;
         entry.shieldBar = makeBar(kIdBuildingShield + n, hasShield ? kBarShown : kBarHidden, kLookShieldBar, top, sb,
                                   shieldPercent);
     }
@@ -538,7 +538,7 @@ void CFullScreenDialog::TickBuildingBars()
     if (!hitPointBarOption && !shieldBarOption)
         return;
     const CObjectArray& list = RefitBuildingList();
-    const int32_t moveBy = LookHeight(kLookShieldBar) + T(2);
+    const int32_t moveBy = LookHeight(kLookShieldBar) + RefitModeScale(2);
     for (int32_t i = 0; i < list.GetSize() && size_t(i) < shownHitPoints.size(); ++i) {
         CGameObject* building = At(list, i);
         if (!building)
