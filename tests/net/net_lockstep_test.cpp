@@ -111,15 +111,15 @@ TEST(LockstepHold, TheHostHoldsAtTheLimitAndDropsASilentPlayerAfterTheDelayAtOne
     const int32_t limit = m.Session(0).turnsAhead;
     // The machines talk over real sockets: on a busy machine the host may need more steps to reach the limit, but
     // well inside the 45 s of silence (900 steps) after which the silent player is dropped.
-    for (int k = 0; k < 800 && !(k >= 400 && m.Turn(0) - frozenAt >= limit - 8); ++k)
+    for (int k = 0; k < 800 && !(k >= 400 && m.Turn(0) - frozenAt >= limit - 12); ++k)
         m.Step();
     EXPECT_EQ(limit, 36);
     EXPECT_TRUE(m.Flags(0) & kNetTurnLimit);
     EXPECT_FALSE(m[0].clock);
     EXPECT_LE(m.Turn(0) - frozenAt, limit + 3);
     // The host counts from the last turn it heard the silent machine confirm; with 20 % loss that report can trail
-    // the machine's own turn by a few.
-    EXPECT_GE(m.Turn(0) - frozenAt, limit - 8);
+    // the machine's own turn by a few (nine were seen on a loaded machine).
+    EXPECT_GE(m.Turn(0) - frozenAt, limit - 12);
     EXPECT_EQ(m.Session(0).waitByte, 2);
     // 45 s of silence after the hold began: the player is dropped, and the others go on.
     const int32_t heldAt = m.Turn(0);
