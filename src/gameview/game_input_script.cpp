@@ -8,7 +8,8 @@
 //   tick:drag X Y X2 Y2  presses the left button at the first pixel and lets it go at the second
 //   tick:move X Y    moves the cursor to the pixel without a click (a placement follows it)
 //   tick:key NAME    presses and lets go the key (an SDL key name: "F10", "Escape", "Return")
-//   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks
+//   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks, once the list
+//                    window has stopped sliding
 //   tick:report      prints a line about the game on standard output (below), which the tests read
 #include "foundation/console.h"
 #include "gameview/front_end.h"
@@ -38,6 +39,8 @@ namespace {
 
 // Frames between moving the cursor and pressing, so that the view has looked under the cursor first.
 constexpr int32_t kFramesBeforeClick = 4;
+// The longest a screenshot waits for a sliding window.
+constexpr int32_t kMaxFramesForSlide = 300;
 
 struct InputItem
 {
@@ -198,8 +201,13 @@ bool StepScript(InputScript& s, const InputItem& item)
     }
     if (item.action == "report")
         Report();
-    if (item.action == "shot")
+    if (item.action == "shot") {
+        // The list window slides in a step per timer message, so how far it has come after a number of frames
+        // depends on the machine's load: the picture waits until it stands still.
+        if (CListWindow* list = GetListWindow(); list && list->SlidePhase() != 0 && s.frames < kMaxFramesForSlide)
+            return false;
         TheConsole().Execute("Graph.ScreenShot");
+    }
     return true;
 }
 

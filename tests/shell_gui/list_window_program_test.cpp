@@ -70,8 +70,8 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     sample.WriteStartScript("GameRate 100\n1310: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 250 25;80:report;+40:shot;90:left 565 100;100:report;110:left 460 320;"
-                         "120:report;800:report;810:left 96 383;830:left 38 420;850:report;+40:shot;"
+                         "40:report;50:left 250 25;80:report;+2:shot;90:left 565 100;100:report;110:left 460 320;"
+                         "120:report;800:report;810:left 96 383;830:left 38 420;850:report;+2:shot;"
                          "860:left 565 100;1300:report"),
               0)
         << game.Output();
