@@ -43,7 +43,7 @@ struct WeatherScene
                 // Corridors every fourth row and column, halls where they cross.
                 const bool corridor = x % 4 == 0 || y % 4 == 0;
                 TunnelGrid.Set(x, y, corridor ? uint8_t((x + y) % 3) : 64);
-                CellGrid.Set(x, y, corridor ? kCellTunnelLevel : 0);
+                CellGrid.Set(x, y, corridor ? uint32_t(kCellTunnelLevel) : 0u);
             }
         for (int k = 0; k < kTunnelPieces; ++k)
             for (int p = 0; p < 6; ++p)

@@ -72,6 +72,11 @@ constexpr uint32_t PageRound(uint64_t size)
     return static_cast<uint32_t>((size + CScriptCpu::kPageSize - 1) & ~uint64_t(CScriptCpu::kPageSize - 1));
 }
 
+} // namespace
+
+// Named, not anonymous: the emulator state below holds these, and it is a member of a class with linkage.
+namespace script_cpu_memory {
+
 // Guest memory lives in host buffers of our own, so that it outlives the emulator instance that maps it.
 struct SRegion
 {
@@ -101,6 +106,13 @@ struct SFrame
     uint32_t memoryAddress = 0; // last invalid access seen by the memory hook
     bool returned = false;      // the call reached its return address
 };
+
+} // namespace script_cpu_memory
+
+using script_cpu_memory::SFrame;
+using script_cpu_memory::SRegion;
+
+namespace {
 
 // Inserts a free range into a map of free ranges, merging it with its neighbours.
 void AddFreeRange(std::map<uint32_t, uint32_t>& ranges, uint32_t address, uint32_t size)

@@ -93,8 +93,9 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         const CTypeRecord* record = database.GetRecord(database.FindId(building.name));
         EXPECT_GT(record->Word(4), 0) << building.name;
         EXPECT_GT(record->Word(5), 0) << building.name;
-        if (database.GetRecordClass(database.FindId(building.name))->side != 3)
+        if (database.GetRecordClass(database.FindId(building.name))->side != 3) {
             EXPECT_EQ(record->Word(43), site) << building.name;
+        }
     }
     for (const char* name : {"AIHarvester", "AIScout", "AIBuilder", "AISupply", "AIRaider", "AIGun", "AICrane",
                              "KORBuilder", "KORHarvester", "KORRaider", "KORGun", "KORGrab", "SELRaider", "SELGun"}) {

@@ -654,8 +654,9 @@ TEST_F(MapDialogs, ThePlayersDialogSetsRacesAndQueuesTheDeletionOfMarkedSides)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sides);
         for (int32_t slot = 1; slot < c.sides; ++slot)
-            if (!GetSessionTables().players[size_t(slot)])
+            if (!GetSessionTables().players[size_t(slot)]) {
                 ASSERT_NE(CreatePlayer(slot, 1, 0, 0, 0, ""), nullptr);
+            }
         CDialog* dialog = EditorOpenPlayersDialog(*view);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->GetRect().Width(), c.width);

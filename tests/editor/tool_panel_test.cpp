@@ -181,8 +181,9 @@ TEST_F(ToolPanel, SevenPagesFlowAcrossAWidePanelAndDownATallOne)
                                        {kPageTunnels, 1228},
                                        {kPageGenerator, 1307},
                                        {kPageView, 1310}})
-            if (c.wide)
+            if (c.wide) {
                 EXPECT_NE(EditorPanelItem(*view, page, id), nullptr) << c.what << ": item " << id;
+            }
         // The objects page's boxes have their lists, and the closed box shows the chosen entry.
         if (c.wide)
             for (const auto& [id, count] : {std::pair{1322, 4}, std::pair{1323, 2}}) {

@@ -201,8 +201,9 @@ TEST_F(ComputerPlayerSteering, ScriptNamesMustStayInTheComputerPlayersFolder)
         EXPECT_EQ(ai->GetScript(), nullptr) << c.name;
         const std::vector<std::string> reports = Reports();
         EXPECT_EQ(reports.size(), c.reported ? 1u : 0u) << c.name;
-        if (c.reported && !reports.empty())
+        if (c.reported && !reports.empty()) {
             EXPECT_EQ(reports[0], "Error in script -> (" + Hex(a) + ")->LoadAIScript('" + c.name + "')");
+        }
     }
     for (const Case& c : cases) {
         ClearTextConsole();

@@ -545,8 +545,9 @@ TEST_F(Missile, FlightValuesNoFlightReachesAreRefusedAndTheHeadingIsMasked)
         auto* copy = dynamic_cast<CMissile*>(loaded);
         EXPECT_EQ(copy != nullptr, c.loads) << c.what;
         if (copy) {
-            if (c.field == &CMissile::heading16)
+            if (c.field == &CMissile::heading16) {
                 EXPECT_EQ(copy->heading16, c.value & 0xFFFFFF) << c.what;
+            }
             EXPECT_EQ(copy->refCount, 1) << c.what << ": the test's reference alone";
             copy->Release();
         }

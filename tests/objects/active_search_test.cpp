@@ -163,8 +163,9 @@ TEST_F(ActiveSearch, FoundListStreamForm)
     EXPECT_EQ(loaded[1].object, nullptr);
     // The list holds the copy by its own reference alone (the saved count, which counted the test's, is not
     // taken): clearing the list lets it go.
-    if (loaded[0].object)
+    if (loaded[0].object) {
         EXPECT_EQ(loaded[0].object->refCount, 1);
+    }
     loaded.Clear();
 
     MemoryArchive bad;

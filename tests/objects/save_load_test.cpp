@@ -190,8 +190,9 @@ TEST(GameObject, ASlotRefusesAnObjectOfAnotherClass)
         {
             CArchive& in = memory.Reader();
             CStreamable* holder = nullptr;
-            if (readBefore)
+            if (readBefore) {
                 EXPECT_TRUE(ReadObjectRef(in, holder));
+            }
             CGameObject* slot = nullptr;
             EXPECT_FALSE(ReadObjectRefAs(in, slot)) << readBefore;
             EXPECT_EQ(slot, nullptr) << readBefore;

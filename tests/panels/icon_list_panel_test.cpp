@@ -89,8 +89,9 @@ TEST_F(IconList, TheGridFollowsThePageShape)
         Fill(page, 2);
         ASSERT_GE(page->itemButtons.size(), 1u);
         EXPECT_EQ(page->itemButtons[0]->GetRect(), c.firstItem);
-        if (c.pageSize > 1)
+        if (c.pageSize > 1) {
             EXPECT_EQ(page->itemButtons[1]->GetRect(), c.secondItem);
+        }
         EXPECT_STREQ(CIconListPanel::SharedCaption().c_str(), c.wide ? "Long" : "Short");
         tabs->OnClose();
     }

@@ -46,14 +46,15 @@ TEST(PrefixReader, BatchesAnswerWhatThePlainOpenAndReadAnswer)
     for (const Case& c : cases) {
         const std::string path = tmp / c.name;
         const std::string kind = c.special ? c.special : "";
-        if (kind.empty())
+        if (kind.empty()) {
             Put(path, c.text);
-        else if (kind == "folder")
+        } else if (kind == "folder") {
             ASSERT_TRUE(plat::CreateFolder(path));
-        else if (kind == "fifo")
+        } else if (kind == "fifo") {
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        else if (kind.rfind("link:", 0) == 0)
+        } else if (kind.rfind("link:", 0) == 0) {
             ASSERT_EQ(::symlink(kind.substr(5).c_str(), path.c_str()), 0);
+        }
     }
     // A writer that holds the FIFO open and sends nothing: a read that waited for it would never return.
     const int writer = ::open((tmp / "fifo").c_str(), O_RDWR | O_NONBLOCK);
@@ -100,12 +101,14 @@ TEST(PrefixReader, BatchesAnswerWhatThePlainOpenAndReadAnswer)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(slow[i].opened, cases[i].opens);
-        if (cases[i].opens && !cases[i].special)
+        if (cases[i].opens && !cases[i].special) {
             EXPECT_EQ(std::string(slow[i].bytes.begin(), slow[i].bytes.end()), cases[i].text.substr(0, kLimit));
+        }
     }
     // Where the system offers batches, the plain files went that way (they were just written, so in memory).
-    if (batched.IsBatched())
+    if (batched.IsBatched()) {
         EXPECT_GE(batchedCount, 300u);
+    }
     // A closed folder opens nothing.
     folder.Close();
     batched.Read(folder, {"short"}, fast);

@@ -56,8 +56,6 @@ protected:
     TempFolder tmp;
 };
 
-} // namespace
-
 TEST_F(FileNames, MapPathMatchesEachComponentIgnoringCase)
 {
     struct Case
@@ -473,3 +471,5 @@ TEST(File, ProgramPathNamesThisTest)
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(path.rfind(folder, 0), 0u);
 }
+
+} // namespace

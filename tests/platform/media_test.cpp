@@ -71,8 +71,6 @@ struct Clip : ::testing::Test
     }
 };
 
-} // namespace
-
 TEST_F(Clip, DecodesEveryPictureInOrderWithItsColourAndTime)
 {
     auto reader = MediaReader::Open(path, OpenOptions{true, true, kRate});
@@ -223,3 +221,5 @@ TEST(Media, DamagedOrForeignFilesAreRefusedOrEndWithoutHarm)
         }
     }
 }
+
+} // namespace

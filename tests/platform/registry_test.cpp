@@ -44,8 +44,6 @@ protected:
     TempFolder tmp;
 };
 
-} // namespace
-
 TEST_F(RegistryTest, EverythingRoundTripsThroughTheFile)
 {
     std::string allBytes;
@@ -424,3 +422,5 @@ TEST(RegistryParse, ManyValuesInOneKey)
     EXPECT_FALSE(plat::Registry::Parse(text + "\"VALUE4999\"=dword:00000002\n", root, &error));
     EXPECT_EQ(error.rfind("line 5003:", 0), 0u) << error;
 }
+
+} // namespace

@@ -49,8 +49,6 @@ protected:
     RenderRegistryFixture reg;
 };
 
-} // namespace
-
 TEST_F(DeviceList, DefaultDeviceIsTheFirstOfThatNameOfferingTheMode)
 {
     Add(MakeDevice("OpenGL Hardware", {{640, 480, 16}}));
@@ -147,7 +145,6 @@ TEST(Monitors, ListedFromTheDisplayAndFoundByHandle)
 }
 
 // OpenGL listing against pixel-format tables, with a stand-in library that starts without a display.
-namespace {
 
 void* FindNothing(const char*)
 {
@@ -186,8 +183,6 @@ protected:
         return text;
     }
 };
-
-} // namespace
 
 TEST_F(OpenGLListing, HardwareFormatsOf16And32BitsGiveEightModes)
 {
@@ -277,3 +272,5 @@ TEST_F(OpenGLListing, AMissingLibraryEndsTheListing)
     ListOpenGLDevices(nullptr);
     EXPECT_EQ(GraphicsDeviceList.GetSize(), 0);
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(LibraryBinding, DecoratedNamesLoseTheirDecoration)
 {
     struct Case
@@ -155,3 +153,5 @@ TEST_F(LibraryBinding, AMissingUsedOpenGLEntryPointFailsTheOpen)
     }
     device->Release();
 }
+
+} // namespace

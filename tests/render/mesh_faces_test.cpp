@@ -44,8 +44,6 @@ protected:
     CTexture* texture = nullptr;
 };
 
-} // namespace
-
 TEST_F(MeshFaces, OpaqueFacesSelectTheTextureAndDrawTheFacesThatTakePart)
 {
     AddFace(0, 2, 1, kFaceAll); // clockwise on screen: culled
@@ -166,3 +164,5 @@ TEST(TextureSelection, AFullCardEvictsTheImageBoundLongestAgo)
     EXPECT_EQ(RecordingBackEnd::ResidentImages(), 0);
     RecordingBackEnd::Close();
 }
+
+} // namespace

@@ -32,8 +32,6 @@ protected:
     static constexpr float kWhite[3] = {1, 1, 1};
 };
 
-} // namespace
-
 TEST_P(Primitives, DepthOneIsKeptAndJustBeyondDropsTheWholeTriangle)
 {
     DrawCulled(30, 40, 1.0f);
@@ -154,3 +152,5 @@ TEST(PrimitiveRules, GammaRampEntries)
     BuildGammaRamp(0.0f, ramp);
     EXPECT_EQ(ramp[255], 0);
 }
+
+} // namespace

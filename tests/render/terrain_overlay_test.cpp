@@ -345,8 +345,9 @@ TEST_F(TerrainOverlay, ArrowsTakeTwoPassesAndMarksTheirFrameFromTheTable)
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0]->frame, 104u);
     for (int k = 0; k < 3; ++k)
-        if (marks[0]->corners[k] == 2)
+        if (marks[0]->corners[k] == 2) {
             EXPECT_EQ(marks[0]->v[k].r, 0.25f); // the corner's own grey level
+        }
 }
 
 TEST_F(TerrainOverlay, NothingIsDrawnWithoutAPlayerOrWithAnUnusableRange)
@@ -423,7 +424,7 @@ TEST_F(TerrainOverlay, TheLogOfASmallMapMatchesTheStoredOne)
     Map map;
     for (int32_t y = 20; y < 24; ++y)
         for (int32_t x = 10; x < 14; ++x) {
-            map.tiles[map.Cell(x, y)] = uint32_t(x * 7 + y) & 0x1FF | uint32_t(x + y) % 8 << 9 | uint32_t(x & 1) << 15;
+            map.tiles[map.Cell(x, y)] = (uint32_t(x * 7 + y) & 0x1FF) | (uint32_t(x + y) % 8 << 9) | (uint32_t(x & 1) << 15);
             map.light[size_t(map.Index(x, y))].addR = float(x - 10) * 0.1f;
             map.light[size_t(map.Index(x, y))].shade = 0.5f + float(y - 20) * 0.1f;
             map.light[size_t(map.Index(x, y))].distance = float(x + y);

@@ -67,8 +67,6 @@ protected:
     plat::Window window;
 };
 
-} // namespace
-
 TEST_F(OpenGLDevice, TheSystemsOpenGLIsListedWithItsModes)
 {
     ASSERT_GE(GraphicsDeviceList.GetSize(), 1);
@@ -185,3 +183,5 @@ TEST_F(OpenGLDevice, OpensAtEveryListedDepth)
         EXPECT_EQ(OpenGLClose(1), 1);
     }
 }
+
+} // namespace

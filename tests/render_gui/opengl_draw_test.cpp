@@ -87,8 +87,6 @@ protected:
 // As read, red in the lowest byte; quad colours are divided by 256, so full intensity reads back as 254.
 constexpr uint32_t kRed = 0x0000FE, kGreen = 0x00FE00, kBlue = 0xFF0000;
 
-} // namespace
-
 TEST_F(OpenGLDraw, DeviceStartsFromTheSettingsAndAgainAfterARestart)
 {
     reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "AdjustXYLeft", uint32_t(-384));
@@ -309,3 +307,5 @@ TEST_F(OpenGLDraw, TrianglesKeepTheirOrderAcrossTexturesStatesAndReads)
     blue->Release();
     red->Release();
 }
+
+} // namespace

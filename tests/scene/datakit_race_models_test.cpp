@@ -122,10 +122,12 @@ TEST_F(DatakitRaceModels, NoModelAGameShowsWearsTheDefaultTexture)
             while (!texture.empty() && (texture.back() == '\r' || texture.back() == ' '))
                 texture.pop_back();
             // The missing model and the dense test sphere are no game object's look.
-            if (name != "XXDEFAULT" && name != "Dense")
+            if (name != "XXDEFAULT" && name != "Dense") {
                 EXPECT_NE(texture, "Default.tex") << name;
-            if (texture != "logo1.tex" && texture != "Default.tex")
+            }
+            if (texture != "logo1.tex" && texture != "Default.tex") {
                 EXPECT_TRUE(std::filesystem::exists(folder_ + "/Textures/" + texture)) << name << ": " << texture;
+            }
         }
         ++models;
     }

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MeshCache, GetSharesByNameAndTheKeepListHoldsOneReference)
 {
     CMesh* a = CMesh::Get("Tank");
@@ -98,8 +96,6 @@ TEST_F(MeshCache, RenamedMeshLeavesNoEntryBehind)
     EXPECT_EQ(CMesh::CachedCount(), 0u);
 }
 
-namespace {
-
 std::vector<uint8_t> TextBytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -110,8 +106,6 @@ const char* kTextModel =
     "  VertexList 3\r\n  {\r\n    Vertex 0,0,0\r\n    Vertex 1,0,0\r\n    Vertex 0,-1,0.5\r\n  }\r\n"
     "  NormalList 1\r\n  {\r\n    Normal 0,0,1\r\n  }\r\n"
     "  FaceList 1\r\n  {\r\n    Face 0,1,2,0,0,0,0\r\n  }\r\n}\r\n";
-
-} // namespace
 
 TEST_F(MeshCache, TextModelsAreReadWhenNoBinaryFormExists)
 {
@@ -170,3 +164,5 @@ TEST_F(MeshCache, AFileLongerThanAMeshCanBeIsRefusedBeforeItIsRead)
     ASSERT_NE(mesh, nullptr);
     mesh->Release();
 }
+
+} // namespace

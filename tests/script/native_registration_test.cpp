@@ -330,8 +330,9 @@ TEST(NativeRegistrationBinding, ABoundFunctionTakesItsIndexAndTheRestSayNotBuilt
     EXPECT_EQ(ScriptNativeTable().Get(285)->function, &Answer);
     // The other indexes keep their own functions or the stub; none took the test's.
     for (uint32_t index = 0; index < ScriptNativeTable().GetSize(); ++index)
-        if (index != 285 && ScriptNativeTable().Get(index))
+        if (index != 285 && ScriptNativeTable().Get(index)) {
             EXPECT_NE(ScriptNativeTable().Get(index)->function, &Answer) << index;
+        }
     BindScriptNative(285, own == &NativeNotBuilt ? nullptr : own);
     UnregisterScriptNatives();
     ScriptNativeTable().Clear();

@@ -240,13 +240,15 @@ TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
         // money of 20,000 and its income, not a sliver of it.
         EXPECT_GE(4 * std::stoi(m[5]), 20000 + std::stoi(m[4])) << "money spent";
         // The second race's mines fill containers that only its carriers take to its refineries.
-        if (std::stoi(m[2]) == 2)
+        if (std::stoi(m[2]) == 2) {
             EXPECT_GT(std::stoi(m[18]), 0) << "containers carried";
+        }
         const bool standing = std::stoi(m[6]) + std::stoi(m[9]) > 0;
         defeated += standing ? 0 : 1;
         // A side still standing keeps earning in the second half of the game.
-        if (standing)
+        if (standing) {
             EXPECT_GT(std::stoi(m[4]), std::stoi(halfWay[slot][4])) << "income after tick 10,000";
+        }
         const int32_t buildings = std::stoi(m[15]), units = std::stoi(m[16]);
         destroyedBuildings += buildings;
         destroyedUnits += units;

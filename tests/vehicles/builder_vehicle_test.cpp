@@ -362,8 +362,6 @@ TEST_F(Builders, TheSavedFormRoundTripsAMidRampBridge)
     }
 }
 
-} // namespace
-
 // The construction natives reach the real builder: its mode, its line and its work target.
 TEST_F(Builders, ScriptNativesActOnTheBuilder)
 {
@@ -387,3 +385,5 @@ TEST_F(Builders, ScriptNativesActOnTheBuilder)
     EXPECT_EQ(CallNative(279, {h}), 1) << "IsBuilding";
     digger->SetState(0);
 }
+
+} // namespace

@@ -513,8 +513,6 @@ TEST_F(RepairerUpgrade, AnUpgradedDeviceIsTheOneTheRepairerUses)
     EXPECT_EQ(mender->CanUpgrade(), 1) << "with the new device's abilities";
 }
 
-} // namespace
-
 // The repairer's natives ask the real vehicle: the device's abilities, the repair test, the approach cell, the
 // upgrade kinds and the service under way.
 TEST_F(Repairer, ScriptNativesActOnTheRepairer)
@@ -544,3 +542,5 @@ TEST_F(Repairer, ScriptNativesActOnTheRepairer)
     EXPECT_EQ(CallNative(228, {h}), 1) << "IsDoingTask1";
     EXPECT_EQ(CallNative(227, {h}), 0) << "IsDoingTask2";
 }
+
+} // namespace

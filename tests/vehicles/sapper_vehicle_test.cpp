@@ -289,8 +289,6 @@ TEST_F(Sapper, SavedFormRoundTrips)
     EXPECT_EQ(loaded->planPoints[1].x, 10);
 }
 
-} // namespace
-
 // The sapper's task natives walk its real plans: an area started through SetTaskMode1, its cells stepped and
 // read, then cleared.
 TEST_F(Sapper, ScriptNativesWalkTheSappersPlan)
@@ -318,3 +316,5 @@ TEST_F(Sapper, ScriptNativesWalkTheSappersPlan)
     EXPECT_EQ(CallNative(151, {h}), 3) << "GetLoad";
     EXPECT_EQ(CallNative(152, {h}), 1) << "HasLoad";
 }
+
+} // namespace
