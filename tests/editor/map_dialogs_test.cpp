@@ -21,6 +21,7 @@
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "objects/par_source.h"
 #include "platform/temp_folder.h"
 #include "players/player.h"
 #include "players/world_player.h"
