@@ -35,6 +35,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/window_manager.h"
 #include "vehicles/order.h"
+#include "world/level_file.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -43,6 +44,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -723,6 +725,39 @@ TEST_F(MapDialogs, TheSampleMapsListOneMapPerSurfaceAndTheSingleplayerMapOnlyWhe
     EXPECT_EQ(EditorOpenFileNames[0], "!Outpost");
     EditorOpenFileNames.clear();
     EditorOpenLevelNames.clear();
+}
+
+TEST_F(MapDialogs, TheGeneratedSampleMapHasNoiseReliefMarginsAndTexturesByAltitude)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "editor generated map", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    MountDatakitFiles(folder, {"Levels\\Generated.lnd", "Levels\\Generated.mis"});
+    std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByName("Levels\\Generated.lnd", kStreamRead));
+    ASSERT_NE(file, nullptr);
+    LevelFileData level;
+    ASSERT_TRUE(ReadLevelBody(*file, kLevelChunk, level));
+    ASSERT_EQ(level.width, 64u);
+    ASSERT_EQ(level.height, 64u);
+    auto at = [&](uint32_t x, uint32_t y) { return int32_t(level.heights[y * 64 + x]); };
+    int32_t lowestInside = 65535, highestInside = 0, edgeMoved = 0;
+    for (uint32_t y = 8; y < 56; ++y)
+        for (uint32_t x = 8; x < 56; ++x) {
+            lowestInside = std::min(lowestInside, at(x, y));
+            highestInside = std::max(highestInside, at(x, y));
+        }
+    for (uint32_t x = 0; x < 64; ++x)
+        edgeMoved += at(x, 0) != at(std::clamp(x, 4u, 59u), 4);
+    EXPECT_GE(lowestInside, 2048) << "the noise relief starts at 2048 beyond the blended band";
+    EXPECT_GT(highestInside, lowestInside + 200);
+    EXPECT_GT(edgeMoved, 32) << "the edge carries the margins' noise, not a copy of the cells inside";
+    std::set<int32_t> classes;
+    for (uint8_t t : level.terrain)
+        classes.insert(t & 7);
+    EXPECT_TRUE(classes.count(0) && (classes.count(4) || classes.count(7)) && (classes.count(5) || classes.count(6)))
+        << "soil, grass and sand by altitude";
 }
 #endif
 

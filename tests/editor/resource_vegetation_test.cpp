@@ -12,6 +12,7 @@
 #include "objects/par_database.h"
 #include "objects/par_source.h"
 #include "objects/record_types.h"
+#include "world/terrain_file.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,8 @@ TEST_F(ResourceVegetation, LargerTreeSizesPreferTheNamesFromTheFifthOn)
 
 TEST_F(ResourceVegetation, TheFillKeepsHeldClassesAndOtherwiseCoversTheMap)
 {
+    // No terrain: no tile fits, so the derivation after the fill keeps the classes as the fill left them.
+    InstallTerrain(plat::Guid{}, TerrainSet());
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             TerrainGrid.At(x, y) = uint8_t(0x80 | (x < 8 ? 1 : 3));

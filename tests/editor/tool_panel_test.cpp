@@ -16,6 +16,7 @@
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
 #include "world/placement.h"
+#include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -401,6 +402,7 @@ TEST_F(ToolPanel, TheGeneratorAndFillButtonsRemakeTheMapAndTheUndoTakesTheRelief
         for (int x = 1; x < 63; ++x)
             soil += (TerrainGrid.Get(x, y) & 7) == 0;
     EXPECT_GT(soil, 0);
+    InstallTerrain(plat::Guid{}, TerrainSet());
     Press(1245);
     Press(1168);
     for (int y = 0; y < 64; ++y)
