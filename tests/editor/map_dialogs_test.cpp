@@ -2,6 +2,7 @@
 // surfaces, land kinds and names; the open dialog's list (single-player maps, broken missions, no double
 // entries, sorting that keeps the selection); the properties dialog's sea level and land kind; save-as with its
 // name rules; and a map saved, opened again and saved again to the same bytes.
+#include "dialogs/shortcut_table.h"
 #include "editor/editor.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
@@ -13,6 +14,7 @@
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "gameview/campaign_interface.h"
+#include "gameview/command_keys.h"
 #include "gameview/front_end.h"
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
@@ -302,6 +304,34 @@ TEST_F(MapDialogs, TheEditorMenuOpensEachDialogFromItsResource)
         EXPECT_FALSE(IsShown(dialog));
     }
     EXPECT_EQ(view->OnMenuCommand(8202), 0) << "not the editor's own";
+
+    // The same dialogs from the keys of the shortcut table's editor rows 336-340 (save without a name asks for
+    // one).
+    EditorFileName.clear();
+    const Case keyed[] = {{336, 1150}, {337, 1132}, {338, 1132}, {339, 1130}, {340, 1132}};
+    for (const Case& c : keyed) {
+        SCOPED_TRACE(c.command);
+        int32_t row = -1;
+        for (int32_t r = 0; r < kShortcutRowCount && row < 0; ++r)
+            if (const ShortcutRow* entry = GetShortcutRow(r))
+                if (entry->commandCode == c.command && (entry->flags & kShortcutInEditor))
+                    row = r;
+        ASSERT_GE(row, 0);
+        int32_t key = 0, modifier = 0;
+        GetShortcutAssignment(row, key, modifier);
+        ASSERT_GT(key, 0);
+        RemoveAllTopLevelWindows();
+        if (modifier)
+            KeyState[modifier & 0xFF] = 0x80;
+        EXPECT_EQ(view->OnKeyDown(key, 0), 1);
+        if (modifier)
+            KeyState[modifier & 0xFF] = 0;
+        ASSERT_FALSE(TopLevelWindows().empty());
+        auto* dialog = dynamic_cast<CDialog*>(TopLevelWindows().back());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(dialog->GetItem(c.item), nullptr);
+        Click(dialog, 2);
+    }
 }
 
 TEST_F(MapDialogs, ShipyardsGoOnlyWithNormalLandAndTheEighthSurfaceNeedsItsFile)
@@ -621,7 +651,12 @@ TEST_F(MapDialogs, SidesWithoutObjectsGoBeforeASaveButTheLastSideStays)
     ASSERT_TRUE(a && b);
     view->SetCurrentPlayer(b->GetWorldPlayer(0));
     EditorCurrentPlayerSlot = 5;
+    // Sector marks of side bits 0 and 2 on both levels: the new player 0 clears its own bit only.
+    for (int32_t layer = 0; layer < 2; ++layer)
+        SectorFogMask(layer, 2, 3) = 0x5;
     EXPECT_EQ(EditorCheckStartPoints(*view, 0), 1);
+    for (int32_t layer = 0; layer < 2; ++layer)
+        EXPECT_EQ(SectorFogMask(layer, 2, 3), 0x4) << layer;
     int32_t count = 0;
     for (CPlayer* player : session.players)
         count += player != nullptr;
