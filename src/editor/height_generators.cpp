@@ -67,9 +67,9 @@ void EditorNoiseTerrain(CWorld& world, int32_t octaves, float amplitude, float p
     const int64_t lowest = *std::min_element(sum.begin(), sum.end());
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            GeneratorSetHeight(world, world.left + x, world.top + y,
-                               GeneratorClampHeight(sum[size_t(y) * size_t(width) + size_t(x)] +
-                                                    (kNoiseTerrainFloor - lowest)));
+            GeneratorSetHeight(
+                world, world.left + x, world.top + y,
+                GeneratorClampHeight(sum[size_t(y) * size_t(width) + size_t(x)] + (kNoiseTerrainFloor - lowest)));
     EditorRefreshViewCameras();
 }
 

@@ -44,7 +44,10 @@ void CopyCell(const CWorld& world, int32_t x, int32_t y, int32_t fromX, int32_t 
 // inside, the corners joined along their diagonals.
 float MarginWeight(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r)
 {
-    const bool left = x < r, right = x > w - r, top = y < r, bottom = y > h - r;
+    const bool left = x < r;
+    const bool right = x > w - r;
+    const bool top = y < r;
+    const bool bottom = y > h - r;
     const float rf = float(r);
     float f = 0;
     if ((left || right) && (top || bottom)) {

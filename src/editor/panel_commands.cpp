@@ -2,9 +2,9 @@
 // run the whole-map commands of the texture, special, tunnels and view pages.
 #include "editor/altitude_textures.h"
 #include "editor/editor_state.h"
+#include "editor/editor_view.h"
 #include "editor/height_generators.h"
 #include "editor/height_range.h"
-#include "editor/editor_view.h"
 #include "editor/liquid_tools.h"
 #include "editor/object_preview.h"
 #include "editor/players_dialog.h"

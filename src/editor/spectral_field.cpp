@@ -23,8 +23,7 @@ float SpectralFieldGauss(CClassicRandom& random)
 } // namespace
 
 EditorSpectralField::EditorSpectralField(int32_t width, int32_t height)
-    : rows(height <= 64 ? 64 : 256), columns(width <= 64 ? 64 : 256),
-      values(size_t(rows) * size_t(columns) * 2, 0.0f)
+    : rows(height <= 64 ? 64 : 256), columns(width <= 64 ? 64 : 256), values(size_t(rows) * size_t(columns) * 2, 0.0f)
 {
 }
 

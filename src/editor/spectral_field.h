@@ -13,8 +13,9 @@ public:
     // from the width. Rows, columns and the transform's lengths share that one layout, whatever the two sides.
     EditorSpectralField(int32_t width, int32_t height);
 
-    // The field with the exponent h (all zeros when it overflows): amplitude (i^2 + j^2)^(-(h + 1) / 2) times a normal draw, phase uniform,
-    // drawn from the generator in the fixed order of the synthesis. Left as zeros when the transform refuses.
+    // The field with the exponent h (all zeros when it overflows): amplitude (i^2 + j^2)^(-(h + 1) / 2) times a normal
+    // draw, phase uniform, drawn from the generator in the fixed order of the synthesis. Left as zeros when the
+    // transform refuses.
     void Synthesise(float h, CClassicRandom& random);
     // The real part at column x, row y of the field (cells of the map from its corner); 0 outside.
     float At(int32_t x, int32_t y) const;

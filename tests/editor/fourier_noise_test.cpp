@@ -65,7 +65,8 @@ TEST(FourierTransform, EqualsTheNaiveTransformInEveryShapeAndBothWays)
                 in[i] = Complex(data[2 * i], data[2 * i + 1]);
             }
             const std::vector<Complex> expected = NaiveDft(in, lengths, inverse != 0);
-            ASSERT_EQ(FourierTransformND(data.data(), data.size(), lengths.data(), int32_t(lengths.size()), inverse), 1);
+            ASSERT_EQ(FourierTransformND(data.data(), data.size(), lengths.data(), int32_t(lengths.size()), inverse),
+                      1);
             double largest = 1;
             for (const Complex& e : expected)
                 largest = std::max(largest, std::abs(e));
@@ -216,7 +217,8 @@ TEST(SpectralField, OneLayoutForEveryShapeGivesARealField)
     {
         int width, height, rows, columns;
     };
-    const Case cases[] = {{64, 80, 256, 64}, {80, 64, 64, 256}, {64, 64, 64, 64}, {200, 256, 256, 256}, {16, 8, 64, 64}};
+    const Case cases[] = {
+        {64, 80, 256, 64}, {80, 64, 64, 256}, {64, 64, 64, 64}, {200, 256, 256, 256}, {16, 8, 64, 64}};
     for (const Case& c : cases) {
         EditorSpectralField field(c.width, c.height);
         EXPECT_EQ(field.Rows(), c.rows) << c.width << "x" << c.height;

@@ -101,8 +101,8 @@ TEST_F(ResourceVegetation, ResourcesStayWithinAByteAndTheTotalFollows)
     };
     // Add, add (capped at 255), remove, remove (floored at 0), mode 0 does nothing.
     const Case cases[] = {
-        {1, 255, 130, 100, 485}, {1, 255, 230, 200, 685}, {2, 155, 130, 100, 385}, {2, 55, 30, 0, 85}, {2, 0, 0, 0, 0},
-        {0, 0, 0, 0, 0},
+        {1, 255, 130, 100, 485}, {1, 255, 230, 200, 685}, {2, 155, 130, 100, 385},
+        {2, 55, 30, 0, 85},      {2, 0, 0, 0, 0},         {0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         EditorApplyResources(*view, *world, 5, 5, 8, 6, c.mode);
