@@ -5,9 +5,11 @@
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/dialog.h"
+#include "world/minimap.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -83,4 +85,31 @@ void EditorShowDepositAmount(CEditorView& view)
 void EditorShowResourceTotal(CEditorView& view)
 {
     ShowMoney(view, kResourceTotalItem, view.resourceTotal);
+}
+
+void EditorApplyResources(CEditorView& view, CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                          int32_t mode)
+{
+    x0 = std::max(x0, world.left), y0 = std::max(y0, world.top);
+    x1 = std::min(x1, world.right), y1 = std::min(y1, world.bottom);
+    const int32_t amount = std::clamp(view.rangeNear, 0, 255);
+    int64_t total = view.resourceTotal;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const int32_t r = DetailGrid.Get(x, y);
+            int32_t next = r;
+            if (mode & 1)
+                next = std::min(r + amount, 255);
+            else if (mode & 2)
+                next = std::max(r - amount, 0);
+            if (next == r)
+                continue;
+            DetailGrid.At(x, y) = uint8_t(next);
+            total += next - r;
+            if (GetWorldMapWorld() == &world)
+                WorldMapUpdateArea(4, x, y, 0);
+        }
+    view.resourceTotal = uint32_t(std::max<int64_t>(total, 0));
+    if (mode != 0)
+        EditorShowResourceTotal(view);
 }

@@ -1,13 +1,18 @@
 // The map editor subsystem: the editor view with its state, command queue, tick and map start (game mode 3),
 // its object catalogue, its tool panel with the objects page and preview, the map dialogs, the players dialog and
-// the checks before a save, and the terrain derivation that the world shares with the editor.
+// the checks before a save, the relief generators and whole-map texture tools, the resource and vegetation tools,
+// and the terrain derivation that the world shares with the editor.
 #pragma once
+#include "editor/altitude_textures.h"
 #include "editor/classic_random.h"
 #include "editor/deposits.h"
 #include "editor/editor_command_queue.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/fourier_transform.h"
+#include "editor/gradient_noise.h"
 #include "editor/height_bitmap.h"
+#include "editor/height_generators.h"
 #include "editor/height_range.h"
 #include "editor/line_tools.h"
 #include "editor/liquid_kinds.h"
@@ -22,6 +27,7 @@
 #include "editor/players_dialog.h"
 #include "editor/reseat.h"
 #include "editor/retile.h"
+#include "editor/spectral_field.h"
 #include "editor/terrain_cells.h"
 #include "editor/terrain_update.h"
 #include "editor/tile_paint.h"

@@ -47,16 +47,15 @@ void ShiftObjects(const CWorld& world, int32_t shift)
             });
 }
 
-// The cameras put their ground level on the shifted field at once instead of gliding to it.
-void RefreshViewCameras()
+} // namespace
+
+void EditorRefreshViewCameras()
 {
     for (int32_t i = 0; i < 3; ++i)
         if (CInterfaceView* view = CGameInterface::GetView(i))
             if (CViewPage* page = view->CurrentPage())
                 page->MoveTo(-1, -1, -1);
 }
-
-} // namespace
 
 int32_t EditorFitHeightRange(CWorld& world, int32_t how)
 {
@@ -92,7 +91,7 @@ int32_t EditorFitHeightRange(CWorld& world, int32_t how)
                 LiquidGrid.Set(x, y, uint16_t((liquid & 0xE000) | level));
             }
         }
-    RefreshViewCameras();
+    EditorRefreshViewCameras();
     world.waterLevel = std::min(kEditorHighestHeight, (highest - lowest) / 2 + shift + lowest);
     if (GetWorldMapWorld() == &world)
         WorldMapRedraw(-1, -1, -1, -1, -1, 1);

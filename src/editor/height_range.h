@@ -12,3 +12,6 @@ constexpr int32_t kEditorHighestHeight = 6719;
 // clamp bit of the tool flags. The surface heights follow, set liquid levels move along and the sea level
 // follows the middle of the span. 1 when heights changed.
 int32_t EditorFitHeightRange(CWorld& world, int32_t how);
+// The cameras of the three interface views put their ground level on a changed field at once instead of gliding
+// to it.
+void EditorRefreshViewCameras();

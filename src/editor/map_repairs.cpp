@@ -1,10 +1,14 @@
 #include "editor/map_repairs.h"
 
+#include "editor/editor_state.h"
+#include "editor/liquid_tools.h"
+#include "editor/spectral_field.h"
 #include "objects/map_object.h"
 #include "world/minimap.h"
 #include "world/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
@@ -34,6 +38,40 @@ void CopyCell(const CWorld& world, int32_t x, int32_t y, int32_t fromX, int32_t 
         WorldMapUpdateArea(2, x, y, 0);
         WorldMapUpdateArea(8, x, y, 0);
     }
+}
+
+// The share of the noise in a cell of the bands of width r along a w by h map: 1 at the edge falling to 0
+// inside, the corners joined along their diagonals.
+float MarginWeight(int32_t x, int32_t y, int32_t w, int32_t h, int32_t r)
+{
+    const bool left = x < r;
+    const bool right = x > w - r;
+    const bool top = y < r;
+    const bool bottom = y > h - r;
+    const float rf = float(r);
+    float f = 0;
+    if ((left || right) && (top || bottom)) {
+        const int32_t d1 = left ? x : w - x, d2 = top ? y : h - y;
+        f = d1 + d2 < r ? 1.0f : 2.0f - float(d1) / rf - float(d2) / rf;
+    } else if (left) {
+        f = float(r - x) / float(r - 1);
+    } else if (right) {
+        f = float(r - w + x) / float(r - 1);
+    } else if (top) {
+        f = float(r - y) / float(r - 1);
+    } else if (bottom) {
+        f = float(r - h + y) / float(r - 1);
+    }
+    return std::max(f, 0.0f);
+}
+
+void SetMarginHeight(const CWorld& world, int32_t x, int32_t y, int32_t height)
+{
+    const int32_t change = height - HeightGrid.Get(x, y);
+    HeightGrid.At(x, y) = uint16_t(height);
+    FloorGrid.At(0, x, y) = uint16_t(FloorGrid.Get(0, x, y) + change);
+    if (change != 0 && MinimapShows(world))
+        WorldMapUpdateArea(2, x, y, 0);
 }
 
 } // namespace
@@ -98,6 +136,22 @@ int32_t EditorCreateMargins(CWorld& world, const char* text)
         for (int32_t x = x0; x < x1; ++x)
             if (x < x0 + n || x > x1 - n - 1 || y < y0 + n || y > y1 - n - 1)
                 CopyCell(world, x, y, std::clamp(x, x0 + n, x1 - n - 1), std::clamp(y, y0 + n, y1 - n - 1));
+    // A NaN or infinite value from the console would spread through every blended height.
+    if (n > 0 && std::isfinite(exponent) && std::isfinite(amplitude) && exponent >= 0 && amplitude >= 0) {
+        EditorSpectralField field(x1 - x0, y1 - y0);
+        field.Synthesise(exponent, EditorRandom());
+        const int32_t w = x1 - x0, h = y1 - y0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const float f = MarginWeight(x, y, w, h, 2 * n);
+                if (f <= 0)
+                    continue;
+                const float old = float(HeightGrid.Get(x0 + x, y0 + y));
+                const float blended = f * (amplitude * field.At(x, y) + 2048.0f) + (1.0f - f) * old;
+                SetMarginHeight(world, x0 + x, y0 + y, int32_t(std::clamp(blended, 0.0f, 12800.0f)));
+            }
+        EditorRefloodRect(world, x0, y0, x1, y1);
+    }
     world.UpdateArea(x0, y0, x1, y1, 0);
     return 1;
 }

@@ -1,5 +1,6 @@
 // The terrain tools under the held left button: the game view's input pass calls the view each frame the button
 // is held over the map, and the tool of the current mode works on the brush rectangle around the cell.
+#include "editor/deposits.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/liquid_tools.h"
@@ -69,6 +70,9 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
             const EditorRect r = EditorWaterTool(*this, *world, cellX, cellY, mode);
             x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
             changed = true;
+        } else if (tool == kModeResources) {
+            // Resources change no ground: the dirty rectangle is left alone.
+            EditorApplyResources(*this, *world, x0, y0, x1, y1, mode);
         } else if (tool == kModeAltitudes) {
             ApplyAltitudeBrush(x0, y0, x1, y1, mode);
             slopeCheckPending += rangeFar;
@@ -78,6 +82,14 @@ int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flag
                 slopeCheckPending = 0;
             }
             --x0;
+            changed = true;
+        } else if (tool == kModeTrees || tool == kModeStones) {
+            x0 = std::max(x0, world->left), y0 = std::max(y0, world->top);
+            x1 = std::min(x1, world->right), y1 = std::min(y1, world->bottom);
+            if (mode & 1)
+                EditorScatterVegetation(*this, *world, x0, y0, x1, y1);
+            else if (mode & 2)
+                EditorRemoveVegetationRect(*this, *world, x0, y0, x1, y1);
             changed = true;
         }
     }

@@ -1,10 +1,14 @@
 // What the tool panel's buttons and tabs do: choose textures, brushes and palette groups, switch the tools, and
 // run the whole-map commands of the texture, special, tunnels and view pages.
+#include "editor/altitude_textures.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/height_generators.h"
+#include "editor/height_range.h"
 #include "editor/liquid_tools.h"
 #include "editor/object_preview.h"
 #include "editor/players_dialog.h"
+#include "editor/reseat.h"
 #include "editor/retile.h"
 #include "editor/terrain_update.h"
 #include "editor/tile_paint.h"
@@ -14,6 +18,7 @@
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
+#include "ui/scroll_bar.h"
 #include "ui/tab_control.h"
 #include "world/placement.h"
 #include "world/placement_marks.h"
@@ -107,6 +112,13 @@ void TakeCheckedGroups(CEditorView& view, uint32_t mode, int32_t firstId, int32_
                     mask |= 1 << h;
             return;
         }
+}
+
+// A slider of the generator page, its position kept within the range the panel gave it.
+int32_t PanelSliderPosition(const CEditorView& view, int32_t id, int32_t low, int32_t high)
+{
+    auto* slider = dynamic_cast<CSlider*>(EditorPanelItem(view, kPageGenerator, id));
+    return std::clamp(slider ? slider->GetPos() : high, low, high);
 }
 
 void SetZoomPreset(bool editor)
@@ -261,6 +273,15 @@ void EditorOnPanelCommand(CEditorView& view, int32_t page, int32_t id)
         EditorAutoTexture = 1 - EditorAutoTexture;
     } else if (id == 1281 || id == 1282) {
         StepNumber(view, id == 1281 ? -1 : 1);
+    } else if ((id == 1302 || id == 1303) && world) {
+        if (id == 1302) {
+            EditorAddTexturesByAltitude(*world);
+        } else {
+            EditorInvertHeights(*world);
+            int32_t x0 = world->left, y0 = world->top, x1 = world->right, y1 = world->bottom;
+            EditorReseatObjects(*world, x0, y0, x1, y1);
+        }
+        EditorSetCheck(view, page, id, false);
     } else if (id == 1302 || id == 1303 || id == 1321) {
         if (id == 1321 && world) {
             for (int32_t y = world->top; y < world->bottom; ++y)
@@ -308,6 +329,29 @@ void EditorOnPanelCommand(CEditorView& view, int32_t page, int32_t id)
         for (int32_t y = world->top; y < world->bottom; ++y)
             for (int32_t x = world->left; x < world->right; ++x)
                 EditorSetCellTile(*world, -1, 0, x, y);
+    } else if (id == 1168) {
+        EditorFillTexture(*world, view.brushIndex);
+    } else if (id == 1304 || id == 1306) {
+        EditorCopyHeightsToUndo(*world);
+        const int32_t altitude = PanelSliderPosition(view, kGeneratorAltitudeSlider, 100, 1000);
+        const int32_t sharpness = PanelSliderPosition(view, kGeneratorSharpnessSlider, 1, 10);
+        const int32_t replace = EditorIsChecked(view, kPageGenerator, kGeneratorAddMode) ? 0 : 1;
+        if (id == 1304) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%1.1f,%1.1f", 1.26 - 0.06 * sharpness, double(altitude));
+            EditorSpectralTerrain(*world, text, replace);
+        } else {
+            EditorNoiseTerrain(*world, 8, float(altitude), 0.22f + 0.027f * float(sharpness), replace);
+        }
+        int32_t x0 = world->left, y0 = world->top, x1 = world->right, y1 = world->bottom;
+        EditorReseatObjects(*world, x0, y0, x1, y1);
+        EditorFitHeightRange(*world, 1);
+        EditorLimitSlopes(*world, world->left, world->top, world->right, world->bottom, 0, kPanelSlopeLimit);
+        EditorRefloodRect(*world, world->left, world->top, world->right, world->bottom);
+    } else if (id == 1318) {
+        EditorCopyHeightsToUndo(*world);
+        EditorNoiseHeights(*world);
+        EditorLimitSlopes(*world, world->left, world->top, world->right, world->bottom, 0, kPanelSlopeLimit);
     } else if (id == 1236) {
         EditorLimitSlopes(*world, world->left, world->top, world->right, world->bottom, 0, kPanelSlopeLimit);
     } else if (id == 1389) {

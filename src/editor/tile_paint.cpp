@@ -2,8 +2,12 @@
 
 #include "editor/classic_random.h"
 #include "editor/editor_state.h"
+#include "editor/terrain_update.h"
+#include "world/minimap.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -170,4 +174,42 @@ int32_t EditorSetCellTile(CWorld& world, int32_t cls, int32_t trash, int32_t x, 
                 type = uint8_t((type & ~7) | now[dy + 2][dx + 2]);
             }
     return 1;
+}
+
+void EditorFillTexture(CWorld& world, int32_t cls)
+{
+    const int32_t x0 = world.left, y0 = world.top, x1 = world.right, y1 = world.bottom;
+    if (x1 - x0 < 2 || y1 - y0 < 2)
+        return;
+    cls &= 7;
+    // The float nearest 1 / 32767, as the pick of a candidate has always been scaled.
+    constexpr float kFillPickScale = 3.0518509e-05f;
+    std::vector<uint16_t> list;
+    for (int32_t y = y0; y < y1 - 1; ++y)
+        for (int32_t x = x0; x < x1 - 1; ++x) {
+            const int32_t px[4] = {x, x + 1, x + 1, x}, py[4] = {y, y, y + 1, y + 1};
+            int32_t c[4];
+            for (int32_t k = 0; k < 4; ++k) {
+                c[k] = TerrainGrid.Get(px[k], py[k]) & 7;
+                if (MayPaintOver(c[k]))
+                    c[k] = cls;
+            }
+            const int32_t n = TileCandidates(c[0], c[1], c[2], c[3], list);
+            for (int32_t k = 0; k < 4; ++k) {
+                uint8_t& type = TerrainGrid.At(px[k], py[k]);
+                type = uint8_t((type & ~7) | c[k]);
+            }
+            const int32_t d = EditorRandom().Draw();
+            const int32_t pick = int32_t(float((d - 1) * n) * kFillPickScale);
+            // Corners that no tile fits keep the cell's tile until the derivation finds one.
+            if (n > 0)
+                WriteTile(x, y, list[size_t(std::clamp(pick, 0, n - 1))]);
+            uint32_t& word = CellGrid.At(x, y);
+            word = (word & ~uint32_t(kCellKindMask)) | uint32_t(EditorCornerClassKind(c[0], c[1], c[2], c[3]));
+            if (GetWorldMapWorld() == &world) {
+                WorldMapUpdateArea(8, x, y, 0);
+                WorldMapUpdateArea(1, x, y, 0);
+            }
+        }
+    EditorUpdateTerrainRect(world, x0, y0, x1, y1, kUpdateTiles | kUpdatePassages | kUpdateTilesToo);
 }

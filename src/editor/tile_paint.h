@@ -27,3 +27,7 @@ bool IsWorldTileCell(const CWorld& world, int32_t x, int32_t y);
 int32_t CornerClass(const CWorld& world, int32_t x, int32_t y);
 // The tile pattern entries of four corner classes (without variation, orientation 0), into a list kept for reuse.
 int32_t TileCandidates(int32_t c0, int32_t c1, int32_t c2, int32_t c3, std::vector<uint16_t>& list);
+// The texture fill: every corner point of the world whose class may be painted over takes class cls; each cell
+// gets a tile that fits its corners (drawn from EditorRandom(), kept when none fits) and the kind of its classes,
+// then the world's tiles and passages are derived again.
+void EditorFillTexture(CWorld& world, int32_t cls);

@@ -2,6 +2,7 @@
 // surfaces, land kinds and names; the open dialog's list (single-player maps, broken missions, no double
 // entries, sorting that keeps the selection); the properties dialog's sea level and land kind; save-as with its
 // name rules; and a map saved, opened again and saved again to the same bytes.
+#include "dialogs/shortcut_table.h"
 #include "editor/editor.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
@@ -13,6 +14,7 @@
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "gameview/campaign_interface.h"
+#include "gameview/command_keys.h"
 #include "gameview/front_end.h"
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
@@ -21,6 +23,7 @@
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "objects/par_source.h"
 #include "platform/temp_folder.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -34,6 +37,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/window_manager.h"
 #include "vehicles/order.h"
+#include "world/level_file.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -42,6 +46,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -299,6 +304,34 @@ TEST_F(MapDialogs, TheEditorMenuOpensEachDialogFromItsResource)
         EXPECT_FALSE(IsShown(dialog));
     }
     EXPECT_EQ(view->OnMenuCommand(8202), 0) << "not the editor's own";
+
+    // The same dialogs from the keys of the shortcut table's editor rows 336-340 (save without a name asks for
+    // one).
+    EditorFileName.clear();
+    const Case keyed[] = {{336, 1150}, {337, 1132}, {338, 1132}, {339, 1130}, {340, 1132}};
+    for (const Case& c : keyed) {
+        SCOPED_TRACE(c.command);
+        int32_t row = -1;
+        for (int32_t r = 0; r < kShortcutRowCount && row < 0; ++r)
+            if (const ShortcutRow* entry = GetShortcutRow(r))
+                if (entry->commandCode == c.command && (entry->flags & kShortcutInEditor))
+                    row = r;
+        ASSERT_GE(row, 0);
+        int32_t key = 0, modifier = 0;
+        GetShortcutAssignment(row, key, modifier);
+        ASSERT_GT(key, 0);
+        RemoveAllTopLevelWindows();
+        if (modifier)
+            KeyState[modifier & 0xFF] = 0x80;
+        EXPECT_EQ(view->OnKeyDown(key, 0), 1);
+        if (modifier)
+            KeyState[modifier & 0xFF] = 0;
+        ASSERT_FALSE(TopLevelWindows().empty());
+        auto* dialog = dynamic_cast<CDialog*>(TopLevelWindows().back());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(dialog->GetItem(c.item), nullptr);
+        Click(dialog, 2);
+    }
 }
 
 TEST_F(MapDialogs, ShipyardsGoOnlyWithNormalLandAndTheEighthSurfaceNeedsItsFile)
@@ -618,7 +651,12 @@ TEST_F(MapDialogs, SidesWithoutObjectsGoBeforeASaveButTheLastSideStays)
     ASSERT_TRUE(a && b);
     view->SetCurrentPlayer(b->GetWorldPlayer(0));
     EditorCurrentPlayerSlot = 5;
+    // Sector marks of side bits 0 and 2 on both levels: the new player 0 clears its own bit only.
+    for (int32_t layer = 0; layer < 2; ++layer)
+        SectorFogMask(layer, 2, 3) = 0x5;
     EXPECT_EQ(EditorCheckStartPoints(*view, 0), 1);
+    for (int32_t layer = 0; layer < 2; ++layer)
+        EXPECT_EQ(SectorFogMask(layer, 2, 3), 0x4) << layer;
     int32_t count = 0;
     for (CPlayer* player : session.players)
         count += player != nullptr;
@@ -723,6 +761,39 @@ TEST_F(MapDialogs, TheSampleMapsListOneMapPerSurfaceAndTheSingleplayerMapOnlyWhe
     EXPECT_EQ(EditorOpenFileNames[0], "!Outpost");
     EditorOpenFileNames.clear();
     EditorOpenLevelNames.clear();
+}
+
+TEST_F(MapDialogs, TheGeneratedSampleMapHasNoiseReliefMarginsAndTexturesByAltitude)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "editor generated map", folder}, {}, scratch / "log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    MountDatakitFiles(folder, {"Levels\\Generated.lnd", "Levels\\Generated.mis"});
+    std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByName("Levels\\Generated.lnd", kStreamRead));
+    ASSERT_NE(file, nullptr);
+    LevelFileData level;
+    ASSERT_TRUE(ReadLevelBody(*file, kLevelChunk, level));
+    ASSERT_EQ(level.width, 64u);
+    ASSERT_EQ(level.height, 64u);
+    auto at = [&](uint32_t x, uint32_t y) { return int32_t(level.heights[y * 64 + x]); };
+    int32_t lowestInside = 65535, highestInside = 0, edgeMoved = 0;
+    for (uint32_t y = 8; y < 56; ++y)
+        for (uint32_t x = 8; x < 56; ++x) {
+            lowestInside = std::min(lowestInside, at(x, y));
+            highestInside = std::max(highestInside, at(x, y));
+        }
+    for (uint32_t x = 0; x < 64; ++x)
+        edgeMoved += at(x, 0) != at(std::clamp(x, 4u, 59u), 4);
+    EXPECT_GE(lowestInside, 2048) << "the noise relief starts at 2048 beyond the blended band";
+    EXPECT_GT(highestInside, lowestInside + 200);
+    EXPECT_GT(edgeMoved, 32) << "the edge carries the margins' noise, not a copy of the cells inside";
+    std::set<int32_t> classes;
+    for (uint8_t t : level.terrain)
+        classes.insert(t & 7);
+    EXPECT_TRUE(classes.count(0) && (classes.count(4) || classes.count(7)) && (classes.count(5) || classes.count(6)))
+        << "soil, grass and sand by altitude";
 }
 #endif
 

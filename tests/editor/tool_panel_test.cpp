@@ -16,6 +16,7 @@
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
 #include "world/placement.h"
+#include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -350,6 +351,64 @@ TEST_F(ToolPanel, EveryKindOfButtonReachesItsEffect)
     for (int i = 0; i < 3; ++i)
         Press(1282);
     EXPECT_EQ(view->pointIndex, 63);
+}
+
+} // namespace tool_panel_test
+
+namespace tool_panel_test {
+
+TEST_F(ToolPanel, TheGeneratorAndFillButtonsRemakeTheMapAndTheUndoTakesTheReliefBack)
+{
+    ASSERT_EQ(EditorBuildToolPanel(*view, Tabs(620, 150)), 1);
+    auto* altitude = dynamic_cast<CSlider*>(EditorPanelItem(*view, kPageGenerator, kGeneratorAltitudeSlider));
+    ASSERT_NE(altitude, nullptr);
+    altitude->SetRange(100, 1000, 0);
+    altitude->SetPos(600);
+    auto extremes = [&](int& lowest, int& highest) {
+        lowest = 65535, highest = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                lowest = std::min<int>(lowest, HeightGrid.Get(x, y));
+                highest = std::max<int>(highest, HeightGrid.Get(x, y));
+            }
+    };
+    for (int id : {1304, 1306}) {
+        Press(id);
+        int lowest = 0, highest = 0;
+        extremes(lowest, highest);
+        EXPECT_LT(lowest, highest) << id;
+        EXPECT_GE(lowest, 768) << id;
+        EXPECT_LE(highest, 6719) << id;
+        EXPECT_EQ(EditorUndoGrid.Get(30, 30), 2048) << "the heights before, " << id;
+        Press(1321);
+        extremes(lowest, highest);
+        EXPECT_EQ(lowest, 2048) << id;
+        EXPECT_EQ(highest, 2048) << id;
+    }
+    // Roughness, then the relief upside down.
+    Press(1318);
+    EXPECT_EQ(EditorUndoGrid.Get(30, 30), 2048);
+    int lowest = 0, highest = 0;
+    extremes(lowest, highest);
+    EXPECT_LT(lowest, highest);
+    const int top = highest, at = HeightGrid.Get(30, 30);
+    Press(1303, true);
+    EXPECT_EQ(HeightGrid.Get(30, 30), top - at + 768);
+    EXPECT_FALSE(EditorIsChecked(*view, kPageGenerator, 1303));
+    // Textures by altitude give the high ground soil; the fill gives every corner the chosen class.
+    Press(1302, true);
+    EXPECT_FALSE(EditorIsChecked(*view, kPageGenerator, 1302));
+    int soil = 0;
+    for (int y = 1; y < 63; ++y)
+        for (int x = 1; x < 63; ++x)
+            soil += (TerrainGrid.Get(x, y) & 7) == 0;
+    EXPECT_GT(soil, 0);
+    InstallTerrain(plat::Guid{}, TerrainSet());
+    Press(1245);
+    Press(1168);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(TerrainGrid.Get(x, y) & 7, 5) << x << "," << y;
 }
 
 } // namespace tool_panel_test

@@ -2,14 +2,17 @@
 // with lava, and "Levels\Lava.mis", which gives the map its land kind (2, lava) and one side in a corner; opened in
 // the editor it shows the lava captions and the lava tools. Then one small map on each of the eight surface types
 // ("Levels\Surface1" to "Surface8"), a single-player map whose name begins with "!" (listed by the open dialog
-// only while Editor.Singleplayer is set), and a mission file cut short that the open dialog leaves out.
+// only while Editor.Singleplayer is set), a mission file cut short that the open dialog leaves out, and a map
+// made by the editor's generators ("Levels\Generated").
 #include "datakit.h"
+#include "editor/editor.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
 #include "foundation/string.h"
 #include "foundation/vfs_file.h"
 #include "world/level_file.h"
 #include "world/level_info.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,25 +106,10 @@ bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
         error);
 }
 
-// Rolling ground on the surface type's terrain, one side in the north-west.
-bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const char* title, uint8_t terrain,
-                     uint8_t number, std::string& error)
+// The level file and its mission, with one side in the north-west; the number keeps the map's identities apart.
+bool WriteSampleLevelAndMission(const datakit::Context& ctx, const std::string& name, const char* title,
+                                const LevelFileData& level, uint8_t number, std::string& error)
 {
-    LevelFileData level;
-    level.width = level.height = kSize;
-    level.border = kBorder;
-    level.title = title;
-    level.terrainGuid = LavaGuid('T', terrain);
-    level.waterLevel = 0;
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x) {
-            const double h = 2300 + 180 * std::sin(x * 0.21 + number) * std::cos(y * 0.17);
-            level.heights.push_back(uint16_t(std::lround(h)));
-            level.tunnels.push_back(64);
-            level.terrain.push_back(3);
-            level.resources.push_back((x + y + number) % 23 == 0 ? 6 : 0);
-            level.liquid.push_back(0);
-        }
     const plat::Guid levelGuid = LavaGuid('E', uint8_t(2 * number));
     if (!WriteFile(
             ctx, "Levels\\" + name + ".lnd", title, kLevelChunk, levelGuid, true,
@@ -145,6 +133,28 @@ bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const
         error);
 }
 
+// Rolling ground on the surface type's terrain, one side in the north-west.
+bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const char* title, uint8_t terrain,
+                     uint8_t number, std::string& error)
+{
+    LevelFileData level;
+    level.width = level.height = kSize;
+    level.border = kBorder;
+    level.title = title;
+    level.terrainGuid = LavaGuid('T', terrain);
+    level.waterLevel = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const double h = 2300 + 180 * std::sin(x * 0.21 + number) * std::cos(y * 0.17);
+            level.heights.push_back(uint16_t(std::lround(h)));
+            level.tunnels.push_back(64);
+            level.terrain.push_back(3);
+            level.resources.push_back((x + y + number) % 23 == 0 ? 6 : 0);
+            level.liquid.push_back(0);
+        }
+    return WriteSampleLevelAndMission(ctx, name, title, level, number, error);
+}
+
 bool WriteEditorSampleMaps(const datakit::Context& ctx, std::string& error)
 {
     static const char* const kSurfaceTitles[8] = {"Winter", "Early spring", "Spring",    "Summer",
@@ -164,7 +174,43 @@ bool WriteEditorSampleMaps(const datakit::Context& ctx, std::string& error)
         error);
 }
 
+// "Levels\Generated": the editor's own generators on a 64 by 64 summer map: noise relief, margins blended with
+// spectral noise, textures by altitude.
+bool WriteGeneratedMap(const datakit::Context& ctx, std::string& error)
+{
+    CWorld world;
+    world.left = world.top = 0;
+    world.right = world.bottom = int32_t(kSize);
+    world.border = int32_t(kBorder);
+    for (int32_t y = 0; y < int32_t(kSize); ++y)
+        for (int32_t x = 0; x < int32_t(kSize); ++x) {
+            HeightGrid.At(x, y) = FloorGrid.At(0, x, y) = 2048;
+            TerrainGrid.At(x, y) = 3;
+            LiquidGrid.At(x, y) = 0;
+        }
+    EditorRandom().state = 2026;
+    EditorNoiseTerrain(world, 8, 700.0f, 0.22f + 0.027f * 5, 1);
+    EditorCreateMargins(world, "4,0.8,300");
+    EditorAddTexturesByAltitude(world);
+    LevelFileData level;
+    level.width = level.height = kSize;
+    level.border = kBorder;
+    level.title = "Generated";
+    level.terrainGuid = LavaGuid('T', 5);
+    level.waterLevel = 0;
+    for (int32_t y = 0; y < int32_t(kSize); ++y)
+        for (int32_t x = 0; x < int32_t(kSize); ++x) {
+            level.heights.push_back(HeightGrid.Get(x, y));
+            level.tunnels.push_back(64);
+            level.terrain.push_back(TerrainGrid.Get(x, y));
+            level.resources.push_back(0);
+            level.liquid.push_back(0);
+        }
+    return WriteSampleLevelAndMission(ctx, "Generated", "Generated", level, 10, error);
+}
+
 } // namespace
 
 DATAKIT_STEP("lava map", 27, WriteLavaMap);
 DATAKIT_STEP("editor sample maps", 27, WriteEditorSampleMaps);
+DATAKIT_STEP("editor generated map", 27, WriteGeneratedMap);
