@@ -25,7 +25,7 @@ std::string BuilderWallBuildingParSource();
 // The supply transporter and the building carrier with its link and building (service_vehicles.cpp).
 std::string ServiceVehicleParSource();
 
-namespace {
+namespace datakit {
 
 std::string SampleParSource()
 {
@@ -171,11 +171,15 @@ std::string SampleParSource()
     return s;
 }
 
+} // namespace datakit
+
+namespace {
+
 bool WriteParameters(const datakit::Context& ctx, std::string& error)
 {
     CParDatabase database;
     ParSourceResult result;
-    const std::string source = SampleParSource();
+    const std::string source = datakit::SampleParSource();
     if (!CompileParSource(source, "datakit", database, result)) {
         error = result.errors.empty() ? "the sample database does not compile" : result.errors.front();
         return false;
