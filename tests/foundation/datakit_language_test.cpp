@@ -3,6 +3,8 @@
 #include "fixtures/child_process.h"
 #include "foundation/language_file.h"
 #include "foundation/translation.h"
+#include "objects/par_database.h"
+#include "objects/par_source.h"
 #include "platform/file.h"
 #include "platform/temp_folder.h"
 
@@ -119,6 +121,50 @@ TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
     EXPECT_STREQ(texts.Find("translateShortcutCameraZoomIn")->c_str(), "Camera zoom in");
     EXPECT_STREQ(texts.Find("translateShortcutBuildSDIDefence")->c_str(), "Build SDI defence");
     EXPECT_STREQ(texts.Find("translateShortcutCreateGroup10")->c_str(), "Create group 10");
+}
+
+// The panels, the list window and the tool-tips show a type as "translate" + its record's name, a design's name
+// ends with "translateShort" + the name of its first equipment's section head: the sample data names them all.
+TEST(DatakitLanguage, EveryVehicleBuildingAndEquipmentTypeHasAName)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,parameters", folder}, {}, scratch / "datakit.log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    CTranslationMap texts;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", bytes));
+    CMemoryLanguageSource source(bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadLanguageFile(source, texts));
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.txt", text));
+    CParDatabase database;
+    ParSourceResult result;
+    ASSERT_TRUE(CompileParSource(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), "sample",
+                                 database, result));
+
+    std::string missing;
+    int named = 0;
+    for (const CRecordClass& records : database.RecordClasses())
+        for (size_t i = 0; i < records.records.size(); ++i) {
+            const CTypeRecord& record = records.records[i];
+            const uint32_t classId = uint32_t(record.Word(0));
+            const bool active = (classId & 0x101) == 0x101, equipment = (classId & 0xFF) == 0x02;
+            if ((records.category >= 7 && records.category <= 10) || !record.HasName() || !(active || equipment))
+                continue;
+            ++named;
+            const CString* name = texts.Find(("translate" + record.Name()).c_str());
+            if (name == nullptr || name->IsEmpty())
+                missing += record.Name() + "\n";
+            if (equipment && i == 0 && texts.Find(("translateShort" + record.Name()).c_str()) == nullptr)
+                missing += "Short" + record.Name() + "\n";
+        }
+    EXPECT_GT(named, 50) << "the sample database holds its vehicles, buildings and equipment";
+    EXPECT_EQ(missing, "") << "types without a name in the sample data";
+    ASSERT_NE(texts.Find("translateAIBuilder"), nullptr);
+    EXPECT_STREQ(texts.Find("translateAIBuilder")->c_str(), "Builder");
+    EXPECT_STREQ(texts.Find("translateSELBBF")->c_str(), "Factory");
 }
 
 } // namespace

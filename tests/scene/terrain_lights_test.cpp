@@ -1,7 +1,9 @@
 // Lights on the ground: point lights keep the brighter value, light lines add and split between vertices, a
 // light outside the visible area changes nothing, the mesh lamps land where their mesh points say, and the
 // lit vertices reach the mesh transforms' light grid.
+#include "render/recording_back_end.h"
 #include "render/transform/terrain_light_grid.h"
+#include "scene/camera/camera_view.h"
 #include "scene/mesh/mesh_object.h"
 #include "scene/mesh/mesh_settings.h"
 #include "scene/terrain/terrain_lights.h"
@@ -173,6 +175,42 @@ TEST_F(TerrainLightsTest, TheLitVerticesReachTheMeshTransformsLightGrid)
     TerrainState.visMinY = -1;
     PublishTerrainLightGrid();
     EXPECT_EQ(TerrainLightGrid.cells.GetSize(), 0);
+}
+
+// A lamp's beam is drawn with its texture clamped, so its edges do not pick up the opposite border, and repeat is
+// restored after it for what the scene draws next.
+TEST(MeshLightBeams, TheBeamIsDrawnClampedAndRepeatComesBackAfter)
+{
+    RecordingBackEnd::Open(RecordingConfig{});
+    const Matrix4 zero = {};
+    Matrix4 kept;
+    std::memcpy(kept, ViewMatrix, sizeof kept);
+    const float keptScale = ProjectionScale;
+    std::memcpy(ViewMatrix, zero, sizeof kept);
+    for (int k = 0; k < 4; ++k)
+        ViewMatrix[k][k] = 1.0f;
+    ViewMatrix[3][2] = 5.0f; // everything five units ahead of the eye
+    ProjectionScale = 1.0f;
+    CMeshObject* mesh = new CMeshObject("lamp");
+    mesh->block.slots[12] = MeshSlot{0, 0, 0, 0, 0};
+    auto& spot = mesh->block.spotLights[0];
+    const float words[12] = {0, 0, 0, 1.0f, 1.0f, 1.0f, 2.0f, 0, 0.5f, 0.5f, 0, 1.0f};
+    std::memcpy(spot.data(), words, sizeof words);
+    spot[7] = uint32_t(0);
+    RecordingBackEnd::ClearLog();
+    mesh->DrawLightBeams(MeshLightState{0x01, 15 * 256, 35 * 256, 0, 64});
+    std::vector<std::pair<int, double>> order;
+    for (const RecordedCall& c : RecordingBackEnd::Calls())
+        if (c.slot == RendererSlot::SetTextureClamp || c.slot == RendererSlot::DrawTriangle)
+            order.push_back({c.slot, c.slot == RendererSlot::SetTextureClamp ? c.args[0] : -1.0});
+    ASSERT_GE(order.size(), 3u) << "the beam was drawn";
+    EXPECT_EQ(order.front(), (std::pair<int, double>{RendererSlot::SetTextureClamp, 0})) << "clamped first";
+    EXPECT_EQ(order[1].first, RendererSlot::DrawTriangle);
+    EXPECT_EQ(order.back(), (std::pair<int, double>{RendererSlot::SetTextureClamp, 1})) << "repeat after";
+    mesh->Release();
+    std::memcpy(ViewMatrix, kept, sizeof kept);
+    ProjectionScale = keptScale;
+    RecordingBackEnd::Close();
 }
 
 } // namespace terrain_lights_test

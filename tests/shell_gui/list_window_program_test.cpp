@@ -1,7 +1,7 @@
 // The list window in the game program on the sample data: the person selects the first race's construction
 // vehicle, the window shows its construction pages, a click on the factory there starts the placement, a click on
-// the ground places it, and the vehicle builds it; then the factory, selected, shows its production page, and a
-// click on a design there makes a unit. The state lines prove each step; the window's pictures with the pages are
+// the ground places it, and the vehicle builds it; then the factory, selected, shows its production page, a
+// click on a design there makes a unit, and a right click takes a second one off the queue. The state lines prove each step; the window's pictures with the pages are
 // checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
@@ -72,7 +72,7 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
                          "40:report;50:left 250 25;80:report;+2:shot;90:left 565 100;100:report;110:left 460 320;"
                          "120:report;800:report;810:left 96 383;830:left 38 420;850:report;+2:shot;"
-                         "860:left 565 100;1300:report"),
+                         "860:left 565 100;870:left 565 100;880:right 565 100;1300:report"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
@@ -93,9 +93,10 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     EXPECT_EQ(states[5]["selected"], "1");
     EXPECT_EQ(states[5]["cell"], "35,34");
     EXPECT_EQ(states[5]["list"], "8") << "the factory shows its production page";
-    // The click on the design queues it through the order path; the factory makes it and pays for it.
+    // The click on the design queues it through the order path; the factory makes it and pays for it. A second
+    // click queues another, and a right click takes that one off again: nothing more is made or paid.
     EXPECT_EQ(states[6]["units"], "3") << "the factory produced a unit";
-    EXPECT_EQ(states[6]["money"], "18550");
+    EXPECT_EQ(states[6]["money"], "18550") << "the second one, taken off the queue, was neither made nor paid";
 
     ListWindowMatchesGolden("list_window_construction", sample.output / "SShot000.bmp");
     ListWindowMatchesGolden("list_window_production", sample.output / "SShot001.bmp");

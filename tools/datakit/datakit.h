@@ -64,6 +64,10 @@ std::string BuildingSiteParSource();
 std::string AILateDesignParSource();
 // The research of the research list and tree, after everything else (research_records.cpp).
 std::string ResearchParSource();
+// The whole source of the sample parameter database (parameters.cpp).
+std::string SampleParSource();
+// The view records of the model buttons and the terrain works' models, after the research (view_records.cpp).
+std::string ModelViewParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

@@ -144,11 +144,12 @@ InterfaceDataSpec StandardLookSet()
     InterfaceSchemeSpec units{4, 0x3, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 1, 2})};
     // Tool-tips: a small frame with plain text.
     InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
-    // Animated model buttons: a frame around a black background (record 0) and the model camera (record 4).
+    // Animated model buttons: a frame around a black background (record 0) and the model light (record 4): a dim
+    // base colour, the part that follows the light's direction, and the direction, from the upper left front.
     InterfaceSchemeSpec anim{20, 0, {}};
     for (int16_t key = 0; key < 16; ++key) {
         std::vector<uint32_t> props = Properties(0, 0xFF000000, kSelectionScheme);
-        props.insert(props.end(), {4u << 16 | 5, 0, 0, 0, 0, 400});
+        props.insert(props.end(), {4u << 16 | 5, 0x505050, 0x606060, 1, uint32_t(-1), 2});
         anim.states.push_back(BlockState(key, (key & 0x6) ? 48 : 0, 0, 48, 48, 4, props));
     }
     // Pop-up pages inside other windows: the window frame with a thinner border.

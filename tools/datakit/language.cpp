@@ -13,6 +13,7 @@ void AddViewCommandTexts(LanguagePairs& pairs); // view_command_texts.cpp
 void AddPanelTexts(LanguagePairs& pairs);
 namespace datakit {
 void AddFrontEndTexts(LanguagePairs& pairs);
+void AddTypeNameTexts(LanguagePairs& pairs); // language_type_names.cpp
 }
 void AddHudTexts(LanguagePairs& pairs);
 void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
@@ -181,6 +182,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddDesignerTexts(pairs);
     AddDesignerStatisticsTexts(pairs);
     AddEditorPanelTexts(pairs);
+    datakit::AddTypeNameTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -25,7 +25,7 @@ std::string BuilderWallBuildingParSource();
 // The supply transporter and the building carrier with its link and building (service_vehicles.cpp).
 std::string ServiceVehicleParSource();
 
-namespace {
+namespace datakit {
 
 std::string SampleParSource()
 {
@@ -103,8 +103,11 @@ std::string SampleParSource()
     s += "record \"__SPECIAL_UPDATES_FIRST__\"\nword \"Tank\" 0\n";
     s += "record \"FirstList\"\nword \"Level0\" 0\n";
     s += "record \"SecondList\"\nword \"Shield1\" 0\n";
-    for (int k = 3; k < 13; ++k)
-        s += "record \"Special" + std::to_string(k) + "\"\nword \"" + (k == 9 ? "Level0" : "Tank") + "\" 0\n";
+    // 3 and 4 the model buttons' view records, 8 the terrain works' models, 9 the experience levels.
+    for (int k = 3; k < 13; ++k) {
+        const char* named = k == 3 || k == 4 ? "ModelView" : k == 8 ? "TerrainWorkModels" : k == 9 ? "Level0" : "Tank";
+        s += "record \"Special" + std::to_string(k) + "\"\nword \"" + named + "\" 0\n";
+    }
     s += "record \"Special13\"\nword \"ReportIntervals\" 0\n";
     s += "record \"Special14\"\nword \"TalkIntervals\" 0\n";
     s += "record \"Special15\"\nword \"MusicMenu\" 0\n";
@@ -164,14 +167,19 @@ std::string SampleParSource()
     s += datakit::BuildingSiteParSource();
     s += datakit::AILateDesignParSource();
     s += datakit::ResearchParSource();
+    s += datakit::ModelViewParSource();
     return s;
 }
+
+} // namespace datakit
+
+namespace {
 
 bool WriteParameters(const datakit::Context& ctx, std::string& error)
 {
     CParDatabase database;
     ParSourceResult result;
-    const std::string source = SampleParSource();
+    const std::string source = datakit::SampleParSource();
     if (!CompileParSource(source, "datakit", database, result)) {
         error = result.errors.empty() ? "the sample database does not compile" : result.errors.front();
         return false;

@@ -128,8 +128,9 @@ void CMeshObject::DrawLightBeams(const MeshLightState& state)
             Renderer.SetBlendAlpha();
         if (Renderer.SetDepthWrite)
             Renderer.SetDepthWrite(0);
+        // The beam's texture is clamped while it is drawn, so its edges do not pick up the opposite border.
         if (Renderer.SetTextureClamp)
-            Renderer.SetTextureClamp(1);
+            Renderer.SetTextureClamp(0);
         Renderer.DrawTriangle(p0, additive ? rgb : white, 0.5f * uv, 0.0f, p1, additive ? rgb : white, 0.0f, uv, p2,
                               additive ? rgb : white, uv, uv);
 
@@ -158,7 +159,7 @@ void CMeshObject::DrawLightBeams(const MeshLightState& state)
             }
         }
         if (Renderer.SetTextureClamp)
-            Renderer.SetTextureClamp(0);
+            Renderer.SetTextureClamp(1);
         if (Renderer.SetDepthWrite)
             Renderer.SetDepthWrite(1);
         if (Renderer.SetBlendOff)
