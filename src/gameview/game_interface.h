@@ -56,6 +56,10 @@ enum : int32_t {
     kIdMinimap = 8463,
     kIdMoney = 8464,
     kIdEnergy = 8465,
+    // The message strip's items reuse the bar's numbers; look them up by window.
+    kIdMessageFirst = 8464,
+    kIdMessageSecond = 8465,
+    kIdMessageStatus = 8466,
 };
 
 // Options the options dialog sets; the message lifetime is kept at 1 frame or more.

@@ -1,6 +1,9 @@
 #include "gameview/interface_calls.h"
 
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
+#include "gameview/message_window.h"
+#include "ui/dialog.h"
 #include "shell/game_tick.h"
 
 #include <map>
@@ -58,6 +61,8 @@ void InterfacePauseSinglePlayer(int32_t pause)
 void InterfaceSetBarText(int32_t control, const char* text)
 {
     State().bar[control] = text ? text : "";
+    if (CDialog* bar = InterfaceData().windows[kWinBar])
+        bar->SetItemText(control, text ? text : "");
 }
 
 std::string InterfaceBarText(int32_t control)
@@ -69,6 +74,7 @@ std::string InterfaceBarText(int32_t control)
 void InterfaceSetMessageControlText(int32_t control, const char* text)
 {
     State().messageControls[control] = text ? text : "";
+    ShowMessageWindowItemText(control, text);
 }
 
 std::string InterfaceMessageControlText(int32_t control)

@@ -246,8 +246,10 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
 {
     GameInterfaceData& d = InterfaceData();
     if (message == kMsgTimer) {
-        if (window == d.windows[kWinBar])
+        if (window == d.windows[kWinBar]) {
             PlayScriptedGameInput();
+            SyncMessageWindowStatus();
+        }
         if (d.endMissionAnswer == kAnswerOk || d.endMissionAnswer == kInterfaceWindowProcAnswerYes)
             return EndMissionAnswered(d.endMissionAnswer);
         if (TakeMissionStatisticsRequest())

@@ -5,6 +5,7 @@
 #include "foundation/translation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
+#include "gameview/view_text.h"
 #include "platform/file.h"
 #include "platform/temp_folder.h"
 
@@ -165,6 +166,55 @@ TEST(DatakitLanguage, EveryVehicleBuildingAndEquipmentTypeHasAName)
     ASSERT_NE(texts.Find("translateAIBuilder"), nullptr);
     EXPECT_STREQ(texts.Find("translateAIBuilder")->c_str(), "Builder");
     EXPECT_STREQ(texts.Find("translateSELBBF")->c_str(), "Factory");
+}
+
+// The message window's short texts through the sample English file's own formats: every value lands where the
+// format wants it, and no format asks for more values than the view passes.
+TEST(DatakitLanguage, TheHudFormatsTakeTheViewsValues)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language", folder}, {}, scratch / "datakit.log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", bytes));
+    CMemoryLanguageSource source(bytes.data(), bytes.size());
+    CTranslationMap texts;
+    ASSERT_TRUE(LoadLanguageFile(source, texts));
+    const char* keys[] = {"translateWindFormat",      "translateWindDirectionS",  "translateWindDirectionSW",
+                          "translateWindDirectionW",  "translateWindDirectionNW", "translateWindDirectionN",
+                          "translateWindDirectionNE", "translateWindDirectionE",  "translateWindDirectionSE",
+                          "translateClockTimeAM",     "translateClockTimePM"};
+    for (const char* key : keys) {
+        ASSERT_NE(texts.Find(key), nullptr) << key;
+        TheTranslationMap().Set(key, *texts.Find(key));
+    }
+    EXPECT_EQ(FormatWindText(7, -2, 1), "Wind 7 NE");
+    EXPECT_EQ(FormatWindText(12, 0, -1), "Wind 12 S");
+    EXPECT_EQ(FormatWindText(3, 1, 1), "Wind 3 NW");
+    EXPECT_EQ(FormatClockText(0, 0), "0:00 AM");
+    EXPECT_EQ(FormatClockText(9, 5), "9:05 AM");
+    EXPECT_EQ(FormatClockText(12, 0), "12:00 PM");
+    EXPECT_EQ(FormatClockText(23, 50), "11:50 PM");
+    const struct
+    {
+        const char* key;
+        int32_t value;
+        const char* shown;
+    } counts[] = {
+        {"translateEndMissionQuestionGoodResources", 250, "End the mission? You take 250 resources along."},
+        {"translateEndMissionQuestionResourcesNotSecure", 40,
+         "End the mission? 40 resources are not secured and will be lost."},
+        {"translateBuildingCopulaMoneyShort", 1200, "$1200"},
+    };
+    for (const auto& c : counts) {
+        ASSERT_NE(texts.Find(c.key), nullptr) << c.key;
+        EXPECT_EQ(FormatViewValues(texts.Find(c.key)->c_str(), {c.value}), c.shown);
+    }
+    // Keys stand for themselves again for the other tests.
+    for (const char* key : keys)
+        TheTranslationMap().Set(key, key);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "dialogs/game_options.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/interface_calls.h"
 #include "gameview/message_lines.h"
+#include "gameview/message_window.h"
 #include "ui/dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace message_lines_test {
@@ -105,6 +108,42 @@ TEST_F(MessageLines, WithoutTheMessageWindowNothingIsPrinted)
     EXPECT_EQ(CGameInterface::PrintMessage("lost"), 0);
     EXPECT_EQ(CGameInterface::AppendMessageLine("lost"), 0);
     EXPECT_EQ(MessageLineSlots(), 0) << "closing the window emptied the lines";
+}
+
+TEST_F(MessageLines, TheStripsItemsShowTheirTextsAndAStatusWrittenByAnotherThreadNextFrame)
+{
+    CDialog* strip = InterfaceData().windows[kWinMessage];
+    InterfaceSetMessageControlText(kIdMessageFirst, "10:30 AM");
+    OpenInterfaceMessageWindow();
+    const auto itemText = [&](int32_t id) {
+        CString text;
+        strip->GetItemText(id, text);
+        return std::string(text.c_str());
+    };
+    // A fifth, a fifth and three fifths of the strip's 400 pixels.
+    const int32_t lefts[] = {100, 180, 260}, rights[] = {180, 260, 500};
+    for (int32_t i = 0; i < 3; ++i) {
+        CControl* item = strip->GetItem(kIdMessageFirst + i);
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(item->GetRect().left, lefts[i]);
+        EXPECT_EQ(item->GetRect().right, rights[i]);
+        EXPECT_EQ(item->GetRect().top, kStrip.top);
+    }
+    EXPECT_EQ(itemText(kIdMessageFirst), "10:30 AM") << "a text kept before the strip was built";
+    InterfaceSetMessageControlText(kIdMessageSecond, "Wind 7 NE");
+    EXPECT_EQ(itemText(kIdMessageSecond), "Wind 7 NE");
+
+    ASSERT_EQ(InterfaceSetMessageText("Hold the bridge", 1), 1);
+    EXPECT_EQ(itemText(kIdMessageStatus), "Hold the bridge");
+    std::thread([] { InterfaceSetMessageText("Waiting for players", 0); }).join();
+    EXPECT_EQ(InterfaceStatusText(), "Waiting for players");
+    EXPECT_EQ(itemText(kIdMessageStatus), "Hold the bridge") << "only the strip's own thread touches the item";
+    SyncMessageWindowStatus();
+    EXPECT_EQ(itemText(kIdMessageStatus), "Waiting for players");
+    InterfaceSetMessageText(nullptr, 0);
+    EXPECT_EQ(itemText(kIdMessageStatus), "Hold the bridge");
+    CloseInterfaceMessageWindow();
+    ResetInterfaceTexts();
 }
 
 } // namespace message_lines_test
