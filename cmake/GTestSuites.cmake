@@ -4,8 +4,10 @@
 # ctest's parallelism on larger machines. The suites are dealt out by size, so the entries come out about even; a
 # failure still names its test in the output.
 #
-#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... -D SERIAL=0|1 [-D ENTRIES=n]
+#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... [-D LAUNCHER=command] [-D ENTRIES=n]
 #         [-D SCRATCH=folder] -P GTestSuites.cmake
+#
+# With LAUNCHER, each entry runs the program through that command (the window tests' own X server).
 #
 # With SCRATCH, each entry's temporary files go below that folder (TEST_TMPDIR, TMPDIR), which the fixture
 # "scratch" empties before a run; the tests' leftovers then stay out of the system's temporary folder.
@@ -73,16 +75,23 @@ foreach(item IN LISTS keyed)
 endforeach()
 
 set(script "")
+set(launch "")
+if(LAUNCHER)
+    set(launch "[=[${LAUNCHER}]=] ")
+endif()
+# A window test mostly waits for its program's frames: counted as heavier, it starts early and overlaps the rest.
+if(LAUNCHER)
+    foreach(i RANGE ${last})
+        math(EXPR size_${i} "${size_${i}} * 20")
+    endforeach()
+endif()
 foreach(i RANGE ${last})
     math(EXPR number "${i} + 1")
     set(name "${PREFIX}.part${number}of${ENTRIES}")
     # Without timings from an earlier run ctest starts the costliest entries first; the test count stands in.
     string(APPEND script
-        "add_test([=[${name}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter_${i}}]=])\n"
+        "add_test([=[${name}]=] ${launch}[=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter_${i}}]=])\n"
         "set_tests_properties([=[${name}]=] PROPERTIES LABELS [=[${LABEL}]=] COST ${size_${i}}")
-    if(SERIAL)
-        string(APPEND script " RUN_SERIAL TRUE")
-    endif()
     if(SCRATCH)
         string(APPEND script " ENVIRONMENT [=[TEST_TMPDIR=${SCRATCH};TMPDIR=${SCRATCH}]=] FIXTURES_REQUIRED scratch")
     endif()
