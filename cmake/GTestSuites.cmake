@@ -24,6 +24,7 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites "")
+set(suite_total 0)
 foreach(line IN LISTS lines)
     # Suite lines start in the first column and end their name with a dot ("Suite." or "Prefix/Suite/0.  # ...");
     # the suite's tests follow, indented.
@@ -31,6 +32,7 @@ foreach(line IN LISTS lines)
     # with LAUNCHER the tests themselves are dealt out, so that a suite's long tests run beside each other.
     if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
         set(suite "${CMAKE_MATCH_1}")
+        math(EXPR suite_total "${suite_total} + 1")
         if(NOT LAUNCHER)
             list(APPEND suites "${suite}")
             set(tests_${suite} 0)
@@ -56,6 +58,10 @@ if(suite_count EQUAL 0)
 endif()
 if(suite_count LESS ENTRIES)
     set(ENTRIES ${suite_count})
+endif()
+# As many entries as with suites dealt out, so that the entries keep their names.
+if(suite_total LESS ENTRIES)
+    set(ENTRIES ${suite_total})
 endif()
 
 # Largest suites first, each to the entry with the fewest tests so far.
