@@ -28,12 +28,12 @@ export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-1}
 status=0
 # Tests labelled "long" (the 20,000-tick skirmish, the lockstep games of real processes) run only when asked:
 # ctest -L long.
-ctest --output-on-failure -j "$jobs" -LE 'gui|long' || status=1
-if ctest -N -L gui | grep -q "Total Tests: [1-9]"; then
-    # A window test that fails is run once more: under a heavy load LeakSanitizer's own tracer has crashed at the
-    # exit of a test that passed ("Tracer caught signal 11"). A test that fails twice still fails the run.
-    xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui --repeat until-pass:2 || status=1
-fi
+# The window tests (label "gui") each start an X server of their own and mostly wait for their programs' frames:
+# they run beside the others, so ctest runs two more tests at a time than there are cores.
+# A window test that fails is run once more: under a heavy load LeakSanitizer's own tracer has crashed at the
+# exit of a test that passed ("Tracer caught signal 11"). A test that fails twice still fails the run.
+export VANTREL_WINDOW_TEST_TRIES=2
+ctest --output-on-failure -j "$((jobs + 2))" -LE long || status=1
 cd ../..
 echo "test.sh: tests took $((SECONDS - built)) s"
 

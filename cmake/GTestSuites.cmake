@@ -4,8 +4,10 @@
 # ctest's parallelism on larger machines. The suites are dealt out by size, so the entries come out about even; a
 # failure still names its test in the output.
 #
-#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... -D SERIAL=0|1 [-D ENTRIES=n]
+#   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... [-D LAUNCHER=command] [-D ENTRIES=n]
 #         [-D SCRATCH=folder] -P GTestSuites.cmake
+#
+# With LAUNCHER, each entry runs the program through that command (the window tests' own X server).
 #
 # With SCRATCH, each entry's temporary files go below that folder (TEST_TMPDIR, TMPDIR), which the fixture
 # "scratch" empties before a run; the tests' leftovers then stay out of the system's temporary folder.
@@ -22,15 +24,29 @@ endif()
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites "")
+set(suite_total 0)
 foreach(line IN LISTS lines)
     # Suite lines start in the first column and end their name with a dot ("Suite." or "Prefix/Suite/0.  # ...");
     # the suite's tests follow, indented.
+    # A window test mostly waits for its program, for a minute or more, and one suite can hold several such tests:
+    # with LAUNCHER the tests themselves are dealt out, so that a suite's long tests run beside each other.
     if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
         set(suite "${CMAKE_MATCH_1}")
-        list(APPEND suites "${suite}")
-        set(tests_${suite} 0)
-    elseif(line MATCHES "^  [^ ]" AND DEFINED suite)
-        math(EXPR tests_${suite} "${tests_${suite}} + 1")
+        math(EXPR suite_total "${suite_total} + 1")
+        if(NOT LAUNCHER)
+            list(APPEND suites "${suite}")
+            set(tests_${suite} 0)
+            set(pattern_${suite} "${suite}.*")
+        endif()
+    elseif(line MATCHES "^  ([^ ]+)" AND DEFINED suite)
+        if(LAUNCHER)
+            set(item "${suite}.${CMAKE_MATCH_1}")
+            list(APPEND suites "${item}")
+            set(tests_${item} 1)
+            set(pattern_${item} "${item}")
+        else()
+            math(EXPR tests_${suite} "${tests_${suite}} + 1")
+        endif()
     endif()
 endforeach()
 if(NOT DEFINED ENTRIES)
@@ -42,6 +58,10 @@ if(suite_count EQUAL 0)
 endif()
 if(suite_count LESS ENTRIES)
     set(ENTRIES ${suite_count})
+endif()
+# As many entries as with suites dealt out, so that the entries keep their names.
+if(suite_total LESS ENTRIES)
+    set(ENTRIES ${suite_total})
 endif()
 
 # Largest suites first, each to the entry with the fewest tests so far.
@@ -66,23 +86,30 @@ foreach(item IN LISTS keyed)
     endforeach()
     math(EXPR size_${best} "${size_${best}} + ${tests_${suite}}")
     if(filter_${best} STREQUAL "")
-        set(filter_${best} "${suite}.*")
+        set(filter_${best} "${pattern_${suite}}")
     else()
-        string(APPEND filter_${best} ":${suite}.*")
+        string(APPEND filter_${best} ":${pattern_${suite}}")
     endif()
 endforeach()
 
 set(script "")
+set(launch "")
+if(LAUNCHER)
+    set(launch "[=[${LAUNCHER}]=] ")
+endif()
+# A window test mostly waits for its program's frames: counted as heavier, it starts early and overlaps the rest.
+if(LAUNCHER)
+    foreach(i RANGE ${last})
+        math(EXPR size_${i} "${size_${i}} * 20")
+    endforeach()
+endif()
 foreach(i RANGE ${last})
     math(EXPR number "${i} + 1")
     set(name "${PREFIX}.part${number}of${ENTRIES}")
     # Without timings from an earlier run ctest starts the costliest entries first; the test count stands in.
     string(APPEND script
-        "add_test([=[${name}]=] [=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter_${i}}]=])\n"
+        "add_test([=[${name}]=] ${launch}[=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter_${i}}]=])\n"
         "set_tests_properties([=[${name}]=] PROPERTIES LABELS [=[${LABEL}]=] COST ${size_${i}}")
-    if(SERIAL)
-        string(APPEND script " RUN_SERIAL TRUE")
-    endif()
     if(SCRATCH)
         string(APPEND script " ENVIRONMENT [=[TEST_TMPDIR=${SCRATCH};TMPDIR=${SCRATCH}]=] FIXTURES_REQUIRED scratch")
     endif()

@@ -59,22 +59,22 @@ function(vantrel_add_test_folder name)
     endif()
     target_compile_definitions(test_${name} PRIVATE
         VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VANTREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    # One X display serves every window test: run them one at a time, so that no other test's window takes the
-    # focus (and with it the input devices) in the middle of a case.
+    # Each window test program runs on an X server of its own, so the window tests run beside the others.
     if(name MATCHES "_gui$")
-        set(serial 1)
+        set(launcher "${PROJECT_SOURCE_DIR}/cmake/own-display.sh")
     else()
-        set(serial 0)
+        set(launcher "")
     endif()
-    vantrel_add_test_suites(test_${name} ${name} ${serial})
+    vantrel_add_test_suites(test_${name} ${name} "${launcher}")
 endfunction()
 
-# One ctest entry per test suite of a GoogleTest program, found by listing its tests after each link.
-function(vantrel_add_test_suites target label serial)
+# One ctest entry per test suite of a GoogleTest program, found by listing its tests after each link; `launcher`
+# (or "") is the command that runs the program.
+function(vantrel_add_test_suites target label launcher)
     set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
-                -D "PREFIX=${label}" -D "LABEL=${label}" -D "SERIAL=${serial}"
+                -D "PREFIX=${label}" -D "LABEL=${label}" -D "LAUNCHER=${launcher}"
                 -D "SCRATCH=${VANTREL_TEST_SCRATCH}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
         BYPRODUCTS "${ctest_file}"
@@ -97,10 +97,10 @@ function(vantrel_unoptimised_tests target)
     endif()
 endfunction()
 
-# What every test program and the shared fixtures compile with: the test headers precompiled once (in the fixtures
-# library, whose flags the programs share), the bodies unoptimised and, when asked, in batches.
+# What every test program and the shared fixtures compile with: the bodies unoptimised and in batches or, without
+# batches, on the test headers precompiled once (in the fixtures library, whose flags the programs share).
 function(vantrel_test_build_settings target)
-    if(VANTREL_PCH)
+    if(VANTREL_PCH AND NOT VANTREL_UNITY_TESTS)
         if(TARGET vantrel_fixtures AND NOT target STREQUAL "vantrel_fixtures")
             get_target_property(fixtures_type vantrel_fixtures TYPE)
         endif()
@@ -118,6 +118,6 @@ function(vantrel_test_build_settings target)
     endif()
     vantrel_unoptimised_tests(${target})
     if(VANTREL_UNITY_TESTS)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTREL_UNITY_TESTS_BATCH})
     endif()
 endfunction()

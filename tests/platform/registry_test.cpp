@@ -19,7 +19,7 @@ void CaptureLog(const char* line)
     g_logLines.push_back(line);
 }
 
-std::string Slurp(const std::string& path)
+std::string RegistryTestSlurp(const std::string& path)
 {
     std::vector<uint8_t> data;
     if (!plat::ReadWholeFile(path, data))
@@ -103,10 +103,10 @@ TEST_F(RegistryTest, EverythingRoundTripsThroughTheFile)
 
     std::string error;
     auto a = std::make_unique<plat::RegNode>(), b = std::make_unique<plat::RegNode>();
-    ASSERT_TRUE(plat::Registry::Parse(Slurp(UserPath()), *a, &error)) << error;
+    ASSERT_TRUE(plat::Registry::Parse(RegistryTestSlurp(UserPath()), *a, &error)) << error;
     ASSERT_TRUE(plat::Registry::Parse(plat::Registry::Serialize(*a), *b, &error)) << error;
     EXPECT_TRUE(plat::Registry::TreesEqual(*a, *b));
-    EXPECT_EQ(plat::Registry::Serialize(*a), Slurp(UserPath()));
+    EXPECT_EQ(plat::Registry::Serialize(*a), RegistryTestSlurp(UserPath()));
     EXPECT_TRUE(g_logLines.empty());
 }
 
@@ -199,14 +199,14 @@ TEST_F(RegistryTest, CorruptHiveIsKeptAsideAndReported)
     ASSERT_EQ(g_logLines.size(), 1u);
     EXPECT_NE(g_logLines[0].find("line 3"), std::string::npos) << g_logLines[0];
     EXPECT_NE(g_logLines[0].find(".corrupt.1"), std::string::npos) << g_logLines[0];
-    EXPECT_EQ(Slurp(UserPath() + ".corrupt.1"), bad);
-    EXPECT_EQ(Slurp(UserPath() + ".corrupt"), "an older one");
+    EXPECT_EQ(RegistryTestSlurp(UserPath() + ".corrupt.1"), bad);
+    EXPECT_EQ(RegistryTestSlurp(UserPath() + ".corrupt"), "an older one");
 
     plat::RegKey key;
     EXPECT_FALSE(key.Open(plat::Hive::CurrentUser, "Sound", plat::RegAccess::Read, *reg));
     ASSERT_TRUE(key.Create(plat::Hive::CurrentUser, "Sound", plat::RegAccess::All, *reg));
     EXPECT_TRUE(key.SetDword("Frequency", 44100));
-    EXPECT_EQ(Slurp(UserPath() + ".corrupt.1"), bad);
+    EXPECT_EQ(RegistryTestSlurp(UserPath() + ".corrupt.1"), bad);
 }
 
 TEST_F(RegistryTest, CorruptHiveThatCannotBeMovedStaysReadOnly)
@@ -405,8 +405,8 @@ TEST_F(RegistryTest, ASymlinkedHiveIsSavedThroughTheLink)
     struct stat st;
     ASSERT_EQ(::lstat(UserPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_NE(Slurp(tmp / "dotfiles/user.reg").find("\"Frequency\"=dword:00005622"), std::string::npos);
-    EXPECT_NE(Slurp(tmp / "dotfiles/user.reg").find("\"Volume\"=dword:00000005"), std::string::npos);
+    EXPECT_NE(RegistryTestSlurp(tmp / "dotfiles/user.reg").find("\"Frequency\"=dword:00005622"), std::string::npos);
+    EXPECT_NE(RegistryTestSlurp(tmp / "dotfiles/user.reg").find("\"Volume\"=dword:00000005"), std::string::npos);
 }
 
 // Duplicates are found by name ignoring case however many values a key holds.
