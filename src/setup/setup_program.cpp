@@ -185,7 +185,7 @@ void DispatchSetupMessages()
 
 SetupEnumerators& SetupEnumeration()
 {
-    static SetupEnumerators enumerators{EnumerateGlideDevices, EnumerateDirectDrawDrivers, EnumerateDirect3DDevices,
+    static SetupEnumerators enumerators{EnumerateGlideDevices, EnumerateDirectDrawDrivers, ListDirect3DDevices,
                                         ReleaseListingDisplay, OpenGLListing};
     return enumerators;
 }
