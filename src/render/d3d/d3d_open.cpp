@@ -45,6 +45,7 @@ int32_t Direct3DOpen(CDirectDrawDriver* driver, CDirect3DDeviceInfo* info, CDire
                      CZBufferFormat* zFormats, plat::Window* window, int32_t fullScreen)
 {
     Direct3DHardwareDevice = info->hardware;
+    InterfaceDepthMode = 1; // cleared below for a device without the always-pass depth test
     if (!Direct3DState.directDraw) {
         LastDirectXResult = d3d::DirectDrawCreate(driver->primary ? nullptr : &driver->guid, Direct3DState.directDraw);
         if (LastDirectXResult != d3d::DD_OK) {
