@@ -286,14 +286,11 @@ TEST_F(Direct3DDevice, DeferredTrianglesSelectOncePerTextureAndNeverWritePastThe
     EXPECT_GE(DeferredTriangles.info.GetSize(), DeferredTriangles.count);
     EXPECT_GE(DeferredTriangles.vertices.GetSize(), 3 * DeferredTriangles.count);
 
-    // Only the two real ones are drawn: the rest are zero records of no texture... start the flush at them.
-    for (int i = 0; i < 2; ++i) {
-        const int32_t from = kDeferredInfoEntries - 1 + i;
-        for (int k = 0; k < 3; ++k)
-            DeferredTriangles.vertices[3 * i + k] = DeferredTriangles.vertices[3 * from + k];
-        DeferredTriangles.info[i] = DeferredTriangles.info[from];
-    }
-    DeferredTriangles.count = 2;
+    // A pass that starts afresh: two triangles of one texture and code.
+    DeferredTriangles.count = 0;
+    Renderer.DrawMeshFaces(texture, &faces, 1);
+    Renderer.DrawMeshFaces(texture, &faces, 1);
+    ASSERT_EQ(DeferredTriangles.count, 2);
     d3d::Recording().Clear();
     Renderer.FlushDeferredTriangles(0);
     EXPECT_EQ(fx.Events("SetTexture").size(), 1u) << "one selection for two triangles of one texture and code";

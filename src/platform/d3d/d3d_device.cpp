@@ -73,6 +73,12 @@ HRESULT Direct3D::CreateDevice(const Guid& device, const SurfacePtr& target, Dev
     if (target->IsLost() != DD_OK)
         return DDERR_SURFACELOST;
     out = std::make_shared<Device>(m_owner, *d, target);
+    // A device that should draw in a window but cannot reach OpenGL would report frames it never shows.
+    Window* window = m_owner->CooperativeWindow();
+    if (Drawing() && window != nullptr && window->IsOpen() && !out->DrawsWithOpenGL()) {
+        out.reset();
+        return DDERR_GENERIC;
+    }
     return DD_OK;
 }
 
