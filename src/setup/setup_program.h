@@ -44,7 +44,7 @@ bool SetupQuitRequested();
 struct SetupEnumerators
 {
     void (*glide)() = nullptr;
-    int32_t (*directDraw)() = nullptr;
+    void (*directDraw)() = nullptr;
     void (*direct3D)() = nullptr;
     void (*releaseDirectDraw)() = nullptr;
     void (*openGL)(plat::Window* window) = nullptr;
