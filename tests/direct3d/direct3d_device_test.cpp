@@ -87,12 +87,10 @@ TEST_F(Direct3DDevice, TexelsConvertByTheTargetMasks)
         const char* format;
         uint32_t argb, expected;
     } cases[] = {
-        {"565", 0xFFFF0000u, 0xF800u},  // red 255, alpha 255
-        {"565", 0xFF00FF00u, 0x07E0u},
-        {"565", 0xFF0000FFu, 0x001Fu},
+        {"565", 0xFFFF0000u, 0xF800u}, // red 255, alpha 255
+        {"565", 0xFF00FF00u, 0x07E0u},      {"565", 0xFF0000FFu, 0x001Fu},
         {"1555", 0x80FF0000u, 0xFC00u}, // alpha 0x80 sets the one alpha bit
-        {"1555", 0x7F0000FFu, 0x001Fu},
-        {"4444", 0xF0102030u, 0xF123u},
+        {"1555", 0x7F0000FFu, 0x001Fu},     {"4444", 0xF0102030u, 0xF123u},
         {"8888", 0x12345678u, 0x12345678u},
     };
     for (const auto& c : cases) {

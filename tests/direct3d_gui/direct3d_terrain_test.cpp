@@ -10,40 +10,40 @@
 #include "foundation/file_system.h"
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
+#include "platform/d3d/d3d.h"
 #include "platform/window.h"
 #include "players/world_player.h"
+#include "render/d3d/direct3d.h"
 #include "render/device_list.h"
 #include "render/direct_draw.h"
 #include "render/graphics_device_init.h"
-#include "platform/d3d/d3d.h"
-#include "render/d3d/direct3d.h"
 #include "render/recording_back_end.h"
-#include "render/renderer_interface.h"
 #include "render/render_statistics.h"
+#include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
-#include "scene/graph_settings.h"
 #include "scene/frame_routine.h"
+#include "scene/graph_settings.h"
 #include "scene/startup_services.h"
 #include "scene/terrain/ground_passes.h"
 #include "scene/terrain/terrain_scene_passes.h"
 #include "scene/terrain/terrain_state.h"
 #include "scene/terrain/tunnel_table.h"
 #include "scene/terrain/weather_particles.h"
-#include "world/world_grids.h"
 #include "shell/session_services.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -84,12 +84,11 @@ protected:
             if (c == '/')
                 c = '\\';
         CFileSystem& fs = CFileSystem::Global();
-        for (const char* name : {"Terrains\\Zezoz1.dat", "Terrains\\Zezoz1.tex", "Terrains\\Water.tex",
-                                 "Terrains\\Lava.tex", "Textures\\Arrows.tex", "Textures\\Symbolic.tex",
-                                 "Textures\\resource.tex", "Textures\\Terrains.tex", "Textures\\Default.tex",
-                                 "Levels\\Valleys.lnd", "Terrains\\Tunnels.atd", "Textures\\TunnelFloor.tex",
-                                 "Textures\\TunnelWall.tex", "Textures\\TunnelAllowed.tex",
-                                 "Textures\\TunnelForbidden.tex"})
+        for (const char* name :
+             {"Terrains\\Zezoz1.dat", "Terrains\\Zezoz1.tex", "Terrains\\Water.tex", "Terrains\\Lava.tex",
+              "Textures\\Arrows.tex", "Textures\\Symbolic.tex", "Textures\\resource.tex", "Textures\\Terrains.tex",
+              "Textures\\Default.tex", "Levels\\Valleys.lnd", "Terrains\\Tunnels.atd", "Textures\\TunnelFloor.tex",
+              "Textures\\TunnelWall.tex", "Textures\\TunnelAllowed.tex", "Textures\\TunnelForbidden.tex"})
             fs.MountFile(mount, name);
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
@@ -267,7 +266,6 @@ protected:
     SceneLightValues savedScene;
 };
 
-
 // The ground triangles of one DrawTerrainOverlay: the device's indexed lists, in the order they arrived.
 std::vector<plat::d3d::TLVertex> Direct3DGround()
 {
@@ -355,7 +353,8 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
                     for (int k = 0; k < 3; ++k) {
                         close = close && std::abs(v[k].x - g.pos[k][0]) < 1.5f && std::abs(v[k].y - g.pos[k][1]) < 1.5f;
                         equal = equal && v[k].u == g.uv[k][0] && v[k].v == g.uv[k][1];
-                        const uint32_t rgb[3] = {v[k].diffuse >> 16 & 0xFF, v[k].diffuse >> 8 & 0xFF, v[k].diffuse & 0xFF};
+                        const uint32_t rgb[3] = {v[k].diffuse >> 16 & 0xFF, v[k].diffuse >> 8 & 0xFF,
+                                                 v[k].diffuse & 0xFF};
                         for (int c = 0; c < 3; ++c)
                             equal = equal && std::abs(float(rgb[c]) - g.colour[k][c]) <= 0.5f;
                     }
@@ -366,8 +365,8 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
         unmatched += near ? 0 : 1;
         differing += near && !same ? 1 : 0;
     }
-    std::printf("ground triangles: recorded %zu, device %zu, unmatched %d, differing %d\n", gl.size(),
-                d3d.size() / 3, unmatched, differing);
+    std::printf("ground triangles: recorded %zu, device %zu, unmatched %d, differing %d\n", gl.size(), d3d.size() / 3,
+                unmatched, differing);
     // Open: the device's view lies up to a few pixels off the recording back end's (the offset grows toward the
     // screen's edges), so only about half the triangles find their partner within 1.5 pixels; those that do carry
     // the same texture coordinates and colours. When the views agree, the limit below tightens to all of them.

@@ -34,15 +34,14 @@ constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = static_cast<HRESULT>(0x88760B3Cu);
 
 // Pixel format flags.
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_PALETTEINDEXED4 = 0x8, DDPF_PALETTEINDEXED8 = 0x20,
-                   DDPF_RGB = 0x40, DDPF_ZBUFFER = 0x400, DDPF_PALETTEINDEXED1 = 0x800,
-                   DDPF_PALETTEINDEXED2 = 0x1000;
+                   DDPF_RGB = 0x40, DDPF_ZBUFFER = 0x400, DDPF_PALETTEINDEXED1 = 0x800, DDPF_PALETTEINDEXED2 = 0x1000;
 // Surface description flags and capabilities.
-constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8,
-                   DDSD_BACKBUFFERCOUNT = 0x20, DDSD_PIXELFORMAT = 0x1000, DDSD_MIPMAPCOUNT = 0x20000;
-constexpr uint32_t DDSCAPS_BACKBUFFER = 0x4, DDSCAPS_COMPLEX = 0x8, DDSCAPS_FLIP = 0x10,
-                   DDSCAPS_OFFSCREENPLAIN = 0x40, DDSCAPS_PRIMARYSURFACE = 0x200, DDSCAPS_SYSTEMMEMORY = 0x800,
-                   DDSCAPS_TEXTURE = 0x1000, DDSCAPS_3DDEVICE = 0x2000, DDSCAPS_VIDEOMEMORY = 0x4000,
-                   DDSCAPS_ZBUFFER = 0x20000, DDSCAPS_MIPMAP = 0x400000, DDSCAPS_ALLOCONLOAD = 0x4000000;
+constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8, DDSD_BACKBUFFERCOUNT = 0x20,
+                   DDSD_PIXELFORMAT = 0x1000, DDSD_MIPMAPCOUNT = 0x20000;
+constexpr uint32_t DDSCAPS_BACKBUFFER = 0x4, DDSCAPS_COMPLEX = 0x8, DDSCAPS_FLIP = 0x10, DDSCAPS_OFFSCREENPLAIN = 0x40,
+                   DDSCAPS_PRIMARYSURFACE = 0x200, DDSCAPS_SYSTEMMEMORY = 0x800, DDSCAPS_TEXTURE = 0x1000,
+                   DDSCAPS_3DDEVICE = 0x2000, DDSCAPS_VIDEOMEMORY = 0x4000, DDSCAPS_ZBUFFER = 0x20000,
+                   DDSCAPS_MIPMAP = 0x400000, DDSCAPS_ALLOCONLOAD = 0x4000000;
 constexpr uint32_t DDSCL_FULLSCREEN = 0x1, DDSCL_NORMAL = 0x8, DDSCL_EXCLUSIVE = 0x10, DDSCL_MULTITHREADED = 0x400;
 constexpr uint32_t DDCAPS2_PRIMARYGAMMA = 0x20000, DDCAPS2_CANRENDERWINDOWED = 0x80000;
 constexpr uint32_t DDBD_8 = 0x800, DDBD_16 = 0x400, DDBD_24 = 0x200, DDBD_32 = 0x100;
@@ -214,8 +213,8 @@ bool NamedPixelFormat(const std::string& name, PixelFormat& out);
 
 struct RecordedEvent
 {
-    std::string call;           // "SetRenderState", "DrawPrimitive", "Clear", "Flip", "BltFast", "SetTexture", ...
-    std::vector<uint32_t> args; // the call's numeric arguments
+    std::string call;               // "SetRenderState", "DrawPrimitive", "Clear", "Flip", "BltFast", "SetTexture", ...
+    std::vector<uint32_t> args;     // the call's numeric arguments
     std::vector<TLVertex> vertices; // the vertices as the device received them (indices resolved)
 };
 
@@ -286,8 +285,8 @@ private:
     uint16_t m_gamma[3][256] = {};
 };
 
-using DriverCallback = std::function<bool(const Guid* guid, const std::string& description, const std::string& name,
-                                          uint32_t monitor)>;
+using DriverCallback =
+    std::function<bool(const Guid* guid, const std::string& description, const std::string& name, uint32_t monitor)>;
 using ModeCallback = std::function<bool(const SurfaceDesc& desc)>;
 
 HRESULT DirectDrawEnumerateEx(const DriverCallback& callback, uint32_t flags);

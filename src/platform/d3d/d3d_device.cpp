@@ -203,7 +203,8 @@ HRESULT Device::SetRenderState(RenderStateType state, uint32_t value)
     if (uint32_t(state) >= std::size(m_renderStates))
         return DDERR_INVALIDPARAMS;
     m_renderStates[state] = value;
-    Record("SetRenderState", {uint32_t(state), value});
+    if (Recording().enabled)
+        Record("SetRenderState", {uint32_t(state), value});
     return DD_OK;
 }
 
@@ -212,7 +213,8 @@ HRESULT Device::SetTextureStageState(uint32_t stage, TextureStageStateType state
     if (stage != 0 || uint32_t(state) >= std::size(m_stageStates))
         return DDERR_INVALIDPARAMS;
     m_stageStates[state] = value;
-    Record("SetTextureStageState", {uint32_t(state), value});
+    if (Recording().enabled)
+        Record("SetTextureStageState", {uint32_t(state), value});
     return DD_OK;
 }
 
@@ -221,7 +223,8 @@ HRESULT Device::SetTexture(uint32_t stage, const SurfacePtr& texture)
     if (stage != 0)
         return DDERR_INVALIDPARAMS;
     m_texture = texture;
-    Record("SetTexture", {texture ? texture->Serial() : 0u});
+    if (Recording().enabled)
+        Record("SetTexture", {texture ? texture->Serial() : 0u});
     return DD_OK;
 }
 
@@ -253,8 +256,9 @@ HRESULT Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLV
             if (indices[i] >= count)
                 return DDERR_INVALIDPARAMS;
     }
-    Record(indices ? "DrawIndexedPrimitive" : "DrawPrimitive", {uint32_t(type), fvf, count, indexCount, flags},
-           vertices, count, indices, indexCount);
+    if (Recording().enabled)
+        Record(indices ? "DrawIndexedPrimitive" : "DrawPrimitive", {uint32_t(type), fvf, count, indexCount, flags},
+               vertices, count, indices, indexCount);
     if (!m_gl->open)
         return DD_OK;
     detail::GLDrawState s;
@@ -263,7 +267,11 @@ HRESULT Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLV
     s.destBlend = m_renderStates[D3DRENDERSTATE_DESTBLEND];
     s.zFunc = m_renderStates[D3DRENDERSTATE_ZENABLE] ? m_renderStates[D3DRENDERSTATE_ZFUNC] : D3DCMP_ALWAYS;
     s.zWrite = m_renderStates[D3DRENDERSTATE_ZWRITEENABLE] != 0;
-    s.fog = m_renderStates[D3DRENDERSTATE_FOGENABLE] != 0;
+    // Vertices without fog (specular alpha 255 everywhere) draw the same with fog off, and cheaper.
+    bool fogged = false;
+    for (uint32_t i = 0; i < indexCount && !fogged; ++i)
+        fogged = (vertices[indices ? indices[i] : i].specular >> 24) != 0xFF;
+    s.fog = fogged && m_renderStates[D3DRENDERSTATE_FOGENABLE] != 0;
     s.fogColour = m_renderStates[D3DRENDERSTATE_FOGCOLOR];
     s.dither = m_renderStates[D3DRENDERSTATE_DITHERENABLE] != 0;
     s.texture = m_texture ? m_texture->GLTexture() : 0;

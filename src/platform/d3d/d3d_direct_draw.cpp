@@ -83,7 +83,7 @@ Surface::Surface(DirectDrawPtr owner, const SurfaceDesc& desc) : m_owner(std::mo
 {
     m_serial = ++g_d3dSurfaceSerial;
     const uint32_t bytes = (m_desc.caps & DDSCAPS_ZBUFFER) ? std::max<uint32_t>(2, m_desc.pixelFormat.bitCount / 8)
-                                                          : detail::BytesPerPixel(m_desc.pixelFormat);
+                                                           : detail::BytesPerPixel(m_desc.pixelFormat);
     // Rows are padded to 8 bytes, so readers that ignore the pitch show.
     m_desc.pitch = int32_t((uint32_t(m_desc.width) * bytes + 7u) & ~7u);
     m_desc.flags |= DDSD_PITCH;
@@ -220,10 +220,12 @@ HRESULT Surface::BltFast(int32_t x, int32_t y, Surface& src, const Rect* rect, u
             if (fromGL) {
                 argb = drawn[size_t(row) * w + col];
             } else if (same) {
-                detail::WriteSurfacePixel(to + size_t(col) * db, db, detail::ReadSurfacePixel(from + size_t(col) * sb, sb));
+                detail::WriteSurfacePixel(to + size_t(col) * db, db,
+                                          detail::ReadSurfacePixel(from + size_t(col) * sb, sb));
                 continue;
             } else {
-                argb = detail::PixelToARGB(detail::ReadSurfacePixel(from + size_t(col) * sb, sb), src.m_desc.pixelFormat);
+                argb =
+                    detail::PixelToARGB(detail::ReadSurfacePixel(from + size_t(col) * sb, sb), src.m_desc.pixelFormat);
             }
             detail::WriteSurfacePixel(to + size_t(col) * db, db, detail::ARGBToPixel(argb, m_desc.pixelFormat));
         }
@@ -379,7 +381,8 @@ HRESULT DirectDraw::SetCooperativeLevel(Window* window, uint32_t flags)
 
 HRESULT DirectDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitDepth, int32_t refresh, uint32_t flags)
 {
-    DirectDrawRecord("SetDisplayMode", {uint32_t(width), uint32_t(height), uint32_t(bitDepth), uint32_t(refresh), flags});
+    DirectDrawRecord("SetDisplayMode",
+                     {uint32_t(width), uint32_t(height), uint32_t(bitDepth), uint32_t(refresh), flags});
     if (!(m_cooperative & DDSCL_EXCLUSIVE))
         return DDERR_GENERIC;
     const auto& modes = m_driver.modes;

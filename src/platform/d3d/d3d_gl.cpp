@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace plat::d3d::detail {
@@ -73,6 +74,7 @@ struct D3DGLContext
     GLDrawState batchState;
     GLDrawState applied;
     bool appliedValid = false;
+    std::unordered_set<uint32_t> singleLevel; // textures without a mip chain: no mip filtering
 };
 
 D3DGLContext g_d3dgl;
@@ -80,23 +82,34 @@ D3DGLContext g_d3dgl;
 GLenum D3DGLBlend(uint32_t factor)
 {
     switch (factor) {
-    case 1: return GL_ZERO;
-    case 2: return GL_ONE;
-    case 3: return GL_SRC_COLOR;
-    case 4: return GL_ONE_MINUS_SRC_COLOR;
-    case 5: return GL_SRC_ALPHA;
-    case 6: return GL_ONE_MINUS_SRC_ALPHA;
-    case 7: return GL_DST_ALPHA;
-    case 8: return GL_ONE_MINUS_DST_ALPHA;
-    case 9: return GL_DST_COLOR;
-    case 10: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case 1:
+        return GL_ZERO;
+    case 2:
+        return GL_ONE;
+    case 3:
+        return GL_SRC_COLOR;
+    case 4:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case 5:
+        return GL_SRC_ALPHA;
+    case 6:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case 7:
+        return GL_DST_ALPHA;
+    case 8:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case 9:
+        return GL_DST_COLOR;
+    case 10:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
 GLenum D3DGLCompare(uint32_t func)
 {
-    static const GLenum table[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+    static const GLenum table[9] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return func < 9 ? table[func] : GL_LEQUAL;
 }
@@ -130,8 +143,10 @@ void D3DGLApply(const GLDrawState& s)
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         // The mip filter stays linear, as the device is set up.
+        const bool mipmapped = g_d3dgl.singleLevel.count(s.texture) == 0;
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                          s.linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+                          mipmapped ? (s.linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
+                                    : (s.linearMin ? GL_LINEAR : GL_NEAREST));
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, s.linearMag ? GL_LINEAR : GL_NEAREST);
     } else {
         f.glDisable(GL_TEXTURE_2D);
@@ -153,7 +168,7 @@ bool GLOpen(Window& window, int32_t width, int32_t height)
     D3DGL_FUNCTIONS(D3DGL_BIND)
 #undef D3DGL_BIND
     // Every entry point but the fog coordinate is needed; without that one the device simply draws no fog.
-#define D3DGL_CHECK(result, name, args) (f.name != nullptr || std::string_view(#name) == "glFogCoordPointer") &&
+#define D3DGL_CHECK(result, name, args) (f.name != nullptr || std::string_view(#name) == "glFogCoordPointer")&&
     const bool complete = D3DGL_FUNCTIONS(D3DGL_CHECK) true;
 #undef D3DGL_CHECK
     if (!complete) {
@@ -205,6 +220,7 @@ void GLClose()
     g_d3dgl.libraryLoaded = false;
     g_d3dgl.f = D3DGLFunctions{};
     g_d3dgl.appliedValid = false;
+    g_d3dgl.singleLevel.clear();
 }
 
 bool GLActive()
@@ -300,7 +316,8 @@ void GLReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out)
         std::swap_ranges(out + size_t(top) * w, out + size_t(top + 1) * w, out + size_t(bottom) * w);
 }
 
-uint32_t GLLoadTexture(uint32_t texture, int32_t width, int32_t height, const std::vector<std::vector<uint32_t>>& levels)
+uint32_t GLLoadTexture(uint32_t texture, int32_t width, int32_t height,
+                       const std::vector<std::vector<uint32_t>>& levels)
 {
     if (!GLActive())
         return 0;
@@ -320,6 +337,10 @@ uint32_t GLLoadTexture(uint32_t texture, int32_t width, int32_t height, const st
         h = std::max(1, h / 2);
     }
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(std::max<size_t>(levels.size(), 1) - 1));
+    if (levels.size() <= 1)
+        g_d3dgl.singleLevel.insert(name);
+    else
+        g_d3dgl.singleLevel.erase(name);
     g_d3dgl.appliedValid = false;
     return name;
 }
@@ -331,6 +352,7 @@ void GLDeleteTexture(uint32_t texture)
     GLFlush();
     const GLuint name = texture;
     g_d3dgl.f.glDeleteTextures(1, &name);
+    g_d3dgl.singleLevel.erase(texture);
     g_d3dgl.appliedValid = false;
 }
 

@@ -33,7 +33,8 @@ bool GLSwap();
 // Reads w x h pixels from (x, y), y down, into 0xAARRGGBB words, top row first.
 void GLReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out);
 // Loads levels of 0xAARRGGBB texels (largest first, each half the last) into a texture (made when 0).
-uint32_t GLLoadTexture(uint32_t texture, int32_t width, int32_t height, const std::vector<std::vector<uint32_t>>& levels);
+uint32_t GLLoadTexture(uint32_t texture, int32_t width, int32_t height,
+                       const std::vector<std::vector<uint32_t>>& levels);
 void GLDeleteTexture(uint32_t texture);
 
 // Converts between a surface's pixel format and 0xAARRGGBB (no alpha mask: opaque).

@@ -107,7 +107,8 @@ bool D3DMachineLine(const std::vector<std::string>& w, FakeMachine& m, std::stri
         d.name = w[3];
         for (size_t i = 4; i < w.size(); ++i) {
             bool matched = false;
-            if (!D3DMachineOption(w[i], "caps2", d.caps2, matched) || !D3DMachineOption(w[i], "monitor", d.monitor, matched))
+            if (!D3DMachineOption(w[i], "caps2", d.caps2, matched) ||
+                !D3DMachineOption(w[i], "monitor", d.monitor, matched))
                 return why = "bad number in " + w[i], false;
             if (w[i].rfind("desktop=", 0) == 0) {
                 if (!D3DMachineMode(w[i].substr(8), d.desktop))
@@ -224,13 +225,13 @@ bool NamedPixelFormat(const std::string& name, PixelFormat& f)
         f.bitCount = 16, f.rMask = 0x7C00, f.gMask = 0x03E0, f.bMask = 0x001F;
     else if (name == "1555")
         f.flags |= DDPF_ALPHAPIXELS, f.bitCount = 16, f.rMask = 0x7C00, f.gMask = 0x03E0, f.bMask = 0x001F,
-            f.alphaMask = 0x8000;
+                                     f.alphaMask = 0x8000;
     else if (name == "4444")
         f.flags |= DDPF_ALPHAPIXELS, f.bitCount = 16, f.rMask = 0x0F00, f.gMask = 0x00F0, f.bMask = 0x000F,
-            f.alphaMask = 0xF000;
+                                     f.alphaMask = 0xF000;
     else if (name == "8888")
         f.flags |= DDPF_ALPHAPIXELS, f.bitCount = 32, f.rMask = 0xFF0000, f.gMask = 0xFF00, f.bMask = 0xFF,
-            f.alphaMask = 0xFF000000;
+                                     f.alphaMask = 0xFF000000;
     else if (name == "888")
         f.bitCount = 24, f.rMask = 0xFF0000, f.gMask = 0xFF00, f.bMask = 0xFF;
     else if (name == "332")

@@ -44,11 +44,16 @@ bool Direct3DModeAccepted(const d3d::SurfaceDesc& desc, const d3d::DeviceDesc& d
     if (desc.width < 640 || desc.height < 480)
         return false;
     switch (desc.pixelFormat.bitCount) {
-    case 8: return false;
-    case 16: return (device.deviceRenderBitDepth & d3d::DDBD_16) != 0;
-    case 24: return (device.deviceRenderBitDepth & d3d::DDBD_24) != 0;
-    case 32: return (device.deviceRenderBitDepth & d3d::DDBD_32) != 0;
-    default: return true;
+    case 8:
+        return false;
+    case 16:
+        return (device.deviceRenderBitDepth & d3d::DDBD_16) != 0;
+    case 24:
+        return (device.deviceRenderBitDepth & d3d::DDBD_24) != 0;
+    case 32:
+        return (device.deviceRenderBitDepth & d3d::DDBD_32) != 0;
+    default:
+        return true;
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/window.h"
 #include "render/primitive_rules.h"
+#include "render/render_console.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
-#include "render/render_console.h"
 #include "scene/texture/texture.h"
 
 #include <bit>
@@ -164,8 +164,8 @@ void Direct3DSetFogColor(const float* rgb)
 {
     if (rgb == nullptr)
         return;
-    Direct3DRenderState(d3d::D3DRENDERSTATE_FOGCOLOR, Direct3DColourByte(rgb[0]) << 16 | Direct3DColourByte(rgb[1]) << 8 |
-                                                     Direct3DColourByte(rgb[2]));
+    Direct3DRenderState(d3d::D3DRENDERSTATE_FOGCOLOR, Direct3DColourByte(rgb[0]) << 16 |
+                                                          Direct3DColourByte(rgb[1]) << 8 | Direct3DColourByte(rgb[2]));
 }
 
 void Direct3DSetDepthRange(float nearZ, float farZ)

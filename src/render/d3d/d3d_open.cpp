@@ -64,10 +64,11 @@ int32_t Direct3DOpen(CDirectDrawDriver* driver, CDirect3DDeviceInfo* info, CDire
     d3d::DirectDraw& dd = *Direct3DState.directDraw;
     const d3d::SurfaceDesc& m = mode->desc;
     if (fullScreen) {
-        LastDirectXResult = dd.SetCooperativeLevel(window, d3d::DDSCL_FULLSCREEN | d3d::DDSCL_EXCLUSIVE | d3d::DDSCL_MULTITHREADED);
+        LastDirectXResult =
+            dd.SetCooperativeLevel(window, d3d::DDSCL_FULLSCREEN | d3d::DDSCL_EXCLUSIVE | d3d::DDSCL_MULTITHREADED);
         if (LastDirectXResult == d3d::DD_OK)
-            LastDirectXResult = dd.SetDisplayMode(m.width, m.height, int32_t(m.pixelFormat.bitCount),
-                                                  int32_t(m.refreshRate), 0);
+            LastDirectXResult =
+                dd.SetDisplayMode(m.width, m.height, int32_t(m.pixelFormat.bitCount), int32_t(m.refreshRate), 0);
         if (LastDirectXResult != d3d::DD_OK) {
             Direct3DReleaseDirectDrawObjects();
             return 0;
@@ -95,7 +96,8 @@ int32_t Direct3DOpen(CDirectDrawDriver* driver, CDirect3DDeviceInfo* info, CDire
         LastDirectXResult = dd.CreateSurface(desc, Direct3DState.primary);
         if (LastDirectXResult != d3d::DD_OK)
             return 0;
-        LastDirectXResult = Direct3DState.primary->GetAttachedSurface(d3d::DDSCAPS_BACKBUFFER, Direct3DState.backBuffer);
+        LastDirectXResult =
+            Direct3DState.primary->GetAttachedSurface(d3d::DDSCAPS_BACKBUFFER, Direct3DState.backBuffer);
         if (LastDirectXResult != d3d::DD_OK)
             return 0;
     } else {
@@ -108,7 +110,8 @@ int32_t Direct3DOpen(CDirectDrawDriver* driver, CDirect3DDeviceInfo* info, CDire
         target.flags = d3d::DDSD_CAPS | d3d::DDSD_HEIGHT | d3d::DDSD_WIDTH;
         target.width = m.width;
         target.height = m.height;
-        target.caps = d3d::DDSCAPS_OFFSCREENPLAIN | d3d::DDSCAPS_3DDEVICE | (Direct3DHardwareDevice ? 0 : d3d::DDSCAPS_SYSTEMMEMORY);
+        target.caps = d3d::DDSCAPS_OFFSCREENPLAIN | d3d::DDSCAPS_3DDEVICE |
+                      (Direct3DHardwareDevice ? 0 : d3d::DDSCAPS_SYSTEMMEMORY);
         LastDirectXResult = dd.CreateSurface(target, Direct3DState.backBuffer);
         if (LastDirectXResult != d3d::DD_OK)
             return 0;

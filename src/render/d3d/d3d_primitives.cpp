@@ -52,15 +52,14 @@ void Direct3DDraw(const d3d::TLVertex* vertices, uint32_t count)
 void Direct3DTriangle(const Direct3DCorner (&c)[3], int channels, float alpha, bool culled)
 {
     ++RenderState.TrianglesSubmitted;
-    if (culled && !IsFrontFacing(WindingValue(c[0].pos[0], c[0].pos[1], c[1].pos[0], c[1].pos[1], c[2].pos[0],
-                                              c[2].pos[1]),
-                                 true))
+    if (culled && !IsFrontFacing(
+                      WindingValue(c[0].pos[0], c[0].pos[1], c[1].pos[0], c[1].pos[1], c[2].pos[0], c[2].pos[1]), true))
         return;
     if (!InsideGuardBand(c[0].pos, c[1].pos, c[2].pos, RenderState.GuardBandRight))
         return;
     ++RenderState.TrianglesDrawn;
     const d3d::TLVertex v[3] = {Direct3DVertex(c[0], channels, alpha), Direct3DVertex(c[2], channels, alpha),
-                           Direct3DVertex(c[1], channels, alpha)};
+                                Direct3DVertex(c[1], channels, alpha)};
     Direct3DDraw(v, 3);
 }
 
@@ -105,9 +104,9 @@ void Direct3DDrawTriangleRGBAFog(const float* p0, const float* c0, float u0, flo
     Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 4, -1.0f, false);
 }
 
-void Direct3DDrawTriangleRGBAFogCulled(const float* p0, const float* c0, float u0, float v0, float f0,
-                                       const float* p1, const float* c1, float u1, float v1, float f1,
-                                       const float* p2, const float* c2, float u2, float v2, float f2)
+void Direct3DDrawTriangleRGBAFogCulled(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
+                                       const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
+                                       float u2, float v2, float f2)
 {
     Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 4, -1.0f, true);
 }
@@ -118,9 +117,9 @@ void Direct3DDrawQuad2D(float left, float right, float top, float bottom, float 
     const uint32_t diffuse = (colour & 0xFF00FF00u) | (colour & 0xFFu) << 16 | (colour >> 16 & 0xFFu);
     const float rhw = 1.0f / z;
     const d3d::TLVertex v[4] = {{left, top, z, rhw, diffuse, 0xFF000000u, uLeft, vTop},
-                           {right, top, z, rhw, diffuse, 0xFF000000u, uRight, vTop},
-                           {left, bottom, z, rhw, diffuse, 0xFF000000u, uLeft, vBottom},
-                           {right, bottom, z, rhw, diffuse, 0xFF000000u, uRight, vBottom}};
+                                {right, top, z, rhw, diffuse, 0xFF000000u, uRight, vTop},
+                                {left, bottom, z, rhw, diffuse, 0xFF000000u, uLeft, vBottom},
+                                {right, bottom, z, rhw, diffuse, 0xFF000000u, uRight, vBottom}};
     static const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     RenderState.TrianglesSubmitted += 2;
     RenderState.TrianglesDrawn += 2;

@@ -51,14 +51,14 @@ public:
     {
         RenderState.TrianglesSubmitted += 2;
         RenderState.TrianglesDrawn += 2;
-        const d3d::TLVertex v[4] = {Direct3DTerrainVertex(q[0]), Direct3DTerrainVertex(q[1]), Direct3DTerrainVertex(q[2]),
-                               Direct3DTerrainVertex(q[3])};
+        const d3d::TLVertex v[4] = {Direct3DTerrainVertex(q[0]), Direct3DTerrainVertex(q[1]),
+                                    Direct3DTerrainVertex(q[2]), Direct3DTerrainVertex(q[3])};
         const int* split = diagonal ? kTerrainSplitDiagonal : kTerrainSplitPlain;
         const uint16_t indices[6] = {uint16_t(split[0]), uint16_t(split[1]), uint16_t(split[2]),
                                      uint16_t(split[3]), uint16_t(split[4]), uint16_t(split[5])};
         if (d3d::Device* device = Direct3DState.device.get())
-            LastDirectXResult =
-                device->DrawIndexedPrimitive(d3d::PrimitiveType::TriangleList, d3d::D3DFVF_TLVERTEX1, v, 4, indices, 6, 0);
+            LastDirectXResult = device->DrawIndexedPrimitive(d3d::PrimitiveType::TriangleList, d3d::D3DFVF_TLVERTEX1, v,
+                                                             4, indices, 6, 0);
     }
     void DebugTriangles(const TerrainCorner (&first)[3], const TerrainCorner (&second)[3]) override
     {
@@ -67,14 +67,14 @@ public:
             return;
         for (const auto* t : {&first, &second}) {
             const d3d::TLVertex v[3] = {Direct3DTerrainVertex((*t)[0]), Direct3DTerrainVertex((*t)[1]),
-                                   Direct3DTerrainVertex((*t)[2])};
+                                        Direct3DTerrainVertex((*t)[2])};
             LastDirectXResult = device->DrawPrimitive(d3d::PrimitiveType::TriangleList, d3d::D3DFVF_TLVERTEX1, v, 3, 0);
         }
     }
 };
 
-TerrainDecalArea Direct3DTerrainArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy,
-                                     int32_t angle, float l, float t, float r, float b)
+TerrainDecalArea Direct3DTerrainArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle,
+                                     float l, float t, float r, float b)
 {
     return TerrainDecalArea{x0, y0, x1, y1, cx, cy, angle, l, t, r, b};
 }
@@ -94,7 +94,8 @@ void Direct3DDrawTerrainShadow(int32_t x0, int32_t y0, int32_t x1, int32_t y1, f
                                float l, float t, float r, float b)
 {
     Direct3DTerrainPolicy policy;
-    DrawTerrainShadow(CurrentSceneFrameContext(), policy, Direct3DTerrainArea(x0, y0, x1, y1, cx, cy, angle, l, t, r, b));
+    DrawTerrainShadow(CurrentSceneFrameContext(), policy,
+                      Direct3DTerrainArea(x0, y0, x1, y1, cx, cy, angle, l, t, r, b));
 }
 
 void Direct3DDrawTerrainDecalColor(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float cx, float cy, int32_t angle,

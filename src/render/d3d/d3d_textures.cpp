@@ -121,13 +121,14 @@ void Direct3DDropCard(CTextureImage& image)
 // The staging and card surfaces for w x h with n levels in the image's format, converted from source; the card
 // surface on success.
 d3d::SurfacePtr Direct3DLoadSurfaces(CTextureImage& image, int32_t w, int32_t h, int32_t n, const uint32_t* source,
-                                size_t available, int32_t firstLevelLimit)
+                                     size_t available, int32_t firstLevelLimit)
 {
     d3d::DirectDraw* dd = Direct3DState.directDraw.get();
     if (dd == nullptr)
         return nullptr;
     d3d::SurfaceDesc desc;
-    desc.flags = d3d::DDSD_CAPS | d3d::DDSD_HEIGHT | d3d::DDSD_WIDTH | d3d::DDSD_PIXELFORMAT | (n > 1 ? d3d::DDSD_MIPMAPCOUNT : 0);
+    desc.flags = d3d::DDSD_CAPS | d3d::DDSD_HEIGHT | d3d::DDSD_WIDTH | d3d::DDSD_PIXELFORMAT |
+                 (n > 1 ? d3d::DDSD_MIPMAPCOUNT : 0);
     desc.width = w;
     desc.height = h;
     desc.mipMapCount = uint32_t(n);
@@ -192,7 +193,8 @@ int32_t Direct3DUploadTexture(CTextureImage* image)
     if (w <= 0 || h <= 0)
         return 0;
     const uint32_t* source = texels + std::min(offset, available);
-    d3d::SurfacePtr card = Direct3DLoadSurfaces(*image, w, h, n, source, available - std::min(offset, available), w * h);
+    d3d::SurfacePtr card =
+        Direct3DLoadSurfaces(*image, w, h, n, source, available - std::min(offset, available), w * h);
     if (!card)
         return 0;
     Direct3DKeepCard(*image, std::move(card));
@@ -262,9 +264,9 @@ uint32_t Direct3DConvertTexel(uint32_t argb, const d3d::PixelFormat& f)
 {
     const uint32_t alphaMask = Direct3DAlphaMask(f);
     const uint32_t colour = (f.flags & d3d::DDPF_RGB) != 0;
-    return (colour ? Direct3DPlace(argb, f.rMask, 23) | Direct3DPlace(argb, f.gMask, 15) |
-                         Direct3DPlace(argb, f.bMask, 7)
-                   : 0) |
+    return (colour
+                ? Direct3DPlace(argb, f.rMask, 23) | Direct3DPlace(argb, f.gMask, 15) | Direct3DPlace(argb, f.bMask, 7)
+                : 0) |
            Direct3DPlace(argb, alphaMask, 31);
 }
 
@@ -278,14 +280,15 @@ void ChooseTextureFormats()
     d3d::PixelFormat& alpha = AlphaTextureFormat;
     d3d::PixelFormat& oneBit = OneBitAlphaTextureFormat;
     opaque = alpha = oneBit = d3d::PixelFormat{};
-    constexpr uint32_t kPalettes = d3d::DDPF_PALETTEINDEXED1 | d3d::DDPF_PALETTEINDEXED2 | d3d::DDPF_PALETTEINDEXED4 |
-                                   d3d::DDPF_PALETTEINDEXED8;
+    constexpr uint32_t kPalettes =
+        d3d::DDPF_PALETTEINDEXED1 | d3d::DDPF_PALETTEINDEXED2 | d3d::DDPF_PALETTEINDEXED4 | d3d::DDPF_PALETTEINDEXED8;
     for (const d3d::PixelFormat& f : TextureFormatList) {
         if (!(f.flags & d3d::DDPF_RGB) || (f.flags & kPalettes) || (!trueColour && Direct3DBitsPerPixel(f) > 16))
             continue;
         const int fa = Direct3DAlphaBits(f), fb = Direct3DBitsPerPixel(f);
         const int64_t fp = Direct3DColourProduct(f);
-        if (fp > Direct3DColourProduct(opaque) || (fp == Direct3DColourProduct(opaque) && fa < Direct3DAlphaBits(opaque)))
+        if (fp > Direct3DColourProduct(opaque) ||
+            (fp == Direct3DColourProduct(opaque) && fa < Direct3DAlphaBits(opaque)))
             opaque = f;
         const int aa = Direct3DAlphaBits(alpha), ab = Direct3DBitsPerPixel(alpha);
         if ((fa > aa && fb >= ab) || (fa == aa && fb > ab))

@@ -43,12 +43,12 @@ public:
     plat::Guid guid;
     plat::d3d::DeviceDesc desc; // the hardware description for a hardware device, else the emulation one
     int32_t hardware = 0;
-    int32_t windowed = 0;       // renders in a window at the desktop's depth
-    int32_t primaryWindow = 0;  // ... and on the primary display driver
-    CDirectDrawDriver* driver = nullptr;     // not counted
-    CZBufferFormat* zFormats = nullptr;      // counted
-    CDirect3DDisplayMode* modes = nullptr;   // counted
-    CDirect3DDeviceInfo* next = nullptr;     // counted
+    int32_t windowed = 0;                  // renders in a window at the desktop's depth
+    int32_t primaryWindow = 0;             // ... and on the primary display driver
+    CDirectDrawDriver* driver = nullptr;   // not counted
+    CZBufferFormat* zFormats = nullptr;    // counted
+    CDirect3DDisplayMode* modes = nullptr; // counted
+    CDirect3DDeviceInfo* next = nullptr;   // counted
 };
 
 class CDirectDrawDriver : public CRefObject
@@ -70,8 +70,8 @@ class CDirect3DGraphicsDevice : public CGraphicsDevice
 {
 public:
     ~CDirect3DGraphicsDevice() override;
-    CDirectDrawDriver* driver = nullptr;     // counted
-    CDirect3DDeviceInfo* device = nullptr;   // counted
+    CDirectDrawDriver* driver = nullptr;   // counted
+    CDirect3DDeviceInfo* device = nullptr; // counted
 };
 
 // The module's DirectDraw and Direct3D holders, shared by the listing and the open device.
