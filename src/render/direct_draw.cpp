@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/window.h"
+#include "render/d3d/direct3d.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int SetFullScreenMode(int32_t width, int32_t height, int32_t bitDepth, uint32_t 
 
 void ReleaseDirectDraw()
 {
+    ReleaseDirect3DInterfaces();
     if (g_modeSet && g_window != nullptr && g_window->IsOpen())
         plat::display::RestoreDesktopMode(*g_window);
     g_modeSet = false;

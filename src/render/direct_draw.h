@@ -1,5 +1,5 @@
 // The display-mode services the OpenGL back end and the intro videos use: a full-screen display mode for the
-// main window, and the return to the desktop. (The Direct3D device enumeration joins them with that back end.)
+// main window, and the return to the desktop.
 #pragma once
 #include <cstdint>
 
@@ -16,5 +16,6 @@ plat::Window* DisplayWindow();
 
 // Sets width x height at bitDepth for the main window, full screen; 1 on success, 0 when nothing changed.
 int SetFullScreenMode(int32_t width, int32_t height, int32_t bitDepth, uint32_t cooperativeFlags);
-// Returns the display to the desktop's mode when a mode was set.
+// Drops the DirectDraw and Direct3D interfaces the listing holds and returns the display to the desktop's mode
+// when a mode was set.
 void ReleaseDirectDraw();

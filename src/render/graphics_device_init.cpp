@@ -1,5 +1,6 @@
 #include "render/graphics_device_init.h"
 
+#include "render/d3d/direct3d.h"
 #include "render/device_list.h"
 #include "render/graphics_device.h"
 #include "render/opengl/opengl_device.h"
@@ -19,7 +20,11 @@ namespace {
 // Only the OpenGL back end exists on this system; the other kinds have no close to call.
 int32_t CloseBackEnd(int32_t kind, int32_t restoreWindow)
 {
-    return kind == kRendererOpenGL ? OpenGLClose(restoreWindow) : 0;
+    switch (kind) {
+    case kRendererOpenGL: return OpenGLClose(restoreWindow);
+    case kRendererDirect3D: return CloseDirect3D(restoreWindow);
+    default: return 0;
+    }
 }
 
 float Adjust(RenderSettingsKey& key, const char* name)
@@ -77,8 +82,10 @@ int32_t InitGraphicsDevice(int32_t deviceIndex, plat::Window* window)
     case kRendererOpenGL:
         opened = OpenGLOpenDevice(device, window);
         break;
-    case kRendererGlide:
     case kRendererDirect3D:
+        opened = OpenDirect3D(device, window);
+        break;
+    case kRendererGlide:
         opened = 0; // no such back end on this system
         break;
     default:

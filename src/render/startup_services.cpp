@@ -18,11 +18,5 @@ void EnumerateGlideDevices()
     ReadEnumerationFlag("Glide");
 }
 
-void EnumerateDirectDrawDrivers()
-{
-    ReadEnumerationFlag("Direct3D");
-}
-
-void EnumerateDirect3DDevices() {}
 
 void RendererPassThrough(int) {}

@@ -72,6 +72,12 @@ void ReleaseListingDisplay()
     ReleaseDirectDraw();
 }
 
+// The driver listing's result does not matter here: a failed one simply lists no Direct3D device.
+void ListDirectDrawDrivers()
+{
+    EnumerateDirectDrawDrivers();
+}
+
 } // namespace
 
 bool CreateSingleInstanceMutex()
@@ -185,7 +191,7 @@ void DispatchSetupMessages()
 
 SetupEnumerators& SetupEnumeration()
 {
-    static SetupEnumerators enumerators{EnumerateGlideDevices, EnumerateDirectDrawDrivers, EnumerateDirect3DDevices,
+    static SetupEnumerators enumerators{EnumerateGlideDevices, ListDirectDrawDrivers, ListDirect3DDevices,
                                         ReleaseListingDisplay, OpenGLListing};
     return enumerators;
 }

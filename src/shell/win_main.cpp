@@ -80,8 +80,11 @@ bool IsFullScreenPass(const CGraphicsDevice& device)
         return false;
     if (device.rendererType == kRendererOpenGL)
         return device.monitor == 0 || IsPrimaryMonitor(device.monitor);
-    // A Direct3D device draws full screen when its driver is the primary display's; no Direct3D device is
-    // listed until that back end exists.
+    // A Direct3D device draws full screen when its driver is the primary display's.
+    if (device.rendererType == kRendererDirect3D) {
+        const auto* d3d = dynamic_cast<const CDirect3DGraphicsDevice*>(&device);
+        return d3d != nullptr && d3d->driver != nullptr && d3d->driver->primary;
+    }
     return false;
 }
 
@@ -96,7 +99,7 @@ void EnumerateConfiguredFamily()
         break;
     case kRendererDirect3D:
         EnumerateDirectDrawDrivers();
-        EnumerateDirect3DDevices();
+        ListDirect3DDevices();
         ReleaseDirectDraw();
         break;
     default:
