@@ -411,6 +411,7 @@ int32_t NetJoinByAddress(const char* name, const char* password, uint32_t addres
     }
     s->sessionName = name ? name : "";
     const std::string pass = password ? password : "";
+    screen.gamePassword = pass;
     auto fail = [&] {
         s->play->Close();
         SetStateNibble(0);
