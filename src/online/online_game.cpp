@@ -85,9 +85,11 @@ void OnlineGameJoinStep(CDialog* dialog, CNetSession& s)
         const plat::NetResult e = s.play->EnumSessions(
             screen.desc, 0, [](const plat::NetSessionDesc* seen) { return OnlineFindSessionCallback(seen) != 0; },
             kOnlineGameEnumFlags);
-        if (e == plat::NetResult::Connecting)
+        // The session layer answers Connecting until a host answers; a host that never does must not keep the
+        // screen waiting forever, so the time limit holds then too.
+        if (e == plat::NetResult::Connecting && NetFileTimeNow() - screen.searchStamp <= kOnlineGameJoinTimeout)
             return;
-        if (e != plat::NetResult::Ok) {
+        if (e != plat::NetResult::Ok && e != plat::NetResult::Connecting) {
             s.play->Close();
             OnlineGameSetState(0);
             return;
@@ -127,6 +129,18 @@ void OnlineSessionStep(CDialog* dialog)
         OnlineGameHostStep(dialog, *s);
     else if (state == 3)
         OnlineGameJoinStep(dialog, *s);
+}
+
+void OnlineLogLine(const std::string& line)
+{
+    // Only the game's lines are worth a trace, and of them only the keyword and the game: never a password.
+    if (line.compare(0, 5, "/play") != 0 && line != "/nop")
+        return;
+    std::string rest = line;
+    const std::string keyword = OnlineParseArgument(rest, false);
+    OnlineParseArgument(rest, false);
+    const std::string game = OnlineParseArgument(rest, false);
+    plat::Log("online: %s for the game \"%s\"", keyword.substr(0, 8).c_str(), game.substr(0, 64).c_str());
 }
 
 int32_t OnlineFindSessionCallback(const plat::NetSessionDesc* desc)

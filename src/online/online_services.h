@@ -463,4 +463,6 @@ const OnlineUserInfo& OnlineShownUserInfo();
 // The online game's start from the main screen's timer: state 2 hosts, state 3 looks for the announced session
 // (30 s at most) and joins it. The search's callback: 0 at the end of the list.
 void OnlineSessionStep(CDialog* dialog);
+// What the log may say of a line sent: a game line's keyword and game, nothing of the others.
+void OnlineLogLine(const std::string& line);
 int32_t OnlineFindSessionCallback(const plat::NetSessionDesc* desc);
