@@ -2,11 +2,14 @@
 // server's "plays" line, retrying while the session layer is busy, a host that cannot open ("/nop"), a join
 // that finds its session or gives up after 30 s without a word; the announcements and the result lines; and no
 // password in any line the run logged.
+#include "ai/ai_player.h"
 #include "foundation/guid_text.h"
+#include "gameview/game_view.h"
 #include "net/net_connection.h"
 #include "net/net_setup.h"
 #include "online_main_fixture.h"
 #include "platform/netplay.h"
+#include "players/world_player.h"
 #include "shell/session_services.h"
 #include "ui/dialog.h"
 #include "ui/edit_box.h"
@@ -203,6 +206,38 @@ TEST_F(OnlineGameTest, TheAnnouncementsAndTheResultGoToTheServiceFromAnyThread)
                   }),
                   c.sent);
     }
+}
+
+TEST_F(OnlineGameTest, TheHostAnnouncesTheRunningGameOnceAfterTheAnnounceDelay)
+{
+    OpenMainScreen();
+    session->sessionName = "Duel";
+    NetSessionScreen().gamePassword = kGamePassword;
+    NetSessionScreen().searchGuid = plat::Guid{7, 7, 7, {7, 7, 7, 7, 7, 7, 7, 7}};
+    // The local side's result is still to be reported: the running announcement is due.
+    auto* view = new CGameView;
+    auto* side = new CWorldPlayer;
+    side->controller->controls |= CAIPlayer::kSendOnlineResult;
+    view->currentPlayer = side;
+    GetSessionTables().gameView = view;
+    NetSessionFlags = kNetOnlineGame | kNetGameOpen | kNetGameRunning;
+    const int32_t turns = session->settings.onlineAnnounceDelay / session->settings.ticksPerTurn;
+    std::vector<std::string> sent = SentBy([&] {
+        for (int32_t turn = 0; turn < turns; ++turn)
+            NetHostRunTurn();
+    });
+    EXPECT_TRUE(sent.empty()) << "not before " << session->settings.onlineAnnounceDelay << " ticks";
+    sent = SentBy([] {
+        for (int32_t turn = 0; turn < 30; ++turn)
+            NetHostRunTurn();
+    });
+    EXPECT_EQ(sent, std::vector<std::string>{"/playi \"" + Stamp() + "\" \"Duel\" \"" + kGamePassword + "\" \"" +
+                                             GuidToString(NetSessionScreen().searchGuid) + "\""})
+        << "once";
+    GetSessionTables().gameView = nullptr;
+    view->currentPlayer = nullptr;
+    delete view;
+    delete side;
 }
 
 TEST_F(OnlineGameTest, NoLoggedLineHoldsAPassword)
