@@ -8,6 +8,7 @@
 #include "ui/dialog.h"
 #include "ui/edit_box.h"
 #include "ui/interface_tables.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ int32_t ChannelGameProc(CDialog* dialog, uint32_t message, int32_t wparam, int32
         else
             return CDialog::DefaultProc(dialog, message, wparam, lparam);
         return 1;
+    case kMsgEnded:
+        OnlineDialogEnded();
+        break;
     case kMsgEditEnter:
         if (lparam == 1 &&
             (wparam == kChannelGameName || (kind != ChannelGameKind::Channel && wparam == kChannelGamePassword))) {
@@ -133,6 +137,13 @@ int32_t OnlineCreateGameDialog(CDialog* dialog, uint32_t message, int32_t wparam
 int32_t OnlineJoinGameDialog(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
     return ChannelGameProc(dialog, message, wparam, lparam, ChannelGameKind::Join);
+}
+
+void OnlineDialogEnded()
+{
+    // A modal dialog leaves no focus behind; the main screen takes it back, as the game's start needs it there.
+    if (CDialog* screen = OnlineGetMainScreen(); screen && !GetFocusWindow())
+        SetFocusWindow(screen, 0);
 }
 
 CDialog* OnlineRunDialog(int32_t resource, DialogProc procedure, int32_t parameter)

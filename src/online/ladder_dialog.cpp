@@ -163,6 +163,7 @@ int32_t OnlineLadderDialogProc(CDialog* dialog, uint32_t message, int32_t wparam
         Ladder().open = false;
         Ladder().kind = 0;
         LadderKeep(nullptr);
+        OnlineDialogEnded();
         return 1;
     case kMsgSelectionChanged:
     case kMsgScrollFinal: {

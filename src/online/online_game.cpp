@@ -90,6 +90,7 @@ void OnlineGameJoinStep(CDialog* dialog, CNetSession& s)
         if (e == plat::NetResult::Connecting && NetFileTimeNow() - screen.searchStamp <= kOnlineGameJoinTimeout)
             return;
         if (e != plat::NetResult::Ok && e != plat::NetResult::Connecting) {
+            plat::Log("online: looking for the game failed (%d)", int(e));
             s.play->Close();
             OnlineGameSetState(0);
             return;
@@ -113,6 +114,7 @@ void OnlineGameJoinStep(CDialog* dialog, CNetSession& s)
         dialog->SendMessage(kMsgCommand, kOnlineClientScreen, 0);
         return;
     }
+    plat::Log("online: joining the game failed (%d)", int(r));
     s.play->Close();
     OnlineGameSetState(0);
 }

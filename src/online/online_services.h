@@ -446,6 +446,8 @@ int32_t OnlineCreateChannelDialog(CDialog* dialog, uint32_t message, int32_t wpa
 int32_t OnlineCreateGameDialog(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
 int32_t OnlineJoinGameDialog(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
 std::string& OnlineJoinGameName();
+// A dialog over the main screen ended: the screen gets the focus back.
+void OnlineDialogEnded();
 // Creates a dialog from its resource and runs it modally; the running dialog, or none.
 CDialog* OnlineRunDialog(int32_t resource, DialogProc procedure, int32_t parameter = 0);
 

@@ -231,6 +231,7 @@ int32_t OnlineShowStatistics(CDialog* dialog, uint32_t event, int32_t a, int32_t
         return 1;
     case kMsgEnded:
         UserInfo().open = false;
+        OnlineDialogEnded();
         return 1;
     case kMsgChar:
         if (UserInfoTyped(a) == 0)

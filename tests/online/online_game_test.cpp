@@ -92,6 +92,9 @@ TEST_F(OnlineGameTest, APlaysLineHostsTheGameAndTheScreenMovesToTheHostSetup)
     EXPECT_EQ(State(), 4u);
     EXPECT_EQ(ended, std::vector<int32_t>{kOnlineHostScreen});
     EXPECT_EQ(NetSessionScreen().gamePassword, kGamePassword) << "kept for the announcements";
+    plat::NetSessionDesc made;
+    session->play->GetSessionDesc(made);
+    EXPECT_EQ(NetSessionScreen().searchGuid, made.instance) << "the game is the session that was made";
 }
 
 TEST_F(OnlineGameTest, AHostKeepsTryingWhileTheSessionLayerIsBusyAndAFailedOneSaysNop)

@@ -15,6 +15,7 @@
 #include "ui/window_manager.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace online_main_fixture {
@@ -100,6 +101,11 @@ void OnlineMainFixture::SetUp()
         arrived.notify_one();
     });
     OnlineSocketStartup();
+    if (const char* parent = std::getenv("VANTREL_ONLINE_SERVER_PORT")) {
+        serverPort = uint16_t(std::atoi(parent));
+        PlayerProfile.onlineUserName = std::getenv("VANTREL_ONLINE_USER");
+        return;
+    }
     server = std::make_unique<TestServer>([this](ServerPeer& peer, int index) {
         Bytes hello, login;
         if (!peer.ReadBlock(hello))
@@ -123,6 +129,7 @@ void OnlineMainFixture::SetUp()
         }
     });
     ASSERT_TRUE(server->Bound());
+    serverPort = server->Port();
 }
 
 void OnlineMainFixture::TearDown()
@@ -160,7 +167,7 @@ void OnlineMainFixture::OpenMainScreen()
     SetScreenNumber(10);
     connecting->Run(OnlineShowConnecting, 0, 0, 0);
     InterfaceData().windows[kWinScreen] = connecting;
-    std::vector<std::string> addresses{"127.0.0.1:" + std::to_string(server->Port())};
+    std::vector<std::string> addresses{"127.0.0.1:" + std::to_string(serverPort)};
     OnlineResolveServers(addresses, {"Test"});
     const bool loggedIn = PumpUntil([] {
         const auto& list = OnlineConnections();

@@ -52,7 +52,8 @@ protected:
     TempFolder folder;
     std::unique_ptr<plat::Registry> registry;
     std::unique_ptr<CNetSession> session;
-    std::unique_ptr<online_test::TestServer> server;
+    std::unique_ptr<online_test::TestServer> server; // none in a child process, which uses its parent's
+    uint16_t serverPort = 0;
     uint32_t savedFlags = 0;
     CDialog* dialog = nullptr;
     std::mutex lock;

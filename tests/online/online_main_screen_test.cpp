@@ -277,6 +277,7 @@ TEST_F(OnlineMainScreenTest, TheChannelAndGameDialogsSendTheirLinesAndKeepTheirF
         EXPECT_EQ(SentBy([&] { over->SendMessage(kMsgEditEnter, 1156, 1); }), c.sent) << "Enter acts as OK";
         EXPECT_EQ(over->IsOpen() != 0, c.open);
         over->EndDialog(-1);
+        EXPECT_EQ(GetFocusWindow(), dialog) << "the screen takes the focus back";
         over->Release();
     }
 
