@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int32_t kind = int32_t(data[0] % 6);
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // A kind outside the five changes nothing, so each input starts from empty columns.
+    for (CListBox* column : onlineLadderColumns)
+        column->ResetContent();
     const int32_t shown = OnlineFillStatisticTable(onlineLadderTitle, onlineLadderColumns, kind, &text);
     const int32_t rows = onlineLadderColumns[0]->GetCount();
     for (CListBox* column : onlineLadderColumns)
