@@ -77,6 +77,8 @@ DialogProc ScreenProcedure(int32_t number)
         return OnlineUserInfoScreen;
     case 14:
         return OnlineChooseServer;
+    case 12:
+        return OnlineMainScreen;
     case 15:
         return NetLobbyConnectScreenProc;
     default:

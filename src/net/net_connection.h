@@ -141,6 +141,8 @@ struct NetSessionScreenState
     // Joining by address: set while the announced game has not been seen.
     uint64_t searchStamp = 0;
     plat::Guid searchGuid{};
+    // The online game's password, kept for the repeated opens and the service's announcements of the game.
+    std::string gamePassword;
     // The lobby screen: the exit question's answer (7 none), when the wait began, whether the lobby answered.
     int32_t exitAnswer = 7;
     CDialog* question = nullptr;

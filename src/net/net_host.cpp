@@ -2,6 +2,7 @@
 // into turns, sends the turns, runs them, holds its clock when a client lags too far, and drops a player that
 // stays silent too long.
 #include "net/net_services.h"
+#include "online/online_services.h"
 
 #include <algorithm>
 
@@ -427,8 +428,10 @@ int32_t NetHostRunTurn()
     ++s.runPosition;
     if (!s.announced && s.runPosition > s.settings.onlineAnnounceDelay / std::max(s.settings.ticksPerTurn, 1)) {
         s.announced = true;
-        if (NetHostFlags() & kNetOnlineGame)
+        if (NetHostFlags() & kNetOnlineGame) {
             NetSessionFlags.fetch_or(kNetOnlineAnnounced);
+            OnlineAnnounceGame(1);
+        }
     }
     return 1;
 }

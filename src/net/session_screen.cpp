@@ -411,6 +411,7 @@ int32_t NetJoinByAddress(const char* name, const char* password, uint32_t addres
     }
     s->sessionName = name ? name : "";
     const std::string pass = password ? password : "";
+    screen.gamePassword = pass;
     auto fail = [&] {
         s->play->Close();
         SetStateNibble(0);
@@ -427,6 +428,8 @@ int32_t NetJoinByAddress(const char* name, const char* password, uint32_t addres
         if (r != plat::NetResult::Ok || !NetStartSession(1))
             return fail();
         s->play->GetSessionDesc(screen.desc);
+        // The game is now the session that was made: its announcements name this one.
+        screen.searchGuid = screen.desc.instance;
         SetStateNibble(4);
         online->SendMessage(kMsgCommand, kCommandHostScreen, 0);
         return 1;

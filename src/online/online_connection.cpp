@@ -432,6 +432,7 @@ int32_t OnlineSendLoginBlock(const OnlineLoginBlock& block)
 
 int32_t OnlineSendLine(const std::string& line)
 {
+    OnlineLogLine(line);
     if (std::this_thread::get_id() != OnlineMainThread()) {
         const int32_t socket = lineSocket.load();
         if (socket <= 0)
@@ -444,6 +445,8 @@ int32_t OnlineSendLine(const std::string& line)
         plat::PostSocketNotice(kMessageOnlineSocket, socket, int32_t(plat::kSocketWrite));
         return 1;
     }
+    // Lines the tick thread queued earlier go first: a result's "/join" must not overtake its "/playv".
+    DrainMailbox();
     const auto& list = OnlineConnections();
     if (list.empty() || list.front()->State() != 5 || list.front()->socket <= 0)
         return 0;

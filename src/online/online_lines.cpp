@@ -347,9 +347,7 @@ void SyncStats(int32_t screen, std::string args)
             OnlineChannels().SetAt(s.channel, changed);
         }
     if (screen == 12)
-        SetMainText(kCountersTextId, Format("translateBNPlayers_d_dGames_d_dChannels_d",
-                                            {s.counters[2], s.counters[1], s.counters[7], s.counters[4] + s.counters[5],
-                                             s.counters[3]}));
+        OnlineShowStatusLines();
 }
 
 void Beep()
@@ -363,6 +361,20 @@ void Beep()
 void OnlineSetMainScreen(CDialog* dialog)
 {
     MainScreen() = dialog;
+}
+
+CDialog* OnlineGetMainScreen()
+{
+    return MainScreen();
+}
+
+void OnlineShowStatusLines()
+{
+    const OnlineSessionValues& s = OnlineSession();
+    SetMainText(kChannelTitleId, Format("translateBNServer_sChannel_s2", {s.serverName.c_str(), s.channel.c_str()}));
+    SetMainText(kCountersTextId,
+                Format("translateBNPlayers_d_dGames_d_dChannels_d",
+                       {s.counters[2], s.counters[1], s.counters[7], s.counters[4] + s.counters[5], s.counters[3]}));
 }
 
 int32_t OnlineReadingScreen()

@@ -1,5 +1,4 @@
-// The online lists as screens show them: chat texts wrapped into list boxes, and the notices of the main online
-// screen's lists, ladders and user data, which wait for that screen.
+// Chat texts wrapped into list boxes, as the online screens show them.
 #include "online/online_services.h"
 
 #include "panels/wrap_text.h"
@@ -56,13 +55,3 @@ int32_t AddWrappedListText(CListBox* list, const char* text, int32_t indent)
     }
     return 1;
 }
-
-void OnlineListUserChanged(const std::string&, const OnlineUserEntry*, const OnlineUserEntry*) {}
-
-void OnlineListChannelChanged(const std::string&, const OnlineChannelInfo*, const OnlineChannelInfo*) {}
-
-void OnlineListGameChanged(const std::string&, const OnlineGameInfo*, const OnlineGameInfo*) {}
-
-void OnlineShowLadder(const std::string&, int32_t) {}
-
-void OnlineShowUserInfo(const OnlineUserInfo&) {}

@@ -2,22 +2,6 @@
 
 #include "platform/library.h"
 
-int32_t& OnlinePendingGameResult()
-{
-    static int32_t result = -1;
-    return result;
-}
-
-void OnlineSendGameResult(int32_t won)
-{
-    OnlinePendingGameResult() = won < 0 ? -1 : won ? 1 : 0;
-}
-
-int32_t OnlineAnnounceGame(int32_t)
-{
-    return 0;
-}
-
 std::string OnlineUserName()
 {
     return OnlineSession().userName;

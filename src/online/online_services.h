@@ -20,15 +20,17 @@ int32_t OnlineConnect(uintptr_t handle, bool noError, bool byName);
 // the socket.
 int32_t OnlineOnSocketEvent(uintptr_t socket, uint32_t eventAndError, bool noError);
 
-// The local player's result of the game (1 won, 0 lost, -1 ended without a result) for the online service; the
-// client sends it and goes back to its channel. Until the client is built the result is only kept.
-void OnlineSendGameResult(int32_t won);
+// The local player's result of an online game (1 won, 0 lost, -1 ended without a result): "/playv" or "/playd"
+// for a result, then "/join" back to the channel. What the last line queued answered; 0 when the game is no
+// running online game.
+int32_t OnlineSendGameResult(int32_t result);
 // The last result given, -1 for none.
 int32_t& OnlinePendingGameResult();
 // Queues one command line to the service on the chosen server's connection; 0 without one. From another thread
 // than the main one the line goes through a locked mailbox that the main thread empties.
 int32_t OnlineSendLine(const std::string& line);
-// Announces the hosted game as open or running; 0 when there is no service to tell.
+// Announces the hosted game as starting (0: "/plays") or running (1: "/playi", only while the local player's
+// result is still to be reported). 1 on success or when there is nothing to announce; 0 on failure.
 int32_t OnlineAnnounceGame(int32_t running);
 // Closes every connection to the service and frees what they hold.
 void OnlineCloseAll();
@@ -353,12 +355,9 @@ void OnlineReadWhois(std::string args, OnlineUserInfo& info);
 std::string OnlineWhereText(const std::string& where);
 // An automation date of a server line (UTC) as the local short date and time; empty when it does not read.
 std::string OnlineDateText(const std::string& text);
-// What the main online screen shows of the lists, ladders and user data (the old value, the new value; none
-// for an entry that comes or goes). The main screen's lists are not built yet: these do nothing until they are.
-void OnlineListUserChanged(const std::string& name, const OnlineUserEntry* old, const OnlineUserEntry* now);
-void OnlineListChannelChanged(const std::string& name, const OnlineChannelInfo* old, const OnlineChannelInfo* now);
-void OnlineListGameChanged(const std::string& name, const OnlineGameInfo* old, const OnlineGameInfo* now);
-void OnlineShowLadder(const std::string& text, int32_t kind);
+// The ladder dialog (one at a time) and the user information dialog for a "/whois" answer, ignored while one
+// is open.
+int32_t OnlineShowLadder(const std::string& text, int32_t kind);
 void OnlineShowUserInfo(const OnlineUserInfo& info);
 // Appends the text to the list box in lines that fit its width; with indent the continuation lines stand under
 // the text after the speaker's "name: ". 1 when both were given.
@@ -380,3 +379,92 @@ int32_t OnlineParseServerList(const std::string& text, std::vector<std::string>&
 // The port of a server address that names none: the setting "Port" beside the list, 17171 when it is missing
 // or no port.
 uint16_t OnlineServicePort();
+
+// --- the main online screen and its dialogs -------------------------------------------------------------------
+
+class CControl;
+class CTexture;
+namespace plat {
+struct NetSessionDesc;
+}
+using DialogProc = int32_t (*)(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+
+// Controls of the main online screen, which is built in code.
+constexpr int32_t kOnlineTitlePicture = 1382;
+constexpr int32_t kOnlineBanner0 = 1430;
+constexpr int32_t kOnlineBanner1 = 1431;
+constexpr int32_t kOnlineMainList = 1395;
+constexpr int32_t kOnlineKindList = 1392;
+constexpr int32_t kOnlineStatusServer = 1391;
+constexpr int32_t kOnlineStatusCounts = 1393;
+constexpr int32_t kOnlineChatList = 1372;
+constexpr int32_t kOnlineChatLine = 1383;
+constexpr int32_t kOnlineNewChannel = 1384;
+constexpr int32_t kOnlineNewGame = 1233;
+constexpr int32_t kOnlineWhisper = 1386;
+constexpr int32_t kOnlineLadder = 1024;
+constexpr int32_t kOnlineWeekLadder = 1025;
+constexpr int32_t kOnlineMonthLadder = 1026;
+constexpr int32_t kOnlineBack = 132;
+// Screen codes the main screen's commands lead to: the host's and the client's network setup screens.
+constexpr int32_t kOnlineHostScreen = 6;
+constexpr int32_t kOnlineClientScreen = 7;
+// Dialog resources.
+constexpr int32_t kOnlineUserInfoDialogId = 15533;
+constexpr int32_t kOnlineChannelDialogId = 15535;
+constexpr int32_t kOnlineGameDialogId = 15537;
+constexpr int32_t kOnlineLadderDialogId = 15538;
+// The longest channel or game name and game password the dialogs take.
+constexpr size_t kOnlineMaxField = 20;
+
+// The main online screen's procedure (front-end screen 12): 0 when the message is fully handled.
+int32_t OnlineMainScreen(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+void OnlineBuildMainScreen(CDialog* dialog, CTexture* banner0, CTexture* banner1);
+// The main screen while it is open, else none.
+CDialog* OnlineGetMainScreen();
+// Status lines 1391 and 1393 from the session values.
+void OnlineShowStatusLines();
+// The kind list 1395 shows (0 users, 1 channels, 2 games, -1 none), and its filling from the maps.
+int32_t OnlineMainListKind();
+void OnlineFillMainList(CDialog* dialog);
+// A user, channel or game comes (leaving none), goes (arriving none) or changes (both). 0 while the main
+// screen is closed.
+int32_t OnlineListUserChanged(const std::string& name, const OnlineUserEntry* leaving, const OnlineUserEntry* arriving);
+int32_t OnlineListChannelChanged(const std::string& name, const OnlineChannelInfo* leaving,
+                                 const OnlineChannelInfo* arriving);
+int32_t OnlineListGameChanged(const std::string& name, const OnlineGameInfo* leaving, const OnlineGameInfo* arriving);
+// The given name, or the name behind the selected row of list 1395 (out unchanged without one). 0 while the
+// main screen is closed.
+int32_t OnlineGetSelectedUserName(std::string& out, const std::string* name);
+// A text at the end of the main screen's chat, the oldest line dropped at 256.
+void OnlineAddChatText(const std::string& text);
+// A text escaped for a quoted field (mode 4) and cut to room bytes without splitting an escape.
+std::string OnlineEscapeBounded(const std::string& text, size_t room);
+
+// The channel and game dialogs (resources 15535, 15537); the join dialog shows the game name set before it runs.
+int32_t OnlineCreateChannelDialog(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+int32_t OnlineCreateGameDialog(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+int32_t OnlineJoinGameDialog(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+std::string& OnlineJoinGameName();
+// A dialog over the main screen ended: the screen gets the focus back.
+void OnlineDialogEnded();
+// Creates a dialog from its resource and runs it modally; the running dialog, or none.
+CDialog* OnlineRunDialog(int32_t resource, DialogProc procedure, int32_t parameter = 0);
+
+// The ladder dialog (resource 15538): columns position, player, points, games, victories, defeats, disconnects,
+// last played. 1 when a ladder was shown.
+int32_t OnlineFillStatisticTable(CControl* title, CListBox* const columns[8], int32_t kind, const std::string* text);
+int32_t OnlineLadderDialogProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+CDialog* OnlineLadderDialog();
+
+// The user information dialog (resource 15533) and the data it shows.
+int32_t OnlineShowStatistics(CDialog* dialog, uint32_t event, int32_t a, int32_t b);
+void OnlineShowStatPeriod(CDialog* dialog, const OnlineUserInfo& info, int32_t kind, int32_t period);
+const OnlineUserInfo& OnlineShownUserInfo();
+
+// The online game's start from the main screen's timer: state 2 hosts, state 3 looks for the announced session
+// (30 s at most) and joins it. The search's callback: 0 at the end of the list.
+void OnlineSessionStep(CDialog* dialog);
+// What the log may say of a line sent: a game line's keyword and game, nothing of the others.
+void OnlineLogLine(const std::string& line);
+int32_t OnlineFindSessionCallback(const plat::NetSessionDesc* desc);

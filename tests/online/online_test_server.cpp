@@ -74,11 +74,11 @@ Bytes LoginRefusal(int32_t status, const std::string& message, const std::vector
     return b;
 }
 
-Bytes LoginAccepted(const std::string& textB, const std::string& channel, const Bytes& banner)
+Bytes LoginAccepted(const std::string& textB, const std::string& channel, const Bytes& banner, uint32_t address)
 {
     Bytes b;
     PutU32(b, 0);
-    PutU32(b, 0x0100007F);
+    PutU32(b, address);
     PutText(b, "A");
     PutText(b, textB);
     b.insert(b.end(), 8, 0);

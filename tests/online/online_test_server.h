@@ -21,7 +21,9 @@ void PutText(Bytes& b, const std::string& s);
 Bytes FirstReply(int32_t status, const std::string& text);
 Bytes LoginRefusal(int32_t status, const std::string& message, const std::vector<std::string>& proposals = {});
 // Banner 1 as data when banner holds bytes, else none.
-Bytes LoginAccepted(const std::string& textB = "Welcome", const std::string& channel = "Lobby", const Bytes& banner = {});
+// address: the client's own IPv4 address as the server saw it, lowest byte first.
+Bytes LoginAccepted(const std::string& textB = "Welcome", const std::string& channel = "Lobby", const Bytes& banner = {},
+                    uint32_t address = 0x0100007F);
 
 // What the client's login block says (name and password only).
 struct LoginFields

@@ -82,6 +82,7 @@ void AddNetSetupExchangeTexts(std::vector<std::pair<std::string, std::string>>& 
 void AddOnlineTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The texts of the connection to the online service (online_texts.cpp).
 void AddOnlineConnectionTexts(std::vector<std::pair<std::string, std::string>>& pairs);
+void AddOnlineScreenTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 // The names of the sample levels, shown as world names (level_names.cpp).
 void AddLevelNameTexts(std::vector<std::pair<std::string, std::string>>& pairs);
 

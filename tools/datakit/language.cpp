@@ -168,6 +168,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddNetSetupExchangeTexts(pairs);
     datakit::AddOnlineTexts(pairs);
     datakit::AddOnlineConnectionTexts(pairs);
+    datakit::AddOnlineScreenTexts(pairs);
     datakit::AddLevelNameTexts(pairs);
     AddViewCommandTexts(pairs);
     AddPanelTexts(pairs);
