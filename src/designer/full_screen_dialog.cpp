@@ -365,7 +365,7 @@ int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool 
     if (!dragging) {
         const int32_t dx = std::abs(x - anchorX), dy = std::abs(y - anchorY);
         const int32_t d = std::max(dx, dy) + std::min(dx, dy) / 2;
-        if (d < int32_t(5.0f * InterfaceTables.scaleX))
+        if (d < InterfaceScaledX(5.0f))
             return 1;
         dragging = 1;
     }
