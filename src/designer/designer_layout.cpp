@@ -205,7 +205,8 @@ void CFullScreenDialog::CreateDesignerControls()
                    UiRect{left - lw, R.top + InterfaceScaledX(4), left, R.top + InterfaceScaledX(4) + h2}, 2);
         pausedRight = left - lw - InterfaceScaledX(20);
     }
-    const char* paused = IsGamePaused() ? Translate("translateFullDialogInfoGamePaused") : "";
+    shownPaused = IsGamePaused() ? 1 : 0;
+    const char* paused = shownPaused ? Translate("translateFullDialogInfoGamePaused") : "";
     // Laid out for the longer text, so the pause shortcut can switch it without moving it.
     const int32_t pausedWidth = TextW(Translate("translateFullDialogInfoGamePaused"), 2);
     MakeStatic(

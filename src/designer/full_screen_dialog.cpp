@@ -150,6 +150,7 @@ void CFullScreenDialog::UpdatePausedInfo()
 
 void CFullScreenDialog::ShowPausedInfo(int32_t paused)
 {
+    shownPaused = paused;
     SetItemText(kIdPausedInfo, paused ? Translate("translateFullDialogInfoGamePaused") : "");
 }
 
@@ -388,6 +389,9 @@ int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool 
 
 void CFullScreenDialog::Tick()
 {
+    // A network game resumes on the host's word, which reaches no view notice: the first tick after it tells.
+    if (const int32_t paused = IsGamePaused() ? 1 : 0; paused != shownPaused)
+        ShowPausedInfo(paused);
     if (!IsRefitMode())
         return;
     CGameView* view = FullScreenDialogView();
