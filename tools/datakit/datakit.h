@@ -64,6 +64,8 @@ std::string BuildingSiteParSource();
 std::string AILateDesignParSource();
 // The research of the research list and tree, after everything else (research_records.cpp).
 std::string ResearchParSource();
+// The refit mode's weapons, shield families and refittable tower, after the research (designer_parts.cpp).
+std::string DesignerPartsParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

@@ -164,6 +164,7 @@ std::string SampleParSource()
     s += datakit::BuildingSiteParSource();
     s += datakit::AILateDesignParSource();
     s += datakit::ResearchParSource();
+    s += datakit::DesignerPartsParSource();
     return s;
 }
 
