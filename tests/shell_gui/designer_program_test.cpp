@@ -1,7 +1,7 @@
 // The unit designer in the game program on the sample data, in one run: its key opens it over a skirmish, where the
 // side starts with civil designs; clicks turn to their page and select the first, and the delete button takes it out
-// of the side's list through the order path; a new design of a chassis without slots is added by clicks and joins
-// it. Then a gun tower is raised for the side from the start script, the refit key opens the designer in refit
+// of the side's list through the order path; a new design, a combat chassis with the gun chosen for its slot, is
+// added by clicks and joins it. Then a gun tower is raised for the side from the start script, the refit key opens the designer in refit
 // mode, and clicks load the tower, choose a salvo gun for its first slot and update it. The program's state lines
 // prove each step; the pictures of both modes are checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
@@ -25,7 +25,9 @@ constexpr const char* kCivilTab = "left 220 368";
 constexpr const char* kFirstStoredDesign = "left 175 420";
 constexpr const char* kDeleteButton = "left 612 347";
 constexpr const char* kNewDesignButton = "left 64 415";
-constexpr const char* kSecondChassis = "left 350 85"; // a chassis without slots: complete at once
+constexpr const char* kArmedChassis = "left 350 180"; // a combat chassis with one weapon slot
+constexpr const char* kFirstSlot = "left 60 68";
+constexpr const char* kFirstItem = "left 245 85";
 constexpr const char* kAddButton = "left 140 327";
 // In refit mode: the tower's entry, its first slot's category, the salvo gun (second item) and the update button.
 constexpr const char* kRefitTower = "left 65 410";
@@ -58,10 +60,11 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n42: Q_gotta_blink\n43: CreateIFF 24, 36, 0, 0 AURRefitTower # AURSingleGun\n"
-                            "280: Quit\n");
+                            "320: Quit\n");
     const std::string input = std::string("40:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" +
                               kFirstStoredDesign + ";+10:report;+1:" + kDeleteButton +
-                              ";+20:report;+1:" + kNewDesignButton + ";+10:" + kSecondChassis + ";+10:" + kAddButton +
+                              ";+20:report;+1:" + kNewDesignButton + ";+10:" + kArmedChassis + ";+10:" + kFirstSlot + ";+10:" + kFirstItem +
+                              ";+10:" + kAddButton +
                               ";+20:report;+1:key Escape;+10:report;+5:key F3;+20:report;+1:" + kRefitTower + ";+10:" +
                               kGunCategory + ";+10:" + kSalvoGun + ";+10:shot;+1:" + kUpdateButton + ";+20:report";
     ChildProcess game;
