@@ -1,9 +1,9 @@
 // The unit designer in the game program on the sample data, in one run: its key opens it over a skirmish, where the
 // side starts with civil designs; clicks turn to their page and select the first, and the delete button takes it out
 // of the side's list through the order path; a new design, a combat chassis with the gun chosen for its slot, is
-// added by clicks and joins it. Then a gun tower is raised for the side from the start script, the refit key opens the designer in refit
-// mode, and clicks load the tower, choose a salvo gun for its first slot and update it. The program's state lines
-// prove each step; the pictures of both modes are checked against small goldens.
+// added by clicks and joins it. Then a gun tower is raised for the side from the start script, the refit key opens the
+// designer in refit mode, and clicks load the tower, choose a salvo gun for its first slot and update it. The program's
+// state lines prove each step; the pictures of both modes are checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
@@ -61,12 +61,12 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n42: Q_gotta_blink\n43: CreateIFF 24, 36, 0, 0 AURRefitTower # AURSingleGun\n"
                             "320: Quit\n");
-    const std::string input = std::string("40:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" +
-                              kFirstStoredDesign + ";+10:report;+1:" + kDeleteButton +
-                              ";+20:report;+1:" + kNewDesignButton + ";+10:" + kArmedChassis + ";+10:" + kFirstSlot + ";+10:" + kFirstItem +
-                              ";+10:" + kAddButton +
-                              ";+20:report;+1:key Escape;+10:report;+5:key F3;+20:report;+1:" + kRefitTower + ";+10:" +
-                              kGunCategory + ";+10:" + kSalvoGun + ";+10:shot;+1:" + kUpdateButton + ";+20:report";
+    const std::string input =
+        std::string("40:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" + kFirstStoredDesign +
+        ";+10:report;+1:" + kDeleteButton + ";+20:report;+1:" + kNewDesignButton + ";+10:" + kArmedChassis +
+        ";+10:" + kFirstSlot + ";+10:" + kFirstItem + ";+10:" + kAddButton +
+        ";+20:report;+1:key Escape;+10:report;+5:key F3;+20:report;+1:" + kRefitTower + ";+10:" + kGunCategory +
+        ";+10:" + kSalvoGun + ";+10:shot;+1:" + kUpdateButton + ";+20:report";
     ChildProcess game;
     const int exitCode = sample.Run("161,1241=Tester,163,265", game, input);
     const std::vector<std::string> dialogs = Values(game.Output(), "dialog");
@@ -86,8 +86,8 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
     EXPECT_EQ(dialogs[7], "10") << "an update keeps the designer open";
     (void)exitCode;
 
-    for (const auto& [shot, golden] : {std::pair{"SShot000.bmp", "designer_design_mode"},
-                                       std::pair{"SShot001.bmp", "designer_refit_mode"}}) {
+    for (const auto& [shot, golden] :
+         {std::pair{"SShot000.bmp", "designer_design_mode"}, std::pair{"SShot001.bmp", "designer_refit_mode"}}) {
         std::vector<uint8_t> bmp;
         ASSERT_TRUE(plat::ReadWholeFile((sample.output / shot).string(), bmp)) << shot;
         const std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);

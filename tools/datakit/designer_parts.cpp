@@ -43,8 +43,8 @@ std::string DesignerPartShieldFamily(const std::string& name, int price, int poi
 {
     std::string s = "class 0 7\n";
     s += "record \"" + name + "0\"\nword 0 0 0 0 0\n";
-    s += "record \"" + name + "1\"\nresearch \"Armour\"\nword " + std::to_string(price) + " " +
-         std::to_string(points) + " 0 0 0\n";
+    s += "record \"" + name + "1\"\nresearch \"Armour\"\nword " + std::to_string(price) + " " + std::to_string(points) +
+         " 0 0 0\n";
     s += "record \"" + name + "2\"\nresearch \"Engines\"\nword " + std::to_string(2 * price) + " " +
          std::to_string(2 * points) + " 0 0 0\n";
     return s;
@@ -66,18 +66,17 @@ std::string DesignerPartsParSource()
     s += DesignerPartShieldFamily("AURHeavyShield", 300, 500);
     // The tower: 600 hit points, building type 0 (a defence building), slots 1 and 2 of the weapons' family, a
     // hidden slot 3 and the light shield family up to level 2.
-    s += "class 1 3\nrecord \"AURRefitTower\"\n" +
-         ParTypeWords(0x10101, 82, RaceBuildingModel(1, 0).c_str(),
-                      {{4, "600"},
-                       {5, "200"},
-                       {14, "600"},
-                       {21, "5"},
-                       {24, "\"AURLightShield0\""},
-                       {26, "2"},
-                       {27, "8"},
-                       {28, "8"},
-                       {29, "0x40000008"},
-                       {31, "0"}});
+    s += "class 1 3\nrecord \"AURRefitTower\"\n" + ParTypeWords(0x10101, 82, RaceBuildingModel(1, 0).c_str(),
+                                                                {{4, "600"},
+                                                                 {5, "200"},
+                                                                 {14, "600"},
+                                                                 {21, "5"},
+                                                                 {24, "\"AURLightShield0\""},
+                                                                 {26, "2"},
+                                                                 {27, "8"},
+                                                                 {28, "8"},
+                                                                 {29, "0x40000008"},
+                                                                 {31, "0"}});
     return s;
 }
 
