@@ -31,8 +31,14 @@ void CFullScreenDialog::CarryEditsOver(const CUnitDesignEntry& kept, int32_t kep
     // A stored design keeps its own versions of the families the player left alone.
     const bool byFamily = editState == kStoredDesign;
     auto putIn = [&](int32_t remembered, int32_t& reloaded) {
-        if (remembered == -1 || remembered == reloaded || (byFamily && SameFamily(remembered, reloaded)))
+        if (remembered == reloaded || (byFamily && SameFamily(remembered, reloaded)))
             return;
+        // A part the player took out is an edit too: it stays out after the reload.
+        if (remembered == -1) {
+            reloaded = -1;
+            putBack = true;
+            return;
+        }
         const int32_t available = technology ? technology->FindTypeInLists(remembered) : -1;
         if (available == -1)
             return;

@@ -31,11 +31,6 @@ constexpr uint32_t kItemStyle = 0x90001003;
 constexpr uint32_t kCaptionStyle = 0x9000000C;
 constexpr int32_t kLookItemCaption = 52;
 
-int32_t T(float k)
-{
-    return int32_t(k * InterfaceTables.scaleX);
-}
-
 bool SomeWorldHasWater()
 {
     for (CWorld* world : GetSessionTables().worlds)
@@ -232,7 +227,8 @@ void CFullScreenDialog::BuildItemGrid()
             continue;
         }
         const int32_t column = k % perRow, row = k / perRow;
-        const int32_t x = itemArea.left + column * (itemWidth + T(4)), y = itemArea.top + row * (itemHeight + T(8));
+        const int32_t x = itemArea.left + column * (itemWidth + InterfaceScaledX(4)),
+                      y = itemArea.top + row * (itemHeight + InterfaceScaledX(8));
         const UiRect r{x, y, x + itemWidth, y + itemHeight};
         auto* button = new CAnimButton;
         if (!button->Create(kItemStyle, r, this, kIdItemButton + k, nullptr)) {

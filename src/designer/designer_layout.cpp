@@ -34,11 +34,6 @@ constexpr uint32_t kGroupBox = 0x90000007, kPlain = 0x90000000, kHiddenButton = 
 constexpr uint32_t kStatisticsStyle = 0x8000000C;
 constexpr uint32_t kComboStyle = 0x90000003;
 
-int32_t ScaleX(float k)
-{
-    return int32_t(k * InterfaceTables.scaleX);
-}
-
 int32_t LookW(int32_t n)
 {
     const CScheme* s = GetInterfaceScheme(n);
@@ -143,22 +138,23 @@ bool OffersWaterPage()
 DesignerAreas CFullScreenDialog::ComputeDesignerAreas(const UiRect& inner, int32_t layoutMode)
 {
     const UiRect& R = inner;
-    const int32_t left0 = R.left + ScaleX(8), top0 = R.top + FontH(61) + ScaleX(4) + ScaleX(8);
-    const int32_t right0 = R.right - ScaleX(8), bottom0 = R.bottom - ScaleX(8);
+    const int32_t left0 = R.left + InterfaceScaledX(8),
+                  top0 = R.top + FontH(61) + InterfaceScaledX(4) + InterfaceScaledX(8);
+    const int32_t right0 = R.right - InterfaceScaledX(8), bottom0 = R.bottom - InterfaceScaledX(8);
     const int32_t h7 = std::abs(LookH(kLookGroupBox));
     const int32_t hb = FontH(LookNamedBy(GetInterfaceScheme(kLookRadio), 0));
-    int32_t o = h7 + 2 * (5 * (hb + ScaleX(3)) + ScaleX(8)) - ScaleX(3);
+    int32_t o = h7 + 2 * (5 * (hb + InterfaceScaledX(3)) + InterfaceScaledX(8)) - InterfaceScaledX(3);
     DesignerAreas a;
-    a.itemHeight = (o - h7 - 3 * ScaleX(8)) / 2;
-    if (a.itemHeight < ScaleX(80)) {
-        a.itemHeight = ScaleX(80);
-        o = 2 * ScaleX(80) + 3 * ScaleX(8) + h7;
+    a.itemHeight = (o - h7 - 3 * InterfaceScaledX(8)) / 2;
+    if (a.itemHeight < InterfaceScaledX(80)) {
+        a.itemHeight = InterfaceScaledX(80);
+        o = 2 * InterfaceScaledX(80) + 3 * InterfaceScaledX(8) + h7;
     }
-    const int32_t X = left0 + 2 * (right0 - left0) / 7 - ScaleX(8) / 2;
+    const int32_t X = left0 + 2 * (right0 - left0) / 7 - InterfaceScaledX(8) / 2;
     a.categories = UiRect{left0, top0, X, top0 + o};
-    a.items = UiRect{X + ScaleX(8), top0, right0, top0 + o};
+    a.items = UiRect{X + InterfaceScaledX(8), top0, right0, top0 + o};
     if (layoutMode == kRefitMode) {
-        a.bottom = UiRect{left0, bottom0 - 2 * ScaleX(8) - h7 - a.itemHeight, right0, bottom0};
+        a.bottom = UiRect{left0, bottom0 - 2 * InterfaceScaledX(8) - h7 - a.itemHeight, right0, bottom0};
     } else {
         const CScheme* t = TabLook();
         const int32_t d = StretchStep(t);
@@ -167,18 +163,20 @@ DesignerAreas CFullScreenDialog::ComputeDesignerAreas(const UiRect& inner, int32
         a.newDesign = UiRect{left0, top, left0 + (bottom0 - top), bottom0};
         a.bottom = UiRect{a.newDesign.right, top, right0, bottom0};
     }
-    a.middle = UiRect{left0, a.categories.bottom + ScaleX(8), right0, a.bottom.top - ScaleX(8)};
+    a.middle = UiRect{left0, a.categories.bottom + InterfaceScaledX(8), right0, a.bottom.top - InterfaceScaledX(8)};
     return a;
 }
 
 MiddleBand CFullScreenDialog::SplitMiddleBand(const UiRect& C)
 {
-    const int32_t c = C.bottom - C.top - 2 * ScaleX(8);
+    const int32_t c = C.bottom - C.top - 2 * InterfaceScaledX(8);
     MiddleBand m;
-    const int32_t pl = C.left + (C.right - C.left) / 2 - c / 2, pt = C.top + ScaleX(8);
-    m.preview = UiRect{pl, pt, pl + c, C.bottom - ScaleX(8)};
-    m.left = UiRect{C.left + ScaleX(8), m.preview.top, m.preview.left - ScaleX(15), m.preview.bottom};
-    m.statistics = UiRect{m.preview.right + ScaleX(15), m.preview.top, C.right - ScaleX(8), m.preview.bottom};
+    const int32_t pl = C.left + (C.right - C.left) / 2 - c / 2, pt = C.top + InterfaceScaledX(8);
+    m.preview = UiRect{pl, pt, pl + c, C.bottom - InterfaceScaledX(8)};
+    m.left =
+        UiRect{C.left + InterfaceScaledX(8), m.preview.top, m.preview.left - InterfaceScaledX(15), m.preview.bottom};
+    m.statistics =
+        UiRect{m.preview.right + InterfaceScaledX(15), m.preview.top, C.right - InterfaceScaledX(8), m.preview.bottom};
     return m;
 }
 
@@ -191,24 +189,30 @@ void CFullScreenDialog::CreateDesignerControls()
 
     const char* title = Translate(design ? "translateConstructorDialogTitle" : "translateConstructorBuildingsDialogTitle");
     MakeStatic(this, kIdDesignerLabel, title, kStatic,
-               UiRect{R.left + ScaleX(10), R.top + ScaleX(4), R.left + ScaleX(10) + TextW(title, 61), R.top + ScaleX(4) + FontH(61)}, 61);
-    int32_t pausedRight = R.right - SquareSide(45) - ScaleX(20);
+               UiRect{R.left + InterfaceScaledX(10), R.top + InterfaceScaledX(4),
+                      R.left + InterfaceScaledX(10) + TextW(title, 61), R.top + InterfaceScaledX(4) + FontH(61)},
+               61);
+    int32_t pausedRight = R.right - SquareSide(45) - InterfaceScaledX(20);
     if (!design) {
-        const int32_t right = R.right - SquareSide(45) - ScaleX(1), left = right - TextW("987654321", 2);
+        const int32_t right = R.right - SquareSide(45) - InterfaceScaledX(1), left = right - TextW("987654321", 2);
         CString money;
         money.Format("%d", shownMoney);
-        MakeStatic(this, kIdRefitMoney, money.c_str(), kStatic, UiRect{left, R.top + ScaleX(4), right, R.top + ScaleX(4) + h2}, 2);
+        MakeStatic(this, kIdRefitMoney, money.c_str(), kStatic,
+                   UiRect{left, R.top + InterfaceScaledX(4), right, R.top + InterfaceScaledX(4) + h2}, 2);
         const char* label = Translate("translateConstructionCenterMoney");
         const int32_t lw = TextW(label, 2);
-        MakeStatic(this, kIdDesignerLabel, label, kStatic, UiRect{left - lw, R.top + ScaleX(4), left, R.top + ScaleX(4) + h2},
-                   2);
-        pausedRight = left - lw - ScaleX(20);
+        MakeStatic(this, kIdDesignerLabel, label, kStatic,
+                   UiRect{left - lw, R.top + InterfaceScaledX(4), left, R.top + InterfaceScaledX(4) + h2}, 2);
+        pausedRight = left - lw - InterfaceScaledX(20);
     }
-    const char* paused = IsGamePaused() ? Translate("translateFullDialogInfoGamePaused") : "";
+    shownPaused = IsGamePaused() ? 1 : 0;
+    const char* paused = shownPaused ? Translate("translateFullDialogInfoGamePaused") : "";
     // Laid out for the longer text, so the pause shortcut can switch it without moving it.
     const int32_t pausedWidth = TextW(Translate("translateFullDialogInfoGamePaused"), 2);
-    MakeStatic(this, kIdPausedInfo, paused, kStatic,
-               UiRect{pausedRight - pausedWidth, R.top + ScaleX(4), pausedRight, R.top + ScaleX(4) + h2}, 2);
+    MakeStatic(
+        this, kIdPausedInfo, paused, kStatic,
+        UiRect{pausedRight - pausedWidth, R.top + InterfaceScaledX(4), pausedRight, R.top + InterfaceScaledX(4) + h2},
+        2);
 
     const DesignerAreas a = ComputeDesignerAreas(R, mode);
     itemHeight = a.itemHeight;
@@ -227,7 +231,7 @@ void CFullScreenDialog::CreateDesignerControls()
         std::exchange(preview, nullptr)->Release();
     MakeStatic(this, kIdStatisticsFrame, "", kStatic, m.statistics, 6);
     const UiRect& S = m.statistics;
-    const int32_t u = std::abs(LookH(6)) / 2 + ScaleX(4), line = FontH(56);
+    const int32_t u = std::abs(LookH(6)) / 2 + InterfaceScaledX(4), line = FontH(56);
     const int32_t split = S.left + (S.right - std::abs(LookW(24)) - S.left) / 2;
     MakeStatic(this, kIdDurability, "", kStatisticsStyle, UiRect{S.left + u, S.top + u, split, S.bottom - line - u}, 56);
     MakeStatic(this, kIdWeapons, "", kStatisticsStyle, UiRect{split, S.top + u, S.right - u, S.bottom - line - u}, 56);
@@ -239,31 +243,34 @@ void CFullScreenDialog::CreateDesignerControls()
     const UiRect& L = m.left;
     const int32_t z = std::max({TextW(Translate("translateConstructorAddToList"), 3),
                                 TextW(Translate("translateConstructorUpdate"), 3), 0}) +
-                      ScaleX(40);
+                      InterfaceScaledX(40);
     const int32_t bl = L.left + (L.right - L.left) / 2 - z / 2, h3 = LookH(kLookButton);
     MakeButton(this, kIdActionSecond, "", kHiddenButton, UiRect{bl, L.bottom - h3, bl + z, L.bottom}, kLookButton);
     MakeButton(this, kIdActionFirst, "", kHiddenButton,
-               UiRect{bl, L.bottom - h3 - ScaleX(4) - h3, bl + z, L.bottom - h3 - ScaleX(4)}, kLookButton);
+               UiRect{bl, L.bottom - h3 - InterfaceScaledX(4) - h3, bl + z, L.bottom - h3 - InterfaceScaledX(4)},
+               kLookButton);
 
     if (!design) {
-        MakeStatic(this, kIdBuildingName, "", kStatic, UiRect{L.left, L.top + ScaleX(2), L.right, L.top + ScaleX(2) + 3 * h2}, 2);
+        MakeStatic(this, kIdBuildingName, "", kStatic,
+                   UiRect{L.left, L.top + InterfaceScaledX(2), L.right, L.top + InterfaceScaledX(2) + 3 * h2}, 2);
     } else {
         const char* nameLabel = Translate("translateConstructorName");
         const char* scriptLabel = Translate("translateConstructorScript");
         const int32_t lw = std::max(TextW(nameLabel, 2), TextW(scriptLabel, 2));
         const int32_t r = FontH(6) + std::abs(LookH(6));
-        const int32_t nameTop = L.top + ScaleX(2), scriptTop = nameTop + r + ScaleX(5);
+        const int32_t nameTop = L.top + InterfaceScaledX(2), scriptTop = nameTop + r + InterfaceScaledX(5);
         const int32_t labelTop = nameTop + (r - h2) / 2, scriptLabelTop = scriptTop + (r - h2) / 2;
         MakeStatic(this, kIdDesignerLabel, nameLabel, kStaticRight,
                    UiRect{L.left, labelTop, L.left + lw, labelTop + h2}, 2);
         auto* edit = new CEdit;
-        edit->Create(kPlain, UiRect{L.left + lw + ScaleX(8), nameTop, L.right, nameTop + r}, this, kIdDesignName, nullptr);
+        edit->Create(kPlain, UiRect{L.left + lw + InterfaceScaledX(8), nameTop, L.right, nameTop + r}, this,
+                     kIdDesignName, nullptr);
         edit->Release();
         MakeStatic(this, kIdDesignerLabel, scriptLabel, kStaticRight,
                    UiRect{L.left, scriptLabelTop, L.left + lw, scriptLabelTop + h2}, 2);
         auto* combo = new CComboBox;
-        combo->Create(kComboStyle, UiRect{L.left + lw + ScaleX(8), scriptTop, L.right, L.bottom}, this, kIdScriptBox,
-                      nullptr);
+        combo->Create(kComboStyle, UiRect{L.left + lw + InterfaceScaledX(8), scriptTop, L.right, L.bottom}, this,
+                      kIdScriptBox, nullptr);
         combo->Release();
     }
 
@@ -273,7 +280,7 @@ void CFullScreenDialog::CreateDesignerControls()
     const int32_t ha = step > 0 ? h42 + step * ((itemHeight / 2 - h42) / step) : h42;
     const int32_t aw = LookW(kLookArrowWideBack);
     const UiRect& B = a.items;
-    const int32_t ar = B.right - ScaleX(8), mc = B.top + (B.bottom - B.top) / 2;
+    const int32_t ar = B.right - InterfaceScaledX(8), mc = B.top + (B.bottom - B.top) / 2;
     for (CButton* made : {MakeButton(this, kIdItemsForward, "", kPlain, UiRect{ar - aw, mc - ha, ar, mc},
                                      kLookArrowWideForward),
                           MakeButton(this, kIdItemsBack, "", kPlain, UiRect{ar - aw, mc, ar, mc + ha},
@@ -283,10 +290,11 @@ void CFullScreenDialog::CreateDesignerControls()
             if (arrowsOnlyWhenNeeded)
                 made->ShowItem(0);
         }
-    itemArea = UiRect{B.left + ScaleX(8), B.top + ScaleX(8), ar - aw - ScaleX(4), B.bottom - ScaleX(8)};
+    itemArea = UiRect{B.left + InterfaceScaledX(8), B.top + InterfaceScaledX(8), ar - aw - InterfaceScaledX(4),
+                      B.bottom - InterfaceScaledX(8)};
     const int32_t W = itemArea.Width();
-    itemsPerRow = std::max(1, (W - ScaleX(4)) / std::max(1, itemHeight + ScaleX(4)));
-    itemWidth = (W + (1 - itemsPerRow) * ScaleX(4)) / itemsPerRow;
+    itemsPerRow = std::max(1, (W - InterfaceScaledX(4)) / std::max(1, itemHeight + InterfaceScaledX(4)));
+    itemWidth = (W + (1 - itemsPerRow) * InterfaceScaledX(4)) / itemsPerRow;
 
     MakeButton(this, kIdDesignerClose, "", kPlain,
                UiRect{R.right - SquareSide(45), R.top, R.right, R.top + std::abs(LookH(45))}, 45);
@@ -296,10 +304,11 @@ void CFullScreenDialog::CreateDesignerControls()
         const int32_t emc = E.top + (E.bottom - E.top) / 2;
         MakeButton(this, kIdBuildingsForward, "", kPlain, UiRect{ar - aw, emc - ha, ar, emc}, kLookArrowWideForward);
         MakeButton(this, kIdBuildingsBack, "", kPlain, UiRect{ar - aw, emc, ar, emc + ha}, kLookArrowWideBack);
-        buildingArea = UiRect{E.left + ScaleX(8), E.top + ScaleX(8), ar - aw - ScaleX(8), E.bottom - ScaleX(8)};
+        buildingArea = UiRect{E.left + InterfaceScaledX(8), E.top + InterfaceScaledX(8), ar - aw - InterfaceScaledX(8),
+                              E.bottom - InterfaceScaledX(8)};
         const int32_t bw = buildingArea.Width();
-        buildingsPerRow = std::max(1, (bw - ScaleX(4)) / std::max(1, itemHeight + ScaleX(4)));
-        buildingWidth = (bw + (1 - buildingsPerRow) * ScaleX(4)) / buildingsPerRow;
+        buildingsPerRow = std::max(1, (bw - InterfaceScaledX(4)) / std::max(1, itemHeight + InterfaceScaledX(4)));
+        buildingWidth = (bw + (1 - buildingsPerRow) * InterfaceScaledX(4)) / buildingsPerRow;
         StartRefit(GetBuilding());
         return;
     }
@@ -327,7 +336,7 @@ void CFullScreenDialog::CreateDesignerControls()
     const int32_t b = D.bottom - std::abs(LookH(kLookTabControl)) / 2 - std::abs(LookH(21)) / 2 -
                       std::abs(LookH(kLookGroupBox)) / 2;
     auto* fresh = new CAnimButton;
-    const UiRect freshRect{D.left + ScaleX(8), b - itemHeight, D.left + ScaleX(8) + itemHeight, b};
+    const UiRect freshRect{D.left + InterfaceScaledX(8), b - itemHeight, D.left + InterfaceScaledX(8) + itemHeight, b};
     if (fresh->Create(kPlain, freshRect, this, kIdNewDesign, nullptr)) {
         ModelSlots slots = {};
         const ViewRecordValues v = ReadViewRecord(BuildItemMeshes(1, slots, 1));

@@ -150,6 +150,7 @@ void CFullScreenDialog::UpdatePausedInfo()
 
 void CFullScreenDialog::ShowPausedInfo(int32_t paused)
 {
+    shownPaused = paused;
     SetItemText(kIdPausedInfo, paused ? Translate("translateFullDialogInfoGamePaused") : "");
 }
 
@@ -365,7 +366,7 @@ int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool 
     if (!dragging) {
         const int32_t dx = std::abs(x - anchorX), dy = std::abs(y - anchorY);
         const int32_t d = std::max(dx, dy) + std::min(dx, dy) / 2;
-        if (d < int32_t(5.0f * InterfaceTables.scaleX))
+        if (d < InterfaceScaledX(5.0f))
             return 1;
         dragging = 1;
     }
@@ -388,6 +389,9 @@ int32_t CFullScreenDialog::DragScroll(int32_t x, int32_t y, uint32_t keys, bool 
 
 void CFullScreenDialog::Tick()
 {
+    // A network game resumes on the host's word, which reaches no view notice: the first tick after it tells.
+    if (const int32_t paused = IsGamePaused() ? 1 : 0; paused != shownPaused)
+        ShowPausedInfo(paused);
     if (!IsRefitMode())
         return;
     CGameView* view = FullScreenDialogView();

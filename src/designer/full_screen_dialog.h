@@ -230,6 +230,7 @@ public:
     int32_t mode = kDesignMode;
     int32_t pausedByDialog = 0;
     int32_t shownMoney = 0;
+    int32_t shownPaused = 0; // what the paused caption says
     int32_t scrollerOption = 0;
     int32_t descriptionOption = 0;
     int32_t hitPointBarOption = 0;

@@ -39,11 +39,6 @@ constexpr uint32_t kBarShown = 0x90800000, kBarHidden = 0x80800000;
 constexpr int32_t kLookCaption = 52;
 constexpr uint32_t kSuspended = 0x8;
 
-int32_t RefitModeScale(float k)
-{
-    return int32_t(k * InterfaceTables.scaleX);
-}
-
 int32_t LookHeight(int32_t look)
 {
     const CScheme* s = GetInterfaceScheme(look);
@@ -217,7 +212,7 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     auto* building = dynamic_cast<CBuilding*>(At(RefitBuildingList(), firstVisibleBuilding + n));
     if (!building)
         return;
-    const int32_t x = buildingArea.left + n * (buildingWidth + RefitModeScale(4));
+    const int32_t x = buildingArea.left + n * (buildingWidth + InterfaceScaledX(4));
     const UiRect r{x, buildingArea.top, x + buildingWidth, buildingArea.bottom};
     auto* button = new CAnimButton;
     if (!button->Create(kEntryButtonStyle, r, this, kIdBuildingButton + n, nullptr)) {
@@ -277,15 +272,15 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     const bool hasShield = Low16(building->GetMaxShield()) > 0;
     int32_t stacked = 0;
     if (!textsAsToolTips) {
-        stacked += hitBars ? RefitModeScale(2) + hb : 0;
-        stacked += shieldBars && hasShield ? RefitModeScale(2) + sb : 0;
+        stacked += hitBars ? InterfaceScaledX(2) + hb : 0;
+        stacked += shieldBars && hasShield ? InterfaceScaledX(2) + sb : 0;
     }
     const CString upgrading =
         building->HasEquipmentOfKind1002() ? TranslateKey("translateBuildingStateUpgrading") : CString();
     entry.upgradingCaption = addStatic(kIdBuildingUpgrading + n, upgrading, kRefitModeCaptionStyle,
                                        UiRect{x, r.bottom - line - stacked, r.right - quarter, r.bottom - stacked});
 
-    const int32_t barLeft = x + RefitModeScale(2), barRight = barLeft + 2 * buildingWidth / 3;
+    const int32_t barLeft = x + InterfaceScaledX(2), barRight = barLeft + 2 * buildingWidth / 3;
     const int32_t index = firstVisibleBuilding + n;
     auto makeBar = [&](int32_t id, uint32_t style, int32_t look, int32_t top, int32_t height,
                        int32_t percent) -> CControl* {
@@ -312,9 +307,9 @@ void CFullScreenDialog::CreateBuildingEntry(int32_t n)
     if (shieldBars) {
         int32_t top = r.top;
         if (textsAsToolTips)
-            top = hitBars ? hitTop + hb + RefitModeScale(2) : r.top;
+            top = hitBars ? hitTop + hb + InterfaceScaledX(2) : r.top;
         else
-            top = (hitBars ? hitTop - RefitModeScale(2) : r.bottom) - sb;
+            top = (hitBars ? hitTop - InterfaceScaledX(2) : r.bottom) - sb;
         entry.shieldBar = makeBar(kIdBuildingShield + n, hasShield ? kBarShown : kBarHidden, kLookShieldBar, top, sb,
                                   shieldPercent);
     }
@@ -538,7 +533,7 @@ void CFullScreenDialog::TickBuildingBars()
     if (!hitPointBarOption && !shieldBarOption)
         return;
     const CObjectArray& list = RefitBuildingList();
-    const int32_t moveBy = LookHeight(kLookShieldBar) + RefitModeScale(2);
+    const int32_t moveBy = LookHeight(kLookShieldBar) + InterfaceScaledX(2);
     for (int32_t i = 0; i < list.GetSize() && size_t(i) < shownHitPoints.size(); ++i) {
         CGameObject* building = At(list, i);
         if (!building)

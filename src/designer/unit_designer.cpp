@@ -42,11 +42,6 @@ CString Formatted(const char* key, int32_t n)
     return text;
 }
 
-int32_t Scaled(float units)
-{
-    return int32_t(units * InterfaceTables.scaleX);
-}
-
 } // namespace
 
 bool CFullScreenDialog::IsComplete(const CUnitDesignEntry& entry)
@@ -125,10 +120,10 @@ void CFullScreenDialog::AddCategoryButton(int32_t position, const char* text, in
     const CBitmapFont* f = font && font->GetState(0) ? GetInterfaceFont(font->GetState(0)->FontNumber()) : nullptr;
     const int32_t hb = f ? f->height + f->ShadowY() : 0;
     const CScheme* group = GetInterfaceScheme(kLookGroupBox);
-    const UiRect a{categoryArea.left + Scaled(8), categoryArea.top + Scaled(8), categoryArea.right - Scaled(8),
-                   categoryArea.bottom - Scaled(8)};
-    const int32_t top = a.top + position * (hb + Scaled(3));
-    const int32_t left = a.left + (code >= 4 ? Scaled(10) : 0);
+    const UiRect a{categoryArea.left + InterfaceScaledX(8), categoryArea.top + InterfaceScaledX(8),
+                   categoryArea.right - InterfaceScaledX(8), categoryArea.bottom - InterfaceScaledX(8)};
+    const int32_t top = a.top + position * (hb + InterfaceScaledX(3));
+    const int32_t left = a.left + (code >= 4 ? InterfaceScaledX(10) : 0);
     const int32_t right = a.right - (group ? std::abs(group->width) / 2 : 0);
     auto* button = new CButton;
     if (button->Create(text, kCategoryStyle, UiRect{left, top, right, top + hb}, this,

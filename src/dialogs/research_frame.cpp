@@ -71,7 +71,7 @@ float Scale()
 
 int32_t Scaled(float x)
 {
-    return int32_t(x * Scale());
+    return InterfaceScaledX(x);
 }
 
 int32_t W(int32_t look)

@@ -48,7 +48,7 @@ constexpr int32_t kVariantBits = 0xE0;
 
 int32_t Scaled(int32_t x)
 {
-    return int32_t(float(x) * InterfaceTables.scaleX);
+    return InterfaceScaledX(float(x));
 }
 
 bool FileExists(const CString& name)

@@ -46,7 +46,7 @@ CStatisticsDialog::ClockFunction statisticsClock = MonotonicClock;
 // [x × s]: a length of the design scaled to the interface.
 int32_t StatisticsDialogScaled(int32_t x)
 {
-    return int32_t(float(x) * InterfaceTables.scaleX);
+    return InterfaceScaledX(float(x));
 }
 
 const CBitmapFont* FontOfLook(int32_t look)

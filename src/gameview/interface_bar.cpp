@@ -38,7 +38,7 @@ void BuildInterfaceBarItems(CDialog* bar)
     const int32_t inner = r.Height() > 4 ? r.Height() - 4 : r.Height();
     const int32_t margin = inner / 2;
     const int32_t top = r.top + (r.Height() - inner) / 2;
-    const int32_t charWidth = int32_t(8.0f * InterfaceTables.scaleX);
+    const int32_t charWidth = InterfaceScaledX(8.0f);
     const uint32_t edge = InterfaceFlags & kIfSideEdgeMask;
     const bool fromRight = edge == 3 || ((InterfaceFlags & kIfListAtStart) && edge < 2);
     const int32_t mode = InterfaceData().mode;

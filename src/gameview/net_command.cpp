@@ -218,7 +218,9 @@ void CGameView::ExecuteReceivedOrder(CWorldPlayer* player, COrder* order, CObjec
         NetSetPause(order->args[0]);
         if (order->args[0])
             PrintSideMessage("translateNetMessagePauseOn", slot);
-        // The pause line of the interface follows the network flags when it is drawn.
+        // The pause line of the interface follows the network flags when it is drawn; an open full-screen
+        // dialog's caption is told.
+        RefreshPauseDisplay(0);
         break;
     case 155:
         NetIncreaseGameSpeed();

@@ -2,6 +2,7 @@
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
+#include "gameview/research_view.h"
 #include "net/net_services.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
@@ -37,6 +38,7 @@ void CGameView::RefreshPauseDisplay(int32_t clear)
         networkPause = 0;
         UpdatePauseText(0, 0);
     }
+    ResearchViewPauseChanged(*this, IsGamePaused() ? 1 : 0);
 }
 
 void CGameView::ResetHudCache()

@@ -75,8 +75,7 @@ bool ReadSlidePlacement(const char* text, int32_t& x, int32_t& y, int32_t& look,
 
 void BuildSlideShow(CDialog* menu, int32_t code)
 {
-    const float scaleX = InterfaceTables.scaleX, scaleY = InterfaceTables.scaleY;
-    const int32_t margin = int32_t(7 * scaleX);
+    const int32_t margin = InterfaceScaledX(7);
     const int32_t line = Measure(GetInterfaceScheme(kLookStatic), "Ag").height;
     const int32_t top = CGameInterface::GetLayoutHeight() - line;
     int32_t x = margin;
@@ -96,7 +95,7 @@ void BuildSlideShow(CDialog* menu, int32_t code)
             break;
         CScheme* look = GetInterfaceScheme(lookNumber);
         const TextSize size = Measure(look, rest);
-        const int32_t left = int32_t(float(px) * scaleX), upper = int32_t(float(py) * scaleY);
+        const int32_t left = InterfaceScaledX(float(px)), upper = InterfaceScaledY(float(py));
         auto* item = new CStatic;
         item->Create(rest, kSlideTextStyle, UiRect{left, upper, left + size.width, upper + size.height}, menu, -1,
                      look);

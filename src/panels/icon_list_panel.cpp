@@ -189,7 +189,7 @@ void CIconListPanel::ReleaseItemModels()
 
 int32_t CIconListPanel::ScaledGap(float units)
 {
-    return int32_t(units * InterfaceTables.scaleX);
+    return InterfaceScaledX(units);
 }
 
 int32_t CIconListPanel::Create(CTabCtrl* tabs, int32_t pageIndex, const char* longCaption, const char* shortCaption)

@@ -263,8 +263,7 @@ void CInterfacePanel::Layout()
     const int32_t L = P.left, T = P.top, R = P.right, B = P.bottom;
     const int32_t W = R - L, H = B - T;
     wide = H < W ? 1 : 0;
-    const float s = InterfaceTables.scaleX;
-    const int32_t g = int32_t(4.0f * s), g2 = g / 2, e = int32_t(2.0f * s);
+    const int32_t g = InterfaceScaledX(4.0f), g2 = g / 2, e = InterfaceScaledX(2.0f);
     const bool commandList = ShowCommandList() != 0;
     const bool f16 = (InterfaceFlags & kSideBesideMap) != 0;
 

@@ -537,7 +537,7 @@ CString CInterfacePanel::CommandTipText(const CCommandEntry& entry)
 
 void CInterfacePanel::ShowCommands()
 {
-    const int32_t g2 = int32_t(4.0f * InterfaceTables.scaleX) / 2;
+    const int32_t g2 = InterfaceScaledX(4.0f) / 2;
     const UiRect& area = mode == kPanelBuilding || mode == kPanelTransporter ? rectY : rectX;
     if (wide)
         perColumn = std::max(1, (area.Height() - g2) / (buttonHeight + g2));
@@ -552,7 +552,7 @@ void CInterfacePanel::ShowCommands()
 
 void CInterfacePanel::BuildCommandButtons(int32_t first)
 {
-    const int32_t g2 = int32_t(4.0f * InterfaceTables.scaleX) / 2;
+    const int32_t g2 = InterfaceScaledX(4.0f) / 2;
     const int32_t cw = buttonWidth, ch = buttonHeight;
     const UiRect P = PageRect();
     const UiRect& inner = mode == kPanelBuilding || mode == kPanelTransporter ? rectY : rectX;
@@ -769,7 +769,7 @@ void CInterfacePanel::PlaceTextItem(const CString& text)
 {
     DestroyTextItem();
     const UiRect P = PageRect();
-    const int32_t h = int32_t(2.0f * InterfaceTables.scaleX);
+    const int32_t h = InterfaceScaledX(2.0f);
     const UiRect C{P.left + offsetC[0], P.top + offsetC[1], P.left + offsetC[0] + rectC.Width(),
                    P.top + offsetC[1] + rectC.Height()};
     const int32_t left = C.left + h, top = C.top + h;

@@ -31,6 +31,16 @@ struct InterfaceTablesData
 
 extern InterfaceTablesData InterfaceTables;
 
+// A length of the design in interface pixels, truncated toward zero as every layout rounds it, so T(-8) = -T(8).
+inline int32_t InterfaceScaledX(float length)
+{
+    return int32_t(length * InterfaceTables.scaleX);
+}
+inline int32_t InterfaceScaledY(float length)
+{
+    return int32_t(length * InterfaceTables.scaleY);
+}
+
 // Numbers from the tables; none for a number out of range.
 CTexture* GetInterfaceTexture(int32_t number);
 CSoundSample* GetInterfaceSound(int32_t number);

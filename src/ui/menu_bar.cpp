@@ -195,7 +195,7 @@ void CMenuBar::ShowItems()
 
 int32_t CMenuBar::RowHeight() const
 {
-    return int32_t(16.0f * InterfaceTables.scaleY);
+    return InterfaceScaledY(16.0f);
 }
 
 int32_t CMenuBar::StepItem(size_t index, size_t first, size_t last, uint32_t& flags, UiRect& r)
@@ -311,7 +311,6 @@ int32_t CMenuBar::Place(UiRect& r, uint32_t flags, CScheme* newScheme)
 {
     if (newScheme == nullptr)
         newScheme = GetInterfaceScheme(1);
-    const float h = InterfaceTables.scaleX;
     if (owner == nullptr && !(flags & kMenuPopup)) {
         rect = r;
         scheme = newScheme;
@@ -320,7 +319,7 @@ int32_t CMenuBar::Place(UiRect& r, uint32_t flags, CScheme* newScheme)
             r.top = r.bottom - row;
         else
             r.bottom = r.top + row;
-        const int32_t itemWidth = int32_t(100.0f * h), step = int32_t(200.0f * h);
+        const int32_t itemWidth = InterfaceScaledX(100.0f), step = InterfaceScaledX(200.0f);
         UiRect itemRect{0, r.top, 0, r.bottom};
         if (flags & kMenuRightToLeft) {
             itemRect.right = r.right;

@@ -122,13 +122,13 @@ void CScheme::ComputeSize()
     const int32_t lw = s0->BorderLeft(), rw = s0->BorderRight();
     const int32_t th = s0->BorderTop(), bh = s0->BorderBottom();
     if (flags & kSchemeFixedWidth) {
-        width = static_cast<int32_t>(float(lw + s0->parts[kPartCentre].Width() + rw) * InterfaceTables.scaleX);
+        width = InterfaceScaledX(float(lw + s0->parts[kPartCentre].Width() + rw));
         flags |= kSchemeStretchX;
     } else {
         width = -(lw + rw);
     }
     if (flags & kSchemeFixedHeight) {
-        height = static_cast<int32_t>(float(th + s0->parts[kPartCentre].Height() + bh) * InterfaceTables.scaleY);
+        height = InterfaceScaledY(float(th + s0->parts[kPartCentre].Height() + bh));
         flags |= kSchemeStretchY;
     } else {
         height = -(th + bh);

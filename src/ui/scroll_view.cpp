@@ -87,7 +87,7 @@ int32_t CScrollView::Thickness(bool vertical)
 {
     const CScheme* look = GetInterfaceScheme(vertical ? kLookVScrollBar : kLookHScrollBar);
     const int32_t fixed = look == nullptr ? 0 : vertical ? look->width : look->height;
-    return fixed > 0 ? fixed : int32_t(16.0f * (vertical ? InterfaceTables.scaleX : InterfaceTables.scaleY));
+    return fixed > 0 ? fixed : (vertical ? InterfaceScaledX(16.0f) : InterfaceScaledY(16.0f));
 }
 
 CViewScrollBar* CScrollView::MakeBar(bool vertical, const CViewScrollBar* old)

@@ -118,7 +118,7 @@ int32_t CToolTip::OnTimer(uint32_t time)
             if (state & kToolTipHidden) {
                 const int32_t w = rect.Width(), h = rect.Height();
                 const int32_t screenW = InterfaceTables.screenWidth, screenH = InterfaceTables.screenHeight;
-                int32_t left = x, top = y + int32_t(std::trunc(float(kToolTipDrop) * InterfaceTables.scaleY));
+                int32_t left = x, top = y + InterfaceScaledY(float(kToolTipDrop));
                 if (left + w > screenW)
                     left = screenW - w;
                 if (top + h > screenH)

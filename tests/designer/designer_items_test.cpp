@@ -472,11 +472,12 @@ TEST_F(Refit, ALostLoadedBuildingHandsItsEditsToTheNextOfTheSelection)
 {
     CBuilding* a = Fort();
     CBuilding* b = Fort();
+    CBuilding* c = Fort();
     ResearchBarrel2();
     CFullScreenDialog* designer = OpenRefit(a);
     ASSERT_NE(designer, nullptr);
     designer->SelectAlikeBuildings(a);
-    ASSERT_EQ(CFullScreenDialog::RefitSelection().GetSize(), 1);
+    ASSERT_EQ(CFullScreenDialog::RefitSelection().GetSize(), 2);
     designer->HighlightCategory(0);
     designer->RefreshItems();
     designer->ChooseItem(0);
@@ -485,12 +486,23 @@ TEST_F(Refit, ALostLoadedBuildingHandsItsEditsToTheNextOfTheSelection)
     a->flags &= ~uint32_t(kGameObjectInitialized | kGameObjectInPlay);
     designer->OnPlayerBuildingsChanged(a, 0);
     EXPECT_EQ(designer->GetBuilding(), b);
-    EXPECT_EQ(CFullScreenDialog::RefitSelection().GetSize(), 0);
+    EXPECT_EQ(CFullScreenDialog::RefitSelection().GetSize(), 1);
     EXPECT_EQ(designer->editEntry.places[0].equipment, Id("Barrel2")) << "the edit goes on with b";
     EXPECT_EQ(designer->canUpdate, 1);
 
+    designer->HighlightCategory(0);
+    designer->RefreshItems();
+    designer->ClearCategoryChoice();
+    ASSERT_EQ(designer->editEntry.places[0].equipment, -1);
     b->flags &= ~uint32_t(kGameObjectInitialized | kGameObjectInPlay);
     designer->OnPlayerBuildingsChanged(b, 0);
+    EXPECT_EQ(designer->GetBuilding(), c);
+    ASSERT_NE(c->GetEquipment(0), nullptr);
+    EXPECT_EQ(designer->editEntry.places[0].equipment, -1) << "the barrel taken out stays out on c";
+    EXPECT_EQ(designer->canUpdate, 1);
+
+    c->flags &= ~uint32_t(kGameObjectInitialized | kGameObjectInPlay);
+    designer->OnPlayerBuildingsChanged(c, 0);
     EXPECT_EQ(designer->GetBuilding(), nullptr) << "with no one left the designer clears";
     EXPECT_EQ(designer->editState, CFullScreenDialog::kCleared);
 }

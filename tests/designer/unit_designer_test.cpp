@@ -10,6 +10,8 @@
 #include "panels/buildings_tab.h"
 #include "panels/side_panel.h"
 #include "players/object_list.h"
+#include "shell/game_mode_link.h"
+#include "shell/session_services.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,34 @@ TEST_F(Designer, APauseFromOutsideReachesTheCaptionBothWays)
     EXPECT_EQ(Text(designer, kIdPausedInfo), "translateFullDialogInfoGamePaused");
     SetGamePaused(0);
     EXPECT_EQ(Text(designer, kIdPausedInfo), "") << "the resume is told before the game runs again";
+}
+
+TEST_F(Designer, ANetworkPauseReachesTheCaptionByItsOrderAndTheHostsResumeByTheNextTick)
+{
+    const uint32_t savedFlags = NetSessionFlags.load();
+    const int32_t savedMode = GetSessionTables().gameMode;
+    NetSessionFlags.store(savedFlags | kNetGameOpen | kNetClient);
+    GetSessionTables().gameMode = kGameModeNetwork;
+    view->allPlayersReady = 1;
+    CFullScreenDialog* designer = Open();
+    ASSERT_NE(designer, nullptr);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "");
+    // The pause order as it comes back from the network, from this side's slot.
+    COrder* pause = COrder::COrderWithCode(154);
+    pause->args[0] = 1;
+    const int32_t length = view->EncodeOrder(pause, nullptr);
+    const std::vector<uint8_t> message(view->GetMessage(), view->GetMessage() + length);
+    pause->Release();
+    view->ExecuteNetCommand(message.data(), length, 0);
+    EXPECT_NE(IsGamePaused(), 0u);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "translateFullDialogInfoGamePaused") << "the pause order tells";
+    // The host's resume clears the flags on this client's next turn, then the game ticks again.
+    NetSessionFlags.fetch_and(~kNetPauseBits);
+    TickResearchView(*view);
+    EXPECT_EQ(Text(designer, kIdPausedInfo), "") << "the first tick after the resume tells";
+    designer->EndDialog(-1);
+    NetSessionFlags.store(savedFlags);
+    GetSessionTables().gameMode = savedMode;
 }
 
 TEST_F(Designer, TheViewsTickShowsTheRefitMoney)

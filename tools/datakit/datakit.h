@@ -66,8 +66,10 @@ std::string AILateDesignParSource();
 std::string ResearchParSource();
 // The whole source of the sample parameter database (parameters.cpp).
 std::string SampleParSource();
-// The view records of the model buttons and the terrain works' models, after the research (view_records.cpp).
+// The view records of the model buttons and the terrain works' models, last of all (view_records.cpp).
 std::string ModelViewParSource();
+// The refit mode's weapons, shield families and refittable tower, after the research (designer_parts.cpp).
+std::string DesignerPartsParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

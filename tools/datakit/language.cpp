@@ -24,6 +24,7 @@ void AddListWindowTexts(LanguagePairs& pairs);       // language_list_window.cpp
 void AddResearchTexts(LanguagePairs& pairs);         // research_records.cpp
 void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
 void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
+void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
 
 namespace {
@@ -182,6 +183,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddResearchTexts(pairs);
     AddDesignerTexts(pairs);
     AddDesignerStatisticsTexts(pairs);
+    AddDesignerPartTexts(pairs);
     AddEditorPanelTexts(pairs);
     datakit::AddTypeNameTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);

@@ -167,6 +167,7 @@ std::string SampleParSource()
     s += datakit::BuildingSiteParSource();
     s += datakit::AILateDesignParSource();
     s += datakit::ResearchParSource();
+    s += datakit::DesignerPartsParSource();
     s += datakit::ModelViewParSource();
     return s;
 }
