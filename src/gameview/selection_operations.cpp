@@ -2,6 +2,7 @@
 // selection or a platoon, moving the current camera view to an object, a cell or an order's target, and the
 // side panel's tab.
 #include "gameview/game_interface.h"
+#include "gameview/interface_view.h"
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
 #include "gameview/interface_mode.h"
@@ -117,11 +118,22 @@ void CGameView::SelectPlatoon(int32_t index, int32_t refreshTab, int32_t add)
 
 void CGameView::LookAtCell(int32_t x, int32_t y, int32_t layer)
 {
+    const int32_t tunnels = layer ? 1 : 0;
+    if (CInterfaceView* shown = CGameInterface::GetView(-1)) {
+        CViewPage* page = shown->CurrentPage();
+        const CameraState* state = page ? GetCameraState(page->record) : nullptr;
+        if (!state)
+            return;
+        if ((state->tunnelView ? 1 : 0) != tunnels)
+            CGameInterface::SetGroundView(tunnels ? 0 : 1, -1);
+        page->MoveTo(x, y, tunnels);
+        return;
+    }
+    // Without the in-game interface (the editor's and the tools' views) the scene's current camera moves.
     CameraState* state = GetViewCameraState(-1);
     if (!state)
         return;
-    if ((state->tunnelView ? 1 : 0) != (layer ? 1 : 0))
-        state->tunnelView = layer ? 1 : 0;
+    state->tunnelView = tunnels;
     ::LookAtCell(x, y, layer);
 }
 

@@ -10,6 +10,7 @@
 #include "panels/buildings_tab.h"
 #include "panels/side_panel.h"
 #include "players/object_list.h"
+#include "shell/session_services.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace unit_designer_test {
 
 TEST_F(Designer, ThePauseRuleResumesOnlyWhatTheDesignerPausedAndANetworkGameNeverPauses)
 {
+    GetSessionTables().gameMode = kModeSkirmish; // the interface pauses single-player games only
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
     EXPECT_EQ(designer->GetKind(), 10);
@@ -49,6 +51,7 @@ TEST_F(Designer, ThePauseRuleResumesOnlyWhatTheDesignerPausedAndANetworkGameNeve
 
 TEST_F(Designer, ThePauseShortcutTogglesTheCaption)
 {
+    GetSessionTables().gameMode = kModeSkirmish; // the interface pauses single-player games only
     SetPauseOnFullScreenDialog(0);
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
