@@ -358,8 +358,9 @@ TEST_F(ViewCommands, EachMachineMayAskForFivePausesAndOnlyItsOwnCanEndOnAClient)
     EXPECT_EQ(InterfacePrintedMessages()[0], "no more pauses");
     TheTranslationMap().Set("translateNetMessagePauseLimitExeeded", "translateNetMessagePauseLimitExeeded");
 
-    // Another machine's pause: a client cannot end it, the host can (its resume request goes to the session).
-    NetSetPause(1);
+    // Another machine's pause, carried out through the interface: a client cannot end it, the host can (its
+    // resume request goes to the session).
+    CGameInterface::NetPause(1);
     ASSERT_NE(IsGamePaused(), 0u);
     view->ExecuteCommand(154, 1, 1);
     EXPECT_NE(NetSessionFlags.load() & kNetPauseRequest, 0u);

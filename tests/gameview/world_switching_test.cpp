@@ -6,6 +6,8 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "net/net_services.h"
+#include "players/player.h"
+#include "players/world_player.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "shell/campaign_services.h"
@@ -211,6 +213,29 @@ TEST_F(WorldSwitching, TheGameViewLooksAtACellThroughTheCurrentViewsPage)
     view.LookAtCell(90, 30, 0);
     EXPECT_EQ(RecordOf(0).tunnelView, 0);
     EXPECT_NEAR(RecordOf(0).x, 90, 1.0);
+}
+
+TEST_F(WorldSwitching, RecallingAGroupOnAnotherWorldShowsThatWorldAndCentresOnTheGroup)
+{
+    CPlayer* side = CreatePlayer(0, 1, 0, 1, 0, "Al");
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(side->GetWorldPlayer(0) && side->GetWorldPlayer(1));
+    auto* view = new CGameView;
+    GetSessionTables().gameView = view;
+    view->SetCurrentPlayer(side->GetWorldPlayer(0));
+    CTestUnit* unit = MakeUnit(side->GetWorldPlayer(1));
+    unit->position = CPoint3{100 * 256 + 128, 20 * 256 + 128, 0x800};
+    view->groups.SetSize(4);
+    view->groups[3].world = 1;
+    view->groups[3].members.Add(unit);
+    view->SelectGroup(3);
+    EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 1) << "the current view shows the group's world";
+    EXPECT_EQ(view->GetCurrentPlayer(), side->GetWorldPlayer(1)) << "and the side's part there is current";
+    EXPECT_NEAR(RecordOf(0).x, 100, 1.0) << "a switch of worlds centres on the group at once";
+    EXPECT_NEAR(RecordOf(0).y, 20, 1.0);
+    GetSessionTables().gameView = nullptr;
+    delete view;
+    unit->Release();
 }
 
 TEST_F(WorldSwitching, TheInterfaceStateRoundTripsAndRefusesSlotsOutsideTheTable)
