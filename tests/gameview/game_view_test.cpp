@@ -301,4 +301,4 @@ TEST_F(ViewTest, PowerRefreshesAndOwnershipMarksAreTakenAtTheNextTick)
     unit->Release();
 }
 
-} // namespace
+} // namespace game_view_test

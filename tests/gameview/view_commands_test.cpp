@@ -4,6 +4,7 @@
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "dialogs/game_dialogs.h"
+#include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
@@ -15,16 +16,15 @@
 #include "gameview/net_command_bytes.h"
 #include "net/net_services.h"
 #include "objects/par_database.h"
-#include "fixtures/panel_fixture.h"
 #include "panels/panel_services.h"
 #include "panels/side_panel.h"
-#include "ui/tab_control.h"
-#include "ui/window_manager.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
 #include "shell/game_timing.h"
 #include "shell/session_services.h"
+#include "ui/tab_control.h"
+#include "ui/window_manager.h"
 #include "vehicles/order.h"
 
 #include <gtest/gtest.h>
@@ -518,11 +518,11 @@ TEST_F(ViewCommands, TheRestartQuestionNamesWhatRestarts)
     };
     SessionTables& session = GetSessionTables();
     CWorld* const firstWorld = session.worlds[0];
-    for (const Case& c : {Case{kModeSkirmish, true, true, "translateRestartGameSingleMessage"},
-                          Case{kModeCampaign, false, true, "translateRestartGameSingleMessage"},
-                          Case{kModeCampaign, true, true, "translateRestartMissionMessage"},
-                          Case{kModeCampaign, true, false, "translateRestartBaseMessage"},
-                          Case{kModeNetwork, false, true, nullptr}}) {
+    for (const Case& c :
+         {Case{kModeSkirmish, true, true, "translateRestartGameSingleMessage"},
+          Case{kModeCampaign, false, true, "translateRestartGameSingleMessage"},
+          Case{kModeCampaign, true, true, "translateRestartMissionMessage"},
+          Case{kModeCampaign, true, false, "translateRestartBaseMessage"}, Case{kModeNetwork, false, true, nullptr}}) {
         session.gameMode = c.mode;
         if (c.mode == kModeNetwork)
             NetSessionFlags = kNetGameOpen;

@@ -186,10 +186,10 @@ TEST_F(WorldSwitching, TheCompassTurnsWithTheCameraToKeepNorthUp)
         const char* what;
     };
     const float pi = 3.14159265f;
-    for (const Case& c : {Case{0.0f, {550, 0}, "looking north: upright"},
-                          Case{pi / 2, {550, 90}, "screen right is south: north on the left"},
-                          Case{pi, {640, 90}, "looking south: upside down"},
-                          Case{3 * pi / 2, {640, 0}, "north on the right"}}) {
+    for (const Case& c :
+         {Case{0.0f, {550, 0}, "looking north: upright"},
+          Case{pi / 2, {550, 90}, "screen right is south: north on the left"},
+          Case{pi, {640, 90}, "looking south: upside down"}, Case{3 * pi / 2, {640, 0}, "north on the right"}}) {
         float corners[4][2];
         CGameInterface::CompassCorners(rect, c.heading, corners);
         EXPECT_NEAR(corners[0][0], c.topLeft[0], 0.01) << c.what;
