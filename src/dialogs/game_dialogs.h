@@ -1,7 +1,7 @@
 // The least of the game dialogs that the game view opens, switches and ends: each knows its window kind and
 // what it was opened with, and stays open until ended. Their pages come with the dialogs' own code; until then
-// opening one shows nothing and only counts. The save and load dialog, the research views and the unit designer
-// (src/designer) are real ones.
+// opening one shows nothing and only counts. The save and load dialog, the research views, the change of unit
+// script and the unit designer (src/designer) are real ones.
 #pragma once
 #include "dialogs/research_dialog.h"
 #include "dialogs/research_tree_window.h"
@@ -36,7 +36,6 @@ private:
     int32_t mode;
 };
 
-// The other kinds: 15 side colour, 16 alliances, 23 change of unit script.
+// The other kinds: 15 side colour, 16 alliances.
 constexpr int32_t kSideColourDialogKind = 15;
 constexpr int32_t kAllianceDialogKind = 16;
-constexpr int32_t kChangeScriptDialogKind = 23;

@@ -201,7 +201,8 @@ void CGameView::OnCommandButton(const CCommandEntry& record, int32_t index)
     case 6: {
         CGameObject* first = GetFirstSelected();
         auto* building = HasClassBits(first, kClassBuilding) ? dynamic_cast<CBuilding*>(first) : nullptr;
-        if (!building || IsBuildingFull(*building))
+        // Not full, and the entrance test: no add-on site of its own still standing, room for the reserved ones.
+        if (!building || IsBuildingFull(*building) || !building->CanAddAddOn())
             break;
         mode = 4;
         placementKind = kPlacementKindOfMode[6];

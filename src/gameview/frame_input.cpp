@@ -10,6 +10,7 @@
 #include "gameview/placement_view.h"
 #include "render/render_statistics.h"
 #include "render/renderer_interface.h"
+#include "render/renderer_state.h"
 #include "scene/camera/camera_input.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
@@ -445,17 +446,48 @@ int32_t CGameInterface::GetObjectCursor(void* object, int32_t cellX, int32_t cel
     return 25;
 }
 
+void CGameInterface::CompassCorners(const UiRect& rect, float heading, float corners[4][2])
+{
+    // Screen right is (cos h, sin h) on the map, so north turns by -h on the screen (y growing downward).
+    const float cx = 0.5f * float(rect.left + rect.right), cy = 0.5f * float(rect.top + rect.bottom);
+    const float hx = 0.5f * float(rect.Width()), hy = 0.5f * float(rect.Height());
+    const float c = std::cos(heading), s = std::sin(heading);
+    const float offsets[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    for (int k = 0; k < 4; ++k) {
+        const float dx = offsets[k][0], dy = offsets[k][1];
+        corners[k][0] = cx + dx * c + dy * s;
+        corners[k][1] = cy - dx * s + dy * c;
+    }
+}
+
+// Two triangles of the turned picture, in the back end's screen convention.
+static void DrawTurnedCompass(const UiRect& rect, float heading)
+{
+    float corners[4][2];
+    CGameInterface::CompassCorners(rect, heading, corners);
+    const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
+    float pos[4][3];
+    for (int k = 0; k < 4; ++k) {
+        pos[k][0] = corners[k][0];
+        pos[k][1] = RenderState.YAxisDown ? corners[k][1] : flip - corners[k][1];
+        pos[k][2] = 0.001f;
+    }
+    const float m = RenderState.ColourMaximum, t = RenderState.TextureCoordScale;
+    const float white[4] = {m, m, m, m};
+    Renderer.DrawTriangleRGBA(pos[0], white, 0.0f, 0.0f, pos[1], white, t, 0.0f, pos[2], white, t, t);
+    Renderer.DrawTriangleRGBA(pos[0], white, 0.0f, 0.0f, pos[2], white, t, t, pos[3], white, 0.0f, t);
+}
+
 void CGameInterface::DrawOverlay()
 {
     GameInterfaceData& d = InterfaceData();
     if (InGame() && (InterfaceFlags & kIfCompass) && !(InterfaceFlags & kIfFullScreenMask) && d.compass &&
-        d.currentView >= 0 && Renderer.DrawQuad2D) {
+        d.currentView >= 0 && Renderer.DrawTriangleRGBA) {
         const UiRect& c = d.compassRect;
         if (c.Width() > 0 && c.Height() > 0) {
             d.compass->Select(0, 4096);
             Renderer.SetBlendAlpha();
-            Renderer.DrawQuad2D(float(c.left), float(c.right), float(c.top), float(c.bottom), 0.0f, 1.0f, 0.0f, 1.0f,
-                                0xFFFFFFFFu, 0.001f);
+            DrawTurnedCompass(c, CurrentCamera.heading);
             Renderer.SetBlendOff();
         }
     }

@@ -146,6 +146,11 @@ public:
     static int32_t SaveState(CStream& stream);
     static int32_t LoadState(CStream& stream);
     static void RequestExit(int32_t quit);
+    // Stops (1) or resumes (0) a single-player game and shows the pause line; in the other game modes nothing
+    // happens and the answer is the mode.
+    static int32_t PauseSinglePlayer(int32_t on);
+    // Carries out a pause command received in a network game, with the same pause line.
+    static void NetPause(int32_t on);
     static int32_t GetMode();
     static int32_t GetLayoutWidth();
     static int32_t GetLayoutHeight();
@@ -166,6 +171,10 @@ public:
     // The world slot a view shows, -1 when none.
     static int32_t GetViewWorldSlot(int32_t index);
     static const UiRect& GetCompassRect();
+    // Where the compass picture's corners (top left, top right, bottom right, bottom left) go on the screen when
+    // the camera looks along a heading: the picture turns about the rectangle's centre so that its top keeps
+    // pointing to the map's north.
+    static void CompassCorners(const UiRect& rect, float heading, float corners[4][2]);
     // Makes a view current: its camera is selected.
     static void MakeViewCurrent(int32_t index);
 

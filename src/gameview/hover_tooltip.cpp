@@ -32,7 +32,12 @@ bool MovedBeyond(const int32_t start[2])
 
 CString TooltipText(CBuilding& building)
 {
-    const CRecordField* record = building.GetTypeId() < 0 ? nullptr : ParDatabase().GetRecord(building.GetTypeId());
+    // A construction site is named after the building it makes.
+    int32_t typeId = building.GetTypeId();
+    if (building.buildingType == kConstructionSite && building.baseBuilding &&
+        ParDatabase().IsValidId(building.baseBuilding->GetTypeId()))
+        typeId = building.baseBuilding->GetTypeId();
+    const CRecordField* record = typeId < 0 ? nullptr : ParDatabase().GetRecord(typeId);
     CString text;
     if (!record || !TryTranslate(text, ("translate" + record->Name()).c_str()))
         text = "";

@@ -55,7 +55,7 @@ int32_t InterfaceSidePanelShown()
 
 void InterfacePauseSinglePlayer(int32_t pause)
 {
-    SetGamePaused(pause);
+    CGameInterface::PauseSinglePlayer(pause);
 }
 
 void InterfaceSetBarText(int32_t control, const char* text)

@@ -4,6 +4,9 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
+#include "net/net_services.h"
+#include "shell/game_tick.h"
+#include "shell/session_services.h"
 
 namespace {
 
@@ -74,4 +77,20 @@ void SetViewPaneWorldIndex(int32_t pane, int32_t worldIndex)
     if (!view || worldIndex < 0 || worldIndex > 3 || !view->pages[worldIndex])
         return;
     view->SetPage(view->pages[worldIndex], 1, worldIndex);
+}
+
+int32_t CGameInterface::PauseSinglePlayer(int32_t on)
+{
+    const int32_t mode = GetSessionTables().gameMode;
+    if (mode != kModeCampaign && mode != kModeSkirmish)
+        return mode;
+    // The tick's run event stops or frees the game; the view's pause line follows on both edges.
+    return SetGamePaused(on);
+}
+
+void CGameInterface::NetPause(int32_t on)
+{
+    NetSetPause(on);
+    if (CGameView* view = GetSessionTables().gameView)
+        view->UpdatePauseText(IsGamePaused() ? 1 : 0, 0);
 }

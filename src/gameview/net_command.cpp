@@ -5,6 +5,7 @@
 #include "foundation/file_system.h"
 #include "foundation/translation.h"
 #include "gameview/banners.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_speed.h"
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
@@ -215,7 +216,7 @@ void CGameView::ExecuteReceivedOrder(CWorldPlayer* player, COrder* order, CObjec
     const uint32_t rate = GameRate.load();
     switch (order->code) {
     case 154:
-        NetSetPause(order->args[0]);
+        CGameInterface::NetPause(order->args[0]);
         if (order->args[0])
             PrintSideMessage("translateNetMessagePauseOn", slot);
         // The pause line of the interface follows the network flags when it is drawn; an open full-screen

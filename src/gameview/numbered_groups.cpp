@@ -1,5 +1,6 @@
 // The ten numbered groups of the local player: storing the selection under a number, recalling it (a second
 // press centres the camera on the group) and the pruning that keeps groups to the side's own objects.
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/selection_rules.h"
 #include "players/player.h"
@@ -51,6 +52,9 @@ static bool ShowWorldInCurrentView(CGameView& view, int32_t worldIndex)
     CPlayer* side = part ? part->GetOwner() : nullptr;
     if (!side || worldIndex < 0 || worldIndex > 3 || !side->worldPlayers[worldIndex])
         return false;
+    // The interface's view keeps a page per world and hands the game view the side's part there.
+    if (CGameInterface::GetView(-1))
+        return CGameInterface::ShowWorld(GetSessionTables().worlds[worldIndex], -1, 0) != 0;
     if (side->worldPlayers[worldIndex] != part)
         view.SetCurrentPlayer(side->worldPlayers[worldIndex]);
     if (CurrentCameraIndex >= 0)

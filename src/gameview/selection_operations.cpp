@@ -5,15 +5,16 @@
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
 #include "gameview/interface_mode.h"
+#include "gameview/interface_view.h"
 #include "gameview/selection_rules.h"
 #include "objects/map_object.h"
 #include "panels/panel_services.h"
 #include "panels/side_panel.h"
-#include "ui/tab_control.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
+#include "ui/tab_control.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "vehicles/platoon.h"
@@ -117,11 +118,22 @@ void CGameView::SelectPlatoon(int32_t index, int32_t refreshTab, int32_t add)
 
 void CGameView::LookAtCell(int32_t x, int32_t y, int32_t layer)
 {
+    const int32_t tunnels = layer ? 1 : 0;
+    if (CInterfaceView* shown = CGameInterface::GetView(-1)) {
+        CViewPage* page = shown->CurrentPage();
+        const CameraState* state = page ? GetCameraState(page->record) : nullptr;
+        if (!state)
+            return;
+        if ((state->tunnelView ? 1 : 0) != tunnels)
+            CGameInterface::SetGroundView(tunnels ? 0 : 1, -1);
+        page->MoveTo(x, y, tunnels);
+        return;
+    }
+    // Without the in-game interface (the editor's and the tools' views) the scene's current camera moves.
     CameraState* state = GetViewCameraState(-1);
     if (!state)
         return;
-    if ((state->tunnelView ? 1 : 0) != (layer ? 1 : 0))
-        state->tunnelView = layer ? 1 : 0;
+    state->tunnelView = tunnels;
     ::LookAtCell(x, y, layer);
 }
 

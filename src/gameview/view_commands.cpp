@@ -8,8 +8,8 @@
 #include "gameview/interface_mode.h"
 #include "gameview/placement_view.h"
 #include "gameview/selection_rules.h"
-#include "panels/side_panel.h"
 #include "panels/panel_services.h"
+#include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_input.h"
@@ -17,6 +17,7 @@
 #include "scene/camera/camera_view.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
+#include "shell/session_tables.h"
 #include "vehicles/order.h"
 
 namespace {
@@ -52,18 +53,6 @@ CBuilding* AsBuilding(CGameObject* object)
 int32_t LayerOf(const CPoint3& point)
 {
     return int16_t(point.z) >> 13;
-}
-
-// The current view's page moves to the cell, switching ground or tunnels to the layer first.
-void MoveCurrentPage(CGameView& view, int32_t x, int32_t y, int32_t layer)
-{
-    const CameraState* state = GetViewCameraState(-1);
-    if (state && int32_t(state->tunnelView ? 1 : 0) != layer)
-        CGameInterface::SetGroundView(layer == 0 ? 1 : 0, -1);
-    if (CInterfaceView* shown = CGameInterface::GetView(-1))
-        if (CViewPage* page = shown->CurrentPage())
-            page->MoveTo(x, y, layer);
-    view.LookAtCell(x, y, layer);
 }
 
 } // namespace
@@ -278,8 +267,9 @@ void CGameView::ShowAssemblyPoint()
         sends = sends || int32_t(building->buildingType) == kind;
     if (!sends)
         return;
+    // The assembly point is kept in cells, with the layer in its third value.
     const CPoint3& point = building->GetDestinationPoint();
-    MoveCurrentPage(*this, point.x >> 8, point.y >> 8, LayerOf(point) == 1 ? 1 : 0);
+    LookAtCell(point.x, point.y, (point.z & 7) == 1 ? 1 : 0);
 }
 
 void CGameView::ShowLastTalkEvent()
@@ -307,10 +297,9 @@ void CGameView::ShowLastTalkEvent()
         lastTalkPos = point;
         lastTalkIndex = index;
     }
-    // Talk events are kept by side, which plays on its own world: the view shows that world.
-    if (CWorld* own = currentPlayer->GetWorld(); own && own != GetSessionTables().currentWorld)
-        CGameInterface::ShowWorld(own, -1, 1);
-    MoveCurrentPage(*this, point.x >> 8, point.y >> 8, LayerOf(point) == 1 ? 1 : 0);
+    if (CWorld* there = FindWorldAt(point.x >> 8, point.y >> 8); there && there != currentPlayer->GetWorld())
+        CGameInterface::ShowWorld(there, -1, 0);
+    LookAtCell(point.x >> 8, point.y >> 8, LayerOf(point) == 1 ? 1 : 0);
 }
 
 void CGameView::FollowSelected()

@@ -19,6 +19,7 @@ namespace unit_designer_test {
 
 TEST_F(Designer, ThePauseRuleResumesOnlyWhatTheDesignerPausedAndANetworkGameNeverPauses)
 {
+    GetSessionTables().gameMode = kModeSkirmish; // the interface pauses single-player games only
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);
     EXPECT_EQ(designer->GetKind(), 10);
@@ -51,6 +52,7 @@ TEST_F(Designer, ThePauseRuleResumesOnlyWhatTheDesignerPausedAndANetworkGameNeve
 
 TEST_F(Designer, ThePauseShortcutTogglesTheCaption)
 {
+    GetSessionTables().gameMode = kModeSkirmish; // the interface pauses single-player games only
     SetPauseOnFullScreenDialog(0);
     CFullScreenDialog* designer = Open();
     ASSERT_NE(designer, nullptr);

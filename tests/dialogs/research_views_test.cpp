@@ -17,6 +17,7 @@
 #include "players/player_technology.h"
 #include "shell/game_tick.h"
 #include "shell/game_timing.h"
+#include "shell/session_services.h"
 #include "ui/animated_button.h"
 #include "ui/control.h"
 #include "ui/interface_tables.h"
@@ -116,6 +117,7 @@ protected:
 
 TEST_F(ResearchViews, ThePauseOptionPausesTheTreeKeepsItAndClosingResumes)
 {
+    GetSessionTables().gameMode = kModeSkirmish; // the interface pauses single-player games only
     GameOptions.pauseInResearch = 1;
     view->SwitchResearchView(0);
     ASSERT_EQ(Kind(), CResearchDialog::kKind);

@@ -3,6 +3,7 @@
 // and right clicks, the minimap, and the hover tool-tip over own buildings.
 #include "fixtures/memory_archive.h"
 #include "fixtures/selection_fixture.h"
+#include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "gameview/mode_table.h"
@@ -475,6 +476,32 @@ TEST_F(Clicks, TheToolTipShowsOnTheTwentiethFrameOverAnOwnBuilding)
         view->GetObjectCursor(foreign);
     EXPECT_EQ(view->hoverObject, nullptr) << "only own buildings";
     MouseX = MouseY = 0;
+}
+
+TEST_F(Clicks, TheToolTipOfAConstructionSiteNamesTheBuildingItMakes)
+{
+    TheTranslationMap().Set("translateWorks", CString("Works text"));
+    TheTranslationMap().Set("translateSite", CString("Site text"));
+    CBuilding* site = BuildingTest::Place("Site", firstPart, 40, 40);
+    ASSERT_EQ(site->buildingType, kConstructionSite);
+    struct Case
+    {
+        CGameObject* target;
+        const char* text;
+    };
+    CBuilding* works = BuildingTest::Make("Works", firstPart);
+    for (const Case& c : {Case{nullptr, "Site text"}, Case{works, "Works text"}}) {
+        site->baseBuilding = c.target;
+        view->RemoveHoverTooltip();
+        for (int frame = 0; frame < 20; ++frame)
+            view->GetObjectCursor(site);
+        ASSERT_EQ(view->hoverObject, site);
+        EXPECT_STREQ(view->hoverText.c_str(), c.text) << (c.target ? "with a target" : "without one");
+    }
+    site->baseBuilding = nullptr;
+    view->RemoveHoverTooltip();
+    TheTranslationMap().Set("translateWorks", CString("translateWorks"));
+    TheTranslationMap().Set("translateSite", CString("translateSite"));
 }
 
 } // namespace click_actions_test

@@ -1,6 +1,7 @@
 // Command buttons: the form-platoon button, the panel's order of buttons, the saved list (a record with an unknown
 // code refuses the list), what a pressed button does by its interaction mode, the argument bytes of a completed
 // target mode with its layer rule, the two building-placement starts and the recording buttons.
+#include "buildings/building.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/memory_stream.h"
 #include "gameview/game_view.h"
@@ -201,6 +202,37 @@ TEST_F(CommandButtons, AButtonPostsAtOnceOrStartsTheTargetModeOfItsInteractionMo
         EXPECT_EQ(Queued(i)->args[0], expected[i][1]) << i;
     }
     EXPECT_EQ(view->mode, 0);
+}
+
+TEST_F(CommandButtons, TheAddOnPlacementNeedsABuildingWithRoomForOneMore)
+{
+    CBuilding* plant = BuildingTest::Place("Plant", firstPart, 30, 30);
+    ASSERT_EQ(plant->MaxAddOns(), 1);
+    view->RemoveFromSelection(nullptr);
+    view->AddToSelection(plant, 0, 0);
+    view->OnCommandButton(Entry(249, 0), 0);
+    EXPECT_EQ(view->mode, 4) << "room for one";
+    EXPECT_EQ(view->placementKind, 8);
+    EXPECT_EQ(view->pendingOrder, 249);
+    view->OnEscape(0);
+
+    // Its add-on is being built: a site that still stands keeps the building from taking another.
+    CBuilding* site = BuildingTest::Place("Site", firstPart, 32, 30);
+    site->flags |= kGameObjectInPlay;
+    site->AddRef();
+    plant->pendingAddOn = site;
+    view->OnCommandButton(Entry(249, 0), 0);
+    EXPECT_EQ(view->mode, 0) << "the site still stands";
+    site->flags &= ~uint32_t(kGameObjectInPlay);
+    view->OnCommandButton(Entry(249, 0), 0);
+    EXPECT_EQ(view->mode, 4) << "a site that left the map is let go";
+    EXPECT_EQ(plant->pendingAddOn, nullptr);
+    view->OnEscape(0);
+
+    plant->reservedAddOnCount = 1;
+    view->OnCommandButton(Entry(249, 0), 0);
+    EXPECT_EQ(view->mode, 0) << "the one place is reserved";
+    plant->reservedAddOnCount = 0;
 }
 
 TEST_F(CommandButtons, ACompletedTargetModeSendsItsPointsUnderTheLayerRule)

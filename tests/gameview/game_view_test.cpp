@@ -38,6 +38,7 @@ protected:
     void TearDown() override
     {
         SetGamePaused(0);
+        GetSessionTables().gameMode = kModeStartUp;
         NetSessionFlags = 0;
         NetResetSession();
         SessionTest::TearDown();
@@ -170,6 +171,7 @@ TEST_F(ViewTest, AnOrderWhilePausedRunsExactlyOneTick)
     view->Tick(0); // the first tick's work is done
     view->selectionCheckCountdown = 9;
     view->commandRefreshCountdown = 9;
+    GetSessionTables().gameMode = kModeSkirmish;
     SetGamePaused(0);
     ASSERT_EQ(SetGamePaused(1), 1);
     ASSERT_NE(IsGamePaused(), 0u);
@@ -299,4 +301,4 @@ TEST_F(ViewTest, PowerRefreshesAndOwnershipMarksAreTakenAtTheNextTick)
     unit->Release();
 }
 
-} // namespace
+} // namespace game_view_test

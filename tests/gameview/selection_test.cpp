@@ -213,6 +213,25 @@ TEST_F(Selection, PruningDropsWhatLeftTheMapAndForeignGroupMembers)
     EXPECT_EQ(view->lastGroupKey, -1) << "the group chosen last emptied";
 }
 
+TEST_F(Selection, AConstructionSiteThatLeftTheMapHandsTheSelectionToItsBuilding)
+{
+    CBuilding* site = BuildingTest::Place("Site", firstPart, 40, 40);
+    site->flags |= kGameObjectInPlay;
+    view->AddToSelection(site, 1, 0);
+    ASSERT_EQ(Selected(), std::vector<CRefPersistentObject*>{site});
+    site->flags &= ~uint32_t(kGameObjectInPlay);
+    CBuilding* works = BuildingTest::Place("Works", firstPart, 40, 40);
+    works->flags |= kGameObjectInPlay;
+    view->PruneSelections();
+    EXPECT_EQ(Selected(), std::vector<CRefPersistentObject*>{works});
+    EXPECT_TRUE(works->IsMarked80()) << "the building shows its mark";
+
+    view->AddToSelection(works, 1, 0);
+    works->flags &= ~uint32_t(kGameObjectInPlay);
+    view->PruneSelections();
+    EXPECT_TRUE(Selected().empty()) << "only a site hands on its selection";
+}
+
 TEST_F(Selection, AChangeOfOwnerReselectsALoneObjectAndDropsForeignOnesFromMany)
 {
     CTestUnit* a = Unit(firstPart, 30, 30);

@@ -1,7 +1,10 @@
 // View commands: the codes that are no view commands, save and load outside network games, the recording orders
 // and buttons, the numbered group and platoon keys, select visible with its modifier, the page switches and the
 // build commands; then pause and speed in single-player and network games.
+#include "ai/ai_player.h"
+#include "buildings/building.h"
 #include "dialogs/game_dialogs.h"
+#include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
@@ -13,19 +16,21 @@
 #include "gameview/net_command_bytes.h"
 #include "net/net_services.h"
 #include "objects/par_database.h"
-#include "fixtures/panel_fixture.h"
 #include "panels/panel_services.h"
 #include "panels/side_panel.h"
-#include "ui/tab_control.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
 #include "shell/game_timing.h"
 #include "shell/session_services.h"
+#include "ui/tab_control.h"
+#include "ui/window_manager.h"
 #include "vehicles/order.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace view_commands_test {
@@ -285,12 +290,29 @@ TEST_F(ViewCommands, SpeedStepsOfTheOptionsLeaveANetworkGameAlone)
 
 TEST_F(ViewCommands, ThePauseKeyOfASinglePlayerGameTogglesTheGame)
 {
-    view->pauseAfterTick = 3;
-    view->ExecuteCommand(154, 1, 1);
+    for (int32_t mode : {kModeCampaign, kModeSkirmish}) {
+        GetSessionTables().gameMode = mode;
+        view->pauseAfterTick = 3;
+        view->ExecuteCommand(154, 1, 1);
+        EXPECT_NE(IsGamePaused(), 0u) << mode;
+        view->ExecuteCommand(154, 1, 1);
+        EXPECT_EQ(IsGamePaused(), 0u) << mode;
+        EXPECT_EQ(view->pauseAfterTick, -1);
+    }
+}
+
+TEST_F(ViewCommands, OnlyASinglePlayerGameIsPausedByTheInterface)
+{
+    for (int32_t mode : {kModeEditor, kModeNoGame, kModeStartUp}) {
+        GetSessionTables().gameMode = mode;
+        EXPECT_EQ(CGameInterface::PauseSinglePlayer(1), mode) << "the mode is the answer";
+        EXPECT_EQ(IsGamePaused(), 0u) << mode;
+    }
+    GetSessionTables().gameMode = kModeSkirmish;
+    EXPECT_EQ(CGameInterface::PauseSinglePlayer(1), 1);
     EXPECT_NE(IsGamePaused(), 0u);
-    view->ExecuteCommand(154, 1, 1);
+    EXPECT_EQ(CGameInterface::PauseSinglePlayer(0), 1);
     EXPECT_EQ(IsGamePaused(), 0u);
-    EXPECT_EQ(view->pauseAfterTick, -1);
 }
 
 TEST_F(ViewCommands, NetworkSpeedKeysTravelAsOrdersAndChangeNothingHere)
@@ -336,8 +358,9 @@ TEST_F(ViewCommands, EachMachineMayAskForFivePausesAndOnlyItsOwnCanEndOnAClient)
     EXPECT_EQ(InterfacePrintedMessages()[0], "no more pauses");
     TheTranslationMap().Set("translateNetMessagePauseLimitExeeded", "translateNetMessagePauseLimitExeeded");
 
-    // Another machine's pause: a client cannot end it, the host can (its resume request goes to the session).
-    NetSetPause(1);
+    // Another machine's pause, carried out through the interface: a client cannot end it, the host can (its
+    // resume request goes to the session).
+    CGameInterface::NetPause(1);
     ASSERT_NE(IsGamePaused(), 0u);
     view->ExecuteCommand(154, 1, 1);
     EXPECT_NE(NetSessionFlags.load() & kNetPauseRequest, 0u);
@@ -345,6 +368,183 @@ TEST_F(ViewCommands, EachMachineMayAskForFivePausesAndOnlyItsOwnCanEndOnAClient)
     NetSetPause(1);
     view->ExecuteCommand(154, 1, 1);
     EXPECT_EQ(NetSessionFlags.load() & kNetPauseRequest, 0u);
+}
+
+// The camera commands that look somewhere: the assembly point of a factory (kept in cells), the other end of a
+// teleport, and the last three talk events of the side, newest first and stepping back on a repeat.
+TEST_F(ViewCommands, CameraCommandsFindTheAssemblyPointTheTeleportsOtherEndAndTalkEvents)
+{
+    auto cameraAt = [](int x, int y) {
+        return std::abs(CameraStateTable[0].x - float(x)) < 1.0f && std::abs(CameraStateTable[0].y - float(y)) < 1.0f;
+    };
+    CBuilding* works = BuildingTest::Place("Works", firstPart, 20, 20);
+    works->flags |= kGameObjectInPlay | kGameObjectOnMap;
+    COrder* assemble = COrder::COrderWithCode(251);
+    assemble->args[0] = 30;
+    assemble->args[1] = 34;
+    ASSERT_EQ(works->ExecuteOrder(assemble), 1);
+    assemble->Release();
+    ASSERT_EQ(works->GetDestinationPoint().x, 30);
+    view->RemoveFromSelection(nullptr);
+    view->AddToSelection(works, 1, 0);
+    EXPECT_EQ(view->ExecuteCommand(144, 1, 1), 1);
+    EXPECT_TRUE(cameraAt(30, 34)) << CameraStateTable[0].x << " " << CameraStateTable[0].y;
+    EXPECT_EQ(CameraStateTable[0].tunnelView, 0);
+    CBuilding* hut = BuildingTest::Place("Hut", firstPart, 44, 44);
+    view->RemoveFromSelection(nullptr);
+    view->AddToSelection(hut, 1, 0);
+    view->ExecuteCommand(144, 1, 1);
+    EXPECT_TRUE(cameraAt(30, 34)) << "a building that sends no units has no assembly point";
+
+    CBuilding* near = BuildingTest::Place("Teleport", firstPart, 10, 40);
+    CBuilding* far = BuildingTest::Place("Teleport", firstPart, 40, 30);
+    view->RemoveFromSelection(nullptr);
+    view->AddToSelection(near, 1, 0);
+    EXPECT_EQ(view->ExecuteCommand(145, 1, 1), 0) << "a teleport without a link";
+    near->SetLinkedBuildingRaw(far);
+    EXPECT_EQ(view->ExecuteCommand(145, 1, 1), 1);
+    EXPECT_TRUE(cameraAt(40, 30));
+    near->SetLinkedBuildingRaw(nullptr);
+    view->RemoveFromSelection(nullptr);
+    view->AddToSelection(works, 1, 0);
+    EXPECT_EQ(view->ExecuteCommand(145, 1, 1), 0) << "not a teleport";
+
+    for (CPoint3& point : first->reportPositions)
+        point = CPoint3{0, 0, 0xFFFF};
+    first->reportNext = 0;
+    view->ExecuteCommand(150, 1, 1);
+    EXPECT_TRUE(cameraAt(40, 30)) << "no talk event yet";
+    auto at = [](int x, int y) { return CPoint3{uint16_t(x * 256 + 128), uint16_t(y * 256 + 128), 0}; };
+    first->AddReportPosition(at(25, 26));
+    first->AddReportPosition(at(27, 28));
+    first->AddReportPosition(at(29, 30));
+    struct Step
+    {
+        int x, y;
+    };
+    int press = 0;
+    for (const Step& step : {Step{29, 30}, Step{27, 28}, Step{25, 26}, Step{29, 30}}) {
+        view->ExecuteCommand(150, 1, 1);
+        EXPECT_TRUE(cameraAt(step.x, step.y)) << "press " << press << ": " << CameraStateTable[0].x;
+        ++press;
+    }
+    first->AddReportPosition(at(31, 32));
+    view->ExecuteCommand(150, 1, 1);
+    EXPECT_TRUE(cameraAt(31, 32)) << "a new event is shown first";
+}
+
+TEST_F(ViewCommands, FollowingTheSelectionTogglesAndLeavesBuildingsAlone)
+{
+    CBuilding* works = BuildingTest::Place("Works", firstPart, 20, 20);
+    view->AddToSelection(works, 1, 0);
+    view->ExecuteCommand(151, 1, 1);
+    EXPECT_EQ(CameraStateTable[0].follow, nullptr) << "a building is not followed";
+    SelectOwn();
+    view->ExecuteCommand(151, 1, 1);
+    EXPECT_EQ(CameraStateTable[0].follow, own);
+    view->ExecuteCommand(151, 1, 1);
+    EXPECT_EQ(CameraStateTable[0].follow, nullptr) << "a second press lets go";
+}
+
+// Giving units needs an own commandable selection, giving money a game of one world; both need an ally run by
+// the computer and the side's permission, and no other dialog open.
+TEST_F(ViewCommands, TheGiveDialogsOpenOnlyUnderTheirConditions)
+{
+    CWorldPlayer* allyPart = secondPart;
+    ASSERT_NE(allyPart->controller, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool ally, controllerOn, selection, secondWorld;
+        int32_t unitsAllowed, moneyAllowed;
+        bool units, money;
+    };
+    const Case cases[] = {
+        {"everything given", true, true, true, false, 1, 1, true, true},
+        {"no ally", false, true, true, false, 1, 1, false, false},
+        {"the ally's computer player is off", true, false, true, false, 1, 1, false, false},
+        {"nothing selected", true, true, false, false, 1, 1, false, true},
+        {"two worlds", true, true, true, true, 1, 1, true, false},
+        {"units not allowed", true, true, true, false, 0, 1, false, true},
+        {"money not allowed", true, true, true, false, 1, 0, true, false},
+    };
+    const uint32_t savedAllies = first->allies, savedFeatures = allyPart->controller->features;
+    for (const Case& c : cases) {
+        first->allies = c.ally ? 1u << second->index : 0u;
+        allyPart->controller->features = c.controllerOn ? CAIPlayer::kFeatureOn : 0u;
+        first->giveUnitsToAllies = c.unitsAllowed;
+        first->giveMoneyToAllies = c.moneyAllowed;
+        GetSessionTables().worlds[1] = c.secondWorld ? world : nullptr;
+        if (c.selection)
+            SelectOwn();
+        else
+            view->RemoveFromSelection(nullptr);
+        for (int32_t mode : {0, 1}) {
+            if (view->activeDialog) {
+                view->activeDialog->EndDialog(-1);
+                std::exchange(view->activeDialog, nullptr)->Release();
+            }
+            view->ExecuteCommand(mode == 0 ? 142 : 143, 1, 1);
+            auto* give = dynamic_cast<CGiveToAllyDialog*>(view->activeDialog);
+            EXPECT_EQ(give != nullptr, mode == 0 ? c.units : c.money) << c.what << ", mode " << mode;
+            if (give)
+                EXPECT_EQ(give->GetMode(), mode);
+        }
+        // Over the open money dialog no other opens.
+        if (view->activeDialog) {
+            CDialog* open = view->activeDialog;
+            view->ExecuteCommand(142, 1, 1);
+            EXPECT_EQ(view->activeDialog, open) << c.what;
+        }
+    }
+    GetSessionTables().worlds[1] = nullptr;
+    first->allies = savedAllies;
+    allyPart->controller->features = savedFeatures;
+    first->giveUnitsToAllies = first->giveMoneyToAllies = 1;
+}
+
+// The restart question names what restarts: the game for a skirmish or a campaign of one world, the mission
+// while the first world is played, else the base; a network game asks nothing.
+TEST_F(ViewCommands, TheRestartQuestionNamesWhatRestarts)
+{
+    for (const char* key :
+         {"translateRestartGameSingleMessage", "translateRestartMissionMessage", "translateRestartBaseMessage"})
+        TheTranslationMap().Set(key, CString(key));
+    struct Case
+    {
+        int32_t mode;
+        bool secondWorld, firstWorld;
+        const char* key;
+    };
+    SessionTables& session = GetSessionTables();
+    CWorld* const firstWorld = session.worlds[0];
+    for (const Case& c :
+         {Case{kModeSkirmish, true, true, "translateRestartGameSingleMessage"},
+          Case{kModeCampaign, false, true, "translateRestartGameSingleMessage"},
+          Case{kModeCampaign, true, true, "translateRestartMissionMessage"},
+          Case{kModeCampaign, true, false, "translateRestartBaseMessage"}, Case{kModeNetwork, false, true, nullptr}}) {
+        session.gameMode = c.mode;
+        if (c.mode == kModeNetwork)
+            NetSessionFlags = kNetGameOpen;
+        session.worlds[0] = c.firstWorld ? firstWorld : nullptr;
+        session.worlds[1] = c.secondWorld ? world : nullptr;
+        session.worlds[2] = c.secondWorld && !c.firstWorld ? world : nullptr; // two worlds without the first
+        view->AskRestart();
+        auto* box = dynamic_cast<CDialog*>(GetFocusWindow());
+        if (!c.key) {
+            EXPECT_EQ(box, nullptr) << "a network game";
+        } else {
+            ASSERT_NE(box, nullptr) << c.key;
+            CWindow* text = box->GetItem(-1);
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text->GetCaption(), c.key);
+        }
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        NetSessionFlags = 0;
+    }
+    session.worlds[0] = firstWorld;
+    session.worlds[1] = session.worlds[2] = nullptr;
 }
 
 } // namespace view_commands_test

@@ -169,6 +169,7 @@ TEST_F(ViewKeys, AUnitOrderShortcutNeedsAnEnabledButtonOfTheSelection)
 
 TEST_F(ViewKeys, FullScreenDialogsPassTheirShortcutsAndThePauseKey)
 {
+    GetSessionTables().gameMode = kModeSkirmish;
     int32_t paused = 7;
     EXPECT_EQ(view->HandleDialogShortcut(kPlus, paused), 0);
     EXPECT_EQ(paused, 0);
@@ -213,6 +214,7 @@ protected:
         view = new CGameView;
         view->SetCurrentPlayer(side->GetWorldPlayer(0));
         GetSessionTables().gameView = view;
+        GetSessionTables().gameMode = kModeSkirmish;
         SetGameRate(20);
     }
     void TearDown() override
@@ -225,6 +227,7 @@ protected:
         SetInterfaceRegistry(nullptr);
         SetGamePaused(0);
         SetGameRate(20);
+        GetSessionTables().gameMode = kModeStartUp;
         GetSessionTables().gameView = nullptr;
         delete view;
         InterfaceViewsTest::TearDown();

@@ -6,6 +6,8 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "net/net_services.h"
+#include "players/player.h"
+#include "players/world_player.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "shell/campaign_services.h"
@@ -14,6 +16,8 @@
 #include "world/world.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace world_switching_test {
 
@@ -170,6 +174,68 @@ TEST_F(WorldSwitching, TheCompassSitsInTheTopRightCornerOfTheView)
     EXPECT_EQ(CGameInterface::GetCompassRect(), (UiRect{550, 0, 640, 90}));
     CGameInterface::PlaceCompass(3);
     EXPECT_EQ(CGameInterface::GetCompassRect(), (UiRect{550, 0, 640, 90})) << "other indexes do nothing";
+}
+
+TEST_F(WorldSwitching, TheCompassTurnsWithTheCameraToKeepNorthUp)
+{
+    const UiRect rect{550, 0, 640, 90};
+    struct Case
+    {
+        float heading;
+        float topLeft[2]; // where the picture's top left corner goes
+        const char* what;
+    };
+    const float pi = 3.14159265f;
+    for (const Case& c :
+         {Case{0.0f, {550, 0}, "looking north: upright"},
+          Case{pi / 2, {550, 90}, "screen right is south: north on the left"},
+          Case{pi, {640, 90}, "looking south: upside down"}, Case{3 * pi / 2, {640, 0}, "north on the right"}}) {
+        float corners[4][2];
+        CGameInterface::CompassCorners(rect, c.heading, corners);
+        EXPECT_NEAR(corners[0][0], c.topLeft[0], 0.01) << c.what;
+        EXPECT_NEAR(corners[0][1], c.topLeft[1], 0.01) << c.what;
+        // The picture keeps its size: opposite corners stay a diagonal apart.
+        EXPECT_NEAR(std::hypot(corners[2][0] - corners[0][0], corners[2][1] - corners[0][1]), 90 * std::sqrt(2.0f),
+                    0.01)
+            << c.what;
+    }
+}
+
+TEST_F(WorldSwitching, TheGameViewLooksAtACellThroughTheCurrentViewsPage)
+{
+    CGameView view;
+    ASSERT_EQ(CGameInterface::ShowWorld(worlds[1], 0, 0), 1);
+    view.LookAtCell(100, 20, 1);
+    EXPECT_NEAR(RecordOf(0).x, 100, 1.0);
+    EXPECT_NEAR(RecordOf(0).y, 20, 1.0);
+    EXPECT_EQ(RecordOf(0).tunnelView, 1) << "the view switched to the tunnels first";
+    EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 1) << "the page of the world shown moved";
+    view.LookAtCell(90, 30, 0);
+    EXPECT_EQ(RecordOf(0).tunnelView, 0);
+    EXPECT_NEAR(RecordOf(0).x, 90, 1.0);
+}
+
+TEST_F(WorldSwitching, RecallingAGroupOnAnotherWorldShowsThatWorldAndCentresOnTheGroup)
+{
+    CPlayer* side = CreatePlayer(0, 1, 0, 1, 0, "Al");
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(side->GetWorldPlayer(0) && side->GetWorldPlayer(1));
+    auto* view = new CGameView;
+    GetSessionTables().gameView = view;
+    view->SetCurrentPlayer(side->GetWorldPlayer(0));
+    CTestUnit* unit = MakeUnit(side->GetWorldPlayer(1));
+    unit->position = CPoint3{100 * 256 + 128, 20 * 256 + 128, 0x800};
+    view->groups.SetSize(4);
+    view->groups[3].world = 1;
+    view->groups[3].members.Add(unit);
+    view->SelectGroup(3);
+    EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 1) << "the current view shows the group's world";
+    EXPECT_EQ(view->GetCurrentPlayer(), side->GetWorldPlayer(1)) << "and the side's part there is current";
+    EXPECT_NEAR(RecordOf(0).x, 100, 1.0) << "a switch of worlds centres on the group at once";
+    EXPECT_NEAR(RecordOf(0).y, 20, 1.0);
+    GetSessionTables().gameView = nullptr;
+    delete view;
+    unit->Release();
 }
 
 TEST_F(WorldSwitching, TheInterfaceStateRoundTripsAndRefusesSlotsOutsideTheTable)

@@ -3,9 +3,11 @@
 // stored picture, reduced to a quarter of its size, within a small tolerance.
 #include "fixtures/interface_fixture.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
 #include "golden_picture.h"
 #include "opengl_window.h"
 #include "render/renderer_interface.h"
+#include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
 #include "ui/window_manager.h"
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace game_screen_screenshot_test {
@@ -56,12 +59,36 @@ TEST_F(GameScreenScreenshot, EveryWindowOfTheGameSchemeInItsPlace)
         ASSERT_EQ(CGameInterface::Create(kWidth, kHeight, "Game", 0), 1);
 
         const float clear[4] = {0.1f, 0.3f, 0.1f, 1.0f};
-        ASSERT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        CGameInterface::DrawOverlay();
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
-        Renderer.EndFrame(1);
-        golden::ExpectMatchesGolden("game_screen", kWidth / kReduce, kHeight / kReduce, Reduced(pixels));
+        auto draw = [&clear](float heading) {
+            CurrentCamera.heading = heading;
+            std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+            EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
+            CGameInterface::DrawOverlay();
+            Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+            Renderer.EndFrame(1);
+            return pixels;
+        };
+        const std::vector<uint32_t> plain = draw(0.0f);
+        golden::ExpectMatchesGolden("game_screen", kWidth / kReduce, kHeight / kReduce, Reduced(plain));
+
+        // The compass of a view (the session here has no worlds, so its place is given): drawn over the view and
+        // turned with the camera.
+        GameInterfaceData& d = InterfaceData();
+        d.compassRect = UiRect{300, 20, 390, 110};
+        const int32_t savedView = std::exchange(d.currentView, 0);
+        const std::vector<uint32_t> upright = draw(0.0f);
+        const std::vector<uint32_t> turned = draw(0.7853982f); // an eighth: the square picture stands on a corner
+        d.currentView = savedView;
+        CurrentCamera.heading = 0.0f;
+        int drawn = 0, changed = 0;
+        for (int y = 20; y < 110; ++y)
+            for (int x = 300; x < 390; ++x) {
+                const size_t i = size_t(y) * kWidth + size_t(x);
+                drawn += plain[i] != upright[i];
+                changed += upright[i] != turned[i];
+            }
+        EXPECT_GT(drawn, 90 * 90 / 4) << "the compass is drawn";
+        EXPECT_GT(changed, 90 * 90 / 20) << "and turns with the camera";
     }
     ResetCameras();
     InterfaceFlags = savedFlags;
