@@ -217,8 +217,9 @@ TEST_F(HeightGenerators, VariationMarksOneCellOfEveryBlock)
                     if (x < 63 && y < 63)
                         marked += (TerrainGrid.Get(x, y) >> 3) & 1;
             EXPECT_LE(marked, 1) << bx << "," << by;
-            if (bx < 56 && by < 56)
+            if (bx < 56 && by < 56) {
                 EXPECT_EQ(marked, 1) << bx << "," << by;
+            }
         }
     EXPECT_EQ(TerrainGrid.Get(63, 10) & 0x08, 0x08) << "the last column keeps its bit";
     EXPECT_EQ(TerrainGrid.Get(10, 10) & 7, 3) << "other classes stay";

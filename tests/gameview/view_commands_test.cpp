@@ -487,8 +487,9 @@ TEST_F(ViewCommands, TheGiveDialogsOpenOnlyUnderTheirConditions)
             view->ExecuteCommand(mode == 0 ? 142 : 143, 1, 1);
             auto* give = dynamic_cast<CGiveToAllyDialog*>(view->activeDialog);
             EXPECT_EQ(give != nullptr, mode == 0 ? c.units : c.money) << c.what << ", mode " << mode;
-            if (give)
+            if (give) {
                 EXPECT_EQ(give->GetMode(), mode);
+            }
         }
         // Over the open money dialog no other opens.
         if (view->activeDialog) {

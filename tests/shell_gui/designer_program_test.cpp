@@ -92,7 +92,9 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
         ASSERT_TRUE(plat::ReadWholeFile((sample.output / shot).string(), bmp)) << shot;
         const std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
         ASSERT_FALSE(rgb.empty()) << shot;
-        golden::ExpectMatchesGolden(golden, kWidth / kReduce, kHeight / kReduce, rgb, "tests/shell_gui/golden");
+        // The part buttons' models turn with the game's ticks, and the tick a picture is taken at follows the
+        // machine's load: a turn moves about 1% of the picture, models missing more than 3%.
+        golden::ExpectMatchesGolden(golden, kWidth / kReduce, kHeight / kReduce, rgb, "tests/shell_gui/golden", 0.02);
     }
 }
 

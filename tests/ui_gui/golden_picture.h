@@ -48,10 +48,11 @@ inline std::vector<uint8_t> ToRgb(const std::vector<uint32_t>& pixels)
     return rgb;
 }
 
-// Compares with <folder>/<name>.ppm (folder under the source tree): at most 1% of the pixels may differ by more
-// than 48 in a channel, and the summed difference stays below 4 a channel on average.
+// Compares with <folder>/<name>.ppm (folder under the source tree): at most `differingShare` of the pixels (1%
+// unless the caller says otherwise) may differ by more than 48 in a channel, and the summed difference stays below 4
+// a channel on average.
 inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std::vector<uint8_t>& rgb,
-                                const std::string& folder = "tests/ui_gui/golden")
+                                const std::string& folder = "tests/ui_gui/golden", double differingShare = 0.01)
 {
     const std::string path = std::string(VANTREL_SOURCE_DIR) + "/" + folder + "/" + name + ".ppm";
     int gw = 0, gh = 0;
@@ -72,7 +73,7 @@ inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std
         total += d;
         differing += d > 48;
     }
-    if (differing > rgb.size() / 3 / 100 || total > int64_t(rgb.size()) * 4) {
+    if (double(differing) > double(rgb.size() / 3) * differingShare || total > int64_t(rgb.size()) * 4) {
         const std::string made = testing::TempDir() + name + "_actual.ppm";
         WritePpm(made, w, h, rgb);
         ADD_FAILURE() << differing << " pixels differ clearly, summed difference " << total << "; picture " << made;
