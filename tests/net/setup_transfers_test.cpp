@@ -144,7 +144,8 @@ TEST_F(SetupTransfers, AMissingComputerPlayerIsAskedForReceivedAndNamedInItsSlot
     CFileSystem& fs = CFileSystem::Global();
     ASSERT_TRUE(fs.GetNameByGuid(bot).empty());
 
-    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty(); }));
+    // The record that names the computer player and the request for its file need not arrive in one step.
+    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty() && client_.slotNames.size() >= 4; }));
     EXPECT_EQ(client_.transfers[0].guid, bot);
     EXPECT_EQ(client_.transfers[0].flags, kSetupFileComputer | kSetupTransferReceives);
     EXPECT_EQ(client_.missingFiles, kSetupFileComputer);
