@@ -359,6 +359,8 @@ public:
     uint16_t GetNearbyPlayerMask(const CPoint3& point);
     int32_t GetAddOnCount() const { return addOns.GetSize(); }
     int32_t GetEquipmentChangerType(int32_t slotWord);
+    // A building's equipment is changed by the object its type names for the slot; a vehicle's at once.
+    int32_t GetUpgradeReplacementType(int32_t slotWord) override { return GetEquipmentChangerType(slotWord); }
 
     // Weather control, headquarters and transport centre (building_side_help.cpp).
     // Kind 0 rain, 1 snow, 2 rain storm, 3 meteor rain, 4 wind towards the cell, 5 clear sky.

@@ -205,11 +205,14 @@ public:
     // A side's hand-over of a unit: it leaves the old part's lists as removed for another reason (1), changes
     // owner and joins the new part as received (3), so the units limit follows it.
     void ChangePlayer(CWorldPlayer* newOwner, int32_t value);
-    virtual void ChangeEquipment(int32_t, int32_t, int32_t, int32_t) {}
+    // Order 283 (kind 0 removes, 1 fits a, 2 fits a on the slot's equipment, 3 fits a carrying b) and order 284 (a
+    // shield level): a change the type and the side's technology do not allow is refused; the rest is bought as an
+    // upgrade is.
+    virtual void ChangeEquipment(int32_t kind, int32_t slot, int32_t a, int32_t b);
+    virtual void ApplyEquipmentValue(int32_t level);
     // Classes that work through one piece of their equipment (the carrier's arm, the repairer's device) pick it
     // again once the equipment changed.
     virtual void PickWorkingEquipment() {}
-    virtual void ApplyEquipmentValue(int32_t) {}
     // Scripted objects take the script module of the file identity.
     virtual void SetScriptByGuid(const uint8_t[16]) {}
     // Enters the object in the objects-by-id table and, when it is on the grid, in the presence counts; the

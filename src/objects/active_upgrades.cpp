@@ -265,7 +265,8 @@ static void ApplyEquipmentUpgrade(CActive& active, int32_t flags, int32_t slot, 
 {
     const int32_t slotWord = active.GetTypeRecord() ? active.GetTypeRecord()->Word(kActiveUpgradesFirstSlotWord + slot) : 0;
     const int32_t replacement = active.GetUpgradeReplacementType(slotWord);
-    if (replacement != -1) {
+    // Only an installation placeholder can carry the change: any other type named there would be made for nothing.
+    if (replacement != -1 && IsKindOf(uint32_t(ParDatabase().GetRecordWord(replacement, 0)), kKindEquipment1002)) {
         if (CGameObject* placeholder = CreateObjectOfType(replacement, nullptr, false)) {
             const bool taken = BeginEquipmentInstall(*placeholder, active, flags, slot, a, b);
             placeholder->Release();
@@ -307,6 +308,65 @@ void CActive::UpgradeEquipment(int32_t upgradeFlags, int32_t slot, int32_t a, in
     player->SpendMoney(price, MoneyCategory(*this));
     ApplyEquipmentUpgrade(*this, upgradeFlags, slot, a, b);
     ++player->upgradeCount;
+}
+
+// Changes asked for by orders: their data may come from another machine, so each must name a slot the type has
+// and shows in the designer, and types the side's technology offers for where they go.
+
+static bool EquipmentChangeOffered(const CPlayerTechnology* technology, int32_t type, int32_t mount)
+{
+    if (!technology || type == -1 || mount == 0)
+        return false;
+    CDwordArray fitting;
+    technology->ListMountableEquipment(mount, fitting, ParDatabase());
+    return std::find(fitting.begin(), fitting.end(), uint32_t(type)) != fitting.end();
+}
+
+static bool EquipmentChangeAllowed(CActive& active, int32_t kind, int32_t slot, int32_t a, int32_t b)
+{
+    const CRecordField* record = active.GetTypeRecord();
+    if (!record || !CActive::IsValidSlotIndex(slot) || kind < 0 || kind > 3)
+        return false;
+    const int32_t slotWord = record->Word(kActiveUpgradesFirstSlotWord + slot);
+    constexpr int32_t kHiddenSlot = 0x40000000;
+    if (slotWord == 0 || (slotWord & kHiddenSlot))
+        return false;
+    const CPlayerTechnology* technology = TechnologyOf(active.player);
+    switch (kind) {
+    case 0:
+        // A slot of negative capacity must stay filled.
+        return slotWord > 0;
+    case 1:
+        return EquipmentChangeOffered(technology, a, slotWord);
+    case 2: {
+        // No type takes the mounted piece off.
+        CGameObject* base = active.equipment[slot];
+        return base && (a == -1 || EquipmentChangeOffered(technology, a,
+                                                          ParDatabase().GetRecordWord(base->GetTypeId(), kSubMountWord)));
+    }
+    default:
+        return EquipmentChangeOffered(technology, a, slotWord) &&
+               (b == -1 || EquipmentChangeOffered(technology, b, ParDatabase().GetRecordWord(a, kSubMountWord)));
+    }
+}
+
+void CActive::ChangeEquipment(int32_t kind, int32_t slot, int32_t a, int32_t b)
+{
+    if (EquipmentChangeAllowed(*this, kind, slot, a, b))
+        UpgradeEquipment(kind, slot, a, b);
+}
+
+void CActive::ApplyEquipmentValue(int32_t level)
+{
+    if (!typeRecord)
+        return;
+    // Only a level the type may take and the side's technology offers; a refit never takes the shield away.
+    const int32_t family = typeRecord->Word(kActiveUpgradesShieldSectionWord);
+    const CPlayerTechnology* technology = TechnologyOf(player);
+    const int32_t available = technology && family != -1 && family != 0 ? technology->FindAvailableShield(family) : -1;
+    if (level < 0 || level > typeRecord->Word(kShieldTopWord) || available == -1 || level > Entry(available))
+        return;
+    BuyShieldGenerator(level);
 }
 
 void CActive::UpgradeAllEquipment()

@@ -7,6 +7,8 @@
 #include "players/object_list.h"
 #include "shell/game_timing.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace designer_items_test {
@@ -505,6 +507,159 @@ TEST_F(Refit, ALostLoadedBuildingHandsItsEditsToTheNextOfTheSelection)
     designer->OnPlayerBuildingsChanged(c, 0);
     EXPECT_EQ(designer->GetBuilding(), nullptr) << "with no one left the designer clears";
     EXPECT_EQ(designer->editState, CFullScreenDialog::kCleared);
+}
+
+// The refit orders carried out: a fort whose type names an installation placeholder (class 0x1002) for its slots,
+// beside the plain forts that change at once. The fort's slots 1 and 2 hold the barrel and nothing. A turret takes a
+// sight on it.
+class RefitOrders : public Refit
+{
+protected:
+    std::string MoreClasses() const override
+    {
+        std::string s = Refit::MoreClasses();
+        s += "class 1 2\n";
+        s += "record \"Installer\"\n" + ParTypeWords(0x1002, 37, "Meshes\\Kit", {});
+        s += "record \"Turret\"\n" + ParTypeWords(0x102, 37, "Meshes\\Turret", {{4, "120"}, {15, "2"}, {16, "4"}});
+        s += "record \"Sight\"\n" + ParTypeWords(0x102, 37, "Meshes\\Sight", {{4, "10"}, {15, "4"}});
+        s += "class 1 3\n";
+        s += "record \"Workshop\"\n" + ParTypeWords(0x10101, 82, "Meshes\\Fort",
+                                                    {{14, "500"}, {31, "18"}, {27, "2"}, {28, "2"},
+                                                     {29, "0x40000002"}, {30, "0x80000002"},
+                                                     {34, "\"Barrel\""}, {47, "\"Installer\""}});
+        return s;
+    }
+    void SetUp() override
+    {
+        Refit::SetUp();
+        for (const char* type : {"Turret", "Sight"})
+            CPlayerTechnology::SortedInsert(Technology().typeLists[3], Id(type));
+        firstPart->SetMoney(1000);
+    }
+    // An equipment order given as the designer gives it, run by the side's queue at its next update.
+    void Order(CBuilding* building, int32_t code, int32_t kind, int32_t slot, int32_t a, int32_t b = -1)
+    {
+        COrder* order = COrder::COrderWithCode(code);
+        order->args[0] = uint8_t(kind);
+        order->args[1] = uint8_t(slot);
+        order->typeId = a;
+        order->secondTypeId = b;
+        order->value = a;
+        order->SetTarget(building);
+        view->PostOrderList({order});
+        order->Release();
+        firstPart->RunOrderQueue();
+    }
+    static int32_t TypeIn(CGameObject* holder, int32_t slot)
+    {
+        CGameObject* item = holder ? holder->GetEquipment(slot) : nullptr;
+        return item ? item->GetTypeId() : -1;
+    }
+};
+
+TEST_F(RefitOrders, TheDesignersUpdateReachesTheBuildingThroughTheOrderPathAndIsPaid)
+{
+    CBuilding* fort = Fort();
+    ResearchBarrel2();
+    CFullScreenDialog* designer = OpenRefit(fort);
+    ASSERT_NE(designer, nullptr);
+    designer->HighlightCategory(0);
+    designer->RefreshItems();
+    const auto barrel2 = std::find(designer->itemTypes.begin(), designer->itemTypes.end(), Id("Barrel2"));
+    ASSERT_NE(barrel2, designer->itemTypes.end());
+    designer->ChooseItem(int32_t(barrel2 - designer->itemTypes.begin()));
+    ASSERT_EQ(designer->editEntry.places[0].equipment, Id("Barrel2"));
+    designer->SendMessage(kMsgCommand, kIdActionSecond, 0);
+    EXPECT_EQ(TypeIn(fort, 0), Id("Barrel")) << "nothing changes before the queue runs";
+    firstPart->RunOrderQueue();
+    EXPECT_EQ(TypeIn(fort, 0), Id("Barrel2")) << "the fort's type names no placeholder: the change is made at once";
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 40) << "half price for a version of the same family";
+    EXPECT_EQ(firstPart->upgradeCount, 1);
+
+    // Without the money nothing changes; the side says so and the view hears of it.
+    firstPart->SetMoney(100);
+    const int32_t notices = firstPart->interfaceNotices;
+    Order(fort, 283, 1, 1, Id("Torch"));
+    EXPECT_EQ(TypeIn(fort, 1), -1);
+    EXPECT_EQ(firstPart->GetMoney(), 100);
+    ASSERT_FALSE(firstPart->talksPlayed.empty());
+    EXPECT_EQ(firstPart->talksPlayed.back(), firstPart->worldRole == 1 ? 5 : 4);
+    EXPECT_GT(firstPart->interfaceNotices, notices);
+}
+
+TEST_F(RefitOrders, EachKindOfChangeAndTheShieldAreCarriedOut)
+{
+    CBuilding* fort = Fort();
+    Order(fort, 283, 3, 1, Id("Turret"), Id("Sight"));
+    EXPECT_EQ(TypeIn(fort, 1), Id("Turret"));
+    EXPECT_EQ(TypeIn(fort->GetEquipment(1), 0), Id("Sight")) << "the sight is mounted on the turret";
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 120 - 10);
+    Order(fort, 283, 2, 1, -1);
+    EXPECT_EQ(TypeIn(fort->GetEquipment(1), 0), -1) << "kind 2 without a type takes the mounted piece off";
+    Order(fort, 283, 0, 0, -1);
+    EXPECT_EQ(TypeIn(fort, 0), -1);
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 130) << "taking parts out costs nothing";
+
+    CPlayerTechnology::SortedInsert(Technology().typeLists[6], Id("ShieldA1"));
+    Order(fort, 284, 0, 0, 1);
+    EXPECT_EQ(fort->shieldGenerator, 1);
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 130 - 100);
+}
+
+TEST_F(RefitOrders, AChangeTheTypeOrTheTechnologyDoesNotAllowIsRefused)
+{
+    CPlayerTechnology::SortedInsert(Technology().typeLists[6], Id("ShieldA1"));
+    struct RefusedCase
+    {
+        const char* why;
+        int32_t code, kind, slot, a, b;
+    };
+    const RefusedCase cases[] = {
+        {"slot out of range", 283, 1, 4, Id("Torch"), -1},
+        {"a slot the type lacks", 283, 1, 2, Id("Torch"), -1},
+        {"an unknown kind", 283, 7, 0, Id("Torch"), -1},
+        {"no type for new equipment", 283, 1, 0, -1, -1},
+        {"a type not researched", 283, 1, 0, Id("Barrel2"), -1},
+        {"a chassis for equipment", 283, 1, 0, Id("Walker"), -1},
+        {"another slot family", 283, 1, 0, Id("OddKit"), -1},
+        {"nothing to mount on the barrel", 283, 2, 0, Id("Bulb"), -1},
+        {"an empty slot to mount on", 283, 2, 1, Id("Bulb"), -1},
+        {"the mounted piece does not fit", 283, 3, 0, Id("Torch"), Id("Torch")},
+        {"a shield level not researched", 284, 0, 0, 2, -1},
+        {"a shield level taken away", 284, 0, 0, -1, -1},
+        {"a shield level above the type's", 284, 0, 0, 3, -1},
+    };
+    for (const RefusedCase& c : cases) {
+        CBuilding* fort = Fort();
+        Order(fort, c.code, c.kind, c.slot, c.a, c.b);
+        EXPECT_EQ(TypeIn(fort, 0), Id("Barrel")) << c.why;
+        EXPECT_EQ(TypeIn(fort, 1), -1) << c.why;
+        EXPECT_EQ(fort->shieldGenerator, -1) << c.why;
+        EXPECT_EQ(firstPart->GetMoney(), 1000) << c.why;
+    }
+    // A hidden slot or one that must stay filled is not the player's to change.
+    CBuilding* workshop = Make("Workshop", firstPart);
+    workshop->flags |= kGameObjectInPlay;
+    const int32_t hidden = TypeIn(workshop, 2), filled = TypeIn(workshop, 3);
+    Order(workshop, 283, 1, 2, Id("Torch"));
+    Order(workshop, 283, 0, 3, -1);
+    EXPECT_EQ(TypeIn(workshop, 2), hidden);
+    EXPECT_EQ(TypeIn(workshop, 3), filled);
+    EXPECT_EQ(firstPart->GetMoney(), 1000);
+}
+
+TEST_F(RefitOrders, ATypeThatNamesAPlaceholderHasItCarryTheChange)
+{
+    CBuilding* workshop = Make("Workshop", firstPart);
+    workshop->flags |= kGameObjectInPlay;
+    ResearchBarrel2();
+    ASSERT_EQ(TypeIn(workshop, 0), Id("Barrel"));
+    Order(workshop, 283, 1, 0, Id("Barrel2"));
+    EXPECT_EQ(TypeIn(workshop, 0), Id("Installer")) << "the placeholder stands in the slot while it works";
+    EXPECT_EQ(workshop->HasEquipmentOfKind1002(), 1);
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 40);
+    Order(workshop, 283, 1, 0, Id("Torch"));
+    EXPECT_EQ(firstPart->GetMoney(), 1000 - 40) << "a slot being changed takes no second change";
 }
 
 } // namespace designer_items_test
