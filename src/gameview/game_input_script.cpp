@@ -11,6 +11,7 @@
 //   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks, once the list
 //                    window has stopped sliding
 //   tick:report      prints a line about the game on standard output (below), which the tests read
+// While a script runs the model buttons' models stand still at their first angle.
 #include "foundation/console.h"
 #include "gameview/front_end.h"
 #include "gameview/game_view.h"
@@ -26,6 +27,7 @@
 #include "ui/dialog.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
+#include "ui/animated_button.h"
 #include "ui/tab_control.h"
 
 #include <cinttypes>
@@ -73,6 +75,8 @@ void ReadScript(InputScript& s)
     const char* text = std::getenv("VANTREL_GAME_INPUT");
     if (!text)
         return;
+    // The tick a picture is taken at follows the machine's load; the models' angles must not.
+    HoldModelButtonTurn(true);
     std::stringstream list(text);
     std::string entry;
     while (std::getline(list, entry, ';')) {

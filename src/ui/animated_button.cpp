@@ -60,12 +60,23 @@ void DropMesh(CMesh* mesh)
         mesh->Release();
 }
 
+bool& AnimButtonTurnHeld()
+{
+    static bool held = false;
+    return held;
+}
+
 uint32_t TickCounter()
 {
-    return GetSessionTables().tickCounter;
+    return AnimButtonTurnHeld() ? 0 : GetSessionTables().tickCounter;
 }
 
 } // namespace
+
+void HoldModelButtonTurn(bool hold)
+{
+    AnimButtonTurnHeld() = hold;
+}
 
 CAnimButton::~CAnimButton()
 {

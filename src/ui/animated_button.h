@@ -22,6 +22,10 @@ constexpr int32_t kLookAnimButton = 20;
 constexpr int32_t kAnimModelCount = 9;
 constexpr int32_t kAnimFrameBuckets = 17;
 
+// While held, turning models stand at their first angle (tick 0): a scripted run's pictures then show the same
+// angles whatever tick the machine's load lets them be taken at.
+void HoldModelButtonTurn(bool hold);
+
 class CAnimButton : public CButton
 {
 public:
@@ -35,7 +39,7 @@ public:
     // Turns a second about each axis.
     void SetRotation(float x, float y, float z);
     void SetAngles(float x, float y, float z);
-    // The angles now: the turn values, times the session's tick counter while the model turns.
+    // The angles now: the turn values, times the session's tick counter while the model turns (0 while held).
     void GetRotation(float& x, float& y, float& z) const;
     void AddFrame(uint32_t key, CMesh* model, const float (&values)[6]);
     void RemoveFrame(uint32_t key);

@@ -84,6 +84,10 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
     EXPECT_EQ(dialogs[6], "10") << "the key of command 140 opens the designer in refit mode";
     EXPECT_EQ(std::atoi(buildings[6].c_str()), std::atoi(buildings[0].c_str()) + 1) << "the tower stands";
     EXPECT_EQ(dialogs[7], "10") << "an update keeps the designer open";
+    // The update's order reaches the tower through the side's queue, which runs as the order resumes the game: the
+    // salvo gun is paid for.
+    const std::vector<std::string> money = Values(game.Output(), "money");
+    EXPECT_EQ(std::atoi(money[6].c_str()) - std::atoi(money[7].c_str()), 260) << "the salvo gun's price";
     (void)exitCode;
 
     for (const auto& [shot, golden] :
@@ -92,9 +96,8 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
         ASSERT_TRUE(plat::ReadWholeFile((sample.output / shot).string(), bmp)) << shot;
         const std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
         ASSERT_FALSE(rgb.empty()) << shot;
-        // The part buttons' models turn with the game's ticks, and the tick a picture is taken at follows the
-        // machine's load: a turn moves about 1% of the picture, models missing more than 3%.
-        golden::ExpectMatchesGolden(golden, kWidth / kReduce, kHeight / kReduce, rgb, "tests/shell_gui/golden", 0.02);
+        // The script holds the part buttons' models at their first angle, so the picture does not follow the tick.
+        golden::ExpectMatchesGolden(golden, kWidth / kReduce, kHeight / kReduce, rgb, "tests/shell_gui/golden");
     }
 }
 

@@ -53,9 +53,8 @@ void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file
         for (int x = left; x < w; ++x)
             for (int c = 0; c < 3; ++c)
                 window.push_back(rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)]);
-    // The item buttons' models turn with the game's ticks, and the tick a picture is taken at follows the machine's
-    // load: a turn moves up to 5% of this small picture, models missing move 13%.
-    golden::ExpectMatchesGolden(name, w - left, bottom, window, "tests/shell_gui/golden", 0.08);
+    // The script holds the item buttons' models at their first angle, so the picture does not follow the tick.
+    golden::ExpectMatchesGolden(name, w - left, bottom, window, "tests/shell_gui/golden");
 }
 
 // The first view of the outpost: the builder stands at the top of the picture; once selected, the list window
