@@ -6,6 +6,7 @@
 #include "objects/weapon_type_stats.h"
 #include "players/object_list.h"
 #include "shell/game_timing.h"
+#include "ui/progress_bar.h"
 
 #include <algorithm>
 
@@ -507,6 +508,22 @@ TEST_F(Refit, ALostLoadedBuildingHandsItsEditsToTheNextOfTheSelection)
     designer->OnPlayerBuildingsChanged(c, 0);
     EXPECT_EQ(designer->GetBuilding(), nullptr) << "with no one left the designer clears";
     EXPECT_EQ(designer->editState, CFullScreenDialog::kCleared);
+}
+
+TEST_F(Refit, AnEntrysBarWithoutAMaximumShowsNothing)
+{
+    CBuilding* fort = Fort();
+    CFullScreenDialog* designer = OpenRefit(fort);
+    ASSERT_NE(designer, nullptr);
+    designer->hitPointBarOption = designer->shieldBarOption = 1;
+    designer->ShowBuildings(designer->firstVisibleBuilding);
+    const int32_t n = FindObject(CFullScreenDialog::RefitBuildingList(), fort) - designer->firstVisibleBuilding;
+    auto* hitPoints = dynamic_cast<CProgressBar*>(designer->GetItem(28032 + n));
+    auto* shield = dynamic_cast<CProgressBar*>(designer->GetItem(28160 + n));
+    ASSERT_NE(hitPoints, nullptr);
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(hitPoints->GetPos(), 100);
+    EXPECT_EQ(shield->GetPos(), -1) << "the fort has no shield: its maximum of 0 divides nothing";
 }
 
 // The refit orders carried out: a fort whose type names an installation placeholder (class 0x1002) for its slots,
