@@ -103,4 +103,29 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     ListWindowMatchesGolden("list_window_production", sample.output / "SShot001.bmp");
 }
 
+// The "Showdown" level, where the person plays the third race and has no designs yet: a ground and flying factory
+// (type 32) raised for the person from the start script is the side's only building, first in the Buildings tab;
+// selected, it shows its two production pages in the list window, the military page first and the civil page after
+// a click on its tab. The pictures are taken before the level's quick victory.
+TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPages)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n30: Q_gotta_blink\n31: CreateIFF 22, 28, 0, 0 SELBBF\n160: Quit\n");
+    ChildProcess game;
+    sample.Run("161,1241=Tester,163,1297#2,265", game,
+               "40:report;45:left 147 383;55:left 38 420;65:report;+2:shot;75:left 545 15;85:report;+2:shot");
+    std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 3u) << game.Output();
+    EXPECT_EQ(states[0]["buildings"], "1") << "the factory stands for the person";
+    EXPECT_EQ(states[0]["list"], "0");
+    EXPECT_EQ(states[1]["selected"], "1");
+    EXPECT_EQ(states[1]["cell"], "22,28");
+    EXPECT_EQ(states[1]["list"], "8") << "the factory shows its production pages";
+    EXPECT_EQ(states[2]["list"], "8") << "the second page is a production page too";
+
+    ListWindowMatchesGolden("list_window_two_pages_first", sample.output / "SShot000.bmp");
+    ListWindowMatchesGolden("list_window_two_pages_second", sample.output / "SShot001.bmp");
+}
+
 } // namespace list_window_program_test
