@@ -1,8 +1,9 @@
 // The list window in the game program on the sample data: the person selects the first race's construction
 // vehicle, the window shows its construction pages, a click on the factory there starts the placement, a click on
 // the ground places it, and the vehicle builds it; then the factory, selected, shows its production page, a
-// click on a design there makes a unit, and a right click takes a second one off the queue. The state lines prove each step; the window's pictures with the pages are
-// checked against small goldens.
+// click on a design there makes a unit, and a right click takes a second one off the queue. A second run shows a
+// third-race factory's two production pages. The state lines prove each step; the window's pictures with the pages
+// are checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
