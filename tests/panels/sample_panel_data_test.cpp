@@ -98,8 +98,8 @@ protected:
         std::fill(std::begin(cache), std::end(cache), kStatusUnset);
         CollectBuildingStatus(building, cache);
         const CTypeRecord* record = building.GetTypeRecord();
-        return BuildingStatusText(int32_t(building.buildingType), cache, record->Word(53) != 0,
-                                  record->Word(61) & 0xFF, true)
+        return BuildingStatusText(int32_t(building.buildingType), cache, record->Word(53) != 0, record->Word(61) & 0xFF,
+                                  true)
             .c_str();
     }
 

@@ -122,8 +122,8 @@ std::string StatusSampleParSource()
     for (int race = 1; race <= 2; ++race)
         s += "record \"" + std::string(races[race - 1]) + "SampleRepairKit\"\n" +
              ParTypeWords(0x202, 44, "Kit", {{4, "150"}, {5, "40"}, {15, "2"}});
-    s += "record \"KorvanSampleHold\"\n" +
-         ParTypeWords(0x402, 23, "Box", {{14, "50"}, {20, "2"}, {21, "2"}, {22, "4"}});
+    s +=
+        "record \"KorvanSampleHold\"\n" + ParTypeWords(0x402, 23, "Box", {{14, "50"}, {20, "2"}, {21, "2"}, {22, "4"}});
     s += StatusSampleAreaEquipment("AurelianSampleShadower", 0x08);
     s += StatusSampleAreaEquipment("AurelianSampleRadar", 0x02);
     s += StatusSampleAreaEquipment("KorvanSampleScreamer", 0x04);
