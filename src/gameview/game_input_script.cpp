@@ -14,8 +14,10 @@
 // While a script runs the model buttons' models stand still at their first angle.
 #include "foundation/console.h"
 #include "gameview/front_end.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
+#include "gameview/interface_view.h"
 #include "objects/game_object.h"
 #include "panels/icon_list_panel.h"
 #include "panels/list_window.h"
@@ -24,10 +26,11 @@
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
-#include "ui/dialog.h"
+#include "scene/camera/camera_state.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/animated_button.h"
+#include "ui/dialog.h"
 #include "ui/tab_control.h"
 
 #include <cinttypes>
@@ -116,12 +119,13 @@ void PrintObjects(const char* label, CObjectArray* list)
 }
 
 // "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
-// dialog=D [designs=N lists=M,C,W ][page=K ][list=L ]selected=N [ cell=X,Y]..." with the ticks run since start-up and
-// the game's own tick (a load takes it back), the hashes of the saved form and of the play alone (which frames drawn
-// leave as it is), the side's money and research queue length, the view's mouse mode and the order its next click
-// gives (with whether a building placement fits there), the window kind of the open game dialog (0 none), the side's
-// stored designs (all, and in its military, civil and water lists), the window kind of the side panel's current page
-// and of the list window's (0 while it shows nothing), and the cells of the selected objects.
+// dialog=D [designs=N lists=M,C,W ][page=K ][list=L ][camera=X,Y ]selected=N [ cell=X,Y]..." with the ticks run since
+// start-up and the game's own tick (a load takes it back), the hashes of the saved form and of the play alone (which
+// frames drawn leave as it is), the side's money and research queue length, the view's mouse mode and the order its
+// next click gives (with whether a building placement fits there), the window kind of the open game dialog (0 none),
+// the side's stored designs (all, and in its military, civil and water lists), the window kind of the side panel's
+// current page and of the list window's (0 while it shows nothing), the cell the shown camera looks at and the cells of
+// the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -154,6 +158,10 @@ void Report()
             CIconListPanel* page = list->content != 0 ? list->CurrentPage() : nullptr;
             std::printf(" list=%d", page != nullptr ? page->GetKind() : 0);
         }
+        CViewPage* shown =
+            CGameInterface::GetView(-1) != nullptr ? CGameInterface::GetView(-1)->CurrentPage() : nullptr;
+        if (const CameraState* camera = shown != nullptr ? GetCameraState(shown->record) : nullptr)
+            std::printf(" camera=%d,%d", int(camera->x), int(camera->y));
         std::printf(" selected=%d", selection.GetSize());
         for (int32_t i = 0; i < selection.GetSize(); ++i)
             if (CGameObject* object = selection[i] ? selection[i]->AsGameObject() : nullptr)

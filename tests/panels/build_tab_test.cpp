@@ -58,6 +58,8 @@ protected:
         delete part;
         delete player;
         ParDatabase().Clear();
+        // The names would otherwise reach the next suite's types of the same names.
+        TheTranslationMap().Clear();
         PanelPageTest::TearDown();
     }
     void Plan(int32_t type, CWorldPlayer* where)

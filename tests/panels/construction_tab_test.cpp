@@ -62,6 +62,8 @@ protected:
         vehicleWords[52] = bridgeType;
         builderType = par.AddRecord(pieces, "Builder", vehicleWords);
         par.Finish();
+        // Only "Works" has a name: other suites' names of types called alike must not carry over.
+        TheTranslationMap().Clear();
         TheTranslationMap().Set("translateWorks", CString("Works"));
         player = new CPlayer;
         part = new CWorldPlayer;
@@ -89,6 +91,7 @@ protected:
         delete part;
         delete player;
         ParDatabase().Clear();
+        TheTranslationMap().Clear();
         PanelPageTest::TearDown();
     }
     CConstructionTab* MakePage(int32_t category)

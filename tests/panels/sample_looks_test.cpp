@@ -21,7 +21,8 @@ TEST(SampleLooks, TheGameSchemeHasThePanelLooksAndAPageFitsOnIt)
     InterfaceTables.screenWidth = 640;
     InterfaceTables.screenHeight = 480;
     ASSERT_EQ(LoadInterfaceData("Interface\\Game.dat"), 1);
-    for (int32_t look : {41, 42, 43, 44, 52, 68, 69, 37, 45, 53, 55, 56, 60, 66, 67, 70})
+    for (int32_t look : {0,  2,  3,  5,  6,  7,  8,  10, 17, 19, 20, 21, 24, 37, 38, 39, 40, 41, 42,
+                         43, 44, 45, 46, 50, 52, 53, 55, 56, 57, 58, 60, 61, 66, 67, 68, 69, 70})
         EXPECT_NE(GetInterfaceScheme(look), nullptr) << look;
     EXPECT_EQ(GetInterfaceScheme(42)->width, 16);
     EXPECT_EQ(GetInterfaceScheme(69)->height, 6);

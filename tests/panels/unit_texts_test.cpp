@@ -179,6 +179,7 @@ TEST(ObjectNames, TheNameComesFromTheKindOfObject)
     construction->Release();
     building->Release();
     ParDatabase().Clear();
+    TheTranslationMap().Clear();
 }
 
 } // namespace unit_texts_test

@@ -1,11 +1,17 @@
 // An icon-list page drawn through the OpenGL back end under Xvfb (labels in FreeType fonts, value texts, bars and
 // the item progress bar), and scrolled by a right-button drag pushed into SDL's queue: it passes the input layer
-// and the window manager like a real one.
+// and the window manager like a real one. An item button turns a model that datakit wrote, read from its file.
 #include "dialogs/game_options.h"
+#include "fixtures/child_process.h"
 #include "fixtures/panel_fixture.h"
+#include "foundation/file_system.h"
 #include "gameview/input.h"
+#include "objects/par_database.h"
+#include "panels/model_meshes.h"
 #include "platform/input.h"
 #include "render/renderer_interface.h"
+#include "shell/session_tables.h"
+#include "ui/animated_button.h"
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
 #include "ui_gui/golden_picture.h"
@@ -13,7 +19,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace icon_list_gui_test {
@@ -139,5 +148,96 @@ TEST_F(IconListGui, APageOfItemsIsDrawnAndARightDragScrollsIt)
     EXPECT_EQ(page->rightClicks.size(), 0u);
     EXPECT_EQ(page->progressSlot, 0); // the progress bar follows its item
 }
+
+#ifdef VANTREL_DATAKIT
+
+// A page whose items show the model of one type.
+class ModelIconPage : public FixtureIconPage
+{
+public:
+    int32_t typeId = -1;
+    const CTypeRecord* GetItemModel(int32_t, ModelSlots& slots) override { return BuildTypeMeshes(typeId, slots, 0); }
+};
+
+TEST_F(IconListGui, AnItemButtonTurnsARealModel)
+{
+    const std::string folder = testing::TempDir() + "vantrel_icon_models_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "meshes", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::string mount = "Z:" + folder;
+    for (char& c : mount)
+        if (c == '/')
+            c = '\\';
+    CFileSystem::Global().MountFile(mount, "Meshes\\Box.msh");
+
+    // The type is named after its model; the view record puts the camera four units off, looking down.
+    ParDatabase().Clear();
+    ParBuilder par(ParDatabase());
+    const int32_t types = par.AddSection();
+    const int32_t views = par.AddSection(7);
+    par.AddViewRecord(views, 0.0f, 0.0f, 4.0f, 0.5f, 0.9f);
+    const int32_t box = par.AddRecord(types, "Box", {0xC00101, 0, 0, 0});
+    par.AddSpecialSection({{"", 0}, {"", 0}, {"", 0}, {"", views << 16}, {"", views << 16}});
+    par.Finish();
+    ReadViewParameterSets();
+
+    OpenDevice();
+    ASSERT_TRUE(LoadPanelLookSet(false));
+    CDialog* host = MakePanelHost();
+    ASSERT_NE(host, nullptr);
+    CTabCtrl* tabs = MakePanelTabs(host, 20, 60, 420, 100);
+    ASSERT_NE(tabs, nullptr);
+    auto* page = new ModelIconPage;
+    page->typeId = box;
+    ASSERT_EQ(page->Create(tabs, 0, "Units", "U"), 1);
+    page->Release();
+    tabs->SetCurSel(0);
+    page->ClearItems();
+    page->AddItem(CString("Box"), CString(), CString(), CString(), 0, 0);
+    page->Layout();
+    // The first item's client area, away from its label and bars.
+    ASSERT_FALSE(page->itemButtons.empty());
+    ASSERT_NE(page->itemButtons[0], nullptr);
+    ASSERT_NE(page->itemButtons[0]->Model(0), nullptr) << "the model read from its file";
+    UiRect area;
+    page->itemButtons[0]->GetClientRect(area);
+    area.left += 8, area.right -= 8, area.top += 16, area.bottom -= 16;
+    ASSERT_TRUE(area.left >= 0 && area.right <= 640 && area.top >= 0 && area.bottom <= 480 && area.left < area.right &&
+                area.top < area.bottom);
+    auto crop = [&area](const std::vector<uint32_t>& pixels) {
+        std::vector<uint32_t> part;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x)
+                part.push_back(pixels[size_t(y) * 640 + size_t(x)] & 0xFFFFFF);
+        return part;
+    };
+    GetSessionTables().tickCounter = 0;
+    const std::vector<uint32_t> before = crop(Picture());
+    GetSessionTables().tickCounter = 3; // a quarter of a radian a tick: not a quarter turn, which a cube hides
+    const std::vector<uint32_t> after = crop(Picture());
+    GetSessionTables().tickCounter = 0;
+    ASSERT_FALSE(before.empty());
+    const auto colours = [](const std::vector<uint32_t>& part) {
+        std::vector<uint32_t> sorted = part;
+        std::sort(sorted.begin(), sorted.end());
+        return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
+    };
+    EXPECT_GE(colours(before), 3) << "the faces of a lit model over the button's flat face";
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i];
+    EXPECT_GT(changed, before.size() / 50) << "the model turned";
+
+    RemoveAllTopLevelWindows();
+    ReleaseInterfaceData();
+    ParDatabase().Clear();
+    ReadViewParameterSets();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove(folder + ".log", ignored);
+}
+
+#endif
 
 } // namespace icon_list_gui_test

@@ -1,7 +1,8 @@
 // The side panel's list tabs in the game program on the sample data: the Buildings tab opened by a click on its
 // tab, a click on the headquarters' icon selects the building and a double click turns the panel to the units
-// page; the Selection tab then sorts the person's two vehicles into their categories. The state lines prove each
-// step; the program's screenshots of the two tabs are checked against small goldens.
+// page; the Selection tab then sorts the person's two vehicles into their categories, a right click on a vehicle's
+// icon moves the camera to it and a click selects it. The state lines prove each step; the program's screenshots
+// of the two tabs are checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
@@ -66,11 +67,12 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectio
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
                          "40:report;50:left 96 383;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
-                         "100:report;110:left 254 383;120:report;+2:shot"),
+                         "100:report;110:left 254 383;120:report;+2:shot;130:right 138 420;140:report;"
+                         "150:left 138 420;160:report"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
-    ASSERT_EQ(states.size(), 5u) << game.Output();
+    ASSERT_EQ(states.size(), 7u) << game.Output();
     EXPECT_EQ(states[0]["page"], "1") << "the units page at the start";
     EXPECT_EQ(states[0]["selected"], "0");
     EXPECT_EQ(states[1]["page"], "3") << "the click on the tab shows the Buildings tab";
@@ -80,6 +82,10 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectio
     EXPECT_EQ(states[3]["page"], "1") << "the double click shows the units page";
     EXPECT_EQ(states[3]["selected"], "1");
     EXPECT_EQ(states[4]["page"], "5") << "the click on the last tab shows the Selection tab";
+    EXPECT_NE(states[5]["camera"], states[4]["camera"]) << "the right click on the vehicle's icon moves the camera";
+    EXPECT_EQ(states[5]["selected"], states[4]["selected"]) << "and selects nothing";
+    EXPECT_EQ(states[6]["selected"], "1") << "a click on the icon selects the vehicle";
+    EXPECT_EQ(states[6]["cell"], states[5]["camera"]) << "the camera looks at its cell";
 
     PanelMatchesGolden("buildings_tab_selected", sample.output / "SShot000.bmp");
     PanelMatchesGolden("selection_tab_builders", sample.output / "SShot001.bmp");

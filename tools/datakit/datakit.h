@@ -70,6 +70,9 @@ std::string SampleParSource();
 std::string ModelViewParSource();
 // The refit mode's weapons, shield families and refittable tower, after the research (designer_parts.cpp).
 std::string DesignerPartsParSource();
+// One building of each building kind 1-35 and each race's units of every selection category, in sections of no
+// side, after the refit parts (status_samples.cpp).
+std::string StatusSampleParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

@@ -168,6 +168,7 @@ std::string SampleParSource()
     s += datakit::AILateDesignParSource();
     s += datakit::ResearchParSource();
     s += datakit::DesignerPartsParSource();
+    s += datakit::StatusSampleParSource();
     s += datakit::ModelViewParSource();
     return s;
 }
