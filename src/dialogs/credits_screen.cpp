@@ -249,6 +249,9 @@ int32_t BuildCreditsScreen(CDialog* dialog)
     auto* control = new CCreditsText;
     const bool made =
         control->Create(kTextStyle, inner, dialog, kCreditsTextItem, GetInterfaceScheme(kCreditsFontLook)) != 0;
+    // The screen moves the text itself: the part shown is a row taller than the control, which would otherwise
+    // earn it a scroll bar over the video.
+    control->SetStateBits(kViewNoHBar | kViewNoVBar, 1);
     control->Release();
     if (!made)
         return 0;

@@ -256,6 +256,10 @@ void InitSelection(CDialog* page, const GameSettings& r)
 void InitSpeed(CDialog* page, const GameSettings& r)
 {
     SetSlider(page, 9225, 5, 50, r.gameSpeed);
+    if (CSlider* speed = Slider(page, 9225)) {
+        speed->SetLineSize(5);
+        speed->SetPageSize(5);
+    }
     SetSlider(page, 9226, 58, 240, int32_t(r.mouseScrollSpeed * 100.0f + 0.5f));
     SetSlider(page, 9227, 1, 16, int32_t(r.keyboardScrollSpeed * 4.0f + 0.5f));
     // The factor is 26.6, not the 26.667 the inverse of the read-back would give: repeated OKs drift a little.

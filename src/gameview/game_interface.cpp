@@ -1,5 +1,6 @@
 #include "gameview/game_interface.h"
 
+#include "dialogs/game_options.h"
 #include "foundation/console_entry.h"
 #include "foundation/stream.h"
 #include "foundation/vfs_file.h"
@@ -39,6 +40,17 @@ constexpr const char* kFrontEndScheme = "Interface";
 constexpr const char* kGameScheme = "Game";
 
 int32_t wideVertPanel = 1;
+
+// The profile's scheme when its selection file is there; a name the data does not have (a profile made before
+// the scheme went, or a default no data set carries) keeps the game's own rather than the front end's.
+std::string GameInterfaceProfileScheme()
+{
+    const std::string& name = GameOptions.schemeName;
+    CVfsFile file;
+    if (name.empty() || !file.OpenFormatted("Interface", "%s.int", name.c_str()))
+        return kGameScheme;
+    return name;
+}
 
 int32_t ConsoleCreate(const char* name)
 {
@@ -400,7 +412,7 @@ void CGameInterface::Reset(int32_t gameMode, int32_t rebuild)
         RewriteScreenCode(previous);
     } else {
         MakeGameViews();
-        d.schemeName = kGameScheme;
+        d.schemeName = GameInterfaceProfileScheme().c_str();
     }
     d.mode = gameMode;
     d.chatRecipient = 0;

@@ -4,6 +4,7 @@
 #include "scene/texture/texture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,7 @@ void CMediaStream::Clear()
     playback.reset();
     duration = 0;
     running = 0;
+    stillDue = false;
 }
 
 int32_t CMediaStream::Open(const char* path)
@@ -72,7 +74,11 @@ int32_t CMediaStream::SeekFraction(float fraction)
     if (!IsOpen())
         return 0;
     const double target = std::clamp(double(duration) * double(fraction), 0.0, double(duration));
-    return playback->Seek(int64_t(target)) ? 1 : 0;
+    if (!playback->Seek(int64_t(target)))
+        return 0;
+    // A stopped video shows the picture of its new time once, so that it can stand on a chosen picture.
+    stillDue = running == 0;
+    return 1;
 }
 
 int32_t CMediaStream::UpdateTexture(CTexture* texture)
@@ -89,8 +95,11 @@ int32_t CMediaStream::UpdateTexture(CTexture* texture)
         running = 0;
         return 0;
     }
-    if (!running)
+    if (!running) {
+        if (std::exchange(stillDue, false))
+            UploadVideoFrame(*playback, texture);
         return 1;
+    }
     UploadVideoFrame(*playback, texture);
     return 1;
 }

@@ -26,7 +26,8 @@ public:
     int32_t SetRunning(int32_t flag);
     // Stream time over the whole length, 0 to 1; 1 when nothing is open.
     float GetPosition() const;
-    // Seeks to that fraction of the whole length (clamped to it): 1 when it moved.
+    // Seeks to that fraction of the whole length (clamped to it): 1 when it moved. A stopped stream puts the
+    // picture of that time into the texture at its next update and stays stopped.
     int32_t SeekFraction(float fraction);
     // Selects the texture and puts the picture due now into its first image: 1, or 0 when the video ended
     // while running (it is then stopped) or nothing is open.
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<VideoPlayback> playback;
     int64_t duration = 0;
     int32_t running = 0;
+    bool stillDue = false;
 };
 
 // Puts the playback's frame into the texture's first image through the renderer (when one is open), with the

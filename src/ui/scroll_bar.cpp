@@ -108,6 +108,14 @@ int32_t CSlider::Create(uint32_t style, const UiRect& r, CDialog* newParent, int
     return ScrollBase::Create(StateFromStyle(style), r, newParent, newId, look, LookNamedBy(look, 0), flags);
 }
 
+float CSlider::FilterFraction(float f, int32_t step)
+{
+    if (step != 1 && step != -1)
+        return SnapFraction(f, 0, minimum, maximum);
+    const int32_t p = PositionOf(f, minimum, maximum) + (step == 1 ? -lineSize : lineSize);
+    return FractionOf(minimum <= maximum ? std::clamp(p, minimum, maximum) : p, minimum, maximum);
+}
+
 void CSlider::Changed(float f, int32_t final)
 {
     position = PositionOf(f, minimum, maximum);

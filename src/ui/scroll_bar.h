@@ -40,7 +40,8 @@ class CSlider : public ScrollBase
 public:
     int32_t Create(uint32_t style, const UiRect& rect, CDialog* parent, int32_t id, CScheme* look);
 
-    float FilterFraction(float f, int32_t step) override { return SnapFraction(f, step, minimum, maximum); }
+    // A held end arrow moves the thumb by the line size.
+    float FilterFraction(float f, int32_t step) override;
     void Changed(float f, int32_t final) override;
 
     // Clamps the position into the new range.
@@ -48,9 +49,16 @@ public:
     // Not clamped: the thumb may stand outside its track.
     void SetPos(int32_t position);
     int32_t GetPos() const { return position; }
+    // At least 1; kept over range and position changes.
+    void SetLineSize(int32_t size) { lineSize = size > 0 ? size : 1; }
+    void SetPageSize(int32_t size) { pageSize = size > 0 ? size : 1; }
+    int32_t LineSize() const { return lineSize; }
+    int32_t PageSize() const { return pageSize; }
 
 private:
     int32_t minimum = 0;
     int32_t maximum = 100;
     int32_t position = 0;
+    int32_t lineSize = 1;
+    int32_t pageSize = 1;
 };

@@ -147,6 +147,25 @@ TEST_F(InterfaceRebuild, ASchemeChangeMakesTheWindowsAgainWithTheNewLooks)
     EXPECT_EQ(CGameInterface::GetWindow(0), bar);
 }
 
+// A game's windows take the scheme the profile names, so that a scheme chosen in the options outlives the game;
+// a name the data has no selection file for keeps the game's own scheme.
+TEST_F(InterfaceRebuild, AGameStartsWithTheProfilesScheme)
+{
+    const int32_t gameBar = CGameInterface::GetWindow(0)->GetRect().Height();
+    const struct
+    {
+        const char* profileScheme;
+        bool gameLooks;
+    } cases[] = {{"Standard", false}, {"InterfaceKORsolid", true}, {"", true}, {"Game", true}};
+    for (const auto& c : cases) {
+        GameOptions.schemeName = c.profileScheme;
+        CGameInterface::Reset(kModeSkirmish, 1);
+        ASSERT_NE(CGameInterface::GetWindow(0), nullptr) << c.profileScheme;
+        EXPECT_EQ(CGameInterface::GetWindow(0)->GetRect().Height() == gameBar, c.gameLooks) << c.profileScheme;
+        ExpectWindowsAtTheLayout();
+    }
+}
+
 // OK after new shortcuts makes the windows again so that their tool-tips show the new keys; a layout change
 // on the same OK has made them already, and Cancel leaves them.
 TEST_F(InterfaceRebuild, NewShortcutsOnOkMakeTheWindowsAgain)

@@ -152,6 +152,8 @@ TEST_F(OptionsDialogTest, OkTakesThePagesIntoTheLiveSettingsAndTheProfileKeepsTh
     Open();
     EXPECT_TRUE(IsGamePaused()) << "a single-player game waits";
     EXPECT_EQ(Slider(kInterfacePage, 1260)->GetPos(), 2);
+    EXPECT_EQ(Slider(kSpeedPage, 9225)->LineSize(), 5) << "the game speed moves in fives";
+    EXPECT_EQ(Slider(kSpeedPage, 9225)->PageSize(), 5);
     Move(kInterfacePage, 1260, 7);
     Move(kSpeedPage, 9225, 30);
     Button(kSelectionPage, 9233)->SetCheck(0);

@@ -24,6 +24,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,8 +179,18 @@ TEST_F(OptionsGui, ClicksChangeTheMessageLinesAndOkKeepsThemInTheProfile)
     EXPECT_EQ(OptionsState().dialog, nullptr) << "OK ends the dialog";
     EXPECT_EQ(GameOptions.messageLines, chosen);
 
-    // A restart: the live value is the default again until the profile is read.
-    GameOptions.messageLines = 1;
+    // The profile file on disk: its real path in the output folder, drive Z: being the root.
+    std::string file = CFileSystem::Global().GetRealPath(FindProfileFile("Gus", 3).c_str());
+    ASSERT_EQ(file.rfind("Z:\\", 0), 0u) << file;
+    file.erase(0, 2);
+    std::replace(file.begin(), file.end(), '\\', '/');
+    EXPECT_EQ(std::filesystem::path(file).filename(), "UserInfo.dat");
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+
+    // A restart: live settings and profile as the program starts them, then the profile read from its file.
+    GameOptions = GameOptionValues();
+    PlayerProfile = PlayerProfileState();
+    ASSERT_NE(GameOptions.messageLines, chosen);
     ASSERT_EQ(LoadProfile("Gus", 3), 1);
     EXPECT_EQ(GameOptions.messageLines, chosen);
 }

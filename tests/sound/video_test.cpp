@@ -201,6 +201,14 @@ TEST_F(VideoTest, PositionSeekAndRunFollowTheClock)
     EXPECT_EQ(stream.UpdateTexture(texture), 1);
     EXPECT_EQ(Upload().uploads, uploads);
     EXPECT_NEAR(stream.GetPosition(), 0.25, 0.1);
+    // Moved while stopped, it shows the picture of its new time once and stands on it.
+    ASSERT_EQ(stream.SeekFraction(0.5f), 1);
+    ASSERT_EQ(stream.UpdateTexture(texture), 1);
+    EXPECT_EQ(Upload().uploads, uploads + 1);
+    EXPECT_EQ(NumberOf(Upload().pixels.data(), 256, 192, 256), kPictures / 2);
+    ASSERT_EQ(stream.UpdateTexture(texture), 1);
+    EXPECT_EQ(Upload().uploads, uploads + 1);
+    EXPECT_EQ(stream.Running(), 0);
     EXPECT_EQ(stream.SetRunning(1), 1);
 
     ASSERT_EQ(stream.SeekFraction(0.5f), 1);

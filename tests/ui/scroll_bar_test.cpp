@@ -179,6 +179,21 @@ TEST_F(ScrollBarTest, SliderKeepsAnyPositionAndClampsOnRange)
     DispatchLButtonDown(slider->TrackStart() + slider->Travel() / 2 + 8, 48, 1);
     ASSERT_EQ(PositionReports().size(), 1u);
     EXPECT_EQ(PositionReports()[0], (std::pair<uint32_t, int32_t>{kMsgScrollFinal, 50}));
+
+    // A line step moves by the line size, stopping at the ends; the size outlives a new range.
+    slider->SetLineSize(5);
+    slider->SetRange(5, 50, 0);
+    const auto step = [&](int32_t from, int32_t direction) {
+        return PositionOf(slider->FilterFraction(FractionOf(from, 5, 50), direction), 5, 50);
+    };
+    EXPECT_EQ(step(20, -1), 25);
+    EXPECT_EQ(step(20, 1), 15);
+    EXPECT_EQ(step(48, -1), 50);
+    EXPECT_EQ(step(7, 1), 5);
+    EXPECT_EQ(step(22, 0), 22);
+    slider->SetLineSize(0);
+    EXPECT_EQ(slider->LineSize(), 1);
+    EXPECT_EQ(step(20, -1), 21);
 }
 
 TEST_F(ScrollBarTest, ProgressBarFillsByTheFractionOfItsRange)

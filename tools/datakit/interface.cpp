@@ -13,6 +13,7 @@ void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
 void AddPanelLooks(InterfaceDataSpec& spec);
 void AddResultsLooks(InterfaceDataSpec& spec); // results_screen.cpp
+void AddCreditsLooks(InterfaceDataSpec& spec); // interface_credits.cpp
 
 namespace {
 
@@ -200,6 +201,7 @@ bool WriteInterface(const datakit::Context& ctx, std::string& error)
 {
     InterfaceDataSpec standard = StandardLookSet();
     AddResultsLooks(standard);
+    AddCreditsLooks(standard);
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", datakit::CursorSheetBytes(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
