@@ -381,7 +381,7 @@ protected:
     std::vector<CPlatoon*> platoons;
 };
 
-TEST_F(ChangeScriptGui, TheSampleScriptsAreOfferedAndOkGivesTheChosenOneToTheSelectedPlatoons)
+TEST_F(ChangeScriptGui, TheSampleScriptsAreOfferedAndOkGivesAnotherOneToTheSelectedPlatoons)
 {
     const ScriptIdentity first = IdentityOf("Platoon0"), second = IdentityOf("Platoon1");
     ASSERT_NE(first, second);
@@ -399,6 +399,15 @@ TEST_F(ChangeScriptGui, TheSampleScriptsAreOfferedAndOkGivesTheChosenOneToTheSel
     EXPECT_EQ(list->GetCurSel(), running);
     ExpectScreen("change_script");
 
+    // OK on the script they all run already changes nothing.
+    mouse.Click(dialog->GetItem(1)->GetRect());
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_TRUE(session.Own()->orderQueue.empty()) << "no order for the script they run";
+    dialog->Release();
+    dialog = new CChangeScriptDialog;
+    ASSERT_EQ(dialog->Open(), 1);
+    list = dynamic_cast<CListBox*>(dialog->GetItem(kChangeScriptList));
+    ASSERT_NE(list, nullptr);
     ASSERT_GE(list->Rows().size(), 2u);
     mouse.Click(list->Rows()[size_t(1 - running)]->GetRect());
     ASSERT_EQ(list->GetCurSel(), 1 - running);
