@@ -6,7 +6,6 @@
 #include "dialogs/results_window.h"
 #include "dialogs/select_campaign_dialog.h"
 #include "dialogs/statistics_dialog.h"
-#include "dialogs_gui/pushed_mouse.h"
 #include "fixtures/child_process.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/file_system.h"
@@ -25,6 +24,7 @@
 #include "ui/window_manager.h"
 #include "ui_gui/golden_picture.h"
 #include "ui_gui/opengl_window.h"
+#include "ui_gui/pushed_mouse.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 
@@ -92,8 +92,8 @@ void ExpectScreen(const char* golden)
     golden::ExpectMatchesGolden(golden, 640, 480, DrawScreen(), "tests/dialogs_gui/golden");
 }
 
-// The front end of the sample data on the first side's game menu (0x22), with its texts translated.
-class FrontEndGui : public OpenGLWindowTest
+// The sample data's screens on the window, their texts translated, and the player's mouse.
+class SampleScreenGui : public OpenGLWindowTest
 {
 protected:
     void SetUp() override
@@ -103,6 +103,28 @@ protected:
         OpenDevice();
         Renderer.SetGamma = nullptr;
         ASSERT_TRUE(LoadLanguages());
+        mouse.Start();
+    }
+    void TearDown() override
+    {
+        mouse.Stop();
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        SetTranslateHook(DefaultTranslateHook);
+        TheTranslationMap().Clear();
+        OpenGLWindowTest::TearDown();
+    }
+
+    PushedMouse mouse;
+};
+
+// The front end of the sample data on the first side's game menu (0x22).
+class FrontEndGui : public SampleScreenGui
+{
+protected:
+    void SetUp() override
+    {
+        SampleScreenGui::SetUp();
         savedFlags = InterfaceFlags;
         savedMode = GetSessionTables().gameMode;
         GetSessionTables().gameMode = kModeNoGame;
@@ -111,25 +133,18 @@ protected:
         CGameInterface::SetScreenSize(640, 480);
         CStatisticsDialog::SetClock(StatisticsClock);
         statisticsClock = 1000;
-        mouse.Start();
     }
     void TearDown() override
     {
-        mouse.Stop();
         CStatisticsDialog::SetClock(nullptr);
         GetSessionTables().playerRecords.clear();
         GetSessionTables().recordResult = 0;
         gameInterface.reset();
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
         InterfaceFlags = savedFlags;
         GetSessionTables().gameMode = savedMode;
-        SetTranslateHook(DefaultTranslateHook);
-        TheTranslationMap().Clear();
-        OpenGLWindowTest::TearDown();
+        SampleScreenGui::TearDown();
     }
 
-    PushedMouse mouse;
     std::unique_ptr<CGameInterface> gameInterface;
     uint32_t savedFlags = 0;
     int32_t savedMode = 0;
@@ -312,35 +327,25 @@ public:
     CWorldPlayer* Own() const { return firstPart; }
 };
 
-class ChangeScriptGui : public OpenGLWindowTest
+class ChangeScriptGui : public SampleScreenGui
 {
 protected:
     void SetUp() override
     {
-        OpenGLWindowTest::SetUp();
-        ASSERT_EQ(MakeScreenData(), "");
-        OpenDevice();
-        Renderer.SetGamma = nullptr;
+        SampleScreenGui::SetUp();
         session.Begin();
         ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
-        ASSERT_TRUE(LoadLanguages());
-        mouse.Start();
     }
     void TearDown() override
     {
-        mouse.Stop();
         if (dialog) {
             dialog->EndDialog(-1);
             dialog->Release();
         }
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
         for (CPlatoon* p : platoons)
             p->Release();
         session.End();
-        SetTranslateHook(DefaultTranslateHook);
-        TheTranslationMap().Clear();
-        OpenGLWindowTest::TearDown();
+        SampleScreenGui::TearDown();
     }
     // The script of that file; untitled scripts are listed by their file's name.
     static ScriptIdentity IdentityOf(const std::string& file)
@@ -376,7 +381,6 @@ protected:
     }
 
     ScriptedSession session;
-    PushedMouse mouse;
     CChangeScriptDialog* dialog = nullptr;
     std::vector<CPlatoon*> platoons;
 };
