@@ -1,7 +1,8 @@
 // The end-of-game and choice screens on the sample data, drawn through the OpenGL back end under Xvfb against
 // their stored pictures and used by mouse clicks pushed into SDL's queue: the results screen after its count-up,
 // whose tabs a click turns; the campaign choice in both of its forms, where a click on a campaign shows its
-// description; and the change of unit script, whose OK gives the chosen script to the selected platoons.
+// description; and the change of unit script, opened by the game view's shortcut command, whose OK gives the
+// chosen script to the selected platoons.
 #include "dialogs/change_script_dialog.h"
 #include "dialogs/results_window.h"
 #include "dialogs/select_campaign_dialog.h"
@@ -325,6 +326,7 @@ public:
     void TestBody() override {}
     CGameView* View() const { return view; }
     CWorldPlayer* Own() const { return firstPart; }
+    CWorldPlayer* Other() const { return secondPart; }
 };
 
 class ChangeScriptGui : public SampleScreenGui
@@ -338,10 +340,9 @@ protected:
     }
     void TearDown() override
     {
-        if (dialog) {
-            dialog->EndDialog(-1);
-            dialog->Release();
-        }
+        // The game view holds the dialog it opened and lets it go with itself.
+        if (CDialog* open = session.View()->activeDialog)
+            open->EndDialog(-1);
         for (CPlatoon* p : platoons)
             p->Release();
         session.End();
@@ -362,12 +363,12 @@ protected:
         ADD_FAILURE() << "no unit script " << file << " among" << names;
         return {};
     }
-    // An own platoon on the map running the script, selected.
-    CPlatoon* SelectPlatoon(const ScriptIdentity& script)
+    // A platoon on the map running the script, selected (an own one unless another part is given).
+    CPlatoon* SelectPlatoon(const ScriptIdentity& script, CWorldPlayer* owner = nullptr)
     {
         auto* p = new CPlatoon;
         p->flags |= kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
-        p->SetPlayer(session.Own());
+        p->SetPlayer(owner ? owner : session.Own());
         p->SetScriptByGuid(script.data());
         platoons.push_back(p);
         session.View()->GetCurrentSelection().Add(p);
@@ -380,8 +381,15 @@ protected:
         return identity;
     }
 
+    // The game view's shortcut command for the dialog; the dialog it opened, or none.
+    CChangeScriptDialog* OpenByShortcut()
+    {
+        if (session.View()->ExecuteCommand(124, 1, 0) != 1)
+            return nullptr;
+        return dynamic_cast<CChangeScriptDialog*>(session.View()->activeDialog);
+    }
+
     ScriptedSession session;
-    CChangeScriptDialog* dialog = nullptr;
     std::vector<CPlatoon*> platoons;
 };
 
@@ -389,11 +397,17 @@ TEST_F(ChangeScriptGui, TheSampleScriptsAreOfferedAndOkGivesAnotherOneToTheSelec
 {
     const ScriptIdentity first = IdentityOf("Platoon0"), second = IdentityOf("Platoon1");
     ASSERT_NE(first, second);
+    // Another side's platoon takes no script from this side.
+    SelectPlatoon(first, session.Other());
+    EXPECT_EQ(OpenByShortcut(), nullptr);
+    session.View()->GetCurrentSelection().SetSize(0);
+
     CPlatoon* a = SelectPlatoon(first);
     CPlatoon* b = SelectPlatoon(first);
     ASSERT_EQ(Running(a), first);
-    dialog = new CChangeScriptDialog;
-    ASSERT_EQ(dialog->Open(), 1);
+    CChangeScriptDialog* dialog = OpenByShortcut();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(session.View()->ExecuteCommand(124, 1, 0), 0) << "one dialog at a time";
     auto* list = dynamic_cast<CListBox*>(dialog->GetItem(kChangeScriptList));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 2) << "the two platoon scripts, each once";
@@ -407,9 +421,8 @@ TEST_F(ChangeScriptGui, TheSampleScriptsAreOfferedAndOkGivesAnotherOneToTheSelec
     mouse.Click(dialog->GetItem(1)->GetRect());
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_TRUE(session.Own()->orderQueue.empty()) << "no order for the script they run";
-    dialog->Release();
-    dialog = new CChangeScriptDialog;
-    ASSERT_EQ(dialog->Open(), 1);
+    dialog = OpenByShortcut();
+    ASSERT_NE(dialog, nullptr);
     list = dynamic_cast<CListBox*>(dialog->GetItem(kChangeScriptList));
     ASSERT_NE(list, nullptr);
     ASSERT_GE(list->Rows().size(), 2u);
