@@ -3,6 +3,7 @@
 #include "dialogs/full_screen_flag.h"
 #include "dialogs/game_options.h"
 #include "dialogs/player_names.h"
+#include "dialogs/side_panel_buttons.h"
 #include "dialogs/statistics_dialog.h"
 #include "foundation/file_system.h"
 #include "gameview/front_end.h"
@@ -159,10 +160,12 @@ CResultsWindow* CResultsWindow::Open(int32_t fromGame)
                      });
     results->held = background;
     FullScreenDialogOpen = 1;
+    SetSidePanelButtonsActive(false);
     if (!results->CDialog::Create(kResultsStyle, ScreenRect(), GetInterfaceScheme(kLookResults)) ||
         results->Run(DialogProc, 0, 1, 0) != 1) {
         // Without the screen nothing would close the background or come back from it.
         FullScreenDialogOpen = 0;
+        SetSidePanelButtonsActive(true);
         if (background)
             background->EndDialog(-1);
         results->Release();
@@ -265,6 +268,7 @@ void CResultsWindow::OnClosed()
     if (held)
         held->EndDialog(-1);
     FullScreenDialogOpen = 0;
+    SetSidePanelButtonsActive(true);
     if (GetSessionTables().gameMode < kModeNoGame) {
         SoundPlayMusic(IsMusicEnabled());
         SetGamePausedForResults(0);

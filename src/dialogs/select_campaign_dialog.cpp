@@ -3,6 +3,7 @@
 #include "dialogs/results_window.h"
 #include "foundation/translation.h"
 #include "gameview/front_end.h"
+#include "gameview/game_interface_state.h"
 #include "shell/campaign_services.h"
 #include "ui/interface_tables.h"
 #include "ui/list_box.h"
@@ -106,6 +107,12 @@ int32_t CSelectCampaignDialog::DialogProc(CDialog* dialog, uint32_t message, int
     case kMsgEnded:
         self->OnClosed();
         return 1;
+    case kMsgTimer:
+        // Shown as the front end's screen, it takes the scripted presses of runs without a person, as the
+        // screens of the interface's window procedure do.
+        if (dialog == InterfaceData().windows[kWinScreen])
+            PressScriptedFrontEndCommand(dialog, lparam);
+        return CDialog::DefaultProc(dialog, message, wparam, lparam);
     default:
         return CDialog::DefaultProc(dialog, message, wparam, lparam);
     }

@@ -395,6 +395,7 @@ void CStatisticsDialog::LayOut()
         StatisticsColumn& column = columns[c];
         int32_t cellWidth = cell, numberWidth = otherNumberWidth;
         UiRect heading{};
+        CString headingText = column.label;
         if (!column.visible) {
             heading = UiRect{x, bandTop, x + column.span * (groupWidth + gap) - gap, bandTop + headingLine};
         } else if (grouped[c]) {
@@ -411,6 +412,8 @@ void CStatisticsDialog::LayOut()
             if ((column.flags & kColumnMayWiden) && oneLine > cell)
                 cellWidth = oneLine;
             heading = UiRect{x, bandTop, x + cellWidth, bandTop + 2 * headingLine};
+            // The two lines the heading takes are the label broken at its width, or it runs over its neighbours.
+            WrapText(headingText, cellWidth, GetInterfaceScheme(kLookHeading), 2, 0);
         }
         if (column.visible && !grouped[c] && (column.flags & kColumnBannerHeading)) {
             if (column.player >= 0 && column.player < n)
@@ -418,7 +421,7 @@ void CStatisticsDialog::LayOut()
                     banner->Release();
         } else {
             auto* text = new CStatic;
-            text->Create(column.label.c_str(), kStatisticsDialogTextStyle, heading, this, kStatisticsHeadingId,
+            text->Create(headingText.c_str(), kStatisticsDialogTextStyle, heading, this, kStatisticsHeadingId,
                          GetInterfaceScheme(kLookHeading));
             text->Release();
         }

@@ -1,11 +1,14 @@
 // The statistics pages over fabricated player records: the figures of every value type, the columns of each
 // page, the count-up on a clock the test turns, and the cells a laid-out page shows.
 #include "dialogs/statistics_dialog.h"
+#include "foundation/translation.h"
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "panels/interface_settings.h"
+#include "ui/bitmap_font.h"
 #include "ui/interface_tables.h"
 #include "ui/progress_bar.h"
+#include "ui/scheme.h"
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
 #include "ui/window_manager.h"
@@ -402,6 +405,32 @@ TEST_F(StatisticsPages, CellsShowDashesForEmptyLevelsZerosElsewhereAndBarsOnlyWi
     page.ResetAnimation();
     page.AnimateStep(100);
     EXPECT_EQ(page.Columns()[2].bar, (std::vector<int32_t>{0, 0, 0, 0}));
+}
+
+TEST_F(StatisticsPages, AHeadingThatTakesTwoLinesIsBrokenAtItsWidth)
+{
+    // Labels of several words, too long for a money column on one line.
+    const char* const keys[] = {"translateStatisticsBuildingsCost", "translateStatisticsUnitsCost"};
+    for (const char* key : keys)
+        TheTranslationMap().Set(key, "spent on things that were made by the side");
+    const std::vector<CPlayerCounters> records = FourPlayers();
+    BuildAll(records);
+    for (const char* key : keys)
+        TheTranslationMap().Set(key, key);
+    const CScheme* look = GetInterfaceScheme(2);
+    const CBitmapFont* font = look && look->GetState(0) ? GetInterfaceFont(look->GetState(0)->FontNumber()) : nullptr;
+    ASSERT_NE(font, nullptr);
+    int32_t broken = 0;
+    for (CControl* item : Page(kStatisticsMoney)->Items()) {
+        auto* heading = dynamic_cast<CStatic*>(item);
+        if (!heading || heading->GetId() != kStatisticsHeadingId)
+            continue;
+        const std::string text = heading->GetText();
+        const bool twoLines = heading->GetRect().Height() >= 2 * font->height;
+        EXPECT_EQ(text.find('\n') != std::string::npos, twoLines) << text;
+        broken += twoLines ? 1 : 0;
+    }
+    EXPECT_EQ(broken, 2) << "the two long labels";
 }
 
 TEST_F(StatisticsPages, WithFivePlayersNoCellHasABar)

@@ -166,7 +166,7 @@ TEST_F(ResultsScreen, AnEndedGameShowsThePlayersByScoreAndEscapeReturnsToTheStor
     background->Release();
 }
 
-TEST_F(ResultsScreen, TheCloseButtonClosesBothWindowsAndOtherKeysAndCommandsDoNot)
+TEST_F(ResultsScreen, TheCloseButtonAndTheEndCloseBothWindowsAndOtherKeysAndCommandsDoNot)
 {
     EndGame();
     CResultsWindow* results = Results();
@@ -178,6 +178,19 @@ TEST_F(ResultsScreen, TheCloseButtonClosesBothWindowsAndOtherKeysAndCommandsDoNo
     background->AddRef();
     results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
     EXPECT_FALSE(background->IsOpen());
+    EXPECT_EQ(Results(), nullptr);
+    EXPECT_EQ(FrontEndScreenCode(), 0x22);
+    background->Release();
+
+    // Ended from outside, the screen takes its background along as well.
+    EndGame();
+    results = Results();
+    ASSERT_NE(results, nullptr);
+    background = results->Background();
+    background->AddRef();
+    results->EndDialog(-1);
+    EXPECT_FALSE(background->IsOpen());
+    EXPECT_EQ(FullScreenDialogOpen, 0);
     EXPECT_EQ(Results(), nullptr);
     EXPECT_EQ(FrontEndScreenCode(), 0x22);
     background->Release();
