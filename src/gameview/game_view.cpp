@@ -69,6 +69,9 @@ CGameView::~CGameView()
     }
     ReleasePanelStaticLists();
     ListWindowReset();
+    // A dialog over this view does not outlive it on the screen.
+    if (activeDialog && activeDialog->IsOpen())
+        activeDialog->EndDialog(-1);
     if (activeDialog)
         std::exchange(activeDialog, nullptr)->Release();
     if (resultsWindow)

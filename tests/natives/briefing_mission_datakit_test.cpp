@@ -1,7 +1,7 @@
 // The sample data's briefing mission run headless with the sample language file: its start adds two briefing
 // pages, registers three goals and sets its world's console line with filled placeholders; a saved and loaded
 // mission keeps them, and its timer settles the goals and counts the console line down.
-#include "dialogs/briefing_screen.h"
+#include "fixtures/game_dialog_fixture.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
 #include "fixtures/memory_archive.h"
@@ -20,6 +20,7 @@
 #include "script/script_type.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_tables.h"
+#include "ui/window_manager.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
     void SetUp() override
     {
         BuildingTest::SetUp();
+        ASSERT_EQ(LoadGameDialogInterface(), "");
         GetSessionTables().currentWorld = world;
         const std::string folder = testing::TempDir() + "vantrel_datakit_briefing_" + std::to_string(::getpid());
         ChildProcess datakit;
@@ -64,13 +66,16 @@ protected:
         ClearTextConsole();
         OpenInterfaceMessageWindow();
         view = CreateGameView(first, 0);
-        CloseBriefingScreen();
+        EndBriefing();
     }
     void TearDown() override
     {
         DestroyGameView();
         CloseInterfaceMessageWindow();
-        CloseBriefingScreen();
+        EndBriefing();
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        ReleaseInterfaceData();
         SetTranslateHook(&DefaultTranslateHook);
         TheTranslationMap().Clear();
         BuildingTest::TearDown();
@@ -113,8 +118,8 @@ TEST_F(DatakitBriefingMission, PagesGoalsAndTheConsoleLineSurviveASaveAndGoOn)
     EXPECT_EQ(Str(mission->briefings[0]), "Commander, welcome to the valley.");
     EXPECT_EQ(Str(mission->briefings[1]),
               "Scouts report enemy columns near the river crossing. Hold it for 3 minutes.");
-    ASSERT_TRUE(GetBriefingScreen().open);
-    BriefingScreenTimer();
+    ASSERT_TRUE(BriefingIsOpen());
+    BriefingTimer();
     EXPECT_EQ(BriefingPageCounter(), "1/2");
     ASSERT_EQ(mission->goals.GetSize(), 3);
     ExpectGoal(*mission, 0, "Scout the valley", 0, 1);
