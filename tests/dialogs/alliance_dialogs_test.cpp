@@ -3,6 +3,8 @@
 // waiting for its answer, the amounts of a money gift, the side colours offered and preselected, and what a
 // paused network game leaves undone. Side names in colour and the race defaults come first.
 #include "ai/ai_player.h"
+#include "fixtures/fake_net_machines.h"
+#include "fixtures/player_fixture.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/player_colours.h"
 #include "dialogs/player_names.h"
@@ -360,6 +362,113 @@ TEST_F(SideDialogs, TheSideColourListOffersEachColourOnceAndPreselectsOnlyAColou
     Click(2);
     EXPECT_FALSE(again->IsOpen());
     EXPECT_EQ(QueuedCount(), 1);
+}
+
+// Two machines of a network game in one process, Al (slot 0) and Bea (slot 1), each with its own game view. Both
+// machines share the one session here, so every command a turn delivers is queued once by each of them: a turn
+// runs one machine's copies.
+class TwoMachines : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        ASSERT_EQ(LoadGameDialogInterface(), "");
+        NetResetSession();
+        NetSessionFlags = kNetGameOpen;
+        AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+        for (int slot = 0; slot < 2; ++slot) {
+            players[slot] = CreatePlayer(slot, 1, 0, 1, 0, slot ? "Bea" : "Al");
+            players[slot]->colourIndex = slot ? 4 : 0;
+            parts[slot] = players[slot]->GetWorldPlayer(0);
+            views[slot] = new CGameView;
+            views[slot]->SetCurrentPlayer(parts[slot]);
+            views[slot]->Init();
+            views[slot]->allPlayersReady = 1;
+            NetRegisterView(views[slot], slot);
+        }
+    }
+    void TearDown() override
+    {
+        for (CGameView*& view : views)
+            delete view;
+        GetSessionTables().gameView = nullptr;
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        ReleaseInterfaceData();
+        NetResetSession();
+        NetSessionFlags = 0;
+        SessionTest::TearDown();
+    }
+    // The machine whose player acts: its view is the session's and its slot the local one.
+    CGameView* On(int machine)
+    {
+        GetSessionTables().gameView = views[machine];
+        NetSetLocalSlot(machine);
+        return views[machine];
+    }
+    void RunTurn()
+    {
+        NetRunTurn();
+        for (CWorldPlayer* part : parts) {
+            part->orderQueue.resize(part->orderQueue.size() / 2);
+            part->RunOrderQueue();
+        }
+    }
+    void Ticks(int machine, int count)
+    {
+        On(machine);
+        for (int i = 0; i < count; ++i)
+            views[machine]->Tick(0);
+    }
+
+    CPlayer* players[2] = {};
+    CWorldPlayer* parts[2] = {};
+    CGameView* views[2] = {};
+};
+
+TEST_F(TwoMachines, AnOfferOnOneViewIsAnsweredOnTheOtherAndMoneyMovesAtTheOrdersTurn)
+{
+    On(0)->OpenAllianceDialog();
+    auto* alliances = dynamic_cast<CAllianceDialog*>(views[0]->activeDialog);
+    ASSERT_NE(alliances, nullptr);
+    ASSERT_EQ(alliances->RowPlayer(0), 1);
+    auto* list = dynamic_cast<CListBox*>(alliances->GetItem(kAlliancePlayers));
+    list->SetCurSel(0);
+    alliances->SendMessage(kMsgSelectionChanged, kAlliancePlayers, 0);
+    alliances->SendMessage(kMsgCommand, kAllianceFirstAction, 0);
+    EXPECT_EQ(players[0]->allianceOffers, 0) << "nothing changes before the turn";
+    RunTurn();
+    Ticks(0, 1);
+    EXPECT_EQ(AllianceStatusOf(*players[0], 1), kAllianceWaiting);
+
+    Ticks(1, 16);
+    auto* request = dynamic_cast<CAllianceRequestDialog*>(views[1]->activeDialog);
+    ASSERT_NE(request, nullptr) << "the request opens on Bea's view";
+    EXPECT_EQ(request->GetRequestingSide(), 0);
+    EXPECT_EQ(views[0]->activeDialog, alliances) << "Al's view keeps its alliance dialog";
+    request->SendMessage(kMsgCommand, kAllianceRequestAgree, 0);
+    RunTurn();
+    Ticks(0, 1);
+    EXPECT_EQ(AllianceStatusOf(*players[0], 1), kAllianceAlly);
+    EXPECT_EQ(AllianceStatusOf(*players[1], 0), kAllianceAlly);
+    CString status;
+    dynamic_cast<CListBox*>(alliances->GetItem(kAllianceStatuses))->GetItemText(0, status);
+    EXPECT_EQ(Str(status), "translateAllianceStatusAlly") << "Al's open dialog follows at its tick";
+    alliances->SendMessage(kMsgKeyUp, 0, 27);
+
+    players[0]->giveMoneyToAllies = 1;
+    parts[0]->SetMoney(1200);
+    Ticks(0, 16);
+    On(0)->OpenGiveMoneyDialog();
+    auto* gift = dynamic_cast<CGiveToAllyDialog*>(views[0]->activeDialog);
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->RowPlayer(0), 1);
+    gift->SendMessage(kMsgCommand, kGiveToAllyGive, 0);
+    EXPECT_EQ(parts[0]->GetMoney(), 1200);
+    RunTurn();
+    EXPECT_EQ(parts[0]->GetMoney(), 700);
+    EXPECT_EQ(parts[1]->GetMoney(), 500);
 }
 
 } // namespace alliance_dialogs_test
