@@ -26,6 +26,7 @@ void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
 void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
 void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
+void AddGameDialogTexts(LanguagePairs& pairs);       // language_game_dialogs.cpp
 
 namespace {
 
@@ -180,6 +181,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddBuildingCommandTexts(pairs);
     AddPanelTabTexts(pairs);
     AddListWindowTexts(pairs);
+    AddGameDialogTexts(pairs);
     AddResearchTexts(pairs);
     AddDesignerTexts(pairs);
     AddDesignerStatisticsTexts(pairs);
