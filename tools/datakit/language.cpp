@@ -106,6 +106,12 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateGoalScout", "Scout the valley"},
         {"translateGoalHold", "Hold the crossing for <%0> minutes"},
         {"translateGoalReturn", "Return to <%0>"},
+        {"translateBriefingSignal",
+         "The signal for the relief column: "
+         "REDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDRED"
+         "GREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREEN"
+         "REDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREEN, sent until it is answered."},
+        {"translateGoalSilent", ""},
         {"translateConsoleTimeLeft", "<%0>: <%1> minutes left"},
         {"translateConsoleHeldOut", "The crossing is held."},
         // The console, saved games and the video screen.
