@@ -10,12 +10,6 @@
 #include "ui/list_box.h"
 #include "ui/scroll_base.h"
 
-namespace {
-
-constexpr int32_t kAllianceKeyEscape = 27;
-
-} // namespace
-
 int32_t AllianceStatusOf(const CPlayer& local, int32_t other)
 {
     const uint32_t bit = other >= 0 && other < 16 ? 1u << other : 0;
@@ -179,6 +173,8 @@ int32_t CAllianceDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t w
 {
     auto* self = static_cast<CAllianceDialog*>(dialog);
     const bool ownList = wparam == kAlliancePlayers || wparam == kAllianceRaces || wparam == kAllianceStatuses;
+    if (GameDialogEndsOnEscape(dialog, message, lparam))
+        return 1;
     switch (message) {
     case kMsgInit:
         self->Fill();
@@ -198,12 +194,6 @@ int32_t CAllianceDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t w
     case kMsgScrollFinal:
         if (ownList) {
             self->OnScroll(wparam);
-            return 1;
-        }
-        break;
-    case kMsgKeyUp:
-        if ((lparam & 0xFF) == kAllianceKeyEscape) {
-            dialog->EndDialog(-1);
             return 1;
         }
         break;

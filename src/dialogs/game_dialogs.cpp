@@ -61,3 +61,12 @@ void GameDialogInsertRow(CListBox* list, int32_t row, const char* text, int32_t 
     if (list)
         list->InsertItem(row, text, IsPlayerColour(colour) ? colour + 1 : 0);
 }
+
+bool GameDialogEndsOnEscape(CDialog* dialog, uint32_t message, int32_t lparam)
+{
+    constexpr int32_t kGameDialogKeyEscape = 27;
+    if (message != kMsgKeyUp || (lparam & 0xFF) != kGameDialogKeyEscape)
+        return false;
+    dialog->EndDialog(-1);
+    return true;
+}

@@ -30,5 +30,7 @@ bool GameDialogListsSide(const CPlayer& side);
 // Selects row (-1: none) in each list and, with scroll, gives each the first visible row top.
 void GameDialogSelectRow(std::initializer_list<CListBox*> lists, int32_t row);
 void GameDialogScrollLists(std::initializer_list<CListBox*> lists, int32_t top);
+// Esc released over the dialog ends it (-1); true when it did.
+bool GameDialogEndsOnEscape(CDialog* dialog, uint32_t message, int32_t lparam);
 // A row drawn in a side colour: the row's data is the colour + 1.
 void GameDialogInsertRow(CListBox* list, int32_t row, const char* text, int32_t colour);

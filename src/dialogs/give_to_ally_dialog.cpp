@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t kGiveToAllyAmounts[4] = {500, 1000, 2000, 5000};
-constexpr int32_t kGiveToAllyKeyEscape = 27;
 int32_t giveToAllyAmountIndex = 0;
 
 } // namespace
@@ -125,6 +124,8 @@ int32_t CGiveToAllyDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t
 {
     auto* self = static_cast<CGiveToAllyDialog*>(dialog);
     const bool ownList = wparam == kGiveToAllyAllies || wparam == kGiveToAllyRaces;
+    if (GameDialogEndsOnEscape(dialog, message, lparam))
+        return 1;
     switch (message) {
     case kMsgInit:
         self->Init();
@@ -155,12 +156,6 @@ int32_t CGiveToAllyDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t
             CListBox* source = wparam == kGiveToAllyAllies ? self->allyList : self->raceList;
             if (source)
                 GameDialogScrollLists({self->allyList, self->raceList}, source->GetTopIndex());
-            return 1;
-        }
-        break;
-    case kMsgKeyUp:
-        if ((lparam & 0xFF) == kGiveToAllyKeyEscape) {
-            dialog->EndDialog(-1);
             return 1;
         }
         break;

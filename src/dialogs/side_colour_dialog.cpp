@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t kSideColourVehicleBits = 0x20C00101;
 constexpr int32_t kSideColourOk = 1;
 constexpr int32_t kSideColourCancel = 2;
-constexpr int32_t kSideColourKeyEscape = 27;
 
 // The colour all live selected vehicles of the local side that can change colour share; -1 when they differ
 // or there are none. Dead entries leave the selection.
@@ -89,6 +88,8 @@ void CSideColourDialog::OnOk()
 int32_t CSideColourDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
     auto* self = static_cast<CSideColourDialog*>(dialog);
+    if (GameDialogEndsOnEscape(dialog, message, lparam))
+        return 1;
     switch (message) {
     case kMsgInit:
         self->Fill();
@@ -101,12 +102,6 @@ int32_t CSideColourDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t
             return 1;
         }
         if (wparam == kSideColourCancel) {
-            dialog->EndDialog(-1);
-            return 1;
-        }
-        break;
-    case kMsgKeyUp:
-        if ((lparam & 0xFF) == kSideColourKeyEscape) {
             dialog->EndDialog(-1);
             return 1;
         }

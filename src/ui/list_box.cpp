@@ -1,6 +1,5 @@
 #include "ui/list_box.h"
 
-#include "dialogs/player_colours.h"
 #include "gameview/input.h"
 #include "ui/bitmap_font.h"
 #include "ui/dialog.h"
@@ -25,16 +24,6 @@ bool EqualNoCase(const char* a, const char* b, size_t n)
         if (LowerByte(a[i]) != LowerByte(b[i]))
             return false;
     return true;
-}
-
-std::string ListBoxSideColourText(const std::string& text, int32_t colour, bool coded)
-{
-    std::string body;
-    for (char c : text)
-        body += c == '<' && !coded ? std::string("<<>") : std::string(1, c);
-    CString out(body.c_str());
-    FormatPlayerColour(out, colour);
-    return out.c_str();
 }
 
 uint32_t ListStateFromStyle(uint32_t style)
@@ -155,14 +144,9 @@ CListRow* CListBox::MakeRow(int32_t index, int32_t slot)
     const int32_t h = RowHeight();
     const UiRect r{client.left, client.top + slot * h, client.right, client.top + (slot + 1) * h};
     auto* row = new CListRow;
-    const uint32_t style = styles[size_t(index)];
-    // Row data 1 to 16 draws the row in side colour data - 1, with the plain row look; the text is escaped
-    // unless the list takes colour codes in its texts anyway.
-    const bool sideColour = style >= 1 && style <= uint32_t(kPlayerColourCount);
-    row->text = sideColour ? ListBoxSideColourText(texts[size_t(index)], int32_t(style) - 1, (state & kListCoded) != 0)
-                           : texts[size_t(index)];
+    row->text = texts[size_t(index)];
     row->offset = hBarOffset();
-    row->flags = ((sideColour ? 0 : style) | 0x80) << 8 | ((state & kListCoded) || sideColour ? kRowCoded : 0) |
+    row->flags = (uint32_t(styles[size_t(index)]) | 0x80) << 8 | ((state & kListCoded) ? kRowCoded : 0) |
                  ((state & kListRightAligned) ? kRowRightAligned : 0) | (IsSelected(index) ? 0 : kRowNotSelected);
     if (!row->Create(r, RowLook()))
         row->Create(r, nullptr);

@@ -50,6 +50,15 @@ protected:
         CScheme* unit = GetInterfaceScheme(kLookCheckBox);
         ASSERT_NE(unit, nullptr);
         unit->width = unit->height = 8;
+        // Rows with data 1 to 16 (a side colour) take row looks of their own; here the plain ones.
+        CScheme* rows = GetInterfaceScheme(22);
+        ASSERT_NE(rows, nullptr);
+        for (int32_t data = 1; data <= 16; ++data)
+            for (int32_t selected = 0; selected < 2; ++selected)
+                if (CSchemeState* plain = rows->GetState(selected)) {
+                    plain->AddRef();
+                    rows->SetState(data << 8 | selected, plain);
+                }
         session.SetUp();
         GetSessionTables().gameMode = kModeSkirmish;
         world = new CWorld;
