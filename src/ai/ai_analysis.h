@@ -54,6 +54,9 @@ template <class T> struct AIResearchList
 // takes alliance requests from sides that people play.
 uint32_t AIControlWordOf(const CWorldPlayer* part);
 bool AIAcceptsAllianceRequests(const CWorldPlayer* part);
+// Whether the side of a world part takes part in diplomacy and gifts: a human part (no controller) does, a
+// controlled one only while its controller has flag 0x01.
+bool AITakesPartInDiplomacy(const CWorldPlayer* part);
 
 class CAIAnalysis : public CRefPersistentObject
 {

@@ -15,3 +15,9 @@ bool AIAcceptsAllianceRequests(const CWorldPlayer* part)
     const CAIPlayer* controller = part ? part->GetController() : nullptr;
     return controller && (controller->features & CAIPlayer::kFeatureRefuseRequests) == 0;
 }
+
+bool AITakesPartInDiplomacy(const CWorldPlayer* part)
+{
+    const CAIPlayer* controller = part ? part->GetController() : nullptr;
+    return !controller || (controller->features & CAIPlayer::kFeatureOn) != 0;
+}

@@ -1,28 +1,67 @@
 #include "dialogs/alliance_request_dialog.h"
 
+#include "dialogs/game_dialogs.h"
+#include "dialogs/player_names.h"
+#include "foundation/translation.h"
+#include "gameview/game_view.h"
+#include "players/player.h"
+#include "shell/session_services.h"
+
 namespace {
 
-int32_t opened = 0;
+constexpr int32_t kAllianceRequestKeyEscape = 27;
 
 } // namespace
 
-void CAllianceRequestDialog::SetRequestingSide(int32_t side)
+void CAllianceRequestDialog::Open(int32_t requester)
 {
-    requestingSide = side;
+    requestingSide = requester;
+    OpenGameDialog(*this, kAllianceRequestTemplate, DialogProc);
 }
 
-void CAllianceRequestDialog::Open()
+void CAllianceRequestDialog::Fill()
 {
-    state |= kDialogOpen;
-    ++opened;
+    const CPlayer* side = requestingSide >= 0 && requestingSide < 16 ? GetSessionTables().players[requestingSide] : nullptr;
+    if (!side)
+        return;
+    const CString text = CString(Translate("translateAllianceMessageFromPlayer")) + ColouredPlayerName(*side);
+    SetItemTextString(kAllianceRequestText, text);
 }
 
-void CAllianceRequestDialog::ReleaseStatic()
+void CAllianceRequestDialog::Answer(uint8_t agree)
 {
-    opened = 0;
+    if (CGameView* view = GameDialogView())
+        view->PostAllianceAnswer(requestingSide, agree);
+    EndDialog(-1);
 }
 
-int32_t CAllianceRequestDialog::OpenCount()
+int32_t CAllianceRequestDialog::DialogProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
-    return opened;
+    auto* self = static_cast<CAllianceRequestDialog*>(dialog);
+    switch (message) {
+    case kMsgInit:
+        self->Fill();
+        return 1;
+    case kMsgCommand:
+        if (wparam == kAllianceRequestAgree) {
+            // Agreeing waits for a paused network game to go on; rejecting does not.
+            if (!IsNetworkGamePaused())
+                self->Answer(1);
+            return 1;
+        }
+        if (wparam == kAllianceRequestReject) {
+            self->Answer(0);
+            return 1;
+        }
+        break;
+    case kMsgKeyUp:
+        if ((lparam & 0xFF) == kAllianceRequestKeyEscape) {
+            self->Answer(0);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return CDialog::DefaultProc(dialog, message, wparam, lparam);
 }

@@ -1,10 +1,15 @@
-// The least of the alliance-request dialog that the game view opens when another side asks the local side for
-// an alliance: it knows the asking side and is open until answered or ended. The dialog's page and its answer
-// buttons come with the dialogs' code.
+// The question another side's alliance offer puts to the local side: agree or reject, answered by an order that
+// every machine applies at the same turn.
 #pragma once
 #include "ui/dialog.h"
 
 #include <cstdint>
+
+// Ids of the dialog's template.
+constexpr int32_t kAllianceRequestTemplate = 151;
+constexpr int32_t kAllianceRequestAgree = 1305;
+constexpr int32_t kAllianceRequestReject = 2;
+constexpr int32_t kAllianceRequestText = 1306;
 
 class CAllianceRequestDialog : public CDialog
 {
@@ -12,15 +17,14 @@ public:
     static constexpr int32_t kKind = 17;
 
     int32_t GetKind() override { return kKind; }
-    void SetRequestingSide(int32_t side);
+    // Asks on behalf of the requesting side; built from its template and shown in the middle of the free area.
+    void Open(int32_t requester);
     int32_t GetRequestingSide() const { return requestingSide; }
-    // Shown over the game view until ended.
-    void Open();
-
-    // The dialog's shared state, released when a world leaves and with the game view.
-    static void ReleaseStatic();
-    static int32_t OpenCount();
+    static int32_t DialogProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
 
 private:
+    void Fill();
+    void Answer(uint8_t agree);
+
     int32_t requestingSide = -1;
 };

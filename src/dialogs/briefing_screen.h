@@ -1,33 +1,51 @@
-// The least of the briefing screen that missions open: whether it is open, the briefing page on view with its
-// page counter, and the goals page's lines. The screen's own drawing, paging and pause belong to the dialog
-// code that completes this.
+// The briefing dialog: the current mission's briefings a page at a time with a page counter, and its goals with
+// a state box each. Missions open it when they add a briefing, the player from the in-game menu, anybody with
+// the console command "ShowBriefing". It pauses a single-player game while open; briefings and goals that
+// arrive meanwhile are taken in at its next timer message.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-struct BriefingGoalLine
-{
-    std::string text;
-    int32_t style = 0; // 0 plain, 1 the first style (state bit 0), 2 the second (state bit 1 alone)
-};
+class CDialog;
 
-struct BriefingScreen
-{
-    bool open = false;
-    int32_t tab = 0;       // 0 the briefings page, 1 the goals page
-    int32_t page = 0;      // the briefing entry on view, from 1
-    int32_t pageCount = 0; // the counter's second number, as last refreshed
-    bool refreshPending = false;
-    std::vector<BriefingGoalLine> goalLines;
-};
+// Ids of the dialog's template and of the controls built on its pages.
+constexpr int32_t kBriefingTemplate = 136;
+constexpr int32_t kBriefingTabs = 1367;
+constexpr int32_t kBriefingNext = 1368;
+constexpr int32_t kBriefingPrevious = 1369;
+constexpr int32_t kBriefingList = 1370;
+constexpr int32_t kBriefingCounter = 1371;
 
-// Opens the screen on its briefings page at the newest briefing of the current world's mission; when it is
-// open already, only asks for a refresh at its next timer message. Answers 1.
-int32_t ShowBriefing(int32_t pageSelector);
-// The open screen's timer message: a pending refresh brings the page counter and the goals page up to date.
-void BriefingScreenTimer();
-void CloseBriefingScreen();
-const BriefingScreen& GetBriefingScreen();
-// "%d/%d": the entry on view and the count; empty while the screen is closed.
+// The module's state: bit 0 open, bit 1 refresh pending, bit 2 the dialog paused the game; the briefing shown
+// (-1 none) and the goals the goals page shows.
+struct BriefingState
+{
+    enum : uint32_t { kOpen = 0x1, kRefreshPending = 0x2, kPausedGame = 0x4 };
+    uint32_t state = 0;
+    int32_t shown = -1;
+    int32_t goalsShown = 0;
+};
+const BriefingState& GetBriefingState();
+
+// Opens the dialog on the briefings page (0) or on the goals page (1; any other page is 0); when it is open
+// already, only asks for a refresh. Answers 1.
+int32_t ShowBriefing(int32_t page);
+// For the program's own callers: the translation of a text key as the only text of the briefings page.
+int32_t ShowBriefingKey(const char* key);
+// Forgets the open, refresh and pause bits (a mission starts or ends).
+void ClearPendingBriefing();
+// The open dialog, or none.
+CDialog* GetBriefingDialog();
+int32_t BriefingDialogProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam);
+// "%d/%d" as the counter shows it now; empty while the dialog is closed.
 std::string BriefingPageCounter();
+
+// How rows are cut, with the pixel width of a text given by measure. A briefing is cut at line feeds into
+// paragraphs (an empty one is an empty row) and each paragraph into rows narrower than width where spaces
+// allow; a goal's text takes as many rows as its width needs, none when it is empty. Every cut row holds at
+// least one character.
+using BriefingMeasure = std::function<int32_t(const std::string&)>;
+std::vector<std::string> CutBriefingRows(const std::string& text, int32_t width, const BriefingMeasure& measure);
+std::vector<std::string> CutGoalRows(const std::string& text, int32_t width, const BriefingMeasure& measure);

@@ -1,41 +1,36 @@
-// The least of the game dialogs that the game view opens, switches and ends: each knows its window kind and
-// what it was opened with, and stays open until ended. Their pages come with the dialogs' own code; until then
-// opening one shows nothing and only counts. The save and load dialog, the research views, the change of unit
-// script and the unit designer (src/designer) are real ones.
+// The small dialogs the game view opens over a game and holds as its active dialog: alliances and the answer to
+// an alliance request, gifts to an ally, the side colour of units; and what they share: how they open, which
+// sides they list, and lists that keep their selection and first row together.
 #pragma once
+#include "dialogs/alliance_dialog.h"
+#include "dialogs/alliance_request_dialog.h"
+#include "dialogs/give_to_ally_dialog.h"
 #include "dialogs/research_dialog.h"
 #include "dialogs/research_tree_window.h"
 #include "dialogs/save_load_dialog.h"
+#include "dialogs/side_colour_dialog.h"
 #include "ui/dialog.h"
 
 #include <cstdint>
+#include <initializer_list>
 
-class CGameDialog : public CDialog
-{
-public:
-    explicit CGameDialog(int32_t kind) : kind(kind) {}
-    int32_t GetKind() override { return kind; }
-    // Shown over the game view until ended.
-    void Open();
-    // How many game dialogs of a kind were opened since the last reset (0 to 31).
-    static int32_t OpenedCount(int32_t kind);
-    static void ResetCounts();
+class CGameView;
+class CListBox;
+class CPlayer;
 
-private:
-    int32_t kind;
-};
-
-// Window kind 18: give units (mode 0) or money (mode 1) to an ally.
-class CGiveToAllyDialog : public CGameDialog
-{
-public:
-    explicit CGiveToAllyDialog(int32_t mode) : CGameDialog(18), mode(mode) {}
-    int32_t GetMode() const { return mode; }
-
-private:
-    int32_t mode;
-};
-
-// The other kinds: 15 side colour, 16 alliances.
-constexpr int32_t kSideColourDialogKind = 15;
-constexpr int32_t kAllianceDialogKind = 16;
+// Builds the dialog from its template, runs it with the procedure (taking the focus) and places it in the middle
+// of the screen area the panels leave free. False when the template cannot be built.
+bool OpenGameDialog(CDialog& dialog, int32_t templateId, DialogProc procedure);
+CGameView* GameDialogView();
+// The local side (the owner of the game view's current world part), or none.
+CPlayer* GameDialogLocalSide();
+// Whether another side is listed by the alliance and give dialogs on the local side's world: a side whose part
+// there is run by a controller without flag 0x01 is left out.
+bool GameDialogListsSide(const CPlayer& side);
+// Selects row (-1: none) in each list and, with scroll, gives each the first visible row top.
+void GameDialogSelectRow(std::initializer_list<CListBox*> lists, int32_t row);
+void GameDialogScrollLists(std::initializer_list<CListBox*> lists, int32_t top);
+// Esc released over the dialog ends it (-1); true when it did.
+bool GameDialogEndsOnEscape(CDialog* dialog, uint32_t message, int32_t lparam);
+// A row drawn in a side colour: the row's data is the colour + 1.
+void GameDialogInsertRow(CListBox* list, int32_t row, const char* text, int32_t colour);

@@ -236,7 +236,7 @@ void CResultsWindow::BuildContents()
         if (CPicture* banner = CreatePlayerBanner(record, this, UiRect{r.left, y, r.left + rowHeight, y + rowHeight}))
             banner->Release();
         CString name = record.playerName;
-        DefaultPlayerName(name, record.playerRace);
+        ApplyDefaultPlayerName(name, record.playerRace);
         const int32_t nameTop = y + (rowHeight - nameLine) / 2;
         auto* text = new CStatic;
         if (text->Create(name.c_str(), kNameStyle,

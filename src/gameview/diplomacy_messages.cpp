@@ -28,10 +28,7 @@ bool HasIdleController(const CPlayer* player)
 
 std::string ColouredName(const CPlayer* player)
 {
-    CString name = player->GetName();
-    DefaultPlayerName(name, player->race);
-    FormatPlayerColour(name, player->colourIndex);
-    return name.c_str();
+    return ColouredPlayerName(*player).c_str();
 }
 
 } // namespace diplomacy_messages

@@ -85,10 +85,14 @@ static bool TakeDialogSlot(CGameView& view)
     return true;
 }
 
-static void StoreDialog(CGameView& view, CGameDialog* dialog)
+
+static void OpenGiveToAllyDialog(CGameView& view, int32_t mode)
 {
-    dialog->Open();
+    if (!TakeDialogSlot(view))
+        return;
+    auto* dialog = new CGiveToAllyDialog;
     view.activeDialog = dialog;
+    dialog->Open(mode);
 }
 
 static void OpenDesigner(CGameView& view, int32_t mode, CBuilding* building)
@@ -126,8 +130,11 @@ int32_t CGameView::OpenSaveLoadDialog(int32_t mode)
 
 void CGameView::OpenSideColourDialog()
 {
-    if (TakeDialogSlot(*this))
-        StoreDialog(*this, new CGameDialog(kSideColourDialogKind));
+    if (!TakeDialogSlot(*this))
+        return;
+    auto* dialog = new CSideColourDialog;
+    activeDialog = dialog;
+    dialog->Open();
 }
 
 void CGameView::OpenChangeScriptDialog()
@@ -222,8 +229,11 @@ void CGameView::SwitchResearchView(int32_t shortcut)
 
 void CGameView::OpenAllianceDialog()
 {
-    if (OneWorldOnly() && TakeDialogSlot(*this))
-        StoreDialog(*this, new CGameDialog(kAllianceDialogKind));
+    if (!OneWorldOnly() || !TakeDialogSlot(*this))
+        return;
+    auto* dialog = new CAllianceDialog;
+    activeDialog = dialog;
+    dialog->Open();
 }
 
 void CGameView::OpenGiveUnitsDialog()
@@ -232,8 +242,7 @@ void CGameView::OpenGiveUnitsDialog()
     if (DialogIsOpen() || !side || !side->giveUnitsToAllies || !currentPlayer->HasAlliedController() ||
         !SelectionIsOwnCommandable())
         return;
-    if (TakeDialogSlot(*this))
-        StoreDialog(*this, new CGiveToAllyDialog(0));
+    OpenGiveToAllyDialog(*this, 0);
 }
 
 void CGameView::OpenGiveMoneyDialog()
@@ -241,8 +250,7 @@ void CGameView::OpenGiveMoneyDialog()
     CPlayer* side = currentPlayer ? currentPlayer->GetOwner() : nullptr;
     if (!side || !currentPlayer->HasAlliedController() || !OneWorldOnly() || DialogIsOpen() || !side->giveMoneyToAllies)
         return;
-    if (TakeDialogSlot(*this))
-        StoreDialog(*this, new CGiveToAllyDialog(1));
+    OpenGiveToAllyDialog(*this, 1);
 }
 
 void CGameView::AskRestart()

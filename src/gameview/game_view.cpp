@@ -1,6 +1,6 @@
 #include "gameview/game_view.h"
 
-#include "dialogs/alliance_request_dialog.h"
+#include "dialogs/game_dialogs.h"
 #include "foundation/class_registry.h"
 #include "gameview/game_view_services.h"
 #include "gameview/message_window.h"
@@ -69,7 +69,9 @@ CGameView::~CGameView()
     }
     ReleasePanelStaticLists();
     ListWindowReset();
-    CAllianceRequestDialog::ReleaseStatic();
+    // A dialog over this view does not outlive it on the screen.
+    if (activeDialog && activeDialog->IsOpen())
+        activeDialog->EndDialog(-1);
     if (activeDialog)
         std::exchange(activeDialog, nullptr)->Release();
     if (resultsWindow)
@@ -120,6 +122,7 @@ void CGameView::BuildMenuBar()
 
 void CGameView::Init()
 {
+    CGiveToAllyDialog::ResetAmount();
     BuildMenuBar();
     if (CountSessionWorlds() <= 1)
         PreloadSideSounds();
@@ -259,7 +262,7 @@ void CGameView::OnWorldRemoved(CWorld* world, int32_t keepState)
             }
         ReleasePanelListsOfWorld(index);
     }
-    CAllianceRequestDialog::ReleaseStatic();
+    CGiveToAllyDialog::ResetAmount();
 }
 
 void CGameView::RemoveFromGroups(int32_t worldIndex)

@@ -1,6 +1,6 @@
 // The game view's tick: the first tick's set-up, the one tick an order runs while paused, the countdowns and the
 // 16-tick work (pruning, alliance requests, interface values).
-#include "dialogs/alliance_request_dialog.h"
+#include "dialogs/game_dialogs.h"
 #include "foundation/console_entry.h"
 #include "foundation/translation.h"
 #include "gameview/banners.h"
@@ -39,14 +39,6 @@ int32_t RestMoneyInBuildingTooltip = 1;
     CConsoleEntry::InitIntVar("interface.RestMoneyInBuildingTooltip", &RestMoneyInBuildingTooltip).Register() &&
     CConsoleEntry::InitIntVar("interface.ShowSetSpeedTextInSingle", &ShowSetSpeedTextInSingle).Register();
 
-int32_t LowestSide(uint16_t mask)
-{
-    for (int32_t side = 0; side < 16; ++side)
-        if (mask & (1u << side))
-            return side;
-    return -1;
-}
-
 } // namespace
 
 void CGameView::Tick(uint32_t)
@@ -78,6 +70,10 @@ void CGameView::Tick(uint32_t)
         production.ApplyAll();
     }
     music.Tick();
+    if (auto* alliances = dynamic_cast<CAllianceDialog*>(activeDialog))
+        alliances->Tick();
+    else if (auto* gift = dynamic_cast<CGiveToAllyDialog*>(activeDialog))
+        gift->Tick();
     TickSidePanelPages();
     TickListWindow();
     TickResearchView(*this);
@@ -117,11 +113,10 @@ void CGameView::DoSixteenTickWork()
     CPlayer* side = currentPlayer ? currentPlayer->GetOwner() : nullptr;
     if (allianceRequestDelay > 0) {
         --allianceRequestDelay;
-    } else if (side && side->allianceRequests && !activeDialog) {
+    } else if (side && side->allianceRequests && !activeDialog && side->GetFirstAllianceRequest() >= 0) {
         auto* dialog = new CAllianceRequestDialog;
-        dialog->SetRequestingSide(LowestSide(side->allianceRequests));
-        dialog->Open();
         activeDialog = dialog;
+        dialog->Open(side->GetFirstAllianceRequest());
     }
     if (activeDialog && activeDialog->GetKind() == CAllianceRequestDialog::kKind) {
         const int32_t asking = static_cast<CAllianceRequestDialog*>(activeDialog)->GetRequestingSide();

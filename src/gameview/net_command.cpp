@@ -53,10 +53,7 @@ std::string SideText(int32_t slot)
     const CPlayer* player = slot >= 0 && slot < 16 ? GetSessionTables().players[slot] : nullptr;
     if (!player)
         return {};
-    CString name = player->GetName();
-    DefaultPlayerName(name, player->race);
-    FormatPlayerColour(name, player->colourIndex);
-    return name.c_str();
+    return ColouredPlayerName(*player).c_str();
 }
 
 void PrintSideMessage(const char* key, int32_t slot)

@@ -2,7 +2,7 @@
 
 #include "foundation/archive.h"
 #include "script/script_object.h"
-#include "dialogs/briefing_services.h"
+#include "dialogs/briefing_screen.h"
 #include "shell/saved_game.h"
 
 #include <utility>

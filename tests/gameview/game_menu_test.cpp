@@ -37,7 +37,7 @@ protected:
     {
         SelectionTest::SetUp();
         ResetPanelState();
-        CGameDialog::ResetCounts();
+        CGiveToAllyDialog::ResetAmount();
         savedFlags = InterfaceFlags;
     }
     void TearDown() override
@@ -87,7 +87,7 @@ TEST_F(GameMenu, TheAllianceDialogOpensOnlyWithOneWorld)
     EXPECT_EQ(view->activeDialog, nullptr) << "a campaign with two worlds";
     GetSessionTables().worlds[1] = nullptr;
     Menu(8199);
-    EXPECT_EQ(OpenedKind(), kAllianceDialogKind);
+    EXPECT_EQ(OpenedKind(), CAllianceDialog::kKind);
 }
 
 TEST_F(GameMenu, TheSidePanelHasABuildPageForTheThirdRaceOnly)

@@ -223,14 +223,16 @@ TEST_F(ViewTest, TheSixteenTickWorkAsksAboutAlliancesAndShowsTheMoney)
     EXPECT_EQ(InterfaceBarText(8464), "750");
     EXPECT_EQ(view->activeDialog, nullptr);
 
-    player->allianceRequests = 0x28; // sides 3 and 5 ask
+    // Sides 3 and 5 ask, in that order.
+    CPlayer::SetAllianceRequest(player, 3, true);
+    CPlayer::SetAllianceRequest(player, 5, true);
     for (int i = 0; i < 16; ++i)
         view->Tick(0);
     ASSERT_NE(view->activeDialog, nullptr);
     EXPECT_EQ(view->activeDialog->GetKind(), 17);
     EXPECT_EQ(static_cast<CAllianceRequestDialog*>(view->activeDialog)->GetRequestingSide(), 3);
 
-    player->allianceRequests = 0x20; // side 3 withdrew
+    CPlayer::SetAllianceRequest(player, 3, false); // side 3 withdrew
     for (int i = 0; i < 16; ++i)
         view->Tick(0);
     EXPECT_EQ(view->activeDialog, nullptr) << "the dialog about a withdrawn request ends";

@@ -44,7 +44,7 @@ protected:
         NetResetSession();
         ResetInterfaceTexts();
         ResetPanelState();
-        CGameDialog::ResetCounts();
+        CGiveToAllyDialog::ResetAmount();
         SetGameRate(20);
         savedFlags = InterfaceFlags;
         own = Unit(firstPart, 10, 10);

@@ -94,7 +94,7 @@ TEST_F(GameMenuGui, AClickOnSaveInTheGameMenuReachesTheSaveDialog)
     SetInterfaceRegistry(&inputRegistry);
     AcquireInput(1);
     ASSERT_EQ(StartInput(), 1);
-    CGameDialog::ResetCounts();
+    CGiveToAllyDialog::ResetAmount();
 
     view = new CGameView;
     view->Init();

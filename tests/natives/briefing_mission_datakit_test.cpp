@@ -1,7 +1,7 @@
 // The sample data's briefing mission run headless with the sample language file: its start adds two briefing
 // pages, registers three goals and sets its world's console line with filled placeholders; a saved and loaded
 // mission keeps them, and its timer settles the goals and counts the console line down.
-#include "dialogs/briefing_screen.h"
+#include "fixtures/game_dialog_fixture.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
 #include "fixtures/memory_archive.h"
@@ -20,6 +20,7 @@
 #include "script/script_type.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_tables.h"
+#include "ui/window_manager.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
     void SetUp() override
     {
         BuildingTest::SetUp();
+        ASSERT_EQ(LoadGameDialogInterface(), "");
         GetSessionTables().currentWorld = world;
         const std::string folder = testing::TempDir() + "vantrel_datakit_briefing_" + std::to_string(::getpid());
         ChildProcess datakit;
@@ -64,13 +66,16 @@ protected:
         ClearTextConsole();
         OpenInterfaceMessageWindow();
         view = CreateGameView(first, 0);
-        CloseBriefingScreen();
+        EndBriefing();
     }
     void TearDown() override
     {
         DestroyGameView();
         CloseInterfaceMessageWindow();
-        CloseBriefingScreen();
+        EndBriefing();
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        ReleaseInterfaceData();
         SetTranslateHook(&DefaultTranslateHook);
         TheTranslationMap().Clear();
         BuildingTest::TearDown();
@@ -109,17 +114,27 @@ TEST_F(DatakitBriefingMission, PagesGoalsAndTheConsoleLineSurviveASaveAndGoOn)
     mission->Tick();
     EXPECT_EQ(LastConsoleLine(), "") << "no native refused the script";
 
-    ASSERT_EQ(mission->briefings.GetSize(), 2);
+    ASSERT_EQ(mission->briefings.GetSize(), 3);
     EXPECT_EQ(Str(mission->briefings[0]), "Commander, welcome to the valley.");
     EXPECT_EQ(Str(mission->briefings[1]),
               "Scouts report enemy columns near the river crossing. Hold it for 3 minutes.");
-    ASSERT_TRUE(GetBriefingScreen().open);
-    BriefingScreenTimer();
-    EXPECT_EQ(BriefingPageCounter(), "1/2");
-    ASSERT_EQ(mission->goals.GetSize(), 3);
+    ASSERT_TRUE(BriefingIsOpen());
+    BriefingTimer();
+    EXPECT_EQ(BriefingPageCounter(), "1/3");
+    ASSERT_EQ(mission->goals.GetSize(), 4);
     ExpectGoal(*mission, 0, "Scout the valley", 0, 1);
     ExpectGoal(*mission, 1, "Hold the crossing for 3 minutes", 0, 0);
     ExpectGoal(*mission, 2, "Return to the base", 0, 0);
+    ExpectGoal(*mission, 3, "", 0, 1);
+    // The word wider than the list keeps a row of its own; the goal without text shows only its box.
+    for (int i = 0; i < 2; ++i)
+        GetBriefingDialog()->SendMessage(kMsgCommand, kBriefingNext, 0);
+    const std::vector<std::string> rows = BriefingListRows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "The signal for the relief column:");
+    EXPECT_EQ(rows[1].rfind("REDREDGREEN", 0), 0u);
+    EXPECT_EQ(rows[1].find(' '), std::string::npos);
+    EXPECT_EQ(BriefingGoalItems(), (std::vector<std::string>{"[0]", "Scout the valley", "[0]"}));
     EXPECT_EQ(mission->missionFlags & CMissionScript::kGoalsButton, CMissionScript::kGoalsButton);
     EXPECT_EQ(Console(), "the river crossing: 3 minutes left");
     EXPECT_EQ(InterfaceStatusText(), "the river crossing: 3 minutes left");
@@ -139,7 +154,7 @@ TEST_F(DatakitBriefingMission, PagesGoalsAndTheConsoleLineSurviveASaveAndGoOn)
     reader.ReadObjectAs<CMissionScript>(loaded, CMissionScript::kClassId);
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(reader.GetState(), kStreamOk);
-    ASSERT_EQ(loaded->briefings.GetSize(), 2);
+    ASSERT_EQ(loaded->briefings.GetSize(), 3);
     EXPECT_EQ(Str(loaded->briefings[1]), Str(mission->briefings[1]));
     ExpectGoal(*loaded, 1, "Hold the crossing for 3 minutes", 0, 0);
     ASSERT_NE(loaded->GetScript(), nullptr);

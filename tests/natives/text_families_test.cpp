@@ -1,7 +1,7 @@
 // The mission's text natives called as a script calls them: the four text families and their shared step (the
 // member order, the typed arguments, the placeholders), briefing pages with the briefing screen, the goal list,
 // and the console texts that the game view keeps for each world.
-#include "dialogs/briefing_screen.h"
+#include "fixtures/game_dialog_fixture.h"
 #include "dialogs/player_colours.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/memory_archive.h"
@@ -21,6 +21,7 @@
 #include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_tables.h"
+#include "ui/window_manager.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ protected:
     void SetUp() override
     {
         BuildingTest::SetUp();
+        // The briefing dialog is built with the interface's looks.
+        ASSERT_EQ(LoadGameDialogInterface(), "");
         GetSessionTables().currentWorld = world;
         natives = std::make_unique<SScriptNativesGuard>();
         ClearTextConsole();
@@ -95,7 +98,7 @@ protected:
         mission = NativeHandle(world->missionScript);
         OpenInterfaceMessageWindow();
         view = CreateGameView(first, 0);
-        CloseBriefingScreen();
+        EndBriefing();
         GetCampaignState().availableWorlds = 0xF;
     }
     void TearDown() override
@@ -103,7 +106,7 @@ protected:
         SetGamePaused(0);
         DestroyGameView();
         CloseInterfaceMessageWindow();
-        CloseBriefingScreen();
+        EndBriefing();
         ResetCampaignInterface();
         GetCampaignState() = CampaignState{};
         SetActiveViewPane(-1);
@@ -112,6 +115,9 @@ protected:
         SetTranslateHook(&DefaultTranslateHook);
         TheTranslationMap().Clear();
         natives.reset();
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        ReleaseInterfaceData();
         BuildingTest::TearDown();
     }
     static uint32_t Text(const char* text) { return text ? ScriptHandles().FromText(text) : 0; }
@@ -276,7 +282,7 @@ TEST_F(MissionTexts, ANullKeyDoesNothingInEveryFamilyEvenWithoutAMission)
     EXPECT_EQ(Mission().goals.GetSize(), 0);
     EXPECT_EQ(Mission().briefings.GetSize(), 0);
     EXPECT_EQ(Console(), "");
-    EXPECT_FALSE(GetBriefingScreen().open);
+    EXPECT_FALSE(BriefingIsOpen());
     EXPECT_EQ(TheTranslationMap().Count(), keys);
 }
 
@@ -285,12 +291,12 @@ TEST_F(MissionTexts, BriefingPagesAddUpAndTheScreenOpensOnTheNewest)
     Translation("translateB1", "First page");
     Translation("translateB2", "Second <%0>");
     CallNative(kAddBriefingAlone, {mission, Text("translateB1")});
-    ASSERT_TRUE(GetBriefingScreen().open);
+    ASSERT_TRUE(BriefingIsOpen());
     EXPECT_EQ(BriefingPageCounter(), "1/1");
     Member(kBriefing, mission, {}, "translateB2", {I(3)});
     CallNative(kAddBriefingAlone, {mission, Text("translateB2")});
     EXPECT_EQ(BriefingPageCounter(), "1/1") << "the open screen waits for its timer";
-    BriefingScreenTimer();
+    BriefingTimer();
     EXPECT_EQ(BriefingPageCounter(), "1/3") << "the page on view stays";
     ASSERT_EQ(Mission().briefings.GetSize(), 3);
     EXPECT_EQ(Str(Mission().briefings[0]), "First page");
@@ -298,7 +304,7 @@ TEST_F(MissionTexts, BriefingPagesAddUpAndTheScreenOpensOnTheNewest)
     EXPECT_EQ(Str(Mission().briefings[2]), "Second <%0>") << "the form without extras fills nothing";
     EXPECT_EQ(LastConsoleLine(), "");
 
-    CloseBriefingScreen();
+    EndBriefing();
     Member(kBriefing, mission, {}, "translateB1", {S("x")});
     EXPECT_EQ(BriefingPageCounter(), "4/4") << "a new screen opens on the newest page";
 }
@@ -327,7 +333,7 @@ TEST_F(MissionTexts, RefusedBriefingsAreReportedAndAddNothing)
             CallNative(kAddBriefingAlone, {c.object, Text(c.key)});
         EXPECT_EQ(LastConsoleLine(), c.line);
         EXPECT_EQ(Mission().briefings.GetSize(), 0);
-        EXPECT_FALSE(GetBriefingScreen().open);
+        EXPECT_FALSE(BriefingIsOpen());
     }
 }
 
@@ -343,7 +349,7 @@ TEST_F(MissionTexts, ABriefingBringsTheCurrentViewToTheMissionsWorld)
     ASSERT_TRUE(GetViewPaneWorldIndex(0, shown));
     EXPECT_EQ(shown, 0) << "already there: unchanged";
 
-    CloseBriefingScreen();
+    EndBriefing();
     const uint32_t second = NativeHandle(other->missionScript);
     CallNative(kAddBriefingAlone, {second, Text("translateThere")});
     ASSERT_TRUE(GetViewPaneWorldIndex(0, shown));
@@ -353,13 +359,13 @@ TEST_F(MissionTexts, ABriefingBringsTheCurrentViewToTheMissionsWorld)
 
     // A world that may not be shown keeps the view where it is; the page is added and the screen opens all the
     // same.
-    CloseBriefingScreen();
+    EndBriefing();
     GetCampaignState().availableWorlds = 0x2;
     CallNative(kAddBriefingAlone, {mission, Text("translateRefused")});
     ASSERT_TRUE(GetViewPaneWorldIndex(0, shown));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(Mission().briefings.GetSize(), 2);
-    EXPECT_TRUE(GetBriefingScreen().open);
+    EXPECT_TRUE(BriefingIsOpen());
 }
 
 TEST_F(MissionTexts, GoalsGrowTheListAndKeepTheirFields)
@@ -477,17 +483,12 @@ TEST_F(MissionTexts, TheGoalsPageShowsEnabledGoalsInTheirStyles)
     CallNative(kSetGoalState, {mission, 0, 1});
     CallNative(kSetGoalState, {mission, 2, 2});
     ShowBriefing(0);
-    ASSERT_EQ(GetBriefingScreen().goalLines.size(), 2u);
-    EXPECT_EQ(GetBriefingScreen().goalLines[0].text, "Zero");
-    EXPECT_EQ(GetBriefingScreen().goalLines[0].style, 1);
-    EXPECT_EQ(GetBriefingScreen().goalLines[1].text, "Two");
-    EXPECT_EQ(GetBriefingScreen().goalLines[1].style, 2);
+    EXPECT_EQ(BriefingGoalItems(), (std::vector<std::string>{"[1]", "Zero", "[2]", "Two"}));
     CallNative(kEnableGoal, {mission, 3, 1});
     ShowBriefing(0);
-    BriefingScreenTimer();
-    ASSERT_EQ(GetBriefingScreen().goalLines.size(), 3u);
-    EXPECT_EQ(GetBriefingScreen().goalLines[2].text, "Three");
-    EXPECT_EQ(GetBriefingScreen().goalLines[2].style, 0);
+    EXPECT_EQ(BriefingGoalItems().size(), 4u) << "the open dialog waits for its timer";
+    BriefingTimer();
+    EXPECT_EQ(BriefingGoalItems(), (std::vector<std::string>{"[1]", "Zero", "[2]", "Two", "[0]", "Three"}));
 }
 
 TEST_F(MissionTexts, ConsoleTextsGoToTheWorldAndTheMessageWindow)

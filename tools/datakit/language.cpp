@@ -26,6 +26,7 @@ void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
 void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
 void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
+void AddGameDialogTexts(LanguagePairs& pairs);       // language_game_dialogs.cpp
 
 namespace {
 
@@ -105,6 +106,12 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateGoalScout", "Scout the valley"},
         {"translateGoalHold", "Hold the crossing for <%0> minutes"},
         {"translateGoalReturn", "Return to <%0>"},
+        {"translateBriefingSignal",
+         "The signal for the relief column: "
+         "REDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDRED"
+         "GREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREENREDREDGREEN"
+         "REDGREENGREENREDREDGREENREDGREENGREENREDREDGREENREDGREENGREEN, sent until it is answered."},
+        {"translateGoalSilent", ""},
         {"translateConsoleTimeLeft", "<%0>: <%1> minutes left"},
         {"translateConsoleHeldOut", "The crossing is held."},
         // The console, saved games and the video screen.
@@ -180,6 +187,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddBuildingCommandTexts(pairs);
     AddPanelTabTexts(pairs);
     AddListWindowTexts(pairs);
+    AddGameDialogTexts(pairs);
     AddResearchTexts(pairs);
     AddDesignerTexts(pairs);
     AddDesignerStatisticsTexts(pairs);

@@ -1,5 +1,6 @@
-/* A mission script of the sample data that talks to the player: its start opens the briefing with two pages,
-   registers three goals with the first shown, and puts the time left on its world's console line. Timer 0
+/* A mission script of the sample data that talks to the player: its start opens the briefing with three pages
+   (the last holding a word wider than the briefing list), registers three goals with the first shown and a
+   fourth, shown, without text, and puts the time left on its world's console line. Timer 0
    runs once a minute: the first run settles the scouting goal and shows the holding goal, every run counts a
    minute down (in red for the last one), and when the time is up the holding goal is settled and the last
    goal shown. */
@@ -33,10 +34,13 @@ ECO_STATE(0)(struct Mission* self)
     self->minutesLeft = HOLD_MINUTES;
     Mission_AddBriefing_s(mission, "translateBriefingWelcome");
     Mission_AddBriefing_ssi(mission, "translateBriefingOrders", kCrossing, HOLD_MINUTES);
+    Mission_AddBriefing_s(mission, "translateBriefingSignal");
     Mission_RegisterGoal_is(mission, 0, "translateGoalScout");
     Mission_RegisterGoal_isi(mission, 1, "translateGoalHold", HOLD_MINUTES);
     Mission_RegisterGoal_iss(mission, 2, "translateGoalReturn", "the base");
+    Mission_RegisterGoal_is(mission, 3, "translateGoalSilent");
     Mission_EnableGoal(mission, 0, 1);
+    Mission_EnableGoal(mission, 3, 1);
     Mission_EnableMissionGoalsButton(mission, 1);
     Mission_SetConsoleText2_ssi(mission, "translateConsoleTimeLeft", kCrossing, self->minutesLeft);
     Mission_SetTimer(mission, 0, 1200);
