@@ -26,6 +26,7 @@ void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
 void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
 void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
+void AddBattlefieldTexts(LanguagePairs& pairs);      // language_battlefield.cpp
 
 namespace {
 
@@ -186,6 +187,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddDesignerPartTexts(pairs);
     AddEditorPanelTexts(pairs);
     datakit::AddTypeNameTexts(pairs);
+    AddBattlefieldTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 
