@@ -80,8 +80,8 @@ float ObjectShadowFog()
     const int32_t x = int32_t(std::floor(ModelMatrix[3][0])), y = int32_t(std::floor(ModelMatrix[3][1]));
     const TerrainCellRange& r = TerrainVisibleRange;
     const TerrainRenderState& s = TerrainState;
-    if (x < r.firstColumn || x > r.lastColumn || y < r.firstRow || y > r.lastRow || x < s.visMinX ||
-        x > s.visMaxX || y < s.visMinY || y > s.visMaxY)
+    if (x < r.firstColumn || x > r.lastColumn || y < r.firstRow || y > r.lastRow || x < s.visMinX || x > s.visMaxX ||
+        y < s.visMinY || y > s.visMaxY)
         return 255.0f;
     const int32_t index = VisibleIndex(x, y);
     if (index < 0 || index >= TerrainVertices.GetSize())
@@ -126,8 +126,8 @@ void ObjectShadowHull(const CMeshObject& mesh, float heightOffset, uint8_t headi
     const float dx = -CosTable[u] * length * h, dy = SinTable[u] * length * h;
     constexpr float kNear = 1.0f / 64.0f, kFar = 63.0f / 64.0f;
     // Base corners A, B, C, D, then the shifted ones A', B', C', D'.
-    const float base[4][4] = {{e2, e0, kNear, kFar}, {-e3, e0, kFar, kFar}, {e2, -e1, kNear, kNear},
-                              {-e3, -e1, kFar, kNear}};
+    const float base[4][4] = {
+        {e2, e0, kNear, kFar}, {-e3, e0, kFar, kFar}, {e2, -e1, kNear, kNear}, {-e3, -e1, kFar, kNear}};
     ObjectShadowCorner p[8];
     for (int i = 0; i < 4; ++i) {
         p[i] = ObjectShadowProject(base[i][0], base[i][1], base[i][2], base[i][3]);
