@@ -165,10 +165,10 @@ bool GLOpen(Window& window, int32_t width, int32_t height)
     f.glMatrixMode(GL_MODELVIEW);
     f.glLoadIdentity();
     f.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    // The coordinate is the fog colour's share, so linear fog from 1 down to 0.
+    // The coordinate is the fog colour's share: linear fog over 0..1 keeps 1 - share of the fragment.
     f.glFogi(GL_FOG_MODE, GL_LINEAR);
-    f.glFogf(GL_FOG_START, 1.0f);
-    f.glFogf(GL_FOG_END, 0.0f);
+    f.glFogf(GL_FOG_START, 0.0f);
+    f.glFogf(GL_FOG_END, 1.0f);
     f.glFogi(GL_FOG_COORD_SRC, GL_FOG_COORD);
     f.glEnableClientState(GL_VERTEX_ARRAY);
     f.glEnableClientState(GL_COLOR_ARRAY);
