@@ -7,12 +7,14 @@
 #include "render/graphics_device.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat {
 class Window;
 }
 class CTextureImage;
+class TerrainOutputPolicy;
 struct RendererInterface;
 
 class CGlideDisplayMode : public CDisplayMode
@@ -111,3 +113,6 @@ void InstallGlideTextureSlots(RendererInterface& table, int32_t textureUnits);
 void SetUpGlideTextureUnits(RendererInterface& table);
 void InstallGlidePrimitiveSlots(RendererInterface& table, bool fogCoordinate);
 void InstallGlideTerrainSlots(RendererInterface& table, bool fogCoordinate);
+// The ground output the terrain slots hand the shared ground routine: each quad as two triangles split by the
+// cell's diagonal, the fog coordinate only in the second form.
+std::unique_ptr<TerrainOutputPolicy> MakeGlideTerrainPolicy(bool fogCoordinate);

@@ -128,6 +128,13 @@ template <bool F> void GlideInstallTerrain(RendererInterface& table)
 
 } // namespace
 
+std::unique_ptr<TerrainOutputPolicy> MakeGlideTerrainPolicy(bool fogCoordinate)
+{
+    if (fogCoordinate)
+        return std::make_unique<GlideTerrainPolicy<true>>();
+    return std::make_unique<GlideTerrainPolicy<false>>();
+}
+
 void InstallGlideTerrainSlots(RendererInterface& table, bool fogCoordinate)
 {
     if (fogCoordinate)
