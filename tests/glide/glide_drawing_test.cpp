@@ -3,11 +3,14 @@
 #include "fixtures/glide_fixture.h"
 #include "render/render_buffers.h"
 #include "render/terrain_overlay.h"
+#include "render/terrain_recording_policy.h"
 #include "scene/cursor_point.h"
 #include "scene/texture/texture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -385,4 +388,44 @@ TEST_F(GlideGround, WithoutTheExtensionNoGroundRecordCarriesAFogCoordinate)
     for (const auto& vertex : v)
         EXPECT_FALSE(vertex.hasFog);
     EXPECT_EQ(fx.Calls("grFogMode").size(), 0u);
+}
+
+// The board's ground is the shared routine's at Glide's scales, corner for corner, up to the encoding: colours
+// rounded into the packed word, the fog value through the fog table.
+TEST_F(GlideGround, TheGroundIsTheSharedRoutinesUpToEncoding)
+{
+    Ground ground;
+    for (int32_t y = kY0; y < kY0 + kSide; ++y)
+        for (int32_t x = kX0; x < kX0 + kSide; ++x) {
+            ground.tiles[size_t(y) * 256 + size_t(x)] = uint32_t(x + y) % 2 << 15;
+            ground.light[size_t((y - kY0) * kSide + (x - kX0))].addR = float(x - kX0) * 0.13f;
+            ground.light[size_t((y - kY0) * kSide + (x - kX0))].fog = 100.0f + float(y * 7 % 50);
+        }
+    TerrainRecordingPolicy shared(255.0f, 256.0f);
+    DrawTerrainOverlay(ground.c, shared, 1, 1, 0, 0, 1);
+    DrawTerrainOverlay(ground.c, *MakeGlideTerrainPolicy(true), 1, 1, 0, 0, 1);
+    const auto v = fx.Drawn();
+    ASSERT_EQ(v.size(), 3 * shared.triangles.size());
+    ASSERT_GE(shared.triangles.size(), 18u);
+    // The same triangles in the same order; within one, the board has its own corner order.
+    auto byPlace = [](auto a, auto b) { return std::make_pair(a.x, a.y) < std::make_pair(b.x, b.y); };
+    for (size_t t = 0; t < shared.triangles.size(); ++t) {
+        std::array<TerrainCorner, 3> sc = {shared.triangles[t].v[0], shared.triangles[t].v[1], shared.triangles[t].v[2]};
+        std::array<g::RecordedVertex, 3> bc = {v[3 * t], v[3 * t + 1], v[3 * t + 2]};
+        std::sort(sc.begin(), sc.end(), byPlace);
+        std::sort(bc.begin(), bc.end(), byPlace);
+        for (size_t k = 0; k < 3; ++k) {
+            const TerrainCorner& c = sc[k];
+            const g::RecordedVertex& b = bc[k];
+            EXPECT_EQ(b.x, c.x);
+            EXPECT_EQ(b.y, c.y);
+            EXPECT_EQ(b.depth, c.depth);
+            EXPECT_EQ(b.s, c.u);
+            EXPECT_EQ(b.t, c.v);
+            EXPECT_EQ(b.colour >> 16 & 0xFF, uint32_t(std::lround(c.r))) << t;
+            EXPECT_EQ(b.colour >> 8 & 0xFF, uint32_t(std::lround(c.g)));
+            EXPECT_EQ(b.colour >> 24, uint32_t(std::lround(c.a)));
+            EXPECT_FLOAT_EQ(b.fog, FogIndexTable()[size_t(c.fog)]);
+        }
+    }
 }
