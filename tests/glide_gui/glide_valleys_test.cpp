@@ -287,9 +287,9 @@ std::vector<plat::glide::RecordedVertex> GlideGround()
     return out;
 }
 
-// The board's ground and the recording back end's at Glide's conventions, from the same camera state: the same
-// triangles (corners within 0.5 pixel and 1e-4 of the depth range, in any order within a triangle), with the same
-// texture coordinates and colours within 1.
+// The board's ground and the recording back end's in Glide's and in OpenGL's conventions, from the same camera
+// state: the same triangles (corners within 0.5 pixel and 1e-4 of the depth range, in any order within a
+// triangle), with the same texture coordinates and colours within 1 on one scale.
 TEST_F(GlideValleys, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
 {
     CursorScreenX = kWidth / 2.0f;
@@ -308,69 +308,85 @@ TEST_F(GlideValleys, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
     const std::vector<plat::glide::RecordedVertex> board = GlideGround();
     StopGraphics(1);
 
-    RecordingConfig config;
-    config.imitate = kRendererGlide;
-    config.width = kWidth;
-    config.height = kHeight;
-    RecordingBackEnd::Open(config);
-    CameraStateTable[0] = camera;
-    ASSERT_TRUE(SelectCamera(0));
-    ASSERT_EQ(DrawTerrainOfView(), 1);
-    CameraStateTable[0] = camera;
-    ASSERT_TRUE(SelectCamera(0));
-    RecordingBackEnd::ClearLog();
-    Renderer.DrawTerrainOverlay(1, 0, 0, 0);
-    std::vector<RecordedTriangle> recorded;
-    for (const RecordedTriangle& t : RecordingBackEnd::Triangles())
-        if (t.slot == RendererSlot::DrawTerrainOverlay)
-            recorded.push_back(t);
-    RecordingBackEnd::Close();
-
-    ASSERT_GT(recorded.size(), 1000u);
     ASSERT_EQ(board.size() % 3, 0u);
     std::multimap<std::pair<int, int>, size_t> byCell;
     for (size_t t = 0; t < board.size() / 3; ++t)
         byCell.emplace(std::make_pair(int(std::floor(board[3 * t].x / 8)), int(std::floor(board[3 * t].y / 8))), t);
-    int32_t unmatched = 0, differing = 0;
-    float worst = 0;
-    for (const RecordedTriangle& g : recorded) {
-        bool near = false, same = false;
-        for (int corner = 0; corner < 3 && !same; ++corner) {
-            const int cx = int(std::floor(g.pos[corner][0] / 8)), cy = int(std::floor(g.pos[corner][1] / 8));
-            for (int dy = -1; dy <= 1 && !same; ++dy)
-                for (int dx = -1; dx <= 1 && !same; ++dx) {
-                    const auto [from, to] = byCell.equal_range({cx + dx, cy + dy});
-                    for (auto it = from; it != to && !same; ++it) {
-                        const plat::glide::RecordedVertex* v = &board[3 * it->second];
-                        bool close = true, equal = true;
-                        for (int k = 0; k < 3 && close; ++k) {
-                            bool found = false;
-                            for (int j = 0; j < 3 && !found; ++j) {
-                                if (std::abs(v[j].x - g.pos[k][0]) > 0.5f || std::abs(v[j].y - g.pos[k][1]) > 0.5f ||
-                                    std::abs(v[j].depth - g.pos[k][2]) > 1e-4f * 32768.0f)
-                                    continue;
-                                found = true;
-                                worst = std::max({worst, std::abs(v[j].x - g.pos[k][0]), std::abs(v[j].y - g.pos[k][1])});
-                                equal = equal && v[j].s == g.uv[k][0] && v[j].t == g.uv[k][1];
-                                const uint32_t rgb[3] = {v[j].colour >> 16 & 0xFF, v[j].colour >> 8 & 0xFF,
-                                                         v[j].colour & 0xFF};
-                                for (int c = 0; c < 3; ++c)
-                                    equal = equal && std::abs(float(rgb[c]) - g.colour[k][c]) <= 1.0f;
-                            }
-                            close = found;
-                        }
-                        near = near || close;
-                        same = close && equal;
-                    }
-                }
+
+    // The recording back end in each back end's conventions, brought to Glide's: OpenGL's y grows upward, its
+    // depth is 0..1 and its colours 0..1; Glide's texture coordinates carry 256.
+    for (const int32_t imitate : {kRendererGlide, kRendererOpenGL}) {
+        const bool gl = imitate == kRendererOpenGL;
+        RecordingConfig config;
+        config.imitate = imitate;
+        config.width = kWidth;
+        config.height = kHeight;
+        RecordingBackEnd::Open(config);
+        CameraStateTable[0] = camera;
+        ASSERT_TRUE(SelectCamera(0));
+        ASSERT_EQ(DrawTerrainOfView(), 1);
+        CameraStateTable[0] = camera;
+        ASSERT_TRUE(SelectCamera(0));
+        RecordingBackEnd::ClearLog();
+        Renderer.DrawTerrainOverlay(1, 0, 0, 0);
+        std::vector<RecordedTriangle> recorded;
+        for (RecordedTriangle t : RecordingBackEnd::Triangles()) {
+            if (t.slot != RendererSlot::DrawTerrainOverlay)
+                continue;
+            for (int k = 0; gl && k < 3; ++k) {
+                t.pos[k][1] = float(kHeight) - t.pos[k][1];
+                t.pos[k][2] = 49152.0f - 32768.0f * t.pos[k][2];
+                for (int c = 0; c < 4; ++c)
+                    t.colour[k][c] *= 255.0f;
+                t.uv[k][0] *= 256.0f;
+                t.uv[k][1] *= 256.0f;
+            }
+            recorded.push_back(t);
         }
-        unmatched += near ? 0 : 1;
-        differing += near && !same ? 1 : 0;
+        RecordingBackEnd::Close();
+        ASSERT_GT(recorded.size(), 1000u);
+        int32_t unmatched = 0, differing = 0;
+        float worst = 0;
+        for (const RecordedTriangle& g : recorded) {
+            bool near = false, same = false;
+            for (int corner = 0; corner < 3 && !same; ++corner) {
+                const int cx = int(std::floor(g.pos[corner][0] / 8)), cy = int(std::floor(g.pos[corner][1] / 8));
+                for (int dy = -1; dy <= 1 && !same; ++dy)
+                    for (int dx = -1; dx <= 1 && !same; ++dx) {
+                        const auto [from, to] = byCell.equal_range({cx + dx, cy + dy});
+                        for (auto it = from; it != to && !same; ++it) {
+                            const plat::glide::RecordedVertex* v = &board[3 * it->second];
+                            bool close = true, equal = true;
+                            for (int k = 0; k < 3 && close; ++k) {
+                                bool found = false;
+                                for (int j = 0; j < 3 && !found; ++j) {
+                                    const float ex = std::abs(v[j].x - g.pos[k][0]), ey = std::abs(v[j].y - g.pos[k][1]);
+                                    if (ex > 0.5f || ey > 0.5f || std::abs(v[j].depth - g.pos[k][2]) > 1e-4f * 32768.0f)
+                                        continue;
+                                    found = true;
+                                    worst = std::max({worst, ex, ey});
+                                    equal = equal && std::abs(v[j].s - g.uv[k][0]) < 1e-3f &&
+                                            std::abs(v[j].t - g.uv[k][1]) < 1e-3f;
+                                    const uint32_t rgb[3] = {v[j].colour >> 16 & 0xFF, v[j].colour >> 8 & 0xFF,
+                                                             v[j].colour & 0xFF};
+                                    for (int c = 0; c < 3; ++c)
+                                        equal = equal && std::abs(float(rgb[c]) - g.colour[k][c]) <= 1.0f;
+                                }
+                                close = found;
+                            }
+                            near = near || close;
+                            same = close && equal;
+                        }
+                    }
+            }
+            unmatched += near ? 0 : 1;
+            differing += near && !same ? 1 : 0;
+        }
+        std::printf("%s conventions: recorded %zu, board %zu, unmatched %d, differing %d, worst %g px\n",
+                    gl ? "OpenGL" : "Glide", recorded.size(), board.size() / 3, unmatched, differing, double(worst));
+        EXPECT_EQ(differing, 0) << imitate;
+        EXPECT_EQ(unmatched, 0) << imitate;
     }
-    std::printf("ground triangles: recorded %zu, board %zu, unmatched %d, differing %d, worst %g px\n",
-                recorded.size(), board.size() / 3, unmatched, differing, double(worst));
-    EXPECT_EQ(differing, 0) << "of " << recorded.size() << " triangles";
-    EXPECT_EQ(unmatched, 0) << "of " << recorded.size() << " triangles";
 }
 
 } // namespace glide_valleys_test
