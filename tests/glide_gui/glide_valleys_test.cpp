@@ -9,9 +9,12 @@
 #include "foundation/file_system.h"
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
+#include "platform/d3d/d3d.h"
 #include "platform/glide/glide3.h"
 #include "platform/window.h"
 #include "players/world_player.h"
+#include "render/d3d/direct3d.h"
+#include "render/direct_draw.h"
 #include "render/glide/glide.h"
 #include "render/device_list.h"
 #include "render/graphics_device_init.h"
@@ -37,6 +40,8 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -287,8 +292,8 @@ std::vector<plat::glide::RecordedVertex> GlideGround()
     return out;
 }
 
-// The board's ground and the recording back end's in Glide's and in OpenGL's conventions, from the same camera
-// state: the same triangles (corners within 0.5 pixel and 1e-4 of the depth range, in any order within a
+// The board's ground, the Direct3D device's, and the recording back end's in Glide's and in OpenGL's conventions,
+// all from the same camera state: the same triangles (corners within 0.5 pixel and 1e-4 of the depth range, in any order within a
 // triangle), with the same texture coordinates and colours within 1 on one scale.
 TEST_F(GlideValleys, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
 {
@@ -307,6 +312,66 @@ TEST_F(GlideValleys, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
     Renderer.EndFrame(0);
     const std::vector<plat::glide::RecordedVertex> board = GlideGround();
     StopGraphics(1);
+
+    // The Direct3D device on the built-in machine, drawing in the same window from the same camera state.
+    GraphicsDeviceList.SetSize(0);
+    plat::d3d::ResetMachine();
+    plat::d3d::SetDrawing(true);
+    EnumerateDirectDrawDrivers();
+    ListDirect3DDevices();
+    ReleaseDirectDraw();
+    reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "display Direct3D HAL");
+    reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
+    const int32_t direct3D = FindDefaultDevice();
+    ASSERT_TRUE(direct3D >= 0 && StartGraphics(direct3D, &window) == 1);
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    CameraStateTable[0] = camera;
+    ASSERT_TRUE(SelectCamera(0));
+    ASSERT_EQ(DrawTerrainOfView(), 1);
+    CameraStateTable[0] = camera;
+    ASSERT_TRUE(SelectCamera(0));
+    plat::d3d::Recording().enabled = true;
+    plat::d3d::Recording().Clear();
+    Renderer.DrawTerrainOverlay(1, 0, 0, 0);
+    plat::d3d::Recording().enabled = false;
+    Renderer.EndFrame(0);
+    std::vector<plat::glide::RecordedVertex> device;
+    for (const auto& e : plat::d3d::Recording().events)
+        for (const plat::d3d::TLVertex& v : e.call == "DrawIndexedPrimitive" ? e.vertices
+                                                                             : std::vector<plat::d3d::TLVertex>{}) {
+            plat::glide::RecordedVertex g;
+            g.x = v.x;
+            g.y = v.y;
+            g.depth = 49152.0f - 32768.0f * v.z; // onto Glide's scale
+            g.colour = v.diffuse;
+            g.s = v.u * 256.0f;
+            g.t = v.v * 256.0f;
+            device.push_back(g);
+        }
+    plat::d3d::Recording().Clear();
+    StopGraphics(1);
+    plat::d3d::ResetMachine();
+    // Both devices received the same triangles, up to their encodings.
+    ASSERT_EQ(device.size(), board.size());
+    int32_t differ = 0;
+    for (size_t i = 0; i + 2 < board.size(); i += 3) {
+        // Direct3D's quad is one indexed list (0 2 1, 1 2 3 or 0 2 3, 1 0 3); compare the triangles as corner sets.
+        auto key = [](const plat::glide::RecordedVertex& v) { return std::make_pair(v.x, v.y); };
+        std::array<plat::glide::RecordedVertex, 3> a = {board[i], board[i + 1], board[i + 2]};
+        std::array<plat::glide::RecordedVertex, 3> b = {device[i], device[i + 1], device[i + 2]};
+        auto less = [&](const auto& p, const auto& q) { return key(p) < key(q); };
+        std::sort(a.begin(), a.end(), less);
+        std::sort(b.begin(), b.end(), less);
+        for (size_t k = 0; k < 3; ++k) {
+            const bool same = std::abs(a[k].x - b[k].x) <= 0.5f && std::abs(a[k].y - b[k].y) <= 0.5f &&
+                              std::abs(a[k].depth - b[k].depth) <= 1e-4f * 32768.0f &&
+                              std::abs(a[k].s - b[k].s) < 1e-2f && std::abs(a[k].t - b[k].t) < 1e-2f &&
+                              (a[k].colour & 0xFFFFFF) == (b[k].colour & 0xFFFFFF);
+            differ += same ? 0 : 1;
+        }
+    }
+    std::printf("Direct3D device: %zu triangles, corners differing %d\n", device.size() / 3, differ);
+    EXPECT_EQ(differ, 0);
 
     ASSERT_EQ(board.size() % 3, 0u);
     std::multimap<std::pair<int, int>, size_t> byCell;
