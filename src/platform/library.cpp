@@ -1,6 +1,7 @@
 #include "platform/library.h"
 
 #include "platform/gl.h"
+#include "platform/glide/glide3.h"
 #include "platform/jpeg.h"
 #include "platform/socket.h"
 #include "platform/text.h"
@@ -28,6 +29,7 @@ std::vector<LibraryStandIn> BuiltIns()
 {
     return {LibraryStandIn{"opengl32.dll", StartGL, gl::GetProcAddress, gl::UnloadLibrary},
             LibraryStandIn{"ijl10.dll", [] { return true; }, jpeg::FindEntryPoint, [] {}},
+            LibraryStandIn{"glide3x.dll", [] { return true; }, glide::FindEntryPoint, [] {}},
             // The socket layer and our own date conversion serve every entry point of these two.
             LibraryStandIn{"ws2_32.dll", [] { return true; }, SocketEntryPoint, [] {}},
             LibraryStandIn{"oleaut32.dll", [] { return true; }, SocketEntryPoint, [] {}}};

@@ -2,6 +2,7 @@
 
 #include "render/d3d/direct3d.h"
 #include "render/device_list.h"
+#include "render/glide/glide.h"
 #include "render/graphics_device.h"
 #include "render/opengl/opengl_device.h"
 #include "render/render_buffers.h"
@@ -17,12 +18,12 @@ TerrainCellRange TerrainVisibleRange;
 
 namespace {
 
-// Only the OpenGL back end exists on this system; the other kinds have no close to call.
 int32_t CloseBackEnd(int32_t kind, int32_t restoreWindow)
 {
     switch (kind) {
     case kRendererOpenGL: return OpenGLClose(restoreWindow);
     case kRendererDirect3D: return CloseDirect3D(restoreWindow);
+    case kRendererGlide: return GlideClose(restoreWindow);
     default: return 0;
     }
 }
@@ -86,7 +87,7 @@ int32_t InitGraphicsDevice(int32_t deviceIndex, plat::Window* window)
         opened = OpenDirect3D(device, window);
         break;
     case kRendererGlide:
-        opened = 0; // no such back end on this system
+        opened = OpenGlideDevice(device, window);
         break;
     default:
         return 0;

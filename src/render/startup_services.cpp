@@ -1,22 +1,15 @@
 #include "render/startup_services.h"
 
-#include "shell/settings_keys.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
 
-namespace {
-
-void ReadEnumerationFlag(const char* name)
+void RendererPassThrough(int on)
 {
-    RegistryKeyPair pair;
-    OpenSettingsPair(pair, "Graphics\\Enumeration");
-    QuerySettingDword(pair, name, 1);
+    // Only the Glide board hands the screen over; an emptied slot means it must not switch.
+    if (RenderState.RendererKind != kRendererGlide && GlideState.context == 0)
+        return;
+    if (on && Renderer.PassThroughOn != nullptr)
+        Renderer.PassThroughOn();
+    else if (!on && Renderer.PassThroughOff != nullptr)
+        Renderer.PassThroughOff();
 }
-
-} // namespace
-
-void EnumerateGlideDevices()
-{
-    ReadEnumerationFlag("Glide");
-}
-
-
-void RendererPassThrough(int) {}

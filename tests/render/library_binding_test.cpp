@@ -100,7 +100,7 @@ TEST_F(LibraryBinding, TheJpegLibraryIsBuiltIn)
 TEST_F(LibraryBinding, LibrariesWithoutAStandInAreMissing)
 {
     plat::UnregisterLibraryStandIn("ijl10.dll");
-    EXPECT_EQ(LoadGlide("glide3x.dll"), 0);
+    EXPECT_EQ(LoadGlide("glide2x.dll"), 0);
     EXPECT_EQ(LoadJpegLibrary("ijl10.dll"), 0);
     EXPECT_EQ(IsJpegLibraryLoaded(), 0);
     UnloadJpegLibrary(); // never loaded: nothing happens
