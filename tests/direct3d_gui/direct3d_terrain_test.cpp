@@ -18,9 +18,11 @@
 #include "render/direct_draw.h"
 #include "render/graphics_device_init.h"
 #include "render/recording_back_end.h"
+#include "render/render_console.h"
 #include "render/render_statistics.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "render/texel_calibration.h"
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
@@ -355,6 +357,41 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreOpenGLsUpToEncoding)
     EXPECT_EQ(moved, 0) << "corners elsewhere, of " << 3 * gl.size();
     EXPECT_EQ(recoloured, 0) << "corners coloured otherwise, of " << 3 * gl.size();
     EXPECT_EQ(remapped, 0) << "corners with another depth or texture place, of " << 3 * gl.size();
+}
+
+// A whole screen coordinate is a pixel's centre: a quad from 9.5 to 19.5 covers pixels 10 to 19, and the texel
+// calibration finds the edges half a pixel up and left with no texel shift under filtering.
+TEST_F(Direct3DTerrain, WholeCoordinatesArePixelCentres)
+{
+    const float black[4] = {0, 0, 0, 255};
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    Renderer.SetTexturing(0);
+    Renderer.SetBlendOff();
+    Renderer.DrawQuad2D(9.5f, 19.5f, 9.5f, 19.5f, 0, 0, 0, 0, 0xFFFFFFFFu, 0.5f);
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+    Renderer.EndFrame(0);
+    for (int i = 8; i <= 21; ++i) {
+        const bool inside = i >= 10 && i <= 19;
+        EXPECT_EQ(pixels[size_t(14) * kWidth + size_t(i)] & 0xFF, inside ? 0xFFu : 0u) << "column " << i;
+        EXPECT_EQ(pixels[size_t(i) * kWidth + 14] & 0xFF, inside ? 0xFFu : 0u) << "row " << i;
+    }
+
+    const int32_t savedWait = TexelCalibrationWaitMs;
+    const QuadCorrectionValues savedCorrections = QuadCorrections;
+    TexelCalibrationWaitMs = 0;
+    TexelCalibrationRequested = 1;
+    CalibrateTexelOffsets();
+    TexelCalibrationWaitMs = savedWait;
+    EXPECT_EQ(TexelCalibrationRequested, 0);
+    const QuadCorrectionValues& q = QuadCorrections;
+    EXPECT_EQ(q.X1B, -0.5f);
+    EXPECT_EQ(q.X2B, -0.5f);
+    EXPECT_EQ(q.S1B, 0.0f);
+    EXPECT_EQ(q.S2B, 0.0f);
+    EXPECT_EQ(q.X1, -0.5f);
+    EXPECT_EQ(q.X2, -0.5f);
+    QuadCorrections = savedCorrections;
 }
 
 // The fog factor travels in the specular alpha: 0 is all fog colour, 255 none, 128 half way.
