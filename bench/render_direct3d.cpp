@@ -2,29 +2,17 @@
 // throughput (conversion to the device's 16-bit format, staging surface, load), and the frame time of the same
 // 20,000 textured triangles at 1024 x 768 that bench_render_opengl draws, for the two side by side.
 #include "bench_device.h"
-#include "platform/d3d/d3d.h"
-#include "render/d3d/direct3d.h"
-#include "render/direct_draw.h"
+#include "direct3d_window.h"
 #include "render/renderer_interface.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The built-in machine: one accelerated device of the primary display driver.
-void ListDirect3DBenchDevices(plat::Window&)
-{
-    plat::d3d::ResetMachine();
-    EnumerateDirectDrawDrivers();
-    ListDirect3DDevices();
-    ReleaseDirectDraw();
-}
-
-// Open, and drawing through OpenGL rather than only recording.
 bool Direct3DBenchDeviceOpen()
 {
     static BenchDevice device(ListDirect3DBenchDevices, "display Direct3D HAL");
-    return device.open && Direct3DState.device && Direct3DState.device->DrawsWithOpenGL();
+    return device.open && Direct3DBenchDeviceDraws();
 }
 
 void BM_Direct3DTextureUpload256(benchmark::State& state)
