@@ -145,6 +145,10 @@ protected:
             DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
         }
         TerrainState.viewRange = 50;
+        // Distance fog that thickens over the far part of the view (the device's fog colour is white).
+        TerrainState.fogA = 0.1f;
+        TerrainState.fogB = 2.0f;
+        TerrainState.fogC = -80.0f;
     }
     void TearDown() override
     {
@@ -354,6 +358,12 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreOpenGLsUpToEncoding)
                 rounded = rounded && std::abs(float(argb[c]) - 255.0f * std::clamp(g.colour[k][c], 0.0f, 1.0f)) <= 0.501f;
             recoloured += !rounded;
         }
+    // The far ground of the view is fogged: the factor travels in the specular alpha.
+    const auto fogged = std::count_if(d3d.begin(), d3d.end(), [](const plat::d3d::TLVertex& v) {
+        return (v.specular >> 24) < 255;
+    });
+    EXPECT_GT(fogged, 0);
+    std::printf("fogged corners %td of %zu\n", fogged, d3d.size());
     EXPECT_EQ(moved, 0) << "corners elsewhere, of " << 3 * gl.size();
     EXPECT_EQ(recoloured, 0) << "corners coloured otherwise, of " << 3 * gl.size();
     EXPECT_EQ(remapped, 0) << "corners with another depth or texture place, of " << 3 * gl.size();
