@@ -363,7 +363,6 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreOpenGLsUpToEncoding)
         return (v.specular >> 24) < 255;
     });
     EXPECT_GT(fogged, 0);
-    std::printf("fogged corners %td of %zu\n", fogged, d3d.size());
     EXPECT_EQ(moved, 0) << "corners elsewhere, of " << 3 * gl.size();
     EXPECT_EQ(recoloured, 0) << "corners coloured otherwise, of " << 3 * gl.size();
     EXPECT_EQ(remapped, 0) << "corners with another depth or texture place, of " << 3 * gl.size();
