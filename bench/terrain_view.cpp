@@ -1,6 +1,9 @@
 // The terrain of one camera view per frame on a hilly 256 x 256 world: the visible area with its vertex lighting
 // and fog (draw distances 50 and 266, sun shadows off and on, the sun 60 and 5 degrees high), and, under
-// xvfb-run on Mesa's software renderer, the ground drawn by the OpenGL back end at 1024 x 768.
+// xvfb-run on Mesa's software renderer, the ground drawn at 1024 x 768 by the OpenGL back end and by the Direct3D
+// back end on its stand-in.
+#include "bench_device.h"
+#include "direct3d_window.h"
 #include "fixtures/render_registry.h"
 #include "opengl_window.h"
 #include "gameview/game_view_services.h"
@@ -117,33 +120,23 @@ BENCHMARK(BM_VisibleTerrainAndLighting)
     ->ArgNames({"distance", "shadows", "sun"})
     ->Unit(benchmark::kMillisecond);
 
-struct TerrainViewDevice
+// One device at a time: the renderer's slots are global, so the benchmark of another back end closes the last.
+bool TerrainViewDeviceOpen(void (*listDevices)(plat::Window&), const char* renderer)
 {
-    RenderRegistryFixture reg;
-    plat::Window window;
-    bool open = false;
-
-    TerrainViewDevice()
-    {
-        const int32_t index = OpenBenchWindow(reg, window);
-        open = index >= 0 && InitGraphicsDevice(index, &window) == 1;
+    static std::unique_ptr<BenchDevice> device;
+    static const char* current = nullptr;
+    if (current != renderer) {
+        device.reset();
+        device = std::make_unique<BenchDevice>(listDevices, renderer);
+        current = renderer;
     }
-    ~TerrainViewDevice()
-    {
-        CloseGraphicsDevice(1);
-        window.Destroy();
-        plat::StopVideo();
-    }
-};
+    return device->open;
+}
 
-// A frame of ground: the visible area, its lighting and the surface and water passes, drawn and presented.
-void BM_TerrainFrameOpenGL(benchmark::State& state)
+// Frames of ground on the open device: the visible area, its lighting and the surface and water passes, drawn and
+// presented.
+void RunTerrainFrames(benchmark::State& state)
 {
-    static TerrainViewDevice device;
-    if (!device.open) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
     TerrainViewScene& scene = TheScene();
     // An 8-frame terrain texture of 64 x 64 images in eight colours.
     static CTexture* terrain = [] {
@@ -154,8 +147,6 @@ void BM_TerrainFrameOpenGL(benchmark::State& state)
     }();
     TerrainState.textures[kTerrainTexture] = terrain;
     terrain->AddRef();
-    RenderState.DisplayScaleX = 512;
-    RenderState.DisplayScaleY = 512;
     scene.Aim(1024, 768);
     SetSunElevation(60);
     TerrainState.sunShadows = 0;
@@ -178,6 +169,26 @@ void BM_TerrainFrameOpenGL(benchmark::State& state)
     state.counters["triangles"] = benchmark::Counter(double(triangles) / double(state.iterations()));
     CTexture::ReleaseRef(std::exchange(TerrainState.textures[kTerrainTexture], nullptr));
 }
+
+void BM_TerrainFrameOpenGL(benchmark::State& state)
+{
+    if (!TerrainViewDeviceOpen(ListOpenGLBenchDevices, "OpenGL Hardware")) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    RunTerrainFrames(state);
+}
 BENCHMARK(BM_TerrainFrameOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frames through the Direct3D back end on its OpenGL stand-in.
+void BM_TerrainFrameDirect3D(benchmark::State& state)
+{
+    if (!TerrainViewDeviceOpen(ListDirect3DBenchDevices, "display Direct3D HAL") || !Direct3DBenchDeviceDraws()) {
+        state.SkipWithError("no Direct3D device drawing through OpenGL");
+        return;
+    }
+    RunTerrainFrames(state);
+}
+BENCHMARK(BM_TerrainFrameDirect3D)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

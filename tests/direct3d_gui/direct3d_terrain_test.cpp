@@ -1,7 +1,7 @@
 // The ground of the sample level "Valleys" drawn through the Direct3D back end on its OpenGL stand-in at 1024 x 768
 // on Xvfb: the picture matches its golden in blocks of 32 x 32 pixels, the device's vertex fog shows, and the
-// ground triangles the device receives are those the shared ground routine hands over, up to the device's encoding
-// (colours rounded into bytes, fog in the specular alpha). VANTREL_WRITE_GOLDEN=1 writes the golden again.
+// ground triangles the device receives are OpenGL's up to the device's encoding (y downward, colours rounded into
+// bytes). VANTREL_WRITE_GOLDEN=1 writes the golden again.
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
 #include "fixtures/fake_game_clock.h"
@@ -18,9 +18,11 @@
 #include "render/direct_draw.h"
 #include "render/graphics_device_init.h"
 #include "render/recording_back_end.h"
+#include "render/render_console.h"
 #include "render/render_statistics.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "render/texel_calibration.h"
 #include "scene/camera/camera_view.h"
 #include "scene/cursor_point.h"
 #include "scene/day_lighting.h"
@@ -39,12 +41,12 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -143,6 +145,10 @@ protected:
             DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
         }
         TerrainState.viewRange = 50;
+        // Distance fog that thickens over the far part of the view (the device's fog colour is white).
+        TerrainState.fogA = 0.1f;
+        TerrainState.fogB = 2.0f;
+        TerrainState.fogC = -80.0f;
     }
     void TearDown() override
     {
@@ -288,15 +294,12 @@ TEST_F(Direct3DTerrain, TheValleysLevelWithFogMatchesTheGolden)
     ExpectGolden(pixels, kGolden);
 }
 
-TEST_F(Direct3DTerrain, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
+TEST_F(Direct3DTerrain, TheGroundTrianglesAreOpenGLsUpToEncoding)
 {
     CursorScreenX = kWidth / 2.0f;
     CursorScreenY = kHeight / 2.0f;
     const float black[4] = {0, 0, 0, 1};
-    // Enough frames for the camera to settle where it was put, under either back end.
-    for (int frame = 0; frame < 30; ++frame)
-        DrawView();
-    // The frame's corners are in place: the ground alone, recorded.
+    DrawView();
     ASSERT_EQ(Renderer.BeginFrame(black, 0), 1);
     plat::d3d::Recording().enabled = true;
     plat::d3d::Recording().Clear();
@@ -305,18 +308,23 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
     Renderer.EndFrame(0);
     const std::vector<plat::d3d::TLVertex> d3d = Direct3DGround();
     const TerrainCellRange d3dRange = TerrainVisibleRange;
+    // The camera as it stands: each ApplyCamera moves its smoothed ground level, so setting it again would move
+    // the view by a pixel or so.
+    CameraState camera{};
+    CopyCameraState(camera, CameraStateTable[0]);
     StopGraphics(1);
 
-    // The same view through the recording back end with Direct3D's conventions: the shared ground routine's own
-    // output, before any device encoding. (Against OpenGL's conventions the view itself differs by about a pixel:
-    // the camera is not an exact mirror image between the two screen directions.)
+    // The same camera through the recording back end with OpenGL's conventions: y grows upward and colours run
+    // to 1. The view rectangle is derived again for the new y direction.
     RecordingConfig config;
-    config.imitate = kRendererDirect3D;
+    config.imitate = kRendererOpenGL;
     config.width = kWidth;
     config.height = kHeight;
     RecordingBackEnd::Open(config);
-    ApplyCamera(CameraStateTable[0], 86, 70, 16, 0.6f, 0.9f);
-    for (int frame = 0; frame < 60; ++frame) {
+    SetCameraViewport(0, CameraRect{0, 0, kWidth, kHeight}, 0);
+    CopyCameraState(CameraStateTable[0], camera);
+    ReleaseCameraFollow(camera);
+    for (int frame = 0; frame < 2; ++frame) {
         ASSERT_TRUE(SelectCamera(0));
         ASSERT_EQ(DrawTerrainOfView(), 1);
     }
@@ -333,45 +341,66 @@ TEST_F(Direct3DTerrain, TheGroundTrianglesAreTheSharedRoutinesUpToEncoding)
     EXPECT_EQ(d3dRange.firstRow, glRange.firstRow);
     EXPECT_EQ(d3dRange.lastRow, glRange.lastRow);
 
+    // Triangle by triangle in the order drawn: the device's y is OpenGL's mirrored about the screen's middle, its
+    // colours are OpenGL's rounded into bytes; depth and texture coordinates are the same.
     ASSERT_GT(gl.size(), 1000u);
-    ASSERT_EQ(d3d.size() % 3, 0u);
-    // The device's triangles by the 8-pixel cell of their first corner; a recorded triangle matches one whose three
-    // corners lie within 1.5 pixels of its own and which carries its texture coordinates and colours.
-    std::multimap<std::pair<int, int>, size_t> byCell;
-    for (size_t t = 0; t < d3d.size() / 3; ++t)
-        byCell.emplace(std::make_pair(int(std::floor(d3d[3 * t].x / 8)), int(std::floor(d3d[3 * t].y / 8))), t);
-    int32_t unmatched = 0, differing = 0;
-    for (const RecordedTriangle& g : gl) {
-        const int cx = int(std::floor(g.pos[0][0] / 8)), cy = int(std::floor(g.pos[0][1] / 8));
-        bool near = false, same = false;
-        for (int dy = -1; dy <= 1 && !same; ++dy)
-            for (int dx = -1; dx <= 1 && !same; ++dx) {
-                const auto [from, to] = byCell.equal_range({cx + dx, cy + dy});
-                for (auto it = from; it != to && !same; ++it) {
-                    const plat::d3d::TLVertex* v = &d3d[3 * it->second];
-                    bool close = true, equal = true;
-                    for (int k = 0; k < 3; ++k) {
-                        close = close && std::abs(v[k].x - g.pos[k][0]) < 1.5f && std::abs(v[k].y - g.pos[k][1]) < 1.5f;
-                        equal = equal && v[k].u == g.uv[k][0] && v[k].v == g.uv[k][1];
-                        const uint32_t rgb[3] = {v[k].diffuse >> 16 & 0xFF, v[k].diffuse >> 8 & 0xFF,
-                                                 v[k].diffuse & 0xFF};
-                        for (int c = 0; c < 3; ++c)
-                            equal = equal && std::abs(float(rgb[c]) - g.colour[k][c]) <= 0.5f;
-                    }
-                    near = near || close;
-                    same = close && equal;
-                }
-            }
-        unmatched += near ? 0 : 1;
-        differing += near && !same ? 1 : 0;
+    ASSERT_EQ(d3d.size(), 3 * gl.size());
+    int32_t moved = 0, recoloured = 0, remapped = 0;
+    for (size_t t = 0; t < gl.size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const plat::d3d::TLVertex& v = d3d[3 * t + size_t(k)];
+            const RecordedTriangle& g = gl[t];
+            moved += std::abs(v.x - g.pos[k][0]) > 1e-3f || std::abs(v.y - (float(kHeight) - g.pos[k][1])) > 1e-3f;
+            remapped += std::abs(v.z - g.pos[k][2]) > 1e-6f || v.u != g.uv[k][0] || v.v != g.uv[k][1];
+            const uint32_t argb[4] = {v.diffuse >> 16 & 0xFF, v.diffuse >> 8 & 0xFF, v.diffuse & 0xFF, v.diffuse >> 24};
+            bool rounded = true;
+            for (int c = 0; c < 4; ++c)
+                rounded = rounded && std::abs(float(argb[c]) - 255.0f * std::clamp(g.colour[k][c], 0.0f, 1.0f)) <= 0.501f;
+            recoloured += !rounded;
+        }
+    // The far ground of the view is fogged: the factor travels in the specular alpha.
+    const auto fogged = std::count_if(d3d.begin(), d3d.end(), [](const plat::d3d::TLVertex& v) {
+        return (v.specular >> 24) < 255;
+    });
+    EXPECT_GT(fogged, 0);
+    EXPECT_EQ(moved, 0) << "corners elsewhere, of " << 3 * gl.size();
+    EXPECT_EQ(recoloured, 0) << "corners coloured otherwise, of " << 3 * gl.size();
+    EXPECT_EQ(remapped, 0) << "corners with another depth or texture place, of " << 3 * gl.size();
+}
+
+// A whole screen coordinate is a pixel's centre: a quad from 9.5 to 19.5 covers pixels 10 to 19, and the texel
+// calibration finds the edges half a pixel up and left with no texel shift under filtering.
+TEST_F(Direct3DTerrain, WholeCoordinatesArePixelCentres)
+{
+    const float black[4] = {0, 0, 0, 255};
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    Renderer.SetTexturing(0);
+    Renderer.SetBlendOff();
+    Renderer.DrawQuad2D(9.5f, 19.5f, 9.5f, 19.5f, 0, 0, 0, 0, 0xFFFFFFFFu, 0.5f);
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
+    Renderer.EndFrame(0);
+    for (int i = 8; i <= 21; ++i) {
+        const bool inside = i >= 10 && i <= 19;
+        EXPECT_EQ(pixels[size_t(14) * kWidth + size_t(i)] & 0xFF, inside ? 0xFFu : 0u) << "column " << i;
+        EXPECT_EQ(pixels[size_t(i) * kWidth + 14] & 0xFF, inside ? 0xFFu : 0u) << "row " << i;
     }
-    std::printf("ground triangles: recorded %zu, device %zu, unmatched %d, differing %d\n", gl.size(), d3d.size() / 3,
-                unmatched, differing);
-    // Open: the device's view lies up to a few pixels off the recording back end's (the offset grows toward the
-    // screen's edges), so only about half the triangles find their partner within 1.5 pixels; those that do carry
-    // the same texture coordinates and colours. When the views agree, the limit below tightens to all of them.
-    EXPECT_EQ(differing, 0) << "of " << gl.size() << " triangles";
-    EXPECT_GT(int32_t(gl.size()) - unmatched, 1000) << "of " << gl.size();
+
+    const int32_t savedWait = TexelCalibrationWaitMs;
+    const QuadCorrectionValues savedCorrections = QuadCorrections;
+    TexelCalibrationWaitMs = 0;
+    TexelCalibrationRequested = 1;
+    CalibrateTexelOffsets();
+    TexelCalibrationWaitMs = savedWait;
+    EXPECT_EQ(TexelCalibrationRequested, 0);
+    const QuadCorrectionValues& q = QuadCorrections;
+    EXPECT_EQ(q.X1B, -0.5f);
+    EXPECT_EQ(q.X2B, -0.5f);
+    EXPECT_EQ(q.S1B, 0.0f);
+    EXPECT_EQ(q.S2B, 0.0f);
+    EXPECT_EQ(q.X1, -0.5f);
+    EXPECT_EQ(q.X2, -0.5f);
+    QuadCorrections = savedCorrections;
 }
 
 // The fog factor travels in the specular alpha: 0 is all fog colour, 255 none, 128 half way.

@@ -186,8 +186,9 @@ bool GLOpen(Window& window, int32_t width, int32_t height)
     f.glViewport(0, 0, width, height);
     f.glMatrixMode(GL_PROJECTION);
     f.glLoadIdentity();
-    // Screen y grows downward and depth 0..1 lands on the depth buffer's 0..1, as pre-transformed vertices say.
-    f.glOrtho(0.0, width, height, 0.0, 0.0, -1.0);
+    // Screen y grows downward and depth 0..1 lands on the depth buffer's 0..1, as pre-transformed vertices say;
+    // a whole screen coordinate is a pixel's centre there, where OpenGL puts it on the pixel's corner.
+    f.glOrtho(-0.5, width - 0.5, height - 0.5, -0.5, 0.0, -1.0);
     f.glMatrixMode(GL_MODELVIEW);
     f.glLoadIdentity();
     f.glEnable(GL_DEPTH_TEST);
