@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
-namespace {
+namespace glide_window_test {
 
 namespace g = plat::glide;
 
@@ -52,7 +52,9 @@ protected:
 
 using Bytes = std::array<uint8_t, 4>;
 
-} // namespace
+} // namespace glide_window_test
+
+using namespace glide_window_test;
 
 TEST_F(GlideWindow, WhiteReadsBackThroughFiveSixFive)
 {
