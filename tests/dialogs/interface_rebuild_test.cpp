@@ -33,21 +33,22 @@ class InterfaceRebuild : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = testing::TempDir() + "vantrel_iface_rebuild_" + std::to_string(::getpid());
-        made = MakeSampleInterfaceData(VANTREL_BINARY_DIR, folder);
-        // The windows' tool-tips are the first to format a shortcut here, and the key prefix is kept from the
-        // first use: fix it to the text the shortcut suite expects, whichever suite runs first.
-        SetTranslateHook(TranslateFromMapHook);
-        TheTranslationMap().Set("translateShortcutKeyPrefix", "Key:");
-        CString text;
-        FormatShortcut(0, 0x1E, 0, text, true);
-        SetTranslateHook(DefaultTranslateHook);
-    }
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        std::filesystem::remove(folder + ".log", ignored);
+        // The mounted files stay named in the file system after the suite, and a newer file of the same name
+        // wins over an older one: the folder lives until the program ends so that no later suite finds a name
+        // whose file is gone.
+        struct RemovedAtExit
+        {
+            std::string folder = testing::TempDir() + "vantrel_iface_rebuild_" + std::to_string(::getpid());
+            std::string made = MakeSampleInterfaceData(VANTREL_BINARY_DIR, folder);
+            ~RemovedAtExit()
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+                std::filesystem::remove(folder + ".log", ignored);
+            }
+        };
+        static const RemovedAtExit data;
+        made = data.made;
     }
     void SetUp() override
     {
@@ -90,7 +91,6 @@ protected:
         }
     }
 
-    static inline std::string folder;
     static inline std::string made;
     LiveSettingsGuard guard;
     InterfaceFixture fixture;

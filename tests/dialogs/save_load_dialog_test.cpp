@@ -2,6 +2,7 @@
 // dialog loads back to the same state, numbering and the reserved ranges, the order of quick saves, the index
 // file, the questions and their answers, the keys, and what the descriptions may hold.
 #include "dialogs/save_load_dialog.h"
+#include "dialogs/live_settings_guard.h"
 
 #include "fixtures/control_fixture.h"
 #include "fixtures/saved_game_fixture.h"
@@ -65,6 +66,8 @@ protected:
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
+    // A load takes the saved game's settings into the live ones; later suites expect the start values.
+    LiveSettingsGuard liveSettings;
     CListBox* List() const { return dynamic_cast<CListBox*>(dialog->GetItem(kSaveListItem)); }
     CEdit* Edit() const { return dynamic_cast<CEdit*>(dialog->GetItem(kSaveDescriptionItem)); }
     std::vector<std::string> Listed() const

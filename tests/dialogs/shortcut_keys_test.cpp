@@ -12,6 +12,23 @@
 
 namespace shortcut_keys_test {
 
+// The key prefix is looked up on the first formatted shortcut and kept for the process, and several suites of this
+// program format shortcuts: fix it before any test runs, to the text the cases below expect.
+class ShortcutPrefixEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        SetTranslateHook(TranslateFromMapHook);
+        TheTranslationMap().Set("translateShortcutKeyPrefix", "Key:");
+        CString text;
+        FormatShortcut(0, 0x1E, 0, text, true);
+        SetTranslateHook(DefaultTranslateHook);
+    }
+};
+
+testing::Environment* const ShortcutPrefixSet = testing::AddGlobalTestEnvironment(new ShortcutPrefixEnvironment);
+
 class ShortcutKeys : public testing::Test
 {
 protected:
