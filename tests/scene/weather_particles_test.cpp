@@ -2,6 +2,7 @@
 // nothing is allocated once it has grown, a repeated frame neither moves nor spawns, a clear sky lets the
 // particles die out, and the streaks and flakes reach the back end.
 #include "render/recording_back_end.h"
+#include "render/render_statistics.h"
 #include "render/renderer_interface.h"
 #include "scene/terrain/visible_terrain.h"
 #include "scene/terrain/weather_particles.h"
@@ -30,15 +31,20 @@ protected:
         UpdateVisibleTerrain(); // the camera's depth scale and view matrix
         Rectangle(27, 37, 27, 37);
         std::srand(7);
+        // The particles move by the measured frame rate, which other tests' frames leave behind.
+        savedFrameRate = DisplayedFrameRate;
+        DisplayedFrameRate = 20.0f;
     }
     void TearDown() override
     {
+        DisplayedFrameRate = savedFrameRate;
         ReleaseWeatherCaches();
         Cloud(0);
         world->weather.rainCount = 0;
         world->weather.snowCount = 0;
         TerrainTest::TearDown();
     }
+    float savedFrameRate = 20.0f;
     static void Cloud(uint8_t value)
     {
         for (int y = 0; y < 16; ++y)
