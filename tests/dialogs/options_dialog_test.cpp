@@ -1,6 +1,6 @@
-// The options dialog over its templates: the pages of each game mode, OK taking the pages into the live settings
-// and the profile, Cancel taking back the live previews, the gamma link, the autosave arrows and the scheme list
-// that leaves out hidden schemes.
+// The options dialog over its templates: the pages of each game mode, a frame and pages that fit the screen, OK
+// taking the pages into the live settings and the profile, Cancel taking back the live previews, the gamma link, the
+// autosave arrows and the scheme list that leaves out hidden schemes.
 #include "dialogs/options_dialog.h"
 
 #include "dialogs/game_options.h"
@@ -142,6 +142,35 @@ TEST_F(OptionsDialogTest, EachGameModeHasItsPagesAndTheEditorsOkClearsTheCommand
         EXPECT_EQ(OptionsState().dialog, nullptr) << "ended";
         EXPECT_EQ(GameOptions.commandList, c.mode == kModeEditor ? 0 : 1) << c.mode;
     }
+}
+
+// The templates give pixels of the 640 by 480 design: the frame stays on the screen and every item of every page
+// below the tabs, whatever the look set's dialog unit.
+TEST_F(OptionsDialogTest, TheFrameFitsTheScreenAndEveryPageItemLiesInTheTabArea)
+{
+    GetSessionTables().gameMode = kModeNetwork;
+    ASSERT_NE(Open(), nullptr);
+    const auto inside = [](const UiRect& r, const UiRect& area) {
+        return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+    };
+    const UiRect screen{0, 0, 640, 480};
+    const UiRect frame = OptionsState().dialog->GetRect();
+    EXPECT_TRUE(inside(frame, screen)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
+    for (int32_t id : {kOptionsTabs, 1, 2})
+        EXPECT_TRUE(inside(OptionsState().dialog->GetItem(id)->GetRect(), frame)) << id;
+    const UiRect area = Tabs()->GetRect();
+    ASSERT_EQ(Tabs()->GetCount(), 7);
+    for (int32_t i = 0; i < Tabs()->GetCount(); ++i) {
+        CDialog* page = Tabs()->GetPage(i);
+        int32_t items = 0;
+        for (CWindow* item; (item = page->GetChild(items)) != nullptr; ++items) {
+            const UiRect r = item->GetRect();
+            EXPECT_TRUE(inside(r, area)) << "page " << i << " item " << items << " at " << r.left << "," << r.top << " "
+                                         << r.right << "," << r.bottom;
+        }
+        EXPECT_GT(items, 0) << i;
+    }
+    Press(2);
 }
 
 TEST_F(OptionsDialogTest, OkTakesThePagesIntoTheLiveSettingsAndTheProfileKeepsThem)
