@@ -3,6 +3,7 @@
 #include "render/primitive_rules.h"
 #include "render/render_buffers.h"
 #include "render/terrain_recording_policy.h"
+#include "render/transform/mesh_transform.h"
 #include "scene/cursor_point.h"
 #include "scene/texture/texture_image.h"
 
@@ -335,9 +336,11 @@ void Fill(RendererInterface& s)
         Keep(RendererSlot::DrawTriangleRGBAFogCulled, {p0, c0, 4, u0, v0}, {p1, c1, 4, u1, v1}, {p2, c2, 4, u2, v2}, 0,
              counted);
     };
-    s.TransformMeshScrolledUV = [](CMeshPart*, const float* rgba, float fog) -> int32_t {
+    s.TransformMeshScrolledUV = [](CMeshPart* part, const float* rgba, float fog) -> int32_t {
         Log(RendererSlot::TransformMeshScrolledUV, {rgba ? rgba[3] : 0.0, fog});
-        return 1;
+        // DrawMeshFaces reads what this leaves in the shared records, in OpenGL's layout; without the transform
+        // the faces would be drawn from whatever an earlier transform left there.
+        return MeshTransforms(TransformRecord::OpenGL).scrolledUV(part, rgba, fog);
     };
     s.TransformMeshLit = [](CMeshPart*) -> int32_t {
         Log(RendererSlot::TransformMeshLit);

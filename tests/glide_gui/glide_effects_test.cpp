@@ -1,0 +1,428 @@
+// The effect picture's scene (an explosion, a laser, an electrical bolt and the shield sphere from datakit's sample
+// effects, the bolt's clock frozen) with smoke and a flat explosion in fog added, drawn through the Glide board, the
+// Direct3D device and the recording back end in Glide's and OpenGL's conventions: every back end receives the same
+// textured, blended and fogged triangles.
+#include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
+#include "fixtures/render_registry.h"
+#include "objectclasses/connector.h"
+#include "platform/clock.h"
+#include "platform/d3d/d3d.h"
+#include "platform/file.h"
+#include "platform/glide/glide3.h"
+#include "platform/window.h"
+#include "render/d3d/direct3d.h"
+#include "render/device_list.h"
+#include "render/direct_draw.h"
+#include "render/glide/glide.h"
+#include "render/glide/glide_fog_table.h"
+#include "render/graphics_device_init.h"
+#include "render/recording_back_end.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
+#include "render/transform/terrain_light_grid.h"
+#include "scene/camera/camera_view.h"
+#include "scene/cursor_point.h"
+#include "scene/effects/effect_drawing.h"
+#include "scene/mesh/mesh_draw.h"
+#include "shell/session_services.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace glide_effects_test {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+// One corner on Glide's scales: screen pixels with y downward, depth 0..65535, colour bytes, texture
+// coordinates times 256, Glide's fog coordinate (1 none) where the back end carries fog. Depth differences count
+// against the 32768 the devices' 0..1 spans on that scale.
+struct Corner
+{
+    float x = 0, y = 0, depth = 0, s = 0, t = 0;
+    float rgba[4] = {};
+    float fog = -1; // unknown
+};
+using Triangle = std::array<Corner, 3>;
+
+class GlideEffects : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(plat::StartVideo(&error)) << error;
+        const std::string folder = testing::TempDir() + "vantrel_glide_effects_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "textures,effects", folder}, {}, folder + ".log"));
+        ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+        for (const char* name :
+             {"Textures\\Default.tex", "Textures\\Effects\\Blast.tex", "Textures\\Effects\\Bolt.tex",
+              "Textures\\Effects\\Shield.tex", "Textures\\Effects\\Puff.tex", "Textures\\Effects\\Ring.tex",
+              "Meshes\\NEXSPHERE.msh", "Meshes\\FxExplosion.aod", "Meshes\\FxLaser.aod", "Meshes\\FxBolt.aod",
+              "Meshes\\FxSphere.aod", "Meshes\\FxSmoke.aod", "Meshes\\FxFlat.aod"}) {
+            std::string path = folder + "/" + name;
+            for (char& c : path)
+                if (c == '\\')
+                    c = '/';
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(plat::ReadWholeFile(path, bytes)) << path;
+            MountTestFile(name, bytes);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove(folder + ".log", ignored);
+    }
+    static void TearDownTestSuite() { plat::StopVideo(); }
+
+    void SetUp() override
+    {
+        __lsan_disable(); // Mesa's shader compiler allocates where no suppression can name it
+        std::string error;
+        ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
+        GraphicsDeviceList.SetSize(0);
+        MonitorList.SetSize(0);
+        EnumerateMonitors();
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", kWidth);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", kHeight);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
+        TerrainLightGrid.cells.SetSize(8 * 8);
+        TerrainLightGrid.stride = 8;
+        TerrainLightGrid.firstRow = TerrainLightGrid.firstColumn = 0;
+        // Fog everywhere, thicker in the west, so the fogged forms are taken.
+        for (int i = 0; i < 64; ++i)
+            TerrainLightGrid.cells[i] = {0, 0, 0, 1, 3, i % 8 < 3 ? 140.0f : 200.0f, 0};
+        CursorScreenX = CursorScreenY = -10000.0f;
+        EffectTimeStamp = [] { return uint64_t(0x5EED5EEDull); };
+        savedTick = GetSessionTables().tickCounter;
+    }
+    void TearDown() override
+    {
+        GetSessionTables().tickCounter = savedTick;
+        TerrainLightGrid.cells.SetSize(0);
+        RenderState.TrianglesSubmitted = RenderState.TrianglesDrawn = 0;
+        EffectTimeStamp = &plat::ReadTimeStamp;
+        CMesh::ClearMeshCache();
+        if (RenderState.RendererOpen)
+            CloseGraphicsDevice(1);
+        plat::glide::Recording().on = false;
+        plat::glide::Recording().Clear();
+        plat::d3d::Recording().enabled = false;
+        plat::d3d::Recording().Clear();
+        plat::d3d::ResetMachine();
+        GraphicsDeviceList.SetSize(0);
+        window.Destroy();
+        __lsan_enable();
+    }
+
+    // The effect picture's camera and scene, drawn on the open back end from the same state every time.
+    static void DrawTheEffects()
+    {
+        CameraState& c = CurrentCamera;
+        c.headingByte = 20;
+        c.tiltByte = 28;
+        const float heading = float(c.headingByte) * 0.024543693f, tilt = float(c.tiltByte) * 0.024543693f;
+        c.headingVectors[0] = std::cos(heading);
+        c.headingVectors[1] = std::sin(heading);
+        c.headingVectors[2] = -std::sin(heading);
+        c.headingVectors[3] = std::cos(heading);
+        c.tiltVectors[0] = std::cos(tilt);
+        c.tiltVectors[1] = std::sin(tilt);
+        c.tiltVectors[2] = -std::sin(tilt);
+        c.tiltVectors[3] = std::cos(tilt);
+        c.viewOriginX = -2.5f;
+        c.viewOriginY = -2.5f;
+        c.axisDistance = 8.0f;
+        c.depthScale = 0.1f;
+        c.perspective = 1.8f;
+        c.tunnelView = 0;
+        CurrentCameraEntry.widthFraction = 1.0f;
+        CurrentCameraEntry.centreX = kWidth / 2.0f;
+        CurrentCameraEntry.centreY = kHeight / 2.0f;
+        UpdateViewMatrix();
+        GetSessionTables().tickCounter = 40;
+        auto place = [](float x, float y, float z) {
+            MatrixIdentity(ModelMatrix);
+            ModelMatrix[3][0] = x;
+            ModelMatrix[3][1] = y;
+            ModelMatrix[3][2] = z;
+            PlacementHeading = 64;
+        };
+
+        CMesh* explosion = CMesh::Get("FxExplosion");
+        CMesh* laser = CMesh::Get("FxLaser");
+        CMesh* bolt = CMesh::Get("FxBolt");
+        CMesh* sphere = CMesh::Get("FxSphere");
+        // Smoke and the flat explosion blend by alpha and take the fog of their cells; the others add.
+        CMesh* smoke = CMesh::Get("FxSmoke");
+        CMesh* flat = CMesh::Get("FxFlat");
+        ASSERT_TRUE(explosion && laser && bolt && sphere && smoke && flat);
+        auto* owner = new CConnector;
+        owner->lifetime = 8;
+        owner->lifetimeStart = 16;
+        owner->position = CPoint3{uint16_t(3.4 * 256), uint16_t(1.6 * 256), 0};
+        place(3.4f, 1.6f, 0.6f);
+        sphere->Draw(owner);
+        owner->lifetime = 6;
+        owner->lifetimeStart = 12;
+        owner->position = CPoint3{uint16_t(1.8 * 256), uint16_t(1.9 * 256), 128};
+        place(1.8f, 1.9f, 0.5f);
+        explosion->Draw(owner);
+        owner->position = CPoint3{uint16_t(1.0 * 256), uint16_t(2.8 * 256), 64};
+        owner->farEnd = CPoint3{uint16_t(4.0 * 256), uint16_t(3.0 * 256), 64};
+        owner->orientation[0] = 70;
+        place(1.0f, 2.8f, 0.25f);
+        laser->Draw(owner);
+        owner->position = CPoint3{uint16_t(1.4 * 256), uint16_t(3.5 * 256), 160};
+        owner->farEnd = CPoint3{uint16_t(3.8 * 256), uint16_t(3.7 * 256), 160};
+        owner->orientation[0] = 64;
+        place(1.4f, 3.5f, 0.6f);
+        bolt->Draw(owner);
+        owner->position = CPoint3{uint16_t(2.2 * 256), uint16_t(1.2 * 256), 96};
+        place(2.2f, 1.2f, 0.4f);
+        smoke->Draw(owner);
+        owner->position = CPoint3{uint16_t(3.0 * 256), uint16_t(2.4 * 256), 16};
+        place(3.0f, 2.4f, 0.1f);
+        flat->Draw(owner);
+        Renderer.SetDepthWrite(0);
+        Renderer.FlushDeferredTriangles(0);
+        Renderer.SetDepthWrite(1);
+        owner->Release();
+        for (CMesh* m : {explosion, laser, bolt, sphere, smoke, flat})
+            m->Release();
+    }
+
+    // Opens the device of that name and draws the scene on it, the device's own recorder on for the frame.
+    void DrawOnDevice(const char* renderer, int32_t bitDepth, bool glide)
+    {
+        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", renderer);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", bitDepth);
+        const int32_t index = FindDefaultDevice();
+        ASSERT_GE(index, 0) << renderer;
+        ASSERT_EQ(InitGraphicsDevice(index, &window), 1) << renderer;
+        const float grey[4] = {0.15f, 0.15f, 0.2f, 1.0f};
+        ASSERT_EQ(Renderer.BeginFrame(grey, 1), 1);
+        plat::glide::Recording().Clear();
+        plat::d3d::Recording().Clear();
+        (glide ? plat::glide::Recording().on : plat::d3d::Recording().enabled) = true;
+        DrawTheEffects();
+        plat::glide::Recording().on = plat::d3d::Recording().enabled = false;
+        Renderer.EndFrame(1);
+        CMesh::ClearMeshCache();
+        CloseGraphicsDevice(1);
+        GraphicsDeviceList.SetSize(0);
+    }
+
+    static std::vector<Triangle> BoardTriangles()
+    {
+        std::vector<Triangle> out;
+        for (const auto& c : plat::glide::Recording().calls) {
+            if (c.call != "grDrawTriangle" && c.call != "grDrawVertexArray")
+                continue;
+            for (size_t i = 0; i + 2 < c.vertices.size(); i += 3) {
+                Triangle t;
+                for (int k = 0; k < 3; ++k) {
+                    const plat::glide::RecordedVertex& v = c.vertices[i + size_t(k)];
+                    t[k] = {v.x, v.y, v.depth, v.s, v.t, {}, v.hasFog ? v.fog : -1.0f};
+                    for (int ch = 0; ch < 3; ++ch)
+                        t[k].rgba[ch] = float(v.colour >> (16 - 8 * ch) & 0xFF);
+                    t[k].rgba[3] = float(v.colour >> 24);
+                }
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    static std::vector<Triangle> DeviceTriangles()
+    {
+        std::vector<Triangle> out;
+        for (const auto& e : plat::d3d::Recording().events) {
+            if (e.call != "DrawPrimitive" && e.call != "DrawIndexedPrimitive")
+                continue;
+            for (size_t i = 0; i + 2 < e.vertices.size(); i += 3) {
+                Triangle t;
+                for (int k = 0; k < 3; ++k) {
+                    const plat::d3d::TLVertex& v = e.vertices[i + size_t(k)];
+                    // The fog factor in the specular alpha, as the Glide routines turn it into a coordinate.
+                    const uint32_t fog = v.specular >> 24;
+                    t[k] = {v.x,
+                            v.y,
+                            49152.0f - 32768.0f * v.z,
+                            v.u * 256.0f,
+                            v.v * 256.0f,
+                            {},
+                            fog == 255 ? 1.0f : FogIndexTable()[fog]};
+                    for (int ch = 0; ch < 3; ++ch)
+                        t[k].rgba[ch] = float(v.diffuse >> (16 - 8 * ch) & 0xFF);
+                    t[k].rgba[3] = float(v.diffuse >> 24);
+                }
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+
+    RenderRegistryFixture reg;
+    plat::Window window;
+    uint32_t savedTick = 0;
+};
+
+struct Comparison
+{
+    int32_t unmatched = 0, differing = 0;
+    float worstXY = 0, worstDepth = 0, worstColour = 0, worstUV = 0;
+};
+
+// Each triangle of `other` against one of `board` with the same corners (within 0.5 pixel and 1e-4 of the depth
+// range, in any order): the texture coordinates, the colours (within 1 on one scale) and the fog must agree too.
+// With wholePixels a corner may also sit at the board's x and y cut toward zero: Direct3D's triangle routines hand
+// the device whole pixels (its mesh faces and ground keep the fractions).
+Comparison Compare(const std::vector<Triangle>& board, const std::vector<Triangle>& other, bool wholePixels = false)
+{
+    Comparison r;
+    std::vector<bool> used(board.size());
+    for (const Triangle& g : other) {
+        bool near = false, same = false;
+        for (size_t b = 0; b < board.size() && !same; ++b) {
+            if (used[b])
+                continue;
+            // Corners may share a position with other texture coordinates (a sphere's pole): a corner matches
+            // the one of the same position that agrees, if any does.
+            bool close = true, equal = true;
+            Comparison local;
+            for (int k = 0; k < 3 && close; ++k) {
+                bool found = false, agrees = false;
+                for (int j = 0; j < 3 && !agrees; ++j) {
+                    const Corner& v = board[b][size_t(j)];
+                    float ex = std::abs(v.x - g[k].x), ey = std::abs(v.y - g[k].y);
+                    const float ez = std::abs(v.depth - g[k].depth);
+                    if (wholePixels) {
+                        ex = std::min(ex, std::abs(std::trunc(v.x) - g[k].x));
+                        ey = std::min(ey, std::abs(std::trunc(v.y) - g[k].y));
+                    }
+                    if (ex > 0.5f || ey > 0.5f || ez > 1e-4f * 32768.0f)
+                        continue;
+                    found = true;
+                    const float euv = std::max(std::abs(v.s - g[k].s), std::abs(v.t - g[k].t));
+                    float ec = 0;
+                    for (int c = 0; c < 4; ++c)
+                        ec = std::max(ec, std::abs(v.rgba[c] - g[k].rgba[c]));
+                    agrees = euv < 1e-2f && ec <= 1.0f &&
+                             (v.fog < 0 || g[k].fog < 0 || std::abs(v.fog - g[k].fog) <= 1e-5f * v.fog);
+                    if (agrees) {
+                        local.worstXY = std::max({local.worstXY, ex, ey});
+                        local.worstDepth = std::max(local.worstDepth, ez / 32768.0f);
+                        local.worstUV = std::max(local.worstUV, euv);
+                        local.worstColour = std::max(local.worstColour, ec);
+                    }
+                }
+                close = found;
+                equal = equal && agrees;
+            }
+            near = near || close;
+            if (close && equal) {
+                same = true;
+                used[b] = true;
+                r.worstXY = std::max(r.worstXY, local.worstXY);
+                r.worstDepth = std::max(r.worstDepth, local.worstDepth);
+                r.worstColour = std::max(r.worstColour, local.worstColour);
+                r.worstUV = std::max(r.worstUV, local.worstUV);
+            }
+        }
+        r.unmatched += near ? 0 : 1;
+        r.differing += near && !same ? 1 : 0;
+    }
+    return r;
+}
+
+TEST_F(GlideEffects, TheEffectTrianglesAreTheSameOnEveryBackEnd)
+{
+    plat::glide::ResetBoard();
+    EnumerateGlideDevices();
+    DrawOnDevice("Glide 0", 16, true);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Triangle> board = BoardTriangles();
+    ASSERT_GT(board.size(), 50u);
+    int32_t blended = 0, fogged = 0;
+    for (const Triangle& t : board) {
+        blended += t[0].rgba[3] < 255.0f || t[1].rgba[3] < 255.0f || t[2].rgba[3] < 255.0f;
+        fogged += t[0].fog != 1.0f;
+    }
+    std::printf("Glide board: %zu triangles, %d not opaque, %d fogged\n", board.size(), blended, fogged);
+    EXPECT_GT(blended, 0);
+    EXPECT_GT(fogged, 0);
+
+    plat::d3d::ResetMachine();
+    plat::d3d::SetDrawing(true);
+    EnumerateDirectDrawDrivers();
+    ListDirect3DDevices();
+    ReleaseDirectDraw();
+    DrawOnDevice("display Direct3D HAL", 32, false);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<Triangle> device = DeviceTriangles();
+    const Comparison d = Compare(board, device, true);
+    std::printf("Direct3D device: %zu triangles, unmatched %d, differing %d, worst %g px, depth %g, colour %g, "
+                "uv %g\n",
+                device.size(), d.unmatched, d.differing, double(d.worstXY), double(d.worstDepth), double(d.worstColour),
+                double(d.worstUV));
+    EXPECT_EQ(device.size(), board.size());
+    EXPECT_EQ(d.unmatched, 0);
+    EXPECT_EQ(d.differing, 0);
+
+    // The recording back end in each back end's conventions, brought to Glide's: OpenGL's y grows upward, its
+    // depth is 0..1 and its colours 0..1; Glide's texture coordinates carry 256.
+    for (const int32_t imitate : {kRendererGlide, kRendererOpenGL}) {
+        const bool gl = imitate == kRendererOpenGL;
+        RecordingConfig config;
+        config.imitate = imitate;
+        config.width = kWidth;
+        config.height = kHeight;
+        RecordingBackEnd::Open(config);
+        const float grey[4] = {0.15f, 0.15f, 0.2f, 1.0f};
+        ASSERT_EQ(Renderer.BeginFrame(grey, 1), 1);
+        RecordingBackEnd::ClearLog();
+        DrawTheEffects();
+        Renderer.EndFrame(1);
+        std::vector<Triangle> recorded;
+        for (const RecordedTriangle& t : RecordingBackEnd::Triangles()) {
+            Triangle out;
+            for (int k = 0; k < 3; ++k) {
+                Corner& c = out[size_t(k)];
+                c.x = t.pos[k][0];
+                c.y = gl ? float(kHeight) - t.pos[k][1] : t.pos[k][1];
+                c.depth = gl ? 49152.0f - 32768.0f * t.pos[k][2] : t.pos[k][2];
+                c.s = t.uv[k][0] * (gl ? 256.0f : 1.0f);
+                c.t = t.uv[k][1] * (gl ? 256.0f : 1.0f);
+                for (int ch = 0; ch < 4; ++ch)
+                    c.rgba[ch] = t.colour[k][ch] * (gl ? 255.0f : 1.0f);
+            }
+            recorded.push_back(out);
+        }
+        CMesh::ClearMeshCache();
+        RecordingBackEnd::Close();
+        const Comparison r = Compare(board, recorded);
+        std::printf("%s conventions: %zu triangles, unmatched %d, differing %d, worst %g px, depth %g, colour %g, "
+                    "uv %g\n",
+                    gl ? "OpenGL" : "Glide", recorded.size(), r.unmatched, r.differing, double(r.worstXY),
+                    double(r.worstDepth), double(r.worstColour), double(r.worstUV));
+        EXPECT_EQ(recorded.size(), board.size()) << imitate;
+        EXPECT_EQ(r.unmatched, 0) << imitate;
+        EXPECT_EQ(r.differing, 0) << imitate;
+    }
+}
+
+} // namespace glide_effects_test
+
+#endif
