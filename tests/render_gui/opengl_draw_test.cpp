@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -208,9 +209,17 @@ TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
             c = '\\';
     CFileSystem::Global().SetOutputFolder(folder);
     const float blue[4] = {0, 0, 1, 1};
-    // One frame presented first, so that the window system has taken the new size.
-    ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
-    Renderer.EndFrame(1);
+    // Frames are presented until the window system has taken the new size (its far corner is drawn): under load
+    // the resize arrives a few frames late.
+    bool resized = false;
+    for (int attempt = 0; attempt < 100 && !resized; ++attempt) {
+        ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+        resized = PixelAt(799, 599) == kBlue;
+        Renderer.EndFrame(1);
+        if (!resized)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(resized) << "the window never took the size 800 x 600";
     ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
     Renderer.SetTexturing(0);
     Renderer.DrawQuad2D(0, 2, 0, 2, 0, 0, 0, 0, 0xFFFFFFFF, 0.5f); // screen rows 1 and 2 of columns 0 and 1
