@@ -11,6 +11,7 @@
 #include "render/renderer_interface.h"
 #include "scene/camera/camera_state.h"
 #include "scene/graph_settings.h"
+#include "scene/object_shadows.h"
 #include "scene/terrain/terrain_state.h"
 #include "shell/game_timing.h"
 #include "shell/session_console.h"
@@ -111,7 +112,7 @@ void GameSettings::Gather()
     graphicsFlags |= Bit(GetTerrainDisplayFlag(kDisplayAtmosphericFog) != 0, kGraphicsAtmosphericFog) |
                      Bit(GetTerrainDisplayFlag(kDisplayTunnelWalls) != 0, kGraphicsTunnelWallsFront) |
                      Bit(GetTerrainDisplayFlag(kDisplayTunnelWallsTransparent) != 0, kGraphicsTunnelWallsBack) |
-                     Bit(GraphSettings.objectShadows != 0, kGraphicsObjectShadows) |
+                     Bit(ObjectShadowsOption != 0, kGraphicsObjectShadows) |
                      Bit(GetTerrainDisplayFlag(kDisplayShadows) != 0, kGraphicsTerrainShadows) |
                      Bit(GetTerrainDisplayFlag(kDisplayRain) != 0, kGraphicsRain) |
                      Bit(GetTerrainDisplayFlag(kDisplaySnow) != 0, kGraphicsSnow) |
@@ -200,7 +201,7 @@ void GameSettings::Apply()
 
     GameOptions.sideColourLights = (graphicsFlags & kGraphicsSideColourLights) ? 1 : 0;
     SetDisplayFlag(kDisplayShadows, graphicsFlags & kGraphicsTerrainShadows);
-    GraphSettings.objectShadows = (graphicsFlags & kGraphicsObjectShadows) ? 1 : 0;
+    ObjectShadowsOption = (graphicsFlags & kGraphicsObjectShadows) ? 1 : 0;
     GraphSettings.meshSpots = (graphicsFlags & kGraphicsLightCones) ? 1 : 0;
 
     if (gamma[0] >= 0.1f && gamma[1] >= 0.1f && gamma[2] >= 0.1f) {

@@ -3,6 +3,7 @@
 #include "objects/map_object.h"
 #include "scene/camera/camera_view.h"
 #include "scene/frame_state.h"
+#include "scene/object_shadows.h"
 #include "scene/scene_passes.h"
 #include "scene/screen_overlays.h"
 #include "scene/status_marks.h"
@@ -15,6 +16,7 @@ void InstallObjectScenePasses()
     ScenePassHooks& p = ScenePasses;
     p.gatherVisibleObjects = [](int32_t layer, int32_t editor) { GatherVisibleObjects(editor, layer); };
     p.drawGroundObjects = &DrawGroundObjects;
+    p.drawObjectShadows = &DrawObjectShadows;
     p.drawMeshLightSpots = &DrawMeshLightSpots;
     p.drawAirAndLateObjects = &DrawAirAndLateObjects;
     p.drawSelectionMarkers = &DrawSelectionMarkers;

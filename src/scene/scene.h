@@ -29,6 +29,7 @@
 #include "scene/model_view.h"                  // the model view of interface controls (buttons with models)
 #include "scene/object_draw_queries.h"         // what the scene asks of an object to draw it and its marks
 #include "scene/object_scene_passes.h"         // the objects' and marks' entries in the frame's pass table
+#include "scene/object_shadows.h"              // the shadows of the ground objects: trees, sprites, hulls, decals
 #include "scene/scene_passes.h"                // the passes other parts of the scene install in a frame
 #include "scene/screen_overlays.h"             // cursor, magnifier, logo, turned minimap, placement test
 #include "scene/status_marks.h"                // bars and marks over selected and hovered objects

@@ -2,6 +2,7 @@
 
 #include "dialogs/live_settings_guard.h"
 #include "foundation/memory_stream.h"
+#include "scene/object_shadows.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ uint32_t FloatBits(float f)
 // The start state the Part lists, in the variables this process may have touched before.
 void StartDefaults()
 {
-    GraphSettings.objectShadows = 1; // the scene switches object shadows on when it starts
+    ObjectShadowsOption = 1;
     for (ShortcutBinding& b : ShortcutBindings)
         b = ShortcutBinding();
 }

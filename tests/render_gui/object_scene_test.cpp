@@ -1,7 +1,8 @@
 // The program's frame with objects on the sample level "Valleys" (west of its lake) through the OpenGL back end on
 // Xvfb: units of three sides, some selected, one under the cursor, trees and a depot, drawn by the frame's own passes;
-// and a model view as an interface control draws it. Each picture, reduced to blocks of 8 x 8 pixels, matches its
-// golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to write the goldens again from the pictures drawn.
+// the battlefield level with the shadows of 200 units and of trees; and a model view as an interface control draws it.
+// Each picture, reduced to blocks of 8 x 8 pixels, matches its golden within a tolerance. Set VANTREL_WRITE_GOLDEN=1 to
+// write the goldens again from the pictures drawn.
 #include "dialogs/game_options.h"
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
@@ -19,11 +20,13 @@
 #include "render/opengl/opengl_device.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
+#include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "scene/day_lighting.h"
 #include "scene/frame_routine.h"
 #include "scene/frame_state.h"
 #include "scene/graph_settings.h"
+#include "scene/light_keys.h"
 #include "scene/mesh.h"
 #include "scene/model_view.h"
 #include "scene/screen_overlays.h"
@@ -35,6 +38,7 @@
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +65,7 @@ public:
         visibilityMask = 0xFFFF;
     }
     uint32_t GetClassId() const override { return classId_; }
+    int32_t GetDrawKind() override { return shadowKind; }
     int16_t GetAmmo() override { return 9; }
     int16_t GetMaxAmmo() override { return 12; }
     void Drop()
@@ -68,6 +73,7 @@ public:
         flags &= ~uint32_t(kGameObjectInitialized);
         Release();
     }
+    int32_t shadowKind = 0; // none unless the test gives one
 
 private:
     uint32_t classId_;
@@ -145,8 +151,8 @@ protected:
     {
         folder = testing::TempDir() + "vantrel_object_scene_" + std::to_string(::getpid());
         ChildProcess child;
-        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,model textures,meshes,scene globals,marks",
-                          folder},
+        ok = child.Start({VANTREL_DATAKIT, "--only",
+                          "levels,ground,textures,model textures,meshes,race models,scene globals,marks", folder},
                          {}, folder + ".log") &&
              child.Wait(120000) == 0;
         std::string error;
@@ -177,15 +183,22 @@ protected:
               "Meshes\\XXDEFAULT.msh", "Textures\\Hull1.tex",       "Textures\\Hull3.tex",     "Textures\\Bark.tex",
               "Textures\\Leaves.tex",  "Textures\\Concrete.tex",    "Textures\\Gun.tex"})
             fs.MountFile(mount, name);
+        // A suite may take every file datakit wrote: its models then find all their textures.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (mountEverything && entry.is_regular_file()) {
+                std::string name = std::filesystem::relative(entry.path(), folder).string();
+                std::replace(name.begin(), name.end(), '/', '\\');
+                fs.MountFile(mount, name);
+            }
         std::string error;
-        ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
+        ASSERT_TRUE(window.Create("Vantrel", width, height, plat::WindowOpenGL, &error)) << error;
         GraphicsDeviceList.SetSize(0);
         MonitorList.SetSize(0);
         EnumerateMonitors();
         ListOpenGLDevices(&window);
         reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", kWidth);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", kHeight);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", width);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", height);
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
         reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
         const int32_t index = FindDefaultDevice();
@@ -196,7 +209,7 @@ protected:
         savedState = TerrainState;
         TerrainState = TerrainRenderState{};
         ResetTerrainSettings();
-        world.reset(LoadDatakitLevel("Valleys"));
+        world.reset(LoadDatakitLevel(level));
         ASSERT_TRUE(world);
         LoadTerrainTextures("Zezoz1");
         GetSessionTables().worlds[0] = world.get();
@@ -212,7 +225,7 @@ protected:
         CamerasEnabled = 1;
         CameraStateTable.SetSize(1);
         CameraEntryTable.SetSize(1);
-        SetCameraViewport(0, CameraRect{0, 0, kWidth, kHeight}, 0);
+        SetCameraViewport(0, CameraRect{0, 0, width, height}, 0);
         SetCameraValue(0, 1);
         CameraStateTable[0].worldIndex = 0;
         SetCameraView(0, -1, -1, -1, -1, 1);
@@ -279,6 +292,10 @@ protected:
 
     static inline std::string folder;
     static inline bool ok = false;
+    // The level and the screen; a suite of other pictures sets its own before SetUp.
+    std::string level = "Valleys";
+    int width = kWidth, height = kHeight;
+    bool mountEverything = false;
     RenderRegistryFixture reg;
     plat::Window window;
     std::unique_ptr<ScopedMapSpace> map;
@@ -370,6 +387,81 @@ TEST_F(ObjectScene, AModelViewControlMatchesTheGolden)
     model.main->Release();
     model.equipment[0]->Release();
     ExpectGolden(pixels, 320, 320, "model_view");
+}
+
+// The battlefield: the sample level "Battlefield" at 1024 x 768 with 200 units of three sides casting hull,
+// decal and over-water hull shadows in the afternoon sun, trees with their quarter-turn images and sprite
+// shadows, resources, the edge-grid arrows, placement marks and the bars of selected units.
+class Battlefield : public ObjectScene
+{
+protected:
+    Battlefield()
+    {
+        level = "Battlefield";
+        mountEverything = true;
+        width = 1024;
+        height = 768;
+    }
+};
+
+TEST_F(Battlefield, ShadowsOfUnitsAndTreesMatchTheGolden)
+{
+    const char* const meshes[3] = {"AURTank", "KORTank", "SELTank"};
+    const int32_t kinds[3] = {6, 7, 11};
+    const float corners[3][2] = {{16.5f, 16.5f}, {31.5f, 16.5f}, {24.5f, 29.5f}};
+    int32_t placed = 0;
+    for (int side = 0; side < 3; ++side)
+        for (int k = 0; k < 67 && placed < 200; ++k, ++placed) {
+            CSceneUnit* unit = Place(meshes[side], &sides[side], corners[side][0] + float(k % 9) * 1.3f,
+                                     corners[side][1] + float(k / 9) * 1.3f, uint8_t(side * 85 + k * 5));
+            unit->shadowKind = kinds[side];
+            if (side == 0 && k % 5 == 0)
+                unit->flags |= kActiveSelected;
+        }
+    for (int k = 0; k < 8; ++k) {
+        CSceneUnit* tree =
+            Place("Tree", nullptr, 28.6f + float(k % 2) * 0.8f, 17.5f + float(k) * 1.4f, uint8_t(k * 64), 0x1);
+        tree->shadowKind = k < 6 ? 1 : 2 + k % 4;
+    }
+    // Marks of a placement in front of the first side, and the edge-grid arrows everywhere.
+    for (int x = 30; x < 34; ++x)
+        for (int y = 26; y < 29; ++y)
+            CellGrid.At(x, y) = WithCellMark(CellGrid.Get(x, y), 0, 1 + (x + y) % 4);
+    TerrainState.web = 1;
+
+    FakeGameClock clock;
+    const int32_t mode = GetSessionTables().gameMode;
+    const uint32_t tick = GetSessionTables().tickCounter;
+    const LightKeyTables keys = LightKeys;
+    const GraphSettingValues settings = GraphSettings;
+    GetSessionTables().gameMode = kModeSkirmish;
+    GetSessionTables().tickCounter = 1863; // day step 60: the sun in the west, shadows about half a height long
+    GraphSettings.sunLightAngle = 32;
+    GraphSettings.speedyClock = 0;
+    for (int key = 0; key < 6; ++key)
+        for (int c = 0; c < 3; ++c) {
+            LightKeys.diffuse[key][c] = 0.6f;
+            LightKeys.ambient[key][c] = 0.35f;
+        }
+    plat::SetForegroundOverride(1);
+    MouseX = MouseY = 0;
+    ResetFrameTimes();
+    ApplyCamera(CameraStateTable[0], 29, 27, 22, 0.3f, 0.85f);
+    ASSERT_TRUE(SelectCamera(0));
+    RenderScene(0);
+    clock.AdvanceMs(20);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    RenderScene(0);
+    Renderer.ReadPixels(0, 0, width - 1, height - 1, pixels.data());
+    EXPECT_GE(VisibleGroundObjects.GetSize(), 100);
+    EXPECT_GT(DayLighting.shadowLength, 0.3f);
+
+    GraphSettings = settings;
+    LightKeys = keys;
+    plat::SetForegroundOverride(-1);
+    GetSessionTables().gameMode = mode;
+    GetSessionTables().tickCounter = tick;
+    ExpectGolden(pixels, width, height, "battlefield");
 }
 
 } // namespace object_scene_test

@@ -22,6 +22,17 @@ std::string Record(const char* name, const std::string& words, const char* resea
     return s + words;
 }
 
+// How a combat chassis's shadow lies: craft of the water as ships, those of the air none (they are not on the
+// ground); on land the first race's a hull, the second's a decal, the third's a hull that rides up over water.
+int CombatShadowKind(int water, int air, int race)
+{
+    if (air != 0)
+        return 0;
+    if (water != 0)
+        return 12;
+    return race == 1 ? 6 : race == 2 ? 7 : 11;
+}
+
 // A combat chassis: cost 500 and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and
 // 1, terrain times (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer
 // offers a move over the ground only to a type with a word-32 time.
@@ -39,7 +50,8 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                          {32, std::to_string(ground)},
                          {35, std::to_string(water)},
                          {37, std::to_string(air)},
-                         {38, std::to_string(movement)}};
+                         {38, std::to_string(movement)},
+                         {2, std::to_string(CombatShadowKind(water, air, race))}};
     return "class " + std::to_string(race) + " 1\n" +
            Record(name, ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(), words), research);
 }

@@ -18,7 +18,7 @@ std::string datakit::EditorCatalogueParSource()
     // Passive kind bits the catalogue sorts by: 0x8 tree, 0x10 stone, 0x4 a race's building, 0x80 wreck,
     // 0x400 neutral building, 0x800 artefact.
     s += "class 0 6\n";
-    s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
+    s += "record \"Palm\"\n" + ParTypeWords(0x201, 24, "Tree", {{2, "1"}, {14, "20"}, {20, "0x3F4"}, {21, "8"}});
     s += "record \"Boulder\"\n" + ParTypeWords(0x201, 24, "Ruin", {{14, "200"}, {21, "16"}});
     s += "record \"Beacon\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "100"}, {21, "0x400"}});
     s += "record \"Relic\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "100"}, {21, "0x800"}});

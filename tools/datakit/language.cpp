@@ -27,6 +27,7 @@ void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
 void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
 void AddGameDialogTexts(LanguagePairs& pairs);       // language_game_dialogs.cpp
+void AddBattlefieldTexts(LanguagePairs& pairs);      // language_battlefield.cpp
 
 namespace {
 
@@ -194,6 +195,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddDesignerPartTexts(pairs);
     AddEditorPanelTexts(pairs);
     datakit::AddTypeNameTexts(pairs);
+    AddBattlefieldTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

@@ -192,6 +192,25 @@ LevelFileData FrontierLevel()
     return level;
 }
 
+// A battlefield for the pictures and the frame benchmark: 64 by 64, hills around a wide valley with a pond at
+// its low end, resources on the hills' middle slopes (the common rule) and a field of them in the valley.
+LevelFileData BattlefieldLevel()
+{
+    auto heights = [](uint32_t x, uint32_t y) {
+        const double fx = double(x) / 64.0, fy = double(y) / 64.0;
+        const double valley = 1.0 - std::exp(-(fx - 0.5) * (fx - 0.5) * 18.0);
+        double h = 2080 + 520 * valley + 90 * std::sin(fy * 12.566) * std::cos(fx * 9.42);
+        const double dx = fx - 0.5, dy = fy - 0.82;
+        h -= 420 * std::exp(-(dx * dx + dy * dy) * 90);
+        return int32_t(std::lround(h));
+    };
+    LevelFileData level = LevelFromHeightMap(64, 64, 8, "translateLevelBattlefield", heights, 1900);
+    for (uint32_t y = 24; y < 29; ++y)
+        for (uint32_t x = 26; x < 31; ++x)
+            level.resources[size_t(y * 64 + x)] = 40;
+    return level;
+}
+
 bool WriteLevel(const datakit::Context& ctx, const char* name, const LevelFileData& level, uint8_t number,
                 std::string& error)
 {
@@ -250,7 +269,8 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
         return false;
     if (!WriteLevel(ctx, "Slopes", SlopesLevel(), 5, error))
         return false;
-    return WriteLevel(ctx, "Frontier", FrontierLevel(), 6, error);
+    return WriteLevel(ctx, "Frontier", FrontierLevel(), 6, error) &&
+           WriteLevel(ctx, "Battlefield", BattlefieldLevel(), 7, error);
 }
 
 } // namespace

@@ -10,8 +10,9 @@
 std::string datakit::PassiveParSource()
 {
     std::string s = "class 0 6\n";
-    // Random direction, scale (0xC0), offset (0x300) and sinking (0x30); kind 8: seen by all, shade 112.
-    s += "record \"Bush\"\n" + ParTypeWords(0x201, 24, "Tree", {{14, "20"}, {20, "0x3F4"}, {21, "8"}});
+    // Random direction, scale (0xC0), offset (0x300) and sinking (0x30); kind 8: seen by all, shade 112; a tree's
+    // shadow (word 2).
+    s += "record \"Bush\"\n" + ParTypeWords(0x201, 24, "Tree", {{2, "1"}, {14, "20"}, {20, "0x3F4"}, {21, "8"}});
     s += "record \"Ruin\"\n" + ParTypeWords(0x201, 24, "Ruin", {{14, "200"}, {21, "16"}});
     s += "record \"Container\"\n" + ParTypeWords(0x201, 24, "Box", {{14, "50"}, {21, "0x20"}});
     s += "record \"Rubble\"\n" + ParTypeWords(0x201, 24, "DeckPiece", {{14, "50"}, {21, "0x200"}});

@@ -10,16 +10,6 @@
 
 namespace {
 
-TextureFileImage Image(uint32_t size, uint32_t (*pixel)(uint32_t x, uint32_t y, uint32_t size))
-{
-    TextureFileImage image;
-    image.width = image.height = size;
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x)
-            image.texels.push_back(pixel(x, y, size));
-    return image;
-}
-
 std::vector<uint8_t> SideColours(uint32_t dim)
 {
     std::vector<TextureFileImage> images;
@@ -104,18 +94,35 @@ const char kBadLighting[] = "terrain\n"
                             "    FogType black\n"
                             "}\n";
 
+// The sprite shadows, frames 0 to 3: half-dark discs of shrinking size, the last one an oval. Their clear texels
+// must stay clear, so every image says it carries alpha.
+std::vector<uint8_t> TreeShadows()
+{
+    std::vector<TextureFileImage> images;
+    for (int frame = 0; frame < 4; ++frame) {
+        TextureFileImage image;
+        image.width = image.height = 32;
+        image.flags |= 0x10;
+        const int radius = 14 - 3 * (frame % 3);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int dx = x - 16, dy = (y - 16) * (frame == 3 ? 2 : 1);
+                image.texels.push_back(dx * dx + dy * dy < radius * radius ? 0x80000000u : 0x00000000u);
+            }
+        images.push_back(image);
+    }
+    const uint32_t counts[3] = {4, 1, 1};
+    return WriteTextureFileBytes(images, counts);
+}
+
 bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
 {
-    const TextureFileImage shadows = Image(32, [](uint32_t x, uint32_t y, uint32_t) {
-        const int dx = int(x) - 16, dy = int(y) - 16;
-        return dx * dx + dy * dy < 196 ? 0x80000000u : 0x00000000u;
-    });
     TextureFileImage plain;
     plain.width = plain.height = 4;
     plain.texels.assign(16, 0xFF6A7040u);
     return datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SideColours(255), error) &&
            datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SideColours(160), error) &&
-           WriteTexture(ctx, "Textures\\TreeShadows.tex", shadows, error) &&
+           datakit::WriteDataFile(ctx, "Textures\\TreeShadows.tex", TreeShadows(), error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.lgh", kDefaultLighting, sizeof kDefaultLighting - 1, error) &&
            WriteTexture(ctx, "Terrains\\Plain.tex", plain, error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Plain.lgh", kBadLighting, sizeof kBadLighting - 1, error);

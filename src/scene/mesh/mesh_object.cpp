@@ -249,3 +249,21 @@ void CMeshObject::BuildFlatShadow()
 {
     ::BuildFlatShadow(shadows, parts);
 }
+
+CTexture* CMeshObject::GetTreeShadow(int k, int32_t dayStep, float rect[4])
+{
+    ShadowBounds bounds;
+    CTexture* texture = GetSunShadow(k, dayStep, bounds);
+    rect[0] = bounds.minX;
+    rect[1] = bounds.maxX;
+    rect[2] = bounds.minY;
+    rect[3] = bounds.maxY;
+    return texture;
+}
+
+CTexture* CMeshObject::MakeShadowImage()
+{
+    if (shadows.flatShadow == nullptr)
+        BuildFlatShadow();
+    return shadows.flatShadow;
+}

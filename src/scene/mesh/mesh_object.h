@@ -46,6 +46,11 @@ public:
     CTexture* GetSunShadow(int k, int32_t key, ShadowBounds& bounds);
     void BuildSunShadow(int k, int32_t key);
     void BuildFlatShadow();
+    // The sun shadow of quarter turn k at a day step, as the object drawing lays it: the texture (a reference
+    // added) and its rectangle in cells, local axes: smallest x, largest x, smallest y, largest y.
+    CTexture* GetTreeShadow(int k, int32_t dayStep, float rect[4]);
+    // The flat shadow image, made when the mesh has none yet.
+    CTexture* MakeShadowImage();
 
     // The base record's fields, then the barrel's limit and pivot from the part chain.
     void SyncGameFields() override;
