@@ -199,6 +199,11 @@ TEST_F(OpenGLDraw, UploadsStartFromTheLevelTheDetailAsksFor)
 
 TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
 {
+    // The window is made at the new size rather than resized: under load, Mesa's software driver has kept the
+    // drawable at the old size when the resize reached the server after the context was made.
+    window.Destroy();
+    std::string error;
+    ASSERT_TRUE(window.Create("Vantrel", 800, 600, plat::WindowOpenGL, &error)) << error;
     Configure(800, 600);
     ASSERT_TRUE(Start());
     const std::string out = testing::TempDir() + "vantrel_shots_" + std::to_string(::getpid());
