@@ -106,10 +106,17 @@ bool Translate(const SDL_Event& event, WindowMessage& out)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+void KeepWindowSystemLibrariesLoaded(); // leak_suppressions.cpp
+#endif
+
 bool StartVideo(std::string* error)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
+#if defined(__SANITIZE_ADDRESS__)
+    KeepWindowSystemLibrariesLoaded();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error)
             *error = SDL_GetError();
