@@ -109,8 +109,8 @@ ObjectShadowCorner ObjectShadowProject(float x, float y, float u, float v)
     const float vz = w[0] * m[0][2] + w[1] * m[1][2] + w[2] * m[2][2] + m[3][2];
     const float f = vz != 0.0f ? ProjectionScale / vz : 0.0f;
     const float scale = RenderState.TextureCoordScale;
-    return ObjectShadowCorner{{CurrentCameraEntry.centreX + vx * f, CurrentCameraEntry.centreY + vy * f,
-                               vz * RenderState.DepthScale + RenderState.DepthBias},
+    // The view depth, as the ground and mesh records carry it: the triangle slot maps it to the back end's range.
+    return ObjectShadowCorner{{CurrentCameraEntry.centreX + vx * f, CurrentCameraEntry.centreY + vy * f, vz},
                               u * scale,
                               v * scale};
 }

@@ -167,6 +167,18 @@ TEST_F(ObjectShadows, AtNoonAHullCoversItsBaseRectangleScaledAndLifted)
     ASSERT_EQ(depth.size(), 2u);
     EXPECT_EQ(depth[0].args[0], 0.0);
     EXPECT_EQ(depth[1].args[0], 1.0);
+    // The corners carry the view depth and the slot maps it once: on a back end whose depth range is not 0..1
+    // a depth mapped twice fell outside it and the whole hull was dropped.
+    RecordingConfig glide;
+    glide.imitate = kRendererGlide;
+    RecordingBackEnd::Open(glide);
+    Draw();
+    const auto glideHull = HullTriangles();
+    ASSERT_EQ(glideHull.size(), 4u);
+    for (const RecordedTriangle& t : glideHull)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(t.pos[i][2], 1.0f * -32768.0f + 49152.0f);
+    RecordingBackEnd::Open(RecordingConfig{});
 }
 
 // The side of the offset picks the hexagon; its first triangle names the case. Corners A (e2, e0), B (-e3, e0),
