@@ -108,11 +108,6 @@ TextTag ParseTextTag(const char* body, int32_t length)
     return tag;
 }
 
-uint32_t TextColourFromCode(uint32_t argb)
-{
-    return (argb & 0xFF00FF00u) | (argb >> 16 & 0xFFu) | (argb & 0xFFu) << 16;
-}
-
 int32_t ApplyTextTag(const TextTag& tag, TextScanState& scan)
 {
     switch (tag.kind) {
@@ -134,7 +129,7 @@ int32_t ApplyTextTag(const TextTag& tag, TextScanState& scan)
         scan.colour = scan.stateColour;
         break;
     case TextTagKind::Colour:
-        scan.colour = TextColourFromCode(tag.value);
+        scan.colour = tag.value;
         break;
     case TextTagKind::Nothing:
         break;

@@ -46,7 +46,7 @@ enum class TextTagKind {
     Blue,
     Blink,       // "<l10>"; "<l>" alone switches blinking off (value 0)
     ResetColour, // "<*>"
-    Colour,      // "<0x%08x>", the value as written (alpha, red, green, blue from the high byte down)
+    Colour,      // "<0x%08x>"
 };
 
 struct TextTag
@@ -65,10 +65,6 @@ struct TextScanState
     uint32_t stateColour = 0xFFFFFFFF;
     int32_t blink = 0;
 };
-
-// A colour code's value (0xAARRGGBB, as the player colours and chat write it) as a text colour, which holds red
-// in the low byte like the channel tags and the quads the glyphs are drawn with.
-uint32_t TextColourFromCode(uint32_t argb);
 
 // Applies a tag's effect on the scan state; answers the character it shows, or -1.
 int32_t ApplyTextTag(const TextTag& tag, TextScanState& scan);

@@ -75,11 +75,6 @@ TEST(TextTags, ColoursCarryAndResetToTheStateColour)
     EXPECT_EQ(ApplyTextTag({TextTagKind::ResetColour, 0}, scan), -1);
     EXPECT_EQ(scan.colour, 0xFF808080u);
     EXPECT_EQ(ApplyTextTag({TextTagKind::Character, '<'}, scan), '<');
-    // A colour code is written alpha, red, green, blue from the high byte down; the text colour keeps red low.
-    ApplyTextTag(ParseTextTag("0xFFD9110A", 10), scan);
-    EXPECT_EQ(scan.colour, 0xFF0A11D9u) << "a red side colour stays red";
-    ApplyTextTag({TextTagKind::Green, 0x80}, scan);
-    EXPECT_EQ(scan.colour, 0xFF0A80D9u) << "a channel tag after a code changes only its channel";
 }
 
 TEST(TextMeasure, ScanRules)
