@@ -238,11 +238,10 @@ TEST_F(SideDialogs, TheSampleLooksDrawEachSidesRowsInItsColour)
         for (int32_t notSelected = 0; notSelected < 2; ++notSelected) {
             const CSchemeState* state = look->GetState((colour + 1) << 8 | notSelected);
             ASSERT_NE(state, nullptr) << colour << " " << notSelected;
-            EXPECT_EQ(state->TextColour(), TextColourFromCode(PlayerColourValue(colour))) << colour;
+            EXPECT_EQ(state->TextColour(), PlayerColourValue(colour)) << colour;
         }
     EXPECT_EQ(rows[0]->GetVisualState(), (1 + 1) << 8 | 1) << "Second, colour 1, not selected";
     EXPECT_EQ(rows[1]->GetVisualState(), (3 + 1) << 8) << "Third, colour 3, selected";
-    EXPECT_EQ(TextColourFromCode(PlayerColourValue(3)) & 0xFF, 0xD9u) << "red stays in the red channel";
     EXPECT_EQ(look->GetState(0)->TextColour(), 0xFFFFFFFFu) << "rows without a side stay white";
 }
 

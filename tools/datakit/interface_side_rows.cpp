@@ -2,7 +2,6 @@
 // its text in the side's colour, over the selected-row block when selected and bare otherwise.
 #include "dialogs/player_colours.h"
 #include "ui/interface_data.h"
-#include "ui/text_layout.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +11,8 @@ void AddSideColourRows(std::vector<InterfaceStateSpec>& rows)
     constexpr uint32_t kSideRowSound = uint32_t(-1);
     for (int32_t colour = 0; colour < kPlayerColourCount; ++colour) {
         const auto data = int16_t(colour + 1);
-        const uint32_t text = TextColourFromCode(PlayerColourValue(colour));
+        // The text colour a side's colour code sets: the code's value as it stands.
+        const uint32_t text = PlayerColourValue(colour);
         const std::vector<uint32_t> props = {0, kSideRowSound, 0u << 16 | 1, text};
         rows.push_back(BlockState(int16_t(data << 8), 96, 80, 16, 16, 0, props));
         InterfaceStateSpec plain;
