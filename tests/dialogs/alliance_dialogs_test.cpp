@@ -21,6 +21,8 @@
 #include "ui/button.h"
 #include "ui/interface_tables.h"
 #include "ui/list_box.h"
+#include "ui/scheme.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
 #include "vehicles/order.h"
 
@@ -219,6 +221,28 @@ TEST_F(SideDialogs, TheAllianceListLeavesOutTheLocalSideAndComputersWithoutFlagO
     EXPECT_EQ(QueuedCount(), 2) << "a paused network game takes no alliance orders";
     WhilePausedNetworkGame([&] { Click(1305); });
     EXPECT_FALSE(alliances->IsOpen()) << "close still acts";
+}
+
+// The sample looks give every side colour a row look of its own, selected and not, in the colour its code names;
+// the players' rows take them.
+TEST_F(SideDialogs, TheSampleLooksDrawEachSidesRowsInItsColour)
+{
+    auto* alliances = Take(new CAllianceDialog);
+    alliances->Open();
+    SelectRow(kAlliancePlayers, 1);
+    const std::vector<CListRow*>& rows = List(kAlliancePlayers)->Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    const CScheme* look = rows[0]->GetScheme();
+    ASSERT_NE(look, nullptr);
+    for (int32_t colour = 0; colour < kPlayerColourCount; ++colour)
+        for (int32_t notSelected = 0; notSelected < 2; ++notSelected) {
+            const CSchemeState* state = look->GetState((colour + 1) << 8 | notSelected);
+            ASSERT_NE(state, nullptr) << colour << " " << notSelected;
+            EXPECT_EQ(state->TextColour(), PlayerColourValue(colour)) << colour;
+        }
+    EXPECT_EQ(rows[0]->GetVisualState(), (1 + 1) << 8 | 1) << "Second, colour 1, not selected";
+    EXPECT_EQ(rows[1]->GetVisualState(), (3 + 1) << 8) << "Third, colour 3, selected";
+    EXPECT_EQ(look->GetState(0)->TextColour(), 0xFFFFFFFFu) << "rows without a side stay white";
 }
 
 TEST_F(SideDialogs, AnOfferToAComputerIsAnsweredAtOnceAndToAHumanWaitsForTheAnswer)

@@ -1,5 +1,6 @@
-// The dialogs over a game drawn through the OpenGL back end under Xvfb with the controls' look set: the alliance
-// dialog, the give-to-ally dialog and both pages of the briefing dialog against their stored pictures; clicks
+// The dialogs over a game drawn through the OpenGL back end under Xvfb: the alliance and give-to-ally dialogs
+// with the sample look set, both pages of the briefing dialog with the controls' one, against their stored
+// pictures; clicks
 // put into the window manager offer an alliance from one view, agree from the other, give money at the order's
 // turn and page the briefing.
 #include "ai/ai_player.h"
@@ -44,21 +45,10 @@ protected:
     {
         OpenGLWindowTest::SetUp();
         OpenDevice();
-        // The look set made for 640 by 480 pictures.
-        ASSERT_TRUE(LoadControlLookSet());
-        // A pixel a dialog unit, so that the largest of these dialogs fits the picture.
-        CScheme* unit = GetInterfaceScheme(kLookCheckBox);
-        ASSERT_NE(unit, nullptr);
-        unit->width = unit->height = 8;
-        // Rows with data 1 to 16 (a side colour) take row looks of their own; here the plain ones.
-        CScheme* rows = GetInterfaceScheme(22);
-        ASSERT_NE(rows, nullptr);
-        for (int32_t data = 1; data <= 16; ++data)
-            for (int32_t selected = 0; selected < 2; ++selected)
-                if (CSchemeState* plain = rows->GetState(selected)) {
-                    plain->AddRef();
-                    rows->SetState(data << 8 | selected, plain);
-                }
+        // The lists of sides are drawn with the sample interface data the game runs with, whose row looks give
+        // each side its colour.
+        ASSERT_EQ(LoadGameDialogInterface(), "");
+        OnePixelADialogUnit();
         session.SetUp();
         GetSessionTables().gameMode = kModeSkirmish;
         world = new CWorld;
@@ -93,6 +83,13 @@ protected:
         SetGamePaused(0);
         session.TearDown();
         OpenGLWindowTest::TearDown();
+    }
+    // So that the largest of these dialogs fits the picture.
+    static void OnePixelADialogUnit()
+    {
+        CScheme* unit = GetInterfaceScheme(kLookCheckBox);
+        ASSERT_NE(unit, nullptr);
+        unit->width = unit->height = 8;
     }
     std::vector<uint32_t> Draw()
     {
@@ -190,6 +187,10 @@ TEST_F(GameDialogsGui, AlliancesGiftsAndTheBriefingLookRightAndAnswerClicks)
     ClickItem(gift, kGiveToAllyClose);
     EXPECT_FALSE(gift->IsOpen());
 
+    // The briefing's pictures keep the look set made for 640 by 480 pictures: its goals page does not fit the
+    // sample looks at this size.
+    ASSERT_TRUE(LoadControlLookSet());
+    OnePixelADialogUnit();
     CMissionScript& mission = *world->missionScript;
     for (const char* text : {"Hold the ford until the relief column arrives.",
                              "Scouts saw armour north of the river.\n\nThe bridge must not fall: "

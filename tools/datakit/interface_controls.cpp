@@ -64,6 +64,8 @@ void DrawControlBlocks(std::vector<uint32_t>& pixels, int side)
     Block(pixels, side, 80, 96, 32, 20, 4, Argb(100, 115, 160), Argb(60, 72, 110));   // current tab
 }
 
+void AddSideColourRows(std::vector<InterfaceStateSpec>& rows); // interface_side_rows.cpp
+
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes)
 {
     const std::vector<uint32_t> thumbRecord = {2u << 16 | 1, 11};
@@ -76,15 +78,14 @@ void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes)
     schemes.push_back({15, 0x2, FieldStates(48, 64, 48, 16, 4, thumbRecord)});
     // The field: record 1 the selection look, record 2 the rows.
     schemes.push_back({6, 0, FieldStates(96, 64, 32, 16, 2, {1u << 16 | 1, kSelectionLook, 2u << 16 | 1, 22})});
+    // Rows: style 0 plain white; the styles 1 to 16 are the sides' colours.
     std::vector<InterfaceStateSpec> rows;
-    for (int16_t style = 0; style < 4; ++style) {
-        const uint32_t colour = style == 0 ? kWhite : style == 1 ? 0xFF6060FF : style == 2 ? 0xFF60FF60 : kYellow;
-        rows.push_back(BlockState(int16_t(style << 8), 96, 80, 16, 16, 0, Properties(0, uint32_t(-1), colour, {})));
-        InterfaceStateSpec plain;
-        plain.key = int16_t(style << 8 | 1);
-        plain.properties = Properties(0, uint32_t(-1), colour, {});
-        rows.push_back(plain);
-    }
+    rows.push_back(BlockState(0, 96, 80, 16, 16, 0, Properties(0, uint32_t(-1), kWhite, {})));
+    InterfaceStateSpec plain;
+    plain.key = 1;
+    plain.properties = Properties(0, uint32_t(-1), kWhite, {});
+    rows.push_back(plain);
+    AddSideColourRows(rows);
     schemes.push_back({22, 0, rows});
     schemes.push_back({8, 0, FieldStates(96, 64, 32, 16, 2, {2u << 16 | 1, 23})});
     schemes.push_back({23,
