@@ -74,14 +74,14 @@ void SetSidePanelButtonsActive(bool active)
                 DropTabTips(*panel);
         });
     } else {
-        // Only buttons that this hid come back, and only on the current pages: a button its page hid for a
-        // reason of its own stays hidden, and a page rebuilt meanwhile has new buttons.
-        ForEachPage([&](CDialog* page, bool current) {
-            if (current)
-                ForEachPageButton(page, [&](CControl* button) {
-                    if (button && std::find(hidden.begin(), hidden.end(), button) != hidden.end())
-                        button->ShowItem(5);
-                });
+        // Only buttons that this hid come back: a button its page hid for a reason of its own stays hidden, and a
+        // page rebuilt meanwhile has new buttons. The pages not current get theirs back too (they show nothing
+        // until their tab is chosen, which shows the page but not buttons hidden one by one).
+        ForEachPage([&](CDialog* page, bool) {
+            ForEachPageButton(page, [&](CControl* button) {
+                if (button && std::find(hidden.begin(), hidden.end(), button) != hidden.end())
+                    button->ShowItem(5);
+            });
             if (auto* panel = dynamic_cast<CInterfacePanel*>(page))
                 panel->UpdateTabTips();
         });

@@ -119,13 +119,13 @@ void PrintObjects(const char* label, CObjectArray* list)
 }
 
 // "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
-// dialog=D [designs=N lists=M,C,W ][page=K ][list=L ][camera=X,Y ]selected=N [ cell=X,Y]..." with the ticks run since
-// start-up and the game's own tick (a load takes it back), the hashes of the saved form and of the play alone (which
-// frames drawn leave as it is), the side's money and research queue length, the view's mouse mode and the order its
-// next click gives (with whether a building placement fits there), the window kind of the open game dialog (0 none),
-// the side's stored designs (all, and in its military, civil and water lists), the window kind of the side panel's
-// current page and of the list window's (0 while it shows nothing), the cell the shown camera looks at and the cells of
-// the selected objects.
+// dialog=D [designs=N lists=M,C,W ][page=K ][list=L items=I ][camera=X,Y ]selected=N [ cell=X,Y]..." with the ticks run
+// since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of the play alone
+// (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode and the order
+// its next click gives (with whether a building placement fits there), the window kind of the open game dialog (0
+// none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the side
+// panel's current page and of the list window's (0 while it shows nothing) with its item count, the cell the shown
+// camera looks at and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -156,7 +156,8 @@ void Report()
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
         if (CListWindow* list = GetListWindow()) {
             CIconListPanel* page = list->content != 0 ? list->CurrentPage() : nullptr;
-            std::printf(" list=%d", page != nullptr ? page->GetKind() : 0);
+            std::printf(" list=%d items=%d", page != nullptr ? page->GetKind() : 0,
+                        page != nullptr ? page->itemCount : 0);
         }
         CViewPage* shown =
             CGameInterface::GetView(-1) != nullptr ? CGameInterface::GetView(-1)->CurrentPage() : nullptr;

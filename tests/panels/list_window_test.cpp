@@ -3,17 +3,19 @@
 // (order 261 through the view's order path into the factory's queue), progress bar, unit-limit text and unit
 // groups.
 #include "buildings/building.h"
+#include "dialogs/side_panel_buttons.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "panels/interface_settings.h"
 #include "panels/list_window.h"
 #include "panels/production_tab.h"
+#include "players/object_list.h"
 #include "players/player.h"
 #include "players/player_technology.h"
-#include "players/object_list.h"
 #include "players/world_player.h"
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace list_window_test {
@@ -115,7 +118,10 @@ protected:
                 categories.push_back(page->category);
         return categories;
     }
-    CProductionTab* Page(CListWindow* list, int32_t index) { return dynamic_cast<CProductionTab*>(list->GetPage(index)); }
+    CProductionTab* Page(CListWindow* list, int32_t index)
+    {
+        return dynamic_cast<CProductionTab*>(list->GetPage(index));
+    }
 
     uint32_t flags = 0;
     int32_t rover = -1;
@@ -249,6 +255,40 @@ TEST_F(ListWindowTest, TabTipsOnlyWhileTallShownAndAskedFor)
     InterfaceFlags &= ~uint32_t(kIfListPanel);
     tall->UpdateTabTips();
     EXPECT_TRUE(tall->tabTips.empty()) << "a hidden window has none";
+}
+
+// A full-screen dialog hides the 3D buttons of every page and gives them back as it closes: those of the page
+// not current as well, which its tab shows later.
+TEST_F(ListWindowTest, AFullScreenDialogGivesBackTheButtonsOfEveryPage)
+{
+    Design(CPlayerTechnology::kMilitaryDesigns, 5, kProductLand | kProductMilitary, "Raider");
+    Design(CPlayerTechnology::kCivilDesigns, 6, kProductLand | kProductCivil, "Truck");
+    CListWindow* list = MakeList();
+    ASSERT_NE(list, nullptr);
+    list->AddRef();
+    GameInterfaceData& d = InterfaceData();
+    CDialog* const saved = std::exchange(d.windows[kWinListPanel], list);
+    Select({Factory("Combined")});
+    list->ChooseContent();
+    CProductionTab* military = Page(list, 0);
+    CProductionTab* civil = Page(list, 1);
+    ASSERT_TRUE(military != nullptr && civil != nullptr);
+    ASSERT_EQ(list->GetTabs()->GetCurSel(), 0);
+    ASSERT_FALSE(military->itemButtons.empty());
+    ASSERT_FALSE(civil->itemButtons.empty());
+    const auto shown = [](CProductionTab* page) { return page->itemButtons[0]->GetVisualState() >= 0; };
+    ASSERT_TRUE(shown(military) && shown(civil));
+
+    SetSidePanelButtonsActive(false);
+    EXPECT_FALSE(shown(military));
+    EXPECT_FALSE(shown(civil));
+    SetSidePanelButtonsActive(true);
+    EXPECT_TRUE(shown(military));
+    list->GetTabs()->SetCurSel(1);
+    EXPECT_TRUE(shown(civil)) << "the second page's item is there when its tab is chosen";
+
+    d.windows[kWinListPanel] = saved;
+    list->Release();
 }
 
 class ProductionPage : public ListWindowTest

@@ -2,8 +2,8 @@
 // vehicle, the window shows its construction pages, a click on the factory there starts the placement, a click on
 // the ground places it, and the vehicle builds it; then the factory, selected, shows its production page, a
 // click on a design there makes a unit, and a right click takes a second one off the queue. A second run shows a
-// third-race factory's two production pages. The state lines prove each step; the window's pictures with the pages
-// are checked against small goldens.
+// third-race factory's two production pages and produces from the first. The state lines prove each step; the window's
+// pictures with the pages are checked against small goldens.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
@@ -104,26 +104,44 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     ListWindowMatchesGolden("list_window_production", sample.output / "SShot001.bmp");
 }
 
-// The "Showdown" level, where the person plays the third race and has no designs yet: a ground and flying factory
-// (type 32) raised for the person from the start script is the side's only building, first in the Buildings tab;
-// selected, it shows its two production pages in the list window, the military page first and the civil page after
-// a click on its tab. The pictures are taken before the level's quick victory.
-TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPages)
+// The "Showdown" level, where the person plays the third race: a ground and flying factory (type 32) raised for the
+// person from the start script is the side's only building, first in the Buildings tab; selected, it shows its two
+// production pages in the list window, the military page first. The side starts with one civil design, the raider
+// with a cargo pod; a military one, the raider with its gun (500 + 200), is made in the designer while the factory
+// stays selected, and the military page takes it as the design reaches the side. Two clicks on it queue two through
+// the order path and a right click takes one off again: one unit is made and paid. A second computer building far
+// off keeps the computer side in the game, which would otherwise lose its one unit to the person's guns at once.
+TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPagesAndProducesFromThem)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n30: Q_gotta_blink\n31: CreateIFF 22, 28, 0, 0 SELBBF\n160: Quit\n");
+    sample.WriteStartScript("GameRate 100\n30: Q_gotta_blink\n31: CreateIFF 22, 28, 0, 0 SELBBF\n"
+                            "32: CreateIFF 58, 58, 1, 0 KORBHQ\n900: Quit\n");
+    // The designer at 640 by 480 pixels: the raider chassis, its first slot, the slot's first item (the gun) and the
+    // add button.
+    const std::string design = "+20:left 350 85;+10:left 60 68;+10:left 245 85;+10:left 140 327";
     ChildProcess game;
     sample.Run("161,1241=Tester,163,1297#2,265", game,
-               "40:report;45:left 147 383;55:left 38 420;65:report;+2:shot;75:left 545 15;85:report;+2:shot");
+               "40:report;45:left 147 383;55:left 38 420;65:report;+1:key F1;" + design +
+                   ";+20:report;+1:key Escape;+10:report;+2:shot;+1:left 565 100;+10:left 565 100;+10:right 565 100;"
+                   "+10:report;+5:left 545 15;+10:report;+2:shot;+500:report");
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
-    ASSERT_EQ(states.size(), 3u) << game.Output();
+    ASSERT_EQ(states.size(), 7u) << game.Output();
     EXPECT_EQ(states[0]["buildings"], "1") << "the factory stands for the person";
+    EXPECT_EQ(states[0]["lists"], "0,1,0") << "the side starts with one civil design";
     EXPECT_EQ(states[0]["list"], "0");
     EXPECT_EQ(states[1]["selected"], "1");
     EXPECT_EQ(states[1]["cell"], "22,28");
     EXPECT_EQ(states[1]["list"], "8") << "the factory shows its production pages";
-    EXPECT_EQ(states[2]["list"], "8") << "the second page is a production page too";
+    EXPECT_EQ(states[1]["items"], "0") << "no military design yet";
+    EXPECT_EQ(states[2]["dialog"], "10");
+    EXPECT_EQ(states[2]["lists"], "1,1,0") << "the designer added a military design";
+    EXPECT_EQ(states[3]["dialog"], "0");
+    EXPECT_EQ(states[3]["items"], "1") << "the military page took the new design";
+    EXPECT_EQ(states[5]["list"], "8") << "the second page is a production page too";
+    EXPECT_EQ(states[5]["items"], "1") << "the civil page shows the cargo pod design";
+    EXPECT_EQ(states[6]["units"], "5") << "the factory made one unit beside the four guns";
+    EXPECT_EQ(states[6]["money"], "19300") << "the second one, taken off the queue, was neither made nor paid";
 
     ListWindowMatchesGolden("list_window_two_pages_first", sample.output / "SShot000.bmp");
     ListWindowMatchesGolden("list_window_two_pages_second", sample.output / "SShot001.bmp");

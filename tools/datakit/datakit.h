@@ -66,6 +66,8 @@ std::string AILateDesignParSource();
 std::string ResearchParSource();
 // The whole source of the sample parameter database (parameters.cpp).
 std::string SampleParSource();
+// The third race's carrier equipment, which gives its sides a design at the start (third_race_designs.cpp).
+std::string ThirdRaceDesignParSource();
 // The view records of the model buttons and the terrain works' models, last of all (view_records.cpp).
 std::string ModelViewParSource();
 // The refit mode's weapons, shield families and refittable tower, after the research (designer_parts.cpp).

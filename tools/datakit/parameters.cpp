@@ -169,6 +169,7 @@ std::string SampleParSource()
     s += datakit::ResearchParSource();
     s += datakit::DesignerPartsParSource();
     s += datakit::StatusSampleParSource();
+    s += datakit::ThirdRaceDesignParSource();
     s += datakit::ModelViewParSource();
     return s;
 }
