@@ -342,21 +342,24 @@ void Fill(RendererInterface& s)
         // the faces would be drawn from whatever an earlier transform left there.
         return MeshTransforms(TransformRecord::OpenGL).scrolledUV(part, rgba, fog);
     };
-    s.TransformMeshLit = [](CMeshPart*) -> int32_t {
+    // The other transforms too write the records DrawMeshFaces reads; the configured answer can only add a cursor
+    // hit.
+    s.TransformMeshLit = [](CMeshPart* part) -> int32_t {
         Log(RendererSlot::TransformMeshLit);
-        return State().config.transformResult;
+        return MeshTransforms(TransformRecord::OpenGL).lit(part) | State().config.transformResult;
     };
-    s.TransformMeshLitSSE = [](CMeshPart*) -> int32_t {
+    s.TransformMeshLitSSE = [](CMeshPart* part) -> int32_t {
         Log(RendererSlot::TransformMeshLitSSE);
-        return State().config.transformResult;
+        return MeshTransforms(TransformRecord::OpenGL).litSSE(part) | State().config.transformResult;
     };
-    s.TransformMeshShort = [](CMeshPart*) -> int32_t {
+    s.TransformMeshShort = [](CMeshPart* part) -> int32_t {
         Log(RendererSlot::TransformMeshShort);
-        return 1;
+        return MeshTransforms(TransformRecord::OpenGL).shortForm(part);
     };
     s.TransformMesh = s.TransformMeshLit;
-    s.MapMeshUV = [](CMeshPart*, float uo, float us, float vo, float vs) {
+    s.MapMeshUV = [](CMeshPart* part, float uo, float us, float vo, float vs) {
         Log(RendererSlot::MapMeshUV, {uo, us, vo, vs});
+        MeshTransforms(TransformRecord::OpenGL).mapUV(part, uo, us, vo, vs);
     };
     s.SetPassThrough = [](int32_t on) { Log(RendererSlot::SetPassThrough, {double(on)}); };
     s.PassThroughOn = []() { Log(RendererSlot::PassThroughOn); };

@@ -32,7 +32,7 @@ struct RecordingConfig
     int32_t height = 480;
     int32_t beginFrameResult = 1;
     int32_t cardCapacity = 0;    // images the card holds; 0 for no limit
-    int32_t transformResult = 0; // what the lit transforms answer (cursor inside)
+    int32_t transformResult = 0; // 1: the lit transforms answer a cursor hit whatever the cursor
     bool logCalls = true;        // off: only triangles and counters (for measuring)
 };
 

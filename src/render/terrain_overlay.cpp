@@ -196,7 +196,7 @@ void DrawDecal(const SceneFrameContext& c, TerrainOutputPolicy& out, const Terra
                     q[k].v = s * (f * sn * dx + g * cs * dy);
                     q[k].r = q[k].g = q[k].b = white;
                     q[k].a = white; // opaque on the back end's scale
-                    q[k].fog = std::round(lightFog);
+                    q[k].fog = lightFog;
                     continue;
                 }
                 q[k].u = s - s * f * (cs * dx - sn * dy);
@@ -349,7 +349,7 @@ void DrawTerrainOverlay(const SceneFrameContext& c, TerrainOutputPolicy& out, in
                 q[k].g = rgb[size_t(i) * 3 + 1];
                 q[k].b = rgb[size_t(i) * 3 + 2];
                 q[k].a = white; // opaque on the back end's scale
-                q[k].fog = std::round(c.light[i].fog);
+                q[k].fog = c.light[i].fog;
             }
             if (kinds)
                 out.SelectTexture(c.kindsTexture, c.infoColour ? uint32_t(c.infoColour(x, y)) : 0u, detail);

@@ -9,7 +9,8 @@
 class CTexture;
 
 // One corner of a cell quad: screen x, y, depth mapped through the depth range; colour on the ColourMaximum
-// scale; texture coordinates already times TextureCoordScale; fog 0..255 (255 clear).
+// scale; texture coordinates already times TextureCoordScale; fog 0..255 (255 clear), unrounded: Direct3D rounds
+// it into a byte, Glide cuts it toward zero into its fog table.
 struct TerrainCorner
 {
     float x = 0, y = 0, depth = 0;

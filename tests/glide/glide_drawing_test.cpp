@@ -1,6 +1,8 @@
 // What the Glide back end hands the board when it draws: triangle records (guard band, winding, packed colours,
 // fog coordinates), screen quads, mesh faces, pixel reads, and the ground through the shared routine.
+#include "fixtures/direct3d_fixture.h"
 #include "fixtures/glide_fixture.h"
+#include "render/d3d/direct3d.h"
 #include "render/render_buffers.h"
 #include "render/terrain_overlay.h"
 #include "render/terrain_recording_policy.h"
@@ -427,5 +429,55 @@ TEST_F(GlideGround, TheGroundIsTheSharedRoutinesUpToEncoding)
             EXPECT_EQ(b.colour >> 24, uint32_t(std::lround(c.a)));
             EXPECT_FLOAT_EQ(b.fog, FogIndexTable()[size_t(c.fog)]);
         }
+    }
+}
+
+// The routine hands every policy the light cell's fog as it stands: the board cuts it toward zero into its fog
+// table, Direct3D rounds it into the specular alpha. Ground, arrows and shadows alike.
+TEST_F(GlideGround, EachBackEndEncodesTheUnroundedCellFogItsOwnWay)
+{
+    struct Case
+    {
+        float fog;
+        size_t glideEntry;
+        uint32_t direct3DByte;
+    };
+    const Case cases[] = {{100.7f, 100, 101}, {254.9f, 254, 255}, {100.2f, 100, 100}, {0.6f, 0, 1}, {255.0f, 255, 255}};
+    const TerrainDecalArea area{10, 20, 12, 22, 11.0f, 21.0f, 0, -1, -1, 1, 1};
+    auto paint = [](Ground& ground, float fog) {
+        for (auto& l : ground.light)
+            l.fog = fog;
+    };
+    for (const Case& k : cases) {
+        Ground ground;
+        paint(ground, k.fog);
+        g::Recording().Clear();
+        DrawTerrainOverlay(ground.c, *MakeGlideTerrainPolicy(true), 1, 1, 0, 0, 1);
+        DrawTerrainShadow(ground.c, *MakeGlideTerrainPolicy(true), area);
+        const auto v = fx.Drawn();
+        ASSERT_GT(v.size(), 9u * 6u);
+        for (const auto& vertex : v)
+            ASSERT_FLOAT_EQ(vertex.fog, FogIndexTable()[k.glideEntry]) << k.fog;
+    }
+    CloseGraphicsDevice(1);
+
+    Direct3DFixture d3d;
+    d3d.List(LoadFakeMachine("one_device.txt"));
+    ASSERT_TRUE(d3d.Open(0, 640, 480, 16, false));
+    const float black[4] = {0, 0, 0, 255};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    for (const Case& k : cases) {
+        Ground ground;
+        paint(ground, k.fog);
+        plat::d3d::Recording().Clear();
+        DrawTerrainOverlay(ground.c, *MakeDirect3DTerrainPolicy(), 1, 1, 0, 0, 1);
+        DrawTerrainShadow(ground.c, *MakeDirect3DTerrainPolicy(), area);
+        size_t corners = 0;
+        for (const auto& e : d3d.Events("DrawIndexedPrimitive"))
+            for (const plat::d3d::TLVertex& vertex : e.vertices) {
+                ASSERT_EQ(vertex.specular >> 24, k.direct3DByte) << k.fog;
+                ++corners;
+            }
+        ASSERT_GT(corners, 9u * 4u);
     }
 }

@@ -2,6 +2,7 @@
 // effects, the bolt's clock frozen) with smoke and a flat explosion in fog added, drawn through the Glide board, the
 // Direct3D device and the recording back end in Glide's and OpenGL's conventions: every back end receives the same
 // textured, blended and fogged triangles.
+#include "fixtures/back_end_triangles.h"
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/render_registry.h"
@@ -15,7 +16,6 @@
 #include "render/device_list.h"
 #include "render/direct_draw.h"
 #include "render/glide/glide.h"
-#include "render/glide/glide_fog_table.h"
 #include "render/graphics_device_init.h"
 #include "render/recording_back_end.h"
 #include "render/renderer_interface.h"
@@ -44,17 +44,6 @@
 namespace glide_effects_test {
 
 constexpr int kWidth = 640, kHeight = 480;
-
-// One corner on Glide's scales: screen pixels with y downward, depth 0..65535, colour bytes, texture
-// coordinates times 256, Glide's fog coordinate (1 none) where the back end carries fog. Depth differences count
-// against the 32768 the devices' 0..1 spans on that scale.
-struct Corner
-{
-    float x = 0, y = 0, depth = 0, s = 0, t = 0;
-    float rgba[4] = {};
-    float fog = -1; // unknown
-};
-using Triangle = std::array<Corner, 3>;
 
 class GlideEffects : public ::testing::Test
 {
@@ -224,128 +213,10 @@ protected:
         GraphicsDeviceList.SetSize(0);
     }
 
-    static std::vector<Triangle> BoardTriangles()
-    {
-        std::vector<Triangle> out;
-        for (const auto& c : plat::glide::Recording().calls) {
-            if (c.call != "grDrawTriangle" && c.call != "grDrawVertexArray")
-                continue;
-            for (size_t i = 0; i + 2 < c.vertices.size(); i += 3) {
-                Triangle t;
-                for (int k = 0; k < 3; ++k) {
-                    const plat::glide::RecordedVertex& v = c.vertices[i + size_t(k)];
-                    t[k] = {v.x, v.y, v.depth, v.s, v.t, {}, v.hasFog ? v.fog : -1.0f};
-                    for (int ch = 0; ch < 3; ++ch)
-                        t[k].rgba[ch] = float(v.colour >> (16 - 8 * ch) & 0xFF);
-                    t[k].rgba[3] = float(v.colour >> 24);
-                }
-                out.push_back(t);
-            }
-        }
-        return out;
-    }
-
-    static std::vector<Triangle> DeviceTriangles()
-    {
-        std::vector<Triangle> out;
-        for (const auto& e : plat::d3d::Recording().events) {
-            if (e.call != "DrawPrimitive" && e.call != "DrawIndexedPrimitive")
-                continue;
-            for (size_t i = 0; i + 2 < e.vertices.size(); i += 3) {
-                Triangle t;
-                for (int k = 0; k < 3; ++k) {
-                    const plat::d3d::TLVertex& v = e.vertices[i + size_t(k)];
-                    // The fog factor in the specular alpha, as the Glide routines turn it into a coordinate.
-                    const uint32_t fog = v.specular >> 24;
-                    t[k] = {v.x,
-                            v.y,
-                            49152.0f - 32768.0f * v.z,
-                            v.u * 256.0f,
-                            v.v * 256.0f,
-                            {},
-                            fog == 255 ? 1.0f : FogIndexTable()[fog]};
-                    for (int ch = 0; ch < 3; ++ch)
-                        t[k].rgba[ch] = float(v.diffuse >> (16 - 8 * ch) & 0xFF);
-                    t[k].rgba[3] = float(v.diffuse >> 24);
-                }
-                out.push_back(t);
-            }
-        }
-        return out;
-    }
-
     RenderRegistryFixture reg;
     plat::Window window;
     uint32_t savedTick = 0;
 };
-
-struct Comparison
-{
-    int32_t unmatched = 0, differing = 0;
-    float worstXY = 0, worstDepth = 0, worstColour = 0, worstUV = 0;
-};
-
-// Each triangle of `other` against one of `board` with the same corners (within 0.5 pixel and 1e-4 of the depth
-// range, in any order): the texture coordinates, the colours (within 1 on one scale) and the fog must agree too.
-// With wholePixels a corner may also sit at the board's x and y cut toward zero: Direct3D's triangle routines hand
-// the device whole pixels (its mesh faces and ground keep the fractions).
-Comparison Compare(const std::vector<Triangle>& board, const std::vector<Triangle>& other, bool wholePixels = false)
-{
-    Comparison r;
-    std::vector<bool> used(board.size());
-    for (const Triangle& g : other) {
-        bool near = false, same = false;
-        for (size_t b = 0; b < board.size() && !same; ++b) {
-            if (used[b])
-                continue;
-            // Corners may share a position with other texture coordinates (a sphere's pole): a corner matches
-            // the one of the same position that agrees, if any does.
-            bool close = true, equal = true;
-            Comparison local;
-            for (int k = 0; k < 3 && close; ++k) {
-                bool found = false, agrees = false;
-                for (int j = 0; j < 3 && !agrees; ++j) {
-                    const Corner& v = board[b][size_t(j)];
-                    float ex = std::abs(v.x - g[k].x), ey = std::abs(v.y - g[k].y);
-                    const float ez = std::abs(v.depth - g[k].depth);
-                    if (wholePixels) {
-                        ex = std::min(ex, std::abs(std::trunc(v.x) - g[k].x));
-                        ey = std::min(ey, std::abs(std::trunc(v.y) - g[k].y));
-                    }
-                    if (ex > 0.5f || ey > 0.5f || ez > 1e-4f * 32768.0f)
-                        continue;
-                    found = true;
-                    const float euv = std::max(std::abs(v.s - g[k].s), std::abs(v.t - g[k].t));
-                    float ec = 0;
-                    for (int c = 0; c < 4; ++c)
-                        ec = std::max(ec, std::abs(v.rgba[c] - g[k].rgba[c]));
-                    agrees = euv < 1e-2f && ec <= 1.0f &&
-                             (v.fog < 0 || g[k].fog < 0 || std::abs(v.fog - g[k].fog) <= 1e-5f * v.fog);
-                    if (agrees) {
-                        local.worstXY = std::max({local.worstXY, ex, ey});
-                        local.worstDepth = std::max(local.worstDepth, ez / 32768.0f);
-                        local.worstUV = std::max(local.worstUV, euv);
-                        local.worstColour = std::max(local.worstColour, ec);
-                    }
-                }
-                close = found;
-                equal = equal && agrees;
-            }
-            near = near || close;
-            if (close && equal) {
-                same = true;
-                used[b] = true;
-                r.worstXY = std::max(r.worstXY, local.worstXY);
-                r.worstDepth = std::max(r.worstDepth, local.worstDepth);
-                r.worstColour = std::max(r.worstColour, local.worstColour);
-                r.worstUV = std::max(r.worstUV, local.worstUV);
-            }
-        }
-        r.unmatched += near ? 0 : 1;
-        r.differing += near && !same ? 1 : 0;
-    }
-    return r;
-}
 
 TEST_F(GlideEffects, TheEffectTrianglesAreTheSameOnEveryBackEnd)
 {
@@ -353,12 +224,12 @@ TEST_F(GlideEffects, TheEffectTrianglesAreTheSameOnEveryBackEnd)
     EnumerateGlideDevices();
     DrawOnDevice("Glide 0", 16, true);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<Triangle> board = BoardTriangles();
+    const std::vector<SceneTriangle> board = GlideBoardTriangles();
     ASSERT_GT(board.size(), 50u);
     int32_t blended = 0, fogged = 0;
-    for (const Triangle& t : board) {
+    for (const SceneTriangle& t : board) {
         blended += t[0].rgba[3] < 255.0f || t[1].rgba[3] < 255.0f || t[2].rgba[3] < 255.0f;
-        fogged += t[0].fog != 1.0f;
+        fogged += t[0].fog != 255.0f;
     }
     std::printf("Glide board: %zu triangles, %d not opaque, %d fogged\n", board.size(), blended, fogged);
     EXPECT_GT(blended, 0);
@@ -371,12 +242,12 @@ TEST_F(GlideEffects, TheEffectTrianglesAreTheSameOnEveryBackEnd)
     ReleaseDirectDraw();
     DrawOnDevice("display Direct3D HAL", 32, false);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<Triangle> device = DeviceTriangles();
-    const Comparison d = Compare(board, device, true);
+    const std::vector<SceneTriangle> device = Direct3DDeviceTriangles();
+    const TriangleComparison d = CompareTriangles(board, device, true);
     std::printf("Direct3D device: %zu triangles, unmatched %d, differing %d, worst %g px, depth %g, colour %g, "
-                "uv %g\n",
+                "uv %g, fog entries %g\n",
                 device.size(), d.unmatched, d.differing, double(d.worstXY), double(d.worstDepth), double(d.worstColour),
-                double(d.worstUV));
+                double(d.worstUV), double(d.worstFog));
     EXPECT_EQ(device.size(), board.size());
     EXPECT_EQ(d.unmatched, 0);
     EXPECT_EQ(d.differing, 0);
@@ -395,24 +266,10 @@ TEST_F(GlideEffects, TheEffectTrianglesAreTheSameOnEveryBackEnd)
         RecordingBackEnd::ClearLog();
         DrawTheEffects();
         Renderer.EndFrame(1);
-        std::vector<Triangle> recorded;
-        for (const RecordedTriangle& t : RecordingBackEnd::Triangles()) {
-            Triangle out;
-            for (int k = 0; k < 3; ++k) {
-                Corner& c = out[size_t(k)];
-                c.x = t.pos[k][0];
-                c.y = gl ? float(kHeight) - t.pos[k][1] : t.pos[k][1];
-                c.depth = gl ? 49152.0f - 32768.0f * t.pos[k][2] : t.pos[k][2];
-                c.s = t.uv[k][0] * (gl ? 256.0f : 1.0f);
-                c.t = t.uv[k][1] * (gl ? 256.0f : 1.0f);
-                for (int ch = 0; ch < 4; ++ch)
-                    c.rgba[ch] = t.colour[k][ch] * (gl ? 255.0f : 1.0f);
-            }
-            recorded.push_back(out);
-        }
+        const std::vector<SceneTriangle> recorded = RecordedBackEndTriangles(imitate, kHeight);
         CMesh::ClearMeshCache();
         RecordingBackEnd::Close();
-        const Comparison r = Compare(board, recorded);
+        const TriangleComparison r = CompareTriangles(board, recorded);
         std::printf("%s conventions: %zu triangles, unmatched %d, differing %d, worst %g px, depth %g, colour %g, "
                     "uv %g\n",
                     gl ? "OpenGL" : "Glide", recorded.size(), r.unmatched, r.differing, double(r.worstXY),

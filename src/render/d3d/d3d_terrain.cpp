@@ -15,7 +15,8 @@ uint32_t Direct3DTerrainByte(float value)
     return v <= 0 ? 0u : v >= 255 ? 255u : uint32_t(v);
 }
 
-// Colours on the 0..255 scale rounded and packed; the fog in the specular alpha; depth as the routine mapped it.
+// Colours on the 0..255 scale rounded and packed; the fog rounded into the specular alpha; depth as the routine
+// mapped it.
 d3d::TLVertex Direct3DTerrainVertex(const TerrainCorner& c)
 {
     d3d::TLVertex v;
@@ -115,6 +116,11 @@ void Direct3DDrawTerrainDecalTinted(int32_t x0, int32_t y0, int32_t x1, int32_t 
 }
 
 } // namespace
+
+std::unique_ptr<TerrainOutputPolicy> MakeDirect3DTerrainPolicy()
+{
+    return std::make_unique<Direct3DTerrainPolicy>();
+}
 
 void InstallDirect3DTerrainSlots(RendererInterface& table)
 {

@@ -11,6 +11,7 @@
 #include "render/graphics_device.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -136,3 +137,7 @@ void InstallDirect3DGammaSlot(RendererInterface& table);
 void InstallDirect3DTextureSlots(RendererInterface& table);
 void InstallDirect3DPrimitiveSlots(RendererInterface& table);
 void InstallDirect3DTerrainSlots(RendererInterface& table);
+class TerrainOutputPolicy;
+// The ground output the terrain slots hand the shared ground routine: each quad one indexed list, the fog rounded
+// into the specular alpha.
+std::unique_ptr<TerrainOutputPolicy> MakeDirect3DTerrainPolicy();

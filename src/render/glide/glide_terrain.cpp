@@ -33,6 +33,7 @@ TransformedVertex GlideTerrainRecord(const TerrainCorner& c, bool fogCoordinate)
     r.d[4].f = 1.0f;
     r.d[5].f = c.u;
     r.d[6].f = c.v;
+    // The routine's fog unrounded: the board's entry is the value cut toward zero (Direct3D rounds instead).
     if (fogCoordinate)
         r.d[9].f = FogIndexTable()[size_t(std::clamp(int32_t(c.fog), 0, 255))];
     return r;
