@@ -6,6 +6,7 @@
 #include "platform/clock.h"        // monotonic time, the processor clock, the performance counter, sleeping
 #include "platform/cpu.h"          // processor identification words and feature flags
 #include "platform/crash.h"        // fatal-signal and std::terminate hooks that hand a crash record to one handler
+#include "platform/description_reader.h" // the line form that describes the stand-in graphics boards and machines
 #include "platform/display.h"      // display monitors and full-screen display modes
 #include "platform/file.h"         // files, folders, scans, Windows-form names mapped onto the disk, atomic writes
 #include "platform/font.h"         // fonts drawn with FreeType for the glyph pages and the setup dialog

@@ -7,6 +7,7 @@
 #include "render/full_screen_video.h"     // intro and campaign videos on the whole screen, before the renderer
 #include "render/graphics_device.h"      // device-list entries and their display modes
 #include "render/glide/glide_fog_table.h"  // the fog coordinates of Glide vertex records
+#include "render/immediate_terrain.h"      // the ground of the back ends that draw each cell as it comes
 #include "render/graphics_device_init.h" // device start from the settings, close, texture eviction
 #include "render/library_binding.h"      // OpenGL, Glide and JPEG libraries bound by entry-point name
 #include "render/opengl/opengl_device.h" // the OpenGL back end: listing, open and close
@@ -19,6 +20,7 @@
 #include "render/render_statistics.h"    // the statistics line, BMP screenshots and frame capture
 #include "render/renderer_interface.h"   // the 50-slot drawing table that the open back end fills
 #include "render/texel_calibration.h"    // once-a-run measurement of the quad offsets
+#include "render/triangle_slots.h"       // the triangle and mesh-face slots of the back ends that draw as they go
 #include "render/transform/mesh_transform.h"     // the mesh transforms of every record layout
 #include "render/transform/terrain_light_grid.h" // the terrain light the transforms and effects read
 #include "render/renderer_state.h"       // screen metrics, conventions of the open back end, counters, scene light

@@ -3,6 +3,7 @@
 // the timer messages the test sends, not by the clock.
 #include "dialogs/credits_screen.h"
 #include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
 #include "foundation/file_system.h"
 #include "gameview/music_player.h"
 #include "render/renderer_interface.h"
@@ -34,10 +35,7 @@ protected:
             made = "datakit failed: " + datakit.Output();
             return;
         }
-        std::string mount = "Z:" + folder;
-        for (char& c : mount)
-            if (c == '/')
-                c = '\\';
+        const std::string mount = ProgramPath(folder);
         for (const char* file : {"Interface\\Standard.dat", "Interface\\Frames.tex", "Video\\credits.wd1",
                                  "Language\\credits.txt"})
             CFileSystem::Global().MountFile(mount, file);
@@ -65,16 +63,6 @@ protected:
         ClearFocusWindow();
         OpenGLWindowTest::TearDown();
     }
-    std::vector<uint32_t> Draw()
-    {
-        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        DrawWindows();
-        std::vector<uint32_t> pixels(size_t(640) * 480);
-        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-        Renderer.EndFrame(1);
-        return pixels;
-    }
 
     static inline std::string folder;
     static inline std::string made;
@@ -97,7 +85,7 @@ TEST_F(CreditsGui, TheNamesOverTheVideoMatchTheirPicture)
     for (int32_t i = 0; i < steps; ++i)
         s.dialog->SendMessage(kMsgTimer, 0, 0);
     ASSERT_GT(s.offset, 0);
-    golden::ExpectMatchesGolden("credits", 640, 480, golden::ToRgb(Draw()), "tests/dialogs_gui/golden");
+    golden::ExpectMatchesGolden("credits", 640, 480, golden::ToRgb(WindowsPicture()), "tests/dialogs_gui/golden");
 
     s.dialog->SendMessage(kMsgKeyDown, 0, 27);
     EXPECT_EQ(s.dialog, nullptr);

@@ -91,19 +91,9 @@ protected:
         ASSERT_NE(unit, nullptr);
         unit->width = unit->height = 8;
     }
-    std::vector<uint32_t> Draw()
-    {
-        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        DrawWindows();
-        std::vector<uint32_t> pixels(size_t(640) * 480);
-        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-        Renderer.EndFrame(1);
-        return pixels;
-    }
     void ExpectPicture(const std::string& name)
     {
-        golden::ExpectMatchesGolden(name, 640, 480, golden::ToRgb(Draw()), "tests/dialogs_gui/golden");
+        golden::ExpectMatchesGolden(name, 640, 480, golden::ToRgb(WindowsPicture()), "tests/dialogs_gui/golden");
     }
     static void Click(const UiRect& r)
     {
@@ -149,7 +139,7 @@ TEST_F(GameDialogsGui, AlliancesGiftsAndTheBriefingLookRightAndAnswerClicks)
     On(0)->OpenAllianceDialog();
     CDialog* alliances = views[0]->activeDialog;
     ASSERT_NE(alliances, nullptr);
-    Draw();
+    WindowsPicture();
     ClickRow(alliances, kAlliancePlayers, 0);
     EXPECT_EQ(dynamic_cast<CListBox*>(alliances->GetItem(kAllianceStatuses))->GetCurSel(), 0);
     ExpectPicture("alliance_dialog");
@@ -162,7 +152,7 @@ TEST_F(GameDialogsGui, AlliancesGiftsAndTheBriefingLookRightAndAnswerClicks)
     CDialog* request = views[1]->activeDialog;
     ASSERT_NE(request, nullptr);
     ASSERT_EQ(request->GetKind(), CAllianceRequestDialog::kKind);
-    Draw();
+    WindowsPicture();
     ClickItem(request, kAllianceRequestAgree);
     RunOrders();
     EXPECT_EQ(AllianceStatusOf(*players[0], 1), kAllianceAlly);

@@ -7,6 +7,7 @@
 #include "dialogs/player_profile.h"
 #include "dialogs/save_load_dialog.h"
 #include "fixtures/control_fixture.h"
+#include "fixtures/mounted_file.h"
 #include "foundation/file_system.h"
 #include "gameview/input.h"
 #include "platform/input.h"
@@ -21,8 +22,7 @@
 #include "ui/window_manager.h"
 #include "ui_gui/golden_picture.h"
 #include "ui_gui/opengl_window.h"
-
-#include <SDL.h>
+#include "ui_gui/pushed_mouse.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,23 +30,6 @@
 #include <vector>
 
 namespace options_gui_test {
-
-void RouteMouse(uint32_t message, const uint32_t* params, uint8_t flags)
-{
-    const auto x = int32_t(params[0]), y = int32_t(params[1]);
-    if (message == 513)
-        DispatchLButtonDown(x, y, flags);
-    else if (message == 514)
-        DispatchLButtonUp(x, y, flags);
-    else if (message == 528)
-        DispatchClick(x, y, flags);
-}
-
-uint32_t fakeTicks = 1000;
-uint32_t FakeTicks()
-{
-    return fakeTicks;
-}
 
 class OptionsGui : public OpenGLWindowTest
 {
@@ -56,29 +39,15 @@ protected:
         OpenGLWindowTest::SetUp();
         OpenDevice();
         ASSERT_TRUE(LoadControlLookSet());
-        std::string output = "Z:" + folder.path() + "/";
-        for (char& c : output)
-            if (c == '/')
-                c = '\\';
-        CFileSystem::Global().SetOutputFolder(output);
+        CFileSystem::Global().SetOutputFolder(ProgramPath(folder.path() + "/"));
         PlayerProfile = PlayerProfileState();
         savedMode = GetSessionTables().gameMode;
         GetSessionTables().gameMode = kModeSkirmish;
-        plat::SetInputTickSource(FakeTicks);
-        ASSERT_TRUE(StartInput());
-        ASSERT_EQ(AcquireInput(1), 1);
-        SetInputDispatcher(RouteMouse);
-        // A pixel of motion moves the pointer by one pixel (eight of its units).
-        MouseSpeed = 1.0f;
-        MouseScale = 8.0f;
+        ASSERT_NO_FATAL_FAILURE(mouse.Start());
     }
     void TearDown() override
     {
-        SetInputDispatcher(nullptr);
-        MouseScale = 1.0f;
-        AcquireInput(0);
-        StopInput();
-        plat::SetInputTickSource(nullptr);
+        mouse.Stop();
         RemoveAllTopLevelWindows();
         ClearFocusWindow();
         SetGamePaused(0);
@@ -86,47 +55,8 @@ protected:
         PlayerProfile = PlayerProfileState();
         OpenGLWindowTest::TearDown();
     }
-    std::vector<uint32_t> Draw()
-    {
-        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        DrawWindows();
-        std::vector<uint32_t> pixels(size_t(640) * 480);
-        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-        Renderer.EndFrame(1);
-        return pixels;
-    }
-    void Input(const std::vector<SDL_Event>& events)
-    {
-        fakeTicks += 50;
-        for (SDL_Event e : events)
-            ASSERT_EQ(SDL_PushEvent(&e), 1);
-        plat::WindowMessage message;
-        while (plat::PeekWindowMessage(message)) {
-        }
-        PollInput();
-        DispatchMouseMove(MouseX / 8, MouseY / 8, InputFlags);
-    }
-    void ClickAt(int32_t x, int32_t y)
-    {
-        SDL_Event move{};
-        move.type = SDL_MOUSEMOTION;
-        move.motion.xrel = x - MouseX / 8;
-        move.motion.yrel = y - MouseY / 8;
-        SDL_Event down{};
-        down.type = SDL_MOUSEBUTTONDOWN;
-        down.button.button = SDL_BUTTON_LEFT;
-        down.button.state = SDL_PRESSED;
-        SDL_Event up = down;
-        up.type = SDL_MOUSEBUTTONUP;
-        up.button.state = SDL_RELEASED;
-        Input({move});
-        Input({down});
-        Input({up});
-        fakeTicks += 500;
-    }
-    void Click(const UiRect& r) { ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
+    PushedMouse mouse;
     LiveSettingsGuard guard;
     TempFolder folder;
     int32_t savedMode = 0;
@@ -142,7 +72,7 @@ TEST_F(OptionsGui, EveryPageAndTheSaveAndLoadDialogsMatchTheirPictures)
     ASSERT_EQ(tabs->GetCount(), 6);
     for (int32_t i = 0; i < tabs->GetCount(); ++i) {
         tabs->SetCurSel(i);
-        golden::ExpectMatchesGolden("options_page" + std::to_string(i), 640, 480, golden::ToRgb(Draw()),
+        golden::ExpectMatchesGolden("options_page" + std::to_string(i), 640, 480, golden::ToRgb(WindowsPicture()),
                                     "tests/dialogs_gui/golden");
     }
     OptionsState().dialog->SendMessage(kMsgCommand, 2, 0);
@@ -151,7 +81,7 @@ TEST_F(OptionsGui, EveryPageAndTheSaveAndLoadDialogsMatchTheirPictures)
         CSaveLoadDialog* dialog = CSaveLoadDialog::Open(mode, -1, nullptr);
         ASSERT_NE(dialog, nullptr);
         golden::ExpectMatchesGolden(mode == kSaveMode ? "save_dialog" : "load_dialog", 640, 480,
-                                    golden::ToRgb(Draw()), "tests/dialogs_gui/golden");
+                                    golden::ToRgb(WindowsPicture()), "tests/dialogs_gui/golden");
         dialog->EndDialog(-1);
         dialog->Release();
     }
@@ -166,16 +96,16 @@ TEST_F(OptionsGui, ClicksChangeTheMessageLinesAndOkKeepsThemInTheProfile)
     CDialog* dialog = OptionsState().dialog;
     ASSERT_NE(dialog, nullptr);
     auto* tabs = dynamic_cast<CTabCtrl*>(dialog->GetItem(kOptionsTabs));
-    Draw();
-    Click(tabs->GetTab(1)->GetRect());
+    WindowsPicture();
+    mouse.Click(tabs->GetTab(1)->GetRect());
     ASSERT_EQ(tabs->GetCurSel(), 1) << "the Interface page";
     auto* lines = dynamic_cast<CSlider*>(OptionsPage(kInterfacePage)->GetItem(1260));
     ASSERT_NE(lines, nullptr);
     const UiRect r = lines->GetRect();
-    ClickAt(r.left + r.Width() * 3 / 4, (r.top + r.bottom) / 2);
+    mouse.ClickAt(r.left + r.Width() * 3 / 4, (r.top + r.bottom) / 2);
     const int32_t chosen = lines->GetPos();
     EXPECT_GT(chosen, 8) << "a click on the track's far part takes the thumb there";
-    Click(dialog->GetItem(1)->GetRect());
+    mouse.Click(dialog->GetItem(1)->GetRect());
     EXPECT_EQ(OptionsState().dialog, nullptr) << "OK ends the dialog";
     EXPECT_EQ(GameOptions.messageLines, chosen);
 

@@ -3,6 +3,7 @@
 #include "dialogs/keyboard_page.h"
 #include "dialogs/player_profile.h"
 #include "fixtures/control_fixture.h"
+#include "fixtures/mounted_file.h"
 #include "foundation/file_system.h"
 #include "gameview/input.h"
 #include "gameview/interface_mode.h"
@@ -48,11 +49,7 @@ protected:
         OpenGLWindowTest::SetUp();
         OpenDevice();
         ASSERT_TRUE(LoadControlLookSet());
-        std::string output = "Z:" + folder.path() + "/";
-        for (char& c : output)
-            if (c == '/')
-                c = '\\';
-        CFileSystem::Global().SetOutputFolder(output);
+        CFileSystem::Global().SetOutputFolder(ProgramPath(folder.path() + "/"));
         PlayerProfile = PlayerProfileState();
         savedFlags = InterfaceFlags;
         plat::SetInputTickSource(FakeTicks);
@@ -102,16 +99,6 @@ protected:
         fakeTicks += 50;
         PollInput();
     }
-    std::vector<uint32_t> Frame()
-    {
-        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        DrawWindows();
-        std::vector<uint32_t> pixels(size_t(640) * 480);
-        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-        Renderer.EndFrame(1);
-        return pixels;
-    }
 
     TempFolder folder;
     uint32_t savedFlags = 0;
@@ -132,7 +119,7 @@ TEST_F(PlayerScreenGui, TheScreenListsTheSideProfilesAndATypedNameMakesOne)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 2) << "only the profiles of the screen's kind";
     EXPECT_EQ(list->GetCurSel(), 0);
-    golden::ExpectMatchesGolden("player_screen", 640, 480, golden::ToRgb(Frame()), "tests/dialogs_gui/golden");
+    golden::ExpectMatchesGolden("player_screen", 640, 480, golden::ToRgb(WindowsPicture()), "tests/dialogs_gui/golden");
 
     // The name typed into the edit box and Return: the profile is made and becomes the current one.
     CControl* edit = screen->GetItem(1241);
@@ -164,7 +151,7 @@ TEST_F(PlayerScreenGui, InjectedKeysRebindARowOnTheKeyboardPage)
     const int32_t attack = int32_t(std::find(visible.begin(), visible.end(), 87) - visible.begin());
     actions->SetCurSel(attack);
     SetFocusWindow(page, 0);
-    Frame();
+    WindowsPicture();
 
     Press(SDL_SCANCODE_RETURN, SDLK_RETURN);
     ASSERT_TRUE(KeyboardPage().Capturing());

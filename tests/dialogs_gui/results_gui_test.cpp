@@ -8,6 +8,7 @@
 #include "dialogs/select_campaign_dialog.h"
 #include "dialogs/statistics_dialog.h"
 #include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/file_system.h"
 #include "foundation/translation.h"
@@ -51,10 +52,7 @@ std::string MakeScreenData()
                            {}, folder + ".log") ||
             datakit.Wait(120000) != 0)
             return "datakit failed: " + datakit.Output();
-        std::string mount = "Z:" + folder;
-        for (char& c : mount)
-            if (c == '/')
-                c = '\\';
+        const std::string mount = ProgramPath(folder);
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
             if (!entry.is_regular_file())
@@ -79,13 +77,7 @@ uint64_t StatisticsClock()
 // The screen as the back end draws it, as RGB.
 std::vector<uint8_t> DrawScreen()
 {
-    const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-    EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-    DrawWindows();
-    std::vector<uint32_t> pixels(size_t(640) * 480);
-    Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-    Renderer.EndFrame(1);
-    return golden::ToRgb(pixels);
+    return golden::ToRgb(OpenGLWindowTest::WindowsPicture());
 }
 
 void ExpectScreen(const char* golden)

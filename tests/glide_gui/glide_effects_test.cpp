@@ -60,15 +60,8 @@ protected:
              {"Textures\\Default.tex", "Textures\\Effects\\Blast.tex", "Textures\\Effects\\Bolt.tex",
               "Textures\\Effects\\Shield.tex", "Textures\\Effects\\Puff.tex", "Textures\\Effects\\Ring.tex",
               "Meshes\\NEXSPHERE.msh", "Meshes\\FxExplosion.aod", "Meshes\\FxLaser.aod", "Meshes\\FxBolt.aod",
-              "Meshes\\FxSphere.aod", "Meshes\\FxSmoke.aod", "Meshes\\FxFlat.aod"}) {
-            std::string path = folder + "/" + name;
-            for (char& c : path)
-                if (c == '\\')
-                    c = '/';
-            std::vector<uint8_t> bytes;
-            ASSERT_TRUE(plat::ReadWholeFile(path, bytes)) << path;
-            MountTestFile(name, bytes);
-        }
+              "Meshes\\FxSphere.aod", "Meshes\\FxSmoke.aod", "Meshes\\FxFlat.aod"})
+            ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, name));
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
         std::filesystem::remove(folder + ".log", ignored);

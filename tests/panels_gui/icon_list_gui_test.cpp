@@ -3,6 +3,7 @@
 // and the window manager like a real one. An item button turns a model that datakit wrote, read from its file.
 #include "dialogs/game_options.h"
 #include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
 #include "fixtures/panel_fixture.h"
 #include "foundation/file_system.h"
 #include "gameview/input.h"
@@ -91,16 +92,6 @@ protected:
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         return e;
     }
-    std::vector<uint32_t> Picture()
-    {
-        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        DrawWindows();
-        std::vector<uint32_t> pixels(size_t(640) * 480);
-        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-        Renderer.EndFrame(1);
-        return pixels;
-    }
 };
 
 TEST_F(IconListGui, APageOfItemsIsDrawnAndARightDragScrollsIt)
@@ -126,7 +117,7 @@ TEST_F(IconListGui, APageOfItemsIsDrawnAndARightDragScrollsIt)
     page->Layout();
     ASSERT_EQ(page->pageSize, 3);
     page->ShowItemProgress(1, 10, 4);
-    golden::ExpectMatchesGolden("icon_list_page", 640, 480, golden::ToRgb(Picture()), "tests/panels_gui/golden");
+    golden::ExpectMatchesGolden("icon_list_page", 640, 480, golden::ToRgb(WindowsPicture()), "tests/panels_gui/golden");
 
     ASSERT_TRUE(StartInput());
     ASSERT_EQ(AcquireInput(1), 1);
@@ -165,11 +156,7 @@ TEST_F(IconListGui, AnItemButtonTurnsARealModel)
     ChildProcess datakit;
     ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "meshes", folder}, {}, folder + ".log"));
     ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::string mount = "Z:" + folder;
-    for (char& c : mount)
-        if (c == '/')
-            c = '\\';
-    CFileSystem::Global().MountFile(mount, "Meshes\\Box.msh");
+    CFileSystem::Global().MountFile(ProgramPath(folder), "Meshes\\Box.msh");
 
     // The type is named after its model; the view record puts the camera four units off, looking down.
     ParDatabase().Clear();
@@ -213,9 +200,9 @@ TEST_F(IconListGui, AnItemButtonTurnsARealModel)
         return part;
     };
     GetSessionTables().tickCounter = 0;
-    const std::vector<uint32_t> before = crop(Picture());
+    const std::vector<uint32_t> before = crop(WindowsPicture());
     GetSessionTables().tickCounter = 3; // a quarter of a radian a tick: not a quarter turn, which a cube hides
-    const std::vector<uint32_t> after = crop(Picture());
+    const std::vector<uint32_t> after = crop(WindowsPicture());
     GetSessionTables().tickCounter = 0;
     ASSERT_FALSE(before.empty());
     const auto colours = [](const std::vector<uint32_t>& part) {

@@ -127,16 +127,6 @@ protected:
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         return e;
     }
-    std::vector<uint32_t> Picture()
-    {
-        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
-        DrawWindows();
-        std::vector<uint32_t> pixels(size_t(640) * 480);
-        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
-        Renderer.EndFrame(1);
-        return pixels;
-    }
 
     FakeGameView view;
     CPlayer* player = nullptr;
@@ -159,7 +149,8 @@ TEST_F(InterfacePanelGui, AUnitInAWideAndATallPageAndAClickOnACommand)
     ASSERT_EQ(wide->mode, kPanelUnit);
     ASSERT_EQ(tall->mode, kPanelUnit);
     ASSERT_EQ(wide->commandButtons.size(), 7u);
-    golden::ExpectMatchesGolden("interface_panel_pages", 640, 480, golden::ToRgb(Picture()), "tests/panels_gui/golden");
+    golden::ExpectMatchesGolden("interface_panel_pages", 640, 480, golden::ToRgb(WindowsPicture()),
+                                "tests/panels_gui/golden");
 
     ASSERT_TRUE(StartInput());
     ASSERT_EQ(AcquireInput(1), 1);

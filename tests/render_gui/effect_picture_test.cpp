@@ -46,15 +46,8 @@ protected:
         for (const char* name :
              {"Textures\\Default.tex", "Textures\\Effects\\Blast.tex", "Textures\\Effects\\Bolt.tex",
               "Textures\\Effects\\Shield.tex", "Meshes\\NEXSPHERE.msh", "Meshes\\FxExplosion.aod",
-              "Meshes\\FxLaser.aod", "Meshes\\FxBolt.aod", "Meshes\\FxSphere.aod"}) {
-            std::string path = folder + "/" + name;
-            for (char& c : path)
-                if (c == '\\')
-                    c = '/';
-            std::vector<uint8_t> bytes;
-            ASSERT_TRUE(plat::ReadWholeFile(path, bytes)) << path;
-            MountTestFile(name, bytes);
-        }
+              "Meshes\\FxLaser.aod", "Meshes\\FxBolt.aod", "Meshes\\FxSphere.aod"})
+            ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, name));
     }
     static void TearDownTestSuite() { plat::StopVideo(); }
 

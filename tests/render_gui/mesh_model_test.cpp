@@ -45,15 +45,8 @@ protected:
             datakit.Start({VANTREL_DATAKIT, "--only", "textures,model textures,meshes", folder}, {}, folder + ".log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
         for (const char* name : {"Textures\\Default.tex", "Textures\\logo1.tex", "Textures\\Snow.tex",
-                                 "Textures\\Hull1.tex", "Meshes\\Gunship.msh", "Meshes\\Dense.msh"}) {
-            std::string path = folder + "/" + name;
-            for (char& c : path)
-                if (c == '\\')
-                    c = '/';
-            std::vector<uint8_t> bytes;
-            ASSERT_TRUE(plat::ReadWholeFile(path, bytes)) << path;
-            MountTestFile(name, bytes);
-        }
+                                 "Textures\\Hull1.tex", "Meshes\\Gunship.msh", "Meshes\\Dense.msh"})
+            ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, name));
     }
     static void TearDownTestSuite() { plat::StopVideo(); }
 

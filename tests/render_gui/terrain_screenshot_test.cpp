@@ -7,6 +7,7 @@
 #include "fixtures/fake_game_clock.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/render_registry.h"
+#include "fixtures/valleys_fixture.h"
 #include "foundation/file_system.h"
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
@@ -49,211 +50,21 @@
 
 namespace terrain_screenshot_test {
 
-constexpr int kWidth = 1024, kHeight = 768, kBlock = 32;
 const char* const kGolden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/terrain_valleys.txt";
 const char* const kFrameGolden = VANTREL_SOURCE_DIR "/tests/render_gui/golden/frame_valleys.txt";
 
-class TerrainScreenshot : public ::testing::Test
+class TerrainScreenshot : public ValleysFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = testing::TempDir() + "vantrel_terrain_shot_" + std::to_string(::getpid());
-        ChildProcess child;
-        ok = child.Start({VANTREL_DATAKIT, "--only", "levels,ground,textures,tunnels", folder}, {}, folder + ".log") &&
-             child.Wait(120000) == 0;
-        std::string error;
-        ok = ok && plat::StartVideo(&error);
-    }
-    static void TearDownTestSuite()
-    {
-        plat::StopVideo();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        std::filesystem::remove(folder + ".log", ignored);
-    }
+    static void SetUpTestSuite() { StartSuite(VANTREL_DATAKIT, "terrain"); }
+    static void TearDownTestSuite() { StopSuite(); }
     void SetUp() override
     {
-        ASSERT_TRUE(ok) << "datakit or the display did not start";
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression reaches
-        std::string mount = "Z:" + folder;
-        for (char& c : mount)
-            if (c == '/')
-                c = '\\';
-        CFileSystem& fs = CFileSystem::Global();
-        for (const char* name : {"Terrains\\Zezoz1.dat", "Terrains\\Zezoz1.tex", "Terrains\\Water.tex",
-                                 "Terrains\\Lava.tex", "Textures\\Arrows.tex", "Textures\\Symbolic.tex",
-                                 "Textures\\resource.tex", "Textures\\Terrains.tex", "Textures\\Default.tex",
-                                 "Levels\\Valleys.lnd", "Terrains\\Tunnels.atd", "Textures\\TunnelFloor.tex",
-                                 "Textures\\TunnelWall.tex", "Textures\\TunnelAllowed.tex",
-                                 "Textures\\TunnelForbidden.tex"})
-            fs.MountFile(mount, name);
-        std::string error;
-        ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
-        GraphicsDeviceList.SetSize(0);
-        MonitorList.SetSize(0);
-        EnumerateMonitors();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         ListOpenGLDevices(&window);
-        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", kWidth);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", kHeight);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
-        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
-        const int32_t index = FindDefaultDevice();
-        // The program's graphics start: the device, the global textures and the frame's passes.
-        ASSERT_TRUE(index >= 0 && StartGraphics(index, &window) == 1);
-
-        map = std::make_unique<ScopedMapSpace>();
-        savedState = TerrainState;
-        TerrainState = TerrainRenderState{};
-        ResetTerrainSettings();
-        world.reset(LoadDatakitLevel("Valleys"));
-        ASSERT_TRUE(world);
-        // What the level's graphics start does (the terrain loader loads them only with a new terrain).
-        LoadTerrainTextures("Zezoz1");
-        GetSessionTables().worlds[0] = world.get();
-        GetSessionTables().currentWorld = world.get();
-        player.sideMask = 1;
-        SetGameViewCurrentPlayer(&player);
-        ResetCameras();
-        CamerasEnabled = 1;
-        CameraStateTable.SetSize(1);
-        CameraEntryTable.SetSize(1);
-        SetCameraViewport(0, CameraRect{0, 0, kWidth, kHeight}, 0);
-        SetCameraValue(0, 1);
-        CameraStateTable[0].worldIndex = 0;
-        SetCameraView(0, -1, -1, -1, -1, 1);
-        ApplyCamera(CameraStateTable[0], 86, 70, 16, 0.6f, 0.9f);
-        SetTerrainLightingMode(0);
-        // A fixed light of mid-morning: the test does not depend on the day cycle.
-        savedDay = DayLighting;
-        savedScene = SceneLight;
-        const float sun[3] = {0.48f, -0.36f, 0.8f};
-        for (int c = 0; c < 3; ++c) {
-            DayLighting.ambient[c] = SceneLight.ambient[c] = 0.3f;
-            DayLighting.diffuse[c] = SceneLight.sun[c] = 0.6f;
-            DayLighting.bedAmbient[c] = DayLighting.bedDiffuse[c] = 0.2f;
-            DayLighting.sunDirection[c] = SceneLight.direction[c] = sun[c];
-        }
-        TerrainState.viewRange = 50;
+        ASSERT_NO_FATAL_FAILURE(StartDevice("OpenGL Hardware", 32));
+        ASSERT_NO_FATAL_FAILURE(LoadValleys());
     }
-    void TearDown() override
-    {
-        SetGameViewCurrentPlayer(nullptr);
-        ResetCameras();
-        ReleaseTerrainTextures();
-        VertexColours.SetSize(0);
-        WaterColours.SetSize(0);
-        TerrainVertices.SetSize(0);
-        ProjectedVertices.SetSize(0);
-        TerrainState = savedState;
-        DayLighting = savedDay;
-        SceneLight = savedScene;
-        GetSessionTables().worlds[0] = nullptr;
-        GetSessionTables().currentWorld = nullptr;
-        world.reset();
-        map.reset();
-        StopGraphics(1);
-        GraphicsDeviceList.SetSize(0);
-        window.Destroy();
-        __lsan_enable();
-    }
-
-    // Block means of the frame: one "RRGGBB" a block, a line a block row.
-    static std::vector<std::string> Blocks(const std::vector<uint32_t>& pixels)
-    {
-        std::vector<std::string> rows;
-        for (int by = 0; by < kHeight / kBlock; ++by) {
-            std::string row;
-            for (int bx = 0; bx < kWidth / kBlock; ++bx) {
-                uint64_t sum[3] = {};
-                for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
-                    for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
-                        const uint32_t p = pixels[size_t(y) * kWidth + size_t(x)];
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += (p >> (8 * c)) & 0xFF;
-                    }
-                char text[8];
-                std::snprintf(text, sizeof text, "%02X%02X%02X", unsigned(sum[0] / (kBlock * kBlock)),
-                              unsigned(sum[1] / (kBlock * kBlock)), unsigned(sum[2] / (kBlock * kBlock)));
-                row += text;
-                row += bx + 1 < kWidth / kBlock ? " " : "";
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    // Two frames: the first finds the visible area and the camera's depth range, the second is read back.
-    static std::vector<uint32_t> DrawView()
-    {
-        const float black[4] = {0, 0, 0, 1};
-        std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-        for (int frame = 0; frame < 2; ++frame) {
-            EXPECT_EQ(Renderer.BeginFrame(black, 1), 1);
-            EXPECT_TRUE(SelectCamera(0));
-            EXPECT_EQ(DrawTerrainOfView(), 1);
-            if (frame == 1)
-                Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, pixels.data());
-            Renderer.EndFrame(1);
-        }
-        return pixels;
-    }
-
-    // Per block and channel within 12 of 255; a few blocks may differ more (edges under another rasteriser),
-    // never more than 2 %. VANTREL_WRITE_GOLDEN=1 writes the golden from the picture instead.
-    static void ExpectGolden(const std::vector<uint32_t>& pixels, const std::string& golden)
-    {
-        const std::vector<std::string> blocks = Blocks(pixels);
-        if (std::getenv("VANTREL_WRITE_GOLDEN")) {
-            std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-            std::ofstream out(golden);
-            for (const std::string& row : blocks)
-                out << row << "\n";
-            if (const char* picture = std::getenv("VANTREL_WRITE_PICTURE")) {
-                std::ofstream ppm(picture, std::ios::binary);
-                ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
-                for (int y = kHeight - 1; y >= 0; --y) // the rows were read bottom row last
-                    for (int x = 0; x < kWidth; ++x) {
-                        const uint32_t p = pixels[size_t(kHeight - 1 - y) * kWidth + size_t(x)];
-                        const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
-                        ppm.write(rgb, 3);
-                    }
-            }
-        }
-        std::ifstream in(golden);
-        ASSERT_TRUE(in) << "no golden at " << golden;
-        std::vector<std::string> expected;
-        for (std::string line; std::getline(in, line);)
-            expected.push_back(line);
-        ASSERT_EQ(expected.size(), blocks.size());
-        int32_t far = 0, total = 0;
-        for (size_t r = 0; r < blocks.size(); ++r) {
-            std::istringstream a(blocks[r]), b(expected[r]);
-            for (std::string x, y; a >> x && b >> y;) {
-                const uint32_t px = uint32_t(std::stoul(x, nullptr, 16)), py = uint32_t(std::stoul(y, nullptr, 16));
-                for (int c = 0; c < 3; ++c) {
-                    const int d = std::abs(int((px >> (8 * c)) & 0xFF) - int((py >> (8 * c)) & 0xFF));
-                    far += d > 12;
-                    ++total;
-                }
-            }
-        }
-        EXPECT_EQ(total, 3 * (kWidth / kBlock) * (kHeight / kBlock));
-        EXPECT_LE(far, total / 50) << "blocks far from the golden: " << far;
-    }
-
-    static inline std::string folder;
-
-    static inline bool ok = false;
-    RenderRegistryFixture reg;
-    plat::Window window;
-    std::unique_ptr<ScopedMapSpace> map;
-    std::unique_ptr<CWorld> world;
-    CWorldPlayer player;
-    TerrainRenderState savedState;
-    DayLightingValues savedDay;
-    SceneLightValues savedScene;
 };
 
 TEST_F(TerrainScreenshot, TheValleysLevelMatchesTheGolden)

@@ -2,7 +2,6 @@
 // the parent's children come in order, the frame-grid textures are real files, and the sphere is a model.
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
-#include "platform/file.h"
 #include "scene/effects/effect_object.h"
 #include "scene/mesh/mesh_object.h"
 #include "scene/texture/texture.h"
@@ -33,15 +32,8 @@ TEST(DatakitEffects, EveryKindReadsAndItsTexturesAndSphereAreReal)
             names.push_back(std::string("Meshes\\") + name + ".aod");
     for (const char* t : {"Blast", "Scorch", "Ring", "Puff", "Bolt", "Shield"})
         names.push_back(std::string("Textures\\Effects\\") + t + ".tex");
-    for (const std::string& name : names) {
-        std::string path = folder + "/" + name;
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(path, bytes)) << path;
-        MountTestFile(name, bytes);
-    }
+    for (const std::string& name : names)
+        ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, name));
 
     for (int32_t kind = 1; kind <= 14; ++kind) {
         SCOPED_TRACE(kByKind[kind]);

@@ -8,15 +8,32 @@
 #include "render/graphics_device_init.h"
 #include "render/opengl/opengl_device.h"
 #include "render/render_console.h"
+#include "render/renderer_interface.h"
 #include "ui/interface_tables.h"
+#include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class OpenGLWindowTest : public ::testing::Test
 {
+public:
+    // The top-level windows drawn by the open device over a dark grey, the whole 640 by 480 screen read back.
+    static std::vector<uint32_t> WindowsPicture()
+    {
+        const float clear[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+        EXPECT_EQ(Renderer.BeginFrame(clear, 1), 1);
+        DrawWindows();
+        std::vector<uint32_t> pixels(size_t(640) * 480);
+        Renderer.ReadPixels(0, 0, 639, 479, pixels.data());
+        Renderer.EndFrame(1);
+        return pixels;
+    }
+
 protected:
     static void SetUpTestSuite()
     {

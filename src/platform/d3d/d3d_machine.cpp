@@ -1,6 +1,7 @@
 #include "platform/d3d/d3d.h"
 
-#include <cstdlib>
+#include "platform/description_reader.h"
+
 #include <cstring>
 
 namespace plat::d3d {
@@ -27,44 +28,7 @@ texformat 4444
 texformat 8888
 )";
 
-bool D3DMachineParseNumber(const std::string& word, uint32_t& out)
-{
-    if (word.empty())
-        return false;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(word.c_str(), &end, 0);
-    if (end == nullptr || *end != '\0' || value > 0xFFFFFFFFul || word[0] == '-')
-        return false;
-    out = static_cast<uint32_t>(value);
-    return true;
-}
-
-bool D3DMachineSplit(const std::string& line, std::vector<std::string>& words)
-{
-    words.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        const char ch = line[i];
-        if (ch == ' ' || ch == '\t' || ch == '\r') {
-            ++i;
-        } else if (ch == '#') {
-            break;
-        } else if (ch == '"') {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string::npos)
-                return false;
-            words.push_back(line.substr(i + 1, close - i - 1));
-            i = close + 1;
-        } else {
-            size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
-                ++end;
-            words.push_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return true;
-}
+constexpr DescriptionReader kD3DMachineReader({});
 
 // "key=value" options after the fixed words; false for a key it does not know or a bad number.
 bool D3DMachineOption(const std::string& word, const char* key, uint32_t& out, bool& matched)
@@ -73,7 +37,7 @@ bool D3DMachineOption(const std::string& word, const char* key, uint32_t& out, b
     if (word.size() <= n || word.compare(0, n, key) != 0 || word[n] != '=')
         return true;
     matched = true;
-    return D3DMachineParseNumber(word.substr(n + 1), out);
+    return kD3DMachineReader.Number(word.substr(n + 1), out);
 }
 
 bool D3DMachineMode(const std::string& text, FakeMode& out)
@@ -82,7 +46,7 @@ bool D3DMachineMode(const std::string& text, FakeMode& out)
     size_t start = 0;
     for (int k = 0; k < 3; ++k) {
         const size_t x = k < 2 ? text.find('x', start) : text.size();
-        if (x == std::string::npos || !D3DMachineParseNumber(text.substr(start, x - start), parts[k]) ||
+        if (x == std::string::npos || !kD3DMachineReader.Number(text.substr(start, x - start), parts[k]) ||
             parts[k] > 65536)
             return false;
         start = x + 1;
@@ -137,7 +101,7 @@ bool D3DMachineLine(const std::vector<std::string>& w, FakeMachine& m, std::stri
         if (w.size() < 4 || w.size() > 5)
             return why = "mode needs width, height, bits and maybe a refresh rate", false;
         for (size_t i = 1; i < w.size(); ++i) {
-            if (!D3DMachineParseNumber(w[i], v[i - 1]) || v[i - 1] > 65536)
+            if (!kD3DMachineReader.Number(w[i], v[i - 1]) || v[i - 1] > 65536)
                 return why = "bad number in mode", false;
         }
         driver.modes.push_back(FakeMode{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])});
@@ -174,7 +138,7 @@ bool D3DMachineLine(const std::vector<std::string>& w, FakeMachine& m, std::stri
     FakeDevice& device = driver.devices.back();
     if (what == "zformat") {
         FakeZFormat z;
-        if (w.size() < 2 || w.size() > 3 || !D3DMachineParseNumber(w[1], z.bits) || z.bits == 0 || z.bits > 32)
+        if (w.size() < 2 || w.size() > 3 || !kD3DMachineReader.Number(w[1], z.bits) || z.bits == 0 || z.bits > 32)
             return why = "zformat needs a depth of 1 to 32 bits", false;
         if (w.size() == 3) {
             if (w[2] != "failing")
@@ -246,26 +210,11 @@ bool NamedPixelFormat(const std::string& name, PixelFormat& f)
 bool ParseFakeMachine(const std::string& text, FakeMachine& out, std::string* error)
 {
     FakeMachine machine;
-    std::vector<std::string> words;
-    size_t start = 0;
-    int lineNumber = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        ++lineNumber;
-        std::string why;
-        if (!D3DMachineSplit(text.substr(start, end - start), words))
-            why = "unclosed quote";
-        else if (!words.empty())
-            D3DMachineLine(words, machine, why);
-        if (!why.empty()) {
-            if (error)
-                *error = "line " + std::to_string(lineNumber) + ": " + why;
-            return false;
-        }
-        start = end + 1;
-    }
+    const auto line = [&machine](const std::vector<std::string>& words, std::string& why) {
+        D3DMachineLine(words, machine, why);
+    };
+    if (!kD3DMachineReader.Read(text, line, error))
+        return false;
     out = std::move(machine);
     return true;
 }

@@ -1,7 +1,8 @@
 #include "platform/glide/glide3.h"
 
+#include "platform/description_reader.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace plat::glide {
@@ -32,44 +33,8 @@ constexpr uint32_t kGlideBoardMaxFogTable = 256;
 constexpr size_t kGlideBoardMaxResolutions = 256;
 constexpr size_t kGlideBoardMaxText = 1024;
 
-bool GlideBoardNumber(const std::string& word, uint32_t& out, uint32_t limit)
-{
-    if (word.empty() || word[0] == '-' || word[0] == '+')
-        return false;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(word.c_str(), &end, 0);
-    if (end == nullptr || *end != '\0' || value > limit)
-        return false;
-    out = static_cast<uint32_t>(value);
-    return true;
-}
-
-bool GlideBoardSplit(const std::string& line, std::vector<std::string>& words)
-{
-    words.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        const char ch = line[i];
-        if (ch == ' ' || ch == '\t' || ch == '\r') {
-            ++i;
-        } else if (ch == '#') {
-            break;
-        } else if (ch == '"') {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string::npos || close - i - 1 > kGlideBoardMaxText)
-                return false;
-            words.push_back(line.substr(i + 1, close - i - 1));
-            i = close + 1;
-        } else {
-            size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
-                ++end;
-            words.push_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return true;
-}
+// Longer quoted texts than any board's names are refused rather than kept.
+constexpr DescriptionReader kGlideBoardReader({kGlideBoardMaxText, false, "unclosed or overlong quote"});
 
 bool GlideBoardLine(const std::vector<std::string>& w, BoardDescription& b, std::string& why)
 {
@@ -90,7 +55,7 @@ bool GlideBoardLine(const std::vector<std::string>& w, BoardDescription& b, std:
         if (what != s.name)
             continue;
         uint32_t v = 0;
-        if (w.size() != 2 || !GlideBoardNumber(w[1], v, s.high) || v < s.low)
+        if (w.size() != 2 || !kGlideBoardReader.Number(w[1], v, s.high) || v < s.low)
             return why = what + " needs one number from " + std::to_string(s.low) + " to " + std::to_string(s.high),
                    false;
         *s.field = v;
@@ -101,7 +66,7 @@ bool GlideBoardLine(const std::vector<std::string>& w, BoardDescription& b, std:
         if (w.size() != 5)
             return why = "resolution needs code, refresh, colour buffers and auxiliary buffers", false;
         for (int i = 0; i < 4; ++i) {
-            if (!GlideBoardNumber(w[size_t(i) + 1], v[i], 255))
+            if (!kGlideBoardReader.Number(w[size_t(i) + 1], v[i], 255))
                 return why = "bad number " + w[size_t(i) + 1], false;
         }
         if (b.resolutions.size() >= kGlideBoardMaxResolutions)
@@ -117,7 +82,7 @@ bool GlideBoardLine(const std::vector<std::string>& w, BoardDescription& b, std:
     }
     if (what == "silent") {
         uint32_t v = 0;
-        if (w.size() != 2 || !GlideBoardNumber(w[1], v, 0xFFFFFFFFu))
+        if (w.size() != 2 || !kGlideBoardReader.Number(w[1], v, 0xFFFFFFFFu))
             return why = "silent needs a query number", false;
         b.silentQueries.push_back(v);
         return true;
@@ -147,27 +112,11 @@ bool ParseBoardDescription(const std::string& text, BoardDescription& out, std::
 {
     BoardDescription b;
     b.resolutions.clear();
-    size_t start = 0;
-    int lineNumber = 0;
-    std::vector<std::string> words;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        ++lineNumber;
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        std::string why;
-        if (!GlideBoardSplit(line, words))
-            why = "unclosed or overlong quote";
-        else if (!words.empty())
-            GlideBoardLine(words, b, why);
-        if (!why.empty()) {
-            if (error != nullptr)
-                *error = "line " + std::to_string(lineNumber) + ": " + why;
-            return false;
-        }
-    }
+    const auto line = [&b](const std::vector<std::string>& words, std::string& why) {
+        GlideBoardLine(words, b, why);
+    };
+    if (!kGlideBoardReader.Read(text, line, error))
+        return false;
     out = std::move(b);
     return true;
 }

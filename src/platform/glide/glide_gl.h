@@ -1,22 +1,15 @@
 // Inside plat/glide: how the board's picture reaches OpenGL. One context on the window grSstWinOpen was given;
 // triangles wait in a batch until a state they do not share comes.
 #pragma once
+#include "platform/gl_batch_drawer.h"
+
 #include <cstdint>
 #include <vector>
 
-namespace plat {
-class Window;
-}
-
 namespace plat::glide::detail {
 
-struct GlideGLVertex
-{
-    float x, y, z; // z: the board's depth value / 65535
-    uint8_t rgba[4];
-    float s, t;    // 0..1 over the texture
-    float fog;     // the share of the fog colour, 0..1
-};
+// x, y in pixels; z: the board's depth value / 65535; s, t: 0..1 over the texture; fog: the fog colour's share.
+using GlideGLVertex = plat::GLBatchVertex;
 
 struct GlideGLState
 {

@@ -4,7 +4,7 @@
 #include "render/render_buffers.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
-#include "scene/cursor_point.h"
+#include "render/triangle_slots.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,15 +18,8 @@ uint32_t Direct3DByte(float value)
     return value >= 255.0f ? 255u : uint32_t(value);
 }
 
-struct Direct3DCorner
-{
-    const float* pos;
-    const float* colour;
-    float u, v, fog;
-};
-
 // Screen x and y to whole pixels (toward zero), depth through the depth range, the colour packed.
-d3d::TLVertex Direct3DVertex(const Direct3DCorner& c, int channels, float alpha)
+d3d::TLVertex Direct3DVertex(const TriangleCorner& c, int channels, float alpha)
 {
     d3d::TLVertex v;
     v.x = std::trunc(c.pos[0]);
@@ -49,66 +42,13 @@ void Direct3DDraw(const d3d::TLVertex* vertices, uint32_t count)
 }
 
 // Every form: submitted on entry; the culled ones keep c <= 0 only; the guard band; then first, third, second.
-void Direct3DTriangle(const Direct3DCorner (&c)[3], int channels, float alpha, bool culled)
+void Direct3DTriangle(const TriangleCorner (&c)[3], int channels, float alpha, bool culled)
 {
-    ++RenderState.TrianglesSubmitted;
-    if (culled && !IsFrontFacing(
-                      WindingValue(c[0].pos[0], c[0].pos[1], c[1].pos[0], c[1].pos[1], c[2].pos[0], c[2].pos[1]), true))
+    if (!TriangleTakesPart(c, culled))
         return;
-    if (!InsideGuardBand(c[0].pos, c[1].pos, c[2].pos, RenderState.GuardBandRight))
-        return;
-    ++RenderState.TrianglesDrawn;
     const d3d::TLVertex v[3] = {Direct3DVertex(c[0], channels, alpha), Direct3DVertex(c[2], channels, alpha),
                                 Direct3DVertex(c[1], channels, alpha)};
     Direct3DDraw(v, 3);
-}
-
-void Direct3DDrawTriangle(const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1,
-                          float u1, float v1, const float* p2, const float* c2, float u2, float v2)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, -1.0f}, {p1, c1, u1, v1, -1.0f}, {p2, c2, u2, v2, -1.0f}}, 3, -1.0f, false);
-}
-
-void Direct3DDrawTriangleFog(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                             const float* c1, float u1, float v1, float f1, const float* p2, const float* c2, float u2,
-                             float v2, float f2)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 3, -1.0f, false);
-}
-
-void Direct3DDrawTriangleFogAlpha(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                                  const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                                  float u2, float v2, float f2, float alpha)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 3, std::max(alpha, 0.0f),
-                     false);
-}
-
-void Direct3DDrawTriangleFogCulled(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                                   const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                                   float u2, float v2, float f2)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 3, -1.0f, true);
-}
-
-void Direct3DDrawTriangleRGBA(const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1,
-                              float u1, float v1, const float* p2, const float* c2, float u2, float v2)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, -1.0f}, {p1, c1, u1, v1, -1.0f}, {p2, c2, u2, v2, -1.0f}}, 4, -1.0f, false);
-}
-
-void Direct3DDrawTriangleRGBAFog(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                                 const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                                 float u2, float v2, float f2)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 4, -1.0f, false);
-}
-
-void Direct3DDrawTriangleRGBAFogCulled(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                                       const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                                       float u2, float v2, float f2)
-{
-    Direct3DTriangle({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 4, -1.0f, true);
 }
 
 void Direct3DDrawQuad2D(float left, float right, float top, float bottom, float uLeft, float uRight, float vTop,
@@ -140,36 +80,12 @@ void Direct3DDrawRecords(const TransformedVertex& a, const TransformedVertex& b,
 
 constexpr MeshFaceRules kDirect3DFaceRules{kDirect3DClipDword, true};
 
-void Direct3DDrawMeshFaces(CTexture* texture, const MeshFaceArray* faces, int32_t faceMask)
-{
-    // The shared walk appends deferred faces through DeferredTriangles.Append, which grows the lists when
-    // they are full instead of writing past them.
-    DrawMeshFacesByRules(texture, faces, faceMask, kDirect3DFaceRules, Direct3DDrawRecords);
-}
-
-void Direct3DFlushDeferredTriangles(int32_t)
-{
-    FlushDeferredByRules(kDirect3DFaceRules, Direct3DDrawRecords);
-}
-
-int32_t Direct3DMeshHitTest(const MeshFaceArray* faces)
-{
-    return MeshHitTestByRules(faces, kDirect3DFaceRules, CursorScreenX, CursorScreenY);
-}
-
 } // namespace
 
 void InstallDirect3DPrimitiveSlots(RendererInterface& table)
 {
-    table.DrawTriangle = Direct3DDrawTriangle;
-    table.DrawTriangleFog = Direct3DDrawTriangleFog;
-    table.DrawTriangleFogAlpha = Direct3DDrawTriangleFogAlpha;
-    table.DrawTriangleFogCulled = Direct3DDrawTriangleFogCulled;
-    table.DrawTriangleRGBA = Direct3DDrawTriangleRGBA;
-    table.DrawTriangleRGBAFog = Direct3DDrawTriangleRGBAFog;
-    table.DrawTriangleRGBAFogCulled = Direct3DDrawTriangleRGBAFogCulled;
+    // The forms without a fog argument pass -1: a specular alpha of 255, no fog.
+    TriangleSlots<Direct3DTriangle, -1.0f>::Install(table);
     table.DrawQuad2D = Direct3DDrawQuad2D;
-    table.DrawMeshFaces = Direct3DDrawMeshFaces;
-    table.FlushDeferredTriangles = Direct3DFlushDeferredTriangles;
-    table.MeshHitTest = Direct3DMeshHitTest;
+    MeshFaceSlots<kDirect3DFaceRules, Direct3DDrawRecords>::Install(table);
 }

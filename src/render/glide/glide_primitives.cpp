@@ -4,7 +4,7 @@
 #include "render/render_buffers.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
-#include "scene/cursor_point.h"
+#include "render/triangle_slots.h"
 
 #include <cmath>
 #include <vector>
@@ -18,15 +18,8 @@ uint32_t GlideRound(float value)
     return uint32_t(int32_t(std::lrint(value))) & 0xFFu;
 }
 
-struct GlideCorner
-{
-    const float* pos;
-    const float* colour;
-    float u, v, fog;
-};
-
 // The record the open declared: x, y, packed colour, depth, w, s, t, and the fog coordinate in word 9.
-TransformedVertex GlideRecordOf(const GlideCorner& c, int channels, float alpha, bool fogCoordinate)
+TransformedVertex GlideRecordOf(const TriangleCorner& c, int channels, float alpha, bool fogCoordinate)
 {
     TransformedVertex r{};
     r.d[0].f = c.pos[0];
@@ -43,15 +36,10 @@ TransformedVertex GlideRecordOf(const GlideCorner& c, int channels, float alpha,
 }
 
 template <bool FogCoordinate>
-void GlideTriangle(const GlideCorner (&c)[3], int channels, float alpha, bool culled)
+void GlideTriangle(const TriangleCorner (&c)[3], int channels, float alpha, bool culled)
 {
-    ++RenderState.TrianglesSubmitted;
-    if (culled && !IsFrontFacing(
-                      WindingValue(c[0].pos[0], c[0].pos[1], c[1].pos[0], c[1].pos[1], c[2].pos[0], c[2].pos[1]), true))
+    if (!TriangleTakesPart(c, culled))
         return;
-    if (!InsideGuardBand(c[0].pos, c[1].pos, c[2].pos, RenderState.GuardBandRight))
-        return;
-    ++RenderState.TrianglesDrawn;
     const TransformedVertex r[3] = {GlideRecordOf(c[0], channels, alpha, FogCoordinate),
                                     GlideRecordOf(c[1], channels, alpha, FogCoordinate),
                                     GlideRecordOf(c[2], channels, alpha, FogCoordinate)};
@@ -60,63 +48,6 @@ void GlideTriangle(const GlideCorner (&c)[3], int channels, float alpha, bool cu
 
 // Slots without a fog argument write entry 255 (1.0); the first routines ignore any fog argument.
 constexpr float kGlideNoFog = 255.0f;
-
-template <bool F>
-void GlideDrawTriangle(const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1,
-                       float u1, float v1, const float* p2, const float* c2, float u2, float v2)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, kGlideNoFog}, {p1, c1, u1, v1, kGlideNoFog}, {p2, c2, u2, v2, kGlideNoFog}},
-                     3, -1.0f, false);
-}
-
-template <bool F>
-void GlideDrawTriangleFog(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                          const float* c1, float u1, float v1, float f1, const float* p2, const float* c2, float u2,
-                          float v2, float f2)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 3, -1.0f, false);
-}
-
-template <bool F>
-void GlideDrawTriangleFogAlpha(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                               const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                               float u2, float v2, float f2, float alpha)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 3, std::max(alpha, 0.0f),
-                     false);
-}
-
-template <bool F>
-void GlideDrawTriangleFogCulled(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                                const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                                float u2, float v2, float f2)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 3, -1.0f, true);
-}
-
-template <bool F>
-void GlideDrawTriangleRGBA(const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1,
-                           float u1, float v1, const float* p2, const float* c2, float u2, float v2)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, kGlideNoFog}, {p1, c1, u1, v1, kGlideNoFog}, {p2, c2, u2, v2, kGlideNoFog}},
-                     4, -1.0f, false);
-}
-
-template <bool F>
-void GlideDrawTriangleRGBAFog(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                              const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                              float u2, float v2, float f2)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 4, -1.0f, false);
-}
-
-template <bool F>
-void GlideDrawTriangleRGBAFogCulled(const float* p0, const float* c0, float u0, float v0, float f0, const float* p1,
-                                    const float* c1, float u1, float v1, float f1, const float* p2, const float* c2,
-                                    float u2, float v2, float f2)
-{
-    GlideTriangle<F>({{p0, c0, u0, v0, f0}, {p1, c1, u1, v1, f1}, {p2, c2, u2, v2, f2}}, 4, -1.0f, true);
-}
 
 template <bool F>
 void GlideDrawQuad2D(float left, float right, float top, float bottom, float uLeft, float uRight, float vTop,
@@ -154,23 +85,6 @@ void GlideDrawRecords(const TransformedVertex& a, const TransformedVertex& b, co
 
 constexpr MeshFaceRules kGlideFaceRules{kGlideClipDword, true};
 
-void GlideDrawMeshFaces(CTexture* texture, const MeshFaceArray* faces, int32_t faceMask)
-{
-    // The shared walk appends deferred faces through DeferredTriangles.Append, which grows the lists when
-    // they are full instead of writing past them.
-    DrawMeshFacesByRules(texture, faces, faceMask, kGlideFaceRules, GlideDrawRecords);
-}
-
-void GlideFlushDeferredTriangles(int32_t)
-{
-    FlushDeferredByRules(kGlideFaceRules, GlideDrawRecords);
-}
-
-int32_t GlideMeshHitTest(const MeshFaceArray* faces)
-{
-    return MeshHitTestByRules(faces, kGlideFaceRules, CursorScreenX, CursorScreenY);
-}
-
 void GlideReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels)
 {
     Glide.grFinish();
@@ -191,13 +105,7 @@ void GlideReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* p
 
 template <bool F> void GlideInstallTriangles(RendererInterface& table)
 {
-    table.DrawTriangle = GlideDrawTriangle<F>;
-    table.DrawTriangleFog = GlideDrawTriangleFog<F>;
-    table.DrawTriangleFogAlpha = GlideDrawTriangleFogAlpha<F>;
-    table.DrawTriangleFogCulled = GlideDrawTriangleFogCulled<F>;
-    table.DrawTriangleRGBA = GlideDrawTriangleRGBA<F>;
-    table.DrawTriangleRGBAFog = GlideDrawTriangleRGBAFog<F>;
-    table.DrawTriangleRGBAFogCulled = GlideDrawTriangleRGBAFogCulled<F>;
+    TriangleSlots<GlideTriangle<F>, kGlideNoFog>::Install(table);
     table.DrawQuad2D = GlideDrawQuad2D<F>;
 }
 
@@ -210,7 +118,5 @@ void InstallGlidePrimitiveSlots(RendererInterface& table, bool fogCoordinate)
     else
         GlideInstallTriangles<false>(table);
     table.ReadPixels = GlideReadPixels;
-    table.DrawMeshFaces = GlideDrawMeshFaces;
-    table.FlushDeferredTriangles = GlideFlushDeferredTriangles;
-    table.MeshHitTest = GlideMeshHitTest;
+    MeshFaceSlots<kGlideFaceRules, GlideDrawRecords>::Install(table);
 }
