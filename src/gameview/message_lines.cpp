@@ -41,6 +41,15 @@ int32_t LineHeight()
     return font && font->height > 0 ? font->height : CurrentInterfaceMetrics().messageLine;
 }
 
+// Takes the line out of the message window, which draws its items until then, and lets our count go. A line the
+// closing window took with it already is only let go.
+void CloseMessageLine(CStatic* line)
+{
+    if (line->IsOpen())
+        line->OnClose();
+    line->Release();
+}
+
 } // namespace
 
 int32_t MaxMessageLines()
@@ -74,12 +83,9 @@ std::vector<UiRect> MessageLineRects()
 
 void ClearMessageLines()
 {
-    for (CStatic*& line : Slots()) {
-        if (CStatic* held = std::exchange(line, nullptr)) {
-            held->Close();
-            held->Release();
-        }
-    }
+    for (CStatic*& line : Slots())
+        if (CStatic* held = std::exchange(line, nullptr))
+            CloseMessageLine(held);
     Slots().clear();
 }
 
@@ -88,10 +94,8 @@ void CGameInterface::DropOldestMessageLine()
     std::vector<CStatic*>& slots = Slots();
     if (slots.empty())
         return;
-    if (CStatic* oldest = slots.front()) {
-        oldest->Close();
-        oldest->Release();
-    }
+    if (CStatic* oldest = slots.front())
+        CloseMessageLine(oldest);
     slots.erase(slots.begin());
     for (CStatic* line : slots)
         if (line)

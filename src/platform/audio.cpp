@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -120,8 +121,11 @@ public:
         if (started_)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // The device lives and dies on one thread (the mixing thread, or the start's probe); the library keeps
-        // per-thread data (its error text) that a thread of ours must hand back itself.
-        SDL_TLSCleanup();
+        // per-thread data (its error text) that a thread of ours must hand back itself. The main thread's data
+        // also hold the current OpenGL window, without which every buffer swap is refused and the window stays
+        // black: they go with the library's shutdown.
+        if (gettid() != getpid())
+            SDL_TLSCleanup();
     }
 
     bool Start()

@@ -151,7 +151,8 @@ void DeleteContext(Context context)
 bool SwapBuffers(Window& window)
 {
     auto* sdlWindow = static_cast<SDL_Window*>(window.NativeHandle());
-    if (!sdlWindow)
+    // The library refuses, silently, to swap a window that is not current on this thread.
+    if (!sdlWindow || SDL_GL_GetCurrentWindow() != sdlWindow)
         return false;
     SDL_GL_SwapWindow(sdlWindow);
     return true;

@@ -55,6 +55,7 @@ Context CreateContext(Window& window, std::string* error = nullptr);
 // Makes the context current on the window; window and context none: no context current.
 bool MakeCurrent(Window* window, Context context);
 void DeleteContext(Context context);
+// Shows the drawn frame; false when the window has no current context on this thread (nothing is shown).
 bool SwapBuffers(Window& window);
 // Programs the display's gamma ramp of the window's screen; false when the system refuses.
 bool SetGammaRamp(Window& window, const uint16_t red[256], const uint16_t green[256], const uint16_t blue[256]);

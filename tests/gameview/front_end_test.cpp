@@ -181,6 +181,20 @@ TEST_F(FrontEnd, ResultsLeadFromScreenToScreenKeepingTheRace)
     }
 }
 
+// Back from the multiplayer or skirmish screens the main menu keeps their bits, and so does its Campaign result:
+// the race choice must be there under them too, not an empty screen without a way on.
+TEST_F(FrontEnd, CampaignFromTheMainMenuAfterTheNetworkOrSkirmishScreensShowsTheRaceChoice)
+{
+    for (const int32_t context : {0x80, 0xA0}) {
+        Open(context);
+        Press(2);
+        EXPECT_EQ(FrontEndScreenCode(), context | 2);
+        ASSERT_NE(Menu(), nullptr);
+        EXPECT_NE(Menu()->GetItem(0x41), nullptr) << std::hex << context << ": the race choice";
+        EXPECT_NE(Menu()->GetItem(0), nullptr) << std::hex << context << ": its way back";
+    }
+}
+
 TEST_F(FrontEnd, ThePlayerScreenRefusesToGoOnWithoutAPlayer)
 {
     Open(0xA1);

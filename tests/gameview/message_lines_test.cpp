@@ -56,6 +56,8 @@ TEST_F(MessageLines, WithOneLineEveryMessageReplacesThePrevious)
     EXPECT_EQ(CGameInterface::PrintMessage("second"), 1);
     EXPECT_EQ(ShownMessageLines(), (std::vector<std::string>{"second"}));
     EXPECT_EQ(MessageLineSlots(), 1);
+    // The window draws its items: the replaced line must be gone from them, or the two texts overlap.
+    EXPECT_EQ(InterfaceData().windows[kWinMessage]->Items().size(), 1u);
 }
 
 TEST_F(MessageLines, WithThreeLinesTheFourthDropsTheOldestAndMovesTheOthersUp)
@@ -79,6 +81,7 @@ TEST_F(MessageLines, WithThreeLinesTheFourthDropsTheOldestAndMovesTheOthersUp)
         CGameInterface::DropOldestMessageLine();
     EXPECT_TRUE(ShownMessageLines().empty());
     EXPECT_EQ(MessageLineSlots(), 0);
+    EXPECT_TRUE(InterfaceData().windows[kWinMessage]->Items().empty()) << "dropped lines are still drawn";
 }
 
 TEST_F(MessageLines, LinesGrowDownwardsFromATopStrip)

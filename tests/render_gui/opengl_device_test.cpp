@@ -1,6 +1,7 @@
 // The OpenGL back end on the system's OpenGL in a real window (run under Xvfb with Mesa's software renderer).
 #include "fixtures/render_registry.h"
 #include "foundation/console.h"
+#include "platform/audio.h"
 #include "platform/window.h"
 #include "render/device_list.h"
 #include "render/direct_draw.h"
@@ -118,6 +119,19 @@ TEST_F(OpenGLDevice, OpensAt640By480DrawsAFrameAndClosesEverySlot)
     EXPECT_EQ(Renderer.BeginFrame(red, 1), 1);
     EXPECT_EQ(OpenGLClose(0), 0);
     ExpectNoSlots();
+}
+
+// The sound start probes the audio device on the thread that draws, after the device opened: the frames must
+// still reach the window (the probe once took the thread's current window with it, and every swap was refused).
+TEST_F(OpenGLDevice, FramesReachTheWindowAfterAnAudioDeviceCameAndWentOnTheSameThread)
+{
+    ASSERT_NE(OpenDefault(), nullptr);
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    EXPECT_EQ(Renderer.EndFrame(1), 1);
+    plat::CreateAudioDevice().reset();
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    EXPECT_EQ(Renderer.EndFrame(1), 1) << "the swap was refused";
 }
 
 TEST_F(OpenGLDevice, ShowInfoPrintsTheDriversStringsWhileOpen)
