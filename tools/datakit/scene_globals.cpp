@@ -10,7 +10,7 @@
 
 namespace {
 
-TextureFileImage Image(uint32_t size, uint32_t (*pixel)(uint32_t x, uint32_t y, uint32_t size))
+TextureFileImage SceneGlobalsImage(uint32_t size, uint32_t (*pixel)(uint32_t x, uint32_t y, uint32_t size))
 {
     TextureFileImage image;
     image.width = image.height = size;
@@ -20,7 +20,7 @@ TextureFileImage Image(uint32_t size, uint32_t (*pixel)(uint32_t x, uint32_t y, 
     return image;
 }
 
-std::vector<uint8_t> SideColours(uint32_t dim)
+std::vector<uint8_t> SceneGlobalsSideColours(uint32_t dim)
 {
     std::vector<TextureFileImage> images;
     for (uint32_t code = 0; code < 16; ++code) {
@@ -106,15 +106,15 @@ const char kBadLighting[] = "terrain\n"
 
 bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
 {
-    const TextureFileImage shadows = Image(32, [](uint32_t x, uint32_t y, uint32_t) {
+    const TextureFileImage shadows = SceneGlobalsImage(32, [](uint32_t x, uint32_t y, uint32_t) {
         const int dx = int(x) - 16, dy = int(y) - 16;
         return dx * dx + dy * dy < 196 ? 0x80000000u : 0x00000000u;
     });
     TextureFileImage plain;
     plain.width = plain.height = 4;
     plain.texels.assign(16, 0xFF6A7040u);
-    return datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SideColours(255), error) &&
-           datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SideColours(160), error) &&
+    return datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SceneGlobalsSideColours(255), error) &&
+           datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SceneGlobalsSideColours(160), error) &&
            WriteTexture(ctx, "Textures\\TreeShadows.tex", shadows, error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.lgh", kDefaultLighting, sizeof kDefaultLighting - 1, error) &&
            WriteTexture(ctx, "Terrains\\Plain.tex", plain, error) &&
