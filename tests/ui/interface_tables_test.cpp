@@ -188,11 +188,17 @@ TEST(InterfaceTables, AMissingTextureTakesTheDefaultOneWhenThereIsOne)
     image.texels.assign(64, 0xFF808080u);
     CFileEntry before;
     const bool hadDefault = CFileSystem::Global().FindFile("Textures\\Default.tex", before) != nullptr;
+    // An earlier test that looked up a missing texture without the default file (a dialog's picture, say) leaves
+    // an imageless default registered in the kept list, which only a frame purges; it would stand in for the file.
+    PurgeKeptTextures();
+    ASSERT_EQ(FindTextureIndex(kDefaultTextureName), -1) << "an earlier test still holds the default texture";
     MountTestFile("Textures\\Default.tex", WriteTextureFileBytes(image));
     MountTestFile("Interface\\UiFallback.dat", EncodeInterfaceDataFile(spec));
     EXPECT_EQ(LoadInterfaceData("Interface\\UiFallback.dat"), 1);
     EXPECT_EQ(InterfaceTables.textures.size(), 2u);
     ReleaseInterfaceData();
+    // Nor does this test leave its default texture behind for the next.
+    PurgeKeptTextures();
     if (hadDefault)
         CFileSystem::Global().SetEntry("Textures\\Default.tex", before);
     else

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Words = std::map<int, std::string>;
+using AiDesignWords = std::map<int, std::string>;
 
 std::string Record(const char* name, const std::string& words, const char* research = nullptr)
 {
@@ -39,19 +39,19 @@ int CombatShadowKind(int water, int air, int race)
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1)
 {
-    const Words words = {{4, "500"},
-                         {5, "150"},
-                         {14, std::to_string(strength)},
-                         {16, std::to_string(protection)},
-                         {21, "6"},
-                         {27, "2"},
-                         {28, std::to_string(slot1)},
-                         {31, std::to_string(ground)},
-                         {32, std::to_string(ground)},
-                         {35, std::to_string(water)},
-                         {37, std::to_string(air)},
-                         {38, std::to_string(movement)},
-                         {2, std::to_string(CombatShadowKind(water, air, race))}};
+    const AiDesignWords words = {{4, "500"},
+                                 {5, "150"},
+                                 {14, std::to_string(strength)},
+                                 {16, std::to_string(protection)},
+                                 {21, "6"},
+                                 {27, "2"},
+                                 {28, std::to_string(slot1)},
+                                 {31, std::to_string(ground)},
+                                 {32, std::to_string(ground)},
+                                 {35, std::to_string(water)},
+                                 {37, std::to_string(air)},
+                                 {38, std::to_string(movement)},
+                                 {2, std::to_string(CombatShadowKind(water, air, race))}};
     return "class " + std::to_string(race) + " 1\n" +
            Record(name, ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(), words), research);
 }
@@ -63,29 +63,29 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
 {
     // The barrel turns 8 steps a tick all round and follows the ground's rise and fall within 16 steps of level.
     // It costs 200 and adds 50 ticks to a unit's making.
-    const Words words = {{4, "200"},
-                         {5, "50"},
-                         {14, "2"}, // the weapon looks for targets two sectors around
-                         {15, std::to_string(mount)},
-                         {16, std::to_string(subMount)},
-                         {17, "8"},
-                         {18, "4"},
-                         {20, "16"},
-                         {23, std::to_string(rounds)},
-                         {24, "\"AIShell\""},
-                         {26, "1"},
-                         {27, preferred ? "1" : "0"},
-                         {30, std::to_string(mode)},
-                         {31, std::to_string(reload)},
-                         {32, "0"},
-                         {33, "0"},
-                         {34, std::to_string(damage)}};
+    const AiDesignWords words = {{4, "200"},
+                                 {5, "50"},
+                                 {14, "2"}, // the weapon looks for targets two sectors around
+                                 {15, std::to_string(mount)},
+                                 {16, std::to_string(subMount)},
+                                 {17, "8"},
+                                 {18, "4"},
+                                 {20, "16"},
+                                 {23, std::to_string(rounds)},
+                                 {24, "\"AIShell\""},
+                                 {26, "1"},
+                                 {27, preferred ? "1" : "0"},
+                                 {30, std::to_string(mode)},
+                                 {31, std::to_string(reload)},
+                                 {32, "0"},
+                                 {33, "0"},
+                                 {34, std::to_string(damage)}};
     return "class " + std::to_string(race) + " 2\n" + Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
 }
 
 std::string Ammunition(const char* name, int fire, int hit)
 {
-    const Words words = {
+    const AiDesignWords words = {
         {21, "1"}, {22, "0"}, {26, "0"}, {29, std::to_string(fire)}, {30, "1"}, {32, "0"}, {33, std::to_string(hit)}};
     return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Box", words);
 }

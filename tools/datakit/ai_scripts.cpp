@@ -2,21 +2,11 @@
 // the build (clang, then ecolink) and carried in this program, written out as "Scripts\AIPlayers\<name>.eco" and
 // "Scripts\GameTypes\Single\<name>.eco" (the game types of games against the computer).
 #include "datakit.h"
+#include "embedded_scripts.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#ifdef VANTREL_HAVE_SCRIPTS
-struct SEmbeddedScript
-{
-    const char* name;
-    const uint8_t* bytes;
-    size_t size;
-};
-extern const SEmbeddedScript kEmbeddedAIScripts[];
-extern const SEmbeddedScript kEmbeddedGameTypeScripts[];
-#endif
 
 namespace {
 

@@ -2,6 +2,7 @@
 // "AUR\CampaignAUR2.eco" without, both the sample campaign script under identities of their own, so that the
 // front end offers its campaign choice in both of its forms.
 #include "datakit.h"
+#include "embedded_scripts.h"
 
 #include "foundation/data_file_header.h"
 #include "foundation/language_file.h"
@@ -12,16 +13,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#ifdef VANTREL_HAVE_SCRIPTS
-struct SEmbeddedScript
-{
-    const char* name;
-    const uint8_t* bytes;
-    size_t size;
-};
-extern const SEmbeddedScript kEmbeddedScripts[];
-#endif
 
 namespace {
 

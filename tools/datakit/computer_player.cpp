@@ -11,7 +11,7 @@ namespace datakit {
 
 namespace {
 
-struct Building
+struct ComputerPlayerBuilding
 {
     const char* name;
     int type;
@@ -55,10 +55,10 @@ int InterfaceCategory(int type)
     }
 }
 
-template <size_t N> std::string BuildingSection(int race, const Building (&buildings)[N])
+template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBuilding (&buildings)[N])
 {
     std::string s;
-    for (const Building& building : buildings) {
+    for (const ComputerPlayerBuilding& building : buildings) {
         // Word 4 is the cost, word 5 the build time, word 21 the sight. A side that gets its buildings for
         // nothing never spends its income.
         std::map<int, std::string> words = {
@@ -98,7 +98,7 @@ template <size_t N> std::string BuildingSection(int race, const Building (&build
 // The buildings by build kind; the building type is word 31 of the record.
 std::string ComputerPlayerParSource()
 {
-    const Building buildings[] = {
+    const ComputerPlayerBuilding buildings[] = {
         {"AURBPP", 1},  // power plant
         {"AURBPR", 2},  // solar power plant
         {"AURBET", 3},  // the power building a side with plants adds
@@ -126,7 +126,7 @@ std::string ComputerPlayerParSource()
 // The second and third races' buildings, after every other section so that no earlier id moves.
 std::string OtherRacesParSource()
 {
-    const Building second[] = {
+    const ComputerPlayerBuilding second[] = {
         {"KORBPP", 1},  // power plant (a pair of halves)
         {"KORBMI", 9},  // mine
         {"KORBRE", 10}, // refinery
@@ -145,7 +145,7 @@ std::string OtherRacesParSource()
         {"KORBRA", 18}, // a plain building
         {"KORBEN1", 9}, // mine
     };
-    const Building third[] = {
+    const ComputerPlayerBuilding third[] = {
         {"SELBPP", 1},  // power plant
         {"SELBSB", 2},  // solar plant
         {"SELBBA", 4},  // power storage

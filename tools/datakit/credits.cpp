@@ -37,7 +37,7 @@ const char kCredits[] = "// Who made the game, group by group.\r\n"
                         "}\r\n";
 
 // Slow stripes drifting down over a dark blue ground, one second long.
-std::vector<std::vector<uint32_t>> Pictures()
+std::vector<std::vector<uint32_t>> CreditsPictures()
 {
     std::vector<std::vector<uint32_t>> pictures;
     for (int32_t n = 0; n < kFps; ++n) {
@@ -68,7 +68,7 @@ bool WriteCredits(const datakit::Context& ctx, std::string& error)
     if (path.empty())
         return false;
     plat::CreateFolder(path.substr(0, path.rfind('/')));
-    if (!plat::media::EncodeVideo(path, kWidth, kHeight, kFps, Pictures(), Hum(), kRate)) {
+    if (!plat::media::EncodeVideo(path, kWidth, kHeight, kFps, CreditsPictures(), Hum(), kRate)) {
         error = "cannot encode " + path;
         return false;
     }

@@ -104,6 +104,7 @@ struct StepRegistration
 
 #define DATAKIT_CONCAT2(a, b) a##b
 #define DATAKIT_CONCAT(a, b) DATAKIT_CONCAT2(a, b)
-// Registers a step: DATAKIT_STEP("sounds", 30, WriteSounds);
+// Registers a step: DATAKIT_STEP("sounds", 30, WriteSounds); numbered by __COUNTER__, not the line, as two files
+// of one unity batch may register on the same line.
 #define DATAKIT_STEP(name, rank, function)                                                                             \
-    static const datakit::StepRegistration DATAKIT_CONCAT(datakitStep_, __LINE__)(name, rank, function)
+    static const datakit::StepRegistration DATAKIT_CONCAT(datakitStep_, __COUNTER__)(name, rank, function)

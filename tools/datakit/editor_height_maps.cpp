@@ -21,8 +21,7 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 }
 
 // A grey-scale palette follows the 54 header bytes; readers of height maps skip it.
-template <typename Sample>
-std::vector<uint8_t> HeightBitmap(int size, Sample sample)
+template <typename Sample> std::vector<uint8_t> EditorHeightMapBitmap(int size, Sample sample)
 {
     const size_t rowBytes = (size_t(size) + 3) & ~size_t(3);
     const size_t offset = 54 + 256 * 4;
@@ -47,10 +46,10 @@ std::vector<uint8_t> HeightBitmap(int size, Sample sample)
 
 bool WriteEditorHeightMaps(const datakit::Context& ctx, std::string& error)
 {
-    const auto hills = HeightBitmap(96, [](int x, int y) {
+    const auto hills = EditorHeightMapBitmap(96, [](int x, int y) {
         return int(100 + 60 * std::sin(x * 0.19) * std::cos(y * 0.15) + 30 * std::sin((x + y) * 0.07));
     });
-    const auto ridge = HeightBitmap(96, [](int x, int y) {
+    const auto ridge = EditorHeightMapBitmap(96, [](int x, int y) {
         const double d = std::abs(x - y * 0.8 - 10) / 12.0;
         return int(40 + 180 * std::exp(-d * d));
     });

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kEditorLavaMapSize = 64;
 constexpr uint32_t kBorder = 8;
 constexpr int32_t kPlateau = 2300;
 constexpr int32_t kBasinFloor = 1700;
@@ -37,13 +37,13 @@ plat::Guid LavaGuid(uint8_t kind, uint8_t number)
 LevelFileData LavaLevel()
 {
     LevelFileData level;
-    level.width = level.height = kSize;
+    level.width = level.height = kEditorLavaMapSize;
     level.border = kBorder;
     level.title = "Lava";
     level.terrainGuid = LavaGuid('T', 1);
     level.waterLevel = uint32_t(kLavaSurface);
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x) {
+    for (uint32_t y = 0; y < kEditorLavaMapSize; ++y)
+        for (uint32_t x = 0; x < kEditorLavaMapSize; ++x) {
             // A round basin whose walls fall from the plateau over eight cells.
             const double d = std::hypot(double(x) - 32.0, double(y) - 30.0);
             const double t = std::clamp((d - 8.0) / 8.0, 0.0, 1.0);
@@ -91,7 +91,7 @@ bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
     descriptor.name = "Lava";
     descriptor.levelGuid = levelGuid;
     descriptor.liquidKind = 2;
-    descriptor.width = descriptor.height = uint16_t(kSize);
+    descriptor.width = descriptor.height = uint16_t(kEditorLavaMapSize);
     descriptor.flags = 1;
     // Slot word: bit 0 the side takes part, bits 2 and 3 its race.
     descriptor.slots[0] = LevelSlot{1u | 1u << 2, 14, 14};
@@ -119,7 +119,7 @@ bool WriteSampleLevelAndMission(const datakit::Context& ctx, const std::string& 
     descriptor.name = title;
     descriptor.levelGuid = levelGuid;
     descriptor.liquidKind = 1;
-    descriptor.width = descriptor.height = uint16_t(kSize);
+    descriptor.width = descriptor.height = uint16_t(kEditorLavaMapSize);
     descriptor.flags = 1;
     descriptor.slots[0] = LevelSlot{1u | 1u << 2, 16, 16};
     return WriteFile(
@@ -138,13 +138,13 @@ bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const
                      uint8_t number, std::string& error)
 {
     LevelFileData level;
-    level.width = level.height = kSize;
+    level.width = level.height = kEditorLavaMapSize;
     level.border = kBorder;
     level.title = title;
     level.terrainGuid = LavaGuid('T', terrain);
     level.waterLevel = 0;
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x) {
+    for (uint32_t y = 0; y < kEditorLavaMapSize; ++y)
+        for (uint32_t x = 0; x < kEditorLavaMapSize; ++x) {
             const double h = 2300 + 180 * std::sin(x * 0.21 + number) * std::cos(y * 0.17);
             level.heights.push_back(uint16_t(std::lround(h)));
             level.tunnels.push_back(64);
@@ -180,10 +180,10 @@ bool WriteGeneratedMap(const datakit::Context& ctx, std::string& error)
 {
     CWorld world;
     world.left = world.top = 0;
-    world.right = world.bottom = int32_t(kSize);
+    world.right = world.bottom = int32_t(kEditorLavaMapSize);
     world.border = int32_t(kBorder);
-    for (int32_t y = 0; y < int32_t(kSize); ++y)
-        for (int32_t x = 0; x < int32_t(kSize); ++x) {
+    for (int32_t y = 0; y < int32_t(kEditorLavaMapSize); ++y)
+        for (int32_t x = 0; x < int32_t(kEditorLavaMapSize); ++x) {
             HeightGrid.At(x, y) = FloorGrid.At(0, x, y) = 2048;
             TerrainGrid.At(x, y) = 3;
             LiquidGrid.At(x, y) = 0;
@@ -193,13 +193,13 @@ bool WriteGeneratedMap(const datakit::Context& ctx, std::string& error)
     EditorCreateMargins(world, "4,0.8,300");
     EditorAddTexturesByAltitude(world);
     LevelFileData level;
-    level.width = level.height = kSize;
+    level.width = level.height = kEditorLavaMapSize;
     level.border = kBorder;
     level.title = "Generated";
     level.terrainGuid = LavaGuid('T', 5);
     level.waterLevel = 0;
-    for (int32_t y = 0; y < int32_t(kSize); ++y)
-        for (int32_t x = 0; x < int32_t(kSize); ++x) {
+    for (int32_t y = 0; y < int32_t(kEditorLavaMapSize); ++y)
+        for (int32_t x = 0; x < int32_t(kEditorLavaMapSize); ++x) {
             level.heights.push_back(HeightGrid.Get(x, y));
             level.tunnels.push_back(64);
             level.terrain.push_back(TerrainGrid.Get(x, y));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kEffectsPi = 3.14159265358979;
 
 // A grid of columns x rows frames in one image; frame k is a disc growing with k, hotter at the centre.
 TextureFileImage FrameGrid(uint32_t size, uint32_t columns, uint32_t rows, uint32_t tint)
@@ -65,7 +65,7 @@ std::vector<TextureFileImage> ShieldFrames()
     return frames;
 }
 
-std::string Number(double v)
+std::string EffectsNumber(double v)
 {
     char text[32];
     std::snprintf(text, sizeof(text), "%.5g", std::fabs(v) < 1e-9 ? 0.0 : v);
@@ -81,11 +81,12 @@ std::string SphereModel()
     int count = 0;
     for (int i = 0; i <= stacks; ++i)
         for (int j = 0; j <= slices; ++j, ++count) {
-            const double lat = kPi * i / stacks, lon = 2 * kPi * j / slices;
+            const double lat = kEffectsPi * i / stacks, lon = 2 * kEffectsPi * j / slices;
             const double x = std::sin(lat) * std::cos(lon), y = std::sin(lat) * std::sin(lon), z = std::cos(lat);
-            vertices += "    Vertex " + Number(0.5 * x) + "," + Number(-0.5 * y) + "," + Number(0.5 * z) + "\n";
-            normals += "    Normal " + Number(x) + "," + Number(-y) + "," + Number(z) + "\n";
-            uvs += "    UVVertex " + Number(double(j) / slices) + "," + Number(double(i) / stacks) + "\n";
+            vertices += "    Vertex " + EffectsNumber(0.5 * x) + "," + EffectsNumber(-0.5 * y) + "," +
+                        EffectsNumber(0.5 * z) + "\n";
+            normals += "    Normal " + EffectsNumber(x) + "," + EffectsNumber(-y) + "," + EffectsNumber(z) + "\n";
+            uvs += "    UVVertex " + EffectsNumber(double(j) / slices) + "," + EffectsNumber(double(i) / stacks) + "\n";
         }
     int faceCount = 0;
     auto at = [&](int i, int j) { return i * (slices + 1) + j; };

@@ -109,13 +109,13 @@ std::vector<std::string> CraftSlots()
     return {"Slots 2", "{", "  Slot LN,0,-0.6,0,0,-1.6,0,0", "  Slot CE,0,0,0,-0.05,1,0,-0.05", "}"};
 }
 
-struct Model
+struct FlierModel
 {
     const char* name;
     Part root;
 };
 
-std::vector<Model> FlierModels()
+std::vector<FlierModel> FlierModels()
 {
     return {
         {"Copter", {"Copter", {-0.4f, -0.15f, 0, 0.3f, 0.15f, 0.3f}, {}, {Rotor(0.35f, 0.5f)}}},
@@ -144,7 +144,7 @@ std::vector<Model> FlierModels()
 
 bool WriteFlierMeshes(const datakit::Context& ctx, std::string& error)
 {
-    for (const Model& model : FlierModels()) {
+    for (const FlierModel& model : FlierModels()) {
         // The craft are the first race's, in its hull.
         if (!datakit::WriteModelFiles(ctx, model.name, datakit::ModelText({"Hull1.tex"}, Object(model.root)), error))
             return false;

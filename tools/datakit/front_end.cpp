@@ -16,18 +16,18 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kMusicRate = 44100;
+constexpr double kFrontEndPi = 3.14159265358979323846;
+constexpr int32_t kFrontEndMusicRate = 44100;
 constexpr int kBackgroundSide = 256;
 
-struct Background
+struct FrontEndBackground
 {
     uint32_t code;
     uint32_t top, bottom; // 0x00RRGGBB
 };
 
 // Night blue for the menus, the races' colours for their screens, and three slides.
-const Background kBackgrounds[] = {
+const FrontEndBackground kFrontEndBackgrounds[] = {
     {0x00, 0x101830, 0x304878}, {0x01, 0x181830, 0x404870}, {0x02, 0x102030, 0x305070},
     {0x22, 0x102040, 0x3060C0}, {0x42, 0x301008, 0xC04020}, {0x62, 0x082010, 0x30A050},
     {0xE0, 0x000000, 0x404040}, {0xE1, 0x100818, 0x503060}, {0xE2, 0x081810, 0x306040},
@@ -43,7 +43,7 @@ uint32_t Mix(uint32_t a, uint32_t b, double f)
 }
 
 // A vertical gradient with a soft horizon band and a ring of light, so that screens are told apart at a glance.
-std::vector<uint8_t> BackgroundTexture(const Background& b)
+std::vector<uint8_t> FrontEndBackgroundTexture(const FrontEndBackground& b)
 {
     TextureFileImage image;
     image.width = image.height = kBackgroundSide;
@@ -58,7 +58,7 @@ std::vector<uint8_t> BackgroundTexture(const Background& b)
     return WriteTextureFileBytes(image);
 }
 
-int16_t Level(double v)
+int16_t FrontEndLevel(double v)
 {
     v = std::fmax(-1.0, std::fmin(1.0, v));
     return int16_t(std::lround(v * 30000.0));
@@ -67,15 +67,15 @@ int16_t Level(double v)
 // A short phrase of soft notes: each track its own notes and speed.
 std::vector<int16_t> Phrase(const std::vector<double>& notes, double noteSeconds)
 {
-    const int32_t frames = int32_t(kMusicRate * noteSeconds);
+    const int32_t frames = int32_t(kFrontEndMusicRate * noteSeconds);
     std::vector<int16_t> stereo;
     for (double hz : notes)
         for (int32_t i = 0; i < frames; ++i) {
-            const double t = double(i) / kMusicRate;
+            const double t = double(i) / kFrontEndMusicRate;
             const double envelope = std::exp(-t * 3.0) * std::fmin(1.0, t * 100.0);
-            const double tone = std::sin(2 * kPi * hz * t) + 0.25 * std::sin(2 * kPi * 3 * hz * t);
-            stereo.push_back(Level(0.4 * envelope * tone));
-            stereo.push_back(Level(0.4 * envelope * tone * 0.9));
+            const double tone = std::sin(2 * kFrontEndPi * hz * t) + 0.25 * std::sin(2 * kFrontEndPi * 3 * hz * t);
+            stereo.push_back(FrontEndLevel(0.4 * envelope * tone));
+            stereo.push_back(FrontEndLevel(0.4 * envelope * tone * 0.9));
         }
     return stereo;
 }
@@ -104,10 +104,10 @@ const Track kTracks[] = {
 
 bool WriteFrontEnd(const datakit::Context& ctx, std::string& error)
 {
-    for (const Background& b : kBackgrounds) {
+    for (const FrontEndBackground& b : kFrontEndBackgrounds) {
         char name[40];
         std::snprintf(name, sizeof name, "Interface\\Bkg%02x.tex", unsigned(b.code));
-        if (!datakit::WriteDataFile(ctx, name, BackgroundTexture(b), error))
+        if (!datakit::WriteDataFile(ctx, name, FrontEndBackgroundTexture(b), error))
             return false;
     }
     for (const Track& track : kTracks) {
@@ -115,7 +115,7 @@ bool WriteFrontEnd(const datakit::Context& ctx, std::string& error)
         if (path.empty())
             return false;
         plat::CreateFolder(path.substr(0, path.rfind('/')));
-        if (!plat::media::EncodeSound(path, Phrase(track.notes, track.noteSeconds), kMusicRate)) {
+        if (!plat::media::EncodeSound(path, Phrase(track.notes, track.noteSeconds), kFrontEndMusicRate)) {
             error = "cannot encode " + path;
             return false;
         }

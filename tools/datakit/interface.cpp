@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kSide = 128;
 
-uint32_t Argb(uint32_t r, uint32_t g, uint32_t b)
+uint32_t InterfaceArgb(uint32_t r, uint32_t g, uint32_t b)
 {
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
@@ -33,9 +33,9 @@ void DrawBlock(std::vector<uint32_t>& pixels, int x0, int y0, int w, int h, int 
             const int edge = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
             uint32_t c;
             if (edge == 0)
-                c = (x == 0 || y == 0) ? Argb(230, 230, 240) : Argb(20, 20, 30);
+                c = (x == 0 || y == 0) ? InterfaceArgb(230, 230, 240) : InterfaceArgb(20, 20, 30);
             else if (edge == border - 1)
-                c = (x == w - border || y == h - border) ? Argb(220, 220, 235) : Argb(30, 30, 45);
+                c = (x == w - border || y == h - border) ? InterfaceArgb(220, 220, 235) : InterfaceArgb(30, 30, 45);
             else if (edge < border)
                 c = band;
             else
@@ -48,17 +48,23 @@ std::vector<uint8_t> FramesTexture()
 {
     TextureFileImage image;
     image.width = image.height = kSide;
-    image.texels.assign(size_t(kSide) * kSide, Argb(0, 0, 0));
-    DrawBlock(image.texels, 0, 0, 48, 48, 8, Argb(90, 100, 140), Argb(28, 36, 70), Argb(32, 40, 76));
-    DrawBlock(image.texels, 48, 0, 32, 24, 4, Argb(70, 80, 110), Argb(50, 60, 100), Argb(50, 60, 100));
-    DrawBlock(image.texels, 48, 24, 32, 24, 4, Argb(120, 130, 170), Argb(80, 95, 150), Argb(80, 95, 150));
+    image.texels.assign(size_t(kSide) * kSide, InterfaceArgb(0, 0, 0));
+    DrawBlock(image.texels, 0, 0, 48, 48, 8, InterfaceArgb(90, 100, 140), InterfaceArgb(28, 36, 70),
+              InterfaceArgb(32, 40, 76));
+    DrawBlock(image.texels, 48, 0, 32, 24, 4, InterfaceArgb(70, 80, 110), InterfaceArgb(50, 60, 100),
+              InterfaceArgb(50, 60, 100));
+    DrawBlock(image.texels, 48, 24, 32, 24, 4, InterfaceArgb(120, 130, 170), InterfaceArgb(80, 95, 150),
+              InterfaceArgb(80, 95, 150));
     for (int y = 0; y < 16; ++y)
         for (int x = 80; x < 96; ++x)
-            image.texels[size_t(y) * kSide + size_t(x)] = Argb(60, 110, 200);
-    DrawBlock(image.texels, 0, 64, 32, 64, 2, Argb(100, 100, 100), Argb(40, 40, 40), Argb(40, 40, 40));
+            image.texels[size_t(y) * kSide + size_t(x)] = InterfaceArgb(60, 110, 200);
+    DrawBlock(image.texels, 0, 64, 32, 64, 2, InterfaceArgb(100, 100, 100), InterfaceArgb(40, 40, 40),
+              InterfaceArgb(40, 40, 40));
     // Radio buttons: an empty box and a marked one.
-    DrawBlock(image.texels, 96, 0, 16, 16, 2, Argb(90, 100, 140), Argb(20, 24, 40), Argb(20, 24, 40));
-    DrawBlock(image.texels, 112, 0, 16, 16, 2, Argb(90, 100, 140), Argb(230, 200, 60), Argb(230, 200, 60));
+    DrawBlock(image.texels, 96, 0, 16, 16, 2, InterfaceArgb(90, 100, 140), InterfaceArgb(20, 24, 40),
+              InterfaceArgb(20, 24, 40));
+    DrawBlock(image.texels, 112, 0, 16, 16, 2, InterfaceArgb(90, 100, 140), InterfaceArgb(230, 200, 60),
+              InterfaceArgb(230, 200, 60));
     DrawControlBlocks(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
@@ -81,7 +87,7 @@ InterfaceStateSpec TextState(int16_t key, uint32_t font, uint32_t colour)
 }
 
 // Property words: font, word 1 (the sound, 0 "Click"), record 0 (text colour), record 1 (selection scheme).
-std::vector<uint32_t> Properties(uint32_t font, uint32_t colour, uint32_t selectionScheme)
+std::vector<uint32_t> InterfaceProperties(uint32_t font, uint32_t colour, uint32_t selectionScheme)
 {
     return {font, 0, 0u << 16 | 1, colour, 1u << 16 | 1, selectionScheme};
 }
@@ -98,7 +104,7 @@ std::vector<InterfaceStateSpec> ControlStates(int16_t count, int16_t x, int16_t 
     for (int16_t key = 0; key < count; ++key) {
         const bool light = (key & 0x6) != 0 || (key & 0x8) != 0;
         const uint32_t colour = (key & 1) ? 0xFF909090 : (key & 0x6) ? 0xFF40E0FF : 0xFFFFFFFF;
-        std::vector<uint32_t> props = Properties(font, colour, kSelectionScheme);
+        std::vector<uint32_t> props = InterfaceProperties(font, colour, kSelectionScheme);
         props.insert(props.end(), records.begin(), records.end());
         states.push_back(BlockState(key, light ? lightX : x, light ? lightY : y, w, h, b, props));
     }
@@ -124,7 +130,8 @@ InterfaceDataSpec StandardLookSet()
     spec.fonts = {text, bold, mono};
 
     constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF40E0FF;
-    InterfaceSchemeSpec window{0, 0, {BlockState(0, 0, 0, 48, 48, 8, Properties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec window{
+        0, 0, {BlockState(0, 0, 0, 48, 48, 8, InterfaceProperties(0, kWhite, kSelectionScheme))}};
     // Menu items: every state of the item bits (disabled, highlighted, toggle, checked, first, last of a group).
     InterfaceSchemeSpec menu{1, 0x10 | 0x40, ControlStates(64, 48, 0, 32, 24, 4, 48, 24, 0, {})};
     InterfaceSchemeSpec plain{2, 0, {TextState(0, 0, kWhite), TextState(1, 2, kYellow)}};
@@ -133,7 +140,8 @@ InterfaceDataSpec StandardLookSet()
     // Radio buttons: a 16-pixel box; their separate label has look 2.
     InterfaceSchemeSpec radio{5, 0x3, ControlStates(16, 96, 0, 16, 16, 2, 112, 0, 0, {2u << 16 | 1, 2})};
     // Group boxes: a thin frame whose label has look 2 and whose top edge is look 9, two pixels high.
-    InterfaceSchemeSpec edge{9, 0x2, {BlockState(0, 2, 64, 28, 2, 0, Properties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec edge{
+        9, 0x2, {BlockState(0, 2, 64, 28, 2, 0, InterfaceProperties(0, kWhite, kSelectionScheme))}};
     InterfaceSchemeSpec group{7, 0, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 4, 2, 9, 9, 9})};
     InterfaceStateSpec selection;
     selection.codes[0] = 0;
@@ -144,17 +152,18 @@ InterfaceDataSpec StandardLookSet()
     // The dialog unit look, also the check box: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
     InterfaceSchemeSpec units{4, 0x3, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 1, 2})};
     // Tool-tips: a small frame with plain text.
-    InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, InterfaceProperties(0, kWhite, kSelectionScheme))}};
     // Animated model buttons: a frame around a black background (record 0) and the model light (record 4): a dim
     // base colour, the part that follows the light's direction, and the direction, from the upper left front.
     InterfaceSchemeSpec anim{20, 0, {}};
     for (int16_t key = 0; key < 16; ++key) {
-        std::vector<uint32_t> props = Properties(0, 0xFF000000, kSelectionScheme);
+        std::vector<uint32_t> props = InterfaceProperties(0, 0xFF000000, kSelectionScheme);
         props.insert(props.end(), {4u << 16 | 5, 0x505050, 0x606060, 1, uint32_t(-1), 2});
         anim.states.push_back(BlockState(key, (key & 0x6) ? 48 : 0, 0, 48, 48, 4, props));
     }
     // Pop-up pages inside other windows: the window frame with a thinner border.
-    InterfaceSchemeSpec popup{21, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec popup{
+        21, 0, {BlockState(0, 0, 0, 48, 48, 4, InterfaceProperties(0, kWhite, kSelectionScheme))}};
     spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme, tip, anim, popup};
     AddControlLooks(spec.schemes);
     return spec;
@@ -178,7 +187,7 @@ InterfaceDataSpec GameLookSet()
                 if (state.properties[i - 1] == (2u << 16 | 1) && state.properties[i] == 23)
                     state.properties[i] = kTabButtons;
     }
-    const std::vector<uint32_t> props = Properties(0, kWhite, kSelectionScheme);
+    const std::vector<uint32_t> props = InterfaceProperties(0, kWhite, kSelectionScheme);
     auto push = [](uint8_t id) {
         return InterfaceSchemeSpec{id, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 4, 48, 24, 0, {})};
     };

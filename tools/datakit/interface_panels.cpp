@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFF40E0FF, kGrey = 0xFF909090;
+constexpr uint32_t kInterfacePanelWhite = 0xFFFFFFFF, kInterfacePanelYellow = 0xFF40E0FF,
+                   kInterfacePanelGrey = 0xFF909090;
 
 std::vector<uint32_t> Props(uint32_t font, uint32_t colour, std::vector<uint32_t> records = {})
 {
@@ -32,7 +33,9 @@ std::vector<InterfaceStateSpec> Buttons(int16_t x, int16_t y, int16_t w, int16_t
 {
     std::vector<InterfaceStateSpec> states;
     for (int16_t key = 0; key < 8; ++key) {
-        const uint32_t colour = (key & 1) ? kGrey : (key & 6) ? kYellow : kWhite;
+        const uint32_t colour = (key & 1)   ? kInterfacePanelGrey
+                                : (key & 6) ? kInterfacePanelYellow
+                                            : kInterfacePanelWhite;
         states.push_back(BlockState(key, x, y, w, h, b, Props(font, colour)));
     }
     return states;
@@ -53,19 +56,19 @@ void AddPanelLooks(InterfaceDataSpec& spec)
     // Arrows: the 16-pixel thumb blocks, fixed size; their 12-pixel centre is the tile the arrows repeat.
     for (uint8_t id : {41, 42, 43, 44})
         looks.push_back({id, 0x3, Buttons(48, 80, 16, 16, 2, 0)});
-    looks.push_back({52, 0, {Text(0, labelFont, kWhite)}});
+    looks.push_back({52, 0, {Text(0, labelFont, kInterfacePanelWhite)}});
     // Bars: 6 pixels high, the bar part the progress bar's fill (look 18).
     for (uint8_t id : {68, 69}) {
         InterfaceSchemeSpec bar{id, 0x2, {}};
         for (int16_t key = 0; key < 4; ++key)
-            bar.states.push_back(BlockState(key, 96, 64, 32, 6, 1, Props(0, kWhite, {2u << 16 | 1, 18})));
+            bar.states.push_back(BlockState(key, 96, 64, 32, 6, 1, Props(0, kInterfacePanelWhite, {2u << 16 | 1, 18})));
         looks.push_back(bar);
     }
     for (uint8_t id : {37, 38, 39, 45, 46, 53, 55})
         looks.push_back({id, 0x2 | 0x10 | 0x40, Buttons(48, 0, 32, 24, 4, 0)});
     for (uint8_t id : {56, 60, 66, 67})
-        looks.push_back({id, 0, {Text(0, id == 60 ? 1 : 0, kWhite), Text(1, 0, kYellow)}});
-    looks.push_back({70, 0, {BlockState(0, 0, 0, 48, 48, 8, Props(0, kWhite))}});
+        looks.push_back({id, 0, {Text(0, id == 60 ? 1 : 0, kInterfacePanelWhite), Text(1, 0, kInterfacePanelYellow)}});
+    looks.push_back({70, 0, {BlockState(0, 0, 0, 48, 48, 8, Props(0, kInterfacePanelWhite))}});
 
     for (const InterfaceSchemeSpec& look : looks) {
         const bool taken = std::any_of(spec.schemes.begin(), spec.schemes.end(),

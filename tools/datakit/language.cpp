@@ -32,7 +32,7 @@ void AddBattlefieldTexts(LanguagePairs& pairs);      // language_battlefield.cpp
 namespace {
 
 // "CameraZoomIn" -> "Camera zoom in", "BuildSDIDefence" -> "Build SDI defence", "CreateGroup10" -> "Create group 10".
-std::string Words(const std::string& name)
+std::string LanguageWords(const std::string& name)
 {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -61,7 +61,7 @@ void AddShortcutTexts(LanguagePairs& pairs)
         const ShortcutRow* entry = GetShortcutRow(row);
         if (!entry || !entry->textKey || std::strncmp(entry->textKey, prefix, sizeof prefix - 1) != 0)
             continue;
-        pairs.emplace_back(entry->textKey, Words(entry->textKey + sizeof prefix - 1));
+        pairs.emplace_back(entry->textKey, LanguageWords(entry->textKey + sizeof prefix - 1));
     }
 }
 

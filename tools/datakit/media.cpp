@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int32_t kMusicRate = 44100;
+constexpr double kMediaPi = 3.14159265358979323846;
+constexpr int32_t kMediaMusicRate = 44100;
 constexpr int32_t kVideoRate = 22050;
 constexpr int32_t kVideoWidth = 256;
 constexpr int32_t kVideoHeight = 192;
 constexpr int32_t kVideoFps = 25;
 constexpr int32_t kVideoSeconds = 2;
 
-int16_t Level(double v)
+int16_t MediaLevel(double v)
 {
     v = std::fmax(-1.0, std::fmin(1.0, v));
     return int16_t(std::lround(v * 30000.0));
@@ -30,15 +30,15 @@ int16_t Level(double v)
 std::vector<int16_t> Tune()
 {
     const double notes[] = {220.0, 277.18, 329.63, 440.0, 329.63, 277.18, 246.94, 293.66};
-    const int32_t noteFrames = kMusicRate / 2;
+    const int32_t noteFrames = kMediaMusicRate / 2;
     std::vector<int16_t> stereo;
     for (double hz : notes) {
         for (int32_t i = 0; i < noteFrames; ++i) {
-            const double t = double(i) / kMusicRate;
+            const double t = double(i) / kMediaMusicRate;
             const double envelope = std::exp(-t * 4.0) * std::fmin(1.0, t * 200.0);
-            const double tone = std::sin(2 * kPi * hz * t) + 0.3 * std::sin(2 * kPi * 2 * hz * t);
-            stereo.push_back(Level(0.45 * envelope * tone));
-            stereo.push_back(Level(0.45 * envelope * (tone * 0.8 + 0.2 * std::sin(2 * kPi * hz * 1.5 * t))));
+            const double tone = std::sin(2 * kMediaPi * hz * t) + 0.3 * std::sin(2 * kMediaPi * 2 * hz * t);
+            stereo.push_back(MediaLevel(0.45 * envelope * tone));
+            stereo.push_back(MediaLevel(0.45 * envelope * (tone * 0.8 + 0.2 * std::sin(2 * kMediaPi * hz * 1.5 * t))));
         }
     }
     return stereo;
@@ -53,14 +53,14 @@ struct Intro
 
 const Intro kIntros[] = {{"VideoAUR", 0x3060C0, 196.0}, {"VideoKOR", 0xC04020, 164.81}, {"VideoSEL", 0x30A050, 220.0}};
 
-uint32_t Scale(uint32_t colour, double f)
+uint32_t MediaScale(uint32_t colour, double f)
 {
     auto part = [&](int shift) { return uint32_t(std::lround(double(colour >> shift & 0xFF) * f)) & 0xFF; };
     return part(16) << 16 | part(8) << 8 | part(0);
 }
 
 // The side's colour fading in from black, with a white bar sweeping across.
-std::vector<std::vector<uint32_t>> Pictures(const Intro& intro)
+std::vector<std::vector<uint32_t>> MediaPictures(const Intro& intro)
 {
     const int32_t count = kVideoFps * kVideoSeconds;
     std::vector<std::vector<uint32_t>> pictures;
@@ -72,7 +72,7 @@ std::vector<std::vector<uint32_t>> Pictures(const Intro& intro)
             for (int32_t x = 0; x < kVideoWidth; ++x) {
                 const double shade = 0.5 + 0.5 * double(y) / kVideoHeight;
                 const bool inBar = x >= bar && x < bar + 16 && y > kVideoHeight / 3 && y < 2 * kVideoHeight / 3;
-                pixels[size_t(y) * kVideoWidth + x] = inBar ? 0xFFFFFFu : Scale(intro.colour, fade * shade);
+                pixels[size_t(y) * kVideoWidth + x] = inBar ? 0xFFFFFFu : MediaScale(intro.colour, fade * shade);
             }
         pictures.push_back(std::move(pixels));
     }
@@ -103,10 +103,10 @@ std::vector<int16_t> Chord(double hz)
     for (int32_t i = 0; i < frames; ++i) {
         const double t = double(i) / kVideoRate;
         const double swell = std::fmin(1.0, t) * std::fmin(1.0, double(kVideoSeconds) - t);
-        const double v =
-            std::sin(2 * kPi * hz * t) + std::sin(2 * kPi * hz * 1.25 * t) + std::sin(2 * kPi * hz * 1.5 * t);
-        stereo.push_back(Level(0.2 * swell * v));
-        stereo.push_back(Level(0.2 * swell * v));
+        const double v = std::sin(2 * kMediaPi * hz * t) + std::sin(2 * kMediaPi * hz * 1.25 * t) +
+                         std::sin(2 * kMediaPi * hz * 1.5 * t);
+        stereo.push_back(MediaLevel(0.2 * swell * v));
+        stereo.push_back(MediaLevel(0.2 * swell * v));
     }
     return stereo;
 }
@@ -146,14 +146,14 @@ bool WriteMedia(const datakit::Context& ctx, std::string& error)
     std::string path;
     if (!Prepare(ctx, "Music\\Track01.mp2", path, error))
         return false;
-    if (!plat::media::EncodeSound(path, Tune(), kMusicRate)) {
+    if (!plat::media::EncodeSound(path, Tune(), kMediaMusicRate)) {
         error = "cannot encode " + path;
         return false;
     }
     for (const Intro& intro : kIntros) {
         if (!Prepare(ctx, std::string("Video\\") + intro.name + ".wd1", path, error))
             return false;
-        if (!plat::media::EncodeVideo(path, kVideoWidth, kVideoHeight, kVideoFps, Pictures(intro), Chord(intro.hz),
+        if (!plat::media::EncodeVideo(path, kVideoWidth, kVideoHeight, kVideoFps, MediaPictures(intro), Chord(intro.hz),
                                       kVideoRate)) {
             error = "cannot encode " + path;
             return false;

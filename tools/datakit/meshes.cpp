@@ -17,15 +17,15 @@ namespace {
 
 using namespace datakit;
 
-struct Model
+struct MeshModel
 {
     const char* name;
     std::string text;
 };
 
-std::vector<Model> Models()
+std::vector<MeshModel> Models()
 {
-    std::vector<Model> models;
+    std::vector<MeshModel> models;
     // Each model wears textures of its own (model_textures.cpp); only the fallback model and the dense sphere,
     // which no game object shows, keep the default texture.
     const std::vector<std::string> plain = {"Default.tex"};
@@ -154,7 +154,7 @@ std::vector<Model> Models()
 
 bool WriteMeshes(const datakit::Context& ctx, std::string& error)
 {
-    for (const Model& model : Models())
+    for (const MeshModel& model : Models())
         if (!datakit::WriteModelFiles(ctx, model.name, model.text, error))
             return false;
     return true;

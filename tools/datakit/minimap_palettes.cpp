@@ -39,7 +39,7 @@ std::vector<uint32_t> Legend()
     return c;
 }
 
-std::vector<uint32_t> SideColours()
+std::vector<uint32_t> MinimapSideColours()
 {
     std::vector<uint32_t> c;
     for (uint32_t row = 0; row < 32; ++row) {
@@ -65,7 +65,7 @@ bool WritePalette(const datakit::Context& ctx, const char* name, std::vector<uin
 bool WriteMinimapPalettes(const datakit::Context& ctx, std::string& error)
 {
     return WritePalette(ctx, "Interface\\Legend.tex", Legend(), 32, error) &&
-           WritePalette(ctx, "Interface\\SideCols.tex", SideColours(), 16, error);
+           WritePalette(ctx, "Interface\\SideCols.tex", MinimapSideColours(), 16, error);
 }
 
 } // namespace

@@ -14,18 +14,18 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kModelTextureSize = 64;
 
 // A picture being painted: colours, and where the side colour goes (0: nowhere; else its brightness, 128 as
 // the side colour stands).
 struct Canvas
 {
-    std::vector<uint32_t> rgb = std::vector<uint32_t>(kSize * kSize, 0x808080);
-    std::vector<uint8_t> side = std::vector<uint8_t>(kSize * kSize, 0);
+    std::vector<uint32_t> rgb = std::vector<uint32_t>(kModelTextureSize * kModelTextureSize, 0x808080);
+    std::vector<uint8_t> side = std::vector<uint8_t>(kModelTextureSize * kModelTextureSize, 0);
     uint32_t seed = 1;
 };
 
-uint32_t Scale(uint32_t colour, float k)
+uint32_t ModelTextureScale(uint32_t colour, float k)
 {
     auto part = [&](int shift) {
         const float v = float(colour >> shift & 0xFF) * k;
@@ -35,31 +35,32 @@ uint32_t Scale(uint32_t colour, float k)
 }
 
 // Paints a rectangle (end exclusive, clipped) with a colour and a little grain.
-void Fill(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour, float grain = 0.05f)
+void ModelTextureFill(Canvas& c, int x0, int y0, int x1, int y1, uint32_t colour, float grain = 0.05f)
 {
-    for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x) {
-            c.rgb[size_t(y * kSize + x)] = Scale(colour, 1.0f + grain * datakit::Grain(x, y, c.seed));
-            c.side[size_t(y * kSize + x)] = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, kModelTextureSize); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kModelTextureSize); ++x) {
+            c.rgb[size_t(y * kModelTextureSize + x)] =
+                ModelTextureScale(colour, 1.0f + grain * datakit::Grain(x, y, c.seed));
+            c.side[size_t(y * kModelTextureSize + x)] = 0;
         }
 }
 
 // Marks a rectangle for the side colour at a brightness.
 void SideArea(Canvas& c, int x0, int y0, int x1, int y1, int brightness = 128)
 {
-    for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x)
-            c.side[size_t(y * kSize + x)] =
+    for (int y = std::max(y0, 0); y < std::min(y1, kModelTextureSize); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kModelTextureSize); ++x)
+            c.side[size_t(y * kModelTextureSize + x)] =
                 uint8_t(std::clamp(brightness + int(8 * datakit::Grain(x, y, c.seed)), 1, 255));
 }
 
 // Darkens (k below 1) or lightens what is painted in a rectangle, side colour included.
 void Shade(Canvas& c, int x0, int y0, int x1, int y1, float k)
 {
-    for (int y = std::max(y0, 0); y < std::min(y1, kSize); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, kSize); ++x) {
-            const size_t at = size_t(y * kSize + x);
-            c.rgb[at] = Scale(c.rgb[at], k);
+    for (int y = std::max(y0, 0); y < std::min(y1, kModelTextureSize); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kModelTextureSize); ++x) {
+            const size_t at = size_t(y * kModelTextureSize + x);
+            c.rgb[at] = ModelTextureScale(c.rgb[at], k);
             if (c.side[at] != 0)
                 c.side[at] = uint8_t(std::clamp(int(float(c.side[at]) * k), 1, 255));
         }
@@ -91,14 +92,14 @@ void Hazard(Canvas& c, int x0, int y0, int x1, int y1)
 {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            Fill(c, x, y, x + 1, y + 1, ((x + y) / 4) % 2 ? 0x202020 : 0xE0B020, 0.08f);
+            ModelTextureFill(c, x, y, x + 1, y + 1, ((x + y) / 4) % 2 ? 0x202020 : 0xE0B020, 0.08f);
 }
 
 // A pane: dark glass with a lighter top corner, or lit from within.
 void Window(Canvas& c, int x0, int y0, int x1, int y1, uint32_t glass, bool lit)
 {
-    Fill(c, x0 - 1, y0 - 1, x1 + 1, y1 + 1, 0x181818, 0.0f);
-    Fill(c, x0, y0, x1, y1, lit ? Scale(glass, 1.6f) : glass, 0.04f);
+    ModelTextureFill(c, x0 - 1, y0 - 1, x1 + 1, y1 + 1, 0x181818, 0.0f);
+    ModelTextureFill(c, x0, y0, x1, y1, lit ? ModelTextureScale(glass, 1.6f) : glass, 0.04f);
     Shade(c, x0, y0, x1, y0 + 1, lit ? 1.2f : 1.5f);
 }
 
@@ -116,169 +117,169 @@ const Palette kRaces[3] = {{0x7C8060, 0x34362A, 0xB8B088, 0x3C6478, 0xE8E0A0},
 void PaintHull(Canvas& c, int race)
 {
     const Palette& p = kRaces[race];
-    Fill(c, 0, 0, kSize, kSize, p.metal);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, p.metal);
     if (race == 0) {
-        Plates(c, 0, 22, kSize, 56, 16, 17);
-        for (int x = 4; x < kSize; x += 16) // vent slots
+        Plates(c, 0, 22, kModelTextureSize, 56, 16, 17);
+        for (int x = 4; x < kModelTextureSize; x += 16) // vent slots
             for (int y = 28; y < 44; y += 4)
-                Fill(c, x, y, x + 8, y + 2, p.dark);
+                ModelTextureFill(c, x, y, x + 8, y + 2, p.dark);
     } else if (race == 1) {
-        Plates(c, 0, 22, kSize, 56, 21, 12);
-        Rivets(c, 2, 24, kSize, 56, 6);
+        Plates(c, 0, 22, kModelTextureSize, 56, 21, 12);
+        Rivets(c, 2, 24, kModelTextureSize, 56, 6);
     } else {
-        Plates(c, 0, 22, kSize, 56, 32, 34);
-        Fill(c, 0, 38, kSize, 40, p.light, 0.0f); // the glow line
+        Plates(c, 0, 22, kModelTextureSize, 56, 32, 34);
+        ModelTextureFill(c, 0, 38, kModelTextureSize, 40, p.light, 0.0f); // the glow line
     }
-    Fill(c, 0, 0, kSize, 5, p.trim);
-    SideArea(c, 0, 6, kSize, 24);
-    Shade(c, 0, 6, kSize, 7, 1.3f);
-    Shade(c, 0, 23, kSize, 24, 0.6f);
-    Fill(c, 0, 56, kSize, kSize, p.dark);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, 5, p.trim);
+    SideArea(c, 0, 6, kModelTextureSize, 24);
+    Shade(c, 0, 6, kModelTextureSize, 7, 1.3f);
+    Shade(c, 0, 23, kModelTextureSize, 24, 0.6f);
+    ModelTextureFill(c, 0, 56, kModelTextureSize, kModelTextureSize, p.dark);
 }
 
 // Top of a vehicle: plates, a hatch, and the owner's emblem in the middle.
 void PaintDeck(Canvas& c, int race)
 {
     const Palette& p = kRaces[race];
-    Fill(c, 0, 0, kSize, kSize, p.metal);
-    Plates(c, 0, 0, kSize, kSize, race == 1 ? 21 : 32, race == 1 ? 21 : 32);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, p.metal);
+    Plates(c, 0, 0, kModelTextureSize, kModelTextureSize, race == 1 ? 21 : 32, race == 1 ? 21 : 32);
     if (race == 0) {
         SideArea(c, 12, 12, 52, 52);
-        Fill(c, 24, 24, 40, 40, p.dark); // the hatch
+        ModelTextureFill(c, 24, 24, 40, 40, p.dark); // the hatch
     } else if (race == 1) {
         for (int y = 8; y < 56; ++y)
             for (int x = 8; x < 56; ++x)
                 if (((x + y) / 6) % 2)
                     SideArea(c, x, y, x + 1, y + 1);
-        Rivets(c, 3, 3, kSize, kSize, 10);
+        Rivets(c, 3, 3, kModelTextureSize, kModelTextureSize, 10);
     } else {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < kModelTextureSize; ++y)
+            for (int x = 0; x < kModelTextureSize; ++x) {
                 const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
                 if (d < 24 * 24 && d >= 12 * 12)
                     SideArea(c, x, y, x + 1, y + 1, 150);
                 else if (d < 6 * 6)
-                    Fill(c, x, y, x + 1, y + 1, p.light, 0.0f);
+                    ModelTextureFill(c, x, y, x + 1, y + 1, p.light, 0.0f);
             }
     }
-    Shade(c, 0, 0, kSize, 2, 0.6f);
-    Shade(c, 0, kSize - 2, kSize, kSize, 0.6f);
+    Shade(c, 0, 0, kModelTextureSize, 2, 0.6f);
+    Shade(c, 0, kModelTextureSize - 2, kModelTextureSize, kModelTextureSize, 0.6f);
 }
 
 // Side of a building: the side colour's band under the eaves, rows of windows, a dark footing.
 void PaintWall(Canvas& c, int race)
 {
     const Palette& p = kRaces[race];
-    Fill(c, 0, 0, kSize, kSize, p.metal);
-    Plates(c, 0, 12, kSize, 54, 32, 21);
-    Fill(c, 0, 0, kSize, 3, p.trim);
-    SideArea(c, 0, 3, kSize, 11);
-    Shade(c, 0, 10, kSize, 11, 0.6f);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, p.metal);
+    Plates(c, 0, 12, kModelTextureSize, 54, 32, 21);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, 3, p.trim);
+    SideArea(c, 0, 3, kModelTextureSize, 11);
+    Shade(c, 0, 10, kModelTextureSize, 11, 0.6f);
     if (race == 0) {
         for (int y = 16; y < 50; y += 12)
-            for (int x = 4; x < kSize; x += 12)
+            for (int x = 4; x < kModelTextureSize; x += 12)
                 Window(c, x, y, x + 7, y + 6, p.glass, (x * 7 + y) % 5 == 0);
     } else if (race == 1) {
-        Rivets(c, 3, 14, kSize, 52, 8);
+        Rivets(c, 3, 14, kModelTextureSize, 52, 8);
         for (int y = 20; y < 50; y += 14)
-            for (int x = 6; x < kSize; x += 20)
+            for (int x = 6; x < kModelTextureSize; x += 20)
                 Window(c, x, y, x + 12, y + 3, p.glass, (x + y) % 3 == 0);
     } else {
-        for (int x = 5; x < kSize; x += 10)
+        for (int x = 5; x < kModelTextureSize; x += 10)
             Window(c, x, 16, x + 4, 48, p.glass, x % 20 == 5);
     }
-    Fill(c, 0, 54, kSize, kSize, p.dark);
+    ModelTextureFill(c, 0, 54, kModelTextureSize, kModelTextureSize, p.dark);
     if (race == 0)
-        Hazard(c, 0, 58, kSize, kSize);
+        Hazard(c, 0, 58, kModelTextureSize, kModelTextureSize);
 }
 
 // Top of a building: plates, two vents and the owner's emblem.
 void PaintRoof(Canvas& c, int race)
 {
     const Palette& p = kRaces[race];
-    Fill(c, 0, 0, kSize, kSize, Scale(p.metal, 0.85f));
-    Plates(c, 0, 0, kSize, kSize, 16, 16);
-    Fill(c, 6, 6, 18, 18, p.dark);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, ModelTextureScale(p.metal, 0.85f));
+    Plates(c, 0, 0, kModelTextureSize, kModelTextureSize, 16, 16);
+    ModelTextureFill(c, 6, 6, 18, 18, p.dark);
     for (int y = 8; y < 17; y += 3)
-        Fill(c, 7, y, 17, y + 1, Scale(p.trim, 0.7f), 0.0f);
-    Fill(c, 46, 46, 58, 58, p.dark);
+        ModelTextureFill(c, 7, y, 17, y + 1, ModelTextureScale(p.trim, 0.7f), 0.0f);
+    ModelTextureFill(c, 46, 46, 58, 58, p.dark);
     SideArea(c, 20, 20, 44, 44, 150);
     Shade(c, 20, 20, 44, 21, 1.3f);
     // The owner's colour all round the edge, so that a building's side reads from above.
-    SideArea(c, 0, 0, kSize, 4);
-    SideArea(c, 0, 0, 4, kSize);
-    SideArea(c, 0, kSize - 4, kSize, kSize);
-    SideArea(c, kSize - 4, 0, kSize, kSize);
+    SideArea(c, 0, 0, kModelTextureSize, 4);
+    SideArea(c, 0, 0, 4, kModelTextureSize);
+    SideArea(c, 0, kModelTextureSize - 4, kModelTextureSize, kModelTextureSize);
+    SideArea(c, kModelTextureSize - 4, 0, kModelTextureSize, kModelTextureSize);
 }
 
 // Neutral pictures.
 void PaintTread(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x2C2C2A, 0.1f);
-    for (int x = 0; x < kSize; x += 8) {
-        Fill(c, x, 0, x + 3, kSize, 0x4A4A46, 0.1f);
-        Shade(c, x, 0, x + 1, kSize, 1.3f);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x2C2C2A, 0.1f);
+    for (int x = 0; x < kModelTextureSize; x += 8) {
+        ModelTextureFill(c, x, 0, x + 3, kModelTextureSize, 0x4A4A46, 0.1f);
+        Shade(c, x, 0, x + 1, kModelTextureSize, 1.3f);
     }
-    Shade(c, 0, 0, kSize, 6, 0.7f);
-    Shade(c, 0, kSize - 6, kSize, kSize, 0.7f);
+    Shade(c, 0, 0, kModelTextureSize, 6, 0.7f);
+    Shade(c, 0, kModelTextureSize - 6, kModelTextureSize, kModelTextureSize, 0.7f);
 }
 
 void PaintGun(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x4C5054, 0.08f);
-    Shade(c, 0, 16, kSize, 24, 1.45f);
-    Shade(c, 0, 44, kSize, kSize, 0.7f);
-    Plates(c, 0, 0, kSize, kSize, 32, 32);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x4C5054, 0.08f);
+    Shade(c, 0, 16, kModelTextureSize, 24, 1.45f);
+    Shade(c, 0, 44, kModelTextureSize, kModelTextureSize, 0.7f);
+    Plates(c, 0, 0, kModelTextureSize, kModelTextureSize, 32, 32);
 }
 
 void PaintCrate(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x8A8C90);
-    Plates(c, 0, 0, kSize, kSize, 32, 24);
-    SideArea(c, 0, 24, kSize, 40);
-    Shade(c, 0, 24, kSize, 25, 1.3f);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x8A8C90);
+    Plates(c, 0, 0, kModelTextureSize, kModelTextureSize, 32, 24);
+    SideArea(c, 0, 24, kModelTextureSize, 40);
+    Shade(c, 0, 24, kModelTextureSize, 25, 1.3f);
     Hazard(c, 0, 0, 12, 12);
-    Hazard(c, 52, 52, kSize, kSize);
-    Fill(c, 0, 58, kSize, kSize, 0x303234);
+    Hazard(c, 52, 52, kModelTextureSize, kModelTextureSize);
+    ModelTextureFill(c, 0, 58, kModelTextureSize, kModelTextureSize, 0x303234);
 }
 
 void PaintSite(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x9A968E, 0.1f);
-    Hazard(c, 0, 0, kSize, 10);
-    for (int x = 0; x < kSize; x += 16) // scaffold poles and boards
-        Fill(c, x, 10, x + 2, kSize, 0x5A4A30);
-    for (int y = 24; y < kSize; y += 16)
-        Fill(c, 0, y, kSize, y + 2, 0x6A5838);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x9A968E, 0.1f);
+    Hazard(c, 0, 0, kModelTextureSize, 10);
+    for (int x = 0; x < kModelTextureSize; x += 16) // scaffold poles and boards
+        ModelTextureFill(c, x, 10, x + 2, kModelTextureSize, 0x5A4A30);
+    for (int y = 24; y < kModelTextureSize; y += 16)
+        ModelTextureFill(c, 0, y, kModelTextureSize, y + 2, 0x6A5838);
 }
 
 void PaintConcrete(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x8E8C86, 0.12f);
-    Plates(c, 0, 0, kSize, kSize, 32, 32);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x8E8C86, 0.12f);
+    Plates(c, 0, 0, kModelTextureSize, kModelTextureSize, 32, 32);
 }
 
 void PaintBark(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x5A3C24, 0.15f);
-    for (int x = 0; x < kSize; x += 5)
-        Shade(c, x, 0, x + 1, kSize, 0.6f);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x5A3C24, 0.15f);
+    for (int x = 0; x < kModelTextureSize; x += 5)
+        Shade(c, x, 0, x + 1, kModelTextureSize, 0.6f);
 }
 
 void PaintLeaves(Canvas& c)
 {
-    Fill(c, 0, 0, kSize, kSize, 0x3A7A2E, 0.25f);
-    for (int y = 0; y < kSize; y += 4)
-        for (int x = (y / 4 % 2) * 3; x < kSize; x += 7)
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, 0x3A7A2E, 0.25f);
+    for (int y = 0; y < kModelTextureSize; y += 4)
+        for (int x = (y / 4 % 2) * 3; x < kModelTextureSize; x += 7)
             Shade(c, x, y, x + 3, y + 2, datakit::Grain(x, y, 5) > 0 ? 0.65f : 1.3f);
 }
 
 void PaintSignal(Canvas& c)
 {
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    for (int y = 0; y < kModelTextureSize; ++y)
+        for (int x = 0; x < kModelTextureSize; ++x) {
             const int d = std::max(std::abs(x - 32), std::abs(y - 32));
-            Fill(c, x, y, x + 1, y + 1, d < 20 ? 0xFFD040 : 0xE04818, 0.0f);
+            ModelTextureFill(c, x, y, x + 1, y + 1, d < 20 ? 0xFFD040 : 0xE04818, 0.0f);
         }
 }
 
@@ -289,11 +290,11 @@ std::vector<uint8_t> TextureBytes(const Canvas& c)
     std::vector<TextureFileImage> images(sided ? 16 : 1);
     for (uint32_t code = 0; code < images.size(); ++code) {
         TextureFileImage& image = images[code];
-        image.width = image.height = kSize;
+        image.width = image.height = kModelTextureSize;
         const uint32_t colour = datakit::SideColour(code, 255);
         for (size_t i = 0; i < c.rgb.size(); ++i)
-            image.texels.push_back(0xFF000000u |
-                                   (c.side[i] ? Scale(colour, float(c.side[i]) / 128.0f * 0.85f) : c.rgb[i]));
+            image.texels.push_back(
+                0xFF000000u | (c.side[i] ? ModelTextureScale(colour, float(c.side[i]) / 128.0f * 0.85f) : c.rgb[i]));
     }
     const uint32_t counts[3] = {1, uint32_t(images.size()), 1};
     return WriteTextureFileBytes(images, counts);

@@ -26,7 +26,7 @@ TextureFileImage Picture(uint32_t size)
 }
 
 // A side's banner: its colours in a pattern of its own on a soft edge.
-TextureFileImage Banner(int side)
+TextureFileImage ObjectMarkBanner(int side)
 {
     static const uint32_t kColours[3][2] = {{0x2040C0, 0xE0E0F0}, {0xB02020, 0x303030}, {0x20A040, 0xF0D040}};
     TextureFileImage image = Picture(32);
@@ -41,7 +41,7 @@ TextureFileImage Banner(int side)
     return image;
 }
 
-void Fill(TextureFileImage& image, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t colour)
+void ObjectMarkFill(TextureFileImage& image, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1, uint32_t colour)
 {
     for (uint32_t y = y0; y < y1; ++y)
         for (uint32_t x = x0; x < x1; ++x)
@@ -56,15 +56,15 @@ TextureFileImage SelectionSheet()
     TextureFileImage image = Picture(64);
     image.flags |= 0x10;
     for (uint32_t pip = 0; pip < 8; ++pip) {
-        Fill(image, pip * 8 + 1, pip * 8 + 7, 2, 14, 0xFFF0D040u);
-        Fill(image, pip * 8 + 2, pip * 8 + 6, 18, 30, 0xFFE08020u);
+        ObjectMarkFill(image, pip * 8 + 1, pip * 8 + 7, 2, 14, 0xFFF0D040u);
+        ObjectMarkFill(image, pip * 8 + 2, pip * 8 + 6, 18, 30, 0xFFE08020u);
     }
-    Fill(image, 0, 64, 33, 39, 0xFF30E040u);
-    Fill(image, 0, 64, 41, 47, 0xFF3070F0u);
+    ObjectMarkFill(image, 0, 64, 33, 39, 0xFF30E040u);
+    ObjectMarkFill(image, 0, 64, 41, 47, 0xFF3070F0u);
     for (uint32_t x = 0; x < 32; ++x)
-        Fill(image, x, x + 1, 48, 56, 0xFF000000u | (128 + 4 * x) << 16 | (96 - 3 * x) << 8);
-    Fill(image, 33, 64, 49, 55, 0xFF40E0E0u);
-    Fill(image, 33, 64, 57, 64, 0xC0303030u);
+        ObjectMarkFill(image, x, x + 1, 48, 56, 0xFF000000u | (128 + 4 * x) << 16 | (96 - 3 * x) << 8);
+    ObjectMarkFill(image, 33, 64, 49, 55, 0xFF40E0E0u);
+    ObjectMarkFill(image, 33, 64, 57, 64, 0xC0303030u);
     return image;
 }
 
@@ -82,7 +82,7 @@ TextureFileImage LeaderMark()
     return image;
 }
 
-plat::Guid SampleGuid(uint8_t kind, uint8_t number)
+plat::Guid ObjectMarkSampleGuid(uint8_t kind, uint8_t number)
 {
     uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
     return plat::Guid::FromBytes(bytes);
@@ -102,7 +102,7 @@ bool WriteParade(const datakit::Context& ctx, std::string& error)
         {1, 34, 56, "AIBuilder # AICrane"}, {2, 50, 56, "KORUBU1"}, {3, 42, 70, "SELUOB1 # SELSOB1"}};
     CLevelInfo descriptor;
     descriptor.name = "Parade";
-    descriptor.levelGuid = SampleGuid('L', 1);
+    descriptor.levelGuid = ObjectMarkSampleGuid('L', 1);
     descriptor.width = descriptor.height = 128;
     descriptor.flags = 1;
     for (size_t i = 0; i < 3; ++i)
@@ -120,7 +120,7 @@ bool WriteParade(const datakit::Context& ctx, std::string& error)
     bool ok;
     {
         CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = SampleGuid('M', 3);
+        const plat::Guid guid = ObjectMarkSampleGuid('M', 3);
         WriteFileHeader(out, &guid, "Parade", kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the level as it stands
@@ -142,7 +142,7 @@ bool WriteObjectMarks(const datakit::Context& ctx, std::string& error)
 {
     const char* const banners[3] = {"Textures\\BannerAUR.tex", "Textures\\BannerKOR.tex", "Textures\\BannerSEL.tex"};
     for (int side = 0; side < 3; ++side)
-        if (!datakit::WriteDataFile(ctx, banners[side], WriteTextureFileBytes(Banner(side)), error))
+        if (!datakit::WriteDataFile(ctx, banners[side], WriteTextureFileBytes(ObjectMarkBanner(side)), error))
             return false;
     return datakit::WriteDataFile(ctx, "Interface\\CursorsSEL.tex", datakit::CursorSheetBytes(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\Select.tex", WriteTextureFileBytes(SelectionSheet()), error) &&

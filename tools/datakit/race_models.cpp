@@ -35,7 +35,7 @@ std::vector<std::string> BuildingMaterials(int race)
 }
 
 // A block in the race's style between two corners: straight, sloping or chamfered.
-Solid Block(int race, float x0, float y0, float x1, float y1, float z0, float z1)
+Solid RaceModelBlock(int race, float x0, float y0, float x1, float y1, float z0, float z1)
 {
     if (race == 0)
         return Cuboid(x0, y0, z0, x1, y1, z1);
@@ -71,15 +71,15 @@ std::vector<Piece> Chassis(int race, float high)
     if (race == 0) {
         p.push_back({Cuboid(0.06f, 0.1f, 0, 0.94f, 0.3f, 0.24f), kTread});
         p.push_back({Cuboid(0.06f, 0.7f, 0, 0.94f, 0.9f, 0.24f), kTread});
-        p.push_back({Block(race, 0.1f, 0.24f, 0.92f, 0.76f, 0.1f, high), kHull, kDeck});
+        p.push_back({RaceModelBlock(race, 0.1f, 0.24f, 0.92f, 0.76f, 0.1f, high), kHull, kDeck});
     } else if (race == 1) {
         p.push_back({Prism({{0.02f, 0.05f}, {0.98f, 0.05f}, {0.98f, 0.32f}, {0.02f, 0.32f}}, 0, 0.3f, 0.1f), kTread});
         p.push_back(
             {Prism({{0.02f, 0.68f}, {0.98f, 0.68f}, {0.98f, 0.95f}, {0.02f, 0.68f + 0.27f}}, 0, 0.3f, 0.1f), kTread});
-        p.push_back({Block(race, 0.04f, 0.2f, 0.96f, 0.8f, 0.12f, high), kHull, kDeck});
+        p.push_back({RaceModelBlock(race, 0.04f, 0.2f, 0.96f, 0.8f, 0.12f, high), kHull, kDeck});
     } else {
         p.push_back({Frustum(0.5f, 0.5f, 0.36f, 0.44f, 0.04f, 0.16f, 8), kGun});
-        p.push_back({Block(race, 0.08f, 0.16f, 0.92f, 0.84f, 0.16f, high), kHull, kDeck});
+        p.push_back({RaceModelBlock(race, 0.08f, 0.16f, 0.92f, 0.84f, 0.16f, high), kHull, kDeck});
     }
     return p;
 }
@@ -108,13 +108,13 @@ ObjectText Vehicle(int race, const char* role)
     ObjectText model{kPrefix[race] + kind, {}, {}, {}};
     if (kind == "Dozer") {
         model.solids = Chassis(race, 0.5f);
-        model.solids.push_back({Block(race, 0.5f, 0.28f, 0.82f, 0.72f, 0.5f, 0.82f), kHull, kDeck}); // cab
+        model.solids.push_back({RaceModelBlock(race, 0.5f, 0.28f, 0.82f, 0.72f, 0.5f, 0.82f), kHull, kDeck}); // cab
         model.solids.push_back({Cuboid(0.12f, 0.45f, 0.5f, 0.22f, 0.55f, 1.0f), kGun});              // crane post
         model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun});             // jib
         model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});              // blade
     } else if (kind == "Harvester") {
         model.solids = Chassis(race, 0.45f);
-        model.solids.push_back({Block(race, 0.66f, 0.3f, 0.92f, 0.7f, 0.45f, 0.75f), kHull, kDeck}); // cab
+        model.solids.push_back({RaceModelBlock(race, 0.66f, 0.3f, 0.92f, 0.7f, 0.45f, 0.75f), kHull, kDeck}); // cab
         model.solids.push_back(
             {Prism({{0.08f, 0.2f}, {0.6f, 0.2f}, {0.6f, 0.8f}, {0.08f, 0.8f}}, 0.45f, 0.8f, -0.12f), kHull, kTread});
         model.solids.push_back({Cuboid(0.92f, 0.12f, 0, 1.02f, 0.88f, 0.18f), kGun}); // scoop
@@ -128,49 +128,49 @@ ObjectText Vehicle(int race, const char* role)
     return model;
 }
 
-ObjectText Building(int race, const char* kind)
+ObjectText RaceModelBuilding(int race, const char* kind)
 {
     const std::string k = kind;
     ObjectText model{kPrefix[race] + k, {}, {}, {}};
     std::vector<Piece>& p = model.solids;
     if (k == "HQ") {
-        p.push_back(Walled(Block(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.5f)));
-        p.push_back(Walled(Block(race, 0.24f, 0.24f, 0.76f, 0.76f, 0.5f, 0.85f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.5f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.24f, 0.24f, 0.76f, 0.76f, 0.5f, 0.85f)));
         if (race == 2)
             p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.24f, 0, 0.85f, 1.4f)));
         else
             p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.12f, 0.09f, 0.85f, 1.2f)));
         p.push_back({Cuboid(0.48f, 0.48f, 1.1f, 0.52f, 0.52f, 1.6f), kMetal}); // antenna
     } else if (k == "Factory") {
-        p.push_back(Walled(Block(race, 0.04f, 0.1f, 0.96f, 0.9f, 0, 0.45f)));
-        p.push_back(Walled(Block(race, 0.1f, 0.18f, 0.46f, 0.82f, 0.45f, 0.62f)));
-        p.push_back(Walled(Block(race, 0.54f, 0.18f, 0.9f, 0.82f, 0.45f, 0.62f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.1f, 0.96f, 0.9f, 0, 0.45f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.1f, 0.18f, 0.46f, 0.82f, 0.45f, 0.62f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.54f, 0.18f, 0.9f, 0.82f, 0.45f, 0.62f)));
         p.push_back({Round(race, 0.2f, 0.82f, 0.07f, 0.05f, 0.45f, 1.0f), kStone}); // chimney
         p.push_back({Cuboid(0.95f, 0.32f, 0, 0.98f, 0.68f, 0.34f), kMetal});        // gate
     } else if (k == "Plant") {
-        p.push_back(Walled(Block(race, 0.06f, 0.1f, 0.56f, 0.9f, 0, 0.42f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.1f, 0.56f, 0.9f, 0, 0.42f)));
         p.push_back({Round(race, 0.76f, 0.28f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal}); // cooling towers
         p.push_back({Round(race, 0.76f, 0.72f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal});
     } else if (k == "Refinery") {
-        p.push_back(Walled(Block(race, 0.04f, 0.06f, 0.54f, 0.94f, 0, 0.52f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.06f, 0.54f, 0.94f, 0, 0.52f)));
         for (float y : {0.28f, 0.72f}) {
             p.push_back(Walled(Round(race, 0.76f, y, 0.17f, 0.17f, 0, 0.55f), kWall, kMetal)); // tanks
             p.push_back({Round(race, 0.76f, y, 0.17f, 0, 0.55f, 0.68f), kMetal});
         }
         p.push_back({Cuboid(0.5f, 0.46f, 0.32f, 0.8f, 0.54f, 0.4f), kMetal}); // pipe
     } else if (k == "Lab") {
-        p.push_back(Walled(Block(race, 0.08f, 0.08f, 0.92f, 0.92f, 0, 0.4f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.08f, 0.08f, 0.92f, 0.92f, 0, 0.4f)));
         p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.34f, 0.26f, 0.4f, 0.6f)));
         p.push_back({Round(race, 0.5f, 0.5f, 0.26f, 0, 0.6f, 0.8f), kRoof});   // dome
         p.push_back({Cuboid(0.78f, 0.2f, 0.4f, 0.82f, 0.24f, 0.95f), kMetal}); // mast
     } else if (k == "Tower") {
         p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.44f, 0.3f, 0, 0.45f)));
-        p.push_back(Walled(Block(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.45f, 0.7f), kWall, kRoof)); // turret
+        p.push_back(Walled(RaceModelBlock(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.45f, 0.7f), kWall, kRoof)); // turret
         p.push_back({Cuboid(0.68f, 0.38f, 0.54f, 1.08f, 0.46f, 0.61f), kMetal});             // barrels
         p.push_back({Cuboid(0.68f, 0.54f, 0.54f, 1.08f, 0.62f, 0.61f), kMetal});
     } else {
-        p.push_back(Walled(Block(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
-        p.push_back(Walled(Block(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.6f, 0.76f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.6f, 0.76f)));
     }
     FillCell(model);
     AddBuildingBlocks(model);
@@ -217,7 +217,7 @@ bool WriteRaceModels(const Context& ctx, std::string& error)
             models.push_back({model.name, ModelText(VehicleMaterials(race), model)});
         }
         for (const char* kind : {"HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"}) {
-            const ObjectText model = Building(race, kind);
+            const ObjectText model = RaceModelBuilding(race, kind);
             models.push_back({model.name, ModelText(BuildingMaterials(race), model)});
         }
     }

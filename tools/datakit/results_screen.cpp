@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kSelectionLook = 16;
+constexpr uint32_t kResultsScreenWhite = 0xFFFFFFFF;
+constexpr uint32_t kResultsScreenSelectionLook = 16;
 
-struct Background
+struct ResultsScreenBackground
 {
     uint32_t code;
     uint32_t top, bottom; // 0x00RRGGBB
 };
 
 // Deep red for a lost or ended mission (09), gold for a won one (0F), and the first side's win (2F).
-const Background kBackgrounds[] = {
+const ResultsScreenBackground kResultsScreenBackgrounds[] = {
     {0x09, 0x200808, 0x702020},
     {0x0F, 0x201808, 0x806020},
     {0x2F, 0x081838, 0x4070B0},
@@ -43,7 +43,7 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t step, int32_t steps)
 }
 
 // A vertical gradient crossed by a band of light, so that each screen is told apart at a glance.
-std::vector<uint8_t> BackgroundTexture(const Background& b)
+std::vector<uint8_t> ResultsScreenBackgroundTexture(const ResultsScreenBackground& b)
 {
     constexpr int32_t kSide = 256;
     TextureFileImage image;
@@ -75,9 +75,9 @@ std::vector<uint8_t> StatBanner(int32_t side)
     return WriteTextureFileBytes(image);
 }
 
-std::vector<uint32_t> Properties(uint32_t font, uint32_t colour)
+std::vector<uint32_t> ResultsScreenProperties(uint32_t font, uint32_t colour)
 {
-    return {font, 0, 0u << 16 | 1, colour, 1u << 16 | 1, kSelectionLook};
+    return {font, 0, 0u << 16 | 1, colour, 1u << 16 | 1, kResultsScreenSelectionLook};
 }
 
 InterfaceStateSpec TextOnly(int16_t key, uint32_t font, uint32_t colour)
@@ -90,10 +90,10 @@ InterfaceStateSpec TextOnly(int16_t key, uint32_t font, uint32_t colour)
 
 bool WriteResultsScreen(const datakit::Context& ctx, std::string& error)
 {
-    for (const Background& b : kBackgrounds) {
+    for (const ResultsScreenBackground& b : kResultsScreenBackgrounds) {
         char name[40];
         std::snprintf(name, sizeof name, "Interface\\Bkg%02x.tex", unsigned(b.code));
-        if (!datakit::WriteDataFile(ctx, name, BackgroundTexture(b), error))
+        if (!datakit::WriteDataFile(ctx, name, ResultsScreenBackgroundTexture(b), error))
             return false;
     }
     const char* const banners[3] = {"Textures\\BannerAURStat.tex", "Textures\\BannerKORStat.tex",
@@ -121,19 +121,21 @@ void AddResultsLooks(InterfaceDataSpec& spec)
         InterfaceSchemeSpec close{45, 0x3, {}};
         for (int16_t key = 0; key < 16; ++key)
             close.states.push_back(
-                BlockState(key, 48, (key & 0x6) ? 24 : 0, 24, 24, 4, Properties(0, (key & 0x6) ? 0xFF40E0FF : kWhite)));
+                BlockState(key, 48, (key & 0x6) ? 24 : 0, 24, 24, 4,
+                           ResultsScreenProperties(0, (key & 0x6) ? 0xFF40E0FF : kResultsScreenWhite)));
         spec.schemes.push_back(close);
     }
     if (!has(50)) {
-        InterfaceSchemeSpec numbers{50, 0, {TextOnly(0, 0, kWhite)}};
+        InterfaceSchemeSpec numbers{50, 0, {TextOnly(0, 0, kResultsScreenWhite)}};
         for (int16_t colour = 0; colour < kPlayerColourCount; ++colour)
             numbers.states.push_back(TextOnly(int16_t((colour + 1) << 8), 0, 0xFF000000u | PlayerColourValue(colour)));
         spec.schemes.push_back(numbers);
     }
     if (!has(57))
-        spec.schemes.push_back({57, 0x2, {BlockState(0, 48, 0, 32, 6, 2, Properties(0, kWhite))}});
+        spec.schemes.push_back(
+            {57, 0x2, {BlockState(0, 48, 0, 32, 6, 2, ResultsScreenProperties(0, kResultsScreenWhite))}});
     if (!has(68))
-        spec.schemes.push_back({68, 0, {TextOnly(0, 0, kWhite)}});
+        spec.schemes.push_back({68, 0, {TextOnly(0, 0, kResultsScreenWhite)}});
 }
 
 void AddCampaignChoiceTexts(LanguagePairs& pairs); // campaign_choice.cpp

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<uint8_t> SideColours(uint32_t dim)
+std::vector<uint8_t> SceneGlobalsSideColours(uint32_t dim)
 {
     std::vector<TextureFileImage> images;
     for (uint32_t code = 0; code < 16; ++code) {
@@ -96,7 +96,7 @@ const char kBadLighting[] = "terrain\n"
 
 // The sprite shadows, frames 0 to 3: half-dark discs of shrinking size, the last one an oval. Their clear texels
 // must stay clear, so every image says it carries alpha.
-std::vector<uint8_t> TreeShadows()
+std::vector<uint8_t> SceneGlobalsTreeShadows()
 {
     std::vector<TextureFileImage> images;
     for (int frame = 0; frame < 4; ++frame) {
@@ -120,9 +120,9 @@ bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
     TextureFileImage plain;
     plain.width = plain.height = 4;
     plain.texels.assign(16, 0xFF6A7040u);
-    return datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SideColours(255), error) &&
-           datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SideColours(160), error) &&
-           datakit::WriteDataFile(ctx, "Textures\\TreeShadows.tex", TreeShadows(), error) &&
+    return datakit::WriteDataFile(ctx, "Textures\\SideColor.tex", SceneGlobalsSideColours(255), error) &&
+           datakit::WriteDataFile(ctx, "Textures\\SideColorB.tex", SceneGlobalsSideColours(160), error) &&
+           datakit::WriteDataFile(ctx, "Textures\\TreeShadows.tex", SceneGlobalsTreeShadows(), error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.lgh", kDefaultLighting, sizeof kDefaultLighting - 1, error) &&
            WriteTexture(ctx, "Terrains\\Plain.tex", plain, error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Plain.lgh", kBadLighting, sizeof kBadLighting - 1, error);

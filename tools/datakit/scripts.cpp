@@ -1,20 +1,11 @@
 // The sample scripts: C sources in scripts/, compiled for the script processor by the build (clang, then
 // ecolink) and carried in this program, written out as "Scripts\Campaigns\<name>.eco".
 #include "datakit.h"
+#include "embedded_scripts.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#ifdef VANTREL_HAVE_SCRIPTS
-struct SEmbeddedScript
-{
-    const char* name;
-    const uint8_t* bytes;
-    size_t size;
-};
-extern const SEmbeddedScript kEmbeddedScripts[];
-#endif
 
 namespace {
 

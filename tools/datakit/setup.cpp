@@ -10,7 +10,7 @@
 namespace {
 
 // A 64 x 64 banner: the side's colours in a pattern of its own, fading out toward the edge.
-TextureFileImage Banner(int side)
+TextureFileImage SetupBanner(int side)
 {
     static const uint32_t kColours[3][2] = {{0x2040C0, 0xE0E0F0}, {0xB02020, 0x303030}, {0x20A040, 0xF0D040}};
     TextureFileImage image;
@@ -37,7 +37,7 @@ bool WriteSetupData(const datakit::Context& ctx, std::string& error)
     const char* names[3] = {"Textures\\BANNERSELStat.tex", "Textures\\BANNERKORStat.tex",
                             "Textures\\BANNERAURStat.tex"};
     for (int side = 0; side < 3; ++side)
-        if (!datakit::WriteDataFile(ctx, names[side], WriteTextureFileBytes(Banner(side)), error))
+        if (!datakit::WriteDataFile(ctx, names[side], WriteTextureFileBytes(SetupBanner(side)), error))
             return false;
     const LanguagePairs texts = {
         {"translateSetupCaption", "Vantrel Setup"},

@@ -18,7 +18,7 @@
 namespace {
 
 // The identities the levels step gives its files: the Outpost level is 'L' 3; the mission takes 'M' 1.
-plat::Guid SampleGuid(uint8_t kind, uint8_t number)
+plat::Guid SkirmishMissionSampleGuid(uint8_t kind, uint8_t number)
 {
     uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
     return plat::Guid::FromBytes(bytes);
@@ -39,7 +39,7 @@ bool WriteMission(const datakit::Context& ctx, const char* name, const char* tit
 {
     CLevelInfo descriptor;
     descriptor.name = title;
-    descriptor.levelGuid = SampleGuid('L', levelNumber);
+    descriptor.levelGuid = SkirmishMissionSampleGuid('L', levelNumber);
     descriptor.totalResources = totalResources;
     descriptor.width = size;
     descriptor.height = size;
@@ -53,7 +53,7 @@ bool WriteMission(const datakit::Context& ctx, const char* name, const char* tit
     bool ok;
     {
         CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = SampleGuid('M', missionNumber);
+        const plat::Guid guid = SkirmishMissionSampleGuid('M', missionNumber);
         WriteFileHeader(out, &guid, name, kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the world is the level as it stands

@@ -10,21 +10,21 @@
 
 namespace {
 
-constexpr uint32_t kSize = 32;
+constexpr uint32_t kTunnelTextureSize = 32;
 constexpr int kPieceFrames = 20; // pieces beyond take the first frame
 
-uint32_t Rgba(double r, double g, double b, uint32_t a = 255)
+uint32_t TunnelRgba(double r, double g, double b, uint32_t a = 255)
 {
     auto c = [](double v) { return uint32_t(std::lround(std::fmin(std::fmax(v, 0.0), 1.0) * 255)); };
     return a << 24 | c(r) << 16 | c(g) << 8 | c(b);
 }
 
-TextureFileImage Image(const std::function<uint32_t(uint32_t, uint32_t)>& texel)
+TextureFileImage TunnelImage(const std::function<uint32_t(uint32_t, uint32_t)>& texel)
 {
     TextureFileImage image;
-    image.width = image.height = kSize;
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x)
+    image.width = image.height = kTunnelTextureSize;
+    for (uint32_t y = 0; y < kTunnelTextureSize; ++y)
+        for (uint32_t x = 0; x < kTunnelTextureSize; ++x)
             image.texels.push_back(texel(x, y));
     return image;
 }
@@ -33,7 +33,7 @@ std::vector<uint8_t> PerPiece(const std::function<uint32_t(int, uint32_t, uint32
 {
     std::vector<TextureFileImage> images;
     for (int piece = 0; piece < kPieceFrames; ++piece)
-        images.push_back(Image([&](uint32_t x, uint32_t y) { return texel(piece, x, y); }));
+        images.push_back(TunnelImage([&](uint32_t x, uint32_t y) { return texel(piece, x, y); }));
     const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};
     return WriteTextureFileBytes(images, counts);
 }
@@ -45,7 +45,7 @@ std::vector<uint8_t> Floor()
         const double grain = 0.06 * std::sin(x * 1.7 + y * 2.3) + 0.04 * std::cos(x * 0.9 - y * 1.3);
         const double seam = (x % 16 == 0 || y % 16 == 0) ? -0.12 : 0.0;
         const double warm = 0.01 * piece;
-        return Rgba(0.45 + grain + seam + warm, 0.38 + grain + seam, 0.3 + grain + seam - warm);
+        return TunnelRgba(0.45 + grain + seam + warm, 0.38 + grain + seam, 0.3 + grain + seam - warm);
     });
 }
 
@@ -56,17 +56,17 @@ std::vector<uint8_t> Wall()
         const bool joint = y % 8 == 0 || (x + (y / 8) * 5) % 12 == 0;
         const double shade = joint ? 0.25 : 0.42 + 0.05 * std::sin(x * 0.8 + y * 1.9);
         const double top = y < 4 ? 0.15 : 0.0;
-        return Rgba(shade + top + 0.01 * piece, shade + top, shade + top + 0.02);
+        return TunnelRgba(shade + top + 0.01 * piece, shade + top, shade + top + 0.02);
     });
 }
 
-std::vector<uint8_t> Marker(double r, double g, double b, bool cross)
+std::vector<uint8_t> TunnelMarker(double r, double g, double b, bool cross)
 {
-    return WriteTextureFileBytes(Image([=](uint32_t x, uint32_t y) {
+    return WriteTextureFileBytes(TunnelImage([=](uint32_t x, uint32_t y) {
         const int cx = int(x) - 16, cy = int(y) - 16;
         const bool edge = x < 2 || y < 2 || x > 29 || y > 29;
         const bool mark = cross ? (std::abs(cx - cy) <= 1 || std::abs(cx + cy) <= 1) : (cx * cx + cy * cy < 25);
-        return edge || mark ? Rgba(r, g, b, 200) : Rgba(r * 0.3, g * 0.3, b * 0.3, 90);
+        return edge || mark ? TunnelRgba(r, g, b, 200) : TunnelRgba(r * 0.3, g * 0.3, b * 0.3, 90);
     }));
 }
 
@@ -99,8 +99,8 @@ bool WriteTunnels(const datakit::Context& ctx, std::string& error)
     return datakit::WriteDataFile(ctx, "Terrains\\Tunnels.atd", text.data(), text.size(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\TunnelFloor.tex", Floor(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\TunnelWall.tex", Wall(), error) &&
-           datakit::WriteDataFile(ctx, "Textures\\TunnelAllowed.tex", Marker(0.3, 0.8, 0.3, false), error) &&
-           datakit::WriteDataFile(ctx, "Textures\\TunnelForbidden.tex", Marker(0.9, 0.2, 0.2, true), error);
+           datakit::WriteDataFile(ctx, "Textures\\TunnelAllowed.tex", TunnelMarker(0.3, 0.8, 0.3, false), error) &&
+           datakit::WriteDataFile(ctx, "Textures\\TunnelForbidden.tex", TunnelMarker(0.9, 0.2, 0.2, true), error);
 }
 
 } // namespace
