@@ -6,6 +6,7 @@
 #include "gameview/game_view.h"
 #include "players/player.h"
 #include "shell/session_services.h"
+#include "ui/control.h"
 
 namespace {
 
