@@ -68,6 +68,7 @@ protected:
                 started_[i] = true;
                 NetPrepareStart(states_[i].start.settings, i == 0);
                 NetUnlockSession();
+                turnAtStart_[i] = m_->Session(i).currentTurn;
             }
         }
         m_->Deactivate();
@@ -90,6 +91,8 @@ protected:
     CDialog* dialogs_[3] = {};
     GameSetupState states_[3];
     bool started_[3] = {};
+    // Turns run on the clock once a machine has started; under load the last machine starts turns later.
+    int32_t turnAtStart_[3] = {};
 };
 
 TEST_F(NetStart, ThreeMachinesCountDownAndStartWithTheSameSettings)
@@ -168,7 +171,7 @@ TEST_F(NetStart, ThreeMachinesCountDownAndStartWithTheSameSettings)
                     EXPECT_EQ(e.state, h.state) << "player " << e.id;
                 }
         EXPECT_EQ(session.absentSlots, m_->Session(0).absentSlots);
-        EXPECT_EQ(session.currentTurn, 1);
+        EXPECT_EQ(turnAtStart_[i], 1);
     }
     for (int32_t s = 0; s < 16; ++s)
         humans += (host.slots[s] & 0x1F) < 16 ? 1 : 0;
