@@ -208,11 +208,22 @@ TEST(OnlineGameProcesses, TwoMachinesMeetThroughTheServiceAndReachTheSetupScreen
     EXPECT_EQ(hosted, 0) << host.Output();
     EXPECT_NE(join.Output().find("SCREEN 7"), std::string::npos);
 
+    // The host's last lines can still be on their way to the service's thread when the host has ended.
+    const auto heard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < heard) {
+        {
+            std::lock_guard guard(service.lock);
+            const auto found = service.lines.find("alice");
+            if (found != service.lines.end() && !found->second.empty() && found->second.back() == "/join \"Lobby\"")
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::lock_guard guard(service.lock);
     const std::string stamp = "\"" + GuidToString(LookUpProgramStamp()) + "\"";
     const std::vector<std::string>& alice = service.lines["alice"];
     const std::vector<std::string>& bob = service.lines["bob"];
-    ASSERT_GE(alice.size(), 4u);
+    ASSERT_GE(alice.size(), 4u) << host.Output();
     EXPECT_EQ(alice[0], "/plays " + stamp + " \"Duel\" \"" + kProcessesGamePassword + "\"") << "the game dialog";
     const std::string instance = "\"" + GuidToString(service.instance) + "\"";
     EXPECT_EQ(alice[1], "/plays " + stamp + " \"Duel\" " + instance) << "the start's announcement";
