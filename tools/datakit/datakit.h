@@ -78,6 +78,8 @@ std::string StatusSampleParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();
+// "Textures\\Symbolic.tex": the placement marks' pictures, 64 frames.
+std::vector<uint8_t> PlacementSymbols();
 
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);
