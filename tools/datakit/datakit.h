@@ -80,6 +80,8 @@ std::string StatusSampleParSource();
 std::vector<uint8_t> CursorSheetBytes();
 // "Textures\\Symbolic.tex": the placement marks' pictures, 64 frames.
 std::vector<uint8_t> PlacementSymbols();
+// "Interface\\Compass.tex": the dial drawn turned with the camera (compass_picture.cpp).
+std::vector<uint8_t> CompassPicture();
 
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);

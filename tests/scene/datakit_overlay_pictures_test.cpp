@@ -1,6 +1,6 @@
-// The sample placement-mark pictures: every frame the marks name exists, a selection box and a footprint fill
-// their cells visibly (not a thin ring that vanishes on grass), and a footprint that fits differs from one that
-// does not.
+// Sample pictures laid over the battlefield. The placement marks: every frame the marks name exists, a selection
+// box and a footprint fill their cells visibly (not a thin ring that vanishes on grass), and a footprint that fits
+// differs from one that does not. The compass: a dial on clear ground whose north differs from its south.
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "scene/texture/texture_file.h"
@@ -15,7 +15,7 @@
 
 #ifdef VANTREL_DATAKIT
 
-namespace datakit_placement_symbols_test {
+namespace datakit_overlay_pictures_test {
 
 struct SymbolCoverage
 {
@@ -47,7 +47,7 @@ SymbolCoverage Measure(const CTextureImage& image)
     return c;
 }
 
-TEST(DatakitPlacementSymbols, MarksShowOnTheirCells)
+TEST(DatakitOverlayPictures, PlacementMarksShowOnTheirCells)
 {
     const std::string folder = testing::TempDir() + "vantrel_datakit_symbols_" + std::to_string(::getpid());
     ChildProcess datakit;
@@ -75,6 +75,28 @@ TEST(DatakitPlacementSymbols, MarksShowOnTheirCells)
     EXPECT_GT(fails.red, fails.green + 0.3);
 }
 
-} // namespace datakit_placement_symbols_test
+TEST(DatakitOverlayPictures, TheCompassIsADialThatShowsNorth)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_compass_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "interface", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, "Interface\\Compass.tex"));
+    TextureImageArray images;
+    int32_t counts[3];
+    ASSERT_EQ(LoadTextureFile(images, "Interface\\Compass.tex", counts), 1);
+    const CTextureImage& image = *images.at(0);
+    const int32_t w = image.width, h = image.height;
+    auto texel = [&](int32_t x, int32_t y) { return image.Texels()[y * w + x]; };
+    // Drawn as a square at the view's corner: only the dial may hide the battlefield.
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+        EXPECT_LT(texel(x, y) >> 24, 16u) << "corner " << x << "," << y;
+    EXPECT_LT(Measure(image).covered, 0.85);
+    // Turned with the camera, it must tell north from south.
+    EXPECT_NE(texel(w / 2, h / 4) & 0xFFFFFF, texel(w / 2, h * 3 / 4) & 0xFFFFFF);
+    EXPECT_GT(texel(w / 2, h / 4) >> 24, 200u);
+}
+
+} // namespace datakit_overlay_pictures_test
 
 #endif
