@@ -78,6 +78,10 @@ std::string StatusSampleParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();
+// "Textures\\Symbolic.tex": the placement marks' pictures, 64 frames.
+std::vector<uint8_t> PlacementSymbols();
+// "Interface\\Compass.tex": the dial drawn turned with the camera (compass_picture.cpp).
+std::vector<uint8_t> CompassPicture();
 
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);

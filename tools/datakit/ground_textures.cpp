@@ -105,21 +105,6 @@ std::vector<uint8_t> Arrows()
     return Frames(images);
 }
 
-// 32 placement symbols: a ring whose colour and thickness follow the frame.
-std::vector<uint8_t> Symbols()
-{
-    std::vector<TextureFileImage> images;
-    for (uint32_t frame = 0; frame < 32; ++frame)
-        images.push_back(GroundTextureMarker(GroundTextureImage([=](uint32_t x, uint32_t y) {
-            const double d = std::hypot(double(x) - 15.5, double(y) - 15.5);
-            const double width = 1.5 + (frame % 4);
-            return std::fabs(d - 11) < width
-                       ? GroundTextureRgba((frame & 1) ? 1 : 0.2, (frame & 2) ? 1 : 0.3, (frame & 4) ? 1 : 0.2)
-                       : 0u;
-        })));
-    return Frames(images);
-}
-
 std::vector<uint8_t> Resource()
 {
     return WriteTextureFileBytes(GroundTextureMarker(GroundTextureImage([](uint32_t x, uint32_t y) {
@@ -143,7 +128,7 @@ bool WriteGroundTextures(const datakit::Context& ctx, std::string& error)
     return datakit::WriteDataFile(ctx, "Terrains\\Water.tex", Water(), error) &&
            datakit::WriteDataFile(ctx, "Terrains\\Lava.tex", Lava(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\Arrows.tex", Arrows(), error) &&
-           datakit::WriteDataFile(ctx, "Textures\\Symbolic.tex", Symbols(), error) &&
+           datakit::WriteDataFile(ctx, "Textures\\Symbolic.tex", datakit::PlacementSymbols(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\resource.tex", Resource(), error) &&
            datakit::WriteDataFile(ctx, "Textures\\Terrains.tex", Kinds(), error);
 }

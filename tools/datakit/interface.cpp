@@ -69,14 +69,6 @@ std::vector<uint8_t> FramesTexture()
     return WriteTextureFileBytes(image);
 }
 
-std::vector<uint8_t> SmallTexture(uint32_t colour)
-{
-    TextureFileImage image;
-    image.width = image.height = 32;
-    image.texels.assign(32 * 32, colour);
-    return WriteTextureFileBytes(image);
-}
-
 // A state with no frame at all: only a font and a text colour.
 InterfaceStateSpec TextState(int16_t key, uint32_t font, uint32_t colour)
 {
@@ -213,7 +205,7 @@ bool WriteInterface(const datakit::Context& ctx, std::string& error)
     AddCreditsLooks(standard);
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", datakit::CursorSheetBytes(), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", SmallTexture(0xFF806040), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", datakit::CompassPicture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(standard), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
         return false;
