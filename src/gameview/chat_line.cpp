@@ -167,10 +167,15 @@ void BuildItems(CDialog* dialog, bool withLabel)
     edit->Release();
 }
 
+// A control leaves its dialog, and with it the screen, only through OnClose; the window's Close does nothing to it.
 void CloseItem(CDialog* dialog, int32_t id)
 {
-    if (CControl* item = dialog->GetItem(id))
-        item->Close();
+    CControl* item = dialog->GetItem(id);
+    if (item == nullptr)
+        return;
+    item->AddRef();
+    item->OnClose();
+    item->Release();
 }
 
 void Send(const CString& typed)

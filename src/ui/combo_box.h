@@ -87,6 +87,7 @@ public:
     int32_t ShowItem(int32_t command) override;
     int32_t Enable(int32_t on) override;
     void OnClose() override;
+    int32_t IsDrawnOnTop() override { return Kind() != kComboSimple && IsListOpen() ? 1 : 0; }
 
     int32_t SetCurSel(int32_t index);
     void ToggleList();

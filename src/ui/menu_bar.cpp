@@ -186,11 +186,28 @@ void CMenuBar::HideOpenItems()
     HideItemsOf(*this, (state & kMenuSubmenu) != 0);
 }
 
+namespace {
+
+// A submenu's items were listed when the menu was opened; every window run since then (a panel, a list window) lies
+// above them and would cover the open menu. Showing them therefore lifts them to the top of the list.
+void MenuBarRaise(CMenuItem* item)
+{
+    const std::vector<CWindow*>& list = TopLevelWindows();
+    if (!list.empty() && list.back() != item && std::find(list.begin(), list.end(), item) != list.end())
+        InsertWindowAbove(item, list.back());
+}
+
+} // namespace
+
 void CMenuBar::ShowItems()
 {
-    for (CMenuItem* item : items)
-        if (!(item->state & kMenuSeparator))
-            item->SetStateBits(kMenuHidden, false);
+    for (CMenuItem* item : items) {
+        if (item->state & kMenuSeparator)
+            continue;
+        if (item->state & kMenuHidden)
+            MenuBarRaise(item);
+        item->SetStateBits(kMenuHidden, false);
+    }
 }
 
 int32_t CMenuBar::RowHeight() const

@@ -141,6 +141,12 @@ CSchemeState* CScheme::GetState(int32_t key) const
     return it == states.end() ? nullptr : it->second;
 }
 
+CSchemeState* CScheme::GetDrawnState(int32_t key) const
+{
+    CSchemeState* state = GetState(key);
+    return state != nullptr ? state : GetState(0);
+}
+
 UiRect CScheme::GetPartRect(int32_t key, int32_t part) const
 {
     const CSchemeState* state = GetState(key);

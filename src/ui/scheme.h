@@ -79,6 +79,8 @@ public:
     bool Read(CStream& stream);
 
     CSchemeState* GetState(int32_t key) const;
+    // The element a window in visual state `key` is drawn with: state 0's when the look has none for that state.
+    CSchemeState* GetDrawnState(int32_t key) const;
     UiRect GetPartRect(int32_t key, int32_t part) const;
     CTexture* GetPartTexture(int32_t key, int32_t part) const;
     int32_t GetPartCode(int32_t key, int32_t part) const;

@@ -63,7 +63,9 @@ void CWindow::UpdateLook()
     const char* text = caption != nullptr ? caption : "";
     const uint32_t f = GetTextFlags();
     const uint32_t c = GetCaretInfo();
-    const CSchemeState* state = scheme->GetState(s);
+    // A look without an element for this state (a text look given to an edit that has the focus) still shows
+    // the window and its current text, drawn with state 0's element.
+    const CSchemeState* state = scheme->GetDrawnState(s);
 
     size_t match = looks.size();
     const CWindowLook* sameState = nullptr;
@@ -79,7 +81,7 @@ void CWindow::UpdateLook()
             if (sameState == nullptr)
                 sameState = look;
         } else if (recolourable == nullptr && textEqual && state != nullptr) {
-            const CSchemeState* other = scheme->GetState(look->state);
+            const CSchemeState* other = scheme->GetDrawnState(look->state);
             if (other != nullptr && other->FontNumber() == state->FontNumber() &&
                 other->parts[kPartCentre].Width() == state->parts[kPartCentre].Width() &&
                 other->parts[kPartCentre].Height() == state->parts[kPartCentre].Height())

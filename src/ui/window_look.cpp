@@ -145,7 +145,7 @@ void CWindow::BuildLook(CWindowLook& look, const CWindowLook* sameState)
         CopyPieces(sameState->framePieces, look.framePieces, 0, 0);
         return;
     }
-    const CSchemeState* s = scheme != nullptr ? scheme->GetState(look.state) : nullptr;
+    const CSchemeState* s = scheme != nullptr ? scheme->GetDrawnState(look.state) : nullptr;
     const CSchemeState* s0 = scheme != nullptr ? scheme->GetState(0) : nullptr;
     if (s == nullptr || s0 == nullptr)
         return;

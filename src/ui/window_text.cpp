@@ -14,7 +14,7 @@ namespace {
 
 const CSchemeState* StateOf(CScheme* scheme, int32_t key)
 {
-    return scheme != nullptr ? scheme->GetState(key) : nullptr;
+    return scheme != nullptr ? scheme->GetDrawnState(key) : nullptr;
 }
 
 size_t PieceStartOfLine(const std::vector<uint32_t>& records, size_t line)

@@ -11,6 +11,8 @@
 #include "gameview/game_interface_state.h"
 #include "net/net_services.h"
 #include "players/player.h"
+#include "shell/game_mode_link.h"
+#include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/dialog.h"
 #include "ui/edit_box.h"
@@ -114,6 +116,33 @@ TEST_F(ChatLine, ASinglePlayerLineRunsAsAConsoleCommand)
     edit->OnKeyDown(27, 0);
     EXPECT_EQ(OpenChatLineWindow(), nullptr) << "Escape closes the line";
     EXPECT_EQ(typedValue, 7);
+}
+
+// In a network game up and down choose the recipient and rebuild the line: the old label and edit must leave the
+// line's window, which draws every item it holds, or the old recipient stays on the screen under the new one.
+TEST_F(ChatLine, ChoosingAnotherRecipientReplacesTheLabelAndTheEdit)
+{
+    ASSERT_TRUE(LoadControlLookSet());
+    const int32_t savedMode = GetSessionTables().gameMode;
+    GetSessionTables().gameMode = static_cast<int32_t>(kGameModeNetwork);
+    me->neutrals = uint16_t(me->neutrals | 0x20);
+    CGameInterface::OpenChatLine();
+    CDialog* line = OpenChatLineWindow();
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->Items().size(), 2u);
+    ASSERT_NE(line->GetItem(kChatLabelId), nullptr);
+    const std::string first = line->GetItem(kChatLabelId)->GetText();
+    for (const int32_t key : {38, 38, 40}) {
+        DispatchKeyDown(key, 0);
+        ASSERT_EQ(OpenChatLineWindow(), line);
+        EXPECT_EQ(line->Items().size(), 2u) << "the replaced label and edit are still items of the line";
+        ASSERT_NE(line->GetItem(kChatLabelId), nullptr);
+        EXPECT_EQ(line->GetFocusChild(nullptr), line->GetItem(kChatEditId)) << "typing goes on in the new edit";
+    }
+    EXPECT_NE(std::string(line->GetItem(kChatLabelId)->GetText()), first);
+    line->EndDialog(-1);
+    me->neutrals = 0;
+    GetSessionTables().gameMode = savedMode;
 }
 
 } // namespace chat_line_test

@@ -99,6 +99,57 @@ TEST_F(ComboTabTest, ALongChoiceStaysVisibleAndCodesFollowTheStyle)
     }
 }
 
+// Records the order in which its dialog draws it.
+class DrawOrderCombo : public CComboBox
+{
+public:
+    explicit DrawOrderCombo(std::vector<int32_t>& drawn) : log(drawn) {}
+    void Draw(uint32_t drawFlags) override
+    {
+        log.push_back(GetId());
+        CComboBox::Draw(drawFlags);
+    }
+
+private:
+    std::vector<int32_t>& log;
+};
+
+// Combos stacked in a column (the set-up screen's players): an open drop-down list reaches over the combos below it
+// and must be drawn after them, or their lines cover its first entries. Closed, every combo keeps its place.
+TEST_F(ComboTabTest, AnOpenDropDownListIsDrawnOverTheCombosAfterIt)
+{
+    std::vector<int32_t> drawn;
+    std::vector<CComboBox*> combos;
+    for (int32_t k = 0; k < 3; ++k) {
+        auto* combo = new DrawOrderCombo(drawn);
+        ASSERT_EQ(combo->Create(kPixelsVisible | 3, UiRect{20, 20 + 24 * k, 220, 160 + 24 * k}, dialog, 30 + k, nullptr),
+                  1);
+        combo->Release();
+        for (const char* t : {"None", "Raider", "Steady"})
+            combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+        combos.push_back(combo);
+    }
+    ASSERT_GT(combos[0]->List()->GetRect().bottom, combos[1]->Edit()->GetRect().bottom) << "the fixture must overlap";
+    dialog->UpdateLook();
+    ASSERT_FALSE(dialog->Looks().empty());
+    dialog->Draw(0);
+    EXPECT_EQ(drawn, (std::vector<int32_t>{30, 31, 32}));
+    ClickCentre(combos[0]->Button());
+    ASSERT_TRUE(combos[0]->IsListOpen());
+    drawn.clear();
+    dialog->Draw(0);
+    EXPECT_EQ(drawn, (std::vector<int32_t>{31, 32, 30}));
+    // The open list keeps the clicks in its area, over the next combo's line.
+    ASSERT_FALSE(combos[0]->List()->Rows().empty());
+    ClickCentre(combos[0]->List()->Rows()[2]);
+    EXPECT_FALSE(combos[0]->IsListOpen());
+    EXPECT_STREQ(combos[0]->GetText(), "Steady");
+    EXPECT_FALSE(combos[1]->IsListOpen());
+    drawn.clear();
+    dialog->Draw(0);
+    EXPECT_EQ(drawn, (std::vector<int32_t>{30, 31, 32}));
+}
+
 TEST_F(ComboTabTest, ChoosingByKeyKeepsTheListOpenByMouseClosesIt)
 {
     CComboBox* combo = AddCombo(2);

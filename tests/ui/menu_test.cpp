@@ -2,10 +2,13 @@
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "platform/menu.h"
+#include "test_window.h"
 #include "ui/menu.h"
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace menu_test {
 
@@ -192,6 +195,41 @@ TEST_F(MenuTest, ChoosingAnItemSendsCloseThenTheCommand)
     EXPECT_FALSE(popup->state & kMenuHighlighted);
     EXPECT_FALSE(popup->state & kMenuHidden); // the bar's title stays
     EXPECT_EQ(GetFocusWindow(), nullptr);
+}
+
+// The game's menu is opened with the interface bar; windows run later (the list window) lie over the spot where
+// its pop-up opens. The open pop-up must come above them, or they hide its items.
+TEST_F(MenuTest, AnOpenedPopupComesAboveWindowsRunAfterTheMenuWasOpened)
+{
+    Build(plat::LoadMenu(8193));
+    UiRect r{0, 440, 640, 480};
+    ASSERT_EQ(menu->Open(r, LogMenu, 3, 0), 1);
+    CMenuBar* popup = Popup();
+    auto* later = new TestWindow;
+    ASSERT_EQ(later->Create(UiRect{400, 0, 640, 470}, nullptr), 1);
+    AddTopLevelWindow(later);
+    later->Release();
+    Press(popup);
+    Move(popup);
+    const std::vector<CWindow*>& list = TopLevelWindows();
+    const auto laterAt = std::find(list.begin(), list.end(), later);
+    ASSERT_NE(laterAt, list.end());
+    for (CMenuItem* item : popup->Items()) {
+        if (item->state & kMenuSeparator)
+            continue;
+        ASSERT_FALSE(item->state & kMenuHidden);
+        const auto at = std::find(list.begin(), list.end(), item);
+        ASSERT_NE(at, list.end()) << "listed once";
+        EXPECT_EQ(std::count(list.begin(), list.end(), item), 1);
+        EXPECT_GT(at, laterAt) << item->commandId << " is drawn under the later window";
+        EXPECT_EQ(WindowFromPoint(Centre(item).left, Centre(item).top), item);
+    }
+    // The title stays where the bar put it; tracking still chooses.
+    EXPECT_LT(std::find(list.begin(), list.end(), popup), laterAt);
+    MenuLog.clear();
+    Move(popup->Items()[1]);
+    Release(popup->Items()[1]);
+    EXPECT_EQ(MenuLog, (std::vector<std::pair<uint32_t, int32_t>>{{kMenuMsgClosed, 0}, {kMenuMsgCommand, 8194}}));
 }
 
 TEST_F(MenuTest, APressOutsideClosesWithTwoCloseMessages)

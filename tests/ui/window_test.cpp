@@ -184,6 +184,26 @@ TEST_F(WindowLooks, OtherStateRecoloursTheGlyphsAndReusesNothingElse)
     EXPECT_EQ(SourceOf(*red.framePieces[0]).left, 16);
 }
 
+// A text look with elements for states 0 and 1 only, on a window in state 2 (an edit with the focus): every new
+// text must still reach the look, drawn with state 0's element, or the screen keeps showing the old text.
+TEST_F(WindowLooks, AStateTheLookLacksIsDrawnWithStateZerosElement)
+{
+    TestWindow window;
+    ASSERT_EQ(window.Create({0, 0, 120, 30}, GetInterfaceScheme(kTestTextScheme)), 1);
+    window.state = 2;
+    window.SetCaption("ab");
+    window.UpdateLook();
+    ASSERT_FALSE(window.Looks().empty()) << "the window is not drawn at all";
+    EXPECT_STREQ(window.Looks().front()->text.c_str(), "ab");
+    EXPECT_EQ(window.Looks().front()->state, 2);
+    window.SetCaption("abc");
+    window.UpdateLook();
+    const CWindowLook& typed = *window.Looks().front();
+    EXPECT_STREQ(typed.text.c_str(), "abc");
+    ASSERT_EQ(typed.glyphPieces.size(), 4u); // three glyphs and the line's separator
+    EXPECT_EQ(typed.glyphPieces[0]->colour, 0xFFFFFFFFu) << "state 0's colour";
+}
+
 TEST_F(WindowLooks, TagsColourTheWordAndAmpersandUnderlines)
 {
     TestWindow window;
