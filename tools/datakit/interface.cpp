@@ -14,6 +14,8 @@ void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
 void AddPanelLooks(InterfaceDataSpec& spec);
 void AddResultsLooks(InterfaceDataSpec& spec); // results_screen.cpp
 void AddCreditsLooks(InterfaceDataSpec& spec); // interface_credits.cpp
+void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
+InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
 
 namespace {
 
@@ -60,6 +62,7 @@ std::vector<uint8_t> FramesTexture()
     DrawBlock(image.texels, 96, 0, 16, 16, 2, Argb(90, 100, 140), Argb(20, 24, 40), Argb(20, 24, 40));
     DrawBlock(image.texels, 112, 0, 16, 16, 2, Argb(90, 100, 140), Argb(230, 200, 60), Argb(230, 200, 60));
     DrawControlBlocks(image.texels, kSide);
+    DrawCheckBoxBlocks(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 
@@ -141,8 +144,8 @@ InterfaceDataSpec StandardLookSet()
     selection.rects[0][2] = 96;
     selection.rects[0][3] = 16;
     InterfaceSchemeSpec selectionScheme{uint8_t(kSelectionScheme), 0, {selection}};
-    // The dialog unit look, also the check box: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
-    InterfaceSchemeSpec units{4, 0x3, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 1, 2})};
+    // The check box, also the dialog unit look: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
+    InterfaceSchemeSpec units = CheckBoxLook(kSelectionScheme);
     // Tool-tips: a small frame with plain text.
     InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, Properties(0, kWhite, kSelectionScheme))}};
     // Animated model buttons: a frame around a black background (record 0) and the model light (record 4): a dim
