@@ -43,6 +43,7 @@ TEST_F(SampleLooks, TheCheckBoxIsASmallBoxInTheDialogUnitLook)
     int32_t counts[3];
     ASSERT_EQ(LoadTextureFile(frames, "Interface\\Frames.tex", counts), 1);
     const CTextureImage& image = *frames[0];
+    EXPECT_TRUE(image.HasAlpha()) << "without it the back ends draw the clear texels black";
     for (int32_t key : {0, 8}) { // unchecked, checked
         SCOPED_TRACE(key);
         const UiRect box = look->GetPartRect(key, 0);

@@ -51,6 +51,7 @@ std::vector<uint8_t> FramesTexture()
     TextureFileImage image;
     image.width = image.height = kSide;
     image.texels.assign(size_t(kSide) * kSide, Argb(0, 0, 0));
+    image.flags |= 0x10; // blended: the check box look is mostly clear texels
     DrawBlock(image.texels, 0, 0, 48, 48, 8, Argb(90, 100, 140), Argb(28, 36, 70), Argb(32, 40, 76));
     DrawBlock(image.texels, 48, 0, 32, 24, 4, Argb(70, 80, 110), Argb(50, 60, 100), Argb(50, 60, 100));
     DrawBlock(image.texels, 48, 24, 32, 24, 4, Argb(120, 130, 170), Argb(80, 95, 150), Argb(80, 95, 150));
