@@ -303,12 +303,28 @@ int32_t CStatisticsDialog::Reference(const StatisticsColumn& column, int32_t row
     return index < maxima.size() ? maxima[index] : 0;
 }
 
+// The page's frame grows outward from the rectangle it is made with, and the tab control places the framed page
+// at its page area's corner: made with the whole area, the page stood out past the area (and the screen's right
+// edge) by the frame's width. So the rectangle given is the area less the frame.
+static UiRect StatisticsDialogPageArea(const CTabCtrl& tabs)
+{
+    UiRect r = tabs.GetRect();
+    const CScheme* look = GetInterfaceScheme(kLookPopupDialog);
+    if (const CSchemeState* s0 = look != nullptr ? look->GetState(0) : nullptr) {
+        r.left += s0->BorderLeft();
+        r.top += s0->BorderTop();
+        r.right -= s0->BorderRight();
+        r.bottom -= s0->BorderBottom();
+    }
+    return r;
+}
+
 int32_t CStatisticsDialog::Build(CTabCtrl* tabs, int32_t tabIndex, int32_t kind)
 {
     if (!tabs)
         return 0;
     pageKind = kind;
-    if (!Create(kStatisticsDialogPageStyle, tabs->GetRect(), nullptr))
+    if (!Create(kStatisticsDialogPageStyle, StatisticsDialogPageArea(*tabs), nullptr))
         return 0;
     static const char* const kTitles[kStatisticsPageCount] = {
         "translateStatisticsTabSummary", "translateStatisticsTabMoney", "translateStatisticsTabUnitsStat",

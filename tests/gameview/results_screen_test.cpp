@@ -196,6 +196,34 @@ TEST_F(ResultsScreen, TheCloseButtonAndTheEndCloseBothWindowsAndOtherKeysAndComm
     background->Release();
 }
 
+// At 640 by 480 with the sample looks every page, framed, stays in the tab control's area and on the screen,
+// and so do the cells of its table.
+TEST_F(ResultsScreen, EveryPageAndItsTableStayInsideTheTabControlOnTheScreen)
+{
+    EndGame();
+    CResultsWindow* results = Results();
+    ASSERT_NE(results, nullptr);
+    const UiRect area = results->Tabs()->GetRect();
+    EXPECT_LE(area.right, 640);
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        CStatisticsDialog* page = results->Page(i);
+        ASSERT_NE(page, nullptr);
+        const UiRect r = page->GetRect();
+        EXPECT_GE(r.left, area.left);
+        EXPECT_GE(r.top, area.top);
+        EXPECT_LE(r.right, area.right);
+        EXPECT_LE(r.bottom, area.bottom);
+        int32_t cells = 0;
+        for (const CControl* item : page->Items()) {
+            EXPECT_LE(item->GetRect().right, r.right);
+            ++cells;
+        }
+        EXPECT_GT(cells, 0);
+    }
+    results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+}
+
 TEST_F(ResultsScreen, AClickOnATabRestartsTheCountUpOfThePageItShows)
 {
     EndGame();

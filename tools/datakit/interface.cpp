@@ -14,6 +14,8 @@ void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
 void AddPanelLooks(InterfaceDataSpec& spec);
 void AddResultsLooks(InterfaceDataSpec& spec); // results_screen.cpp
 void AddCreditsLooks(InterfaceDataSpec& spec); // interface_credits.cpp
+void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
+InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
 
 namespace {
 
@@ -49,6 +51,7 @@ std::vector<uint8_t> FramesTexture()
     TextureFileImage image;
     image.width = image.height = kSide;
     image.texels.assign(size_t(kSide) * kSide, InterfaceArgb(0, 0, 0));
+    image.flags |= 0x10; // blended: the check box look is mostly clear texels
     DrawBlock(image.texels, 0, 0, 48, 48, 8, InterfaceArgb(90, 100, 140), InterfaceArgb(28, 36, 70),
               InterfaceArgb(32, 40, 76));
     DrawBlock(image.texels, 48, 0, 32, 24, 4, InterfaceArgb(70, 80, 110), InterfaceArgb(50, 60, 100),
@@ -66,6 +69,7 @@ std::vector<uint8_t> FramesTexture()
     DrawBlock(image.texels, 112, 0, 16, 16, 2, InterfaceArgb(90, 100, 140), InterfaceArgb(230, 200, 60),
               InterfaceArgb(230, 200, 60));
     DrawControlBlocks(image.texels, kSide);
+    DrawCheckBoxBlocks(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 
@@ -141,8 +145,8 @@ InterfaceDataSpec StandardLookSet()
     selection.rects[0][2] = 96;
     selection.rects[0][3] = 16;
     InterfaceSchemeSpec selectionScheme{uint8_t(kSelectionScheme), 0, {selection}};
-    // The dialog unit look, also the check box: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
-    InterfaceSchemeSpec units{4, 0x3, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 1, 2})};
+    // The check box, also the dialog unit look: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
+    InterfaceSchemeSpec units = CheckBoxLook(kSelectionScheme);
     // Tool-tips: a small frame with plain text.
     InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, InterfaceProperties(0, kWhite, kSelectionScheme))}};
     // Animated model buttons: a frame around a black background (record 0) and the model light (record 4): a dim

@@ -1,0 +1,108 @@
+// The sample look set as a player meets it: the check box and the pointer.
+#include "fixtures/interface_fixture.h"
+#include "scene/texture/texture_file.h"
+#include "ui/interface_tables.h"
+#include "ui/scheme.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace sample_looks_test {
+
+class SampleLooks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string out = testing::TempDir() + "vantrel_sample_looks_" + std::to_string(::getpid());
+        ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
+        ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
+    }
+    InterfaceFixture fixture;
+};
+
+uint32_t SampleLooksAlpha(const CTextureImage& image, int32_t x, int32_t y)
+{
+    return image.Texels()[size_t(y) * size_t(image.width) + size_t(x)] >> 24;
+}
+
+// Look 4 is the dialog unit as well as the check box: it keeps its 32 by 64 so the dialogs keep their size, but
+// everything outside a small box is clear, so it covers no neighbour.
+TEST_F(SampleLooks, TheCheckBoxIsASmallBoxInTheDialogUnitLook)
+{
+    const CScheme* look = GetInterfaceScheme(4);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->width, 32);
+    EXPECT_EQ(look->height, 64);
+    TextureImageArray frames;
+    int32_t counts[3];
+    ASSERT_EQ(LoadTextureFile(frames, "Interface\\Frames.tex", counts), 1);
+    const CTextureImage& image = *frames[0];
+    EXPECT_TRUE(image.HasAlpha()) << "without it the back ends draw the clear texels black";
+    for (int32_t key : {0, 8}) { // unchecked, checked
+        SCOPED_TRACE(key);
+        const UiRect box = look->GetPartRect(key, 0);
+        EXPECT_LE(box.Width(), 20);
+        EXPECT_LE(box.Height(), 20);
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            for (int32_t x = box.left; x < box.right; ++x)
+                ASSERT_EQ(SampleLooksAlpha(image, x, y), 255u) << x << "," << y;
+        for (int32_t part = 1; part < 9; ++part) {
+            const UiRect r = look->GetPartRect(key, part);
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    ASSERT_EQ(SampleLooksAlpha(image, x, y), 0u) << "part " << part << " at " << x << "," << y;
+        }
+    }
+    EXPECT_NE(look->GetPartRect(0, 0).left, look->GetPartRect(8, 0).left); // the checked box looks different
+}
+
+// The cursor cell is drawn from the pointer position, so the click lands on the cell's top-left corner: the
+// arrow's tip (its texel farthest from the arrow's middle, clearly farther than any other end) must be there, in
+// every cell of every frame. A shape with two ends as far out, like a triangle pointing sideways, has no tip.
+TEST_F(SampleLooks, ThePointersTipIsWhereItClicks)
+{
+    TextureImageArray frames;
+    int32_t counts[3];
+    ASSERT_EQ(LoadTextureFile(frames, "Interface\\Cursor.tex", counts), 1);
+    ASSERT_FALSE(frames.empty());
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (int32_t cell = 0; cell < 4; ++cell) {
+            SCOPED_TRACE(testing::Message() << "frame " << f << " cell " << cell);
+            const CTextureImage& image = *frames[f];
+            const int32_t ox = (cell % 2) * 32, oy = (cell / 2) * 32;
+            double sx = 0, sy = 0;
+            int count = 0;
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    if (SampleLooksAlpha(image, ox + x, oy + y) != 0) {
+                        sx += x;
+                        sy += y;
+                        ++count;
+                    }
+            ASSERT_GT(count, 20);
+            const double cx = sx / count, cy = sy / count;
+            double farthest = -1;
+            int32_t tipX = 0, tipY = 0;
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    if (SampleLooksAlpha(image, ox + x, oy + y) != 0 && std::hypot(x - cx, y - cy) > farthest) {
+                        farthest = std::hypot(x - cx, y - cy);
+                        tipX = x;
+                        tipY = y;
+                    }
+            EXPECT_LE(tipX, 2);
+            EXPECT_LE(tipY, 2);
+            for (int32_t y = 0; y < 32; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    if (SampleLooksAlpha(image, ox + x, oy + y) != 0 && std::max(std::abs(x - tipX), std::abs(y - tipY)) > 3)
+                        ASSERT_LT(std::hypot(x - cx, y - cy), farthest - 1) << "a second end at " << x << "," << y;
+        }
+}
+
+} // namespace sample_looks_test
