@@ -89,8 +89,6 @@ public:
     // Answers the old disabled bit.
     virtual int32_t Enable(int32_t on);
     virtual int32_t TakeFocus(int32_t capture);
-    // Non-zero while the control reaches over its neighbours (an open drop-down list): its dialog draws it last.
-    virtual int32_t IsDrawnOnTop() { return 0; }
 
     void SetToolTip(CToolTip* tip);
     CToolTip* GetToolTip() const { return toolTip; }

@@ -104,34 +104,6 @@ CWindow* CDialog::GetChild(int32_t index)
     return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : nullptr;
 }
 
-// As every window: the frame, then the items in creation order; but an item that reaches over its neighbours
-// comes after all the others, or a later item would cover it.
-void CDialog::Draw(uint32_t drawFlags)
-{
-    if ((windowFlags & kWindowHidden) || looks.empty())
-        return;
-    std::vector<CControl*> onTop; // counted: drawing an item may take another out of the dialog
-    try {
-        DrawLookElements(*this, drawFlags);
-        const uint32_t childFlags = drawFlags & ~kDrawFarPlane;
-        for (size_t i = 0; i < items.size(); ++i) {
-            CControl* item = items[i];
-            if (item->IsDrawnOnTop()) {
-                item->AddRef();
-                onTop.push_back(item);
-            } else {
-                item->Draw(childFlags);
-            }
-        }
-        for (CControl* item : onTop)
-            item->Draw(childFlags);
-    } catch (...) {
-        // contained: the caller goes on with the next window
-    }
-    for (CControl* item : onTop)
-        item->Release();
-}
-
 CWindow* CDialog::ChildFromPoint(int32_t x, int32_t y)
 {
     for (size_t i = items.size(); i-- > 0;)

@@ -97,7 +97,6 @@ public:
     CWindow* GetFocusChild(int32_t* capture) override;
     void SetFocusChild(CWindow* child, int32_t capture) override;
     int32_t IsDialog() override { return 1; }
-    void Draw(uint32_t drawFlags) override;
 
     virtual int32_t HandleHotkey(int32_t character);
     virtual int32_t GetKind() { return 0; }

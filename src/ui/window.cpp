@@ -139,17 +139,30 @@ void CWindow::Draw(uint32_t drawFlags)
 {
     if ((windowFlags & kWindowHidden) || looks.empty())
         return;
+    // The frame, then the children in order; a child that reaches over its neighbours comes after all the others,
+    // or a later child would cover it.
+    std::vector<CWindow*> onTop; // counted: drawing a child may take another out of this window
     try {
         DrawLookElements(*this, drawFlags);
+        const uint32_t childFlags = drawFlags & ~kDrawFarPlane;
         for (int32_t i = 0;; ++i) {
             CWindow* child = GetChild(i);
             if (child == nullptr)
                 break;
-            child->Draw(drawFlags & ~kDrawFarPlane);
+            if (child->IsDrawnOnTop()) {
+                child->AddRef();
+                onTop.push_back(child);
+            } else {
+                child->Draw(childFlags);
+            }
         }
+        for (CWindow* child : onTop)
+            child->Draw(childFlags);
     } catch (...) {
         // contained: the caller goes on with the next window
     }
+    for (CWindow* child : onTop)
+        child->Release();
 }
 
 int32_t CWindow::HitTest(int32_t x, int32_t y)

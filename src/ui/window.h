@@ -54,6 +54,8 @@ public:
     virtual void Draw(uint32_t drawFlags);
     virtual CWindow* GetParent() { return nullptr; }
     virtual CWindow* GetChild(int32_t /*index*/) { return nullptr; }
+    // Non-zero while the window reaches over its neighbours (an open drop-down list): its parent draws it last.
+    virtual int32_t IsDrawnOnTop() { return 0; }
     virtual uint32_t GetLayer() { return 0; }
     virtual int32_t IsExclusive() { return 0; }
     virtual int32_t GetVisualState() { return 0; }
