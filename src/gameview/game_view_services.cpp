@@ -1,6 +1,9 @@
 #include "gameview/game_view_services.h"
 
+#include "gameview/game_interface.h"
+#include "gameview/interface_view.h"
 #include "scene/camera/camera_input.h"
+#include "scene/camera/camera_state.h"
 
 namespace {
 
@@ -21,7 +24,16 @@ void SetGameViewCurrentPlayer(CWorldPlayer* player)
 
 int GetCurrentViewLayer()
 {
-    return currentViewLayer;
+    // Asked of the interface each time, so that a view or tunnel switch needs no copy kept in step; the set
+    // value stands only without the interface (the tools, some tests).
+    if (!GameInterfaceExists())
+        return currentViewLayer;
+    const CInterfaceView* view = CGameInterface::GetView(-1);
+    const CViewPage* page = view ? view->CurrentPage() : nullptr;
+    const CameraState* state = page ? GetCameraState(page->record) : nullptr;
+    if (!state)
+        return -1;
+    return state->tunnelView ? 1 : 0;
 }
 
 void SetCurrentViewLayer(int layer)

@@ -1,7 +1,8 @@
 // What the object model asks of the game view before it is built: the local player's part on its world, which
 // owns objects that generation-1 object-list lines create, and whether the current view record shows the
-// surface or the tunnel level (the layer such lines place objects on). The game view keeps both; until then
-// there is no current player and no current view record.
+// surface or the tunnel level (the layer such lines place objects on). The game view keeps the player and the
+// in-game interface's current view gives the layer; until then there is no current player and no current view
+// record.
 #pragma once
 #include <cstdint>
 
@@ -12,7 +13,8 @@ CWorldPlayer* GetGameViewCurrentPlayer();
 void SetGameViewCurrentPlayer(CWorldPlayer* player);
 
 // The layer the current view record (GetView (-1)) shows: 0 the surface, 1 the tunnel level, -1 when
-// no view record is current.
+// no view record is current. While the in-game interface exists it answers from its current view; the set
+// value stands only without one.
 int GetCurrentViewLayer();
 void SetCurrentViewLayer(int layer);
 

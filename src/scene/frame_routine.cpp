@@ -85,20 +85,6 @@ void CreateBannerTexture()
     Replace(GlobalTextures.banner, banner);
 }
 
-void SetSelectionSwitches()
-{
-    GraphSettingValues& g = GraphSettings;
-    g.showHitPoints = 1;
-    g.showShield = 1;
-    g.showElectronics = 0;
-    g.showAmmo = 1;
-    g.showExperience = 1;
-    g.showTemperature = 0;
-    g.selection = 1;
-    g.objectShadows = 1;
-    LogoCounter = 0;
-}
-
 int32_t FogMode()
 {
     return ScenePasses.effectiveFogMode != nullptr ? ScenePasses.effectiveFogMode() : 0;
@@ -416,6 +402,20 @@ int32_t ResetFrameTimes()
 {
     FrameTimes.head = FrameTimes.tail = 0;
     return 0;
+}
+
+void SetSelectionSwitches()
+{
+    GraphSettingValues& g = GraphSettings;
+    g.showHitPoints = 1;
+    g.showShield = 1;
+    g.showElectronics = 0;
+    g.showAmmo = 1;
+    g.showExperience = 1;
+    g.showTemperature = 0;
+    g.selection = 1;
+    g.objectShadows = 1;
+    LogoCounter = 0;
 }
 
 int32_t StartGraphics(int32_t deviceIndex, plat::Window* window)

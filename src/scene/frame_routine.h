@@ -16,6 +16,9 @@ class CTexture;
 
 // 1 when the device opened and the globals were loaded; 0 (nothing loaded) when the device failed.
 int32_t StartGraphics(int32_t deviceIndex, plat::Window* window);
+// The selection bars, the selection and the object shadows as the graphics start sets them (the logo state is
+// cleared too); a player profile's settings may turn the bars off again.
+void SetSelectionSwitches();
 // Releases the globals, closes the device (restoreWindow passed on) and the video overlay.
 void StopGraphics(int32_t restoreWindow);
 // Draws and presents one frame; warmUp is 1 for the two frames before a picture freezes.

@@ -15,6 +15,7 @@
 #include "net/net_services.h"
 #include "objects/par_database.h"
 #include "objects/tech_record.h"
+#include "panels/list_window.h"
 #include "platform/file.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
@@ -831,6 +832,11 @@ LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* s
     if (!archive.Close())
         return Fail(archive, name, "the file is cut short or damaged", why);
     WorldMapRedraw(-1, -1, -1, -1, true);
+    // The game view's after-load update. Its own finishing step came before the interface was built anew, and
+    // reading the interface state (the views take the current player again) emptied the list window: the
+    // loaded selection chooses its pages once more.
+    if (session.gameView)
+        ListWindowFollowSelection();
     SetGameRate(uint32_t(GetGameRate()));
     return kLoaded;
 }

@@ -5,6 +5,8 @@
 #include "fixtures/memory_archive.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/game_view_services.h"
+#include "gameview/placement_view.h"
 #include "net/net_services.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -13,7 +15,9 @@
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "world/placement.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +217,29 @@ TEST_F(WorldSwitching, TheGameViewLooksAtACellThroughTheCurrentViewsPage)
     view.LookAtCell(90, 30, 0);
     EXPECT_EQ(RecordOf(0).tunnelView, 0);
     EXPECT_NEAR(RecordOf(0).x, 90, 1.0);
+}
+
+// The object model and the placement marks ask which layer the current view shows; a band dragged on the
+// surface has to mark the surface's field, or the player sees no frame.
+TEST_F(WorldSwitching, TheLayerAskedOfTheGameViewIsTheOneTheCurrentViewShows)
+{
+    SetCurrentViewLayer(-1);
+    EXPECT_EQ(GetCurrentViewLayer(), 0) << "the surface, though nothing set a layer";
+    ASSERT_EQ(CGameInterface::SetGroundView(0, 0), 1);
+    EXPECT_EQ(GetCurrentViewLayer(), 1) << "the tunnels";
+    CGameInterface::ShowExtraViews(1);
+    CGameInterface::MakeViewCurrent(2);
+    EXPECT_EQ(GetCurrentViewLayer(), 0) << "another view, on the surface";
+
+    SetInterfaceOptionBit8(false);
+    CPlacement& placement = GetGameViewPlacement();
+    const CPoint3 from{10, 10, 0}, to{12, 12, 0};
+    placement.MarkSelectionRect(1, from, to, 0, 0);
+    EXPECT_EQ(CellMark(CellGrid.Get(11, 11), 0), 1) << "the band on the surface";
+    EXPECT_EQ(CellMark(CellGrid.Get(11, 11), 1), 0);
+    placement.MarkSelectionRect(0, from, to, 0, 0);
+    EXPECT_EQ(CellMark(CellGrid.Get(11, 11), 0), 0);
+    DestroyGameViewPlacement();
 }
 
 TEST_F(WorldSwitching, RecallingAGroupOnAnotherWorldShowsThatWorldAndCentresOnTheGroup)

@@ -1,9 +1,14 @@
 // A game started with the in-game interface object alive: the start gives views and a current camera on the
-// mission's world, so that the frame routine draws the ground; a saved game brings the camera and the window
-// switches back.
+// mission's world, so that the frame routine draws the ground; a saved game brings the camera, the window
+// switches and the list window's pages of the selected factory back.
+#include "buildings/building.h"
 #include "fixtures/level_fixture.h"
+#include "fixtures/panel_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_view.h"
+#include "panels/list_window.h"
+#include "players/player.h"
 #include "scene/camera/camera_input.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
@@ -11,6 +16,8 @@
 #include "shell/mission_file.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
+#include "ui/interface_tables.h"
+#include "ui/tab_control.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +51,8 @@ protected:
     {
         EmptySession();
         gameInterface.reset();
+        if (looksLoaded)
+            ReleaseInterfaceData();
         ResetCameras();
         InterfaceFlags = savedFlags;
         SavedGameTest::TearDown();
@@ -52,6 +61,7 @@ protected:
     GameStartSettings settings;
     std::unique_ptr<CGameInterface> gameInterface;
     uint32_t savedFlags = 0;
+    bool looksLoaded = false;
 };
 
 TEST_F(InterfaceStart, ASkirmishStartGivesACurrentCameraOnTheMissionsWorld)
@@ -92,6 +102,35 @@ TEST_F(InterfaceStart, ASavedGameBringsTheCameraAndTheWindowSwitchesBack)
     EXPECT_FLOAT_EQ(GetViewCameraState(0)->x, x);
     EXPECT_FLOAT_EQ(GetViewCameraState(0)->y, y);
     EXPECT_NE(InterfaceFlags & kIfMap, 0u);
+}
+
+TEST_F(InterfaceStart, ASavedGameWithAFactorySelectedShowsItsProductionPagesAgain)
+{
+    // The list window's tab control needs looks.
+    looksLoaded = LoadPanelLookSet();
+    ASSERT_TRUE(looksLoaded);
+    ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    CPlayer* me = GetSessionTables().players[0];
+    CGameView* view = GetSessionTables().gameView;
+    ASSERT_NE(me, nullptr);
+    ASSERT_NE(view, nullptr);
+    view->SelectAndRefresh(Place("Factory", me, 20, 20));
+    ASSERT_NE(GetListWindow(), nullptr);
+    ASSERT_NE(GetListWindow()->GetTabs(), nullptr);
+    ASSERT_EQ(GetListWindow()->GetTabs()->GetCount(), 2) << "land and air";
+    ASSERT_NE(InterfaceFlags & kIfListPanel, 0u);
+    ASSERT_EQ(SaveGame(MakeSaveFileName(22).c_str(), "Factory", 0), 1);
+
+    ASSERT_EQ(LoadGame(MakeSaveFileName(22).c_str(), 0), 1);
+    CGameObject* selected = GetSessionTables().gameView->GetFirstSelected();
+    ASSERT_NE(selected, nullptr) << "the factory is selected again";
+    CListWindow* list = GetListWindow();
+    ASSERT_NE(list, nullptr);
+    // The rebuilt interface took the list window's pages away after the view had chosen them: an empty grid.
+    ASSERT_NE(list->GetTabs(), nullptr) << "the list window shows no pages";
+    EXPECT_EQ(list->GetTabs()->GetCount(), 2);
+    EXPECT_EQ(CListWindow::ShownFactory(), selected);
+    EXPECT_NE(InterfaceFlags & kIfListPanel, 0u);
 }
 
 } // namespace interface_start_test

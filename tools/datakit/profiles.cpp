@@ -1,12 +1,14 @@
 // The template player profiles "Players\_.<side>\UserInfo.dat", one a kind, each with an empty player name: a
-// new profile of the kind takes its settings from it. The settings are the program's start values with the
-// scheme and message window a new profile of the kind gets.
+// new profile of the kind takes its settings from it. The settings are the program's values once its graphics
+// have started (the selection bars on), with the scheme and message window a new profile of the kind gets.
 #include "datakit.h"
 
 #include "dialogs/game_options.h"
 #include "dialogs/game_settings.h"
 #include "dialogs/player_profile.h"
 #include "foundation/memory_stream.h"
+#include "scene/frame_routine.h"
+#include "scene/graph_settings.h"
 
 #include <cstdlib>
 
@@ -30,8 +32,12 @@ std::vector<uint8_t> TemplateContent(int32_t kind)
         Put(out, 0);
     for (int list = 0; list < 8; ++list) // three design lists and the seen videos: count and growth step
         Put(out, 0);
+    // A template gathered before any graphics start would carry every selection bar off into each new profile.
+    const GraphSettingValues graphics = GraphSettings;
+    SetSelectionSwitches();
     GameSettings record;
     record.Gather();
+    GraphSettings = graphics;
     uint8_t bytes[kGameSettingsSize];
     record.Encode(bytes);
     out.insert(out.end(), bytes, bytes + sizeof bytes);
