@@ -1,6 +1,7 @@
 // Sample pictures laid over the battlefield. The placement marks: every frame the marks name exists, a selection
-// box and a footprint fill their cells visibly (not a thin ring that vanishes on grass), and a footprint that fits
-// differs from one that does not. The compass: a dial on clear ground whose north differs from its south.
+// box and a footprint fill their cells visibly (not a thin ring that vanishes on grass), a selection box evenly,
+// and a footprint that fits differs from one that does not. The compass: a dial on clear ground whose north
+// differs from its south.
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "scene/texture/texture_file.h"
@@ -69,6 +70,13 @@ TEST(DatakitOverlayPictures, PlacementMarksShowOnTheirCells)
         const SymbolCoverage c = look(mark);
         EXPECT_GT(c.covered, 0.9);
         EXPECT_GT(c.brightness, 0.5) << "dark marks vanish on grass and rock";
+    }
+    // A dragged selection box covers many cells at once: a rim on each would draw a grid instead of one band.
+    for (int32_t mark : {int32_t(kMarkSelection), 2, 3}) {
+        const CTextureImage& image = *images.at(MarkFrameTable[mark - 1]);
+        const uint32_t middle = image.Texels()[image.height / 2 * image.width + image.width / 2];
+        for (int32_t i = 0; i < image.width * image.height; ++i)
+            ASSERT_EQ(image.Texels()[i], middle) << "mark " << mark << " texel " << i;
     }
     const SymbolCoverage fits = look(kMarkPassed1), fails = look(kMarkFailed);
     EXPECT_GT(fits.green, fits.red + 0.3);

@@ -1,6 +1,7 @@
 // The placement marks' pictures ("Textures\Symbolic.tex"). Marks lie on whole cells, and a selection box or a
 // footprint marks every cell it covers, so area marks fill their cell with a tint and an opaque rim: neighbours
-// join into one shape that reads on any ground. Points (docks, targets) are rings; a building's front is an
+// join into one shape that reads on any ground. A selection box may cover dozens of cells while it is dragged;
+// rims there would draw a grid, so its cells are an even tint that joins into one band. Points (docks, targets) are rings; a building's front is an
 // arrow. Ok and bad marks differ by green against red. The frame numbers are the renderer's table's; frames no
 // mark uses get the plain tint, so the editor's cursor frames show too.
 #include "datakit.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr uint32_t kPlacementSymbolSize = 32;
 constexpr uint32_t kPlacementSymbolFrames = 64;
 
-enum class PlacementSymbolShape { Area, Rim, Ring, Front };
+enum class PlacementSymbolShape { Area, Tint, Rim, Ring, Front };
 
 struct PlacementSymbolLook
 {
@@ -34,9 +35,9 @@ PlacementSymbolLook PlacementSymbolFor(uint32_t frame)
     using enum PlacementSymbolShape;
     constexpr PlacementSymbolLook white{Area, 1, 1, 1, 0}, green{Area, 0.2, 1, 0.3, 0}, red{Area, 1, 0.15, 0.1, 0};
     switch (frame) {
-    case 0: return white;                         // selection box
-    case 1: return {Area, 0.4, 0.8, 1, 0};        // selection box, second kind
-    case 2: return {Area, 1, 0.9, 0.3, 0};        // selection box, third kind
+    case 0: return {Tint, 1, 1, 1, 0};            // selection box
+    case 1: return {Tint, 0.4, 0.8, 1, 0};        // selection box, second kind
+    case 2: return {Tint, 1, 0.9, 0.3, 0};        // selection box, third kind
     case 5: return {Area, 0.3, 0.5, 1, 0};        // power network, inner
     case 4: return {Rim, 0.3, 0.5, 1, 0};         // power network, outer
     case 8: return red;                           // footprint: does not fit
@@ -61,6 +62,7 @@ uint32_t PlacementSymbolTexel(const PlacementSymbolLook& look, uint32_t x, uint3
     const bool rim = x < 2 || y < 2 || x >= kPlacementSymbolSize - 2 || y >= kPlacementSymbolSize - 2;
     switch (look.shape) {
     case PlacementSymbolShape::Area: return PlacementSymbolRgba(look, rim ? 230 : 90);
+    case PlacementSymbolShape::Tint: return PlacementSymbolRgba(look, 120);
     case PlacementSymbolShape::Rim: return rim ? PlacementSymbolRgba(look, 230) : 0u;
     case PlacementSymbolShape::Ring: {
         const double d = std::hypot(cx, cy);
