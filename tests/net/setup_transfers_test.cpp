@@ -144,8 +144,10 @@ TEST_F(SetupTransfers, AMissingComputerPlayerIsAskedForReceivedAndNamedInItsSlot
     CFileSystem& fs = CFileSystem::Global();
     ASSERT_TRUE(fs.GetNameByGuid(bot).empty());
 
-    // The record that names the computer player and the request for its file need not arrive in one step.
-    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty() && client_.slotNames.size() >= 4; }));
+    // Whichever of the host's records the client hears first, the file is asked for only once the record that
+    // names the computer player was taken.
+    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty(); }));
+    EXPECT_EQ(client_.computerPlayers, std::vector<plat::Guid>{bot});
     EXPECT_EQ(client_.transfers[0].guid, bot);
     EXPECT_EQ(client_.transfers[0].flags, kSetupFileComputer | kSetupTransferReceives);
     EXPECT_EQ(client_.missingFiles, kSetupFileComputer);
