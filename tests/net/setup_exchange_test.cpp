@@ -804,14 +804,15 @@ TEST_F(SetupClientTicks, KeepaliveEveryThreeSecondsAndLeavingAfterFortyFiveOfSil
     state_.ClientTick(nullptr);
     EXPECT_GT(state_.lastExchange, first);
 
-    // The host hears it for the client who sent it.
+    // The host hears it for the client who sent it. The data is a state, not a queue: before it the host may
+    // still hold the first keepalive, sent before the record was compared, which says nothing is missing.
     const plat::NetId clientId = m_.Session(1).ownId;
     SetupRequest read;
     bool heard = false;
     for (int i = 0; i < 2000 && !heard; ++i) {
         m_.Step();
         m_.Activate(0);
-        heard = ReadPlayerRequest(NetFindPlayer(clientId), read) && read.kind == kSetupRequestReady;
+        heard = ReadPlayerRequest(NetFindPlayer(clientId), read) && read.kind == kSetupRequestReady && read.value != 0;
     }
     ASSERT_TRUE(heard);
     EXPECT_EQ(read.value, kSetupFileGameType);
