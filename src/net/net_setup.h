@@ -387,7 +387,9 @@ public:
     // What follows a read (or unchanged) publication: the next missing file when one is due. 0 on a failed
     // request.
     int32_t AfterHostSetup(CDialog* dialog);
-    // The first record: 1 when its stamp is this program's and its computer players were taken, else 0.
+    // The first record: 1 when its stamp is this program's and its computer players were taken, else 0. The
+    // record a host sets when its session starts (no GUID list, no command) passes the stamp check but keeps the
+    // wait.
     int32_t AcceptFirstSetup(const MultiplayerGameInfo& record);
 
     int32_t SetupFlags = 1;

@@ -93,6 +93,9 @@ int32_t GameSetupState::ReadHostSetup(CDialog* dialog)
     }
     if (SetupFlags & kSetupWaiting) {
         if (AcceptFirstSetup(publication.info)) {
+            // Still waiting: the next change of the host's data is the next record to look at.
+            if (SetupFlags & kSetupWaiting)
+                s->playerTableChanged = 0;
             received = std::move(publication);
             return 1;
         }
@@ -164,6 +167,13 @@ int32_t GameSetupState::AcceptFirstSetup(const MultiplayerGameInfo& record)
     SetupFlags &= ~kSetupWaiting;
     if (!(ProgramStamp == LookUpProgramStamp()))
         return 0;
+    // The record a host sets when its session starts lists no files, not even the empty game type, mission and
+    // land: taking it as the first would leave the host's computer players unknown here for good, their slots
+    // "???" and empty in this machine's start. The wait goes on for the record of the host's screen.
+    if (record.guids.empty() && (record.flags & ~kSetupRandomPositions) == 0) {
+        SetupFlags |= kSetupWaiting;
+        return 1;
+    }
     CFileSystem& fs = CFileSystem::Global();
     for (int32_t i = 0; i < record.computerCount && size_t(3 + i) < record.guids.size(); ++i) {
         const plat::Guid& guid = record.guids[size_t(3 + i)];

@@ -278,6 +278,10 @@ void GameSetupState::StartBannerDownload(int32_t player, int32_t transferId)
             NetBeginReceiveFile(transferId, plat::NetId(player), std::string());
             t.transferId = transferId;
             t.step = 1;
+        } else if ((t.step == 1 || t.step == 2) && t.transferId == transferId) {
+            // He asks again for the transfer that is coming in (his repeat crossed our answer, or he missed it):
+            // what has arrived stays, and the next publication tells him again that he may send.
+            t.step = 1;
         } else if (t.step == 1 || t.step == 2) {
             // The player began afresh: the record stays and follows the new transfer.
             NetCancelTransfer(t.transferId, plat::NetId(player));

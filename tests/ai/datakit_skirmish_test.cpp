@@ -1,12 +1,16 @@
 // The sample skirmish mission: one side for a person and a computer side of each race on the Outpost level.
 #include "fixtures/child_process.h"
 #include "foundation/data_file_header.h"
+#include "foundation/string.h"
 #include "foundation/vector_stream.h"
 #include "platform/file.h"
 #include "world/level_info.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +59,28 @@ TEST(DatakitSkirmishMission, FourSidesOnTheOutpostLevel)
     in.ReadU16(changed).ReadU16(points);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(points, 0);
+
+    // A side's start cell is its base: the game's first view looks there, and a computer side guards it. The
+    // object lines ("x, y, layer, direction, player, ... type") end with an empty one.
+    int headquarters = 0;
+    for (;;) {
+        CString line;
+        ASSERT_TRUE(ReadString(in, line).IsUsable());
+        if (line.GetLength() == 0)
+            break;
+        int x = -1, y = -1, layer = 0, direction = 0, player = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d, %d, %d, %d, %d", &x, &y, &layer, &direction, &player), 5)
+            << line.c_str();
+        ASSERT_TRUE(player >= 0 && player < 4) << line.c_str();
+        if (!std::strstr(line.c_str(), "BHQ"))
+            continue;
+        ++headquarters;
+        const LevelSlot& s = descriptor.slots[size_t(player)];
+        EXPECT_LE(std::abs(x - int(s.x)) + std::abs(y - int(s.y)), 6)
+            << "side " << player << "'s headquarters at " << x << "," << y << " is far from its start cell "
+            << int(s.x) << "," << int(s.y);
+    }
+    EXPECT_EQ(headquarters, 4);
 }
 
 } // namespace

@@ -79,11 +79,12 @@ TEST_F(SampleSkirmish, APersonAgainstAComputerSideOfEachRace)
         ASSERT_NE(part, nullptr) << slot;
         ASSERT_NE(part->GetController(), nullptr) << slot;
         EXPECT_EQ(part->GetController()->IsComputerSide(), slot != 0) << slot;
-        const int32_t corners[4][2] = {{14, 14}, {49, 49}, {49, 14}, {14, 49}};
+        // The person's outpost in the middle, the computer sides in three corners.
+        const int32_t startCells[4][2] = {{32, 32}, {49, 49}, {49, 14}, {14, 49}};
         int32_t x = -1, y = -1;
         EXPECT_TRUE(part->GetController()->GetStartCell(x, y)) << slot;
-        EXPECT_EQ(x, corners[slot][0]) << slot;
-        EXPECT_EQ(y, corners[slot][1]) << slot;
+        EXPECT_EQ(x, startCells[slot][0]) << slot;
+        EXPECT_EQ(y, startCells[slot][1]) << slot;
     }
 
     std::ifstream in(VANTREL_BINARY_DIR "/scripts/Raider.eco", std::ios::binary);

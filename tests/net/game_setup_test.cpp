@@ -264,6 +264,8 @@ TEST_F(SetupScreen, RandomPositionsSwapNothingForOneUsedSlotAndOnceForTwo)
     EXPECT_EQ(state.start.settings.slots[0], uint32_t(kSlotComputer | 3 << 8));
     EXPECT_EQ(state.start.settings.slots[1], uint32_t(0 | kSlotLocal | 2 << 8));
     EXPECT_STREQ(state.start.settings.names[1].c_str(), "Tester");
+    EXPECT_STREQ(state.start.settings.names[0].c_str(), "")
+        << "a computer side takes no name from its script's entry; the game names it by its race";
     for (int32_t s = 2; s < 16; ++s)
         EXPECT_EQ(state.start.settings.slots[s] & 0x1F, uint32_t(kSlotEmpty)) << s;
     EXPECT_EQ(state.start.settings.missionGuid, duel);

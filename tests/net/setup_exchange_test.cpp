@@ -692,6 +692,15 @@ protected:
         p.names = {{int32_t(m_.Session(0).ownId), "Host"}, {int32_t(m_.Session(1).ownId), "Guest"}};
         for (int32_t k = 0; k < kSetupSlots; ++k)
             p.info.slots[k] = k < 2 ? 256 + k : -1;
+        // A screen's record always lists the game type, mission and land, if only as zero GUIDs.
+        p.info.guids.assign(3, plat::Guid{});
+        return p;
+    }
+    // What a host sets when its session starts, before its screen publishes.
+    SetupPublication Initial()
+    {
+        SetupPublication p;
+        p.names = {{int32_t(m_.Session(0).ownId), "Host"}};
         return p;
     }
     lockstep_machines::Machines m_{2};
@@ -720,16 +729,43 @@ TEST_F(SetupClientTicks, TheFirstRecordOfTheSameBuildIsTakenThenTheTableFollowsT
     m_.Deactivate();
 }
 
+TEST_F(SetupClientTicks, TheHostsInitialRecordKeepsTheWaitForTheRecordOfItsScreen)
+{
+    // A client may hear the record of the host's session start before the first of its screen.
+    Publish(Initial(), LookUpProgramStamp());
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 1);
+    EXPECT_NE(state_.SetupFlags & kSetupWaiting, 0);
+    EXPECT_EQ(m_.Session(1).playerTableChanged, 0);
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 1);
+    EXPECT_NE(state_.SetupFlags & kSetupWaiting, 0);
+
+    // The screen's record names a computer player this machine lacks: it gets his slot name ("???" until his
+    // file comes) and his script's place in the start.
+    SetupPublication screen = WithNames();
+    screen.info.computerCount = 1;
+    screen.info.guids.push_back(Filled(0x42));
+    Publish(screen, LookUpProgramStamp());
+    EXPECT_EQ(state_.ReadHostSetup(nullptr), 1);
+    EXPECT_EQ(state_.SetupFlags & kSetupWaiting, 0);
+    EXPECT_EQ(state_.computerPlayers, std::vector<plat::Guid>{Filled(0x42)});
+    EXPECT_EQ(state_.slotNames, std::vector<std::string>{""});
+    m_.Deactivate();
+}
+
 TEST_F(SetupClientTicks, AnotherBuildsFirstRecordLeavesTheScreen)
 {
-    Publish(WithNames(), Filled(0xEE));
-    EXPECT_EQ(state_.ReadHostSetup(nullptr), 0);
-    EXPECT_EQ(state_.SetupFlags, kSetupFailed);
-    EXPECT_EQ(state_.exitAnswer, 6);
-    // The message says why; the screen's end closes it.
-    EXPECT_NE(state_.messageBox, nullptr);
-    state_.LeaveScreen(nullptr);
-    EXPECT_EQ(state_.messageBox, nullptr);
+    for (const bool initial : {false, true}) {
+        SCOPED_TRACE(initial ? "the host's initial record" : "a record of its screen");
+        GameSetupState state;
+        Publish(initial ? Initial() : WithNames(), Filled(0xEE));
+        EXPECT_EQ(state.ReadHostSetup(nullptr), 0);
+        EXPECT_EQ(state.SetupFlags, kSetupFailed);
+        EXPECT_EQ(state.exitAnswer, 6);
+        // The message says why; the screen's end closes it.
+        EXPECT_NE(state.messageBox, nullptr);
+        state.LeaveScreen(nullptr);
+        EXPECT_EQ(state.messageBox, nullptr);
+    }
     m_.Deactivate();
 }
 
@@ -768,14 +804,15 @@ TEST_F(SetupClientTicks, KeepaliveEveryThreeSecondsAndLeavingAfterFortyFiveOfSil
     state_.ClientTick(nullptr);
     EXPECT_GT(state_.lastExchange, first);
 
-    // The host hears it for the client who sent it.
+    // The host hears it for the client who sent it. The data is a state, not a queue: before it the host may
+    // still hold the first keepalive, sent before the record was compared, which says nothing is missing.
     const plat::NetId clientId = m_.Session(1).ownId;
     SetupRequest read;
     bool heard = false;
     for (int i = 0; i < 2000 && !heard; ++i) {
         m_.Step();
         m_.Activate(0);
-        heard = ReadPlayerRequest(NetFindPlayer(clientId), read) && read.kind == kSetupRequestReady;
+        heard = ReadPlayerRequest(NetFindPlayer(clientId), read) && read.kind == kSetupRequestReady && read.value != 0;
     }
     ASSERT_TRUE(heard);
     EXPECT_EQ(read.value, kSetupFileGameType);

@@ -144,8 +144,10 @@ TEST_F(SetupTransfers, AMissingComputerPlayerIsAskedForReceivedAndNamedInItsSlot
     CFileSystem& fs = CFileSystem::Global();
     ASSERT_TRUE(fs.GetNameByGuid(bot).empty());
 
-    // The record that names the computer player and the request for its file need not arrive in one step.
-    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty() && client_.slotNames.size() >= 4; }));
+    // Whichever of the host's records the client hears first, the file is asked for only once the record that
+    // names the computer player was taken.
+    ASSERT_TRUE(RunUntil([&] { return !client_.transfers.empty(); }));
+    EXPECT_EQ(client_.computerPlayers, std::vector<plat::Guid>{bot});
     EXPECT_EQ(client_.transfers[0].guid, bot);
     EXPECT_EQ(client_.transfers[0].flags, kSetupFileComputer | kSetupTransferReceives);
     EXPECT_EQ(client_.missingFiles, kSetupFileComputer);
@@ -192,6 +194,47 @@ TEST_F(SetupTransfers, TheHostFetchesABannerItLacksFromThePlayerWhoOffersIt)
     EXPECT_EQ(record.guids.back(), flag);
     ASSERT_TRUE(RunUntil([&] { return client_.transfers.empty(); }));
     EXPECT_EQ(client_.SetupFlags & kSetupOutgoing, 0);
+}
+
+TEST_F(SetupTransfers, ABannerAskedForAgainKeepsWhatHasArrived)
+{
+    m_->Activate(0);
+    const int32_t clientId = int32_t(m_->Session(1).ownId);
+    SetupTransfer wanted;
+    wanted.guid = Filled(14);
+    wanted.peer = clientId;
+    wanted.flags = kSetupFileOther | kSetupTransferReceives;
+    host_.transfers = {wanted};
+    auto& layer = m_->Session(0).transfers;
+    host_.StartBannerDownload(clientId, 5);
+    ASSERT_EQ(host_.transfers.at(0).step, 1);
+    ASSERT_EQ(layer.size(), 1u);
+    NetTransfer* reception = layer[0].get();
+    const std::vector<uint8_t> first(100, 7);
+    ASSERT_EQ(NetWriteTransferChunk(*reception, first.data(), uint32_t(first.size()), 0, 1), 1);
+    std::vector<SetupOperation> ops;
+    host_.TransferOperations(ops);
+    ASSERT_EQ(host_.transfers[0].step, 2);
+
+    // His repeat of request 16 crossed our operation 3: the first chunk stays, and he hears operation 3 again.
+    host_.StartBannerDownload(clientId, 5);
+    ASSERT_EQ(layer.size(), 1u);
+    ASSERT_EQ(layer[0].get(), reception);
+    EXPECT_EQ(reception->chunk, 1);
+    ops.clear();
+    host_.TransferOperations(ops);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].op, kSetupOpSendData);
+    EXPECT_EQ(ops[0].transferId, 5);
+
+    // A transfer he began afresh replaces the old reception.
+    host_.StartBannerDownload(clientId, 6);
+    EXPECT_EQ(host_.transfers[0].transferId, 6);
+    EXPECT_EQ(host_.transfers[0].step, 1);
+    ASSERT_EQ(layer.size(), 1u);
+    EXPECT_EQ(layer[0]->id, 6);
+    EXPECT_EQ(layer[0]->chunk, 0);
+    m_->Deactivate();
 }
 
 TEST_F(SetupTransfers, AFileThatIsNotTheOneAskedForIsDeleted)

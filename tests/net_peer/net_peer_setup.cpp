@@ -39,8 +39,10 @@ constexpr auto kSetupLimit = std::chrono::seconds(150);
 constexpr auto kTimerPeriod = std::chrono::milliseconds(20);
 constexpr auto kSteadyReady = std::chrono::seconds(4);
 constexpr int32_t kStartCommand = 264;
-// The sample data's four-side mission on the small field, and the computer player the host seats.
-const uint8_t kSquareMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13};
+// The sample data's four-side mission on the small field (by name: the sample missions' numbers move when one
+// is added), and the computer player the host seats.
+const char* const kSquareMission = "Levels\\Square.mis";
+constexpr int32_t kSquareSides = 4;
 const char* const kComputerName = "Scripts\\AIPlayers\\Steady.eco";
 // The host's own banner, which nobody else has.
 const uint8_t kBannerGuid[16] = {0x5A, 0x7E, 0x44, 0x4B, 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -144,11 +146,17 @@ bool AllReady(const CNetSession& session, int players)
 // The host's choices, made through the screen's controls: the mission, the computer player and random positions.
 std::string ChooseGame(GameSetupState& state, CDialog* dialog)
 {
-    const auto level = std::find(state.levels.begin(), state.levels.end(), plat::Guid::FromBytes(kSquareMission));
+    CFileEntry mission;
+    if (!CFileSystem::Global().FindFile(kSquareMission, mission) || !mission.guid)
+        return "no four-side mission";
+    const auto level = std::find(state.levels.begin(), state.levels.end(), *mission.guid);
     if (level == state.levels.end())
         return "the four-side mission is not listed";
     SetupList(dialog, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
     NetGameScreenProc(dialog, kMsgSelectionChanged, kSetupLevelList, 0);
+    // Fewer sides would leave a player without a slot, and the countdown drops him.
+    if (const int32_t sides = CountActiveSlots(state.currentLevel.descriptor); sides != kSquareSides)
+        return "the four-side mission has " + std::to_string(sides) + " sides";
     CFileEntry computer;
     if (!CFileSystem::Global().FindFile(kComputerName, computer) || !computer.guid)
         return "no computer player";

@@ -150,8 +150,9 @@ void ProcessesScript(ProcessesService& service, ServerPeer& peer)
     const std::string game = GuidToString(kProcessesGame);
     for (;;) {
         std::string line;
+        // A read that times out while the host waits for the joiner must not drop the lines that come after it.
         if (!peer.ReadLine(line)) {
-            if (peer.WaitClosed())
+            if (peer.Ended())
                 return;
             continue;
         }

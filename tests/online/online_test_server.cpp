@@ -144,8 +144,10 @@ bool ServerPeer::ReadSome(uint8_t* data, size_t size, size_t& got)
     if (!Readable())
         return false;
     const ssize_t n = ::recv(fd_, data, size, 0);
-    if (n <= 0)
+    if (n <= 0) {
+        ended_ = true;
         return false;
+    }
     got = size_t(n);
     return true;
 }

@@ -48,8 +48,10 @@ public:
     void SendBlock(const Bytes& payload, bool byteByByte = false);
     void SendBytes(const Bytes& bytes, bool byteByByte = false);
     void SendLine(const std::string& text, bool byteByByte = false);
-    // True when the client closes the connection within the wait.
+    // True when the client closes the connection within the wait; what it sent meanwhile is dropped.
     bool WaitClosed();
+    // True once a read met the client's end of the connection (a read that only timed out leaves it false).
+    bool Ended() const { return ended_; }
     void Close();
 
 private:
@@ -58,6 +60,7 @@ private:
     int fd_;
     const std::atomic<bool>& stop_; // the server is going: waits end at once
     std::string pending_;
+    bool ended_ = false;
 };
 
 class TestServer

@@ -242,6 +242,23 @@ TEST(PlayProgram, AGameWonAgainstTheComputerEndsOnTheResultsScreen)
                                 "tests/shell_gui/golden");
 }
 
+// The person moved to the set-up screen's third slot (the Outpost level's Korvan corner, start cell 49,14; the first
+// slot's side goes empty): the first view looks at the person's own base there, not at the middle of the map, where
+// the person has nothing and sees only fog.
+TEST(PlayProgram, TheFirstViewOfAPersonInAnotherSlotIsOnItsOwnBase)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n41: Quit\n");
+    ChildProcess game;
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,1327#3,265", game, "40:report"), 0) << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 1u) << game.Output();
+    EXPECT_EQ(states[0].values["buildings"], "1") << "the headquarters of the Korvan corner";
+    EXPECT_EQ(states[0].values["units"], "3") << "its builder, harvester and gun";
+    EXPECT_EQ(states[0].values["camera"], "49,14") << "the view is on the side's start cell";
+}
+
 } // namespace play_program_test
 
 namespace play_program_test {

@@ -105,8 +105,10 @@ template <size_t N> std::vector<std::string> OutpostStartObjects(const Side (&si
 
 bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
 {
-    // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race.
-    const Side outpost[] = {{1, 14, 14}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
+    // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race. A side's start cell is
+    // where its base is, for the first view and for a computer side that plays it: side 0's is its outpost in the
+    // middle (the middle of the map, where the view of a game without a start cell looks too).
+    const Side outpost[] = {{1, 32, 32}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
     // The three resource fields of the level. Each computer side starts with its headquarters beside its start
     // cell and the vehicles of its race towards the middle of the map.
     if (!WriteMission(ctx, "Outpost", "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, OutpostStartObjects(outpost), error))

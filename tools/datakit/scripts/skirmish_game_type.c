@@ -3,8 +3,10 @@
    for them: each side gets the nearest side (by start cell) that no side has picked yet, else the nearest side.
    While a picked enemy has nothing left on the world, the side gets a new one. A person's side gets a pick too;
    its computer assistance only counts that side's buildings. Every side starts with the normal money
-   (start_money.h); the game ends by itself (game_end.h). */
+   (start_money.h), the person's view starts on its own start cell (first_view.h); the game ends by itself
+   (game_end.h). */
 #include "vantrel_script.h"
+#include "first_view.h"
 #include "game_end.h"
 #include "start_money.h"
 
@@ -73,6 +75,7 @@ ECO_STATE(0)(struct GameType* self)
         self->enemy[i] = -1;
     self->end.seen = self->end.out = self->end.won = 0;
     GiveStartMoney((eco_mission)ECO_OWNER(self), StartMoney(1));
+    ShowOwnStartCell((eco_mission)ECO_OWNER(self));
     self->state = 1;
     return 1;
 }

@@ -1,0 +1,25 @@
+/* The first view of a game against the computer: the world's camera starts over the middle of the map, which is
+   nobody's base on most levels, so the game types turn the person's view to the start cell of the person's own
+   side in their first state step. The camera natives act for the local side only, so every side is asked. */
+#ifndef FIRST_VIEW_H
+#define FIRST_VIEW_H
+
+#include "vantrel_script.h"
+
+static void ShowOwnStartCell(eco_mission mission)
+{
+    int i;
+    for (i = 0; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        int x, y;
+        if (side == 0)
+            continue;
+        x = Player_GetStartingPointX(side);
+        y = Player_GetStartingPointY(side);
+        /* Negative distance, rotation and tilt keep the view's own; layer 0 is the surface. */
+        if (x >= 0 && y >= 0)
+            Player_SetCamera(side, x, y, -1, -1, -1, 0);
+    }
+}
+
+#endif
