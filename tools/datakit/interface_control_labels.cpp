@@ -1,0 +1,44 @@
+// The label look of check boxes, radio buttons and group boxes: a smaller face than plain text (look 2), because
+// the dialogs are laid out in pixels of the 640 by 480 design, whose room beside a box the plain face overruns.
+#include "ui/interface_data.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kControlLabelLook = 12;
+constexpr uint32_t kControlLabelPlainLook = 2;
+
+InterfaceStateSpec ControlLabelState(int16_t key, uint32_t font, uint32_t colour)
+{
+    InterfaceStateSpec s;
+    s.key = key;
+    s.properties = {font, 0, 0u << 16 | 1, colour};
+    return s;
+}
+
+} // namespace
+
+void AddControlLabelLook(InterfaceDataSpec& spec)
+{
+    FontRecord label;
+    label.face = "DejaVu Sans";
+    label.height = 12;
+    label.shadowX = label.shadowY = 1;
+    spec.fonts.push_back(label);
+    const auto font = uint32_t(spec.fonts.size() - 1);
+    spec.schemes.push_back(
+        {kControlLabelLook, 0, {ControlLabelState(0, font, 0xFFFFFFFF), ControlLabelState(1, font, 0xFF40E0FF)}});
+    // Record 2's first value names the label look of the check box (4), the radio button (5) and the group box (7).
+    for (InterfaceSchemeSpec& scheme : spec.schemes) {
+        if (scheme.id != 4 && scheme.id != 5 && scheme.id != 7)
+            continue;
+        for (InterfaceStateSpec& state : scheme.states)
+            for (size_t i = 1; i < state.properties.size(); ++i)
+                if ((state.properties[i - 1] >> 16) == 2 && state.properties[i] == kControlLabelPlainLook) {
+                    state.properties[i] = kControlLabelLook;
+                    break;
+                }
+    }
+}
