@@ -1,5 +1,6 @@
-// The label look of check boxes, radio buttons and group boxes: a smaller face than plain text (look 2), because
-// the dialogs are laid out in pixels of the 640 by 480 design, whose room beside a box the plain face overruns.
+// The label look of check boxes: a smaller face than plain text (look 2), because the dialogs are laid out in
+// pixels of the 640 by 480 design, whose room beside a check box the plain face overruns. Radio buttons and group
+// boxes keep look 2: their labels fit, and the unit designer sizes its areas by the radio label's face.
 #include "ui/interface_data.h"
 
 #include <cstdint>
@@ -30,9 +31,9 @@ void AddControlLabelLook(InterfaceDataSpec& spec)
     const auto font = uint32_t(spec.fonts.size() - 1);
     spec.schemes.push_back(
         {kControlLabelLook, 0, {ControlLabelState(0, font, 0xFFFFFFFF), ControlLabelState(1, font, 0xFF40E0FF)}});
-    // Record 2's first value names the label look of the check box (4), the radio button (5) and the group box (7).
+    // Record 2's first value names the check box's (look 4) label look.
     for (InterfaceSchemeSpec& scheme : spec.schemes) {
-        if (scheme.id != 4 && scheme.id != 5 && scheme.id != 7)
+        if (scheme.id != 4)
             continue;
         for (InterfaceStateSpec& state : scheme.states)
             for (size_t i = 1; i < state.properties.size(); ++i)
