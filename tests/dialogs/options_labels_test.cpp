@@ -3,8 +3,7 @@
 #include "dialogs/options_dialog.h"
 
 #include "dialogs/live_settings_guard.h"
-#include "fixtures/child_process.h"
-#include "foundation/file_system.h"
+#include "fixtures/interface_fixture.h"
 #include "foundation/string.h"
 #include "foundation/translation.h"
 #include "shell/session_services.h"
@@ -31,19 +30,8 @@ protected:
     static void SetUpTestSuite()
     {
         folder = testing::TempDir() + "vantrel_options_labels_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        if (!datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,language", folder}, {},
-                           folder + ".log") ||
-            datakit.Wait(120000) != 0) {
-            made = "datakit failed: " + datakit.Output();
-            return;
-        }
-        std::string mount = "Z:" + folder;
-        for (char& c : mount)
-            if (c == '/')
-                c = '\\';
-        for (const char* file : {"Interface\\Standard.dat", "Interface\\Frames.tex", "Language\\English.lan"})
-            CFileSystem::Global().MountFile(mount, file);
+        made = MakeSampleData(VANTREL_BINARY_DIR, "interface,language", folder,
+                              {"Interface\\Standard.dat", "Interface\\Frames.tex", "Language\\English.lan"});
     }
     static void TearDownTestSuite()
     {
