@@ -92,7 +92,13 @@ TEST_F(OptionsLabels, EveryLabelOfEveryPageFitsItsRoom)
         for (CControl* item : page->Items()) {
             const std::string where = "page " + std::to_string(i) + " item " + std::to_string(item->GetId());
             EXPECT_EQ(std::string(item->GetText()).find("translate"), std::string::npos) << where;
-            if (auto* button = dynamic_cast<CButton*>(item); button && button->GetLabel() != nullptr) {
+            auto* button = dynamic_cast<CButton*>(item);
+            const bool boxed = button && (button->Kind() == kButtonCheckBox || button->Kind() == kButtonRadio);
+            // A box's text set at run time (the autosave interval) shows only in a label; without one it is drawn
+            // inside the box's own look and cut to a few letters.
+            if (boxed && button->GetText()[0] != 0)
+                EXPECT_NE(button->GetLabel(), nullptr) << where << ": \"" << button->GetText() << "\" has no label";
+            if (button && button->GetLabel() != nullptr) {
                 ExpectFits(button->GetLabel(), where);
                 ++checked;
             } else if (auto* text = dynamic_cast<CStatic*>(item)) {
