@@ -25,7 +25,7 @@ void AddControlLabelLook(InterfaceDataSpec& spec)
 {
     FontRecord label;
     label.face = "DejaVu Sans";
-    label.height = 12;
+    label.height = 11;
     label.shadowX = label.shadowY = 1;
     spec.fonts.push_back(label);
     const auto font = uint32_t(spec.fonts.size() - 1);
