@@ -15,10 +15,10 @@
 #include "ui/interface_tables.h"
 #include "ui/menu.h"
 #include "ui/scheme.h"
-#include "ui/text_layout.h"
-#include "world/world.h"
 #include "ui/tab_control.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 

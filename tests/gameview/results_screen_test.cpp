@@ -56,8 +56,9 @@ protected:
         SDL_InitSubSystem(SDL_INIT_EVENTS);
         folder = testing::TempDir() + "vantrel_results_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend,results screen,language", folder},
-                           {}, folder + ".log") ||
+        if (!datakit.Start(
+                {VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend,results screen,language", folder},
+                {}, folder + ".log") ||
             datakit.Wait(120000) != 0) {
             made = "datakit failed: " + datakit.Output();
             return;
