@@ -115,5 +115,7 @@ public:
 
 private:
     int32_t RowHeight() const;
+    // The width a bar gives each of its titles.
+    static int32_t MenuBarTitleWidth();
     void HideItemsOf(CMenuBar& menu, bool includeSelf);
 };

@@ -210,6 +210,11 @@ void CMenuBar::ShowItems()
     }
 }
 
+int32_t CMenuBar::MenuBarTitleWidth()
+{
+    return InterfaceScaledX(100.0f);
+}
+
 int32_t CMenuBar::RowHeight() const
 {
     return InterfaceScaledY(16.0f);
@@ -252,9 +257,16 @@ int32_t CMenuBar::CountFitting(size_t start, uint32_t /*flags*/, int32_t limit)
 
 UiRect CMenuBar::ColumnRect(int32_t column, int32_t width, uint32_t flags)
 {
-    // A bar's title: the items drop below it (or rise above it) at the title's width.
+    // A bar's title: the items drop below it (or rise above it) at the title's width. A title clipped by a narrow
+    // bar still drops them at a whole title's width, kept on the screen, or their texts would be cut.
     if (owner != nullptr && !(state & kMenuChecked)) {
         UiRect r = rect;
+        if (r.Width() < MenuBarTitleWidth()) {
+            r.right = r.left + MenuBarTitleWidth();
+            const int32_t over = r.right - InterfaceTables.screenWidth;
+            if (InterfaceTables.screenWidth > 0 && over > 0)
+                r.Offset(-std::min(over, r.left), 0);
+        }
         r.Offset(column * r.Width() * ((flags & kMenuRightToLeft) ? -1 : 1), 0);
         return r;
     }
@@ -336,7 +348,7 @@ int32_t CMenuBar::Place(UiRect& r, uint32_t flags, CScheme* newScheme)
             r.top = r.bottom - row;
         else
             r.bottom = r.top + row;
-        const int32_t itemWidth = InterfaceScaledX(100.0f), step = InterfaceScaledX(200.0f);
+        const int32_t itemWidth = MenuBarTitleWidth(), step = InterfaceScaledX(200.0f);
         UiRect itemRect{0, r.top, 0, r.bottom};
         if (flags & kMenuRightToLeft) {
             itemRect.right = r.right;
@@ -346,15 +358,23 @@ int32_t CMenuBar::Place(UiRect& r, uint32_t flags, CScheme* newScheme)
             itemRect.right = r.left + itemWidth;
         }
         UiRect last = itemRect;
+        last.left = std::max(last.left, r.left);
+        last.right = std::max(last.left, std::min(last.right, r.right));
         const size_t n = items.size();
         for (size_t k = 0; k < n; ++k) {
             CMenuItem* item = items[(flags & kMenuRightToLeft) ? n - 1 - k : k];
             if (item->state & kMenuSeparator)
                 continue;
+            // The bar keeps to the room it was given: a title reaching past it would cover the owner's other
+            // items (the interface bar's money). A title with no room left is not placed.
             UiRect placed = itemRect;
+            placed.left = std::max(placed.left, r.left);
+            placed.right = std::min(placed.right, r.right);
+            if (placed.right <= placed.left)
+                continue;
+            last = placed;
             if (!item->Place(placed, kMenuGroupFirst | kMenuGroupLast, newScheme))
                 return 0;
-            last = itemRect;
             if (k + 1 < n)
                 itemRect.Offset((flags & kMenuRightToLeft) ? -step : step, 0);
         }

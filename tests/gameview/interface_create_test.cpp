@@ -13,8 +13,12 @@
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/menu.h"
+#include "ui/scheme.h"
 #include "ui/tab_control.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,57 @@ TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
     bar->SendMessage(kMsgCommand, kIdViewButton, 0);
     EXPECT_NE(InterfaceFlags & kIfExtraViews, 0u);
     EXPECT_NE(CGameInterface::GetWindow(4)->GetVisualState(), -1) << "the view frames show";
+}
+
+// The game menu's title takes the stretch of the bar that its buttons and texts leave; at 640 pixels that is
+// narrower than a title, and the title lay over the money.
+TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
+{
+    auto* view = new CGameView;
+    view->Init();
+    ASSERT_NE(view->GetMenuBar(), nullptr);
+    GetSessionTables().gameView = view;
+    // One world in its first slot: no next-world button, as in a skirmish.
+    auto world = std::make_unique<CWorld>();
+    GetSessionTables().worlds[0] = world.get();
+    const std::pair<int32_t, int32_t> sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        CGameInterface::SetScreenSize(w, h);
+        CGameInterface::Reset(kModeSkirmish, 0);
+        ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
+        CDialog* bar = CGameInterface::GetWindow(0);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetItem(kIdNextWorldButton), nullptr);
+        ASSERT_EQ(view->GetMenuBar()->Items().size(), 1u);
+        CMenuItem* title = view->GetMenuBar()->Items()[0];
+        ASSERT_TRUE(title->state & kMenuPlaced);
+        std::vector<std::pair<UiRect, int32_t>> taken = {{title->GetRect(), 0}};
+        for (CControl* item : bar->Items())
+            if (item != nullptr)
+                taken.emplace_back(item->GetRect(), item->GetId());
+        for (size_t i = 0; i < taken.size(); ++i) {
+            const UiRect& a = taken[i].first;
+            EXPECT_GE(a.left, bar->GetRect().left) << taken[i].second;
+            EXPECT_LE(a.right, bar->GetRect().right) << taken[i].second;
+            for (size_t j = i + 1; j < taken.size(); ++j) {
+                const UiRect& b = taken[j].first;
+                EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
+                    << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second << " ["
+                    << b.left << ", " << b.right << ") overlap";
+            }
+        }
+        // The sample language's title, "Game", still fits its room.
+        CScheme* look = GetInterfaceScheme(1);
+        ASSERT_NE(look, nullptr);
+        const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
+        ASSERT_NE(font, nullptr);
+        EXPECT_LT(LayoutText("Game", kTextTop | kTextLeft, *font, -1).width, title->GetRect().Width());
+        CGameInterface::CloseWindows(0);
+    }
+    GetSessionTables().worlds[0] = nullptr;
+    GetSessionTables().gameView = nullptr;
+    delete view;
 }
 
 TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)

@@ -7,14 +7,17 @@
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
 #include "foundation/file_system.h"
+#include "foundation/translation.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "ui/interface_tables.h"
+#include "ui/scheme.h"
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
 
 #include <SDL.h>
@@ -53,8 +56,9 @@ protected:
         SDL_InitSubSystem(SDL_INIT_EVENTS);
         folder = testing::TempDir() + "vantrel_results_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend,results screen", folder},
-                           {}, folder + ".log") ||
+        if (!datakit.Start(
+                {VANTREL_BINARY_DIR "/tools/datakit", "--only", "interface,frontend,results screen,language", folder},
+                {}, folder + ".log") ||
             datakit.Wait(120000) != 0) {
             made = "datakit failed: " + datakit.Output();
             return;
@@ -65,7 +69,7 @@ protected:
                 c = '\\';
         for (const char* file : {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
                                  "Interface\\Cursor.tex", "Interface\\Compass.tex", "Interface\\Interface.int",
-                                 "Textures\\BannerAURStat.tex", "Textures\\BannerKORStat.tex"})
+                                 "Textures\\BannerAURStat.tex", "Textures\\BannerKORStat.tex", "Language\\English.lan"})
             CFileSystem::Global().MountFile(mount, file);
         for (const char* background : {"Bkg00", "Bkg02", "Bkg22", "Bkg09", "Bkg0f", "Bkg2f"})
             CFileSystem::Global().MountFile(mount, std::string("Interface\\") + background + ".tex");
@@ -103,10 +107,14 @@ protected:
 
     // A game of three players has ended in a mission of the first side with an end value of 1; the front end
     // comes back from the first side's menu (0x22).
-    void EndGame()
+    void EndGame(bool everyMoneyColumn = false)
     {
         SessionTables& session = GetSessionTables();
         session.playerRecords = {Player("Ann", 2, 100, 0, 4), Player("Bob", 1, 900, 1, 0), Player("", 1, 500, 0, 2)};
+        // Money of every kind: ammunition, gifts and shipments add the money page's optional columns.
+        for (PlayerRecord& record : session.playerRecords)
+            for (int32_t word = 4; everyMoneyColumn && word <= 14; ++word)
+                record.counters.Word(word) = word == 4 ? 9000 : 500;
         session.recordResult = 1;
         InterfaceFlags = (InterfaceFlags & ~kIfScreenCodeMask) | 0x22u << 8;
         CGameInterface::Reset(kModeNoGame, 1);
@@ -222,6 +230,55 @@ TEST_F(ResultsScreen, EveryPageAndItsTableStayInsideTheTabControlOnTheScreen)
         EXPECT_GT(cells, 0);
     }
     results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+}
+
+// The headings in the sample language, with every money column shown: a heading's text is centred on its column
+// and broken at its width, so a word wider than the column runs into the neighbouring heading at 640 pixels.
+TEST_F(ResultsScreen, NoHeadingRunsIntoItsNeighbourInTheSampleLanguage)
+{
+    ASSERT_TRUE(LoadLanguages());
+    EndGame(true);
+    CResultsWindow* results = Results();
+    ASSERT_NE(results, nullptr);
+    CScheme* look = GetInterfaceScheme(2);
+    ASSERT_NE(look, nullptr);
+    const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
+    ASSERT_NE(font, nullptr);
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        CStatisticsDialog* page = results->Page(i);
+        ASSERT_NE(page, nullptr);
+        struct Extent
+        {
+            int32_t left, right, top, bottom;
+            std::string text;
+        };
+        std::vector<Extent> texts;
+        for (CControl* item : page->Items()) {
+            auto* label = dynamic_cast<CStatic*>(item);
+            if (!label || label->GetId() != kStatisticsHeadingId || *label->GetText() == 0)
+                continue;
+            EXPECT_EQ(std::string(label->GetText()).find("translate"), std::string::npos) << label->GetText();
+            const UiRect r = label->GetRect();
+            const int32_t width = LayoutText(label->GetText(), kTextTop | kTextLeft, *font, -1).width;
+            const int32_t centre = (r.left + r.right) / 2;
+            texts.push_back({centre - width / 2, centre + (width + 1) / 2, r.top, r.bottom, label->GetText()});
+        }
+        EXPECT_GE(texts.size(), i == 1 ? 7u : 1u) << "every money column";
+        for (size_t a = 0; a < texts.size(); ++a) {
+            EXPECT_GE(texts[a].left, page->GetRect().left) << texts[a].text;
+            EXPECT_LE(texts[a].right, page->GetRect().right) << texts[a].text;
+            for (size_t b = a + 1; b < texts.size(); ++b) {
+                const bool sameBand = texts[a].top < texts[b].bottom && texts[b].top < texts[a].bottom;
+                EXPECT_FALSE(sameBand && texts[a].left < texts[b].right && texts[b].left < texts[a].right)
+                    << '"' << texts[a].text << "\" [" << texts[a].left << ", " << texts[a].right << ") and \""
+                    << texts[b].text << "\" [" << texts[b].left << ", " << texts[b].right << ")";
+            }
+        }
+    }
+    results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+    SetTranslateHook(DefaultTranslateHook);
+    TheTranslationMap().Clear();
 }
 
 TEST_F(ResultsScreen, AClickOnATabRestartsTheCountUpOfThePageItShows)

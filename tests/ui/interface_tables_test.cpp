@@ -300,7 +300,7 @@ TEST(SampleData, DatakitLookSetLoads)
     EXPECT_EQ(game, 1) << log;
     ASSERT_EQ(standard, 1) << log;
     EXPECT_EQ(log.find(" names "), std::string::npos) << log;
-    EXPECT_EQ(InterfaceTables.fonts.size(), 3u);
+    EXPECT_EQ(InterfaceTables.fonts.size(), 4u); // text, bold, fixed, and the smaller face of the box labels
     EXPECT_EQ(InterfaceTables.sounds.size(), 2u);
     // The looks dialogs, controls and menus use by number, and the selection look.
     // Also the tool-tip, animated button and pop-up page looks.

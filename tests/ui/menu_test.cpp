@@ -167,6 +167,49 @@ TEST_F(MenuTest, ABarAtTheBottomRightOpensItsPopupUpward)
     EXPECT_EQ(TopLevelWindows().size(), 8u);
 }
 
+// The interface bar gives the menu the stretch its own items leave, which at 640 pixels is narrower than a title.
+TEST_F(MenuTest, ABarKeepsToItsRoomAndANarrowTitleStillDropsItsItemsAtATitlesWidth)
+{
+    struct Case
+    {
+        UiRect room;
+        UiRect title;
+        int32_t itemsLeft;
+    };
+    const Case cases[] = {
+        {{450, 440, 518, 480}, {450, 464, 518, 480}, 450}, // clipped on its right: the money's place
+        {{600, 440, 640, 480}, {600, 464, 640, 480}, 540}, // at the screen's edge the items move back on it
+        {{0, 440, 300, 480}, {0, 464, 100, 480}, 0},       // room enough: as ever
+    };
+    for (const Case& c : cases) {
+        if (menu != nullptr) {
+            menu->Destroy();
+            menu->Release();
+            menu = nullptr;
+        }
+        Build(plat::LoadMenu(8193));
+        UiRect r = c.room;
+        ASSERT_EQ(menu->Open(r, LogMenu, kMenuUpward, 0), 1);
+        EXPECT_EQ(Popup()->GetRect(), c.title);
+        EXPECT_EQ(r.right, c.title.right) << "the bar reports only what it used";
+        for (CMenuItem* item : Popup()->Items()) {
+            if (item->state & kMenuSeparator)
+                continue;
+            EXPECT_EQ(item->GetRect().left, c.itemsLeft) << item->commandId;
+            EXPECT_EQ(item->GetRect().Width(), 100) << item->commandId;
+        }
+    }
+    // No room at all: the title is not placed rather than laid over what lies beside the room.
+    menu->Destroy();
+    menu->Release();
+    menu = nullptr;
+    Build(plat::LoadMenu(8193));
+    UiRect none{300, 440, 300, 480};
+    ASSERT_EQ(menu->Open(none, LogMenu, kMenuUpward, 0), 1);
+    EXPECT_FALSE(Popup()->state & kMenuPlaced);
+    EXPECT_EQ(none.right, 300);
+}
+
 TEST_F(MenuTest, ChoosingAnItemSendsCloseThenTheCommand)
 {
     Build(plat::LoadMenu(8193));

@@ -16,6 +16,7 @@ void AddResultsLooks(InterfaceDataSpec& spec); // results_screen.cpp
 void AddCreditsLooks(InterfaceDataSpec& spec); // interface_credits.cpp
 void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
 InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
+void AddControlLabelLook(InterfaceDataSpec& spec); // interface_control_labels.cpp
 
 namespace {
 
@@ -162,6 +163,7 @@ InterfaceDataSpec StandardLookSet()
         21, 0, {BlockState(0, 0, 0, 48, 48, 4, InterfaceProperties(0, kWhite, kSelectionScheme))}};
     spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme, tip, anim, popup};
     AddControlLooks(spec.schemes);
+    AddControlLabelLook(spec);
     return spec;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+uint32_t SmallLabelFont(InterfaceDataSpec& spec); // interface_control_labels.cpp
+
 namespace {
 
 constexpr uint32_t kInterfacePanelWhite = 0xFFFFFFFF, kInterfacePanelYellow = 0xFF40E0FF,
@@ -45,12 +47,7 @@ std::vector<InterfaceStateSpec> Buttons(int16_t x, int16_t y, int16_t w, int16_t
 
 void AddPanelLooks(InterfaceDataSpec& spec)
 {
-    FontRecord small;
-    small.face = "DejaVu Sans";
-    small.height = 11;
-    small.shadowX = small.shadowY = 1;
-    spec.fonts.push_back(small);
-    const auto labelFont = uint32_t(spec.fonts.size() - 1);
+    const uint32_t labelFont = SmallLabelFont(spec);
 
     std::vector<InterfaceSchemeSpec> looks;
     // Arrows: the 16-pixel thumb blocks, fixed size; their 12-pixel centre is the tile the arrows repeat.

@@ -158,7 +158,7 @@ void AddResultsTexts(LanguagePairs& pairs)
         {"translateStatisticsBuildingsCost", "On buildings"},
         {"translateStatisticsUnitsCost", "On units"},
         {"translateStatisticsResearchesCost", "On research"},
-        {"translateStatisticsAmmoCost", "On ammunition"},
+        {"translateStatisticsAmmoCost", "On ammo"},
         {"translateStatisticsMoneyGiven", "Given to allies"},
         {"translateStatisticsMoneySentToBase", "Sent to base"},
         {"translateStatisticsUnitsBuild", "Built"},
