@@ -124,6 +124,7 @@ public:
     CDialog* briefingsPage = nullptr;
     CDialog* goalsPage = nullptr;
     CListBox* list = nullptr;
+    // From the goals page's top: the dialog is moved into place after it is built, and goals arrive later.
     int32_t goalTop = 0;
     std::vector<bool> goalShown;
 
@@ -181,7 +182,7 @@ bool CBriefingDialog::BuildPages(int32_t argument)
     goalsPage = goals;
     UiRect g;
     goals->GetClientRect(g);
-    goalTop = g.top + BriefingUnit(kBriefingLookGoal);
+    goalTop = BriefingUnit(kBriefingLookGoal);
     state.goalsShown = 0;
     RefreshGoals();
     tabs->SetCurSel(argument == 1 ? 1 : 0);
@@ -221,13 +222,14 @@ void CBriefingDialog::AddGoal(const MissionGoal& goal)
     UiRect g;
     goalsPage->GetClientRect(g);
     const int32_t j = BriefingUnit(kBriefingLookGoal);
-    if (CStatic* box = BriefingStatic(goalsPage, "", UiRect{g.left + j, goalTop, g.left + 2 * j, goalTop + j},
+    const int32_t top = g.top + goalTop;
+    if (CStatic* box = BriefingStatic(goalsPage, "", UiRect{g.left + j, top, g.left + 2 * j, top + j},
                                       kBriefingRowId, kBriefingLookGoal)) {
         const uint32_t look = (goal.state & 1) ? 0x100 : (goal.state & 2) ? 0x200 : 0;
         if (look)
             box->SetStateBits(look, 1);
     }
-    UiRect row{g.left + 5 * j / 2, goalTop, g.right - j, goalTop + j};
+    UiRect row{g.left + 5 * j / 2, top, g.right - j, top + j};
     const auto measure = [](const std::string& text) { return BriefingTextWidth(kLookStatic, text); };
     const std::vector<std::string> rows = CutGoalRows(goal.text.c_str(), row.Width(), measure);
     for (const std::string& text : rows) {

@@ -176,6 +176,16 @@ CWindow* CTabCtrl::GetChild(int32_t index)
     return index == 0 ? page : nullptr;
 }
 
+// Only the current page is a child that the move reaches; the others must come along too, or a page shown
+// after its dialog has moved stands where the dialog was.
+int32_t CTabCtrl::OnMoved(int32_t dx, int32_t dy)
+{
+    for (CDialog* page : pages)
+        if (page != CurrentPage())
+            page->MoveBy(dx, dy);
+    return 0;
+}
+
 CWindow* CTabCtrl::ChildFromPoint(int32_t x, int32_t y)
 {
     if (state & kControlHidden)

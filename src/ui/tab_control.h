@@ -46,6 +46,7 @@ public:
     CTabButton* GetTab(int32_t index) const;
 
     CWindow* GetChild(int32_t index) override;
+    int32_t OnMoved(int32_t dx, int32_t dy) override;
     CWindow* ChildFromPoint(int32_t x, int32_t y) override;
     int32_t OnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
     int32_t OnLButtonDown(int32_t x, int32_t y, uint32_t flags) override;

@@ -161,6 +161,22 @@ TEST_F(BriefingDialog, HiddenGoalsTakeNoRoomAndNewOnesArriveAtTheTimer)
     BriefingTimer();
     EXPECT_EQ(BriefingGoalItems(), (Rows{"[1]", "Scout the valley", "[2]", "[0]", "Hold the crossing", "[0]", "Secret"}))
         << "goals already shown stay; the one made visible comes after them";
+    // The dialog was moved into place after it was built: the late goal's box still lies on the page, a row
+    // below the box before it.
+    auto* tabs = dynamic_cast<CTabCtrl*>(GetBriefingDialog()->GetItem(kBriefingTabs));
+    ASSERT_NE(tabs, nullptr);
+    CDialog* page = tabs->GetPage(1);
+    std::vector<UiRect> boxes;
+    for (int32_t i = 0; page->GetChild(i); ++i)
+        if (auto* item = dynamic_cast<CStatic*>(page->GetChild(i)); item && item->GetText()[0] == '\0')
+            boxes.push_back(item->GetRect());
+    ASSERT_EQ(boxes.size(), 4u);
+    const int32_t row = boxes[1].top - boxes[0].top;
+    EXPECT_GT(row, 0);
+    EXPECT_EQ(boxes[3].top, boxes[2].top + row);
+    EXPECT_EQ(boxes[3].left, boxes[2].left);
+    EXPECT_GE(boxes[3].top, page->GetRect().top);
+    EXPECT_LE(boxes[3].bottom, page->GetRect().bottom);
 }
 
 TEST_F(BriefingDialog, ReturnEscapeAndOkCloseAndTheGameRunsAgain)
@@ -183,6 +199,36 @@ TEST_F(BriefingDialog, ReturnEscapeAndOkCloseAndTheGameRunsAgain)
     ShowBriefing(0);
     Click(1);
     EXPECT_NE(IsGamePaused(), 0u) << "a game paused before stays paused";
+}
+
+// The sample looks make a dialog unit 4 by 8 pixels: the briefing's frame is laid out in pixels, so that at 640 by
+// 480 it stays on the screen with its tabs, list and OK inside it.
+TEST_F(BriefingDialog, TheFrameFitsA640By480ScreenWithTheSampleLooks)
+{
+    const int32_t width = InterfaceTables.screenWidth, height = InterfaceTables.screenHeight;
+    InterfaceTables.screenWidth = 640;
+    InterfaceTables.screenHeight = 480;
+    AddBriefing("Page");
+    ShowBriefing(0);
+    InterfaceTables.screenWidth = width;
+    InterfaceTables.screenHeight = height;
+    CDialog* dialog = GetBriefingDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto inside = [](const UiRect& r, const UiRect& area) {
+        return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom &&
+               r.right > r.left && r.bottom > r.top;
+    };
+    const auto text = [](const UiRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const UiRect frame = dialog->GetRect();
+    EXPECT_TRUE(inside(frame, UiRect{0, 0, 640, 480})) << text(frame);
+    for (int32_t id : {kBriefingTabs, kBriefingList, kBriefingCounter, kBriefingNext, 1}) {
+        ASSERT_NE(dialog->GetItem(id), nullptr) << id;
+        EXPECT_TRUE(inside(dialog->GetItem(id)->GetRect(), frame)) << id << " at " << text(dialog->GetItem(id)->GetRect());
+    }
+    EXPECT_EQ(BriefingListRows(), Rows{"Page"});
 }
 
 TEST_F(BriefingDialog, TheConsoleTakesAPageAndOnlyTheProgramATextKey)

@@ -268,7 +268,7 @@ TEST_F(CampaignChoiceGui, TheSidesCampaignsAreOfferedOverTheirBackgroundAndAClic
     ASSERT_EQ(FrontEndMenuResult(257), 1) << "the first side's campaign button";
     CSelectCampaignDialog* choice = Choice();
     ASSERT_NE(choice, nullptr);
-    ASSERT_TRUE(choice->HasDescriptionBox()) << "one of the two campaigns has a description";
+    ASSERT_TRUE(choice->HasDescriptionBox()) << "the campaigns have descriptions";
     auto* list = dynamic_cast<CListBox*>(choice->GetItem(kSelectCampaignList));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 2);
@@ -277,11 +277,14 @@ TEST_F(CampaignChoiceGui, TheSidesCampaignsAreOfferedOverTheirBackgroundAndAClic
     ASSERT_GE(list->Rows().size(), 2u);
     mouse.Click(list->Rows()[0]->GetRect());
     ASSERT_EQ(list->GetCurSel(), 0);
-    EXPECT_EQ(Text(choice, kSelectCampaignDescription), "Hold the outpost on the frontier.");
+    EXPECT_EQ(Text(choice, kSelectCampaignDescription),
+              "Hold the outpost in the middle of\nthe valley against the three\nwarlords of its corners.");
     ExpectScreen("campaign_choice_described");
     mouse.Click(list->Rows()[1]->GetRect());
     ASSERT_EQ(list->GetCurSel(), 1);
-    EXPECT_EQ(Text(choice, kSelectCampaignDescription), "") << "the second campaign has no description";
+    EXPECT_EQ(Text(choice, kSelectCampaignDescription),
+              "Lead the first column across the\nfrontier and found a base in the\nopen land beyond it.")
+        << "each campaign has its own description";
 
     // Closed without a choice (the list lost its selection): the main menu.
     list->SetCurSel(-1);

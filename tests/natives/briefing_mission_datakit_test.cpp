@@ -1,12 +1,14 @@
 // The sample data's briefing mission run headless with the sample language file: its start adds two briefing
 // pages, registers three goals and sets its world's console line with filled placeholders; a saved and loaded
-// mission keeps them, and its timer settles the goals and counts the console line down.
+// mission keeps them, and its timer settles the goals and counts the console line down. The sample campaigns:
+// each is titled and described, and its first mission opens with its briefing and goals.
 #include "fixtures/game_dialog_fixture.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/child_process.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/script_fixture.h"
+#include "foundation/data_file_header.h"
 #include "foundation/language_file.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
@@ -25,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,7 +52,7 @@ protected:
         GetSessionTables().currentWorld = world;
         const std::string folder = testing::TempDir() + "vantrel_datakit_briefing_" + std::to_string(::getpid());
         ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "scripts,language", folder}, {}, folder + ".log"));
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "scripts,campaign choice,language", folder}, {}, folder + ".log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
         std::vector<uint8_t> language;
         ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", language));
@@ -58,6 +62,7 @@ protected:
         SetTranslateHook(&TranslateFromMapHook);
         std::vector<uint8_t> script;
         ASSERT_TRUE(plat::ReadWholeFile(folder + "/Scripts/Campaigns/BriefingMission.eco", script));
+        dataFolder = folder;
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
         ASSERT_TRUE(RegisterScriptNatives());
@@ -83,9 +88,9 @@ protected:
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
     }
-    static CScriptObject* NewInstance()
+    static CScriptObject* NewInstance(const std::string& name = "BriefingMission")
     {
-        CScriptModule* module = CScriptModule::Load("Scripts\\Campaigns\\BriefingMission.eco");
+        CScriptModule* module = CScriptModule::Load(("Scripts\\Campaigns\\" + name + ".eco").c_str());
         EXPECT_NE(module, nullptr);
         CScriptObject* instance = module ? CScriptObject::Create(module, nullptr) : nullptr;
         if (module)
@@ -103,6 +108,7 @@ protected:
     std::string Console() const { return Str(view->GetConsoleText(0)); }
 
     CGameView* view = nullptr;
+    std::string dataFolder;
 };
 
 TEST_F(DatakitBriefingMission, PagesGoalsAndTheConsoleLineSurviveASaveAndGoOn)
@@ -175,6 +181,73 @@ TEST_F(DatakitBriefingMission, PagesGoalsAndTheConsoleLineSurviveASaveAndGoOn)
     EXPECT_EQ(LastConsoleLine(), "");
     loaded->world = nullptr;
     loaded->Release();
+}
+
+// A campaign file's title key, translated, with the translation of its description.
+struct SampleCampaign
+{
+    const char* file;
+    const char* title;
+    const char* description;
+    const char* mission; // its first mission's script
+    const char* firstPage;
+    const char* goals[2];
+};
+
+TEST_F(DatakitBriefingMission, EachSampleCampaignIsTitledAndItsFirstMissionOpensWithItsBriefing)
+{
+    const SampleCampaign campaigns[] = {
+        {"AUR/CampaignAUR.eco", "Outpost Watch",
+         "Hold the outpost in the middle of\nthe valley against the three\nwarlords of its corners.", "OutpostMission",
+         "Commander, the outpost in the middle of the valley is ours again.",
+         {"Keep the headquarters standing", "Drive the three warlords out of the valley"}},
+        {"AUR/CampaignAUR2.eco", "The Far Frontier",
+         "Lead the first column across the\nfrontier and found a base in the\nopen land beyond it.", "FrontierMission",
+         "Commander, the column has reached the frontier.",
+         {"Build a base beyond the frontier", "Find the bases of the other sides"}},
+    };
+    for (const SampleCampaign& c : campaigns) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(dataFolder + "/Scripts/Campaigns/" + c.file, bytes));
+        DataFileHeader header;
+        int32_t offset = 0;
+        ASSERT_EQ(ProbeDataFileHeader(bytes.data(), bytes.size(), header, offset), HeaderProbe::Found);
+        EXPECT_EQ(std::string(Translate(header.title.c_str())), c.title) << "the campaign list shows the title";
+        EXPECT_EQ(std::string(Translate((header.title + "Description").c_str())), c.description);
+        // The campaign starts its mission by the script's name.
+        const std::string mission = c.mission;
+        EXPECT_NE(std::search(bytes.begin() + offset, bytes.end(), c.mission, c.mission + mission.size() + 1),
+                  bytes.end())
+            << "the campaign names " << mission;
+
+        std::vector<uint8_t> script;
+        ASSERT_TRUE(plat::ReadWholeFile(dataFolder + "/Scripts/Campaigns/" + mission + ".eco", script));
+        MountTestFile("Scripts\\Campaigns\\" + mission + ".eco", script);
+        EndBriefing();
+        world->missionScript->briefings.SetSize(0);
+        world->missionScript->goals.SetSize(0);
+        world->missionScript->TakeScript(NewInstance(mission));
+        ASSERT_NE(world->missionScript->GetScript(), nullptr);
+        world->tickCounter = 1;
+        world->missionScript->Tick();
+        EXPECT_EQ(LastConsoleLine(), "") << "no native refused the script";
+        ASSERT_TRUE(BriefingIsOpen()) << "the mission's start opens the briefing";
+        BriefingTimer();
+        EXPECT_EQ(BriefingPageCounter(), "1/2") << "on the first of two pages";
+        ASSERT_EQ(world->missionScript->briefings.GetSize(), 2);
+        EXPECT_EQ(Str(world->missionScript->briefings[0]).rfind(c.firstPage, 0), 0u)
+            << Str(world->missionScript->briefings[0]);
+        const std::vector<std::string> rows = BriefingListRows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].rfind("Commander, the ", 0), 0u) << "the first page is on view: " << rows[0];
+        ASSERT_EQ(world->missionScript->goals.GetSize(), 2);
+        for (int32_t goal = 0; goal < 2; ++goal)
+            ExpectGoal(*world->missionScript, goal, c.goals[goal], 0, 1);
+        EXPECT_EQ(world->missionScript->missionFlags & CMissionScript::kGoalsButton, CMissionScript::kGoalsButton);
+        EndBriefing();
+        world->missionScript->TakeScript(nullptr);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The sample campaign started as a player starts it: the first side's menu offers its two campaigns over a
-// background (its picture is checked), the one with a description is chosen, and the program plays its mission
-// on the outpost level.
+// background (its picture is checked), the first is chosen, its mission on the outpost level opens with its
+// briefing over the paused game (its picture is checked), and Return lets the mission run.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 #include "ui_gui/golden_picture.h"
@@ -25,35 +25,56 @@ std::vector<uint8_t> CampaignProgramScreenshot(const std::filesystem::path& file
     return SampleProgramHome::ReducedScreenshot(bmp);
 }
 
+// The "game-state" lines of the program's output in order.
+std::vector<std::string> CampaignProgramReports(const std::string& output)
+{
+    std::vector<std::string> lines;
+    for (size_t at = output.find("game-state "); at != std::string::npos; at = output.find("game-state ", at + 1))
+        lines.push_back(output.substr(at, output.find('\n', at) - at));
+    return lines;
+}
+
+int CampaignProgramValue(const std::string& line, const char* name)
+{
+    const size_t at = line.find(name);
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + std::strlen(name));
+}
+
 // Main menu: campaign (2), the first side (33), a new player "Tester" entering the game (2), the side's campaign
-// button (257); on the choice: a picture, the first campaign picked in the list and started (its OK, 1).
-TEST(CampaignProgram, TheChosenSampleCampaignStartsItsMission)
+// button (257); on the choice: a picture, the first campaign picked in the list and started (its OK, 1). In the
+// mission: a report at its first tick, a picture of the briefing, a report, Return, and a report and a picture
+// once the mission has run to tick 60.
+TEST(CampaignProgram, TheChosenSampleCampaignOpensItsMissionWithTheBriefing)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n120: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("2,33,1241=Tester,2,257,!Graph.ScreenShot,1427#0,1", game,
-                         "40:report;+1:shot"),
+                         "1:report;+20:shot;+5:report;+5:key Return;60:report;+1:shot"),
               0)
         << game.Output();
     const std::string output = game.Output();
-    const size_t state = output.find("game-state ");
-    ASSERT_NE(state, std::string::npos) << "the mission's ticks ran\n" << output;
-    const std::string line = output.substr(state, output.find('\n', state) - state);
+    const std::vector<std::string> reports = CampaignProgramReports(output);
+    ASSERT_EQ(reports.size(), 3u) << "the mission's ticks ran\n" << output;
+    EXPECT_EQ(CampaignProgramValue(reports[1], " tick="), CampaignProgramValue(reports[0], " tick="))
+        << "the briefing holds the game: " << reports[0] << "\n" << reports[1];
+    const std::string& line = reports[2];
+    EXPECT_GE(CampaignProgramValue(line, " tick="), 60) << "Return closed the briefing and the game ran on: " << line;
     EXPECT_NE(line.find(" mode=0"), std::string::npos) << "a campaign game: " << line;
     // The outpost of the mission's level: its base and its units.
-    for (const char* count : {" buildings=", " units="}) {
-        const size_t at = line.find(count);
-        ASSERT_NE(at, std::string::npos) << line;
-        EXPECT_GT(std::atoi(line.c_str() + at + std::strlen(count)), 0) << count << " in " << line;
-    }
+    for (const char* count : {" buildings=", " units="})
+        EXPECT_GT(CampaignProgramValue(line, count), 0) << count << " in " << line;
 
     const std::vector<uint8_t> choice = CampaignProgramScreenshot(sample.output / "SShot000.bmp");
     ASSERT_FALSE(choice.empty()) << "no campaign choice was shown\n" << output;
     golden::ExpectMatchesGolden("campaign_program_choice", kWidth / kReduce, kHeight / kReduce, choice,
                                 "tests/shell_gui/golden");
-    const std::vector<uint8_t> mission = CampaignProgramScreenshot(sample.output / "SShot001.bmp");
+    const std::vector<uint8_t> briefing = CampaignProgramScreenshot(sample.output / "SShot001.bmp");
+    ASSERT_FALSE(briefing.empty()) << "no picture of the briefing\n" << output;
+    golden::ExpectMatchesGolden("campaign_program_briefing", kWidth / kReduce, kHeight / kReduce, briefing,
+                                "tests/shell_gui/golden");
+    const std::vector<uint8_t> mission = CampaignProgramScreenshot(sample.output / "SShot002.bmp");
     ASSERT_FALSE(mission.empty()) << "no picture of the mission\n" << output;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/combo_box.h"
 #include "ui/popup_dialog.h"
 #include "ui/tab_control.h"
+#include "ui/text_control.h"
 #include "ui/text_layout.h"
 #include "ui/window_manager.h"
 
@@ -260,6 +261,26 @@ TEST_F(TabTest, PagesAndTabsAreLaidOutAndTheLastAddedIsCurrent)
     page->Release();
     EXPECT_EQ(tabs->GetCurSel(), 0);
     EXPECT_EQ(tabs->GetTab(2)->GetRect().left, secondLeft + tabs->GetTab(0)->GetRect().Width());
+}
+
+TEST_F(TabTest, MovingTheDialogMovesEveryPageAndTheirItems)
+{
+    CTabCtrl* tabs = AddTabs();
+    auto* label = new CStatic;
+    ASSERT_EQ(label->Create("x", kPixelsVisible, UiRect{30, 50, 80, 70}, tabs->GetPage(0), 31, nullptr), 1);
+    label->Release();
+    dialog->MoveBy(100, 50);
+    for (int32_t i = 0; i < tabs->GetCount(); ++i) {
+        EXPECT_EQ(tabs->GetPage(i)->GetRect().left, 120) << i;
+        EXPECT_EQ(tabs->GetPage(i)->GetRect().top, 90) << i;
+    }
+    EXPECT_EQ(label->GetRect().left, 130) << "a hidden page's items move with it";
+    EXPECT_EQ(label->GetRect().top, 100);
+    tabs->SetCurSel(0);
+    dialog->MoveBy(-100, -50);
+    EXPECT_EQ(tabs->GetPage(0)->GetRect().left, 20) << "the current page is moved once";
+    EXPECT_EQ(tabs->GetPage(2)->GetRect().left, 20);
+    EXPECT_EQ(label->GetRect().left, 30);
 }
 
 TEST_F(TabTest, RemovingTabsKeepsASensibleCurrent)

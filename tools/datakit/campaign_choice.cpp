@@ -1,6 +1,6 @@
-// The first side's two campaigns, "Scripts\Campaigns\AUR\CampaignAUR.eco" with a title and a description and
-// "AUR\CampaignAUR2.eco" without, both the sample campaign script under identities of their own, so that the
-// front end offers its campaign choice in both of its forms.
+// The first side's two campaigns, "Scripts\Campaigns\AUR\CampaignAUR.eco" and "AUR\CampaignAUR2.eco": each a
+// sample campaign script under an identity of its own with a title and a description, so that the front end
+// offers its campaign choice and each choice opens its own first mission with its briefing.
 #include "datakit.h"
 #include "embedded_scripts.h"
 
@@ -27,28 +27,30 @@ plat::Guid CampaignGuid(uint8_t number)
 bool WriteCampaignChoice(const datakit::Context& ctx, std::string& error)
 {
 #ifdef VANTREL_HAVE_SCRIPTS
-    const SEmbeddedScript* campaign = nullptr;
-    for (const SEmbeddedScript* s = kEmbeddedScripts; s->name != nullptr; ++s)
-        if (std::strcmp(s->name, "SampleCampaign") == 0)
-            campaign = s;
-    if (!campaign) {
-        error = "the sample campaign script is missing";
-        return false;
-    }
-    DataFileHeader header;
-    int32_t offset = 0;
-    if (ProbeDataFileHeader(campaign->bytes, campaign->size, header, offset) != HeaderProbe::Found || offset < 0 ||
-        size_t(offset) > campaign->size) {
-        error = "the sample campaign script has no header";
-        return false;
-    }
     const struct
     {
         const char* name;
         const char* title;
         uint8_t number;
-    } copies[] = {{"AUR\\CampaignAUR", "translateCampaignAURFrontier", 1}, {"AUR\\CampaignAUR2", "", 2}};
+        const char* script;
+    } copies[] = {{"AUR\\CampaignAUR", "translateCampaignAUROutpostWatch", 1, "SampleCampaign"},
+                  {"AUR\\CampaignAUR2", "translateCampaignAURFarFrontier", 2, "FrontierCampaign"}};
     for (const auto& copy : copies) {
+        const SEmbeddedScript* campaign = nullptr;
+        for (const SEmbeddedScript* s = kEmbeddedScripts; s->name != nullptr; ++s)
+            if (std::strcmp(s->name, copy.script) == 0)
+                campaign = s;
+        if (!campaign) {
+            error = std::string("the campaign script ") + copy.script + " is missing";
+            return false;
+        }
+        DataFileHeader header;
+        int32_t offset = 0;
+        if (ProbeDataFileHeader(campaign->bytes, campaign->size, header, offset) != HeaderProbe::Found ||
+            offset < 0 || size_t(offset) > campaign->size) {
+            error = std::string("the campaign script ") + copy.script + " has no header";
+            return false;
+        }
         DataFileHeader own;
         own.title = copy.title;
         own.tag = header.tag;
@@ -71,9 +73,15 @@ bool WriteCampaignChoice(const datakit::Context& ctx, std::string& error)
 
 void AddCampaignChoiceTexts(LanguagePairs& pairs)
 {
-    pairs.push_back({"translateCampaignAURFrontier", "Frontier"});
-    pairs.push_back({"translateCampaignAURFrontierDescription", "Hold the outpost on the frontier."});
+    pairs.push_back({"translateCampaignAUROutpostWatch", "Outpost Watch"});
+    // The description box breaks lines only at line feeds.
+    pairs.push_back({"translateCampaignAUROutpostWatchDescription",
+                     "Hold the outpost in the middle of\nthe valley against the three\nwarlords of its corners."});
+    pairs.push_back({"translateCampaignAURFarFrontier", "The Far Frontier"});
+    pairs.push_back({"translateCampaignAURFarFrontierDescription",
+                     "Lead the first column across the\nfrontier and found a base in the\nopen land beyond it."});
     pairs.push_back({"translateCampaignMissionOutpost", "The outpost"});
+    pairs.push_back({"translateCampaignMissionFrontier", "Across the frontier"});
 }
 
 DATAKIT_STEP("campaign choice", 41, WriteCampaignChoice);

@@ -28,6 +28,7 @@ void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
 void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
 void AddGameDialogTexts(LanguagePairs& pairs);       // language_game_dialogs.cpp
 void AddBattlefieldTexts(LanguagePairs& pairs);      // language_battlefield.cpp
+void AddCampaignMissionTexts(LanguagePairs& pairs);  // language_campaign_missions.cpp
 
 namespace {
 
@@ -196,6 +197,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     AddEditorPanelTexts(pairs);
     datakit::AddTypeNameTexts(pairs);
     AddBattlefieldTexts(pairs);
+    AddCampaignMissionTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

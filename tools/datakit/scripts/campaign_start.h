@@ -1,0 +1,52 @@
+/* The body of a sample campaign of the first side: its one mission, on CAMPAIGN_LEVEL and run by the mission
+   script CAMPAIGN_MISSION, is started on world 0 with the person on slot 0, and the view enters it; with
+   CAMPAIGN_VIEW_X and CAMPAIGN_VIEW_Y the view looks at that cell (the level's middle otherwise). The file that
+   includes this names them. */
+#include "vantrel_script.h"
+
+struct Campaign
+{
+    ECO_INSTANCE_HEADER
+    int started;
+};
+ECO_INSTANCE(struct Campaign);
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Campaign* self)
+{
+    Global_Serialize(&self->state);
+    Global_Serialize(&self->started);
+    return 0;
+}
+
+ECO_STATE(0)(struct Campaign* self)
+{
+    if (!self->started) {
+        self->started = 1;
+        Campaign_SetMission_isssiiiiii(0, CAMPAIGN_LEVEL, CAMPAIGN_MISSION, CAMPAIGN_MISSION_TITLE, 1, -30, 45, 0, 0,
+                                       0);
+        Campaign_AddPlayer(0, 1, 0, 0);
+        Campaign_StartMission_ii(0, 0);
+        Campaign_EnterWorld(0, 0);
+    }
+    self->state = 1;
+    return 0;
+}
+
+/* Runs on the first tick, when the game's view exists. */
+ECO_STATE(1)(struct Campaign* self)
+{
+#ifdef CAMPAIGN_VIEW_X
+    /* A script may point the view only at an available world. Distance, heading and tilt below 0 keep the view's
+       own. */
+    CampaignBase_SetAvailableWorlds(1);
+    CampaignBase_SetCamera_iiiiiii(CAMPAIGN_VIEW_X, CAMPAIGN_VIEW_Y, -1, -1, -1, 0, 0);
+#endif
+    self->state = 2;
+    return 20;
+}
+
+ECO_STATE(2)(struct Campaign* self)
+{
+    (void)self;
+    return 20;
+}

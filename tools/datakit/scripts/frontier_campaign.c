@@ -1,0 +1,8 @@
+/* The first side's second sample campaign, "The Far Frontier": its mission crosses the frontier level. */
+#define CAMPAIGN_LEVEL "Frontier"
+#define CAMPAIGN_MISSION "FrontierMission"
+#define CAMPAIGN_MISSION_TITLE "translateCampaignMissionFrontier"
+/* The column stands by the start cell in the level's corner. */
+#define CAMPAIGN_VIEW_X 27
+#define CAMPAIGN_VIEW_Y 26
+#include "campaign_start.h"
