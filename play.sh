@@ -66,7 +66,8 @@ base='Software\Kestrow\Vantrel\BaseGame'
 {
     echo "VANTREL-REGISTRY 1"
     echo "[$base\\FileSystem]"
-    echo "\"DataPath\"=sz:\"$(reg_text "$(windows_path "$data")/>;$(windows_path "$scripts")/*")\""
+    # The output folder is scanned too: the game finds the players and saved games it wrote there only so.
+    echo "\"DataPath\"=sz:\"$(reg_text "$(windows_path "$data")/>;$(windows_path "$scripts")/*;$(windows_path "$home/output")/>")\""
     echo "\"OutputDir\"=sz:\"$(reg_text "$(windows_path "$home/output")")\""
     echo "\"RequiredArchives\"=sz:\"$(cd "$data" && ls *.wd 2>/dev/null | paste -sd ';')\""
     echo "[$base\\Graphics\\Default]"

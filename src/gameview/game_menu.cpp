@@ -336,11 +336,7 @@ void CGameView::BuildSidePanel()
         currentTab = 0;
     if (tabs->GetCurSel() >= 0 && tabs->GetCurSel() != currentTab)
         SelectSidePanelTab(currentTab);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", shownMoney);
-    InterfaceSetBarText(8464, text);
-    std::snprintf(text, sizeof text, "%d", shownBuildingSum);
-    InterfaceSetBarText(8465, text);
+    UpdateBarValues();
     shownTemperature = int32_t(kNoValue);
     shownWind[0] = shownWind[1] = int32_t(kNoValue);
     shownHours = shownMinutes = 255;

@@ -83,6 +83,10 @@ public:
     virtual void Tick(uint32_t flags);
     // Once every 16 ticks: the money, building sum, temperature, clock, wind and console text shown.
     void UpdateHudValues();
+    // The interface bar's money and power figures, written whatever was shown before (not in the editor).
+    void UpdateBarValues();
+    // The bar was rebuilt empty: the next tick writes both figures again.
+    void ResetBarValues();
     virtual void OnWorldAdded(CWorld* world);
     virtual void OnWorldRemoved(CWorld* world, int32_t keepState);
     virtual void ResetWorldState(int32_t worldIndex, int32_t resetPanels);
@@ -423,8 +427,8 @@ public:
     CDialog* resultsWindow = nullptr; // counted
     CMenuBar* menuBar = nullptr;      // counted
     int32_t menuId = 0;
-    int32_t shownMoney = 0;
-    int32_t shownBuildingSum = 0;
+    int32_t shownMoney = -1;
+    int32_t shownBuildingSum = -1;
     int32_t shownTemperature = int32_t(kNoValue);
     int32_t shownWind[2] = {int32_t(kNoValue), int32_t(kNoValue)};
     CString shownConsoleText;

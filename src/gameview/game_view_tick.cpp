@@ -144,6 +144,24 @@ void CGameView::DoSixteenTickWork()
     UpdateHudValues();
 }
 
+void CGameView::UpdateBarValues()
+{
+    if (!currentPlayer || GetSessionTables().gameMode == kModeEditor || !InterfaceBarHasItems(8464, 8465))
+        return;
+    char text[32];
+    shownMoney = currentPlayer->GetMoney();
+    std::snprintf(text, sizeof text, "%d", shownMoney);
+    InterfaceSetBarText(8464, text);
+    shownBuildingSum = currentPlayer->SumBuildingValue();
+    std::snprintf(text, sizeof text, "%d", shownBuildingSum);
+    InterfaceSetBarText(8465, text);
+}
+
+void CGameView::ResetBarValues()
+{
+    shownMoney = shownBuildingSum = -1;
+}
+
 void CGameView::UpdateHudValues()
 {
     const SessionTables& session = GetSessionTables();

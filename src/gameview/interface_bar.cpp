@@ -94,6 +94,8 @@ void BuildInterfaceBarItems(CDialog* bar)
         place({kIdEnergy, 24, kTextStyle, "", 7 * charWidth, 0}, true);
         place({kIdMoney, 24, kTextStyle, "", 7 * charWidth, 0}, true);
     }
+    if (CGameView* view = GetSessionTables().gameView)
+        view->ResetBarValues();
     CGameInterface::UpdateWorldName();
 }
 

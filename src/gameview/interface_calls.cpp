@@ -65,6 +65,12 @@ void InterfaceSetBarText(int32_t control, const char* text)
         bar->SetItemText(control, text ? text : "");
 }
 
+bool InterfaceBarHasItems(int32_t first, int32_t second)
+{
+    CDialog* bar = InterfaceData().windows[kWinBar];
+    return bar && bar->GetItem(first) && bar->GetItem(second);
+}
+
 std::string InterfaceBarText(int32_t control)
 {
     auto found = State().bar.find(control);

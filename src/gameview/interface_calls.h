@@ -18,6 +18,8 @@ void InterfacePauseSinglePlayer(int32_t pause);
 // clock, 8465 wind).
 void InterfaceSetBarText(int32_t control, const char* text);
 std::string InterfaceBarText(int32_t control);
+// Whether the built interface bar carries both items (the editor's bar has no money or power figure).
+bool InterfaceBarHasItems(int32_t first, int32_t second);
 void InterfaceSetMessageControlText(int32_t control, const char* text);
 std::string InterfaceMessageControlText(int32_t control);
 // CGameInterface::PrintMessage: a line in the message window.

@@ -329,4 +329,6 @@ void CGameInterface::UpdateWorldName()
     }
     if (world)
         WorldMapShowWorld(world);
+    if (CGameView* view = GetSessionTables().gameView)
+        view->UpdateBarValues();
 }

@@ -8,6 +8,7 @@
 #include "gameview/view_text.h"
 #include "platform/file.h"
 #include "platform/temp_folder.h"
+#include "shell/saved_game.h"
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,20 @@ TEST(DatakitLanguage, TheHudFormatsTakeTheViewsValues)
         ASSERT_NE(texts.Find(c.key), nullptr) << c.key;
         EXPECT_EQ(FormatViewValues(texts.Find(c.key)->c_str(), {c.value}), c.shown);
     }
+    // The default name of a save: the play time's values come unpadded, so the text must not read as a clock.
+    const char* playTimeKeys[] = {"translateSaveLoadMinSecFormat", "translateSaveLoadHourMinSecFormat"};
+    for (const char* key : playTimeKeys) {
+        ASSERT_NE(texts.Find(key), nullptr) << key;
+        TheTranslationMap().Set(key, *texts.Find(key));
+    }
+    SetTranslateHook(&TranslateFromMapHook);
+    EXPECT_STREQ(FormatPlayTime(3 * 1200 + 6 * 20).c_str(), "3 min 6 s");
+    EXPECT_STREQ(FormatPlayTime(72000 + 5 * 20).c_str(), "1 h 0 min 5 s");
+    SetTranslateHook(&DefaultTranslateHook);
     // Keys stand for themselves again for the other tests.
     for (const char* key : keys)
+        TheTranslationMap().Set(key, key);
+    for (const char* key : playTimeKeys)
         TheTranslationMap().Set(key, key);
 }
 

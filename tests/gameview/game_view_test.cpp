@@ -221,6 +221,7 @@ TEST_F(ViewTest, TheSixteenTickWorkAsksAboutAlliancesAndShowsTheMoney)
     part->SetMoney(750);
     view->Tick(0);
     EXPECT_EQ(InterfaceBarText(8464), "750");
+    EXPECT_EQ(InterfaceBarText(8465), "0") << "a new view shows a side without power as 0, not a blank";
     EXPECT_EQ(view->activeDialog, nullptr);
 
     // Sides 3 and 5 ask, in that order.

@@ -227,6 +227,40 @@ TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
     delete view;
 }
 
+TEST_F(InterfaceCreate, ARebuiltBarShowsTheMoneyAndPowerTheViewShowedBefore)
+{
+    // A loaded game (or the next game of a run) builds the bar anew while the view has shown both figures
+    // already; the ticks only write a figure that changed, so the bar has to be filled as it is built.
+    CPlayer side;
+    CWorldPlayer part;
+    part.SetOwner(&side);
+    part.SetMoney(750);
+    auto* view = new CGameView;
+    view->currentPlayer = &part;
+    GetSessionTables().gameView = view;
+    view->Tick(0);
+    auto itemText = [](int32_t id) {
+        CString text;
+        CGameInterface::GetWindow(0)->GetItemText(id, text);
+        return std::string(text.c_str());
+    };
+    for (int round = 0; round < 2; ++round) {
+        CGameInterface::Reset(kModeSkirmish, 0);
+        ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+        ASSERT_NE(CGameInterface::GetWindow(0), nullptr);
+        EXPECT_EQ(itemText(kIdMoney), "750") << round;
+        EXPECT_EQ(itemText(kIdEnergy), "0") << round << ": no power plant yet is 0, not a blank";
+        for (int i = 0; i < 16; ++i)
+            view->Tick(0);
+        EXPECT_EQ(itemText(kIdEnergy), "0") << round;
+        CGameInterface::CloseWindows(0);
+    }
+    GetSessionTables().gameView = nullptr;
+    view->currentPlayer = nullptr;
+    delete view;
+    part.SetOwner(nullptr);
+}
+
 TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)
 {
     CGameInterface::Reset(kModeSkirmish, 0);

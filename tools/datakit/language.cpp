@@ -138,8 +138,9 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translatePlayerNameSEL", "Selenite"},
         {"translateTemperatureFormat", "%d C"},
         {"translateEndMissionNamePrefix", "End of mission: "},
-        {"translateSaveLoadMinSecFormat", "<%0>:<%1>"},
-        {"translateSaveLoadHourMinSecFormat", "<%0>:<%1>:<%2>"},
+        // The values come unpadded, so a clock-like "3:6" would mislead: the units are named.
+        {"translateSaveLoadMinSecFormat", "<%0> min <%1> s"},
+        {"translateSaveLoadHourMinSecFormat", "<%0> h <%1> min <%2> s"},
         {"translatePlayVideo", "Play"},
         {"translateStopVideo", "Stop"},
         {"translateCloseVideo", "Close"},
