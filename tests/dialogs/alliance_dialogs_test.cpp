@@ -16,6 +16,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
+#include "shell/loading_progress.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/button.h"
@@ -389,11 +390,13 @@ TEST_F(SideDialogs, TheSideColourListOffersEachColourOnceAndPreselectsOnlyAColou
     EXPECT_EQ(QueuedCount(), 1);
 }
 
-// The sample looks make a dialog unit 4 by 8 pixels: the dialogs opened over a game are laid out in pixels, so
-// that at 640 by 480 each lies on the screen with all its items inside its frame, and the sides' rows inside their
-// lists. Without that the alliance dialog was several screens wide, a screen of empty rows.
+// The sample looks make a dialog unit 4 by 8 pixels: the dialogs opened over a game are laid out in pixels, and
+// the centred loading and network closing windows in units of that size, so that at 640 by 480 each lies on the
+// screen with all its items inside its frame, and the sides' rows inside their lists. Without that the alliance
+// dialog was several screens wide, a screen of empty rows.
 TEST_F(SideDialogs, EachDialogOverAGameFitsA640By480ScreenWithTheSampleLooks)
 {
+    constexpr int32_t kNetClosingTemplate = 169;
     struct ScreenSize
     {
         int32_t width = InterfaceTables.screenWidth, height = InterfaceTables.screenHeight;
@@ -414,6 +417,8 @@ TEST_F(SideDialogs, EachDialogOverAGameFitsA640By480ScreenWithTheSampleLooks)
         {"alliance request", [] { auto* d = new CAllianceRequestDialog; d->Open(2); return d; }, 0, 0},
         {"gift", [] { auto* d = new CGiveToAllyDialog; d->Open(1); return d; }, kGiveToAllyAllies, 2},
         {"side colour", [] { auto* d = new CSideColourDialog; d->Open(); return d; }, kSideColourList, 4},
+        {"loading", [] { return new CDialog(TemplateName{kLoadingDialogId}, nullptr); }, 0, 0},
+        {"network closing", [] { return new CDialog(TemplateName{kNetClosingTemplate}, nullptr); }, 0, 0},
     };
     const auto inside = [](const UiRect& r, const UiRect& area) {
         return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom &&
