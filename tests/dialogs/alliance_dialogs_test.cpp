@@ -16,6 +16,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
+#include "shell/loading_progress.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/button.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -386,6 +388,67 @@ TEST_F(SideDialogs, TheSideColourListOffersEachColourOnceAndPreselectsOnlyAColou
     Click(2);
     EXPECT_FALSE(again->IsOpen());
     EXPECT_EQ(QueuedCount(), 1);
+}
+
+// The sample looks make a dialog unit 4 by 8 pixels: the dialogs opened over a game are laid out in pixels, and
+// the centred loading and network closing windows in units of that size, so that at 640 by 480 each lies on the
+// screen with all its items inside its frame, and the sides' rows inside their lists. Without that the alliance
+// dialog was several screens wide, a screen of empty rows.
+TEST_F(SideDialogs, EachDialogOverAGameFitsA640By480ScreenWithTheSampleLooks)
+{
+    constexpr int32_t kNetClosingTemplate = 169;
+    struct ScreenSize
+    {
+        int32_t width = InterfaceTables.screenWidth, height = InterfaceTables.screenHeight;
+        ScreenSize() { InterfaceTables.screenWidth = 640, InterfaceTables.screenHeight = 480; }
+        ~ScreenSize() { InterfaceTables.screenWidth = width, InterfaceTables.screenHeight = height; }
+    } screen;
+    first->allies = 1u << 1 | 1u << 2;
+    firstPart->SetMoney(1200);
+    struct Case
+    {
+        const char* name;
+        std::function<CDialog*()> open;
+        int32_t listId; // whose rows must show, or 0
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"alliances", [] { auto* d = new CAllianceDialog; d->Open(); return d; }, kAlliancePlayers, 2},
+        {"alliance request", [] { auto* d = new CAllianceRequestDialog; d->Open(2); return d; }, 0, 0},
+        {"gift", [] { auto* d = new CGiveToAllyDialog; d->Open(1); return d; }, kGiveToAllyAllies, 2},
+        {"side colour", [] { auto* d = new CSideColourDialog; d->Open(); return d; }, kSideColourList, 4},
+        {"loading", [] { return new CDialog(TemplateName{kLoadingDialogId}, nullptr); }, 0, 0},
+        {"network closing", [] { return new CDialog(TemplateName{kNetClosingTemplate}, nullptr); }, 0, 0},
+    };
+    const auto inside = [](const UiRect& r, const UiRect& area) {
+        return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom &&
+               r.right > r.left && r.bottom > r.top;
+    };
+    const auto text = [](const UiRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (const Case& c : cases) {
+        CDialog* opened = Take(c.open());
+        ASSERT_TRUE(opened->IsOpen()) << c.name;
+        const UiRect frame = opened->GetRect();
+        EXPECT_TRUE(inside(frame, UiRect{0, 0, 640, 480})) << c.name << " at " << text(frame);
+        int32_t items = 0;
+        for (; CWindow* item = opened->GetChild(items); ++items)
+            EXPECT_TRUE(inside(item->GetRect(), frame)) << c.name << " item " << items << " at " << text(item->GetRect());
+        EXPECT_GT(items, 0) << c.name;
+        if (c.listId) {
+            CListBox* list = List(c.listId);
+            ASSERT_NE(list, nullptr) << c.name;
+            EXPECT_EQ(list->Rows().size(), c.rows) << c.name << ": every side's row shows";
+            for (const CListRow* row : list->Rows())
+                EXPECT_TRUE(inside(row->GetRect(), list->GetRect())) << c.name << " row at " << text(row->GetRect());
+        }
+        dialog->EndDialog(-1);
+        dialog->Release();
+        dialog = nullptr;
+        RemoveAllTopLevelWindows();
+    }
 }
 
 // Two machines of a network game in one process, Al (slot 0) and Bea (slot 1), each with its own game view. Both

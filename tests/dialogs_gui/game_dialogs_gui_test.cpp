@@ -46,9 +46,8 @@ protected:
         OpenGLWindowTest::SetUp();
         OpenDevice();
         // The lists of sides are drawn with the sample interface data the game runs with, whose row looks give
-        // each side its colour.
+        // each side its colour, and its dialog unit of 4 by 8 pixels: these dialogs are laid out in pixels.
         ASSERT_EQ(LoadGameDialogInterface(), "");
-        OnePixelADialogUnit();
         session.SetUp();
         GetSessionTables().gameMode = kModeSkirmish;
         world = new CWorld;
