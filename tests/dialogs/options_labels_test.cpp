@@ -96,8 +96,9 @@ TEST_F(OptionsLabels, EveryLabelOfEveryPageFitsItsRoom)
             const bool boxed = button && (button->Kind() == kButtonCheckBox || button->Kind() == kButtonRadio);
             // A box's text set at run time (the autosave interval) shows only in a label; without one it is drawn
             // inside the box's own look and cut to a few letters.
-            if (boxed && button->GetText()[0] != 0)
+            if (boxed && button->GetText()[0] != 0) {
                 EXPECT_NE(button->GetLabel(), nullptr) << where << ": \"" << button->GetText() << "\" has no label";
+            }
             if (button && button->GetLabel() != nullptr) {
                 ExpectFits(button->GetLabel(), where);
                 ++checked;
