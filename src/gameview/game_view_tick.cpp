@@ -39,6 +39,14 @@ int32_t RestMoneyInBuildingTooltip = 1;
     CConsoleEntry::InitIntVar("interface.RestMoneyInBuildingTooltip", &RestMoneyInBuildingTooltip).Register() &&
     CConsoleEntry::InitIntVar("interface.ShowSetSpeedTextInSingle", &ShowSetSpeedTextInSingle).Register();
 
+// The bar's money (8464) and power (8465) figures are plain numbers.
+void GameViewTickBarNumber(int32_t control, int32_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", value);
+    InterfaceSetBarText(control, text);
+}
+
 } // namespace
 
 void CGameView::Tick(uint32_t)
@@ -126,20 +134,13 @@ void CGameView::DoSixteenTickWork()
     if (activeDialog && !activeDialog->IsOpen())
         std::exchange(activeDialog, nullptr)->Release();
     if (currentPlayer) {
-        char text[32];
         const int32_t money = currentPlayer->GetMoney();
-        if (money != shownMoney) {
-            shownMoney = money;
-            std::snprintf(text, sizeof text, "%d", money);
-            InterfaceSetBarText(8464, text);
-        }
+        if (money != shownMoney)
+            GameViewTickBarNumber(8464, shownMoney = money);
         // The bar's second number is the side's power: the chain totals of its network heads.
         const int32_t sum = currentPlayer->SumBuildingValue();
-        if (sum != shownBuildingSum) {
-            shownBuildingSum = sum;
-            std::snprintf(text, sizeof text, "%d", sum);
-            InterfaceSetBarText(8465, text);
-        }
+        if (sum != shownBuildingSum)
+            GameViewTickBarNumber(8465, shownBuildingSum = sum);
     }
     UpdateHudValues();
 }
@@ -148,13 +149,8 @@ void CGameView::UpdateBarValues()
 {
     if (!currentPlayer || GetSessionTables().gameMode == kModeEditor || !InterfaceBarHasItems(8464, 8465))
         return;
-    char text[32];
-    shownMoney = currentPlayer->GetMoney();
-    std::snprintf(text, sizeof text, "%d", shownMoney);
-    InterfaceSetBarText(8464, text);
-    shownBuildingSum = currentPlayer->SumBuildingValue();
-    std::snprintf(text, sizeof text, "%d", shownBuildingSum);
-    InterfaceSetBarText(8465, text);
+    GameViewTickBarNumber(8464, shownMoney = currentPlayer->GetMoney());
+    GameViewTickBarNumber(8465, shownBuildingSum = currentPlayer->SumBuildingValue());
 }
 
 void CGameView::ResetBarValues()

@@ -420,29 +420,23 @@ TEST_F(SideDialogs, EachDialogOverAGameFitsA640By480ScreenWithTheSampleLooks)
         {"loading", [] { return new CDialog(TemplateName{kLoadingDialogId}, nullptr); }, 0, 0},
         {"network closing", [] { return new CDialog(TemplateName{kNetClosingTemplate}, nullptr); }, 0, 0},
     };
-    const auto inside = [](const UiRect& r, const UiRect& area) {
-        return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom &&
-               r.right > r.left && r.bottom > r.top;
-    };
-    const auto text = [](const UiRect& r) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
-               std::to_string(r.bottom);
-    };
     for (const Case& c : cases) {
         CDialog* opened = Take(c.open());
         ASSERT_TRUE(opened->IsOpen()) << c.name;
         const UiRect frame = opened->GetRect();
-        EXPECT_TRUE(inside(frame, UiRect{0, 0, 640, 480})) << c.name << " at " << text(frame);
+        EXPECT_TRUE(RectLiesInside(frame, UiRect{0, 0, 640, 480})) << c.name << " at " << RectText(frame);
         int32_t items = 0;
         for (; CWindow* item = opened->GetChild(items); ++items)
-            EXPECT_TRUE(inside(item->GetRect(), frame)) << c.name << " item " << items << " at " << text(item->GetRect());
+            EXPECT_TRUE(RectLiesInside(item->GetRect(), frame))
+                << c.name << " item " << items << " at " << RectText(item->GetRect());
         EXPECT_GT(items, 0) << c.name;
         if (c.listId) {
             CListBox* list = List(c.listId);
             ASSERT_NE(list, nullptr) << c.name;
             EXPECT_EQ(list->Rows().size(), c.rows) << c.name << ": every side's row shows";
             for (const CListRow* row : list->Rows())
-                EXPECT_TRUE(inside(row->GetRect(), list->GetRect())) << c.name << " row at " << text(row->GetRect());
+                EXPECT_TRUE(RectLiesInside(row->GetRect(), list->GetRect()))
+                    << c.name << " row at " << RectText(row->GetRect());
         }
         dialog->EndDialog(-1);
         dialog->Release();

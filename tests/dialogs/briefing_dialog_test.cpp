@@ -214,19 +214,12 @@ TEST_F(BriefingDialog, TheFrameFitsA640By480ScreenWithTheSampleLooks)
     InterfaceTables.screenHeight = height;
     CDialog* dialog = GetBriefingDialog();
     ASSERT_NE(dialog, nullptr);
-    const auto inside = [](const UiRect& r, const UiRect& area) {
-        return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom &&
-               r.right > r.left && r.bottom > r.top;
-    };
-    const auto text = [](const UiRect& r) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
-               std::to_string(r.bottom);
-    };
     const UiRect frame = dialog->GetRect();
-    EXPECT_TRUE(inside(frame, UiRect{0, 0, 640, 480})) << text(frame);
+    EXPECT_TRUE(RectLiesInside(frame, UiRect{0, 0, 640, 480})) << RectText(frame);
     for (int32_t id : {kBriefingTabs, kBriefingList, kBriefingCounter, kBriefingNext, 1}) {
         ASSERT_NE(dialog->GetItem(id), nullptr) << id;
-        EXPECT_TRUE(inside(dialog->GetItem(id)->GetRect(), frame)) << id << " at " << text(dialog->GetItem(id)->GetRect());
+        EXPECT_TRUE(RectLiesInside(dialog->GetItem(id)->GetRect(), frame))
+            << id << " at " << RectText(dialog->GetItem(id)->GetRect());
     }
     EXPECT_EQ(BriefingListRows(), Rows{"Page"});
 }
