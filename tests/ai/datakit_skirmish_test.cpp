@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,75 @@ TEST(DatakitSkirmishMission, FourSidesOnTheOutpostLevel)
             << int(s.x) << "," << int(s.y);
     }
     EXPECT_EQ(headquarters, 4);
+}
+
+// The object lines of a mission that datakit wrote into `folder`: (x, y, player, type) each.
+struct MissionObject
+{
+    int x = -1, y = -1, player = -1;
+    std::string type;
+};
+
+std::vector<MissionObject> ReadMissionObjects(const std::string& file)
+{
+    std::vector<uint8_t> mission;
+    EXPECT_TRUE(plat::ReadWholeFile(file, mission)) << file;
+    DataFileHeader header;
+    int32_t offset = 0;
+    if (ProbeDataFileHeader(mission.data(), mission.size(), header, offset) != HeaderProbe::Found)
+        return {};
+    std::vector<uint8_t> body(mission.begin() + offset, mission.end());
+    CVectorStream in(body, kStreamRead);
+    CLevelInfo descriptor;
+    uint16_t changed = 0, points = 0;
+    if (!descriptor.Read(in).IsUsable() || !in.ReadU16(changed).ReadU16(points).IsUsable())
+        return {};
+    std::vector<MissionObject> objects;
+    for (;;) {
+        CString line;
+        if (!ReadString(in, line).IsUsable() || line.GetLength() == 0)
+            break;
+        MissionObject object;
+        int layer = 0, direction = 0, consumed = 0;
+        if (std::sscanf(line.c_str(), "%d, %d, %d, %d, %d, %*d, %*d, %*d, %*d %n", &object.x, &object.y, &layer,
+                        &direction, &object.player, &consumed) == 5)
+            object.type = line.c_str() + consumed;
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+// The two-side missions on the small field, the person's side 0 and the computer's side 1: on "Showdown" the
+// computer side has armed units that wait well out of the person's reach (a battle the person goes to), on
+// "Walkover" its one unit stands by the person's guns (the game ends at once).
+TEST(DatakitSkirmishMission, TheShowdownEnemyWaitsOutOfReachAndTheWalkoverOneStandsByTheGuns)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_showdown_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,skirmish mission", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    struct
+    {
+        const char* mission;
+        int fewestArmed, nearest, farthest; // the computer side's armed units; the cells between the sides
+    } const cases[] = {{"Showdown", 5, 12, 64}, {"Walkover", 0, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mission);
+        const std::vector<MissionObject> objects = ReadMissionObjects(folder + "/Levels/" + c.mission + ".mis");
+        int armed = 0, nearest = 1000;
+        for (const MissionObject& enemy : objects) {
+            ASSERT_TRUE(enemy.player == 0 || enemy.player == 1) << enemy.type;
+            if (enemy.player != 1)
+                continue;
+            armed += enemy.type.find(" # ") != std::string::npos;
+            for (const MissionObject& own : objects)
+                if (own.player == 0)
+                    nearest = std::min(nearest, std::max(std::abs(enemy.x - own.x), std::abs(enemy.y - own.y)));
+        }
+        EXPECT_GE(armed, c.fewestArmed);
+        EXPECT_GE(nearest, c.nearest) << "the computer side's nearest object, in cells from the person's";
+        EXPECT_LE(nearest, c.farthest) << "the computer side's nearest object, in cells from the person's";
+    }
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_F(SetupScreenGui, TheScreenListsTheSampleDataAndDraws)
         levels.push_back(text.c_str());
     }
     EXPECT_EQ(levels, (std::vector<std::string>{"Outpost", "Showdown", "The Frontier", "Twin Fields",
-                                                "Twin Fields Square", "Valleys of Eight"}));
+                                                "Twin Fields Square", "Valleys of Eight", "Walkover"}));
     std::set<std::string> types;
     CComboBox* typeCombo = SetupCombo(screen, kSetupGameTypeCombo);
     for (int32_t i = 0; i < typeCombo->List()->GetCount(); ++i) {

@@ -109,8 +109,8 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
 // production pages in the list window, the military page first. The side starts with one civil design, the raider
 // with a cargo pod; a military one, the raider with its gun (500 + 200), is made in the designer while the factory
 // stays selected, and the military page takes it as the design reaches the side. Two clicks on it queue two through
-// the order path and a right click takes one off again: one unit is made and paid. A second computer building far
-// off keeps the computer side in the game, which would otherwise lose its one unit to the person's guns at once.
+// the order path and a right click takes one off again: one unit is made and paid. The computer side's units wait
+// in the east, far from the factory; a second computer building far off is raised as well.
 TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPagesAndProducesFromThem)
 {
     SampleProgramHome sample;

@@ -213,22 +213,23 @@ TEST(PlayProgram, AGameEndedFromTheMenuShowsBothSidesResults)
     golden::ExpectMatchesGolden("play_results", kWidth / kReduce, kHeight / kReduce, results, "tests/shell_gui/golden");
 }
 
-// The set-up screen's level list, sorted by title ("Outpost", "Parade", "Showdown", ...): the "Showdown" level, where
-// the person's four guns face one bare chassis of the computer side.
-constexpr const char* kPickShowdown = "1297#2";
+// The set-up screen's level list, sorted by title ("Outpost", "Parade", "Showdown", ..., "Walkover"): the last,
+// "Walkover", where the person's four guns face one bare chassis of the computer side.
+constexpr const char* kPickWalkover = "1297#7";
 
 // A short game against one computer player (the set-up screen's game type as it comes) that ends by itself: the
 // person's guns destroy the computer side's one unit, the game type declares the person the winner, and the
 // closing message's OK (Return) leaves the game for the results screen (taken once the pages' counters have run).
+// The game type looks for the end every 100 ticks, so the closing message is open well before the Return.
 TEST(PlayProgram, AGameWonAgainstTheComputerEndsOnTheResultsScreen)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n");
     ChildProcess game;
-    ASSERT_EQ(sample.Run(std::string("161,1241=Tester,163,") + kPickShowdown +
+    ASSERT_EQ(sample.Run(std::string("161,1241=Tester,163,") + kPickWalkover +
                              ",265,!GameRate 100,!GameRate 100,!GameRate 100,!GameRate 100,!Graph.ScreenShot,!Quit",
-                         game, "40:report;2000:report;+1:key Return"),
+                         game, "40:report;600:report;+1:key Return"),
               0)
         << "the game ended on the Return, or the program would not have quit\n"
         << game.Output();

@@ -1,8 +1,8 @@
 // The skirmish missions: on the "Outpost" level four sides, one in each corner, for a game of one person against a
 // computer side of each race; on the larger "Frontier" level four sides of three races for a game of computer sides;
-// on the small "Field" level a "Showdown" of two sides that the person wins in minutes. A
-// mission names its sides' races and start cells; who plays a side (a person or the computer) is chosen when the game
-// starts.
+// on the small "Field" level a "Showdown" of two sides, a short battle the person wins or loses in a minute or two,
+// and a "Walkover" there that the person wins at once (for trying the end of a game). A mission names its sides'
+// races and start cells; who plays a side (a person or the computer) is chosen when the game starts.
 #include "datakit.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +104,46 @@ template <size_t N> std::vector<std::string> OutpostStartObjects(const Side (&si
     return lines;
 }
 
+// An object-list line of the Field missions: a unit or building of `player` at a cell, whole, facing north.
+std::string ShowdownLine(int x, int y, int player, const char* type)
+{
+    return std::to_string(x) + ", " + std::to_string(y) + ", 0, 0, " + std::to_string(player) + ", 100, 0, 0, -1 " +
+           type;
+}
+
+// A short battle on the small flat field ('L' 2). The person's four guns start in the west; the computer side
+// holds a camp in the east: a plain building, its guards and a heavy gun, with a picket of two raiders halfway.
+// The computer side waits, so the person must go to it (a walk of about a minute of game time); its guards fire
+// at what comes near and come to the camp's help, and a gun that drives into their midst is lost.
+bool WriteShowdown(const datakit::Context& ctx, std::string& error)
+{
+    const Side sides[] = {{3, 12, 32}, {2, 50, 32}};
+    const char* const gun = "SELUOB1 # SELSOB1";
+    const char* const raider = "KORRaider # KORGun";
+    std::vector<std::string> lines;
+    for (const auto& [x, y] : {std::pair{14, 30}, {14, 32}, {14, 34}, {13, 33}})
+        lines.push_back(ShowdownLine(x, y, 0, gun));
+    for (const auto& [x, y] : {std::pair{30, 29}, {30, 35}})
+        lines.push_back(ShowdownLine(x, y, 1, raider));
+    lines.push_back(ShowdownLine(50, 32, 1, "KORBRA"));
+    for (const auto& [x, y] : {std::pair{46, 29}, {46, 35}, {48, 32}, {52, 28}})
+        lines.push_back(ShowdownLine(x, y, 1, raider));
+    lines.push_back(ShowdownLine(47, 31, 1, "KORHeavy # KORCannon"));
+    return WriteMission(ctx, "Showdown", "Showdown", 2, 13, 64, 0, sides, lines, error);
+}
+
+// The person's four guns face the computer side's one bare chassis across two cells: the computer side loses
+// within seconds and the game ends on the results. Its title sorts after every other level's.
+bool WriteWalkover(const datakit::Context& ctx, std::string& error)
+{
+    const Side sides[] = {{3, 28, 32}, {2, 40, 32}};
+    std::vector<std::string> lines;
+    for (const auto& [x, y] : {std::pair{30, 30}, {30, 32}, {30, 34}, {29, 33}})
+        lines.push_back(ShowdownLine(x, y, 0, "SELUOB1 # SELSOB1"));
+    lines.push_back(ShowdownLine(32, 32, 1, "KORUBU1"));
+    return WriteMission(ctx, "Walkover", "Walkover", 2, 15, 64, 0, sides, lines, error);
+}
+
 bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
 {
     // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race. A side's start cell is
@@ -138,14 +179,7 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     // The six fields of the level, 36 cells of 200 each.
     if (!WriteMission(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error))
         return false;
-    // A short game on the small flat field ('L' 2): the person's four guns face the computer side's one bare
-    // chassis across two cells, so the computer side loses within the first minutes.
-    const Side showdown[] = {{3, 28, 32}, {2, 40, 32}};
-    std::vector<std::string> showdownLines;
-    for (const char* cell : {"30, 30", "30, 32", "30, 34", "29, 33"})
-        showdownLines.push_back(std::string(cell) + ", 0, 0, 0, 100, 0, 0, -1 SELUOB1 # SELSOB1");
-    showdownLines.push_back("32, 32, 0, 0, 1, 100, 0, 0, -1 KORUBU1");
-    return WriteMission(ctx, "Showdown", "Showdown", 2, 13, 64, 0, showdown, showdownLines, error);
+    return WriteShowdown(ctx, error) && WriteWalkover(ctx, error);
 }
 
 } // namespace
