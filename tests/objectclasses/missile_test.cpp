@@ -4,6 +4,8 @@
 #include "objectclasses/missile.h"
 #include "objectclasses/missile_contact.h"
 #include "objectclasses/object_80401.h"
+#include "players/player_counters.h"
+#include "players/world_player.h"
 #include "script/runtime_natives.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -367,6 +369,33 @@ TEST_F(Missile, AGuidedRocketHitsItsTargetAndCreditsItsOwner)
         ASSERT_EQ(target->amounts.size(), 1u);
     }
     EXPECT_EQ(shooter->kills, 1);
+}
+
+// A unit destroyed by the first of two missiles aimed at it counts once for their owner, whichever way the
+// missiles strike: at launch, a beam's pulses, a delayed hit. The second finds it gone.
+TEST_F(Missile, AUnitStruckByTwoMissilesCountsOneKill)
+{
+    struct
+    {
+        const char* type;
+        int32_t damage; // enough for the first strike (a beam's first pulse takes a third)
+    } const cases[] = {{"Bullet", 1000}, {"Beam", 3000}, {"Delayed", 1000}};
+    const uint8_t east[3] = {64, 0, 0};
+    int32_t row = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CStruckActive* shooter = PlaceStruck(firstPart, 10, row);
+        CTestActive* victim = Place("Walker", secondPart, 16, row);
+        const int32_t before = firstPart->counters.Word(CPlayerCounters::kUnitsDestroyed + secondPart->index);
+        for (int shot = 0; shot < 2; ++shot)
+            Make(c.type, Centre(10, row, 2200), shooter, c.damage, 10, 0, east)->LaunchAtObject(victim, 0);
+        for (int i = 0; i < 60 && !Missiles().empty(); ++i)
+            Tick(1);
+        EXPECT_FALSE(victim->flags & kGameObjectInPlay) << "destroyed";
+        EXPECT_EQ(shooter->kills, 1);
+        EXPECT_EQ(firstPart->counters.Word(CPlayerCounters::kUnitsDestroyed + secondPart->index), before + 1);
+        row += 6;
+    }
 }
 
 TEST_F(Missile, StrikesAtLaunchAndSalvoScatter)
