@@ -142,6 +142,9 @@ const Description kDescriptions[] = {
                 "  Position 0,0,0\n  Position2 0,0,2\n}\n"
                 "Object Ring\n{\n  Type FlatExplosion\n  Texture Effects\\Ring.tex\n  Frames 0,7,0,4,2\n  Width 1\n"
                 "  Position 0.5,0.5,0\n}"},
+    // A gun's muzzle flash: small and short.
+    {"FxFlash", "Type Explosion\nTexture Effects\\Blast.tex\nFrames 0,15,0,4,4\nSize -0.12,0.12,0.12,-0.12,0.2\n"
+                "Size2 -0.3,0.3,0.3,-0.3\nAlpha 1,0.3\nLight 1,0.8,0.4,0.5\nAdditive 1"},
 };
 
 std::string DescriptionText(const Description& d)
