@@ -25,7 +25,7 @@
 
 namespace datakit_fight_effects_test {
 
-const char* const kEffectModels[] = {"FxLaser", "FxFlash", "FxExplosion", "FxFlat", "FxSphere", "FxBurst", "FxMapped"};
+const char* const kEffectModels[] = {"FxLaser", "FxFlash", "FxExplosion", "FxFlat", "FxSphere", "FxBlast", "FxScorch"};
 
 // The effect descriptions from the files datakit wrote; every other model a plain mesh, as the suite's own.
 CMesh* LoadFightMesh(const char* name)
@@ -67,7 +67,7 @@ protected:
         Allow("AIShell", 5);
         for (const char* model : kEffectModels)
             ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, std::string("Meshes\\") + model + ".aod"));
-        for (const char* texture : {"Blast", "Scorch", "Ring", "Shield", "Bolt", "Puff"})
+        for (const char* texture : {"Blast", "Burnt", "Ring", "Shield", "Bolt", "Puff"})
             ASSERT_NO_FATAL_FAILURE(MountCopyOf(folder, std::string("Textures\\Effects\\") + texture + ".tex"));
         CMesh::SetLoader(&LoadFightMesh);
     }
@@ -151,7 +151,7 @@ TEST_F(DatakitFight, ADestroyedUnitLeavesABlastAndThenAScorch)
     enemy->Kill(0, 0);
     std::map<std::string, SeenEffect> effects = Effects();
     ASSERT_EQ(effects.count("DeathBlast"), 1u);
-    EXPECT_EQ(effects["DeathBlast"].kind, kEffectShockwave) << "the burst with its core, plume and ring";
+    EXPECT_EQ(effects["DeathBlast"].kind, kEffectExplosion);
     EXPECT_EQ(effects["DeathBlast"].lifetime, 30);
     EXPECT_EQ(effects["DeathBlast"].position.x, where.x);
     EXPECT_EQ(effects["DeathBlast"].position.y, where.y);

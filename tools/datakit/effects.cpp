@@ -145,6 +145,14 @@ const Description kDescriptions[] = {
     // A gun's muzzle flash: small and short.
     {"FxFlash", "Type Explosion\nTexture Effects\\Blast.tex\nFrames 0,15,0,4,4\nSize -0.12,0.12,0.12,-0.12,0.2\n"
                 "Size2 -0.3,0.3,0.3,-0.3\nAlpha 1,0.3\nLight 1,0.8,0.4,0.5\nAdditive 1"},
+    // A destroyed unit's blast: large, all added to the picture (texels without alpha would show black).
+    {"FxBlast", "Type Explosion\nTexture Effects\\Blast.tex\nFrames 0,15,0,4,4\nSize -0.5,0.5,0.5,-0.5,0.5\n"
+                "Size2 -1.6,1.6,1.6,-1.6\nAlpha 1,0\nLightType Pyramid\nLight 1,0.6,0.2,1\nAdditive 1"},
+    // The embers a destroyed unit leaves on the ground, fading over their life. A decal shows whole texture
+    // images as its frames, so its texture has the one image it shows; added to the ground, as a decal's clear
+    // texels are drawn black when blended.
+    {"FxScorch", "Type MappedExplosion\nTexture Effects\\Burnt.tex\nFrames 0,0,0,1,1\nWidth 2\n"
+                 "Color 0.8,0.4,0.15,1\nAlpha 0.9,0\nAdditive 1"},
 };
 
 std::string DescriptionText(const Description& d)
@@ -179,6 +187,7 @@ bool WriteEffects(const datakit::Context& ctx, std::string& error)
         {"Textures\\Effects\\Puff.tex", {FrameGrid(96, 3, 3, 0xC0C0C0)}, one},
         {"Textures\\Effects\\Bolt.tex", {Stripe()}, one},
         {"Textures\\Effects\\Shield.tex", ShieldFrames(), sixteen},
+        {"Textures\\Effects\\Burnt.tex", {FrameGrid(64, 1, 1, 0x503820)}, one},
     };
     for (const Texture& t : textures)
         if (!datakit::WriteDataFile(ctx, t.name, WriteTextureFileBytes(t.images, t.counts), error))
