@@ -1,5 +1,5 @@
 // What a fight shows in the sample data: the flash at a gun's muzzle, the impacts its shots leave (on the ground,
-// in water, in the air, on a unit, on a shield) and the blast and the glowing embers that a destroyed unit or
+// in water, in the air, on a unit, on a shield) and the blast and the scorched ground that a destroyed unit or
 // building leaves. The records name the effect descriptions of effects.cpp as their models; without them a shot
 // and a death would be drawn as nothing, or as a crate.
 #include "datakit.h"
@@ -36,7 +36,7 @@ std::string CombatEffectParSource()
     s += CombatEffectRecord("ShotHit", 0x20401, "FxExplosion", 14, 0);
     s += CombatEffectRecord("ShotShield", 0x1020401, "FxSphere", 8, 0);
     // The muzzle flash, and what a destroyed unit or building leaves: a blast that shakes the view a little and
-    // the embers under it, which fade over about twenty seconds.
+    // the scorch under it, which fades over about twenty seconds.
     s += "class 0 6\n";
     s += CombatEffectRecord("GunFlash", 0x20401, "FxFlash", 4, 0);
     s += CombatEffectRecord("DeathBlast", 0x20401, "FxBlast", 30, 1, "DeathScorch");
