@@ -103,6 +103,37 @@ std::vector<std::string> Blocks(const std::vector<uint32_t>& pixels, int width, 
     return rows;
 }
 
+// VANTREL_WRITE_PICTURE names a folder for the pictures themselves (the rows come bottom first).
+void WritePicture(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name)
+{
+    const char* pictures = std::getenv("VANTREL_WRITE_PICTURE");
+    if (pictures == nullptr)
+        return;
+    std::ofstream ppm(std::string(pictures) + "/" + name + ".ppm", std::ios::binary);
+    ppm << "P6 " << width << " " << height << " 255\n";
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
+            ppm.write(rgb, 3);
+        }
+}
+
+// Where a world point (in cells) lands on the screen, in pixels from the top left; false when it lies behind the
+// camera.
+bool ProjectToScreen(float x, float y, float z, float& sx, float& sy)
+{
+    const Matrix4& v = ViewMatrix;
+    const float vx = x * v[0][0] + y * v[1][0] + z * v[2][0] + v[3][0];
+    const float vy = x * v[0][1] + y * v[1][1] + z * v[2][1] + v[3][1];
+    const float vz = x * v[0][2] + y * v[1][2] + z * v[2][2] + v[3][2];
+    if (!(vz > 0.0f))
+        return false;
+    sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
+    sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
+    return std::isfinite(sx) && std::isfinite(sy);
+}
+
 // Per block and channel within 16; a few blocks may differ more (edges under another rasteriser), never more
 // than 2 %.
 void ExpectGolden(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name)
@@ -114,17 +145,7 @@ void ExpectGolden(const std::vector<uint32_t>& pixels, int width, int height, co
         for (const std::string& row : blocks)
             out << row << "\n";
     }
-    // VANTREL_WRITE_PICTURE names a folder for the pictures themselves (the rows come bottom first).
-    if (const char* pictures = std::getenv("VANTREL_WRITE_PICTURE")) {
-        std::ofstream ppm(std::string(pictures) + "/" + name + ".ppm", std::ios::binary);
-        ppm << "P6 " << width << " " << height << " 255\n";
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-                const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
-                ppm.write(rgb, 3);
-            }
-    }
+    WritePicture(pixels, width, height, name);
     std::ifstream in(golden);
     ASSERT_TRUE(in) << "no golden at " << golden;
     std::vector<std::string> expected;
@@ -347,12 +368,8 @@ TEST_F(ObjectScene, ThreeSidesWithSelectedAndHoveredUnitsMatchTheGolden)
     EXPECT_GE(VisibleGroundObjects.GetSize(), 40);
     const float wx = float(target->position.x) / 256.0f, wy = float(target->position.y) / 256.0f;
     const float wz = float(target->position.GetHeight()) / 256.0f + 0.15f;
-    const Matrix4& v = ViewMatrix;
-    const float vx = wx * v[0][0] + wy * v[1][0] + wz * v[2][0] + v[3][0];
-    const float vy = wx * v[0][1] + wy * v[1][1] + wz * v[2][1] + v[3][1];
-    const float vz = wx * v[0][2] + wy * v[1][2] + wz * v[2][2] + v[3][2];
-    const float sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
-    const float sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
+    float sx = 0, sy = 0;
+    ASSERT_TRUE(ProjectToScreen(wx, wy, wz, sx, sy));
     MouseX = int32_t(sx * 8);
     MouseY = int32_t((RenderState.DisplayScaleY > 0 ? float(kHeight) - sy : sy) * 8);
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
@@ -529,26 +546,12 @@ TEST_F(ObjectScene, AFightsFlashBlastAndScorchDrawWhereTheyStand)
     plat::SetForegroundOverride(-1);
     GetSessionTables().gameMode = mode;
 
-    if (const char* pictures = std::getenv("VANTREL_WRITE_PICTURE"))
-        for (const auto& [name, pixels] : {std::pair{"fight_before", &before}, {"fight_after", &after}}) {
-            std::ofstream ppm(std::string(pictures) + "/" + name + ".ppm", std::ios::binary);
-            ppm << "P6 " << kWidth << " " << kHeight << " 255\n";
-            for (int y = kHeight - 1; y >= 0; --y)
-                for (int x = 0; x < kWidth; ++x) {
-                    const uint32_t p = (*pixels)[size_t(y) * kWidth + size_t(x)];
-                    const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
-                    ppm.write(rgb, 3);
-                }
-        }
+    WritePicture(before, kWidth, kHeight, "fight_before");
+    WritePicture(after, kWidth, kHeight, "fight_after");
     // The mean brightness of a 5 x 5 window around a world point on the screen.
     auto brightness = [&](const std::vector<uint32_t>& pixels, float x, float y, float z) {
-        const Matrix4& v = ViewMatrix;
-        const float vx = x * v[0][0] + y * v[1][0] + z * v[2][0] + v[3][0];
-        const float vy = x * v[0][1] + y * v[1][1] + z * v[2][1] + v[3][1];
-        const float vz = x * v[0][2] + y * v[1][2] + z * v[2][2] + v[3][2];
-        const float sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
-        const float sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
-        if (!std::isfinite(sx) || !std::isfinite(sy) || vz <= 0.0f)
+        float sx = 0, sy = 0;
+        if (!ProjectToScreen(x, y, z, sx, sy))
             return -1.0f;
         // The projection counts rows from the top, the pixels read back from the bottom.
         const int32_t px = int32_t(sx), row = kHeight - 1 - int32_t(sy);
