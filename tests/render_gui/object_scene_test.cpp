@@ -12,6 +12,7 @@
 #include "foundation/file_system.h"
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
+#include "objectclasses/effect.h"
 #include "objects/active.h"
 #include "objects/map_object.h"
 #include "platform/window.h"
@@ -39,6 +40,7 @@
 #include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,6 +103,37 @@ std::vector<std::string> Blocks(const std::vector<uint32_t>& pixels, int width, 
     return rows;
 }
 
+// VANTREL_WRITE_PICTURE names a folder for the pictures themselves (the rows come bottom first).
+void WritePicture(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name)
+{
+    const char* pictures = std::getenv("VANTREL_WRITE_PICTURE");
+    if (pictures == nullptr)
+        return;
+    std::ofstream ppm(std::string(pictures) + "/" + name + ".ppm", std::ios::binary);
+    ppm << "P6 " << width << " " << height << " 255\n";
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
+            ppm.write(rgb, 3);
+        }
+}
+
+// Where a world point (in cells) lands on the screen, in pixels from the top left; false when it lies behind the
+// camera.
+bool ProjectToScreen(float x, float y, float z, float& sx, float& sy)
+{
+    const Matrix4& v = ViewMatrix;
+    const float vx = x * v[0][0] + y * v[1][0] + z * v[2][0] + v[3][0];
+    const float vy = x * v[0][1] + y * v[1][1] + z * v[2][1] + v[3][1];
+    const float vz = x * v[0][2] + y * v[1][2] + z * v[2][2] + v[3][2];
+    if (!(vz > 0.0f))
+        return false;
+    sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
+    sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
+    return std::isfinite(sx) && std::isfinite(sy);
+}
+
 // Per block and channel within 16; a few blocks may differ more (edges under another rasteriser), never more
 // than 2 %.
 void ExpectGolden(const std::vector<uint32_t>& pixels, int width, int height, const std::string& name)
@@ -112,17 +145,7 @@ void ExpectGolden(const std::vector<uint32_t>& pixels, int width, int height, co
         for (const std::string& row : blocks)
             out << row << "\n";
     }
-    // VANTREL_WRITE_PICTURE names a folder for the pictures themselves (the rows come bottom first).
-    if (const char* pictures = std::getenv("VANTREL_WRITE_PICTURE")) {
-        std::ofstream ppm(std::string(pictures) + "/" + name + ".ppm", std::ios::binary);
-        ppm << "P6 " << width << " " << height << " 255\n";
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-                const char rgb[3] = {char(p & 0xFF), char(p >> 8 & 0xFF), char(p >> 16 & 0xFF)};
-                ppm.write(rgb, 3);
-            }
-    }
+    WritePicture(pixels, width, height, name);
     std::ifstream in(golden);
     ASSERT_TRUE(in) << "no golden at " << golden;
     std::vector<std::string> expected;
@@ -152,7 +175,8 @@ protected:
         folder = testing::TempDir() + "vantrel_object_scene_" + std::to_string(::getpid());
         ChildProcess child;
         ok = child.Start({VANTREL_DATAKIT, "--only",
-                          "levels,ground,textures,model textures,meshes,race models,scene globals,marks", folder},
+                          "levels,ground,textures,model textures,meshes,race models,scene globals,marks,effects",
+                          folder},
                          {}, folder + ".log") &&
              child.Wait(120000) == 0;
         std::string error;
@@ -344,12 +368,8 @@ TEST_F(ObjectScene, ThreeSidesWithSelectedAndHoveredUnitsMatchTheGolden)
     EXPECT_GE(VisibleGroundObjects.GetSize(), 40);
     const float wx = float(target->position.x) / 256.0f, wy = float(target->position.y) / 256.0f;
     const float wz = float(target->position.GetHeight()) / 256.0f + 0.15f;
-    const Matrix4& v = ViewMatrix;
-    const float vx = wx * v[0][0] + wy * v[1][0] + wz * v[2][0] + v[3][0];
-    const float vy = wx * v[0][1] + wy * v[1][1] + wz * v[2][1] + v[3][1];
-    const float vz = wx * v[0][2] + wy * v[1][2] + wz * v[2][2] + v[3][2];
-    const float sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
-    const float sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
+    float sx = 0, sy = 0;
+    ASSERT_TRUE(ProjectToScreen(wx, wy, wz, sx, sy));
     MouseX = int32_t(sx * 8);
     MouseY = int32_t((RenderState.DisplayScaleY > 0 ? float(kHeight) - sy : sy) * 8);
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
@@ -462,6 +482,105 @@ TEST_F(Battlefield, ShadowsOfUnitsAndTreesMatchTheGolden)
     GetSessionTables().gameMode = mode;
     GetSessionTables().tickCounter = tick;
     ExpectGolden(pixels, width, height, "battlefield");
+}
+
+// The sample effects of a fight drawn by the frame's own passes over the Valleys scene: a shot's flash, a death
+// blast and the scorch it leaves. Each changes the picture where it stands; the scorch darkens its disc and
+// leaves the rest of the cells it is laid on as they were.
+TEST_F(ObjectScene, AFightsFlashBlastAndScorchDrawWhereTheyStand)
+{
+    std::string mount = "Z:" + folder;
+    for (char& c : mount)
+        if (c == '/')
+            c = '\\';
+    for (const char* name : {"Meshes\\FxFlash.aod", "Meshes\\FxBlast.aod", "Meshes\\FxScorch.aod",
+                             "Textures\\Effects\\Blast.tex", "Textures\\Effects\\Burnt.tex"})
+        CFileSystem::Global().MountFile(mount, name);
+    struct Shown
+    {
+        const char* mesh;
+        float x, y, rise;
+        int32_t left, total;
+    };
+    const Shown shown[3] = {{"FxFlash", 47.5f, 64.5f, 0.5f, 3, 4},
+                            {"FxBlast", 48.5f, 60.5f, 0.5f, 15, 30},
+                            {"FxScorch", 40.5f, 60.5f, 0.0f, 390, 400}};
+
+    FakeGameClock clock;
+    const int32_t mode = std::exchange(GetSessionTables().gameMode, kModeSkirmish);
+    plat::SetForegroundOverride(1);
+    const GraphSettingValues settings = GraphSettings;
+    GraphSettings.speedyClock = 0;
+    ResetFrameTimes();
+    ASSERT_TRUE(SelectCamera(0));
+    std::vector<uint32_t> before(size_t(kWidth) * kHeight), after(before.size());
+    RenderScene(0);
+    clock.AdvanceMs(20);
+    RenderScene(0);
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, before.data());
+
+    std::vector<CEffect*> effects;
+    for (const Shown& s : shown) {
+        auto* effect = new CEffect;
+        effect->mesh = CMesh::Get(s.mesh);
+        ASSERT_NE(effect->mesh, nullptr) << s.mesh;
+        effect->flags = kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
+        effect->visibilityMask = 0xFFFF;
+        effect->lifetime = s.left;
+        effect->lifetimeStart = s.total;
+        const int32_t ground = BilinearHeight(HeightGrid, uint16_t(s.x * 256), uint16_t(s.y * 256));
+        effect->position =
+            CPoint3{uint16_t(s.x * 256), uint16_t(s.y * 256), uint16_t((ground + int32_t(s.rise * 256)) & 0x1FFF)};
+        EXPECT_EQ(SectorGridAdd(effect, -1, -1), 1);
+        effects.push_back(effect);
+    }
+    clock.AdvanceMs(20);
+    RenderScene(0);
+    Renderer.ReadPixels(0, 0, kWidth - 1, kHeight - 1, after.data());
+    for (CEffect* effect : effects) {
+        SectorGridRemove(effect, -1, -1);
+        effect->flags = 0;
+        effect->Release();
+    }
+    GraphSettings = settings;
+    plat::SetForegroundOverride(-1);
+    GetSessionTables().gameMode = mode;
+
+    WritePicture(before, kWidth, kHeight, "fight_before");
+    WritePicture(after, kWidth, kHeight, "fight_after");
+    // The mean brightness of a 5 x 5 window around a world point on the screen.
+    auto brightness = [&](const std::vector<uint32_t>& pixels, float x, float y, float z) {
+        float sx = 0, sy = 0;
+        if (!ProjectToScreen(x, y, z, sx, sy))
+            return -1.0f;
+        // The projection counts rows from the top, the pixels read back from the bottom.
+        const int32_t px = int32_t(sx), row = kHeight - 1 - int32_t(sy);
+        int32_t sum = 0, count = 0;
+        for (int32_t dy = -2; dy <= 2; ++dy)
+            for (int32_t dx = -2; dx <= 2; ++dx) {
+                const int32_t cx = px + dx, cy = row + dy;
+                if (cx < 0 || cy < 0 || cx >= kWidth || cy >= kHeight)
+                    continue;
+                const uint32_t p = pixels[size_t(cy) * kWidth + size_t(cx)];
+                sum += int32_t(p & 0xFF) + int32_t(p >> 8 & 0xFF) + int32_t(p >> 16 & 0xFF);
+                ++count;
+            }
+        return count > 0 ? float(sum) / float(3 * count) : -1.0f;
+    };
+    auto at = [&](const std::vector<uint32_t>& pixels, const Shown& s, float dx, float dy) {
+        const int32_t ground = BilinearHeight(HeightGrid, uint16_t((s.x + dx) * 256), uint16_t((s.y + dy) * 256));
+        return brightness(pixels, s.x + dx, s.y + dy, float(ground & 0x1FFF) / 256.0f + s.rise);
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(shown[i].mesh);
+        ASSERT_GE(at(before, shown[i], 0, 0), 0.0f) << "on the screen; view depth scale " << ViewMatrix[2][2];
+        EXPECT_GT(at(after, shown[i], 0, 0), at(before, shown[i], 0, 0) + 40.0f) << "bright where it bursts";
+    }
+    const Shown& scorch = shown[2];
+    EXPECT_LT(at(after, scorch, 0, 0), at(before, scorch, 0, 0) * 0.6f) << "the ground under the scorch darkens";
+    // The decal covers the cells around its disc; there its clear texels leave the ground as it was.
+    for (const auto& [dx, dy] : {std::pair{-1.3f, -1.3f}, {1.3f, -1.3f}, {-1.3f, 1.3f}, {1.3f, 1.3f}})
+        EXPECT_NEAR(at(after, scorch, dx, dy), at(before, scorch, dx, dy), 12.0f) << dx << ", " << dy;
 }
 
 } // namespace object_scene_test

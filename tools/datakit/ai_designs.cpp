@@ -53,7 +53,10 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                                  {38, std::to_string(movement)},
                                  {2, std::to_string(CombatShadowKind(water, air, race))}};
     return "class " + std::to_string(race) + " 1\n" +
-           Record(name, ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(), words), research);
+           Record(name,
+                  ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(),
+                               datakit::WithDeathEffect(words)),
+                  research);
 }
 
 // A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
@@ -79,15 +82,24 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                                  {31, std::to_string(reload)},
                                  {32, "0"},
                                  {33, "0"},
-                                 {34, std::to_string(damage)}};
+                                 {34, std::to_string(damage)},
+                                 {35, "\"GunFlash\""}};
     return "class " + std::to_string(race) + " 2\n" + Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
 }
 
+// A beam (kind 1) drawn as a laser for the 8 ticks it lasts, leaving the fight's impacts where it strikes.
 std::string Ammunition(const char* name, int fire, int hit)
 {
-    const AiDesignWords words = {
-        {21, "1"}, {22, "0"}, {26, "0"}, {29, std::to_string(fire)}, {30, "1"}, {32, "0"}, {33, std::to_string(hit)}};
-    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "Box", words);
+    const AiDesignWords words = {{21, "1"},
+                                 {22, "0"},
+                                 {26, "0"},
+                                 {28, "8"},
+                                 {29, std::to_string(fire)},
+                                 {30, "1"},
+                                 {32, "0"},
+                                 {33, std::to_string(hit)},
+                                 {34, "\"ShotGround\""}};
+    return "record \"" + std::string(name) + "\"\n" + ParTypeWords(0x10401, 36, "FxLaser", words);
 }
 
 std::string Equipment(const char* name, uint32_t classId, int words, int support)
@@ -104,15 +116,20 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
+    s +=
+        "class 1 1\n" +
+        Record("AIHarvester",
+               ParTypeWords(0x4C00101, 60, "AURHarvester",
+                            datakit::WithDeathEffect(
+                                {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
     s += "class 1 1\n" +
-         Record("AIHarvester",
-                ParTypeWords(0x4C00101, 60, "AURHarvester",
-                             {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
-    s += "class 1 1\n" + Record("AIScout", ParTypeWords(0x8C00101, 59, "AURTank",
-                                                        {{4, "300"}, {5, "80"}, {14, "150"}, {31, "30"}, {32, "30"}}));
+         Record("AIScout",
+                ParTypeWords(0x8C00101, 59, "AURTank",
+                             datakit::WithDeathEffect({{4, "300"}, {5, "80"}, {14, "150"}, {31, "30"}, {32, "30"}})));
     s += "class 1 1\n" +
          Record("AIBuilder",
-                ParTypeWords(0x2C00101, 81, "AURDozer", {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
+                ParTypeWords(0x2C00101, 81, "AURDozer",
+                             datakit::WithDeathEffect({{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}})));
     s += "class 1 1\n" +
          Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{4, "500"}, {5, "120"}, {14, "200"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
@@ -124,7 +141,8 @@ std::string AIDesignParSource()
     s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 3, false);
     s += "class 0 3\n" + Ammunition("AIShell", 6, 8);
     s += "record \"AIShell2\"\nresearch \"Composites\"\n" +
-         ParTypeWords(0x10401, 36, "Box", {{21, "1"}, {29, "7"}, {30, "1"}, {33, "12"}});
+         ParTypeWords(0x10401, 36, "FxLaser",
+                      {{21, "1"}, {28, "8"}, {29, "7"}, {30, "1"}, {33, "12"}, {34, "\"ShotGround\""}});
     s += Equipment("AICrane", 0x402, 23, 0);
     s += Equipment("AIDrill", 0x202, 44, 0);
     s += Equipment("AIMedic", 0x802, 25, 8);
@@ -149,12 +167,14 @@ std::string AIOtherRacesDesignParSource()
         if (race == 2) {
             s += "class 2 1\n" +
                  Record("KORBuilder", ParTypeWords(0x2C00101, 81, "KORDozer",
-                                                   {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}}));
+                                                   datakit::WithDeathEffect(
+                                                       {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}})));
             // A harvester of its own, which the second race's sides start with.
-            s += Record(
-                "KORHarvester",
-                ParTypeWords(0x4C00101, 60, "KORHarvester",
-                             {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}}));
+            s += Record("KORHarvester",
+                        ParTypeWords(
+                            0x4C00101, 60, "KORHarvester",
+                            datakit::WithDeathEffect(
+                                {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";

@@ -88,7 +88,7 @@ template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBu
             words[42] = "\"BuildingSite\"";
         }
         s += "class " + std::to_string(race) + " 4\n" + std::string("record \"") + building.name + "\"\n" +
-             ParTypeWords(0x10101, 82, RaceBuildingModel(race, building.type).c_str(), words);
+             ParTypeWords(0x10101, 82, RaceBuildingModel(race, building.type).c_str(), datakit::WithDeathEffect(words));
     }
     return s;
 }

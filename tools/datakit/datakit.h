@@ -3,6 +3,7 @@
 // or indexes what others wrote takes a higher rank.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,11 @@ std::string ResearchParSource();
 std::string SampleParSource();
 // The third race's carrier equipment, which gives its sides a design at the start (third_race_designs.cpp).
 std::string ThirdRaceDesignParSource();
+// The effects of a fight: muzzle flash, the impact section the guns' shots name, and the blast and scorch a
+// destroyed unit or building leaves (combat_effects.cpp).
+std::string CombatEffectParSource();
+// A unit's or building's record words with the blast it leaves when destroyed (combat_effects.cpp).
+std::map<int, std::string> WithDeathEffect(std::map<int, std::string> words);
 // The view records of the model buttons and the terrain works' models, last of all (view_records.cpp).
 std::string ModelViewParSource();
 // The refit mode's weapons, shield families and refittable tower, after the research (designer_parts.cpp).

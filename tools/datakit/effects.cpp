@@ -18,6 +18,7 @@ TextureFileImage FrameGrid(uint32_t size, uint32_t columns, uint32_t rows, uint3
 {
     TextureFileImage image;
     image.width = image.height = size;
+    image.flags |= 0x10; // blended by its alpha: smoke, rings and decals show only their discs
     const uint32_t cw = size / columns, ch = size / rows;
     const uint32_t frames = columns * rows;
     for (uint32_t y = 0; y < size; ++y)
@@ -142,6 +143,16 @@ const Description kDescriptions[] = {
                 "  Position 0,0,0\n  Position2 0,0,2\n}\n"
                 "Object Ring\n{\n  Type FlatExplosion\n  Texture Effects\\Ring.tex\n  Frames 0,7,0,4,2\n  Width 1\n"
                 "  Position 0.5,0.5,0\n}"},
+    // A gun's muzzle flash: small and short.
+    {"FxFlash", "Type Explosion\nTexture Effects\\Blast.tex\nFrames 0,15,0,4,4\nSize -0.12,0.12,0.12,-0.12,0.2\n"
+                "Size2 -0.3,0.3,0.3,-0.3\nAlpha 1,0.3\nLight 1,0.8,0.4,0.5\nAdditive 1"},
+    // A destroyed unit's blast: large and bright.
+    {"FxBlast", "Type Explosion\nTexture Effects\\Blast.tex\nFrames 0,15,0,4,4\nSize -0.5,0.5,0.5,-0.5,0.5\n"
+                "Size2 -1.6,1.6,1.6,-1.6\nAlpha 1,0\nLightType Pyramid\nLight 1,0.6,0.2,1\nAdditive 1"},
+    // The scorch a destroyed unit leaves on the ground, fading over its life. A decal shows whole texture images
+    // as its frames, so its texture has the one image it shows.
+    {"FxScorch", "Type MappedExplosion\nTexture Effects\\Burnt.tex\nFrames 0,0,0,1,1\nWidth 2\n"
+                 "Color 0.25,0.2,0.15,1\nAlpha 0.9,0"},
 };
 
 std::string DescriptionText(const Description& d)
@@ -176,6 +187,7 @@ bool WriteEffects(const datakit::Context& ctx, std::string& error)
         {"Textures\\Effects\\Puff.tex", {FrameGrid(96, 3, 3, 0xC0C0C0)}, one},
         {"Textures\\Effects\\Bolt.tex", {Stripe()}, one},
         {"Textures\\Effects\\Shield.tex", ShieldFrames(), sixteen},
+        {"Textures\\Effects\\Burnt.tex", {FrameGrid(64, 1, 1, 0x503820)}, one},
     };
     for (const Texture& t : textures)
         if (!datakit::WriteDataFile(ctx, t.name, WriteTextureFileBytes(t.images, t.counts), error))

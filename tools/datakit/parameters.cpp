@@ -61,7 +61,8 @@ std::string SampleParSource()
             words[27] = "6";
         const int race = name[0] == 'A' ? 1 : name[0] == 'K' ? 2 : 3;
         s += std::string("record \"") + name + "\"\n" +
-             ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(), words);
+             ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(),
+                          datakit::WithDeathEffect(words));
     }
     s += ShuttleParSource();
     // The truck's trail emitters: particle lives 20 ticks, one every 4 ticks, phases of 10, 20 and 10 ticks,
@@ -170,6 +171,7 @@ std::string SampleParSource()
     s += datakit::DesignerPartsParSource();
     s += datakit::StatusSampleParSource();
     s += datakit::ThirdRaceDesignParSource();
+    s += datakit::CombatEffectParSource();
     s += datakit::ModelViewParSource();
     return s;
 }
