@@ -23,21 +23,28 @@ namespace ai_analysis_datakit_test {
 
 class DatakitAnalysis : public SessionTest
 {
+protected:
+    // The sample parameter database, as datakit writes it, in place of the test database.
+    static void LoadSampleDatabase()
+    {
+        const std::string folder = testing::TempDir() + "vantrel_datakit_analysis_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters", folder}, {}, folder + ".log"));
+        ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+        CParDatabase& db = ParDatabase();
+        db.Clear();
+        std::string error;
+        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+        ASSERT_TRUE(db.BuildNameIndex());
+    }
 };
 
 TEST_F(DatakitAnalysis, EveryGeneratedRoleHasADesignAndTheHeavyChassisIsFourResearchesAway)
 {
-    const std::string folder = testing::TempDir() + "vantrel_datakit_analysis_" + std::to_string(::getpid());
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters", folder}, {}, folder + ".log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    ASSERT_NO_FATAL_FAILURE(LoadSampleDatabase());
     CParDatabase& db = ParDatabase();
-    db.Clear();
-    std::string error;
-    ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-    ASSERT_TRUE(db.BuildNameIndex());
 
     AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
     CPlayer* side = CreatePlayer(0, 1, 16, 0, 0, "Computer");
@@ -79,17 +86,8 @@ TEST_F(DatakitAnalysis, EveryGeneratedRoleHasADesignAndTheHeavyChassisIsFourRese
 // takes a weapon of the side's own (the designer lists, for a slot, the side's equipment that fits its mask).
 TEST_F(DatakitAnalysis, EachRacesCombatChassisTakeAWeaponTheSideHasFromTheStart)
 {
-    const std::string folder = testing::TempDir() + "vantrel_datakit_slots_" + std::to_string(::getpid());
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters", folder}, {}, folder + ".log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    ASSERT_NO_FATAL_FAILURE(LoadSampleDatabase());
     CParDatabase& db = ParDatabase();
-    db.Clear();
-    std::string error;
-    ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-    ASSERT_TRUE(db.BuildNameIndex());
     AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
 
     const struct
