@@ -23,21 +23,28 @@ namespace ai_analysis_datakit_test {
 
 class DatakitAnalysis : public SessionTest
 {
+protected:
+    // The sample parameter database, as datakit writes it, in place of the test database.
+    static void LoadSampleDatabase()
+    {
+        const std::string folder = testing::TempDir() + "vantrel_datakit_analysis_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters", folder}, {}, folder + ".log"));
+        ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+        CParDatabase& db = ParDatabase();
+        db.Clear();
+        std::string error;
+        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+        ASSERT_TRUE(db.BuildNameIndex());
+    }
 };
 
 TEST_F(DatakitAnalysis, EveryGeneratedRoleHasADesignAndTheHeavyChassisIsFourResearchesAway)
 {
-    const std::string folder = testing::TempDir() + "vantrel_datakit_analysis_" + std::to_string(::getpid());
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "parameters", folder}, {}, folder + ".log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.par", bytes));
+    ASSERT_NO_FATAL_FAILURE(LoadSampleDatabase());
     CParDatabase& db = ParDatabase();
-    db.Clear();
-    std::string error;
-    ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-    ASSERT_TRUE(db.BuildNameIndex());
 
     AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
     CPlayer* side = CreatePlayer(0, 1, 16, 0, 0, "Computer");
@@ -73,6 +80,38 @@ TEST_F(DatakitAnalysis, EveryGeneratedRoleHasADesignAndTheHeavyChassisIsFourRese
     EXPECT_EQ(analysis->TypeResearchTime(heavy, cost), 2 + 3 + 4 + 5);
     EXPECT_EQ(analysis->NextResearchStep(heavy), db.FindResearch("Metallurgy"));
     EXPECT_EQ(analysis->NextResearchStep(db.FindId("AIShell2")), db.FindResearch("Metallurgy"));
+}
+
+// What the designer offers a side of each race at the start: every combat chassis it may build has a slot that
+// takes a weapon of the side's own (the designer lists, for a slot, the side's equipment that fits its mask).
+TEST_F(DatakitAnalysis, EachRacesCombatChassisTakeAWeaponTheSideHasFromTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadSampleDatabase());
+    CParDatabase& db = ParDatabase();
+    AddWorld(MakeWorld(0, 0, 64, 64), 0, -1);
+
+    const struct
+    {
+        int32_t race;
+        const char* chassis;
+        const char* weapon;
+    } rows[] = {{1, "AIRaider", "AIGun"}, {2, "KORRaider", "KORGun"}, {3, "SELRaider", "SELGun"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.chassis);
+        CPlayer* side = CreatePlayer(row.race - 1, row.race, 0, 0, 0, "Person");
+        ASSERT_NE(side, nullptr);
+        const CPlayerTechnology* technology = side->GetTechnology();
+        const int32_t chassis = db.FindId(row.chassis);
+        EXPECT_NE(technology->FindAvailableChassis(chassis), -1) << "the side may build the chassis";
+        CDwordArray offered;
+        technology->ListMountableEquipment(db.GetRecordWord(chassis, 27), offered, db);
+        bool weapon = false;
+        for (uint32_t id : offered) {
+            EXPECT_EQ(db.GetRecordClass(int32_t(id))->side, row.race) << "only the side's own";
+            weapon = weapon || int32_t(id) == db.FindId(row.weapon);
+        }
+        EXPECT_TRUE(weapon) << "the first slot is offered " << row.weapon;
+    }
 }
 
 } // namespace

@@ -60,9 +60,10 @@ void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file
 
 // The first view of the outpost: the builder stands at the top of the picture; once selected, the list window
 // stands at the right of the battlefield with its four construction tabs, the production page first with the
-// ground factory at the top. The ground right of the resource field's lowest row takes the factory; the placement
+// civil factory at the top. The ground right of the resource field's lowest row takes the factory; the placement
 // follows the pointer without a button held. The side panel's Buildings tab lists the person's buildings by type,
-// the new factory first; selected, it shows its production page in the list window, the first design at the top.
+// the new factory first; selected, it shows its production page in the list window, the first design at the top
+// (the latest the design help gave the side).
 // The sample skirmish starts every side with 20,000 (the game type's "Resources" option at "Normal"); buildings
 // cost 800, the first design 650.
 TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)

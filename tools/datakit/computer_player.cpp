@@ -104,8 +104,8 @@ std::string ComputerPlayerParSource()
         {"AURBET", 3},  // the power building a side with plants adds
         {"AURBRF", 10}, // refinery
         {"AURBTB", 11}, // resource transport base
-        {"AURBBA", 5},  // ground factory
-        {"AURBFA", 6},  // flying-unit factory
+        {"AURBBA", 5},  // civil factory
+        {"AURBFA", 6},  // military factory (armed designs on land and in the air)
         {"AURBWB", 7},  // water factory
         {"AURBRC", 12}, // research centre
         {"AURBAB", 8},  // supply centre
@@ -131,8 +131,8 @@ std::string OtherRacesParSource()
         {"KORBMI", 9},  // mine
         {"KORBRE", 10}, // refinery
         {"KORBTC", 11}, // transport centre
-        {"KORBBA", 5},  // ground factory
-        {"KORBFA", 6},  // flying-unit factory
+        {"KORBBA", 5},  // civil factory
+        {"KORBFA", 6},  // military factory
         {"KORBWB", 7},  // water factory
         {"KORBRC", 12}, // research centre
         {"KORBAB", 8},  // supply centre

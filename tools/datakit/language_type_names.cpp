@@ -1,7 +1,8 @@
 // The names of the sample database's vehicles, buildings and equipment: "translate" + the record's name is what
 // the panels, the list window, the tool-tips and the designs' names look up, "translateShort" + the name of an
 // equipment section's first record the word a design's name ends with. Every such record gets a name, so no key
-// ever shows in the game; the known ones read as a person would call them.
+// ever shows in the game; the known ones read as a person would call them. A factory is named after the designs it
+// makes: a civil one makes the civil designs, a military one the armed designs on land and in the air.
 #include "datakit.h"
 
 #include "foundation/language_file.h"
@@ -72,8 +73,8 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"AURBET", "Power station"},
         {"AURBRF", "Refinery"},
         {"AURBTB", "Transport base"},
-        {"AURBBA", "Ground factory"},
-        {"AURBFA", "Air factory"},
+        {"AURBBA", "Civil factory"},
+        {"AURBFA", "Military factory"},
         {"AURBWB", "Shipyard"},
         {"AURBRC", "Research centre"},
         {"AURBAB", "Supply centre"},
@@ -96,8 +97,8 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"KORBMI", "Mine"},
         {"KORBRE", "Refinery"},
         {"KORBTC", "Transport centre"},
-        {"KORBBA", "Ground factory"},
-        {"KORBFA", "Air factory"},
+        {"KORBBA", "Civil factory"},
+        {"KORBFA", "Military factory"},
         {"KORBWB", "Shipyard"},
         {"KORBRC", "Research centre"},
         {"KORBAB", "Supply centre"},

@@ -3,11 +3,12 @@
    for them: each side gets the nearest side (by start cell) that no side has picked yet, else the nearest side.
    While a picked enemy has nothing left on the world, the side gets a new one. A person's side gets a pick too;
    its computer assistance only counts that side's buildings. Every side starts with the normal money
-   (start_money.h), the person's view starts on its own start cell (first_view.h); the game ends by itself
-   (game_end.h). */
+   (start_money.h) and the design help (start_army.h), the person's view starts on its own start cell
+   (first_view.h); the game ends by itself (game_end.h). */
 #include "vantrel_script.h"
 #include "first_view.h"
 #include "game_end.h"
+#include "start_army.h"
 #include "start_money.h"
 
 #define SIDES 16
@@ -18,6 +19,7 @@ struct GameType
     int enemy[SIDES]; /* the side each side was given, -1 none */
     int picks;        /* enemies given so far */
     struct GameEnd end;
+    int helped; /* the design help is on */
 };
 ECO_INSTANCE(struct GameType);
 
@@ -29,6 +31,7 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct GameType* self)
         Global_Serialize(&self->enemy[i]);
     Global_Serialize(&self->picks);
     GameEndSerialize(&self->end);
+    Global_Serialize(&self->helped);
     return 0;
 }
 
@@ -74,17 +77,22 @@ ECO_STATE(0)(struct GameType* self)
     for (i = 0; i < SIDES; ++i)
         self->enemy[i] = -1;
     self->end.seen = self->end.out = self->end.won = 0;
+    self->helped = 0;
     GiveStartMoney((eco_mission)ECO_OWNER(self), StartMoney(1));
     ShowOwnStartCell((eco_mission)ECO_OWNER(self));
     self->state = 1;
     return 1;
 }
 
-/* Every 100 ticks: the end of the game is looked for, then a side without an enemy that still has something on the world gets one. */
+/* Every 100 ticks (the first time one tick after the start): the end of the game is looked for, then a side without an enemy that still has something on the world gets one. */
 ECO_STATE(1)(struct GameType* self)
 {
     eco_mission mission = (eco_mission)ECO_OWNER(self);
     int i;
+    if (!self->helped) {
+        SwitchOnDesignHelp(mission);
+        self->helped = 1;
+    }
     GameEndCheck(&self->end, mission);
     for (i = 0; i < SIDES; ++i) {
         eco_player side = Mission_GetPlayer(mission, i);

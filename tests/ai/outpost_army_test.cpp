@@ -1,0 +1,260 @@
+// A person's side in the Outpost skirmish of the sample data, under the game type the set-up screen offers first,
+// raises an army with its start money: its builder raises the military factory that the build tab offers, the
+// factory lists an armed design and makes a unit that comes out with its gun.
+#include "ai/ai_player.h"
+#include "buildings/building.h"
+#include "buildings/building_placement.h"
+#include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
+#include "fixtures/saved_game_fixture.h"
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "objects/active.h"
+#include "objects/object_creation.h"
+#include "platform/file.h"
+#include "players/player.h"
+#include "players/player_technology.h"
+#include "players/world_player.h"
+#include "scene/mesh.h"
+#include "script/native_registration.h"
+#include "script/native_table.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
+#include "script/script_type.h"
+#include "shell/game_start.h"
+#include "shell/session_services.h"
+#include "shell/session_tables.h"
+#include "vehicles/order.h"
+#include "vehicles/order_descriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace outpost_army_test {
+
+// The data set, made once a test process.
+const std::string& OutpostArmyData()
+{
+    static const std::string folder = [] {
+        const std::string path = testing::TempDir() + "vantrel_outpost_army_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,skirmish mission,game types,unit scripts,meshes,race models", path}, {}, path + ".log") || datakit.Wait(300000) != 0)
+            return std::string();
+        return path;
+    }();
+    return folder;
+}
+
+class OutpostArmy : public SavedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        SavedGameTest::SetUp();
+        const std::string& data = OutpostArmyData();
+        ASSERT_FALSE(data.empty()) << "datakit failed";
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
+        CParDatabase& db = ParDatabase();
+        db.Clear();
+        std::string error;
+        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+        ASSERT_TRUE(db.BuildNameIndex());
+        // The buildings' footprints come from their models: the program's own mesh reader, not a test's.
+        CMesh::SetLoader(&CMesh::LoadMeshFile);
+        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
+                                          "Scripts/GameTypes/Single/Outposts.eco"};
+        for (const char* folder : {"Scripts/Units", "Meshes"})
+            for (const auto& entry : std::filesystem::directory_iterator(data + "/" + folder))
+                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
+        for (std::string name : names) {
+            for (char& c : name)
+                if (c == '/')
+                    c = '\\';
+            MountCopyOf(data, name);
+        }
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+        CScriptModule::SetLoader(nullptr);
+        // What a started session has: the orders' argument forms, by which a unit's script gets an order.
+        BuildOrderDescriptors();
+    }
+    void TearDown() override
+    {
+        SavedGameTest::TearDown();
+        // The models read from the files go with the test, as the program's shut-down lets them go.
+        CMesh::ClearMeshCache();
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+    }
+
+    // As the set-up screen starts it: the first game type, its "Start units" option chosen (-1: as it comes), the
+    // person in the first slot and a computer side of the same race in the second.
+    static void Start(int32_t startUnits)
+    {
+        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        GameStartSettings settings;
+        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
+        for (int slot = 0; slot < 16; ++slot)
+            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
+        SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
+        SetGameStartSlot(settings, 1, kSlotComputer, 1, 0, "Computer", nullptr);
+        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
+        ASSERT_NE(module, nullptr);
+        settings.gameType = CScriptObject::Create(module, nullptr);
+        module->Release();
+        ASSERT_NE(settings.gameType, nullptr);
+        settings.gameType->CallEvent(2);
+        if (startUnits >= 0)
+            settings.gameType->CallEvent1(5, uint32_t(startUnits));
+        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    }
+
+    // Steps the game until the test holds or the ticks run out; whether it held.
+    static bool StepUntil(int32_t ticks, const std::function<bool()>& done)
+    {
+        for (int32_t t = 0; t < ticks; ++t) {
+            if (done())
+                return true;
+            GameStep(0);
+        }
+        return done();
+    }
+};
+
+template <class T, class F> T* OutpostArmyFind(CObjectArray** list, F&& test)
+{
+    if (!list || !*list)
+        return nullptr;
+    for (int32_t i = 0; i < (*list)->GetSize(); ++i)
+        if (auto* object = dynamic_cast<T*>((**list)[i]); object && test(*object))
+            return object;
+    return nullptr;
+}
+
+TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
+{
+    const CParDatabase& db = ParDatabase();
+    const int32_t raider = db.FindId("AIRaider"), gun = db.FindId("AIGun"), factoryType = db.FindId("AURBFA");
+    ASSERT_NE(raider, -1);
+    ASSERT_NE(gun, -1);
+    ASSERT_NE(factoryType, -1);
+
+    ASSERT_NO_FATAL_FAILURE(Start(-1));
+    CPlayer* person = GetSessionTables().players[0];
+    ASSERT_NE(person, nullptr);
+    CWorldPlayer* part = person->GetWorldPlayer(0);
+    ASSERT_NE(part, nullptr);
+    CPlayerTechnology* technology = person->GetTechnology();
+
+    // The design help fills the military list: a gun on the raider among the designs.
+    const CUnitDesign* armed = nullptr;
+    ASSERT_TRUE(StepUntil(400, [&] {
+        for (const CUnitDesign& design : technology->designLists[CPlayerTechnology::kMilitaryDesigns].designs)
+            if (design.chassis == raider && design.places[0].equipment == gun)
+                armed = &design;
+        return armed != nullptr;
+    })) << "no armed design in the military list";
+    const int32_t designNumber = armed->number;
+    const int32_t startMoney = part->GetMoney();
+    EXPECT_GE(startMoney, 20000 - 2000) << "the game type paid the start money";
+
+    // The build tab offers the military factory; the side's builder raises it near the base.
+    bool offered = false;
+    for (uint32_t id : technology->worldBuildings[0])
+        offered = offered || int32_t(id) == factoryType;
+    ASSERT_TRUE(offered) << "the build tab lacks the military factory";
+    CGameObject* builder = OutpostArmyFind<CGameObject>(part->GetUnitList(), [](CGameObject& unit) {
+        return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x2C00101u) == 0x2C00101u;
+    });
+    ASSERT_NE(builder, nullptr) << "the side starts with a builder";
+    CAIPlayer* controller = part->GetController();
+    ASSERT_NE(controller, nullptr);
+    CGameObject* preview = CreateObjectOfType(factoryType, part, true);
+    ASSERT_NE(preview, nullptr);
+    int32_t startX = -1, startY = -1, x = -1, y = -1;
+    ASSERT_TRUE(controller->GetStartCell(startX, startY));
+    // The nearest cell, ring by ring around the start, where the placement cursor would show the factory fits.
+    for (int32_t r = 3; r < 12 && x == -1; ++r)
+        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
+            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
+                if ((dx == -r || dx == r || dy == -r || dy == r) &&
+                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
+                        kPlacementOk) {
+                    x = startX + dx;
+                    y = startY + dy;
+                }
+    preview->Release();
+    ASSERT_NE(x, -1) << "no place for the factory near the base";
+    COrder* build = COrder::COrderWithCode(28);
+    build->args[0] = uint8_t(x);
+    build->args[1] = uint8_t(y);
+    build->typeId = factoryType;
+    dynamic_cast<CActive*>(builder)->ExecuteOrder(build);
+    build->Release();
+
+    CBuilding* factory = nullptr;
+    ASSERT_TRUE(StepUntil(3000, [&] {
+        factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+            return b.GetTypeId() == factoryType && b.workState != 19;
+        });
+        return factory != nullptr;
+    })) << "the factory was not raised at " << x << "," << y;
+
+    // Its production list holds the armed design; one is ordered and comes out with its gun.
+    ASSERT_NE(factory->FindBuildableEntry(designNumber), nullptr) << "the military factory does not list it";
+    COrder* produce = COrder::COrderWithCode(261);
+    produce->args[0] = 1;
+    produce->value = designNumber;
+    factory->ExecuteOrder(produce);
+    produce->Release();
+    CGameObject* made = nullptr;
+    ASSERT_TRUE(StepUntil(2000, [&] {
+        made = OutpostArmyFind<CGameObject>(part->GetUnitList(), [&](CGameObject& unit) {
+            return unit.GetTypeId() == raider;
+        });
+        return made != nullptr;
+    })) << "the factory made nothing";
+    CGameObject* weapon = made->GetEquipment(0);
+    ASSERT_NE(weapon, nullptr) << "the unit came out without its gun";
+    EXPECT_EQ(weapon->GetTypeId(), gun);
+    EXPECT_GT(part->GetMoney(), 0) << "the start money paid for it all";
+    EXPECT_LT(part->GetMoney(), startMoney);
+}
+
+// "Start units": "Some" puts two raiders with their gun beside each side's base, "None" none.
+TEST_F(OutpostArmy, SomeStartUnitsAreArmedRaidersBesideEachBase)
+{
+    const int32_t raider = ParDatabase().FindId("AIRaider"), gun = ParDatabase().FindId("AIGun");
+    for (int32_t option : {0, 1}) {
+        SCOPED_TRACE(option);
+        ASSERT_NO_FATAL_FAILURE(Start(option));
+        StepUntil(5, [] { return false; });
+        for (int32_t slot : {0, 1}) {
+            CWorldPlayer* part = GetSessionTables().players[slot]->GetWorldPlayer(0);
+            int32_t x = -1, y = -1;
+            ASSERT_TRUE(part->GetController()->GetStartCell(x, y));
+            int32_t armed = 0;
+            OutpostArmyFind<CGameObject>(part->GetUnitList(), [&](CGameObject& unit) {
+                if (unit.GetTypeId() == raider && unit.GetEquipment(0) && unit.GetEquipment(0)->GetTypeId() == gun &&
+                    std::abs((unit.position.x >> 8) - x) + std::abs((unit.position.y >> 8) - y) < 10)
+                    ++armed;
+                return false;
+            });
+            EXPECT_EQ(armed, 2 * option) << "side " << slot;
+        }
+        EmptySession();
+    }
+}
+
+} // namespace outpost_army_test
+
+#endif

@@ -1,0 +1,47 @@
+/* How a side comes to an army in a game against the computer. A person's side starts with no combat design, and
+   a new player has nothing in the designer yet, so the game types switch on the computer's design help for every
+   side: for a person's side it keeps a design of every role in the side's lists (a gun on the raider among them),
+   for a computer side it changes nothing. The help is switched on after the controllers' first tick, which
+   resets a person's help. The "Start units" option's "Some" puts two armed raiders of the side's race beside
+   every side's start cell. */
+#ifndef START_ARMY_H
+#define START_ARMY_H
+
+#include "vantrel_script.h"
+
+/* The computer player's feature bit of the design help for a person's side. */
+#define START_ARMY_DESIGN_HELP 0x2
+
+static void SwitchOnDesignHelp(eco_mission mission)
+{
+    int i;
+    for (i = 0; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        if (side != 0)
+            Player_AIEnableFeatures(side, START_ARMY_DESIGN_HELP, 1);
+    }
+}
+
+static void GiveStartUnits(eco_mission mission)
+{
+    int i, k;
+    for (i = 0; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        int race, x, y;
+        const char* chassis;
+        const char* gun;
+        if (side == 0)
+            continue;
+        x = Player_GetStartingPointX(side);
+        y = Player_GetStartingPointY(side);
+        if (x < 0 || y < 0)
+            continue;
+        race = Player_GetRace(side);
+        chassis = race == 2 ? "KORRaider" : race == 3 ? "SELRaider" : "AIRaider";
+        gun = race == 2 ? "KORGun" : race == 3 ? "SELGun" : "AIGun";
+        for (k = 0; k < 2; ++k)
+            Player_CreateUnit_iiissssss(side, x, y + 3, 0, 0, chassis, gun, 0, 0, 0);
+    }
+}
+
+#endif
