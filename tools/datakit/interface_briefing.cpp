@@ -111,11 +111,11 @@ void AddBriefingLooks(InterfaceDataSpec& spec)
 }
 
 // The window block's outer four pixels (light rim and band) as border, a piece of its patterned centre as the
-// tile: cutting the block at four pixels would carry the inner bevel into every tile. The tile is three periods
-// of the pattern with more pattern all round it, so a filtered edge that reads a texel beyond it shows no seam.
+// tile: cutting the block at four pixels would carry the inner bevel into every tile. The tile is two periods of
+// the pattern with more pattern all round it, so a filtered edge that reads a texel beyond it shows no seam.
 InterfaceSchemeSpec PopupPageLook(std::vector<uint32_t> properties)
 {
     InterfaceStateSpec s = BlockState(0, 0, 0, 48, 48, 4, std::move(properties));
-    SetMarkPart(s, 0, 8, 8, 24, 24);
+    SetMarkPart(s, 0, 16, 16, 16, 16);
     return {21, 0, {s}};
 }
