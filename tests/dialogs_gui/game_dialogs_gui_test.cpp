@@ -1,5 +1,5 @@
 // The dialogs over a game drawn through the OpenGL back end under Xvfb: the alliance and give-to-ally dialogs
-// with the sample look set, both pages of the briefing dialog with the controls' one, against their stored
+// with the sample look set, both pages of the briefing dialog with the game screen's, against their stored
 // pictures; clicks
 // put into the window manager offer an alliance from one view, agree from the other, give money at the order's
 // turn and page the briefing.
@@ -82,13 +82,6 @@ protected:
         SetGamePaused(0);
         session.TearDown();
         OpenGLWindowTest::TearDown();
-    }
-    // So that the largest of these dialogs fits the picture.
-    static void OnePixelADialogUnit()
-    {
-        CScheme* unit = GetInterfaceScheme(kLookCheckBox);
-        ASSERT_NE(unit, nullptr);
-        unit->width = unit->height = 8;
     }
     void ExpectPicture(const std::string& name)
     {
@@ -176,10 +169,8 @@ TEST_F(GameDialogsGui, AlliancesGiftsAndTheBriefingLookRightAndAnswerClicks)
     ClickItem(gift, kGiveToAllyClose);
     EXPECT_FALSE(gift->IsOpen());
 
-    // The briefing's pictures keep the look set made for 640 by 480 pictures: its goals page does not fit the
-    // sample looks at this size.
-    ASSERT_TRUE(LoadControlLookSet());
-    OnePixelADialogUnit();
+    // The briefing in the game screen's look set, where it runs: its page arrows and its goals' state boxes.
+    ASSERT_EQ(LoadGameDialogInterface("Game"), "");
     CMissionScript& mission = *world->missionScript;
     for (const char* text : {"Hold the ford until the relief column arrives.",
                              "Scouts saw armour north of the river.\n\nThe bridge must not fall: "

@@ -14,6 +14,7 @@
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
 #include "platform/file.h"
+#include "players/player.h"
 #include "scene/text_console.h"
 #include "script/native_registration.h"
 #include "script/native_table.h"
@@ -192,6 +193,7 @@ struct SampleCampaign
     const char* mission; // its first mission's script
     const char* firstPage;
     const char* goals[2];
+    int32_t landingX, landingY; // the cell whose ground the mission shows its person at the start, -1 none
 };
 
 TEST_F(DatakitBriefingMission, EachSampleCampaignIsTitledAndItsFirstMissionOpensWithItsBriefing)
@@ -200,11 +202,13 @@ TEST_F(DatakitBriefingMission, EachSampleCampaignIsTitledAndItsFirstMissionOpens
         {"AUR/CampaignAUR.eco", "Outpost Watch",
          "Hold the outpost in the middle of\nthe valley against the three\nwarlords of its corners.", "OutpostMission",
          "Commander, the outpost in the middle of the valley is ours again.",
-         {"Keep the headquarters standing", "Drive the three warlords out of the valley"}},
+         {"Keep the headquarters standing", "Drive the three warlords out of the valley"},
+         -1, -1},
         {"AUR/CampaignAUR2.eco", "The Far Frontier",
          "Lead the first column across the\nfrontier and found a base in the\nopen land beyond it.", "FrontierMission",
          "Commander, the column has reached the frontier.",
-         {"Build a base beyond the frontier", "Find the bases of the other sides"}},
+         {"Build a base beyond the frontier", "Find the bases of the other sides"},
+         27, 26},
     };
     for (const SampleCampaign& c : campaigns) {
         SCOPED_TRACE(c.file);
@@ -229,9 +233,23 @@ TEST_F(DatakitBriefingMission, EachSampleCampaignIsTitledAndItsFirstMissionOpens
         world->missionScript->goals.SetSize(0);
         world->missionScript->TakeScript(NewInstance(mission));
         ASSERT_NE(world->missionScript->GetScript(), nullptr);
+        for (int32_t row = 0; row < 16; ++row) // the whole world covered for both sides, as at a game's start
+            for (int32_t column = 0; column < 16; ++column)
+                SectorFogMask(0, row, column) = 0x3;
         world->tickCounter = 1;
         world->missionScript->Tick();
         EXPECT_EQ(LastConsoleLine(), "") << "no native refused the script";
+        if (c.landingX >= 0) {
+            // The person's side (player 0) sees the ground around the landing cell; the other side and the far
+            // ground stay covered.
+            for (int32_t d : {-12, 0, 12}) {
+                EXPECT_EQ(SectorFogMask(0, (c.landingY + d) >> 2, c.landingX >> 2), 0x2) << "row offset " << d;
+                EXPECT_EQ(SectorFogMask(0, c.landingY >> 2, (c.landingX + d) >> 2), 0x2) << "column offset " << d;
+            }
+            EXPECT_EQ(SectorFogMask(0, (c.landingY + 28) >> 2, (c.landingX + 28) >> 2), 0x3);
+        } else {
+            EXPECT_EQ(SectorFogMask(0, 6, 6), 0x3) << "the mission leaves the cover to its sides' sight";
+        }
         ASSERT_TRUE(BriefingIsOpen()) << "the mission's start opens the briefing";
         BriefingTimer();
         EXPECT_EQ(BriefingPageCounter(), "1/2") << "on the first of two pages";

@@ -17,6 +17,9 @@ void AddCreditsLooks(InterfaceDataSpec& spec); // interface_credits.cpp
 void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
 InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
 void AddControlLabelLook(InterfaceDataSpec& spec); // interface_control_labels.cpp
+void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side); // interface_briefing.cpp
+void AddBriefingLooks(InterfaceDataSpec& spec);
+InterfaceSchemeSpec PopupPageLook(std::vector<uint32_t> properties);
 
 namespace {
 
@@ -71,6 +74,7 @@ std::vector<uint8_t> FramesTexture()
               InterfaceArgb(230, 200, 60));
     DrawControlBlocks(image.texels, kSide);
     DrawCheckBoxBlocks(image.texels, kSide);
+    DrawBriefingMarks(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 
@@ -159,8 +163,7 @@ InterfaceDataSpec StandardLookSet()
         anim.states.push_back(BlockState(key, (key & 0x6) ? 48 : 0, 0, 48, 48, 4, props));
     }
     // Pop-up pages inside other windows: the window frame with a thinner border.
-    InterfaceSchemeSpec popup{
-        21, 0, {BlockState(0, 0, 0, 48, 48, 4, InterfaceProperties(0, kWhite, kSelectionScheme))}};
+    InterfaceSchemeSpec popup = PopupPageLook(InterfaceProperties(0, kWhite, kSelectionScheme));
     spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme, tip, anim, popup};
     AddControlLooks(spec.schemes);
     AddControlLabelLook(spec);
@@ -169,7 +172,8 @@ InterfaceDataSpec StandardLookSet()
 
 // The look set of a game screen: the standard looks and those of the interface bar (23) with its texts (24) and
 // buttons (25-29, 57, 58), the view frames (32, 33) with their swap buttons (30, 31) and caption (34), the map
-// and panel frame (35), the message texts (50), the end-of-mission box (61) and the minimap control (63). The
+// and panel frame (35), the message texts (50), the end-of-mission box (61), the minimap control (63) and the
+// page arrows and goal boxes (53, 55, 60). The
 // tab buttons move from 23 to 40.
 InterfaceDataSpec GameLookSet()
 {
@@ -200,6 +204,7 @@ InterfaceDataSpec GameLookSet()
     spec.schemes.push_back({50, 0, {TextState(0, 0, kWhite)}});
     spec.schemes.push_back({61, 0, {BlockState(0, 0, 0, 48, 48, 8, props)}});
     spec.schemes.push_back({63, 0, {BlockState(0, 0, 64, 32, 64, 2, props)}});
+    AddBriefingLooks(spec);
     AddPanelLooks(spec);
     return spec;
 }

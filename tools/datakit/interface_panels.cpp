@@ -1,7 +1,7 @@
 // The looks the interface panels and dialogs use by number, added to the game's look set where it has none of
 // its own: scroll arrows of the icon lists (41-44), their labels (52) in a small font of their own, the hit-point
-// and shield bars (68, 69) and the plain frames, buttons and texts the dialogs place (37-39, 45, 46, 53, 55, 56,
-// 60, 66, 67, 70). Everything is cut from the frames texture that the standard looks use.
+// and shield bars (68, 69) and the plain frames, buttons and texts the dialogs place (37-39, 45, 46, 56, 66, 67,
+// 70). Everything is cut from the frames texture that the standard looks use.
 #include "ui/interface_data.h"
 
 #include <algorithm>
@@ -61,10 +61,10 @@ void AddPanelLooks(InterfaceDataSpec& spec)
             bar.states.push_back(BlockState(key, 96, 64, 32, 6, 1, Props(0, kInterfacePanelWhite, {2u << 16 | 1, 18})));
         looks.push_back(bar);
     }
-    for (uint8_t id : {37, 38, 39, 45, 46, 53, 55})
+    for (uint8_t id : {37, 38, 39, 45, 46})
         looks.push_back({id, 0x2 | 0x10 | 0x40, Buttons(48, 0, 32, 24, 4, 0)});
-    for (uint8_t id : {56, 60, 66, 67})
-        looks.push_back({id, 0, {Text(0, id == 60 ? 1 : 0, kInterfacePanelWhite), Text(1, 0, kInterfacePanelYellow)}});
+    for (uint8_t id : {56, 66, 67})
+        looks.push_back({id, 0, {Text(0, 0, kInterfacePanelWhite), Text(1, 0, kInterfacePanelYellow)}});
     looks.push_back({70, 0, {BlockState(0, 0, 0, 48, 48, 8, Props(0, kInterfacePanelWhite))}});
 
     for (const InterfaceSchemeSpec& look : looks) {

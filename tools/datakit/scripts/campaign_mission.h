@@ -1,7 +1,8 @@
 /* The body of a first campaign mission of the sample data: its start tells the player the mission in two briefing
    pages (which opens the briefing over the new game), registers its two goals, both shown, and offers the goals
    button. The file that includes this names the text keys: MISSION_PAGE_1, MISSION_PAGE_2, MISSION_GOAL_1 and
-   MISSION_GOAL_2. */
+   MISSION_GOAL_2; with MISSION_LANDING_X, MISSION_LANDING_Y and MISSION_LANDING_RANGE it also shows the person's
+   side the ground within that many cells of that cell. */
 #include "vantrel_script.h"
 
 struct Mission
@@ -27,6 +28,16 @@ ECO_STATE(0)(struct Mission* self)
     Mission_EnableGoal(mission, 0, 1);
     Mission_EnableGoal(mission, 1, 1);
     Mission_EnableMissionGoalsButton(mission, 1);
+#ifdef MISSION_LANDING_RANGE
+    {
+        /* A side sees only what its objects see, and a column of builders sees little: the ground it arrives on
+           is shown, so the mission opens on the land the briefing speaks of and not on fog. */
+        eco_player person = Mission_GetPlayer(mission, 0);
+        if (person != 0)
+            Mission_ShowArea(mission, 1 << Player_GetNumber(person), MISSION_LANDING_X, MISSION_LANDING_Y, 0,
+                             MISSION_LANDING_RANGE);
+    }
+#endif
     self->state = 1;
     return 100;
 }
