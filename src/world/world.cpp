@@ -14,6 +14,7 @@
 #include "shell/loading_progress.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_services.h"
+#include "world/minimap.h"
 #include "world/path_regions.h"
 #include "world/terrain_file.h"
 #include "world/world_map_services.h"
@@ -170,6 +171,8 @@ CWorld::CWorld(const CLevelInfo* given)
 
 CWorld::~CWorld()
 {
+    // The minimap keeps the world it shows; a world that goes leaves it nothing to reach.
+    WorldMapForgetWorld(this);
     Uninit();
     spawners.SetSize(0);
     pendingCreations.SetSize(0);

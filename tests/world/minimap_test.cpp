@@ -315,6 +315,19 @@ TEST_F(Minimap, NothingIsDrawnWithoutAllAttachmentsOrWhileHeld)
     EXPECT_EQ(WorldMapUpdateCell(1, 10, 10, 0), 0);
 }
 
+TEST(MinimapWorld, AWorldThatGoesIsNoLongerTheShownOne)
+{
+    auto world = std::make_unique<CWorld>();
+    WorldMapSetWorld(world.get());
+    ASSERT_EQ(WorldMapWorld, world.get());
+    world.reset();
+    EXPECT_EQ(WorldMapWorld, nullptr);
+    // A player attached after it reaches no freed world.
+    CPlayer player;
+    WorldMapSetPlayer(&player);
+    WorldMapClearPlayer();
+}
+
 TEST_F(Minimap, SideMasksFollowTheFlags)
 {
     player.sideMask = 1;
