@@ -13,8 +13,8 @@ struct Unit
     int moving;        /* a move order runs */
     int goalX;
     int goalY;
-    int resting; /* state steps the moving unit has stood still */
-    int orders;  /* Stop, Move and Attack orders taken */
+    int resting;   /* state steps the unit has stood still short of its goal */
+    int orders;    /* Stop, Move and Attack orders taken */
     int attacking; /* an attack order runs */
     int chasing;   /* the unit was sent toward the target's cell (goalX, goalY) */
 };
@@ -158,8 +158,7 @@ ECO_STATE(0)(struct Unit* self)
         return 10;
     }
     ++self->resting;
-    if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||
-        self->resting >= 3) {
+    if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) || self->resting >= 3) {
         self->moving = 0;
         Object_DropTarget(unit, 0);
     }
