@@ -6,6 +6,9 @@
 #include "fixtures/par_fixture.h"
 #include "fixtures/rover_type.h"
 #include "fixtures/script_fixture.h"
+#include "fixtures/weapon_fixture.h"
+#include "objectclasses/missile.h"
+#include "objectclasses/weapon.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/unit_design.h"
@@ -57,6 +60,33 @@ void DefaultIdentity(int table, int entry, uint8_t guid[16])
     std::copy(bytes, bytes + 16, guid);
 }
 
+// The natives and the eighteen scripts as the build made them, mounted where units look for them; false when the
+// build made none.
+bool MountDefaultUnitScripts()
+{
+    BuildOrderDescriptors();
+    ScriptNativeTable().Clear();
+    if (!RegisterScriptNatives())
+        return false;
+    UnmountScriptFiles();
+    for (int table = 0; table < 2; ++table)
+        for (const SDefaultScript& e : kEntries) {
+            const std::string name = std::string("Default") + e.name + std::to_string(table);
+            const std::vector<uint8_t> bytes = ReadFile(VANTREL_BINARY_DIR "/scripts/" + name + ".eco");
+            if (bytes.empty())
+                return false;
+            MountTestFile("Scripts\\Units\\" + name + ".eco", bytes);
+        }
+    return true;
+}
+
+void UnmountDefaultUnitScripts()
+{
+    UnmountScriptFiles();
+    UnregisterScriptNatives();
+    ScriptNativeTable().Clear();
+}
+
 class DefaultUnitScripts : public ActiveTest
 {
 protected:
@@ -64,24 +94,12 @@ protected:
     void SetUp() override
     {
         ActiveTest::SetUp();
-        BuildOrderDescriptors();
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        UnmountScriptFiles();
-        for (int table = 0; table < 2; ++table)
-            for (const SDefaultScript& e : kEntries) {
-                const std::string name = std::string("Default") + e.name + std::to_string(table);
-                const std::vector<uint8_t> bytes = ReadFile(VANTREL_BINARY_DIR "/scripts/" + name + ".eco");
-                if (bytes.empty())
-                    GTEST_SKIP() << "the sample scripts were not built (no clang)";
-                MountTestFile("Scripts\\Units\\" + name + ".eco", bytes);
-            }
+        if (!MountDefaultUnitScripts())
+            GTEST_SKIP() << "the sample scripts were not built (no clang)";
     }
     void TearDown() override
     {
-        UnmountScriptFiles();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
+        UnmountDefaultUnitScripts();
         ActiveTest::TearDown();
     }
 };
@@ -208,6 +226,169 @@ TEST_F(DefaultUnitScripts, AUnitFromADesignWithoutScriptTakesItsDefault)
     scripted->GetScriptGuid(actual);
     EXPECT_TRUE(std::equal(expected, expected + 16, actual));
     unit->Release();
+}
+
+// Attack orders on a vehicle with a gun: the script drives it into range of its target, fires, and ends the order
+// when the target is gone.
+class DefaultUnitAttacks : public WeaponTest
+{
+protected:
+    std::string ExtraTypes() const override { return WeaponTestTypes() + RoverTypeSource(); }
+    void SetUp() override
+    {
+        WeaponTest::SetUp();
+        if (!MountDefaultUnitScripts())
+            GTEST_SKIP() << "the sample scripts were not built (no clang)";
+        ResetPathBudgets();
+        GetSessionTables().tickCounter = 100 << 6; // daytime
+        OpenAllEdges(0, 0, 64, 64, 0);
+        UpdateRegions(0, 0, 64, 64, 0);
+    }
+    void TearDown() override
+    {
+        if (vehicle) {
+            vehicle->RemoveFromMap(1);
+            vehicle->Detach();
+            vehicle->Release();
+        }
+        for (CMissile* missile : Missiles())
+            missile->RemoveFromMap(0);
+        ClearAllRegions();
+        UnmountDefaultUnitScripts();
+        WeaponTest::TearDown();
+    }
+
+    // The armed ground unit of the first table at (10, 10), its gun (range 5) mounted before its script starts.
+    void MakeGunner()
+    {
+        uint8_t guid[16];
+        DefaultIdentity(0, 0, guid);
+        CScriptModule* module = CScriptModule::LoadByGuid(guid);
+        ASSERT_NE(module, nullptr);
+        vehicle = new CVehicle();
+        ASSERT_TRUE(vehicle->InitFromType(ParDatabase().FindId("Rover")));
+        vehicle->SetPlayer(firstPart);
+        gun = MountWeapon(vehicle, "Cannon", 0);
+        ASSERT_NE(gun, nullptr);
+        vehicle->SetScript(module);
+        module->Release();
+        vehicle->OnCreate();
+        ASSERT_EQ(vehicle->MoveToCell(10, 10, 0, 0x40, 1), 1);
+    }
+    void Attack(CGameObject* target)
+    {
+        COrder* attack = COrder::COrderWithCode(8);
+        attack->SetTarget(target);
+        vehicle->ExecuteOrder(attack);
+        attack->Release();
+    }
+    // One game tick of the vehicle and of the shots in flight.
+    void Step()
+    {
+        ++GetSessionTables().tickCounter;
+        AdvancePathBudgets();
+        vehicle->Tick(0);
+        for (CMissile* missile : Missiles())
+            missile->Tick(0);
+    }
+    int32_t CellX() const { return vehicle->position.x >> 8; }
+    int32_t CellY() const { return vehicle->position.y >> 8; }
+    // Steps until the vehicle has stood still for a while; answers whether it did within the limit.
+    bool SettlesWithin(int32_t limit)
+    {
+        CPoint3 last = vehicle->position;
+        for (int32_t tick = 0, still = 0; tick < limit; ++tick) {
+            Step();
+            still = vehicle->position == last ? still + 1 : 0;
+            last = vehicle->position;
+            if (still >= 30)
+                return true;
+        }
+        return false;
+    }
+
+    CVehicle* vehicle = nullptr;
+    CWeapon* gun = nullptr;
+};
+
+// The target stands twelve cells away, then moves off while the unit comes; the unit follows it, stops once its
+// gun reaches, and fires until the target is destroyed; then the order ends and the gun is free again.
+TEST_F(DefaultUnitAttacks, ADistantTargetIsApproachedFollowedAndDestroyed)
+{
+    MakeGunner();
+    CTestActive* enemy = Place("Scout", secondPart, 22, 10);
+    Attack(enemy);
+    ASSERT_NE(vehicle->GetCurrentOrder(), nullptr) << "the attack is the current order";
+    EXPECT_EQ(gun->target, enemy);
+
+    int32_t ticks = 0;
+    while (CellX() < 13 && ticks < 300)
+        Step(), ++ticks;
+    ASSERT_GE(CellX(), 13) << "the unit drives toward a target out of range";
+    EXPECT_TRUE(Missiles().empty()) << "not yet in range";
+
+    ASSERT_EQ(enemy->MoveToCell(22, 20, 0, 0, 1), 1); // the target moves on
+    enemy->position.z = uint16_t(2048 + 64);
+    int32_t closest = 99; // cells, the larger of the two distances
+    while (Missiles().empty() && ticks < 1500) {
+        Step(), ++ticks;
+        closest = std::min(closest, std::max(std::abs(CellX() - 22), std::abs(CellY() - 20)));
+    }
+    ASSERT_FALSE(Missiles().empty()) << "the gun never fired";
+    EXPECT_LE(closest, 6) << "it followed the target into range";
+    ASSERT_TRUE(SettlesWithin(300)) << "it halts to fire";
+    const int32_t firingX = CellX(), firingY = CellY();
+    EXPECT_GE(std::max(std::abs(firingX - 22), std::abs(firingY - 20)), 3)
+        << "it halted in range instead of running onto the target's cell";
+    EXPECT_EQ(gun->target, enemy) << "still firing at it";
+
+    enemy->Kill(0, 0); // the test's objects have no shape for the shells to strike: the kill stands for them
+    while (vehicle->GetCurrentOrder() != nullptr && ticks < 1700)
+        Step(), ++ticks;
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "the order never ended";
+    EXPECT_EQ(gun->target, nullptr) << "the gun is released";
+    EXPECT_TRUE(SettlesWithin(200)) << "the unit stops";
+    EXPECT_EQ(CellX(), firingX);
+    EXPECT_EQ(CellY(), firingY);
+}
+
+// A target that is gone before the unit gets there ends the order where the unit stands: it does not drive on to
+// where the target was.
+TEST_F(DefaultUnitAttacks, ATargetGoneBeforeTheUnitArrivesEndsTheOrder)
+{
+    MakeGunner();
+    CTestActive* enemy = Place("Scout", secondPart, 30, 10);
+    Attack(enemy);
+    int32_t ticks = 0;
+    while (CellX() < 14 && ticks < 300)
+        Step(), ++ticks;
+    ASSERT_GE(CellX(), 14) << "the unit drives toward a target out of range";
+    enemy->Kill(0, 0);
+    while (vehicle->GetCurrentOrder() != nullptr && ticks < 600)
+        Step(), ++ticks;
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "the order never ended";
+    EXPECT_EQ(gun->target, nullptr) << "the gun is released";
+    EXPECT_TRUE(SettlesWithin(200)) << "the unit stops";
+    EXPECT_LT(CellX(), 22) << "it stopped short of where the target stood";
+    EXPECT_TRUE(Missiles().empty()) << "nothing to fire at";
+}
+
+// A target already in range is fired at from where the unit stands.
+TEST_F(DefaultUnitAttacks, ATargetInRangeIsFiredAtWithoutMoving)
+{
+    MakeGunner();
+    CTestActive* enemy = Place("Scout", secondPart, 13, 10);
+    Attack(enemy);
+    int32_t ticks = 0;
+    while (Missiles().empty() && ticks < 100)
+        Step(), ++ticks;
+    EXPECT_FALSE(Missiles().empty()) << "the gun never fired";
+    enemy->Kill(0, 0);
+    while (vehicle->GetCurrentOrder() != nullptr && ticks < 200)
+        Step(), ++ticks;
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr);
+    EXPECT_EQ(CellX(), 10);
+    EXPECT_EQ(CellY(), 10);
 }
 
 } // namespace default_unit_scripts_test

@@ -1,8 +1,9 @@
 /* The default unit script of the sample data, one build for each class of unit: it answers Stop, Move and
    Attack with the unit's own commands and shows a button for each, and lets its cannons fire at what comes
    near on their own. A move stays the unit's current order until
-   the unit rests at its goal, or has rested elsewhere for three state steps (the goal cannot be reached); an
-   attack stays while the unit has cannons to fire. */
+   the unit rests at its goal, or has rested elsewhere for three state steps (the goal cannot be reached). An
+   attack drives the unit toward its target until its first cannon reaches it, follows the target when it moves,
+   and stays the current order until the target is gone or cannot be reached. */
 #include "vantrel_script.h"
 
 struct Unit
@@ -12,8 +13,10 @@ struct Unit
     int moving;        /* a move order runs */
     int goalX;
     int goalY;
-    int resting; /* state steps the moving unit has stood still */
-    int orders;  /* Stop, Move and Attack orders taken */
+    int resting;   /* state steps the unit has stood still short of its goal */
+    int orders;    /* Stop, Move and Attack orders taken */
+    int attacking; /* an attack order runs */
+    int chasing;   /* the unit was sent toward the target's cell (goalX, goalY) */
 };
 ECO_INSTANCE(struct Unit);
 
@@ -30,6 +33,8 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Unit* self)
     Global_Serialize(&self->goalY);
     Global_Serialize(&self->resting);
     Global_Serialize(&self->orders);
+    Global_Serialize(&self->attacking);
+    Global_Serialize(&self->chasing);
     return 0;
 }
 
@@ -47,6 +52,7 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Unit* self)
     Object_SetCommand10(unit);
     Vehicle_StopCannon(unit, -1);
     self->moving = 0;
+    self->attacking = 0;
     ++self->orders;
     return 0; /* nothing left to do: the order ends now */
 }
@@ -55,6 +61,7 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Unit* self, int x, int y, int layer
 {
     Object_SetCommand2(ECO_OWNER(self), x, y, layer);
     self->moving = 1;
+    self->attacking = 0;
     self->goalX = x;
     self->goalY = y;
     self->resting = 0;
@@ -62,21 +69,88 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Unit* self, int x, int y, int layer
     return 1;
 }
 
+/* The target is gone once it has left the map (destroyed, or loaded into something); a stale handle reads as
+   off the map too. */
+static int AttackTargetGone(struct Unit* self)
+{
+    return self->target == 0 || !Object_IsOnMap(self->target);
+}
+
+static void AttackEnd(struct Unit* self, eco_object unit)
+{
+    self->attacking = 0;
+    self->chasing = 0;
+    if (!Object_IsIdle(unit) || Object_GetMoveFlag(unit))
+        Object_SetCommand10(unit);
+    Vehicle_StopCannon(unit, -1);
+    Object_DropTarget(unit, 0);
+}
+
+/* Keeps the guns on the target (it also stops them giving up on it while it is out of reach) and moves the unit:
+   toward the target while the first cannon cannot hit it, to a halt once it can. The unit is sent again when the
+   target has moved two cells from where it was sent, or when it has come to rest short of it. */
+static void AttackStep(struct Unit* self, eco_object unit)
+{
+    eco_object target = self->target;
+    int test = Vehicle_GetCannonAngleToObject(unit, 0, target);
+    Vehicle_CannonFireAtObject(unit, -1, target, -1);
+    if (test != notInRange && test != inRangeBadHit) {
+        if (self->chasing || Object_GetMoveFlag(unit))
+            Object_SetCommand10(unit);
+        self->chasing = 0;
+        self->resting = 0;
+        return;
+    }
+    int x = Global_GetObjectLocationX(target);
+    int y = Global_GetObjectLocationY(target);
+    int resting = Object_IsIdle(unit) && !Object_GetMoveFlag(unit);
+    if (self->chasing && Global_Distance(x, y, self->goalX, self->goalY) < 2) {
+        if (!resting) {
+            self->resting = 0;
+            return;
+        }
+        /* Stood still three steps short of a target that stays put: it cannot be reached. */
+        if (++self->resting >= 3) {
+            AttackEnd(self, unit);
+            return;
+        }
+    } else {
+        self->resting = 0;
+    }
+    Object_SetCommandToObject(unit, target);
+    self->chasing = 1;
+    self->goalX = x;
+    self->goalY = y;
+}
+
 ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Unit* self, eco_object target)
 {
     eco_object unit = ECO_OWNER(self);
     ++self->orders;
-    if (target == 0 || Vehicle_GetCannonCount(unit) == 0)
+    self->attacking = 0;
+    if (target == 0 || Vehicle_GetCannonCount(unit) == 0 || !Object_IsOnMap(target))
         return 0;
     self->target = target;
-    Vehicle_CannonFireAtObject(unit, -1, target, 0);
+    self->moving = 0;
+    self->attacking = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    AttackStep(self, unit);
     return 1;
 }
 
-/* Every tenth tick: a move that has come to rest ends its order. */
+/* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
+   every fifth tick while the unit drives, since a stop takes effect only a cell or two later. */
 ECO_STATE(0)(struct Unit* self)
 {
     eco_object unit = ECO_OWNER(self);
+    if (self->attacking) {
+        if (AttackTargetGone(self))
+            AttackEnd(self, unit);
+        else
+            AttackStep(self, unit);
+        return self->chasing ? 5 : 10;
+    }
     if (!self->moving)
         return 10;
     if (!Object_IsIdle(unit) || Object_GetMoveFlag(unit)) {
@@ -84,8 +158,7 @@ ECO_STATE(0)(struct Unit* self)
         return 10;
     }
     ++self->resting;
-    if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||
-        self->resting >= 3) {
+    if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) || self->resting >= 3) {
         self->moving = 0;
         Object_DropTarget(unit, 0);
     }
