@@ -51,6 +51,8 @@ struct Font::Face
 {
     FT_Face face = nullptr;
     bool italic = false;
+    bool oneBit = false;
+    FT_Int32 LoadFlags() const { return oneBit ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT; }
     ~Face()
     {
         if (face)
@@ -87,6 +89,7 @@ std::unique_ptr<Font> Font::Create(const Spec& spec)
     if (FT_Set_Pixel_Sizes(face->face, 0, emPixels) != 0)
         return nullptr;
     face->italic = spec.italic;
+    face->oneBit = spec.oneBit;
 
     std::unique_ptr<Font> font(new Font(std::move(face)));
     const FT_Size_Metrics& sm = font->face->face->size->metrics;
@@ -108,7 +111,7 @@ int32_t Font::CharWidth(uint8_t character) const
 {
     const uint32_t code = CodePointOf(character);
     const FT_UInt glyph = FT_Get_Char_Index(face->face, code);
-    if (FT_Load_Glyph(face->face, glyph, FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Glyph(face->face, glyph, face->LoadFlags()) != 0)
         return 0;
     return Pixels(face->face->glyph->advance.x);
 }
@@ -120,13 +123,15 @@ void Font::DrawChar(uint8_t character, uint8_t* pixels, int32_t width, int32_t h
     FT_Matrix shear{0x10000, face->italic ? 0x3800 : 0, 0, 0x10000};
     FT_Set_Transform(face->face, &shear, nullptr);
     const FT_UInt glyph = FT_Get_Char_Index(face->face, CodePointOf(character));
-    const bool ok = FT_Load_Glyph(face->face, glyph, FT_LOAD_DEFAULT) == 0 &&
-                    FT_Render_Glyph(face->face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+    const bool ok =
+        FT_Load_Glyph(face->face, glyph, face->LoadFlags()) == 0 &&
+        FT_Render_Glyph(face->face->glyph, face->oneBit ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
     FT_Set_Transform(face->face, nullptr, nullptr);
     if (!ok)
         return;
     const FT_GlyphSlot slot = face->face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
+    const bool bits = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     const int32_t left = slot->bitmap_left;
     const int32_t top = metrics.ascent - slot->bitmap_top;
     for (int32_t row = 0; row < static_cast<int32_t>(bitmap.rows); ++row) {
@@ -138,8 +143,10 @@ void Font::DrawChar(uint8_t character, uint8_t* pixels, int32_t width, int32_t h
             const int32_t x = left + column;
             if (x < 0 || x >= width)
                 continue;
+            const uint8_t value =
+                bits ? ((source[column >> 3] & (0x80 >> (column & 7))) != 0 ? 255 : 0) : source[column];
             uint8_t& out = pixels[static_cast<ptrdiff_t>(y) * stride + x];
-            out = std::max(out, source[column]);
+            out = std::max(out, value);
         }
     }
 }

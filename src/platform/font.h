@@ -14,6 +14,9 @@ struct Spec
     int32_t weight = 400;     // 700 and above is bold
     bool italic = false;
     bool fixedPitch = false;
+    // For one-bit glyph pages: outlines hinted for whole pixels and drawn unsmoothed, so that every stroke keeps at
+    // least one lit pixel; DrawChar then writes only 0 or 255 and CharWidth gives the advances of that hinting.
+    bool oneBit = false;
 };
 
 struct Metrics

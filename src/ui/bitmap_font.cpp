@@ -154,6 +154,7 @@ int32_t CBitmapFont::Create(CStream& stream, int32_t nameLength)
     spec.pixelHeight = pixelHeight;
     spec.weight = record.weight;
     spec.italic = record.italic != 0;
+    spec.oneBit = true; // the pages hold one bit a pixel: smoothed coverage cut at half loses thin stems
     auto source = plat::font::Font::Create(spec);
     if (!source)
         return 0;
@@ -205,7 +206,7 @@ int32_t CBitmapFont::Create(CStream& stream, int32_t nameLength)
     }
     glyphs[0] = Glyph{0, 0, uint8_t(std::min(source->CharWidth(' '), 255)), 255};
 
-    // Draw every glyph into a 1-bit image as the page copy expects: coverage of half or more is set.
+    // Draw every glyph into a 1-bit image as the page copy expects (the face draws only full or empty pixels).
     const int32_t bitmapWidth = std::max(widest, 1);
     const int32_t rowBytes = ((bitmapWidth + 31) / 32) * 4;
     std::vector<uint8_t> coverage(size_t(bitmapWidth) * size_t(height));

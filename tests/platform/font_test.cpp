@@ -71,6 +71,32 @@ TEST(Font, DrawsInkAboveTheBaselineAndDescendersBelowIt)
         EXPECT_EQ(tiny[i], 0xAB);
 }
 
+// The glyph pages keep one bit a pixel and give each glyph its advance plus one column.
+TEST(Font, OneBitFacesDrawFullOrEmptyPixelsWithinTheirAdvance)
+{
+    for (int height : {10, 12, 14, 20})
+        for (int weight : {400, 700}) {
+            auto font = Font::Create(Spec{"Arial", height, weight, false, false, true});
+            ASSERT_TRUE(font);
+            const int w = 3 * height;
+            std::vector<uint8_t> cell(size_t(w) * size_t(height));
+            int ink = 0;
+            for (int c = 33; c < 127; ++c) {
+                std::fill(cell.begin(), cell.end(), 0);
+                font->DrawChar(uint8_t(c), cell.data(), w, height, w);
+                const int advance = font->CharWidth(uint8_t(c));
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const uint8_t p = cell[size_t(y * w + x)];
+                        ink += p != 0;
+                        EXPECT_TRUE(p == 0 || p == 255) << height << " '" << char(c) << "'";
+                        EXPECT_TRUE(p == 0 || x <= advance) << height << " '" << char(c) << "' column " << x;
+                    }
+            }
+            EXPECT_GT(ink, 94 * height / 2);
+        }
+}
+
 TEST(Font, WesternCodePageBytesMapToUnicode)
 {
     EXPECT_EQ(plat::font::CodePointOf('A'), 0x41u);

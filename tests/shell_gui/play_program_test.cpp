@@ -57,6 +57,7 @@ void ExpectStepPicture(const char* step, const std::filesystem::path& file)
     int gw = 0, gh = 0;
     std::vector<uint8_t> expected;
     const std::string golden = std::string(VANTREL_SOURCE_DIR) + "/tests/shell_gui/golden/" + step + ".ppm";
+    const bool renew = std::getenv("VANTREL_RENEW_PICTURES") != nullptr;
     if (golden::ReadPpm(golden, gw, gh, expected) && gw == w && gh == h)
         for (const Element& e : kElements) {
             int differing = 0, all = 0;
@@ -68,6 +69,10 @@ void ExpectStepPicture(const char* step, const std::filesystem::path& file)
                         d = std::max(d, std::abs(int(rgb[at + c]) - int(expected[at + c])));
                     differing += d > 48;
                 }
+            if (renew && differing * 50 > all) {
+                golden::WritePpm(golden, w, h, rgb); // renewing: an element moved, so the picture is replaced
+                return;
+            }
             EXPECT_LE(differing * 50, all) << step << ": " << e.name << " differs";
         }
     golden::ExpectMatchesGolden(step, w, h, rgb, "tests/shell_gui/golden");

@@ -115,7 +115,7 @@ TEST_F(Fonts, WidthRules)
 {
     auto font = BuildFont(Record(16));
     ASSERT_TRUE(font);
-    auto source = plat::font::Font::Create({"DejaVu Sans", 16, 400, false, false});
+    auto source = plat::font::Font::Create({"DejaVu Sans", 16, 400, false, false, true});
     ASSERT_TRUE(source);
     EXPECT_EQ(font->SpaceWidth(), source->CharWidth(' '));
     EXPECT_EQ(font->Width(127), source->CharWidth(' ') + 1);
@@ -179,6 +179,65 @@ TEST_F(Fonts, FaceOnTopOfItsShadow)
         }
     EXPECT_GT(face, 0);
     EXPECT_GT(shadow, 0);
+}
+
+// Lit face pixels of one row of a glyph's cell, as a string of '#' and '.'.
+std::string GlyphRow(const CBitmapFont& font, int32_t c, int32_t row)
+{
+    const auto& g = font.glyphs[c - 32];
+    const CTextureImage& page = *InterfaceTables.glyphPages[g.page]->images[0];
+    std::string line;
+    for (int32_t x = g.x; x < g.x + g.width; ++x)
+        line += page.Texels()[(g.y + row) * page.width + x] != 0 ? '#' : '.';
+    return line;
+}
+
+int32_t LitRuns(const std::string& line)
+{
+    int32_t runs = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+        runs += line[i] == '#' && (i == 0 || line[i - 1] != '#');
+    return runs;
+}
+
+// Small sizes are where a stem about a pixel wide straddles two columns; each stroke must still light a pixel.
+TEST_F(Fonts, EveryStemOfSmallTextShows)
+{
+    for (int32_t height : {10, 11, 12, 13, 14, 16}) {
+        for (int16_t weight : {400, 700}) {
+            ReleaseInterfaceData();
+            FontRecord r = Record(height);
+            r.weight = weight;
+            auto font = BuildFont(r);
+            ASSERT_TRUE(font);
+            const std::string at = "height " + std::to_string(height) + " weight " + std::to_string(weight);
+            // The middle of the small letters' body, taken from the ink of "n".
+            int32_t top = -1, bottom = -1;
+            for (int32_t row = 0; row < font->height; ++row)
+                if (LitRuns(GlyphRow(*font, 'n', row)) > 0) {
+                    top = top < 0 ? row : top;
+                    bottom = row;
+                }
+            ASSERT_GE(top, 0) << at;
+            const int32_t body = (top + bottom) / 2;
+            // Two stems cross the body of these letters, three that of "m".
+            for (const auto& [c, stems] : {std::pair{'n', 2}, {'h', 2}, {'u', 2}, {'d', 2}, {'m', 3}, {'H', 2}})
+                EXPECT_EQ(LitRuns(GlyphRow(*font, c, body)), stems) << at << " '" << c << "' " << GlyphRow(*font, c, body);
+            // The ascender of "d" and "l" and the stem of "1" run unbroken from their top to the body.
+            for (char c : {'d', 'l', '1', 'I'}) {
+                int32_t first = -1;
+                for (int32_t row = 0; row < font->height && first < 0; ++row)
+                    if (LitRuns(GlyphRow(*font, c, row)) > 0)
+                        first = row;
+                EXPECT_LT(first, top) << at << " '" << c << "' has no ink above the body";
+                for (int32_t row = std::max(first, 0); row <= body; ++row)
+                    if (LitRuns(GlyphRow(*font, c, row)) == 0) {
+                        ADD_FAILURE() << at << " '" << c << "' breaks at row " << row;
+                        break;
+                    }
+            }
+        }
+    }
 }
 
 TEST(GlyphBits, RowsBottomUpMostSignificantBitFirst)

@@ -1,6 +1,7 @@
 // Comparing a picture read back from the screen with a stored one (binary PPM) within a small tolerance: a few
 // pixels may differ clearly where rasterisers step differently at glyph edges. Without a stored picture, or on a
-// mismatch, this run's picture is written beside the test's temporary files.
+// mismatch, this run's picture is written beside the test's temporary files. With VANTREL_RENEW_PICTURES=1 a missing
+// or mismatching stored picture is replaced by this run's (tools/renew_goldens.sh); one within tolerance stays.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -55,9 +56,15 @@ inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std
                                 const std::string& folder = "tests/ui_gui/golden", double differingShare = 0.01)
 {
     const std::string path = std::string(VANTREL_SOURCE_DIR) + "/" + folder + "/" + name + ".ppm";
+    const bool renew = std::getenv("VANTREL_RENEW_PICTURES") != nullptr;
     int gw = 0, gh = 0;
     std::vector<uint8_t> expected;
-    if (!ReadPpm(path, gw, gh, expected)) {
+    const bool stored = ReadPpm(path, gw, gh, expected);
+    if (renew && (!stored || gw != w || gh != h)) {
+        WritePpm(path, w, h, rgb);
+        return;
+    }
+    if (!stored) {
         const std::string made = testing::TempDir() + name + ".ppm";
         WritePpm(made, w, h, rgb);
         FAIL() << "no golden picture; this run's picture is " << made;
@@ -74,6 +81,10 @@ inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std
         differing += d > 48;
     }
     if (double(differing) > double(rgb.size() / 3) * differingShare || total > int64_t(rgb.size()) * 4) {
+        if (renew) {
+            WritePpm(path, w, h, rgb);
+            return;
+        }
         const std::string made = testing::TempDir() + name + "_actual.ppm";
         WritePpm(made, w, h, rgb);
         ADD_FAILURE() << differing << " pixels differ clearly, summed difference " << total << "; picture " << made;
