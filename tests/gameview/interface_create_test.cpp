@@ -177,54 +177,97 @@ TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
 }
 
 // The game menu's title takes the stretch of the bar that its buttons and texts leave; at 640 pixels that is
-// narrower than a title, and the title lay over the money.
+// narrower than a title, and the title lay over the money. With the next-world button too, it had no room at all
+// and went to the bar's margin.
 TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
 {
     auto* view = new CGameView;
     view->Init();
     ASSERT_NE(view->GetMenuBar(), nullptr);
     GetSessionTables().gameView = view;
-    // One world in its first slot: no next-world button, as in a skirmish.
     auto world = std::make_unique<CWorld>();
-    GetSessionTables().worlds[0] = world.get();
     const std::pair<int32_t, int32_t> sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-    for (const auto& [w, h] : sizes) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h);
+    // One world in its first slot: no next-world button, as in a skirmish; none there: the button shows.
+    for (const bool nextWorld : {false, true}) {
+        GetSessionTables().worlds[0] = nextWorld ? nullptr : world.get();
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << (nextWorld ? ", next-world button" : ""));
+            CGameInterface::SetScreenSize(w, h);
+            CGameInterface::Reset(kModeSkirmish, 0);
+            ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
+            CDialog* bar = CGameInterface::GetWindow(0);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->GetItem(kIdNextWorldButton) != nullptr, nextWorld);
+            ASSERT_EQ(view->GetMenuBar()->Items().size(), 1u);
+            CMenuItem* title = view->GetMenuBar()->Items()[0];
+            ASSERT_TRUE(title->state & kMenuPlaced);
+            std::vector<std::pair<UiRect, int32_t>> taken = {{title->GetRect(), 0}};
+            for (CControl* item : bar->Items())
+                if (item != nullptr)
+                    taken.emplace_back(item->GetRect(), item->GetId());
+            // Within the bar's margins, and apart.
+            const int32_t margin = (bar->GetRect().Height() - 4) / 2;
+            for (size_t i = 0; i < taken.size(); ++i) {
+                const UiRect& a = taken[i].first;
+                EXPECT_GE(a.left, bar->GetRect().left + margin) << taken[i].second;
+                EXPECT_LE(a.right, bar->GetRect().right - margin) << taken[i].second;
+                for (size_t j = i + 1; j < taken.size(); ++j) {
+                    const UiRect& b = taken[j].first;
+                    EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
+                        << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second
+                        << " [" << b.left << ", " << b.right << ") overlap";
+                }
+            }
+            // The sample language's title, "Game", still fits its room; at 640 with the next-world button the
+            // bar's own items leave 31 pixels, short of the 56 it needs.
+            if (nextWorld && w == 640) {
+                CGameInterface::CloseWindows(0);
+                continue;
+            }
+            CScheme* look = GetInterfaceScheme(1);
+            ASSERT_NE(look, nullptr);
+            const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
+            ASSERT_NE(font, nullptr);
+            EXPECT_LT(LayoutText("Game", kTextTop | kTextLeft, *font, -1).width, title->GetRect().Width());
+            CGameInterface::CloseWindows(0);
+        }
+    }
+    GetSessionTables().worlds[0] = nullptr;
+    GetSessionTables().gameView = nullptr;
+    delete view;
+}
+
+// "Research" read "esearc": every button's label fits inside its frame in each state of its look.
+TEST_F(InterfaceCreate, EveryBarButtonsLabelFitsItsButton)
+{
+    const int32_t buttons[] = {kIdMapButton,  kIdPanelButton,    kIdNextWorldButton,   kIdTunnelsButton,
+                               kIdViewButton, kIdResearchButton, kIdConstructionButton};
+    for (const auto& [w, h] : {std::pair{640, 480}, {1024, 768}}) {
         CGameInterface::SetScreenSize(w, h);
         CGameInterface::Reset(kModeSkirmish, 0);
         ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
         CDialog* bar = CGameInterface::GetWindow(0);
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->GetItem(kIdNextWorldButton), nullptr);
-        ASSERT_EQ(view->GetMenuBar()->Items().size(), 1u);
-        CMenuItem* title = view->GetMenuBar()->Items()[0];
-        ASSERT_TRUE(title->state & kMenuPlaced);
-        std::vector<std::pair<UiRect, int32_t>> taken = {{title->GetRect(), 0}};
-        for (CControl* item : bar->Items())
-            if (item != nullptr)
-                taken.emplace_back(item->GetRect(), item->GetId());
-        for (size_t i = 0; i < taken.size(); ++i) {
-            const UiRect& a = taken[i].first;
-            EXPECT_GE(a.left, bar->GetRect().left) << taken[i].second;
-            EXPECT_LE(a.right, bar->GetRect().right) << taken[i].second;
-            for (size_t j = i + 1; j < taken.size(); ++j) {
-                const UiRect& b = taken[j].first;
-                EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
-                    << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second << " ["
-                    << b.left << ", " << b.right << ") overlap";
+        for (const int32_t id : buttons) {
+            auto* button = dynamic_cast<CButton*>(bar->GetItem(id));
+            ASSERT_NE(button, nullptr) << id;
+            ASSERT_NE(button->GetScheme(), nullptr) << id;
+            const std::string text = button->GetText();
+            EXPECT_FALSE(text.empty()) << id;
+            // The tightest state: the widest text against the narrowest room.
+            int32_t needed = 0, room = button->GetRect().Width();
+            for (const auto& [key, state] : button->GetScheme()->states) {
+                const CBitmapFont* font = state ? GetInterfaceFont(state->FontNumber()) : nullptr;
+                if (font == nullptr)
+                    continue;
+                needed = std::max(needed, LayoutText(text.c_str(), kTextNoAccelerators, *font, -1).width);
+                room = std::min(room, button->GetRect().Width() - state->BorderLeft() - state->BorderRight());
             }
+            EXPECT_GT(needed, 0) << id;
+            EXPECT_LE(needed, room) << w << " x " << h << ": \"" << text << "\"";
         }
-        // The sample language's title, "Game", still fits its room.
-        CScheme* look = GetInterfaceScheme(1);
-        ASSERT_NE(look, nullptr);
-        const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
-        ASSERT_NE(font, nullptr);
-        EXPECT_LT(LayoutText("Game", kTextTop | kTextLeft, *font, -1).width, title->GetRect().Width());
         CGameInterface::CloseWindows(0);
     }
-    GetSessionTables().worlds[0] = nullptr;
-    GetSessionTables().gameView = nullptr;
-    delete view;
 }
 
 TEST_F(InterfaceCreate, ARebuiltBarShowsTheMoneyAndPowerTheViewShowedBefore)
