@@ -8,6 +8,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/session_services.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -18,6 +19,7 @@
 #include "ui/tab_control.h"
 #include "ui/text_layout.h"
 #include "ui/window_manager.h"
+#include "world/minimap.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +304,48 @@ TEST_F(InterfaceCreate, ARebuiltBarShowsTheMoneyAndPowerTheViewShowedBefore)
     view->currentPlayer = nullptr;
     delete view;
     part.SetOwner(nullptr);
+}
+
+// The minimap's brighter view area stayed put (there was none) however the camera moved: the interface gives the
+// minimap the cells the drawn view showed, and they follow the camera.
+TEST_F(InterfaceCreate, TheMinimapsViewAreaFollowsTheCellsTheDrawnViewShows)
+{
+    const WorldMapViewSource& source = GetWorldMapViewSource();
+    ASSERT_NE(source.viewCells, nullptr);
+    ASSERT_NE(source.cellInView, nullptr);
+    const TerrainRenderState savedState = TerrainState;
+    // What a frame leaves behind: the visible rectangle of vertices, and ground marks on the vertices drawn.
+    const auto drawView = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        std::fill(std::begin(VertexMarks), std::end(VertexMarks), uint8_t(0));
+        TerrainState.visMinX = x0, TerrainState.visMinY = y0, TerrainState.visMaxX = x1, TerrainState.visMaxY = y1;
+        for (int32_t y = y0 + 1; y <= y1; ++y)
+            for (int32_t x = x0 + 1; x <= x1; ++x)
+                VertexMark(x, y) = 3;
+    };
+    int32_t rect[4] = {};
+    drawView(10, 20, 16, 24);
+    ASSERT_TRUE(source.viewCells(rect));
+    EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{10, 20, 17, 25}));
+    EXPECT_TRUE(source.cellInView(10, 20)) << "a cell with one drawn corner";
+    EXPECT_TRUE(source.cellInView(16, 24));
+    EXPECT_FALSE(source.cellInView(40, 40));
+    VertexMark(45, 45) = 1; // accepted by the search, but not drawn
+    EXPECT_FALSE(source.cellInView(44, 44));
+    // The camera scrolls: the view area goes with it.
+    drawView(40, 40, 46, 44);
+    ASSERT_TRUE(source.viewCells(rect));
+    EXPECT_EQ(rect[0], 40);
+    EXPECT_FALSE(source.cellInView(12, 22));
+    EXPECT_TRUE(source.cellInView(42, 42));
+    // A cell at the last vertex does not wrap round to the first.
+    drawView(0, 0, 2, 2);
+    EXPECT_FALSE(source.cellInView(255, 255));
+    TerrainState.visMinX = -1;
+    EXPECT_FALSE(source.viewCells(rect)) << "nothing drawn yet";
+    std::fill(std::begin(VertexMarks), std::end(VertexMarks), uint8_t(0));
+    TerrainState = savedState;
+    gameInterface.reset();
+    EXPECT_EQ(GetWorldMapViewSource().viewCells, nullptr) << "gone with the interface";
 }
 
 TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)
