@@ -97,6 +97,9 @@ void InterfacePanelDisplaySelectionTip(CListBox* list, const std::vector<CString
             text += "\n";
         text += name;
     }
+    // The selection is shown again whenever it is told of a change; a tip made anew would restart its wait.
+    if (const CToolTip* old = list->GetToolTip(); old != nullptr && old->Text() == text)
+        return;
     auto* tip = new CToolTip;
     CToolTip::Attach(tip, text.c_str(), list, 0, -1, nullptr);
     tip->Release(); // the list holds it, and closes it with itself

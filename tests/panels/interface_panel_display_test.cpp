@@ -394,6 +394,11 @@ TEST_F(InterfacePanelDisplay, ACutNameInTheSelectionListIsWholeInTheListsTip)
     for (uint32_t frame = 1; frame < 40; ++frame)
         TickWindows(frame);
     EXPECT_GE(tip->GetVisualState(), 0);
+    // The selection told of a change shows the same names: the open tip stays.
+    panel->Refresh(0);
+    EXPECT_EQ(panel->selectionList->GetToolTip(), tip);
+    TickWindows(40);
+    EXPECT_GE(tip->GetVisualState(), 0);
 
     // Without the other tips, or once a single unit is shown, there is none.
     InterfaceSettings.showOtherToolTips = 0;
