@@ -398,7 +398,9 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     if (d.musicCountdown > 0 && --d.musicCountdown == 0)
         PlayMenuMusic(0);
     MissionDialog::Update();
-    TickWindows(frameArgument);
+    // The windows' timers count frames (a tip opens once the pointer has rested a frame); the frame loop passes 0
+    // here, with which no tip ever opened.
+    TickWindows(frameArgument != 0 ? frameArgument : FrameCount.load());
 }
 
 int32_t CGameInterface::GetMouseCursor()

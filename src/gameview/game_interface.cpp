@@ -19,6 +19,7 @@
 #include "scene/camera/saved_cameras.h"
 #include "scene/frame_routine.h"
 #include "scene/screen_overlays.h"
+#include "scene/terrain/terrain_state.h"
 #include "scene/texture/texture.h"
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
@@ -117,6 +118,30 @@ void MinimapCentreView(CWorld* world, int32_t x, int32_t y)
         page->CenterOnWorld(world);
         page->MoveTo(x, y, -1);
     }
+}
+
+// The cells the last drawn view showed, for the minimap's brighter view area: the terrain's visible rectangle
+// (right and bottom exclusive), and a cell is in view when a corner carries a ground or water mark.
+bool MinimapViewCells(int32_t rect[4])
+{
+    const TerrainRenderState& s = TerrainState;
+    if (s.visMinX < 0 || s.visMinY < 0 || s.visMaxX < s.visMinX || s.visMaxY < s.visMinY)
+        return false;
+    rect[0] = s.visMinX;
+    rect[1] = s.visMinY;
+    rect[2] = s.visMaxX + 1;
+    rect[3] = s.visMaxY + 1;
+    return true;
+}
+
+bool MinimapCellInView(int32_t x, int32_t y)
+{
+    constexpr uint8_t kDrawnMarks = 2 | 4;
+    // The marks wrap at 256; a corner past the map's last vertex is none.
+    const auto mark = [](int32_t cx, int32_t cy) {
+        return cx >= 0 && cx < 256 && cy >= 0 && cy < 256 ? VertexMark(cx, cy) : uint8_t(0);
+    };
+    return ((mark(x, y) | mark(x + 1, y) | mark(x, y + 1) | mark(x + 1, y + 1)) & kDrawnMarks) != 0;
 }
 
 void MinimapOrder(int32_t x, int32_t y, int32_t z, int32_t button)
@@ -268,6 +293,8 @@ CGameInterface::CGameInterface()
     SetInputDispatcher(RouteFromInput);
     WorldMapViewSource source = GetWorldMapViewSource();
     source.showsWorld = MinimapShowsWorld;
+    source.viewCells = MinimapViewCells;
+    source.cellInView = MinimapCellInView;
     source.centerViewAt = MinimapCentreView;
     source.orderAt = MinimapOrder;
     SetWorldMapViewSource(source);
@@ -279,6 +306,8 @@ CGameInterface::~CGameInterface()
     SetInputDispatcher(nullptr);
     WorldMapViewSource source = GetWorldMapViewSource();
     source.showsWorld = nullptr;
+    source.viewCells = nullptr;
+    source.cellInView = nullptr;
     source.centerViewAt = nullptr;
     source.orderAt = nullptr;
     SetWorldMapViewSource(source);

@@ -6,11 +6,15 @@
 #include "gameview/game_view.h"
 #include "scene/camera/camera_state.h"
 #include "shell/session_services.h"
+#include "ui/bitmap_font.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/scheme.h"
 #include "ui/text_control.h"
+#include "ui/text_layout.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,6 +30,24 @@ bool MoreThanOneWorld()
     for (const CWorld* world : session.worlds)
         worlds += world ? 1 : 0;
     return worlds > 1 || !session.worlds[0];
+}
+
+// A button as wide as its label in the look's widest font plus its widest frame, so that no state cuts the
+// label ("Research" at a fixed 60 pixels read "esearc"); at least `least` wide.
+int32_t InterfaceBarButtonWidth(const char* text, int32_t look, int32_t least)
+{
+    const CScheme* scheme = GetInterfaceScheme(look);
+    if (scheme == nullptr)
+        return least;
+    int32_t textWidth = 0, frame = 0;
+    for (const auto& [key, state] : scheme->states) {
+        const CBitmapFont* font = state != nullptr ? GetInterfaceFont(state->FontNumber()) : nullptr;
+        if (font == nullptr)
+            continue;
+        textWidth = std::max(textWidth, LayoutText(text, kTextNoAccelerators, *font, -1).width);
+        frame = std::max(frame, state->BorderLeft() + state->BorderRight());
+    }
+    return std::max(least, textWidth + frame);
 }
 
 } // namespace
@@ -52,19 +74,20 @@ void BuildInterfaceBarItems(CDialog* bar)
         int32_t width;
         int32_t checked;
     };
-    const int32_t button = 3 * inner;
+    auto button = [inner](const char* text, int32_t look) { return InterfaceBarButtonWidth(text, look, inner); };
     std::vector<Item> items = {
-        {kIdMapButton, 27, kCheckStyle, "Map", button, (InterfaceFlags & kIfMap) ? 1 : 0},
-        {kIdPanelButton, 28, kCheckStyle, "Panel", button, (InterfaceFlags & kIfSidePanel) ? 1 : 0},
+        {kIdMapButton, 27, kCheckStyle, "Map", button("Map", 27), (InterfaceFlags & kIfMap) ? 1 : 0},
+        {kIdPanelButton, 28, kCheckStyle, "Panel", button("Panel", 28), (InterfaceFlags & kIfSidePanel) ? 1 : 0},
     };
     if (MoreThanOneWorld())
-        items.push_back({kIdNextWorldButton, 25, kPushStyle, "Next", button, 0});
+        items.push_back({kIdNextWorldButton, 25, kPushStyle, "Next", button("Next", 25), 0});
     items.push_back({kIdWorldName, 24, kTextStyle, "", 10 * charWidth, 0});
-    items.push_back({kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button, 0});
-    items.push_back({kIdViewButton, 29, kCheckStyle, "View", button, (InterfaceFlags & kIfExtraViews) ? 1 : 0});
+    items.push_back({kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button("Tunnels", 26), 0});
+    items.push_back({kIdViewButton, 29, kCheckStyle, "View", button("View", 29),
+                     (InterfaceFlags & kIfExtraViews) ? 1 : 0});
     if (mode >= 0 && mode <= 2) {
-        items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button, 0});
-        items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button, 0});
+        items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button("Research", 57), 0});
+        items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button("Build", 58), 0});
     }
     int32_t at = fromRight ? r.right - margin : r.left + margin;
     auto place = [&](const Item& item, bool reversed) {

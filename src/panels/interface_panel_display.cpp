@@ -81,6 +81,30 @@ void InterfacePanelDisplayDestroyTip(CToolTip*& tip)
     tip = nullptr;
 }
 
+// The square a mixed selection's list stands in is narrow for long names; when a row is cut, the list's tip gives
+// every name whole, one a line. Otherwise the list has no tip.
+void InterfacePanelDisplaySelectionTip(CListBox* list, const std::vector<CString>& names)
+{
+    UiRect client;
+    list->GetClientRect(client);
+    if (!InterfaceSettings.showOtherToolTips || names.empty() || list->WidestText() <= client.Width()) {
+        CToolTip::Attach(nullptr, nullptr, list, 0, -1, nullptr);
+        return;
+    }
+    CString text;
+    for (const CString& name : names) {
+        if (!text.IsEmpty())
+            text += "\n";
+        text += name;
+    }
+    // The selection is shown again whenever it is told of a change; a tip made anew would restart its wait.
+    if (const CToolTip* old = list->GetToolTip(); old != nullptr && old->Text() == text)
+        return;
+    auto* tip = new CToolTip;
+    CToolTip::Attach(tip, text.c_str(), list, 0, -1, nullptr);
+    tip->Release(); // the list holds it, and closes it with itself
+}
+
 // The key text of a command's shortcut row, empty when the row is unbound.
 CString ShortcutText(int32_t code)
 {
@@ -359,6 +383,7 @@ void CInterfacePanel::FillSeveral(CObjectArray& selection)
             if (CGameObject* object = AsObject(selection[i]))
                 names.push_back(GetObjectName(object));
         selectionList->AddStrings(names);
+        InterfacePanelDisplaySelectionTip(selectionList, names);
     }
     if (DisplayedObject() == nullptr)
         SetDisplayedObject(AsObject(selection[0]));

@@ -116,6 +116,8 @@ public:
     int32_t RowHeight();
     // Rows that fit in the client area.
     int32_t RowsThatFit();
+    // The widest row text in pixels, in the rows' font.
+    int32_t WidestText();
 
 protected:
     void RebuildRows();
@@ -124,7 +126,6 @@ protected:
     CListRow* MakeRow(int32_t index, int32_t slot);
     void DropRows();
     int32_t TextWidth(const char* text);
-    int32_t WidestText();
     void UpdateVerticalRange();
     void FlipSelection(int32_t index);
     CScheme* RowLook();

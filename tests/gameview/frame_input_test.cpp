@@ -10,10 +10,12 @@
 #include "gameview/placement_view.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
+#include "shell/game_timing.h"
 #include "shell/session_services.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/picture_control.h"
+#include "ui/tool_tip.h"
 #include "ui/window_manager.h"
 #include "world/world.h"
 
@@ -176,6 +178,26 @@ TEST_F(FrameInput, AReleaseOfAPressTheGameHoldsReachesTheGameOverAWindow)
     EXPECT_EQ(calls.leftDown, 1);
     Mouse(514, 60, 60);
     EXPECT_EQ(calls.leftUp, 1);
+}
+
+// The frame loop hands the frame's input step 0; the windows' timers still see the frames go by, or a tip never
+// opens however long the pointer rests on its control.
+TEST_F(FrameInput, ATipOpensWhenThePointerRestsWhileTheFramesGoBy)
+{
+    OpenWindow();
+    auto* tip = new CToolTip;
+    ASSERT_EQ(tip->Create("Harvester", UiRect{10, 10, 60, 30}, 0, kTestTextScheme, nullptr, nullptr), 1);
+    MouseX = 20 * 8;
+    MouseY = 20 * 8;
+    const uint32_t savedFrames = FrameCount.load();
+    for (int frame = 0; frame < 10; ++frame) {
+        ++FrameCount;
+        CGameInterface::ReadFrameInput(0);
+    }
+    EXPECT_GE(tip->GetVisualState(), 0);
+    FrameCount = savedFrames;
+    RemoveTopLevelWindow(tip);
+    tip->Release();
 }
 
 // What the program runs with: the session's game view gets the presses, releases, drags and clicks of a view.

@@ -8,6 +8,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/session_services.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -18,6 +19,7 @@
 #include "ui/tab_control.h"
 #include "ui/text_layout.h"
 #include "ui/window_manager.h"
+#include "world/minimap.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -177,54 +179,97 @@ TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
 }
 
 // The game menu's title takes the stretch of the bar that its buttons and texts leave; at 640 pixels that is
-// narrower than a title, and the title lay over the money.
+// narrower than a title, and the title lay over the money. With the next-world button too, it had no room at all
+// and went to the bar's margin.
 TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
 {
     auto* view = new CGameView;
     view->Init();
     ASSERT_NE(view->GetMenuBar(), nullptr);
     GetSessionTables().gameView = view;
-    // One world in its first slot: no next-world button, as in a skirmish.
     auto world = std::make_unique<CWorld>();
-    GetSessionTables().worlds[0] = world.get();
     const std::pair<int32_t, int32_t> sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-    for (const auto& [w, h] : sizes) {
-        SCOPED_TRACE(testing::Message() << w << " x " << h);
+    // One world in its first slot: no next-world button, as in a skirmish; none there: the button shows.
+    for (const bool nextWorld : {false, true}) {
+        GetSessionTables().worlds[0] = nextWorld ? nullptr : world.get();
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << (nextWorld ? ", next-world button" : ""));
+            CGameInterface::SetScreenSize(w, h);
+            CGameInterface::Reset(kModeSkirmish, 0);
+            ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
+            CDialog* bar = CGameInterface::GetWindow(0);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->GetItem(kIdNextWorldButton) != nullptr, nextWorld);
+            ASSERT_EQ(view->GetMenuBar()->Items().size(), 1u);
+            CMenuItem* title = view->GetMenuBar()->Items()[0];
+            ASSERT_TRUE(title->state & kMenuPlaced);
+            std::vector<std::pair<UiRect, int32_t>> taken = {{title->GetRect(), 0}};
+            for (CControl* item : bar->Items())
+                if (item != nullptr)
+                    taken.emplace_back(item->GetRect(), item->GetId());
+            // Within the bar's margins, and apart.
+            const int32_t margin = (bar->GetRect().Height() - 4) / 2;
+            for (size_t i = 0; i < taken.size(); ++i) {
+                const UiRect& a = taken[i].first;
+                EXPECT_GE(a.left, bar->GetRect().left + margin) << taken[i].second;
+                EXPECT_LE(a.right, bar->GetRect().right - margin) << taken[i].second;
+                for (size_t j = i + 1; j < taken.size(); ++j) {
+                    const UiRect& b = taken[j].first;
+                    EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
+                        << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second
+                        << " [" << b.left << ", " << b.right << ") overlap";
+                }
+            }
+            // The sample language's title, "Game", still fits its room; at 640 with the next-world button the
+            // bar's own items leave 31 pixels, short of the 56 it needs.
+            if (nextWorld && w == 640) {
+                CGameInterface::CloseWindows(0);
+                continue;
+            }
+            CScheme* look = GetInterfaceScheme(1);
+            ASSERT_NE(look, nullptr);
+            const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
+            ASSERT_NE(font, nullptr);
+            EXPECT_LT(LayoutText("Game", kTextTop | kTextLeft, *font, -1).width, title->GetRect().Width());
+            CGameInterface::CloseWindows(0);
+        }
+    }
+    GetSessionTables().worlds[0] = nullptr;
+    GetSessionTables().gameView = nullptr;
+    delete view;
+}
+
+// "Research" read "esearc": every button's label fits inside its frame in each state of its look.
+TEST_F(InterfaceCreate, EveryBarButtonsLabelFitsItsButton)
+{
+    const int32_t buttons[] = {kIdMapButton,  kIdPanelButton,    kIdNextWorldButton,   kIdTunnelsButton,
+                               kIdViewButton, kIdResearchButton, kIdConstructionButton};
+    for (const auto& [w, h] : {std::pair{640, 480}, {1024, 768}}) {
         CGameInterface::SetScreenSize(w, h);
         CGameInterface::Reset(kModeSkirmish, 0);
         ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
         CDialog* bar = CGameInterface::GetWindow(0);
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->GetItem(kIdNextWorldButton), nullptr);
-        ASSERT_EQ(view->GetMenuBar()->Items().size(), 1u);
-        CMenuItem* title = view->GetMenuBar()->Items()[0];
-        ASSERT_TRUE(title->state & kMenuPlaced);
-        std::vector<std::pair<UiRect, int32_t>> taken = {{title->GetRect(), 0}};
-        for (CControl* item : bar->Items())
-            if (item != nullptr)
-                taken.emplace_back(item->GetRect(), item->GetId());
-        for (size_t i = 0; i < taken.size(); ++i) {
-            const UiRect& a = taken[i].first;
-            EXPECT_GE(a.left, bar->GetRect().left) << taken[i].second;
-            EXPECT_LE(a.right, bar->GetRect().right) << taken[i].second;
-            for (size_t j = i + 1; j < taken.size(); ++j) {
-                const UiRect& b = taken[j].first;
-                EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
-                    << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second << " ["
-                    << b.left << ", " << b.right << ") overlap";
+        for (const int32_t id : buttons) {
+            auto* button = dynamic_cast<CButton*>(bar->GetItem(id));
+            ASSERT_NE(button, nullptr) << id;
+            ASSERT_NE(button->GetScheme(), nullptr) << id;
+            const std::string text = button->GetText();
+            EXPECT_FALSE(text.empty()) << id;
+            // The tightest state: the widest text against the narrowest room.
+            int32_t needed = 0, room = button->GetRect().Width();
+            for (const auto& [key, state] : button->GetScheme()->states) {
+                const CBitmapFont* font = state ? GetInterfaceFont(state->FontNumber()) : nullptr;
+                if (font == nullptr)
+                    continue;
+                needed = std::max(needed, LayoutText(text.c_str(), kTextNoAccelerators, *font, -1).width);
+                room = std::min(room, button->GetRect().Width() - state->BorderLeft() - state->BorderRight());
             }
+            EXPECT_GT(needed, 0) << id;
+            EXPECT_LE(needed, room) << w << " x " << h << ": \"" << text << "\"";
         }
-        // The sample language's title, "Game", still fits its room.
-        CScheme* look = GetInterfaceScheme(1);
-        ASSERT_NE(look, nullptr);
-        const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
-        ASSERT_NE(font, nullptr);
-        EXPECT_LT(LayoutText("Game", kTextTop | kTextLeft, *font, -1).width, title->GetRect().Width());
         CGameInterface::CloseWindows(0);
     }
-    GetSessionTables().worlds[0] = nullptr;
-    GetSessionTables().gameView = nullptr;
-    delete view;
 }
 
 TEST_F(InterfaceCreate, ARebuiltBarShowsTheMoneyAndPowerTheViewShowedBefore)
@@ -259,6 +304,48 @@ TEST_F(InterfaceCreate, ARebuiltBarShowsTheMoneyAndPowerTheViewShowedBefore)
     view->currentPlayer = nullptr;
     delete view;
     part.SetOwner(nullptr);
+}
+
+// The minimap's brighter view area stayed put (there was none) however the camera moved: the interface gives the
+// minimap the cells the drawn view showed, and they follow the camera.
+TEST_F(InterfaceCreate, TheMinimapsViewAreaFollowsTheCellsTheDrawnViewShows)
+{
+    const WorldMapViewSource& source = GetWorldMapViewSource();
+    ASSERT_NE(source.viewCells, nullptr);
+    ASSERT_NE(source.cellInView, nullptr);
+    const TerrainRenderState savedState = TerrainState;
+    // What a frame leaves behind: the visible rectangle of vertices, and ground marks on the vertices drawn.
+    const auto drawView = [](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        std::fill(std::begin(VertexMarks), std::end(VertexMarks), uint8_t(0));
+        TerrainState.visMinX = x0, TerrainState.visMinY = y0, TerrainState.visMaxX = x1, TerrainState.visMaxY = y1;
+        for (int32_t y = y0 + 1; y <= y1; ++y)
+            for (int32_t x = x0 + 1; x <= x1; ++x)
+                VertexMark(x, y) = 3;
+    };
+    int32_t rect[4] = {};
+    drawView(10, 20, 16, 24);
+    ASSERT_TRUE(source.viewCells(rect));
+    EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{10, 20, 17, 25}));
+    EXPECT_TRUE(source.cellInView(10, 20)) << "a cell with one drawn corner";
+    EXPECT_TRUE(source.cellInView(16, 24));
+    EXPECT_FALSE(source.cellInView(40, 40));
+    VertexMark(45, 45) = 1; // accepted by the search, but not drawn
+    EXPECT_FALSE(source.cellInView(44, 44));
+    // The camera scrolls: the view area goes with it.
+    drawView(40, 40, 46, 44);
+    ASSERT_TRUE(source.viewCells(rect));
+    EXPECT_EQ(rect[0], 40);
+    EXPECT_FALSE(source.cellInView(12, 22));
+    EXPECT_TRUE(source.cellInView(42, 42));
+    // A cell at the last vertex does not wrap round to the first.
+    drawView(0, 0, 2, 2);
+    EXPECT_FALSE(source.cellInView(255, 255));
+    TerrainState.visMinX = -1;
+    EXPECT_FALSE(source.viewCells(rect)) << "nothing drawn yet";
+    std::fill(std::begin(VertexMarks), std::end(VertexMarks), uint8_t(0));
+    TerrainState = savedState;
+    gameInterface.reset();
+    EXPECT_EQ(GetWorldMapViewSource().viewCells, nullptr) << "gone with the interface";
 }
 
 TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)

@@ -7,6 +7,7 @@
 #include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/translation.h"
+#include "gameview/input.h"
 #include "objects/command_list.h"
 #include "objects/map_object.h"
 #include "panels/building_status_text.h"
@@ -20,6 +21,7 @@
 #include "ui/progress_bar.h"
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
+#include "ui/tool_tip.h"
 #include "ui/window_manager.h"
 #include "vehicles/order.h"
 #include "world/world.h"
@@ -367,6 +369,48 @@ TEST_F(InterfacePanelDisplay, RightClicksCentreTheViewOnWhatIsUnderThePointer)
     panel->selectionList->SetCurSel(0);
     EXPECT_EQ(panel->OnMessage(17, kIdPanelSelectionList, 0), 1);
     EXPECT_EQ(FakeGameView::calls.back(), (PanelViewCall{"SelectOneOfSelection", 0}));
+}
+
+// The selection list stands in the model's square, too narrow for long names ("Builder / Harvest"): when a row is
+// cut, the list's tip shows every name whole; names that fit leave the list without one.
+TEST_F(InterfacePanelDisplay, ACutNameInTheSelectionListIsWholeInTheListsTip)
+{
+    CTestUnit* a = Unit(firstPart, 5, 5);
+    CTestUnit* b = Unit(firstPart, 6, 5);
+    Select({a, b});
+    ASSERT_EQ(panel->mode, kPanelSeveral);
+    EXPECT_EQ(panel->selectionList->GetToolTip(), nullptr) << "\"Rover\" fits";
+
+    const std::string name = "Rover of the northern plains";
+    TheTranslationMap().Set("translateRover", CString(name.c_str()));
+    Select({b, a});
+    CToolTip* tip = panel->selectionList->GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::string(tip->Text().c_str()), name + "\n" + name);
+    // The pointer rests on the list: the tip opens.
+    const UiRect list = panel->selectionList->GetRect();
+    MouseX = (list.left + 4) * 8;
+    MouseY = (list.top + 4) * 8;
+    for (uint32_t frame = 1; frame < 40; ++frame)
+        TickWindows(frame);
+    EXPECT_GE(tip->GetVisualState(), 0);
+    // The selection told of a change shows the same names: the open tip stays.
+    panel->Refresh(0);
+    EXPECT_EQ(panel->selectionList->GetToolTip(), tip);
+    TickWindows(40);
+    EXPECT_GE(tip->GetVisualState(), 0);
+
+    // Without the other tips, or once a single unit is shown, there is none.
+    InterfaceSettings.showOtherToolTips = 0;
+    Select({a, b});
+    EXPECT_EQ(panel->selectionList->GetToolTip(), nullptr);
+    InterfaceSettings.showOtherToolTips = 1;
+    Select({a, b});
+    EXPECT_NE(panel->selectionList->GetToolTip(), nullptr);
+    Select({a});
+    EXPECT_FALSE(Shown(panel->selectionList));
+    EXPECT_LT(panel->selectionList->GetToolTip()->GetVisualState(), 0) << "hidden with the list";
+    MouseX = MouseY = 0;
 }
 
 TEST_F(InterfacePanelDisplay, UnitValuesAsTheLinesShowThem)
