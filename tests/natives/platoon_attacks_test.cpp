@@ -1,16 +1,13 @@
 // The sample platoon script's attack with real vehicles: the platoon drives into range of its target, follows it,
 // halts to fire and ends the order when the target is gone.
-#include "fixtures/mounted_file.h"
 #include "fixtures/rover_type.h"
-#include "fixtures/script_fixture.h"
 #include "fixtures/weapon_fixture.h"
+#include "natives/platoon_script_files.h"
 #include "objectclasses/missile.h"
 #include "objectclasses/weapon.h"
 #include "objects/par_database.h"
-#include "script/native_registration.h"
 #include "shell/session_services.h"
 #include "vehicles/order.h"
-#include "vehicles/order_descriptor.h"
 #include "vehicles/path_budget.h"
 #include "vehicles/platoon.h"
 #include "vehicles/vehicle.h"
@@ -21,18 +18,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace platoon_attacks_test {
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class PlatoonAttacks : public WeaponTest, public ::testing::WithParamInterface<int32_t>
 {
@@ -41,17 +30,8 @@ protected:
     void SetUp() override
     {
         WeaponTest::SetUp();
-        BuildOrderDescriptors();
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        UnmountScriptFiles();
-        for (int table = 0; table < 2; ++table) {
-            const std::string name = "Platoon" + std::to_string(table);
-            const std::vector<uint8_t> bytes = ReadFile(VANTREL_BINARY_DIR "/scripts/" + name + ".eco");
-            if (bytes.empty())
-                GTEST_SKIP() << "the sample scripts were not built (no clang)";
-            MountTestFile("Scripts\\Units\\" + name + ".eco", bytes);
-        }
+        if (!MountPlatoonScripts())
+            GTEST_SKIP() << "the sample scripts were not built (no clang)";
         ResetPathBudgets();
         GetSessionTables().tickCounter = 100 << 6; // daytime
         OpenAllEdges(0, 0, 64, 64, 0);
