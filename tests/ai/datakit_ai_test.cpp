@@ -104,6 +104,13 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         EXPECT_GT(record->Word(4), 0) << name << " costs";
         EXPECT_GT(record->Word(5), 0) << name << " takes time";
     }
+    // The races' vehicles see beyond their own sector (a harvester looks for fields only in explored ones), the
+    // first race's scout furthest.
+    const auto sight = [&](const char* name) { return database.GetRecord(database.FindId(name))->Word(21); };
+    for (const char* name : {"AIHarvester", "AIBuilder", "AISupply", "AIRaider", "KORBuilder", "KORHarvester"})
+        EXPECT_GE(sight(name), 6) << name;
+    EXPECT_GT(sight("AIScout"), sight("AIRaider"));
+    EXPECT_LE(sight("AIScout"), 31) << "within the sight circles";
     // Mines dig a portion at a time: without a pause between portions one mine empties a field within moments.
     for (const char* name : {"AURBEN1", "KORBMI", "SELBMR"})
         EXPECT_GT(database.GetRecord(database.FindId(name))->Word(62), 0) << name;
@@ -111,6 +118,6 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
     EXPECT_FALSE(bytes.empty());
 }
 
-} // namespace
+} // namespace datakit_ai_test
 
 #endif

@@ -4,6 +4,7 @@
 #include "fixtures/mounted_file.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "natives/platoon_script_files.h"
 #include "objects/par_database.h"
 #include "script/native_registration.h"
 #include "script/script_module.h"
@@ -23,12 +24,6 @@
 #include <vector>
 
 namespace platoon_scripts_test {
-
-std::vector<uint8_t> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A member that writes down its moves and what it fires at.
 class CMember : public CTestActive
@@ -63,17 +58,8 @@ protected:
     void SetUp() override
     {
         ActiveTest::SetUp();
-        BuildOrderDescriptors();
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        UnmountScriptFiles();
-        for (int table = 0; table < 2; ++table) {
-            const std::string name = "Platoon" + std::to_string(table);
-            const std::vector<uint8_t> bytes = ReadFile(VANTREL_BINARY_DIR "/scripts/" + name + ".eco");
-            if (bytes.empty())
-                GTEST_SKIP() << "the sample scripts were not built (no clang)";
-            MountTestFile("Scripts\\Units\\" + name + ".eco", bytes);
-        }
+        if (!MountPlatoonScripts())
+            GTEST_SKIP() << "the sample scripts were not built (no clang)";
     }
     void TearDown() override
     {
@@ -150,4 +136,4 @@ TEST_F(BuiltInPlatoonScripts, HumanAndComputerPlatoonsMoveAttackAndStop)
     }
 }
 
-} // namespace
+} // namespace platoon_scripts_test

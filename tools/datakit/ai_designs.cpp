@@ -113,6 +113,8 @@ std::string Equipment(const char* name, uint32_t classId, int words, int support
 
 namespace datakit {
 
+// Sight (word 21, in sectors around): without it a vehicle sees only its own sector, and a harvester finds no
+// field in the sectors nobody has explored. The working vehicles see as far as a combat chassis, the scout further.
 std::string AIDesignParSource()
 {
     std::string s;
@@ -120,18 +122,24 @@ std::string AIDesignParSource()
         "class 1 1\n" +
         Record("AIHarvester",
                ParTypeWords(0x4C00101, 60, "AURHarvester",
-                            datakit::WithDeathEffect(
-                                {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
+                            datakit::WithDeathEffect({{4, "600"},
+                                                      {5, "150"},
+                                                      {14, "300"},
+                                                      {21, "6"},
+                                                      {31, "40"},
+                                                      {32, "40"},
+                                                      {49, "4"},
+                                                      {50, "30"}})));
     s += "class 1 1\n" +
-         Record("AIScout",
-                ParTypeWords(0x8C00101, 59, "AURTank",
-                             datakit::WithDeathEffect({{4, "300"}, {5, "80"}, {14, "150"}, {31, "30"}, {32, "30"}})));
+         Record("AIScout", ParTypeWords(0x8C00101, 59, "AURTank",
+                                        datakit::WithDeathEffect(
+                                            {{4, "300"}, {5, "80"}, {14, "150"}, {21, "10"}, {31, "30"}, {32, "30"}})));
     s += "class 1 1\n" +
-         Record("AIBuilder",
-                ParTypeWords(0x2C00101, 81, "AURDozer",
-                             datakit::WithDeathEffect({{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}})));
-    s += "class 1 1\n" +
-         Record("AISupply", ParTypeWords(0x1C00101, 54, "Box", {{4, "500"}, {5, "120"}, {14, "200"}, {38, "24"}}));
+         Record("AIBuilder", ParTypeWords(0x2C00101, 81, "AURDozer",
+                                          datakit::WithDeathEffect(
+                                              {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
+    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box",
+                                                         {{4, "500"}, {5, "120"}, {14, "200"}, {21, "6"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
@@ -168,13 +176,13 @@ std::string AIOtherRacesDesignParSource()
             s += "class 2 1\n" +
                  Record("KORBuilder", ParTypeWords(0x2C00101, 81, "KORDozer",
                                                    datakit::WithDeathEffect(
-                                                       {{4, "700"}, {5, "150"}, {14, "250"}, {31, "40"}, {32, "40"}})));
+                                                       {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
             // A harvester of its own, which the second race's sides start with.
             s += Record("KORHarvester",
                         ParTypeWords(
                             0x4C00101, 60, "KORHarvester",
                             datakit::WithDeathEffect(
-                                {{4, "600"}, {5, "150"}, {14, "300"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
+                                {{4, "600"}, {5, "150"}, {14, "300"}, {21, "6"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";

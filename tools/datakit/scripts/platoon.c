@@ -1,7 +1,8 @@
 /* The built-in platoon script of the sample data, one build for human and one for computer platoons: it answers
    Stop, Move and Attack with the platoon's own operations. A move stays the platoon's current order until the
    first unit rests at the goal, or the platoon has rested elsewhere for three state steps (the goal cannot be
-   reached); an attack stays while the platoon has cannons to fire. */
+   reached). An attack moves the platoon toward its target until the leader's first cannon reaches it, follows the
+   target when it moves, and stays the current order until the target is gone or cannot be reached. */
 #include "vantrel_script.h"
 
 struct Platoon
@@ -11,7 +12,9 @@ struct Platoon
     int moving;        /* a move order runs */
     int goalX;
     int goalY;
-    int resting; /* state steps the moving platoon has stood still */
+    int resting;   /* state steps the moving platoon has stood still */
+    int attacking; /* an attack order runs */
+    int chasing;   /* the platoon was sent toward the target's cell (goalX, goalY) */
 };
 ECO_INSTANCE(struct Platoon);
 
@@ -27,6 +30,8 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Platoon* self)
     Global_Serialize(&self->goalX);
     Global_Serialize(&self->goalY);
     Global_Serialize(&self->resting);
+    Global_Serialize(&self->attacking);
+    Global_Serialize(&self->chasing);
     return 0;
 }
 
@@ -36,6 +41,7 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Platoon* self)
     Platoon_TakeLeaderTarget(platoon);
     Platoon_StopUnitCannon(platoon, -1, -1);
     self->moving = 0;
+    self->attacking = 0;
     return 0; /* nothing left to do: the order ends now */
 }
 
@@ -43,26 +49,94 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Platoon* self, int x, int y, int la
 {
     Platoon_MovePlatoon(ECO_OWNER(self), x, y, layer);
     self->moving = 1;
+    self->attacking = 0;
     self->goalX = x;
     self->goalY = y;
     self->resting = 0;
     return 1;
 }
 
+/* Gone once it has left the map (destroyed, or loaded into something); a stale handle reads as off the map too. */
+static int PlatoonTargetGone(struct Platoon* self)
+{
+    return self->target == 0 || !Object_IsOnMap(self->target);
+}
+
+static void PlatoonAttackEnd(struct Platoon* self, eco_object platoon)
+{
+    self->attacking = 0;
+    self->chasing = 0;
+    if (Platoon_IsAnyUnitMoveFlag(platoon))
+        Platoon_TakeLeaderTarget(platoon);
+    Platoon_StopUnitCannon(platoon, -1, -1);
+    Platoon_DropTarget(platoon, 0);
+}
+
+/* Keeps every gun on the target (so none gives up on it during the approach) and moves the platoon: toward the
+   target while the leader's first cannon cannot hit it, to a halt around the leader once it can. The platoon is
+   sent again when the target has moved two cells from where it was sent, or when it has come to rest short of
+   it. The move keeps the platoon's own layer: ground units chase a flier along the ground. */
+static void PlatoonAttackStep(struct Platoon* self, eco_object platoon)
+{
+    eco_object target = self->target;
+    int test = Platoon_GetUnitCannonAngleToObject(platoon, 0, 0, target);
+    Platoon_AllUnitsFireAt(platoon, target);
+    if (test != notInRange && test != inRangeBadHit) {
+        if (self->chasing || Platoon_IsAnyUnitMoveFlag(platoon))
+            Platoon_TakeLeaderTarget(platoon);
+        self->chasing = 0;
+        self->resting = 0;
+        return;
+    }
+    int x = Global_GetObjectLocationX(target);
+    int y = Global_GetObjectLocationY(target);
+    int resting = !Platoon_IsAnyUnitMoveFlag(platoon);
+    if (self->chasing && Global_Distance(x, y, self->goalX, self->goalY) < 2) {
+        if (!resting) {
+            self->resting = 0;
+            return;
+        }
+        /* Stood still three steps short of a target that stays put: it cannot be reached. */
+        if (++self->resting >= 3) {
+            PlatoonAttackEnd(self, platoon);
+            return;
+        }
+    } else {
+        self->resting = 0;
+    }
+    Platoon_MovePlatoon(platoon, x, y, Platoon_GetLocationZ(platoon));
+    self->chasing = 1;
+    self->goalX = x;
+    self->goalY = y;
+}
+
 ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
 {
     eco_object platoon = ECO_OWNER(self);
-    if (target == 0 || Platoon_GetUnitCannonCount(platoon, -1) == 0)
+    self->attacking = 0;
+    if (target == 0 || Platoon_GetUnitCannonCount(platoon, -1) == 0 || !Object_IsOnMap(target))
         return 0;
     self->target = target;
-    Platoon_AllUnitsFireAt(platoon, target);
+    self->moving = 0;
+    self->attacking = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    PlatoonAttackStep(self, platoon);
     return 1;
 }
 
-/* Every tenth tick: a move that has come to rest ends its order. */
+/* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
+   every fifth tick while the platoon drives, since a stop takes effect only a cell or two later. */
 ECO_STATE(0)(struct Platoon* self)
 {
     eco_object platoon = ECO_OWNER(self);
+    if (self->attacking) {
+        if (PlatoonTargetGone(self))
+            PlatoonAttackEnd(self, platoon);
+        else
+            PlatoonAttackStep(self, platoon);
+        return self->chasing ? 5 : 10;
+    }
     if (!self->moving)
         return 10;
     if (Platoon_IsAnyUnitMoveFlag(platoon)) {
