@@ -59,12 +59,12 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
-    // The game type keeps a design of every role in a person's lists, refreshed at tick 175 of every 200: the
-    // designer's edits are counted before the first refresh, at a rate slow enough that the frames keep up.
-    sample.WriteStartScript("GameRate 20\n42: Q_gotta_blink\n43: CreateIFF 24, 36, 0, 0 AURRefitTower # AURSingleGun\n"
-                            "320: Quit\n");
+    // The game type keeps a design of every role in a person's lists, refreshed every 200 ticks; switched off here
+    // so that only the designer's edits change the count.
+    sample.WriteStartScript("GameRate 100\n5: AI.Features 0,2,0\n"
+                            "42: Q_gotta_blink\n43: CreateIFF 24, 36, 0, 0 AURRefitTower # AURSingleGun\n320: Quit\n");
     const std::string input =
-        std::string("5:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" + kFirstStoredDesign +
+        std::string("40:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" + kFirstStoredDesign +
         ";+10:report;+1:" + kDeleteButton + ";+20:report;+1:" + kNewDesignButton + ";+10:" + kArmedChassis +
         ";+10:" + kFirstSlot + ";+10:" + kFirstItem + ";+10:" + kAddButton +
         ";+20:report;+1:key Escape;+10:report;+5:key F3;+20:report;+1:" + kRefitTower + ";+10:" + kGunCategory +
