@@ -78,11 +78,18 @@ bool SetFullScreenMode(Window& window, int width, int height, int bitDepth)
     wanted.format = FormatForDepth(bitDepth);
     wanted.w = width;
     wanted.h = height;
+    // The closest mode echoes the wanted size when the display lists a mode without one (a listing the window
+    // system failed to read), so only a size the display lists counts as offered.
+    bool listed = false;
+    for (int i = 0, n = SDL_GetNumDisplayModes(displayIndex); i < n && !listed; ++i) {
+        SDL_DisplayMode mode{};
+        listed = SDL_GetDisplayMode(displayIndex, i, &mode) == 0 && mode.w == width && mode.h == height;
+    }
     SDL_DisplayMode closest{};
     if (!SDL_GetClosestDisplayMode(displayIndex, &wanted, &closest))
         return false;
     // Whoever reports the failure reads the reason where the window system keeps its own.
-    if (closest.w != width || closest.h != height) {
+    if (!listed || closest.w != width || closest.h != height) {
         SDL_SetError("the display offers no %d x %d mode (the closest is %d x %d)", width, height, closest.w,
                      closest.h);
         return false;
