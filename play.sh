@@ -116,9 +116,18 @@ if ((smoke)); then
     fi
     # The run goes from the main menu to a skirmish as a player would: Skirmish, a new player's name, Enter the
     # game, then Start on the set-up screen with its defaults. The player is made anew each run.
-    rm -rf "$home/output/Players/Smoke."* "$home/output/SShot"*.bmp
-    VANTREL_FRONT_END_PRESS="161,1241=Smoke,163,265" \
-        timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
+    # Under a heavy load LeakSanitizer's own tracer has crashed at the end of a run that went well (a sanitizer
+    # build only): that run is tried once more.
+    for try in 1 2; do
+        code=0
+        rm -rf "$home/output/Players/Smoke."* "$home/output/SShot"*.bmp
+        VANTREL_FRONT_END_PRESS="161,1241=Smoke,163,265" \
+            timeout 300 "${run[@]}" "$build/src/app/vantrel" >"$log" 2>&1 || code=$?
+        if ((code == 0)) || ! grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+            break
+        fi
+        echo "play.sh: the leak checker's tracer failed (try $try); running once more" >&2
+    done
     if ((code != 0)) || ! ls "$home/output/SShot"*.bmp >/dev/null 2>&1; then
         cat "$log" >&2
         echo "play.sh: smoke run failed (exit code $code)" >&2
