@@ -29,6 +29,8 @@ int32_t g_frames = 0;
 uint64_t g_firstFrameHash = 0;
 size_t g_firstFrameColours = 0;
 int32_t (*g_endFrame)(int32_t) = nullptr;
+uint64_t g_clock = 0;
+uint64_t g_clockStep = 0;
 
 int32_t HashingEndFrame(int32_t present)
 {
@@ -59,6 +61,12 @@ protected:
     void SetUp() override
     {
         UseWindowSystemForRenderTest();
+        // A clock that moves a millisecond each time it is read: the software renderer's first frame can take
+        // seconds on a loaded machine, which would end the test early by its one-second frame rule (that rule is
+        // tested headless with a clock of its own).
+        realClock = RenderTestHooks();
+        g_clockStep = realClock.ticksPerMs();
+        RenderTestHooks().now = [] { return g_clock += g_clockStep; };
         ASSERT_NE(CreateSetupWindow(640, 480), nullptr);
         EnumerateMonitors();
         const uint32_t colours[3] = {0xFF3050D0, 0xFFD03030, 0x8030D050};
@@ -74,6 +82,7 @@ protected:
         for (CTexture* banner : banners)
             banner->Release();
         DestroySetupWindow();
+        RenderTestHooks() = realClock;
     }
     // The first OpenGL device in a window, in its first mode.
     int32_t WindowedDevice()
@@ -104,6 +113,7 @@ protected:
 
     SetupFixture fx;
     CTexture* banners[3] = {};
+    RenderTestEnvironment realClock;
 };
 
 TEST_F(SetupOnDisplay, TheRenderTestDrawsNinetyNineFramesAndTheSameFirstFrame)

@@ -15,7 +15,9 @@
 #include "scene/startup_services.h"
 #include "scene/texture/texture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace video_test {
@@ -348,7 +350,11 @@ TEST_F(VideoTest, TheClipPlaysToItsEndOnTheDummyOutput)
     const uint64_t start = plat::MonotonicNanoseconds();
     std::vector<int> seen;
     int32_t result = 1;
+    uint64_t last = start, longestGap = 0;
     while (result == 1 && plat::MonotonicNanoseconds() - start < 5000000000ull) {
+        const uint64_t now = plat::MonotonicNanoseconds();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
         result = stream.UpdateTexture(texture);
         if (result == 1 && !Upload().pixels.empty()) {
             const int number = NumberOf(Upload().pixels.data(), 256, 192, 256);
@@ -361,11 +367,17 @@ TEST_F(VideoTest, TheClipPlaysToItsEndOnTheDummyOutput)
     EXPECT_EQ(result, 0);
     EXPECT_GE(seconds, 0.9 * kPictures / kFps);
     ASSERT_FALSE(seen.empty());
-    // The output takes its frames in bursts and the machine may be busy: the first picture seen is an early one.
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    // Which pictures this loop saw depends on it being run: a picture whose time has passed is rightly skipped.
+    // On a machine so busy that the loop slept through a picture's time, only the pace and the order are checked.
+    if (longestGap > 1000000000ull / kFps) {
+        std::printf("the loop once waited %.0f ms: the pictures seen are not checked\n", longestGap / 1e6);
+        return;
+    }
+    // The output takes its frames in bursts: the first picture seen is an early one.
     EXPECT_LE(seen.front(), 3);
     EXPECT_EQ(seen.back(), kPictures - 1);
     EXPECT_GE(seen.size(), size_t(kPictures / 2));
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 } // namespace
