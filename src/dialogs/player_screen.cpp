@@ -50,6 +50,22 @@ bool SelectedName(CDialog* dialog, CString& name)
     return selected >= 0 && list->GetItemText(selected, name) > 0;
 }
 
+// Profile names are case-sensitive, so the list's own search, which ignores case, could pick another player.
+void SelectExistingRow(CDialog* dialog, const CString& name)
+{
+    CListBox* list = ProfileList(dialog);
+    if (!list)
+        return;
+    CString row;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        if (list->GetItemText(i, row) >= 0 && std::strcmp(row.c_str(), name.c_str()) == 0) {
+            list->SetCurSel(i);
+            list->EnsureVisible(i);
+            dialog->SetItemText(kNameEdit, "");
+            return;
+        }
+}
+
 // Names that the interface's texts or the file system would take for something else.
 bool IsRefusedName(const CString& name)
 {
@@ -69,7 +85,13 @@ int32_t Enter(CDialog* dialog, int32_t source)
             ShowMessageBox(Translate("translateInvalidCharactersInName"), 0, nullptr, nullptr, nullptr, nullptr, 0);
             return 0;
         }
-        return CreateProfile(typed.c_str(), kind) && LoadProfile(typed.c_str(), kind) ? 1 : 0;
+        if (CreateProfile(typed.c_str(), kind))
+            return LoadProfile(typed.c_str(), kind) ? 1 : 0;
+        // The player is already listed: show that row in place of the typed copy, so the next press enters
+        // as that player.
+        if (!FindProfileFile(typed.c_str(), kind).IsEmpty())
+            SelectExistingRow(dialog, typed);
+        return 0;
     }
     CString name;
     if (!SelectedName(dialog, name))

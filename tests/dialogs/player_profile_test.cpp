@@ -6,15 +6,22 @@
 #include "dialogs/game_settings.h"
 #include "dialogs/live_settings_guard.h"
 #include "fixtures/building_fixture.h"
-#include "objects/par_database.h"
+#include "fixtures/control_fixture.h"
 #include "foundation/file_system.h"
 #include "foundation/vfs_file.h"
+#include "gameview/interface_mode.h"
+#include "objects/par_database.h"
 #include "platform/file.h"
 #include "platform/temp_folder.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/list_box.h"
+#include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -327,6 +334,69 @@ TEST_F(PlayerProfileTest, ANewSideProfileHasSeenItsSideVideoWhenItIsInstalled)
             seen.push_back(v.c_str());
         EXPECT_EQ(seen, c.seen) << c.name;
     }
+}
+
+// The player screen over the profiles of a scratch folder, with the looks its template needs.
+class PlayerScreenTest : public PlayerProfileTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerProfileTest::SetUp();
+        savedFlags = InterfaceFlags;
+        ASSERT_TRUE(LoadControlLookSet());
+    }
+    void TearDown() override
+    {
+        ReleaseInterfaceData();
+        ClearFocusWindow();
+        InterfaceFlags = savedFlags;
+        PlayerProfileTest::TearDown();
+    }
+    uint32_t savedFlags = 0;
+};
+
+// "Enter the game" with a typed name that is already a player of the screen's kind: nothing is made again, but
+// that player's row is chosen in place of the typed copy, so the next press enters as that player. Profile
+// names are case-sensitive: the row of another case stays unchosen.
+TEST_F(PlayerScreenTest, ATypedNameThatIsAlreadyAPlayerChoosesThatPlayersRow)
+{
+    InterfaceFlags = (InterfaceFlags & ~0xE000u) | 1u << 13; // the first side's screen: kind 0, enter command 2
+    for (const char* name : {"Ann", "bob", "Bob"})
+        ASSERT_EQ(CreateProfile(name, 0), 1) << name;
+    PlayerProfile = PlayerProfileState();
+
+    auto* screen = new CDialog;
+    ASSERT_EQ(screen->CreateFromTemplate("DIALOG01", GetInterfaceScheme(kLookDialog)), 1);
+    ASSERT_EQ(screen->Run(PlayerScreenProc, 0, 0, 0), 1);
+    screen->Release();
+    auto* list = dynamic_cast<CListBox*>(screen->GetItem(1240));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 3);
+    auto rowText = [&](int32_t row) {
+        CString text;
+        list->GetItemText(row, text);
+        return std::string(text.c_str());
+    };
+    for (int32_t row = 0; row < 3; ++row)
+        if (rowText(row) == "Ann")
+            list->SetCurSel(row);
+    ASSERT_EQ(rowText(list->GetCurSel()), "Ann");
+
+    screen->SetItemText(1241, "Bob");
+    EXPECT_EQ(PlayerScreenProc(screen, kMsgCommand, 2, 0), 0) << "the screen stays";
+    EXPECT_EQ(PlayerProfile.kind, kNoProfileKind) << "no profile is loaded yet";
+    EXPECT_EQ(rowText(list->GetCurSel()), "Bob");
+    CString typed;
+    screen->GetItemText(1241, typed);
+    EXPECT_STREQ(typed.c_str(), "");
+    const auto folders =
+        std::distance(std::filesystem::directory_iterator(Disk("Players")), std::filesystem::directory_iterator());
+    EXPECT_EQ(folders, 3) << "no second profile of the name";
+
+    EXPECT_EQ(PlayerScreenProc(screen, kMsgCommand, 2, 0), 1);
+    EXPECT_EQ(PlayerProfile.kind, 0);
+    EXPECT_STREQ(PlayerProfile.playerName.c_str(), "Bob");
 }
 
 } // namespace player_profile_test

@@ -143,8 +143,8 @@ TEST_F(SamplePanelData, EveryBuildingKindHasASampleWhoseLinesReadInTheSampleLang
         {2, "Output: 0\nSolar batteries: 0 of 1\nNetwork:\nAvailable: 0\nNeeded: 0\n"},
         {4, "Discharging\nEnergy: 25%\n"},
         {5, "Power on\n"},
-        {6, "Power on\nUnits limit left: 150000\n"},
-        {7, "Power on\nUnits limit left: 150000\n"},
+        {6, "Power on\nLimit points left: 150000\n"},
+        {7, "Power on\nLimit points left: 150000\n"},
         {8, "Power on\nSuppliers: 0\n"},
         {9, "Exploited\n"},
         {10, "Power on\nResources: 0\n"},
@@ -163,7 +163,7 @@ TEST_F(SamplePanelData, EveryBuildingKindHasASampleWhoseLinesReadInTheSampleLang
         {28, "Resources: 0\nStill needed: 0\n"},
         {30, "Exploited\n"},
         {31, "Exploited\nResources: 0\n"},
-        {32, "Power on\nUnits limit left: 150000\n"},
+        {32, "Power on\nLimit points left: 150000\n"},
     };
     for (int32_t kind = 1; kind <= 35; ++kind) {
         SCOPED_TRACE(kind);

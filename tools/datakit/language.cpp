@@ -167,7 +167,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translatePlayerMenuPlayersList", "Players"},
         {"translatePlayerMenuNewPlayer", "New player"},
         {"translatePlayerMenuEnterTheGame", "Enter the game"},
-        {"translatePlayerMenuDeletePlayer", "Delete player"},
+        {"translatePlayerMenuDeletePlayer", "Delete"}, // also the save and load dialogs' button
         {"translatePlayerMenuBack", "Back"},
         {"translatePlayerDeletionQuestion", "Delete this player and all the player's saved games?"},
         {"translateInvalidCharactersInName", "The name may not begin with #, $, % or @ nor hold a <."},

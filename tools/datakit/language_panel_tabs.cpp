@@ -18,7 +18,8 @@ void AddPanelTabTexts(LanguagePairs& pairs)
         {"translateBuildingAccumulatorCharging", "Charging", "Chg"},
         {"translateBuildingAccumulatorDischarging", "Discharging", "Dis"},
         {"translateBuildingAccumulatorEnergy", "Energy: %d%%", "%d%%"},
-        {"translateBuildingUnitsLimitLeft", "Units limit left: %d", "Lim %d"},
+        // The limit is counted in points (a unit costs its price), not in units.
+        {"translateBuildingUnitsLimitLeft", "Limit points left: %d", "Lim %d"},
         {"translateBuildingSupplyCentersSuppliers", "Suppliers: %d", "Sup %d"},
         {"translateBuildingSupplyCentersRequests", "Requests: %d", "Req %d"},
         {"translateBuildingMineExploited", "Exploited", "Empty"},
