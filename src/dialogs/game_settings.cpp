@@ -306,6 +306,8 @@ void GameSettings::Apply()
     o.mouseScrollSpeed = mouseScrollSpeed;
     o.keyboardScrollSpeed = keyboardScrollSpeed;
     MouseSpeed = mouseSensitivity;
+    // The frame input reads its own copies: without this the options' scroll speeds and message time never took.
+    SetInterfaceInputOptions(keyboardScrollSpeed, mouseScrollSpeed, messageTime);
 
     SoundTrackVolume = volumes[0];
     o.musicLevel2 = volumes[0] / 4;

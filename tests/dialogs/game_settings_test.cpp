@@ -2,6 +2,7 @@
 
 #include "dialogs/live_settings_guard.h"
 #include "foundation/memory_stream.h"
+#include "gameview/game_interface.h"
 #include "scene/object_shadows.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,19 @@ TEST_F(GameSettingsTest, GatherAfterApplyGivesTheRecordBackButForTheListedBits)
     std::vector<uint8_t> written = Bytes(back);
     ASSERT_TRUE(ReadBytes(written));
     ExpectSameBytes(Bytes(Gathered()), written);
+}
+
+// The frame input scrolls and expires message lines by its own copies of these three options.
+TEST_F(GameSettingsTest, ApplyHandsTheScrollSpeedsAndMessageTimeToTheFrameInput)
+{
+    const InterfaceInputOptions before = GetInterfaceInputOptions();
+    GameSettings sent = Unusual();
+    sent.Apply();
+    const InterfaceInputOptions live = GetInterfaceInputOptions();
+    SetInterfaceInputOptions(before.cameraKeyStep, before.edgeScrollSpeed, before.messageLifetime);
+    EXPECT_EQ(live.cameraKeyStep, 3.0f) << "the keyboard's scroll speed steps the camera keys";
+    EXPECT_EQ(live.edgeScrollSpeed, 2.0f) << "the mouse's scroll speed scrolls at the edges";
+    EXPECT_EQ(live.messageLifetime, 300);
 }
 
 TEST_F(GameSettingsTest, ApplyReadsOldRecordsAndIgnoresDarkGamma)
