@@ -191,9 +191,9 @@ void datakit::AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>
         {"translateMainMenuExit", "Exit"},
         {"translateMultiplayerSlotClosed", "Closed"},
         {"translateInterfacePlayerNone", "None"},
-        // Selection 0 random among all, 1-3 one race, 4-6 random between two.
-        {"translateInterfaceRaces",
-         "Random;Aurelian;Korvan;Selenite;Korvan or Selenite;Selenite or Aurelian;Aurelian or Korvan"},
+        // Selection 0 random among all, 1-3 one race, 4-6 random between two: the pairs short, so that every
+        // item shows whole in the set-up screens' race boxes.
+        {"translateInterfaceRaces", "Random;Aurelian;Korvan;Selenite;Kor or Sel;Sel or Aur;Aur or Kor"},
         {"translateEditorNewSmall", "Small"},
         {"translateEditorNewMedium", "Medium"},
         {"translateEditorNewLarge", "Large"},
