@@ -1,5 +1,6 @@
 /* The sample computer-player script: it settles its side on its start point, keeps the side's planning period
-   and guard point, and makes the race's default unit whenever the side has no unit left on its world. */
+   and guard point, and makes the race's default unit whenever the side has no unit left on its world while a
+   building of the side still stands. */
 #include "vantrel_script.h"
 
 struct Steady
@@ -38,7 +39,10 @@ ECO_STATE(1)(struct Steady* self)
 {
     eco_player me = ECO_OWNER(self);
     ++self->steps;
-    if (self->startX >= 0 && self->startY >= 0 && Player_GetNumberOfUnits_v(me) == 0) {
+    /* A side that has lost its units and its buildings is beaten: a new unit then would keep it in the game for
+       ever. A side that starts with nothing gets its first unit at the first step. */
+    if (self->startX >= 0 && self->startY >= 0 && Player_GetNumberOfUnits_v(me) == 0 &&
+        (self->steps == 1 || Player_GetNumberOfBuildings_v(me) > 0)) {
         Player_CreateDefaultUnit(me, self->startX, self->startY, 0);
         ++self->made;
     }

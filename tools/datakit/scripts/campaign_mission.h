@@ -2,24 +2,42 @@
    pages (which opens the briefing over the new game), registers its two goals, both shown, and offers the goals
    button. The file that includes this names the text keys: MISSION_PAGE_1, MISSION_PAGE_2, MISSION_GOAL_1 and
    MISSION_GOAL_2; with MISSION_LANDING_X, MISSION_LANDING_Y and MISSION_LANDING_RANGE it also shows the person's
-   side the ground within that many cells of that cell. */
+   side the ground within that many cells of that cell.
+   The mission is then played as a game against the computer: every side is paid its start money (an account is
+   empty until a script pays it in), the computer sides of the campaign play by the computer-player script
+   MISSION_COMPUTER ("Raider" unless the file names another: a side that plays "Steady" gets a new unit whenever
+   it has none, so it could never be driven out), the person's side gets the design help, and the mission ends
+   by itself (game_end.h): the person wins once the other sides have nothing left, which achieves
+   both goals, and loses once its own side has nothing left, which fails the first. */
 #include "vantrel_script.h"
+#include "game_end.h"
+#include "start_army.h"
+#include "start_money.h"
+
+#ifndef MISSION_COMPUTER
+#define MISSION_COMPUTER "Raider"
+#endif
 
 struct Mission
 {
     ECO_INSTANCE_HEADER
+    struct GameEnd end;
+    int helped; /* the design help is on */
 };
 ECO_INSTANCE(struct Mission);
 
 ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Mission* self)
 {
     Global_Serialize(&self->state);
+    GameEndSerialize(&self->end);
+    Global_Serialize(&self->helped);
     return 0;
 }
 
 ECO_STATE(0)(struct Mission* self)
 {
     eco_mission mission = ECO_OWNER(self);
+    int i;
     /* The first page opens the briefing on itself; the second only joins the page count. */
     Mission_AddBriefing_s(mission, MISSION_PAGE_1);
     Mission_AddBriefing_s(mission, MISSION_PAGE_2);
@@ -38,12 +56,33 @@ ECO_STATE(0)(struct Mission* self)
                              MISSION_LANDING_RANGE);
     }
 #endif
+    self->end.seen = self->end.out = self->end.won = 0;
+    self->helped = 0;
+    GiveStartMoney(mission, StartMoney(1));
+    /* The person plays side 0; the campaign gives every other side to the computer. */
+    for (i = 1; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        if (side != 0)
+            Player_LoadAIScript(side, MISSION_COMPUTER);
+    }
     self->state = 1;
-    return 100;
+    return 1;
 }
 
+/* Every 100 ticks (the first time one tick after the start, once the controllers have had their first tick). */
 ECO_STATE(1)(struct Mission* self)
 {
-    (void)self;
+    eco_mission mission = ECO_OWNER(self);
+    if (!self->helped) {
+        SwitchOnDesignHelp(mission);
+        self->helped = 1;
+    }
+    GameEndCheck(&self->end, mission);
+    if (self->end.out & 1) {
+        Mission_SetGoalState(mission, 0, 2);
+    } else if (self->end.won) {
+        Mission_SetGoalState(mission, 0, 1);
+        Mission_SetGoalState(mission, 1, 1);
+    }
     return 100;
 }

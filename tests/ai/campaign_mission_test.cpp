@@ -1,0 +1,171 @@
+// The first mission of the sample campaign "Outpost Watch", started as the race menu starts it: the warlords of
+// the briefing are computer sides that play by a computer-player script, every side is paid its start money, and
+// the mission ends by itself: with the warlords gone the person wins and both goals are achieved; with the
+// person's side gone it loses and the goal of keeping the headquarters fails.
+#include "ai/ai_player.h"
+#include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
+#include "fixtures/saved_game_fixture.h"
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "platform/file.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "scene/mesh.h"
+#include "script/native_registration.h"
+#include "script/native_table.h"
+#include "script/script_module.h"
+#include "script/script_type.h"
+#include "shell/campaign_services.h"
+#include "shell/game_step.h"
+#include "shell/mission_script_services.h"
+#include "shell/session_tables.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace campaign_mission_test {
+
+const std::string& CampaignMissionData()
+{
+    static const std::string folder = [] {
+        const std::string path = testing::TempDir() + "vantrel_campaign_mission_" + std::to_string(::getpid());
+        ChildProcess datakit;
+        const char* steps = "parameters,levels,skirmish mission,scripts,campaign choice,computer-player scripts,"
+                            "unit scripts,meshes,race models";
+        if (!datakit.Start({VANTREL_DATAKIT, "--only", steps, path}, {}, path + ".log") ||
+            datakit.Wait(300000) != 0)
+            return std::string();
+        return path;
+    }();
+    return folder;
+}
+
+class CampaignMission : public SavedGameTest
+{
+protected:
+    void SetUp() override
+    {
+        SavedGameTest::SetUp();
+        const std::string& data = CampaignMissionData();
+        ASSERT_FALSE(data.empty()) << "datakit failed";
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
+        CParDatabase& db = ParDatabase();
+        db.Clear();
+        std::string error;
+        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
+        ASSERT_TRUE(db.BuildNameIndex());
+        CMesh::SetLoader(&CMesh::LoadMeshFile);
+        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
+                                          "Scripts/Campaigns/AUR/CampaignAUR.eco",
+                                          "Scripts/Campaigns/OutpostMission.eco"};
+        for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
+            for (const auto& entry : std::filesystem::directory_iterator(data + "/" + folder))
+                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
+        for (std::string name : names) {
+            for (char& c : name)
+                if (c == '/')
+                    c = '\\';
+            MountCopyOf(data, name);
+        }
+        ScriptNativeTable().Clear();
+        ASSERT_TRUE(RegisterScriptNatives());
+        CScriptModule::SetLoader(nullptr);
+    }
+    void TearDown() override
+    {
+        SavedGameTest::TearDown();
+        CMesh::ClearMeshCache();
+        UnregisterScriptNatives();
+        ScriptNativeTable().Clear();
+    }
+
+    static CWorldPlayer* Side(int32_t slot)
+    {
+        CPlayer* player = GetSessionTables().players[slot];
+        return player ? player->GetWorldPlayer(0) : nullptr;
+    }
+    // Every unit and building of the side leaves the world at once.
+    static void Wipe(int32_t slot)
+    {
+        CWorldPlayer* part = Side(slot);
+        for (CObjectArray** list : {part->GetUnitList(), part->GetBuildingList()})
+            while (*list && (*list)->GetSize() > 0)
+                static_cast<CGameObject*>((**list)[(*list)->GetSize() - 1])->Kill(0, 0);
+    }
+    static void Steps(int32_t ticks)
+    {
+        for (int32_t t = 0; t < ticks; ++t)
+            GameStep(0);
+    }
+};
+
+TEST_F(CampaignMission, TheWarlordsAreComputerSidesAndEverySideIsPaid)
+{
+    ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
+    Steps(3);
+    CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
+    ASSERT_NE(mission, nullptr);
+    ASSERT_NE(mission->GetScript(), nullptr) << "the mission's script runs";
+    ASSERT_NE(Side(0), nullptr);
+    EXPECT_EQ(GetSessionTables().players[0]->kind, 1) << "the person";
+    EXPECT_GE(Side(0)->GetMoney(), 20000) << "an account is empty until the mission pays it in";
+    for (int32_t slot : {1, 2, 3}) {
+        SCOPED_TRACE(slot);
+        CPlayer* warlord = GetSessionTables().players[slot];
+        ASSERT_NE(warlord, nullptr);
+        EXPECT_EQ(warlord->kind, 2) << "played by the computer";
+        EXPECT_EQ(warlord->race, slot) << "the race of the level's corner";
+        EXPECT_NE(Side(slot)->GetController()->GetScript(), nullptr) << "it plays by a computer-player script";
+        EXPECT_GT(Side(slot)->GetMoney(), 0);
+        EXPECT_GT((*Side(slot)->GetBuildingList())->GetSize(), 0) << "its base stands in its corner";
+    }
+}
+
+// Either sample computer-player script: a side that plays "Steady" gets a new unit when it has none, but not once
+// its buildings are gone too, or it could never be beaten.
+TEST_F(CampaignMission, TheMissionEndsInVictoryWhenTheWarlordsAreGoneAndInDefeatWhenTheOutpostFalls)
+{
+    struct Case
+    {
+        int32_t won;
+        const char* computer;
+    };
+    for (const Case& c : {Case{1, "Raider"}, Case{1, "Steady"}, Case{0, "Raider"}}) {
+        const int32_t won = c.won;
+        SCOPED_TRACE(std::string(won ? "victory over " : "defeat by ") + c.computer);
+        ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
+        Steps(20);
+        for (int32_t slot : {1, 2, 3})
+            ASSERT_EQ(Side(slot)->GetController()->LoadScript(c.computer), CAIPlayer::EScriptLoad::Loaded);
+        Steps(100);
+        CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
+        ASSERT_NE(mission, nullptr);
+        ASSERT_EQ(mission->goals.GetSize(), 2);
+        EXPECT_EQ(mission->goals[0].state, 0) << "nothing is decided yet";
+        EXPECT_EQ(mission->goals[1].state, 0);
+        if (won) {
+            for (int32_t slot : {1, 2, 3})
+                Wipe(slot);
+        } else {
+            Wipe(0);
+        }
+        Steps(220);
+        EXPECT_EQ(mission->result, won) << "the closing message's result";
+        EXPECT_EQ(mission->goals[0].state, won ? 1 : 2) << "keep the headquarters standing";
+        EXPECT_EQ(mission->goals[1].state, won ? 1 : 0) << "drive the warlords out";
+        EmptySession();
+    }
+}
+
+} // namespace campaign_mission_test
+
+#endif
