@@ -7,10 +7,10 @@
 #include "objectclasses/weapon.h"
 #include "render/recording_back_end.h"
 #include "render/renderer_interface.h"
-#include "scene/mesh/mesh_draw.h"
-#include "scene/mesh/mesh_object.h"
 #include "scene/frame_routine.h"
 #include "scene/mesh.h"
+#include "scene/mesh/mesh_draw.h"
+#include "scene/mesh/mesh_object.h"
 #include "scene/mesh/mesh_text.h"
 #include "scene/visible_objects.h"
 

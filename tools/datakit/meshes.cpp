@@ -187,8 +187,8 @@ void datakit::AddVehicleBlocks(ObjectText& model, const VehicleMounts& mounts)
         const char* code;
         int number;
         Point at;
-    } trails[] = {{"ST", 1, {0.05f, 0.2f, 0}},  {"ST", 2, {0.05f, 0.8f, 0}}, {"SE", 1, {0, 0.3f, 0.6f}},
-                  {"SE", 2, {0, 0.7f, 0.6f}},   {"SK", 1, {0, 0.15f, 0}},    {"SK", 2, {0, 0.85f, 0}}};
+    } trails[] = {{"ST", 1, {0.05f, 0.2f, 0}}, {"ST", 2, {0.05f, 0.8f, 0}}, {"SE", 1, {0, 0.3f, 0.6f}},
+                  {"SE", 2, {0, 0.7f, 0.6f}},  {"SK", 1, {0, 0.15f, 0}},    {"SK", 2, {0, 0.85f, 0}}};
     for (const auto& t : trails)
         slots.push_back(SlotLine(t.code, t.number, t.at, {t.at[0] - 0.4f, t.at[1], t.at[2]}));
     for (size_t i = 0; i < mounts.size(); ++i) {
