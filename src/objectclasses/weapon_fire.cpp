@@ -109,13 +109,15 @@ void CWeapon::GetMuzzle(int32_t barrel, CPoint3& out, uint8_t angles[3], bool us
     int32_t x = 0;
     int32_t y = 0;
     int32_t z = 0;
+    // Mesh points lie in the model's frame, which faces direction 64; the turns below count from direction 0, so
+    // a point (x, y) enters them as (y, -x), the form in which it is drawn where the model stands.
     CPoint3 point;
     if (useBarrel && CMesh::GetBarrelPoint(mesh, point, barrel, orientation[kPitch])) {
-        Turn(int16_t(point.x), int16_t(point.y), GetDirectionOnCarrier(), x, y);
+        Turn(int16_t(point.y), -int16_t(point.x), GetDirectionOnCarrier(), x, y);
         z = int16_t(point.z);
     }
-    x += int16_t(mountPoint.x);
-    y += int16_t(mountPoint.y);
+    x += int16_t(mountPoint.y);
+    y -= int16_t(mountPoint.x);
     z += int16_t(mountPoint.z);
     const CGameObject* base = carrier && carrier != this ? carrier : nullptr;
     int32_t tx = x;

@@ -1,7 +1,8 @@
-// The races' models and the textures the sample models wear: a race's vehicle or building stands, mounts and
-// trails exactly as the cube or the one-cell building it replaces (only its look differs), no model a game shows
-// falls back to the default texture, and the side-coloured textures hold an image for each of the sixteen colours
-// that differ only where the owner's colour goes.
+// The races' models and the textures the sample models wear: a race's vehicle or building stands and trails
+// exactly as the cube or the one-cell building it replaces (only its look differs), every vehicle carries its
+// mounts on its own body and trails from its rear, no model a game shows falls back to the default texture, and
+// the side-coloured textures hold an image for each of the sixteen colours that differ only where the owner's
+// colour goes.
 #include "fixtures/child_process.h"
 #include "foundation/byte_reader.h"
 #include "foundation/memory_stream.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,17 +43,47 @@ protected:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    static bool ReadBlock(const std::string& model, MeshBlock& block)
+    static bool ReadModel(const std::string& model, MeshFileData& data)
     {
         std::vector<uint8_t> bytes;
         if (!plat::ReadWholeFile(folder_ + "/Meshes/" + model + ".msh", bytes))
             return false;
         CByteReader in(bytes.data(), bytes.size());
+        return ReadMeshFile(in, 1.0f, data);
+    }
+    static bool ReadBlock(const std::string& model, MeshBlock& block)
+    {
         MeshFileData data;
-        if (!ReadMeshFile(in, 1.0f, data))
+        if (!ReadModel(model, data))
             return false;
         block = data.block;
         return true;
+    }
+
+    // The heights of the model's up-facing faces over a point of the ground plan (all the sample vehicles' solids
+    // lie on the model's own level).
+    static std::vector<float> TopsOver(const MeshFileData& data, float x, float y)
+    {
+        std::vector<float> tops;
+        for (const CMeshPart& part : data.parts)
+            for (const MeshFace& face : part.faces) {
+                if (!(face.flags & kFaceUp))
+                    continue;
+                float p[3][3];
+                const uint16_t corners[3] = {face.first, face.second, face.third};
+                for (int k = 0; k < 3; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        p[k][c] = part.Component(corners[k], c);
+                const float d = (p[1][1] - p[2][1]) * (p[0][0] - p[2][0]) + (p[2][0] - p[1][0]) * (p[0][1] - p[2][1]);
+                if (std::fabs(d) < 1e-9f)
+                    continue;
+                const float a = ((p[1][1] - p[2][1]) * (x - p[2][0]) + (p[2][0] - p[1][0]) * (y - p[2][1])) / d;
+                const float b = ((p[2][1] - p[0][1]) * (x - p[2][0]) + (p[0][0] - p[2][0]) * (y - p[2][1])) / d;
+                const float e = 1e-4f;
+                if (a >= -e && b >= -e && a + b <= 1 + e)
+                    tops.push_back(a * p[0][2] + b * p[1][2] + (1 - a - b) * p[2][2]);
+            }
+        return tops;
     }
 
     // The texture's images and counts (frames, colours, damage variants).
@@ -89,9 +123,12 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
             EXPECT_EQ(block.rotatedCellMasks, shape.rotatedCellMasks) << name;
             EXPECT_EQ(block.cellHeights, shape.cellHeights) << name;
             EXPECT_EQ(block.cellFlags, shape.cellFlags) << name;
-            EXPECT_EQ(block.mountPoints, shape.mountPoints) << name;
+            if (!vehicle) {
+                EXPECT_EQ(block.mountPoints, shape.mountPoints) << name;
+            }
             EXPECT_EQ(block.shadowExtents, shape.shadowExtents) << name << ": it stands on the ground's corners";
-            for (size_t i = 0; i < block.slots.size(); ++i) {
+            // A vehicle's mounts (slots 0-3) are its own.
+            for (size_t i = vehicle ? 4 : 0; i < block.slots.size(); ++i) {
                 const MeshSlot &a = block.slots[i], &b = shape.slots[i];
                 EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.direction == b.direction && a.extra == b.extra)
                     << name << " slot " << i;
@@ -100,6 +137,39 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
         }
     }
     EXPECT_EQ(checked, 30);
+}
+
+// The reader moves a boxed model's vertices and slots onto the cell's middle alike: mounts given from anywhere else
+// float beside the unit, and its trails start a cell behind it.
+TEST_F(DatakitRaceModels, EveryVehicleCarriesItsMountsOnItsBodyAndTrailsFromItsRear)
+{
+    std::vector<std::string> names = {"Box", "Kit"};
+    for (const char* race : {"AUR", "KOR", "SEL"})
+        for (const char* model : {"Dozer", "Harvester", "Tank"})
+            names.push_back(std::string(race) + model);
+    for (const std::string& name : names) {
+        MeshFileData data;
+        ASSERT_TRUE(ReadModel(name, data)) << name;
+        for (size_t i = 0; i < 4; ++i) {
+            const float* mount = data.block.mountPoints.data() + 3 * i;
+            const MeshSlot& slot = data.block.slots[i];
+            // The game's logic takes the slot, the drawing the float point: both the same place.
+            EXPECT_NEAR(slot.x, mount[0] * 256.0f, 1.0f) << name << " mount " << i;
+            EXPECT_NEAR(slot.y, mount[1] * 256.0f, 1.0f) << name << " mount " << i;
+            EXPECT_NEAR(slot.z, mount[2] * 256.0f, 1.0f) << name << " mount " << i;
+            const std::vector<float> tops = TopsOver(data, mount[0], mount[1]);
+            const bool standsOnATop =
+                std::any_of(tops.begin(), tops.end(), [&](float top) { return std::fabs(top - mount[2]) < 0.02f; });
+            EXPECT_TRUE(standsOnATop) << name << " mount " << i << " at (" << mount[0] << ", " << mount[1] << ", "
+                                      << mount[2] << ") stands on none of the " << tops.size() << " tops under it";
+        }
+        // Dust, engine and wake points (38-43): at the rear of the cell, within its width.
+        for (size_t i = 38; i <= 43; ++i) {
+            const MeshSlot& slot = data.block.slots[i];
+            EXPECT_TRUE(slot.x >= -128 && slot.x <= -100 && std::abs(slot.y) <= 128)
+                << name << " slot " << i << " at (" << slot.x << ", " << slot.y << ")";
+        }
+    }
 }
 
 TEST_F(DatakitRaceModels, NoModelAGameShowsWearsTheDefaultTexture)

@@ -17,6 +17,15 @@ namespace {
 
 using namespace datakit;
 
+// A slot line from points in the frame of the model's solids (the text stores y negated). The reader moves the
+// slots of a model with boxes by half a cell as it moves the model onto its cell's middle, so they are given from
+// the cell's corner, as the solids are.
+std::string SlotLine(const char* code, int number, const Point& at, const Point& toward)
+{
+    const auto text = [](const Point& p) { return Number(p[0]) + "," + Number(-p[1]) + "," + Number(p[2]); };
+    return std::string("Slot ") + code + "," + std::to_string(number) + "," + text(at) + "," + text(toward);
+}
+
 struct MeshModel
 {
     const char* name;
@@ -162,16 +171,31 @@ bool WriteMeshes(const datakit::Context& ctx, std::string& error)
 
 } // namespace
 
-// The cube's box and slots, which every one-cell vehicle model shares (race_models.cpp), so that a vehicle stands,
-// mounts and trails as the cube does whatever it looks like.
-void datakit::AddVehicleBlocks(ObjectText& model)
+// Ahead of the middle, behind it, and to its left and right.
+const datakit::VehicleMounts datakit::kCubeMounts = {
+    {{0.6f, 0.5f, 1}, {0.3f, 0.5f, 1}, {0.5f, 0.25f, 1}, {0.5f, 0.75f, 1}}};
+
+// The cube's box and trail points, which every one-cell vehicle model shares (race_models.cpp), so that a vehicle
+// stands and trails as the cube does whatever it looks like; its mounts stand on its own body. Trail points look
+// back (-x) from the rear; mounts face ahead (+x).
+void datakit::AddVehicleBlocks(ObjectText& model, const VehicleMounts& mounts)
 {
     AddBlock(model, "Boxes", {"Box 0.5,-0.5,1,0,0,0,0"});
-    AddBlock(model, "Slots",
-             {"Slot ST,1,-0.45,0.3,0,-0.9,0.3,0", "Slot ST,2,-0.45,-0.3,0,-0.9,-0.3,0",
-              "Slot SE,1,-0.5,0.2,0.6,-0.9,0.2,0.6", "Slot SE,2,-0.5,-0.2,0.6,-0.9,-0.2,0.6",
-              "Slot SK,1,-0.5,0.35,0,-0.9,0.35,0", "Slot SK,2,-0.5,-0.35,0,-0.9,-0.35,0", "Slot BC,1,0.1,0,1,1,0,1",
-              "Slot BC,2,-0.2,0,1,1,0,1", "Slot BC,3,0,0.25,1,1,0.25,1", "Slot BC,4,0,-0.25,1,1,-0.25,1"});
+    std::vector<std::string> slots;
+    const struct
+    {
+        const char* code;
+        int number;
+        Point at;
+    } trails[] = {{"ST", 1, {0.05f, 0.2f, 0}}, {"ST", 2, {0.05f, 0.8f, 0}}, {"SE", 1, {0, 0.3f, 0.6f}},
+                  {"SE", 2, {0, 0.7f, 0.6f}},  {"SK", 1, {0, 0.15f, 0}},    {"SK", 2, {0, 0.85f, 0}}};
+    for (const auto& t : trails)
+        slots.push_back(SlotLine(t.code, t.number, t.at, {t.at[0] - 0.4f, t.at[1], t.at[2]}));
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        const Point& at = mounts[i];
+        slots.push_back(SlotLine("BC", int(i) + 1, at, {at[0] + 0.9f, at[1], at[2]}));
+    }
+    AddBlock(model, "Slots", slots);
 }
 
 // The one-cell building's box and slots, shared the same way by the races' building models.

@@ -59,8 +59,15 @@ std::string ModelText(const std::vector<std::string>& materials, const ObjectTex
 // A counted block of entry lines.
 void AddBlock(ObjectText& object, const char* keyword, const std::vector<std::string>& entries);
 
-// The box and slots of the one-cell vehicle ("Box") and of the one-cell building ("Base") (meshes.cpp).
-void AddVehicleBlocks(ObjectText& model);
+// Where a one-cell vehicle carries its four equipment mounts: points on its body, in the frame of its solids (the
+// cell from (0, 0) to (1, 1), facing +x).
+using VehicleMounts = std::array<Point, 4>;
+// The cube's, on its top.
+extern const VehicleMounts kCubeMounts;
+
+// The box and slots of the one-cell vehicle ("Box") and of the one-cell building ("Base") (meshes.cpp); a vehicle
+// gives the mounts of its own body.
+void AddVehicleBlocks(ObjectText& model, const VehicleMounts& mounts = kCubeMounts);
 void AddBuildingBlocks(ObjectText& model);
 
 } // namespace datakit

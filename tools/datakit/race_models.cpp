@@ -2,8 +2,8 @@
 // (headquarters, factory, power plant, refinery, laboratory, defence tower and a plain hall), and the weapons'
 // cannon and radar. A race builds in a style of its own: the first in straight-walled blocks of olive steel on
 // tracks, the second in sloping rust-brown iron on broad tracks, the third in chamfered pale ceramic hovering on a
-// skirt. Vehicles keep the cube's box and slots and buildings the one-cell building's, so that only their look
-// differs from the shapes they replace.
+// skirt. Vehicles keep the cube's box and trail points and buildings the one-cell building's, so that only their
+// look differs from the shapes they replace; a vehicle's mounts stand on its own body.
 #include "datakit.h"
 #include "model_builder.h"
 
@@ -86,8 +86,8 @@ std::vector<Piece> Chassis(int race, float high)
 
 // Stretches the model's ground plan to fill its cell exactly: the game stands a model on the ground by the corners
 // of its outline (CMapObject's placement reads the mesh's extents), so each stands as the cube or the building it
-// replaces.
-void FillCell(ObjectText& model)
+// replaces. Its mounts stretch with it, so that they stay on its body.
+void FillCell(ObjectText& model, VehicleMounts* mounts = nullptr)
 {
     float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
     for (const Piece& piece : model.solids)
@@ -96,35 +96,50 @@ void FillCell(ObjectText& model)
                 lo[i] = std::min(lo[i], p[i]);
                 hi[i] = std::max(hi[i], p[i]);
             }
+    const auto stretch = [&](Point& p) {
+        for (size_t i = 0; i < 2; ++i)
+            p[i] = (p[i] - lo[i]) / (hi[i] - lo[i]);
+    };
     for (Piece& piece : model.solids)
         for (Point& p : piece.solid.corners)
-            for (size_t i = 0; i < 2; ++i)
-                p[i] = (p[i] - lo[i]) / (hi[i] - lo[i]);
+            stretch(p);
+    if (mounts != nullptr)
+        for (Point& p : *mounts)
+            stretch(p);
 }
 
 ObjectText Vehicle(int race, const char* role)
 {
     const std::string kind = role;
     ObjectText model{kPrefix[race] + kind, {}, {}, {}};
+    // Mounts ahead, behind, left and right (the first two are those the designs fill), each on the top of what it
+    // stands on.
+    VehicleMounts mounts;
     if (kind == "Dozer") {
         model.solids = Chassis(race, 0.5f);
         model.solids.push_back({RaceModelBlock(race, 0.5f, 0.28f, 0.82f, 0.72f, 0.5f, 0.82f), kHull, kDeck}); // cab
         model.solids.push_back({Cuboid(0.12f, 0.45f, 0.5f, 0.22f, 0.55f, 1.0f), kGun});              // crane post
         model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun});             // jib
         model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});              // blade
+        // The tool on the deck under the jib, the second on the cab's roof.
+        mounts = {{{0.36f, 0.5f, 0.5f}, {0.66f, 0.5f, 0.82f}, {0.36f, 0.32f, 0.5f}, {0.36f, 0.68f, 0.5f}}};
     } else if (kind == "Harvester") {
         model.solids = Chassis(race, 0.45f);
         model.solids.push_back({RaceModelBlock(race, 0.66f, 0.3f, 0.92f, 0.7f, 0.45f, 0.75f), kHull, kDeck}); // cab
         model.solids.push_back(
             {Prism({{0.08f, 0.2f}, {0.6f, 0.2f}, {0.6f, 0.8f}, {0.08f, 0.8f}}, 0.45f, 0.8f, -0.12f), kHull, kTread});
         model.solids.push_back({Cuboid(0.92f, 0.12f, 0, 1.02f, 0.88f, 0.18f), kGun}); // scoop
+        // On the hopper, and on the cab's roof.
+        mounts = {{{0.34f, 0.5f, 0.8f}, {0.79f, 0.5f, 0.75f}, {0.34f, 0.3f, 0.8f}, {0.34f, 0.7f, 0.8f}}};
     } else {
+        // The weapons it carries are its guns: the first on the turret ring, the second on the front deck below
+        // the first one's line of fire.
         model.solids = Chassis(race, 0.55f);
         model.solids.push_back({Round(race, 0.42f, 0.5f, 0.26f, 0.2f, 0.55f, 0.82f), kHull, kDeck}); // turret ring
-        model.solids.push_back({Cuboid(0.6f, 0.46f, 0.64f, 1.05f, 0.54f, 0.72f), kGun});             // its gun
+        mounts = {{{0.42f, 0.5f, 0.82f}, {0.8f, 0.5f, 0.55f}, {0.42f, 0.38f, 0.82f}, {0.42f, 0.62f, 0.82f}}};
     }
-    FillCell(model);
-    AddVehicleBlocks(model);
+    FillCell(model, &mounts);
+    AddVehicleBlocks(model, mounts);
     return model;
 }
 
@@ -178,12 +193,18 @@ ObjectText RaceModelBuilding(int race, const char* kind)
 }
 
 // The weapons' models, drawn on their carriers' mounts: a turret whose barrel follows the elevation, and a mast
-// with a dish. They carry no slots: the carriers' mounts place them.
+// with a dish. The carriers' mounts place them; the cannon's barrel points (one for each barrel a weapon may fire
+// from) mark the barrel's tip, where its shots leave.
 ObjectText Cannon()
 {
     ObjectText barrel{
         "Barrel", {"Position 0.1,0,0.14", "Barrel 0.1"}, {{Cuboid(0, -0.04f, -0.04f, 0.45f, 0.04f, 0.04f), 0}}, {}};
-    return {"Cannon", {}, {{Frustum(0, 0, 0.18f, 0.14f, 0, 0.2f, 6), 0}}, {barrel}};
+    ObjectText cannon{"Cannon", {}, {{Frustum(0, 0, 0.18f, 0.14f, 0, 0.2f, 6), 0}}, {barrel}};
+    std::vector<std::string> tips;
+    for (int i = 1; i <= 4; ++i)
+        tips.push_back("Slot BC," + std::to_string(i) + ",0.55,0,0.14,1.55,0,0.14");
+    AddBlock(cannon, "Slots", tips);
+    return cannon;
 }
 
 ObjectText Radar()
@@ -196,7 +217,7 @@ ObjectText Radar()
 }
 
 // The equipment's model (cranes, drills, grabs, medical and repair kits): a small box with an arm; it keeps the
-// cube's slots, whose first places what the equipment holds.
+// cube's box and trail points, and its first mount, at the arm's tip, places what the equipment holds.
 ObjectText Kit()
 {
     ObjectText kit{
@@ -204,7 +225,7 @@ ObjectText Kit()
         {},
         {{Cuboid(0.32f, 0.32f, 0, 0.68f, 0.68f, 0.16f), 0, 1}, {Cuboid(0.45f, 0.46f, 0.16f, 0.9f, 0.54f, 0.24f), 1}},
         {}};
-    AddVehicleBlocks(kit);
+    AddVehicleBlocks(kit, {{{0.9f, 0.5f, 0.24f}, {0.4f, 0.5f, 0.16f}, {0.5f, 0.38f, 0.16f}, {0.5f, 0.62f, 0.16f}}});
     return kit;
 }
 
