@@ -13,13 +13,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifdef VANTREL_DATAKIT
 
@@ -137,6 +143,92 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
         }
     }
     EXPECT_EQ(checked, 30);
+}
+
+// The corners and faces of a model's text form, in the game's frame (the text stores y negated).
+struct ModelShape
+{
+    std::vector<std::array<float, 3>> corners;
+    std::vector<std::array<int, 3>> faces;
+};
+
+ModelShape ReadShape(const std::string& path)
+{
+    ModelShape shape;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            continue;
+        float x = 0, y = 0, z = 0;
+        int a = 0, b = 0, c = 0;
+        if (std::sscanf(line.c_str() + at, "Vertex %f,%f,%f", &x, &y, &z) == 3)
+            shape.corners.push_back({x, -y, z});
+        else if (std::sscanf(line.c_str() + at, "Face %d,%d,%d", &a, &b, &c) == 3)
+            shape.faces.push_back({a, b, c});
+    }
+    return shape;
+}
+
+// Seen from the game's camera, high above, a building reads as one only when it stands tall and its roofline is
+// not flat: every finished building reaches most of a cell high, the faces of every solid face out (the game's up
+// test: the negated cross product of the edges from the first corner), and sloping roofs (pitched, sawtooth,
+// domes, hips) cover at least a fifth of its cell. The building site stands tall too.
+TEST_F(DatakitRaceModels, EachBuildingStandsTallWithAPitchedRoofAndItsFacesOut)
+{
+    std::vector<std::string> names = {"Site"};
+    for (const char* race : {"AUR", "KOR", "SEL"})
+        for (const char* kind : {"HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"})
+            names.push_back(std::string(race) + kind);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const ModelShape shape = ReadShape(folder_ + "/Meshes/" + name + ".aod");
+        if (shape.faces.empty()) {
+            ADD_FAILURE() << "no model";
+            continue;
+        }
+        float low = 1e9f, high = -1e9f;
+        for (const auto& p : shape.corners) {
+            low = std::min(low, p[2]);
+            high = std::max(high, p[2]);
+        }
+        EXPECT_GE(high - low, 0.9f) << "it stands too low to show its walls";
+        // Solids are the groups of corners that faces join.
+        std::vector<int> group(shape.corners.size());
+        std::iota(group.begin(), group.end(), 0);
+        const std::function<int(int)> root = [&](int i) { return group[size_t(i)] == i ? i : root(group[size_t(i)]); };
+        for (const auto& f : shape.faces)
+            for (int k : {1, 2})
+                group[size_t(root(f[size_t(k)]))] = root(f[0]);
+        std::map<int, std::array<float, 4>> centres;
+        for (size_t i = 0; i < shape.corners.size(); ++i) {
+            std::array<float, 4>& c = centres[root(int(i))];
+            for (size_t k = 0; k < 3; ++k)
+                c[k] += shape.corners[i][k];
+            c[3] += 1;
+        }
+        float pitched = 0;
+        int inward = 0;
+        for (const auto& f : shape.faces) {
+            ASSERT_TRUE(f[0] >= 0 && f[1] >= 0 && f[2] >= 0 && size_t(std::max({f[0], f[1], f[2]})) < shape.corners.size());
+            const auto &a = shape.corners[size_t(f[0])], &b = shape.corners[size_t(f[1])], &c = shape.corners[size_t(f[2])];
+            const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+            const float n[3] = {-(e1[1] * e2[2] - e1[2] * e2[1]), -(e1[2] * e2[0] - e1[0] * e2[2]),
+                                -(e1[0] * e2[1] - e1[1] * e2[0])};
+            const std::array<float, 4>& centre = centres[root(f[0])];
+            float out = 0;
+            for (size_t k = 0; k < 3; ++k)
+                out += n[k] * ((a[k] + b[k] + c[k]) / 3 - centre[k] / centre[3]);
+            inward += out <= 0;
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length > 0 && n[2] / length > 0.2f && n[2] / length < 0.95f)
+                pitched += n[2] / 2; // the face's area seen from above
+        }
+        EXPECT_EQ(inward, 0) << "faces looking into their solid";
+        if (name != "Site") {
+            EXPECT_GE(pitched, 0.2f) << "its roof is flat";
+        }
+    }
 }
 
 // The reader moves a boxed model's vertices and slots onto the cell's middle alike: mounts given from anywhere else

@@ -265,6 +265,22 @@ TEST(PlayProgram, TheFirstViewOfAPersonInAnotherSlotIsOnItsOwnBase)
     EXPECT_EQ(states[0].values["camera"], "49,14") << "the view is on the side's start cell";
 }
 
+// "Start units: Some" (the set-up screen's second option row): a band drawn over the whole first view, above the
+// panel, takes the builder, the harvester and both armed raiders, so the player sees them all at the start.
+TEST(PlayProgram, TheFirstViewShowsSomeStartUnits)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n80: Quit\n");
+    ChildProcess game;
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,1119#1,265", game, "40:drag 2 20 630 360;+10:report"), 0)
+        << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 1u) << game.Output();
+    EXPECT_EQ(states[0].values["units"], "4");
+    EXPECT_EQ(states[0].values["selected"], "4") << "every start unit stands in the first view";
+}
+
 } // namespace play_program_test
 
 namespace play_program_test {

@@ -11,7 +11,7 @@ namespace datakit {
 
 std::string BuildingSiteParSource()
 {
-    return "class 0 4\nrecord \"BuildingSite\"\n" + ParTypeWords(0x10101, 82, "Base", {{14, "800"}, {31, "26"}});
+    return "class 0 4\nrecord \"BuildingSite\"\n" + ParTypeWords(0x10101, 82, "Site", {{14, "800"}, {31, "26"}});
 }
 
 } // namespace datakit

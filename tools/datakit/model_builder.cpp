@@ -109,6 +109,19 @@ Solid Frustum(float cx, float cy, float r0, float r1, float z0, float z1, int si
     return solid;
 }
 
+Solid Ridge(float x0, float y0, float x1, float y1, float z0, float z1, float ridge, bool alongX)
+{
+    const Point top0 = alongX ? Point{x0, ridge, z1} : Point{ridge, y0, z1};
+    const Point top1 = alongX ? Point{x1, ridge, z1} : Point{ridge, y1, z1};
+    // Corners 0-3 the base in turn; 4 and 5 the ridge, 4 above the side 0-3 (alongX) or 0-1.
+    Solid solid{{{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0}, top0, top1}, {{0, 1, 2}, {0, 2, 3}}};
+    if (alongX)
+        solid.faces.insert(solid.faces.end(), {{0, 1, 5}, {0, 5, 4}, {3, 2, 5}, {3, 5, 4}, {0, 3, 4}, {1, 2, 5}});
+    else
+        solid.faces.insert(solid.faces.end(), {{0, 3, 5}, {0, 5, 4}, {1, 2, 5}, {1, 5, 4}, {0, 1, 4}, {3, 2, 5}});
+    return solid;
+}
+
 Solid Prism(const std::vector<std::array<float, 2>>& outline, float z0, float z1, float taper)
 {
     Solid solid;

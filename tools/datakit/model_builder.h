@@ -28,6 +28,9 @@ Solid Sphere(float r, int slices, int stacks);
 // An upright prism of `sides` sides around (cx, cy), its corners r0 from the axis at z0 and r1 at z1 (r1 0: a
 // pointed top); `turn` turns the first corner off the +x axis, in radians.
 Solid Frustum(float cx, float cy, float r0, float r1, float z0, float z1, int sides, float turn = 0);
+// A roof over the rectangle (x0, y0)-(x1, y1) rising from z0 to a ridge at z1: along x at row `ridge` (alongX), or
+// along y at column `ridge`. A ridge in the middle makes a gable, one on an edge a sawtooth's tooth.
+Solid Ridge(float x0, float y0, float x1, float y1, float z0, float z1, float ridge, bool alongX);
 // An upright prism over a convex outline (corners in turn, x and y), its top shrunk toward the outline's middle
 // by `taper` (0: straight walls).
 Solid Prism(const std::vector<std::array<float, 2>>& outline, float z0, float z1, float taper = 0);

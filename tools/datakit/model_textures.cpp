@@ -193,7 +193,7 @@ void PaintWall(Canvas& c, int race)
         Hazard(c, 0, 58, kModelTextureSize, kModelTextureSize);
 }
 
-// Top of a building: plates, two vents and the owner's emblem.
+// Top of a building: plates, two vents and the owner's emblem, large enough to tell the owner from above.
 void PaintRoof(Canvas& c, int race)
 {
     const Palette& p = kRaces[race];
@@ -203,13 +203,14 @@ void PaintRoof(Canvas& c, int race)
     for (int y = 8; y < 17; y += 3)
         ModelTextureFill(c, 7, y, 17, y + 1, ModelTextureScale(p.trim, 0.7f), 0.0f);
     ModelTextureFill(c, 46, 46, 58, 58, p.dark);
-    SideArea(c, 20, 20, 44, 44, 150);
-    Shade(c, 20, 20, 44, 21, 1.3f);
-    // The owner's colour all round the edge, so that a building's side reads from above.
-    SideArea(c, 0, 0, kModelTextureSize, 4);
-    SideArea(c, 0, 0, 4, kModelTextureSize);
-    SideArea(c, 0, kModelTextureSize - 4, kModelTextureSize, kModelTextureSize);
-    SideArea(c, kModelTextureSize - 4, 0, kModelTextureSize, kModelTextureSize);
+    SideArea(c, 16, 16, 48, 48, 150);
+    Shade(c, 16, 16, 48, 17, 1.3f);
+    // No band of the owner's colour round the edge: on every tier of a building, seen from above, such bands made
+    // the building read as flat nested frames. A dark eave does the edge instead.
+    Shade(c, 0, 0, kModelTextureSize, 2, 0.6f);
+    Shade(c, 0, 0, 2, kModelTextureSize, 0.6f);
+    Shade(c, 0, kModelTextureSize - 2, kModelTextureSize, kModelTextureSize, 0.6f);
+    Shade(c, kModelTextureSize - 2, 0, kModelTextureSize, kModelTextureSize, 0.6f);
 }
 
 // Neutral pictures.

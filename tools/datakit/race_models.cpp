@@ -143,50 +143,93 @@ ObjectText Vehicle(int race, const char* role)
     return model;
 }
 
+// A hipped roof over the square of half-width `half` around (cx, cy): eight-sided for the third race.
+Solid HipRoof(int race, float cx, float cy, float half, float z0, float z1)
+{
+    return race == 2 ? Frustum(cx, cy, half * 1.08f, half * 0.2f, z0, z1, 8)
+                     : Frustum(cx, cy, half * 1.41421f, half * 0.25f, z0, z1, 4, 0.785398f);
+}
+
+// Buildings are seen from high above, so each is told by its roofline: pitched and sawtooth roofs, domes, stacks
+// and towers standing well above the walls, where a flat roof would show only its outline.
 ObjectText RaceModelBuilding(int race, const char* kind)
 {
     const std::string k = kind;
     ObjectText model{kPrefix[race] + k, {}, {}, {}};
     std::vector<Piece>& p = model.solids;
     if (k == "HQ") {
-        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.5f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.24f, 0.24f, 0.76f, 0.76f, 0.5f, 0.85f)));
-        if (race == 2)
-            p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.24f, 0, 0.85f, 1.4f)));
-        else
-            p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.12f, 0.09f, 0.85f, 1.2f)));
-        p.push_back({Cuboid(0.48f, 0.48f, 1.1f, 0.52f, 0.52f, 1.6f), kMetal}); // antenna
+        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.55f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.2f, 0.2f, 0.8f, 0.8f, 0.55f, 0.95f)));
+        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.3f, 0.95f, 1.25f), kRoof));
+        p.push_back(Walled(Round(race, 0.82f, 0.18f, 0.09f, 0.07f, 0.55f, 1.45f), kWall, kMetal)); // watch tower
+        p.push_back({Cuboid(0.49f, 0.49f, 1.2f, 0.51f, 0.51f, 1.9f), kMetal});                     // antenna
     } else if (k == "Factory") {
-        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.1f, 0.96f, 0.9f, 0, 0.45f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.1f, 0.18f, 0.46f, 0.82f, 0.45f, 0.62f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.54f, 0.18f, 0.9f, 0.82f, 0.45f, 0.62f)));
-        p.push_back({Round(race, 0.2f, 0.82f, 0.07f, 0.05f, 0.45f, 1.0f), kStone}); // chimney
-        p.push_back({Cuboid(0.95f, 0.32f, 0, 0.98f, 0.68f, 0.34f), kMetal});        // gate
-    } else if (k == "Plant") {
-        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.1f, 0.56f, 0.9f, 0, 0.42f)));
-        p.push_back({Round(race, 0.76f, 0.28f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal}); // cooling towers
-        p.push_back({Round(race, 0.76f, 0.72f, 0.19f, 0.13f, 0, 0.75f), kStone, kMetal});
-    } else if (k == "Refinery") {
-        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.06f, 0.54f, 0.94f, 0, 0.52f)));
-        for (float y : {0.28f, 0.72f}) {
-            p.push_back(Walled(Round(race, 0.76f, y, 0.17f, 0.17f, 0, 0.55f), kWall, kMetal)); // tanks
-            p.push_back({Round(race, 0.76f, y, 0.17f, 0, 0.55f, 0.68f), kMetal});
+        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.08f, 0.96f, 0.92f, 0, 0.5f)));
+        // Three sawtooth bays, their glazed faces toward the gate.
+        for (int bay = 0; bay < 3; ++bay) {
+            const float x0 = 0.08f + 0.28f * float(bay), x1 = x0 + 0.28f;
+            p.push_back(Walled(Ridge(x0, 0.12f, x1, 0.88f, 0.5f, 0.74f, x1, false)));
         }
-        p.push_back({Cuboid(0.5f, 0.46f, 0.32f, 0.8f, 0.54f, 0.4f), kMetal}); // pipe
+        p.push_back({Round(race, 0.16f, 0.2f, 0.07f, 0.05f, 0.5f, 1.5f), kStone, kMetal}); // stacks
+        p.push_back({Round(race, 0.16f, 0.8f, 0.07f, 0.05f, 0.5f, 1.3f), kStone, kMetal});
+        p.push_back({Cuboid(0.95f, 0.3f, 0, 1.0f, 0.7f, 0.42f), kMetal}); // gate
+    } else if (k == "Plant") {
+        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.1f, 0.52f, 0.9f, 0, 0.45f)));
+        p.push_back(Walled(Ridge(0.06f, 0.1f, 0.52f, 0.9f, 0.45f, 0.64f, 0.29f, false), kWall));
+        for (float y : {0.28f, 0.72f}) { // cooling towers, waisted
+            p.push_back({Frustum(0.76f, y, 0.21f, 0.13f, 0, 0.8f, 8), kStone});
+            p.push_back({Frustum(0.76f, y, 0.13f, 0.16f, 0.8f, 1.1f, 8), kStone, kMetal});
+        }
+    } else if (k == "Refinery") {
+        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.06f, 0.54f, 0.94f, 0, 0.45f)));
+        p.push_back(Walled(Ridge(0.04f, 0.06f, 0.54f, 0.94f, 0.45f, 0.66f, 0.29f, false), kWall));
+        for (float y : {0.28f, 0.72f}) {
+            p.push_back(Walled(Round(race, 0.76f, y, 0.17f, 0.17f, 0, 0.62f), kWall, kMetal)); // tanks
+            p.push_back({Frustum(0.76f, y, 0.17f, 0.06f, 0.62f, 0.8f, 8), kMetal});         // their domed caps
+        }
+        p.push_back({Round(race, 0.12f, 0.14f, 0.05f, 0.04f, 0.45f, 1.5f), kStone, kMetal}); // flare stack
+        p.push_back({Cuboid(0.5f, 0.46f, 0.32f, 0.8f, 0.54f, 0.4f), kMetal});                // pipe
     } else if (k == "Lab") {
         p.push_back(Walled(RaceModelBlock(race, 0.08f, 0.08f, 0.92f, 0.92f, 0, 0.4f)));
-        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.34f, 0.26f, 0.4f, 0.6f)));
-        p.push_back({Round(race, 0.5f, 0.5f, 0.26f, 0, 0.6f, 0.8f), kRoof});   // dome
-        p.push_back({Cuboid(0.78f, 0.2f, 0.4f, 0.82f, 0.24f, 0.95f), kMetal}); // mast
+        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.34f, 0.32f, 0.4f, 0.62f, 8)));
+        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.32f, 0.22f, 0.62f, 0.84f, 8), kRoof)); // observatory dome
+        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.22f, 0, 0.84f, 0.98f, 8), kRoof));
+        p.push_back({Cuboid(0.8f, 0.16f, 0.4f, 0.84f, 0.2f, 1.3f), kMetal});  // mast
+        p.push_back({Cuboid(0.74f, 0.1f, 1.2f, 0.9f, 0.26f, 1.24f), kMetal}); // its dish
     } else if (k == "Tower") {
-        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.44f, 0.3f, 0, 0.45f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.45f, 0.7f), kWall, kRoof)); // turret
-        p.push_back({Cuboid(0.68f, 0.38f, 0.54f, 1.08f, 0.46f, 0.61f), kMetal});             // barrels
-        p.push_back({Cuboid(0.68f, 0.54f, 0.54f, 1.08f, 0.62f, 0.61f), kMetal});
+        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.44f, 0.3f, 0, 0.55f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.55f, 0.85f))); // turret
+        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.2f, 0.85f, 1.0f), kRoof));
+        p.push_back({Cuboid(0.68f, 0.38f, 0.64f, 1.08f, 0.46f, 0.71f), kMetal}); // barrels
+        p.push_back({Cuboid(0.68f, 0.54f, 0.64f, 1.08f, 0.62f, 0.71f), kMetal});
     } else {
         p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.6f, 0.76f)));
+        p.push_back(Walled(Ridge(0.06f, 0.06f, 0.94f, 0.94f, 0.6f, 0.95f, 0.5f, true), kWall));
     }
+    FillCell(model);
+    AddBuildingBlocks(model);
+    return model;
+}
+
+// The construction site a building rises under: a slab, the building's shell half up in scaffolding, corner poles
+// joined at the top, and a tower crane whose jib reaches over the cell.
+ObjectText BuildingSiteModel()
+{
+    enum { kBoards, kSlab, kSteel };
+    ObjectText model{"Site", {}, {}, {}};
+    std::vector<Piece>& p = model.solids;
+    p.push_back({Cuboid(0, 0, 0, 1, 1, 0.06f), kSlab});
+    p.push_back({Cuboid(0.16f, 0.16f, 0.06f, 0.84f, 0.84f, 0.42f), kBoards, kSlab});
+    for (float x : {0.04f, 0.9f})
+        for (float y : {0.04f, 0.9f})
+            p.push_back({Cuboid(x, y, 0, x + 0.06f, y + 0.06f, 0.9f), kSteel});
+    p.push_back({Cuboid(0.04f, 0.04f, 0.84f, 0.96f, 0.1f, 0.9f), kSteel});
+    p.push_back({Cuboid(0.04f, 0.9f, 0.84f, 0.96f, 0.96f, 0.9f), kSteel});
+    p.push_back({Cuboid(0.04f, 0.04f, 0.84f, 0.1f, 0.96f, 0.9f), kSteel});
+    p.push_back({Cuboid(0.9f, 0.04f, 0.84f, 0.96f, 0.96f, 0.9f), kSteel});
+    p.push_back({Cuboid(0.6f, 0.6f, 0.06f, 0.68f, 0.68f, 1.5f), kSteel});   // crane mast
+    p.push_back({Cuboid(0.12f, 0.6f, 1.42f, 0.9f, 0.68f, 1.5f), kSteel});   // its jib
+    p.push_back({Cuboid(0.76f, 0.56f, 1.3f, 0.9f, 0.72f, 1.42f), kBoards}); // counterweight
     FillCell(model);
     AddBuildingBlocks(model);
     return model;
@@ -242,6 +285,7 @@ bool WriteRaceModels(const Context& ctx, std::string& error)
             models.push_back({model.name, ModelText(BuildingMaterials(race), model)});
         }
     }
+    models.push_back({"Site", ModelText({"Site.tex", "Concrete.tex", "Gun.tex"}, BuildingSiteModel())});
     models.push_back({"Cannon", ModelText({"Gun.tex"}, Cannon())});
     models.push_back({"Radar", ModelText({"Gun.tex"}, Radar())});
     models.push_back({"Kit", ModelText({"Crate.tex", "Gun.tex"}, Kit())});

@@ -2,8 +2,8 @@
    a new player has nothing in the designer yet, so the game types switch on the computer's design help for every
    side: for a person's side it keeps a design of every role in the side's lists (a gun on the raider among them),
    for a computer side it changes nothing. The help is switched on after the controllers' first tick, which
-   resets a person's help. The "Start units" option's "Some" puts two armed raiders of the side's race beside
-   every side's start cell. */
+   resets a person's help. The "Start units" option's "Some" puts two armed raiders of the side's race on and
+   next to every side's start cell: the first view looks there, and three rows south of it lie under the panel. */
 #ifndef START_ARMY_H
 #define START_ARMY_H
 
@@ -40,7 +40,7 @@ static void GiveStartUnits(eco_mission mission)
         chassis = race == 2 ? "KORRaider" : race == 3 ? "SELRaider" : "AIRaider";
         gun = race == 2 ? "KORGun" : race == 3 ? "SELGun" : "AIGun";
         for (k = 0; k < 2; ++k)
-            Player_CreateUnit_iiissssss(side, x, y + 3, 0, 0, chassis, gun, 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, chassis, gun, 0, 0, 0);
     }
 }
 
