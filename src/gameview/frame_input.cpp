@@ -329,11 +329,10 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     const bool game = InGame();
     const bool normal = game && (InterfaceFlags & kIfFullScreenMask) == 0;
     if (normal) {
-        // Drags are measured from the press position, to which the pointer is put back.
+        // Drags are measured from the press position, to which the pointer is put back. The origin comes in
+        // whole pixels, like x and y here.
         int32_t pressX = 0, pressY = 0;
-        if ((buttons & 0x02) && GetDragOrigin(0x02, &pressX, &pressY) && (pressX / 8 != x || pressY / 8 != y)) {
-            pressX /= 8;
-            pressY /= 8;
+        if ((buttons & 0x02) && GetDragOrigin(0x02, &pressX, &pressY) && (pressX != x || pressY != y)) {
             const int32_t n = ViewFromPoint(pressX, pressY);
             if (n >= 0) {
                 RotateCamera(n, float(x - pressX) * kDragFactor);
@@ -350,9 +349,7 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
             x = pressX;
             y = pressY;
         }
-        if ((buttons & 0x10) && GetDragOrigin(0x10, &pressX, &pressY) && (pressX / 8 != x || pressY / 8 != y)) {
-            pressX /= 8;
-            pressY /= 8;
+        if ((buttons & 0x10) && GetDragOrigin(0x10, &pressX, &pressY) && (pressX != x || pressY != y)) {
             const int32_t n = ViewFromPoint(pressX, pressY);
             if (n >= 0) {
                 TiltCamera(n, float(y - pressY) * kDragFactor);

@@ -297,6 +297,43 @@ TEST_F(FrameInput, TheCurrentViewScrollsOnlyWhileThePointerTouchesAnEdge)
     EXPECT_EQ(MouseX, 0);
 }
 
+// A drag with the right button turns the view under the press by the pointer's travel from the press, and the
+// pointer goes back to where the button went down; the middle button tilts the same way.
+TEST_F(FrameInput, ADragTurnsOrTiltsTheViewByItsTravelAndPutsThePointerBack)
+{
+    MouseSpeed = MouseScale = 1.0f;
+    AcquireInput(1);
+    ASSERT_EQ(StartInput(), 1);
+    const CInterfaceView* view = CGameInterface::GetView(0);
+    const int32_t pressX = view->rect[0] + 200, pressY = view->rect[1] + 150;
+    ASSERT_EQ(CGameInterface::ViewFromPoint(pressX, pressY), 0);
+    struct Case
+    {
+        int button;
+        int32_t travelX, travelY;
+        float rotateInput, tiltInput;
+    };
+    // The inputs are the travel in pixels over 30, times 0.2.
+    const Case cases[] = {{1, 90, 0, 0.6f, 0.0f}, {1, -60, 30, -0.4f, 0.2f}, {2, 0, -45, 0.0f, -0.3f}};
+    for (const Case& c : cases) {
+        MouseX = pressX * 8;
+        MouseY = pressY * 8;
+        RecordOf(0).rotateInput = RecordOf(0).tiltInput = 0;
+        plat::FeedMouseButton(c.button, true);
+        CGameInterface::ReadFrameInput(0);
+        plat::FeedMouseMotion(c.travelX * 8, c.travelY * 8);
+        CGameInterface::ReadFrameInput(0);
+        EXPECT_FLOAT_EQ(RecordOf(0).rotateInput, c.rotateInput) << "button " << c.button;
+        EXPECT_FLOAT_EQ(RecordOf(0).tiltInput, c.tiltInput) << "button " << c.button;
+        EXPECT_EQ(MouseX / 8, c.button == 1 ? pressX : pressX + c.travelX) << "button " << c.button;
+        EXPECT_EQ(MouseY / 8, pressY) << "button " << c.button;
+        plat::FeedMouseButton(c.button, false);
+        CGameInterface::ReadFrameInput(0);
+    }
+    StopInput();
+    AcquireInput(0);
+}
+
 CPoint3 NothingUnder()
 {
     return CPoint3{0, 0, 0xFFFF};
