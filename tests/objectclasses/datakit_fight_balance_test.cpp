@@ -122,7 +122,7 @@ TEST_F(DatakitBalance, AnEvenFightLastsSeveralVolleysAndTheWinnerTakesLosses)
     EXPECT_LE(winners, 3) << "the winner lost nothing";
 }
 
-// A lone gun of each race against a raider of another: seconds of fire, not one shot, and not a minute.
+// A lone gun of each race against a raider of another: seconds of fire, not one shot, and not much over a minute.
 TEST_F(DatakitBalance, EveryRaceSGunNeedsSeveralVolleysForARaider)
 {
     struct
@@ -130,7 +130,10 @@ TEST_F(DatakitBalance, EveryRaceSGunNeedsSeveralVolleysForARaider)
         const char *chassis, *gun, *target;
     } const cases[] = {{"AIRaider", "AIGun", "KORRaider"},  {"KORRaider", "KORGun", "AIRaider"},
                        {"SELRaider", "SELGun", "AIRaider"}, {"SELUOB1", "SELSOB1", "KORRaider"},
-                       {"AIRaider", "AIRocket", "KORRaider"}, {"KORHeavy", "KORCannon", "AIRaider"}};
+                       {"AIRaider", "AIRocket", "KORRaider"}, {"KORHeavy", "KORCannon", "AIRaider"},
+                       // The refit mode's guns, on a chassis here.
+                       {"AIRaider", "AURSingleGun", "KORRaider"}, {"AIRaider", "AURSalvoGun", "KORRaider"},
+                       {"AIRaider", "AURHalfSalvoGun", "KORRaider"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.gun) + " at " + c.target);
         CArmedActive* shooter = PlaceArmed(c.chassis, firstPart, 10, 10);
