@@ -59,10 +59,10 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                   research);
 }
 
-// A weapon: mount and sub-mount masks, rounds, ammunition, fire mode, reload, no-burst flag, burst delay and
-// damage figure; word 27 marks the preferred weapons.
+// A weapon: mount and sub-mount masks, rounds, fire mode, reload, damage added to every shot and the rounds it
+// holds; word 27 marks the preferred weapons.
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
-                   bool preferred, const char* research = nullptr, int race = 1)
+                   int capacity, bool preferred, const char* research = nullptr, int race = 1)
 {
     // The barrel turns 8 steps a tick all round and follows the ground's rise and fall within 16 steps of level.
     // It costs 200 and adds 50 ticks to a unit's making.
@@ -78,19 +78,22 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                                  {24, "\"AIShell\""},
                                  {26, "1"},
                                  {27, preferred ? "1" : "0"},
+                                 {29, std::to_string(damage)},
                                  {30, std::to_string(mode)},
                                  {31, std::to_string(reload)},
                                  {32, "0"},
                                  {33, "0"},
-                                 {34, std::to_string(damage)},
+                                 {34, std::to_string(capacity)},
                                  {35, "\"GunFlash\""}};
     return "class " + std::to_string(race) + " 2\n" + Record(name, ParTypeWords(0x102, 37, "Cannon", words), research);
 }
 
-// A beam (kind 1) drawn as a laser for the 8 ticks it lasts, leaving the fight's impacts where it strikes.
+// A beam drawn as a laser for the 8 ticks it lasts, leaving the fight's impacts where it strikes. Its kind (15)
+// wears hit points down through armour in pulses; a heating beam would burn out any chassis without a heat
+// limit at its first pulse.
 std::string Ammunition(const char* name, int fire, int hit)
 {
-    const AiDesignWords words = {{21, "1"},
+    const AiDesignWords words = {{21, "15"},
                                  {22, "0"},
                                  {26, "0"},
                                  {28, "8"},
@@ -144,13 +147,13 @@ std::string AIDesignParSource()
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
     s += Combat("AIHeavy", 900, 50, 2, 60, 0, 0, 0, "Ceramics");
-    s += Weapon("AIGun", 2, 0, 1, 0, 9, 6, true);
-    s += Weapon("AIRocket", 2, 4, 4, 1, 19, 40, false, "Alloys");
-    s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 3, false);
-    s += "class 0 3\n" + Ammunition("AIShell", 6, 8);
+    s += Weapon("AIGun", 2, 0, 1, 0, 9, 38, 6, true);
+    s += Weapon("AIRocket", 2, 4, 4, 1, 19, 14, 40, false, "Alloys");
+    s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 10, 3, false);
+    s += "class 0 3\n" + Ammunition("AIShell", 6, 10);
     s += "record \"AIShell2\"\nresearch \"Composites\"\n" +
          ParTypeWords(0x10401, 36, "FxLaser",
-                      {{21, "1"}, {28, "8"}, {29, "7"}, {30, "1"}, {33, "12"}, {34, "\"ShotGround\""}});
+                      {{21, "15"}, {28, "8"}, {29, "7"}, {30, "1"}, {33, "16"}, {34, "\"ShotGround\""}});
     s += Equipment("AICrane", 0x402, 23, 0);
     s += Equipment("AIDrill", 0x202, 44, 0);
     s += Equipment("AIMedic", 0x802, 25, 8);
@@ -188,8 +191,8 @@ std::string AIOtherRacesDesignParSource()
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
         s += Combat(raider.c_str(), 420, 30, 0, 40, 0, 0, 0, nullptr, race);
         s += Combat(heavy.c_str(), 800, 45, 2, 60, 0, 0, 0, second.c_str(), race);
-        s += Weapon(gun.c_str(), 2, 0, 1, 0, 9, 6, true, nullptr, race);
-        s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 14, true, first.c_str(), race);
+        s += Weapon(gun.c_str(), 2, 0, 1, 0, 9, 38, 6, true, nullptr, race);
+        s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 54, 14, true, first.c_str(), race);
         s += "research_record \"" + first + "\"\nside " + side + "\ncost 120 120\ntime 2 2\n";
         s += "research_record \"" + second + "\"\nside " + side + "\ncost 160 160\ntime 3 3\nrequires \"" + first +
              "\"\n";
@@ -208,7 +211,7 @@ std::string AILateDesignParSource()
             "KORGrab",
             ParTypeWords(0x402, 23, "Kit",
                          {{4, "150"}, {5, "40"}, {14, "50"}, {15, "2"}, {19, "0"}, {20, "2"}, {21, "2"}, {22, "4"}}));
-    s += Weapon("SELSOB1", 2, 0, 1, 0, 9, 6, false, nullptr, 3);
+    s += Weapon("SELSOB1", 2, 0, 1, 0, 9, 38, 6, false, nullptr, 3);
     return s;
 }
 

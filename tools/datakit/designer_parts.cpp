@@ -16,10 +16,14 @@ namespace {
 
 using DesignerPartWords = std::map<int, std::string>;
 
-// A weapon of the tower's family (8) firing the race's shell: rounds a salvo, salvo mode (0 one round, 1 the
-// whole salvo, 2 half of it), damage kind, damage and reload added to the shell's, its price.
-std::string DesignerPartWeapon(const char* name, int rounds, int mode, int kind, int damage, int reload, int price)
+// A weapon of the tower's family (8): rounds a salvo, salvo mode (0 one round, 1 the whole salvo, 2 half of it),
+// damage kind, damage added to every shot, reload, its price, and what it fires. The guns fire the race's beam, on
+// the scale of the computer player's gun, and make their rounds as it does; the two devices hold a shell that
+// never leaves them.
+std::string DesignerPartWeapon(const char* name, int rounds, int mode, int kind, int damage, int reload, int price,
+                               const char* ammunition)
 {
+    const bool gun = kind == 1;
     const DesignerPartWords words = {{4, std::to_string(price)},
                                      {5, "60"},
                                      {14, "2"},
@@ -28,12 +32,13 @@ std::string DesignerPartWeapon(const char* name, int rounds, int mode, int kind,
                                      {18, "4"},
                                      {20, "16"},
                                      {23, std::to_string(rounds)},
-                                     {24, "\"Shell\""},
+                                     {24, "\"" + std::string(ammunition) + "\""},
                                      {26, std::to_string(kind)},
                                      {28, "2"},
                                      {29, std::to_string(damage)},
                                      {30, std::to_string(mode)},
-                                     {31, std::to_string(reload)}};
+                                     {31, std::to_string(reload)},
+                                     {34, gun ? std::to_string(2 * rounds) : "0"}};
     return "class 1 2\nrecord \"" + std::string(name) + "\"\n" + ParTypeWords(0x102, 37, "Cannon", words);
 }
 
@@ -57,11 +62,11 @@ namespace datakit {
 std::string DesignerPartsParSource()
 {
     std::string s;
-    s += DesignerPartWeapon("AURSingleGun", 1, 0, 1, 12, 10, 120);
-    s += DesignerPartWeapon("AURSalvoGun", 4, 1, 1, 5, 30, 260);
-    s += DesignerPartWeapon("AURHalfSalvoGun", 6, 2, 1, 4, 20, 220);
-    s += DesignerPartWeapon("AURJammer", 1, 0, 2, 0, 10, 180);
-    s += DesignerPartWeapon("AURSpotter", 1, 0, 9, 0, 10, 90);
+    s += DesignerPartWeapon("AURSingleGun", 1, 0, 1, 38, 10, 120, "AIShell");
+    s += DesignerPartWeapon("AURSalvoGun", 4, 1, 1, 14, 30, 260, "AIShell");
+    s += DesignerPartWeapon("AURHalfSalvoGun", 6, 2, 1, 12, 20, 220, "AIShell");
+    s += DesignerPartWeapon("AURJammer", 1, 0, 2, 0, 10, 180, "Shell");
+    s += DesignerPartWeapon("AURSpotter", 1, 0, 9, 0, 10, 90, "Shell");
     s += DesignerPartShieldFamily("AURLightShield", 150, 200);
     s += DesignerPartShieldFamily("AURHeavyShield", 300, 500);
     // The tower: 600 hit points, building type 0 (a defence building), slots 1 and 2 of the weapons' family, a

@@ -111,22 +111,23 @@ std::string ShowdownLine(int x, int y, int player, const char* type)
            type;
 }
 
-// A short battle on the small flat field ('L' 2). The person's four guns start in the west; the computer side
-// holds a camp in the east: a plain building, its guards and a heavy gun, with a picket of two raiders halfway.
+// A short battle on the small flat field ('L' 2). The person's six raiders start in the west; the computer side
+// holds a camp in the east: a plain building, three guards and a heavy gun, with a picket of two raiders halfway.
 // The computer side waits, so the person must go to it (a walk of about a minute of game time); its guards fire
-// at what comes near and come to the camp's help, and a gun that drives into their midst is lost.
+// at what comes near and come to the camp's help, and a gun that drives into their midst is lost. Taken on one
+// after the other, picket and camp fall, at the cost of a unit or two.
 bool WriteShowdown(const datakit::Context& ctx, std::string& error)
 {
     const Side sides[] = {{3, 12, 32}, {2, 50, 32}};
-    const char* const gun = "SELUOB1 # SELSOB1";
+    const char* const gun = "SELRaider # SELGun";
     const char* const raider = "KORRaider # KORGun";
     std::vector<std::string> lines;
-    for (const auto& [x, y] : {std::pair{14, 30}, {14, 32}, {14, 34}, {13, 33}})
+    for (const auto& [x, y] : {std::pair{14, 30}, {14, 32}, {14, 34}, {13, 31}, {13, 33}, {13, 35}})
         lines.push_back(ShowdownLine(x, y, 0, gun));
     for (const auto& [x, y] : {std::pair{30, 29}, {30, 35}})
         lines.push_back(ShowdownLine(x, y, 1, raider));
     lines.push_back(ShowdownLine(50, 32, 1, "KORBRA"));
-    for (const auto& [x, y] : {std::pair{46, 29}, {46, 35}, {48, 32}, {52, 28}})
+    for (const auto& [x, y] : {std::pair{46, 29}, {46, 35}, {52, 28}})
         lines.push_back(ShowdownLine(x, y, 1, raider));
     lines.push_back(ShowdownLine(47, 31, 1, "KORHeavy # KORCannon"));
     return WriteMission(ctx, "Showdown", "Showdown", 2, 13, 64, 0, sides, lines, error);
