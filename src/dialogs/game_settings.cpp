@@ -305,6 +305,8 @@ void GameSettings::Apply()
 
     o.mouseScrollSpeed = mouseScrollSpeed;
     o.keyboardScrollSpeed = keyboardScrollSpeed;
+    // The frame input scrolls by these; kept only here, the sliders changed nothing in the game.
+    SetInterfaceInputOptions(keyboardScrollSpeed, mouseScrollSpeed, GetInterfaceInputOptions().messageLifetime);
     MouseSpeed = mouseSensitivity;
 
     SoundTrackVolume = volumes[0];

@@ -2,6 +2,7 @@
 
 #include "dialogs/live_settings_guard.h"
 #include "foundation/memory_stream.h"
+#include "gameview/game_interface.h"
 #include "scene/object_shadows.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,16 @@ TEST_F(GameSettingsTest, GatherAfterApplyGivesTheRecordBackButForTheListedBits)
     std::vector<uint8_t> written = Bytes(back);
     ASSERT_TRUE(ReadBytes(written));
     ExpectSameBytes(Bytes(Gathered()), written);
+}
+
+// The scrolling speeds were stored for the options dialog alone: the edge scrolling and the camera keys went on at
+// their first speed whatever the sliders said.
+TEST_F(GameSettingsTest, TheScrollingSpeedsReachTheFrameInput)
+{
+    GameSettings r = Unusual();
+    r.Apply();
+    EXPECT_FLOAT_EQ(GetInterfaceInputOptions().edgeScrollSpeed, 2.0f);
+    EXPECT_FLOAT_EQ(GetInterfaceInputOptions().cameraKeyStep, 3.0f);
 }
 
 TEST_F(GameSettingsTest, ApplyReadsOldRecordsAndIgnoresDarkGamma)
