@@ -25,9 +25,9 @@ public:
           rate_(GameRate.load()), ticks_(NetGetTicksPerTurn()), wait_(NetWaitSetting), mouse_(MouseSpeed),
           music_(IsMusicEnabled()), autosave_(UseAutoSave()), autosaveTime_(AutoSaveTime()),
           lighting_(TerrainState.lightingMode), viewRange_(TerrainState.viewRange),
-          drawDistance_(TerrainState.drawDistance), input_(GetInterfaceInputOptions()), volumes_{SoundTrackVolume,    ObjectSoundVolume,
-                                                            ReportSoundVolume,   TalkSoundVolume,
-                                                            InterfaceSoundVolume, AmbientSoundVolume}
+          drawDistance_(TerrainState.drawDistance),
+          input_(GetInterfaceInputOptions()), volumes_{SoundTrackVolume, ObjectSoundVolume,    ReportSoundVolume,
+                                                       TalkSoundVolume,  InterfaceSoundVolume, AmbientSoundVolume}
     {
         std::copy(std::begin(ShortcutBindings), std::end(ShortcutBindings), bindings_);
         std::copy(std::begin(TerrainState.tunnelAmbient), std::end(TerrainState.tunnelAmbient), ambient_);

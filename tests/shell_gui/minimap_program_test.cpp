@@ -44,9 +44,9 @@ TEST(MinimapProgram, ALeftClickSendsTheSelectionThereAndARightClickBringsTheView
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n600: Quit\n");
     ChildProcess game;
-    const std::string input = "40:left 250 25;+10:report;"  // the builder is selected
-                              "+1:left 560 382;+10:report;" // cell 26,29 on the minimap
-                              "500:report;"                 // it has arrived
+    const std::string input = "40:left 250 25;+10:report;"   // the builder is selected
+                              "+1:left 560 382;+10:report;"  // cell 26,29 on the minimap
+                              "500:report;"                  // it has arrived
                               "+1:right 584 370;+10:report;" // cell 38,23
                               "+1:key Left;+5:report";       // the camera key after the click on the map
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
