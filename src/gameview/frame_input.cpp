@@ -382,9 +382,9 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
             if (!d.views[v])
                 continue;
             if (v == d.currentView)
-                AccelerateCamera(v, speed * dx, speed * dy);
+                SetCameraScrollInput(v, speed * dx, speed * dy);
             else if (CurrentCameraIndex != v)
-                AccelerateCamera(v, 0, 0);
+                SetCameraScrollInput(v, 0, 0);
         }
     }
     MouseX = x * 8;

@@ -12,6 +12,14 @@ namespace {
 constexpr uint32_t kControlStyle = 0x90000000u;
 constexpr uint32_t kPictureStyle = 0x90080000u;
 
+// The surface is a later item of the map window than the control and covers it, so the window would hand it
+// every click on the map; it lets the mouse through to the control beneath.
+class CMinimapSurface final : public CPicture
+{
+public:
+    CWindow* ChildFromPoint(int32_t, int32_t) override { return nullptr; }
+};
+
 } // namespace
 
 CMinimapControl::~CMinimapControl()
@@ -29,7 +37,7 @@ int32_t CMinimapControl::Create(CControl* newOwner, const UiRect& rect, CDialog*
         return 0;
     UiRect client;
     GetClientRect(client);
-    auto* surface = new CPicture;
+    auto* surface = new CMinimapSurface;
     if (!surface->Init(nullptr, kPictureStyle, 0, client, parent, kIdMinimap + 0x100)) {
         surface->Release();
         return 0;
@@ -92,12 +100,14 @@ int32_t CMinimapControl::ButtonUp(int32_t x, int32_t y, uint32_t flags, int32_t 
 {
     if (!HasFocusFlag())
         return 0;
+    // The map takes no keys: kept, the focus would leave the map window every key the game's camera and
+    // shortcuts should have.
     if (CapturingChild()) {
         CScrollView::OnLButtonUp(x, y, flags);
-        ReleaseCapture(true);
+        ReleaseCapture(false);
         return 1;
     }
-    ReleaseCapture(true);
+    ReleaseCapture(false);
     const UiRect r = GetRect();
     if (!picture || x < r.left || x >= r.right || y < r.top || y >= r.bottom)
         return 1;

@@ -2,6 +2,7 @@
 #pragma once
 #include "dialogs/game_options.h"
 #include "dialogs/shortcut_table.h"
+#include "gameview/game_interface.h"
 #include "gameview/input.h"
 #include "gameview/interface_mode.h"
 #include "gameview/music_player.h"
@@ -24,9 +25,9 @@ public:
           rate_(GameRate.load()), ticks_(NetGetTicksPerTurn()), wait_(NetWaitSetting), mouse_(MouseSpeed),
           music_(IsMusicEnabled()), autosave_(UseAutoSave()), autosaveTime_(AutoSaveTime()),
           lighting_(TerrainState.lightingMode), viewRange_(TerrainState.viewRange),
-          drawDistance_(TerrainState.drawDistance), volumes_{SoundTrackVolume,    ObjectSoundVolume,
-                                                            ReportSoundVolume,   TalkSoundVolume,
-                                                            InterfaceSoundVolume, AmbientSoundVolume}
+          drawDistance_(TerrainState.drawDistance),
+          input_(GetInterfaceInputOptions()), volumes_{SoundTrackVolume, ObjectSoundVolume,    ReportSoundVolume,
+                                                       TalkSoundVolume,  InterfaceSoundVolume, AmbientSoundVolume}
     {
         std::copy(std::begin(ShortcutBindings), std::end(ShortcutBindings), bindings_);
         std::copy(std::begin(TerrainState.tunnelAmbient), std::end(TerrainState.tunnelAmbient), ambient_);
@@ -60,6 +61,7 @@ public:
         InterfaceSoundVolume = volumes_[4];
         AmbientSoundVolume = volumes_[5];
         std::copy(std::begin(bindings_), std::end(bindings_), ShortcutBindings);
+        SetInterfaceInputOptions(input_.cameraKeyStep, input_.edgeScrollSpeed, input_.messageLifetime);
     }
 
 private:
@@ -77,6 +79,7 @@ private:
     int32_t lighting_;
     float viewRange_;
     float drawDistance_;
+    InterfaceInputOptions input_;
     int32_t volumes_[6];
     float ambient_[3];
     int32_t display_[14];

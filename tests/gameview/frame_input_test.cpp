@@ -1,6 +1,7 @@
 // The frame's input over the three views: keys reach the camera keys, the game view or the windows; mouse
 // buttons reach the game view only over a view no window covers, except the release of a press the game holds;
 // a right click makes another view current (swapping it into view 0 with AutoFlip); the screen edges scroll.
+#include "fixtures/fake_game_clock.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/interface_views_fixture.h"
 #include "gameview/game_interface.h"
@@ -8,6 +9,7 @@
 #include "gameview/input.h"
 #include "gameview/minimap_control.h"
 #include "gameview/placement_view.h"
+#include "scene/camera/camera_input.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "shell/game_timing.h"
@@ -291,9 +293,8 @@ TEST_F(FrameInput, TheCurrentViewScrollsOnlyWhileThePointerTouchesAnEdge)
     MouseX = 0;
     MouseY = 15 * 8;
     CGameInterface::ReadFrameInput(0);
-    const float force = CameraSettings.force;
-    EXPECT_FLOAT_EQ(RecordOf(0).acrossSpeed, -force) << "left at full speed";
-    EXPECT_FLOAT_EQ(RecordOf(0).alongSpeed, -0.75f * force) << "up at three quarters";
+    EXPECT_FLOAT_EQ(RecordOf(0).scrollInput[0], -1.0f) << "left at full speed";
+    EXPECT_FLOAT_EQ(RecordOf(0).scrollInput[1], -0.75f) << "up at three quarters";
     EXPECT_EQ(MouseX, 0);
 }
 
@@ -332,6 +333,43 @@ TEST_F(FrameInput, ADragTurnsOrTiltsTheViewByItsTravelAndPutsThePointerBack)
     }
     StopInput();
     AcquireInput(0);
+}
+
+// The view raced across the map or lagged behind the pointer as the frame rate went: the speeds rose and fell by
+// a step a frame while the camera moved by the time passed. Over a second at the left edge and a second after the
+// pointer has left it, the view scrolls as far at every frame rate, and as far as at 20 frames a second (one
+// speed step a frame), where it reaches 0.3 cells a twentieth.
+TEST_F(FrameInput, EdgeScrollingGoesAsFarAtEveryFrameRate)
+{
+    FakeGameClock clock;
+    // x after a second at the edge and x after a second off it, from the middle of the first world.
+    const auto scroll = [&](int framesPerSecond) {
+        ApplyCamera(RecordOf(0), 32, 32, -1, -1, -1);
+        RecordOf(0).acrossSpeed = RecordOf(0).alongSpeed = 0;
+        ResetCameraClock();
+        UpdateCameras();
+        std::pair<float, float> at;
+        for (int second = 0; second < 2; ++second) {
+            MouseX = second == 0 ? 0 : 320 * 8;
+            MouseY = 240 * 8;
+            for (int frame = 1; frame <= framesPerSecond; ++frame) {
+                clock.now += FakeGameClock::kCountsPerMs * 1000 / uint64_t(framesPerSecond) +
+                             (frame == framesPerSecond ? FakeGameClock::kCountsPerMs * 1000 % framesPerSecond : 0);
+                CGameInterface::ReadFrameInput(0);
+                UpdateCameras();
+            }
+            (second == 0 ? at.first : at.second) = RecordOf(0).x;
+        }
+        return at;
+    };
+    const std::pair<float, float> twenty = scroll(20);
+    EXPECT_NEAR(32 - twenty.first, 5.55f, 0.01f) << "a second's ramp toward 0.3 cells a twentieth";
+    EXPECT_NEAR(twenty.first - twenty.second, 0.45f, 0.01f) << "the slowing down";
+    for (int rate : {5, 8, 60, 144}) {
+        const std::pair<float, float> at = scroll(rate);
+        EXPECT_NEAR(at.first, twenty.first, 0.002f) << rate << " frames a second, at the edge";
+        EXPECT_NEAR(at.second, twenty.second, 0.002f) << rate << " frames a second, after it";
+    }
 }
 
 CPoint3 NothingUnder()

@@ -240,15 +240,20 @@ TEST_F(CameraTest, CamerasMoveByTheClockOnlyWhileEnabled)
     const int32_t view = AddView(0);
     CameraState& s = State(view);
     FakeGameClock clock;
+    // A push that holds the speed at 0.5 a twentieth.
+    const auto steady = [&] { SetCameraScrollInput(view, 0.5f * CameraSettings.friction / CameraSettings.force, 0); };
     s.acrossSpeed = 0.5f;
+    steady();
     UpdateCameras();
     EXPECT_FLOAT_EQ(s.x, 32) << "the first call has no time passed";
     clock.AdvanceMs(100);
+    steady();
     UpdateCameras();
-    EXPECT_FLOAT_EQ(s.x, 33) << "100 ms are 2 twentieths";
+    EXPECT_NEAR(s.x, 33, 1e-4f) << "100 ms are 2 twentieths";
     clock.AdvanceMs(5000);
+    steady();
     UpdateCameras();
-    EXPECT_FLOAT_EQ(s.x, 43) << "at most 20";
+    EXPECT_NEAR(s.x, 43, 1e-4f) << "at most 20";
     s.acrossSpeed = 0;
     ApplyCamera(s, 32, -1, -1, -1, -1);
 

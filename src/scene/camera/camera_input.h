@@ -7,7 +7,8 @@
 class CGameObject;
 
 // Once a frame: every camera steps by the time passed (in 1/20 s, at most 20; none at the first call) on the
-// game clock and is applied again.
+// game clock and is applied again. The scrolling speeds take the frame's scroll input once every 1/20 s of that
+// time, so that how far and how long a camera scrolls does not depend on the frame rate; the input is used up.
 void UpdateCameras();
 // The next UpdateCameras is a first call again (the cameras are reset).
 void ResetCameraClock();
@@ -17,6 +18,8 @@ void MoveCameraAcross(int32_t view, float distance);
 void MoveCameraAlong(int32_t view, float distance);
 // Scrolling with inertia: a, b push along screen right and toward the viewer.
 void AccelerateCamera(int32_t view, float a, float b);
+// The edge scrolling of a frame: the push (as AccelerateCamera's) that the next UpdateCameras applies.
+void SetCameraScrollInput(int32_t view, float a, float b);
 void ZoomCamera(int32_t view, float d);
 void RotateCamera(int32_t view, float d);
 void TiltCamera(int32_t view, float d);

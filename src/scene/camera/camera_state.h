@@ -44,6 +44,7 @@ struct CameraState
     int32_t followHeading;
     int32_t resetLevel; // the next ApplyCamera puts groundLevel on the terrain at once
     int32_t scriptDriven; // a mission script placed the camera
+    float scrollInput[2]; // the frame's edge-scroll push (across, along), taken by the next UpdateCameras
 };
 
 // Copies every field; the followed object is counted for the copy.
