@@ -202,4 +202,33 @@ TEST_F(PlatoonAttacks, AGoneTargetEndsTheOrderAndOneInRangeIsFiredAtFromWhereItS
     EXPECT_EQ(platoon->currentOrder, nullptr);
 }
 
+// A platoon standing with no order whose member is hit by a shooter out of reach attacks the shooter: it drives
+// into range and fires; the shooter gone, it stops.
+TEST_P(PlatoonAttacks, AStandingPlatoonShotAtAttacksTheShooter)
+{
+    MakePlatoon(GetParam());
+    CTestActive* shooter = Place("Scout", secondPart, 20, 10);
+    for (int32_t tick = 0; tick < 30; ++tick)
+        Step();
+    EXPECT_TRUE(Missiles().empty()) << "out of the guns' reach";
+    shooter->AddRef();
+    units[1]->lastAttacker = shooter; // as a hit records it
+
+    int32_t ticks = 0;
+    while (Missiles().empty() && ticks < 800)
+        Step(), ++ticks;
+    ASSERT_FALSE(Missiles().empty()) << "the platoon never fired back";
+    EXPECT_GE(CellX(), 13) << "it drove toward the shooter";
+    EXPECT_EQ(platoon->currentOrder, nullptr) << "no order asked for it";
+    EXPECT_EQ(units[1]->GetLastAttacker(), nullptr) << "the answered shooter is forgotten";
+
+    shooter->Kill(0, 0);
+    for (int32_t tick = 0; tick < 100; ++tick)
+        Step();
+    for (CVehicle* v : units)
+        EXPECT_EQ(Gun(v)->target, nullptr) << "the guns are released";
+    EXPECT_TRUE(SettlesWithin(500)) << "the platoon stops";
+    EXPECT_LT(CellX(), 20);
+}
+
 } // namespace platoon_attacks_test

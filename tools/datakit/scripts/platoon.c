@@ -2,7 +2,8 @@
    Stop, Move and Attack with the platoon's own operations. A move stays the platoon's current order until the
    first unit rests at the goal, or the platoon has rested elsewhere for three state steps (the goal cannot be
    reached). An attack moves the platoon toward its target until the leader's first cannon reaches it, follows the
-   target when it moves, and stays the current order until the target is gone or cannot be reached. */
+   target when it moves, and stays the current order until the target is gone or cannot be reached. A platoon
+   that stands with no order and whose members are shot at attacks the shooter. */
 #include "vantrel_script.h"
 
 struct Platoon
@@ -127,9 +128,30 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
 
 /* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
    every fifth tick while the platoon drives, since a stop takes effect only a cell or two later. */
+/* The shooter that hit a member last, when it is an enemy still on the map; the members' shooters are forgotten,
+   so that a later hit names the one to answer then. */
+static int AnswerFire(struct Platoon* self, eco_object platoon)
+{
+    eco_object shooter = Platoon_GetUnitAttacker(platoon, -1);
+    if (shooter == 0)
+        return 0;
+    Platoon_ClearUnitAttacker(platoon, -1);
+    if (!Object_IsOnMap(shooter) || !Platoon_IsEnemy(platoon, shooter) || Platoon_GetUnitCannonCount(platoon, -1) == 0 ||
+        Platoon_IsAnyUnitMoveFlag(platoon))
+        return 0;
+    self->target = shooter;
+    self->attacking = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    PlatoonAttackStep(self, platoon);
+    return 1;
+}
+
 ECO_STATE(0)(struct Platoon* self)
 {
     eco_object platoon = ECO_OWNER(self);
+    if (!self->attacking && !self->moving)
+        AnswerFire(self, platoon);
     if (self->attacking) {
         if (PlatoonTargetGone(self))
             PlatoonAttackEnd(self, platoon);
