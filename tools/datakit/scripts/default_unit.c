@@ -162,8 +162,8 @@ static int AnswerFire(struct Unit* self, eco_object unit)
     if (shooter == 0 || Object_IsInPlatoon(unit))
         return 0;
     Object_ClearAttacker(unit);
-    if (Vehicle_GetCannonCount(unit) == 0 || !Object_IsOnMap(shooter) ||
-        !Object_IsEnemy(unit, shooter) || !Object_IsIdle(unit) || Object_GetMoveFlag(unit))
+    if (Vehicle_GetCannonCount(unit) == 0 || !Object_IsOnMap(shooter) || !Object_IsEnemy(unit, shooter) ||
+        !Object_IsIdle(unit) || Object_GetMoveFlag(unit))
         return 0;
     self->target = shooter;
     self->attacking = 1;
@@ -185,9 +185,9 @@ ECO_STATE(0)(struct Unit* self)
     if (self->attacking) {
         if (AttackTargetGone(self)) {
             AttackEnd(self, unit);
-        } else if (self->answering && Global_Distance(Global_GetObjectLocationX(self->target),
-                                                      Global_GetObjectLocationY(self->target), self->homeX,
-                                                      self->homeY) > ANSWER_LEASH) {
+        } else if (self->answering &&
+                   Global_Distance(Global_GetObjectLocationX(self->target), Global_GetObjectLocationY(self->target),
+                                   self->homeX, self->homeY) > ANSWER_LEASH) {
             AttackEnd(self, unit);
             self->answering = 2; /* back home once the stop has taken effect */
             return 5;

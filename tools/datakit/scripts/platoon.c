@@ -136,8 +136,8 @@ static int AnswerFire(struct Platoon* self, eco_object platoon)
     if (shooter == 0)
         return 0;
     Platoon_ClearUnitAttacker(platoon, -1);
-    if (!Object_IsOnMap(shooter) || !Platoon_IsEnemy(platoon, shooter) || Platoon_GetUnitCannonCount(platoon, -1) == 0 ||
-        Platoon_IsAnyUnitMoveFlag(platoon))
+    if (!Object_IsOnMap(shooter) || !Platoon_IsEnemy(platoon, shooter) ||
+        Platoon_GetUnitCannonCount(platoon, -1) == 0 || Platoon_IsAnyUnitMoveFlag(platoon))
         return 0;
     self->target = shooter;
     self->attacking = 1;
