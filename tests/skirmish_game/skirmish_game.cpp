@@ -28,6 +28,7 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/container_carrier.h"
+#include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
@@ -243,6 +244,33 @@ std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32
     }
     GameRandomSeed() = seed;
     return {};
+}
+
+int32_t RaidComputerBase()
+{
+    CPlayer* person = GetSessionTables().players[0];
+    CPlayer* computer = GetSessionTables().players[1];
+    CWorldPlayer* own = person ? person->GetWorldPlayer(0) : nullptr;
+    CWorldPlayer* other = computer ? computer->GetWorldPlayer(0) : nullptr;
+    CObjectArray* buildings = other ? *other->GetBuildingList() : nullptr;
+    CObjectArray* units = own ? *own->GetUnitList() : nullptr;
+    if (!buildings || buildings->IsEmpty() || !units)
+        return 0;
+    auto* target = dynamic_cast<CGameObject*>((*buildings)[0]);
+    int32_t sent = 0;
+    COrder* attack = COrder::COrderWithCode(8);
+    attack->SetTarget(target);
+    std::vector<CObjectHolder> raiders;
+    for (CRefPersistentObject* entry : *units)
+        if (auto* unit = dynamic_cast<CActive*>(entry);
+            unit && (unit->flags & kGameObjectOnMap) && dynamic_cast<CWeapon*>(unit->GetEquipment(0)))
+            raiders.emplace_back(unit);
+    for (CObjectHolder& raider : raiders) {
+        static_cast<CActive*>(raider.Get())->ExecuteOrder(attack);
+        ++sent;
+    }
+    attack->Release();
+    return sent;
 }
 
 void StepSkirmish()

@@ -23,6 +23,8 @@ std::string StartSkirmish(uint32_t seed);
 // of that name (none when empty), and the shared random generator at `seed`. Empty when done, else what went
 // wrong.
 std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32_t startUnits);
+// The person's armed units (first slot) are ordered to attack the computer side's first building; how many went.
+int32_t RaidComputerBase();
 // One game step.
 void StepSkirmish();
 // The game clock, and the ticks run since the game started (a loaded game goes on counting from its save).

@@ -5,11 +5,12 @@
 //
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
-//                [--damage-cuts C --damage-fields F] [--outpost SCRIPT [--start-units U]]
+//                [--damage-cuts C --damage-fields F] [--outpost SCRIPT [--start-units U] [--raid-at T]]
 //
 // --outpost plays the Outpost mission instead: a person who does nothing in the first slot against a computer
 // side with the computer-player script SCRIPT ("-" for none); the run ends early once the person has nothing
-// left, with the line "person defeated at tick N".
+// left, with the line "person defeated at tick N". --raid-at sends the person's armed units at the computer
+// side's first building at that tick ("raid of N units").
 //
 // A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
@@ -132,6 +133,8 @@ int main(int argc, char** argv)
             }
             std::fflush(stdout);
         }
+        if (tick == number("raid-at", -1))
+            std::printf("raid of %d units at tick %u\n", RaidComputerBase(), tick);
         if (args.count("outpost")) {
             const std::vector<SkirmishSide> sides = SkirmishSides();
             if (!sides.empty() && sides[0].buildings + sides[0].units == 0) {
