@@ -218,18 +218,22 @@ TEST_F(Skirmish, AComputerSideOnOutpostGrowsItsBaseAndMakesUnits)
     EXPECT_EQ(CountProblems(output), 0) << output;
 }
 
-// The same game against the sample computer player that guards its start: its army, ground units and fliers out
-// of its factories, marches on the person's base and leaves nothing of it within nine minutes.
-TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpost)
+// The same game against each sample computer player: its army, ground units and fliers out of its factories,
+// takes on the person's base and leaves nothing of it within six minutes (7200 ticks), as the README promises.
+TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpostWithinSixMinutes)
 {
-    ChildProcess run;
-    Start(run, "outpost_lost", "outpost_lost", {"--ticks", "10800", "--seed", "7", "--outpost", "Steady"});
-    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
-    const std::string output = run.Output();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(person defeated at tick (\d+))"))) << output;
-    std::printf("person defeated at tick %s\n", m[1].str().c_str());
-    EXPECT_EQ(CountProblems(output), 0) << output;
+    for (const char* script : {"Raider", "Steady"}) {
+        SCOPED_TRACE(script);
+        ChildProcess run;
+        const std::string name = std::string("outpost_lost_") + script;
+        Start(run, name, name, {"--ticks", "7200", "--seed", "7", "--outpost", script});
+        ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+        const std::string output = run.Output();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(person defeated at tick (\d+))"))) << output;
+        std::printf("%s: person defeated at tick %s\n", script, m[1].str().c_str());
+        EXPECT_EQ(CountProblems(output), 0) << output;
+    }
 }
 
 // The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).
