@@ -373,7 +373,8 @@ int32_t CVehicle::FollowBuildingRule(int32_t x, int32_t y, int32_t layer)
         CMapObject* other = nullptr;
         if (ahead == kOccupancyStructure)
             GetObjectAtCell(ax, ay, layer, other);
-        if (terrainClass == 255 || GetTypeTerrainTime(terrainClass) == 0) {
+        // A flier leaves by air: the ground ahead need not bear it (a factory's flier waited inside for ever).
+        if (!IsFlyer() && (terrainClass == 255 || GetTypeTerrainTime(terrainClass) == 0)) {
             result = -200;
         } else if (ahead == kOccupancyStructure && other != building) {
             result = -2000;

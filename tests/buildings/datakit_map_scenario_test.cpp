@@ -63,6 +63,11 @@ std::string MoverTypes()
     words[50] = "\"Charge\"";
     words[52] = "8";
     s += "record \"Refiller\"\n" + ParTypeWords(0x8C00101, 60, "Meshes\\Refiller", words);
+    // "Hopper": a flier that cannot drive on any ground (terrain times 0 but for the air's).
+    std::map<int, std::string> flier = {{14, "200"}, {37, "40"}, {38, "26"}};
+    for (int w = 31; w <= 36; ++w)
+        flier[w] = "0";
+    s += "record \"Hopper\"\n" + ParTypeWords(0xC00101, 49, "Meshes\\Mover", flier);
     s += "record \"Charge\"\n" + ParTypeWords(0x201, 24, "Meshes\\Charge", {{4, "10"}, {21, "1"}});
     // "Turret": a building with the weapon "Blaster" in its first slot; "Dozer": a construction vehicle.
     s += "class 1 3\n";
@@ -209,6 +214,41 @@ TEST_F(UnitsAndBuildings, AFactorysUnitsDriveOutOneAfterTheOther)
     EXPECT_EQ(factory->workState, 0u) << "idle after the third";
     EXPECT_EQ(factory->productionQueue.GetSize(), 0);
     EXPECT_EQ(factory->producedObject, nullptr);
+}
+
+// A flier made in a factory leaves it through the same exit: the ground's terrain, which it cannot drive on, does
+// not keep it inside (it did, and the factory waited for it for ever).
+TEST_F(UnitsAndBuildings, AFactorysFlierLeavesThroughItsExit)
+{
+    const int32_t design = Design("Hopper", 10, 50);
+    CBuilding* factory = Place("Factory", firstPart, 20, 20);
+    CMesh* mesh = GiveMesh(*factory, 1, 1, 0, {{46, CPoint3{0, 0, 0}}, {47, CPoint3{0, 256, 0}}});
+    for (uint32_t& quarter : mesh->footprint)
+        quarter = 0x8000; // row 0, column 0: the own cell
+    factory->ApplyFootprint(4);
+    factory->destinationPoint = CPoint3{20, 26, 0};
+    factory->EditProductionQueue(design, 1);
+
+    CGameObject* flier = nullptr;
+    bool let = false;
+    for (int tick = 0; tick < 3000 && !let; ++tick) {
+        Tick();
+        factory->FactoryRoutine();
+        if (factory->producedObject && !flier) {
+            flier = factory->producedObject;
+            flier->AddRef();
+            units.push_back(flier);
+        }
+        if (flier)
+            static_cast<CVehicle*>(flier)->Update();
+        let = flier && factory->producedObject != flier;
+    }
+    ASSERT_NE(flier, nullptr) << "nothing was made";
+    ASSERT_TRUE(static_cast<CVehicle*>(flier)->IsFlyer());
+    ASSERT_TRUE(let) << "the factory still holds the flier; workState " << factory->workState;
+    EXPECT_EQ(CellX(flier), 20);
+    EXPECT_EQ(CellY(flier), 21) << "on the outer exit cell";
+    EXPECT_EQ(flier->flags & kVehicleInBuilding, 0u) << "out of the building";
 }
 
 // A flier sent to re-arm lands on a supply centre, waits while the centre is switched off, is served (its stock

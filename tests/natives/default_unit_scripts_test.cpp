@@ -391,4 +391,51 @@ TEST_F(DefaultUnitAttacks, ATargetInRangeIsFiredAtWithoutMoving)
     EXPECT_EQ(CellY(), 10);
 }
 
+// An idle unit hit by a shooter out of its gun's reach answers the fire: it drives at the shooter and fires at
+// it, with no order of its own; a shooter led beyond the leash (eight cells from where the unit stood) is given up
+// and the unit drives back.
+TEST_F(DefaultUnitAttacks, AnIdleUnitShotAtAnswersTheShooterWithinItsLeash)
+{
+    MakeGunner();
+    CTestActive* shooter = Place("Scout", secondPart, 18, 10);
+    for (int32_t tick = 0; tick < 30; ++tick)
+        Step();
+    EXPECT_TRUE(Missiles().empty()) << "out of the gun's reach";
+    shooter->AddRef();
+    vehicle->lastAttacker = shooter; // as a hit records it
+
+    int32_t ticks = 0;
+    while (Missiles().empty() && ticks < 600)
+        Step(), ++ticks;
+    ASSERT_FALSE(Missiles().empty()) << "the shot-at unit never fired back";
+    EXPECT_GE(CellX(), 11) << "it drove toward the shooter";
+    EXPECT_EQ(gun->target, shooter);
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr) << "no order asked for it";
+    EXPECT_EQ(vehicle->GetLastAttacker(), nullptr) << "the answered shooter is forgotten";
+
+    // The shooter runs off: past the leash the unit gives up and drives back to where it stood.
+    ASSERT_EQ(shooter->MoveToCell(30, 10, 0, 0, 1), 1);
+    shooter->position.z = uint16_t(2048 + 64);
+    Step();
+    EXPECT_EQ(gun->target, nullptr) << "the gun let the shooter go";
+    // It stops a cell or two on, turns and drives back.
+    int32_t farthest = CellX();
+    for (ticks = 0; ticks < 1000 && (CellX() != 10 || vehicle->IsMoving()); ++ticks) {
+        Step();
+        farthest = std::max(farthest, CellX());
+    }
+    EXPECT_LT(farthest, 18) << "it did not follow the shooter";
+    EXPECT_TRUE(SettlesWithin(200)) << "the unit stops";
+    EXPECT_EQ(CellX(), 10);
+    EXPECT_EQ(CellY(), 10);
+
+    // Another hit by a shooter that is gone by the unit's next look is not answered.
+    shooter->AddRef();
+    vehicle->lastAttacker = shooter;
+    shooter->Kill(0, 0);
+    EXPECT_TRUE(SettlesWithin(100));
+    EXPECT_EQ(CellX(), 10);
+    EXPECT_EQ(gun->target, nullptr);
+}
+
 } // namespace default_unit_scripts_test

@@ -202,4 +202,67 @@ TEST_F(PlatoonAttacks, AGoneTargetEndsTheOrderAndOneInRangeIsFiredAtFromWhereItS
     EXPECT_EQ(platoon->currentOrder, nullptr);
 }
 
+// A platoon standing with no order whose member is hit by a shooter out of reach attacks the shooter: it drives
+// into range and fires; the shooter gone, it stops.
+TEST_P(PlatoonAttacks, AStandingPlatoonShotAtAttacksTheShooter)
+{
+    MakePlatoon(GetParam());
+    CTestActive* shooter = Place("Scout", secondPart, 20, 10);
+    for (int32_t tick = 0; tick < 30; ++tick)
+        Step();
+    EXPECT_TRUE(Missiles().empty()) << "out of the guns' reach";
+    shooter->AddRef();
+    units[1]->lastAttacker = shooter; // as a hit records it
+
+    int32_t ticks = 0;
+    while (Missiles().empty() && ticks < 800)
+        Step(), ++ticks;
+    ASSERT_FALSE(Missiles().empty()) << "the platoon never fired back";
+    EXPECT_GE(CellX(), 13) << "it drove toward the shooter";
+    EXPECT_EQ(platoon->currentOrder, nullptr) << "no order asked for it";
+    EXPECT_EQ(units[1]->GetLastAttacker(), nullptr) << "the answered shooter is forgotten";
+
+    shooter->Kill(0, 0);
+    for (int32_t tick = 0; tick < 100; ++tick)
+        Step();
+    for (CVehicle* v : units)
+        EXPECT_EQ(Gun(v)->target, nullptr) << "the guns are released";
+    EXPECT_TRUE(SettlesWithin(500)) << "the platoon stops";
+    EXPECT_LT(CellX(), 20);
+}
+
+// On the march, a computer platoon takes on an enemy its leader's gun reaches: it halts, fires until the enemy is
+// gone, then marches on to its goal. A human platoon only marches.
+TEST_P(PlatoonAttacks, AComputerPlatoonTakesOnTheEnemiesItMeetsOnTheMarch)
+{
+    const bool computer = GetParam() == 1;
+    MakePlatoon(GetParam());
+    // Beside the way ahead, where the leader's gun (which turns only a little) can be brought to bear.
+    CTestActive* enemy = Place("Scout", secondPart, 26, 11);
+    enemy->visibilityMask = 0xFFFF; // seen by every side: the test runs no sight scan
+    COrder* move = COrder::COrderWithCode(7);
+    move->args[0] = 34;
+    move->args[1] = 10;
+    platoon->ExecuteOrder(move);
+    move->Release();
+
+    int32_t ticks = 0;
+    while (Missiles().empty() && CellX() < 34 && ticks < 1500) {
+        Step(), ++ticks;
+    }
+    if (!computer) {
+        EXPECT_TRUE(Missiles().empty()) << "a human platoon only marches";
+        EXPECT_GE(CellX(), 33) << "it reached its goal";
+        return;
+    }
+    ASSERT_FALSE(Missiles().empty()) << "the computer platoon passed the enemy by";
+    EXPECT_LT(CellX(), 26) << "it fired from where its gun first reached";
+    enemy->Kill(0, 0);
+    while (CellX() < 33 && ticks < 3000)
+        Step(), ++ticks;
+    EXPECT_GE(CellX(), 33) << "it marched on to its goal";
+    for (CVehicle* v : units)
+        EXPECT_EQ(Gun(v)->target, nullptr) << "the guns are released";
+}
+
 } // namespace platoon_attacks_test

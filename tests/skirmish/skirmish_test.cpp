@@ -196,6 +196,46 @@ TEST_F(Skirmish, DamagedSavesLoadWholeOrLeaveTheRunningGameAsItWas)
     EXPECT_EQ(CountProblems(output), 0) << output;
 }
 
+// The Outpost game of a person who does nothing against one computer side, as the set-up screen starts it: the
+// computer side's construction vehicle and harvester used to meet head-on by its base and wait for each other for
+// good, so that it never raised a factory. Now its base grows past its first buildings and it makes units of its
+// own (beyond the builder and harvester it starts with).
+TEST_F(Skirmish, AComputerSideOnOutpostGrowsItsBaseAndMakesUnits)
+{
+    ChildProcess run;
+    Start(run, "outpost", "outpost", {"--ticks", "6000", "--seed", "7", "--outpost", "Raider"});
+    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+    const std::string output = run.Output();
+    const std::regex side(R"(side (\d+) race \d+: .*buildings \d+ \(placed (\d+), .*units \d+ \(made (\d+), )");
+    std::map<int, std::pair<int, int>> sides; // placed, made
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (std::smatch m; std::regex_search(line, m, side))
+            sides[std::stoi(m[1])] = {std::stoi(m[2]), std::stoi(m[3])};
+    ASSERT_EQ(sides.count(1), 1u) << output;
+    EXPECT_GT(sides[1].first, 6) << "buildings the computer side placed\n" << output;
+    EXPECT_GT(sides[1].second, 4) << "units the computer side made\n" << output;
+    EXPECT_EQ(CountProblems(output), 0) << output;
+}
+
+// The same game against each sample computer player: its army, ground units and fliers out of its factories,
+// takes on the person's base and leaves nothing of it within six minutes (7200 ticks), as the README promises.
+TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpostWithinSixMinutes)
+{
+    for (const char* script : {"Raider", "Steady"}) {
+        SCOPED_TRACE(script);
+        ChildProcess run;
+        const std::string name = std::string("outpost_lost_") + script;
+        Start(run, name, name, {"--ticks", "7200", "--seed", "7", "--outpost", script});
+        ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+        const std::string output = run.Output();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(person defeated at tick (\d+))"))) << output;
+        std::printf("%s: person defeated at tick %s\n", script, m[1].str().c_str());
+        EXPECT_EQ(CountProblems(output), 0) << output;
+    }
+}
+
 // The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).
 TEST_F(Skirmish, DISABLED_TwentyThousandTicksOfEconomyAndWar)
 {

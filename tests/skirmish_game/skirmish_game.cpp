@@ -28,6 +28,8 @@
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/container_carrier.h"
+#include "vehicles/order.h"
+#include "vehicles/platoon.h"
 #include "vehicles/scripted_active.h"
 #include "vehicles/vehicle.h"
 #include "world/path_regions.h"
@@ -200,6 +202,75 @@ std::string StartSkirmish(uint32_t seed)
     }
     GameRandomSeed() = seed;
     return {};
+}
+
+std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32_t startUnits)
+{
+    constexpr uint8_t kOutpostMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    const char* const gameType = "Scripts\\GameTypes\\Single\\Outposts.eco";
+    GameStartSettings settings;
+    SetGameStartMission(settings, plat::Guid::FromBytes(kOutpostMission), 15, 0, false, false);
+    for (int32_t slot = 0; slot < 16; ++slot)
+        SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
+    SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
+    SetGameStartSlot(settings, 1, kSlotComputer, 1, 0, "Computer", nullptr);
+    CScriptModule* module = CScriptModule::Load(gameType);
+    if (!module)
+        return std::string("the game type ") + gameType + " does not load";
+    settings.gameType = CScriptObject::Create(module, nullptr);
+    module->Release();
+    if (!settings.gameType)
+        return std::string("the game type ") + gameType + " has no instance";
+    settings.gameType->CallEvent(2);
+    if (startUnits >= 0)
+        settings.gameType->CallEvent1(5, uint32_t(startUnits));
+    if (StartMultiplayerGame(settings) != 1)
+        return "the Outpost mission did not start";
+    CPlayer* player = GetSessionTables().players[1];
+    CWorldPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+    CAIPlayer* ai = part ? part->GetController() : nullptr;
+    if (!ai || !ai->IsComputerSide())
+        return "slot 1 has no computer player";
+    if (!computerScript.empty()) {
+        // As the set-up screen hands the side the script chosen in its slot: an instance, run by the think step.
+        CScriptModule* script = CScriptModule::Load(("Scripts\\AIPlayers\\" + computerScript + ".eco").c_str());
+        if (!script)
+            return "no computer-player script " + computerScript;
+        CScriptObject* instance = CScriptObject::Create(script, nullptr);
+        script->Release();
+        if (!instance)
+            return "the computer-player script " + computerScript + " has no instance";
+        ai->SetScript(instance);
+    }
+    GameRandomSeed() = seed;
+    return {};
+}
+
+int32_t RaidComputerBase()
+{
+    CPlayer* person = GetSessionTables().players[0];
+    CPlayer* computer = GetSessionTables().players[1];
+    CWorldPlayer* own = person ? person->GetWorldPlayer(0) : nullptr;
+    CWorldPlayer* other = computer ? computer->GetWorldPlayer(0) : nullptr;
+    CObjectArray* buildings = other ? *other->GetBuildingList() : nullptr;
+    CObjectArray* units = own ? *own->GetUnitList() : nullptr;
+    if (!buildings || buildings->IsEmpty() || !units)
+        return 0;
+    auto* target = dynamic_cast<CGameObject*>((*buildings)[0]);
+    int32_t sent = 0;
+    COrder* attack = COrder::COrderWithCode(8);
+    attack->SetTarget(target);
+    std::vector<CObjectHolder> raiders;
+    for (CRefPersistentObject* entry : *units)
+        if (auto* unit = dynamic_cast<CActive*>(entry);
+            unit && (unit->flags & kGameObjectOnMap) && dynamic_cast<CWeapon*>(unit->GetEquipment(0)))
+            raiders.emplace_back(unit);
+    for (CObjectHolder& raider : raiders) {
+        static_cast<CActive*>(raider.Get())->ExecuteOrder(attack);
+        ++sent;
+    }
+    attack->Release();
+    return sent;
 }
 
 void StepSkirmish()
@@ -552,6 +623,32 @@ void PrintSkirmishReport(std::FILE* out)
                      slot++, s.race, s.money, s.income, s.spent, s.buildings, s.buildingsPlaced, s.buildingsLost,
                      s.units, s.unitsMade, s.unitsLost, s.platoons, s.researchDone, s.designs,
                      s.enemyBuildingsDestroyed, s.enemyUnitsDestroyed, s.carriers, s.carried);
+}
+
+void PrintArmyReport(std::FILE* out)
+{
+    ForEachPart([&](CPlayer& player, CWorldPlayer& part, int32_t) {
+        if (const CAIPlayer* ai = part.GetController(); ai && ai->IsComputerSide()) {
+            std::fprintf(out, "  side %d groups:", player.index);
+            for (const CObjectArray& group : ai->groups) {
+                std::fprintf(out, " [");
+                for (CRefPersistentObject* entry : group)
+                    if (auto* platoon = dynamic_cast<CPlatoon*>(entry))
+                        std::fprintf(out, " %d%s", platoon->GetUnitCount(), (platoon->platoonFlags & 0x10) ? "A" : "");
+                std::fprintf(out, " ]");
+            }
+            std::fprintf(out, " attack point %d,%d attackers %d requests %d ordered %d\n", ai->attackPoint[0],
+                         ai->attackPoint[1], ai->lists[CAIPlayer::kAttackers].GetSize(),
+                         ai->productionRequests.GetSize(), ai->orderedProductions.GetSize());
+        }
+        std::fprintf(out, "  side %d armed:", player.index);
+        if (CObjectArray** units = part.GetUnitList(); units && *units)
+            for (CRefPersistentObject* entry : **units)
+                if (auto* unit = dynamic_cast<CGameObject*>(entry);
+                    unit && (unit->flags & kGameObjectOnMap) && dynamic_cast<CWeapon*>(unit->GetEquipment(0)))
+                    std::fprintf(out, " %d,%d(%d)", unit->position.x >> 8, unit->position.y >> 8, unit->GetHP());
+        std::fprintf(out, "\n");
+    });
 }
 
 std::vector<std::string> TakeSkirmishProblems()

@@ -17,6 +17,14 @@ void FinishSkirmishProcess();
 // sample computer-player script loaded, and the shared random generator at `seed`. Empty when done, else what
 // went wrong.
 std::string StartSkirmish(uint32_t seed);
+// Starts the Outpost mission as the set-up screen does for a person against one computer side: the game type
+// the screen offers first with its "Start units" option (-1: as it comes), the person in the first slot (the
+// middle of the map) and a computer side of the same race in the second, which takes the computer-player script
+// of that name (none when empty), and the shared random generator at `seed`. Empty when done, else what went
+// wrong.
+std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32_t startUnits);
+// The person's armed units (first slot) are ordered to attack the computer side's first building; how many went.
+int32_t RaidComputerBase();
 // One game step.
 void StepSkirmish();
 // The game clock, and the ticks run since the game started (a loaded game goes on counting from its save).
@@ -83,6 +91,9 @@ struct SkirmishObjectCount
 };
 SkirmishObjectCount CountSkirmishObjects();
 void PrintSkirmishReport(std::FILE* out);
+// The computer sides' armies: each platoon group's platoons with their unit counts ("A" on an attack), the
+// attack point and the listed attackers; then every armed unit of every side with its cell and hit points.
+void PrintArmyReport(std::FILE* out);
 
 // Problem lines since the last call: log lines and script errors the text console showed.
 std::vector<std::string> TakeSkirmishProblems();

@@ -5,7 +5,12 @@
 //
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
-//                [--damage-cuts C --damage-fields F]
+//                [--damage-cuts C --damage-fields F] [--outpost SCRIPT [--start-units U] [--raid-at T]]
+//
+// --outpost plays the Outpost mission instead: a person who does nothing in the first slot against a computer
+// side with the computer-player script SCRIPT ("-" for none); the run ends early once the person has nothing
+// left, with the line "person defeated at tick N". --raid-at sends the person's armed units at the computer
+// side's first building at that tick ("raid of N units").
 //
 // A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
@@ -72,7 +77,11 @@ int main(int argc, char** argv)
             return Fail("no random state in " + args["random"]);
         error = LoadSkirmish(args["load"], random);
     } else {
-        error = StartSkirmish(uint32_t(number("seed", 1)));
+        if (args.count("outpost"))
+            error = StartOutpost(uint32_t(number("seed", 1)), args["outpost"] == "-" ? "" : args["outpost"],
+                                 int32_t(number("start-units", -1)));
+        else
+            error = StartSkirmish(uint32_t(number("seed", 1)));
         startClock = SkirmishTick();
     }
     if (!error.empty())
@@ -114,6 +123,8 @@ int main(int argc, char** argv)
         }
         if (reportEvery > 0 && tick % reportEvery == 0) {
             PrintSkirmishReport(stdout);
+            if (args.count("outpost"))
+                PrintArmyReport(stdout);
             const SkirmishObjectCount count = CountSkirmishObjects();
             if (count.offMap > 0) {
                 std::printf("PROBLEM at %u: %d objects left in sector lists after their removal\n", tick,
@@ -121,6 +132,15 @@ int main(int argc, char** argv)
                 ++problems;
             }
             std::fflush(stdout);
+        }
+        if (tick == number("raid-at", -1))
+            std::printf("raid of %d units at tick %u\n", RaidComputerBase(), tick);
+        if (args.count("outpost")) {
+            const std::vector<SkirmishSide> sides = SkirmishSides();
+            if (!sides.empty() && sides[0].buildings + sides[0].units == 0) {
+                std::printf("person defeated at tick %u\n", tick);
+                break;
+            }
         }
         if (tick == saveAt) {
             uint32_t random = 0;

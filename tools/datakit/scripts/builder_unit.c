@@ -24,6 +24,9 @@ struct Builder
     int workLayer;
     int tries; /* drives to a work cell for this site */
     int built; /* buildings started */
+    int lastX; /* the cell of the last state step while the vehicle drives */
+    int lastY;
+    int stalled; /* state steps it has driven without leaving that cell */
 };
 ECO_INSTANCE(struct Builder);
 
@@ -43,6 +46,9 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Builder* self)
     Global_Serialize(&self->workLayer);
     Global_Serialize(&self->tries);
     Global_Serialize(&self->built);
+    Global_Serialize(&self->lastX);
+    Global_Serialize(&self->lastY);
+    Global_Serialize(&self->stalled);
     return 0;
 }
 
@@ -105,12 +111,34 @@ ECO_EVENT(28)(struct Builder* self, int x, int y, int layer, int direction, int 
     return 1;
 }
 
+/* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven without
+   leaving its cell for twelve state steps stops (a drive to the work cell is then tried again), so that the other
+   may ask it to make way. */
+static void WatchDrive(struct Builder* self, eco_object unit)
+{
+    int x = Object_GetLocationX(unit), y = Object_GetLocationY(unit);
+    if (!Object_GetMoveFlag(unit) || x != self->lastX || y != self->lastY) {
+        self->lastX = x;
+        self->lastY = y;
+        self->stalled = 0;
+        return;
+    }
+    if (++self->stalled >= 12) {
+        Object_SetCommand10(unit);
+        self->stalled = 0;
+    }
+}
+
 /* Every fifth tick: a move that has come to rest ends its order; a drive to the work cell starts the building;
    a building that stands ends the job. */
 ECO_STATE(0)(struct Builder* self)
 {
     eco_object unit = ECO_OWNER(self);
     int still = Object_IsIdle(unit) && !Object_GetMoveFlag(unit);
+    if (still || self->job == BUILDING)
+        self->stalled = 0;
+    else
+        WatchDrive(self, unit);
     if (self->job == BUILDING) {
         if (!BuilderVehicle_IsBuilding(unit) && still)
             EndJob(self, unit);

@@ -1,6 +1,8 @@
 /* The default unit script of the sample data, one build for each class of unit: it answers Stop, Move and
    Attack with the unit's own commands and shows a button for each, and lets its cannons fire at what comes
-   near on their own. A move stays the unit's current order until
+   near on their own. An armed unit that stands idle outside a platoon and is shot at answers the fire: it attacks
+   the shooter, but gives up and drives back once the shooter is led more than a few cells from where the unit
+   stood. A move stays the unit's current order until
    the unit rests at its goal, or has rested elsewhere for three state steps (the goal cannot be reached). An
    attack drives the unit toward its target until its first cannon reaches it, follows the target when it moves,
    and stays the current order until the target is gone or cannot be reached. */
@@ -17,6 +19,9 @@ struct Unit
     int orders;    /* Stop, Move and Attack orders taken */
     int attacking; /* an attack order runs */
     int chasing;   /* the unit was sent toward the target's cell (goalX, goalY) */
+    int answering; /* 1: the attack answers fire (no order asked for it); 2: the answer was given up */
+    int homeX;     /* where the unit stood when it took up the answer */
+    int homeY;
 };
 ECO_INSTANCE(struct Unit);
 
@@ -35,6 +40,9 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Unit* self)
     Global_Serialize(&self->orders);
     Global_Serialize(&self->attacking);
     Global_Serialize(&self->chasing);
+    Global_Serialize(&self->answering);
+    Global_Serialize(&self->homeX);
+    Global_Serialize(&self->homeY);
     return 0;
 }
 
@@ -53,6 +61,7 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Unit* self)
     Vehicle_StopCannon(unit, -1);
     self->moving = 0;
     self->attacking = 0;
+    self->answering = 0;
     ++self->orders;
     return 0; /* nothing left to do: the order ends now */
 }
@@ -62,6 +71,7 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Unit* self, int x, int y, int layer
     Object_SetCommand2(ECO_OWNER(self), x, y, layer);
     self->moving = 1;
     self->attacking = 0;
+    self->answering = 0;
     self->goalX = x;
     self->goalY = y;
     self->resting = 0;
@@ -128,6 +138,7 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Unit* self, eco_object target)
     eco_object unit = ECO_OWNER(self);
     ++self->orders;
     self->attacking = 0;
+    self->answering = 0;
     if (target == 0 || Vehicle_GetCannonCount(unit) == 0 || !Object_IsOnMap(target))
         return 0;
     self->target = target;
@@ -139,20 +150,70 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Unit* self, eco_object target)
     return 1;
 }
 
+/* How far (in cells, from where the unit stood) a unit follows a shooter it answers. */
+#define ANSWER_LEASH 8
+
+/* An idle armed unit outside a platoon takes up the shooter that hit it last, when that is an enemy still on the
+   map; the shooter is forgotten, so that a later hit names the one to answer then. A platoon's members are left
+   to their platoon. */
+static int AnswerFire(struct Unit* self, eco_object unit)
+{
+    eco_object shooter = Object_GetAttacker(unit);
+    if (shooter == 0 || Object_IsInPlatoon(unit))
+        return 0;
+    Object_ClearAttacker(unit);
+    if (Vehicle_GetCannonCount(unit) == 0 || !Object_IsOnMap(shooter) || !Object_IsEnemy(unit, shooter) ||
+        !Object_IsIdle(unit) || Object_GetMoveFlag(unit))
+        return 0;
+    self->target = shooter;
+    self->attacking = 1;
+    self->answering = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    self->homeX = Object_GetLocationX(unit);
+    self->homeY = Object_GetLocationY(unit);
+    AttackStep(self, unit);
+    return 1;
+}
+
 /* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
-   every fifth tick while the unit drives, since a stop takes effect only a cell or two later. */
+   every fifth tick while the unit drives, since a stop takes effect only a cell or two later. An answer to fire
+   ends, and the unit drives back, once the shooter is out of the leash. */
 ECO_STATE(0)(struct Unit* self)
 {
     eco_object unit = ECO_OWNER(self);
     if (self->attacking) {
-        if (AttackTargetGone(self))
+        if (AttackTargetGone(self)) {
             AttackEnd(self, unit);
-        else
+        } else if (self->answering &&
+                   Global_Distance(Global_GetObjectLocationX(self->target), Global_GetObjectLocationY(self->target),
+                                   self->homeX, self->homeY) > ANSWER_LEASH) {
+            AttackEnd(self, unit);
+            self->answering = 2; /* back home once the stop has taken effect */
+            return 5;
+        } else {
             AttackStep(self, unit);
+        }
+        if (!self->attacking)
+            self->answering = 0;
         return self->chasing ? 5 : 10;
     }
-    if (!self->moving)
+    if (self->answering == 2) {
+        if (!Object_IsIdle(unit) || Object_GetMoveFlag(unit))
+            return 5;
+        self->answering = 0;
+        Object_SetCommand2(unit, self->homeX, self->homeY, Object_GetLocationZ(unit));
+        self->moving = 1;
+        self->goalX = self->homeX;
+        self->goalY = self->homeY;
+        self->resting = 0;
         return 10;
+    }
+    if (!self->moving) {
+        if (AnswerFire(self, unit))
+            return self->chasing ? 5 : 10;
+        return 10;
+    }
     if (!Object_IsIdle(unit) || Object_GetMoveFlag(unit)) {
         self->resting = 0;
         return 10;

@@ -19,6 +19,9 @@ struct Harvester
     int driveX;
     int driveY;
     int deliveries; /* hand-overs started */
+    int lastX;      /* the cell of the last state step while the vehicle drives */
+    int lastY;
+    int stalled; /* state steps it has driven without leaving that cell */
 };
 ECO_INSTANCE(struct Harvester);
 
@@ -39,6 +42,9 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Harvester* self)
     Global_Serialize(&self->driveX);
     Global_Serialize(&self->driveY);
     Global_Serialize(&self->deliveries);
+    Global_Serialize(&self->lastX);
+    Global_Serialize(&self->lastY);
+    Global_Serialize(&self->stalled);
     return 0;
 }
 
@@ -134,6 +140,24 @@ static void Work(struct Harvester* self, eco_object unit)
     }
 }
 
+/* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven without
+   leaving its cell for six state steps stops, so that the other may ask it to make way. */
+static void WatchDrive(struct Harvester* self, eco_object unit)
+{
+    int x = Object_GetLocationX(unit), y = Object_GetLocationY(unit);
+    if (!Object_GetMoveFlag(unit) || x != self->lastX || y != self->lastY) {
+        self->lastX = x;
+        self->lastY = y;
+        self->stalled = 0;
+        return;
+    }
+    if (++self->stalled >= 6) {
+        Object_SetCommand10(unit);
+        self->stalled = 0;
+        self->driving = 0;
+    }
+}
+
 /* Every tenth tick: a move that has come to rest ends its order; the harvest work takes its next step once the
    vehicle stands still and neither digs nor hands over. */
 ECO_STATE(0)(struct Harvester* self)
@@ -142,8 +166,10 @@ ECO_STATE(0)(struct Harvester* self)
     int still = Object_IsIdle(unit) && !Object_GetMoveFlag(unit);
     if (!still) {
         self->resting = 0;
+        WatchDrive(self, unit);
         return 10;
     }
+    self->stalled = 0;
     if (self->moving) {
         ++self->resting;
         if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||

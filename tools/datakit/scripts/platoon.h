@@ -1,0 +1,243 @@
+/* The built-in platoon script of the sample data, one build for human platoons (platoon.c) and one for computer
+   platoons (computer_platoon.c, COMPUTER_PLATOON): it answers Stop, Move and Attack with the platoon's own
+   operations. A move stays the platoon's current order until the first unit rests at the goal, or the platoon has
+   rested elsewhere for three state steps (the goal cannot be reached). An attack moves the platoon toward its
+   target until the leader's first cannon reaches it, follows the target when it moves, and stays the current
+   order until the target is gone or cannot be reached. A platoon that stands with no order and whose members are
+   shot at attacks the shooter.
+   A computer platoon also takes on every enemy its leader sees, on the march or standing: the computer player
+   sends its platoons onto the cell of their target, where the guns could not hit it. The march goes on once the
+   enemy is gone. */
+#ifndef PLATOON_H
+#define PLATOON_H
+
+#include "vantrel_script.h"
+
+struct Platoon
+{
+    ECO_INSTANCE_HEADER
+    eco_object target; /* the last attack's target */
+    int moving;        /* a move order runs */
+    int goalX;
+    int goalY;
+    int resting;   /* state steps the moving platoon has stood still */
+    int attacking; /* an attack order runs */
+    int chasing;   /* the platoon was sent toward the target's cell (goalX, goalY) */
+    int marching;  /* a move was left for an enemy met on the way: it goes on to (marchX, marchY) */
+    int marchX;
+    int marchY;
+    eco_object shunned; /* the last enemy met that could not be reached */
+};
+ECO_INSTANCE(struct Platoon);
+
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_STOP) = "Stop";
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_MOVE) = "Move";
+ECO_COMMAND(ECO_COMMANDABLE_EVENT_ATTACK) = "Attack";
+
+ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Platoon* self)
+{
+    Object_Serialize(&self->target);
+    Global_Serialize(&self->state);
+    Global_Serialize(&self->moving);
+    Global_Serialize(&self->goalX);
+    Global_Serialize(&self->goalY);
+    Global_Serialize(&self->resting);
+    Global_Serialize(&self->attacking);
+    Global_Serialize(&self->chasing);
+    Global_Serialize(&self->marching);
+    Global_Serialize(&self->marchX);
+    Global_Serialize(&self->marchY);
+    Object_Serialize(&self->shunned);
+    return 0;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Platoon* self)
+{
+    eco_object platoon = ECO_OWNER(self);
+    Platoon_TakeLeaderTarget(platoon);
+    Platoon_StopUnitCannon(platoon, -1, -1);
+    self->moving = 0;
+    self->attacking = 0;
+    self->marching = 0;
+    return 0; /* nothing left to do: the order ends now */
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Platoon* self, int x, int y, int layer)
+{
+    Platoon_MovePlatoon(ECO_OWNER(self), x, y, layer);
+    self->moving = 1;
+    self->attacking = 0;
+    self->marching = 0;
+    self->goalX = x;
+    self->goalY = y;
+    self->resting = 0;
+    return 1;
+}
+
+/* Gone once it has left the map (destroyed, or loaded into something); a stale handle reads as off the map too. */
+static int PlatoonTargetGone(struct Platoon* self)
+{
+    return self->target == 0 || !Object_IsOnMap(self->target);
+}
+
+static void PlatoonAttackEnd(struct Platoon* self, eco_object platoon)
+{
+    self->attacking = 0;
+    self->chasing = 0;
+    if (Platoon_IsAnyUnitMoveFlag(platoon))
+        Platoon_TakeLeaderTarget(platoon);
+    Platoon_StopUnitCannon(platoon, -1, -1);
+    Platoon_DropTarget(platoon, 0);
+}
+
+/* Keeps every gun on the target (so none gives up on it during the approach) and moves the platoon: toward the
+   target while the leader's first cannon cannot hit it, to a halt around the leader once it can. The platoon is
+   sent again when the target has moved two cells from where it was sent, or when it has come to rest short of
+   it. The move keeps the platoon's own layer: ground units chase a flier along the ground. */
+static void PlatoonAttackStep(struct Platoon* self, eco_object platoon)
+{
+    eco_object target = self->target;
+    int test = Platoon_GetUnitCannonAngleToObject(platoon, 0, 0, target);
+    Platoon_AllUnitsFireAt(platoon, target);
+    if (test != notInRange && test != inRangeBadHit) {
+        if (self->chasing || Platoon_IsAnyUnitMoveFlag(platoon))
+            Platoon_TakeLeaderTarget(platoon);
+        self->chasing = 0;
+        self->resting = 0;
+        return;
+    }
+    int x = Global_GetObjectLocationX(target);
+    int y = Global_GetObjectLocationY(target);
+    int resting = !Platoon_IsAnyUnitMoveFlag(platoon);
+    if (self->chasing && Global_Distance(x, y, self->goalX, self->goalY) < 2) {
+        if (!resting) {
+            self->resting = 0;
+            return;
+        }
+        /* Stood still three steps short of a target that stays put: it cannot be reached. */
+        if (++self->resting >= 3) {
+            PlatoonAttackEnd(self, platoon);
+            return;
+        }
+    } else {
+        self->resting = 0;
+    }
+    Platoon_MovePlatoon(platoon, x, y, Platoon_GetLocationZ(platoon));
+    self->chasing = 1;
+    self->goalX = x;
+    self->goalY = y;
+}
+
+ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
+{
+    eco_object platoon = ECO_OWNER(self);
+    self->attacking = 0;
+    self->marching = 0;
+    if (target == 0 || Platoon_GetUnitCannonCount(platoon, -1) == 0 || !Object_IsOnMap(target))
+        return 0;
+    self->target = target;
+    self->moving = 0;
+    self->attacking = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    PlatoonAttackStep(self, platoon);
+    return 1;
+}
+
+/* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
+   every fifth tick while the platoon drives, since a stop takes effect only a cell or two later. */
+/* The shooter that hit a member last, when it is an enemy still on the map; the members' shooters are forgotten,
+   so that a later hit names the one to answer then. */
+static int AnswerFire(struct Platoon* self, eco_object platoon)
+{
+    eco_object shooter = Platoon_GetUnitAttacker(platoon, -1);
+    if (shooter == 0)
+        return 0;
+    Platoon_ClearUnitAttacker(platoon, -1);
+    if (!Object_IsOnMap(shooter) || !Platoon_IsEnemy(platoon, shooter) ||
+        Platoon_GetUnitCannonCount(platoon, -1) == 0 || Platoon_IsAnyUnitMoveFlag(platoon))
+        return 0;
+    self->target = shooter;
+    self->attacking = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    PlatoonAttackStep(self, platoon);
+    return 1;
+}
+
+#ifdef COMPUTER_PLATOON
+/* The nearest enemy the leader sees, unless it is the one last given up as out of reach; a move under way is
+   left for it and taken up again afterwards. */
+static int Engage(struct Platoon* self, eco_object platoon)
+{
+    eco_object foe;
+    if (Platoon_GetUnitCannonCount(platoon, -1) == 0)
+        return 0;
+    foe = Platoon_FindUnitNearestEnemy(platoon, 0);
+    if (foe == 0 || foe == self->shunned || !Object_IsOnMap(foe))
+        return 0;
+    if (self->moving) {
+        self->marching = 1;
+        self->marchX = self->goalX;
+        self->marchY = self->goalY;
+        self->moving = 0;
+    }
+    self->target = foe;
+    self->attacking = 1;
+    self->chasing = 0;
+    self->resting = 0;
+    PlatoonAttackStep(self, platoon);
+    return 1;
+}
+
+/* After a fight on the way: an enemy still standing could not be reached; the march goes on. */
+static void EndEngagement(struct Platoon* self, eco_object platoon)
+{
+    self->shunned = PlatoonTargetGone(self) ? 0 : self->target;
+    if (!self->marching)
+        return;
+    self->marching = 0;
+    Platoon_MovePlatoon(platoon, self->marchX, self->marchY, Platoon_GetLocationZ(platoon));
+    self->moving = 1;
+    self->goalX = self->marchX;
+    self->goalY = self->marchY;
+    self->resting = 0;
+}
+#endif
+
+ECO_STATE(0)(struct Platoon* self)
+{
+    eco_object platoon = ECO_OWNER(self);
+    if (!self->attacking && !self->moving)
+        AnswerFire(self, platoon);
+#ifdef COMPUTER_PLATOON
+    if (!self->attacking)
+        Engage(self, platoon);
+#endif
+    if (self->attacking) {
+        if (PlatoonTargetGone(self))
+            PlatoonAttackEnd(self, platoon);
+        else
+            PlatoonAttackStep(self, platoon);
+#ifdef COMPUTER_PLATOON
+        if (!self->attacking)
+            EndEngagement(self, platoon);
+#endif
+        return self->chasing ? 5 : 10;
+    }
+    if (!self->moving)
+        return 10;
+    if (Platoon_IsAnyUnitMoveFlag(platoon)) {
+        self->resting = 0;
+        return 10;
+    }
+    ++self->resting;
+    if ((Platoon_GetLocationX(platoon) == self->goalX && Platoon_GetLocationY(platoon) == self->goalY) ||
+        self->resting >= 3) {
+        self->moving = 0;
+        Platoon_DropTarget(platoon, 0);
+    }
+    return 10;
+}
+
+#endif
