@@ -154,14 +154,15 @@ protected:
         TheTranslationMap().Clear();
     }
 
-    // The game screen at the size, its side panel along the bottom with the pages of the side's race.
+    // The game screen at the size as a game starts: the map shown and the side panel along the bottom beside it,
+    // with the pages of the side's race.
     void Open(int32_t w, int32_t h, int32_t race)
     {
         CGameInterface::CloseWindows(0);
         side.race = race;
         CGameInterface::SetScreenSize(w, h);
         CGameInterface::Reset(kModeSkirmish, 0);
-        InterfaceFlags |= kIfSidePanel;
+        InterfaceFlags |= kIfSidePanel | kIfMap;
         ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
         ASSERT_NE(GetInterfacePanel(), nullptr);
     }
@@ -189,9 +190,9 @@ protected:
 };
 
 // "Show destination" lost its last letter and "Lights: automatic" both ends: the buttons were as wide as the
-// language's width text, "Command name", while the labels were wider. The width text now holds the widest label
-// with the button's frame, and the labels are short enough that a building's commands still stand in two columns
-// at 640 by 480.
+// language's width text, "Command name", while the names were wider. Every name now fits with the button's frame,
+// and the width text stays narrow enough that a building's commands still stand in two columns beside the map at
+// 640 by 480.
 TEST_F(InterfaceLabels, EveryCommandLabelFitsItsButton)
 {
     const std::vector<std::string> labels = CommandLabels();

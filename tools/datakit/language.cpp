@@ -155,7 +155,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateCommandMoveToBaseAUR", "Fly to Aurelian"},
         {"translateCommandMoveToBaseKOR", "Fly to Korvan"},
         {"translateCommandMoveToBaseSEL", "Fly to Selenite"},
-        {"translateCommandMoveToMission", "Fly to the mission"},
+        {"translateCommandMoveToMission", "Fly to mission"},
         // Keyboard shortcuts and the player screens.
         {"translateShortcutKeyPrefix", "Key:"},
         {"translateKeyNone", "(press a key)"},

@@ -9,8 +9,9 @@ void AddPanelTexts(LanguagePairs& pairs)
         {"translateTabUnitsLong", "Units"},
         {"translateTabUnitsShort", "Unt"},
         // Never shown: its width in the command buttons' font is every command button's width, so it is as wide
-        // as the widest command name with the button's frame ("Lights: automatic", "Fly to the mission").
-        {"translateInterfaceButtonWidth", "Width: a command"},
+        // as the widest command name with the button's frame ("Ask for supplies"), and no wider, or a building's
+        // commands no longer stand in two columns beside the map at 640 by 480.
+        {"translateInterfaceButtonWidth", "Command: width"},
         {"translateCommandGroupDefault", "Mixed"},
         {"translateCommandRecordDescription", "Record the orders you give"},
         {"translateCommandQuickRecordDescription", "Record orders while the key is held"},
