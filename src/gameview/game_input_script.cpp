@@ -121,13 +121,12 @@ void PrintObjects(const char* label, CObjectArray* list)
 
 // "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
 // dialog=D [designs=N lists=M,C,W ][page=K ][commands=B ][list=L items=I ][camera=X,Y ]selected=N [ cell=X,Y]..."
-// with the ticks run since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of the play alone
-// (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode and the order
-// its next click gives (with whether a building placement fits there), the window kind of the open game dialog (0
-// none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the side
-// panel's current page, the command buttons of its units page, the list window's page (0 while it shows nothing)
-// with its item count, the cell the shown
-// camera looks at and the cells of the selected objects.
+// with the ticks run since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of
+// the play alone (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode
+// and the order its next click gives (with whether a building placement fits there), the window kind of the open game
+// dialog (0 none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the
+// side panel's current page, the command buttons of its units page, the list window's page (0 while it shows nothing)
+// with its item count, the cell the shown camera looks at and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;

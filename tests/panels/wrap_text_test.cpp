@@ -52,12 +52,12 @@ TEST(WrapText, ALabelBreaksAWordWiderThanItself)
         const char* result;
     };
     const Break cases[] = {
-        {"Raider", w("Raider"), 1, "Raider"},                          // fits: untouched
-        {"Headquarters", w("Headq-"), 3, "Headq-\nuarte-\nrs"},        // pieces as long as fit with the hyphen
+        {"Raider", w("Raider"), 1, "Raider"},                             // fits: untouched
+        {"Headquarters", w("Headq-"), 3, "Headq-\nuarte-\nrs"},           // pieces as long as fit with the hyphen
         {"Long-range\ncannon", w("Long-ran"), 3, "Long-\nrange\ncannon"}, // back to the word's own hyphen
-        {"Selenite\ntank", w("Selen-"), 3, "Selen-\nite\ntank"},        // other lines stay as they are
-        {"ab cdefgh", w("cd-"), 4, "ab\ncd-\nef-\ngh"},                // a blank needs no hyphen
-        {"Wide", w("W") - 1, 4, "W\ni\nd\ne"},                       // nothing fits: one character a line
+        {"Selenite\ntank", w("Selen-"), 3, "Selen-\nite\ntank"},          // other lines stay as they are
+        {"ab cdefgh", w("cd-"), 4, "ab\ncd-\nef-\ngh"},                   // a blank needs no hyphen
+        {"Wide", w("W") - 1, 4, "W\ni\nd\ne"},                            // nothing fits: one character a line
     };
     for (const Break& c : cases) {
         CString text = c.text;
