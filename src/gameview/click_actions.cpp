@@ -3,7 +3,6 @@
 #include "foundation/console_entry.h"
 #include "gameview/game_view.h"
 #include "gameview/selection_rules.h"
-#include "panels/panel_services.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
@@ -155,8 +154,8 @@ int32_t CGameView::OnLButtonDblClk(int32_t, int32_t)
         OnSelectionChanged(1, 0, 0);
         result = 1;
     }
-    const PanelState& panels = GetPanelState();
-    if (SwitchToSelectionTab && panels.sidePanelExists)
-        SetPanelTab(kSelectionTab);
+    // The units page shows what was just selected, with its orders; only a shown side panel turns to it.
+    if (SwitchToSelectionTab)
+        ShowObjectPage();
     return result;
 }

@@ -20,6 +20,7 @@
 #include "gameview/interface_view.h"
 #include "objects/game_object.h"
 #include "panels/icon_list_panel.h"
+#include "panels/interface_panel.h"
 #include "panels/list_window.h"
 #include "panels/side_panel.h"
 #include "platform/window.h"
@@ -119,13 +120,13 @@ void PrintObjects(const char* label, CObjectArray* list)
 }
 
 // "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
-// dialog=D [designs=N lists=M,C,W ][page=K ][list=L items=I ][camera=X,Y ]selected=N [ cell=X,Y]..." with the ticks run
-// since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of the play alone
-// (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode and the order
-// its next click gives (with whether a building placement fits there), the window kind of the open game dialog (0
-// none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the side
-// panel's current page and of the list window's (0 while it shows nothing) with its item count, the cell the shown
-// camera looks at and the cells of the selected objects.
+// dialog=D [designs=N lists=M,C,W ][page=K ][commands=B ][list=L items=I ][camera=X,Y ]selected=N [ cell=X,Y]..."
+// with the ticks run since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of
+// the play alone (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode
+// and the order its next click gives (with whether a building placement fits there), the window kind of the open game
+// dialog (0 none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the
+// side panel's current page, the command buttons of its units page, the list window's page (0 while it shows nothing)
+// with its item count, the cell the shown camera looks at and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -154,6 +155,8 @@ void Report()
         CObjectArray& selection = view->GetCurrentSelection();
         if (CTabCtrl* tabs = SidePanelTabs())
             std::printf(" page=%d", SidePanelKindAtTab(tabs->GetCurSel()));
+        if (CInterfacePanel* panel = GetInterfacePanel())
+            std::printf(" commands=%d", int32_t(panel->commandButtons.size()));
         if (CListWindow* list = GetListWindow()) {
             CIconListPanel* page = list->content != 0 ? list->CurrentPage() : nullptr;
             std::printf(" list=%d items=%d", page != nullptr ? page->GetKind() : 0,

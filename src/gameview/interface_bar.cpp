@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/menu.h"
 #include "ui/scheme.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
@@ -50,6 +51,20 @@ int32_t InterfaceBarButtonWidth(const char* text, int32_t look, int32_t least)
     return std::max(least, textWidth + frame);
 }
 
+// The room the game menu's first title needs in the bar: its text in the menu item look with the frame; 0 without
+// a menu.
+int32_t GameMenuTitleWidth()
+{
+    CGameView* view = GetSessionTables().gameView;
+    CMenuBar* menu = view != nullptr ? view->GetMenuBar() : nullptr;
+    if (menu == nullptr)
+        return 0;
+    for (CMenuItem* item : menu->Items())
+        if (item != nullptr && !(item->state & kMenuSeparator))
+            return InterfaceBarButtonWidth(item->text.c_str(), 1, 0);
+    return 0;
+}
+
 } // namespace
 
 void BuildInterfaceBarItems(CDialog* bar)
@@ -75,6 +90,9 @@ void BuildInterfaceBarItems(CDialog* bar)
         int32_t checked;
     };
     auto button = [inner](const char* text, int32_t look) { return InterfaceBarButtonWidth(text, look, inner); };
+    // At 640 pixels the next-world button's word left the game menu's title no room: it then shows its arrow alone
+    // (its tool-tip names it).
+    const char* const nextShort = "\xBB";
     std::vector<Item> items = {
         {kIdMapButton, 27, kCheckStyle, "Map", button("Map", 27), (InterfaceFlags & kIfMap) ? 1 : 0},
         {kIdPanelButton, 28, kCheckStyle, "Panel", button("Panel", 28), (InterfaceFlags & kIfSidePanel) ? 1 : 0},
@@ -89,6 +107,15 @@ void BuildInterfaceBarItems(CDialog* bar)
         items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button("Research", 57), 0});
         items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button("Build", 58), 0});
     }
+    int32_t room = r.Width() - 2 * margin - ((mode >= 0 && mode <= 2) ? 14 * charWidth : 0);
+    for (const Item& item : items)
+        room -= item.width;
+    if (room < GameMenuTitleWidth())
+        for (Item& item : items)
+            if (item.id == kIdNextWorldButton) {
+                item.text = nextShort;
+                item.width = button(nextShort, 25);
+            }
     int32_t at = fromRight ? r.right - margin : r.left + margin;
     auto place = [&](const Item& item, bool reversed) {
         const bool right = reversed ? !fromRight : fromRight;

@@ -42,5 +42,3 @@ extern int32_t QuickRecordKey;
 // The local side's race (0 without a side).
 class CGameView;
 int32_t LocalRace(const CGameView& view);
-// The side panel's page of the selected objects (the fourth tab: build, buildings, platoons, selection).
-constexpr int32_t kSelectionTab = 3;

@@ -173,6 +173,8 @@ bool CIconListPanel::NameLabelText(int32_t item, CString& text, bool& emptyCase)
     }
     text = names[size_t(item)];
     WrapText(text, labelWidth, GetInterfaceScheme(kLookIconLabel), -1, 0);
+    // The label holds four lines; a name word wider than the icon ("Headquarters") would be cut at its edge.
+    BreakWideWords(text, labelWidth, GetInterfaceScheme(kLookIconLabel));
     return true;
 }
 

@@ -346,6 +346,10 @@ void CInterfacePanel::Layout()
     if (model != nullptr)
         model->SetRotation(0.125f, 0.0f, 0.0f);
     CDialog* overlay = model != nullptr ? model->Container() : nullptr;
+    // The overlay is made hidden with the hidden model, and showing the model does not show it: the name, number
+    // and bars on it never drew. It draws only through the model, so it may stay shown.
+    if (overlay != nullptr)
+        overlay->Show(5);
     const UiRect M = model != nullptr ? ClientOf(model) : Q;
     const int32_t ml = M.left, mt = M.top, mr = M.right, mb = M.bottom;
     const int32_t lh = TextHeight(" ", 52);

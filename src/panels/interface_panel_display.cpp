@@ -447,6 +447,7 @@ void CInterfacePanel::UpdateTexts(CGameObject* object)
         nameText = name;
     } else if (nameLabel != nullptr) {
         WrapText(name, nameWidth, GetInterfaceScheme(kLookLabel), -1, 0);
+        BreakWideWords(name, nameWidth, GetInterfaceScheme(kLookLabel));
         nameLabel->SetText(name.c_str());
     }
 

@@ -5,6 +5,7 @@
 #include "ui/scheme.h"
 #include "ui/text_layout.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,5 +104,64 @@ int32_t WrapTextInFont(CString& text, int32_t maxWidth, const CBitmapFont* fontO
         lineWidth = Measure(tail, font, flags);
     }
     text = out.c_str();
+    return lines;
+}
+
+int32_t BreakWideWords(CString& text, int32_t maxWidth, CScheme* look)
+{
+    return BreakWideWordsInFont(text, maxWidth, LookFont(look));
+}
+
+int32_t BreakWideWordsInFont(CString& text, int32_t maxWidth, const CBitmapFont* fontOrNone)
+{
+    const CBitmapFont& font = fontOrNone != nullptr ? *fontOrNone : NoFont();
+    std::string rest = text.c_str(), out;
+    int32_t lines = 1;
+    bool changed = false;
+    auto newLine = [&] {
+        out += '\n';
+        ++lines;
+    };
+    while (true) {
+        const size_t end = rest.find('\n');
+        std::string line = rest.substr(0, end);
+        while (line.size() > 1 && Measure(line, font, 0) > maxWidth) {
+            // The longest head that fits with a hyphen after it; a head ending in a hyphen or a blank of its own
+            // needs none.
+            size_t cut = 0;
+            for (size_t n = 1; n < line.size(); ++n) {
+                const char last = line[n - 1];
+                const std::string head = line.substr(0, n) + (last == '-' || last == ' ' ? "" : "-");
+                if (Measure(head, font, 0) > maxWidth)
+                    break;
+                cut = n;
+            }
+            // Back to a hyphen the word has, when one lies in the head.
+            const size_t hyphen = cut > 1 ? line.rfind('-', cut - 1) : std::string::npos;
+            if (hyphen != std::string::npos && hyphen > 0)
+                cut = hyphen + 1;
+            // Not even one character fits with a hyphen: one character a line, without.
+            const bool mark = cut > 0;
+            cut = std::max<size_t>(cut, 1);
+            std::string head = line.substr(0, cut);
+            if (head.back() == ' ')
+                head.pop_back();
+            else if (mark && head.back() != '-')
+                head += '-';
+            out += head;
+            newLine();
+            line.erase(0, cut);
+            const size_t next = line.find_first_not_of(' ');
+            line.erase(0, next == std::string::npos ? line.size() : next);
+            changed = true;
+        }
+        out += line;
+        if (end == std::string::npos)
+            break;
+        newLine();
+        rest.erase(0, end + 1);
+    }
+    if (changed)
+        text = out.c_str();
     return lines;
 }

@@ -411,19 +411,28 @@ TEST_F(Clicks, APlacementStartsFollowsAndEndsWithTheBuildOrder)
     EXPECT_EQ(view->GetPlacement().GetState(), kPlaceIdle);
 }
 
-TEST_F(Clicks, ADoubleClickSelectsTheVisibleUnitsOfTheKind)
+// The side panel turns to the units page (tab 0, whatever the race's tabs) after a double click, and only while
+// it is shown; it had turned to the fourth tab (Platoons for the third race, Selection for the others).
+TEST_F(Clicks, ADoubleClickSelectsTheVisibleUnitsOfTheKindAndShowsTheUnitsPage)
 {
     CTestUnit* same = Unit(firstPart, 40, 40);
+    const uint32_t savedFlags = InterfaceFlags;
     GetPanelState().sidePanelExists = true;
+    InterfaceFlags &= ~kIfSidePanel;
+    view->currentTab = 3;
     view->RecomputeModeTable();
     Hover(foe);
     EXPECT_EQ(view->OnLButtonDblClk(0, 0), 0) << "a foreign unit";
     EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(view->currentTab, 3) << "a hidden side panel keeps its page";
+    InterfaceFlags |= kIfSidePanel;
     Hover(own);
     EXPECT_EQ(view->OnLButtonDblClk(0, 0), 1);
     EXPECT_EQ(Selected(), (std::vector<CRefPersistentObject*>{own, same}));
     EXPECT_EQ(view->feedbackKind, 32);
-    EXPECT_EQ(view->currentTab, 3) << "the side panel shows the selection page";
+    EXPECT_EQ(view->currentTab, 0) << "the side panel shows the units page";
+    EXPECT_EQ(GetPanelState().shownTab, 0);
+    InterfaceFlags = savedFlags;
 }
 
 TEST_F(Clicks, AMinimapClickMovesWhenTheSelectionCanMove)

@@ -153,6 +153,9 @@ TEST_F(InterfacePanelDisplay, ModesFollowTheSelection)
     EXPECT_EQ(CInterfacePanel::DisplayedObject(), own);
     EXPECT_TRUE(Shown(panel->model));
     EXPECT_TRUE(Shown(panel->nameLabel));
+    // The name and the bars lie on the model's overlay, which the model draws only while it is shown itself.
+    ASSERT_NE(panel->model->Container(), nullptr);
+    EXPECT_NE(panel->model->Container()->GetVisualState(), -1);
     EXPECT_FALSE(Shown(panel->lines[0]));
     EXPECT_TRUE(Shown(panel->orderList));
     EXPECT_TRUE(Shown(panel->recordButtons[0]));

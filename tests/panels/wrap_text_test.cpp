@@ -38,6 +38,34 @@ TEST(WrapText, BreaksAtBlanksToTheWidth)
     }
 }
 
+// A word wider than a label was cut at the label's edge ("Headquar"): its line is broken inside, after a hyphen
+// the word has or before one added, until every piece fits.
+TEST(WrapText, ALabelBreaksAWordWiderThanItself)
+{
+    const CBitmapFont font = MakeFixedWidthFont(6, 10);
+    auto w = [&font](const char* s) { return LayoutText(s, 0, font, -1).width; };
+    struct Break
+    {
+        const char* text;
+        int32_t width;
+        int32_t lines;
+        const char* result;
+    };
+    const Break cases[] = {
+        {"Raider", w("Raider"), 1, "Raider"},                             // fits: untouched
+        {"Headquarters", w("Headq-"), 3, "Headq-\nuarte-\nrs"},           // pieces as long as fit with the hyphen
+        {"Long-range\ncannon", w("Long-ran"), 3, "Long-\nrange\ncannon"}, // back to the word's own hyphen
+        {"Selenite\ntank", w("Selen-"), 3, "Selen-\nite\ntank"},          // other lines stay as they are
+        {"ab cdefgh", w("cd-"), 4, "ab\ncd-\nef-\ngh"},                   // a blank needs no hyphen
+        {"Wide", w("W") - 1, 4, "W\ni\nd\ne"},                            // nothing fits: one character a line
+    };
+    for (const Break& c : cases) {
+        CString text = c.text;
+        EXPECT_EQ(BreakWideWordsInFont(text, c.width, &font), c.lines) << c.text;
+        EXPECT_STREQ(text.c_str(), c.result) << c.text;
+    }
+}
+
 TEST(WrapText, ALookWithoutFontMeasuresNothing)
 {
     CString text = "a very long text that would never fit";

@@ -91,4 +91,26 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectio
     PanelMatchesGolden("selection_tab_builders", sample.output / "SShot001.bmp");
 }
 
+// A double click on a vehicle on the battlefield selects the visible vehicles of its kind and turns the side panel
+// to the units page, which shows the vehicle's commands; it had turned to the fourth tab (the Selection tab here,
+// the Platoons tab for the third race) and left the commands out of sight.
+TEST(SidePanelTabsProgram, ADoubleClickOnAVehicleShowsTheUnitsPageWithItsCommands)
+{
+    SampleProgramHome sample;
+    ASSERT_TRUE(sample.Prepare());
+    sample.WriteStartScript("GameRate 100\n400: Quit\n");
+    ChildProcess game;
+    // The Buildings tab first, so that any other page than the units page shows; the builder stands at the top
+    // of the first view.
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 383;50:report;60:double 283 30;80:report"), 0)
+        << game.Output();
+    std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 2u) << game.Output();
+    EXPECT_EQ(states[0]["page"], "3");
+    EXPECT_EQ(states[0]["selected"], "0");
+    EXPECT_EQ(states[1]["page"], "1") << "the units page";
+    EXPECT_EQ(states[1]["selected"], "1") << "the builder, the one vehicle of its kind";
+    EXPECT_NE(states[1]["commands"], "0") << "its commands on the units page";
+}
+
 } // namespace side_panel_tabs_program_test

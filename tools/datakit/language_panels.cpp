@@ -8,8 +8,10 @@ void AddPanelTexts(LanguagePairs& pairs)
     const std::pair<const char*, const char*> texts[] = {
         {"translateTabUnitsLong", "Units"},
         {"translateTabUnitsShort", "Unt"},
-        // The width of every command button is this text's in the button font.
-        {"translateInterfaceButtonWidth", "Command name"},
+        // Never shown: its width in the command buttons' font is every command button's width, so it is as wide
+        // as the widest command name with the button's frame ("Ask for supplies"), and no wider, or a building's
+        // commands no longer stand in two columns beside the map at 640 by 480.
+        {"translateInterfaceButtonWidth", "Command: width"},
         {"translateCommandGroupDefault", "Mixed"},
         {"translateCommandRecordDescription", "Record the orders you give"},
         {"translateCommandQuickRecordDescription", "Record orders while the key is held"},
