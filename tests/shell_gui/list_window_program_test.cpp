@@ -141,7 +141,7 @@ TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPagesAndProducesFromThem)
     EXPECT_EQ(states[3]["items"], "1") << "the military page took the new design";
     EXPECT_EQ(states[5]["list"], "8") << "the second page is a production page too";
     EXPECT_EQ(states[5]["items"], "1") << "the civil page shows the cargo pod design";
-    EXPECT_EQ(states[6]["units"], "7") << "the factory made one unit beside the six raiders";
+    EXPECT_EQ(states[6]["units"], "8") << "the factory made one unit beside the seven raiders";
     EXPECT_EQ(states[6]["money"], "19300") << "the second one, taken off the queue, was neither made nor paid";
 
     ListWindowMatchesGolden("list_window_two_pages_first", sample.output / "SShot000.bmp");

@@ -111,7 +111,7 @@ std::string ShowdownLine(int x, int y, int player, const char* type)
            type;
 }
 
-// A short battle on the small flat field ('L' 2). The person's six raiders start in the west; the computer side
+// A short battle on the small flat field ('L' 2). The person's seven raiders start in the west; the computer side
 // holds a camp in the east: a plain building, three guards and a heavy gun, with a picket of two raiders halfway.
 // The computer side waits, so the person must go to it (a walk of about a minute of game time); its guards fire
 // at what comes near and come to the camp's help, and a gun that drives into their midst is lost. Taken on one
@@ -122,7 +122,7 @@ bool WriteShowdown(const datakit::Context& ctx, std::string& error)
     const char* const gun = "SELRaider # SELGun";
     const char* const raider = "KORRaider # KORGun";
     std::vector<std::string> lines;
-    for (const auto& [x, y] : {std::pair{14, 30}, {14, 32}, {14, 34}, {13, 31}, {13, 33}, {13, 35}})
+    for (const auto& [x, y] : {std::pair{14, 30}, {14, 32}, {14, 34}, {13, 31}, {13, 33}, {13, 35}, {12, 32}})
         lines.push_back(ShowdownLine(x, y, 0, gun));
     for (const auto& [x, y] : {std::pair{30, 29}, {30, 35}})
         lines.push_back(ShowdownLine(x, y, 1, raider));
