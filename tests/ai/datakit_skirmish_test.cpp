@@ -259,10 +259,11 @@ TEST(DatakitSkirmishMission, EachStartHasAResourceFieldOfItsOwnAndTheTotalIsTheL
             const std::vector<uint8_t> field = fieldOf(fx, fy);
             const int own = distanceTo(field, starts[s]);
             for (size_t other = 0; other < starts.size(); ++other)
-                if (other != s)
+                if (other != s) {
                     EXPECT_LT(own, distanceTo(field, starts[other]))
                         << "start " << s << "'s field at " << fx << "," << fy << " is as near to start " << other
                         << " at " << starts[other].first << "," << starts[other].second;
+                }
         }
         // No start object stands on a field, nor a building beside one (its foundation spreads past its cell).
         for (const MissionObject& object : ReadMissionObjects(folder + "/Levels/" + c.mission + ".mis")) {
