@@ -1,9 +1,12 @@
 // The sample skirmish mission: one side for a person and a computer side of each race on the Outpost level.
 #include "fixtures/child_process.h"
+#include "fixtures/mounted_file.h"
 #include "foundation/data_file_header.h"
 #include "foundation/string.h"
 #include "foundation/vector_stream.h"
+#include "foundation/vfs_file.h"
 #include "platform/file.h"
+#include "world/level_file.h"
 #include "world/level_info.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -150,6 +154,129 @@ TEST(DatakitSkirmishMission, TheShowdownEnemyWaitsOutOfReachAndTheWalkoverOneSta
         EXPECT_GE(armed, c.fewestArmed);
         EXPECT_GE(nearest, c.nearest) << "the computer side's nearest object, in cells from the person's";
         EXPECT_LE(nearest, c.farthest) << "the computer side's nearest object, in cells from the person's";
+    }
+}
+
+// Every side of a mission where sides build finds a resource field of its own by its base: the nearest field to
+// each start cell lies within a few cells and is nearer to that start than to any other. A computer side's mine
+// search walks outward from its start, so a start without such a field took the next side's (the person's in the
+// middle of the Outpost map). The mission's total is what its level holds, as the set-up screen shows it.
+TEST(DatakitSkirmishMission, EachStartHasAResourceFieldOfItsOwnAndTheTotalIsTheLevels)
+{
+    const std::string folder = testing::TempDir() + "vantrel_datakit_fields_" + std::to_string(::getpid());
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,skirmish mission", folder}, {}, folder + ".log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    struct
+    {
+        const char* mission;
+        const char* level;
+        bool sidesBuild; // a battle of the units given has no base to harvest for
+    } const cases[] = {{"Outpost", "Outpost", true},
+                       {"Frontier", "Frontier", true},
+                       {"Showdown", "Field", false},
+                       {"Walkover", "Field", false}};
+    constexpr int kNear = 8; // cells from the start cell to the field's nearest cell
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mission);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/" + c.level + ".lnd", bytes));
+        const std::string levelName = std::string("Levels\\") + c.level + ".lnd";
+        MountTestFile(levelName, bytes);
+        DataFileHeader levelHeader;
+        int32_t levelOffset = 0;
+        ASSERT_EQ(ProbeDataFileHeader(bytes.data(), bytes.size(), levelHeader, levelOffset), HeaderProbe::Found);
+        std::unique_ptr<CVfsFile> file(CVfsFile::CreateOpenByName(levelName.c_str(), kStreamRead));
+        ASSERT_NE(file, nullptr);
+        LevelFileData level;
+        ASSERT_TRUE(ReadLevelBody(*file, kLevelChunk, level));
+        const int width = int(level.width), height = int(level.height);
+        const auto resource = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < width && y < height ? level.resources[size_t(y * width + x)] : 0;
+        };
+
+        std::vector<uint8_t> mission;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Levels/" + c.mission + ".mis", mission));
+        DataFileHeader header;
+        int32_t offset = 0;
+        ASSERT_EQ(ProbeDataFileHeader(mission.data(), mission.size(), header, offset), HeaderProbe::Found);
+        std::vector<uint8_t> body(mission.begin() + offset, mission.end());
+        CVectorStream in(body, kStreamRead);
+        CLevelInfo descriptor;
+        ASSERT_TRUE(descriptor.Read(in).IsUsable());
+        ASSERT_TRUE(levelHeader.guid.has_value());
+        ASSERT_EQ(descriptor.levelGuid, *levelHeader.guid) << "the mission's level";
+
+        uint32_t total = 0;
+        for (uint8_t cell : level.resources)
+            total += cell;
+        EXPECT_EQ(descriptor.totalResources, total) << "the mission's total against its level's cells";
+        if (!c.sidesBuild)
+            continue;
+
+        std::vector<std::pair<int, int>> starts;
+        for (const LevelSlot& slot : descriptor.slots)
+            if (slot.word & 1)
+                starts.emplace_back(slot.x, slot.y);
+        ASSERT_GE(starts.size(), 2u);
+        // The field (8-connected resource cells) around a cell, as a mask.
+        const auto fieldOf = [&](int x0, int y0) {
+            std::vector<uint8_t> field(level.resources.size(), 0);
+            std::vector<std::pair<int, int>> open{{x0, y0}};
+            field[size_t(y0 * width + x0)] = 1;
+            while (!open.empty()) {
+                const auto [x, y] = open.back();
+                open.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (resource(x + dx, y + dy) && !field[size_t((y + dy) * width + x + dx)]) {
+                            field[size_t((y + dy) * width + x + dx)] = 1;
+                            open.emplace_back(x + dx, y + dy);
+                        }
+            }
+            return field;
+        };
+        const auto distanceTo = [&](const std::vector<uint8_t>& field, std::pair<int, int> start) {
+            int nearest = 1 << 20;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (field[size_t(y * width + x)])
+                        nearest = std::min(nearest, std::max(std::abs(x - start.first), std::abs(y - start.second)));
+            return nearest;
+        };
+        for (size_t s = 0; s < starts.size(); ++s) {
+            const auto [sx, sy] = starts[s];
+            int fx = -1, fy = -1;
+            for (int r = 0; r <= kNear && fx == -1; ++r)
+                for (int y = sy - r; y <= sy + r && fx == -1; ++y)
+                    for (int x = sx - r; x <= sx + r && fx == -1; ++x)
+                        if (resource(x, y)) {
+                            fx = x;
+                            fy = y;
+                        }
+            ASSERT_NE(fx, -1) << "no resource within " << kNear << " cells of start " << s << " at " << sx << ","
+                              << sy;
+            const std::vector<uint8_t> field = fieldOf(fx, fy);
+            const int own = distanceTo(field, starts[s]);
+            for (size_t other = 0; other < starts.size(); ++other)
+                if (other != s) {
+                    EXPECT_LT(own, distanceTo(field, starts[other]))
+                        << "start " << s << "'s field at " << fx << "," << fy << " is as near to start " << other
+                        << " at " << starts[other].first << "," << starts[other].second;
+                }
+        }
+        // No start object stands on a field, nor a building beside one (its foundation spreads past its cell).
+        for (const MissionObject& object : ReadMissionObjects(folder + "/Levels/" + c.mission + ".mis")) {
+            // Buildings are named in capitals, the race's three letters and a B ("KORBHQ"; "KORBuilder" is not).
+            const std::string name = object.type.substr(0, object.type.find(' '));
+            const bool building = name.size() > 3 && name[3] == 'B' &&
+                                  std::none_of(name.begin(), name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+            const int reach = building ? 1 : 0;
+            for (int y = object.y - reach; y <= object.y + reach; ++y)
+                for (int x = object.x - reach; x <= object.x + reach; ++x)
+                    EXPECT_EQ(resource(x, y), 0) << object.type << " of side " << object.player << " at " << object.x
+                                                 << "," << object.y << " on the field at " << x << "," << y;
+        }
     }
 }
 

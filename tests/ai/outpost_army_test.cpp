@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,7 +48,7 @@ const std::string& OutpostArmyData()
     static const std::string folder = [] {
         const std::string path = testing::TempDir() + "vantrel_outpost_army_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,skirmish mission,game types,unit scripts,meshes,race models", path}, {}, path + ".log") || datakit.Wait(300000) != 0)
+        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models", path}, {}, path + ".log") || datakit.Wait(300000) != 0)
             return std::string();
         return path;
     }();
@@ -72,7 +74,7 @@ protected:
         CMesh::SetLoader(&CMesh::LoadMeshFile);
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
                                           "Scripts/GameTypes/Single/Outposts.eco"};
-        for (const char* folder : {"Scripts/Units", "Meshes"})
+        for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
             for (const auto& entry : std::filesystem::directory_iterator(data + "/" + folder))
                 names.push_back(std::string(folder) + "/" + entry.path().filename().string());
         for (std::string name : names) {
@@ -116,6 +118,32 @@ protected:
         if (startUnits >= 0)
             settings.gameType->CallEvent1(5, uint32_t(startUnits));
         ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    }
+
+    // The person in the middle and a computer side of each race in the three corners, each with the sample
+    // computer player's script, as the set-up screen gives it.
+    static void StartAgainstThree()
+    {
+        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        GameStartSettings settings;
+        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
+        for (int slot = 0; slot < 16; ++slot)
+            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
+        SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
+        for (int slot = 1; slot <= 3; ++slot)
+            SetGameStartSlot(settings, slot, kSlotComputer, slot, 0, "Computer", nullptr);
+        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
+        ASSERT_NE(module, nullptr);
+        settings.gameType = CScriptObject::Create(module, nullptr);
+        module->Release();
+        ASSERT_NE(settings.gameType, nullptr);
+        settings.gameType->CallEvent(2);
+        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        for (int slot = 1; slot <= 3; ++slot) {
+            CAIPlayer* ai = GetSessionTables().players[slot]->GetWorldPlayer(0)->GetController();
+            ASSERT_NE(ai, nullptr) << slot;
+            ASSERT_EQ(ai->LoadScript("Raider"), CAIPlayer::EScriptLoad::Loaded) << slot;
+        }
     }
 
     // Steps the game until the test holds or the ticks run out; whether it held.
@@ -228,6 +256,82 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     EXPECT_EQ(weapon->GetTypeId(), gun);
     EXPECT_GT(part->GetMoney(), 0) << "the start money paid for it all";
     EXPECT_LT(part->GetMoney(), startMoney);
+}
+
+// A computer side mines by its own base: in each corner of Outpost its first mine or refinery (ordered, being
+// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine search
+// walks outward from its start, so a corner without a field of its own once sent the third race's side to the
+// person's field in the middle, where its buildings won the game within two minutes.
+TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAgainstThree());
+    const SessionTables& session = GetSessionTables();
+    int32_t starts[4][2];
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_TRUE(session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0],
+                                                                                            starts[slot][1]));
+    // Whether a type is a mine of some kind or a refinery (where the first race's harvesters unload), from a
+    // preview of it.
+    std::map<int32_t, bool> mineTypes;
+    const auto isMine = [&](int32_t type, CWorldPlayer* part) {
+        auto [at, added] = mineTypes.emplace(type, false);
+        if (added)
+            if (CGameObject* preview = CreateObjectOfType(type, part, true)) {
+                if (auto* building = dynamic_cast<CBuilding*>(preview))
+                    at->second = building->buildingType == kMine || building->buildingType == kRefinery ||
+                                 building->buildingType == kMineWithRefinery ||
+                                 building->buildingType == kMineWithTransportBase;
+                preview->Release();
+            }
+        return at->second;
+    };
+    int32_t mines[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+    const auto lookForMines = [&] {
+        bool all = true;
+        for (int slot = 1; slot <= 3; ++slot) {
+            int32_t* mine = mines[slot];
+            CPlayer* owner = session.players[slot];
+            CWorldPlayer* part = owner->GetWorldPlayer(0);
+            for (const CPlayerCommandRecord& queued : owner->constructionOrders.items)
+                if (mine[0] == -1 && queued.worldPlayer == part && queued.order && isMine(queued.order->typeId, part)) {
+                    mine[0] = queued.order->args[0];
+                    mine[1] = queued.order->args[1];
+                }
+            for (CObjectArray** list : {part->GetConstructionSiteList(), part->GetBuildingList()})
+                if (mine[0] == -1)
+                    OutpostArmyFind<CBuilding>(list, [&](CBuilding& b) {
+                        CGameObject* built = b.baseBuilding ? b.baseBuilding : &b;
+                        if (!isMine(built->GetTypeId(), part))
+                            return false;
+                        mine[0] = b.GetCellX();
+                        mine[1] = b.GetCellY();
+                        return true;
+                    });
+            all = all && mine[0] != -1;
+        }
+        return all;
+    };
+    const bool placed = StepUntil(6000, lookForMines);
+    for (int slot = 1; slot <= 3; ++slot) {
+        SCOPED_TRACE("side " + std::to_string(slot) + " from " + std::to_string(starts[slot][0]) + "," +
+                     std::to_string(starts[slot][1]));
+        const int32_t* mine = mines[slot];
+        if (mine[0] == -1) {
+            ADD_FAILURE() << "no mine in " << (placed ? "time" : "6000 ticks");
+            continue;
+        }
+        EXPECT_EQ(mine[0] < 32, starts[slot][0] < 32) << "mine at " << mine[0] << "," << mine[1];
+        EXPECT_EQ(mine[1] < 32, starts[slot][1] < 32) << "mine at " << mine[0] << "," << mine[1];
+        const auto distance = [&](int other) {
+            return std::max(std::abs(mine[0] - starts[other][0]), std::abs(mine[1] - starts[other][1]));
+        };
+        for (int other = 0; other < 4; ++other)
+            if (other != slot) {
+                EXPECT_LT(distance(slot), distance(other))
+                    << "mine at " << mine[0] << "," << mine[1] << " is as near to side " << other << "'s start";
+            }
+    }
+    EmptySession();
 }
 
 // "Start units": "Some" puts two raiders with their gun beside each side's base, "None" none.

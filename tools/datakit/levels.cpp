@@ -252,14 +252,15 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
     auto flat = [](uint32_t, uint32_t) { return 2048; };
     if (!WriteLevel(ctx, "Field", LevelFromHeightMap(64, 64, 8, "translateLevelField", flat, 1900), 2, error))
         return false;
-    // Open ground for two sides in opposite corners (bases near cells 14,14 and 49,49), each with a resource
-    // field beside its base and one more in the middle to contest, and a pond north-east of the middle.
+    // Open ground for an outpost in the middle and three corner bases (near cells 49,49, 49,14 and 14,49), each
+    // with a resource field of its own on the side towards the middle, and a pond north-east of the middle. A
+    // computer side looks for resources outward from its base: a corner without a field took the outpost's.
     auto pond = [](uint32_t x, uint32_t y) {
         const double dx = double(x) - 37.0, dy = double(y) - 27.0;
         return dx * dx + dy * dy < 10.0 ? 1800 : 2048;
     };
     LevelFileData outpost = LevelFromHeightMap(64, 64, 8, "translateLevelOutpost", pond, 1900);
-    for (const auto& field : {std::pair{20, 12}, std::pair{39, 47}, std::pair{30, 30}})
+    for (const auto& field : {std::pair{30, 30}, std::pair{39, 47}, std::pair{39, 12}, std::pair{20, 47}})
         for (int y = field.second; y < field.second + 5; ++y)
             for (int x = field.first; x < field.first + 5; ++x)
                 outpost.resources[size_t(y * 64 + x)] = 12;

@@ -151,9 +151,9 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     // where its base is, for the first view and for a computer side that plays it: side 0's is its outpost in the
     // middle (the middle of the map, where the view of a game without a start cell looks too).
     const Side outpost[] = {{1, 32, 32}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
-    // The three resource fields of the level. Each computer side starts with its headquarters beside its start
-    // cell and the vehicles of its race towards the middle of the map.
-    if (!WriteMission(ctx, "Outpost", "Outpost", 3, 1, 64, 3 * 25 * 12, outpost, OutpostStartObjects(outpost), error))
+    // The level's four resource fields of 25 cells of 12, one a side. Each computer side starts with its
+    // headquarters beside its start cell and the vehicles of its race towards the middle of the map.
+    if (!WriteMission(ctx, "Outpost", "Outpost", 3, 1, 64, 4 * 25 * 12, outpost, OutpostStartObjects(outpost), error))
         return false;
     // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
     // second two builders, a harvester and its default unit, the third (which builds without vehicles) its default
