@@ -237,13 +237,27 @@ struct Flow
         const TextSize size = Measure(text, kLookLabel);
         Advance(size.width + kGap, size.height + kGap);
     }
-    // A group with the label before it: one element, or the label in the group's first cell when compact.
+    // A group with the label before it, the label centred on the group's height when compact.
     GridSize LabelledGrid(const char* key, int32_t count, int32_t style, int32_t firstRow)
     {
-        if (compact && wide)
-            return Grid(count, style, firstRow, false, true, Translate(key));
-        Label(key);
-        return Grid(count, style, firstRow, false);
+        if (!(compact && wide)) {
+            Label(key);
+            return Grid(count, style, firstRow, false);
+        }
+        const char* text = Translate(key);
+        const TextSize size = Measure(text, kLookLabel);
+        const UiRect r = Rest();
+        CStatic* label = MakeLabel(page, text, r.left + Gap(), r.top + (r.Height() - size.height) / 2);
+        const int32_t before = at;
+        Advance(size.width + Gap(), size.height);
+        const GridSize used = Grid(count, style, firstRow, false);
+        // A label without its group would name nothing.
+        if (used.width < 0) {
+            if (label)
+                label->OnClose();
+            at = before;
+        }
+        return used;
     }
 };
 
@@ -411,13 +425,16 @@ void GroupWithControls(Flow& flow, int32_t count, int32_t style, int32_t firstRo
 void BuildTexturesPage(Flow& flow)
 {
     flow.LabelledGrid("translateTabTerrain", 8, kGridRadio, 7);
-    flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
     if (flow.compact && flow.wide) {
+        // The hold buttons come last: where room runs out, the brush and the fill are the ones kept.
         GroupWithControls(flow, 3, kGridPush, 17, {{"translateEditorBrushSize", 1056}});
-    } else {
-        const GridSize pushes = flow.Grid(3, kGridPush, 17, true);
-        StackUnderGroup(flow, pushes, {{"translateEditorBrushSize", 1056}});
+        flow.Grid(2, kGridToggle, 15, true);
+        flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
+        return;
     }
+    flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
+    const GridSize pushes = flow.Grid(3, kGridPush, 17, true);
+    StackUnderGroup(flow, pushes, {{"translateEditorBrushSize", 1056}});
     flow.Grid(2, kGridToggle, 15, true);
 }
 
