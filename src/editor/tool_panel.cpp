@@ -188,9 +188,8 @@ uint32_t GridButtonStyle(int32_t style)
     }
 }
 
-GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable,
-                     int32_t firstId, int32_t firstText, bool rowsFirst, const char* label, const char* format,
-                     int32_t rowsWanted = 0);
+GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable, int32_t firstId,
+                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted = 0);
 
 // Where the next element of a page goes. A compact flow is the second try of a wide page whose elements did not
 // all fit: thinner buttons, labels beside their controls, narrower gaps.
@@ -327,9 +326,8 @@ void StackUnderGroup(Flow& flow, GridSize group, const std::vector<StackedContro
 // The grid of a compact flow: each column as wide as its own captions, thin margins, and as many rows as the
 // rectangle's height holds (or rowsWanted when fewer), centred in that height. Numbered captions when firstText
 // is negative. (-1, -1) with nothing created when the columns do not fit across; without a parent only measures.
-GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable,
-                     int32_t firstId, int32_t firstText, bool rowsFirst, const char* label, const char* format,
-                     int32_t rowsWanted)
+GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable, int32_t firstId,
+                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted)
 {
     const GridSize none;
     const bool fromTable = firstText >= 0;
@@ -412,8 +410,8 @@ void GroupWithControls(Flow& flow, int32_t count, int32_t style, int32_t firstRo
     const int32_t below = rows * line + (rows - 1) * g;
     // The group's lower margin is the gap above the first control.
     const UiRect top{r.left, r.top, r.right, r.bottom - below + g};
-    const GridSize group = CompactGrid(flow.page, top, count, style, true, firstRow, firstRow, false, nullptr,
-                                       nullptr, 0);
+    const GridSize group =
+        CompactGrid(flow.page, top, count, style, true, firstRow, firstRow, false, nullptr, nullptr, 0);
     if (group.width < 0) {
         flow.dropped = true;
         return;
@@ -548,8 +546,7 @@ void BuildObjectsPage(Flow& flow)
     int32_t listWidth = flow.area.Width() * 5 / 12;
     // A compact page keeps room for the condition buttons after the list.
     if (flow.compact && flow.wide) {
-        const GridSize conditions =
-            CompactGrid(nullptr, r, 4, kGridRadio, true, 31, 31, false, nullptr, nullptr);
+        const GridSize conditions = CompactGrid(nullptr, r, 4, kGridRadio, true, 31, 31, false, nullptr, nullptr);
         if (conditions.width > 0)
             listWidth = std::min(listWidth, r.Width() - conditions.width - 2 * kGap);
     }
@@ -675,7 +672,7 @@ void BuildTunnelsPage(Flow& flow)
         flow.Advance(CompactGrid(flow.page, r, 16, kGridToggle, false, 1213, -1, true, nullptr, "%d"));
     else
         flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 16, kGridToggle, false, 1213,
-                                        false, 0, true, false, nullptr, "%d", -1));
+                                            false, 0, true, false, nullptr, "%d", -1));
     flow.Grid(3, kGridRadio, 4, true);
     flow.Grid(3, kGridToggle, 42, true);
 }

@@ -5,8 +5,10 @@
 #include "fixtures/map_fixture.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
+#include "gameview/placement_view.h"
 #include "panels/side_panel.h"
 #include "scene/camera/camera_view.h"
+#include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "ui/combo_box.h"
 #include "ui/control.h"
@@ -14,10 +16,8 @@
 #include "ui/interface_tables.h"
 #include "ui/tab_control.h"
 #include "ui/window_manager.h"
-#include "shell/saved_game.h"
 #include "world/world.h"
 #include "world/world_grids.h"
-#include "gameview/placement_view.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +124,8 @@ TEST_F(ToolPanelFit, EveryPagePlacesItsControlsInsideItsAreaWithoutOverlaps)
         tunnels.push_back(id);
     const Page pages[] = {
         {kPageTextures,
-         {1241, 1243, 1244, 1245, 1242, 1240, 1247, 1246, 1250, 1252, 1253, 1254, 1251, 1249, 1256, 1255, 1052, 1053,
-          1168, 1056, 1269, 1268},
+         {1241, 1243, 1244, 1245, 1242, 1240, 1247, 1246, 1250, 1252, 1253,
+          1254, 1251, 1249, 1256, 1255, 1052, 1053, 1168, 1056, 1269, 1268},
          3,
          {1250, 1252, 1253, 1254, 1251, 1249, 1256, 1255, 1052, 1053, 1168, 1056},
          {1250, 1252, 1253, 1254, 1251, 1249, 1256, 1255},
@@ -134,8 +134,8 @@ TEST_F(ToolPanelFit, EveryPagePlacesItsControlsInsideItsAreaWithoutOverlaps)
         {kPageAltitudes, altitudes, 2, {1236, 1097, 1057}, {}, 2, 0},
         {kPageObjects, {1373, 1280, 1281, 1282, 1327, 1323, 1322, 1320, 1111, 1110, 1109, 1108}, 1},
         {kPageSpecial,
-         {1262, 1263, 1264, 1265, 1266, 1257, 1258, 1259, 1260, 1261, 1286, 1287, 1288, 1311, 1312, 1313, 1314, 1248,
-          1267, 1238, 1389, 1166, 1325, 1326},
+         {1262, 1263, 1264, 1265, 1266, 1257, 1258, 1259, 1260, 1261, 1286, 1287,
+          1288, 1311, 1312, 1313, 1314, 1248, 1267, 1238, 1389, 1166, 1325, 1326},
          7,
          {1248, 1267, 1238, 1389}},
         {kPageTunnels, tunnels, 0, {1239, 1316, 1324}},
@@ -153,8 +153,8 @@ TEST_F(ToolPanelFit, EveryPagePlacesItsControlsInsideItsAreaWithoutOverlaps)
         ASSERT_EQ(EditorBuildToolPanel(*view, tabs), 1);
         const UiRect area = tabs->GetRect();
         for (const Page& page : pages) {
-            const std::string at = std::to_string(width) + "x" + std::to_string(height) + " page " +
-                                   std::to_string(page.index);
+            const std::string at =
+                std::to_string(width) + "x" + std::to_string(height) + " page " + std::to_string(page.index);
             CDialog* dialog = view->panelPages[size_t(page.index)];
             ASSERT_NE(dialog, nullptr) << at;
             const std::set<int32_t>& short_ = width == 640 ? page.missingAt640 : page.missingAt800;
@@ -171,8 +171,8 @@ TEST_F(ToolPanelFit, EveryPagePlacesItsControlsInsideItsAreaWithoutOverlaps)
                 const UiRect r = Footprint(items[i]);
                 EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
                             r.bottom <= area.bottom && r.Width() > 0 && r.Height() > 0)
-                    << at << ": item " << items[i]->GetId() << " '" << items[i]->GetText() << "' at (" << r.left
-                    << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ") outside the page";
+                    << at << ": item " << items[i]->GetId() << " '" << items[i]->GetText() << "' at (" << r.left << ", "
+                    << r.top << ")-(" << r.right << ", " << r.bottom << ") outside the page";
                 for (size_t j = 0; j < i; ++j)
                     EXPECT_FALSE(Overlap(r, Footprint(items[j])))
                         << at << ": items " << items[j]->GetId() << " '" << items[j]->GetText() << "' and "

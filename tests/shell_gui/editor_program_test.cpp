@@ -126,8 +126,7 @@ TEST(EditorProgram, TheToolPanelTakesTheSidePanel)
     sample.WriteStartScript("GameRate 100\n60: Graph.ScreenShot\n121: Quit\n");
     ChildProcess game;
     // Clicks on the heights tab (the second) and then on the objects tab (the third) bring those pages.
-    ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game, "66:left 113 383;90:shot;94:left 186 383;110:shot"),
-              0)
+    ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game, "66:left 113 383;90:shot;94:left 186 383;110:shot"), 0)
         << game.Output();
     std::vector<uint8_t> bmp, heights, objects;
     ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), bmp)) << game.Output();
