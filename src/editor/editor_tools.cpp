@@ -1,6 +1,7 @@
 // The least of the tool-mode operations that the tick, the map start and the queued key commands need: modes,
 // brush sizes, range levels, texture and altitude brush choice, the brush mask, the cursor images and marks.
 // The panel pages they also touch come with the tool panel.
+#include "editor/deposits.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
 #include "editor/tunnel_tools.h"
@@ -65,6 +66,9 @@ void CEditorView::SetToolMode(uint32_t mode)
             for (int32_t y = world->top; y < world->bottom; ++y)
                 for (int32_t x = world->left; x < world->right; ++x)
                     resourceTotal += DetailGrid.Get(x, y);
+        // The special page's figures follow at once, not only when a world joins or the cursor moves.
+        EditorShowResourceTotal(*this);
+        EditorShowDepositAmount(*this);
         SetCursorImages(55);
         break;
     case kModeTunnels:

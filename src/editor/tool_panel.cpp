@@ -98,6 +98,10 @@ namespace {
 
 constexpr uint32_t kChild = kStylePopup | kStyleVisible; // pixel rectangles, shown
 constexpr int32_t kGap = 4;
+// The compact flow's gap, the side margins of its buttons and the width of its sliders and figure boxes.
+constexpr int32_t kCompactGap = 2;
+constexpr int32_t kCompactMarginX = 6;
+constexpr int32_t kCompactControlWidth = 56;
 constexpr int32_t kLookLabel = 2;
 constexpr int32_t kLookButtonEntry = 3;
 constexpr int32_t kLookArrowBack = 41;
@@ -184,14 +188,21 @@ uint32_t GridButtonStyle(int32_t style)
     }
 }
 
-// Where the next element of a page goes.
+GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable, int32_t firstId,
+                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted = 0);
+
+// Where the next element of a page goes. A compact flow is the second try of a wide page whose elements did not
+// all fit: thinner buttons, labels beside their controls, narrower gaps.
 struct Flow
 {
     CDialog* page;
     UiRect area;
     bool wide;
     int32_t at;
+    bool compact = false;
+    bool dropped = false; // an element found no room
 
+    int32_t Gap() const { return compact ? kCompactGap : kGap; }
     UiRect Rest() const
     {
         return wide ? UiRect{at, area.top, area.right, area.bottom} : UiRect{area.left, at, area.right, area.bottom};
@@ -199,14 +210,21 @@ struct Flow
     void Advance(int32_t width, int32_t height)
     {
         if (width >= 0 && height >= 0)
-            at += (wide ? width : height) + kGap;
+            at += (wide ? width : height) + Gap();
+        else
+            dropped = true;
     }
     void Advance(GridSize size) { Advance(size.width, size.height); }
-    GridSize Grid(int32_t count, int32_t style, int32_t firstRow, bool balance, bool ids = true)
+    // label: in a compact flow, the label that precedes the group takes the group's first cell.
+    GridSize Grid(int32_t count, int32_t style, int32_t firstRow, bool balance, bool ids = true,
+                  const char* label = nullptr, int32_t rowsWanted = 0)
     {
         const UiRect r = Rest();
-        const GridSize used = EditorLayoutButtonGrid(page, r.left, r.top, r.right, r.bottom, count, style, ids,
-                                                     firstRow, true, firstRow, false, balance, nullptr, nullptr, -1);
+        const GridSize used =
+            compact && wide
+                ? CompactGrid(page, r, count, style, ids, firstRow, firstRow, false, label, nullptr, rowsWanted)
+                : EditorLayoutButtonGrid(page, r.left, r.top, r.right, r.bottom, count, style, ids, firstRow, true,
+                                         firstRow, false, balance, nullptr, nullptr, -1);
         Advance(used);
         return used;
     }
@@ -218,7 +236,60 @@ struct Flow
         const TextSize size = Measure(text, kLookLabel);
         Advance(size.width + kGap, size.height + kGap);
     }
+    // A group with the label before it, the label centred on the group's height when compact.
+    GridSize LabelledGrid(const char* key, int32_t count, int32_t style, int32_t firstRow)
+    {
+        if (!(compact && wide)) {
+            Label(key);
+            return Grid(count, style, firstRow, false);
+        }
+        const char* text = Translate(key);
+        const TextSize size = Measure(text, kLookLabel);
+        const UiRect r = Rest();
+        CStatic* label = MakeLabel(page, text, r.left + Gap(), r.top + (r.Height() - size.height) / 2);
+        const int32_t before = at;
+        Advance(size.width + Gap(), size.height);
+        const GridSize used = Grid(count, style, firstRow, false);
+        // A label without its group would name nothing.
+        if (used.width < 0) {
+            if (label)
+                label->OnClose();
+            at = before;
+        }
+        return used;
+    }
 };
+
+// Labelled controls one to a row, each label before its control, in a column of its own; the rows are centred
+// in the page's height. Answers the column's size.
+struct BesideControl
+{
+    const char* label;
+    int32_t id;
+    bool edit = false; // a read-only edit box instead of a slider
+};
+
+GridSize PlaceBeside(Flow& flow, int32_t top, int32_t bottom, const std::vector<BesideControl>& controls)
+{
+    const int32_t line = LineHeight(), gap = flow.Gap();
+    int32_t labelWidth = 0;
+    for (const BesideControl& c : controls)
+        labelWidth = std::max(labelWidth, Measure(Translate(c.label), kLookLabel).width);
+    const int32_t rows = int32_t(controls.size());
+    const int32_t height = rows * line + (rows - 1) * gap;
+    const int32_t left = flow.Rest().left + gap;
+    int32_t y = top + std::max(0, (bottom - top - height) / 2);
+    for (const BesideControl& c : controls) {
+        MakeLabel(flow.page, Translate(c.label), left, y, -1, labelWidth);
+        const UiRect rect{left + labelWidth + gap, y, left + labelWidth + gap + kCompactControlWidth, y + line};
+        if (c.edit)
+            MakeReadOnlyEdit(flow.page, c.id, rect);
+        else
+            MakeSlider(flow.page, c.id, rect);
+        y += line + gap;
+    }
+    return GridSize{labelWidth + gap + kCompactControlWidth + gap, height};
+}
 
 // A button group with labelled controls stacked under it in its column: at the page's bottom on a wide page,
 // right after the group on a tall one. The controls take the wider of the widest label and the group.
@@ -252,12 +323,114 @@ void StackUnderGroup(Flow& flow, GridSize group, const std::vector<StackedContro
         flow.at = y;
 }
 
+// The grid of a compact flow: each column as wide as its own captions, thin margins, and as many rows as the
+// rectangle's height holds (or rowsWanted when fewer), centred in that height. Numbered captions when firstText
+// is negative. (-1, -1) with nothing created when the columns do not fit across; without a parent only measures.
+GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable, int32_t firstId,
+                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted)
+{
+    const GridSize none;
+    const bool fromTable = firstText >= 0;
+    if (count <= 0 || (fromTable && firstText + count > kToolPanelButtons) ||
+        (idsFromTable && (firstId < 0 || firstId + count > kToolPanelButtons)) || (!fromTable && !format))
+        return none;
+    const int32_t items = count + (label ? 1 : 0);
+    std::vector<std::string> captions;
+    std::vector<TextSize> sizes;
+    int32_t textHeight = 0;
+    for (int32_t i = 0; i < items; ++i) {
+        std::string caption;
+        TextSize size;
+        if (label && i == 0) {
+            caption = label;
+            size = Measure(label, kLookLabel);
+        } else {
+            const int32_t b = i - (label ? 1 : 0);
+            char text[32];
+            if (fromTable) {
+                caption = Translate(ToolPanelButtonTable[firstText + b].key);
+            } else {
+                std::snprintf(text, sizeof text, format, b + 1);
+                caption = text;
+            }
+            // Buttons keep the height of their look; only their side margins get thinner.
+            size = Measure(caption.c_str(), kLookButtonEntry);
+            size = TextSize{size.width + kCompactMarginX, ButtonCell(size).height};
+        }
+        textHeight = std::max(textHeight, size.height);
+        captions.push_back(caption);
+        sizes.push_back(size);
+    }
+    const int32_t g = kCompactGap, cellHeight = textHeight;
+    int32_t rows = std::min((r.Height() - g) / (cellHeight + g), items);
+    if (rowsWanted > 0)
+        rows = std::min(rows, rowsWanted);
+    if (rows <= 0)
+        return none;
+    const int32_t columns = (items + rows - 1) / rows;
+    std::vector<int32_t> widths(size_t(columns), 0);
+    for (int32_t i = 0; i < items; ++i) {
+        const int32_t column = rowsFirst ? i % columns : i / rows;
+        widths[size_t(column)] = std::max(widths[size_t(column)], sizes[size_t(i)].width);
+    }
+    GridSize used{g, (rows + 1) * g + rows * cellHeight};
+    for (int32_t w : widths)
+        used.width += w + g;
+    if (used.width > r.Width() || !parent)
+        return used.width > r.Width() ? none : used;
+    const int32_t y0 = r.top + (r.Height() - used.height) / 2 + g;
+    const uint32_t kind = GridButtonStyle(style);
+    std::vector<int32_t> lefts(size_t(columns), r.left + g);
+    for (size_t c = 1; c < lefts.size(); ++c)
+        lefts[c] = lefts[c - 1] + widths[c - 1] + g;
+    for (int32_t i = 0; i < items; ++i) {
+        const int32_t column = rowsFirst ? i % columns : i / rows;
+        const int32_t row = rowsFirst ? i / columns : i % rows;
+        const int32_t x = lefts[size_t(column)], y = y0 + row * (cellHeight + g);
+        const UiRect rect{x, y, x + widths[size_t(column)], y + cellHeight};
+        if (label && i == 0) {
+            MakeLabel(parent, label, x, y + (cellHeight - sizes[0].height) / 2, -1, widths[0]);
+            continue;
+        }
+        const int32_t b = i - (label ? 1 : 0);
+        const int32_t id = idsFromTable ? ToolPanelButtonTable[firstId + b].id : firstId + b;
+        MakeButton(parent, captions[size_t(i)].c_str(), kind | (b == 0 ? kStyleGroup : 0), rect, id);
+    }
+    return used;
+}
+
+// A button group in the top rows of a column with labelled controls, one to a row, under it: the compact form
+// of a group with controls stacked under it.
+void GroupWithControls(Flow& flow, int32_t count, int32_t style, int32_t firstRow,
+                       const std::vector<BesideControl>& controls)
+{
+    const UiRect r = flow.Rest();
+    const int32_t line = LineHeight(), g = flow.Gap();
+    const int32_t rows = int32_t(controls.size());
+    const int32_t below = rows * line + (rows - 1) * g;
+    // The group's lower margin is the gap above the first control.
+    const UiRect top{r.left, r.top, r.right, r.bottom - below + g};
+    const GridSize group =
+        CompactGrid(flow.page, top, count, style, true, firstRow, firstRow, false, nullptr, nullptr, 0);
+    if (group.width < 0) {
+        flow.dropped = true;
+        return;
+    }
+    const GridSize beside = PlaceBeside(flow, r.bottom - below, r.bottom, controls);
+    flow.Advance(std::max(group.width, beside.width), r.Height());
+}
+
 void BuildTexturesPage(Flow& flow)
 {
-    flow.Label("translateTabTerrain");
-    flow.Grid(8, kGridRadio, 7, false);
-    flow.Label("translateEditorHold");
-    flow.Grid(8, kGridToggle, 45, false);
+    flow.LabelledGrid("translateTabTerrain", 8, kGridRadio, 7);
+    if (flow.compact && flow.wide) {
+        // The hold buttons come last: where room runs out, the brush and the fill are the ones kept.
+        GroupWithControls(flow, 3, kGridPush, 17, {{"translateEditorBrushSize", 1056}});
+        flow.Grid(2, kGridToggle, 15, true);
+        flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
+        return;
+    }
+    flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
     const GridSize pushes = flow.Grid(3, kGridPush, 17, true);
     StackUnderGroup(flow, pushes, {{"translateEditorBrushSize", 1056}});
     flow.Grid(2, kGridToggle, 15, true);
@@ -266,21 +439,41 @@ void BuildTexturesPage(Flow& flow)
 void BuildAltitudesPage(Flow& flow)
 {
     const UiRect r = flow.Rest();
+    if (flow.compact && flow.wide) {
+        flow.Advance(CompactGrid(flow.page, r, 11, kGridRadio, false, 1072, 20, false, nullptr, nullptr));
+        GroupWithControls(flow, 1, kGridPush, 63,
+                          {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});
+        return;
+    }
     flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 11, kGridRadio, false, 1072, true,
                                         20, false, false, nullptr, nullptr, -1));
     const GridSize smooth = flow.Grid(1, kGridPush, 63, false);
     StackUnderGroup(flow, smooth, {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});
 }
 
+// The height of a drop-down box's closed line: a box made and closed again to learn it.
+int32_t ClosedComboHeight(CDialog* page, int32_t fallback)
+{
+    auto* probe = new CComboBox;
+    int32_t height = fallback;
+    if (probe->Create(kChild | 3, UiRect{0, 0, 100, 100}, page, -2, nullptr)) {
+        if (probe->Edit())
+            height = std::max(height, probe->Edit()->GetRect().Height());
+        probe->OnClose();
+    }
+    probe->Release();
+    return height;
+}
+
 void BuildObjectsPage(Flow& flow)
 {
     CDialog* page = flow.page;
-    const int32_t line = LineHeight();
+    const int32_t line = LineHeight(), g = flow.Gap();
     // The player (or marker) number with its two arrows, and the players dialog's button.
     UiRect r = flow.Rest();
     const TextSize player = Measure(Translate("translateEditorPlayer"), kLookLabel);
-    MakeLabel(page, Translate("translateEditorPlayer"), r.left + kGap, r.top + kGap, 1373);
-    int32_t x = r.left + kGap, y = r.top + kGap + line + kGap;
+    MakeLabel(page, Translate("translateEditorPlayer"), r.left + kGap, r.top + g, 1373);
+    int32_t x = r.left + kGap, y = r.top + g + line + g;
     MakeReadOnlyEdit(page, 1280, UiRect{x, y, x + 3 * line, y + line});
     x += 3 * line + kGap;
     // The arrows take the size of their look when it has one.
@@ -291,15 +484,20 @@ void BuildObjectsPage(Flow& flow)
     x += arrow + kGap;
     MakeButton(page, std::to_string(kLookArrowNext).c_str(), kButtonStyleImage, UiRect{x, y, x + arrow, y + arrow},
                1282);
-    y += std::max(line, arrow) + kGap;
+    y += std::max(line, arrow) + g;
     const TextSize start = Measure(Translate("translateEditorStartingPoint"), kLookLabel);
-    MakeLabel(page, Translate("translateEditorStartingPoint"), r.left + kGap, y);
-    const TextSize mark = ButtonCell(Measure("?", kLookButtonEntry));
+    TextSize mark = Measure("?", kLookButtonEntry);
+    mark = flow.compact ? TextSize{mark.width + kCompactMarginX, ButtonCell(mark).height} : ButtonCell(mark);
+    // A compact page keeps the button's row inside the page, its label beside the button's middle.
+    if (flow.compact)
+        y = std::min(y, r.bottom - std::max(line, mark.height));
+    MakeLabel(page, Translate("translateEditorStartingPoint"), r.left + kGap,
+              flow.compact ? y + std::max(0, (mark.height - line) / 2) : y);
     MakeButton(
         page, "?", 0,
         UiRect{r.left + 2 * kGap + start.width, y, r.left + 2 * kGap + start.width + mark.width, y + mark.height},
         1327);
-    y += std::max(line, mark.height) + kGap;
+    y += std::max(line, mark.height) + g;
     const int32_t blockWidth =
         std::max({player.width, start.width + kGap + mark.width, 3 * line + 2 * arrow + 3 * kGap}) + kGap;
     // The kind and race boxes.
@@ -313,14 +511,15 @@ void BuildObjectsPage(Flow& flow)
         flow.Advance(blockWidth, 0);
         r = flow.Rest();
         x = r.left + kGap;
-        y = r.top + kGap;
+        y = r.top + g;
     } else {
         x = r.left + kGap;
     }
     // A combo's rectangle holds its dropped list too (room for four rows): with only the closed box's line the
     // list would have no room, and the box no items and no text. The race box is made first so that the kind
     // box above it, with its list, is drawn over it.
-    const int32_t kindTop = y, raceTop = y + line + kGap;
+    // The race box stands under the kind box's closed line, which is as high as the box's font and frame make it.
+    const int32_t kindTop = y, raceTop = y + ClosedComboHeight(page, line) + g;
     auto* race = new CComboBox;
     race->Create(kChild | 3, UiRect{x, raceTop, x + boxWidth, raceTop + 6 * line}, page, 1322, nullptr);
     if (race->List())
@@ -335,7 +534,7 @@ void BuildObjectsPage(Flow& flow)
             {CString(Translate("translateEditorBuildings")), CString(Translate("translateEditorUnits"))});
     kind->SetCurSel(0);
     kind->Release();
-    y = raceTop + line + kGap;
+    y = raceTop + ClosedComboHeight(page, line) + g;
     if (flow.wide) {
         flow.Advance(boxWidth + kGap, 0);
     } else {
@@ -344,7 +543,13 @@ void BuildObjectsPage(Flow& flow)
     // The list of what the kind offers.
     r = flow.Rest();
     auto* list = new CListBox;
-    const int32_t listWidth = flow.area.Width() * 5 / 12;
+    int32_t listWidth = flow.area.Width() * 5 / 12;
+    // A compact page keeps room for the condition buttons after the list.
+    if (flow.compact && flow.wide) {
+        const GridSize conditions = CompactGrid(nullptr, r, 4, kGridRadio, true, 31, 31, false, nullptr, nullptr);
+        if (conditions.width > 0)
+            listWidth = std::min(listWidth, r.Width() - conditions.width - 2 * kGap);
+    }
     const UiRect listRect = flow.wide ? UiRect{r.left + kGap, r.top + kGap, r.left + kGap + listWidth, r.bottom - kGap}
                                       : UiRect{r.left + kGap, r.top, r.left + kGap + listWidth, r.top + 6 * line};
     list->Create(kChild | 0x200000 | 1, listRect, page, 1320, nullptr);
@@ -353,25 +558,38 @@ void BuildObjectsPage(Flow& flow)
     flow.Grid(4, kGridRadio, 31, false);
 }
 
-// The palette block: rows of five cells for the trees, stones, wrecks and bridges groups. Answers its size.
+// The palette block: rows of five cells for the trees, stones, wrecks and bridges groups. Answers its size. A
+// compact page too low for the four rows puts them into as many columns of rows as it needs.
 GridSize BuildPaletteBlock(Flow& flow, CEditorView& view)
 {
     CDialog* page = flow.page;
-    const TextSize cell = ButtonCell(Measure("0", kLookButtonEntry));
+    TextSize cell = Measure("0", kLookButtonEntry);
+    cell = flow.compact ? TextSize{cell.width + kCompactMarginX, ButtonCell(cell).height} : ButtonCell(cell);
     const char* labels[4] = {Translate("translateEditorTrees"), Translate("translateEditorStones"),
                              Translate("translateEditorWrecks"), Translate("translateEditorBridges")};
     int32_t labelWidth = 0;
     for (const char* label : labels)
         labelWidth = std::max(labelWidth, Measure(label, kLookLabel).width);
     const UiRect r = flow.Rest();
-    const int32_t rowsHeight = 4 * cell.height;
-    const int32_t gap = std::max(0, (r.Height() - rowsHeight) / 5);
-    const int32_t step = cell.width + kGap;
-    int32_t y = r.top + gap;
+    const int32_t space = flow.compact ? kCompactGap : kGap;
+    const int32_t rowsPer = flow.compact ? std::clamp((r.Height() - space) / (cell.height + space), 1, 4) : 4;
+    const int32_t blockColumns = (4 + rowsPer - 1) / rowsPer;
+    const int32_t rowsHeight = rowsPer * cell.height;
+    const int32_t gap = flow.compact ? space : std::max(0, (r.Height() - rowsHeight) / 5);
+    const int32_t top = flow.compact ? r.top + (r.Height() - rowsHeight - (rowsPer - 1) * gap) / 2 : r.top + gap;
+    const int32_t step = cell.width + space;
+    const int32_t columnWidth = labelWidth + 5 * cell.width + 6 * space;
+    int32_t y = top, left = r.left;
+    int32_t placed = 0;
     auto row = [&](int32_t index, int32_t count, int32_t firstId, uint32_t style, auto idOf, auto enabled) {
-        MakeLabel(page, labels[index], r.left + kGap, y, -1, labelWidth);
+        if (placed > 0 && placed % rowsPer == 0) {
+            left += columnWidth;
+            y = top;
+        }
+        ++placed;
+        MakeLabel(page, labels[index], left + space, y + (cell.height - LineHeight()) / 2, -1, labelWidth);
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = r.left + kGap + labelWidth + kGap + i * step;
+            const int32_t x = left + space + labelWidth + space + i * step;
             const std::string caption = std::to_string(i + 1);
             const uint32_t group = i == 0 ? kStyleGroup : 0;
             CButton* b = MakeButton(page, caption.c_str(), style | group, UiRect{x, y, x + cell.width, y + cell.height},
@@ -402,6 +620,8 @@ GridSize BuildPaletteBlock(Flow& flow, CEditorView& view)
         2, kWreckGroups, 1286, radio, [](int32_t i) { return 1286 + i; }, [](int32_t) { return true; });
     row(
         3, kBridgeNames, 1311, radio, [](int32_t i) { return 1311 + i; }, [](int32_t) { return true; });
+    if (flow.compact)
+        return GridSize{blockColumns * columnWidth, rowsHeight + (rowsPer + 1) * gap};
     return GridSize{labelWidth + 5 * cell.width + 6 * kGap, 5 * gap + 4 * cell.height};
 }
 
@@ -409,25 +629,33 @@ void BuildSpecialPage(Flow& flow, CEditorView& view)
 {
     flow.Advance(BuildPaletteBlock(flow, view));
     flow.Grid(4, kGridRadio, 38, true);
-    const int32_t line = LineHeight();
-    const char* all = Translate("translateEditorResourcesAll");
-    const char* deposit = Translate("translateEditorResourcesInDeposit");
-    const TextSize allSize = Measure(all, kLookLabel), depositSize = Measure(deposit, kLookLabel);
-    const UiRect r = flow.Rest();
-    int32_t y = r.top + kGap;
-    const int32_t x = r.left + kGap;
-    MakeLabel(flow.page, Translate("translateEditorBrushSize"), x, y);
-    y += line + kGap;
-    MakeSlider(flow.page, 1166, UiRect{x, y, x + allSize.width, y + line});
-    y += line + kGap;
-    MakeLabel(flow.page, all, x, y);
-    MakeLabel(flow.page, deposit, x + allSize.width + kGap, y);
-    y += line + kGap;
-    MakeReadOnlyEdit(flow.page, 1325, UiRect{x, y, x + allSize.width, y + line});
-    MakeReadOnlyEdit(flow.page, 1326,
-                     UiRect{x + allSize.width + kGap, y, x + allSize.width + kGap + depositSize.width, y + line});
-    y += line + kGap;
-    flow.Advance(allSize.width + depositSize.width + 2 * kGap, y - r.top);
+    if (flow.compact && flow.wide) {
+        const UiRect rest = flow.Rest();
+        flow.Advance(PlaceBeside(flow, rest.top, rest.bottom,
+                                 {{"translateEditorBrushSize", 1166},
+                                  {"translateEditorResourcesAll", 1325, true},
+                                  {"translateEditorResourcesInDeposit", 1326, true}}));
+    } else {
+        const int32_t line = LineHeight();
+        const char* all = Translate("translateEditorResourcesAll");
+        const char* deposit = Translate("translateEditorResourcesInDeposit");
+        const TextSize allSize = Measure(all, kLookLabel), depositSize = Measure(deposit, kLookLabel);
+        const UiRect r = flow.Rest();
+        int32_t y = r.top + kGap;
+        const int32_t x = r.left + kGap;
+        MakeLabel(flow.page, Translate("translateEditorBrushSize"), x, y);
+        y += line + kGap;
+        MakeSlider(flow.page, 1166, UiRect{x, y, x + allSize.width, y + line});
+        y += line + kGap;
+        MakeLabel(flow.page, all, x, y);
+        MakeLabel(flow.page, deposit, x + allSize.width + kGap, y);
+        y += line + kGap;
+        MakeReadOnlyEdit(flow.page, 1325, UiRect{x, y, x + allSize.width, y + line});
+        MakeReadOnlyEdit(flow.page, 1326,
+                         UiRect{x + allSize.width + kGap, y, x + allSize.width + kGap + depositSize.width, y + line});
+        y += line + kGap;
+        flow.Advance(allSize.width + depositSize.width + 2 * kGap, y - r.top);
+    }
     // The three liquid buttons name lava on a lava map.
     CWorld* world = EditorEditedWorld();
     const bool lava = world && world->descriptor.liquidKind == 2;
@@ -440,8 +668,11 @@ void BuildTunnelsPage(Flow& flow)
 {
     flow.Grid(4, kGridRadio, 0, false);
     const UiRect r = flow.Rest();
-    flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 16, kGridToggle, false, 1213,
-                                        false, 0, true, false, nullptr, "%d", -1));
+    if (flow.compact && flow.wide)
+        flow.Advance(CompactGrid(flow.page, r, 16, kGridToggle, false, 1213, -1, true, nullptr, "%d"));
+    else
+        flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 16, kGridToggle, false, 1213,
+                                            false, 0, true, false, nullptr, "%d", -1));
     flow.Grid(3, kGridRadio, 4, true);
     flow.Grid(3, kGridToggle, 42, true);
 }
@@ -449,18 +680,23 @@ void BuildTunnelsPage(Flow& flow)
 void BuildGeneratorPage(Flow& flow)
 {
     const UiRect r = flow.Rest();
-    const int32_t line = LineHeight();
-    const int32_t x = r.left + kGap;
-    int32_t y = r.top + kGap;
-    MakeLabel(flow.page, Translate("translateEditorAltitude"), x, y);
-    y += line + kGap;
-    MakeSlider(flow.page, 1305, UiRect{x, y, x + 80, y + 15});
-    y += 15 + kGap;
-    MakeLabel(flow.page, Translate("translateEditorSharpness"), x, y);
-    y += line + kGap;
-    MakeSlider(flow.page, 1307, UiRect{x, y, x + 80, y + 15});
-    y += 15 + kGap;
-    flow.Advance(80 + 80, y - r.top);
+    if (flow.compact && flow.wide) {
+        flow.Advance(PlaceBeside(flow, r.top, r.bottom,
+                                 {{"translateEditorAltitude", 1305}, {"translateEditorSharpness", 1307}}));
+    } else {
+        const int32_t line = LineHeight();
+        const int32_t x = r.left + kGap;
+        int32_t y = r.top + kGap;
+        MakeLabel(flow.page, Translate("translateEditorAltitude"), x, y);
+        y += line + kGap;
+        MakeSlider(flow.page, 1305, UiRect{x, y, x + 80, y + 15});
+        y += 15 + kGap;
+        MakeLabel(flow.page, Translate("translateEditorSharpness"), x, y);
+        y += line + kGap;
+        MakeSlider(flow.page, 1307, UiRect{x, y, x + 80, y + 15});
+        y += 15 + kGap;
+        flow.Advance(80 + 80, y - r.top);
+    }
     flow.Grid(3, kGridPush, 53, true);
     flow.Grid(4, kGridToggle, 56, true);
 }
@@ -546,6 +782,50 @@ GridSize EditorLayoutButtonGrid(CDialog* parent, int32_t left, int32_t top, int3
     return used;
 }
 
+namespace {
+
+void BuildPage(Flow& flow, CEditorView& view, int32_t index)
+{
+    switch (index) {
+    case kPageTextures:
+        BuildTexturesPage(flow);
+        break;
+    case kPageAltitudes:
+        BuildAltitudesPage(flow);
+        break;
+    case kPageObjects:
+        BuildObjectsPage(flow);
+        break;
+    case kPageSpecial:
+        BuildSpecialPage(flow, view);
+        break;
+    case kPageTunnels:
+        BuildTunnelsPage(flow);
+        break;
+    case kPageGenerator:
+        BuildGeneratorPage(flow);
+        break;
+    default:
+        BuildViewPage(flow);
+        break;
+    }
+}
+
+// Every control inside the page's area; a drop-down box counts with its closed line only.
+bool PageFits(const CDialog& page, const UiRect& area)
+{
+    for (CControl* item : page.Items()) {
+        UiRect r = item->GetRect();
+        if (auto* box = dynamic_cast<CComboBox*>(item); box && box->Edit())
+            r.bottom = box->Edit()->GetRect().bottom;
+        if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs)
 {
     if (!tabs)
@@ -569,29 +849,13 @@ int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs)
             caption.resize(1);
         if (!tabs->AddPage(index, page, caption.c_str()))
             return 0;
-        Flow flow{page, area, wide, wide ? area.left : area.top};
-        switch (index) {
-        case kPageTextures:
-            BuildTexturesPage(flow);
-            break;
-        case kPageAltitudes:
-            BuildAltitudesPage(flow);
-            break;
-        case kPageObjects:
-            BuildObjectsPage(flow);
-            break;
-        case kPageSpecial:
-            BuildSpecialPage(flow, view);
-            break;
-        case kPageTunnels:
-            BuildTunnelsPage(flow);
-            break;
-        case kPageGenerator:
-            BuildGeneratorPage(flow);
-            break;
-        default:
-            BuildViewPage(flow);
-            break;
+        // A wide page whose elements do not all fit is built again in the compact form.
+        for (const bool compact : {false, true}) {
+            Flow flow{page, area, wide, wide ? area.left : area.top, compact};
+            BuildPage(flow, view, index);
+            if (!wide || compact || (!flow.dropped && PageFits(*page, area)))
+                break;
+            page->CloseItems();
         }
     }
     return 1;
