@@ -95,16 +95,16 @@ double CampaignProgramDifference(const std::vector<uint8_t>& a, const std::vecto
 }
 
 // The sample campaign's first mission played to its end, won and lost (the console's cheats do the fighting: the
-// warlords' corners swept, or everything around the person's outpost, where the view starts, destroyed). The
-// mission looks for its end every 100 ticks, so the closing message is open well before tick 350; its OK (Return)
-// leaves the game, and with the campaign's only world gone the race menu comes back, as it was before the
-// campaign (its picture before and after).
+// warlords' corners and the middle, where one of them may have begun to build, swept; or everything around the
+// person's outpost, where the view starts, destroyed). The mission looks for its end every 100 ticks, so the
+// closing message is open well before tick 350; its OK (Return) leaves the game, and with the campaign's only
+// world gone the race menu comes back, as it was before the campaign (its picture before and after).
 TEST(CampaignProgram, TheFirstMissionWonOrLostEndsWithItsClosingMessageAndTheRaceMenu)
 {
     std::string sweep = "GameRate 100\n50: Q_gotta_blink 1\n";
     int32_t tick = 52;
     for (const char* cell : {"49,49", "49,14", "14,49", "55,55", "55,8", "8,55", "43,43", "43,20", "20,43", "55,43",
-                             "43,55", "55,20", "20,55", "8,43", "43,8"}) {
+                             "43,55", "55,20", "20,55", "8,43", "43,8", "32,32", "24,24", "40,40", "24,40", "40,24"}) {
         sweep += std::to_string(tick) + ": LookAt " + cell + ",-1,-1,-1\n";
         sweep += std::to_string(tick + 1) + ": Our_sickle_at_Vrem 1\n";
         tick += 2;
