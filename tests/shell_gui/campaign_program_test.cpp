@@ -103,8 +103,8 @@ TEST(CampaignProgram, TheFirstMissionWonOrLostEndsWithItsClosingMessageAndTheRac
 {
     std::string sweep = "GameRate 100\n50: Q_gotta_blink 1\n";
     int32_t tick = 52;
-    for (const char* cell : {"49,49", "49,14", "14,49", "55,55", "55,8", "8,55", "43,43", "43,20", "20,43", "55,43",
-                             "43,55", "55,20", "20,55", "8,43", "43,8", "32,32", "24,24", "40,40", "24,40", "40,24"}) {
+    for (const char* cell : {"49,49", "49,14", "14,49", "55,55", "55,8", "8,55",  "43,43", "43,20", "20,43", "55,43",
+                             "43,55", "55,20", "20,55", "8,43",  "43,8", "32,32", "24,24", "40,40", "24,40", "40,24"}) {
         sweep += std::to_string(tick) + ": LookAt " + cell + ",-1,-1,-1\n";
         sweep += std::to_string(tick + 1) + ": Our_sickle_at_Vrem 1\n";
         tick += 2;
@@ -115,8 +115,8 @@ TEST(CampaignProgram, TheFirstMissionWonOrLostEndsWithItsClosingMessageAndTheRac
         std::string script;
         const char* buildings; // the person's after the end
     };
-    for (const Case& c : {Case{"victory", sweep, "1"},
-                          Case{"defeat", "GameRate 100\n50: Q_gotta_blink 1\n52: Cobbling 1\n", "0"}}) {
+    for (const Case& c :
+         {Case{"victory", sweep, "1"}, Case{"defeat", "GameRate 100\n50: Q_gotta_blink 1\n52: Cobbling 1\n", "0"}}) {
         SCOPED_TRACE(c.name);
         SampleProgramHome sample;
         ASSERT_TRUE(sample.Prepare());
