@@ -7,10 +7,10 @@
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/saved_game_fixture.h"
-#include "objects/game_object.h"
-#include "objects/par_database.h"
 #include "objects/active.h"
+#include "objects/game_object.h"
 #include "objects/object_creation.h"
+#include "objects/par_database.h"
 #include "platform/file.h"
 #include "players/player.h"
 #include "players/player_technology.h"
@@ -24,6 +24,7 @@
 #include "shell/game_start.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/harvester_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 
@@ -31,9 +32,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,7 +49,12 @@ const std::string& OutpostArmyData()
     static const std::string folder = [] {
         const std::string path = testing::TempDir() + "vantrel_outpost_army_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models", path}, {}, path + ".log") || datakit.Wait(300000) != 0)
+        if (!datakit.Start({VANTREL_DATAKIT, "--only",
+                            "parameters,levels,skirmish mission,game types,unit scripts,computer-player "
+                            "scripts,meshes,race models",
+                            path},
+                           {}, path + ".log") ||
+            datakit.Wait(300000) != 0)
             return std::string();
         return path;
     }();
@@ -230,12 +236,14 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     build->Release();
 
     CBuilding* factory = nullptr;
-    ASSERT_TRUE(StepUntil(3000, [&] {
-        factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
-            return b.GetTypeId() == factoryType && b.workState != 19;
-        });
-        return factory != nullptr;
-    })) << "the factory was not raised at " << x << "," << y;
+    ASSERT_TRUE(StepUntil(3000,
+                          [&] {
+                              factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+                                  return b.GetTypeId() == factoryType && b.workState != 19;
+                              });
+                              return factory != nullptr;
+                          }))
+        << "the factory was not raised at " << x << "," << y;
 
     // Its production list holds the armed design; one is ordered and comes out with its gun.
     ASSERT_NE(factory->FindBuildableEntry(designNumber), nullptr) << "the military factory does not list it";
@@ -246,9 +254,8 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     produce->Release();
     CGameObject* made = nullptr;
     ASSERT_TRUE(StepUntil(2000, [&] {
-        made = OutpostArmyFind<CGameObject>(part->GetUnitList(), [&](CGameObject& unit) {
-            return unit.GetTypeId() == raider;
-        });
+        made = OutpostArmyFind<CGameObject>(part->GetUnitList(),
+                                            [&](CGameObject& unit) { return unit.GetTypeId() == raider; });
         return made != nullptr;
     })) << "the factory made nothing";
     CGameObject* weapon = made->GetEquipment(0);
@@ -259,8 +266,8 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
 }
 
 // A computer side mines by its own base: in each corner of Outpost its first mine or refinery (ordered, being
-// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine search
-// walks outward from its start, so a corner without a field of its own once sent the third race's side to the
+// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine
+// search walks outward from its start, so a corner without a field of its own once sent the third race's side to the
 // person's field in the middle, where its buildings won the game within two minutes.
 TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
 {
@@ -268,8 +275,8 @@ TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
     const SessionTables& session = GetSessionTables();
     int32_t starts[4][2];
     for (int slot = 0; slot < 4; ++slot)
-        ASSERT_TRUE(session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0],
-                                                                                            starts[slot][1]));
+        ASSERT_TRUE(
+            session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0], starts[slot][1]));
     // Whether a type is a mine of some kind or a refinery (where the first race's harvesters unload), from a
     // preview of it.
     std::map<int32_t, bool> mineTypes;
@@ -357,6 +364,81 @@ TEST_F(OutpostArmy, SomeStartUnitsAreArmedRaidersBesideEachBase)
         }
         EmptySession();
     }
+}
+
+// A unit parked on a refinery's dock does not keep a harvester from it: the harvester asks it to make way,
+// hands its loads over and the side earns. The computer side's builder idles on its start cell, which can be
+// the dock of the refinery raised beside it; its harvester once drove up to the dock and back for good.
+TEST_F(OutpostArmy, AHarvesterDeliversPastAUnitParkedOnTheDock)
+{
+    const CParDatabase& db = ParDatabase();
+    const int32_t refineryType = db.FindId("AURBRF");
+    ASSERT_NE(refineryType, -1);
+    ASSERT_NO_FATAL_FAILURE(Start(-1));
+    CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
+    CVehicle* builder = OutpostArmyFind<CVehicle>(part->GetUnitList(), [](CGameObject& unit) {
+        return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x2C00101u) == 0x2C00101u;
+    });
+    ASSERT_NE(builder, nullptr);
+    CVehicle4C00101* harvester =
+        OutpostArmyFind<CVehicle4C00101>(part->GetUnitList(), [](CGameObject&) { return true; });
+    ASSERT_NE(harvester, nullptr) << "the side starts with a harvester";
+
+    // The refinery, raised by the builder near the base; then the builder parks on its dock.
+    int32_t startX = -1, startY = -1, x = -1, y = -1;
+    ASSERT_TRUE(part->GetController()->GetStartCell(startX, startY));
+    CGameObject* preview = CreateObjectOfType(refineryType, part, true);
+    ASSERT_NE(preview, nullptr);
+    for (int32_t r = 3; r < 12 && x == -1; ++r)
+        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
+            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
+                if ((dx == -r || dx == r || dy == -r || dy == r) &&
+                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
+                        kPlacementOk) {
+                    x = startX + dx;
+                    y = startY + dy;
+                }
+    preview->Release();
+    ASSERT_NE(x, -1);
+    COrder* build = COrder::COrderWithCode(28);
+    build->args[0] = uint8_t(x);
+    build->args[1] = uint8_t(y);
+    build->typeId = refineryType;
+    dynamic_cast<CActive*>(builder)->ExecuteOrder(build);
+    build->Release();
+    CBuilding* refinery = nullptr;
+    ASSERT_TRUE(StepUntil(3000,
+                          [&] {
+                              refinery = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+                                  return b.GetTypeId() == refineryType && b.workState != 19;
+                              });
+                              return refinery != nullptr;
+                          }))
+        << "the refinery was not raised at " << x << "," << y;
+
+    int32_t x1, y1, x2, y2;
+    refinery->GetDockCells(refinery->GetCellX(), refinery->GetCellY(), refinery->orientation[0], x1, y1, x2, y2);
+    builder->SetCommandAt(2, x1, y1, 0); // as a script's move or a person's order parks it
+    ASSERT_TRUE(StepUntil(2000, [&] {
+        return (builder->position.x >> 8) == x1 && (builder->position.y >> 8) == y1 && builder->GetState() == 0 &&
+               !(builder->flags & kVehicleMoving);
+    })) << "the builder did not park on the dock";
+
+    // A full harvester set to work delivers first.
+
+    harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
+    COrder* point = COrder::COrderWithCode(13);
+    point->args[0] = uint8_t(harvester->position.x >> 8);
+    point->args[1] = uint8_t(harvester->position.y >> 8);
+    dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
+    point->Release();
+    const int32_t money = part->GetMoney();
+    const bool earned = StepUntil(4000, [&] { return part->GetMoney() > money; });
+    EXPECT_TRUE(earned) << "the harvester stands at " << (harvester->position.x >> 8) << ","
+                        << (harvester->position.y >> 8) << " with " << int(harvester->loads) << " loads, the unit at "
+                        << (builder->position.x >> 8) << "," << (builder->position.y >> 8);
+    EXPECT_EQ(harvester->loads, 0);
+    EmptySession();
 }
 
 } // namespace outpost_army_test
