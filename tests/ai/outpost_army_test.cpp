@@ -7,10 +7,10 @@
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/saved_game_fixture.h"
-#include "objects/active.h"
 #include "objects/game_object.h"
-#include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "objects/active.h"
+#include "objects/object_creation.h"
 #include "platform/file.h"
 #include "players/player.h"
 #include "players/player_technology.h"
@@ -32,9 +32,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,12 +49,7 @@ const std::string& OutpostArmyData()
     static const std::string folder = [] {
         const std::string path = testing::TempDir() + "vantrel_outpost_army_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only",
-                            "parameters,levels,skirmish mission,game types,unit scripts,computer-player "
-                            "scripts,meshes,race models",
-                            path},
-                           {}, path + ".log") ||
-            datakit.Wait(300000) != 0)
+        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models", path}, {}, path + ".log") || datakit.Wait(300000) != 0)
             return std::string();
         return path;
     }();
@@ -236,14 +231,12 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     build->Release();
 
     CBuilding* factory = nullptr;
-    ASSERT_TRUE(StepUntil(3000,
-                          [&] {
-                              factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
-                                  return b.GetTypeId() == factoryType && b.workState != 19;
-                              });
-                              return factory != nullptr;
-                          }))
-        << "the factory was not raised at " << x << "," << y;
+    ASSERT_TRUE(StepUntil(3000, [&] {
+        factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+            return b.GetTypeId() == factoryType && b.workState != 19;
+        });
+        return factory != nullptr;
+    })) << "the factory was not raised at " << x << "," << y;
 
     // Its production list holds the armed design; one is ordered and comes out with its gun.
     ASSERT_NE(factory->FindBuildableEntry(designNumber), nullptr) << "the military factory does not list it";
@@ -254,8 +247,9 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     produce->Release();
     CGameObject* made = nullptr;
     ASSERT_TRUE(StepUntil(2000, [&] {
-        made = OutpostArmyFind<CGameObject>(part->GetUnitList(),
-                                            [&](CGameObject& unit) { return unit.GetTypeId() == raider; });
+        made = OutpostArmyFind<CGameObject>(part->GetUnitList(), [&](CGameObject& unit) {
+            return unit.GetTypeId() == raider;
+        });
         return made != nullptr;
     })) << "the factory made nothing";
     CGameObject* weapon = made->GetEquipment(0);
@@ -266,8 +260,8 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
 }
 
 // A computer side mines by its own base: in each corner of Outpost its first mine or refinery (ordered, being
-// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine
-// search walks outward from its start, so a corner without a field of its own once sent the third race's side to the
+// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine search
+// walks outward from its start, so a corner without a field of its own once sent the third race's side to the
 // person's field in the middle, where its buildings won the game within two minutes.
 TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
 {
@@ -275,8 +269,8 @@ TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
     const SessionTables& session = GetSessionTables();
     int32_t starts[4][2];
     for (int slot = 0; slot < 4; ++slot)
-        ASSERT_TRUE(
-            session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0], starts[slot][1]));
+        ASSERT_TRUE(session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0],
+                                                                                            starts[slot][1]));
     // Whether a type is a mine of some kind or a refinery (where the first race's harvesters unload), from a
     // preview of it.
     std::map<int32_t, bool> mineTypes;
