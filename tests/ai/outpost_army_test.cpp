@@ -24,6 +24,7 @@
 #include "shell/game_start.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/harvester_vehicle.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 
@@ -357,6 +358,81 @@ TEST_F(OutpostArmy, SomeStartUnitsAreArmedRaidersBesideEachBase)
         }
         EmptySession();
     }
+}
+
+// A unit parked on a refinery's dock does not keep a harvester from it: the harvester asks it to make way,
+// hands its loads over and the side earns. The computer side's builder idles on its start cell, which can be
+// the dock of the refinery raised beside it; its harvester once drove up to the dock and back for good.
+TEST_F(OutpostArmy, AHarvesterDeliversPastAUnitParkedOnTheDock)
+{
+    const CParDatabase& db = ParDatabase();
+    const int32_t refineryType = db.FindId("AURBRF");
+    ASSERT_NE(refineryType, -1);
+    ASSERT_NO_FATAL_FAILURE(Start(-1));
+    CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
+    CVehicle* builder = OutpostArmyFind<CVehicle>(part->GetUnitList(), [](CGameObject& unit) {
+        return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x2C00101u) == 0x2C00101u;
+    });
+    ASSERT_NE(builder, nullptr);
+    CVehicle4C00101* harvester =
+        OutpostArmyFind<CVehicle4C00101>(part->GetUnitList(), [](CGameObject&) { return true; });
+    ASSERT_NE(harvester, nullptr) << "the side starts with a harvester";
+
+    // The refinery, raised by the builder near the base; then the builder parks on its dock.
+    int32_t startX = -1, startY = -1, x = -1, y = -1;
+    ASSERT_TRUE(part->GetController()->GetStartCell(startX, startY));
+    CGameObject* preview = CreateObjectOfType(refineryType, part, true);
+    ASSERT_NE(preview, nullptr);
+    for (int32_t r = 3; r < 12 && x == -1; ++r)
+        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
+            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
+                if ((dx == -r || dx == r || dy == -r || dy == r) &&
+                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
+                        kPlacementOk) {
+                    x = startX + dx;
+                    y = startY + dy;
+                }
+    preview->Release();
+    ASSERT_NE(x, -1);
+    COrder* build = COrder::COrderWithCode(28);
+    build->args[0] = uint8_t(x);
+    build->args[1] = uint8_t(y);
+    build->typeId = refineryType;
+    dynamic_cast<CActive*>(builder)->ExecuteOrder(build);
+    build->Release();
+    CBuilding* refinery = nullptr;
+    ASSERT_TRUE(StepUntil(3000,
+                          [&] {
+                              refinery = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+                                  return b.GetTypeId() == refineryType && b.workState != 19;
+                              });
+                              return refinery != nullptr;
+                          }))
+        << "the refinery was not raised at " << x << "," << y;
+
+    int32_t x1, y1, x2, y2;
+    refinery->GetDockCells(refinery->GetCellX(), refinery->GetCellY(), refinery->orientation[0], x1, y1, x2, y2);
+    builder->SetCommandAt(2, x1, y1, 0); // as a script's move or a person's order parks it
+    ASSERT_TRUE(StepUntil(2000, [&] {
+        return (builder->position.x >> 8) == x1 && (builder->position.y >> 8) == y1 && builder->GetState() == 0 &&
+               !(builder->flags & kVehicleMoving);
+    })) << "the builder did not park on the dock";
+
+    // A full harvester set to work delivers first.
+
+    harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
+    COrder* point = COrder::COrderWithCode(13);
+    point->args[0] = uint8_t(harvester->position.x >> 8);
+    point->args[1] = uint8_t(harvester->position.y >> 8);
+    dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
+    point->Release();
+    const int32_t money = part->GetMoney();
+    const bool earned = StepUntil(4000, [&] { return part->GetMoney() > money; });
+    EXPECT_TRUE(earned) << "the harvester stands at " << (harvester->position.x >> 8) << ","
+                        << (harvester->position.y >> 8) << " with " << int(harvester->loads) << " loads, the unit at "
+                        << (builder->position.x >> 8) << "," << (builder->position.y >> 8);
+    EXPECT_EQ(harvester->loads, 0);
+    EmptySession();
 }
 
 } // namespace outpost_army_test

@@ -87,9 +87,14 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_SETCONTAINERDESTINATION)(struct Harvester* self,
     return 0;
 }
 
+/* The dock must be reached to the cell: a plain move stops short of a goal where a vehicle stands, so the drive
+   to the dock is the move that asks such a vehicle to make way instead. */
 static void Drive(struct Harvester* self, eco_object unit, int kind, int x, int y, int layer)
 {
-    Object_SetCommand2(unit, x, y, layer);
+    if (kind == 2)
+        Object_SetCommand3(unit, x, y, layer);
+    else
+        Object_SetCommand2(unit, x, y, layer);
     self->driving = kind;
     self->driveX = x;
     self->driveY = y;
