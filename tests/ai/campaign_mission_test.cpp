@@ -2,18 +2,12 @@
 // the briefing are computer sides that play by a computer-player script, every side is paid its start money, and
 // the mission ends by itself: with the warlords gone the person wins and both goals are achieved; with the
 // person's side gone it loses and the goal of keeping the headquarters fails.
+#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
-#include "fixtures/child_process.h"
-#include "fixtures/mounted_file.h"
-#include "fixtures/saved_game_fixture.h"
 #include "objects/game_object.h"
-#include "objects/par_database.h"
-#include "platform/file.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
-#include "script/native_registration.h"
-#include "script/native_table.h"
 #include "script/script_module.h"
 #include "script/script_type.h"
 #include "shell/campaign_services.h"
@@ -33,59 +27,23 @@
 
 namespace campaign_mission_test {
 
-const std::string& CampaignMissionData()
-{
-    static const std::string folder = [] {
-        const std::string path = testing::TempDir() + "vantrel_campaign_mission_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        const char* steps = "parameters,levels,skirmish mission,scripts,campaign choice,computer-player scripts,"
-                            "unit scripts,meshes,race models";
-        if (!datakit.Start({VANTREL_DATAKIT, "--only", steps, path}, {}, path + ".log") ||
-            datakit.Wait(300000) != 0)
-            return std::string();
-        return path;
-    }();
-    return folder;
-}
-
-class CampaignMission : public SavedGameTest
+class CampaignMission : public SampleWorldTest
 {
 protected:
-    void SetUp() override
+    std::string SampleSteps() const override
     {
-        SavedGameTest::SetUp();
-        const std::string& data = CampaignMissionData();
-        ASSERT_FALSE(data.empty()) << "datakit failed";
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
-        CParDatabase& db = ParDatabase();
-        db.Clear();
-        std::string error;
-        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-        ASSERT_TRUE(db.BuildNameIndex());
-        CMesh::SetLoader(&CMesh::LoadMeshFile);
+        return "parameters,levels,skirmish mission,scripts,campaign choice,computer-player scripts,unit scripts,meshes,"
+               "race models";
+    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
                                           "Scripts/Campaigns/AUR/CampaignAUR.eco",
                                           "Scripts/Campaigns/OutpostMission.eco"};
         for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
-            for (const auto& entry : std::filesystem::directory_iterator(data + "/" + folder))
-                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
-        for (std::string name : names) {
-            for (char& c : name)
-                if (c == '/')
-                    c = '\\';
-            MountCopyOf(data, name);
-        }
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        CScriptModule::SetLoader(nullptr);
-    }
-    void TearDown() override
-    {
-        SavedGameTest::TearDown();
-        CMesh::ClearMeshCache();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
+            for (const std::string& name : SampleFolderFiles(data, folder))
+                names.push_back(name);
+        return names;
     }
 
     static CWorldPlayer* Side(int32_t slot)
@@ -101,17 +59,12 @@ protected:
             while (*list && (*list)->GetSize() > 0)
                 static_cast<CGameObject*>((**list)[(*list)->GetSize() - 1])->Kill(0, 0);
     }
-    static void Steps(int32_t ticks)
-    {
-        for (int32_t t = 0; t < ticks; ++t)
-            GameStep(0);
-    }
 };
 
 TEST_F(CampaignMission, TheWarlordsAreComputerSidesAndEverySideIsPaid)
 {
     ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
-    Steps(3);
+    Step(3);
     CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
     ASSERT_NE(mission, nullptr);
     ASSERT_NE(mission->GetScript(), nullptr) << "the mission's script runs";
@@ -143,10 +96,10 @@ TEST_F(CampaignMission, TheMissionEndsInVictoryWhenTheWarlordsAreGoneAndInDefeat
         const int32_t won = c.won;
         SCOPED_TRACE(std::string(won ? "victory over " : "defeat by ") + c.computer);
         ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
-        Steps(20);
+        Step(20);
         for (int32_t slot : {1, 2, 3})
             ASSERT_EQ(Side(slot)->GetController()->LoadScript(c.computer), CAIPlayer::EScriptLoad::Loaded);
-        Steps(100);
+        Step(100);
         CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
         ASSERT_NE(mission, nullptr);
         ASSERT_EQ(mission->goals.GetSize(), 2);
@@ -158,7 +111,7 @@ TEST_F(CampaignMission, TheMissionEndsInVictoryWhenTheWarlordsAreGoneAndInDefeat
         } else {
             Wipe(0);
         }
-        Steps(220);
+        Step(220);
         EXPECT_EQ(mission->result, won) << "the closing message's result";
         EXPECT_EQ(mission->goals[0].state, won ? 1 : 2) << "keep the headquarters standing";
         EXPECT_EQ(mission->goals[1].state, won ? 1 : 0) << "drive the warlords out";

@@ -1,23 +1,17 @@
 // A person's side in the Outpost skirmish of the sample data, under the game type the set-up screen offers first,
 // raises an army with its start money: its builder raises the military factory that the build tab offers, the
 // factory lists an armed design and makes a unit that comes out with its gun.
+#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
-#include "fixtures/child_process.h"
-#include "fixtures/mounted_file.h"
-#include "fixtures/saved_game_fixture.h"
 #include "objects/game_object.h"
-#include "objects/par_database.h"
 #include "objects/active.h"
 #include "objects/object_creation.h"
-#include "platform/file.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
-#include "script/native_registration.h"
-#include "script/native_table.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
 #include "script/script_type.h"
@@ -43,119 +37,37 @@
 
 namespace outpost_army_test {
 
-// The data set, made once a test process.
-const std::string& OutpostArmyData()
-{
-    static const std::string folder = [] {
-        const std::string path = testing::TempDir() + "vantrel_outpost_army_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models", path}, {}, path + ".log") || datakit.Wait(300000) != 0)
-            return std::string();
-        return path;
-    }();
-    return folder;
-}
-
-class OutpostArmy : public SavedGameTest
+class OutpostArmy : public SampleWorldTest
 {
 protected:
-    void SetUp() override
+    std::string SampleSteps() const override
     {
-        SavedGameTest::SetUp();
-        const std::string& data = OutpostArmyData();
-        ASSERT_FALSE(data.empty()) << "datakit failed";
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
-        CParDatabase& db = ParDatabase();
-        db.Clear();
-        std::string error;
-        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-        ASSERT_TRUE(db.BuildNameIndex());
-        // The buildings' footprints come from their models: the program's own mesh reader, not a test's.
-        CMesh::SetLoader(&CMesh::LoadMeshFile);
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
+    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
                                           "Scripts/GameTypes/Single/Outposts.eco"};
         for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
-            for (const auto& entry : std::filesystem::directory_iterator(data + "/" + folder))
-                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
-        for (std::string name : names) {
-            for (char& c : name)
-                if (c == '/')
-                    c = '\\';
-            MountCopyOf(data, name);
-        }
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        CScriptModule::SetLoader(nullptr);
-        // What a started session has: the orders' argument forms, by which a unit's script gets an order.
-        BuildOrderDescriptors();
-    }
-    void TearDown() override
-    {
-        SavedGameTest::TearDown();
-        // The models read from the files go with the test, as the program's shut-down lets them go.
-        CMesh::ClearMeshCache();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
+            for (const std::string& name : SampleFolderFiles(data, folder))
+                names.push_back(name);
+        return names;
     }
 
     // As the set-up screen starts it: the first game type, its "Start units" option chosen (-1: as it comes), the
     // person in the first slot and a computer side of the same race in the second.
-    static void Start(int32_t startUnits)
-    {
-        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-        GameStartSettings settings;
-        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
-        for (int slot = 0; slot < 16; ++slot)
-            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-        SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
-        SetGameStartSlot(settings, 1, kSlotComputer, 1, 0, "Computer", nullptr);
-        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-        ASSERT_NE(module, nullptr);
-        settings.gameType = CScriptObject::Create(module, nullptr);
-        module->Release();
-        ASSERT_NE(settings.gameType, nullptr);
-        settings.gameType->CallEvent(2);
-        if (startUnits >= 0)
-            settings.gameType->CallEvent1(5, uint32_t(startUnits));
-        ASSERT_EQ(StartMultiplayerGame(settings), 1);
-    }
+    static void Start(int32_t startUnits) { StartSkirmish(1, {{0, false, 1}, {1, true, 1}}, startUnits); }
 
     // The person in the middle and a computer side of each race in the three corners, each with the sample
     // computer player's script, as the set-up screen gives it.
     static void StartAgainstThree()
     {
-        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-        GameStartSettings settings;
-        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
-        for (int slot = 0; slot < 16; ++slot)
-            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-        SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
-        for (int slot = 1; slot <= 3; ++slot)
-            SetGameStartSlot(settings, slot, kSlotComputer, slot, 0, "Computer", nullptr);
-        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-        ASSERT_NE(module, nullptr);
-        settings.gameType = CScriptObject::Create(module, nullptr);
-        module->Release();
-        ASSERT_NE(settings.gameType, nullptr);
-        settings.gameType->CallEvent(2);
-        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, 1}, {1, true, 1}, {2, true, 2}, {3, true, 3}}));
         for (int slot = 1; slot <= 3; ++slot) {
             CAIPlayer* ai = GetSessionTables().players[slot]->GetWorldPlayer(0)->GetController();
             ASSERT_NE(ai, nullptr) << slot;
             ASSERT_EQ(ai->LoadScript("Raider"), CAIPlayer::EScriptLoad::Loaded) << slot;
         }
-    }
-
-    // Steps the game until the test holds or the ticks run out; whether it held.
-    static bool StepUntil(int32_t ticks, const std::function<bool()>& done)
-    {
-        for (int32_t t = 0; t < ticks; ++t) {
-            if (done())
-                return true;
-            GameStep(0);
-        }
-        return done();
     }
 };
 

@@ -1,17 +1,11 @@
 // The "Showdown" skirmish of the sample data, played as a person plays it: the person's guns are sent, one target
 // at a time, at the nearest of the computer side's units and buildings. The person wins, but not without losses.
-#include "fixtures/child_process.h"
-#include "fixtures/mounted_file.h"
-#include "fixtures/saved_game_fixture.h"
+#include "sample_world_fixture.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
-#include "objects/par_database.h"
-#include "platform/file.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
-#include "script/native_registration.h"
-#include "script/native_table.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
 #include "shell/game_start.h"
@@ -34,93 +28,18 @@
 
 namespace showdown_battle_test {
 
-// The data set, made once a test process.
-const std::string& ShowdownData()
-{
-    static const std::string folder = [] {
-        const std::string path = testing::TempDir() + "vantrel_showdown_battle_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only",
-                            "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,"
-                            "race models",
-                            path},
-                           {}, path + ".log") ||
-            datakit.Wait(300000) != 0)
-            return std::string();
-        return path;
-    }();
-    return folder;
-}
-
-class ShowdownBattle : public SavedGameTest
+class ShowdownBattle : public SampleWorldTest
 {
 protected:
-    void SetUp() override
+    std::string SampleSteps() const override
     {
-        SavedGameTest::SetUp();
-        const std::string& data = ShowdownData();
-        ASSERT_FALSE(data.empty()) << "datakit failed";
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
-        CParDatabase& db = ParDatabase();
-        db.Clear();
-        std::string error;
-        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-        ASSERT_TRUE(db.BuildNameIndex());
-        CMesh::SetLoader(&CMesh::LoadMeshFile);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::string name = std::filesystem::relative(entry.path(), data).string();
-            if (name.rfind("Parameters", 0) == 0)
-                continue;
-            for (char& c : name)
-                if (c == '/')
-                    c = '\\';
-            MountCopyOf(data, name);
-        }
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        CScriptModule::SetLoader(nullptr);
-        BuildOrderDescriptors();
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
     }
-    void TearDown() override
-    {
-        SavedGameTest::TearDown();
-        CMesh::ClearMeshCache();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
-    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
 
     // The person (the third race) in the first slot, the computer (the second race) in the second.
-    static void Start()
-    {
-        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13};
-        GameStartSettings settings;
-        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
-        for (int slot = 0; slot < 16; ++slot)
-            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-        SetGameStartSlot(settings, 0, 0, 3, 1, "Person", nullptr);
-        SetGameStartSlot(settings, 1, kSlotComputer, 2, 0, "Computer", nullptr);
-        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-        ASSERT_NE(module, nullptr);
-        settings.gameType = CScriptObject::Create(module, nullptr);
-        module->Release();
-        ASSERT_NE(settings.gameType, nullptr);
-        settings.gameType->CallEvent(2);
-        ASSERT_EQ(StartMultiplayerGame(settings), 1);
-    }
+    static void Start() { StartSkirmish(13, {{0, false, 3}, {1, true, 2}}); }
 
-    // The live objects of a list.
-    static std::vector<CGameObject*> Live(CObjectArray** list)
-    {
-        std::vector<CGameObject*> found;
-        if (list && *list)
-            for (int32_t i = 0; i < (*list)->GetSize(); ++i)
-                if (auto* object = dynamic_cast<CGameObject*>((**list)[i]); object && (object->flags & kGameObjectOnMap))
-                    found.push_back(object);
-        return found;
-    }
     static int32_t Distance(const CGameObject* a, const CGameObject* b)
     {
         return std::max(std::abs(a->position.x - b->position.x), std::abs(a->position.y - b->position.y));

@@ -1,0 +1,58 @@
+// Scenario tests that play a whole session on the sample data: datakit writes the data set into a folder of the
+// test process, the session reads the parameters, models, levels and scripts from it by the game's own readers,
+// and the script natives and order forms are there as a started session has them.
+#pragma once
+#include "fixtures/saved_game_fixture.h"
+#include "foundation/array.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CGameObject;
+
+
+// The data set datakit makes with these steps ("--only"), once a test process for each list of steps. Empty when
+// datakit failed.
+const std::string& SampleDataFolder(const std::string& steps);
+// The files right in a folder of the data set ("Scripts/Units"), named from the data set's root.
+std::vector<std::string> SampleFolderFiles(const std::string& data, const std::string& folder);
+// Every file of the data set but the parameters (which the database reads, not the file system).
+std::vector<std::string> AllSampleFiles(const std::string& data);
+
+class SampleWorldTest : public SavedGameTest
+{
+protected:
+    // The datakit steps the suite's data set needs, and the files of it the session reads ('/'-separated).
+    virtual std::string SampleSteps() const = 0;
+    virtual std::vector<std::string> SampleFiles(const std::string& data) const = 0;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The sides of a skirmish start: the slot, computer or not, the race.
+    struct Side
+    {
+        int32_t slot;
+        bool computer;
+        int32_t race;
+    };
+    // Starts the sample mission whose GUID ends in `missionNumber` under the first single-player game type, as the
+    // set-up screen starts it; `startUnits` is the "Start units" option (-1: as it comes).
+    static void StartSkirmish(uint8_t missionNumber, const std::vector<Side>& sides, int32_t startUnits = -1);
+    // Steps the game until `done` holds or the ticks run out; whether it held.
+    template <class F> static bool StepUntil(int32_t ticks, F&& done)
+    {
+        for (int32_t t = 0; t < ticks; ++t) {
+            if (done())
+                return true;
+            Step(1);
+        }
+        return done();
+    }
+    static void Step(int32_t ticks);
+    // The objects of a list that are on the map.
+    static std::vector<CGameObject*> Live(CObjectArray** list);
+
+    std::string data;
+};
