@@ -67,9 +67,14 @@ template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
 int32_t CellX(const CGameObject& o) { return o.position.x >> 8; }
 int32_t CellY(const CGameObject& o) { return o.position.y >> 8; }
 
-// How a unit on a dock comes to hold it: holding after a move that holds at its goal or during work, or held by
-// a script's order.
-enum class Hold { Holding, HeldByOrder };
+// How a unit stands on a dock: idle after a plain move (it may be asked to make way), holding after a move that
+// holds at its goal or during work, or held by a script's order.
+enum class Hold { Idle, Holding, HeldByOrder };
+
+std::string HoldName(Hold hold)
+{
+    return hold == Hold::Idle ? "Idle" : hold == Hold::Holding ? "Holding" : "HeldByOrder";
+}
 
 class DockBlocked : public SavedGameTest
 {
@@ -180,18 +185,27 @@ protected:
         })) << typeName << " was not raised at " << x << "," << y;
     }
 
-    // The unit drives onto the cell by a plain move and then holds it.
+    // The unit drives onto the cell by plain moves (given again while it stops short, as a person clicks again)
+    // and then holds it.
     void ParkAndHold(CVehicle* unit, int32_t x, int32_t y, Hold hold)
     {
-        unit->SetCommandAt(2, x, y, 0);
-        ASSERT_TRUE(StepUntil(2000, [&] {
+        const auto parked = [&] {
             return CellX(*unit) == x && CellY(*unit) == y && unit->GetState() == 0 && !(unit->flags & kVehicleMoving);
-        })) << "the unit did not park at " << x << "," << y;
+        };
+        for (int32_t i = 0; i < 10 && !parked(); ++i) {
+            unit->SetCommandAt(2, x, y, 0);
+            int32_t ticks = 0;
+            StepUntil(1000, [&] {
+                return parked() || (++ticks > 20 && unit->GetState() == 0 && !(unit->flags & kVehicleMoving));
+            });
+        }
+        ASSERT_TRUE(parked()) << "the unit did not park at " << x << "," << y << ": it stands at " << CellX(*unit)
+                              << "," << CellY(*unit);
         if (hold == Hold::Holding)
             unit->SetHold(0);
-        else
+        else if (hold == Hold::HeldByOrder)
             unit->SetHeldByOrder(0);
-        ASSERT_EQ(unit->IsNotHeld(), 0);
+        ASSERT_EQ(unit->IsNotHeld(), hold == Hold::Idle ? 1 : 0);
     }
 
     // A unit of the side's from a chassis and its equipment, placed near the start as a script's creation does.
@@ -256,10 +270,7 @@ TEST_P(DockBlockedHarvester, DeliversAtTheOtherDock)
 }
 
 INSTANTIATE_TEST_SUITE_P(, DockBlockedHarvester, testing::Values(Hold::Holding, Hold::HeldByOrder),
-                         [](const testing::TestParamInfo<Hold>& info) {
-                             return info.param == Hold::Holding ? std::string("Holding")
-                                                                : std::string("HeldByOrder");
-                         });
+                         [](const testing::TestParamInfo<Hold>& info) { return HoldName(info.param); });
 
 // Both docks held: the harvester keeps its loads and waits; once one unit lets go it delivers.
 TEST_F(DockBlocked, AHarvesterWaitsWhileBothDocksAreHeldAndDeliversOnceOneIsFree)
@@ -295,14 +306,21 @@ TEST_F(DockBlocked, AHarvesterWaitsWhileBothDocksAreHeldAndDeliversOnceOneIsFree
     EmptySession();
 }
 
-class DockBlockedCarrier : public DockBlocked, public testing::WithParamInterface<Hold>
+struct CarrierCase
+{
+    Hold hold;
+    bool atMine; // the unit stands on the mine's dock, else on the refinery's
+};
+
+class DockBlockedCarrier : public DockBlocked, public testing::WithParamInterface<CarrierCase>
 {
 };
 
-// A carrier trading between its side's mine and refinery finds the refinery's dock held: it hands its container
-// over at the other dock.
-TEST_P(DockBlockedCarrier, DeliversAtTheOtherDock)
+// A carrier trading between its side's mine and refinery finds the dock it drives to taken: an idle unit there
+// makes way, and past a holding one it loads or hands its container over at the building's other dock.
+TEST_P(DockBlockedCarrier, LoadsAndDeliversPastAUnitOnTheDock)
 {
+    const CarrierCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(2));
     CBuilding* mine = nullptr;
     CBuilding* refinery = nullptr;
@@ -311,27 +329,44 @@ TEST_P(DockBlockedCarrier, DeliversAtTheOtherDock)
     auto* carrier = dynamic_cast<CVehicle10C00101*>(MakeUnit("KORRaider", "KORGrab"));
     ASSERT_NE(carrier, nullptr) << "the race's combat chassis with its grab is a carrier";
     ASSERT_EQ(carrier->SetDestination(refinery), 1);
-    const CPoint3 dock = carrier->GetPointB();
-    ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, GetParam()));
+    CPoint3 dock = carrier->GetPointB();
+    if (c.atMine) {
+        int32_t x2, y2;
+        int32_t x1 = -1, y1 = -1;
+        mine->GetDockCells(mine->GetCellX(), mine->GetCellY(), mine->orientation[0], x1, y1, x2, y2);
+        dock = CPoint3{uint16_t(x1), uint16_t(y1), 0};
+    }
+    ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, c.hold));
 
-    COrder* source = COrder::COrderWithCode(22);
-    source->SetTarget(mine);
-    dynamic_cast<CActive*>(carrier)->ExecuteOrder(source);
-    source->Release();
+    // The mine gives its docks in turn: the order is given again when it named the other one.
+    for (int32_t i = 0; i < 2 && (i == 0 || carrier->GetPointA().x != dock.x || carrier->GetPointA().y != dock.y);
+         ++i) {
+        COrder* source = COrder::COrderWithCode(22);
+        source->SetTarget(mine);
+        dynamic_cast<CActive*>(carrier)->ExecuteOrder(source);
+        source->Release();
+    }
+    if (c.atMine) {
+        ASSERT_EQ(carrier->GetPointA().x, dock.x);
+        ASSERT_EQ(carrier->GetPointA().y, dock.y);
+    }
     const int32_t money = part->GetMoney();
     const bool earned = StepUntil(5000, [&] { return part->GetMoney() > money; });
     EXPECT_TRUE(earned) << "the carrier stands at " << CellX(*carrier) << "," << CellY(*carrier)
-                        << (carrier->IsHolding() ? " with" : " without") << " a container; the held dock is "
-                        << dock.x << "," << dock.y;
-    EXPECT_EQ(CellX(*builder), dock.x);
-    EXPECT_EQ(CellY(*builder), dock.y);
+                        << (carrier->IsHolding() ? " with" : " without") << " a container; the unit at "
+                        << CellX(*builder) << "," << CellY(*builder) << " on the dock " << dock.x << "," << dock.y;
+    if (c.hold != Hold::Idle) {
+        EXPECT_EQ(CellX(*builder), dock.x);
+        EXPECT_EQ(CellY(*builder), dock.y);
+    }
     EmptySession();
 }
 
-INSTANTIATE_TEST_SUITE_P(, DockBlockedCarrier, testing::Values(Hold::Holding, Hold::HeldByOrder),
-                         [](const testing::TestParamInfo<Hold>& info) {
-                             return info.param == Hold::Holding ? std::string("Holding")
-                                                                : std::string("HeldByOrder");
+INSTANTIATE_TEST_SUITE_P(, DockBlockedCarrier,
+                         testing::Values(CarrierCase{Hold::Idle, false}, CarrierCase{Hold::Holding, false},
+                                         CarrierCase{Hold::HeldByOrder, false}, CarrierCase{Hold::Holding, true}),
+                         [](const testing::TestParamInfo<CarrierCase>& info) {
+                             return HoldName(info.param.hold) + (info.param.atMine ? "AtTheMine" : "AtTheRefinery");
                          });
 
 } // namespace dock_blocked_test

@@ -19,7 +19,7 @@ struct Carrier
     int lastX;      /* the cell of the last state step while the vehicle drives */
     int lastY;
     int stalled;      /* state steps it has driven without leaving that cell */
-    int dockDrives;   /* drives to the present dock that ended short of it */
+    int dockDrives;   /* drives to the present dock that ended beside it */
     int dockSwitches; /* changes of dock since the last load or hand-over */
     int dockWait;     /* state steps to wait before the next drive to a dock */
 };
@@ -122,7 +122,7 @@ static void SwitchDock(struct Carrier* self, eco_object unit, int kind)
 
 /* At the dock of the kind's building (1 the source, 2 the destination) the cycle's command starts, else a drive
    there. A unit that holds its cell is never asked to make way, so a dock it stands on is given up for the
-   building's other dock after two drives; when neither could be reached the vehicle waits a while. */
+   building's other dock after two drives that ended beside it; when neither could be reached the vehicle waits a while. */
 static void GoToDock(struct Carrier* self, eco_object unit, int kind)
 {
     int x = kind == 1 ? Vehicle10C00101_GetLoadObjectX(unit) : Vehicle10C00101_GetUnloadObjectX(unit);
@@ -143,7 +143,10 @@ static void GoToDock(struct Carrier* self, eco_object unit, int kind)
         --self->dockWait;
         return;
     }
-    if (self->dockDrives >= 2) {
+    /* Only a drive that ended beside the dock missed it; one that stopped on the way is driven on. */
+    if (Global_Distance(Object_GetLocationX(unit), Object_GetLocationY(unit), x, y) > 2)
+        self->dockDrives = 0;
+    else if (self->dockDrives >= 2) {
         if (self->dockSwitches % 2 == 1)
             self->dockWait = 10;
         SwitchDock(self, unit, kind);

@@ -22,7 +22,7 @@ struct Harvester
     int lastX;      /* the cell of the last state step while the vehicle drives */
     int lastY;
     int stalled; /* state steps it has driven without leaving that cell */
-    int dockDrives;  /* drives to the present dock that ended short of it */
+    int dockDrives;  /* drives to the present dock that ended beside it */
     int dockSwitches; /* changes of dock since the last hand-over */
     int dockWait;     /* state steps to wait before the next drive to a dock */
 };
@@ -128,7 +128,8 @@ static void SwitchDock(struct Harvester* self, eco_object unit)
 }
 
 /* Loads go to the delivery building: a hand-over at its dock, else a drive there. A unit that holds its cell is
-   never asked to make way, so a dock it stands on is given up for the building's other dock after two drives;
+   never asked to make way, so a dock it stands on is given up for the building's other dock after two drives
+   that ended beside it;
    when neither could be reached the vehicle waits a while before it tries again. 0 without a building. */
 static int Deliver(struct Harvester* self, eco_object unit)
 {
@@ -152,7 +153,10 @@ static int Deliver(struct Harvester* self, eco_object unit)
         --self->dockWait;
         return 1;
     }
-    if (self->dockDrives >= 2) {
+    /* Only a drive that ended beside the dock missed it; one that stopped on the way is driven on. */
+    if (Global_Distance(Object_GetLocationX(unit), Object_GetLocationY(unit), x, y) > 2)
+        self->dockDrives = 0;
+    else if (self->dockDrives >= 2) {
         if (self->dockSwitches % 2 == 1)
             self->dockWait = 10;
         SwitchDock(self, unit);
