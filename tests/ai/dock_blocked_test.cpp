@@ -1,6 +1,7 @@
 // A harvester and a container carrier of the sample data, under their own unit scripts, deliver to a refinery
 // whose dock a holding unit blocks: a holding unit is never asked to make way, so the vehicle must use the
 // building's other dock, and must not give up while both docks are taken.
+#include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
 #include "fixtures/child_process.h"
@@ -11,7 +12,6 @@
 #include "platform/file.h"
 #include "players/player.h"
 #include "players/world_player.h"
-#include "ai/ai_player.h"
 #include "scene/mesh.h"
 #include "script/native_registration.h"
 #include "script/native_table.h"
@@ -64,8 +64,14 @@ template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
     return nullptr;
 }
 
-int32_t CellX(const CGameObject& o) { return o.position.x >> 8; }
-int32_t CellY(const CGameObject& o) { return o.position.y >> 8; }
+int32_t CellX(const CGameObject& o)
+{
+    return o.position.x >> 8;
+}
+int32_t CellY(const CGameObject& o)
+{
+    return o.position.y >> 8;
+}
 
 // How a unit stands on a dock: idle after a plain move (it may be asked to make way), holding after a move that
 // holds at its goal or during work, or held by a script's order.
@@ -178,11 +184,15 @@ protected:
         dynamic_cast<CActive*>(builder)->ExecuteOrder(build);
         build->Release();
         out = nullptr;
-        ASSERT_TRUE(StepUntil(4000, [&] {
-            out = FindIn<CBuilding>(part->GetBuildingList(),
-                                    [&](CBuilding& b) { return b.GetTypeId() == type && b.workState != 19; });
-            return out != nullptr && builder->GetState() == 0 && !(builder->flags & kVehicleMoving);
-        })) << typeName << " was not raised at " << x << "," << y;
+        ASSERT_TRUE(StepUntil(4000,
+                              [&] {
+                                  out = FindIn<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+                                      return b.GetTypeId() == type && b.workState != 19;
+                                  });
+                                  return out != nullptr && builder->GetState() == 0 &&
+                                         !(builder->flags & kVehicleMoving);
+                              }))
+            << typeName << " was not raised at " << x << "," << y;
     }
 
     // The unit drives onto the cell by plain moves (given again while it stops short, as a person clicks again)

@@ -122,7 +122,8 @@ static void SwitchDock(struct Carrier* self, eco_object unit, int kind)
 
 /* At the dock of the kind's building (1 the source, 2 the destination) the cycle's command starts, else a drive
    there. A unit that holds its cell is never asked to make way, so a dock it stands on is given up for the
-   building's other dock after two drives that ended beside it; when neither could be reached the vehicle waits a while. */
+   building's other dock after two drives that ended beside it; when neither could be reached the vehicle waits
+   a while. */
 static void GoToDock(struct Carrier* self, eco_object unit, int kind)
 {
     int x = kind == 1 ? Vehicle10C00101_GetLoadObjectX(unit) : Vehicle10C00101_GetUnloadObjectX(unit);

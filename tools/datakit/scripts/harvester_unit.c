@@ -21,8 +21,8 @@ struct Harvester
     int deliveries; /* hand-overs started */
     int lastX;      /* the cell of the last state step while the vehicle drives */
     int lastY;
-    int stalled; /* state steps it has driven without leaving that cell */
-    int dockDrives;  /* drives to the present dock that ended beside it */
+    int stalled;      /* state steps it has driven without leaving that cell */
+    int dockDrives;   /* drives to the present dock that ended beside it */
     int dockSwitches; /* changes of dock since the last hand-over */
     int dockWait;     /* state steps to wait before the next drive to a dock */
 };
@@ -129,8 +129,8 @@ static void SwitchDock(struct Harvester* self, eco_object unit)
 
 /* Loads go to the delivery building: a hand-over at its dock, else a drive there. A unit that holds its cell is
    never asked to make way, so a dock it stands on is given up for the building's other dock after two drives
-   that ended beside it;
-   when neither could be reached the vehicle waits a while before it tries again. 0 without a building. */
+   that ended beside it; when neither could be reached the vehicle waits a while before it tries again. 0 without
+   a building. */
 static int Deliver(struct Harvester* self, eco_object unit)
 {
     int x, y;
