@@ -156,9 +156,9 @@ protected:
         return done();
     }
 
-    // The builder raises a building of the named type on the nearest free site around the start (a mine's site
-    // must cover resources; the placement test sees to that).
-    void Raise(const char* typeName, CBuilding*& out)
+    // The builder raises a building of the named type (besides the other one given) on the nearest free site
+    // around the start (a mine's site must cover resources; the placement test sees to that).
+    void Raise(const char* typeName, CBuilding*& out, const CBuilding* other = nullptr)
     {
         const int32_t type = ParDatabase().FindId(typeName);
         ASSERT_NE(type, -1) << typeName;
@@ -187,7 +187,7 @@ protected:
         ASSERT_TRUE(StepUntil(4000,
                               [&] {
                                   out = FindIn<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
-                                      return b.GetTypeId() == type && b.workState != 19;
+                                      return &b != other && b.GetTypeId() == type && b.workState != 19;
                                   });
                                   return out != nullptr && builder->GetState() == 0 &&
                                          !(builder->flags & kVehicleMoving);
@@ -322,6 +322,40 @@ struct CarrierCase
     bool atMine; // the unit stands on the mine's dock, else on the refinery's
 };
 
+// Both docks held, and a second refinery stands near: the harvester takes its loads there.
+TEST_F(DockBlocked, AHarvesterDeliversAtAnotherRefineryWhenBothDocksAreHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    CVehicle4C00101* harvester = FindIn<CVehicle4C00101>(part->GetUnitList(), [](CGameObject&) { return true; });
+    ASSERT_NE(harvester, nullptr);
+    CBuilding* refinery = nullptr;
+    CBuilding* second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Raise("AURBRF", refinery));
+    ASSERT_NO_FATAL_FAILURE(Raise("AURBRF", second, refinery));
+    ASSERT_EQ(harvester->SetDelivery(refinery), 1);
+    const CPoint3 dock = harvester->GetPointB();
+    int32_t ox = -1, oy = -1;
+    ASSERT_NO_FATAL_FAILURE(OtherDock(*refinery, dock.x, dock.y, ox, oy));
+    CVehicle* other = MakeUnit("AIRaider", "AIGun");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, Hold::Holding));
+    ASSERT_NO_FATAL_FAILURE(ParkAndHold(other, ox, oy, Hold::HeldByOrder));
+
+    harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
+    COrder* point = COrder::COrderWithCode(13);
+    point->args[0] = uint8_t(CellX(*harvester));
+    point->args[1] = uint8_t(CellY(*harvester));
+    dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
+    point->Release();
+    const int32_t money = part->GetMoney();
+    EXPECT_TRUE(StepUntil(4000, [&] { return part->GetMoney() > money; }))
+        << "the harvester stands at " << CellX(*harvester) << "," << CellY(*harvester) << " with "
+        << int(harvester->loads) << " loads; the refineries stand at " << refinery->GetCellX() << ","
+        << refinery->GetCellY() << " and " << second->GetCellX() << "," << second->GetCellY();
+    EXPECT_EQ(harvester->GetDelivery(), second);
+    EmptySession();
+}
+
 class DockBlockedCarrier : public DockBlocked, public testing::WithParamInterface<CarrierCase>
 {
 };
@@ -378,6 +412,41 @@ INSTANTIATE_TEST_SUITE_P(, DockBlockedCarrier,
                          [](const testing::TestParamInfo<CarrierCase>& info) {
                              return HoldName(info.param.hold) + (info.param.atMine ? "AtTheMine" : "AtTheRefinery");
                          });
+
+// Both docks of its refinery held, and a second refinery stands near: the carrier hands its container over there.
+TEST_F(DockBlocked, ACarrierDeliversAtAnotherRefineryWhenBothDocksAreHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(2));
+    CBuilding* mine = nullptr;
+    CBuilding* refinery = nullptr;
+    CBuilding* second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Raise("KORBMI", mine));
+    ASSERT_NO_FATAL_FAILURE(Raise("KORBRE", refinery));
+    ASSERT_NO_FATAL_FAILURE(Raise("KORBRE", second, refinery));
+    auto* carrier = dynamic_cast<CVehicle10C00101*>(MakeUnit("KORRaider", "KORGrab"));
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_EQ(carrier->SetDestination(refinery), 1);
+    const CPoint3 dock = carrier->GetPointB();
+    int32_t ox = -1, oy = -1;
+    ASSERT_NO_FATAL_FAILURE(OtherDock(*refinery, dock.x, dock.y, ox, oy));
+    CVehicle* other = MakeUnit("KORRaider", "KORGun");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, Hold::Holding));
+    ASSERT_NO_FATAL_FAILURE(ParkAndHold(other, ox, oy, Hold::HeldByOrder));
+
+    COrder* source = COrder::COrderWithCode(22);
+    source->SetTarget(mine);
+    dynamic_cast<CActive*>(carrier)->ExecuteOrder(source);
+    source->Release();
+    const int32_t money = part->GetMoney();
+    EXPECT_TRUE(StepUntil(6000, [&] { return part->GetMoney() > money; }))
+        << "the carrier stands at " << CellX(*carrier) << "," << CellY(*carrier)
+        << (carrier->IsHolding() ? " with" : " without") << " a container; the refineries stand at "
+        << refinery->GetCellX() << "," << refinery->GetCellY() << " and " << second->GetCellX() << ","
+        << second->GetCellY();
+    EXPECT_EQ(carrier->GetDestination(), second);
+    EmptySession();
+}
 
 } // namespace dock_blocked_test
 

@@ -120,10 +120,24 @@ static void SwitchDock(struct Carrier* self, eco_object unit, int kind)
     ++self->dockSwitches;
 }
 
+/* Another building of the side's in sight that takes the container becomes the destination; 1 when one did. */
+static int OtherDestination(eco_object unit)
+{
+    eco_object current = Vehicle10C00101_GetUnloadObject(unit), building;
+    int moved = 0;
+    Object_FindAllTargets(unit, findTargetBuildingUnit, findOurUnit, findDestinationAnyUnit);
+    Object_SortFoundObjects(unit);
+    Object_ResetFoundObjects(unit);
+    while (!moved && (building = Object_GetNextFoundObject(unit)) != 0)
+        moved = building != current && Vehicle10C00101_SetUnloadObject(unit, building);
+    Object_ReleaseFoundObjects(unit);
+    return moved;
+}
+
 /* At the dock of the kind's building (1 the source, 2 the destination) the cycle's command starts, else a drive
    there. A unit that holds its cell is never asked to make way, so a dock it stands on is given up for the
-   building's other dock after two drives that ended beside it; when neither could be reached the vehicle waits
-   a while. */
+   building's other dock after two drives that ended beside it; when neither could be reached another destination
+   in sight takes the container, or else the vehicle waits a while. */
 static void GoToDock(struct Carrier* self, eco_object unit, int kind)
 {
     int x = kind == 1 ? Vehicle10C00101_GetLoadObjectX(unit) : Vehicle10C00101_GetUnloadObjectX(unit);
@@ -148,11 +162,16 @@ static void GoToDock(struct Carrier* self, eco_object unit, int kind)
     if (Global_Distance(Object_GetLocationX(unit), Object_GetLocationY(unit), x, y) > 2)
         self->dockDrives = 0;
     else if (self->dockDrives >= 2) {
-        if (self->dockSwitches % 2 == 1)
-            self->dockWait = 10;
-        SwitchDock(self, unit, kind);
-        if (self->dockWait > 0)
-            return;
+        if (kind == 2 && self->dockSwitches % 2 == 1 && OtherDestination(unit)) {
+            self->dockDrives = 0;
+            self->dockSwitches = 0;
+        } else {
+            if (self->dockSwitches % 2 == 1)
+                self->dockWait = 10;
+            SwitchDock(self, unit, kind);
+            if (self->dockWait > 0)
+                return;
+        }
         x = kind == 1 ? Vehicle10C00101_GetLoadObjectX(unit) : Vehicle10C00101_GetUnloadObjectX(unit);
         y = kind == 1 ? Vehicle10C00101_GetLoadObjectY(unit) : Vehicle10C00101_GetUnloadObjectY(unit);
     }

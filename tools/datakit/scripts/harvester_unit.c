@@ -127,10 +127,24 @@ static void SwitchDock(struct Harvester* self, eco_object unit)
     ++self->dockSwitches;
 }
 
+/* Another building of the side's in sight that takes the loads becomes the delivery building; 1 when one did. */
+static int OtherDelivery(eco_object unit)
+{
+    eco_object current = Vehicle4C00101_GetTargetObject(unit), building;
+    int moved = 0;
+    Object_FindAllTargets(unit, findTargetBuildingUnit, findOurUnit, findDestinationAnyUnit);
+    Object_SortFoundObjects(unit);
+    Object_ResetFoundObjects(unit);
+    while (!moved && (building = Object_GetNextFoundObject(unit)) != 0)
+        moved = building != current && Vehicle4C00101_SetTargetObject(unit, building);
+    Object_ReleaseFoundObjects(unit);
+    return moved;
+}
+
 /* Loads go to the delivery building: a hand-over at its dock, else a drive there. A unit that holds its cell is
    never asked to make way, so a dock it stands on is given up for the building's other dock after two drives
-   that ended beside it; when neither could be reached the vehicle waits a while before it tries again. 0 without
-   a building. */
+   that ended beside it; when neither could be reached another building in sight takes the loads, or else the
+   vehicle waits a while before it tries again. 0 without a building. */
 static int Deliver(struct Harvester* self, eco_object unit)
 {
     int x, y;
@@ -157,13 +171,18 @@ static int Deliver(struct Harvester* self, eco_object unit)
     if (Global_Distance(Object_GetLocationX(unit), Object_GetLocationY(unit), x, y) > 2)
         self->dockDrives = 0;
     else if (self->dockDrives >= 2) {
-        if (self->dockSwitches % 2 == 1)
-            self->dockWait = 10;
-        SwitchDock(self, unit);
+        if (self->dockSwitches % 2 == 1 && OtherDelivery(unit)) {
+            self->dockDrives = 0;
+            self->dockSwitches = 0;
+        } else {
+            if (self->dockSwitches % 2 == 1)
+                self->dockWait = 10;
+            SwitchDock(self, unit);
+            if (self->dockWait > 0)
+                return 1;
+        }
         x = Vehicle4C00101_GetTargetObjectX(unit);
         y = Vehicle4C00101_GetTargetObjectY(unit);
-        if (self->dockWait > 0)
-            return 1;
     }
     ++self->dockDrives;
     Drive(self, unit, 2, x, y, Vehicle4C00101_GetTargetObjectZ(unit));
