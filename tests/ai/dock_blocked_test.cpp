@@ -1,6 +1,6 @@
 // A harvester and a container carrier of the sample data, under their own unit scripts, deliver to a refinery
 // whose dock a holding unit blocks: a holding unit is never asked to make way, so the vehicle must use the
-// building's other dock, and must not give up while both docks are taken.
+// building's other dock or another refinery near, and must not give up while both docks are taken.
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
@@ -233,6 +233,17 @@ protected:
         return placed ? vehicle : nullptr;
     }
 
+    // The harvester, full, gets its own cell as the harvest point: it delivers first.
+    static void SendFullToWork(CVehicle4C00101* harvester)
+    {
+        harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
+        COrder* point = COrder::COrderWithCode(13);
+        point->args[0] = uint8_t(CellX(*harvester));
+        point->args[1] = uint8_t(CellY(*harvester));
+        dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
+        point->Release();
+    }
+
     // The building's other dock cell, beside the given one.
     static void OtherDock(CBuilding& building, int32_t x, int32_t y, int32_t& ox, int32_t& oy)
     {
@@ -263,12 +274,7 @@ TEST_P(DockBlockedHarvester, DeliversAtTheOtherDock)
     const CPoint3 dock = harvester->GetPointB();
     ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, GetParam()));
 
-    harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
-    COrder* point = COrder::COrderWithCode(13);
-    point->args[0] = uint8_t(CellX(*harvester));
-    point->args[1] = uint8_t(CellY(*harvester));
-    dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
-    point->Release();
+    SendFullToWork(harvester);
     const int32_t money = part->GetMoney();
     const bool earned = StepUntil(4000, [&] { return part->GetMoney() > money; });
     EXPECT_TRUE(earned) << "the harvester stands at " << CellX(*harvester) << "," << CellY(*harvester) << " with "
@@ -299,12 +305,7 @@ TEST_F(DockBlocked, AHarvesterWaitsWhileBothDocksAreHeldAndDeliversOnceOneIsFree
     ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, Hold::Holding));
     ASSERT_NO_FATAL_FAILURE(ParkAndHold(second, ox, oy, Hold::Holding));
 
-    harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
-    COrder* point = COrder::COrderWithCode(13);
-    point->args[0] = uint8_t(CellX(*harvester));
-    point->args[1] = uint8_t(CellY(*harvester));
-    dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
-    point->Release();
+    SendFullToWork(harvester);
     const int32_t money = part->GetMoney();
     EXPECT_FALSE(StepUntil(2000, [&] { return part->GetMoney() > money; })) << "no dock was free";
     EXPECT_GT(harvester->loads, 0);
@@ -341,12 +342,7 @@ TEST_F(DockBlocked, AHarvesterDeliversAtAnotherRefineryWhenBothDocksAreHeld)
     ASSERT_NO_FATAL_FAILURE(ParkAndHold(builder, dock.x, dock.y, Hold::Holding));
     ASSERT_NO_FATAL_FAILURE(ParkAndHold(other, ox, oy, Hold::HeldByOrder));
 
-    harvester->loads = uint8_t(ParDatabase().GetRecordWord(harvester->GetTypeId(), 49));
-    COrder* point = COrder::COrderWithCode(13);
-    point->args[0] = uint8_t(CellX(*harvester));
-    point->args[1] = uint8_t(CellY(*harvester));
-    dynamic_cast<CActive*>(harvester)->ExecuteOrder(point);
-    point->Release();
+    SendFullToWork(harvester);
     const int32_t money = part->GetMoney();
     EXPECT_TRUE(StepUntil(4000, [&] { return part->GetMoney() > money; }))
         << "the harvester stands at " << CellX(*harvester) << "," << CellY(*harvester) << " with "
