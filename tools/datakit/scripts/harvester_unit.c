@@ -21,7 +21,10 @@ struct Harvester
     int deliveries; /* hand-overs started */
     int lastX;      /* the cell of the last state step while the vehicle drives */
     int lastY;
-    int stalled; /* state steps it has driven without leaving that cell */
+    int stalled;      /* state steps it has driven without leaving that cell */
+    int dockDrives;   /* drives to the present dock that ended beside it */
+    int dockSwitches; /* changes of dock since the last hand-over */
+    int dockWait;     /* state steps to wait before the next drive to a dock */
 };
 ECO_INSTANCE(struct Harvester);
 
@@ -45,6 +48,9 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Harvester* self)
     Global_Serialize(&self->lastX);
     Global_Serialize(&self->lastY);
     Global_Serialize(&self->stalled);
+    Global_Serialize(&self->dockDrives);
+    Global_Serialize(&self->dockSwitches);
+    Global_Serialize(&self->dockWait);
     return 0;
 }
 
@@ -77,6 +83,9 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_SETHARVESTPOINT)(struct Harvester* self, int x, 
     self->working = 1;
     self->moving = 0;
     self->driving = 0;
+    self->dockDrives = 0;
+    self->dockSwitches = 0;
+    self->dockWait = 0;
     return 0;
 }
 
@@ -101,7 +110,41 @@ static void Drive(struct Harvester* self, eco_object unit, int kind, int x, int 
     self->resting = 0;
 }
 
-/* Loads go to the delivery building: a hand-over at its dock, else a drive there. 0 without a building. */
+/* The building gives its docks in turn each time it is taken anew: the delivery is set again until the dock
+   differs from the one that could not be reached (or the building has only the one). */
+static void SwitchDock(struct Harvester* self, eco_object unit)
+{
+    eco_object building = Vehicle4C00101_GetTargetObject(unit);
+    int x = Vehicle4C00101_GetTargetObjectX(unit), y = Vehicle4C00101_GetTargetObjectY(unit), i;
+    for (i = 0; i < 2; ++i) {
+        Vehicle4C00101_SetTargetObject(unit, 0);
+        if (!Vehicle4C00101_SetTargetObject(unit, building))
+            break;
+        if (Vehicle4C00101_GetTargetObjectX(unit) != x || Vehicle4C00101_GetTargetObjectY(unit) != y)
+            break;
+    }
+    self->dockDrives = 0;
+    ++self->dockSwitches;
+}
+
+/* Another building of the side's in sight that takes the loads becomes the delivery building; 1 when one did. */
+static int OtherDelivery(eco_object unit)
+{
+    eco_object current = Vehicle4C00101_GetTargetObject(unit), building;
+    int moved = 0;
+    Object_FindAllTargets(unit, findTargetBuildingUnit, findOurUnit, findDestinationAnyUnit);
+    Object_SortFoundObjects(unit);
+    Object_ResetFoundObjects(unit);
+    while (!moved && (building = Object_GetNextFoundObject(unit)) != 0)
+        moved = building != current && Vehicle4C00101_SetTargetObject(unit, building);
+    Object_ReleaseFoundObjects(unit);
+    return moved;
+}
+
+/* Loads go to the delivery building: a hand-over at its dock, else a drive there. A unit that holds its cell is
+   never asked to make way, so a dock it stands on is given up for the building's other dock after two drives
+   that ended beside it; when neither could be reached another building in sight takes the loads, or else the
+   vehicle waits a while before it tries again. 0 without a building. */
 static int Deliver(struct Harvester* self, eco_object unit)
 {
     int x, y;
@@ -116,9 +159,33 @@ static int Deliver(struct Harvester* self, eco_object unit)
         Vehicle4C00101_SetCommand15(unit);
         ++self->deliveries;
         self->driving = 0;
-    } else {
-        Drive(self, unit, 2, x, y, Vehicle4C00101_GetTargetObjectZ(unit));
+        self->dockDrives = 0;
+        self->dockSwitches = 0;
+        return 1;
     }
+    if (self->dockWait > 0) {
+        --self->dockWait;
+        return 1;
+    }
+    /* Only a drive that ended beside the dock missed it; one that stopped on the way is driven on. */
+    if (Global_Distance(Object_GetLocationX(unit), Object_GetLocationY(unit), x, y) > 2)
+        self->dockDrives = 0;
+    else if (self->dockDrives >= 2) {
+        if (self->dockSwitches % 2 == 1 && OtherDelivery(unit)) {
+            self->dockDrives = 0;
+            self->dockSwitches = 0;
+        } else {
+            if (self->dockSwitches % 2 == 1)
+                self->dockWait = 10;
+            SwitchDock(self, unit);
+            if (self->dockWait > 0)
+                return 1;
+        }
+        x = Vehicle4C00101_GetTargetObjectX(unit);
+        y = Vehicle4C00101_GetTargetObjectY(unit);
+    }
+    ++self->dockDrives;
+    Drive(self, unit, 2, x, y, Vehicle4C00101_GetTargetObjectZ(unit));
     return 1;
 }
 
