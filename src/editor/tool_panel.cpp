@@ -212,8 +212,7 @@ struct Flow
     int32_t Origin() const { return wide ? area.left : area.top; }
     // Builds one element. A paged flow takes back an element that found no room and builds it again on a
     // sub-page of its own; an element that does not fit an empty sub-page either is dropped.
-    template <class Build>
-    void Element(Build&& build)
+    template <class Build> void Element(Build&& build)
     {
         if (!paged) {
             build();
@@ -247,8 +246,7 @@ struct Flow
     // A button group of a paged flow: whole where it fits, else whole on a fresh sub-page, and a group wider
     // than a sub-page in pieces over as many as it needs. place(parent, rectangle, first, end) lays buttons
     // first..end - 1 out, or only measures them without a parent.
-    template <class Place>
-    GridSize Pieces(int32_t count, Place place)
+    template <class Place> GridSize Pieces(int32_t count, Place place)
     {
         if (subPageStarts.empty())
             subPageStarts.push_back(page->Items().size());
@@ -548,9 +546,7 @@ void BuildAltitudesPage(Flow& flow)
 {
     const UiRect r = flow.Rest();
     if (flow.compact && flow.wide) {
-        flow.Element([&] {
-            flow.CompactGroup(11, kGridRadio, false, 1072, 20, false, nullptr, nullptr);
-        });
+        flow.Element([&] { flow.CompactGroup(11, kGridRadio, false, 1072, 20, false, nullptr, nullptr); });
         flow.Element([&] {
             GroupWithControls(flow, 1, kGridPush, 63,
                               {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});

@@ -11,6 +11,7 @@
 #include "scene/camera/camera_view.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
+#include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -197,8 +198,8 @@ TEST_F(ToolPanelFit, EveryPageShowsAllItsControlsInsideItsAreaWithoutOverlaps)
                     const UiRect r = Footprint(items[i]);
                     EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
                                 r.bottom <= area.bottom && r.Width() > 0 && r.Height() > 0)
-                        << where << ": item " << items[i]->GetId() << " '" << items[i]->GetText() << "' at ("
-                        << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ") outside the page";
+                        << where << ": item " << items[i]->GetId() << " '" << items[i]->GetText() << "' at (" << r.left
+                        << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ") outside the page";
                     for (size_t j = 0; j < i; ++j)
                         EXPECT_FALSE(Shown(items[j]) && Overlap(r, Footprint(items[j])))
                             << where << ": items " << items[j]->GetId() << " '" << items[j]->GetText() << "' and "
@@ -219,7 +220,7 @@ TEST_F(ToolPanelFit, EveryPageShowsAllItsControlsInsideItsAreaWithoutOverlaps)
 }
 
 // A page in sub-pages turns with its two arrows, each switched off at its end, and keeps the sub-page shown
-// when the panel is built again (the side panel hidden and shown).
+// when the panel is built again (the side panel hidden and shown); a group split over two sub-pages stays one.
 TEST_F(ToolPanelFit, TheArrowsTurnASplitPageAndItStaysTurnedWhenRebuilt)
 {
     ASSERT_NE(BuildPanelAt(*view, 640, 480), nullptr);
@@ -250,6 +251,22 @@ TEST_F(ToolPanelFit, TheArrowsTurnASplitPageAndItStaysTurnedWhenRebuilt)
     EditorOnPanelButton(*view, kPageTextures, 1250);
     EXPECT_EQ(EditorTextureHold[1250 - 1249], 1);
     EditorTextureHold[1250 - 1249] = 0;
+
+    // A group that no sub-page holds whole goes on over the next one and stays one group: the heights tools.
+    CDialog* heights = view->panelPages[kPageAltitudes];
+    EditorShowToolSubPage(*view, kPageAltitudes, 0);
+    ASSERT_TRUE(Shown(heights->GetItem(1072)));
+    ASSERT_FALSE(Shown(heights->GetItem(1082))) << "the last heights tool on a later sub-page";
+    EditorSetCheck(*view, kPageAltitudes, 1072, true);
+    EditorShowToolSubPage(*view, kPageAltitudes, EditorToolSubPages(*view, kPageAltitudes) - 1);
+    auto* last = dynamic_cast<CButton*>(heights->GetItem(1082));
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(Shown(last));
+    const UiRect at = last->GetRect();
+    last->OnLButtonUp((at.left + at.right) / 2, (at.top + at.bottom) / 2, 0);
+    EXPECT_TRUE(EditorIsChecked(*view, kPageAltitudes, 1082));
+    EXPECT_FALSE(EditorIsChecked(*view, kPageAltitudes, 1072)) << "one radio group over both sub-pages";
+    EditorShowToolSubPage(*view, kPageAltitudes, 0);
 
     // Other pages keep their own sub-page.
     EXPECT_EQ(view->panelSubPage[kPageObjects], 0);
