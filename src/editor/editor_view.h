@@ -3,10 +3,13 @@
 // and its tick runs the queued map commands on the tick thread.
 #pragma once
 #include "editor/object_catalogue.h"
+#include "editor/tool_panel.h"
 #include "gameview/game_view.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CDialog;
 class CGameObject;
@@ -165,6 +168,10 @@ public:
     int8_t brushMask[30][30] = {};
     std::array<CDialog*, 9> panelPages{}; // counted
     int32_t currentPage = 0;
+    // A tool page too small for its controls shows them a sub-page at a time: where each sub-page's items begin
+    // in the page's item list (empty for a page that shows everything at once), and the sub-page shown.
+    std::array<std::vector<size_t>, kToolPanelPages> panelSubPageStarts{};
+    std::array<int32_t, kToolPanelPages> panelSubPage{};
     CMenuBar* editorMenuBar = nullptr;
     // The answer of the wrong-objects question, -1 while none is pending.
     int32_t objectCheckAnswer = -1;

@@ -156,6 +156,11 @@ bool EditorIsChecked(const CEditorView& view, int32_t page, int32_t id)
 
 void EditorOnPanelButton(CEditorView& view, int32_t page, int32_t id)
 {
+    if (id >= kIdSubPageArrows && id < kIdSubPageArrows + 2 * kToolPanelPages) {
+        const int32_t owner = (id - kIdSubPageArrows) / 2, forward = (id - kIdSubPageArrows) % 2;
+        EditorShowToolSubPage(view, owner, view.panelSubPage[size_t(owner)] + (forward ? 1 : -1));
+        return;
+    }
     const CObjectCatalogue& c = view.catalogue;
     bool palette = false;
     if (id >= 1240 && id <= 1247) {

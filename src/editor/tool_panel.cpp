@@ -189,10 +189,15 @@ uint32_t GridButtonStyle(int32_t style)
 }
 
 GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable, int32_t firstId,
-                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted = 0);
+                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted = 0,
+                     int32_t first = 0);
+
+bool ItemsInside(const CDialog& page, const UiRect& area, size_t from);
+void CloseItemsFrom(CDialog& page, size_t from);
 
 // Where the next element of a page goes. A compact flow is the second try of a wide page whose elements did not
-// all fit: thinner buttons, labels beside their controls, narrower gaps.
+// all fit: thinner buttons, labels beside their controls, narrower gaps. A paged flow, the third try, begins a
+// new sub-page at the area's start when an element finds no room in what is left of the current one.
 struct Flow
 {
     CDialog* page;
@@ -201,6 +206,87 @@ struct Flow
     int32_t at;
     bool compact = false;
     bool dropped = false; // an element found no room
+    bool paged = false;
+    std::vector<size_t> subPageStarts = {}; // item index where each sub-page begins (paged flows)
+
+    int32_t Origin() const { return wide ? area.left : area.top; }
+    // Builds one element. A paged flow takes back an element that found no room and builds it again on a
+    // sub-page of its own; an element that does not fit an empty sub-page either is dropped.
+    template <class Build> void Element(Build&& build)
+    {
+        if (!paged) {
+            build();
+            return;
+        }
+        if (subPageStarts.empty())
+            subPageStarts.push_back(page->Items().size());
+        for (;;) {
+            const size_t before = page->Items().size(), startsBefore = subPageStarts.size();
+            const int32_t from = at;
+            const bool wasDropped = dropped;
+            build();
+            if (!dropped && ItemsInside(*page, area, before))
+                return;
+            CloseItemsFrom(*page, before);
+            subPageStarts.resize(startsBefore);
+            at = from;
+            dropped = wasDropped;
+            if (at == Origin()) {
+                dropped = true;
+                return;
+            }
+            NewSubPage();
+        }
+    }
+    void NewSubPage()
+    {
+        subPageStarts.push_back(page->Items().size());
+        at = Origin();
+    }
+    // A button group of a paged flow: whole where it fits, else whole on a fresh sub-page, and a group wider
+    // than a sub-page in pieces over as many as it needs. place(parent, rectangle, first, end) lays buttons
+    // first..end - 1 out, or only measures them without a parent.
+    template <class Place> GridSize Pieces(int32_t count, Place place)
+    {
+        if (subPageStarts.empty())
+            subPageStarts.push_back(page->Items().size());
+        for (int32_t first = 0; first < count;) {
+            if (place(nullptr, Rest(), first, count).width >= 0) {
+                const GridSize used = place(page, Rest(), first, count);
+                Advance(used);
+                return used;
+            }
+            if (at != Origin()) {
+                NewSubPage();
+                continue;
+            }
+            int32_t end = count - 1;
+            while (end > first && place(nullptr, Rest(), first, end).width < 0)
+                --end;
+            if (end == first) {
+                dropped = true;
+                return GridSize{};
+            }
+            Advance(place(page, Rest(), first, end));
+            first = end;
+            NewSubPage();
+        }
+        return GridSize{};
+    }
+    // A group laid out by the compact grid, in pieces when paged.
+    GridSize CompactGroup(int32_t count, int32_t style, bool idsFromTable, int32_t firstId, int32_t firstText,
+                          bool rowsFirst, const char* label, const char* format, int32_t rowsWanted = 0)
+    {
+        auto place = [&](CDialog* parent, const UiRect& r, int32_t first, int32_t end) {
+            return CompactGrid(parent, r, end, style, idsFromTable, firstId, firstText, rowsFirst, label, format,
+                               rowsWanted, first);
+        };
+        if (paged)
+            return Pieces(count, place);
+        const GridSize used = place(page, Rest(), 0, count);
+        Advance(used);
+        return used;
+    }
 
     int32_t Gap() const { return compact ? kCompactGap : kGap; }
     UiRect Rest() const
@@ -219,12 +305,11 @@ struct Flow
     GridSize Grid(int32_t count, int32_t style, int32_t firstRow, bool balance, bool ids = true,
                   const char* label = nullptr, int32_t rowsWanted = 0)
     {
+        if (compact && wide)
+            return CompactGroup(count, style, ids, firstRow, firstRow, false, label, nullptr, rowsWanted);
         const UiRect r = Rest();
-        const GridSize used =
-            compact && wide
-                ? CompactGrid(page, r, count, style, ids, firstRow, firstRow, false, label, nullptr, rowsWanted)
-                : EditorLayoutButtonGrid(page, r.left, r.top, r.right, r.bottom, count, style, ids, firstRow, true,
-                                         firstRow, false, balance, nullptr, nullptr, -1);
+        const GridSize used = EditorLayoutButtonGrid(page, r.left, r.top, r.right, r.bottom, count, style, ids,
+                                                     firstRow, true, firstRow, false, balance, nullptr, nullptr, -1);
         Advance(used);
         return used;
     }
@@ -245,6 +330,20 @@ struct Flow
         }
         const char* text = Translate(key);
         const TextSize size = Measure(text, kLookLabel);
+        if (paged) {
+            // The label goes with the group's first piece.
+            return Pieces(count, [&](CDialog* parent, const UiRect& r, int32_t first, int32_t end) {
+                const int32_t skip = first == 0 ? size.width + Gap() : 0;
+                GridSize used = CompactGrid(parent, UiRect{r.left + skip, r.top, r.right, r.bottom}, end, style, true,
+                                            firstRow, firstRow, false, nullptr, nullptr, 0, first);
+                if (used.width < 0 || skip == 0)
+                    return used;
+                if (parent)
+                    MakeLabel(parent, text, r.left + Gap(), r.top + (r.Height() - size.height) / 2);
+                used.width += skip;
+                return used;
+            });
+        }
         const UiRect r = Rest();
         CStatic* label = MakeLabel(page, text, r.left + Gap(), r.top + (r.Height() - size.height) / 2);
         const int32_t before = at;
@@ -326,15 +425,20 @@ void StackUnderGroup(Flow& flow, GridSize group, const std::vector<StackedContro
 // The grid of a compact flow: each column as wide as its own captions, thin margins, and as many rows as the
 // rectangle's height holds (or rowsWanted when fewer), centred in that height. Numbered captions when firstText
 // is negative. (-1, -1) with nothing created when the columns do not fit across; without a parent only measures.
+// From first on, only the buttons first.. of the group are placed (the rest of a group that a sub-page ended):
+// no label, and no group start, so that they stay in the group of those before them.
 GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t style, bool idsFromTable, int32_t firstId,
-                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted)
+                     int32_t firstText, bool rowsFirst, const char* label, const char* format, int32_t rowsWanted,
+                     int32_t first)
 {
     const GridSize none;
     const bool fromTable = firstText >= 0;
-    if (count <= 0 || (fromTable && firstText + count > kToolPanelButtons) ||
+    if (first > 0)
+        label = nullptr;
+    if (count <= 0 || first < 0 || first >= count || (fromTable && firstText + count > kToolPanelButtons) ||
         (idsFromTable && (firstId < 0 || firstId + count > kToolPanelButtons)) || (!fromTable && !format))
         return none;
-    const int32_t items = count + (label ? 1 : 0);
+    const int32_t items = count - first + (label ? 1 : 0);
     std::vector<std::string> captions;
     std::vector<TextSize> sizes;
     int32_t textHeight = 0;
@@ -345,7 +449,7 @@ GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t st
             caption = label;
             size = Measure(label, kLookLabel);
         } else {
-            const int32_t b = i - (label ? 1 : 0);
+            const int32_t b = first + i - (label ? 1 : 0);
             char text[32];
             if (fromTable) {
                 caption = Translate(ToolPanelButtonTable[firstText + b].key);
@@ -392,7 +496,7 @@ GridSize CompactGrid(CDialog* parent, const UiRect& r, int32_t count, int32_t st
             MakeLabel(parent, label, x, y + (cellHeight - sizes[0].height) / 2, -1, widths[0]);
             continue;
         }
-        const int32_t b = i - (label ? 1 : 0);
+        const int32_t b = first + i - (label ? 1 : 0);
         const int32_t id = idsFromTable ? ToolPanelButtonTable[firstId + b].id : firstId + b;
         MakeButton(parent, captions[size_t(i)].c_str(), kind | (b == 0 ? kStyleGroup : 0), rect, id);
     }
@@ -422,14 +526,16 @@ void GroupWithControls(Flow& flow, int32_t count, int32_t style, int32_t firstRo
 
 void BuildTexturesPage(Flow& flow)
 {
-    flow.LabelledGrid("translateTabTerrain", 8, kGridRadio, 7);
     if (flow.compact && flow.wide) {
-        // The hold buttons come last: where room runs out, the brush and the fill are the ones kept.
-        GroupWithControls(flow, 3, kGridPush, 17, {{"translateEditorBrushSize", 1056}});
-        flow.Grid(2, kGridToggle, 15, true);
-        flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
+        // The hold buttons come last: where room runs out, the brush and the fill are the ones kept (or shown
+        // first).
+        flow.Element([&] { flow.LabelledGrid("translateTabTerrain", 8, kGridRadio, 7); });
+        flow.Element([&] { GroupWithControls(flow, 3, kGridPush, 17, {{"translateEditorBrushSize", 1056}}); });
+        flow.Element([&] { flow.Grid(2, kGridToggle, 15, true); });
+        flow.Element([&] { flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45); });
         return;
     }
+    flow.LabelledGrid("translateTabTerrain", 8, kGridRadio, 7);
     flow.LabelledGrid("translateEditorHold", 8, kGridToggle, 45);
     const GridSize pushes = flow.Grid(3, kGridPush, 17, true);
     StackUnderGroup(flow, pushes, {{"translateEditorBrushSize", 1056}});
@@ -440,9 +546,11 @@ void BuildAltitudesPage(Flow& flow)
 {
     const UiRect r = flow.Rest();
     if (flow.compact && flow.wide) {
-        flow.Advance(CompactGrid(flow.page, r, 11, kGridRadio, false, 1072, 20, false, nullptr, nullptr));
-        GroupWithControls(flow, 1, kGridPush, 63,
-                          {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});
+        flow.Element([&] { flow.CompactGroup(11, kGridRadio, false, 1072, 20, false, nullptr, nullptr); });
+        flow.Element([&] {
+            GroupWithControls(flow, 1, kGridPush, 63,
+                              {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});
+        });
         return;
     }
     flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 11, kGridRadio, false, 1072, true,
@@ -451,14 +559,17 @@ void BuildAltitudesPage(Flow& flow)
     StackUnderGroup(flow, smooth, {{"translateEditorBrushSize", 1097}, {"translateEditorBrushForce", 1057}});
 }
 
-// The height of a drop-down box's closed line: a box made and closed again to learn it.
+// The height of a drop-down box's closed line (its edit line and its button): a box made and closed again to
+// learn it.
 int32_t ClosedComboHeight(CDialog* page, int32_t fallback)
 {
     auto* probe = new CComboBox;
     int32_t height = fallback;
     if (probe->Create(kChild | 3, UiRect{0, 0, 100, 100}, page, -2, nullptr)) {
-        if (probe->Edit())
-            height = std::max(height, probe->Edit()->GetRect().Height());
+        // The box's button may stand lower than its edit line.
+        for (CControl* part : {static_cast<CControl*>(probe->Edit()), static_cast<CControl*>(probe->Button())})
+            if (part)
+                height = std::max(height, part->GetRect().bottom - probe->GetRect().top);
         probe->OnClose();
     }
     probe->Release();
@@ -627,14 +738,16 @@ GridSize BuildPaletteBlock(Flow& flow, CEditorView& view)
 
 void BuildSpecialPage(Flow& flow, CEditorView& view)
 {
-    flow.Advance(BuildPaletteBlock(flow, view));
-    flow.Grid(4, kGridRadio, 38, true);
+    flow.Element([&] { flow.Advance(BuildPaletteBlock(flow, view)); });
+    flow.Element([&] { flow.Grid(4, kGridRadio, 38, true); });
     if (flow.compact && flow.wide) {
-        const UiRect rest = flow.Rest();
-        flow.Advance(PlaceBeside(flow, rest.top, rest.bottom,
-                                 {{"translateEditorBrushSize", 1166},
-                                  {"translateEditorResourcesAll", 1325, true},
-                                  {"translateEditorResourcesInDeposit", 1326, true}}));
+        flow.Element([&] {
+            const UiRect rest = flow.Rest();
+            flow.Advance(PlaceBeside(flow, rest.top, rest.bottom,
+                                     {{"translateEditorBrushSize", 1166},
+                                      {"translateEditorResourcesAll", 1325, true},
+                                      {"translateEditorResourcesInDeposit", 1326, true}}));
+        });
     } else {
         const int32_t line = LineHeight();
         const char* all = Translate("translateEditorResourcesAll");
@@ -666,23 +779,28 @@ void BuildSpecialPage(Flow& flow, CEditorView& view)
 
 void BuildTunnelsPage(Flow& flow)
 {
-    flow.Grid(4, kGridRadio, 0, false);
-    const UiRect r = flow.Rest();
-    if (flow.compact && flow.wide)
-        flow.Advance(CompactGrid(flow.page, r, 16, kGridToggle, false, 1213, -1, true, nullptr, "%d"));
-    else
-        flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 16, kGridToggle, false, 1213,
-                                            false, 0, true, false, nullptr, "%d", -1));
-    flow.Grid(3, kGridRadio, 4, true);
-    flow.Grid(3, kGridToggle, 42, true);
+    flow.Element([&] { flow.Grid(4, kGridRadio, 0, false); });
+    flow.Element([&] {
+        const UiRect r = flow.Rest();
+        if (flow.compact && flow.wide)
+            flow.CompactGroup(16, kGridToggle, false, 1213, -1, true, nullptr, "%d");
+        else
+            flow.Advance(EditorLayoutButtonGrid(flow.page, r.left, r.top, r.right, r.bottom, 16, kGridToggle, false,
+                                                1213, false, 0, true, false, nullptr, "%d", -1));
+    });
+    flow.Element([&] { flow.Grid(3, kGridRadio, 4, true); });
+    flow.Element([&] { flow.Grid(3, kGridToggle, 42, true); });
 }
 
 void BuildGeneratorPage(Flow& flow)
 {
     const UiRect r = flow.Rest();
     if (flow.compact && flow.wide) {
-        flow.Advance(PlaceBeside(flow, r.top, r.bottom,
-                                 {{"translateEditorAltitude", 1305}, {"translateEditorSharpness", 1307}}));
+        flow.Element([&] {
+            const UiRect rest = flow.Rest();
+            flow.Advance(PlaceBeside(flow, rest.top, rest.bottom,
+                                     {{"translateEditorAltitude", 1305}, {"translateEditorSharpness", 1307}}));
+        });
     } else {
         const int32_t line = LineHeight();
         const int32_t x = r.left + kGap;
@@ -697,15 +815,15 @@ void BuildGeneratorPage(Flow& flow)
         y += 15 + kGap;
         flow.Advance(80 + 80, y - r.top);
     }
-    flow.Grid(3, kGridPush, 53, true);
-    flow.Grid(4, kGridToggle, 56, true);
+    flow.Element([&] { flow.Grid(3, kGridPush, 53, true); });
+    flow.Element([&] { flow.Grid(4, kGridToggle, 56, true); });
 }
 
 void BuildViewPage(Flow& flow)
 {
     const TextSize room = Measure(Translate("translateEditorViewMargin"), kLookLabel);
     flow.Advance(room.width, room.height);
-    flow.Grid(3, kGridToggle, 60, true);
+    flow.Element([&] { flow.Grid(3, kGridToggle, 60, true); });
 }
 
 } // namespace
@@ -794,7 +912,7 @@ void BuildPage(Flow& flow, CEditorView& view, int32_t index)
         BuildAltitudesPage(flow);
         break;
     case kPageObjects:
-        BuildObjectsPage(flow);
+        flow.Element([&] { BuildObjectsPage(flow); });
         break;
     case kPageSpecial:
         BuildSpecialPage(flow, view);
@@ -811,17 +929,60 @@ void BuildPage(Flow& flow, CEditorView& view, int32_t index)
     }
 }
 
-// Every control inside the page's area; a drop-down box counts with its closed line only.
+// Every control inside the page's area.
 bool PageFits(const CDialog& page, const UiRect& area)
 {
-    for (CControl* item : page.Items()) {
-        UiRect r = item->GetRect();
-        if (auto* box = dynamic_cast<CComboBox*>(item); box && box->Edit())
-            r.bottom = box->Edit()->GetRect().bottom;
+    return ItemsInside(page, area, 0);
+}
+
+// The two arrows at the right end of a page split into sub-pages, forward above back as on the game's wide
+// pages; answers the area left for the controls.
+UiRect MakeSubPageArrows(CDialog* page, const UiRect& area, int32_t index)
+{
+    TextSize cell{0, 0};
+    for (const char* caption : {"<", ">"}) {
+        const TextSize size = Measure(caption, kLookButtonEntry);
+        cell.width = std::max(cell.width, size.width + kCompactMarginX);
+        cell.height = std::max(cell.height, ButtonCell(size).height);
+    }
+    // Two arrows must stand one above the other.
+    cell.height = std::min(cell.height, (area.Height() - 3 * kCompactGap) / 2);
+    const int32_t right = area.right - kCompactGap, left = right - cell.width;
+    const int32_t middle = area.top + area.Height() / 2;
+    const int32_t back = kIdSubPageArrows + 2 * index;
+    MakeButton(page, ">", 0, UiRect{left, middle - kCompactGap / 2 - cell.height, right, middle - kCompactGap / 2},
+               back + 1);
+    MakeButton(page, "<", 0,
+               UiRect{left, middle + (kCompactGap + 1) / 2, right, middle + (kCompactGap + 1) / 2 + cell.height}, back);
+    return UiRect{area.left, area.top, left - kCompactGap, area.bottom};
+}
+
+bool ItemsInside(const CDialog& page, const UiRect& area, size_t from)
+{
+    const std::vector<CControl*>& items = page.Items();
+    for (size_t i = from; i < items.size(); ++i) {
+        UiRect r = items[i]->GetRect();
+        // A drop-down box takes its closed line; its list opens over what follows.
+        if (auto* box = dynamic_cast<CComboBox*>(items[i])) {
+            r.bottom = r.top;
+            for (CControl* part : {static_cast<CControl*>(box->Edit()), static_cast<CControl*>(box->Button())})
+                if (part)
+                    r.bottom = std::max(r.bottom, part->GetRect().bottom);
+        }
         if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)
             return false;
     }
     return true;
+}
+
+void CloseItemsFrom(CDialog& page, size_t from)
+{
+    while (page.Items().size() > from) {
+        CControl* item = page.Items().back();
+        item->AddRef();
+        item->OnClose();
+        item->Release();
+    }
 }
 
 } // namespace
@@ -847,16 +1008,59 @@ int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs)
         std::string caption = Translate(kCaptions[index]);
         if (!wide && !caption.empty())
             caption.resize(1);
+        std::vector<size_t>& starts = view.panelSubPageStarts[size_t(index)];
+        starts.clear();
         if (!tabs->AddPage(index, page, caption.c_str()))
             return 0;
-        // A wide page whose elements do not all fit is built again in the compact form.
-        for (const bool compact : {false, true}) {
-            Flow flow{page, area, wide, wide ? area.left : area.top, compact};
+        // A wide page whose elements do not all fit is built again in the compact form, and when that does not
+        // hold them either, in sub-pages.
+        enum { kPartLayout, kCompact, kPaged };
+        for (const int32_t form : {kPartLayout, kCompact, kPaged}) {
+            const UiRect room = form == kPaged ? MakeSubPageArrows(page, area, index) : area;
+            Flow flow{page, room, wide, wide ? room.left : room.top, form != kPartLayout};
+            flow.paged = form == kPaged;
             BuildPage(flow, view, index);
-            if (!wide || compact || (!flow.dropped && PageFits(*page, area)))
+            if (flow.paged) {
+                // An element that fitted nowhere leaves its empty sub-page behind.
+                while (!flow.subPageStarts.empty() && flow.subPageStarts.back() >= page->Items().size())
+                    flow.subPageStarts.pop_back();
+                starts = flow.subPageStarts;
+            }
+            if (!wide || form == kPaged || (!flow.dropped && PageFits(*page, area)))
                 break;
             page->CloseItems();
         }
+        EditorShowToolSubPage(view, index, view.panelSubPage[size_t(index)]);
     }
     return 1;
+}
+
+int32_t EditorToolSubPages(const CEditorView& view, int32_t page)
+{
+    if (page < 0 || page >= kToolPanelPages || !view.panelPages[size_t(page)])
+        return 0;
+    return std::max<int32_t>(1, int32_t(view.panelSubPageStarts[size_t(page)].size()));
+}
+
+void EditorShowToolSubPage(CEditorView& view, int32_t page, int32_t subPage)
+{
+    const int32_t count = EditorToolSubPages(view, page);
+    if (count <= 0)
+        return;
+    subPage = std::clamp(subPage, 0, count - 1);
+    view.panelSubPage[size_t(page)] = subPage;
+    CDialog* dialog = view.panelPages[size_t(page)];
+    const std::vector<size_t>& starts = view.panelSubPageStarts[size_t(page)];
+    if (starts.empty())
+        return;
+    const std::vector<CControl*>& items = dialog->Items();
+    for (size_t i = starts.front(); i < items.size(); ++i) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), i);
+        items[i]->ShowItem(next - starts.begin() - 1 == subPage ? 5 : 0);
+    }
+    const int32_t back = kIdSubPageArrows + 2 * page;
+    if (CControl* arrow = dialog->GetItem(back))
+        arrow->Enable(subPage > 0 ? 1 : 0);
+    if (CControl* arrow = dialog->GetItem(back + 1))
+        arrow->Enable(subPage + 1 < count ? 1 : 0);
 }

@@ -52,7 +52,16 @@ GridSize EditorLayoutButtonGrid(CDialog* parent, int32_t left, int32_t top, int3
                                 int32_t gap);
 
 // Builds the seven pages into the tab control (the side panel's when none is given): 1 when all were added.
+// A wide page whose controls do not fit even in the compact form is split into sub-pages, turned by two arrow
+// buttons at its right end.
 int32_t EditorBuildToolPanel(CEditorView& view, CTabCtrl* tabs = nullptr);
+
+// The arrow buttons of a page split into sub-pages: kIdSubPageArrows + 2 x page turns back, + 1 forward.
+constexpr int32_t kIdSubPageArrows = 1400;
+// The number of sub-pages of a page: 1 when it shows all its controls at once, 0 when it does not exist.
+int32_t EditorToolSubPages(const CEditorView& view, int32_t page);
+// Shows a sub-page of a page (clamped to those it has) and hides the others; the arrows follow.
+void EditorShowToolSubPage(CEditorView& view, int32_t page, int32_t subPage);
 
 class CControl;
 // An item of a tool page; none when the page or the item is missing.

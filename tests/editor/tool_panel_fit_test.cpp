@@ -6,10 +6,12 @@
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/placement_view.h"
+#include "gameview/startup_services.h"
 #include "panels/side_panel.h"
 #include "scene/camera/camera_view.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
+#include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -27,6 +29,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tool_panel_fit_test {
@@ -56,6 +59,7 @@ protected:
         world.reset(MakeCurrentWorld(0, 0, 64, 64));
         EditorResetState();
         savedFlags = InterfaceFlags;
+        savedScreen = {InterfaceTables.screenWidth, InterfaceTables.screenHeight};
         InterfaceFlags = kInterfaceFlagsStart | kIfMap | kIfSidePanel;
         gameInterface = std::make_unique<CGameInterface>();
         view = std::make_unique<CEditorView>();
@@ -70,6 +74,7 @@ protected:
         ResetCameras();
         EditorResetState();
         InterfaceFlags = savedFlags;
+        SetInterfaceScreenSize(savedScreen.first, savedScreen.second);
         TheTranslationMap().Clear();
     }
 
@@ -81,6 +86,7 @@ protected:
     std::unique_ptr<CGameInterface> gameInterface;
     std::unique_ptr<CEditorView> view;
     uint32_t savedFlags = 0;
+    std::pair<int32_t, int32_t> savedScreen;
 };
 
 // What a control takes of its page: a drop-down box only its closed line (its list opens over what follows).
@@ -101,19 +107,45 @@ bool Overlap(const UiRect& a, const UiRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-TEST_F(ToolPanelFit, EveryPagePlacesItsControlsInsideItsAreaWithoutOverlaps)
+bool Shown(const CControl* item)
 {
-    // Every id a page is made with (labels without ids are counted by number).
-    // The sample look set's button captions (a bold face) are wider than a 60-pixel page of these widths holds
-    // in its two rows of buttons: the groups listed as missing find no room at that size. They are listed so that
-    // a change that makes room shows here.
+    return !(item->GetState() & kControlHidden);
+}
+
+// Builds the panel into the side panel the game makes for the editor at a screen size, with the interface's
+// scale taken from that size as at the game's start.
+CTabCtrl* BuildPanelAt(CEditorView& view, int32_t width, int32_t height)
+{
+    SetInterfaceScreenSize(width, height);
+    CGameInterface::SetScreenSize(width, height);
+    CGameInterface::Reset(kModeEditor, 0);
+    if (CGameInterface::Create(width, height, "Game", 0) != 1)
+        return nullptr;
+    CTabCtrl* tabs = SidePanelTabs();
+    if (!tabs)
+        return nullptr;
+    while (tabs->GetCount() > 0)
+        tabs->RemovePage(tabs->GetCount() - 1);
+    return EditorBuildToolPanel(view, tabs) == 1 ? tabs : nullptr;
+}
+
+void ClosePanel()
+{
+    if (CTabCtrl* tabs = SidePanelTabs())
+        while (tabs->GetCount() > 0)
+            tabs->RemovePage(tabs->GetCount() - 1);
+    CGameInterface::CloseWindows(0);
+}
+
+TEST_F(ToolPanelFit, EveryPageShowsAllItsControlsInsideItsAreaWithoutOverlaps)
+{
+    // Every id a page is made with (labels without ids are counted by number). A page too small for them shows
+    // them a sub-page at a time: each control on one sub-page, none over another on the same one.
     struct Page
     {
         int32_t index;
         std::vector<int32_t> ids;
         size_t labels;
-        std::set<int32_t> missingAt640 = {}, missingAt800 = {};
-        size_t labelsShortAt640 = 0, labelsShortAt800 = 0;
     };
     std::vector<int32_t> altitudes;
     for (int32_t id = 1072; id <= 1082; ++id)
@@ -126,71 +158,130 @@ TEST_F(ToolPanelFit, EveryPagePlacesItsControlsInsideItsAreaWithoutOverlaps)
         {kPageTextures,
          {1241, 1243, 1244, 1245, 1242, 1240, 1247, 1246, 1250, 1252, 1253,
           1254, 1251, 1249, 1256, 1255, 1052, 1053, 1168, 1056, 1269, 1268},
-         3,
-         {1250, 1252, 1253, 1254, 1251, 1249, 1256, 1255, 1052, 1053, 1168, 1056},
-         {1250, 1252, 1253, 1254, 1251, 1249, 1256, 1255},
-         2,
-         1},
-        {kPageAltitudes, altitudes, 2, {1236, 1097, 1057}, {}, 2, 0},
+         3},
+        {kPageAltitudes, altitudes, 2},
         {kPageObjects, {1373, 1280, 1281, 1282, 1327, 1323, 1322, 1320, 1111, 1110, 1109, 1108}, 1},
         {kPageSpecial,
          {1262, 1263, 1264, 1265, 1266, 1257, 1258, 1259, 1260, 1261, 1286, 1287,
           1288, 1311, 1312, 1313, 1314, 1248, 1267, 1238, 1389, 1166, 1325, 1326},
-         7,
-         {1248, 1267, 1238, 1389}},
-        {kPageTunnels, tunnels, 0, {1239, 1316, 1324}},
+         7},
+        {kPageTunnels, tunnels, 0},
         {kPageGenerator, {1305, 1307, 1304, 1306, 1318, 1317, 1303, 1302, 1321}, 2},
         {kPageView, {1308, 1309, 1310}, 0},
     };
-    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}}) {
-        CGameInterface::SetScreenSize(width, height);
-        CGameInterface::Reset(kModeEditor, 0);
-        ASSERT_EQ(CGameInterface::Create(width, height, "Game", 0), 1);
-        CTabCtrl* tabs = SidePanelTabs();
-        ASSERT_NE(tabs, nullptr);
-        while (tabs->GetCount() > 0)
-            tabs->RemovePage(tabs->GetCount() - 1);
-        ASSERT_EQ(EditorBuildToolPanel(*view, tabs), 1);
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        CTabCtrl* tabs = BuildPanelAt(*view, width, height);
+        ASSERT_NE(tabs, nullptr) << width;
         const UiRect area = tabs->GetRect();
         for (const Page& page : pages) {
             const std::string at =
                 std::to_string(width) + "x" + std::to_string(height) + " page " + std::to_string(page.index);
             CDialog* dialog = view->panelPages[size_t(page.index)];
             ASSERT_NE(dialog, nullptr) << at;
-            const std::set<int32_t>& short_ = width == 640 ? page.missingAt640 : page.missingAt800;
             for (int32_t id : page.ids)
-                EXPECT_EQ(dialog->GetItem(id) != nullptr, short_.count(id) == 0)
-                    << at << ": item " << id << (short_.count(id) ? " now fits: take it off the list" : " is missing");
+                EXPECT_NE(dialog->GetItem(id), nullptr) << at << ": item " << id << " is missing";
             size_t labels = 0;
             for (CControl* item : dialog->Items())
                 labels += item->GetId() == -1;
-            EXPECT_EQ(labels, page.labels - (width == 640 ? page.labelsShortAt640 : page.labelsShortAt800))
-                << at << ": labels";
+            EXPECT_EQ(labels, page.labels) << at << ": labels";
+            const int32_t subPages = EditorToolSubPages(*view, page.index);
+            ASSERT_GE(subPages, 1) << at;
             const std::vector<CControl*>& items = dialog->Items();
-            for (size_t i = 0; i < items.size(); ++i) {
-                const UiRect r = Footprint(items[i]);
-                EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
-                            r.bottom <= area.bottom && r.Width() > 0 && r.Height() > 0)
-                    << at << ": item " << items[i]->GetId() << " '" << items[i]->GetText() << "' at (" << r.left << ", "
-                    << r.top << ")-(" << r.right << ", " << r.bottom << ") outside the page";
-                for (size_t j = 0; j < i; ++j)
-                    EXPECT_FALSE(Overlap(r, Footprint(items[j])))
-                        << at << ": items " << items[j]->GetId() << " '" << items[j]->GetText() << "' and "
-                        << items[i]->GetId() << " '" << items[i]->GetText() << "' overlap";
+            std::vector<int32_t> timesShown(items.size(), 0);
+            for (int32_t sub = 0; sub < subPages; ++sub) {
+                EditorShowToolSubPage(*view, page.index, sub);
+                const std::string where = at + (subPages > 1 ? " sub-page " + std::to_string(sub) : "");
+                for (size_t i = 0; i < items.size(); ++i) {
+                    if (!Shown(items[i]))
+                        continue;
+                    ++timesShown[i];
+                    const UiRect r = Footprint(items[i]);
+                    EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+                                r.bottom <= area.bottom && r.Width() > 0 && r.Height() > 0)
+                        << where << ": item " << items[i]->GetId() << " '" << items[i]->GetText() << "' at (" << r.left
+                        << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ") outside the page";
+                    for (size_t j = 0; j < i; ++j)
+                        EXPECT_FALSE(Shown(items[j]) && Overlap(r, Footprint(items[j])))
+                            << where << ": items " << items[j]->GetId() << " '" << items[j]->GetText() << "' and "
+                            << items[i]->GetId() << " '" << items[i]->GetText() << "' overlap";
+                }
             }
+            for (size_t i = 0; i < items.size(); ++i) {
+                const int32_t id = items[i]->GetId();
+                const bool arrow = id >= kIdSubPageArrows && id < kIdSubPageArrows + 2 * kToolPanelPages;
+                EXPECT_EQ(timesShown[i], arrow ? subPages : 1)
+                    << at << ": item " << id << " '" << items[i]->GetText() << "' shown on " << timesShown[i] << " of "
+                    << subPages << " sub-pages";
+            }
+            EditorShowToolSubPage(*view, page.index, 0);
         }
-        while (tabs->GetCount() > 0)
-            tabs->RemovePage(tabs->GetCount() - 1);
-        CGameInterface::CloseWindows(0);
+        ClosePanel();
     }
+}
+
+// A page in sub-pages turns with its two arrows, each switched off at its end, and keeps the sub-page shown
+// when the panel is built again (the side panel hidden and shown); a group split over two sub-pages stays one.
+TEST_F(ToolPanelFit, TheArrowsTurnASplitPageAndItStaysTurnedWhenRebuilt)
+{
+    ASSERT_NE(BuildPanelAt(*view, 640, 480), nullptr);
+    const int32_t subPages = EditorToolSubPages(*view, kPageTextures);
+    ASSERT_GE(subPages, 2) << "the textures page's 22 controls in one 60-pixel page";
+    CDialog* textures = view->panelPages[kPageTextures];
+    CControl* back = textures->GetItem(kIdSubPageArrows + 2 * kPageTextures);
+    CControl* forward = textures->GetItem(kIdSubPageArrows + 2 * kPageTextures + 1);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    auto enabled = [](CControl* c) { return !(c->GetState() & kControlDisabled); };
+    // The paint buttons come first, the hold buttons on a later sub-page.
+    EXPECT_TRUE(Shown(textures->GetItem(1241)));
+    EXPECT_FALSE(Shown(textures->GetItem(1250)));
+    EXPECT_FALSE(enabled(back));
+    EXPECT_TRUE(enabled(forward));
+    for (int32_t step = 1; step < subPages; ++step)
+        EditorOnPanelButton(*view, kPageTextures, forward->GetId());
+    EXPECT_EQ(view->panelSubPage[kPageTextures], subPages - 1);
+    EXPECT_FALSE(Shown(textures->GetItem(1241)));
+    EXPECT_TRUE(Shown(textures->GetItem(1250)));
+    EXPECT_TRUE(enabled(back));
+    EXPECT_FALSE(enabled(forward));
+    EditorOnPanelButton(*view, kPageTextures, forward->GetId());
+    EXPECT_EQ(view->panelSubPage[kPageTextures], subPages - 1) << "forward at the end stays";
+    // A hold button pressed on its sub-page does its work.
+    EditorTextureHold[1250 - 1249] = 0;
+    EditorOnPanelButton(*view, kPageTextures, 1250);
+    EXPECT_EQ(EditorTextureHold[1250 - 1249], 1);
+    EditorTextureHold[1250 - 1249] = 0;
+
+    // A group that no sub-page holds whole goes on over the next one and stays one group: the heights tools.
+    CDialog* heights = view->panelPages[kPageAltitudes];
+    EditorShowToolSubPage(*view, kPageAltitudes, 0);
+    ASSERT_TRUE(Shown(heights->GetItem(1072)));
+    ASSERT_FALSE(Shown(heights->GetItem(1082))) << "the last heights tool on a later sub-page";
+    EditorSetCheck(*view, kPageAltitudes, 1072, true);
+    EditorShowToolSubPage(*view, kPageAltitudes, EditorToolSubPages(*view, kPageAltitudes) - 1);
+    auto* last = dynamic_cast<CButton*>(heights->GetItem(1082));
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(Shown(last));
+    const UiRect at = last->GetRect();
+    last->OnLButtonUp((at.left + at.right) / 2, (at.top + at.bottom) / 2, 0);
+    EXPECT_TRUE(EditorIsChecked(*view, kPageAltitudes, 1082));
+    EXPECT_FALSE(EditorIsChecked(*view, kPageAltitudes, 1072)) << "one radio group over both sub-pages";
+    EditorShowToolSubPage(*view, kPageAltitudes, 0);
+
+    // Other pages keep their own sub-page.
+    EXPECT_EQ(view->panelSubPage[kPageObjects], 0);
+    ClosePanel();
+    ASSERT_NE(BuildPanelAt(*view, 640, 480), nullptr);
+    textures = view->panelPages[kPageTextures];
+    EXPECT_TRUE(Shown(textures->GetItem(1250))) << "the rebuilt page shows the sub-page that was turned to";
+    EditorOnPanelButton(*view, kPageTextures, kIdSubPageArrows + 2 * kPageTextures);
+    EXPECT_EQ(view->panelSubPage[kPageTextures], subPages - 2);
+    ClosePanel();
 }
 
 TEST_F(ToolPanelFit, ChoosingTheResourcesToolShowsTheOreFiguresAtOnce)
 {
-    CGameInterface::SetScreenSize(640, 480);
-    CGameInterface::Reset(kModeEditor, 0);
-    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
-    ASSERT_EQ(EditorBuildToolPanel(*view, SidePanelTabs()), 1);
+    ASSERT_NE(BuildPanelAt(*view, 640, 480), nullptr);
     CDialog* special = view->panelPages[kPageSpecial];
     ASSERT_NE(special, nullptr);
     ASSERT_NE(special->GetItem(1325), nullptr);
@@ -205,9 +296,7 @@ TEST_F(ToolPanelFit, ChoosingTheResourcesToolShowsTheOreFiguresAtOnce)
     SetGameViewCursorCell(-1, -1);
     for (int32_t x = 10; x < 14; ++x)
         DetailGrid.At(x, 10) = 0;
-    while (SidePanelTabs()->GetCount() > 0)
-        SidePanelTabs()->RemovePage(SidePanelTabs()->GetCount() - 1);
-    CGameInterface::CloseWindows(0);
+    ClosePanel();
 }
 
 } // namespace tool_panel_fit_test
