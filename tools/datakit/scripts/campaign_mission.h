@@ -8,7 +8,10 @@
    MISSION_COMPUTER ("Raider" unless the file names another: a side that plays "Steady" gets a new unit whenever
    it has none, so it could never be driven out), the person's side gets the design help, and the mission ends
    by itself (game_end.h): the person wins once the other sides have nothing left, which achieves
-   both goals, and loses once its own side has nothing left, which fails the first. */
+   both goals, and loses once its own side has nothing left, which fails the first.
+   With MISSION_ATTACK_PERIOD the computer sides play an easier game: they think of attacking only every that many
+   ticks (the first time that long after the start), each with one ground platoon of MISSION_PLATOON_SIZE and its
+   reserve and no fliers, and their first attack is no all-out one. */
 #include "vantrel_script.h"
 #include "game_end.h"
 #include "start_army.h"
@@ -16,6 +19,20 @@
 
 #ifndef MISSION_COMPUTER
 #define MISSION_COMPUTER "Raider"
+#endif
+
+/* The computer player's feature bit of the all-out attack, set from the start. */
+#define MISSION_ALL_OUT 0x10000000
+
+#ifdef MISSION_ATTACK_PERIOD
+static void EasyComputer(eco_player side)
+{
+    Player_SetAIPeriod(side, MISSION_ATTACK_PERIOD);
+    Player_AIEnableFeatures(side, MISSION_ALL_OUT, 0);
+    Player_SetAIBitD(side, 0);
+    Player_SetAIBitF(side, 1);
+    Player_SetAIValueA(side, MISSION_PLATOON_SIZE);
+}
 #endif
 
 struct Mission
@@ -62,8 +79,12 @@ ECO_STATE(0)(struct Mission* self)
     /* The person plays side 0; the campaign gives every other side to the computer. */
     for (i = 1; i < 16; ++i) {
         eco_player side = Mission_GetPlayer(mission, i);
-        if (side != 0)
+        if (side != 0) {
             Player_LoadAIScript(side, MISSION_COMPUTER);
+#ifdef MISSION_ATTACK_PERIOD
+            EasyComputer(side);
+#endif
+        }
     }
     self->state = 1;
     return 1;
