@@ -3,5 +3,5 @@
 #define COMPUTER_PLATOON 1
 /* A leader sees a third of a small map: a standing platoon that went for all it saw set out on attacks the
    computer player never decided on, at a base that had just been founded. */
-#define COMPUTER_PLATOON_GUARD 10
+#define COMPUTER_PLATOON_GUARD 16
 #include "platoon.h"
