@@ -309,21 +309,27 @@ TEST_F(Skirmish, AnActivePersonHoldsTheFirstAttack)
     EXPECT_EQ(CountProblems(output), 0) << output;
 }
 
-// The first campaign mission is an easy one: a person who does nothing is not attacked in its first two and a
-// half minutes and holds out past three, but loses in the end. Its warlords once went for the outpost at once
-// and took it within a minute and a half.
-TEST_F(Skirmish, TheFirstCampaignMissionIsLostOnlyLateByAPersonWhoDoesNothing)
+// The first campaign mission is an easy one: its warlords leave the outpost alone for five minutes and start
+// poorer than the person. A person who does nothing holds out past that and loses a few minutes later; one who
+// raises a factory and keeps its units at home holds out. The warlords once went for the outpost at once and
+// took it within a minute and a half.
+TEST_F(Skirmish, TheFirstCampaignMissionIsAnEasyOne)
 {
-    ChildProcess run;
-    Start(run, "campaign", "campaign", {"--ticks", "12000", "--seed", "7", "--campaign", "1"});
-    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
-    const std::string output = run.Output();
-    const int32_t attack = TickOf(output, R"(attack of \d+ units)"), lost = TickOf(output, "person defeated");
-    std::printf("first attack at tick %d, person defeated at tick %d\n", attack, lost);
-    EXPECT_GE(attack, 3000) << output;
-    EXPECT_GT(lost, 3600) << output;
+    ChildProcess passive, active;
+    Start(passive, "campaign", "campaign", {"--ticks", "12000", "--seed", "7", "--campaign", "1"});
+    Start(active, "campaign_active", "campaign_active",
+          {"--ticks", "12000", "--seed", "7", "--campaign", "1", "--person", "active"});
+    ASSERT_EQ(passive.Wait(600000), 0) << passive.Output();
+    ASSERT_EQ(active.Wait(600000), 0) << active.Output();
+    const std::string output = passive.Output();
+    const int32_t harm = TickOf(output, "first harm"), lost = TickOf(output, "person defeated");
+    std::printf("a person who does nothing: first harm at tick %d, defeated at tick %d\n", harm, lost);
+    EXPECT_GE(harm, 6000) << output;
+    EXPECT_GT(lost, 6000) << output;
     EXPECT_NE(lost, -1) << output;
     EXPECT_EQ(CountProblems(output), 0) << output;
+    EXPECT_EQ(TickOf(active.Output(), "person defeated"), -1) << active.Output();
+    EXPECT_EQ(CountProblems(active.Output()), 0) << active.Output();
 }
 
 // The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).

@@ -407,6 +407,25 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
     case 1:
         if (StandingBuilding(*part, "AURBRF")) {
             note("refinery stands");
+            // As a person clicks the harvester onto the field by the base: the nearest resource cell.
+            int32_t startX = -1, startY = -1;
+            auto* harvester = FindIn<CActive>(part->GetUnitList(), [](CGameObject& unit) {
+                return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x4C00101u) == 0x4C00101u;
+            });
+            if (harvester && part->GetController() && part->GetController()->GetStartCell(startX, startY))
+                for (int32_t r = 0, found = 0; r < 12 && !found; ++r)
+                    for (int32_t dy = -r; dy <= r && !found; ++dy)
+                        for (int32_t dx = -r; dx <= r && !found; ++dx)
+                            if (DetailGrid.Get(startX + dx, startY + dy) > 0) {
+                                COrder* point = COrder::COrderWithCode(13);
+                                point->args[0] = uint8_t(startX + dx);
+                                point->args[1] = uint8_t(startY + dy);
+                                harvester->ExecuteOrder(point);
+                                point->Release();
+                                found = 1;
+                                note("harvester sent to " + std::to_string(startX + dx) + "," +
+                                     std::to_string(startY + dy));
+                            }
             if (OrderBuilding(*part, "AURBFA", 5)) {
                 note("military factory ordered");
                 plan.stage = 2;
