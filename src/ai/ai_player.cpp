@@ -17,6 +17,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 REGISTER_CLASS(CAIPlayer, CAIPlayer::kClassId);
 
@@ -199,10 +200,12 @@ void CAIPlayer::OnUnitRemoved(CGameObject* unit)
         world->missionScript->OnUnitRemoved(unit);
     CObjectArray& produced = lists[kHumanProduced];
     if (!IsComputerSide()) {
-        // Order does not matter here: the last entry takes the removed one's place.
+        // Order does not matter here: the last entry takes the removed one's place. The two swap, so that the
+        // list lets go of the removed unit's reference and keeps the moved one's.
         if (int32_t i = FindObject(produced, unit); i >= 0) {
-            produced[i] = produced[produced.GetSize() - 1];
-            produced.SetSize(produced.GetSize() - 1);
+            const int32_t last = produced.GetSize() - 1;
+            std::swap(produced[i], produced[last]);
+            RemoveObjectAt(produced, last);
         }
         return;
     }

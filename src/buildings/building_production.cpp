@@ -392,7 +392,7 @@ void CBuilding::OnFactoryUnitLeft(CGameObject& vehicle)
         active->ReceiveOrder(move);
     move->Release();
     if (player)
-        player->InsertObject(&vehicle, 1, 0);
+        player->InsertObject(&vehicle, 1, 0, this);
     ReleaseRef(std::exchange(producedObject, nullptr));
     const int32_t frames = AnimationFrameCount(*this, 0);
     if (frames > 1) {

@@ -167,7 +167,7 @@ CGameView* CWorldPlayer::ViewToTell() const
     return nullptr;
 }
 
-void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra)
+void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra, CGameObject* producer)
 {
     if (!unit)
         return;
@@ -184,7 +184,7 @@ void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra)
     if (word >= 0)
         ++counters.Word(word);
     if (controller)
-        controller->OnUnitAdded(unit, extra);
+        controller->OnUnitAdded(unit, producer);
     if (CGameView* shown = ViewToTell())
         shown->OnUnitAdded(unit, how, extra);
 }

@@ -109,7 +109,8 @@ public:
     CPlayer* GetOwner() const { return owner; }
 
     // Object registration.
-    void InsertObject(CGameObject* unit, int32_t how, int32_t extra);
+    // `producer` is the factory a unit came out of: the computer player files its order as done by it.
+    void InsertObject(CGameObject* unit, int32_t how, int32_t extra, CGameObject* producer = nullptr);
     void RemoveObject(CGameObject* unit, int32_t how);
     void AddBuilding(CGameObject* building);
     void RemoveBuilding(CGameObject* building);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,8 @@ TEST_F(Skirmish, DamagedSavesLoadWholeOrLeaveTheRunningGameAsItWas)
 TEST_F(Skirmish, AComputerSideOnOutpostGrowsItsBaseAndMakesUnits)
 {
     ChildProcess run;
-    Start(run, "outpost", "outpost", {"--ticks", "6000", "--seed", "7", "--outpost", "Raider"});
+    Start(run, "outpost", "outpost",
+          {"--ticks", "6000", "--seed", "7", "--outpost", "Raider", "--report-every", "300"});
     ASSERT_EQ(run.Wait(600000), 0) << run.Output();
     const std::string output = run.Output();
     const std::regex side(R"(side (\d+) race \d+: .*buildings \d+ \(placed (\d+), .*units \d+ \(made (\d+), )");
@@ -216,24 +218,118 @@ TEST_F(Skirmish, AComputerSideOnOutpostGrowsItsBaseAndMakesUnits)
     EXPECT_GT(sides[1].first, 6) << "buildings the computer side placed\n" << output;
     EXPECT_GT(sides[1].second, 4) << "units the computer side made\n" << output;
     EXPECT_EQ(CountProblems(output), 0) << output;
+    // An order given to a factory is done once its unit comes out: the side has one order a factory at work at
+    // most. The factory's unit once reached the side's computer player without the factory, so every order
+    // stayed, and the side counted every unit it had ever ordered as still coming.
+    const std::regex orderedLine(R"(side 1 groups: .* ordered (\d+))");
+    int32_t reports = 0, most = 0;
+    std::istringstream again(output);
+    for (std::string line; std::getline(again, line);)
+        if (std::smatch m; std::regex_search(line, m, orderedLine)) {
+            ++reports;
+            most = std::max(most, std::stoi(m[1]));
+        }
+    EXPECT_GE(reports, 10) << output;
+    EXPECT_LE(most, 4) << "orders waiting at once";
+}
+
+// The tick of a line "<what> at tick N" of a run's output, or -1.
+int32_t TickOf(const std::string& output, const std::string& what)
+{
+    std::smatch m;
+    if (!std::regex_search(output, m, std::regex(what + R"( at tick (\d+))")))
+        return -1;
+    return std::stoi(m[1]);
 }
 
 // The same game against each sample computer player: its army, ground units and fliers out of its factories,
-// takes on the person's base and leaves nothing of it within six minutes (7200 ticks), as the README promises.
-TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpostWithinSixMinutes)
+// takes on the person's base and leaves nothing of it within seven and a half minutes (9000 ticks); the README
+// says "about six minutes". Its first attack comes after the person could have raised a factory and made a few
+// units of its own (a refinery, a factory and six units take 2,500 ticks: AnActivePersonHoldsTheFirstAttack).
+TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpostInAFewMinutes)
 {
     for (const char* script : {"Raider", "Steady"}) {
         SCOPED_TRACE(script);
         ChildProcess run;
         const std::string name = std::string("outpost_lost_") + script;
-        Start(run, name, name, {"--ticks", "7200", "--seed", "7", "--outpost", script});
+        Start(run, name, name, {"--ticks", "9000", "--seed", "7", "--outpost", script});
         ASSERT_EQ(run.Wait(600000), 0) << run.Output();
         const std::string output = run.Output();
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(person defeated at tick (\d+))"))) << output;
-        std::printf("%s: person defeated at tick %s\n", script, m[1].str().c_str());
+        const int32_t attack = TickOf(output, R"(attack of \d+ units)"), lost = TickOf(output, "person defeated");
+        std::printf("%s: first attack at tick %d, person defeated at tick %d\n", script, attack, lost);
+        ASSERT_NE(lost, -1) << output;
+        EXPECT_GE(attack, 2500) << output;
         EXPECT_EQ(CountProblems(output), 0) << output;
     }
+}
+
+// With "Start units: Some" each side has two armed raiders by its base. The computer side's platoons once went
+// for everything their leader saw, a third of the map, so its start raiders drove at the person's base at once
+// and won the game in a minute and a half. Now nothing of the person's is harmed before the computer side sets
+// out on its first attack.
+TEST_F(Skirmish, TheComputerSideHarmsNothingBeforeItsFirstAttack)
+{
+    ChildProcess run;
+    Start(run, "outpost_some", "outpost_some",
+          {"--ticks", "4000", "--seed", "7", "--outpost", "Raider", "--start-units", "1"});
+    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+    const std::string output = run.Output();
+    const int32_t attack = TickOf(output, R"(attack of \d+ units)"), harm = TickOf(output, "first harm");
+    EXPECT_TRUE(harm == -1 || (attack != -1 && harm > attack))
+        << "first harm at tick " << harm << ", first attack at tick " << attack << "\n"
+        << output;
+    EXPECT_EQ(TickOf(output, "person defeated"), -1) << output;
+}
+
+// A person who raises a refinery and a military factory and keeps the factory's units at home by the
+// headquarters holds the computer side's first attack: the base stands, and the attackers are lost.
+TEST_F(Skirmish, AnActivePersonHoldsTheFirstAttack)
+{
+    ChildProcess run;
+    Start(run, "outpost_active", "outpost_active",
+          {"--ticks", "6500", "--seed", "7", "--outpost", "Raider", "--person", "active"});
+    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+    const std::string output = run.Output();
+    const int32_t attack = TickOf(output, R"(attack of \d+ units)");
+    ASSERT_NE(attack, -1) << "the computer side attacked\n" << output;
+    EXPECT_LT(TickOf(output, "person: military factory stands"), 1500) << output;
+    EXPECT_EQ(TickOf(output, "person defeated"), -1) << output;
+    const std::regex side(R"(side (\d+) race \d+: .*buildings (\d+) \(placed \d+, lost (\d+)\).*units \d+ \(made \d+, lost (\d+)\))");
+    std::map<int, std::smatch> last;
+    std::istringstream in(output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    for (const std::string& line : lines)
+        if (std::smatch m; std::regex_search(line, m, side))
+            last[std::stoi(m[1])] = m;
+    ASSERT_EQ(last.size(), 2u) << output;
+    EXPECT_EQ(std::stoi(last[0][3]), 0) << "the person's buildings lost\n" << output;
+    EXPECT_GE(std::stoi(last[1][4]), 4) << "the computer side's units lost\n" << output;
+    EXPECT_EQ(CountProblems(output), 0) << output;
+}
+
+// The first campaign mission is an easy one: its warlords leave the outpost alone for five minutes and start
+// poorer than the person. A person who does nothing holds out past that and loses a few minutes later; one who
+// raises a factory and keeps its units at home holds out. The warlords once went for the outpost at once and
+// took it within a minute and a half.
+TEST_F(Skirmish, TheFirstCampaignMissionIsAnEasyOne)
+{
+    ChildProcess passive, active;
+    Start(passive, "campaign", "campaign", {"--ticks", "12000", "--seed", "7", "--campaign", "1"});
+    Start(active, "campaign_active", "campaign_active",
+          {"--ticks", "12000", "--seed", "7", "--campaign", "1", "--person", "active"});
+    ASSERT_EQ(passive.Wait(600000), 0) << passive.Output();
+    ASSERT_EQ(active.Wait(600000), 0) << active.Output();
+    const std::string output = passive.Output();
+    const int32_t harm = TickOf(output, "first harm"), lost = TickOf(output, "person defeated");
+    std::printf("a person who does nothing: first harm at tick %d, defeated at tick %d\n", harm, lost);
+    EXPECT_GE(harm, 6000) << output;
+    EXPECT_GT(lost, 6000) << output;
+    EXPECT_NE(lost, -1) << output;
+    EXPECT_EQ(CountProblems(output), 0) << output;
+    EXPECT_EQ(TickOf(active.Output(), "person defeated"), -1) << active.Output();
+    EXPECT_EQ(CountProblems(active.Output()), 0) << active.Output();
 }
 
 // The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).

@@ -1,7 +1,9 @@
 #include "skirmish_game.h"
 
 #include "ai/ai_player.h"
+#include "ai/ai_analysis.h"
 #include "buildings/building.h"
+#include "buildings/building_placement.h"
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
@@ -10,6 +12,9 @@
 #include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
+#include "objects/object_creation.h"
+#include "objects/par_database.h"
+#include "objects/active.h"
 #include "platform/guid.h"
 #include "platform/log.h"
 #include "platform/thread.h"
@@ -22,6 +27,7 @@
 #include "script/runtime_natives.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
+#include "shell/campaign_services.h"
 #include "shell/game_start.h"
 #include "shell/game_tick.h"
 #include "shell/saved_game.h"
@@ -130,6 +136,9 @@ std::string RegionName(const CPathRegion* region)
     return text;
 }
 
+// The active person's plan holds objects of the session: it lets them go before the session ends.
+void ForgetActivePerson();
+
 int32_t Count(CObjectArray** list)
 {
     return list && *list ? (*list)->GetSize() : 0;
@@ -163,6 +172,7 @@ std::string InitSkirmishProcess(const std::string& dataFolder, const std::string
 
 void FinishSkirmishProcess()
 {
+    ForgetActivePerson();
     StartGameTickThread(0);
     FrameSemaphore().Release();
     // What the program's shut-down does after its last display pass.
@@ -246,6 +256,26 @@ std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32
     return {};
 }
 
+std::string StartOutpostCampaign(uint32_t seed)
+{
+    StartCampaign("AUR\\CampaignAUR");
+    // The mission's script pays the sides and hands the warlords their computer player on its first steps.
+    for (int32_t t = 0; t < 3; ++t)
+        GameStep(0);
+    CWorld* world = GetSessionTables().worlds[0];
+    if (!world || !world->missionScript || !GetSessionTables().players[0])
+        return "the campaign's first mission did not start";
+    for (int32_t slot = 1; slot <= 3; ++slot) {
+        CPlayer* player = GetSessionTables().players[slot];
+        CWorldPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+        CAIPlayer* ai = part ? part->GetController() : nullptr;
+        if (!ai || !ai->IsComputerSide() || !ai->GetScript())
+            return "warlord " + std::to_string(slot) + " has no computer player";
+    }
+    GameRandomSeed() = seed;
+    return {};
+}
+
 int32_t RaidComputerBase()
 {
     CPlayer* person = GetSessionTables().players[0];
@@ -271,6 +301,217 @@ int32_t RaidComputerBase()
     }
     attack->Release();
     return sent;
+}
+
+namespace {
+
+struct ActivePlan
+{
+    int32_t stage = 0; // 0 refinery to order, 1 refinery rising, 2 factory rising, 3 producing
+    int32_t orderedAt = 0;
+    CObjectHolder factory;
+    std::vector<CObjectHolder> posted; // units sent to the post
+    int32_t made = 0;
+};
+
+ActivePlan& Plan()
+{
+    static ActivePlan plan;
+    return plan;
+}
+
+void ForgetActivePerson()
+{
+    Plan() = ActivePlan{};
+}
+
+template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
+{
+    if (!list || !*list)
+        return nullptr;
+    for (int32_t i = 0; i < (*list)->GetSize(); ++i)
+        if (auto* object = dynamic_cast<T*>((**list)[i]); object && (object->flags & kGameObjectOnMap) && test(*object))
+            return object;
+    return nullptr;
+}
+
+// The nearest cell, ring by ring from `from` outward around the start cell, where the building fits as the
+// placement cursor would show it.
+bool FindBuildingCell(CWorldPlayer& part, int32_t type, int32_t from, int32_t& x, int32_t& y)
+{
+    int32_t startX = -1, startY = -1;
+    CAIPlayer* controller = part.GetController();
+    if (!controller || !controller->GetStartCell(startX, startY))
+        return false;
+    CGameObject* preview = CreateObjectOfType(type, &part, true);
+    if (!preview)
+        return false;
+    x = -1;
+    for (int32_t r = from; r < 16 && x == -1; ++r)
+        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
+            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
+                if ((dx == -r || dx == r || dy == -r || dy == r) &&
+                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
+                        kPlacementOk) {
+                    x = startX + dx;
+                    y = startY + dy;
+                }
+    preview->Release();
+    return x != -1;
+}
+
+bool OrderBuilding(CWorldPlayer& part, const char* name, int32_t from)
+{
+    const int32_t type = ParDatabase().FindId(name);
+    auto* builder = FindIn<CActive>(part.GetUnitList(), [](CGameObject& unit) {
+        return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x2C00101u) == 0x2C00101u;
+    });
+    int32_t x = -1, y = -1;
+    if (type == -1 || !builder || !FindBuildingCell(part, type, from, x, y))
+        return false;
+    COrder* build = COrder::COrderWithCode(28);
+    build->args[0] = uint8_t(x);
+    build->args[1] = uint8_t(y);
+    build->typeId = type;
+    builder->ExecuteOrder(build);
+    build->Release();
+    return true;
+}
+
+CBuilding* StandingBuilding(CWorldPlayer& part, const char* name)
+{
+    const int32_t type = ParDatabase().FindId(name);
+    return FindIn<CBuilding>(part.GetBuildingList(),
+                             [&](CBuilding& b) { return b.GetTypeId() == type && b.workState != 19; });
+}
+
+} // namespace
+
+std::vector<std::string> PlayActivePerson(int32_t enemySlot)
+{
+    std::vector<std::string> events;
+    CPlayer* person = GetSessionTables().players[0];
+    CWorldPlayer* part = person ? person->GetWorldPlayer(0) : nullptr;
+    if (!part)
+        return events;
+    ActivePlan& plan = Plan();
+    const int32_t tick = int32_t(SkirmishTicksPlayed());
+    auto note = [&](const std::string& what) { events.push_back("person: " + what + " at tick " + std::to_string(tick)); };
+    switch (plan.stage) {
+    case 0:
+        if (OrderBuilding(*part, "AURBRF", 3)) {
+            note("refinery ordered");
+            plan.stage = 1;
+        }
+        break;
+    case 1:
+        if (StandingBuilding(*part, "AURBRF")) {
+            note("refinery stands");
+            // As a person clicks the harvester onto the field by the base: the nearest resource cell.
+            int32_t startX = -1, startY = -1;
+            auto* harvester = FindIn<CActive>(part->GetUnitList(), [](CGameObject& unit) {
+                return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x4C00101u) == 0x4C00101u;
+            });
+            if (harvester && part->GetController() && part->GetController()->GetStartCell(startX, startY))
+                for (int32_t r = 0, found = 0; r < 12 && !found; ++r)
+                    for (int32_t dy = -r; dy <= r && !found; ++dy)
+                        for (int32_t dx = -r; dx <= r && !found; ++dx)
+                            if (DetailGrid.Get(startX + dx, startY + dy) > 0) {
+                                COrder* point = COrder::COrderWithCode(13);
+                                point->args[0] = uint8_t(startX + dx);
+                                point->args[1] = uint8_t(startY + dy);
+                                harvester->ExecuteOrder(point);
+                                point->Release();
+                                found = 1;
+                                note("harvester sent to " + std::to_string(startX + dx) + "," +
+                                     std::to_string(startY + dy));
+                            }
+            if (OrderBuilding(*part, "AURBFA", 5)) {
+                note("military factory ordered");
+                plan.stage = 2;
+            }
+        }
+        break;
+    case 2:
+        if (CBuilding* factory = StandingBuilding(*part, "AURBFA")) {
+            note("military factory stands");
+            plan.factory = CObjectHolder(factory);
+            plan.stage = 3;
+        }
+        break;
+    default: {
+        auto* factory = static_cast<CBuilding*>(plan.factory.Get());
+        CAIAnalysis* analysis = person->GetAIAnalysis();
+        const int32_t design = analysis ? analysis->GetDesign(8, 0) : -1;
+        if (factory && (factory->flags & kGameObjectOnMap) && factory->workState == 0 && design != -1 &&
+            part->GetMoney() > 0) {
+            COrder* produce = COrder::COrderWithCode(261);
+            produce->args[0] = 1;
+            produce->value = design;
+            factory->ExecuteOrder(produce);
+            produce->Release();
+        }
+        break;
+    }
+    }
+    // Each armed unit of the side that is not yet posted drives to the post: four cells from the start cell
+    // towards the enemy's.
+    int32_t startX = -1, startY = -1, enemyX = -1, enemyY = -1;
+    CPlayer* enemy = enemySlot >= 0 && enemySlot < 16 ? GetSessionTables().players[enemySlot] : nullptr;
+    CWorldPlayer* enemyPart = enemy ? enemy->GetWorldPlayer(0) : nullptr;
+    if (part->GetController() && part->GetController()->GetStartCell(startX, startY) && enemyPart &&
+        enemyPart->GetController() && enemyPart->GetController()->GetStartCell(enemyX, enemyY)) {
+        const int32_t postX = startX + (enemyX > startX ? 4 : enemyX < startX ? -4 : 0);
+        const int32_t postY = startY + (enemyY > startY ? 4 : enemyY < startY ? -4 : 0);
+        if (CObjectArray** units = part->GetUnitList(); units && *units)
+            for (CRefPersistentObject* entry : **units) {
+                auto* unit = dynamic_cast<CActive*>(entry);
+                if (!unit || !(unit->flags & kGameObjectOnMap) || !dynamic_cast<CWeapon*>(unit->GetEquipment(0)))
+                    continue;
+                bool known = false;
+                for (const CObjectHolder& held : plan.posted)
+                    known = known || held.Get() == unit;
+                if (known)
+                    continue;
+                plan.posted.emplace_back(unit);
+                ++plan.made;
+                COrder* move = COrder::COrderWithCode(7);
+                move->args[0] = uint8_t(postX + int32_t(plan.made % 3) - 1);
+                move->args[1] = uint8_t(postY + int32_t(plan.made / 3 % 3) - 1);
+                unit->ExecuteOrder(move);
+                move->Release();
+                note("unit " + std::to_string(plan.made) + " posted");
+            }
+    }
+    return events;
+}
+
+int32_t SideHitPoints(int32_t slot)
+{
+    CPlayer* player = slot >= 0 && slot < 16 ? GetSessionTables().players[slot] : nullptr;
+    CWorldPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+    int32_t sum = 0;
+    if (part)
+        for (CObjectArray** list : {part->GetUnitList(), part->GetBuildingList()})
+            if (list && *list)
+                for (CRefPersistentObject* entry : **list)
+                    if (auto* object = dynamic_cast<CGameObject*>(entry); object && (object->flags & kGameObjectOnMap))
+                        sum += object->GetHP();
+    return sum;
+}
+
+int32_t UnitsOnAttack(int32_t slot)
+{
+    CPlayer* player = slot >= 0 && slot < 16 ? GetSessionTables().players[slot] : nullptr;
+    CWorldPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+    const CAIPlayer* ai = part ? part->GetController() : nullptr;
+    int32_t units = 0;
+    if (ai)
+        for (const CObjectArray& group : ai->groups)
+            for (CRefPersistentObject* entry : group)
+                if (auto* platoon = dynamic_cast<CPlatoon*>(entry); platoon && (platoon->platoonFlags & 0x10))
+                    units += platoon->GetUnitCount();
+    return units;
 }
 
 void StepSkirmish()

@@ -23,8 +23,22 @@ std::string StartSkirmish(uint32_t seed);
 // of that name (none when empty), and the shared random generator at `seed`. Empty when done, else what went
 // wrong.
 std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32_t startUnits);
+// Starts the first side's first campaign ("Outpost Watch") as the race menu does: the person in the first slot
+// in the middle of Outpost, the three warlords of its corners played by the computer, and the shared random
+// generator at `seed`. Empty when done, else what went wrong.
+std::string StartOutpostCampaign(uint32_t seed);
 // The person's armed units (first slot) are ordered to attack the computer side's first building; how many went.
 int32_t RaidComputerBase();
+// The person of the first slot as a player who sets up a defence and keeps it at home, a step of its plan a tick
+// (call after each game step): its builder raises a refinery by its start cell, then a military factory; the
+// factory makes the design help's combat design for as long as the money lasts, and each unit made drives to a
+// post beside the headquarters on the side of the enemy at `enemySlot` and waits there. What it did so far, one
+// line an event, for the caller to print.
+std::vector<std::string> PlayActivePerson(int32_t enemySlot);
+// The hit points of everything a side has on the map, and how many of the computer side's units (slot) are in
+// platoons on an attack.
+int32_t SideHitPoints(int32_t slot);
+int32_t UnitsOnAttack(int32_t slot);
 // One game step.
 void StepSkirmish();
 // The game clock, and the ticks run since the game started (a loaded game goes on counting from its save).

@@ -6,11 +6,16 @@
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
 //                [--damage-cuts C --damage-fields F] [--outpost SCRIPT [--start-units U] [--raid-at T]]
+//                [--campaign 1] [--person active]
 //
 // --outpost plays the Outpost mission instead: a person who does nothing in the first slot against a computer
 // side with the computer-player script SCRIPT ("-" for none); the run ends early once the person has nothing
 // left, with the line "person defeated at tick N". --raid-at sends the person's armed units at the computer
-// side's first building at that tick ("raid of N units").
+// side's first building at that tick ("raid of N units"). --campaign plays the first mission of the first side's
+// first campaign instead, with the same early end. In both, --person active has the person set up a defence and
+// keep it at home (PlayActivePerson) instead of doing nothing. Both print "first harm at tick N" when the person's
+// side first loses hit points and "attack of N units at tick T" when the first computer side's platoons first
+// set out on an attack.
 //
 // A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
@@ -77,7 +82,9 @@ int main(int argc, char** argv)
             return Fail("no random state in " + args["random"]);
         error = LoadSkirmish(args["load"], random);
     } else {
-        if (args.count("outpost"))
+        if (args.count("campaign"))
+            error = StartOutpostCampaign(uint32_t(number("seed", 1)));
+        else if (args.count("outpost"))
             error = StartOutpost(uint32_t(number("seed", 1)), args["outpost"] == "-" ? "" : args["outpost"],
                                  int32_t(number("start-units", -1)));
         else
@@ -99,6 +106,10 @@ int main(int argc, char** argv)
         std::fclose(dump);
     }
     int32_t problems = 0;
+    const bool againstPerson = args.count("outpost") || args.count("campaign");
+    const bool active = args.count("person") && args["person"] == "active";
+    int32_t lastHitPoints = againstPerson ? SideHitPoints(0) : 0;
+    bool harmed = false, attacked = false;
     while (SkirmishTick() - startClock < ticks) {
         StepSkirmish();
         if (reportEvery > 0)
@@ -123,7 +134,7 @@ int main(int argc, char** argv)
         }
         if (reportEvery > 0 && tick % reportEvery == 0) {
             PrintSkirmishReport(stdout);
-            if (args.count("outpost"))
+            if (againstPerson)
                 PrintArmyReport(stdout);
             const SkirmishObjectCount count = CountSkirmishObjects();
             if (count.offMap > 0) {
@@ -135,7 +146,21 @@ int main(int argc, char** argv)
         }
         if (tick == number("raid-at", -1))
             std::printf("raid of %d units at tick %u\n", RaidComputerBase(), tick);
-        if (args.count("outpost")) {
+        if (againstPerson) {
+            if (active)
+                for (const std::string& line : PlayActivePerson(1))
+                    std::printf("%s\n", line.c_str());
+            const int32_t hitPoints = SideHitPoints(0);
+            if (!harmed && hitPoints < lastHitPoints) {
+                harmed = true;
+                std::printf("first harm at tick %u\n", tick);
+            }
+            lastHitPoints = hitPoints;
+            for (int32_t slot = 1; slot < 4 && !attacked; ++slot)
+                if (const int32_t n = UnitsOnAttack(slot); n > 0) {
+                    attacked = true;
+                    std::printf("attack of %d units at tick %u by side %d\n", n, tick, slot);
+                }
             const std::vector<SkirmishSide> sides = SkirmishSides();
             if (!sides.empty() && sides[0].buildings + sides[0].units == 0) {
                 std::printf("person defeated at tick %u\n", tick);

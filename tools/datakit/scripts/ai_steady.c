@@ -29,6 +29,8 @@ ECO_STATE(0)(struct Steady* self)
     self->startX = Player_GetStartingPointX(me);
     self->startY = Player_GetStartingPointY(me);
     Player_SetAIPeriod(me, 400);
+    /* Ground platoons of six: the first attack sets out once one has three. */
+    Player_SetAIValueA(me, 6);
     if (self->startX >= 0 && self->startY >= 0)
         Player_SetPointToGuard(me, 0, self->startX, self->startY, 0);
     self->state = 1;

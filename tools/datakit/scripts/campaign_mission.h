@@ -8,7 +8,11 @@
    MISSION_COMPUTER ("Raider" unless the file names another: a side that plays "Steady" gets a new unit whenever
    it has none, so it could never be driven out), the person's side gets the design help, and the mission ends
    by itself (game_end.h): the person wins once the other sides have nothing left, which achieves
-   both goals, and loses once its own side has nothing left, which fails the first. */
+   both goals, and loses once its own side has nothing left, which fails the first.
+   With MISSION_GRACE the computer sides play an easier game: they attack only once that many ticks have passed,
+   each with one ground platoon of MISSION_PLATOON_SIZE (one reserve platoon stays at home, and there are no
+   fliers), and think of attacking every MISSION_ATTACK_PERIOD ticks, never all-out. With MISSION_COMPUTER_MONEY
+   the computer sides start with that much money instead of the person's. */
 #include "vantrel_script.h"
 #include "game_end.h"
 #include "start_army.h"
@@ -18,11 +22,39 @@
 #define MISSION_COMPUTER "Raider"
 #endif
 
+/* The computer player's feature bits of attacking and of the all-out attack (set from the start). */
+#define MISSION_ATTACKS 0x4000
+#define MISSION_ALL_OUT 0x10000000
+
+#ifdef MISSION_GRACE
+static void EasyComputer(eco_player side)
+{
+    Player_SetAIPeriod(side, MISSION_ATTACK_PERIOD);
+    Player_AIEnableFeatures(side, MISSION_ATTACKS | MISSION_ALL_OUT, 0);
+    Player_SetAIBitC(side, 1);
+    Player_SetAIBitD(side, 0);
+    Player_SetAIBitF(side, 1);
+    Player_SetAIValueA(side, MISSION_PLATOON_SIZE);
+}
+
+/* The grace is over: the computer sides may attack from now on. */
+static void EndGrace(eco_mission mission)
+{
+    int i;
+    for (i = 1; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        if (side != 0)
+            Player_AIEnableFeatures(side, MISSION_ATTACKS, 1);
+    }
+}
+#endif
+
 struct Mission
 {
     ECO_INSTANCE_HEADER
     struct GameEnd end;
     int helped; /* the design help is on */
+    int steps;  /* state steps of 100 ticks run after the start */
 };
 ECO_INSTANCE(struct Mission);
 
@@ -31,6 +63,7 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Mission* self)
     Global_Serialize(&self->state);
     GameEndSerialize(&self->end);
     Global_Serialize(&self->helped);
+    Global_Serialize(&self->steps);
     return 0;
 }
 
@@ -58,12 +91,25 @@ ECO_STATE(0)(struct Mission* self)
 #endif
     self->end.seen = self->end.out = self->end.won = 0;
     self->helped = 0;
+    self->steps = 0;
+#ifdef MISSION_COMPUTER_MONEY
+    for (i = 0; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        if (side != 0)
+            Player_AddMoney(side, i == 0 ? StartMoney(1) : MISSION_COMPUTER_MONEY);
+    }
+#else
     GiveStartMoney(mission, StartMoney(1));
+#endif
     /* The person plays side 0; the campaign gives every other side to the computer. */
     for (i = 1; i < 16; ++i) {
         eco_player side = Mission_GetPlayer(mission, i);
-        if (side != 0)
+        if (side != 0) {
             Player_LoadAIScript(side, MISSION_COMPUTER);
+#ifdef MISSION_GRACE
+            EasyComputer(side);
+#endif
+        }
     }
     self->state = 1;
     return 1;
@@ -77,6 +123,10 @@ ECO_STATE(1)(struct Mission* self)
         SwitchOnDesignHelp(mission);
         self->helped = 1;
     }
+#ifdef MISSION_GRACE
+    if (++self->steps == MISSION_GRACE / 100)
+        EndGrace(mission);
+#endif
     GameEndCheck(&self->end, mission);
     if (self->end.out & 1) {
         Mission_SetGoalState(mission, 0, 2);

@@ -5,9 +5,9 @@
    target until the leader's first cannon reaches it, follows the target when it moves, and stays the current
    order until the target is gone or cannot be reached. A platoon that stands with no order and whose members are
    shot at attacks the shooter.
-   A computer platoon also takes on every enemy its leader sees, on the march or standing: the computer player
-   sends its platoons onto the cell of their target, where the guns could not hit it. The march goes on once the
-   enemy is gone. */
+   A computer platoon also takes on every enemy its leader sees on the march, and standing every enemy within the
+   guard distance its build names (COMPUTER_PLATOON_GUARD): the computer player sends its platoons onto the cell
+   of their target, where the guns could not hit it. The march goes on once the enemy is gone. */
 #ifndef PLATOON_H
 #define PLATOON_H
 
@@ -98,6 +98,15 @@ static void PlatoonAttackStep(struct Platoon* self, eco_object platoon)
 {
     eco_object target = self->target;
     int test = Platoon_GetUnitCannonAngleToObject(platoon, 0, 0, target);
+#ifdef COMPUTER_PLATOON_GUARD
+    /* A target right beside the leader lies too steeply below its gun to be hit from there, and a gun held on it
+       aims for good: the guns are left to pick what they can hit, and the target is not taken up again at once. */
+    if (test == inRangeBadAngleBeta && !Platoon_IsAnyUnitMoveFlag(platoon)) {
+        self->shunned = target;
+        PlatoonAttackEnd(self, platoon);
+        return;
+    }
+#endif
     Platoon_AllUnitsFireAt(platoon, target);
     if (test != notInRange && test != inRangeBadHit) {
         if (self->chasing || Platoon_IsAnyUnitMoveFlag(platoon))
@@ -176,6 +185,12 @@ static int Engage(struct Platoon* self, eco_object platoon)
     foe = Platoon_FindUnitNearestEnemy(platoon, 0);
     if (foe == 0 || foe == self->shunned || !Object_IsOnMap(foe))
         return 0;
+#ifdef COMPUTER_PLATOON_GUARD
+    if (!self->moving && Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon),
+                                         Global_GetObjectLocationX(foe),
+                                         Global_GetObjectLocationY(foe)) > COMPUTER_PLATOON_GUARD)
+        return 0;
+#endif
     if (self->moving) {
         self->marching = 1;
         self->marchX = self->goalX;
