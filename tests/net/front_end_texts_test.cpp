@@ -21,6 +21,7 @@
 #include "ui/scheme.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
+#include "ui/tool_tip.h"
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -187,8 +188,8 @@ protected:
         ASSERT_TRUE(LoadLanguages());
         InstallScriptTestNatives();
         PlayerProfile = PlayerProfileState();
-        // A name as long as most that players choose.
-        PlayerProfile.playerName = "Commander";
+        // A name longer than most that players choose (the set-up's player boxes once cut one of ten letters).
+        PlayerProfile.playerName = "Commander Vale";
     }
     void TearDown() override
     {
@@ -328,6 +329,32 @@ TEST_F(FrontEndTexts, EveryScreenNamesTheRacesAlike)
     }
     menu->Close();
     menu->Release();
+    setup->Close();
+    setup->Release();
+}
+
+// A name wider than its slot box is cut there: the box that holds the person tells the name whole in its tip, and
+// the tip goes with the person to another slot.
+TEST_F(FrontEndTexts, ANameTooLongForItsSlotShowsWholeInTheSlotsTip)
+{
+    PlayerProfile.playerName = "Commander Maximilian Stone of the Northern Plains";
+    auto* setup = new CDialog;
+    ASSERT_EQ(setup->CreateFromTemplate(TemplateName("DIALOGA3"), GetInterfaceScheme(kLookDialog)), 1);
+    GameSetupState& state = TheGameSetupState();
+    NetSetupScreenProc(setup, 1, 0, 0);
+    ASSERT_EQ(state.SetupFlags, 0);
+    ASSERT_GT(state.slotValues[1], 0) << "the first level has a second slot";
+    auto tip = [&](int32_t slot) -> std::string {
+        CControl* box = setup->GetItem(kSetupFirstSlotCombo + slot);
+        CToolTip* t = box ? box->GetToolTip() : nullptr;
+        return t ? t->Text().c_str() : "";
+    };
+    EXPECT_EQ(tip(0), PlayerProfile.playerName.c_str());
+    EXPECT_EQ(tip(1), "") << "a computer player's slot";
+
+    state.SetSkirmishSlot(setup, 1, state.computerCount + 1);
+    EXPECT_EQ(tip(0), "");
+    EXPECT_EQ(tip(1), PlayerProfile.playerName.c_str());
     setup->Close();
     setup->Release();
 }
