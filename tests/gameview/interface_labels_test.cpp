@@ -256,9 +256,11 @@ TEST_F(InterfaceLabels, EveryObjectNameFitsItsIconOnTheListPages)
             for (const std::string& line : lines)
                 EXPECT_LE(DrawnWidthIn(line, 52), page->labelWidth) << name << ": \"" << line << "\"";
             std::istringstream words(name);
-            for (std::string word; words >> word;)
-                if (DrawnWidthIn(word, 52) <= page->labelWidth)
+            for (std::string word; words >> word;) {
+                if (DrawnWidthIn(word, 52) <= page->labelWidth) {
                     EXPECT_NE(shown.find(word), std::string::npos) << name << ": \"" << word << "\" fits whole";
+                }
+            }
         }
     }
 }
