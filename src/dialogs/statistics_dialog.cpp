@@ -72,6 +72,13 @@ int32_t TextWidth(const char* text, int32_t look)
     return font ? MeasureTextLine(text, int32_t(std::strlen(text)), 0, *font).width : 0;
 }
 
+// The room a heading's widest line takes, its shadow included.
+int32_t HeadingWidth(const char* text)
+{
+    const CBitmapFont* font = FontOfLook(kLookHeading);
+    return font ? LayoutText(text, 0, *font, -1).width : 0;
+}
+
 int32_t NumberWidth(int32_t value)
 {
     char text[16];
@@ -436,6 +443,14 @@ void CStatisticsDialog::LayOut()
                 if (CPicture* banner = CreatePlayerBanner((*records)[size_t(column.player)], this, heading))
                     banner->Release();
         } else {
+            // A word wider than its column cannot break, and its heading would cut it ("estroyed"): the heading
+            // grows about its centre to the widest line, into the gaps beside it, inside the page.
+            const int32_t extra = HeadingWidth(headingText.c_str()) - heading.Width();
+            if (extra > 0) {
+                const int32_t width = heading.Width() + extra;
+                heading.left = std::max(r.left, heading.left - extra / 2);
+                heading.right = std::min(r.right, heading.left + width);
+            }
             auto* text = new CStatic;
             text->Create(headingText.c_str(), kStatisticsDialogTextStyle, heading, this, kStatisticsHeadingId,
                          GetInterfaceScheme(kLookHeading));

@@ -5,6 +5,7 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/input.h"
+#include "gameview/message_lines.h"
 #include "gameview/mission_dialog.h"
 #include "gameview/music_player.h"
 #include "gameview/placement_view.h"
@@ -390,7 +391,7 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
     MouseX = x * 8;
     MouseY = y * 8;
     MouseWheel = wheel;
-    if (FrameCount.load() % uint32_t(inputOptions.messageLifetime) == 0)
+    if (MessageLineExpires(inputOptions.messageLifetime))
         DropOldestMessageLine();
     if (d.musicCountdown > 0 && --d.musicCountdown == 0)
         PlayMenuMusic(0);

@@ -41,6 +41,13 @@ int32_t LineHeight()
     return font && font->height > 0 ? font->height : CurrentInterfaceMetrics().messageLine;
 }
 
+// Frames since the last expiry or the last line that came.
+int32_t& FramesSinceExpiry()
+{
+    static int32_t frames = 0;
+    return frames;
+}
+
 // Takes the line out of the message window, which draws its items until then, and lets our count go. A line the
 // closing window took with it already is only let go.
 void CloseMessageLine(CStatic* line)
@@ -89,6 +96,14 @@ void ClearMessageLines()
     Slots().clear();
 }
 
+bool MessageLineExpires(int32_t lifetime)
+{
+    if (++FramesSinceExpiry() < std::max(1, lifetime))
+        return false;
+    FramesSinceExpiry() = 0;
+    return true;
+}
+
 void CGameInterface::DropOldestMessageLine()
 {
     std::vector<CStatic*>& slots = Slots();
@@ -123,6 +138,10 @@ int32_t CGameInterface::AppendMessageLine(const char* text)
     if (int32_t(slots.size()) < n)
         slots.resize(size_t(n), nullptr);
     slots[size_t(n - 1)] = line;
+    // Counted from the frame counter alone, a line that came just before a multiple of the lifetime went before
+    // it was ever drawn: a console answer in a one-line window was lost one time in eight. The frame it comes in
+    // does not count.
+    FramesSinceExpiry() = -1;
     return 1;
 }
 

@@ -26,3 +26,6 @@ int32_t MessageLineSlots();
 int32_t MaxMessageLines();
 // Closes every line (the message window goes).
 void ClearMessageLines();
+// Counts one frame of the message lifetime (at least 1): true when the oldest line is due to go. The count
+// starts again with every line that comes, so each line stays a whole lifetime in each slot.
+bool MessageLineExpires(int32_t lifetime);

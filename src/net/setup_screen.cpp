@@ -32,6 +32,16 @@ void SetSlotCombo(CDialog* dialog, int32_t slot, int32_t value)
         combo->SetCurSel(value);
 }
 
+// A player's name longer than the slot box shows cut there; the box that holds the local player tells it whole
+// in its tip, and the others keep none.
+void ShowLocalNameTips(const GameSetupState& state, CDialog* dialog)
+{
+    const std::string name = SetupLocalPlayerName();
+    for (int32_t k = 0; k < kSetupSlots; ++k)
+        if (CControl* box = dialog ? dialog->GetItem(kSetupFirstSlotCombo + k) : nullptr)
+            SetTextWithToolTip(box, state.slotValues[k] > state.computerCount ? name.c_str() : nullptr);
+}
+
 } // namespace
 
 std::string SetupLocalPlayerName()
@@ -55,6 +65,7 @@ void GameSetupState::SetSkirmishLevel(CDialog* dialog, int32_t index)
         SetSlotCombo(dialog, 1, 1);
         ShowRaceBox(dialog, 1, visibility);
     }
+    ShowLocalNameTips(*this, dialog);
 }
 
 void GameSetupState::SetSkirmishSlot(CDialog* dialog, int32_t slot, int32_t selection)
@@ -89,6 +100,7 @@ void GameSetupState::SetSkirmishSlot(CDialog* dialog, int32_t slot, int32_t sele
     }
     slotValues[slot] = value;
     ShowRaceBox(dialog, slot, value != 0 ? RaceVisibility(*this, dialog) : 0);
+    ShowLocalNameTips(*this, dialog);
 }
 
 int32_t GameSetupState::StartBuiltGame()

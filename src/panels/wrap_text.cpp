@@ -22,6 +22,14 @@ int32_t Measure(const std::string& text, const CBitmapFont& font, uint32_t flags
     return LayoutText(text.c_str(), flags, font, -1).width;
 }
 
+// What a left-aligned label draws of a line: its measure counts half a blank after the text and the shadow, which
+// may run past the label's edge without cutting a letter ("Harvester" whole in an icon the measure says it is a
+// few pixels too wide for).
+int32_t DrawnWidth(const std::string& text, const CBitmapFont& font)
+{
+    return Measure(text, font, 0) - (font.SpaceWidth() - font.SpaceWidth() / 2) - font.ShadowX();
+}
+
 void TrimBlanks(std::string& s)
 {
     const size_t first = s.find_first_not_of(' ');
@@ -125,14 +133,14 @@ int32_t BreakWideWordsInFont(CString& text, int32_t maxWidth, const CBitmapFont*
     while (true) {
         const size_t end = rest.find('\n');
         std::string line = rest.substr(0, end);
-        while (line.size() > 1 && Measure(line, font, 0) > maxWidth) {
+        while (line.size() > 1 && DrawnWidth(line, font) > maxWidth) {
             // The longest head that fits with a hyphen after it; a head ending in a hyphen or a blank of its own
             // needs none.
             size_t cut = 0;
             for (size_t n = 1; n < line.size(); ++n) {
                 const char last = line[n - 1];
                 const std::string head = line.substr(0, n) + (last == '-' || last == ' ' ? "" : "-");
-                if (Measure(head, font, 0) > maxWidth)
+                if (DrawnWidth(head, font) > maxWidth)
                     break;
                 cut = n;
             }

@@ -16,7 +16,8 @@ int32_t WrapText(CString& text, int32_t maxWidth, CScheme* look, int32_t maxLine
 int32_t WrapTextInFont(CString& text, int32_t maxWidth, const CBitmapFont* font, int32_t maxLines, int32_t layoutFlag);
 // A label cuts what its lines hold beyond its width: after wrapping, a line still too wide (one long word) is
 // broken inside, after a hyphen it has or before one added, so that every piece fits; a single character wider
-// than the width stays as it is. Plain texts only (no text tags). Answers the line count.
+// than the width stays as it is. A line fits when its letters do: the half blank and the shadow that a measure
+// counts after them may run past the width. Plain texts only (no text tags). Answers the line count.
 int32_t BreakWideWords(CString& text, int32_t maxWidth, CScheme* look);
 int32_t BreakWideWordsInFont(CString& text, int32_t maxWidth, const CBitmapFont* font);
 // The font a look measures its text with: its first state's font, or none.

@@ -1,12 +1,15 @@
 // The frame's input over the three views: keys reach the camera keys, the game view or the windows; mouse
 // buttons reach the game view only over a view no window covers, except the release of a press the game holds;
 // a right click makes another view current (swapping it into view 0 with AutoFlip); the screen edges scroll.
+#include "dialogs/game_options.h"
 #include "fixtures/fake_game_clock.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/interface_views_fixture.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
+#include "gameview/message_lines.h"
 #include "gameview/minimap_control.h"
 #include "gameview/placement_view.h"
 #include "scene/camera/camera_input.h"
@@ -400,6 +403,38 @@ TEST_F(FrameInput, TheMessageLifetimeIsAtLeastOneFrame)
     EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 1);
     SetInterfaceInputOptions(1.0f, 1.0f, 8);
     EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 8);
+}
+
+// The console answers in the message lines. Counted from the frame counter alone, an answer that came just before
+// a multiple of the lifetime went at once: in a one-line window of eight frames one answer in eight was never
+// drawn. Whatever frame it comes in, a line now stays its whole lifetime.
+TEST_F(FrameInput, AMessageLineStaysItsWholeLifetimeWhateverFrameItComesIn)
+{
+    auto* strip = new CDialog;
+    ASSERT_TRUE(strip->Create(kDialogStylePixels | kDialogStyleFrameless | kDialogStyleVisible,
+                              UiRect{100, 400, 500, 420}, nullptr));
+    ASSERT_EQ(strip->Run(CDialog::DefaultProc, 0, 0, 0), 1);
+    InterfaceData().windows[kWinMessage] = strip;
+    const int32_t savedLines = GameOptions.messageLines;
+    const uint32_t savedFrames = FrameCount.load();
+    GameOptions.messageLines = 1;
+    SetInterfaceInputOptions(1.0f, 1.0f, 8);
+    for (uint32_t comes = 0; comes < 8; ++comes) {
+        SCOPED_TRACE(comes);
+        FrameCount = 1000 + comes;
+        ASSERT_EQ(CGameInterface::PrintMessage("GameRate(40) ->"), 1); // typed in this frame's input
+        int32_t drawn = 0;
+        for (int32_t frame = 0; frame < 20; ++frame) {
+            CGameInterface::ReadFrameInput(0);
+            drawn += ShownMessageLines().empty() ? 0 : 1; // the frame is drawn after its input step
+            ++FrameCount;
+        }
+        EXPECT_EQ(drawn, 8);
+    }
+    SetInterfaceInputOptions(1.0f, 1.0f, 8);
+    GameOptions.messageLines = savedLines;
+    FrameCount = savedFrames;
+    ReleaseInterfaceWindow(kWinMessage);
 }
 
 TEST_F(FrameInput, ARightClickOnTheMinimapMovesTheCurrentViewsCamera)

@@ -88,11 +88,16 @@ int32_t NeededWidth(const std::string& text, int32_t look)
     return width;
 }
 
-int32_t TextWidthIn(const std::string& text, int32_t look)
+// What a left-aligned label of the look draws of a text: the letters, from half a blank in; the half blank and the
+// shadow that a measure counts after them may run past the label's edge.
+int32_t DrawnWidthIn(const std::string& text, int32_t look)
 {
     const CScheme* scheme = GetInterfaceScheme(look);
     const CBitmapFont* font = scheme != nullptr ? GetInterfaceFont(scheme->GetState(0)->FontNumber()) : nullptr;
-    return font != nullptr ? LayoutText(text.c_str(), 0, *font, -1).width : 0;
+    if (font == nullptr)
+        return 0;
+    return LayoutText(text.c_str(), 0, *font, -1).width - (font->SpaceWidth() - font->SpaceWidth() / 2) -
+           font->ShadowX();
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -211,7 +216,8 @@ TEST_F(InterfaceLabels, EveryCommandLabelFitsItsButton)
 }
 
 // "Headquarters" read "Headquar" on its icon: a name word wider than the icon is broken inside it, and every name
-// of the sample database fits the four lines of an icon's label on every list page of the side panel.
+// of the sample database fits the four lines of an icon's label on every list page of the side panel. A word
+// whose letters fit is not broken: "Harvester" read "Harves-" and "ter" on an icon it fits.
 TEST_F(InterfaceLabels, EveryObjectNameFitsItsIconOnTheListPages)
 {
     std::vector<uint8_t> bytes;
@@ -228,6 +234,7 @@ TEST_F(InterfaceLabels, EveryObjectNameFitsItsIconOnTheListPages)
     ParDatabase().Clear();
     ASSERT_GT(names.size(), 100u);
     ASSERT_NE(std::find(names.begin(), names.end(), "Headquarters"), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "Harvester"), names.end());
 
     for (const auto& [w, h] : {std::pair{640, 480}, {1024, 768}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
@@ -243,10 +250,17 @@ TEST_F(InterfaceLabels, EveryObjectNameFitsItsIconOnTheListPages)
             page->ClearItems();
             page->AddItem(CString(name.c_str()), CString(), CString(), CString(), -1, -1);
             ASSERT_EQ(page->nameLabels.size(), 1u);
-            const std::vector<std::string> lines = Lines(page->nameLabels[0]->GetText());
+            const std::string shown = page->nameLabels[0]->GetText();
+            const std::vector<std::string> lines = Lines(shown);
             EXPECT_LE(lines.size(), 4u) << name;
             for (const std::string& line : lines)
-                EXPECT_LE(TextWidthIn(line, 52), page->labelWidth) << name << ": \"" << line << "\"";
+                EXPECT_LE(DrawnWidthIn(line, 52), page->labelWidth) << name << ": \"" << line << "\"";
+            std::istringstream words(name);
+            for (std::string word; words >> word;) {
+                if (DrawnWidthIn(word, 52) <= page->labelWidth) {
+                    EXPECT_NE(shown.find(word), std::string::npos) << name << ": \"" << word << "\" fits whole";
+                }
+            }
         }
     }
 }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -107,14 +108,17 @@ protected:
 
     // A game of three players has ended in a mission of the first side with an end value of 1; the front end
     // comes back from the first side's menu (0x22).
-    void EndGame(bool everyMoneyColumn = false)
+    void EndGame(bool everyMoneyColumn = false, const std::function<void(PlayerRecord&)>& more = nullptr)
     {
         SessionTables& session = GetSessionTables();
         session.playerRecords = {Player("Ann", 2, 100, 0, 4), Player("Bob", 1, 900, 1, 0), Player("", 1, 500, 0, 2)};
         // Money of every kind: ammunition, gifts and shipments add the money page's optional columns.
-        for (PlayerRecord& record : session.playerRecords)
+        for (PlayerRecord& record : session.playerRecords) {
             for (int32_t word = 4; everyMoneyColumn && word <= 14; ++word)
                 record.counters.Word(word) = word == 4 ? 9000 : 500;
+            if (more)
+                more(record);
+        }
         session.recordResult = 1;
         InterfaceFlags = (InterfaceFlags & ~kIfScreenCodeMask) | 0x22u << 8;
         CGameInterface::Reset(kModeNoGame, 1);
@@ -277,6 +281,53 @@ TEST_F(ResultsScreen, NoHeadingRunsIntoItsNeighbourInTheSampleLanguage)
         }
     }
     results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+    SetTranslateHook(DefaultTranslateHook);
+    TheTranslationMap().Clear();
+}
+
+// A heading draws inside its own control, which cuts what lies beyond: the units page's "Destroyed" lost its "D"
+// once the experience columns took their room. With figures of a long game every heading shows whole.
+TEST_F(ResultsScreen, EveryHeadingShowsWholeInItsControl)
+{
+    ASSERT_TRUE(LoadLanguages());
+    for (int32_t most : {38, 250}) {
+        SCOPED_TRACE(most);
+        EndGame(true, [most](PlayerRecord& record) {
+            record.counters.Word(21) = most; // units built
+            record.counters.Word(70) = most / 10;
+            for (int32_t level = 0; level < 9; ++level)
+                record.counters.Word(59 + level) = most - 3 * level;
+        });
+        CResultsWindow* results = Results();
+        ASSERT_NE(results, nullptr);
+        CScheme* look = GetInterfaceScheme(2);
+        ASSERT_NE(look, nullptr);
+        const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());
+        ASSERT_NE(font, nullptr);
+        int32_t headings = 0;
+        for (int32_t i = 0; i < 5; ++i) {
+            CStatisticsDialog* page = results->Page(i);
+            ASSERT_NE(page, nullptr);
+            for (CControl* item : page->Items()) {
+                auto* label = dynamic_cast<CStatic*>(item);
+                if (!label || label->GetId() != kStatisticsHeadingId || *label->GetText() == 0)
+                    continue;
+                ++headings;
+                UiRect area;
+                label->GetClientRect(area);
+                std::string text = label->GetText();
+                for (size_t start = 0; start <= text.size();) {
+                    const size_t end = std::min(text.find('\n', start), text.size());
+                    const std::string line = text.substr(start, end - start);
+                    EXPECT_LE(LayoutText(line.c_str(), label->GetTextFlags(), *font, -1).width, area.Width())
+                        << "page " << i << ": \"" << line << '"';
+                    start = end + 1;
+                }
+            }
+        }
+        EXPECT_GT(headings, 20);
+        results->SendMessage(kMsgCommand, CResultsWindow::kCloseId, 0);
+    }
     SetTranslateHook(DefaultTranslateHook);
     TheTranslationMap().Clear();
 }

@@ -2,6 +2,7 @@
 // and language at 640 by 480: labels and buttons as their templates name them, and every entry of the set-up
 // screens' lists and boxes (game types, levels, options, players, races) as the screens fill them. A text
 // wider than its box is cut, and the player reads "Aurelia" for "Aurelian".
+#include "dialogs/player_names.h"
 #include "dialogs/player_profile.h"
 #include "fixtures/child_process.h"
 #include "fixtures/script_fixture.h"
@@ -20,6 +21,7 @@
 #include "ui/scheme.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
+#include "ui/tool_tip.h"
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -186,8 +188,8 @@ protected:
         ASSERT_TRUE(LoadLanguages());
         InstallScriptTestNatives();
         PlayerProfile = PlayerProfileState();
-        // A name as long as most that players choose.
-        PlayerProfile.playerName = "Commander";
+        // A name longer than most that players choose (the set-up's player boxes once cut one of ten letters).
+        PlayerProfile.playerName = "Commander Vale";
     }
     void TearDown() override
     {
@@ -285,6 +287,76 @@ TEST_F(FrontEndTexts, EveryTextOfEveryScreenFitsItsControl)
         dialog->Close();
         dialog->Release();
     }
+}
+
+// The campaign's race menu read "Aurora", the skirmish set-up and the results "Aurelian": a player who chose a
+// race met another name for it on the next screen. Each screen's word for a race is the same.
+TEST_F(FrontEndTexts, EveryScreenNamesTheRacesAlike)
+{
+    auto* menu = new CDialog;
+    ASSERT_EQ(menu->CreateFromTemplate(TemplateName("DIALOG02"), GetInterfaceScheme(kLookDialog)), 1);
+    auto* setup = new CDialog;
+    ASSERT_EQ(setup->CreateFromTemplate(TemplateName("DIALOGA3"), GetInterfaceScheme(kLookDialog)), 1);
+    ASSERT_EQ(TheGameSetupState().FillLists(setup, 0), 1);
+    CComboBox* raceBox = SetupCombo(setup, kSetupFirstRaceCombo);
+    ASSERT_NE(raceBox, nullptr);
+    ASSERT_NE(raceBox->List(), nullptr);
+    ASSERT_GE(raceBox->List()->GetCount(), 4);
+
+    const int32_t menuButtons[] = {33, 65, 97}; // the race menu's three races
+    for (int32_t race = 1; race <= 3; ++race) {
+        SCOPED_TRACE(race);
+        auto* button = dynamic_cast<CButton*>(menu->GetItem(menuButtons[race - 1]));
+        ASSERT_NE(button, nullptr);
+        const std::string onMenu = button->GetLabel() ? button->GetLabel()->GetText() : button->GetText();
+        CString inList;
+        raceBox->List()->GetItemText(race, inList); // item r is race r
+        CString onResults;
+        ApplyDefaultPlayerName(onResults, race); // a side without a name, as the results and messages write it
+        EXPECT_FALSE(onMenu.empty());
+        EXPECT_EQ(onMenu.find("translate"), std::string::npos);
+        EXPECT_EQ(onMenu, inList.c_str());
+        EXPECT_EQ(onMenu, onResults.c_str());
+        // The pairs of the list ("Kor or Sel") shorten the same names.
+        const std::string brief = onMenu.substr(0, 3);
+        int32_t pairs = 0;
+        for (int32_t item = 4; item < raceBox->List()->GetCount(); ++item) {
+            CString pair;
+            raceBox->List()->GetItemText(item, pair);
+            pairs += std::string(pair.c_str()).find(brief) != std::string::npos;
+        }
+        EXPECT_EQ(pairs, 2) << brief;
+    }
+    menu->Close();
+    menu->Release();
+    setup->Close();
+    setup->Release();
+}
+
+// A name wider than its slot box is cut there: the box that holds the person tells the name whole in its tip, and
+// the tip goes with the person to another slot.
+TEST_F(FrontEndTexts, ANameTooLongForItsSlotShowsWholeInTheSlotsTip)
+{
+    PlayerProfile.playerName = "Commander Maximilian Stone of the Northern Plains";
+    auto* setup = new CDialog;
+    ASSERT_EQ(setup->CreateFromTemplate(TemplateName("DIALOGA3"), GetInterfaceScheme(kLookDialog)), 1);
+    GameSetupState& state = TheGameSetupState();
+    NetSetupScreenProc(setup, 1, 0, 0);
+    ASSERT_EQ(state.SetupFlags, 0);
+    ASSERT_GT(state.slotValues[1], 0) << "the first level has a second slot";
+    auto tip = [&](int32_t slot) -> std::string {
+        CControl* box = setup->GetItem(kSetupFirstSlotCombo + slot);
+        CToolTip* t = box ? box->GetToolTip() : nullptr;
+        return t ? t->Text().c_str() : "";
+    };
+    EXPECT_EQ(tip(0), PlayerProfile.playerName.c_str());
+    EXPECT_EQ(tip(1), "") << "a computer player's slot";
+
+    state.SetSkirmishSlot(setup, 1, state.computerCount + 1);
+    EXPECT_EQ(tip(0), "");
+    EXPECT_EQ(tip(1), PlayerProfile.playerName.c_str());
+    setup->Close();
+    setup->Release();
 }
 
 } // namespace front_end_texts_test

@@ -58,6 +58,8 @@ TEST(WrapText, ALabelBreaksAWordWiderThanItself)
         {"Selenite\ntank", w("Selen-"), 3, "Selen-\nite\ntank"},          // other lines stay as they are
         {"ab cdefgh", w("cd-"), 4, "ab\ncd-\nef-\ngh"},                   // a blank needs no hyphen
         {"Wide", w("W") - 1, 4, "W\ni\nd\ne"},                            // nothing fits: one character a line
+        {"Harvester", w("Harvester") - 3, 1, "Harvester"}, // only the half blank after it is beyond: no cut letter
+        {"Harvester", w("Harvester") - 4, 2, "Harvest-\ner"},
     };
     for (const Break& c : cases) {
         CString text = c.text;

@@ -38,6 +38,10 @@ float Grain(int x, int y, uint32_t seed);
 // text); false with a message when the text does not read back (meshes.cpp).
 bool WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error);
 
+// A race's (1-3) name: the one set that the race menu, the set-up screens' race lists, the sides' default names
+// (results, messages) and the units named after their race all write (language.cpp).
+std::string RaceName(int race);
+
 // The model of a race's (1-3) building of a building type (word 31), and of its vehicle of a role ("Dozer",
 // "Harvester", "Tank") (race_models.cpp).
 std::string RaceBuildingModel(int race, int buildingType);

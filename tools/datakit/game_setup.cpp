@@ -191,9 +191,6 @@ void datakit::AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>
         {"translateMainMenuExit", "Exit"},
         {"translateMultiplayerSlotClosed", "Closed"},
         {"translateInterfacePlayerNone", "None"},
-        // Selection 0 random among all, 1-3 one race, 4-6 random between two: the pairs short, so that every
-        // item shows whole in the set-up screens' race boxes.
-        {"translateInterfaceRaces", "Random;Aurelian;Korvan;Selenite;Kor or Sel;Sel or Aur;Aur or Kor"},
         {"translateEditorNewSmall", "Small"},
         {"translateEditorNewMedium", "Medium"},
         {"translateEditorNewLarge", "Large"},
@@ -205,6 +202,12 @@ void datakit::AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>
     };
     for (const auto& [key, text] : texts)
         pairs.emplace_back(key, text);
+    // Selection 0 random among all, 1-3 one race, 4-6 random between two: the pairs short ("Kor or Sel"), so
+    // that every item shows whole in the set-up screens' race boxes.
+    auto brief = [](int race) { return RaceName(race).substr(0, 3); };
+    pairs.emplace_back("translateInterfaceRaces", "Random;" + RaceName(1) + ";" + RaceName(2) + ";" + RaceName(3) +
+                                                      ";" + brief(2) + " or " + brief(3) + ";" + brief(3) + " or " +
+                                                      brief(1) + ";" + brief(1) + " or " + brief(2));
 }
 
 DATAKIT_STEP("game setup", 27, WriteGameSetupSamples);

@@ -133,9 +133,9 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateChatToAllies", "To allies:"},
         {"translateChatToNeutral", "To neutral players:"},
         {"translateChatToUser", "To %s:"},
-        {"translatePlayerNameAUR", "Aurelian"},
-        {"translatePlayerNameKOR", "Korvan"},
-        {"translatePlayerNameSEL", "Selenite"},
+        {"translatePlayerNameAUR", datakit::RaceName(1)},
+        {"translatePlayerNameKOR", datakit::RaceName(2)},
+        {"translatePlayerNameSEL", datakit::RaceName(3)},
         {"translateTemperatureFormat", "%d C"},
         {"translateEndMissionNamePrefix", "End of mission: "},
         // The values come unpadded, so a clock-like "3:6" would mislead: the units are named.
@@ -152,9 +152,9 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         {"translateCommandPutMoneyFromTransporter", "Unload money"},
         {"translateCommandUnloadTransporter", "Unload"},
         {"translateCommandMoveToBase", "Fly to the base"},
-        {"translateCommandMoveToBaseAUR", "Fly to Aurelian"},
-        {"translateCommandMoveToBaseKOR", "Fly to Korvan"},
-        {"translateCommandMoveToBaseSEL", "Fly to Selenite"},
+        {"translateCommandMoveToBaseAUR", "Fly to " + datakit::RaceName(1)},
+        {"translateCommandMoveToBaseKOR", "Fly to " + datakit::RaceName(2)},
+        {"translateCommandMoveToBaseSEL", "Fly to " + datakit::RaceName(3)},
         {"translateCommandMoveToMission", "Fly to mission"},
         // Keyboard shortcuts and the player screens.
         {"translateShortcutKeyPrefix", "Key:"},
@@ -203,5 +203,13 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
 }
 
 } // namespace
+
+std::string datakit::RaceName(int race)
+{
+    // The names the race files' records carry ("AurelianSample...", "KORRover"): a player who chose one of them
+    // in a menu meets the same word on every later screen.
+    static const char* const kNames[] = {"Aurelian", "Korvan", "Selenite"};
+    return race >= 1 && race <= 3 ? kNames[race - 1] : "";
+}
 
 DATAKIT_STEP("language", 10, WriteLanguage);
