@@ -21,9 +21,9 @@
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "vehicles/vehicle.h"
+#include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
-#include "world/path_regions.h"
 
 #include <gtest/gtest.h>
 
