@@ -17,6 +17,7 @@ struct Builder
     int moving; /* a move order runs */
     int goalX;
     int goalY;
+    int goalLayer;
     int resting; /* state steps the vehicle has stood still away from its goal */
     int job;     /* IDLE, DRIVING or BUILDING */
     int workX;   /* the cell the vehicle builds from */
@@ -26,7 +27,10 @@ struct Builder
     int built; /* buildings started */
     int lastX; /* the cell of the last state step while the vehicle drives */
     int lastY;
-    int stalled; /* state steps it has driven without leaving that cell */
+    int stalled; /* state steps it has driven without leaving that cell or turning */
+    int lastDirection;
+    int watchStop; /* the stall watch stopped the vehicle during a move order */
+    int restarts;  /* times the move order was given again after such a stop */
 };
 ECO_INSTANCE(struct Builder);
 
@@ -49,6 +53,10 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Builder* self)
     Global_Serialize(&self->lastX);
     Global_Serialize(&self->lastY);
     Global_Serialize(&self->stalled);
+    Global_Serialize(&self->goalLayer);
+    Global_Serialize(&self->lastDirection);
+    Global_Serialize(&self->watchStop);
+    Global_Serialize(&self->restarts);
     return 0;
 }
 
@@ -94,7 +102,10 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Builder* self, int x, int y, int la
     self->moving = 1;
     self->goalX = x;
     self->goalY = y;
+    self->goalLayer = layer;
     self->resting = 0;
+    self->watchStop = 0;
+    self->restarts = 0;
     return 1;
 }
 
@@ -111,21 +122,26 @@ ECO_EVENT(28)(struct Builder* self, int x, int y, int layer, int direction, int 
     return 1;
 }
 
-/* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven without
-   leaving its cell for twelve state steps stops (a drive to the work cell is then tried again), so that the other
-   may ask it to make way. */
+/* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven for thirty
+   state steps without leaving its cell or turning stops (a drive to the work cell or a move order is then given
+   again), so that the other may ask it to make way. A turn or a cell crossing takes this slow vehicle up to a
+   few dozen ticks, more at night and in heavy weather; the watch must not take that for a stall, or a long drive
+   ends after its first cell. */
 static void WatchDrive(struct Builder* self, eco_object unit)
 {
-    int x = Object_GetLocationX(unit), y = Object_GetLocationY(unit);
-    if (!Object_GetMoveFlag(unit) || x != self->lastX || y != self->lastY) {
+    int x = Object_GetLocationX(unit), y = Object_GetLocationY(unit), direction = Object_GetDirection(unit);
+    if (!Object_GetMoveFlag(unit) || x != self->lastX || y != self->lastY || direction != self->lastDirection) {
         self->lastX = x;
         self->lastY = y;
+        self->lastDirection = direction;
         self->stalled = 0;
         return;
     }
-    if (++self->stalled >= 12) {
+    if (++self->stalled >= 30) {
         Object_SetCommand10(unit);
         self->stalled = 0;
+        if (self->moving)
+            self->watchStop = 1;
     }
 }
 
@@ -169,8 +185,16 @@ ECO_STATE(0)(struct Builder* self)
         return 5;
     }
     ++self->resting;
-    if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||
-        self->resting >= 3) {
+    if (Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) {
+        self->moving = 0;
+        Object_DropTarget(unit, 0);
+    } else if (self->watchStop && self->restarts < 3) {
+        /* The way may be free now that this vehicle stood aside. */
+        Object_SetCommand2(unit, self->goalX, self->goalY, self->goalLayer);
+        self->watchStop = 0;
+        ++self->restarts;
+        self->resting = 0;
+    } else if (self->resting >= 3) {
         self->moving = 0;
         Object_DropTarget(unit, 0);
     }

@@ -11,6 +11,10 @@ struct Harvester
     int moving; /* a move order runs */
     int goalX;
     int goalY;
+    int goalLayer;
+    int lastDirection; /* the facing of the last state step while the vehicle drives */
+    int watchStop;     /* the stall watch stopped the vehicle during a move order */
+    int restarts;      /* times the move order was given again after such a stop */
     int resting;  /* state steps the vehicle has stood still away from its goal */
     int working;  /* the harvest work runs */
     int pointX;   /* the harvest point */
@@ -37,6 +41,10 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Harvester* self)
     Global_Serialize(&self->moving);
     Global_Serialize(&self->goalX);
     Global_Serialize(&self->goalY);
+    Global_Serialize(&self->goalLayer);
+    Global_Serialize(&self->lastDirection);
+    Global_Serialize(&self->watchStop);
+    Global_Serialize(&self->restarts);
     Global_Serialize(&self->resting);
     Global_Serialize(&self->working);
     Global_Serialize(&self->pointX);
@@ -71,7 +79,10 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Harvester* self, int x, int y, int 
     self->driving = 0;
     self->goalX = x;
     self->goalY = y;
+    self->goalLayer = layer;
     self->resting = 0;
+    self->watchStop = 0;
+    self->restarts = 0;
     return 1;
 }
 
@@ -212,21 +223,26 @@ static void Work(struct Harvester* self, eco_object unit)
     }
 }
 
-/* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven without
-   leaving its cell for six state steps stops, so that the other may ask it to make way. */
+/* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven for fifteen
+   state steps without leaving its cell or turning stops (a move order is then given again), so that the other may
+   ask it to make way. Turning round on the spot and crossing a cell take longer than a few state steps; the
+   watch must not take that for a stall, or a move that starts with a turn ends after a cell. */
 static void WatchDrive(struct Harvester* self, eco_object unit)
 {
-    int x = Object_GetLocationX(unit), y = Object_GetLocationY(unit);
-    if (!Object_GetMoveFlag(unit) || x != self->lastX || y != self->lastY) {
+    int x = Object_GetLocationX(unit), y = Object_GetLocationY(unit), direction = Object_GetDirection(unit);
+    if (!Object_GetMoveFlag(unit) || x != self->lastX || y != self->lastY || direction != self->lastDirection) {
         self->lastX = x;
         self->lastY = y;
+        self->lastDirection = direction;
         self->stalled = 0;
         return;
     }
-    if (++self->stalled >= 6) {
+    if (++self->stalled >= 15) {
         Object_SetCommand10(unit);
         self->stalled = 0;
         self->driving = 0;
+        if (self->moving)
+            self->watchStop = 1;
     }
 }
 
@@ -244,8 +260,16 @@ ECO_STATE(0)(struct Harvester* self)
     self->stalled = 0;
     if (self->moving) {
         ++self->resting;
-        if ((Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) ||
-            self->resting >= 3) {
+        if (Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) {
+            self->moving = 0;
+            Object_DropTarget(unit, 0);
+        } else if (self->watchStop && self->restarts < 3) {
+            /* The way may be free now that this vehicle stood aside. */
+            Object_SetCommand2(unit, self->goalX, self->goalY, self->goalLayer);
+            self->watchStop = 0;
+            ++self->restarts;
+            self->resting = 0;
+        } else if (self->resting >= 3) {
             self->moving = 0;
             Object_DropTarget(unit, 0);
         }
