@@ -93,7 +93,15 @@ std::string SampleParSource()
     s += "class 0 8\n";
     s += "record \"TankSounds\"\nword \"Sounds\\Tank\" 1 2 3 4 5 6 7\n";
     s += "class 0 10\n";
+    // The nine experience levels must be the section's first nine records: a unit reads the records that follow
+    // its level 0 as its higher levels. Columns: speed (taken off terrain times), hit points, damage and reload in
+    // percent, sight in sectors, range in cells. A veteran is tougher and quicker to fire but not out of reach:
+    // the range and sight bonuses stay small, or one kill would let a unit outshoot every other from afar.
     s += "record \"Level0\"\nword 0 0 0 0 0 0\n";
+    for (int level = 1; level <= 8; ++level)
+        s += "record \"Level" + std::to_string(level) + "\"\nword 0 " + std::to_string(5 * level) + " " +
+             std::to_string(5 * level) + " " + std::to_string(2 * level) + " " + std::to_string(level / 4) + " " +
+             std::to_string(level / 5) + "\n";
     // Seconds between two unit reports of one kind (7 kinds) and between two talks of one number (24).
     s += "record \"ReportIntervals\"\nword 0 10 5 5 5 20 20\n";
     s += "record \"TalkIntervals\"\nword";
