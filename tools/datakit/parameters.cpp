@@ -57,8 +57,14 @@ std::string SampleParSource()
     for (const char* name : {"AURUBU1", "KORUBU1", "SELUOB1"}) {
         std::map<int, std::string> words = {{14, "250"}, {31, "40"}, {32, "40"}, {33, "40"}, {34, "40"},
                                             {35, "40"},  {36, "40"}, {37, "0"},  {38, "0"}};
-        if (std::string(name) == "SELUOB1")
+        // The third race's one is its start and default combat unit: built and priced near a raider, not a
+        // bare chassis with a gun that any raider beat at half the cost.
+        if (std::string(name) == "SELUOB1") {
             words[27] = "6";
+            words[4] = "500";
+            words[14] = "400";
+            words[16] = "25";
+        }
         const int race = name[0] == 'A' ? 1 : name[0] == 'K' ? 2 : 3;
         s += std::string("record \"") + name + "\"\n" +
              ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(),
