@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(ParDatabase().BuildNameIndex());
         // The experience levels are found through the special links, as a session start finds them.
         ASSERT_TRUE(ParDatabase().FindSpecialLinks(&error)) << error;
-        ASSERT_TRUE(LoadExperienceTable());
+        EXPECT_TRUE(LoadExperienceTable()) << "the experience levels are not nine records of their own";
         UseAmmunition("AIShell");
     }
     void TearDown() override
