@@ -1,6 +1,6 @@
 // The person's start army on Outpost against an attack of the same cost, for every pair of races: the computer
-// side's armed units drive at the person's, which stand where the game put them and fire back as their scripts
-// have them. The person's guns destroy at least one attacker, and whoever is left standing has lost units too.
+// side's start units come at the person's as its platoon, and the person's stand where the game put them and fire
+// back as their scripts have them. The person's guns destroy at least one attacker, and whoever is left standing has lost units too.
 #include "ai/ai_player.h"
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
@@ -17,6 +17,7 @@
 #include "scene/mesh.h"
 #include "script/native_registration.h"
 #include "script/native_table.h"
+#include "script/runtime_natives.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
 #include "shell/game_start.h"
@@ -59,7 +60,7 @@ const std::string& FightData()
     return folder;
 }
 
-class StartArmyFight : public SavedGameTest, public testing::WithParamInterface<std::tuple<int32_t, int32_t>>
+class StartArmyFight : public SavedGameTest, public testing::WithParamInterface<std::tuple<int32_t, int32_t, uint32_t>>
 {
 protected:
     void SetUp() override
@@ -101,7 +102,7 @@ protected:
 
     // Outpost as the set-up screen starts it with "Start units: Some": the person in the first slot, a computer
     // side in the second (its corner at 49,49).
-    static void Start(int32_t personRace, int32_t computerRace)
+    static void Start(int32_t personRace, int32_t computerRace, uint32_t seed)
     {
         const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
         GameStartSettings settings;
@@ -118,6 +119,7 @@ protected:
         settings.gameType->CallEvent(2);
         settings.gameType->CallEvent1(5, 1u);
         ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        GameRandomSeed() = seed;
         // The game type hands out the start units in its first steps.
         for (int32_t tick = 0; tick < 5; ++tick)
             GameStep(0);
@@ -149,8 +151,8 @@ protected:
                 price += ParDatabase().GetRecordWord(item->GetTypeId(), 4);
         return price;
     }
-    // Every second, each attacker without an order is sent at the nearest of the person's guns, as a computer
-    // platoon takes on the nearest enemy.
+    // Each attacker without an order is sent at the nearest of the person's guns, as a computer platoon takes on
+    // the nearest enemy.
     static void SendAttackers(const std::vector<CGameObject*>& attackers, const std::vector<CGameObject*>& targets)
     {
         for (CGameObject* unit : attackers) {
@@ -177,8 +179,8 @@ protected:
 
 TEST_P(StartArmyFight, ThePersonsStartArmyDestroysAnAttackerAndTheWinnerTakesLosses)
 {
-    const auto [personRace, computerRace] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Start(personRace, computerRace));
+    const auto [personRace, computerRace, seed] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(personRace, computerRace, seed));
     CWorldPlayer* person = GetSessionTables().players[0]->GetWorldPlayer(0);
     CWorldPlayer* computer = GetSessionTables().players[1]->GetWorldPlayer(0);
     const std::vector<CGameObject*> defenders = Armed(person);
@@ -210,26 +212,36 @@ TEST_P(StartArmyFight, ThePersonsStartArmyDestroysAnAttackerAndTheWinnerTakesLos
                   ParDatabase().GetRecordWord(attackers[0]->GetEquipment(0)->GetTypeId(), word))
             << "gun word " << word;
 
+    // The computer side sends its start units by itself, as a platoon; should it keep them home for two minutes,
+    // they are sent.
     int32_t tick = 0;
-    while (tick < 20 * 60 * 4 && Living(defenders) > 0 && Living(attackers) > 0) {
-        if (tick % 20 == 0)
+    while (tick < 20 * 60 * 5 && Living(defenders) > 0 && Living(attackers) > 0) {
+        if (tick >= 20 * 60 * 2 && tick % 20 == 0)
             SendAttackers(attackers, defenders);
         GameStep(0);
         ++tick;
     }
-    std::printf("[ start army ] person race %d against computer race %d (%d against %d): over at tick %d, person %d "
-                "of 2 left, attackers %d of 2 left\n",
-                personRace, computerRace, defence, attack, tick, Living(defenders), Living(attackers));
-    EXPECT_TRUE(Living(defenders) == 0 || Living(attackers) == 0) << "no side won in four minutes";
+    std::printf("[ start army ] person race %d against computer race %d, seed %u (%d against %d): over at tick %d, "
+                "person %d of 2 left, attackers %d of 2 left\n",
+                personRace, computerRace, seed, defence, attack, tick, Living(defenders), Living(attackers));
+    EXPECT_TRUE(Living(defenders) == 0 || Living(attackers) == 0) << "no side won in five minutes";
     EXPECT_LT(Living(attackers), 2) << "the person's start army destroyed no attacker";
     EXPECT_LT(Living(defenders) + Living(attackers), 2) << "the winner lost nothing";
+    // A first kill makes a veteran, not a gun that outreaches every other (main's reached 26 cells).
+    for (const auto* group : {&defenders, &attackers})
+        for (CGameObject* unit : *group)
+            if (Alive(unit))
+                if (auto* gun = dynamic_cast<CWeapon*>(unit->GetEquipment(0)))
+                    EXPECT_LE(gun->GetRange() / 256, 8) << "the winner's gun reaches far out after its kill";
 }
 
 INSTANTIATE_TEST_SUITE_P(RacePairs, StartArmyFight,
-                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3)),
-                         [](const testing::TestParamInfo<std::tuple<int32_t, int32_t>>& info) {
+                         testing::Combine(testing::Values(1, 2, 3), testing::Values(1, 2, 3),
+                                          testing::Values(3u, 7u, 11u)),
+                         [](const testing::TestParamInfo<std::tuple<int32_t, int32_t, uint32_t>>& info) {
                              return "Person" + std::to_string(std::get<0>(info.param)) + "Computer" +
-                                    std::to_string(std::get<1>(info.param));
+                                    std::to_string(std::get<1>(info.param)) + "Seed" +
+                                    std::to_string(std::get<2>(info.param));
                          });
 
 } // namespace start_army_fight_test
