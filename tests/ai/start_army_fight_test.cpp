@@ -75,6 +75,10 @@ protected:
         std::string error;
         ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
         ASSERT_TRUE(db.BuildNameIndex());
+        // The session was set up before this database came: its experience levels are read again, as a start of
+        // the program reads them from its database.
+        ASSERT_TRUE(db.FindSpecialLinks(&error)) << error;
+        LoadExperienceTable();
         CMesh::SetLoader(&CMesh::LoadMeshFile);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
             if (!entry.is_regular_file())
