@@ -438,4 +438,30 @@ TEST_F(DefaultUnitAttacks, AnIdleUnitShotAtAnswersTheShooterWithinItsLeash)
     EXPECT_EQ(gun->target, nullptr);
 }
 
+// Shot at by a second enemy while its gun fires at one within reach, the unit keeps the first: the gun takes up
+// the other once the first is gone. Turning on every new shooter left a half-beaten enemy for a fresh one.
+TEST_F(DefaultUnitAttacks, AUnitFiringAtAnEnemyInReachKeepsItWhenAnotherShootsIt)
+{
+    MakeGunner();
+    CTestActive* first = Place("Scout", secondPart, 13, 10);
+    gun->AttackTarget(first, -1); // as the gun's own search takes up an enemy within reach
+    int32_t ticks = 0;
+    while (Missiles().empty() && ticks < 100)
+        Step(), ++ticks;
+    ASSERT_FALSE(Missiles().empty()) << "the gun never fired";
+
+    CTestActive* second = Place("Scout", secondPart, 10, 13);
+    second->AddRef();
+    vehicle->lastAttacker = second; // as a hit records it
+    for (ticks = 0; ticks < 20 && vehicle->GetLastAttacker() != nullptr; ++ticks)
+        Step();
+    ASSERT_EQ(vehicle->GetLastAttacker(), nullptr) << "the script never looked at the shooter";
+    Step();
+    ASSERT_TRUE(first->flags & kGameObjectOnMap);
+    EXPECT_EQ(gun->target, first) << "the unit turned from the enemy it was firing at to the new shooter";
+    EXPECT_EQ(vehicle->GetCurrentOrder(), nullptr);
+    EXPECT_EQ(CellX(), 10);
+    EXPECT_EQ(CellY(), 10);
+}
+
 } // namespace default_unit_scripts_test

@@ -33,13 +33,15 @@ int CombatShadowKind(int water, int air, int race)
     return race == 1 ? 6 : race == 2 ? 7 : 11;
 }
 
-// A combat chassis: cost 500 and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and
+// A combat chassis: its cost and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and
 // 1, terrain times (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer
-// offers a move over the ground only to a type with a word-32 time.
+// offers a move over the ground only to a type with a word-32 time. The heavy chassis are priced for what they
+// bear: with twice a raider's guns and two to three times its armoured hit points, at a raider's price the same
+// money bought a force several times as strong.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
-                   int movement, const char* research = nullptr, int race = 1)
+                   int movement, const char* research = nullptr, int race = 1, int price = 500)
 {
-    const AiDesignWords words = {{4, "500"},
+    const AiDesignWords words = {{4, std::to_string(price)},
                                  {5, "150"},
                                  {14, std::to_string(strength)},
                                  {16, std::to_string(protection)},
@@ -60,13 +62,13 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
 }
 
 // A weapon: mount and sub-mount masks, rounds, fire mode, reload, damage added to every shot and the rounds it
-// holds; word 27 marks the preferred weapons.
+// holds; word 27 marks the preferred weapons. A weapon that outfires the plain gun costs more.
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
-                   int capacity, bool preferred, const char* research = nullptr, int race = 1)
+                   int capacity, bool preferred, const char* research = nullptr, int race = 1, int price = 200)
 {
     // The barrel turns 8 steps a tick all round and follows the ground's rise and fall within 16 steps of level.
-    // It costs 200 and adds 50 ticks to a unit's making.
-    const AiDesignWords words = {{4, "200"},
+    // It adds 50 ticks to a unit's making.
+    const AiDesignWords words = {{4, std::to_string(price)},
                                  {5, "50"},
                                  {14, "2"}, // the weapon looks for targets two sectors around
                                  {15, std::to_string(mount)},
@@ -146,9 +148,9 @@ std::string AIDesignParSource()
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);
-    s += Combat("AIHeavy", 900, 50, 2, 60, 0, 0, 0, "Ceramics");
+    s += Combat("AIHeavy", 900, 50, 2, 60, 0, 0, 0, "Ceramics", 1, 1200);
     s += Weapon("AIGun", 2, 0, 1, 0, 9, 38, 6, true);
-    s += Weapon("AIRocket", 2, 4, 4, 1, 19, 14, 40, false, "Alloys");
+    s += Weapon("AIRocket", 2, 4, 4, 1, 19, 14, 40, false, "Alloys", 1, 250);
     s += Weapon("AIPodGun", 4, 0, 2, 2, 4, 10, 3, false);
     s += "class 0 3\n" + Ammunition("AIShell", 6, 10);
     s += "record \"AIShell2\"\nresearch \"Composites\"\n" +
@@ -190,9 +192,9 @@ std::string AIOtherRacesDesignParSource()
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
         s += Combat(raider.c_str(), 420, 30, 0, 40, 0, 0, 0, nullptr, race);
-        s += Combat(heavy.c_str(), 800, 45, 2, 60, 0, 0, 0, second.c_str(), race);
+        s += Combat(heavy.c_str(), 800, 45, 2, 60, 0, 0, 0, second.c_str(), race, 1100);
         s += Weapon(gun.c_str(), 2, 0, 1, 0, 9, 38, 6, true, nullptr, race);
-        s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 54, 14, true, first.c_str(), race);
+        s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 54, 14, true, first.c_str(), race, 250);
         s += "research_record \"" + first + "\"\nside " + side + "\ncost 120 120\ntime 2 2\n";
         s += "research_record \"" + second + "\"\nside " + side + "\ncost 160 160\ntime 3 3\nrequires \"" + first +
              "\"\n";

@@ -57,8 +57,14 @@ std::string SampleParSource()
     for (const char* name : {"AURUBU1", "KORUBU1", "SELUOB1"}) {
         std::map<int, std::string> words = {{14, "250"}, {31, "40"}, {32, "40"}, {33, "40"}, {34, "40"},
                                             {35, "40"},  {36, "40"}, {37, "0"},  {38, "0"}};
-        if (std::string(name) == "SELUOB1")
+        // The third race's one is its start and default combat unit: built and priced near a raider, not a
+        // bare chassis with a gun that any raider beat at half the cost.
+        if (std::string(name) == "SELUOB1") {
             words[27] = "6";
+            words[4] = "500";
+            words[14] = "400";
+            words[16] = "25";
+        }
         const int race = name[0] == 'A' ? 1 : name[0] == 'K' ? 2 : 3;
         s += std::string("record \"") + name + "\"\n" +
              ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(),
@@ -93,7 +99,15 @@ std::string SampleParSource()
     s += "class 0 8\n";
     s += "record \"TankSounds\"\nword \"Sounds\\Tank\" 1 2 3 4 5 6 7\n";
     s += "class 0 10\n";
+    // The nine experience levels must be the section's first nine records: a unit reads the records that follow
+    // its level 0 as its higher levels. Columns: speed (taken off terrain times), hit points, damage and reload in
+    // percent, sight in sectors, range in cells. A veteran is tougher and quicker to fire but not out of reach:
+    // the range and sight bonuses stay small, or one kill would let a unit outshoot every other from afar.
     s += "record \"Level0\"\nword 0 0 0 0 0 0\n";
+    for (int level = 1; level <= 8; ++level)
+        s += "record \"Level" + std::to_string(level) + "\"\nword 0 " + std::to_string(5 * level) + " " +
+             std::to_string(5 * level) + " " + std::to_string(2 * level) + " " + std::to_string(level / 4) + " " +
+             std::to_string(level / 5) + "\n";
     // Seconds between two unit reports of one kind (7 kinds) and between two talks of one number (24).
     s += "record \"ReportIntervals\"\nword 0 10 5 5 5 20 20\n";
     s += "record \"TalkIntervals\"\nword";

@@ -153,6 +153,12 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Unit* self, eco_object target)
 /* How far (in cells, from where the unit stood) a unit follows a shooter it answers. */
 #define ANSWER_LEASH 8
 
+static int AnswerIsTheGunsJob(eco_object unit, eco_object shooter)
+{
+    int test = Vehicle_GetCannonAngleToObject(unit, 0, shooter);
+    return test != notInRange && test != inRangeBadHit;
+}
+
 /* An idle armed unit outside a platoon takes up the shooter that hit it last, when that is an enemy still on the
    map; the shooter is forgotten, so that a later hit names the one to answer then. A platoon's members are left
    to their platoon. */
@@ -164,6 +170,10 @@ static int AnswerFire(struct Unit* self, eco_object unit)
     Object_ClearAttacker(unit);
     if (Vehicle_GetCannonCount(unit) == 0 || !Object_IsOnMap(shooter) || !Object_IsEnemy(unit, shooter) ||
         !Object_IsIdle(unit) || Object_GetMoveFlag(unit))
+        return 0;
+    /* A shooter the guns already reach is theirs to take up: turning on it would leave a half-beaten enemy
+       they are firing at for a fresh one. */
+    if (AnswerIsTheGunsJob(unit, shooter))
         return 0;
     self->target = shooter;
     self->attacking = 1;
