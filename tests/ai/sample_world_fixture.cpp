@@ -2,6 +2,7 @@
 
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
+#include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "platform/file.h"
@@ -74,6 +75,10 @@ void SampleWorldTest::SetUp()
     std::string error;
     ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
     ASSERT_TRUE(db.BuildNameIndex());
+    // The session was set up before this database came: its experience levels are read again, as a start of the
+    // program reads them from its database (else veterans get nothing).
+    ASSERT_TRUE(db.FindSpecialLinks(&error)) << error;
+    ASSERT_TRUE(LoadExperienceTable());
     // The buildings' footprints come from their models: the program's own mesh reader, not a test's.
     CMesh::SetLoader(&CMesh::LoadMeshFile);
     for (std::string name : SampleFiles(data)) {

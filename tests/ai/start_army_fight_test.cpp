@@ -1,22 +1,16 @@
 // The person's start army on Outpost against an attack of the same cost, for every pair of races: the computer
 // side's start units come at the person's as its platoon, and the person's stand where the game put them and fire
 // back as their scripts have them. The person's guns destroy at least one attacker, and whoever is left standing has lost units too.
+#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
-#include "fixtures/child_process.h"
-#include "fixtures/mounted_file.h"
-#include "fixtures/saved_game_fixture.h"
 #include "natives/player_natives.h"
 #include "objectclasses/weapon.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
-#include "objects/par_database.h"
-#include "platform/file.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
-#include "script/native_registration.h"
-#include "script/native_table.h"
 #include "script/runtime_natives.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
@@ -42,87 +36,20 @@
 
 namespace start_army_fight_test {
 
-// The data set, made once a test process.
-const std::string& FightData()
-{
-    static const std::string folder = [] {
-        const std::string path = testing::TempDir() + "vantrel_start_army_fight_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only",
-                            "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,"
-                            "race models",
-                            path},
-                           {}, path + ".log") ||
-            datakit.Wait(300000) != 0)
-            return std::string();
-        return path;
-    }();
-    return folder;
-}
-
-class StartArmyFight : public SavedGameTest, public testing::WithParamInterface<std::tuple<int32_t, int32_t, uint32_t>>
+class StartArmyFight : public SampleWorldTest, public testing::WithParamInterface<std::tuple<int32_t, int32_t, uint32_t>>
 {
 protected:
-    void SetUp() override
+    std::string SampleSteps() const override
     {
-        SavedGameTest::SetUp();
-        const std::string& data = FightData();
-        ASSERT_FALSE(data.empty()) << "datakit failed";
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
-        CParDatabase& db = ParDatabase();
-        db.Clear();
-        std::string error;
-        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-        ASSERT_TRUE(db.BuildNameIndex());
-        // The session was set up before this database came: its experience levels are read again, as a start of
-        // the program reads them from its database.
-        ASSERT_TRUE(db.FindSpecialLinks(&error)) << error;
-        LoadExperienceTable();
-        CMesh::SetLoader(&CMesh::LoadMeshFile);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::string name = std::filesystem::relative(entry.path(), data).string();
-            if (name.rfind("Parameters", 0) == 0)
-                continue;
-            for (char& c : name)
-                if (c == '/')
-                    c = '\\';
-            MountCopyOf(data, name);
-        }
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        CScriptModule::SetLoader(nullptr);
-        BuildOrderDescriptors();
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
     }
-    void TearDown() override
-    {
-        SavedGameTest::TearDown();
-        CMesh::ClearMeshCache();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
-    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
 
     // Outpost as the set-up screen starts it with "Start units: Some": the person in the first slot, a computer
     // side in the second (its corner at 49,49).
     static void Start(int32_t personRace, int32_t computerRace, uint32_t seed)
     {
-        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-        GameStartSettings settings;
-        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
-        for (int slot = 0; slot < 16; ++slot)
-            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-        SetGameStartSlot(settings, 0, 0, personRace, 1, "Person", nullptr);
-        SetGameStartSlot(settings, 1, kSlotComputer, computerRace, 0, "Computer", nullptr);
-        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-        ASSERT_NE(module, nullptr);
-        settings.gameType = CScriptObject::Create(module, nullptr);
-        module->Release();
-        ASSERT_NE(settings.gameType, nullptr);
-        settings.gameType->CallEvent(2);
-        settings.gameType->CallEvent1(5, 1u);
-        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, personRace}, {1, true, computerRace}}, 1));
         GameRandomSeed() = seed;
         // The game type hands out the start units in its first steps.
         for (int32_t tick = 0; tick < 5; ++tick)
