@@ -1,5 +1,6 @@
-// Defence buildings of the sample data, in a running game with the real scripts: each race's tower takes on what
-// comes within its reach by itself, outguns a lone raider and falls to a group.
+// Guns of the sample data in a running game with the real scripts: each race's defence building takes on what
+// comes within its reach by itself, outguns a lone raider and falls to a group; a raider's gun hits an enemy on
+// the next cell.
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/saved_game_fixture.h"
@@ -217,6 +218,53 @@ TEST_F(DefenceBuilding, FallsToAGroupOfRaiders)
     EXPECT_GT(living(), 0);
     EXPECT_LT(living(), 5) << "the building destroyed nothing";
 }
+
+struct PointBlankCase
+{
+    int race;
+    int dx, dy;
+};
+
+class PointBlank : public DefenceBuilding, public testing::WithParamInterface<PointBlankCase>
+{
+};
+
+// A raider ordered to attack an enemy raider that stands on the next cell, beside it or across a corner: its gun,
+// high on its hull, looks steeply down at it and fires at once (a gun that cannot pitch that far holds fire until
+// one of the two has driven apart), and the enemy falls.
+TEST_P(PointBlank, ARaiderDestroysAnEnemyOnTheNextCell)
+{
+    const auto [race, dx, dy] = GetParam();
+    const int enemyRace = race % 3 + 1;
+    ASSERT_NO_FATAL_FAILURE(Start(race, enemyRace));
+    CActive* raider = Make(30, 50, 0, kRaces[race - 1].raider);
+    CActive* enemy = Make(30 + dx, 50 + dy, 1, kRaces[enemyRace - 1].raider);
+    ASSERT_NE(raider, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    Attack(raider, enemy);
+    const int16_t full = enemy->hitPoints;
+    int32_t tick = 0, firstHit = -1;
+    while (Alive(enemy) && Alive(raider) && tick < 60 * 20) {
+        GameStep(0);
+        ++tick;
+        if (firstHit < 0 && enemy->hitPoints < full)
+            firstHit = tick;
+    }
+    std::printf("[ point blank ] race %d at (%d, %d): first hit at tick %d, over at tick %d\n", race, dx, dy, firstHit,
+                tick);
+    EXPECT_GE(firstHit, 0) << "the raider never hit the enemy beside it";
+    EXPECT_LE(firstHit, 25) << "the raider held fire at the enemy beside it";
+    EXPECT_FALSE(Alive(enemy) && Alive(raider)) << "a minute side by side and neither fell";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleData, PointBlank,
+                         testing::Values(PointBlankCase{1, 1, 0}, PointBlankCase{1, 1, 1}, PointBlankCase{2, 0, 1},
+                                         PointBlankCase{2, -1, 1}, PointBlankCase{3, -1, 0}, PointBlankCase{3, 1, -1}),
+                         [](const testing::TestParamInfo<PointBlankCase>& info) {
+                             const auto& c = info.param;
+                             return "Race" + std::to_string(c.race) + "_" + std::to_string(c.dx + 1) +
+                                    std::to_string(c.dy + 1);
+                         });
 
 } // namespace defence_building_test
 
