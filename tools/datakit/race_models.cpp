@@ -199,11 +199,11 @@ ObjectText RaceModelBuilding(int race, const char* kind)
         p.push_back({Cuboid(0.8f, 0.16f, 0.4f, 0.84f, 0.2f, 1.3f), kMetal});  // mast
         p.push_back({Cuboid(0.74f, 0.1f, 1.2f, 0.9f, 0.26f, 1.24f), kMetal}); // its dish
     } else if (k == "Tower") {
-        // A platform and a gun deck on it: the weapons it is given are its guns, the first on the deck and the
-        // others on the platform around it, so that a bare tower shows no gun of its own.
-        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.46f, 0.4f, 0, 0.45f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.32f, 0.32f, 0.68f, 0.68f, 0.45f, 0.75f), kWall, kMetal)); // deck
-        mounts = {{{0.5f, 0.5f, 0.75f}, {0.5f, 0.18f, 0.45f}, {0.5f, 0.82f, 0.45f}, {0.18f, 0.5f, 0.45f}}};
+        // A sloping bastion and a gun deck on it: the weapons it is given are its guns, the first on the deck and
+        // the others on the bastion's slope, so that a bare tower shows no gun of its own.
+        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.46f, 0.22f, 0, 0.55f), kWall, kRoof));
+        p.push_back(Walled(RaceModelBlock(race, 0.36f, 0.36f, 0.64f, 0.64f, 0.55f, 0.95f), kWall, kMetal)); // deck
+        mounts = {{{0.5f, 0.5f, 0.95f}, {0.5f, 0.2f, 0.37f}, {0.5f, 0.8f, 0.37f}, {0.2f, 0.5f, 0.37f}}};
         armed = true;
     } else {
         p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
