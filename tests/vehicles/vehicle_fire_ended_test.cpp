@@ -51,7 +51,8 @@ TEST_F(VehicleFireEnded, AGunThatCannotPitchToItsTargetGivesUpAndTellsTheScript)
         weapon->Tick(0);
     }
     ASSERT_EQ(told.size(), 1u) << "the script never heard that the gun gave up";
-    EXPECT_EQ(told[0], (std::vector<uint32_t>{uint32_t(vehicle->GetWeaponIndex(weapon)), uint32_t(kEndFireNotInRange)}));
+    EXPECT_EQ(told[0],
+              (std::vector<uint32_t>{uint32_t(vehicle->GetWeaponIndex(weapon)), uint32_t(kEndFireNotInRange)}));
     EXPECT_EQ(weapon->target, nullptr);
     vehicle->RemoveFromMap(1);
     vehicle->Detach();

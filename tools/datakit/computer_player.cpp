@@ -177,23 +177,11 @@ std::string DefenceWeaponParSource()
 {
     std::string s;
     for (int race = 1; race <= 3; ++race) {
-        const std::map<int, std::string> words = {{4, "0"},
-                                                  {5, "0"},
-                                                  {14, "2"}, // the gun looks for targets two sectors around
-                                                  {15, "2"},
-                                                  {17, "8"},
-                                                  {18, "4"},
-                                                  {20, "48"},
-                                                  {23, "2"},
-                                                  {24, "\"AIShell\""},
-                                                  {26, "1"},
-                                                  {27, "1"},
-                                                  {28, "2"},
-                                                  {29, "40"},
-                                                  {30, "1"},
-                                                  {31, "12"},
-                                                  {34, "8"},
-                                                  {35, "\"GunFlash\""}};
+        // Word 14: the gun looks for targets two sectors around.
+        const std::map<int, std::string> words = {
+            {4, "0"},   {5, "0"},  {14, "2"},           {15, "2"}, {17, "8"},           {18, "4"},
+            {20, "48"}, {23, "2"}, {24, "\"AIShell\""}, {26, "1"}, {27, "1"},           {28, "2"},
+            {29, "40"}, {30, "1"}, {31, "12"},          {34, "8"}, {35, "\"GunFlash\""}};
         s += "class " + std::to_string(race) + " 2\nrecord \"" + kTowerGun[race - 1] + "\"\n" +
              ParTypeWords(0x102, 37, "Cannon", words);
     }
