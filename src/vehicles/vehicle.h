@@ -156,7 +156,13 @@ public:
     int32_t NotifyAmmunitionHalf(int32_t weapon) { return CallScriptWords(1, {weapon}); }
     int32_t NotifyAmmunitionReserve(int32_t weapon) { return CallScriptWords(2, {weapon}); }
     int32_t NotifyTargetFound(int32_t weapon, CGameObject* target);
-    int32_t NotifyFiringStopped(int32_t weapon) { return CallScriptWords(4, {weapon, 1}); }
+    int32_t NotifyFiringStopped(int32_t weapon, int32_t reason) { return CallScriptWords(4, {weapon, reason}); }
+    // A weapon that ends firing at its target (gone, out of reach or angle for too long, out of ammunition) tells
+    // the script which weapon and why, so that the unit can choose again.
+    int32_t OnFireEnded(CGameObject* weapon, int32_t reason) override
+    {
+        return NotifyFiringStopped(GetWeaponIndex(weapon), reason);
+    }
     int32_t NotifyValue(int32_t value) { return CallScriptWords(5, {value}); }
 
     bool IsFlyer() const;

@@ -121,6 +121,8 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
             const std::string name = std::string(race) + model;
             const bool vehicle =
                 std::string(model) == "Dozer" || std::string(model) == "Harvester" || std::string(model) == "Tank";
+            // A defence tower carries its guns on mounts of its own body, as a vehicle does.
+            const bool ownMounts = vehicle || std::string(model) == "Tower";
             const MeshBlock& shape = vehicle ? box : base;
             MeshBlock block;
             ASSERT_TRUE(ReadBlock(name, block)) << name;
@@ -129,12 +131,12 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
             EXPECT_EQ(block.rotatedCellMasks, shape.rotatedCellMasks) << name;
             EXPECT_EQ(block.cellHeights, shape.cellHeights) << name;
             EXPECT_EQ(block.cellFlags, shape.cellFlags) << name;
-            if (!vehicle) {
+            if (!ownMounts) {
                 EXPECT_EQ(block.mountPoints, shape.mountPoints) << name;
             }
             EXPECT_EQ(block.shadowExtents, shape.shadowExtents) << name << ": it stands on the ground's corners";
-            // A vehicle's mounts (slots 0-3) are its own.
-            for (size_t i = vehicle ? 4 : 0; i < block.slots.size(); ++i) {
+            // A vehicle's or a tower's mounts (slots 0-3) are its own.
+            for (size_t i = ownMounts ? 4 : 0; i < block.slots.size(); ++i) {
                 const MeshSlot &a = block.slots[i], &b = shape.slots[i];
                 EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.direction == b.direction && a.extra == b.extra)
                     << name << " slot " << i;
@@ -229,6 +231,30 @@ TEST_F(DatakitRaceModels, EachBuildingStandsTallWithAPitchedRoofAndItsFacesOut)
             EXPECT_GE(pitched, 0.2f) << "its roof is flat";
         }
     }
+}
+
+// Every building stands on its one foundation cell (the one-cell building's footprint, checked above): its model
+// covers the cell, from corner to corner, and no piece reaches past it, so that it stands in the middle of the
+// ground its placement levels and flags.
+TEST_F(DatakitRaceModels, EveryBuildingFillsItsFoundationCellAndStaysOnIt)
+{
+    for (const char* race : {"AUR", "KOR", "SEL"})
+        for (const char* kind : {"HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"}) {
+            const std::string name = std::string(race) + kind;
+            SCOPED_TRACE(name);
+            const ModelShape shape = ReadShape(folder_ + "/Meshes/" + name + ".aod");
+            ASSERT_FALSE(shape.corners.empty());
+            float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+            for (const auto& p : shape.corners)
+                for (size_t i = 0; i < 2; ++i) {
+                    lo[i] = std::min(lo[i], p[i]);
+                    hi[i] = std::max(hi[i], p[i]);
+                }
+            for (size_t i = 0; i < 2; ++i) {
+                EXPECT_NEAR(lo[i], 0.0f, 0.01f) << "axis " << i;
+                EXPECT_NEAR(hi[i], 1.0f, 0.01f) << "axis " << i;
+            }
+        }
 }
 
 // The reader moves a boxed model's vertices and slots onto the cell's middle alike: mounts given from anywhere else

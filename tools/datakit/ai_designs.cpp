@@ -66,8 +66,8 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
 std::string Weapon(const char* name, int mount, int subMount, int rounds, int mode, int reload, int damage,
                    int capacity, bool preferred, const char* research = nullptr, int race = 1, int price = 200)
 {
-    // The barrel turns 8 steps a tick all round and follows the ground's rise and fall within 16 steps of level.
-    // It adds 50 ticks to a unit's making.
+    // The barrel turns 8 steps a tick all round and fires within 32 steps (an eighth of a turn) below level: a gun
+    // on a hull's top looks that steeply down at a unit on the next cell. It adds 50 ticks to a unit's making.
     const AiDesignWords words = {{4, std::to_string(price)},
                                  {5, "50"},
                                  {14, "2"}, // the weapon looks for targets two sectors around
@@ -75,7 +75,7 @@ std::string Weapon(const char* name, int mount, int subMount, int rounds, int mo
                                  {16, std::to_string(subMount)},
                                  {17, "8"},
                                  {18, "4"},
-                                 {20, "16"},
+                                 {20, "32"},
                                  {23, std::to_string(rounds)},
                                  {24, "\"AIShell\""},
                                  {26, "1"},

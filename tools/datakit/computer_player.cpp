@@ -55,6 +55,9 @@ int InterfaceCategory(int type)
     }
 }
 
+// The defence buildings' guns, one a race.
+const char* const kTowerGun[3] = {"AURTowerGun", "KORTowerGun", "SELTowerGun"};
+
 template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBuilding (&buildings)[N])
 {
     std::string s;
@@ -81,6 +84,9 @@ template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBu
         // digger keeps the third race's income within reach of the others'.
         if (building.type == 30)
             words[62] = "240";
+        // A defence building fires its race's tower gun.
+        if (building.type == 0)
+            words[34] = "\"" + std::string(kTowerGun[race - 1]) + "\"";
         if (race == 3) {
             // The third race raises its buildings by air with the flying builder, paid when ordered.
             words[49] = "\"Crane\"";
@@ -162,6 +168,24 @@ std::string OtherRacesParSource()
         {"SELBHQ", 13}, // headquarters
     };
     return BuildingSection(2, second) + BuildingSection(3, third);
+}
+
+// The defence buildings' guns, after every other section so that no earlier id moves. Two barrels fire the races'
+// beam together and reach two cells beyond a unit's gun, so a tower outguns one raider and falls to a group. A
+// gun high on its tower looks steeply down at what comes close: its pitch tolerance reaches the foot of the tower.
+std::string DefenceWeaponParSource()
+{
+    std::string s;
+    for (int race = 1; race <= 3; ++race) {
+        // Word 14: the gun looks for targets two sectors around.
+        const std::map<int, std::string> words = {
+            {4, "0"},   {5, "0"},  {14, "2"},           {15, "2"}, {17, "8"},           {18, "4"},
+            {20, "48"}, {23, "2"}, {24, "\"AIShell\""}, {26, "1"}, {27, "1"},           {28, "2"},
+            {29, "40"}, {30, "1"}, {31, "12"},          {34, "8"}, {35, "\"GunFlash\""}};
+        s += "class " + std::to_string(race) + " 2\nrecord \"" + kTowerGun[race - 1] + "\"\n" +
+             ParTypeWords(0x102, 37, "Cannon", words);
+    }
+    return s;
 }
 
 } // namespace datakit

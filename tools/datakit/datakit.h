@@ -53,6 +53,8 @@ std::string MissileParSource();
 std::string ComputerPlayerParSource();
 // The second and third races' buildings of the build list (computer_player.cpp).
 std::string OtherRacesParSource();
+// The defence buildings' guns (computer_player.cpp), after every other section.
+std::string DefenceWeaponParSource();
 // Scenery, a container, the wall and bridge kinds, the editor's placeholders and the wall link (passives.cpp).
 std::string PassiveParSource();
 // The computer player's role chassis, weapons, ammunition, equipment and research chain (ai_designs.cpp).

@@ -30,7 +30,7 @@ std::string DesignerPartWeapon(const char* name, int rounds, int mode, int kind,
                                      {15, "8"},
                                      {17, "8"},
                                      {18, "4"},
-                                     {20, "16"},
+                                     {20, "32"}, // as the races' guns: down at the next cell
                                      {23, std::to_string(rounds)},
                                      {24, "\"" + std::string(ammunition) + "\""},
                                      {26, std::to_string(kind)},

@@ -199,12 +199,17 @@ void datakit::AddVehicleBlocks(ObjectText& model, const VehicleMounts& mounts)
 }
 
 // The one-cell building's box and slots, shared the same way by the races' building models.
-void datakit::AddBuildingBlocks(ObjectText& model)
+void datakit::AddBuildingBlocks(ObjectText& model, const VehicleMounts* mounts)
 {
     AddBlock(model, "Boxes", {"Box 0.5,-0.5,0.8,0,0,0,0"});
-    AddBlock(model, "Slots",
-             {"Slot TR,1,0.5,-1.5,0,0.5,-0.5,0", "Slot TR,2,0.5,0.5,0,0.5,-0.5,0", "Slot PR,0,0.5,-0.5,0,1.5,-0.5,0",
-              "Slot MV,0,1.5,-0.5,0,2.5,-0.5,0"});
+    std::vector<std::string> slots = {"Slot TR,1,0.5,-1.5,0,0.5,-0.5,0", "Slot TR,2,0.5,0.5,0,0.5,-0.5,0",
+                                      "Slot PR,0,0.5,-0.5,0,1.5,-0.5,0", "Slot MV,0,1.5,-0.5,0,2.5,-0.5,0"};
+    if (mounts != nullptr)
+        for (size_t i = 0; i < mounts->size(); ++i) {
+            const Point& at = (*mounts)[i];
+            slots.push_back(SlotLine("BC", int(i) + 1, at, {at[0] + 0.9f, at[1], at[2]}));
+        }
+    AddBlock(model, "Slots", slots);
 }
 
 bool datakit::WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error)

@@ -69,8 +69,8 @@ using VehicleMounts = std::array<Point, 4>;
 extern const VehicleMounts kCubeMounts;
 
 // The box and slots of the one-cell vehicle ("Box") and of the one-cell building ("Base") (meshes.cpp); a vehicle
-// gives the mounts of its own body.
+// gives the mounts of its own body, a building that carries weapons those of its own.
 void AddVehicleBlocks(ObjectText& model, const VehicleMounts& mounts = kCubeMounts);
-void AddBuildingBlocks(ObjectText& model);
+void AddBuildingBlocks(ObjectText& model, const VehicleMounts* mounts = nullptr);
 
 } // namespace datakit

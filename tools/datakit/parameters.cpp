@@ -187,6 +187,7 @@ std::string SampleParSource()
     s += datakit::ThirdRaceDesignParSource();
     s += datakit::CombatEffectParSource();
     s += datakit::ModelViewParSource();
+    s += datakit::DefenceWeaponParSource();
     return s;
 }
 

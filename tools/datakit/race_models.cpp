@@ -157,6 +157,8 @@ ObjectText RaceModelBuilding(int race, const char* kind)
     const std::string k = kind;
     ObjectText model{kPrefix[race] + k, {}, {}, {}};
     std::vector<Piece>& p = model.solids;
+    VehicleMounts mounts{};
+    bool armed = false;
     if (k == "HQ") {
         p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.55f)));
         p.push_back(Walled(RaceModelBlock(race, 0.2f, 0.2f, 0.8f, 0.8f, 0.55f, 0.95f)));
@@ -197,17 +199,18 @@ ObjectText RaceModelBuilding(int race, const char* kind)
         p.push_back({Cuboid(0.8f, 0.16f, 0.4f, 0.84f, 0.2f, 1.3f), kMetal});  // mast
         p.push_back({Cuboid(0.74f, 0.1f, 1.2f, 0.9f, 0.26f, 1.24f), kMetal}); // its dish
     } else if (k == "Tower") {
-        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.44f, 0.3f, 0, 0.55f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.3f, 0.3f, 0.7f, 0.7f, 0.55f, 0.85f))); // turret
-        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.2f, 0.85f, 1.0f), kRoof));
-        p.push_back({Cuboid(0.68f, 0.38f, 0.64f, 1.08f, 0.46f, 0.71f), kMetal}); // barrels
-        p.push_back({Cuboid(0.68f, 0.54f, 0.64f, 1.08f, 0.62f, 0.71f), kMetal});
+        // A sloping bastion and a gun deck on it: the weapons it is given are its guns, the first on the deck and
+        // the others on the bastion's slope, so that a bare tower shows no gun of its own.
+        p.push_back(Walled(Round(race, 0.5f, 0.5f, 0.46f, 0.22f, 0, 0.55f), kWall, kRoof));
+        p.push_back(Walled(RaceModelBlock(race, 0.36f, 0.36f, 0.64f, 0.64f, 0.55f, 0.95f), kWall, kMetal)); // deck
+        mounts = {{{0.5f, 0.5f, 0.95f}, {0.5f, 0.2f, 0.37f}, {0.5f, 0.8f, 0.37f}, {0.2f, 0.5f, 0.37f}}};
+        armed = true;
     } else {
         p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
         p.push_back(Walled(Ridge(0.06f, 0.06f, 0.94f, 0.94f, 0.6f, 0.95f, 0.5f, true), kWall));
     }
-    FillCell(model);
-    AddBuildingBlocks(model);
+    FillCell(model, armed ? &mounts : nullptr);
+    AddBuildingBlocks(model, armed ? &mounts : nullptr);
     return model;
 }
 
