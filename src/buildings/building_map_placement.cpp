@@ -102,13 +102,11 @@ void UpdateWorldArea(CBuilding& building, int32_t left, int32_t top, int32_t rig
         world->UpdateArea(left, top, right, bottom, layer);
 }
 
-// Sets bits 0 and 1 and clears bit 2 of the terrain flag bytes of a box. A byte belongs to a cell's north-west
-// corner, so a box of cells takes the corners all round it, right and bottom edges too: the foundation then lies
-// under the building, not half a cell up and left of it.
+// Sets bits 0 and 1 and clears bit 2 of the terrain flag bytes of a box.
 void FlagBox(const WorldClip& clip, const CellRect& box)
 {
-    for (int32_t y = box.top; y <= box.bottom; ++y)
-        for (int32_t x = box.left; x <= box.right; ++x)
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x)
             if (clip.Has(x, y)) {
                 TerrainGrid.At(x, y) = uint8_t((TerrainGrid.At(x, y) | 3) & ~4);
                 WorldMapUpdateArea(8, x, y, 0);
@@ -252,9 +250,8 @@ void CBuilding::SettleOnGround(int32_t x, int32_t y, int32_t layer, uint8_t dire
         const int32_t water = shipyard ? FindShipyardWaterLevel(x, y, direction) : 0;
         if (water != 0 && water + 32 < level)
             level = water + 32;
-        // Heights are the cells' corner points: every corner of the box's cells is levelled.
-        for (int32_t cy = box.top; cy <= box.bottom; ++cy)
-            for (int32_t cx = box.left; cx <= box.right; ++cx) {
+        for (int32_t cy = box.top; cy < box.bottom; ++cy)
+            for (int32_t cx = box.left; cx < box.right; ++cx) {
                 if (!clip.Has(cx, cy))
                     continue;
                 if (shipyard && IsWaterKind(CellKind(CellGrid.Get(cx, cy))))
@@ -354,8 +351,8 @@ void CBuilding::SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint
                 baseHeight = water + 32;
         }
         int32_t largest = 0;
-        for (int32_t cy = box.top; cy <= box.bottom; ++cy)
-            for (int32_t cx = box.left; cx <= box.right; ++cx) {
+        for (int32_t cy = box.top; cy < box.bottom; ++cy)
+            for (int32_t cx = box.left; cx < box.right; ++cx) {
                 if (!clip.Has(cx, cy))
                     continue;
                 if (shipyardBase && IsWaterKind(CellKind(CellGrid.Get(cx, cy))))

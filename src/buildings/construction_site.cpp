@@ -266,9 +266,8 @@ void CBuilding::LevelGroundStep()
     const auto* building = dynamic_cast<const CBuilding*>(baseBuilding);
     const bool shipyard = building && building->buildingType == kShipyard;
     const int32_t step = std::max(destroyArgs, 1);
-    // Every corner point of the box's cells, as the finished building's placement levels them.
-    for (int32_t y = footprintRect[1]; y <= footprintRect[3]; ++y)
-        for (int32_t x = footprintRect[0]; x <= footprintRect[2]; ++x) {
+    for (int32_t y = footprintRect[1]; y < footprintRect[3]; ++y)
+        for (int32_t x = footprintRect[0]; x < footprintRect[2]; ++x) {
             if (!clip.Has(x, y))
                 continue;
             const uint32_t word = CellGrid.Get(x, y);

@@ -135,8 +135,7 @@ protected:
 TEST_F(ServiceSave, ASaveHalfwayPlaysOnToTheUninterruptedState)
 {
     StartScenario();
-    // The hauler's arm goes down within a second or two (how soon depends on how the ground lies at the silo).
-    for (int i = 0; i < 30 || (i < 60 && hauler->commandState != kSupplyStateHandingOver); ++i)
+    for (int i = 0; i < 30; ++i)
         GameStep(0);
     EXPECT_EQ(hauler->commandState, kSupplyStateHandingOver) << "saved with the arm down";
     EXPECT_EQ(crane->deliveryState, kCarrierLowering) << "saved on the way down";
