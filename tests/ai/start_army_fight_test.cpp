@@ -114,6 +114,9 @@ TEST_P(StartArmyFight, ThePersonsStartArmyDestroysAnAttackerAndTheWinnerTakesLos
     ASSERT_NO_FATAL_FAILURE(Start(personRace, computerRace, seed));
     CWorldPlayer* person = GetSessionTables().players[0]->GetWorldPlayer(0);
     CWorldPlayer* computer = GetSessionTables().players[1]->GetWorldPlayer(0);
+    // The side is sent its start army only after two minutes, and what it builds meanwhile would join the fight
+    // (a third race side has a dozen raiders by then): with no money, the attack stays that of its start army.
+    computer->SetMoney(0);
     const std::vector<CGameObject*> defenders = Armed(person);
     const std::vector<CGameObject*> attackers = Armed(computer);
     ASSERT_EQ(defenders.size(), 2u);
@@ -161,9 +164,11 @@ TEST_P(StartArmyFight, ThePersonsStartArmyDestroysAnAttackerAndTheWinnerTakesLos
     // A first kill makes a veteran, not a gun that outreaches every other (main's reached 26 cells).
     for (const auto* group : {&defenders, &attackers})
         for (CGameObject* unit : *group)
-            if (Alive(unit))
-                if (auto* gun = dynamic_cast<CWeapon*>(unit->GetEquipment(0)))
+            if (Alive(unit)) {
+                if (auto* gun = dynamic_cast<CWeapon*>(unit->GetEquipment(0))) {
                     EXPECT_LE(gun->GetRange() / 256, 8) << "the winner's gun reaches far out after its kill";
+                }
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(RacePairs, StartArmyFight,
