@@ -102,11 +102,13 @@ void UpdateWorldArea(CBuilding& building, int32_t left, int32_t top, int32_t rig
         world->UpdateArea(left, top, right, bottom, layer);
 }
 
-// Sets bits 0 and 1 and clears bit 2 of the terrain flag bytes of a box.
+// Sets bits 0 and 1 and clears bit 2 of the terrain flag bytes of a box. A byte belongs to a cell's north-west
+// corner, so a box of cells takes the corners all round it, right and bottom edges too: the foundation then lies
+// under the building, not half a cell up and left of it.
 void FlagBox(const WorldClip& clip, const CellRect& box)
 {
-    for (int32_t y = box.top; y < box.bottom; ++y)
-        for (int32_t x = box.left; x < box.right; ++x)
+    for (int32_t y = box.top; y <= box.bottom; ++y)
+        for (int32_t x = box.left; x <= box.right; ++x)
             if (clip.Has(x, y)) {
                 TerrainGrid.At(x, y) = uint8_t((TerrainGrid.At(x, y) | 3) & ~4);
                 WorldMapUpdateArea(8, x, y, 0);

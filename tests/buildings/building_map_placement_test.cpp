@@ -33,8 +33,10 @@ protected:
 TEST_F(MapPlacement, LevelsTheGroundAndWritesTheFootprint)
 {
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
+        for (int x = 0; x < 64; ++x) {
             HeightGrid.At(x, y) = 1000;
+            TerrainGrid.At(x, y) = 2;
+        }
     HeightGrid.At(21, 21) = 1100;
     CBuilding* building = Shaped("Supply");
     building->GetMesh()->block.cellHeights[1] = 300; // row 0, column 1 in the second quarter
@@ -43,10 +45,17 @@ TEST_F(MapPlacement, LevelsTheGroundAndWritesTheFootprint)
     const int32_t level = building->position.z;
     EXPECT_NEAR(level, 1000, 160);
     for (int y = 20; y < 22; ++y)
-        for (int x = 20; x < 22; ++x) {
-            EXPECT_EQ(HeightGrid.Get(x, y), level) << x << "," << y;
+        for (int x = 20; x < 22; ++x)
             EXPECT_EQ(CellOccupancy(CellGrid.Get(x, y), 0), 4);
-            EXPECT_EQ(TerrainGrid.Get(x, y) & 7, 3);
+    // Terrain flags belong to the cells' corner points: all nine corners of the 2 by 2 body are flagged (the
+    // foundation lies under the building, not half a cell up and left of it), and none beyond. The levelling
+    // takes the body cells' own corners.
+    for (int y = 19; y <= 23; ++y)
+        for (int x = 19; x <= 23; ++x) {
+            const bool corner = x >= 20 && x <= 22 && y >= 20 && y <= 22;
+            const bool cell = x >= 20 && x <= 21 && y >= 20 && y <= 21;
+            EXPECT_EQ(HeightGrid.Get(x, y) == level, cell) << x << "," << y;
+            EXPECT_EQ((TerrainGrid.Get(x, y) & 7) == 3, corner) << x << "," << y;
         }
     EXPECT_EQ(CellOccupancy(CellGrid.Get(22, 20), 0), 0);
     EXPECT_EQ(building->topPoint, (CPoint3{21 * 256 + 128, 20 * 256 + 128, uint16_t(level + 300)}))
