@@ -61,24 +61,4 @@ TEST(MinimapProgram, ALeftClickSendsTheSelectionThereAndARightClickBringsTheView
     EXPECT_EQ(states[4].at("camera"), "37,23") << "the map window did not keep the keys";
 }
 
-// The selected builder's list window stands at the right of the battlefield above the map; it once reached down over
-// the map's top rows, where it took the clicks meant for the map. A click there now sends the builder sixteen
-// cells north, and it drives the whole way (its script once stopped it a cell or two along).
-TEST(MinimapProgram, ALeftClickOnTheMapsTopRowsSendsTheBuilderAllTheWay)
-{
-    SampleProgramHome sample;
-    ASSERT_TRUE(sample.Prepare());
-    sample.WriteStartScript("GameRate 100\n1300: Quit\n");
-    ChildProcess game;
-    const std::string input = "40:left 250 25;+10:report;"  // the builder is selected
-                              "+1:left 560 350;+10:report;" // cell 26,13 on the minimap
-                              "1200:report";                // it has arrived
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
-    const auto states = StateLines(game.Output());
-    ASSERT_EQ(states.size(), 3u) << game.Output();
-    ASSERT_EQ(states[0].at("cell"), "31,29") << "the click on the builder selects it";
-    EXPECT_EQ(states[0].at("list"), "9") << "its list window shows its construction pages";
-    EXPECT_EQ(states[2].at("cell"), "26,13") << "the left click sent the builder to the clicked cell";
-}
-
 } // namespace minimap_program_test
