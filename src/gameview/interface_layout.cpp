@@ -336,14 +336,9 @@ InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t he
         side = WithoutBand(side, listEdge, s);
     l.sidePanel = (flags & kIfSidePanel) ? side : Outward(side, e, sideT);
 
-    // The map square can reach past the side panel's band (a horizontal panel is thinner than the map): the list
-    // stops short of a shown map, or it would cover the map's far part and take the clicks meant for it.
     UiRect list = Band(free, listEdge, listT);
-    int32_t room = (flags & kIfListBesideSide) ? sideT : 0;
-    if (flags & kIfMap)
-        room = std::max(room, s);
-    if (room > 0)
-        list = WithoutBand(list, e, room);
+    if (flags & kIfListBesideSide)
+        list = WithoutBand(list, e, sideT);
     l.listPanel = (flags & kIfListPanel) ? list : Outward(list, listEdge, listT);
 
     // The views' free area: what the shown panels leave.

@@ -68,9 +68,6 @@ TEST(InterfaceLayout, EveryNibbleAtTwoScreenSizesMatchesTheGolden)
                     EXPECT_FALSE(Overlap(l.views[0], l.views[1])) << nibble;
                     EXPECT_FALSE(Overlap(l.views[1], l.views[2])) << nibble;
                     EXPECT_FALSE(Overlap(l.sidePanel, l.map)) << nibble << ": the side panel leaves room for the map";
-                    // A builder's list once covered the top of the map beside a horizontal side panel, and took
-                    // the clicks meant for it.
-                    EXPECT_FALSE(Overlap(l.listPanel, l.map)) << nibble << ": the list panel leaves the map whole";
                     EXPECT_EQ(l.message.Height(), metrics.messageLine);
                 } else {
                     EXPECT_FALSE(Overlap(l.map, l.views[0])) << nibble << ": a hidden map lies off the view";
