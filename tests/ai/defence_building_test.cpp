@@ -1,20 +1,14 @@
 // Guns of the sample data in a running game with the real scripts: each race's defence building takes on what
 // comes within its reach by itself, outguns a lone raider and falls to a group; a raider's gun hits an enemy on
 // the next cell.
-#include "fixtures/child_process.h"
-#include "fixtures/mounted_file.h"
-#include "fixtures/saved_game_fixture.h"
+#include "sample_world_fixture.h"
 #include "objectclasses/weapon.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/object_lines.h"
-#include "objects/par_database.h"
-#include "platform/file.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
-#include "script/native_registration.h"
-#include "script/native_table.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
 #include "shell/game_start.h"
@@ -36,83 +30,26 @@
 
 namespace defence_building_test {
 
-const std::string& Data()
-{
-    static const std::string folder = [] {
-        const std::string path = testing::TempDir() + "vantrel_defence_building_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only",
-                            "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,"
-                            "race models",
-                            path},
-                           {}, path + ".log") ||
-            datakit.Wait(300000) != 0)
-            return std::string();
-        return path;
-    }();
-    return folder;
-}
-
-class DefenceBuilding : public SavedGameTest
+class DefenceBuilding : public SampleWorldTest
 {
 protected:
-    void SetUp() override
+    std::string SampleSteps() const override
     {
-        SavedGameTest::SetUp();
-        const std::string& data = Data();
-        ASSERT_FALSE(data.empty());
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
-        CParDatabase& db = ParDatabase();
-        db.Clear();
-        std::string error;
-        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-        ASSERT_TRUE(db.BuildNameIndex());
-        CMesh::SetLoader(&CMesh::LoadMeshFile);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::string name = std::filesystem::relative(entry.path(), data).string();
-            if (name.rfind("Parameters", 0) == 0)
-                continue;
-            for (char& c : name)
-                if (c == '/')
-                    c = '\\';
-            MountCopyOf(data, name);
-        }
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        CScriptModule::SetLoader(nullptr);
-        BuildOrderDescriptors();
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
     }
+    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
     void TearDown() override
     {
         for (CActive* object : held)
             object->Release();
         held.clear();
-        SavedGameTest::TearDown();
-        CMesh::ClearMeshCache();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
+        SampleWorldTest::TearDown();
     }
     // The Showdown field with the person (slot 0) and a computer side (slot 1) of the given races; neither plays
     // by a computer-player script, so only what a test sends moves.
     static void Start(int personRace, int computerRace)
     {
-        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13};
-        GameStartSettings settings;
-        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
-        for (int slot = 0; slot < 16; ++slot)
-            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-        SetGameStartSlot(settings, 0, 0, personRace, 1, "Person", nullptr);
-        SetGameStartSlot(settings, 1, kSlotComputer, computerRace, 0, "Computer", nullptr);
-        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-        ASSERT_NE(module, nullptr);
-        settings.gameType = CScriptObject::Create(module, nullptr);
-        module->Release();
-        ASSERT_NE(settings.gameType, nullptr);
-        settings.gameType->CallEvent(2);
-        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        ASSERT_NO_FATAL_FAILURE(StartSkirmish(13, {{0, false, personRace}, {1, true, computerRace}}));
     }
     // An object of the side in the slot at a cell, whole, facing north, as a mission's object list has it; the test
     // holds it until its end, so that it can be looked at once destroyed.

@@ -1,20 +1,15 @@
 // A harvester and a container carrier of the sample data, under their own unit scripts, deliver to a refinery
 // whose dock a holding unit blocks: a holding unit is never asked to make way, so the vehicle must use the
 // building's other dock or another refinery near, and must not give up while both docks are taken.
+#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
-#include "fixtures/child_process.h"
-#include "fixtures/saved_game_fixture.h"
 #include "natives/player_natives.h"
 #include "objects/object_creation.h"
-#include "objects/par_database.h"
-#include "platform/file.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
-#include "script/native_registration.h"
-#include "script/native_table.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
 #include "shell/game_start.h"
@@ -36,23 +31,6 @@
 #ifdef VANTREL_DATAKIT
 
 namespace dock_blocked_test {
-
-const std::string& DockData()
-{
-    static const std::string folder = [] {
-        const std::string path = testing::TempDir() + "vantrel_dock_blocked_" + std::to_string(::getpid());
-        ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only",
-                            "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,"
-                            "meshes,race models",
-                            path},
-                           {}, path + ".log") ||
-            datakit.Wait(300000) != 0)
-            return std::string();
-        return path;
-    }();
-    return folder;
-}
 
 template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
 {
@@ -82,62 +60,27 @@ std::string HoldName(Hold hold)
     return hold == Hold::Idle ? "Idle" : hold == Hold::Holding ? "Holding" : "HeldByOrder";
 }
 
-class DockBlocked : public SavedGameTest
+class DockBlocked : public SampleWorldTest
 {
 protected:
-    void SetUp() override
+    std::string SampleSteps() const override
     {
-        SavedGameTest::SetUp();
-        const std::string& data = DockData();
-        ASSERT_FALSE(data.empty()) << "datakit failed";
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(data + "/Parameters/VANTREL.par", bytes));
-        CParDatabase& db = ParDatabase();
-        db.Clear();
-        std::string error;
-        ASSERT_TRUE(db.LoadBytes(bytes.data(), bytes.size(), &error)) << error;
-        ASSERT_TRUE(db.BuildNameIndex());
-        CMesh::SetLoader(&CMesh::LoadMeshFile);
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
+    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
                                           "Scripts/GameTypes/Single/Outposts.eco"};
         for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
-            for (const auto& entry : std::filesystem::directory_iterator(data + "/" + folder))
-                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
-        for (std::string name : names) {
-            for (char& c : name)
-                if (c == '/')
-                    c = '\\';
-            MountCopyOf(data, name);
-        }
-        ScriptNativeTable().Clear();
-        ASSERT_TRUE(RegisterScriptNatives());
-        CScriptModule::SetLoader(nullptr);
-        BuildOrderDescriptors();
-    }
-    void TearDown() override
-    {
-        SavedGameTest::TearDown();
-        CMesh::ClearMeshCache();
-        UnregisterScriptNatives();
-        ScriptNativeTable().Clear();
+            for (const std::string& name : SampleFolderFiles(data, folder))
+                names.push_back(name);
+        return names;
     }
 
     // The Outpost skirmish with the person's side of the given race alone in the first slot.
     void Start(int32_t race)
     {
-        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-        GameStartSettings settings;
-        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
-        for (int slot = 0; slot < 16; ++slot)
-            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-        SetGameStartSlot(settings, 0, 0, race, 1, "Person", nullptr);
-        CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-        ASSERT_NE(module, nullptr);
-        settings.gameType = CScriptObject::Create(module, nullptr);
-        module->Release();
-        ASSERT_NE(settings.gameType, nullptr);
-        settings.gameType->CallEvent(2);
-        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, race}}));
         part = GetSessionTables().players[0]->GetWorldPlayer(0);
         ASSERT_NE(part, nullptr);
         builder = FindIn<CVehicle>(part->GetUnitList(), [](CGameObject& unit) {
@@ -146,15 +89,6 @@ protected:
         ASSERT_NE(builder, nullptr);
     }
 
-    static bool StepUntil(int32_t ticks, const std::function<bool()>& done)
-    {
-        for (int32_t t = 0; t < ticks; ++t) {
-            if (done())
-                return true;
-            GameStep(0);
-        }
-        return done();
-    }
 
     // The builder raises a building of the named type (besides the other one given) on the nearest free site
     // around the start (a mine's site must cover resources; the placement test sees to that).
