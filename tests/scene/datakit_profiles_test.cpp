@@ -1,14 +1,20 @@
-// The sample template profiles against the selection bars: a player's new profile takes the template's settings,
-// so a template that carries the bars off hides every mark over a selected unit for that player for good.
+// The sample template profiles against the selection bars and the message lines: a player's new profile takes the
+// template's settings, so a template that carries the bars off hides every mark over a selected unit for that
+// player for good, and one whose lines go at once hides every console answer and mission message from that player.
 #include "dialogs/game_options.h"
 #include "dialogs/live_settings_guard.h"
 #include "dialogs/player_profile.h"
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "foundation/file_system.h"
+#include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
+#include "gameview/message_lines.h"
 #include "platform/temp_folder.h"
 #include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
+#include "shell/tick_services.h"
+#include "ui/dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +43,23 @@ void PrintTo(const SelectionBars& b, std::ostream* out)
          << " experience " << b.experience << " temperature " << b.temperature;
 }
 
-TEST(DatakitProfiles, ANewPlayerOfEveryKindKeepsTheSelectionBarsTheGraphicsStartSwitchedOn)
+const char* const kTemplates[] = {"Players\\_.AUR\\UserInfo.dat", "Players\\_.KOR\\UserInfo.dat",
+                                  "Players\\_.SEL\\UserInfo.dat", "Players\\_.Skirmish\\UserInfo.dat"};
+
+void MountTemplates()
 {
     const std::string data = testing::TempDir() + "vantrel_datakit_profiles_" + std::to_string(::getpid());
     ChildProcess datakit;
     ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "profiles", data}, {}, data + ".log"));
     ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    const char* const templates[] = {"Players\\_.AUR\\UserInfo.dat", "Players\\_.KOR\\UserInfo.dat",
-                                     "Players\\_.SEL\\UserInfo.dat", "Players\\_.Skirmish\\UserInfo.dat"};
-    for (const char* name : templates)
+    for (const char* name : kTemplates)
         ASSERT_NO_FATAL_FAILURE(MountCopyOf(data, name));
+}
+
+TEST(DatakitProfiles, ANewPlayerOfEveryKindKeepsTheSelectionBarsTheGraphicsStartSwitchedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(MountTemplates());
+    const auto& templates = kTemplates;
 
     LiveSettingsGuard guard;
     TempFolder output;
@@ -70,6 +83,48 @@ TEST(DatakitProfiles, ANewPlayerOfEveryKindKeepsTheSelectionBarsTheGraphicsStart
     }
 
     for (const char* name : templates)
+        files.RemoveEntry(name);
+    files.SetOutputFolder(previousOutput);
+    PlayerProfile = previousProfile;
+}
+
+TEST(DatakitProfiles, ANewPlayerOfEveryKindCanReadALoneMessageLine)
+{
+    ASSERT_NO_FATAL_FAILURE(MountTemplates());
+    LiveSettingsGuard guard;
+    TempFolder output;
+    CFileSystem& files = CFileSystem::Global();
+    const std::string previousOutput = files.GetOutputFolder();
+    files.SetOutputFolder(ProgramPath(output.path()) + "\\");
+    const PlayerProfileState previousProfile = PlayerProfile;
+
+    auto* strip = new CDialog;
+    ASSERT_TRUE(strip->Create(kDialogStylePixels | kDialogStyleFrameless | kDialogStyleVisible,
+                              UiRect{0, 0, 640, 20}, nullptr));
+    ASSERT_EQ(strip->Run(CDialog::DefaultProc, 0, 0, 0), 1);
+    InterfaceData().windows[kWinMessage] = strip;
+    // Frames of the frame loop at its own rate: a console answer must stay long enough to be read.
+    const int32_t readable = 4 * GetGraphRate();
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(CreateProfile("Tester", kind), 1);
+        ASSERT_EQ(LoadProfile("Tester", kind), 1);
+        ClearMessageLines();
+        ASSERT_EQ(CGameInterface::PrintMessage("GameRate(40) -> "), 1);
+        // The frame input's expiry, frame by frame, with the lifetime the profile gave it.
+        int32_t frames = 0;
+        while (!ShownMessageLines().empty() && frames < 100000) {
+            if (MessageLineExpires(GetInterfaceInputOptions().messageLifetime))
+                CGameInterface::DropOldestMessageLine();
+            ++frames;
+        }
+        EXPECT_GE(frames, readable) << "lines " << GameOptions.messageLines << ", lifetime "
+                                    << GetInterfaceInputOptions().messageLifetime << " frames";
+        files.RemoveEntry(FindProfileFile("Tester", kind).c_str());
+    }
+
+    ReleaseInterfaceWindow(kWinMessage);
+    for (const char* name : kTemplates)
         files.RemoveEntry(name);
     files.SetOutputFolder(previousOutput);
     PlayerProfile = previousProfile;
