@@ -309,6 +309,44 @@ TEST_F(Skirmish, AnActivePersonHoldsTheFirstAttack)
     EXPECT_EQ(CountProblems(output), 0) << output;
 }
 
+// The game menu's Restart loads the save that the game took at its start. A skirmish started from the set-up
+// screen once took it before the screen handed over the game type and the computer side's script: the game
+// restarted from it paid no start money and gave no start units or design help, and its computer side did
+// nothing. Now the person's side after a restart is what it is in a game never restarted, and the computer side
+// builds again.
+TEST_F(Skirmish, ARestartedSkirmishHasItsGameTypeAndComputerPlayerAgain)
+{
+    const std::vector<std::string> game = {"--ticks", "1500", "--seed", "1", "--outpost", "Raider", "--start-units", "1"};
+    std::vector<std::string> restart = game;
+    restart.insert(restart.end(), {"--restart-at", "50"});
+    ChildProcess straight, restarted;
+    Start(straight, "straight", "straight", game);
+    Start(restarted, "restarted", "restarted", restart);
+    ASSERT_EQ(straight.Wait(600000), 0) << straight.Output();
+    ASSERT_EQ(restarted.Wait(600000), 0) << restarted.Output();
+    ASSERT_EQ(TickOf(restarted.Output(), "restarted"), 50) << restarted.Output();
+    // The last report line of each side.
+    auto sides = [](const std::string& output) {
+        std::map<int, std::string> last;
+        std::istringstream in(output);
+        const std::regex side(R"(side (\d+) race \d+: .*)");
+        for (std::string line; std::getline(in, line);)
+            if (std::smatch m; std::regex_search(line, m, side))
+                last[std::stoi(m[1])] = m[0];
+        return last;
+    };
+    std::map<int, std::string> before = sides(straight.Output()), after = sides(restarted.Output());
+    ASSERT_EQ(after.size(), 2u) << restarted.Output();
+    // The person does nothing, so its side does not hang on the generator: money, start units, designs alike.
+    EXPECT_EQ(after[0], before[0]);
+    const std::regex computer(R"(spent (\d+)\), buildings \d+ \(placed (\d+), )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(after[1], m, computer)) << after[1];
+    EXPECT_GT(std::stoi(m[1]), 0) << "the computer side spent nothing: " << after[1];
+    EXPECT_GT(std::stoi(m[2]), 2) << "buildings the computer side placed: " << after[1];
+    EXPECT_EQ(CountProblems(restarted.Output()), 0) << restarted.Output();
+}
+
 // The first campaign mission is an easy one: its warlords leave the outpost alone for five minutes and start
 // poorer than the person. A person who does nothing holds out past that and loses a few minutes later; one who
 // raises a factory and keeps its units at home holds out. The warlords once went for the outpost at once and
