@@ -244,19 +244,29 @@ int32_t TickOf(const std::string& output, const std::string& what)
 
 // The same game against each sample computer player: its army, ground units and fliers out of its factories,
 // takes on the person's base and leaves nothing of it within seven and a half minutes (9000 ticks); the README
-// says "about six minutes". Its first attack comes after the person could have raised a factory and made a few
-// units of its own (a refinery, a factory and six units take 2,500 ticks: AnActivePersonHoldsTheFirstAttack).
+// says "five to six minutes of game time". Its first attack comes after the person could have raised a factory
+// and made a few units of its own (a refinery, a factory and six units take 2,500 ticks:
+// AnActivePersonHoldsTheFirstAttack). The last case is the game as a person first meets it from the front end:
+// "Start units: Some", and the generator at 1, as the first game of a program run has it.
 TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpostInAFewMinutes)
 {
-    for (const char* script : {"Raider", "Steady"}) {
-        SCOPED_TRACE(script);
+    struct Case
+    {
+        const char* script;
+        const char* startUnits;
+        const char* seed;
+    };
+    for (const Case& c : {Case{"Raider", "0", "7"}, Case{"Steady", "0", "7"}, Case{"Raider", "1", "1"}}) {
+        SCOPED_TRACE(testing::Message() << c.script << ", start units " << c.startUnits << ", seed " << c.seed);
         ChildProcess run;
-        const std::string name = std::string("outpost_lost_") + script;
-        Start(run, name, name, {"--ticks", "9000", "--seed", "7", "--outpost", script});
+        const std::string name = std::string("outpost_lost_") + c.script + "_" + c.startUnits;
+        Start(run, name, name,
+              {"--ticks", "9000", "--seed", c.seed, "--outpost", c.script, "--start-units", c.startUnits});
         ASSERT_EQ(run.Wait(600000), 0) << run.Output();
         const std::string output = run.Output();
         const int32_t attack = TickOf(output, R"(attack of \d+ units)"), lost = TickOf(output, "person defeated");
-        std::printf("%s: first attack at tick %d, person defeated at tick %d\n", script, attack, lost);
+        std::printf("%s, start units %s, seed %s: first attack at tick %d, person defeated at tick %d\n", c.script,
+                    c.startUnits, c.seed, attack, lost);
         ASSERT_NE(lost, -1) << output;
         EXPECT_GE(attack, 2500) << output;
         EXPECT_EQ(CountProblems(output), 0) << output;
