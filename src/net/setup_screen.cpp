@@ -7,7 +7,10 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "script/script_object.h"
+#include "shell/game_start.h"
+#include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
+#include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/interface_tables.h"
 #include "world/world.h"
@@ -105,6 +108,8 @@ void GameSetupState::SetSkirmishSlot(CDialog* dialog, int32_t slot, int32_t sele
 
 int32_t GameSetupState::StartBuiltGame()
 {
+    // The ticks start once the scripts below have joined and the start is saved with them.
+    SessionChange change;
     const int32_t started = StartMultiplayerGame(start.settings);
     SessionTables& session = GetSessionTables();
     for (int32_t s = 0; s < 16; ++s) {
@@ -124,6 +129,10 @@ int32_t GameSetupState::StartBuiltGame()
         world->missionScript->TakeScript(gameType);
     else if (gameType)
         CScriptObject::Destroy(gameType);
+    // The game saved its start before the scripts joined; a Restart from that save had a game without its game
+    // type (no start money, start units or end) and computer sides without their scripts.
+    if (started && !(start.settings.flags & kStartNetworkGame))
+        SaveStartOfGame();
     return started;
 }
 

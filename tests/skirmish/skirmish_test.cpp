@@ -244,19 +244,29 @@ int32_t TickOf(const std::string& output, const std::string& what)
 
 // The same game against each sample computer player: its army, ground units and fliers out of its factories,
 // takes on the person's base and leaves nothing of it within seven and a half minutes (9000 ticks); the README
-// says "about six minutes". Its first attack comes after the person could have raised a factory and made a few
-// units of its own (a refinery, a factory and six units take 2,500 ticks: AnActivePersonHoldsTheFirstAttack).
+// says "five to six minutes of game time". Its first attack comes after the person could have raised a factory
+// and made a few units of its own (a refinery, a factory and six units take 2,500 ticks:
+// AnActivePersonHoldsTheFirstAttack). The last case is the game as a person first meets it from the front end:
+// "Start units: Some", and the generator at 1, as the first game of a program run has it.
 TEST_F(Skirmish, APersonWhoDoesNothingLosesOutpostInAFewMinutes)
 {
-    for (const char* script : {"Raider", "Steady"}) {
-        SCOPED_TRACE(script);
+    struct Case
+    {
+        const char* script;
+        const char* startUnits;
+        const char* seed;
+    };
+    for (const Case& c : {Case{"Raider", "0", "7"}, Case{"Steady", "0", "7"}, Case{"Raider", "1", "1"}}) {
+        SCOPED_TRACE(testing::Message() << c.script << ", start units " << c.startUnits << ", seed " << c.seed);
         ChildProcess run;
-        const std::string name = std::string("outpost_lost_") + script;
-        Start(run, name, name, {"--ticks", "9000", "--seed", "7", "--outpost", script});
+        const std::string name = std::string("outpost_lost_") + c.script + "_" + c.startUnits;
+        Start(run, name, name,
+              {"--ticks", "9000", "--seed", c.seed, "--outpost", c.script, "--start-units", c.startUnits});
         ASSERT_EQ(run.Wait(600000), 0) << run.Output();
         const std::string output = run.Output();
         const int32_t attack = TickOf(output, R"(attack of \d+ units)"), lost = TickOf(output, "person defeated");
-        std::printf("%s: first attack at tick %d, person defeated at tick %d\n", script, attack, lost);
+        std::printf("%s, start units %s, seed %s: first attack at tick %d, person defeated at tick %d\n", c.script,
+                    c.startUnits, c.seed, attack, lost);
         ASSERT_NE(lost, -1) << output;
         EXPECT_GE(attack, 2500) << output;
         EXPECT_EQ(CountProblems(output), 0) << output;
@@ -307,6 +317,44 @@ TEST_F(Skirmish, AnActivePersonHoldsTheFirstAttack)
     EXPECT_EQ(std::stoi(last[0][3]), 0) << "the person's buildings lost\n" << output;
     EXPECT_GE(std::stoi(last[1][4]), 4) << "the computer side's units lost\n" << output;
     EXPECT_EQ(CountProblems(output), 0) << output;
+}
+
+// The game menu's Restart loads the save that the game took at its start. A skirmish started from the set-up
+// screen once took it before the screen handed over the game type and the computer side's script: the game
+// restarted from it paid no start money and gave no start units or design help, and its computer side did
+// nothing. Now the person's side after a restart is what it is in a game never restarted, and the computer side
+// builds again.
+TEST_F(Skirmish, ARestartedSkirmishHasItsGameTypeAndComputerPlayerAgain)
+{
+    const std::vector<std::string> game = {"--ticks", "1500", "--seed", "1", "--outpost", "Raider", "--start-units", "1"};
+    std::vector<std::string> restart = game;
+    restart.insert(restart.end(), {"--restart-at", "50"});
+    ChildProcess straight, restarted;
+    Start(straight, "straight", "straight", game);
+    Start(restarted, "restarted", "restarted", restart);
+    ASSERT_EQ(straight.Wait(600000), 0) << straight.Output();
+    ASSERT_EQ(restarted.Wait(600000), 0) << restarted.Output();
+    ASSERT_EQ(TickOf(restarted.Output(), "restarted"), 50) << restarted.Output();
+    // The last report line of each side.
+    auto sides = [](const std::string& output) {
+        std::map<int, std::string> last;
+        std::istringstream in(output);
+        const std::regex side(R"(side (\d+) race \d+: .*)");
+        for (std::string line; std::getline(in, line);)
+            if (std::smatch m; std::regex_search(line, m, side))
+                last[std::stoi(m[1])] = m[0];
+        return last;
+    };
+    std::map<int, std::string> before = sides(straight.Output()), after = sides(restarted.Output());
+    ASSERT_EQ(after.size(), 2u) << restarted.Output();
+    // The person does nothing, so its side does not hang on the generator: money, start units, designs alike.
+    EXPECT_EQ(after[0], before[0]);
+    const std::regex computer(R"(spent (\d+)\), buildings \d+ \(placed (\d+), )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(after[1], m, computer)) << after[1];
+    EXPECT_GT(std::stoi(m[1]), 0) << "the computer side spent nothing: " << after[1];
+    EXPECT_GT(std::stoi(m[2]), 2) << "buildings the computer side placed: " << after[1];
+    EXPECT_EQ(CountProblems(restarted.Output()), 0) << restarted.Output();
 }
 
 // The first campaign mission is an easy one: its warlords leave the outpost alone for five minutes and start

@@ -9,6 +9,7 @@
 #include "foundation/memory_stream.h"
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
+#include "net/net_setup.h"
 #include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
@@ -218,41 +219,68 @@ std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32
 {
     constexpr uint8_t kOutpostMission[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     const char* const gameType = "Scripts\\GameTypes\\Single\\Outposts.eco";
-    GameStartSettings settings;
-    SetGameStartMission(settings, plat::Guid::FromBytes(kOutpostMission), 15, 0, false, false);
-    for (int32_t slot = 0; slot < 16; ++slot)
-        SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
-    SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
-    SetGameStartSlot(settings, 1, kSlotComputer, 1, 0, "Computer", nullptr);
+    // The set-up screen's steps from Start on, with the values its boxes hold by default: the game type made and
+    // each of its option rows told its state, the player's choice of start units, the mission's flags from the
+    // game type's functions 8 and 9, the person in the first slot and the computer in the second with the map's
+    // races (1 and 1), and then the screen's own hand-over of the start, the game type and the computer's script.
     CScriptModule* module = CScriptModule::Load(gameType);
     if (!module)
         return std::string("the game type ") + gameType + " does not load";
-    settings.gameType = CScriptObject::Create(module, nullptr);
-    module->Release();
-    if (!settings.gameType)
+    CScriptObject* type = CScriptObject::Create(module, nullptr);
+    if (!type) {
+        module->Release();
         return std::string("the game type ") + gameType + " has no instance";
-    settings.gameType->CallEvent(2);
+    }
+    type->CallEvent(2);
+    for (uint32_t row = 4; row <= 9; ++row)
+        if (module->GetEventHandler(row))
+            if (const int32_t current = module->GetCommandState(row, type->GetData()); current >= 0)
+                type->CallEvent1(row, uint32_t(current));
+    module->Release();
     if (startUnits >= 0)
-        settings.gameType->CallEvent1(5, uint32_t(startUnits));
-    if (StartMultiplayerGame(settings) != 1)
+        type->CallEvent1(5, uint32_t(startUnits));
+    const int32_t f9 = int32_t(type->CallFunction(9));
+    const int32_t f8 = int32_t(type->CallFunction(8));
+
+    GameSetupState& setup = TheGameSetupState();
+    setup.EmptyStart();
+    setup.start.settings = GameStartSettings{};
+    GameStartSettings& settings = setup.start.settings;
+    SetGameStartMission(settings, plat::Guid::FromBytes(kOutpostMission), 15, f8 == 0 ? 15 : 0, f9 != 0, false);
+    for (int32_t slot = 0; slot < 16; ++slot)
+        SetGameStartSlot(settings, slot, kSlotEmpty, 1, 0, nullptr, nullptr);
+    SetGameStartSlot(settings, 0, 0, 1, 1, "Person", nullptr);
+    SetGameStartSlot(settings, 1, kSlotComputer, 1, 0, "Computer", nullptr);
+    setup.start.gameType = type;
+    if (!computerScript.empty()) {
+        CScriptModule* script = CScriptModule::Load(("Scripts\\AIPlayers\\" + computerScript + ".eco").c_str());
+        if (!script)
+            return "no computer-player script " + computerScript;
+        setup.start.computer[1] = CScriptObject::Create(script, nullptr);
+        script->Release();
+        if (!setup.start.computer[1])
+            return "the computer-player script " + computerScript + " has no instance";
+    }
+    // A skirmish started from the front end draws from the generator as the program left it: 1 in the first game
+    // of a program run, since nothing before the game draws from it.
+    GameRandomSeed() = seed;
+    if (setup.StartBuiltGame() != 1)
         return "the Outpost mission did not start";
     CPlayer* player = GetSessionTables().players[1];
     CWorldPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
     CAIPlayer* ai = part ? part->GetController() : nullptr;
     if (!ai || !ai->IsComputerSide())
         return "slot 1 has no computer player";
-    if (!computerScript.empty()) {
-        // As the set-up screen hands the side the script chosen in its slot: an instance, run by the think step.
-        CScriptModule* script = CScriptModule::Load(("Scripts\\AIPlayers\\" + computerScript + ".eco").c_str());
-        if (!script)
-            return "no computer-player script " + computerScript;
-        CScriptObject* instance = CScriptObject::Create(script, nullptr);
-        script->Release();
-        if (!instance)
-            return "the computer-player script " + computerScript + " has no instance";
-        ai->SetScript(instance);
-    }
-    GameRandomSeed() = seed;
+    if (!computerScript.empty() && !ai->GetScript())
+        return "the computer side did not take its script";
+    return {};
+}
+
+std::string RestartSkirmish()
+{
+    // As the game menu's Restart: the start-of-game save, loaded over the running game.
+    if (RestartFromStartSave() != 1)
+        return "the start of the game did not load";
     return {};
 }
 

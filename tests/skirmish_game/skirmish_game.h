@@ -20,9 +20,12 @@ std::string StartSkirmish(uint32_t seed);
 // Starts the Outpost mission as the set-up screen does for a person against one computer side: the game type
 // the screen offers first with its "Start units" option (-1: as it comes), the person in the first slot (the
 // middle of the map) and a computer side of the same race in the second, which takes the computer-player script
-// of that name (none when empty), and the shared random generator at `seed`. Empty when done, else what went
+// of that name (none when empty), handed to the game by the screen's own start. The shared random generator is
+// at `seed` when the game starts: 1 is what the first game of a program run has. Empty when done, else what went
 // wrong.
 std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32_t startUnits);
+// Loads the start-of-game save over the running game, as the game menu's Restart does. Empty when done.
+std::string RestartSkirmish();
 // Starts the first side's first campaign ("Outpost Watch") as the race menu does: the person in the first slot
 // in the middle of Outpost, the three warlords of its corners played by the computer, and the shared random
 // generator at `seed`. Empty when done, else what went wrong.

@@ -6,7 +6,7 @@
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
 //                [--damage-cuts C --damage-fields F] [--outpost SCRIPT [--start-units U] [--raid-at T]]
-//                [--campaign 1] [--person active]
+//                [--campaign 1] [--person active] [--restart-at T]
 //
 // --outpost plays the Outpost mission instead: a person who does nothing in the first slot against a computer
 // side with the computer-player script SCRIPT ("-" for none); the run ends early once the person has nothing
@@ -15,7 +15,8 @@
 // first campaign instead, with the same early end. In both, --person active has the person set up a defence and
 // keep it at home (PlayActivePerson) instead of doing nothing. Both print "first harm at tick N" when the person's
 // side first loses hit points and "attack of N units at tick T" when the first computer side's platoons first
-// set out on an attack.
+// set out on an attack. --restart-at loads the start-of-game save once at that tick, as the game menu's Restart
+// does ("restarted at tick T"); the ticks are counted from the start again.
 //
 // A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
@@ -33,6 +34,9 @@ namespace {
 // Ends at once: a game half started may hold the tick thread that an orderly exit would wait for.
 int Fail(const std::string& why)
 {
+    // The log says why a start or a load went wrong.
+    for (const std::string& line : TakeSkirmishProblems())
+        std::fprintf(stderr, "skirmish_run: %s\n", line.c_str());
     std::fprintf(stderr, "skirmish_run: %s\n", why.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
@@ -109,7 +113,7 @@ int main(int argc, char** argv)
     const bool againstPerson = args.count("outpost") || args.count("campaign");
     const bool active = args.count("person") && args["person"] == "active";
     int32_t lastHitPoints = againstPerson ? SideHitPoints(0) : 0;
-    bool harmed = false, attacked = false;
+    bool harmed = false, attacked = false, restarted = false;
     while (SkirmishTick() - startClock < ticks) {
         StepSkirmish();
         if (reportEvery > 0)
@@ -166,6 +170,15 @@ int main(int argc, char** argv)
                 std::printf("person defeated at tick %u\n", tick);
                 break;
             }
+        }
+        if (!restarted && tick == number("restart-at", -1)) {
+            restarted = true;
+            error = RestartSkirmish();
+            if (!error.empty())
+                return Fail(error);
+            std::printf("restarted at tick %u\n", tick);
+            lastHitPoints = againstPerson ? SideHitPoints(0) : 0;
+            continue;
         }
         if (tick == saveAt) {
             uint32_t random = 0;
