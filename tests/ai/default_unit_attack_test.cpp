@@ -6,7 +6,9 @@
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/object_lines.h"
+#include "players/world_player.h"
 #include "vehicles/order.h"
+#include "vehicles/platoon.h"
 #include "vehicles/vehicle.h"
 #include "world/path_regions.h"
 #include "world/world_grids.h"
@@ -133,6 +135,40 @@ INSTANTIATE_TEST_SUITE_P(SampleData, DefaultUnitLedge, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AnotherEnemyInReach" : "NoOtherEnemy");
                          });
+
+// Two raiders of the person formed into a platoon, ordered at the enemy on the ledge: the leader's gun reaches it
+// but cannot aim at it, and the platoon's attack ends in time rather than holding the guns on it for good.
+TEST_F(DefaultUnitAttack, APlatoonGivesUpATargetItsLeaderCannotAimAt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    RaiseLedge(40, 49);
+    CActive* high = Make(41, 50, 1, "KORUBU1");
+    CActive* leader = Make(38, 50, 0, "SELRaider # SELGun");
+    CActive* second = Make(37, 51, 0, "SELRaider # SELGun");
+    ASSERT_NE(high, nullptr);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(second, nullptr);
+    CObjectArray group;
+    group.Add(leader);
+    group.Add(second);
+    leader->GetPlayer()->FormPlatoon(group);
+    CPlatoon* platoon = leader->platoon;
+    ASSERT_NE(platoon, nullptr);
+    ASSERT_EQ(second->platoon, platoon);
+    ASSERT_EQ(platoon->GetMember(0), leader);
+    ASSERT_EQ(dynamic_cast<CVehicle*>(leader)->TestRange(0, high), kFireBadAngleBeta);
+    Attack(platoon, high);
+    ASSERT_TRUE(platoon->IsBusy());
+    int32_t tick = 0;
+    while (platoon->IsBusy() && tick < 20 * 30) {
+        GameStep(0);
+        ++tick;
+    }
+    std::printf("[ ledge ] platoon: its attack ended at tick %d\n", tick);
+    EXPECT_FALSE(platoon->IsBusy()) << "the platoon held its attack order for half a minute";
+    EXPECT_LE(tick, 20 * 15);
+    EXPECT_EQ(high->hitPoints, high->maxHitPoints);
+}
 
 struct ApproachCase
 {
