@@ -205,22 +205,17 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Unit* self, eco_object target)
 }
 
 /* A gun let go of its target. Only the first cannon's word on the attack's own target counts: the other guns and
-   what the guns took up by themselves are theirs. Out of reach the drive goes on, and the next step gives the
-   gun the target again; in reach, the target cannot be hit from here. The gun is still letting go when this
-   runs, so a new target for it is given by the next step. */
+   what the guns took up by themselves are theirs, and a gun out of ammunition keeps the target for when it is
+   supplied. Out of reach the drive goes on, and the next step gives the gun the target again; in reach, the
+   target cannot be hit from here. The gun is still letting go when this runs, so a new target for it is given
+   by the next step. */
 ECO_FUNCTION(ECO_OBJECT_FUNCTION_TARGETDROPPED)(struct Unit* self, int cannon, int reason)
 {
     eco_object unit = ECO_OWNER(self);
-    if (!self->attacking || cannon != 0 || reason == endCannonFireNoTarget || AttackTargetGone(self))
+    if (!self->attacking || cannon != 0 || reason != endCannonFireNotInRange || AttackTargetGone(self))
         return 0;
-    if (reason == endCannonFireNotInRange && !InReach(Vehicle_GetCannonAngleToObject(unit, 0, self->target)))
-        return 0;
-    if (reason == endCannonFireNoAmmo) {
-        AttackEnd(self, unit);
-        self->answering = 0;
-    } else {
+    if (InReach(Vehicle_GetCannonAngleToObject(unit, 0, self->target)))
         AttackElsewhere(self, unit, 0);
-    }
     return 0;
 }
 
