@@ -1,12 +1,12 @@
 // The sample data's default unit under attack orders, in a running game with the real scripts: a target on a
 // ledge that its guns reach but cannot aim at does not hold the unit for ever, and a unit sent at a far target
 // drives there as fast as its chassis goes.
-#include "sample_world_fixture.h"
 #include "objectclasses/weapon.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/object_lines.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "vehicles/vehicle.h"
@@ -131,10 +131,9 @@ TEST_P(DefaultUnitLedge, ATargetTheGunsCannotAimAtDoesNotHoldTheUnit)
     EXPECT_TRUE(Alive(unit));
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleData, DefaultUnitLedge, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "AnotherEnemyInReach" : "NoOtherEnemy");
-                         });
+INSTANTIATE_TEST_SUITE_P(SampleData, DefaultUnitLedge, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "AnotherEnemyInReach" : "NoOtherEnemy");
+});
 
 // Two raiders of the person formed into a platoon, ordered at the enemy on the ledge: the leader's gun reaches it
 // but cannot aim at it, and the platoon's attack ends in time rather than holding the guns on it for good.
@@ -212,8 +211,7 @@ TEST_P(DefaultUnitApproach, AUnitSentAtAFarTargetArrivesAsItsSpeedGives)
     const int32_t diagonal = std::min(dx, dy);
     const int32_t straight = std::max(dx, dy) - diagonal;
     const int32_t cut = std::min(straight, reach);
-    const int32_t expected =
-        ((straight - cut) * terrainTime * 8 + (diagonal - (reach - cut)) * terrainTime * 11) / 8;
+    const int32_t expected = ((straight - cut) * terrainTime * 8 + (diagonal - (reach - cut)) * terrainTime * 11) / 8;
     std::printf("[ approach ] %s: first hit at tick %d, the chassis' pace gives %d (terrain time %d, reach %d)\n",
                 c.name, tick, expected, terrainTime, reach);
     EXPECT_LE(tick, expected * 11 / 10 + 4 * terrainTime) << "the unit crawled under its attack order";
