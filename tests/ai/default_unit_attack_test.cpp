@@ -1,6 +1,6 @@
 // The sample data's default unit under attack orders, in a running game with the real scripts: a target on a
-// ledge that its guns reach but cannot aim at does not hold the unit for ever, and a unit sent at a far target
-// drives there as fast as its chassis goes.
+// ledge that its guns reach but cannot aim at does not hold the unit (nor a person's platoon) for ever, and a unit
+// sent at a far target drives there as fast as its chassis goes.
 #include "objectclasses/weapon.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
