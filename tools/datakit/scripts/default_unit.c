@@ -5,7 +5,9 @@
    stood. A move stays the unit's current order until
    the unit rests at its goal, or has rested elsewhere for three state steps (the goal cannot be reached). An
    attack drives the unit toward its target until its first cannon reaches it, follows the target when it moves,
-   and stays the current order until the target is gone or cannot be reached. */
+   and stays the current order until the target is gone or cannot be reached. A target in reach that the first
+   cannon gives up on (too steeply above or below to aim at, a refused shot) cannot be hit from there: the unit
+   takes on another enemy its guns can hit, or ends the attack. */
 #include "vantrel_script.h"
 
 struct Unit
@@ -96,19 +98,70 @@ static void AttackEnd(struct Unit* self, eco_object unit)
     Object_DropTarget(unit, 0);
 }
 
+/* The nearest enemy other than `old` that the first cannon can hit from where the unit stands, or none. */
+static eco_object OtherTargetInReach(eco_object unit, eco_object old)
+{
+    eco_object found = 0;
+    eco_object candidate;
+    Object_FindAllTargets(unit, findTargetAnyUnit, findEnemyUnit, findDestinationAnyUnit);
+    Object_SortFoundObjects(unit);
+    Object_ResetFoundObjects(unit);
+    while (found == 0 && (candidate = Object_GetNextFoundObject(unit)) != 0)
+        if (candidate != old && Object_IsOnMap(candidate) &&
+            Vehicle_GetCannonAngleToObject(unit, 0, candidate) == inRangeGoodHit)
+            found = candidate;
+    Object_ReleaseFoundObjects(unit);
+    return found;
+}
+
+/* The attack's target cannot be hit from where the unit stands: another enemy the guns can hit there is taken
+   on (its guns are given it at once when `aim` is set), else the attack ends. */
+static void AttackElsewhere(struct Unit* self, eco_object unit, int aim)
+{
+    eco_object other = OtherTargetInReach(unit, self->target);
+    if (other == 0) {
+        AttackEnd(self, unit);
+        self->answering = 0;
+        return;
+    }
+    self->target = other;
+    self->chasing = 0;
+    self->resting = 0;
+    if (aim)
+        Vehicle_CannonFireAtObject(unit, -1, other, -1);
+}
+
+/* State steps (of ten ticks) a target in reach may stay at an angle the first cannon cannot take before the unit
+   gives up on it, should its gun not have said so before. */
+#define BAD_ANGLE_STEPS 20
+
+/* Whether the first cannon reaches the target, though maybe not at an angle it can aim at. */
+static int InReach(int test)
+{
+    return test != notInRange && test != inRangeBadHit;
+}
+
 /* Keeps the guns on the target (it also stops them giving up on it while it is out of reach) and moves the unit:
    toward the target while the first cannon cannot hit it, to a halt once it can. The unit is sent again when the
-   target has moved two cells from where it was sent, or when it has come to rest short of it. */
+   target has moved two cells from where it was sent, or when it has come to rest short of it. A gun given the
+   same target again starts its engagement over, so a target in reach at an angle the guns cannot take is left to
+   them: they give it up in time and the unit hears of it (function 4), or the unit gives up on it itself. */
 static void AttackStep(struct Unit* self, eco_object unit)
 {
     eco_object target = self->target;
     int test = Vehicle_GetCannonAngleToObject(unit, 0, target);
-    Vehicle_CannonFireAtObject(unit, -1, target, -1);
-    if (test != notInRange && test != inRangeBadHit) {
+    if (test != inRangeBadAngleAlpha && test != inRangeBadAngleBeta)
+        Vehicle_CannonFireAtObject(unit, -1, target, -1);
+    if (InReach(test)) {
         if (self->chasing || Object_GetMoveFlag(unit))
             Object_SetCommand10(unit);
         self->chasing = 0;
-        self->resting = 0;
+        if (test == inRangeBadAngleAlpha || test == inRangeBadAngleBeta) {
+            if (++self->resting >= BAD_ANGLE_STEPS)
+                AttackElsewhere(self, unit, 1);
+        } else {
+            self->resting = 0;
+        }
         return;
     }
     int x = Global_GetObjectLocationX(target);
@@ -146,8 +199,24 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Unit* self, eco_object target)
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
+    Vehicle_CannonFireAtObject(unit, -1, target, -1);
     AttackStep(self, unit);
     return 1;
+}
+
+/* A gun let go of its target. Only the first cannon's word on the attack's own target counts: the other guns and
+   what the guns took up by themselves are theirs, and a gun out of ammunition keeps the target for when it is
+   supplied. Out of reach the drive goes on, and the next step gives the gun the target again; in reach, the
+   target cannot be hit from here. The gun is still letting go when this runs, so a new target for it is given
+   by the next step. */
+ECO_FUNCTION(ECO_OBJECT_FUNCTION_TARGETDROPPED)(struct Unit* self, int cannon, int reason)
+{
+    eco_object unit = ECO_OWNER(self);
+    if (!self->attacking || cannon != 0 || reason != endCannonFireNotInRange || AttackTargetGone(self))
+        return 0;
+    if (InReach(Vehicle_GetCannonAngleToObject(unit, 0, self->target)))
+        AttackElsewhere(self, unit, 0);
+    return 0;
 }
 
 /* How far (in cells, from where the unit stood) a unit follows a shooter it answers. */
@@ -182,6 +251,7 @@ static int AnswerFire(struct Unit* self, eco_object unit)
     self->resting = 0;
     self->homeX = Object_GetLocationX(unit);
     self->homeY = Object_GetLocationY(unit);
+    Vehicle_CannonFireAtObject(unit, -1, shooter, -1);
     AttackStep(self, unit);
     return 1;
 }

@@ -3,7 +3,8 @@
    operations. A move stays the platoon's current order until the first unit rests at the goal, or the platoon has
    rested elsewhere for three state steps (the goal cannot be reached). An attack moves the platoon toward its
    target until the leader's first cannon reaches it, follows the target when it moves, and stays the current
-   order until the target is gone or cannot be reached. A platoon that stands with no order and whose members are
+   order until the target is gone or cannot be reached (for a human platoon also: or stays in reach at an angle
+   the leader's gun cannot take). A platoon that stands with no order and whose members are
    shot at attacks the shooter.
    A computer platoon also takes on every enemy its leader sees on the march, and standing every enemy within the
    guard distance its build names (COMPUTER_PLATOON_GUARD): the computer player sends its platoons onto the cell
@@ -90,6 +91,11 @@ static void PlatoonAttackEnd(struct Platoon* self, eco_object platoon)
     Platoon_DropTarget(platoon, 0);
 }
 
+#ifndef COMPUTER_PLATOON
+/* State steps (of ten ticks) a target in reach may stay at an angle the leader's gun cannot take. */
+#define PLATOON_BAD_ANGLE_STEPS 20
+#endif
+
 /* Keeps every gun on the target (so none gives up on it during the approach) and moves the platoon: toward the
    target while the leader's first cannon cannot hit it, to a halt around the leader once it can. The platoon is
    sent again when the target has moved two cells from where it was sent, or when it has come to rest short of
@@ -107,11 +113,26 @@ static void PlatoonAttackStep(struct Platoon* self, eco_object platoon)
         return;
     }
 #endif
+#ifndef COMPUTER_PLATOON
+    /* A gun given the same target again starts its engagement over: a target in reach at an angle the leader's
+       gun cannot take is not given again, and after a while the attack on it ends. */
+    int badAngle = test == inRangeBadAngleAlpha || test == inRangeBadAngleBeta;
+    if (!badAngle)
+        Platoon_AllUnitsFireAt(platoon, target);
+#else
     Platoon_AllUnitsFireAt(platoon, target);
+#endif
     if (test != notInRange && test != inRangeBadHit) {
         if (self->chasing || Platoon_IsAnyUnitMoveFlag(platoon))
             Platoon_TakeLeaderTarget(platoon);
         self->chasing = 0;
+#ifndef COMPUTER_PLATOON
+        if (badAngle) {
+            if (++self->resting >= PLATOON_BAD_ANGLE_STEPS)
+                PlatoonAttackEnd(self, platoon);
+            return;
+        }
+#endif
         self->resting = 0;
         return;
     }
@@ -149,6 +170,9 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
+#ifndef COMPUTER_PLATOON
+    Platoon_AllUnitsFireAt(platoon, target); /* the step gives no target at a bad angle */
+#endif
     PlatoonAttackStep(self, platoon);
     return 1;
 }
@@ -170,6 +194,9 @@ static int AnswerFire(struct Platoon* self, eco_object platoon)
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
+#ifndef COMPUTER_PLATOON
+    Platoon_AllUnitsFireAt(platoon, shooter); /* the step gives no target at a bad angle */
+#endif
     PlatoonAttackStep(self, platoon);
     return 1;
 }
