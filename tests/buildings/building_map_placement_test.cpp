@@ -158,6 +158,24 @@ TEST_F(MapPlacement, ConstructionSitesKeepTheirFootprintWhileBuilding)
     EXPECT_EQ(CellOccupancy(CellGrid.Get(20, 20), 0), 0);
 }
 
+// The site's step is the largest height difference over every corner point it levels, the far ones too, spread
+// over the build time: a far corner that stands out most is still level when the building is done.
+TEST_F(MapPlacement, ASitesLevellingStepCountsTheFarCornerPoints)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            HeightGrid.At(x, y) = 1000;
+    HeightGrid.At(22, 22) = 1400; // the body's south-east corner point
+    CBuilding* base = Shaped("Supply");
+    CBuilding* site = Make("Site", firstPart);
+    site->StartConstruction(base, CPoint3{20, 20, 0}, 64, 1, 0);
+    site->workCounter = 4;
+    site->MoveToCell(20, 20, 0, 64, 1);
+    EXPECT_EQ(site->footprintRect[2], 22);
+    EXPECT_EQ(site->footprintRect[3], 22);
+    EXPECT_EQ(site->destroyArgs, (1400 - site->baseHeight) / 4);
+}
+
 TEST_F(MapPlacement, ShipyardSitsJustAboveTheWaterAndDigsAChannel)
 {
     for (int y = 0; y < 64; ++y)
