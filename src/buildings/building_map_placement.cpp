@@ -352,9 +352,11 @@ void CBuilding::SettleConstructionSite(int32_t x, int32_t y, int32_t layer, uint
             if (water != 0 && water + 32 < baseHeight)
                 baseHeight = water + 32;
         }
+        // Over every corner point of the box's cells, as the site's work levels them: a far corner that stands
+        // out most still reaches the level by the time the building is done.
         int32_t largest = 0;
-        for (int32_t cy = box.top; cy < box.bottom; ++cy)
-            for (int32_t cx = box.left; cx < box.right; ++cx) {
+        for (int32_t cy = box.top; cy <= box.bottom; ++cy)
+            for (int32_t cx = box.left; cx <= box.right; ++cx) {
                 if (!clip.Has(cx, cy))
                     continue;
                 if (shipyardBase && IsWaterKind(CellKind(CellGrid.Get(cx, cy))))

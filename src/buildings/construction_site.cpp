@@ -266,8 +266,10 @@ void CBuilding::LevelGroundStep()
     const auto* building = dynamic_cast<const CBuilding*>(baseBuilding);
     const bool shipyard = building && building->buildingType == kShipyard;
     const int32_t step = std::max(destroyArgs, 1);
-    for (int32_t y = footprintRect[1]; y < footprintRect[3]; ++y)
-        for (int32_t x = footprintRect[0]; x < footprintRect[2]; ++x) {
+    // Every corner point of the rectangle's cells, its right and bottom edges too: heights belong to corner
+    // points, and the building stands on all of them.
+    for (int32_t y = footprintRect[1]; y <= footprintRect[3]; ++y)
+        for (int32_t x = footprintRect[0]; x <= footprintRect[2]; ++x) {
             if (!clip.Has(x, y))
                 continue;
             const uint32_t word = CellGrid.Get(x, y);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 REGISTER_CLASS(CWorld, 0x4004);
 
@@ -505,10 +506,31 @@ void CWorld::RegisterObjectsOnMap(bool vehicles)
 
 int32_t CWorld::RebuildCells()
 {
+    // The cells' diagonals (bit 7 of the texture bytes) come back as they were loaded. The running game derived
+    // them rectangle by rectangle as the ground changed, each row's orientation starting afresh at the
+    // rectangle's edge; the derivation over the whole map below carries it along whole rows and turns some of
+    // them, so a game saved and loaded would differ from the one that went on.
+    std::vector<uint8_t> diagonals;
+    if (IsValidWorldRect(left, top, right, bottom))
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x)
+                diagonals.push_back(uint8_t(TerrainGrid.Get(x, y) & 0x80));
     ComputeCellFlags(int32_t(0x80000003u));
     AdvanceProgress(7);
     weather.AfterLoad();
     RegisterObjectsOnMap(false);
     RegisterObjectsOnMap(true);
-    return ComputeCellFlags(0);
+    const int32_t result = ComputeCellFlags(0);
+    size_t i = 0;
+    for (int32_t y = top; y < bottom && i < diagonals.size(); ++y)
+        for (int32_t x = left; x < right; ++x, ++i) {
+            uint8_t& type = TerrainGrid.At(x, y);
+            type = uint8_t((type & 0x7F) | diagonals[i]);
+            // The tile word's diagonal mirrors the byte's in the cells the derivation draws.
+            if (x < right - 1 && y < bottom - 1) {
+                uint32_t& tile = TileGrid.At(x, y);
+                tile = diagonals[i] ? (tile | 0x8000u) : (tile & ~0x8000u);
+            }
+        }
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "players/player_counters.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
+#include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -156,6 +157,46 @@ TEST_F(MapPlacement, ConstructionSitesKeepTheirFootprintWhileBuilding)
     site->workState = 0;
     site->ApplyFootprint(0);
     EXPECT_EQ(CellOccupancy(CellGrid.Get(20, 20), 0), 0);
+}
+
+// The site's step is the largest height difference over every corner point it levels, the far ones too, spread
+// over the build time: a far corner that stands out most is still level when the building is done.
+TEST_F(MapPlacement, ASitesLevellingStepCountsTheFarCornerPoints)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            HeightGrid.At(x, y) = 1000;
+    HeightGrid.At(22, 22) = 1400; // the body's south-east corner point
+    CBuilding* base = Shaped("Supply");
+    CBuilding* site = Make("Site", firstPart);
+    site->StartConstruction(base, CPoint3{20, 20, 0}, 64, 1, 0);
+    site->workCounter = 4;
+    site->MoveToCell(20, 20, 0, 64, 1);
+    EXPECT_EQ(site->footprintRect[2], 22);
+    EXPECT_EQ(site->footprintRect[3], 22);
+    EXPECT_EQ(site->destroyArgs, (1400 - site->baseHeight) / 4);
+}
+
+// A building placed and taken off again has the path regions around it built anew twice: every region made
+// goes back to its pool once the map's regions are dropped.
+TEST_F(MapPlacement, ABuildingComingAndGoingLeavesNoPathRegionBehind)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            HeightGrid.At(x, y) = 1000;
+    ClearAllRegions();
+    const uint16_t none = CPathRegion::GetPool().GetBlocksInUse();
+    world->ComputeCellFlags(1);
+    ASSERT_GT(CPathRegion::GetPool().GetBlocksInUse(), none);
+    for (int round = 0; round < 3; ++round) {
+        CBuilding* building = Shaped("Supply");
+        building->MoveToCell(30 + round, 15, 0, 64, 1);
+        ASSERT_EQ(CellOccupancy(CellGrid.Get(30 + round, 15), 0), 4);
+        building->RemoveFromMap(0);
+        EXPECT_EQ(CellOccupancy(CellGrid.Get(30 + round, 15), 0), 0);
+    }
+    ClearAllRegions();
+    EXPECT_EQ(CPathRegion::GetPool().GetBlocksInUse(), none);
 }
 
 TEST_F(MapPlacement, ShipyardSitsJustAboveTheWaterAndDigsAChannel)

@@ -133,7 +133,8 @@ TEST_F(ConstructionSite, LevellingMovesTheGroundByAtMostItsStep)
     site->destroyArgs = 64;
     HeightGrid.At(20, 20) = 1100;
     HeightGrid.At(21, 19) = 990;
-    HeightGrid.At(22, 20) = 1500; // outside the rectangle
+    HeightGrid.At(22, 20) = 1300; // the corner point on the rectangle's right edge
+    HeightGrid.At(23, 20) = 1500; // outside the rectangle
     firstPart->money = 0;
     site->ConstructionSiteRoutine();
     EXPECT_EQ(HeightGrid.Get(20, 20), 1100) << "no levelling while the money is short";
@@ -146,7 +147,8 @@ TEST_F(ConstructionSite, LevellingMovesTheGroundByAtMostItsStep)
     EXPECT_EQ(FloorGrid[0].Get(20, 20), 1036);
     site->ConstructionSiteRoutine();
     EXPECT_EQ(HeightGrid.Get(20, 20), 1000);
-    EXPECT_EQ(HeightGrid.Get(22, 20), 1500);
+    EXPECT_EQ(HeightGrid.Get(22, 20), 1172) << "the cells' far corner points are levelled too";
+    EXPECT_EQ(HeightGrid.Get(23, 20), 1500);
 
     // A shipyard's site leaves its water cells alone.
     CBuilding* pier = Place("Site", firstPart, 40, 40);

@@ -6,19 +6,23 @@
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "gameview/game_view.h"
+#include "objects/par_database.h"
 #include "objects/tech_record.h"
 #include "platform/file.h"
 #include "players/player.h"
+#include "scene/mesh.h"
 #include "shell/campaign_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,56 @@ TEST_F(SavedGame, ARunningSessionLoadsBackToTheSameState)
     for (int i = 0; i < 30; ++i)
         GameStep(0);
     EXPECT_EQ(session.tickCounter, 9030u);
+}
+
+// A building raised on a site on sloping ground: the site levels every corner point of its cells, and the ground
+// around it is worked out again over the rectangles the site and the building touched. Loading works the whole
+// map out again; the game must still come back as it was saved.
+TEST_F(SavedGame, ABuildingItsSiteLevelledOnASlopeLoadsBackToTheSameState)
+{
+    // The hut stands on 2 by 2 cells, its own the north-west one (the test meshes have no footprint).
+    CMesh::SetLoader([](const char* name) {
+        CMesh* mesh = new CMesh(name);
+        mesh->word5 = 1u << 24;
+        if (std::string(name) == "Meshes\\Hut")
+            for (uint32_t& word : mesh->footprint)
+                word = 0xCC00;
+        return mesh;
+    });
+    StartSession();
+    first->GetWorldPlayer(0)->money = 100000;
+    auto make = [&](const char* type) {
+        auto* building = new CBuilding;
+        building->flags |= kGameObjectInitialized;
+        EXPECT_TRUE(building->InitFromType(ParDatabase().FindId(type))) << type;
+        building->SetPlayer(first->GetWorldPlayer(0));
+        building->InitForPlayer(-1);
+        return building;
+    };
+    const int x = 30, y = 12;
+    CBuilding* hut = make("Hut");
+    ASSERT_EQ(hut->singleCell, 0);
+    CBuilding* site = make("Site");
+    site->StartConstruction(hut, CPoint3{uint16_t(x), uint16_t(y), 0}, 64, 1, 0);
+    hut->Release(); // the site holds it, then the map
+    site->workCounter = site->remainsDelay = 20; // a short build: the levelling, not the waiting, is the point
+    site->MoveToCell(x, y, 0, 64, 1);
+    site->Release();
+    for (int i = 0; i < 60 && !(hut->flags & kGameObjectOnMap); ++i)
+        GameStep(0);
+    ASSERT_TRUE(hut->flags & kGameObjectOnMap) << "the site has finished";
+    for (int cy = y; cy <= y + 2; ++cy)
+        for (int cx = x; cx <= x + 2; ++cx)
+            EXPECT_LT(std::abs(HeightGrid.Get(cx, cy) - hut->position.z), 20) // the step is rounded down
+                << "corner point " << cx << "," << cy;
+    hut = nullptr; // the loaded game has its own
+
+    const uint64_t atSave = HashSessionState();
+    ASSERT_EQ(SaveGame(MakeSaveFileName(13).c_str(), "Levelled", 0), 1);
+    for (int i = 0; i < 10; ++i)
+        GameStep(0);
+    ASSERT_EQ(LoadGame(MakeSaveFileName(13).c_str(), 0), 1);
+    EXPECT_EQ(HashSessionState(), atSave);
 }
 
 TEST_F(SavedGame, TheFileStartsWithItsHeaderAndTheSaveHeader)
