@@ -95,6 +95,10 @@ TEST_F(SampleSkirmish, APersonAgainstAComputerSideOfEachRace)
     TheConsole().Execute("AI.LoadScript 0,3Raider");
     CAIPlayer* ai = session.players[3]->GetWorldPlayer(0)->GetController();
     ASSERT_NE(ai->GetScript(), nullptr);
+    // The side sets out on no attack in the first stretch of the game, then decides every 600 ticks.
+    EXPECT_GT(ai->attackPeriod, 1000000);
+    for (int tick = 0; tick < 4200 && ai->attackPeriod != 600; ++tick)
+        ai->GetScript()->RunState();
     EXPECT_EQ(ai->attackPeriod, 600);
 }
 
