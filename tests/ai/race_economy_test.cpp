@@ -1,8 +1,8 @@
 // The computer side of each race on Outpost, in the slot the map gives that race, under the sample attacking
 // script, against a person who does nothing: every race builds combat units, spends its money at a comparable pace
 // and sets out on its first attack in the same window. The third race raises its base by air, two buildings at a
-// time, and its first attack once came at tick 1851 (the others' at 4251 and 5451, or later), with an army three
-// times theirs bought on an income half as large again.
+// time with no vehicles to buy, and its first attack once came at tick 1851 (the others' at 4851 and 5451, or
+// later); held back to the others' time, it came with three times their army.
 #include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "objectclasses/weapon.h"
@@ -127,7 +127,7 @@ TEST_F(RaceEconomy, EveryRaceBuildsAnArmyAndAttacksInTheSameWindow)
         }
         runs.push_back(Play(race));
     }
-    int32_t earliest = kLastTick, latest = 0;
+    int32_t earliest = kLastTick, latest = 0, smallest = 1000, largest = 0;
     for (const RaceRun& run : runs) {
         SCOPED_TRACE("race " + std::to_string(run.race));
         // The person has about three and a half minutes before any race comes: time for a factory and a few units.
@@ -142,11 +142,14 @@ TEST_F(RaceEconomy, EveryRaceBuildsAnArmyAndAttacksInTheSameWindow)
         if (run.attackTick != -1) {
             earliest = std::min(earliest, run.attackTick);
             latest = std::max(latest, run.attackTick);
+            smallest = std::min(smallest, run.attackSize);
+            largest = std::max(largest, run.attackSize);
         }
     }
     // The first attacks fall within about a quarter of each other (the second race comes one decision period,
     // 600 ticks, after the others).
     EXPECT_LE(latest * 10, earliest * 13) << "first attacks between ticks " << earliest << " and " << latest;
+    EXPECT_LE(largest, 2 * smallest) << "first attacks of " << smallest << " to " << largest << " units";
 }
 
 } // namespace race_economy_test

@@ -73,10 +73,17 @@ template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBu
     for (const ComputerPlayerBuilding& building : buildings) {
         // Word 4 is the cost, word 5 the build time, word 14 the hit points, word 16 the armour in percent, word
         // 21 the sight. A side that gets its buildings for nothing never spends its income. A building stands
-        // through dozens of the races' gun shots: four guns need a quarter of a minute for one.
-        std::map<int, std::string> words = {
-            {4, "800"}, {5, BuildTime(race)}, {14, "2000"}, {16, "30"}, {21, "5"}, {31, std::to_string(building.type)},
-            {33, std::to_string(InterfaceCategory(building.type))}};
+        // through dozens of the races' gun shots: four guns need a quarter of a minute for one. The third race's
+        // base needs no construction vehicles, harvesters or refineries, which the others buy before their first
+        // army: its buildings carry that price, or all its money went into combat units (three times the others'
+        // first attack).
+        std::map<int, std::string> words = {{4, race == 3 ? "1400" : "800"},
+                                            {5, BuildTime(race)},
+                                            {14, "2000"},
+                                            {16, "30"},
+                                            {21, "5"},
+                                            {31, std::to_string(building.type)},
+                                            {33, std::to_string(InterfaceCategory(building.type))}};
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";
