@@ -49,7 +49,8 @@ ECO_STATE(0)(struct Raider* self)
 ECO_STATE(1)(struct Raider* self)
 {
     ++self->steps;
-    if (self->steps == FIRST_ATTACK_STEPS)
+    /* A mission that set a period of its own after the set-up keeps it. */
+    if (self->steps == FIRST_ATTACK_STEPS && Player_GetAIPeriod(ECO_OWNER(self)) == HOLD_PERIOD)
         Player_SetAIPeriod(ECO_OWNER(self), 600);
     return 100;
 }

@@ -47,7 +47,8 @@ ECO_STATE(1)(struct Steady* self)
 {
     eco_player me = ECO_OWNER(self);
     ++self->steps;
-    if (self->steps == FIRST_ATTACK_STEPS)
+    /* A mission that set a period of its own after the set-up keeps it. */
+    if (self->steps == FIRST_ATTACK_STEPS && Player_GetAIPeriod(me) == HOLD_PERIOD)
         Player_SetAIPeriod(me, 400);
     /* A side that has lost its units and its buildings is beaten: a new unit then would keep it in the game for
        ever. A side that starts with nothing gets its first unit at the first step. */
