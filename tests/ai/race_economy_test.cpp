@@ -3,13 +3,13 @@
 // and sets out on its first attack in the same window. The third race raises its base by air, two buildings at a
 // time with no vehicles to buy, and its first attack once came at tick 1851 (the others' at 4851 and 5451, or
 // later); held back to the others' time, it came with three times their army.
-#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "objectclasses/weapon.h"
 #include "objects/game_object.h"
 #include "players/player.h"
 #include "players/player_counters.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "script/runtime_natives.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
