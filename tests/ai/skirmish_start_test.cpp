@@ -95,7 +95,19 @@ TEST_F(SampleSkirmish, APersonAgainstAComputerSideOfEachRace)
     TheConsole().Execute("AI.LoadScript 0,3Raider");
     CAIPlayer* ai = session.players[3]->GetWorldPlayer(0)->GetController();
     ASSERT_NE(ai->GetScript(), nullptr);
+    // The side sets out on no attack in the first stretch of the game, then decides every 600 ticks.
+    EXPECT_GT(ai->attackPeriod, 1000000);
+    for (int tick = 0; tick < 4200 && ai->attackPeriod != 600; ++tick)
+        ai->GetScript()->RunState();
     EXPECT_EQ(ai->attackPeriod, 600);
+    // A campaign mission hands its warlords the script and then sets a period of its own: that one stays.
+    TheConsole().Execute("AI.LoadScript 0,2Raider");
+    CAIPlayer* warlord = session.players[2]->GetWorldPlayer(0)->GetController();
+    ASSERT_NE(warlord->GetScript(), nullptr);
+    warlord->SetAttackPeriod(250);
+    for (int tick = 0; tick < 4200; ++tick)
+        warlord->GetScript()->RunState();
+    EXPECT_EQ(warlord->attackPeriod, 250);
 }
 
 } // namespace

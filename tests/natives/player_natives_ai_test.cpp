@@ -308,7 +308,8 @@ TEST_F(ComputerPlayerSteering, TheSampleRaiderScriptSetsUpItsController)
 
     TheConsole().Execute("AI.LoadScript 0,2Raider");
     ASSERT_NE(ai->GetScript(), nullptr);
-    EXPECT_EQ(ai->attackPeriod, 600);
+    // No attack in the first stretch of the game: the period outlasts it (state 1 sets 600 about 4,000 ticks in).
+    EXPECT_GT(ai->attackPeriod, 1000000);
     EXPECT_EQ(std::vector<uint32_t>(ai->targetKinds.begin(), ai->targetKinds.end()), (std::vector<uint32_t>{3, 1}));
     EXPECT_EQ(std::vector<int32_t>(ai->platoonSizes, ai->platoonSizes + 3), (std::vector<int32_t>{8, 6, 4}));
     std::vector<int32_t> sizes;

@@ -305,13 +305,18 @@ TEST_F(UnitsFromNames, TheSampleComputerPlayerScriptSettlesItsSide)
     CScriptModule::SetLoader(&LoadKnownScript);
     CAIPlayer* ai = firstPart->GetController();
     ASSERT_NE(ai->GetScript(), nullptr);
-    EXPECT_EQ(ai->attackPeriod, 400);
+    // No attack in the first stretch of the game: the period outlasts it.
+    EXPECT_GT(ai->attackPeriod, 1000000);
     ASSERT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints).GetSize(), 1);
     EXPECT_EQ(ai->GetPoints(CAIPlayer::kGuardPoints)[0], (AIPoint{20, 24, 0}));
 
     for (int tick = 0; tick < 30 && CountPlayerUnits(firstPart, 0, false) == 0; ++tick)
         ai->GetScript()->RunState();
     EXPECT_EQ(CountPlayerUnits(firstPart, 0, false), 1) << "the race's default unit at the start point";
+    // About 4,000 ticks in (its state steps are 100 apart) it sets the period it attacks by.
+    for (int tick = 0; tick < 4200 && ai->attackPeriod != 400; ++tick)
+        ai->GetScript()->RunState();
+    EXPECT_EQ(ai->attackPeriod, 400);
     EXPECT_TRUE(Reports().empty());
     if (firstPart->units)
         for (CRefPersistentObject* unit : *firstPart->units)

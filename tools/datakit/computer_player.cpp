@@ -58,16 +58,32 @@ int InterfaceCategory(int type)
 // The defence buildings' guns, one a race.
 const char* const kTowerGun[3] = {"AURTowerGun", "KORTowerGun", "SELTowerGun"};
 
+// Word 5, the ticks a building takes to raise. One construction vehicle raises the first and second races' bases
+// a building at a time, with a drive between sites; the second race needs a mine and a refinery more before its
+// factories. The third race's are raised by air two at a time with no drive: at the others' time its factories and
+// first platoon came half a game's opening ahead of theirs.
+const char* BuildTime(int race)
+{
+    return race == 2 ? "120" : race == 3 ? "800" : "200";
+}
+
 template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBuilding (&buildings)[N])
 {
     std::string s;
     for (const ComputerPlayerBuilding& building : buildings) {
         // Word 4 is the cost, word 5 the build time, word 14 the hit points, word 16 the armour in percent, word
         // 21 the sight. A side that gets its buildings for nothing never spends its income. A building stands
-        // through dozens of the races' gun shots: four guns need a quarter of a minute for one.
-        std::map<int, std::string> words = {
-            {4, "800"}, {5, "200"}, {14, "2000"}, {16, "30"}, {21, "5"}, {31, std::to_string(building.type)},
-            {33, std::to_string(InterfaceCategory(building.type))}};
+        // through dozens of the races' gun shots: four guns need a quarter of a minute for one. The third race's
+        // base needs no construction vehicles, harvesters or refineries, which the others buy before their first
+        // army: its buildings carry that price, or all its money went into combat units (three times the others'
+        // first attack).
+        std::map<int, std::string> words = {{4, race == 3 ? "1400" : "800"},
+                                            {5, BuildTime(race)},
+                                            {14, "2000"},
+                                            {16, "30"},
+                                            {21, "5"},
+                                            {31, std::to_string(building.type)},
+                                            {33, std::to_string(InterfaceCategory(building.type))}};
         // Refineries, transport bases and mines with a refinery take harvesters' loads at their dock.
         if (building.type == 10 || building.type == 11 || building.type == 30)
             words[61] = "32";
@@ -83,7 +99,7 @@ template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBu
         // A mine with its own refinery turns every portion into money at once, with no trip between: a slower
         // digger keeps the third race's income within reach of the others'.
         if (building.type == 30)
-            words[62] = "240";
+            words[62] = "300";
         // A defence building fires its race's tower gun.
         if (building.type == 0)
             words[34] = "\"" + std::string(kTowerGun[race - 1]) + "\"";
