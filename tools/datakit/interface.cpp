@@ -18,6 +18,7 @@ void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_c
 InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
 void AddControlLabelLook(InterfaceDataSpec& spec); // interface_control_labels.cpp
 void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side); // interface_briefing.cpp
+void DrawScrollArrowFaces(std::vector<uint32_t>& pixels, int side); // interface_scroll_arrows.cpp
 void AddBriefingLooks(InterfaceDataSpec& spec);
 InterfaceSchemeSpec PopupPageLook(std::vector<uint32_t> properties);
 
@@ -75,6 +76,7 @@ std::vector<uint8_t> FramesTexture()
     DrawControlBlocks(image.texels, kSide);
     DrawCheckBoxBlocks(image.texels, kSide);
     DrawBriefingMarks(image.texels, kSide);
+    DrawScrollArrowFaces(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 
