@@ -28,8 +28,8 @@ constexpr int32_t kGameModeEditor = 3;
 
 struct SharedState
 {
-    CBuilding* factory = nullptr;          // counted
-    CBuilderVehicle* vehicle = nullptr;    // counted
+    CBuilding* factory = nullptr;       // counted
+    CBuilderVehicle* vehicle = nullptr; // counted
     std::vector<CListWindow::PageMemory> memory;
 };
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-uint32_t SmallLabelFont(InterfaceDataSpec& spec); // interface_control_labels.cpp
-void AddScrollArrowLooks(InterfaceDataSpec& spec);  // interface_scroll_arrows.cpp
+uint32_t SmallLabelFont(InterfaceDataSpec& spec);  // interface_control_labels.cpp
+void AddScrollArrowLooks(InterfaceDataSpec& spec); // interface_scroll_arrows.cpp
 
 namespace {
 
