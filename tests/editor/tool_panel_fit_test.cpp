@@ -42,9 +42,8 @@ protected:
         folder = testing::TempDir() + "vantrel_tool_panel_fit_" + std::to_string(::getpid());
         made = MakeSampleData(VANTREL_BINARY_DIR, "interface,language", folder,
                               {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
-                               "Interface\\ScrollArrows.tex", "Interface\\Cursor.tex", "Interface\\Compass.tex",
-                               "Interface\\Game.int", "Interface\\Game.dat", "Interface\\Interface.int",
-                               "Language\\English.lan"});
+                               "Interface\\Cursor.tex", "Interface\\Compass.tex", "Interface\\Game.int",
+                               "Interface\\Game.dat", "Interface\\Interface.int", "Language\\English.lan"});
     }
     static void TearDownTestSuite()
     {

@@ -117,8 +117,7 @@ protected:
         folder = testing::TempDir() + "vantrel_iface_labels_" + std::to_string(::getpid());
         made = MakeSampleData(VANTREL_BINARY_DIR, "interface,parameters,language", folder,
                               {"Interface\\Standard.int", "Interface\\Standard.dat", "Interface\\Frames.tex",
-                               "Interface\\ScrollArrows.tex", "Interface\\Game.int", "Interface\\Game.dat",
-                               "Interface\\Interface.int"});
+                               "Interface\\Game.int", "Interface\\Game.dat", "Interface\\Interface.int"});
     }
     static void TearDownTestSuite()
     {

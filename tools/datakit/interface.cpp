@@ -16,9 +16,9 @@ void AddResultsLooks(InterfaceDataSpec& spec);                    // results_scr
 void AddCreditsLooks(InterfaceDataSpec& spec);                    // interface_credits.cpp
 void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
 InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
-void AddControlLabelLook(InterfaceDataSpec& spec);               // interface_control_labels.cpp
-void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side); // interface_briefing.cpp
-std::vector<uint8_t> ScrollArrowTexture();                       // interface_scroll_arrows.cpp
+void AddControlLabelLook(InterfaceDataSpec& spec);                  // interface_control_labels.cpp
+void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side);    // interface_briefing.cpp
+void DrawScrollArrowFaces(std::vector<uint32_t>& pixels, int side); // interface_scroll_arrows.cpp
 void AddBriefingLooks(InterfaceDataSpec& spec);
 InterfaceSchemeSpec PopupPageLook(std::vector<uint32_t> properties);
 
@@ -76,6 +76,7 @@ std::vector<uint8_t> FramesTexture()
     DrawControlBlocks(image.texels, kSide);
     DrawCheckBoxBlocks(image.texels, kSide);
     DrawBriefingMarks(image.texels, kSide);
+    DrawScrollArrowFaces(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 
@@ -218,7 +219,6 @@ bool WriteInterface(const datakit::Context& ctx, std::string& error)
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", datakit::CursorSheetBytes(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", datakit::CompassPicture(), error) ||
-        !datakit::WriteDataFile(ctx, "Interface\\ScrollArrows.tex", ScrollArrowTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(standard), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
         return false;
