@@ -104,8 +104,9 @@ constexpr int32_t kCompactMarginX = 6;
 constexpr int32_t kCompactControlWidth = 56;
 constexpr int32_t kLookLabel = 2;
 constexpr int32_t kLookButtonEntry = 3;
-constexpr int32_t kLookArrowBack = 41;
-constexpr int32_t kLookArrowNext = 42;
+// The number's arrows: down (1281) shows the left arrow, up (1282) the right one.
+constexpr int32_t kLookArrowBack = 42;
+constexpr int32_t kLookArrowNext = 41;
 
 } // namespace
 

@@ -28,8 +28,8 @@ constexpr int32_t kGameModeEditor = 3;
 
 struct SharedState
 {
-    CBuilding* factory = nullptr;          // counted
-    CBuilderVehicle* vehicle = nullptr;    // counted
+    CBuilding* factory = nullptr;       // counted
+    CBuilderVehicle* vehicle = nullptr; // counted
     std::vector<CListWindow::PageMemory> memory;
 };
 
@@ -369,6 +369,9 @@ void CListWindow::UpdateTabTips()
 
 void CListWindow::Tick()
 {
+    // A window that shows nothing asks the game view to hide it. It can be shown empty when the flag outlived the
+    // game that set it (a builder selected as the mission ended) and the next game's window starts shown.
+    GetPanelState().unitListWish = content == kContentNone && ListWindowShown() ? 2 : 0;
     if (InterfaceSettings.showTabToolTips != tabTipsOption) {
         tabTipsOption = InterfaceSettings.showTabToolTips;
         UpdateTabTips();
@@ -395,6 +398,7 @@ void CListWindow::Tick()
 void CListWindow::Reset()
 {
     ReleaseShared();
+    GetPanelState().unitListWish = 0;
     for (int32_t i = 0; tabControl != nullptr && i < tabControl->GetCount(); ++i)
         if (CIconListPanel* page = GetPage(i))
             page->ReleaseItemModels();

@@ -12,6 +12,7 @@
 #include "gameview/game_view.h"
 #include "panels/interface_settings.h"
 #include "panels/list_window.h"
+#include "panels/panel_services.h"
 #include "panels/production_tab.h"
 #include "players/object_list.h"
 #include "players/player.h"
@@ -255,6 +256,31 @@ TEST_F(ListWindowTest, TabTipsOnlyWhileTallShownAndAskedFor)
     InterfaceFlags &= ~uint32_t(kIfListPanel);
     tall->UpdateTabTips();
     EXPECT_TRUE(tall->tabTips.empty()) << "a hidden window has none";
+}
+
+// A window that comes up shown with nothing to show (its flag kept from the game before, where a builder was
+// selected as the mission ended) asks to be hidden, and the game view's command refresh hides it; one that shows
+// pages, or is hidden already, asks for nothing.
+TEST_F(ListWindowTest, AWindowShownWithNothingToShowIsHiddenByTheGameView)
+{
+    InterfaceFlags |= kIfListPanel;
+    CListWindow* list = MakeList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->content, CListWindow::kContentNone);
+    list->Tick();
+    EXPECT_EQ(GetPanelState().unitListWish, 2) << "shown and empty";
+    view->RefreshCommandList();
+    EXPECT_EQ(InterfaceFlags & kIfListPanel, 0u) << "the game view hid it";
+    list->Tick();
+    EXPECT_EQ(GetPanelState().unitListWish, 0) << "hidden and empty";
+
+    Select({Builder(firstPart)});
+    EXPECT_EQ(list->ChooseContent(), 1);
+    InterfaceFlags |= kIfListPanel;
+    list->Tick();
+    EXPECT_EQ(GetPanelState().unitListWish, 0) << "shown with pages";
+    view->RefreshCommandList();
+    EXPECT_NE(InterfaceFlags & kIfListPanel, 0u);
 }
 
 // A full-screen dialog hides the 3D buttons of every page and gives them back as it closes: those of the page

@@ -12,12 +12,13 @@
 void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
 void AddPanelLooks(InterfaceDataSpec& spec);
-void AddResultsLooks(InterfaceDataSpec& spec); // results_screen.cpp
-void AddCreditsLooks(InterfaceDataSpec& spec); // interface_credits.cpp
+void AddResultsLooks(InterfaceDataSpec& spec);                    // results_screen.cpp
+void AddCreditsLooks(InterfaceDataSpec& spec);                    // interface_credits.cpp
 void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
 InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
-void AddControlLabelLook(InterfaceDataSpec& spec); // interface_control_labels.cpp
-void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side); // interface_briefing.cpp
+void AddControlLabelLook(InterfaceDataSpec& spec);                  // interface_control_labels.cpp
+void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side);    // interface_briefing.cpp
+void DrawScrollArrowFaces(std::vector<uint32_t>& pixels, int side); // interface_scroll_arrows.cpp
 void AddBriefingLooks(InterfaceDataSpec& spec);
 InterfaceSchemeSpec PopupPageLook(std::vector<uint32_t> properties);
 
@@ -75,6 +76,7 @@ std::vector<uint8_t> FramesTexture()
     DrawControlBlocks(image.texels, kSide);
     DrawCheckBoxBlocks(image.texels, kSide);
     DrawBriefingMarks(image.texels, kSide);
+    DrawScrollArrowFaces(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 

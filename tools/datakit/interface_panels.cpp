@@ -1,14 +1,15 @@
 // The looks the interface panels and dialogs use by number, added to the game's look set where it has none of
-// its own: scroll arrows of the icon lists (41-44), their labels (52) in a small font of their own, the hit-point
-// and shield bars (68, 69) and the plain frames, buttons and texts the dialogs place (37-39, 45, 46, 56, 66, 67,
-// 70). Everything is cut from the frames texture that the standard looks use.
+// its own: scroll arrows of the icon lists (41-44, interface_scroll_arrows.cpp), their labels (52) in a small font
+// of their own, the hit-point and shield bars (68, 69) and the plain frames, buttons and texts the dialogs place
+// (37-39, 45, 46, 56, 66, 67, 70). All but the arrows are cut from the frames texture that the standard looks use.
 #include "ui/interface_data.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-uint32_t SmallLabelFont(InterfaceDataSpec& spec); // interface_control_labels.cpp
+uint32_t SmallLabelFont(InterfaceDataSpec& spec);  // interface_control_labels.cpp
+void AddScrollArrowLooks(InterfaceDataSpec& spec); // interface_scroll_arrows.cpp
 
 namespace {
 
@@ -49,10 +50,11 @@ void AddPanelLooks(InterfaceDataSpec& spec)
 {
     const uint32_t labelFont = SmallLabelFont(spec);
 
+    const bool arrowsTaken = std::any_of(spec.schemes.begin(), spec.schemes.end(),
+                                         [](const InterfaceSchemeSpec& s) { return s.id >= 41 && s.id <= 44; });
+    if (!arrowsTaken)
+        AddScrollArrowLooks(spec);
     std::vector<InterfaceSchemeSpec> looks;
-    // Arrows: the 16-pixel thumb blocks, fixed size; their 12-pixel centre is the tile the arrows repeat.
-    for (uint8_t id : {41, 42, 43, 44})
-        looks.push_back({id, 0x3, Buttons(48, 80, 16, 16, 2, 0)});
     looks.push_back({52, 0, {Text(0, labelFont, kInterfacePanelWhite)}});
     // Bars: 6 pixels high, the bar part the progress bar's fill (look 18).
     for (uint8_t id : {68, 69}) {
