@@ -115,9 +115,10 @@ static void PlatoonAttackStep(struct Platoon* self, eco_object platoon)
 #endif
 #ifndef COMPUTER_PLATOON
     /* A gun given the same target again starts its engagement over: a target in reach at an angle the leader's
-       gun cannot take is not given again, and after a while the attack on it ends. */
+       gun cannot take is given once (as the attack starts or the angle turns bad), and after a while the attack
+       on it ends. */
     int badAngle = test == inRangeBadAngleAlpha || test == inRangeBadAngleBeta;
-    if (!badAngle)
+    if (!badAngle || self->resting == 0)
         Platoon_AllUnitsFireAt(platoon, target);
 #else
     Platoon_AllUnitsFireAt(platoon, target);
@@ -170,9 +171,6 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
-#ifndef COMPUTER_PLATOON
-    Platoon_AllUnitsFireAt(platoon, target); /* the step gives no target at a bad angle */
-#endif
     PlatoonAttackStep(self, platoon);
     return 1;
 }
@@ -194,9 +192,6 @@ static int AnswerFire(struct Platoon* self, eco_object platoon)
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
-#ifndef COMPUTER_PLATOON
-    Platoon_AllUnitsFireAt(platoon, shooter); /* the step gives no target at a bad angle */
-#endif
     PlatoonAttackStep(self, platoon);
     return 1;
 }
