@@ -157,7 +157,7 @@ public:
     // step taken while a message is still on the wire makes the message late by the step's fake time. Busy
     // cores can hold the network's threads back for a long while; the bound only keeps a fault from hanging
     // the run.
-    bool Settle(int boundMs = 20000)
+    bool AwaitDelivery(int boundMs = 20000)
     {
         const auto settled = [&] {
             for (int i = 0; i < Count(); ++i) {

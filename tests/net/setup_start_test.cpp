@@ -38,7 +38,7 @@ protected:
         }
         m_->Deactivate();
         // A client's screen opens only on the name of an open game: it must have come before the test opens it.
-        ASSERT_TRUE(m_->Settle());
+        ASSERT_TRUE(m_->AwaitDelivery());
         for (int i = 1; i < 3; ++i) {
             m_->Activate(i);
             uint8_t bytes[260] = {};
@@ -66,7 +66,7 @@ protected:
     // network threads and take a client for gone.
     void Tick()
     {
-        EXPECT_TRUE(m_->Settle());
+        EXPECT_TRUE(m_->AwaitDelivery());
         m_->Step(0);
         for (int i = 0; i < 3; ++i) {
             if (started_[i] || states_[i].SetupFlags == kSetupFailed)
