@@ -1329,6 +1329,38 @@ NetResult NetPlay::GetMessageQueue(NetId, NetId to, uint32_t& messages, uint32_t
     return NetResult::Ok;
 }
 
+namespace {
+
+// Commands that carry data and still wait to be sent or acknowledged; the transport's own pings and
+// handshakes come and go on their own.
+bool CarriesData(ENetList& commands)
+{
+    for (ENetListIterator it = enet_list_begin(&commands); it != enet_list_end(&commands); it = enet_list_next(it))
+        if (reinterpret_cast<ENetOutgoingCommand*>(it)->packet)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool NetPlay::Settled(NetId to) const
+{
+    std::lock_guard<std::mutex> guard(node_->lock);
+    Node& n = *node_;
+    if (!n.host || n.killed)
+        return true;
+    for (auto& l : n.links) {
+        if (!l->member || (to != 0 && l->id != to))
+            continue;
+        if (!l->queue.empty() || !l->inFlight.empty())
+            return false;
+        if (l->peer && (CarriesData(l->peer->outgoingCommands) || CarriesData(l->peer->sentReliableCommands)))
+            return false;
+    }
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return enet_socket_wait(n.host->socket, &condition, 0) == 0 && !(condition & ENET_SOCKET_WAIT_RECEIVE);
+}
+
 NetResult NetPlay::SendChatMessage(NetId from, NetId to, const std::string& text)
 {
     Node& n = *node_;

@@ -175,6 +175,10 @@ public:
     NetResult CancelMessage(uint32_t messageId);
     // Messages to `to` (0: all) that were sent guaranteed and are not yet confirmed.
     NetResult GetMessageQueue(NetId from, NetId to, uint32_t& messages, uint32_t& bytes) const;
+    // Nothing of this node's data to the member `to` (0: every member) waits to go out or to be confirmed, and
+    // no datagram waits here to be read: what was sent so far has reached its node. Callers that run the game
+    // on a clock of their own wait for this before they move it, or a silence would be only their haste.
+    bool Settled(NetId to = 0) const;
     NetResult SendChatMessage(NetId from, NetId to, const std::string& text);
 
     // Lobbies are not offered: the program is never started by one.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -150,6 +151,42 @@ public:
         Deactivate();
         if (realMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(realMs));
+    }
+
+    // Waits until what every machine sent to the others has reached them: the game's own clock is fake, and a
+    // step taken while a message is still on the wire makes the message late by the step's fake time. Busy
+    // cores can hold the network's threads back for a long while; the bound only keeps a fault from hanging
+    // the run.
+    bool AwaitDelivery(int boundMs = 20000)
+    {
+        const auto settled = [&] {
+            for (int i = 0; i < Count(); ++i) {
+                const Machine& m = *machines_[size_t(i)];
+                if (m.gone || !m.session || !m.session->play)
+                    continue;
+                for (int j = 0; j < Count(); ++j) {
+                    const Machine& to = *machines_[size_t(j)];
+                    if (j != i && !to.gone && to.session && to.session->ownId != 0 &&
+                        !m.session->play->Settled(to.session->ownId))
+                        return false;
+                }
+            }
+            return true;
+        };
+        // Twice in a row: an arrival can make its receiver answer on its own (an acknowledgement) after the
+        // receiver was looked at.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        for (int clean = 0; clean < 2;) {
+            if (settled()) {
+                ++clean;
+            } else {
+                clean = 0;
+                if (std::chrono::steady_clock::now() > until)
+                    return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
     }
 
     // Queues a command on machine i as its game view would.

@@ -177,6 +177,39 @@ TEST(NetPlaySessions, GuaranteedMessagesKeepTheirOrderUnderLoss)
     EXPECT_TRUE(a.System(plat::kNetSysSendComplete).empty()) << "nobody asked for completions";
 }
 
+// What a settled node sent has arrived, resent where it was lost; data to a dead node never settles.
+TEST(NetPlaySessions, SettledMeansWhatWasSentHasArrived)
+{
+    Node host, a, b;
+    Host(host);
+    ASSERT_EQ(Join(a, host.play.Port(), "", "Ann"), NetResult::Ok);
+    ASSERT_EQ(Join(b, host.play.Port(), "", "Bob"), NetResult::Ok);
+    ASSERT_TRUE(WaitUntil([&] { return a.play.Players().size() == 3 && b.play.Players().size() == 3; }));
+    plat::NetTestHooks lossy;
+    lossy.lossRate = 0.3;
+    lossy.seed = 5;
+    host.play.SetTestHooks(lossy);
+    constexpr uint32_t kCount = 60;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const std::vector<uint8_t> m = Bytes(i);
+        const uint32_t async = i % 2 ? plat::kNetSendAsync | plat::kNetSendNoComplete : 0;
+        const NetResult r = a.play.SendEx(a.id, host.id, plat::kNetSendGuaranteed | async, m.data(), 4, 0, 0, nullptr);
+        ASSERT_EQ(r, async ? NetResult::Pending : NetResult::Ok) << i;
+    }
+    ASSERT_EQ(a.play.SendChatMessage(a.id, host.id, "last"), NetResult::Ok);
+    ASSERT_TRUE(WaitUntil([&] { return a.play.Settled(host.id) && host.play.Settled(a.id); }, 8000));
+    // No further wait: settled means here already.
+    EXPECT_EQ(host.From(a.id).size(), kCount);
+    EXPECT_EQ(host.System(plat::kNetSysChat).size(), 1u);
+
+    b.play.Kill();
+    const std::vector<uint8_t> m = Bytes(99);
+    ASSERT_EQ(a.play.SendEx(a.id, b.id, plat::kNetSendGuaranteed, m.data(), 4, 0, 0, nullptr), NetResult::Ok);
+    EXPECT_FALSE(a.play.Settled(b.id));
+    EXPECT_FALSE(a.play.Settled());
+    EXPECT_TRUE(WaitUntil([&] { return a.play.Settled(host.id); }));
+}
+
 TEST(NetPlaySessions, PlainMessagesMayComeLateAndOutOfOrder)
 {
     Node host, a;

@@ -37,6 +37,15 @@ protected:
             states_[i].seedSource = [] { return 3u; };
         }
         m_->Deactivate();
+        // A client's screen opens only on the name of an open game: it must have come before the test opens it.
+        ASSERT_TRUE(m_->AwaitDelivery());
+        for (int i = 1; i < 3; ++i) {
+            m_->Activate(i);
+            uint8_t bytes[260] = {};
+            ASSERT_GT(NetGetSessionName(bytes, sizeof bytes), 0u);
+            ASSERT_EQ(bytes[0], uint8_t('1')) << i;
+        }
+        m_->Deactivate();
     }
     void TearDown() override
     {
@@ -52,9 +61,12 @@ protected:
         GameSetupTest::TearDown();
     }
     // One network step, then the timers of every machine that has not started; a decided start gives the
-    // session back at once (the screen's closing would, after the game began).
+    // session back at once (the screen's closing would, after the game began). The step waits for the network
+    // first: the screens count silence on the fake clock, which would otherwise run ahead of a busy machine's
+    // network threads and take a client for gone.
     void Tick()
     {
+        EXPECT_TRUE(m_->AwaitDelivery());
         m_->Step(0);
         for (int i = 0; i < 3; ++i) {
             if (started_[i] || states_[i].SetupFlags == kSetupFailed)

@@ -97,10 +97,12 @@ protected:
         if (!host_.transfers.empty())
             hostHas_ = false;
     }
-    // Timers of both machines, one network step between them, until the condition holds.
+    // Timers of both machines, one network step between them, until the condition holds. The step waits for
+    // what was sent: the client leaves a host it has not heard for a while on the fake clock.
     bool RunUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 3000; ++i) {
+            EXPECT_TRUE(m_->AwaitDelivery());
             m_->Step(1);
             HostTick();
             m_->Activate(1);
@@ -362,6 +364,7 @@ TEST_F(SetupTransfers, StoppingTheDownloadsCancelsThemAndTellsTheHost)
     m_->Deactivate();
     // The host hears request 8 and stops sending.
     for (int i = 0; i < 2000 && !host_.transfers.empty(); ++i) {
+        EXPECT_TRUE(m_->AwaitDelivery());
         m_->Step(1);
         HostTick();
     }
