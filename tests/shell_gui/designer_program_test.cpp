@@ -62,13 +62,13 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
     // The game type keeps a design of every role in a person's lists, refreshed every 200 ticks; switched off here
     // so that only the designer's edits change the count.
     sample.WriteStartScript("GameRate 100\n5: AI.Features 0,2,0\n"
-                            "42: Q_gotta_blink\n43: CreateIFF 24, 36, 0, 0 AURRefitTower # AURSingleGun\n320: Quit\n");
+                            "42: Q_gotta_blink\n43: CreateIFF 24, 36, 0, 0 AURRefitTower # AURSingleGun\n400: Quit\n");
     const std::string input =
         std::string("40:report;+1:key F1;+10:report;+20:shot;+1:") + kCivilTab + ";+10:" + kFirstStoredDesign +
         ";+10:report;+1:" + kDeleteButton + ";+20:report;+1:" + kNewDesignButton + ";+10:" + kArmedChassis +
         ";+10:" + kFirstSlot + ";+10:" + kFirstItem + ";+10:" + kAddButton +
         ";+20:report;+1:key Escape;+10:report;+5:key F3;+20:report;+1:" + kRefitTower + ";+10:" + kGunCategory +
-        ";+10:" + kSalvoGun + ";+10:shot;+1:" + kUpdateButton + ";+20:report";
+        ";+10:" + kSalvoGun + ";+30:shot;+1:" + kUpdateButton + ";+20:report";
     ChildProcess game;
     const int exitCode = sample.Run("161,1241=Tester,163,265", game, input);
     const std::vector<std::string> dialogs = Values(game.Output(), "dialog");
