@@ -1,6 +1,7 @@
-// A person's harvester on the sample data is set to work the way a player does it: selected in the game view and
-// sent with a left click onto an ore cell. The click must give the harvest point, and the unit's own script must
-// then dig, deliver at the side's refinery and bring the money in.
+// A person's units on the sample data given their work the way a player gives it, through the game view: a
+// harvester selected and sent with a left click onto an ore cell must get the harvest point, and its own script
+// must then dig, deliver at the side's refinery and bring the money in; a unit queued at a factory must be made,
+// paid for and drive out.
 #include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
@@ -10,6 +11,8 @@
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "players/player.h"
+#include "players/player_technology.h"
+#include "objects/unit_design.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
@@ -19,12 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #ifdef VANTREL_DATAKIT
 
-namespace harvest_click_test {
+namespace person_orders_test {
 
 template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
 {
@@ -36,7 +40,7 @@ template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
     return nullptr;
 }
 
-class HarvestClick : public SampleWorldTest
+class PersonOrders : public SampleWorldTest
 {
 protected:
     std::string SampleSteps() const override
@@ -128,7 +132,7 @@ protected:
 
 // The selected harvester's click on ore is the harvest action (cell order 13); the harvester then keeps the point,
 // digs, and its deliveries at the refinery raise the side's money. A click on bare ground stays a move.
-TEST_F(HarvestClick, AClickOnOreSetsTheHarvestPointAndTheHarvesterEarnsMoney)
+TEST_F(PersonOrders, AClickOnOreSetsTheHarvestPointAndTheHarvesterEarnsMoney)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     CBuilding* refinery = nullptr;
@@ -153,13 +157,59 @@ TEST_F(HarvestClick, AClickOnOreSetsTheHarvestPointAndTheHarvesterEarnsMoney)
     ASSERT_TRUE(harvester->HasPointA()) << "the click gave no harvest point";
     EXPECT_EQ(harvester->GetPointA().x, oreX);
     EXPECT_EQ(harvester->GetPointA().y, oreY);
-    const bool earned = StepUntil(6000, [&] { return part->GetMoney() > money; });
+    const bool earned = StepUntil(3000, [&] { return part->GetMoney() > money; });
     EXPECT_TRUE(earned) << "the harvester stands at " << (harvester->position.x >> 8) << ","
                         << (harvester->position.y >> 8) << " with " << int(harvester->loads)
                         << " loads; the ore is at " << oreX << "," << oreY;
     EmptySession();
 }
 
-} // namespace harvest_click_test
+// A design queued at the side's military factory by the view's order (261, as the factory's button gives it) is
+// paid for, made and drives out of the factory; it then counts among the side's units.
+TEST_F(PersonOrders, AUnitQueuedAtAFactoryIsMadeAndDrivesOut)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CBuilding* factory = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Raise("AURBFA", factory));
+    CPlayerTechnology* technology = part->GetOwner()->GetTechnology();
+    ASSERT_NE(technology, nullptr);
+    const std::vector<CUnitDesign>& designs = technology->designLists[CPlayerTechnology::kMilitaryDesigns].designs;
+    ASSERT_FALSE(designs.empty()) << "the person's side has military designs";
+    const CUnitDesign& design = designs.front();
+    const std::vector<CGameObject*> before = Live(part->GetUnitList());
+
+    view->RemoveFromSelection(nullptr);
+    ASSERT_EQ(view->AddToSelection(factory, 1, 0), 1);
+    COrder* queue = COrder::COrderWithCode(261);
+    queue->value = design.number;
+    queue->args[0] = 1;
+    view->PostOrder(queue, nullptr);
+    queue->Release();
+    const int32_t money = part->GetMoney();
+
+    CGameObject* made = nullptr;
+    const auto newUnit = [&]() -> CGameObject* {
+        for (CGameObject* unit : Live(part->GetUnitList()))
+            if (std::find(before.begin(), before.end(), unit) == before.end())
+                return unit;
+        return nullptr;
+    };
+    EXPECT_TRUE(StepUntil(3000, [&] { return (made = newUnit()) != nullptr; }))
+        << "no unit of \"" << design.name.c_str() << "\" joined the side; the factory's work state is "
+        << int(factory->workState) << ", the money " << money << " then " << part->GetMoney();
+    ASSERT_NE(made, nullptr);
+    EXPECT_LT(part->GetMoney(), money) << "the unit was paid for";
+    EXPECT_EQ(made->GetTypeId(), design.chassis);
+    // It drives on to the factory's destination point, clear of the building.
+    Step(400);
+    const int32_t dx = (made->position.x >> 8) - factory->GetCellX(), dy = (made->position.y >> 8) - factory->GetCellY();
+    EXPECT_GE(dx * dx + dy * dy, 9) << "the unit stands at " << (made->position.x >> 8) << ","
+                                    << (made->position.y >> 8) << ", the factory at " << factory->GetCellX() << ","
+                                    << factory->GetCellY();
+    EXPECT_EQ(factory->producedObject, nullptr);
+    EmptySession();
+}
+
+} // namespace person_orders_test
 
 #endif
