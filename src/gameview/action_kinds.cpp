@@ -108,7 +108,8 @@ int32_t CGameView::GetCellActionKind(int32_t x, int32_t y)
     case 13:
         return 1;
     default:
-        return layer == 0 && (LiquidGrid.Get(x, y) & 0x1FFF) != 0 ? modeTable.Get(5) : modeTable.Get(0);
+        // Entry 5 is where a harvester takes the click as its harvest point: ground that holds resources.
+        return layer == 0 && DetailGrid.Get(x, y) != 0 ? modeTable.Get(5) : modeTable.Get(0);
     }
 }
 

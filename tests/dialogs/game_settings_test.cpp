@@ -3,6 +3,7 @@
 #include "dialogs/live_settings_guard.h"
 #include "foundation/memory_stream.h"
 #include "gameview/game_interface.h"
+#include "render/renderer_interface.h"
 #include "scene/object_shadows.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,39 @@ TEST_F(GameSettingsTest, GatherAfterApplyGivesTheRecordBackButForTheListedBits)
     std::vector<uint8_t> written = Bytes(back);
     ASSERT_TRUE(ReadBytes(written));
     ExpectSameBytes(Bytes(Gathered()), written);
+}
+
+// The fog of war chosen is what the profile keeps over a restart (written, then read into a fresh start state), on
+// a renderer that draws fog; one that cannot falls back to black fog at once, so that is what the dialog shows
+// and the profile keeps.
+TEST_F(GameSettingsTest, TheFogOfWarChoiceSurvivesARestartWhereTheRendererCanDrawIt)
+{
+    struct Case
+    {
+        bool rendererFog;
+        uint32_t chosen, kept;
+    };
+    const Case cases[] = {
+        {true, kGraphicsFogEnvironmental, kGraphicsFogEnvironmental},
+        {true, kGraphicsFogBlack, kGraphicsFogBlack},
+        {false, kGraphicsFogEnvironmental, kGraphicsFogBlack},
+        {false, kGraphicsFogBlack, kGraphicsFogBlack},
+    };
+    const auto saved = Renderer.GetFogCapability;
+    constexpr uint32_t kFogBits = kGraphicsFogBlack | kGraphicsFogEnvironmental;
+    for (const Case& c : cases) {
+        Renderer.GetFogCapability = c.rendererFog ? +[]() -> int32_t { return 1; } : +[]() -> int32_t { return 0; };
+        GameSettings chosen = Gathered();
+        chosen.graphicsFlags = (chosen.graphicsFlags & ~kFogBits) | c.chosen;
+        chosen.Apply();
+        EXPECT_EQ(Gathered().graphicsFlags & kFogBits, c.kept) << "after OK, renderer fog " << c.rendererFog;
+
+        const std::vector<uint8_t> profile = Bytes(Gathered());
+        TerrainState.lightingMode = c.chosen == kGraphicsFogBlack ? 2 : 1; // the other mode, as a new start may have
+        ASSERT_TRUE(ReadBytes(profile));
+        EXPECT_EQ(Gathered().graphicsFlags & kFogBits, c.kept) << "after a restart, renderer fog " << c.rendererFog;
+    }
+    Renderer.GetFogCapability = saved;
 }
 
 // The frame input scrolls and expires message lines by its own copies of these three options.

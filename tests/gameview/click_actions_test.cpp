@@ -17,6 +17,7 @@
 #include "vehicles/order_descriptor.h"
 #include "world/placement.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,53 @@ TEST_F(Clicks, ModesFillTheWholeTable)
     view->RecomputeModeTable();
     EXPECT_EQ(view->modeTable.Get(0), 1) << "an own selection without kinds of its own: the object-fill defaults";
     EXPECT_EQ(view->modeTable.Get(10), 2);
+}
+
+// A cell's entry comes from its kind, and on open ground from its resource byte: ground that holds resources is
+// where a harvester's click sets its harvest point (entry 5), whatever liquid lies above it.
+TEST_F(Clicks, TheCellKindAndTheResourceByteChooseTheCellEntry)
+{
+    SelectOwn();
+    view->RecomputeModeTable();
+    const int32_t entryKinds[6] = {3, 10, 11, 12, 13, 4}; // distinct kinds for entries 0 to 5
+    for (int32_t entry = 0; entry < 6; ++entry)
+        view->modeTable.Set(entry, entryKinds[entry]);
+    struct Case
+    {
+        const char* name;
+        uint32_t kind; // with the tunnel level bit where the cell has one
+        uint8_t resource;
+        uint16_t liquid;
+        uint8_t tunnelView;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"bare ground", 0, 0, 0, 0, 3},
+        {"ore on ground", 0, 40, 0, 0, 4},
+        {"ore on another land kind", 3, 1, 0, 0, 4},
+        {"dry ground under a liquid surface", 0, 0, 0x900, 0, 3},
+        {"water", 8, 0, 0x900, 0, 12},
+        {"water over resources", 8, 40, 0x900, 0, 12},
+        {"deep water", 9, 40, 0x900, 0, 13},
+        {"a bridge over ore", 5, 40, 0, 0, 10},
+        {"lava shore", 6, 0, 0, 0, 11},
+        {"a closed cell", 13, 40, 0, 0, 1},
+        {"ore seen from the tunnels", kCellTunnelLevel, 40, 0, 1, 3},
+        {"ore above solid rock, seen from the tunnels", 0, 40, 0, 1, 10},
+    };
+    const int32_t x = 40, y = 41;
+    const uint32_t word = CellGrid.Get(x, y);
+    for (const Case& c : cases) {
+        CellGrid.At(x, y) = (word & ~uint32_t(kCellKindMask | kCellTunnelLevel)) | c.kind;
+        DetailGrid.At(x, y) = c.resource;
+        LiquidGrid.At(x, y) = c.liquid;
+        CurrentCamera.tunnelView = c.tunnelView;
+        EXPECT_EQ(view->GetCellActionKind(x, y), c.expected) << c.name;
+    }
+    CurrentCamera.tunnelView = 0;
+    CellGrid.At(x, y) = word;
+    DetailGrid.At(x, y) = 0;
+    LiquidGrid.At(x, y) = 0;
 }
 
 TEST_F(Clicks, ClicksGiveTheOrdersOfTheTable)
