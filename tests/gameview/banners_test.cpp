@@ -1,5 +1,6 @@
 // The player's banner files and the GUID lists that announce them.
 #include "dialogs/player_profile.h"
+#include "fixtures/level_fixture.h"
 #include "fixtures/mounted_file.h"
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
@@ -26,7 +27,10 @@ GuidBytes MountWithGuid(const std::string& name, uint8_t first)
 
 TEST(Banners, PathsGuidsAndTheCollectedList)
 {
-    // A profile of this process alone: the suites of other processes use the same file system names.
+    // A profile of this process alone, in the test's own output folder: the suites of other processes use the same
+    // file system names, and the working folder is the source tree.
+    const std::string previousOutput = CFileSystem::Global().GetOutputFolder();
+    UseTestOutputFolder();
     const std::string profile = "Banner" + std::to_string(::getpid());
     CreateProfile(profile.c_str(), -1);
     ASSERT_EQ(LoadProfile(profile.c_str(), -1), 1);
@@ -56,6 +60,7 @@ TEST(Banners, PathsGuidsAndTheCollectedList)
 
     CFileSystem::Global().RemoveEntry(folder + "BannerUser.tex");
     CFileSystem::Global().RemoveEntry(folder + "BannerUserStat.tex");
+    CFileSystem::Global().SetOutputFolder(previousOutput);
 }
 
 TEST(Banners, FindGuidTakesTheFirstEqualEntry)
