@@ -44,10 +44,12 @@ static void GiveStartUnits(eco_mission mission)
     }
 }
 
-/* Where the sides chose their races, the map's start objects of another race were left out: a side that has
-   nothing on the world at the start gets the start vehicles of its own race on its start cell, as the maps give
-   them (the first race a builder and a harvester, the second a builder, a harvester and its default unit, the
-   third, which builds without vehicles, two of its default units). */
+/* Where the sides may choose their races, the level leaves out the start objects of a side that chose another
+   race than its slot's (they would be captured ones, a headquarters that counts for nothing). A side that has
+   nothing on the world at the start gets its own race's start vehicles on its start cell, as the Outpost level
+   gives them: the first race a builder and a harvester, the second a builder, a harvester and its default unit,
+   the third, which builds without vehicles, two of its default units. No script can raise a building, so such a
+   side has no headquarters. */
 static void GiveRaceStartVehicles(eco_mission mission)
 {
     int i;
