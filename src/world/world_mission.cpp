@@ -167,7 +167,9 @@ bool CWorld::SideChoseAnotherRace(int32_t side) const
     if (side < 0 || side > 15)
         return false;
     const CPlayer* player = GetSessionTables().players[side];
-    return player && uint32_t(player->race) != (descriptor.slots[size_t(side)].word >> 2 & 3);
+    // A slot without a race (as a mission saved by the editor writes it) says nothing its side could differ from.
+    const uint32_t slotRace = descriptor.slots[size_t(side)].word >> 2 & 3;
+    return player && slotRace != 0 && uint32_t(player->race) != slotRace;
 }
 
 int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
