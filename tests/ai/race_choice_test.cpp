@@ -2,12 +2,12 @@
 // The person's side must start with objects of the chosen race only: a start building of the map's race would be
 // a captured one, which neither the Buildings tab nor the end of the game counts, so the side was beaten while it
 // still stood. Every object the side owns on the map must be one the game end counts.
-#include "sample_world_fixture.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
 #include "shell/game_start.h"
@@ -78,8 +78,7 @@ protected:
         for (int32_t sy = world->top / kSectorSize; sy < (world->bottom + kSectorSize - 1) / kSectorSize; ++sy)
             for (int32_t sx = world->left / kSectorSize; sx < (world->right + kSectorSize - 1) / kSectorSize; ++sx)
                 ForEachInSector(sx, sy, [&](CGameObject* object) {
-                    if (object->holder == nullptr && object->GetPlayer() == part &&
-                        (object->flags & kGameObjectOnMap))
+                    if (object->holder == nullptr && object->GetPlayer() == part && (object->flags & kGameObjectOnMap))
                         found.push_back(object);
                     return true;
                 });
@@ -91,9 +90,9 @@ protected:
     {
         const std::string name = NameOf(object);
         return name.rfind("AUR", 0) == 0 || name.rfind("AI", 0) == 0 ? 1
-               : name.rfind("KOR", 0) == 0                          ? 2
-               : name.rfind("SEL", 0) == 0                          ? 3
-                                                                    : 0;
+               : name.rfind("KOR", 0) == 0                           ? 2
+               : name.rfind("SEL", 0) == 0                           ? 3
+                                                                     : 0;
     }
     static std::string NameOf(CGameObject* object)
     {
