@@ -44,4 +44,37 @@ static void GiveStartUnits(eco_mission mission)
     }
 }
 
+/* Where the sides may choose their races, the level leaves out the start objects of a side that chose another
+   race than its slot's (they would be captured ones, a headquarters that counts for nothing). A side that has
+   nothing on the world at the start gets its own race's start vehicles on its start cell, as the Outpost level
+   gives them: the first race a builder and a harvester, the second a builder, a harvester and its default unit,
+   the third, which builds without vehicles, two of its default units. No script can raise a building, so such a
+   side has no headquarters. */
+static void GiveRaceStartVehicles(eco_mission mission)
+{
+    int i;
+    for (i = 0; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        int race, x, y;
+        if (side == 0 || Player_GetNumberOfBuildings_v(side) > 0 || Player_GetNumberOfUnits_v(side) > 0)
+            continue;
+        x = Player_GetStartingPointX(side);
+        y = Player_GetStartingPointY(side);
+        if (x < 0 || y < 0)
+            continue;
+        race = Player_GetRace(side);
+        if (race == 2) {
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "KORBuilder", 0, 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "KORHarvester", 0, 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "KORUBU1", 0, 0, 0, 0);
+        } else if (race == 3) {
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "SELUOB1", "SELSOB1", 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "SELUOB1", "SELSOB1", 0, 0, 0);
+        } else {
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "AIBuilder", "AICrane", 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "AIHarvester", "AIDrill", 0, 0, 0);
+        }
+    }
+}
+
 #endif

@@ -1,0 +1,168 @@
+// "Destruction" on the sample data's Outpost lets the person choose a race other than the map's for its corner.
+// The person's side must start with objects of the chosen race only: a start building of the map's race would be
+// a captured one, which neither the Buildings tab nor the end of the game counts, so the side was beaten while it
+// still stood. Every object the side owns on the map must be one the game end counts.
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "objects/record_field.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "sample_world_fixture.h"
+#include "script/script_module.h"
+#include "script/script_object.h"
+#include "shell/game_start.h"
+#include "shell/mission_script_services.h"
+#include "shell/session_services.h"
+#include "shell/session_tables.h"
+#include "world/world.h"
+#include "world/world_grids.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace race_choice_test {
+
+class RaceChoice : public SampleWorldTest, public testing::WithParamInterface<int32_t>
+{
+protected:
+    std::string SampleSteps() const override
+    {
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
+    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
+        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
+                                          "Scripts/GameTypes/Single/Destruction.eco",
+                                          "Scripts/GameTypes/Single/Outposts.eco"};
+        for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
+            for (const std::string& name : SampleFolderFiles(data, folder))
+                names.push_back(name);
+        return names;
+    }
+
+    // As the set-up screen starts the game type: its level-loading choice and whether races may be chosen come
+    // from its functions 8 and 9. The person in the middle with `race`, a computer side of each race in the
+    // corners, as the level gives them.
+    static void Start(const char* gameType, int32_t race)
+    {
+        CScriptModule* module = CScriptModule::Load((std::string("Scripts\\GameTypes\\Single\\") + gameType).c_str());
+        ASSERT_NE(module, nullptr);
+        CScriptObject* script = CScriptObject::Create(module, nullptr);
+        module->Release();
+        ASSERT_NE(script, nullptr);
+        script->CallEvent(2);
+        const int32_t f9 = int32_t(script->CallFunction(9)), f8 = int32_t(script->CallFunction(8));
+        const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        GameStartSettings settings;
+        SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, f8 == 0 ? 15 : 0, f9 != 0, false);
+        for (int slot = 0; slot < 16; ++slot)
+            SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
+        SetGameStartSlot(settings, 0, 0, race, 1, "Person", nullptr);
+        for (int slot = 1; slot <= 3; ++slot)
+            SetGameStartSlot(settings, slot, kSlotComputer, slot, 0, "Computer", nullptr);
+        settings.gameType = script;
+        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+    }
+
+    static CWorldPlayer* Person() { return GetSessionTables().players[0]->GetWorldPlayer(0); }
+
+    // Every unit and building that the side owns on the map, whether or not its lists hold it.
+    static std::vector<CGameObject*> Owned(CWorldPlayer* part)
+    {
+        std::vector<CGameObject*> found;
+        CWorld* world = GetSessionTables().worlds[0];
+        for (int32_t sy = world->top / kSectorSize; sy < (world->bottom + kSectorSize - 1) / kSectorSize; ++sy)
+            for (int32_t sx = world->left / kSectorSize; sx < (world->right + kSectorSize - 1) / kSectorSize; ++sx)
+                ForEachInSector(sx, sy, [&](CGameObject* object) {
+                    if (object->holder == nullptr && object->GetPlayer() == part && (object->flags & kGameObjectOnMap))
+                        found.push_back(object);
+                    return true;
+                });
+        return found;
+    }
+    // The race a type is made for, by the sample data's names: "AUR" or "AI" (the first race's vehicles),
+    // "KOR", "SEL"; 0 for any other.
+    static int32_t RaceOf(CGameObject* object)
+    {
+        const std::string name = NameOf(object);
+        return name.rfind("AUR", 0) == 0 || name.rfind("AI", 0) == 0 ? 1
+               : name.rfind("KOR", 0) == 0                           ? 2
+               : name.rfind("SEL", 0) == 0                           ? 3
+                                                                     : 0;
+    }
+    static std::string NameOf(CGameObject* object)
+    {
+        const CRecordField* record = ParDatabase().GetRecord(object->GetTypeId());
+        return record && record->GetName() ? record->GetName() : "";
+    }
+    static size_t Counted(CWorldPlayer* part)
+    {
+        return Live(part->GetUnitList()).size() + Live(part->GetBuildingList()).size();
+    }
+};
+
+TEST_P(RaceChoice, ThePersonStartsWithItsOwnRaceAndEverythingItOwnsCounts)
+{
+    const int32_t race = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start("Destruction.eco", race));
+    Step(3);
+    const std::vector<CGameObject*> owned = Owned(Person());
+    ASSERT_FALSE(owned.empty()) << "the person has something to start with";
+    for (CGameObject* object : owned)
+        EXPECT_EQ(RaceOf(object), race) << NameOf(object);
+    EXPECT_EQ(Counted(Person()), owned.size()) << "the Buildings tab and the game end count all of it";
+    EXPECT_GE(Live(Person()->GetUnitList()).size(), 2u) << "its race's start vehicles";
+    // The computer sides of the map's races keep the level's bases.
+    for (int32_t slot = 1; slot <= 3; ++slot) {
+        CWorldPlayer* part = GetSessionTables().players[slot]->GetWorldPlayer(0);
+        EXPECT_EQ(Live(part->GetBuildingList()).size(), 1u) << "slot " << slot << "'s headquarters";
+        for (CGameObject* object : Owned(part))
+            EXPECT_EQ(RaceOf(object), slot) << NameOf(object);
+    }
+
+    // A few hundred ticks on, the person still plays: the game end saw its side and found it standing.
+    CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
+    ASSERT_NE(mission, nullptr);
+    mission->result = -1;
+    Step(300);
+    EXPECT_EQ(mission->result, -1) << "no end for the person while its start objects stand";
+    EXPECT_EQ(Counted(Person()), Owned(Person()).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeRaces, RaceChoice, testing::Values(1, 2, 3),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param == 1 ? "Aurelian" : info.param == 2 ? "Korvan" : "Selenite");
+                         });
+
+// The map's own race keeps the level's outpost, headquarters and all; with its vehicles gone the headquarters
+// alone keeps the person in the game.
+TEST_F(RaceChoice, TheMapsRaceKeepsTheHeadquartersWhichKeepsTheSideInTheGame)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Destruction.eco", 1));
+    Step(3);
+    ASSERT_EQ(Live(Person()->GetBuildingList()).size(), 1u);
+    CObjectArray** units = Person()->GetUnitList();
+    while (*units && (*units)->GetSize() > 0)
+        static_cast<CGameObject*>((**units)[(*units)->GetSize() - 1])->Kill(0, 0);
+    CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
+    mission->result = -1;
+    Step(300);
+    EXPECT_EQ(mission->result, -1) << "not beaten while the headquarters stands";
+}
+
+// Where the races are the map's, nothing changes: the level's outpost comes whole.
+TEST_F(RaceChoice, OutpostsKeepsTheLevelsStartObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Outposts.eco", 1));
+    Step(3);
+    EXPECT_EQ(Live(Person()->GetBuildingList()).size(), 1u);
+    EXPECT_EQ(Live(Person()->GetUnitList()).size(), 2u) << "the level's builder and harvester";
+}
+
+} // namespace race_choice_test
+
+#endif
