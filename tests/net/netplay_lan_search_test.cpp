@@ -61,15 +61,16 @@ TEST(NetPlayLanSearch, AnEmptyAddressFindsAndJoinsAHostOnTheSameMachine)
     plat::NetSessionDesc found;
     ASSERT_TRUE(WaitUntil([&] {
         bool seen = false;
-        joiner.play.EnumSessions(Desc(), 0,
-                                 [&](const plat::NetSessionDesc* d) {
-                                     if (d) {
-                                         found = *d;
-                                         seen = true;
-                                     }
-                                     return true;
-                                 },
-                                 0xD1);
+        joiner.play.EnumSessions(
+            Desc(), 0,
+            [&](const plat::NetSessionDesc* d) {
+                if (d) {
+                    found = *d;
+                    seen = true;
+                }
+                return true;
+            },
+            0xD1);
         return seen;
     })) << "the broadcast search heard no answer";
     EXPECT_EQ(found.name, "GAME");
