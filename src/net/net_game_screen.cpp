@@ -389,6 +389,12 @@ int32_t NetGameScreenProc(CDialog* dialog, uint32_t message, int32_t wparam, int
             state.InitHost(dialog);
         else
             state.InitClient(dialog);
+        // A screen that does not slide in never hears that its slide is done: it is shown now, or the session
+        // keeps the letter that hides it from those who search.
+        if (dialog && !(dialog->GetDialogState() & kDialogSlides)) {
+            NetRememberConnection();
+            state.OnScreenShown(dialog);
+        }
         return 1;
     case kMsgCommand:
         if (wparam == kBackCommand) {

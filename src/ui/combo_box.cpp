@@ -373,8 +373,12 @@ void CComboBox::OnListNotify(uint32_t code, int32_t value)
 int32_t CComboBox::OnEditNotify(uint32_t code, int32_t value)
 {
     if (code == kMsgClick) {
-        if (Kind() != kComboSimple)
+        // Only the drop-down list has nothing to type into; an editable drop-down's edit keeps the caret and the
+        // keys, so a click there closes an open list rather than opening it.
+        if (Kind() == kComboDropDownList)
             ToggleList();
+        else
+            CloseList();
         return 1;
     }
     if (code == kMsgEditChanged)

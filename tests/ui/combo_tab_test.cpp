@@ -182,25 +182,49 @@ TEST_F(ComboTabTest, ChoosingByKeyKeepsTheListOpenByMouseClosesIt)
     EXPECT_STREQ(combo->GetText(), "red");
 }
 
-TEST_F(ComboTabTest, EditClicksAndTypingReachTheDialogWithTheCombosId)
+// Only the drop-down list opens on a click into its edit: the editable kinds keep the caret there, so typing lands in
+// the box (the connection screen's address box is an editable drop-down). The arrow opens both drop-down kinds.
+TEST_F(ComboTabTest, AClickInTheEditOpensOnlyADropDownListTheOthersTakeTheTyping)
 {
-    CComboBox* combo = AddCombo(2);
-    combo->List()->InsertItem(0, "one", 0);
-    ClickCentre(combo->Edit()); // a click into the edit of a drop-down opens the list
-    EXPECT_TRUE(combo->IsListOpen());
-    ClickCentre(combo->Edit());
-    EXPECT_FALSE(combo->IsListOpen());
-    RecordedMessages.clear();
-    DispatchKeyDown(CharacterKeyCode('x'), 0);
-    EXPECT_STREQ(combo->GetText(), "x");
-    EXPECT_EQ(RecordedCommands(), (std::vector<std::pair<uint32_t, int32_t>>{
-                                      {kMsgChar, 12}, {kMsgEditChanging, 12}, {kMsgComboChanged, 12}}));
-    // A drop-down list shows the choice only; a simple combo keeps its list shown.
-    CComboBox* fixed = AddCombo(3, 13);
-    EXPECT_EQ(fixed->Edit()->GetState() & kEditReadOnly, kEditReadOnly);
-    CComboBox* simple = AddCombo(1, 14);
-    EXPECT_EQ(simple->Button(), nullptr);
-    EXPECT_TRUE(simple->IsListOpen());
+    struct Case {
+        uint32_t kind;
+        bool editOpens;
+        const char* typed; // what the box holds after the click and "xy"
+    };
+    const Case cases[] = {{1, true, "xy"}, {2, false, "xy"}, {3, true, ""}};
+    int32_t id = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CComboBox* combo = AddCombo(c.kind, id++);
+        for (const char* t : {"one", "two"})
+            combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+        EXPECT_EQ(combo->Button() == nullptr, c.kind == 1);
+        EXPECT_EQ((combo->Edit()->GetState() & kEditReadOnly) != 0, c.kind == 3);
+        ClickCentre(combo->Edit());
+        EXPECT_EQ(combo->IsListOpen(), c.editOpens) << "a simple combo always shows its list";
+        RecordedMessages.clear();
+        DispatchKeyDown(CharacterKeyCode('x'), 0);
+        DispatchKeyDown(CharacterKeyCode('y'), 0);
+        EXPECT_STREQ(combo->GetText(), c.typed);
+        if (c.kind != 3) {
+            EXPECT_EQ(RecordedCommands().front(), (std::pair<uint32_t, int32_t>{kMsgChar, combo->GetId()}))
+                << "the edit's messages reach the dialog with the combo's id";
+            EXPECT_EQ(Count(kMsgComboChanged), 2);
+        }
+        if (combo->Button() != nullptr) {
+            ClickCentre(combo->Button());
+            EXPECT_NE(combo->IsListOpen(), c.editOpens) << "the arrow toggles the list";
+            if (c.kind == 2) {
+                // A click back into the edit closes the list and the typing goes on where it was.
+                ASSERT_TRUE(combo->IsListOpen());
+                ClickCentre(combo->Edit());
+                EXPECT_FALSE(combo->IsListOpen());
+                DispatchKeyDown(CharacterKeyCode('z'), 0);
+                EXPECT_EQ(std::string(combo->GetText()).find('z') != std::string::npos, true) << combo->GetText();
+            }
+        }
+        combo->ShowItem(0); // out of the next case's way
+    }
 }
 
 TEST_F(ComboTabTest, DisabledComboRefusesHitsAndDoesNotOpen)
