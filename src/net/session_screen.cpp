@@ -226,6 +226,14 @@ void Age(CDialog* dialog)
     }
 }
 
+// A click on one of the screen's own buttons gives the focus up, so the screen stays active while no other
+// window (a message box) has taken it.
+bool ScreenActive(const CDialog* dialog)
+{
+    const CWindow* focus = GetFocusWindow();
+    return focus == nullptr || focus == dialog;
+}
+
 void OnTimer(CDialog* dialog)
 {
     CNetSession* s = NetSession();
@@ -233,7 +241,7 @@ void OnTimer(CDialog* dialog)
     if (!s || !s->play)
         return;
     const uint32_t state = StateNibble();
-    if (state == 2 && GetFocusWindow() == dialog) {
+    if (state == 2 && ScreenActive(dialog)) {
         const bool create = (screen.openFlags & plat::kNetOpenCreate) != 0;
         const plat::NetResult result = s->play->Open(screen.desc, screen.openFlags);
         if (result == plat::NetResult::Connecting)
@@ -382,7 +390,7 @@ int32_t NetJoinByAddress(const char* name, const char* password, uint32_t addres
 {
     const GameInterfaceData& d = InterfaceData();
     CDialog* online = d.windows[kWinScreen];
-    if ((FrontEndScreenCode() & kScreenNumberMask) != kOnlineMainScreen || !online || GetFocusWindow() != online)
+    if ((FrontEndScreenCode() & kScreenNumberMask) != kOnlineMainScreen || !online || !ScreenActive(online))
         return 0;
     CNetSession* s = NetSession();
     if (!s)

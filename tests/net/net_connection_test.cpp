@@ -639,11 +639,16 @@ TEST_F(NetSessionScreenTest, CreatingNeedsANameAndLeadsToTheHostSetupEvenAfterFo
     session->play->SetTestHooks(plat::NetTestHooks{0, 0, 0, 1, 2, 0});
     EXPECT_EQ(Command(kNetCreateButton), 0);
     EXPECT_EQ(NetSessionFlags.load() & kNetStateBits, 2u);
-    ClearFocusWindow();
+    // Another window holding the focus (a message box) makes the screen inactive; no focus at all does not.
+    auto* other = new CDialog;
+    ASSERT_TRUE(other->CreateFromTemplate("DIALOG85", GetInterfaceScheme(kLookDialog)));
+    SetFocusWindow(other, 1);
     dialog->SendMessage(kMsgTimer, 0, 0);
     dialog->SendMessage(kMsgTimer, 0, 0);
     EXPECT_EQ(EndedWith(), -100) << "an inactive screen does not repeat the call";
-    SetFocusWindow(dialog, 0);
+    ClearFocusWindow();
+    other->Close();
+    other->Release();
     dialog->SendMessage(kMsgTimer, 0, 0);
     EXPECT_EQ(EndedWith(), -100) << "the second forced answer";
     dialog->SendMessage(kMsgTimer, 0, 0);
