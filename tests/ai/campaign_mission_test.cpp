@@ -81,9 +81,11 @@ TEST_F(CampaignMission, TheWarlordsAreAlliedComputerSidesAndEverySideIsPaid)
         EXPECT_GT(Side(slot)->GetMoney(), 0);
         EXPECT_GT((*Side(slot)->GetBuildingList())->GetSize(), 0) << "its base stands in its corner";
         // One alliance against the person, so that no warlord spends its army on another.
-        for (int32_t other : {1, 2, 3})
-            if (other != slot)
+        for (int32_t other : {1, 2, 3}) {
+            if (other != slot) {
                 EXPECT_NE(warlord->allies & GetSessionTables().players[other]->sideMask, 0) << "allied with " << other;
+            }
+        }
         EXPECT_EQ(warlord->allies & GetSessionTables().players[0]->sideMask, 0) << "not with the person";
     }
 }
