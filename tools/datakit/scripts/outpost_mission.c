@@ -3,6 +3,8 @@
 #define MISSION_PAGE_2 "translateBriefingOutpostOrders"
 #define MISSION_GOAL_1 "translateGoalOutpostKeep"
 #define MISSION_GOAL_2 "translateGoalOutpostClear"
+/* The first goal is taken at its word: the mission is lost with the headquarters. */
+#define MISSION_KEEP_HEADQUARTERS
 /* The first mission is an easy one: the first warlord leaves the outpost alone for seven and a half minutes, time
    for a new player to raise a refinery, a factory and a few units; the others follow two and a half minutes
    apart, so that the outpost meets one warlord at a time, a few units at a time. With five minutes for all three
