@@ -14,7 +14,10 @@
 /* A ready platoon sets out only on one attack step in eight (a die), so the period is what a player waits after
    the grace: every 1,000 ticks it often waited out the whole mission. */
 #define MISSION_ATTACK_PERIOD 250
-#define MISSION_PLATOON_SIZE 3
+/* The mission is lost with the headquarters, not only with the whole side: against platoons of three the
+   headquarters of a player with four units fell in the tenth minute with some draws; against platoons of two it
+   stands past the tenth. */
+#define MISSION_PLATOON_SIZE 2
 /* Three warlords against one outpost: each starts poorer than the person, and they are allied against the
    person: none spends its army on another first. */
 #define MISSION_COMPUTER_MONEY 12000
