@@ -1,8 +1,10 @@
 // The first mission of the sample campaign "Outpost Watch", started as the race menu starts it: the warlords of
 // the briefing are allied computer sides that play by a computer-player script, every side is paid its start money, and
 // the mission ends by itself: with the warlords gone the person wins and both goals are achieved; with the
-// person's side gone it loses and the goal of keeping the headquarters fails.
+// person's side gone it loses and the goal of keeping the headquarters fails, as it does when only the
+// headquarters falls.
 #include "ai/ai_player.h"
+#include "buildings/building.h"
 #include "objects/game_object.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -122,6 +124,43 @@ TEST_F(CampaignMission, TheMissionEndsInVictoryWhenTheWarlordsAreGoneAndInDefeat
         EXPECT_EQ(mission->result, won) << "the closing message's result";
         EXPECT_EQ(mission->goals[0].state, won ? 1 : 2) << "keep the headquarters standing";
         EXPECT_EQ(mission->goals[1].state, won ? 1 : 0) << "drive the warlords out";
+        EmptySession();
+    }
+}
+
+// A player reads "Keep the headquarters standing" literally: the mission is lost with the headquarters, though
+// the person's vehicles still stand. A side that has had no finished headquarters yet (one it raises itself) has
+// none to lose: it plays on.
+TEST_F(CampaignMission, TheMissionIsLostWithTheHeadquarters)
+{
+    for (const bool hadOne : {true, false}) {
+        SCOPED_TRACE(hadOne ? "headquarters destroyed" : "no headquarters at the first look");
+        ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
+        // The mission's first look comes a tick after the start.
+        if (hadOne)
+            Step(120);
+        int32_t killed = 0;
+        for (CGameObject* object : Live(Side(0)->GetBuildingList()))
+            if (auto* building = dynamic_cast<CBuilding*>(object);
+                building && building->buildingType == kHeadquarters) {
+                building->Kill(0, 0);
+                ++killed;
+            }
+        ASSERT_EQ(killed, 1) << "the outpost's headquarters";
+        ASSERT_GT(Live(Side(0)->GetUnitList()).size(), 0u) << "the person's vehicles stand";
+        CMissionScript* mission = GetSessionTables().worlds[0]->missionScript;
+        ASSERT_NE(mission, nullptr);
+        // The mission looks every 100 ticks.
+        const bool lost = StepUntil(101, [&] { return mission->goals.GetSize() == 2 && mission->goals[0].state == 2; });
+        ASSERT_EQ(mission->goals.GetSize(), 2);
+        EXPECT_EQ(lost, hadOne) << "keep the headquarters standing";
+        EXPECT_EQ(mission->result, hadOne ? 0 : 1) << "the closing message's result";
+        EXPECT_EQ(mission->goals[1].state, 0) << "drive the warlords out";
+        if (!hadOne) {
+            Step(300);
+            EXPECT_EQ(mission->goals[0].state, 0);
+            EXPECT_EQ(mission->result, 1);
+        }
         EmptySession();
     }
 }

@@ -385,8 +385,9 @@ TEST_F(Skirmish, TheFirstCampaignMissionIsAnEasyOne)
 // A new player does what the briefing says: a refinery, the harvester on the field, a factory and four units
 // gathered by the headquarters. Against three warlords that attacked together five minutes in, with platoons of
 // five, he fell in the ninth to eleventh minute whatever the draws. Now the warlords are allied and come one
-// after another, seven and a half minutes in and then two and a half minutes apart, with platoons of three: he
-// holds the headquarters for ten minutes (12,000 ticks; with these draws he falls at tick 13,126).
+// after another, seven and a half minutes in and then two and a half minutes apart, with platoons of two: he
+// holds the headquarters, and so the mission, for ten minutes (12,000 ticks; with these draws he loses it at tick
+// 15,251; against platoons of three he lost it at tick 11,615, though his side stood until tick 13,126).
 TEST_F(Skirmish, ANewPlayerWhoBuildsHoldsTheOutpostForTenMinutes)
 {
     ChildProcess run;

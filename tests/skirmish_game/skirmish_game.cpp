@@ -31,6 +31,7 @@
 #include "shell/campaign_services.h"
 #include "shell/game_start.h"
 #include "shell/game_tick.h"
+#include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
@@ -535,6 +536,12 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
 std::vector<std::string> PlayNewPerson()
 {
     return PlayPerson(-1, 4);
+}
+
+bool PersonLostMission()
+{
+    CWorld* world = GetSessionTables().worlds[0];
+    return world && world->missionScript && world->missionScript->result == 0;
 }
 
 bool SidesAllied(int32_t a, int32_t b)

@@ -42,6 +42,9 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot);
 // and factory, but four units only, gathered on the four sides of the headquarters, since he knows not yet
 // where the enemies will come from.
 std::vector<std::string> PlayNewPerson();
+// Whether the mission has ended in the person's defeat (its closing message), which may come while its side still
+// has something: the first campaign mission is lost with the headquarters.
+bool PersonLostMission();
 // Whether two sides are allies of each other.
 bool SidesAllied(int32_t a, int32_t b);
 // The hit points of everything a side has on the map, and how many of the computer side's units (slot) are in

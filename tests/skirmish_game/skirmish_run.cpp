@@ -10,9 +10,9 @@
 //
 // --outpost plays the Outpost mission instead: a person who does nothing in the first slot against a computer
 // side with the computer-player script SCRIPT ("-" for none); the run ends early once the person has nothing
-// left, with the line "person defeated at tick N". --raid-at sends the person's armed units at the computer
-// side's first building at that tick ("raid of N units"). --campaign plays the first mission of the first side's
-// first campaign instead, with the same early end. In both, --person active has the person set up a defence and
+// left or the mission is lost, with the line "person defeated at tick N". --raid-at sends the person's armed units at
+// the computer side's first building at that tick ("raid of N units"). --campaign plays the first mission of the first
+// side's first campaign instead, with the same early end. In both, --person active has the person set up a defence and
 // keep it at home (PlayActivePerson) instead of doing nothing, and --person new plays as a new player
 // (PlayNewPerson). Both print "first harm at tick N" when the person's side first loses hit points and "attack of
 // N units at tick T by side S" when a computer side's platoons first set out on an attack (a line a side, the
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
                     std::printf("attack of %d units at tick %u by side %d\n", n, tick, slot);
                 }
             const std::vector<SkirmishSide> sides = SkirmishSides();
-            if (!sides.empty() && sides[0].buildings + sides[0].units == 0) {
+            if ((!sides.empty() && sides[0].buildings + sides[0].units == 0) || PersonLostMission()) {
                 std::printf("person defeated at tick %u\n", tick);
                 break;
             }

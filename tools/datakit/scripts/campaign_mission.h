@@ -8,17 +8,19 @@
    MISSION_COMPUTER ("Raider" unless the file names another: a side that plays "Steady" gets a new unit whenever
    it has none, so it could never be driven out), the person's side gets the design help, and the mission ends
    by itself (game_end.h): the person wins once the other sides have nothing left, which achieves
-   both goals, and loses once its own side has nothing left, which fails the first.
+   both goals, and loses once its own side has nothing left, which fails the first. With
+   MISSION_KEEP_HEADQUARTERS the first goal is to keep the headquarters: the person loses as soon as its side
+   has no headquarters left, once it has had a finished one (one still being built is not yet there to lose).
    With MISSION_GRACE the computer sides play an easier game: they attack only once that many ticks have passed
    (with MISSION_GRACE_STAGGER the next computer side that many ticks after the one before), each with one ground
    platoon of MISSION_PLATOON_SIZE (one reserve platoon stays at home, and there are no fliers), and think of
    attacking every MISSION_ATTACK_PERIOD ticks, never all-out. With MISSION_COMPUTER_MONEY the computer sides
    start with that much money instead of the person's. With MISSION_COMPUTERS_ALLIED the computer sides are
    allies from the start, one alliance against the person. */
-#include "vantrel_script.h"
 #include "game_end.h"
 #include "start_army.h"
 #include "start_money.h"
+#include "vantrel_script.h"
 
 #ifndef MISSION_COMPUTER
 #define MISSION_COMPUTER "Raider"
@@ -82,12 +84,21 @@ static void AllyComputers(eco_mission mission)
 }
 #endif
 
+#ifdef MISSION_KEEP_HEADQUARTERS
+/* The building type of a headquarters; a site still being built has a type of its own. */
+#define MISSION_HEADQUARTERS 13
+#endif
+
+/* Bits of Mission.marks; one word, so that saves of the mission keep their layout. */
+#define MISSION_HELPED 1
+#define MISSION_HAD_HEADQUARTERS 2
+
 struct Mission
 {
     ECO_INSTANCE_HEADER
     struct GameEnd end;
-    int helped; /* the design help is on */
-    int steps;  /* state steps of 100 ticks run after the start */
+    int marks; /* MISSION_HELPED: the design help is on; MISSION_HAD_HEADQUARTERS: the person had one */
+    int steps; /* state steps of 100 ticks run after the start */
 };
 ECO_INSTANCE(struct Mission);
 
@@ -95,7 +106,7 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Mission* self)
 {
     Global_Serialize(&self->state);
     GameEndSerialize(&self->end);
-    Global_Serialize(&self->helped);
+    Global_Serialize(&self->marks);
     Global_Serialize(&self->steps);
     return 0;
 }
@@ -123,7 +134,7 @@ ECO_STATE(0)(struct Mission* self)
     }
 #endif
     self->end.seen = self->end.out = self->end.won = 0;
-    self->helped = 0;
+    self->marks = 0;
     self->steps = 0;
 #ifdef MISSION_COMPUTER_MONEY
     for (i = 0; i < 16; ++i) {
@@ -151,16 +162,36 @@ ECO_STATE(0)(struct Mission* self)
     return 1;
 }
 
+#ifdef MISSION_KEEP_HEADQUARTERS
+/* The person who lost the headquarters has lost the mission, whatever else its side still has: it leaves the
+   game as a side with nothing left does (GameEndCheck then passes it over). After a victory nothing is lost. */
+static void KeepHeadquarters(struct Mission* self, eco_mission mission)
+{
+    eco_player person = Mission_GetPlayer(mission, 0);
+    if (person == 0 || (self->end.out & 1) || self->end.won)
+        return;
+    if (Player_GetNumberOfBuildings_i(person, MISSION_HEADQUARTERS) > 0) {
+        self->marks |= MISSION_HAD_HEADQUARTERS;
+    } else if (self->marks & MISSION_HAD_HEADQUARTERS) {
+        self->end.out |= 1;
+        Player_Defeat(person);
+    }
+}
+#endif
+
 /* Every 100 ticks (the first time one tick after the start, once the controllers have had their first tick). */
 ECO_STATE(1)(struct Mission* self)
 {
     eco_mission mission = ECO_OWNER(self);
-    if (!self->helped) {
+    if (!(self->marks & MISSION_HELPED)) {
         SwitchOnDesignHelp(mission);
-        self->helped = 1;
+        self->marks |= MISSION_HELPED;
     }
 #ifdef MISSION_GRACE
     EndGrace(mission, ++self->steps);
+#endif
+#ifdef MISSION_KEEP_HEADQUARTERS
+    KeepHeadquarters(self, mission);
 #endif
     GameEndCheck(&self->end, mission);
     if (self->end.out & 1) {
