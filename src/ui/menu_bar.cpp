@@ -258,11 +258,13 @@ int32_t CMenuBar::CountFitting(size_t start, uint32_t /*flags*/, int32_t limit)
 UiRect CMenuBar::ColumnRect(int32_t column, int32_t width, uint32_t flags)
 {
     // A bar's title: the items drop below it (or rise above it) at the title's width. A title clipped by a narrow
-    // bar still drops them at a whole title's width, kept on the screen, or their texts would be cut.
+    // bar still drops them at a whole title's width, and a text wider than a title widens them, kept on the
+    // screen, or their texts would be cut.
     if (owner != nullptr && !(state & kMenuChecked)) {
         UiRect r = rect;
-        if (r.Width() < MenuBarTitleWidth()) {
-            r.right = r.left + MenuBarTitleWidth();
+        const int32_t wanted = std::max(MenuBarTitleWidth(), width);
+        if (r.Width() < wanted) {
+            r.right = r.left + wanted;
             const int32_t over = r.right - InterfaceTables.screenWidth;
             if (InterfaceTables.screenWidth > 0 && over > 0)
                 r.Offset(-std::min(over, r.left), 0);

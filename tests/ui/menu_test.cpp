@@ -3,7 +3,11 @@
 #include "fixtures/interface_fixture.h"
 #include "platform/menu.h"
 #include "test_window.h"
+#include "ui/bitmap_font.h"
+#include "ui/interface_tables.h"
 #include "ui/menu.h"
+#include "ui/scheme.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
@@ -168,8 +172,11 @@ TEST_F(MenuTest, ABarAtTheBottomRightOpensItsPopupUpward)
 }
 
 // The interface bar gives the menu the stretch its own items leave, which at 640 pixels is narrower than a title.
+// The entries are short, as the game menu's texts are once translated (the resource's keys are wider than a title).
 TEST_F(MenuTest, ABarKeepsToItsRoomAndANarrowTitleStillDropsItsItemsAtATitlesWidth)
 {
+    const std::vector<uint8_t> bytes =
+        NestedMenu({{0, 8193, "Load"}, {0, 8194, "Save"}, {0, 8201, "Options"}, {0, 8202, "End"}});
     struct Case
     {
         UiRect room;
@@ -187,7 +194,7 @@ TEST_F(MenuTest, ABarKeepsToItsRoomAndANarrowTitleStillDropsItsItemsAtATitlesWid
             menu->Release();
             menu = nullptr;
         }
-        Build(plat::LoadMenu(8193));
+        Build(plat::ParseMenuTemplate(bytes.data(), bytes.size()));
         UiRect r = c.room;
         ASSERT_EQ(menu->Open(r, LogMenu, kMenuUpward, 0), 1);
         EXPECT_EQ(Popup()->GetRect(), c.title);
@@ -203,11 +210,47 @@ TEST_F(MenuTest, ABarKeepsToItsRoomAndANarrowTitleStillDropsItsItemsAtATitlesWid
     menu->Destroy();
     menu->Release();
     menu = nullptr;
-    Build(plat::LoadMenu(8193));
+    Build(plat::ParseMenuTemplate(bytes.data(), bytes.size()));
     UiRect none{300, 440, 300, 480};
     ASSERT_EQ(menu->Open(none, LogMenu, kMenuUpward, 0), 1);
     EXPECT_FALSE(Popup()->state & kMenuPlaced);
     EXPECT_EQ(none.right, 300);
+}
+
+// A title's items were cut to the title's width, so an entry wider than a title lost its ends on the screen.
+TEST_F(MenuTest, ATitlesItemsWidenToTheirWidestTextAndStayOnTheScreen)
+{
+    const char* const longText = "An entry far wider than any title";
+    const CScheme* look = GetInterfaceScheme(1);
+    ASSERT_NE(look, nullptr);
+    const CSchemeState* s0 = look->GetState(0);
+    ASSERT_NE(s0, nullptr);
+    const CBitmapFont* font = GetInterfaceFont(s0->FontNumber());
+    ASSERT_NE(font, nullptr);
+    const int32_t textWidth = LayoutText(longText, kTextTop | kTextLeft, *font, -1).width;
+    ASSERT_GT(textWidth, 100) << "the entry must be wider than a title for the case to mean anything";
+
+    const UiRect rooms[] = {{0, 440, 300, 480}, {450, 440, 518, 480}, {600, 440, 640, 480}};
+    for (const UiRect& room : rooms) {
+        if (menu != nullptr) {
+            menu->Destroy();
+            menu->Release();
+            menu = nullptr;
+        }
+        const std::vector<uint8_t> bytes = NestedMenu({{0, 1, "Short"}, {0, 2, longText}});
+        Build(plat::ParseMenuTemplate(bytes.data(), bytes.size()));
+        UiRect r = room;
+        ASSERT_EQ(menu->Open(r, LogMenu, kMenuUpward, 0), 1);
+        const auto& items = Popup()->Items();
+        ASSERT_EQ(items.size(), 2u);
+        for (CMenuItem* item : items) {
+            const UiRect& placed = item->GetRect();
+            EXPECT_GE(placed.Width() - s0->BorderLeft() - s0->BorderRight(), textWidth) << room.left;
+            EXPECT_GE(placed.left, 0) << room.left;
+            EXPECT_LE(placed.right, 640) << room.left;
+            EXPECT_EQ(placed.left, items[0]->GetRect().left) << "one column";
+        }
+    }
 }
 
 TEST_F(MenuTest, ChoosingAnItemSendsCloseThenTheCommand)
@@ -424,4 +467,4 @@ TEST(MenuTemplate, CutsAndDeepNestingAreRefused)
     EXPECT_EQ(plat::ParseMenuTemplate(extra.data(), extra.size()), nullptr);
 }
 
-} // namespace
+} // namespace menu_test
