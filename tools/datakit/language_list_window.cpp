@@ -6,13 +6,13 @@
 void AddListWindowTexts(LanguagePairs& pairs)
 {
     const char* const pages[][4] = {
-        // key stem, long caption, short caption (one letter: a tall list window holds four tabs of one letter;
-        // the tip names the page), tab tip
-        {"translateTabProductionLand", "Land units", "L", "Land units of the factory"},
-        {"translateTabProductionWater", "Water units", "W", "Water units of the shipyard"},
-        {"translateTabProductionAir", "Air units", "A", "Air units of the factory"},
-        {"translateTabProductionMilitary", "Military units", "M", "Military units of the factory"},
-        {"translateTabProductionCivil", "Civil units", "C", "Civil units of the factory"},
+        // key stem, long caption, short caption, tab tip; a construction vehicle's four pages have captions of
+        // one letter, so that their tabs stand whole in a tall list window (the tip names the page)
+        {"translateTabProductionLand", "Land units", "Lnd", "Land units of the factory"},
+        {"translateTabProductionWater", "Water units", "Wtr", "Water units of the shipyard"},
+        {"translateTabProductionAir", "Air units", "Air", "Air units of the factory"},
+        {"translateTabProductionMilitary", "Military units", "Mil", "Military units of the factory"},
+        {"translateTabProductionCivil", "Civil units", "Civ", "Civil units of the factory"},
         {"translateTabBuildingsProduction", "Production", "P", "Production buildings"},
         {"translateTabBuildingsEconomy", "Economy", "E", "Economy buildings"},
         {"translateTabBuildingsDefense", "Defense", "D", "Defense buildings and terrain works"},
