@@ -102,7 +102,7 @@ TEST(SidePanelTabsProgram, ADoubleClickOnAVehicleShowsTheUnitsPageWithItsCommand
     ChildProcess game;
     // The Buildings tab first, so that any other page than the units page shows; the builder stands at the top
     // of the first view.
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 383;50:report;60:double 283 30;80:report"), 0)
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 351;50:report;60:double 283 30;80:report"), 0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 2u) << game.Output();
