@@ -57,7 +57,7 @@ void PanelMatchesGolden(const char* name, const std::filesystem::path& file)
     golden::ExpectMatchesGolden(name, right, bottom - top, panel, "tests/shell_gui/golden");
 }
 
-// The first view of the outpost: the side panel lies along the bottom with its tabs at y 383; the Buildings
+// The first view of the outpost: the side panel lies along the bottom with its tabs at y 351; the Buildings
 // tab lists the person's one building, the headquarters, as the first icon.
 TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectionTabSortsTheVehicles)
 {
@@ -66,8 +66,8 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectio
     sample.WriteStartScript("GameRate 100\n600: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 96 383;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
-                         "100:report;110:left 254 383;120:report;+2:shot;130:right 138 420;140:report;"
+                         "40:report;50:left 96 351;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
+                         "100:report;110:left 254 351;120:report;+2:shot;130:right 138 420;140:report;"
                          "150:left 138 420;160:report"),
               0)
         << game.Output();
