@@ -23,6 +23,7 @@
 #include "scene/camera/camera_input.h"
 #include "scene/frame_routine.h"
 #include "scene/scene_passes.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/cheat_switches.h"
 #include "shell/session_services.h"
 #include "skirmish_game.h"
@@ -170,6 +171,8 @@ struct Battle
         CPlayer* first = GetSessionTables().players[0];
         SetGameViewCurrentPlayer(first ? first->GetWorldPlayer(0) : nullptr);
         ShowAllObjects = 1;
+        // A new player's range (the profile templates'), so the frame draws the ground a player sees.
+        TerrainState.viewRange = 100.0f;
         // Lines of objects are placed in the session's current world, which the ticks set only while they run.
         SessionTables& session = GetSessionTables();
         session.currentWorld = session.worlds[0];

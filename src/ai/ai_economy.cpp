@@ -15,6 +15,7 @@
 #include "vehicles/vehicle_kind_operations.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,14 @@ void CAIPlayer::ForgetUnlisted(int32_t link, const CObjectArray& list)
         it = FindObject(list, it->first) < 0 ? links.erase(it) : std::next(it);
 }
 
+CGameObject* CAIPlayer::GetAssignedBuilding(int32_t link, const CGameObject* unit) const
+{
+    if (link < 0 || link >= int32_t(std::size(assignedLinks)))
+        return nullptr;
+    const auto it = assignedLinks[link].find(unit);
+    return it != assignedLinks[link].end() ? it->second : nullptr;
+}
+
 void CAIPlayer::AssignToBuilding(int32_t link, CObjectArray&, CGameObject* unit, CGameObject* building, uint16_t code)
 {
     auto& links = assignedLinks[link];
@@ -115,7 +124,7 @@ void CAIPlayer::AssignToBuilding(int32_t link, CObjectArray&, CGameObject* unit,
         return;
     }
     auto it = links.find(unit);
-    if (it != links.end() && it->second.Get() == building)
+    if (it != links.end() && it->second == building)
         return;
     // The links are not saved: after a load a unit already bound for this very building keeps its order, as
     // sending it again would restart its trip and make the loaded game play apart from the saved one.
@@ -123,11 +132,11 @@ void CAIPlayer::AssignToBuilding(int32_t link, CObjectArray&, CGameObject* unit,
         if (auto* scripted = dynamic_cast<CScriptedActive*>(unit)) {
             const COrder* current = scripted->GetCurrentOrder();
             if (current && current->code == code && current->GetTarget() == building) {
-                links[unit] = CObjectHolder(building);
+                links[unit] = building;
                 return;
             }
         }
-    links[unit] = CObjectHolder(building);
+    links[unit] = building;
     SendToBuilding(unit, building, code);
 }
 

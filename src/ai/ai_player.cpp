@@ -229,6 +229,9 @@ void CAIPlayer::OnBuildingRemoved(CGameObject* building)
         return;
     if (CWorld* world = GetWorld(); world && world->missionScript)
         world->missionScript->OnBuildingRemoved(building);
+    // The links hold no count: one left behind could name a later building made at the same address.
+    for (auto& links : assignedLinks)
+        std::erase_if(links, [building](const auto& link) { return link.second == building; });
     if (!IsComputerSide())
         return;
     for (int32_t i = 0; i < orderedProductions.GetSize(); ++i)

@@ -180,6 +180,9 @@ public:
     virtual void OnUnitRemoved(CGameObject* unit);
     virtual void OnBuildingAdded(CGameObject* building);
     virtual void OnBuildingRemoved(CGameObject* building);
+    // The building a listed unit that records none of its own was last sent to by the link (0 refinery, 1 mine,
+    // 2 supply centre), or none.
+    CGameObject* GetAssignedBuilding(int32_t link, const CGameObject* unit) const;
     virtual void OnAddOnAdded(CGameObject* host, CGameObject* addOn);
     void OnConstructionLost(int32_t x, int32_t y, int32_t layer, int32_t rotation, int32_t type, CGameObject* object);
     // Drops every listed object, deferred order and target whose world is the given one.
@@ -384,8 +387,10 @@ private:
     // Regions found not to join the attacking group's region; emptied at each launch. Not saved.
     std::unordered_set<const CPathRegion*> unconnectedRegions;
     // The building each harvester (refinery, mine) or supply unit that records none of its own was last sent to.
-    // Not saved: after loading, such a unit is sent once more unless its present order goes there.
-    std::map<const CRefPersistentObject*, CObjectHolder> assignedLinks[3];
+    // Not saved: after loading, such a unit is sent once more unless its present order goes there. Uncounted, as a
+    // count would go into the building's saved form and a load could not give it back; OnBuildingRemoved forgets
+    // a building that goes.
+    std::map<const CRefPersistentObject*, CGameObject*> assignedLinks[3];
 };
 
 // Whether the shared keep-out map flags the cell (as the last BuildKeepOutMap left it).

@@ -48,8 +48,8 @@ public:
     // Takes the reference it is given. With Shift a click deletes (never a start point's marker); without, it
     // picks or unpicks an active object and links two towers or two linked buildings of one player.
     void PickObject(CGameObject* object);
-    // The left button released over the cell: the held-button edits refreshed, then the trash click, the
-    // bridge line or the tunnel line.
+    // The left button released over the cell: the held-button edits refreshed, then, for a press of the left
+    // button alone, the placement, the trash click, the bridge line or the tunnel line.
     void ApplyToolAt(int32_t x, int32_t y);
     // A unit, or an object other than a passive one or a mark point, placed for the start-point player whose
     // slot is free: that player is made with its start point at the cell (place_object.cpp). False when the
@@ -79,8 +79,13 @@ public:
     void PaintTexture(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t buttons);
     // The left button held over the map point (1/256 cell): the terrain tool of the mode works around its cell
     // (mouse_tools.cpp). The game view's held-button call comes here. Answers 1.
+    // Only while a press over the map is held (flags bit 0): the pointer moving without the button, or after the
+    // release that ended the stroke, leaves the map alone.
     int32_t OnDragMove(int32_t x, int32_t y, uint32_t flags) override;
     virtual int32_t OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t flags);
+    // The press takes its button (with Shift or not) for the stroke and the click; the release ends the stroke.
+    int32_t OnLButtonDown(int32_t x, int32_t y) override;
+    int32_t OnLButtonUp(int32_t x, int32_t y) override;
     // The editor has no selection rectangle: the pointer crossing cells with the button held does nothing.
     int32_t OnDrag(uint32_t buttons, int32_t startX, int32_t startY, int32_t x, int32_t y) override;
     // A right click over the map lets the picked object go.
@@ -164,6 +169,9 @@ public:
     int32_t cursorCellY = 0;
     // 1 left button, 2 left button with Shift, 0 otherwise.
     int32_t buttons = 0;
+    // The button of the press over the map that is still held, as above; 0 once it is released. A click acts with
+    // it, so a press and release that both fall between two ticks still count.
+    int32_t pressedButtons = 0;
     int32_t cursorMarkRect[4] = {};
     int8_t brushMask[30][30] = {};
     std::array<CDialog*, 9> panelPages{}; // counted

@@ -96,7 +96,8 @@ void CEditorView::ApplyToolAt(int32_t x, int32_t y)
         d[0] = d[1] = 1000;
         d[2] = d[3] = 0;
     }
-    if (buttons != 1 || EditorCursorOffMap || x < 0 || y < 0)
+    // The press's button: the tick may not have seen a quick click at all, or seen Shift that came later.
+    if (pressedButtons != 1 || EditorCursorOffMap || x < 0 || y < 0)
         return;
     const int32_t layer = ViewLayer();
     const uint32_t mode = EditorToolFlags & kModeBits;
@@ -115,7 +116,7 @@ void CEditorView::ApplyToolAt(int32_t x, int32_t y)
         const int32_t h = brushSize / 2;
         const int32_t x0 = std::max(x - h, world->left), y0 = std::max(y - h, world->top);
         const int32_t x1 = std::min(x - h + brushSize, world->right), y1 = std::min(y - h + brushSize, world->bottom);
-        PaintTexture(x0, y0, x1, y1, buttons);
+        PaintTexture(x0, y0, x1, y1, pressedButtons);
         EditorUpdateTerrainRect(*world, x0, y0, x1, y1, kUpdateClearance);
     } else if (mode == kModeBridges && placementRestart) {
         // The first click only fixes the line's start; a finished line makes way for the next one.

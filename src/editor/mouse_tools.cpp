@@ -1,5 +1,6 @@
-// The terrain tools under the held left button: the game view's input pass calls the view each frame the button
-// is held over the map, and the tool of the current mode works on the brush rectangle around the cell.
+// The terrain tools under the held left button: a press over the map starts a stroke with its button, the game
+// view's input pass calls the view each frame the button is held, the tool of the current mode works on the brush
+// rectangle around the cell, and the release ends the stroke.
 #include "editor/deposits.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
@@ -36,7 +37,25 @@ void GrowDirtyRect(const CWorld& world, int32_t x0, int32_t y0, int32_t x1, int3
 
 int32_t CEditorView::OnDragMove(int32_t x, int32_t y, uint32_t flags)
 {
+    // The hover call comes without the button and without a point; a button still held after its release was
+    // lost paints nothing either.
+    if (!(flags & 0x01) || pressedButtons == 0)
+        return 1;
     return OnMouseHeld(x, y, flags);
+}
+
+int32_t CEditorView::OnLButtonDown(int32_t x, int32_t y)
+{
+    // The right button held cancels the left one, as the tick has it.
+    pressedButtons = (InputFlags & 0x02) ? 0 : (KeyState[kMouseToolsLeftShiftKey] & 0x80) ? 2 : 1;
+    return CGameView::OnLButtonDown(x, y);
+}
+
+int32_t CEditorView::OnLButtonUp(int32_t x, int32_t y)
+{
+    const int32_t used = CGameView::OnLButtonUp(x, y);
+    pressedButtons = 0;
+    return used;
 }
 
 int32_t CEditorView::OnMouseHeld(int32_t pointX, int32_t pointY, uint32_t /*flags*/)

@@ -38,6 +38,15 @@ InterfaceInputOptions inputOptions;
 GameViewInputHooks inputHooks = GameViewInputForwarding();
 int32_t lastKey = 0;
 
+// A left press the message strip took where it lies over a view's top edge, the place the pointer stands to scroll
+// the view: a player who drags from there into the view means a band, not the strip.
+struct EdgePress
+{
+    bool waiting = false;
+    CPoint3 point{0, 0, 0xFFFF}; // the map point under the press
+};
+EdgePress edgePress;
+
 bool InGame()
 {
     return InterfaceData().mode < 4;
@@ -136,6 +145,41 @@ int32_t RouteToWindows(uint32_t code, int32_t x, int32_t y, uint32_t extra)
     default:
         return 1;
     }
+}
+
+bool OnMessageStripOverView(int32_t x, int32_t y)
+{
+    const GameInterfaceData& d = InterfaceData();
+    const CDialog* strip = d.windows[kWinMessage];
+    if (strip == nullptr || WindowFromPoint(x, y) != strip)
+        return false;
+    for (const CInterfaceView* view : d.views)
+        if (view && view->visible && x >= view->rect[0] && x < view->rect[2] && y >= view->rect[1] && y < view->rect[3])
+            return true;
+    return false;
+}
+
+// The edge press becomes the game's once the pointer, the button still down, is over the view: the band starts
+// at the press's cell.
+void AdoptDraggedPress(int32_t viewUnderPointer)
+{
+    if (!edgePress.waiting)
+        return;
+    if (!(InputFlags & 0x01)) {
+        edgePress.waiting = false;
+        return;
+    }
+    if (viewUnderPointer < 0 || viewUnderPointer > 2 || FrameInputHeld(0) || (GetFocusWindow() && GetFocusCapture()))
+        return;
+    edgePress.waiting = false;
+    GameInterfaceData& d = InterfaceData();
+    d.press[0] = edgePress.point;
+    int32_t cellX = -1, cellY = -1;
+    GetGameViewCursorCell(cellX, cellY);
+    if (edgePress.point.z != kNothingThere)
+        SetGameViewCursorCell(edgePress.point.x >> 8, edgePress.point.y >> 8);
+    Hook(inputHooks.leftDown, edgePress.point);
+    SetGameViewCursorCell(cellX, cellY);
 }
 
 void RightClickInView(int32_t n)
@@ -250,6 +294,10 @@ int32_t CGameInterface::RouteInput(uint32_t code, const uint32_t* record, uint32
     // A release of a press the game holds is the game's, wherever it happens.
     if ((code == 514 && FrameInputHeld(0)) || (code == 520 && FrameInputHeld(2)) || (code == 517 && FrameInputHeld(1)))
         n = 3;
+    if (code == 513 || code == 514)
+        edgePress.waiting = code == 513 && n < 0 && OnMessageStripOverView(x, y);
+    if (edgePress.waiting)
+        edgePress.point = PointUnderCursor();
     if (n < 0)
         return RouteToWindows(code, x, y, extra);
     if (GetFocusWindow() && GetFocusCapture())
@@ -411,6 +459,7 @@ int32_t CGameInterface::GetMouseCursor()
         int32_t n = ViewFromPoint(x, y);
         if (((InputFlags & 0x01) && FrameInputHeld(0)) || ((InputFlags & 0x10) && FrameInputHeld(2)))
             n = 3;
+        AdoptDraggedPress(n);
         const bool captured = GetFocusWindow() && GetFocusCapture();
         if ((((InputFlags & 0x02) && FrameInputHeld(1)) || n >= 0) && !captured) {
             if (InputFlags & 0x01) {

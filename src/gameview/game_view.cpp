@@ -151,6 +151,11 @@ void CGameView::EnterGame()
 void CGameView::FinishLoading()
 {
     EnterGame();
+    // The loaded side goes to the scene as a start hands it over. A skirmish's views would take it again when
+    // they show their worlds, but a campaign that offers no world to switch to refuses them, and the scene
+    // would draw nothing.
+    if (currentPlayer && GetSessionTables().gameView == this)
+        SetCurrentPlayer(currentPlayer);
     ApplyUserBanners();
     // The loaded selection may hold a factory or a construction vehicle.
     ListWindowFollowSelection();

@@ -25,6 +25,9 @@ bool SetupHostExchangeListed(const std::vector<plat::Guid>& list, const plat::Gu
 
 void GameSetupState::HostTick(CDialog* dialog)
 {
+    // An open box has the last word: a failed start's cancel stays published until the host leaves.
+    if (SetupFlags & kSetupBoxOpen)
+        return;
     NetLockSession();
     TakeTransferEnds(true);
     const int32_t due = PollRequests(dialog);

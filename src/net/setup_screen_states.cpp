@@ -15,6 +15,9 @@ void GameSetupState::InitHost(CDialog* dialog)
         return;
     }
     SelectLevel(dialog, 0);
+    // The start takes the list's row, not the state's level: without a row the host could never start.
+    if (CListBox* list = SetupList(dialog, kSetupLevelList); list && !levels.empty())
+        list->SetCurSel(0);
     CGuidArray own;
     CollectBannerGuids(own);
     BannerOffer offer;

@@ -118,9 +118,11 @@ int32_t GameSetupState::HostStartGame(CDialog* dialog)
         SetupFlags = kSetupBoxOpen;
         return 0;
     }
-    NetSendChatText(TranslateKey("translateMultiplayerStartSession").c_str(), nullptr, 0xFFFF);
     int32_t command = kSetupCommandCancel;
     SetupFlags = 0;
+    int32_t keptValues[kSetupSlots], keptIds[kSetupSlots];
+    std::copy(std::begin(slotValues), std::end(slotValues), keptValues);
+    std::copy(std::begin(slotPlayerIds), std::end(slotPlayerIds), keptIds);
     for (int32_t k = 0; k < kSetupSlots && slotValues[k] >= 0; ++k) {
         if (slotValues[k] == 256) {
             const int32_t index = NetFindPlayer(plat::NetId(slotPlayerIds[k]));
@@ -137,12 +139,24 @@ int32_t GameSetupState::HostStartGame(CDialog* dialog)
     if (BuildStartSettings(dialog, 256, 1, 1, plat::Guid{}, names)) {
         command = kSetupCommandStart;
         SetupFlags = kSetupStarting;
+        NetSendChatText(TranslateKey("translateMultiplayerStartSession").c_str(), nullptr, 0xFFFF);
+    } else {
+        // The screen stays as it was under the box; the clients hear the cancel below, and the box holds the
+        // host's timer so that no later publication takes its place.
+        std::copy(std::begin(keptValues), std::end(keptValues), slotValues);
+        std::copy(std::begin(keptIds), std::end(keptIds), slotPlayerIds);
+        ShowBox(*this, "translateMultiplayerStartFailed");
+        SetupFlags = kSetupBoxOpen;
     }
     SetupPublication publication;
-    // The settings own the game type now; the record still carries its option values.
-    CScriptObject* own = std::exchange(gameTypeScript, start.gameType);
-    BuildGameInfo(publication.info, dialog);
-    gameTypeScript = own;
+    if (command == kSetupCommandStart) {
+        // The settings own the game type now; the record still carries its option values.
+        CScriptObject* own = std::exchange(gameTypeScript, start.gameType);
+        BuildGameInfo(publication.info, dialog);
+        gameTypeScript = own;
+    } else {
+        BuildGameInfo(publication.info, dialog);
+    }
     publication.info.flags += command;
     std::copy(std::begin(slotValues), std::end(slotValues), publication.info.slots);
     // The drop above left only players who hold a slot; their table order is what the slot values count.

@@ -101,7 +101,9 @@ int32_t StartMultiplayerGame(const GameStartSettings& settings)
         view->Init();
         WorldMapSetPlayer(player);
     }
-    SetGameRate(20);
+    // A network game runs at the rate the host's start record gave every machine.
+    if (!network)
+        SetGameRate(20);
     SetGameMode(network ? kModeNetwork : kModeSkirmish);
     if (!network)
         SaveStartOfGame();

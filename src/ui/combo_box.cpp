@@ -112,8 +112,8 @@ int32_t CComboBox::Create(uint32_t style, const UiRect& r, CDialog* newParent, i
     // Items may carry colour codes; the parts show them as codes only when the combo asks for coded text.
     const uint32_t coded = style & kStyleBorder;
     edit = new CComboEdit(this);
-    const uint32_t editStyle = kStylePopup | visible | disabled | coded |
-                               (kind == kComboDropDownList ? 0x800u : 0u) | ((style & 0x400) ? 0x80u : 0u);
+    const uint32_t editStyle = kStylePopup | visible | disabled | coded | (kind == kComboDropDownList ? 0x800u : 0u) |
+                               ((style & 0x400) ? 0x80u : 0u);
     const UiRect editRect{placed.left, placed.top, placed.right - (dropDown ? line : 0), placed.top + line};
     if (!edit->Create(editStyle, editRect, nullptr, newId, look))
         return 0;
@@ -283,6 +283,10 @@ int32_t CComboBox::OnLButtonDown(int32_t x, int32_t y, uint32_t flags)
         target->AddRef();
         answer = target->OnLButtonDown(x, y, flags);
         target->Release();
+        // A pick closes the list under the pointer: the combo keeps the press until the button goes up, or the
+        // release lands on the item the list covered and presses it.
+        if (part == list && !IsListOpen())
+            TakeFocus(1);
     }
     Release();
     return answer;
@@ -294,6 +298,12 @@ int32_t CComboBox::OnMouseMove(int32_t x, int32_t y, uint32_t flags)
 }
 int32_t CComboBox::OnLButtonUp(int32_t x, int32_t y, uint32_t flags)
 {
+    if (capturing == nullptr) {
+        int32_t capture = 0;
+        if (parent != nullptr && parent->GetFocusChild(&capture) == this && capture)
+            TakeFocus(0); // the release of a pick: the press ends here
+        return 0;
+    }
     return ToCapturing([&](CControl* part) { return part->OnLButtonUp(x, y, flags); });
 }
 int32_t CComboBox::OnClick(int32_t x, int32_t y, uint32_t flags)

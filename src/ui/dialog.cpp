@@ -106,9 +106,13 @@ CWindow* CDialog::GetChild(int32_t index)
 
 CWindow* CDialog::ChildFromPoint(int32_t x, int32_t y)
 {
-    for (size_t i = items.size(); i-- > 0;)
-        if (CWindow* hit = items[i]->ChildFromPoint(x, y))
-            return hit;
+    // The reverse of the drawing order: an item drawn over the others (an open drop-down list) is asked first,
+    // or a later item under it takes the click meant for it.
+    for (const bool onTop : {true, false})
+        for (size_t i = items.size(); i-- > 0;)
+            if ((items[i]->IsDrawnOnTop() != 0) == onTop)
+                if (CWindow* hit = items[i]->ChildFromPoint(x, y))
+                    return hit;
     return nullptr;
 }
 

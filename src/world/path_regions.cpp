@@ -56,18 +56,11 @@ int BlockIndex(int32_t column, int32_t row, int32_t layer)
     return layer * 256 + row * kRegionBlocksPerSide + column;
 }
 
-// Unlinks the regions of a list both ways, last to first, and empties it.
+// Takes the regions of a list out of the graph, last to first, and empties it.
 void DropBlockList(CRegionArray& list)
 {
-    for (int32_t i = list.GetSize() - 1; i >= 0; --i) {
-        CPathRegion* region = list[i];
-        region->flags &= uint8_t(~kRegionValid);
-        for (int32_t j = region->links.GetSize() - 1; j >= 0; --j) {
-            region->links[j]->RemoveLinksTo(region);
-            region->linkCosts.erase(region->linkCosts.begin() + j);
-            region->links.RemoveAt(j);
-        }
-    }
+    for (int32_t i = list.GetSize() - 1; i >= 0; --i)
+        list[i]->LeaveGraph();
     list.RemoveAll();
 }
 
@@ -280,6 +273,20 @@ void CPathRegion::AddLink(CPathRegion* other, uint16_t word)
 {
     links.Add(other);
     linkCosts.push_back(word);
+}
+
+void CPathRegion::LeaveGraph()
+{
+    flags &= uint8_t(~kRegionValid);
+    for (int32_t j = links.GetSize() - 1; j >= 0; --j) {
+        links[j]->RemoveLinksTo(this);
+        linkCosts.erase(linkCosts.begin() + j);
+        links.RemoveAt(j);
+    }
+    // A route may keep the region to the end of the program, past its pool's chunks: link storage held then
+    // would be lost with them.
+    std::vector<CPathRegion*>().swap(links.m_items);
+    std::vector<uint16_t>().swap(linkCosts);
 }
 
 void CPathRegion::OrderLinks()

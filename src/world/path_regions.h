@@ -25,6 +25,8 @@ public:
 
     int32_t GetSize() const { return int32_t(m_items.size()); }
     bool IsEmpty() const { return m_items.empty(); }
+    // The entries the array has room for without growing.
+    int32_t GetCapacity() const { return int32_t(m_items.capacity()); }
     CPathRegion* operator[](int32_t index) const { return m_items[size_t(index)]; }
     CPathRegion* const* begin() const { return m_items.data(); }
     CPathRegion* const* end() const { return m_items.data() + m_items.size(); }
@@ -80,6 +82,9 @@ public:
     void AddLink(CPathRegion* other, uint16_t word);
     // Removes every link to the other region (with its cost word).
     void RemoveLinksTo(const CPathRegion* other);
+    // Marks the region invalid and unlinks it both ways, giving up its link storage: it may outlive the graph
+    // held by a route.
+    void LeaveGraph();
     int32_t GetLinkCount() const { return links.GetSize(); }
     // Puts the links in the order a build of the whole map gives them: the regions of the neighbouring blocks
     // first, block by block from north-west to south-east and by label within a block, then the connector links

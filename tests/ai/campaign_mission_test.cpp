@@ -1,12 +1,12 @@
 // The first mission of the sample campaign "Outpost Watch", started as the race menu starts it: the warlords of
-// the briefing are computer sides that play by a computer-player script, every side is paid its start money, and
+// the briefing are allied computer sides that play by a computer-player script, every side is paid its start money, and
 // the mission ends by itself: with the warlords gone the person wins and both goals are achieved; with the
 // person's side gone it loses and the goal of keeping the headquarters fails.
-#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "objects/game_object.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "scene/mesh.h"
 #include "script/script_module.h"
 #include "script/script_type.h"
@@ -61,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(CampaignMission, TheWarlordsAreComputerSidesAndEverySideIsPaid)
+TEST_F(CampaignMission, TheWarlordsAreAlliedComputerSidesAndEverySideIsPaid)
 {
     ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
     Step(3);
@@ -80,6 +80,13 @@ TEST_F(CampaignMission, TheWarlordsAreComputerSidesAndEverySideIsPaid)
         EXPECT_NE(Side(slot)->GetController()->GetScript(), nullptr) << "it plays by a computer-player script";
         EXPECT_GT(Side(slot)->GetMoney(), 0);
         EXPECT_GT((*Side(slot)->GetBuildingList())->GetSize(), 0) << "its base stands in its corner";
+        // One alliance against the person, so that no warlord spends its army on another.
+        for (int32_t other : {1, 2, 3}) {
+            if (other != slot) {
+                EXPECT_NE(warlord->allies & GetSessionTables().players[other]->sideMask, 0) << "allied with " << other;
+            }
+        }
+        EXPECT_EQ(warlord->allies & GetSessionTables().players[0]->sideMask, 0) << "not with the person";
     }
 }
 

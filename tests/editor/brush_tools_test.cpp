@@ -181,7 +181,8 @@ TEST_F(BrushTools, TheHeldLeftButtonWorksTheToolOfTheModeAroundTheCell)
     for (const Case& c : cases) {
         InputFlags = c.input;
         KeyState[0x2A] = c.shift;
-        EXPECT_EQ(view.OnDragMove(point, point, 0), 1);
+        view.OnLButtonDown(point, point);
+        EXPECT_EQ(view.OnDragMove(point, point, c.input), 1);
         EXPECT_EQ(HeightGrid.Get(40, 40), c.height) << int(c.input) << " " << int(c.shift);
         EXPECT_EQ(HeightGrid.Get(37, 40), c.height) << "the brush's left edge, " << int(c.input);
         EXPECT_EQ(view.buttons, c.buttons);
@@ -202,7 +203,8 @@ TEST_F(BrushTools, TheHeldLeftButtonWorksTheToolOfTheModeAroundTheCell)
     view.SelectTexture(4);
     InputFlags = 0x01;
     KeyState[0x2A] = 0;
-    view.OnDragMove(50 * 256, 50 * 256, 0);
+    view.OnLButtonDown(0, 0);
+    view.OnDragMove(50 * 256, 50 * 256, InputFlags);
     EXPECT_EQ(Class(50, 50), 4);
     EXPECT_EQ(Class(54, 50), 3);
     InstallTerrain(plat::Guid{}, TerrainSet());

@@ -362,7 +362,7 @@ TEST_F(EditorView, AFirstUnitOfAFreeSlotMakesItsPlayerWithAStartPointThere)
     view->hitPoints = 100;
     view->brushSize = 1;
     view->placementRestart = 1;
-    view->buttons = 1;
+    view->pressedButtons = 1;
     view->ApplyToolAt(30, 31);
     ASSERT_NE(session.players[3], nullptr);
     int32_t x = 0, y = 0;

@@ -1,5 +1,6 @@
-// The editor's map actions on a small world without a window: the button released over a cell refreshes what
-// the held button changed and ends tunnel lines; a click on an object picks, unpicks or, with Shift, deletes.
+// The editor's map actions on a small world without a window: the brush stroke from press to release, the
+// button released over a cell refreshes what the held button changed and ends tunnel lines; a click on an object
+// picks, unpicks or, with Shift, deletes.
 #include "editor/editor.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/object_fixture.h"
@@ -82,13 +83,13 @@ TEST_F(MapActions, ATunnelLineWithOneLookGetsThatLookForTheRace)
     view->tunnelWidth = 0;
     view->linePlacementActive = 1;
     view->GetPlacement().BeginNarrowTunnel(2);
-    view->buttons = 1;
+    view->pressedButtons = 1;
     view->ApplyToolAt(20, 20);
     EXPECT_EQ(TunnelGrid.Get(22, 20), 64) << "the line's start only";
-    view->buttons = 2;
+    view->pressedButtons = 2;
     view->ApplyToolAt(26, 20);
     EXPECT_EQ(TunnelGrid.Get(22, 20), 64) << "with Shift the button does not end the line";
-    view->buttons = 1;
+    view->pressedButtons = 1;
     view->GetPlacement().Update(26, 20, 0, 0, 0); // the cursor's way there, as the tick follows it
     view->ApplyToolAt(26, 20);
     // The ends take the drawn look, the cells between vary it within the race's group of 16.
@@ -99,6 +100,45 @@ TEST_F(MapActions, ATunnelLineWithOneLookGetsThatLookForTheRace)
     EXPECT_EQ(TunnelGrid.Get(27, 20), 64);
     EXPECT_EQ(view->linePlacementActive, 1);
     EXPECT_EQ(view->GetPlacement().GetKind(), kPlaceNarrowTunnel) << "the next line begins";
+}
+
+// The brush works only between a press over the map and its release: not for the pointer merely passing (the
+// hover call, which carries no point), not for a button pressed elsewhere and held onto the map, and not after
+// the release even while the button still reads as held.
+TEST_F(MapActions, TheBrushStrokeRunsFromThePressOverTheMapToItsRelease)
+{
+    const uint8_t savedInput = InputFlags;
+    view->SetToolMode(kModeResources);
+    view->brushSize = 1;
+    view->rangeNear = 5;
+    auto held = [&](int x, int y) {
+        view->OnDragMove(x * 256 + 128, y * 256 + 128, InputFlags);
+        return int(DetailGrid.Get(x, y));
+    };
+
+    InputFlags = 0;
+    view->OnDragMove(0, 0, InputFlags);
+    EXPECT_EQ(DetailGrid.Get(0, 0), 0) << "hovering";
+    EXPECT_EQ(held(10, 10), 0) << "hovering over a cell";
+    InputFlags = 0x01;
+    EXPECT_EQ(held(11, 10), 0) << "held, but pressed over a window";
+
+    view->OnLButtonDown(0, 0);
+    EXPECT_EQ(view->pressedButtons, 1);
+    EXPECT_EQ(held(12, 10), 5);
+    EXPECT_EQ(held(13, 10), 5) << "the stroke goes on while the button is held";
+    InputFlags = 0;
+    view->OnLButtonUp(0, 0);
+    EXPECT_EQ(view->pressedButtons, 0);
+    InputFlags = 0x01; // a release that the button state has not caught up with
+    EXPECT_EQ(held(14, 10), 0) << "the release ended the stroke";
+
+    // With the right button held a press is no stroke, as the tick has it.
+    InputFlags = 0x03;
+    view->OnLButtonDown(0, 0);
+    EXPECT_EQ(view->pressedButtons, 0);
+    EXPECT_EQ(held(15, 10), 0);
+    InputFlags = savedInput;
 }
 
 TEST_F(MapActions, ClicksPickAndUnpickAndWithShiftDelete)

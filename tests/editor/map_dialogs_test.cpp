@@ -20,6 +20,7 @@
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
 #include "gameview/interface_mode.h"
+#include "net/net_setup.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -27,6 +28,7 @@
 #include "platform/temp_folder.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "shell/session_console.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "ui/button.h"
@@ -635,6 +637,34 @@ TEST_F(MapDialogs, ASaveChecksStartPointsAndObjectsFirstAndAsksForANameLast)
     ASSERT_NE(asked, nullptr);
     EXPECT_NE(asked->GetItem(1132), nullptr);
     EXPECT_EQ(asked->GetItem(1150), nullptr);
+}
+
+// The skirmish set-up offers the missions it finds as "Levels\*.mis" (no "!" in the name) whose level reads
+// back at the mission's size and which name two start points or more: a map given a second side here and saved
+// is one of them, under its title; a map of one side is not.
+TEST_F(MapDialogs, AMapSavedWithTwoStartPointsIsOfferedForASkirmish)
+{
+    auto offered = [](const std::string& wanted) -> std::string {
+        CFileSystem& fs = CFileSystem::Global();
+        std::string found, text;
+        const int search = fs.FindFirst(LoadResString(4866, nullptr, "*").c_str(), found);
+        for (bool more = search >= 0; more; more = fs.FindNext(search, found) == 0) {
+            CFileEntry entry;
+            MissionInfo info;
+            if (found == wanted && fs.FindFile(found, entry) && entry.guid && found.find('!') == std::string::npos &&
+                ReadMissionInfo(*entry.guid, info, 0) && CountActiveSlots(info.descriptor) >= 2)
+                text = info.descriptor.name.c_str();
+        }
+        if (search >= 0)
+            fs.FindClose(search);
+        return text;
+    };
+    SaveAs("lonely", "Lonely");
+    EXPECT_EQ(offered("Levels\\lonely.mis"), "") << "one start point";
+
+    AddSide(1, 2, world->left + 40, world->top + 24);
+    SaveAs("duel", "Duel");
+    EXPECT_EQ(offered("Levels\\duel.mis"), "Duel");
 }
 
 TEST_F(MapDialogs, SidesWithoutObjectsGoBeforeASaveButTheLastSideStays)

@@ -26,6 +26,7 @@
 #include "ui/animated_button.h"
 #include "ui/dialog.h"
 #include "ui/window_manager.h"
+#include "world/placement_marks.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -59,6 +60,16 @@ CMesh* LoadSizedMesh(const char* name)
     const int16_t size = std::strstr(name, "Big") ? 600 : std::strstr(name, "Mid") ? 300 : 100;
     for (int16_t& extent : mesh->extents)
         extent = size;
+    return mesh;
+}
+
+// A building's model with a body of two by two cells.
+CMesh* LoadSquareMesh(const char* name)
+{
+    auto* mesh = new CMesh(name);
+    mesh->word5 = 1u << 24;
+    for (uint32_t& body : mesh->footprint)
+        body = 0xCC00;
     return mesh;
 }
 
@@ -273,6 +284,50 @@ TEST_F(ObjectsPage, ThePlacementObjectShowsItsPartsAndChoosingNothingBlanksThePr
     EXPECT_EQ(EditorCreateCursorObject(*view), 0);
     EXPECT_EQ(view->heldObject, nullptr);
     EXPECT_EQ(button->Model(0), nullptr);
+}
+
+// Press and release of one click can both come between two ticks, so the tick never sees the button: the click
+// still places the held building, with the button it was pressed with. The refusing outline stays to the map's
+// edge band, where nothing is placed.
+TEST_F(ObjectsPage, AClickBetweenTwoTicksPlacesTheHeldBuildingWhereItFits)
+{
+    view->SetToolMode(kModeObjects);
+    EditorToolFlags &= ~uint32_t(kToolStartPoints | kToolMarkPoints | kToolArtefacts);
+    view->objectCategory = 1;
+    view->catalogue.lists[kListBuildings1] = {"Cannon"};
+    CMesh::SetLoader(&LoadSquareMesh);
+    view->OnListRow(0); // the row chosen in the page's list
+    ASSERT_NE(view->heldObject, nullptr);
+    const int32_t cannon = ParDatabase().FindId("Cannon");
+    auto at = [&](int x, int y) {
+        int count = 0;
+        ForEachInSector(x / kSectorSize, y / kSectorSize, [&](CGameObject* object) {
+            count += object->GetTypeId() == cannon && object->GetCellX() == x && object->GetCellY() == y;
+            return true;
+        });
+        return count;
+    };
+    auto click = [&](int x, int y, bool shift) {
+        SetGameViewCursorCell(x, y);
+        GameStep(0); // the footprint follows the cursor
+        InputFlags = 0x01;
+        KeyState[kLeftShift] = shift ? 0x80 : 0;
+        view->OnLButtonDown(0, 0);
+        InputFlags = 0;
+        KeyState[kLeftShift] = 0; // Shift let go before the button
+        view->OnLButtonUp(0, 0);
+        return at(x, y);
+    };
+
+    const int edge = world->left + 1;
+    EXPECT_EQ(click(edge, 30, false), 0) << "the edge band refuses";
+    EXPECT_EQ(view->placementRestart, 0);
+    EXPECT_EQ(GetCellMarkAt(edge, 30, 0), kMarkFailed);
+    EXPECT_EQ(click(30, 30, true), 0) << "pressed with Shift, which places nothing";
+    EXPECT_EQ(view->placementRestart, 1);
+    EXPECT_NE(GetCellMarkAt(30, 30, 0), kMarkFailed) << "the outline where it fits";
+    EXPECT_EQ(click(30, 30, false), 1);
+    EXPECT_EQ(click(40, 36, false), 1) << "the placement goes on with the next click";
 }
 
 TEST_F(ObjectsPage, TheHeldButtonDigsTunnelsAndWithShiftFillsAndTakesATreeWhateverTheTool)

@@ -254,7 +254,8 @@ TEST_F(ResourceVegetation, TheHeldLeftButtonReachesResourcesAndVegetation)
     view->SetToolMode(kModeResources);
     view->brushSize = 3;
     view->rangeNear = 7;
-    view->OnDragMove(10 * 256 + 128, 10 * 256 + 128, 0);
+    view->OnLButtonDown(0, 0);
+    view->OnDragMove(10 * 256 + 128, 10 * 256 + 128, InputFlags);
     EXPECT_EQ(DetailGrid.Get(9, 9), 7);
     EXPECT_EQ(DetailGrid.Get(11, 11), 7);
     EXPECT_EQ(DetailGrid.Get(12, 11), 0);
@@ -264,11 +265,11 @@ TEST_F(ResourceVegetation, TheHeldLeftButtonReachesResourcesAndVegetation)
     view->SetToolMode(kModeTrees);
     view->treesMask = 1;
     EditorBrushSizeIndex = 1;
-    view->OnDragMove(20 * 256, 20 * 256, 0);
+    view->OnDragMove(20 * 256, 20 * 256, InputFlags);
     EXPECT_NE(NameAt(20, 20), "");
     EXPECT_NE(NameAt(19, 19), "");
     KeyState[0x2A] = 0x80;
-    view->OnDragMove(20 * 256, 20 * 256, 0);
+    view->OnDragMove(20 * 256, 20 * 256, InputFlags);
     EXPECT_EQ(NameAt(20, 20), "") << "with Shift the button takes them away";
     EXPECT_EQ(NameAt(19, 19), "");
     InputFlags = savedInput;

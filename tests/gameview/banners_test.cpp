@@ -61,6 +61,8 @@ TEST(Banners, PathsGuidsAndTheCollectedList)
     CFileSystem::Global().RemoveEntry(folder + "BannerUser.tex");
     CFileSystem::Global().RemoveEntry(folder + "BannerUserStat.tex");
     CFileSystem::Global().SetOutputFolder(previousOutput);
+    // A profile left loaded would send the next test's files into its folder below the working folder.
+    PlayerProfile = PlayerProfileState{};
 }
 
 TEST(Banners, FindGuidTakesTheFirstEqualEntry)

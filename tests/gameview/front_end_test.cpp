@@ -6,6 +6,7 @@
 #include "gameview/music_player.h"
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
+#include "fixtures/level_fixture.h"
 #include "foundation/file_system.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
@@ -294,6 +295,8 @@ TEST_F(FrontEnd, TheSkirmishSetUpScreenRunsItsProcedureAndWithoutLevelsGoesBack)
 
 TEST_F(FrontEnd, TheLoadScreensOpenTheLoadDialogAndCancelGoesBackToTheMenuBefore)
 {
+    // The dialog lists and writes its files in the output folder: this process's own, not the working folder.
+    UseTestOutputFolder();
     const std::pair<int32_t, int32_t> cases[] = {{35, 34}, {67, 66}, {99, 98}, {164, 163}};
     for (const auto& [code, back] : cases) {
         Open(code);

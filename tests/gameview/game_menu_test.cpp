@@ -4,6 +4,7 @@
 #include "designer/full_screen_dialog.h"
 #include "dialogs/game_dialogs.h"
 #include "dialogs/options_dialog.h"
+#include "fixtures/level_fixture.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "gameview/front_end.h"
@@ -62,6 +63,8 @@ protected:
 
 TEST_F(GameMenu, LoadAndSaveOpenOnlyOutsideNetworkGamesAndOverNoDialog)
 {
+    // The dialog lists and writes its files in the output folder: this process's own, not the working folder.
+    UseTestOutputFolder();
     EXPECT_EQ(Menu(8193), 1);
     ASSERT_EQ(OpenedKind(), CSaveLoadDialog::kKind);
     EXPECT_EQ(static_cast<CSaveLoadDialog*>(view->activeDialog)->GetMode(), 1);

@@ -224,8 +224,9 @@ TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
             // The sample language's title, "Game", fits its room; at 640 with the next-world button the bar's own
             // items left 31 pixels, short of the 56 it needs, until that button showed its arrow alone there.
             auto* next = dynamic_cast<CButton*>(bar->GetItem(kIdNextWorldButton));
-            if (next != nullptr)
+            if (next != nullptr) {
                 EXPECT_STREQ(next->GetText(), w == 640 ? "\xBB" : "Next") << "the short form only where needed";
+            }
             CScheme* look = GetInterfaceScheme(1);
             ASSERT_NE(look, nullptr);
             const CBitmapFont* font = GetInterfaceFont(look->GetState(0)->FontNumber());

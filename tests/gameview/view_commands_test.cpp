@@ -4,6 +4,7 @@
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "dialogs/game_dialogs.h"
+#include "fixtures/level_fixture.h"
 #include "fixtures/panel_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/translation.h"
@@ -104,6 +105,8 @@ TEST_F(ViewCommands, CodesThatAreNoViewCommandsDoNothing)
 
 TEST_F(ViewCommands, SaveAndLoadOpenOneDialogOutsideNetworkGamesOnly)
 {
+    // The dialog lists and writes its files in the output folder: this process's own, not the working folder.
+    UseTestOutputFolder();
     EXPECT_NE(view->ExecuteCommand(135, 1, 1), 0);
     auto* dialog = dynamic_cast<CSaveLoadDialog*>(view->activeDialog);
     ASSERT_NE(dialog, nullptr);

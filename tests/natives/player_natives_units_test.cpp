@@ -25,6 +25,7 @@
 #include "script/script_object.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_tables.h"
+#include "ui/message_box.h"
 #include "ui/text_control.h"
 #include "ui/window_manager.h"
 #include "vehicles/order.h"
@@ -504,6 +505,36 @@ TEST_F(EndOfGame, VictoryOfTheLocalSide)
     EXPECT_TRUE(Reports().empty());
     Call(kDefeat, b);
     EXPECT_EQ(Reports(), std::vector<std::string>{"Error in script -> (" + Hex(b) + ")->Defeat()"});
+}
+
+// The game menu's end-mission question, open when the game ends, gives way to the final box (the campaign's end
+// without a box as well): left open it would hold the player, and its Yes would stand for the final box's answer.
+TEST_F(EndOfGame, TheEndOfTheGameClosesAnOpenEndMissionQuestion)
+{
+    const auto openQuestion = [] {
+        // As the game menu's end item opens it: Yes and No, answering into the interface's end-mission variable.
+        ASSERT_NE(ShowMessageBox("End the mission?", 4, nullptr, &InterfaceMessageBoxMode(), nullptr, nullptr, 0),
+                  nullptr);
+        ASSERT_EQ(Boxes(), std::vector<std::string>{"End the mission?"});
+    };
+    openQuestion();
+    ShowFinalMessage(nullptr);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(InterfaceMessageBoxMode(), 6) << "the campaign's end stands";
+    InterfaceMessageBoxMode() = -1;
+
+    openQuestion();
+    Call(kVictory, a);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"translateVictoryMessage"});
+    EXPECT_EQ(InterfaceMessageBoxMode(), -1) << "nothing is answered yet";
+    const std::vector<CWindow*> open = TopLevelWindows();
+    ASSERT_EQ(open.size(), 1u);
+    auto* box = dynamic_cast<CDialog*>(open[0]);
+    ASSERT_NE(box, nullptr);
+    box->SendMessage(kMsgCommand, 1, 0);
+    EXPECT_EQ(InterfaceMessageBoxMode(), 1) << "the final box's OK is the answer";
+    EXPECT_TRUE(TopLevelWindows().empty());
+    InterfaceMessageBoxMode() = -1;
 }
 
 TEST_F(EndOfGame, DefeatOfAnotherSideEliminatesItThenTheLocalSideLoses)

@@ -3,6 +3,7 @@
 // lockstep state each begins with.
 #include "fixtures/game_setup_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "foundation/translation.h"
 #include "lockstep_machines.h"
 #include "net/net_services.h"
 #include "net/net_setup.h"
@@ -217,6 +218,56 @@ TEST_F(NetStart, TooFewPlayersLeftAtTheEndOfTheCountdownShowsTheMessage)
     EXPECT_EQ(m_->Session(0).players.size(), 1u);
     states_[0].OnScreenClosed(dialogs_[0]);
     EXPECT_EQ(states_[0].messageBox, nullptr);
+    m_->Deactivate();
+}
+
+TEST_F(NetStart, TheHostsLevelListStartsOnItsFirstRow)
+{
+    m_->Activate(0);
+    states_[0].InitHost(dialogs_[0]);
+    ASSERT_FALSE(states_[0].levels.empty());
+    EXPECT_EQ(SetupList(dialogs_[0], kSetupLevelList)->GetCurSel(), 0) << "a start needs a row, untouched or not";
+    EXPECT_EQ(states_[0].SelectedLevel(dialogs_[0]), 0);
+    m_->Deactivate();
+}
+
+// The start settings cannot be built (no level row is chosen when the count ends): the host shows the failure, keeps
+// its slots as they were, announces no start, and publishes nothing over the cancel while the box is open.
+TEST_F(NetStart, AStartThatCannotBeBuiltShowsTheFailureAndKeepsTheSlots)
+{
+    m_->Activate(0);
+    states_[0].InitHost(dialogs_[0]);
+    for (int i = 1; i < 3; ++i) {
+        m_->Activate(i);
+        states_[i].InitClient(dialogs_[i]);
+    }
+    ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
+    m_->Activate(0);
+    ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
+    SetupList(dialogs_[0], kSetupLevelList)->SetCurSel(-1);
+    const std::vector<int32_t> values(std::begin(states_[0].slotValues), std::end(states_[0].slotValues));
+    const std::vector<int32_t> ids(std::begin(states_[0].slotPlayerIds), std::end(states_[0].slotPlayerIds));
+    const std::string starts = TranslateKey("translateMultiplayerStartSession").c_str();
+    m_->Deactivate();
+    ASSERT_TRUE(TickUntil([&] { return states_[0].SetupFlags == kSetupBoxOpen; }, 400));
+    EXPECT_NE(states_[0].messageBox, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(states_[0].slotValues), std::end(states_[0].slotValues)), values);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(states_[0].slotPlayerIds), std::end(states_[0].slotPlayerIds)), ids);
+    // A publication is due at once; the open box holds it back.
+    states_[0].lastExchange = 0;
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    EXPECT_EQ(states_[0].lastExchange, 0u) << "nothing is published over the cancel";
+    EXPECT_EQ(states_[0].SetupFlags, kSetupBoxOpen);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(started_[i]) << i;
+        m_->Activate(i);
+        std::vector<std::string> lines;
+        NetGetChatLines(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), starts), 0) << "no start was announced on " << i;
+    }
+    m_->Activate(0);
+    states_[0].OnScreenClosed(dialogs_[0]);
     m_->Deactivate();
 }
 

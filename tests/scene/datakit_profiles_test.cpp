@@ -1,6 +1,7 @@
-// The sample template profiles against the selection bars and the message lines: a player's new profile takes the
-// template's settings, so a template that carries the bars off hides every mark over a selected unit for that
-// player for good, and one whose lines go at once hides every console answer and mission message from that player.
+// The sample template profiles against the selection bars, the message lines and the view range: a player's new
+// profile takes the template's settings, so a template that carries the bars off hides every mark over a selected
+// unit for that player for good, one whose lines go at once hides every console answer and mission message from
+// that player, and one with a short range shows that player only a circle of ground.
 #include "dialogs/game_options.h"
 #include "dialogs/live_settings_guard.h"
 #include "dialogs/player_profile.h"
@@ -13,6 +14,7 @@
 #include "platform/temp_folder.h"
 #include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/tick_services.h"
 #include "ui/dialog.h"
 
@@ -99,8 +101,8 @@ TEST(DatakitProfiles, ANewPlayerOfEveryKindCanReadALoneMessageLine)
     const PlayerProfileState previousProfile = PlayerProfile;
 
     auto* strip = new CDialog;
-    ASSERT_TRUE(strip->Create(kDialogStylePixels | kDialogStyleFrameless | kDialogStyleVisible,
-                              UiRect{0, 0, 640, 20}, nullptr));
+    ASSERT_TRUE(strip->Create(kDialogStylePixels | kDialogStyleFrameless | kDialogStyleVisible, UiRect{0, 0, 640, 20},
+                              nullptr));
     ASSERT_EQ(strip->Run(CDialog::DefaultProc, 0, 0, 0), 1);
     InterfaceData().windows[kWinMessage] = strip;
     // Frames of the frame loop at its own rate: a console answer must stay long enough to be read.
@@ -124,6 +126,35 @@ TEST(DatakitProfiles, ANewPlayerOfEveryKindCanReadALoneMessageLine)
     }
 
     ReleaseInterfaceWindow(kWinMessage);
+    for (const char* name : kTemplates)
+        files.RemoveEntry(name);
+    files.SetOutputFolder(previousOutput);
+    PlayerProfile = previousProfile;
+}
+
+// The program's own range draws a few cells around the camera and leaves the rest of the picture black: a new
+// player of every kind starts with the range that reaches the corners of a 640 by 480 picture.
+TEST(DatakitProfiles, ANewPlayerOfEveryKindSeesTheGroundToTheCornersOfThePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(MountTemplates());
+    LiveSettingsGuard guard;
+    TempFolder output;
+    CFileSystem& files = CFileSystem::Global();
+    const std::string previousOutput = files.GetOutputFolder();
+    files.SetOutputFolder(ProgramPath(output.path()) + "\\");
+    const PlayerProfileState previousProfile = PlayerProfile;
+
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        TerrainState.viewRange = 50.0f;
+        ASSERT_EQ(CreateProfile("Tester", kind), 1);
+        EXPECT_EQ(TerrainState.viewRange, 100.0f) << "the template's range, applied when the profile is made";
+        TerrainState.viewRange = 50.0f;
+        ASSERT_EQ(LoadProfile("Tester", kind), 1);
+        EXPECT_EQ(TerrainState.viewRange, 100.0f) << "the new profile's own range";
+        files.RemoveEntry(FindProfileFile("Tester", kind).c_str());
+    }
+
     for (const char* name : kTemplates)
         files.RemoveEntry(name);
     files.SetOutputFolder(previousOutput);

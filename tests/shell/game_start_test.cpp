@@ -67,6 +67,21 @@ TEST_F(GameStart, SlotsBecomeHumanAndComputerPlayersOfASkirmish)
     EXPECT_EQ(GetGameRate(), 20);
 }
 
+TEST_F(GameStart, ANetworkGameKeepsTheHostsRateAndASkirmishRunsAtTwenty)
+{
+    SetGameStartSlot(settings, 0, 0, 1, 1, "Me", nullptr);
+    SetGameStartSlot(settings, 1, 0, 2, 0, "Them", nullptr);
+    for (const bool network : {true, false}) {
+        SCOPED_TRACE(network ? "network" : "skirmish");
+        SetGameStartMission(settings, TestGuid(0x4D, 2), 15, 0, false, network);
+        // What a client took from the host's start record before the game starts.
+        SetGameRate(35);
+        ASSERT_EQ(StartMultiplayerGame(settings), 1);
+        EXPECT_EQ(GetGameRate(), network ? 35 : 20);
+        EmptySession();
+    }
+}
+
 TEST_F(GameStart, ANetworkGameWritesNoStartSaveAndEveryLocalSlotGetsAView)
 {
     SetGameStartSlot(settings, 0, 0, 1, 1, "Me", nullptr);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -279,6 +280,24 @@ TEST(PlayProgram, TheFirstViewShowsSomeStartUnits)
     ASSERT_EQ(states.size(), 1u) << game.Output();
     EXPECT_EQ(states[0].values["units"], "4");
     EXPECT_EQ(states[0].values["selected"], "4") << "every start unit stands in the first view";
+}
+
+// A band begun on the top edge of the picture, where the pointer stands to scroll the view, is a band like any
+// other: the selected builder is let go for what the band holds, and its release sends nothing anywhere.
+TEST(PlayProgram, ADragBegunOnTheTopEdgeIsAFrameAndGivesNoOrder)
+{
+    SampleProgramHome sample;
+    ChildProcess game;
+    ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n400: Quit\n",
+                           "40:left 250 25;+10:report;+1:drag 120 0 400 200;+10:report;390:report"),
+              0)
+        << game.Output();
+    std::vector<GameState> states = StateLines(game.Output());
+    ASSERT_EQ(states.size(), 3u) << game.Output();
+    ASSERT_EQ(states[0].cells, std::vector<std::string>{"31,29"}) << "the click on the builder selects it";
+    EXPECT_NE(states[1].values["selected"], "0") << "the band takes the units inside it";
+    EXPECT_EQ(states[2].cells, states[1].cells) << "no unit was sent off";
+    EXPECT_EQ(std::count(states[2].cells.begin(), states[2].cells.end(), "31,29"), 1) << "the builder stays";
 }
 
 } // namespace play_program_test

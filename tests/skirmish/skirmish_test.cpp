@@ -233,11 +233,11 @@ TEST_F(Skirmish, AComputerSideOnOutpostGrowsItsBaseAndMakesUnits)
     EXPECT_LE(most, 4) << "orders waiting at once";
 }
 
-// The tick of a line "<what> at tick N" of a run's output, or -1.
-int32_t TickOf(const std::string& output, const std::string& what)
+// The tick of a line "<what> at tick N<after>" of a run's output, or -1.
+int32_t TickOf(const std::string& output, const std::string& what, const std::string& after = {})
 {
     std::smatch m;
-    if (!std::regex_search(output, m, std::regex(what + R"( at tick (\d+))")))
+    if (!std::regex_search(output, m, std::regex(what + R"( at tick (\d+))" + after)))
         return -1;
     return std::stoi(m[1]);
 }
@@ -304,7 +304,8 @@ TEST_F(Skirmish, AnActivePersonHoldsTheFirstAttack)
     ASSERT_NE(attack, -1) << "the computer side attacked\n" << output;
     EXPECT_LT(TickOf(output, "person: military factory stands"), 1500) << output;
     EXPECT_EQ(TickOf(output, "person defeated"), -1) << output;
-    const std::regex side(R"(side (\d+) race \d+: .*buildings (\d+) \(placed \d+, lost (\d+)\).*units \d+ \(made \d+, lost (\d+)\))");
+    const std::regex side(
+        R"(side (\d+) race \d+: .*buildings (\d+) \(placed \d+, lost (\d+)\).*units \d+ \(made \d+, lost (\d+)\))");
     std::map<int, std::smatch> last;
     std::istringstream in(output);
     std::vector<std::string> lines;
@@ -326,7 +327,8 @@ TEST_F(Skirmish, AnActivePersonHoldsTheFirstAttack)
 // builds again.
 TEST_F(Skirmish, ARestartedSkirmishHasItsGameTypeAndComputerPlayerAgain)
 {
-    const std::vector<std::string> game = {"--ticks", "1500", "--seed", "1", "--outpost", "Raider", "--start-units", "1"};
+    const std::vector<std::string> game = {"--ticks",   "1500",   "--seed",        "1",
+                                           "--outpost", "Raider", "--start-units", "1"};
     std::vector<std::string> restart = game;
     restart.insert(restart.end(), {"--restart-at", "50"});
     ChildProcess straight, restarted;
@@ -357,14 +359,14 @@ TEST_F(Skirmish, ARestartedSkirmishHasItsGameTypeAndComputerPlayerAgain)
     EXPECT_EQ(CountProblems(restarted.Output()), 0) << restarted.Output();
 }
 
-// The first campaign mission is an easy one: its warlords leave the outpost alone for five minutes and start
-// poorer than the person. A person who does nothing holds out past that and loses a few minutes later; one who
-// raises a factory and keeps its units at home holds out. The warlords once went for the outpost at once and
-// took it within a minute and a half.
+// The first campaign mission is an easy one: its warlords leave the outpost alone for seven and a half minutes
+// and start poorer than the person. A person who does nothing holds out past that and loses a few minutes later;
+// one who raises a factory and keeps its units at home holds out. The warlords once went for the outpost at once
+// and took it within a minute and a half.
 TEST_F(Skirmish, TheFirstCampaignMissionIsAnEasyOne)
 {
     ChildProcess passive, active;
-    Start(passive, "campaign", "campaign", {"--ticks", "12000", "--seed", "7", "--campaign", "1"});
+    Start(passive, "campaign", "campaign", {"--ticks", "16000", "--seed", "7", "--campaign", "1"});
     Start(active, "campaign_active", "campaign_active",
           {"--ticks", "12000", "--seed", "7", "--campaign", "1", "--person", "active"});
     ASSERT_EQ(passive.Wait(600000), 0) << passive.Output();
@@ -372,12 +374,35 @@ TEST_F(Skirmish, TheFirstCampaignMissionIsAnEasyOne)
     const std::string output = passive.Output();
     const int32_t harm = TickOf(output, "first harm"), lost = TickOf(output, "person defeated");
     std::printf("a person who does nothing: first harm at tick %d, defeated at tick %d\n", harm, lost);
-    EXPECT_GE(harm, 6000) << output;
-    EXPECT_GT(lost, 6000) << output;
+    EXPECT_GE(harm, 9000) << output;
+    EXPECT_GT(lost, 9000) << output;
     EXPECT_NE(lost, -1) << output;
     EXPECT_EQ(CountProblems(output), 0) << output;
     EXPECT_EQ(TickOf(active.Output(), "person defeated"), -1) << active.Output();
     EXPECT_EQ(CountProblems(active.Output()), 0) << active.Output();
+}
+
+// A new player does what the briefing says: a refinery, the harvester on the field, a factory and four units
+// gathered by the headquarters. Against three warlords that attacked together five minutes in, with platoons of
+// five, he fell in the ninth to eleventh minute whatever the draws. Now the warlords are allied and come one
+// after another, seven and a half minutes in and then two and a half minutes apart, with platoons of three: he
+// holds the headquarters for ten minutes (12,000 ticks; with these draws he falls at tick 13,126).
+TEST_F(Skirmish, ANewPlayerWhoBuildsHoldsTheOutpostForTenMinutes)
+{
+    ChildProcess run;
+    Start(run, "campaign_new", "campaign_new",
+          {"--ticks", "12000", "--seed", "7", "--campaign", "1", "--person", "new"});
+    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+    const std::string output = run.Output();
+    EXPECT_NE(TickOf(output, "person: unit 4 posted"), -1) << output;
+    EXPECT_EQ(TickOf(output, "person defeated"), -1) << output;
+    EXPECT_NE(output.find("warlords allied"), std::string::npos) << output;
+    // Each warlord's first attack waits for its own grace.
+    for (int32_t side = 1; side <= 3; ++side) {
+        const int32_t attack = TickOf(output, R"(attack of \d+ units)", " by side " + std::to_string(side));
+        EXPECT_TRUE(attack == -1 || attack >= 9000 + (side - 1) * 3000) << "side " << side << "\n" << output;
+    }
+    EXPECT_EQ(CountProblems(output), 0) << output;
 }
 
 // The 20,000-tick game: the ctest entry with the label "long" runs it (CI does not).

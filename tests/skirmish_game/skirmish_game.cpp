@@ -1,7 +1,7 @@
 #include "skirmish_game.h"
 
-#include "ai/ai_player.h"
 #include "ai/ai_analysis.h"
+#include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
 #include "foundation/archive.h"
@@ -11,11 +11,11 @@
 #include "foundation/vfs_file.h"
 #include "net/net_setup.h"
 #include "objectclasses/weapon.h"
+#include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
-#include "objects/active.h"
 #include "platform/guid.h"
 #include "platform/log.h"
 #include "platform/thread.h"
@@ -415,7 +415,9 @@ CBuilding* StandingBuilding(CWorldPlayer& part, const char* name)
 
 } // namespace
 
-std::vector<std::string> PlayActivePerson(int32_t enemySlot)
+namespace {
+
+std::vector<std::string> PlayPerson(int32_t enemySlot, int32_t mostUnits)
 {
     std::vector<std::string> events;
     CPlayer* person = GetSessionTables().players[0];
@@ -424,7 +426,9 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
         return events;
     ActivePlan& plan = Plan();
     const int32_t tick = int32_t(SkirmishTicksPlayed());
-    auto note = [&](const std::string& what) { events.push_back("person: " + what + " at tick " + std::to_string(tick)); };
+    auto note = [&](const std::string& what) {
+        events.push_back("person: " + what + " at tick " + std::to_string(tick));
+    };
     switch (plan.stage) {
     case 0:
         if (OrderBuilding(*part, "AURBRF", 3)) {
@@ -472,7 +476,7 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
         CAIAnalysis* analysis = person->GetAIAnalysis();
         const int32_t design = analysis ? analysis->GetDesign(8, 0) : -1;
         if (factory && (factory->flags & kGameObjectOnMap) && factory->workState == 0 && design != -1 &&
-            part->GetMoney() > 0) {
+            part->GetMoney() > 0 && (mostUnits < 0 || plan.made < mostUnits)) {
             COrder* produce = COrder::COrderWithCode(261);
             produce->args[0] = 1;
             produce->value = design;
@@ -483,14 +487,16 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
     }
     }
     // Each armed unit of the side that is not yet posted drives to the post: four cells from the start cell
-    // towards the enemy's.
+    // towards the enemy's, or, with no enemy named, around the headquarters, a unit on each side in turn.
     int32_t startX = -1, startY = -1, enemyX = -1, enemyY = -1;
     CPlayer* enemy = enemySlot >= 0 && enemySlot < 16 ? GetSessionTables().players[enemySlot] : nullptr;
     CWorldPlayer* enemyPart = enemy ? enemy->GetWorldPlayer(0) : nullptr;
-    if (part->GetController() && part->GetController()->GetStartCell(startX, startY) && enemyPart &&
-        enemyPart->GetController() && enemyPart->GetController()->GetStartCell(enemyX, enemyY)) {
-        const int32_t postX = startX + (enemyX > startX ? 4 : enemyX < startX ? -4 : 0);
-        const int32_t postY = startY + (enemyY > startY ? 4 : enemyY < startY ? -4 : 0);
+    const bool aroundHeadquarters = enemySlot < 0;
+    if (part->GetController() && part->GetController()->GetStartCell(startX, startY) &&
+        (aroundHeadquarters ||
+         (enemyPart && enemyPart->GetController() && enemyPart->GetController()->GetStartCell(enemyX, enemyY)))) {
+        int32_t postX = startX + (enemyX > startX ? 4 : enemyX < startX ? -4 : 0);
+        int32_t postY = startY + (enemyY > startY ? 4 : enemyY < startY ? -4 : 0);
         if (CObjectArray** units = part->GetUnitList(); units && *units)
             for (CRefPersistentObject* entry : **units) {
                 auto* unit = dynamic_cast<CActive*>(entry);
@@ -503,6 +509,11 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
                     continue;
                 plan.posted.emplace_back(unit);
                 ++plan.made;
+                if (aroundHeadquarters) {
+                    static const int32_t sides[4][2] = {{4, 0}, {0, 4}, {-4, 0}, {0, -4}};
+                    postX = startX + sides[plan.made % 4][0];
+                    postY = startY + sides[plan.made % 4][1];
+                }
                 COrder* move = COrder::COrderWithCode(7);
                 move->args[0] = uint8_t(postX + int32_t(plan.made % 3) - 1);
                 move->args[1] = uint8_t(postY + int32_t(plan.made / 3 % 3) - 1);
@@ -512,6 +523,25 @@ std::vector<std::string> PlayActivePerson(int32_t enemySlot)
             }
     }
     return events;
+}
+
+} // namespace
+
+std::vector<std::string> PlayActivePerson(int32_t enemySlot)
+{
+    return PlayPerson(enemySlot, -1);
+}
+
+std::vector<std::string> PlayNewPerson()
+{
+    return PlayPerson(-1, 4);
+}
+
+bool SidesAllied(int32_t a, int32_t b)
+{
+    const CPlayer* first = a >= 0 && a < 16 ? GetSessionTables().players[a] : nullptr;
+    const CPlayer* second = b >= 0 && b < 16 ? GetSessionTables().players[b] : nullptr;
+    return first && second && (first->allies & second->sideMask) && (second->allies & first->sideMask);
 }
 
 int32_t SideHitPoints(int32_t slot)

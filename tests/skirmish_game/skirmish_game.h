@@ -38,6 +38,12 @@ int32_t RaidComputerBase();
 // post beside the headquarters on the side of the enemy at `enemySlot` and waits there. What it did so far, one
 // line an event, for the caller to print.
 std::vector<std::string> PlayActivePerson(int32_t enemySlot);
+// The person as a new player plays, who does what the briefing says and no more: the same refinery, harvester
+// and factory, but four units only, gathered on the four sides of the headquarters, since he knows not yet
+// where the enemies will come from.
+std::vector<std::string> PlayNewPerson();
+// Whether two sides are allies of each other.
+bool SidesAllied(int32_t a, int32_t b);
 // The hit points of everything a side has on the map, and how many of the computer side's units (slot) are in
 // platoons on an attack.
 int32_t SideHitPoints(int32_t slot);
@@ -83,16 +89,16 @@ struct SkirmishSide
     int32_t buildings = 0;       // standing now
     int32_t buildingsPlaced = 0; // counter
     int32_t buildingsLost = 0;
-    int32_t units = 0;           // standing now
-    int32_t unitsMade = 0;       // counter
+    int32_t units = 0;     // standing now
+    int32_t unitsMade = 0; // counter
     int32_t unitsLost = 0;
     int32_t platoons = 0;
     int32_t researchDone = 0;
     int32_t designs = 0;
     int32_t enemyBuildingsDestroyed = 0;
     int32_t enemyUnitsDestroyed = 0;
-    int32_t carriers = 0;  // container carriers standing now
-    int32_t carried = 0;   // containers they handed over, as NoteSkirmishCarriers saw it
+    int32_t carriers = 0; // container carriers standing now
+    int32_t carried = 0;  // containers they handed over, as NoteSkirmishCarriers saw it
 };
 std::vector<SkirmishSide> SkirmishSides();
 // Looks at the container carriers once a tick and counts a hand-over whenever one that held a container holds

@@ -6,17 +6,19 @@
 //   skirmish_run --data DIR --output DIR --ticks N [--seed S] [--hashes FILE] [--save-at T --save NAME
 //                --random FILE] [--load NAME --random FILE] [--dump-at T --dump FILE] [--report-every K]
 //                [--damage-cuts C --damage-fields F] [--outpost SCRIPT [--start-units U] [--raid-at T]]
-//                [--campaign 1] [--person active] [--restart-at T]
+//                [--campaign 1] [--person active|new] [--restart-at T]
 //
 // --outpost plays the Outpost mission instead: a person who does nothing in the first slot against a computer
 // side with the computer-player script SCRIPT ("-" for none); the run ends early once the person has nothing
 // left, with the line "person defeated at tick N". --raid-at sends the person's armed units at the computer
 // side's first building at that tick ("raid of N units"). --campaign plays the first mission of the first side's
 // first campaign instead, with the same early end. In both, --person active has the person set up a defence and
-// keep it at home (PlayActivePerson) instead of doing nothing. Both print "first harm at tick N" when the person's
-// side first loses hit points and "attack of N units at tick T" when the first computer side's platoons first
-// set out on an attack. --restart-at loads the start-of-game save once at that tick, as the game menu's Restart
-// does ("restarted at tick T"); the ticks are counted from the start again.
+// keep it at home (PlayActivePerson) instead of doing nothing, and --person new plays as a new player
+// (PlayNewPerson). Both print "first harm at tick N" when the person's side first loses hit points and "attack of
+// N units at tick T by side S" when a computer side's platoons first set out on an attack (a line a side, the
+// earliest first). --campaign ends with "warlords allied" when its computer sides are allies of one another and
+// of no one else, else "warlords not allied". --restart-at loads the start-of-game save once at that tick, as the
+// game menu's Restart does ("restarted at tick T"); the ticks are counted from the start again.
 //
 // A hash line is "tick state-hash saved-form-hash", the last "-" on the ticks that do not compute it.
 // Lines starting with "PROBLEM" name a log line, a script error or an object left in a sector list after its
@@ -112,8 +114,9 @@ int main(int argc, char** argv)
     int32_t problems = 0;
     const bool againstPerson = args.count("outpost") || args.count("campaign");
     const bool active = args.count("person") && args["person"] == "active";
+    const bool newPerson = args.count("person") && args["person"] == "new";
     int32_t lastHitPoints = againstPerson ? SideHitPoints(0) : 0;
-    bool harmed = false, attacked = false, restarted = false;
+    bool harmed = false, restarted = false, attacked[4] = {};
     while (SkirmishTick() - startClock < ticks) {
         StepSkirmish();
         if (reportEvery > 0)
@@ -142,8 +145,7 @@ int main(int argc, char** argv)
                 PrintArmyReport(stdout);
             const SkirmishObjectCount count = CountSkirmishObjects();
             if (count.offMap > 0) {
-                std::printf("PROBLEM at %u: %d objects left in sector lists after their removal\n", tick,
-                            count.offMap);
+                std::printf("PROBLEM at %u: %d objects left in sector lists after their removal\n", tick, count.offMap);
                 ++problems;
             }
             std::fflush(stdout);
@@ -151,8 +153,8 @@ int main(int argc, char** argv)
         if (tick == number("raid-at", -1))
             std::printf("raid of %d units at tick %u\n", RaidComputerBase(), tick);
         if (againstPerson) {
-            if (active)
-                for (const std::string& line : PlayActivePerson(1))
+            if (active || newPerson)
+                for (const std::string& line : active ? PlayActivePerson(1) : PlayNewPerson())
                     std::printf("%s\n", line.c_str());
             const int32_t hitPoints = SideHitPoints(0);
             if (!harmed && hitPoints < lastHitPoints) {
@@ -160,9 +162,9 @@ int main(int argc, char** argv)
                 std::printf("first harm at tick %u\n", tick);
             }
             lastHitPoints = hitPoints;
-            for (int32_t slot = 1; slot < 4 && !attacked; ++slot)
-                if (const int32_t n = UnitsOnAttack(slot); n > 0) {
-                    attacked = true;
+            for (int32_t slot = 1; slot < 4; ++slot)
+                if (const int32_t n = attacked[slot] ? 0 : UnitsOnAttack(slot); n > 0) {
+                    attacked[slot] = true;
                     std::printf("attack of %d units at tick %u by side %d\n", n, tick, slot);
                 }
             const std::vector<SkirmishSide> sides = SkirmishSides();
@@ -202,6 +204,11 @@ int main(int argc, char** argv)
         std::printf("damaged loads refused %d\n", refused);
     }
     PrintSkirmishReport(stdout);
+    if (args.count("campaign"))
+        std::printf("warlords %s\n", SidesAllied(1, 2) && SidesAllied(1, 3) && SidesAllied(2, 3) &&
+                                             !SidesAllied(0, 1) && !SidesAllied(0, 2) && !SidesAllied(0, 3)
+                                         ? "allied"
+                                         : "not allied");
     std::printf("problems %d\n", problems);
     FinishSkirmishProcess();
     return 0;

@@ -2,6 +2,7 @@
 // (adding and removing pages, the current tab, the dialog's veto, hot characters).
 #include "fixtures/control_fixture.h"
 #include "fixtures/interface_fixture.h"
+#include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/popup_dialog.h"
 #include "ui/tab_control.h"
@@ -149,6 +150,33 @@ TEST_F(ComboTabTest, AnOpenDropDownListIsDrawnOverTheCombosAfterIt)
     drawn.clear();
     dialog->Draw(0);
     EXPECT_EQ(drawn, (std::vector<int32_t>{30, 31, 32}));
+}
+
+// An item made after a drop-down combo and standing where its list opens (a button under the set-up screen's
+// choices): the open list is drawn over it, so the point is the list's, and a click there picks the list's entry;
+// the pick closes the list, and the release that follows must not press the button uncovered under it.
+TEST_F(ComboTabTest, AClickOnAnOpenListOverALaterItemPicksTheListsEntry)
+{
+    CComboBox* combo = AddCombo(3);
+    for (const char* t : {"red", "green", "blue", "black"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    const int32_t below = combo->Edit()->GetRect().bottom;
+    auto* button = new CButton;
+    ASSERT_EQ(button->Create("Start", kPixelsVisible, UiRect{20, below, 220, below + 60}, dialog, 40, nullptr), 1);
+    button->Release();
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    ASSERT_GE(combo->List()->Rows().size(), 2u);
+    const UiRect row = combo->List()->Rows()[1]->GetRect();
+    const int32_t x = (row.left + row.right) / 2, y = (row.top + row.bottom) / 2;
+    ASSERT_TRUE(button->HitTest(x, y)) << "the fixture must overlap";
+    EXPECT_EQ(dialog->ChildFromPoint(x, y), combo) << "the item drawn on top is hit first";
+    RecordedMessages.clear();
+    ClickCentre(combo->List()->Rows()[1]);
+    EXPECT_FALSE(combo->IsListOpen());
+    EXPECT_STREQ(combo->GetText(), "green");
+    for (const RecordedMessage& m : RecordedMessages)
+        EXPECT_FALSE(m.message == kMsgCommand && m.wparam == 40) << "the button under the list was pressed";
 }
 
 TEST_F(ComboTabTest, ChoosingByKeyKeepsTheListOpenByMouseClosesIt)

@@ -98,10 +98,14 @@ TEST_F(SampleLooks, ThePointersTipIsWhereItClicks)
                     }
             EXPECT_LE(tipX, 2);
             EXPECT_LE(tipY, 2);
-            for (int32_t y = 0; y < 32; ++y)
-                for (int32_t x = 0; x < 32; ++x)
-                    if (SampleLooksAlpha(image, ox + x, oy + y) != 0 && std::max(std::abs(x - tipX), std::abs(y - tipY)) > 3)
+            for (int32_t y = 0; y < 32; ++y) {
+                for (int32_t x = 0; x < 32; ++x) {
+                    if (SampleLooksAlpha(image, ox + x, oy + y) != 0 &&
+                        std::max(std::abs(x - tipX), std::abs(y - tipY)) > 3) {
                         ASSERT_LT(std::hypot(x - cx, y - cy), farthest - 1) << "a second end at " << x << "," << y;
+                    }
+                }
+            }
         }
 }
 

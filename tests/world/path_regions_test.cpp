@@ -218,12 +218,13 @@ std::vector<std::string> LinkOrder(int left, int top, int right, int bottom, int
     for (int row = top / 16; row <= (bottom - 1) / 16; ++row)
         for (int column = left / 16; column <= (right - 1) / 16; ++column)
             for (CPathRegion* region : GetRegionBlock(column, row, layer)) {
-                std::string line = std::to_string(column) + "," + std::to_string(row) + "/" +
-                                   std::to_string(region->label) + ":";
+                std::string line =
+                    std::to_string(column) + "," + std::to_string(row) + "/" + std::to_string(region->label) + ":";
                 for (int i = 0; i < region->GetLinkCount(); ++i)
                     line += " " + std::to_string(region->links[i]->GetBlockColumn()) + "," +
                             std::to_string(region->links[i]->GetBlockRow()) + "/" +
-                            std::to_string(region->links[i]->label) + ":" + std::to_string(region->linkCosts[size_t(i)]);
+                            std::to_string(region->links[i]->label) + ":" +
+                            std::to_string(region->linkCosts[size_t(i)]);
                 lines.push_back(line);
             }
     return lines;
@@ -249,6 +250,36 @@ TEST(PathRegions, BlocksRebuiltOneAtATimeLinkAsTheWholeMapBuiltAnew)
     ClearRegions(16, 16, 80, 80);
     UpdateAll(16, 16, 80, 80);
     EXPECT_EQ(pieces, path_regions_test::LinkOrder(16, 16, 80, 80, 0));
+}
+
+// A unit's route may keep regions after the map is gone, up to the program's end when the region pool's chunks
+// are freed under them: such a region holds no link, nor storage for links that would be lost with the chunks.
+TEST(PathRegions, ARegionKeptByARouteAfterTheMapIsDroppedHoldsNoLinks)
+{
+    ScopedPathMap map;
+    DrawPathMap(16, 16, Fill(48, 16, '.'));
+    UpdateAll(16, 16, 64, 32);
+    CRegionArray route;
+    route.Add(GetCellRegion(20, 20, 0, 0));
+    route.Add(GetCellRegion(40, 20, 0, 0));
+    ASSERT_GT(route[1]->GetLinkCount(), 0);
+
+    // One block dropped: its region leaves the graph, the neighbours keep none of its links.
+    ClearRegions(32, 16, 48, 32);
+    EXPECT_FALSE(route[1]->IsValid());
+    EXPECT_EQ(route[1]->GetLinkCount(), 0);
+    EXPECT_EQ(route[1]->links.GetCapacity(), 0);
+    EXPECT_EQ(route[1]->linkCosts.capacity(), 0u);
+    EXPECT_EQ(route[0]->GetLinkCount(), 0) << "its west neighbour forgets it";
+    EXPECT_TRUE(route[0]->IsValid());
+
+    // The whole map dropped.
+    ClearAllRegions();
+    for (const CPathRegion* region : route) {
+        EXPECT_FALSE(region->IsValid());
+        EXPECT_EQ(region->links.GetCapacity(), 0);
+        EXPECT_EQ(region->linkCosts.capacity(), 0u);
+    }
 }
 
 TEST(PathRegions, UpdateRegionsFindsTheWorldOfTheRectangle)

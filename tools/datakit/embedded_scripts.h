@@ -16,4 +16,5 @@ extern const SEmbeddedScript kEmbeddedScripts[];
 extern const SEmbeddedScript kEmbeddedUnitScripts[];
 extern const SEmbeddedScript kEmbeddedAIScripts[];
 extern const SEmbeddedScript kEmbeddedGameTypeScripts[];
+extern const SEmbeddedScript kEmbeddedNetworkGameTypeScripts[];
 #endif

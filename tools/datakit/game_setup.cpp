@@ -3,7 +3,12 @@
 // star): the game type for network games ("Versus", named there too, with option rows 4 and 5 and functions 8
 // (level-loading choice) and 9 (races may be chosen)), and missions for two, four and eight sides beside the
 // four-side ones of the skirmish step. The computer-player scripts come from their own step.
+//
+// "Versus" is a compiled script like the others, which gives the sides of its empty levels their start money and
+// vehicles and ends the game; a datakit built without clang assembles one that offers the same options and
+// identity but gives the sides nothing.
 #include "datakit.h"
+#include "embedded_scripts.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
 #include "foundation/string.h"
@@ -12,6 +17,7 @@
 #include "world/level_info.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -87,27 +93,52 @@ bool BuildGameType(const GameTypeSample& sample, CScriptImage& image, std::strin
     return true;
 }
 
+// The file of a game type: the compiled script of that name when this datakit carries one, whose identity must be
+// the sample's (the list of official game types names it), else the assembled one.
+bool GameTypeFile(const GameTypeSample& sample, std::vector<uint8_t>& bytes, std::string& error)
+{
+#ifdef VANTREL_HAVE_SCRIPTS
+    for (const SEmbeddedScript* s = kEmbeddedNetworkGameTypeScripts; s->name != nullptr; ++s) {
+        if (std::strcmp(s->name, sample.name) != 0)
+            continue;
+        DataFileHeader header;
+        int32_t offset = 0;
+        if (ProbeDataFileHeader(s->bytes, s->size, header, offset) != HeaderProbe::Found || !header.guid ||
+            *header.guid != SetupSampleGuid('G', sample.number)) {
+            error = std::string("game type ") + sample.name + ": the compiled script has another identity";
+            return false;
+        }
+        bytes.assign(s->bytes, s->bytes + s->size);
+        return true;
+    }
+#endif
+    CScriptImage image;
+    if (!BuildGameType(sample, image, error))
+        return false;
+    DataFileHeader header;
+    header.tag = kGameTypeTag;
+    header.guid = SetupSampleGuid('G', sample.number);
+    header.flags = MakeHeaderFlags(false, false, header.title, header.tag, true);
+    bytes = EncodeDataFileHeader(header);
+    const std::vector<uint8_t> eco = CModuleBuilder::WriteEco(image);
+    bytes.insert(bytes.end(), eco.begin(), eco.end());
+    return true;
+}
+
 bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
 {
     std::string listed = "# The game types of this data set that count as official.\r\n";
     for (uint8_t number : kListedScriptGameTypes)
         listed += SetupSampleGuid('G', number).ToString() + "\r\n";
     for (const GameTypeSample& sample : kGameTypes) {
-        CScriptImage image;
-        if (!BuildGameType(sample, image, error))
+        std::vector<uint8_t> bytes;
+        if (!GameTypeFile(sample, bytes, error))
             return false;
-        DataFileHeader header;
-        header.tag = kGameTypeTag;
-        header.guid = SetupSampleGuid('G', sample.number);
-        header.flags = MakeHeaderFlags(false, false, header.title, header.tag, true);
-        std::vector<uint8_t> bytes = EncodeDataFileHeader(header);
-        const std::vector<uint8_t> eco = CModuleBuilder::WriteEco(image);
-        bytes.insert(bytes.end(), eco.begin(), eco.end());
         const std::string folder = sample.network ? "Scripts\\GameTypes\\" : "Scripts\\GameTypes\\Single\\";
         if (!datakit::WriteDataFile(ctx, folder + sample.name + ".eco", bytes, error))
             return false;
         if (sample.listed)
-            listed += header.guid->ToString() + "\r\n";
+            listed += SetupSampleGuid('G', sample.number).ToString() + "\r\n";
     }
     return datakit::WriteDataFile(ctx, "Parameters\\gamescripts.txt", listed.data(), listed.size(), error);
 }

@@ -7,6 +7,7 @@ void datakit::AddNetSetupExchangeTexts(std::vector<std::pair<std::string, std::s
     pairs.emplace_back("translateMultiplayerMissingFiles", "Files of this game are missing here.");
     pairs.emplace_back("translateMultiplayerNoPlayers", "Too few players are left to start the game.");
     pairs.emplace_back("translateMultiplayerStartSession", "The game starts.");
+    pairs.emplace_back("translateMultiplayerStartFailed", "The game could not be started.");
     pairs.emplace_back("translateMultiplayerUpdate", "Download missing files");
     pairs.emplace_back("translateMultiplayerRecvStatus", "Receiving...");
     pairs.emplace_back("translateMultiplayerMaxPlayers", "Players:");

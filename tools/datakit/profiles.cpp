@@ -1,7 +1,7 @@
 // The template player profiles "Players\_.<side>\UserInfo.dat", one a kind, each with an empty player name: a
 // new profile of the kind takes its settings from it. The settings are the program's values once its graphics
 // have started (the selection bars on), with the scheme and message window a new profile of the kind gets, except
-// the message time of the side profiles (below).
+// the message time of the side profiles and the view range (below).
 #include "datakit.h"
 
 #include "dialogs/game_options.h"
@@ -10,10 +10,13 @@
 #include "foundation/memory_stream.h"
 #include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
+#include "scene/terrain/terrain_state.h"
 
 #include <cstdlib>
 
 namespace {
+
+constexpr float kTemplateViewRange = 100.0f;
 
 void Put(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -38,10 +41,15 @@ std::vector<uint8_t> TemplateContent(int32_t kind)
         Put(out, 0);
     // A template gathered before any graphics start would carry every selection bar off into each new profile.
     const GraphSettingValues graphics = GraphSettings;
+    const float viewRange = TerrainState.viewRange;
     SetSelectionSwitches();
+    // The program's range draws only a few cells around the camera: a new player sees the ground to the corners
+    // of the picture.
+    TerrainState.viewRange = kTemplateViewRange;
     GameSettings record;
     record.Gather();
     GraphSettings = graphics;
+    TerrainState.viewRange = viewRange;
     uint8_t bytes[kGameSettingsSize];
     record.Encode(bytes);
     out.insert(out.end(), bytes, bytes + sizeof bytes);

@@ -28,15 +28,17 @@ bool WriteTexture(const datakit::Context& ctx, const char* name, const TextureFi
     return datakit::WriteDataFile(ctx, name, WriteTextureFileBytes(image), error);
 }
 
-const char kDefaultLighting[] = "// The default terrain's day: dark nights, a bright yellowish noon, a red dusk.\n"
+// The nights stay bluish and darker than the day, yet light enough to follow a battle by. Their fog starts at
+// the camera: a start behind it is drawn differently by the back ends.
+const char kDefaultLighting[] = "// The default terrain's day: blue nights, a bright yellowish noon, a red dusk.\n"
                                 "terrain\n"
                                 "{\n"
                                 "    FogType any\n"
                                 "    SunLightAngle 30\n"
                                 "    diffuses 6\n"
                                 "    {\n"
-                                "        diffuse0 0.05,0.05,0.08\n"
-                                "        diffuse1 0.1,0.1,0.12\n"
+                                "        diffuse0 0.15,0.15,0.22\n"
+                                "        diffuse1 0.2,0.2,0.25\n"
                                 "        diffuse2 0.3,0.3,0.28\n"
                                 "        diffuse3 0.4,0.4,0.35\n"
                                 "        diffuse4 0.38,0.36,0.3\n"
@@ -44,8 +46,8 @@ const char kDefaultLighting[] = "// The default terrain's day: dark nights, a br
                                 "    }\n"
                                 "    ambients 6\n"
                                 "    {\n"
-                                "        ambient0 0.2,0.2,0.3\n"
-                                "        ambient1 0.3,0.3,0.35\n"
+                                "        ambient0 0.38,0.38,0.52\n"
+                                "        ambient1 0.4,0.4,0.5\n"
                                 "        ambient2 0.45,0.45,0.45\n"
                                 "        ambient3 0.7,0.7,0.6\n"
                                 "        ambient4 0.7,0.65,0.55\n"
@@ -53,8 +55,8 @@ const char kDefaultLighting[] = "// The default terrain's day: dark nights, a br
                                 "    }\n"
                                 "    FogColors 6\n"
                                 "    {\n"
-                                "        FogColor0 0.05,0.05,0.1\n"
-                                "        FogColor1 0.1,0.1,0.15\n"
+                                "        FogColor0 0.15,0.15,0.25\n"
+                                "        FogColor1 0.2,0.2,0.3\n"
                                 "        FogColor2 0.5,0.5,0.55\n"
                                 "        FogColor3 0.7,0.7,0.75\n"
                                 "        FogColor4 0.7,0.7,0.7\n"

@@ -9,10 +9,12 @@
    it has none, so it could never be driven out), the person's side gets the design help, and the mission ends
    by itself (game_end.h): the person wins once the other sides have nothing left, which achieves
    both goals, and loses once its own side has nothing left, which fails the first.
-   With MISSION_GRACE the computer sides play an easier game: they attack only once that many ticks have passed,
-   each with one ground platoon of MISSION_PLATOON_SIZE (one reserve platoon stays at home, and there are no
-   fliers), and think of attacking every MISSION_ATTACK_PERIOD ticks, never all-out. With MISSION_COMPUTER_MONEY
-   the computer sides start with that much money instead of the person's. */
+   With MISSION_GRACE the computer sides play an easier game: they attack only once that many ticks have passed
+   (with MISSION_GRACE_STAGGER the next computer side that many ticks after the one before), each with one ground
+   platoon of MISSION_PLATOON_SIZE (one reserve platoon stays at home, and there are no fliers), and think of
+   attacking every MISSION_ATTACK_PERIOD ticks, never all-out. With MISSION_COMPUTER_MONEY the computer sides
+   start with that much money instead of the person's. With MISSION_COMPUTERS_ALLIED the computer sides are
+   allies from the start, one alliance against the person. */
 #include "vantrel_script.h"
 #include "game_end.h"
 #include "start_army.h"
@@ -37,15 +39,46 @@ static void EasyComputer(eco_player side)
     Player_SetAIValueA(side, MISSION_PLATOON_SIZE);
 }
 
-/* The grace is over: the computer sides may attack from now on. */
-static void EndGrace(eco_mission mission)
+#ifndef MISSION_GRACE_STAGGER
+#define MISSION_GRACE_STAGGER 0
+#endif
+
+/* A computer side's grace is over `steps` state steps after the start: it may attack from then on. The n-th
+   computer side (from 0) waits MISSION_GRACE plus n staggers. */
+static void EndGrace(eco_mission mission, int steps)
 {
-    int i;
+    int i, n = 0;
+    for (i = 1; i < 16; ++i) {
+        eco_player side = Mission_GetPlayer(mission, i);
+        if (side == 0)
+            continue;
+        if (steps == (MISSION_GRACE + n * MISSION_GRACE_STAGGER) / 100)
+            Player_AIEnableFeatures(side, MISSION_ATTACKS, 1);
+        ++n;
+    }
+}
+#endif
+
+#ifdef MISSION_COMPUTERS_ALLIED
+/* The computer player's control bit that keeps it at peace with the other computer sides: when it first chooses
+   its enemy it declares them neutral, which would end the alliance as the first attack is decided. */
+#define MISSION_PEACE_WITH_COMPUTERS 0x20
+
+/* An offer between two computer sides is taken at once and binds both. */
+static void AllyComputers(eco_mission mission)
+{
+    int i, j;
     for (i = 1; i < 16; ++i) {
         eco_player side = Mission_GetPlayer(mission, i);
         if (side != 0)
-            Player_AIEnableFeatures(side, MISSION_ATTACKS, 1);
+            Player_AIEnableFeatures2(side, MISSION_PEACE_WITH_COMPUTERS, 0);
     }
+    for (i = 1; i < 16; ++i)
+        for (j = i + 1; j < 16; ++j) {
+            eco_player a = Mission_GetPlayer(mission, i), b = Mission_GetPlayer(mission, j);
+            if (a != 0 && b != 0)
+                Player_SetAlly(a, b);
+        }
 }
 #endif
 
@@ -111,6 +144,9 @@ ECO_STATE(0)(struct Mission* self)
 #endif
         }
     }
+#ifdef MISSION_COMPUTERS_ALLIED
+    AllyComputers(mission);
+#endif
     self->state = 1;
     return 1;
 }
@@ -124,8 +160,7 @@ ECO_STATE(1)(struct Mission* self)
         self->helped = 1;
     }
 #ifdef MISSION_GRACE
-    if (++self->steps == MISSION_GRACE / 100)
-        EndGrace(mission);
+    EndGrace(mission, ++self->steps);
 #endif
     GameEndCheck(&self->end, mission);
     if (self->end.out & 1) {

@@ -12,7 +12,7 @@
 /* The computer player's feature bit of the design help for a person's side. */
 #define START_ARMY_DESIGN_HELP 0x2
 
-static void SwitchOnDesignHelp(eco_mission mission)
+static inline void SwitchOnDesignHelp(eco_mission mission)
 {
     int i;
     for (i = 0; i < 16; ++i) {
@@ -22,7 +22,7 @@ static void SwitchOnDesignHelp(eco_mission mission)
     }
 }
 
-static void GiveStartUnits(eco_mission mission)
+static inline void GiveStartUnits(eco_mission mission)
 {
     int i, k;
     for (i = 0; i < 16; ++i) {
@@ -45,12 +45,13 @@ static void GiveStartUnits(eco_mission mission)
 }
 
 /* Where the sides may choose their races, the level leaves out the start objects of a side that chose another
-   race than its slot's (they would be captured ones, a headquarters that counts for nothing). A side that has
-   nothing on the world at the start gets its own race's start vehicles on its start cell, as the Outpost level
-   gives them: the first race a builder and a harvester, the second a builder, a harvester and its default unit,
-   the third, which builds without vehicles, two of its default units. No script can raise a building, so such a
-   side has no headquarters. */
-static void GiveRaceStartVehicles(eco_mission mission)
+   race than its slot's (they would be captured ones, a headquarters that counts for nothing), and a level may
+   have none at all. A side that has nothing on the world at the start gets its own race's start vehicles on its
+   start cell, as the Outpost level gives them: the first race a builder and a harvester, the second a builder, a
+   harvester and its default unit, the third, which orders its buildings by air, two of its default units. Such a
+   side raises its headquarters itself. The first race's builder and harvester are bare chassis, as the computer
+   player designs them: their chassis have no slot, and a design with equipment that has no slot is refused. */
+static inline void GiveRaceStartVehicles(eco_mission mission)
 {
     int i;
     for (i = 0; i < 16; ++i) {
@@ -71,8 +72,8 @@ static void GiveRaceStartVehicles(eco_mission mission)
             Player_CreateUnit_iiissssss(side, x, y, 0, 0, "SELUOB1", "SELSOB1", 0, 0, 0);
             Player_CreateUnit_iiissssss(side, x, y, 0, 0, "SELUOB1", "SELSOB1", 0, 0, 0);
         } else {
-            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "AIBuilder", "AICrane", 0, 0, 0);
-            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "AIHarvester", "AIDrill", 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "AIBuilder", 0, 0, 0, 0);
+            Player_CreateUnit_iiissssss(side, x, y, 0, 0, "AIHarvester", 0, 0, 0, 0);
         }
     }
 }

@@ -6,12 +6,12 @@
 #include "vantrel_script.h"
 
 /* What the "Resources" option gives: few, normal or many. */
-static int StartMoney(int resources)
+static inline int StartMoney(int resources)
 {
     return resources <= 0 ? 10000 : resources == 1 ? 20000 : 40000;
 }
 
-static void GiveStartMoney(eco_mission mission, int amount)
+static inline void GiveStartMoney(eco_mission mission, int amount)
 {
     int i;
     for (i = 0; i < 16; ++i) {
