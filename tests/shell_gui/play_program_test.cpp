@@ -36,8 +36,8 @@ struct Element
     int left, top, right, bottom;
 };
 const Element kElements[] = {
-    {"the battlefield", 0, 0, 640, 368},
-    {"the side panel's page", 0, 372, 504, 456},
+    {"the battlefield", 0, 0, 640, 336},
+    {"the side panel's page", 0, 340, 504, 456},
     {"the minimap", 508, 326, 636, 456},
     {"the interface bar", 0, 456, 640, 480},
 };
