@@ -930,10 +930,24 @@ void BuildPage(Flow& flow, CEditorView& view, int32_t index)
     }
 }
 
-// Every control inside the page's area.
+UiRect Footprint(const CControl* item);
+
+// Every control inside the page's area, none over another: the part layout spreads its parts over the page and
+// puts a part where its share begins, which on a short page may be over the part before it.
 bool PageFits(const CDialog& page, const UiRect& area)
 {
-    return ItemsInside(page, area, 0);
+    if (!ItemsInside(page, area, 0))
+        return false;
+    const std::vector<CControl*>& items = page.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const UiRect a = Footprint(items[i]);
+        for (size_t j = 0; j < i; ++j) {
+            const UiRect b = Footprint(items[j]);
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                return false;
+        }
+    }
+    return true;
 }
 
 // The two arrows at the right end of a page split into sub-pages, forward above back as on the game's wide
@@ -958,18 +972,24 @@ UiRect MakeSubPageArrows(CDialog* page, const UiRect& area, int32_t index)
     return UiRect{area.left, area.top, left - kCompactGap, area.bottom};
 }
 
+// A drop-down box takes its closed line; its list opens over what follows.
+UiRect Footprint(const CControl* item)
+{
+    UiRect r = item->GetRect();
+    if (auto* box = dynamic_cast<const CComboBox*>(item)) {
+        r.bottom = r.top;
+        for (CControl* part : {static_cast<CControl*>(box->Edit()), static_cast<CControl*>(box->Button())})
+            if (part)
+                r.bottom = std::max(r.bottom, part->GetRect().bottom);
+    }
+    return r;
+}
+
 bool ItemsInside(const CDialog& page, const UiRect& area, size_t from)
 {
     const std::vector<CControl*>& items = page.Items();
     for (size_t i = from; i < items.size(); ++i) {
-        UiRect r = items[i]->GetRect();
-        // A drop-down box takes its closed line; its list opens over what follows.
-        if (auto* box = dynamic_cast<CComboBox*>(items[i])) {
-            r.bottom = r.top;
-            for (CControl* part : {static_cast<CControl*>(box->Edit()), static_cast<CControl*>(box->Button())})
-                if (part)
-                    r.bottom = std::max(r.bottom, part->GetRect().bottom);
-        }
+        const UiRect r = Footprint(items[i]);
         if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)
             return false;
     }

@@ -23,14 +23,20 @@
 #include "scene/texture/texture.h"
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
+#include "ui/animated_button.h"
+#include "ui/bitmap_font.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
+#include "ui/popup_dialog.h"
 #include "ui/scheme.h"
+#include "ui/scroll_base.h"
+#include "ui/tab_control.h"
 #include "ui/window_manager.h"
 #include "world/minimap.h"
 #include "world/world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -516,5 +522,36 @@ InterfaceMetrics CurrentInterfaceMetrics()
     fixed(33, true, m.frameWidth);
     fixed(32, false, m.frameHeight);
     fixed(50, false, m.messageLine);
+    ReadPanelLookSizes(m);
     return m;
+}
+
+void ReadPanelLookSizes(InterfaceMetrics& m)
+{
+    // A framed look keeps its frame's size as a negative width or height, a look of fixed size its whole size:
+    // either way the panels make room for the magnitude.
+    auto width = [](const CScheme* s) { return std::abs(s->width); };
+    auto height = [](const CScheme* s) { return std::abs(s->height); };
+    const CScheme* page = GetInterfaceScheme(kLookPopupDialog);
+    const CScheme* tabControl = GetInterfaceScheme(kLookTabControl);
+    if (page != nullptr && tabControl != nullptr) {
+        m.panelFrameWidth = width(page) + width(tabControl);
+        m.panelFrameHeight = height(page) + height(tabControl);
+    }
+    if (const CScheme* frame = GetInterfaceScheme(35)) {
+        m.mapFrameWidth = width(frame);
+        m.mapFrameHeight = height(frame);
+    }
+    if (const CScheme* tabs = tabControl != nullptr ? LookNamedBy(tabControl, 0) : nullptr) {
+        m.tabMarginHeight = TabRowHeight(tabs);
+        m.tabLookWidth = width(tabs);
+    }
+    // An icon's cell: the icon look's width and a "W" of its font, less its left margin.
+    if (const CScheme* icon = GetInterfaceScheme(kLookAnimButton)) {
+        const CSchemeState* s0 = icon->GetState(0);
+        const CBitmapFont* font = s0 != nullptr ? GetInterfaceFont(s0->FontNumber()) : nullptr;
+        const int32_t cell = width(icon) + (font != nullptr ? font->Width('W') : 0) - (s0 ? s0->BorderLeft() : 0);
+        if (cell > 0)
+            m.iconCellWidth = cell;
+    }
 }

@@ -106,24 +106,27 @@ struct InterfaceLayout
     UiRect views[3]{};
     int32_t messageGrowsDown = 0;
 };
-// The look sizes the layout is computed from (taken from the loaded scheme, or these defaults).
+// The look sizes the layout is computed from (taken from the loaded scheme, or these defaults, which are the
+// game look set's). Frames are given by their size, never negative.
 struct InterfaceMetrics
 {
-    int32_t barHeight = 24;       // look 23
-    int32_t frameWidth = 6;       // look 33, vertical frame
-    int32_t frameHeight = 6;      // look 32, horizontal frame
-    int32_t mapFrameWidth = 8;    // look 35 (left + right)
-    int32_t mapFrameHeight = 8;   // look 35 (top + bottom)
-    int32_t panelFrameWidth = 4;  // looks 21 and 8 together
-    int32_t panelFrameHeight = 4; //
-    int32_t tabMarginHeight = 20; // the tab look's margins
-    int32_t tabLookWidth = 4;     // the tab control's look
-    int32_t iconCellWidth = 40;   // the icon look's cell
-    int32_t messageLine = 14;     // look 50's line
+    int32_t barHeight = 24;        // look 23
+    int32_t frameWidth = 6;        // look 33, vertical frame
+    int32_t frameHeight = 6;       // look 32, horizontal frame
+    int32_t mapFrameWidth = 8;     // look 35 (left + right)
+    int32_t mapFrameHeight = 8;    // look 35 (top + bottom)
+    int32_t panelFrameWidth = 12;  // looks 21 and 8 together
+    int32_t panelFrameHeight = 12; //
+    int32_t tabMarginHeight = 20;  // the row of tabs above the pages
+    int32_t tabLookWidth = 8;      // the tabs' look, left + right
+    int32_t iconCellWidth = 20;    // the icon look's cell
+    int32_t messageLine = 14;      // look 50's line
     float scaleX = 1.0f, scaleY = 1.0f;
     int32_t wideVertPanel = 1; // "interface.WideVertPanel"
 };
+// The metrics of the loaded scheme; the panels' frames, tab row and icon cell are read by ReadPanelLookSizes.
 InterfaceMetrics CurrentInterfaceMetrics();
+void ReadPanelLookSizes(InterfaceMetrics& m);
 InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t height, const InterfaceMetrics& m);
 
 class CGameInterface

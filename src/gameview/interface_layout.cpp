@@ -24,14 +24,16 @@ namespace {
 // Shown 0x10400001, created hidden 0x400001.
 constexpr uint32_t kPanelStyle = kDialogStylePixels | kDialogStyleFrameless;
 
+// A band holds 80 pixels of page (or a row of icons across a vertical band) inside the frames of the window, the
+// tab control and the page, and beside a horizontal band's row of tabs.
 int32_t PanelThickness(bool forVertical, bool wide, const InterfaceMetrics& m)
 {
     if (forVertical) {
         const int32_t cells = m.wideVertPanel && wide ? 5 : 4;
-        const int32_t iconRow = cells * m.iconCellWidth - m.panelFrameWidth - m.tabLookWidth;
-        return std::max(iconRow, int32_t(80.0f * m.scaleX) - m.panelFrameWidth - m.mapFrameWidth);
+        const int32_t iconRow = cells * m.iconCellWidth + m.panelFrameWidth + m.tabLookWidth;
+        return std::max(iconRow, int32_t(80.0f * m.scaleX) + m.panelFrameWidth + m.mapFrameWidth);
     }
-    return int32_t(80.0f * m.scaleY) + m.tabMarginHeight - m.panelFrameHeight - m.mapFrameHeight;
+    return int32_t(80.0f * m.scaleY) + m.tabMarginHeight + m.panelFrameHeight + m.mapFrameHeight;
 }
 
 // A band of thickness t along edge e (0 top, 1 bottom, 2 left, 3 right) of the area.

@@ -55,15 +55,20 @@ int32_t CTabCtrl::Create(uint32_t style, const UiRect& r, CDialog* newParent, in
             placed.Offset(client.left, client.top);
         }
     }
-    tabHeight = tabLook->height;
-    if (tabHeight <= 0) {
-        // A tab look without a fixed height: one line of its font inside its frame.
-        const CSchemeState* s0 = tabLook->GetState(0);
-        const CBitmapFont* font = s0 != nullptr ? GetInterfaceFont(s0->FontNumber()) : nullptr;
-        tabHeight = (font != nullptr ? font->height : 16) + (s0 != nullptr ? s0->BorderTop() + s0->BorderBottom() : 0);
-    }
+    tabHeight = TabRowHeight(tabLook);
     placed.top += tabHeight;
     return CControl::Create(StateFromStyle(style), placed, look, newParent, newId, kCreatePixels);
+}
+
+int32_t TabRowHeight(const CScheme* tabLook)
+{
+    if (tabLook == nullptr)
+        return 0;
+    if (tabLook->height > 0)
+        return tabLook->height;
+    const CSchemeState* s0 = tabLook->GetState(0);
+    const CBitmapFont* font = s0 != nullptr ? GetInterfaceFont(s0->FontNumber()) : nullptr;
+    return (font != nullptr ? font->height : 16) + (s0 != nullptr ? s0->BorderTop() + s0->BorderBottom() : 0);
 }
 
 CDialog* CTabCtrl::GetPage(int32_t index) const

@@ -9,6 +9,8 @@
 class CTabCtrl;
 
 constexpr int32_t kLookTabControl = 8;
+// The height of the tab row a tab look gives: its own fixed height, else one line of its font inside its frame.
+int32_t TabRowHeight(const CScheme* tabLook);
 // Asked of the dialog before a switch (second parameter the tab index); 0 refuses it.
 constexpr uint32_t kMsgTabChanging = uint32_t(-552);
 

@@ -252,7 +252,19 @@ TEST_F(ToolPanelFit, TheArrowsTurnASplitPageAndItStaysTurnedWhenRebuilt)
     EXPECT_EQ(EditorTextureHold[1250 - 1249], 1);
     EditorTextureHold[1250 - 1249] = 0;
 
-    // A group that no sub-page holds whole goes on over the next one and stays one group: the heights tools.
+    // Other pages keep their own sub-page.
+    EXPECT_EQ(view->panelSubPage[kPageObjects], 0);
+    ClosePanel();
+    ASSERT_NE(BuildPanelAt(*view, 640, 480), nullptr);
+    textures = view->panelPages[kPageTextures];
+    EXPECT_TRUE(Shown(textures->GetItem(1250))) << "the rebuilt page shows the sub-page that was turned to";
+    EditorOnPanelButton(*view, kPageTextures, kIdSubPageArrows + 2 * kPageTextures);
+    EXPECT_EQ(view->panelSubPage[kPageTextures], subPages - 2);
+    ClosePanel();
+
+    // A group that no sub-page holds whole goes on over the next one and stays one group: the heights tools in
+    // the low page of a 320 by 240 window.
+    ASSERT_NE(BuildPanelAt(*view, 320, 240), nullptr);
     CDialog* heights = view->panelPages[kPageAltitudes];
     EditorShowToolSubPage(*view, kPageAltitudes, 0);
     ASSERT_TRUE(Shown(heights->GetItem(1072)));
@@ -267,15 +279,6 @@ TEST_F(ToolPanelFit, TheArrowsTurnASplitPageAndItStaysTurnedWhenRebuilt)
     EXPECT_TRUE(EditorIsChecked(*view, kPageAltitudes, 1082));
     EXPECT_FALSE(EditorIsChecked(*view, kPageAltitudes, 1072)) << "one radio group over both sub-pages";
     EditorShowToolSubPage(*view, kPageAltitudes, 0);
-
-    // Other pages keep their own sub-page.
-    EXPECT_EQ(view->panelSubPage[kPageObjects], 0);
-    ClosePanel();
-    ASSERT_NE(BuildPanelAt(*view, 640, 480), nullptr);
-    textures = view->panelPages[kPageTextures];
-    EXPECT_TRUE(Shown(textures->GetItem(1250))) << "the rebuilt page shows the sub-page that was turned to";
-    EditorOnPanelButton(*view, kPageTextures, kIdSubPageArrows + 2 * kPageTextures);
-    EXPECT_EQ(view->panelSubPage[kPageTextures], subPages - 2);
     ClosePanel();
 }
 

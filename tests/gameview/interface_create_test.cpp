@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -216,8 +217,8 @@ TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
                 for (size_t j = i + 1; j < taken.size(); ++j) {
                     const UiRect& b = taken[j].first;
                     EXPECT_TRUE(a.right <= b.left || b.right <= a.left)
-                        << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second
-                        << " [" << b.left << ", " << b.right << ") overlap";
+                        << taken[i].second << " [" << a.left << ", " << a.right << ") and " << taken[j].second << " ["
+                        << b.left << ", " << b.right << ") overlap";
                 }
             }
             // The sample language's title, "Game", fits its room; at 640 with the next-world button the bar's own
@@ -378,6 +379,41 @@ TEST_F(InterfaceCreate, TheMapSlidesInAndThenTheSidePanelMakesRoomForIt)
     EXPECT_EQ(map->GetRect(), hidden);
     EXPECT_EQ(map->GetVisualState(), -1);
     EXPECT_EQ(CGameInterface::GetWindow(2)->GetRect().Width(), 640);
+}
+
+// The side panel was 88 pixels high at 640 by 480 and cut its pages' labels: the frames of the window, the tab
+// control and the page were taken off the 80 pixels of page instead of being added to them. Each panel now holds
+// its page area of 80 pixels (by the scale) inside all its frames and below its row of tabs.
+TEST_F(InterfaceCreate, ThePanelsAreThickEnoughForTheirFramesTabsAndPages)
+{
+    const struct
+    {
+        int32_t width, height, sideHeight, listWidth; // 0: not checked by number
+    } sizes[] = {{640, 480, 120, 100}, {1024, 768, 0, 0}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        CGameInterface::CloseWindows(0);
+        CGameInterface::SetScreenSize(size.width, size.height);
+        CGameInterface::Reset(kModeSkirmish, 0);
+        InterfaceFlags |= kIfSidePanel | kIfListPanel;
+        ASSERT_EQ(CGameInterface::Create(size.width, size.height, "Game", 0), 1);
+        const UiRect side = CGameInterface::GetWindow(2)->GetRect();
+        const UiRect list = CGameInterface::GetWindow(3)->GetRect();
+        if (size.sideHeight != 0) {
+            EXPECT_EQ(side.Height(), size.sideHeight);
+            EXPECT_EQ(list.Width(), size.listWidth);
+        }
+        CTabCtrl* tabs = SidePanelTabs();
+        ASSERT_NE(tabs, nullptr);
+        const UiRect pages = tabs->GetRect();
+        const CScheme* page = GetInterfaceScheme(21);
+        ASSERT_NE(page, nullptr);
+        EXPECT_GE(pages.Height() - std::abs(page->height), int32_t(80.0f * InterfaceTables.scaleY))
+            << "a page's inside keeps its 80 pixels";
+        EXPECT_GE(pages.top, side.top) << "the tabs stand inside the panel";
+        EXPECT_LE(pages.bottom, side.bottom);
+        EXPECT_GE(list.Width(), int32_t(80.0f * InterfaceTables.scaleX));
+    }
 }
 
 TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)

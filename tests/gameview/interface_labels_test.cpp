@@ -1,6 +1,7 @@
 // The sample data's labels on the game screen fit where they stand: every command a building, a transporter or a
 // unit offers on its command button of the units page, every object name on an icon of the side panel's list
 // pages, every category row of the Selection tab in its list, at the screen sizes a player meets.
+#include "buildings/building.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/panel_fixture.h"
 #include "foundation/language_file.h"
@@ -9,6 +10,8 @@
 #include "gameview/game_view.h"
 #include "objects/par_database.h"
 #include "panels/interface_panel.h"
+#include "panels/interface_settings.h"
+#include "panels/list_window.h"
 #include "panels/selection_tab.h"
 #include "panels/side_panel.h"
 #include "platform/file.h"
@@ -22,11 +25,14 @@
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
+#include "ui/tool_tip.h"
+#include "vehicles/builder_vehicle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -196,8 +202,9 @@ protected:
 
 // "Show destination" lost its last letter and "Lights: automatic" both ends: the buttons were as wide as the
 // language's width text, "Command name", while the names were wider. Every name now fits with the button's frame,
-// and the width text stays narrow enough that a building's commands still stand in two columns beside the map at
-// 640 by 480.
+// and the width text stays narrow enough that a building's area beside the map at 640 by 480 still shows more than
+// one command at once (two columns of the thin panel of old, one column of three rows since the panel holds its
+// full page height).
 TEST_F(InterfaceLabels, EveryCommandLabelFitsItsButton)
 {
     const std::vector<std::string> labels = CommandLabels();
@@ -210,8 +217,11 @@ TEST_F(InterfaceLabels, EveryCommandLabelFitsItsButton)
         ASSERT_EQ(panel->wide, 1);
         for (const std::string& label : labels)
             EXPECT_LE(NeededWidth(label, 3), panel->buttonWidth) << "\"" << label << "\"";
-        const int32_t pitch = panel->buttonWidth + InterfaceScaledX(4.0f) / 2;
-        EXPECT_GE(panel->frameYRect.Width() / pitch, 2) << "a building's commands in two columns";
+        const int32_t gap = InterfaceScaledX(4.0f) / 2;
+        const int32_t columns = panel->frameYRect.Width() / (panel->buttonWidth + gap);
+        const int32_t rows = panel->frameYRect.Height() / (panel->buttonHeight + gap);
+        EXPECT_GE(columns, 1);
+        EXPECT_GE(columns * rows, 2) << "more than one of a building's commands at once";
     }
 }
 
@@ -263,6 +273,62 @@ TEST_F(InterfaceLabels, EveryObjectNameFitsItsIconOnTheListPages)
             }
         }
     }
+}
+
+// The list window beside a panel along the bottom is tall and narrow at 640 by 480: its pages' tabs carry their
+// short captions (one letter for a construction vehicle's four pages), so that all of a factory's or a
+// construction vehicle's tabs stand whole in the window's width, and a tip over each tab names its page.
+TEST_F(InterfaceLabels, TheListWindowHoldsItsPagesTabsWholeWithTipsNamingThem)
+{
+    const InterfaceSwitches savedSettings = InterfaceSettings;
+    InterfaceSettings.showTabToolTips = 1;
+    Open(640, 480, 1);
+    CGameInterface::ShowListPanel(1);
+    auto* list = dynamic_cast<CListWindow*>(CGameInterface::GetWindow(3));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetRect().Height(), list->GetRect().Width());
+    CBuilding factory, shipyard, combined;
+    factory.buildingType = 1;
+    shipyard.buildingType = kShipyard;
+    combined.buildingType = kCombinedFactory;
+    CBuilderVehicle vehicle;
+    const struct
+    {
+        const char* what;
+        std::function<void()> show;
+        std::vector<std::string> captions, tips;
+    } contents[] = {
+        {"factory", [&] { list->ShowFactory(&factory); }, {"Lnd", "Air"}, {"Land units", "Air units"}},
+        {"shipyard", [&] { list->ShowFactory(&shipyard); }, {"Wtr"}, {"Water units"}},
+        {"combined", [&] { list->ShowFactory(&combined); }, {"Mil", "Civ"}, {"Military units", "Civil units"}},
+        {"vehicle",
+         [&] { list->ShowConstructionVehicle(&vehicle); },
+         {"P", "E", "D", "O"},
+         {"Production", "Economy", "Defense", "Other"}},
+    };
+    for (const auto& content : contents) {
+        SCOPED_TRACE(content.what);
+        content.show();
+        CTabCtrl* tabs = list->GetTabs();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->GetCount(), int32_t(content.captions.size()));
+        const UiRect inside = tabs->GetRect();
+        for (int32_t i = 0; i < tabs->GetCount(); ++i) {
+            const CTabButton* tab = tabs->GetTab(i);
+            const UiRect r = tab->GetRect();
+            EXPECT_EQ(std::string(tab->title.c_str()), content.captions[size_t(i)]);
+            EXPECT_GE(r.Width(), NeededWidth(content.captions[size_t(i)], 40)) << "the caption whole";
+            EXPECT_GE(r.left, inside.left);
+            EXPECT_LE(r.right, inside.right) << content.captions[size_t(i)] << " within the window";
+            ASSERT_LT(size_t(i), list->tabTips.size());
+            ASSERT_NE(list->tabTips[size_t(i)], nullptr);
+            const std::string tip = list->tabTips[size_t(i)]->Text().c_str();
+            EXPECT_NE(tip.find(content.tips[size_t(i)]), std::string::npos) << tip;
+        }
+    }
+    list->ClearPages();
+    CListWindow::ReleaseShared();
+    InterfaceSettings = savedSettings;
 }
 
 } // namespace interface_labels_test

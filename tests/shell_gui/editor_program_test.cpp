@@ -125,37 +125,37 @@ TEST(EditorProgram, TheToolPanelTakesTheSidePanel)
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n60: Graph.ScreenShot\n141: Quit\n");
     ChildProcess game;
-    // Clicks on the heights tab (the second), on its page's forward arrow (the upper one at the page's right end)
-    // and then on the objects tab (the third) bring those pages.
+    // Clicks on the textures page's forward arrow (the upper one at the page's right end), on the heights tab (the
+    // second) and then on the objects tab (the third) bring those pages.
     ASSERT_EQ(sample.Run(std::to_string(kMapEditorButton), game,
-                         "66:left 113 383;90:shot;94:left 490 409;110:shot;114:left 186 383;130:shot"),
+                         "66:left 485 393;90:shot;94:left 113 350;110:shot;114:left 186 350;130:shot"),
               0)
         << game.Output();
-    std::vector<uint8_t> bmp, heights, heightsMore, objects;
+    std::vector<uint8_t> bmp, texturesMore, heights, objects;
     ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot000.bmp").string(), bmp)) << game.Output();
-    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), heights)) << game.Output();
-    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot002.bmp").string(), heightsMore)) << game.Output();
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot001.bmp").string(), texturesMore)) << game.Output();
+    ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot002.bmp").string(), heights)) << game.Output();
     ASSERT_TRUE(plat::ReadWholeFile((sample.output / "SShot003.bmp").string(), objects)) << game.Output();
-    // The seven tabs and the textures page as the panel opens, its texture class checked.
-    const std::vector<uint8_t> panel = HalvedRegion(bmp, 0, 360, 504, 456);
+    // The seven tabs and the textures page as the panel opens, its texture class checked, then its next sub-page
+    // with the hold buttons.
+    const std::vector<uint8_t> panel = HalvedRegion(bmp, 0, 336, 504, 456);
     ASSERT_FALSE(panel.empty());
-    golden::ExpectMatchesGolden("editor_tool_panel", 252, 48, panel, "tests/shell_gui/golden");
-    // The heights page with its tool buttons and no control over the tab row, then its next sub-page with the
-    // rest of them and the brush sliders.
-    const std::vector<uint8_t> heightsPanel = HalvedRegion(heights, 0, 360, 504, 456);
-    golden::ExpectMatchesGolden("editor_heights_page", 252, 48, heightsPanel, "tests/shell_gui/golden");
-    const std::vector<uint8_t> heightsMorePanel = HalvedRegion(heightsMore, 0, 360, 504, 456);
-    golden::ExpectMatchesGolden("editor_heights_more", 252, 48, heightsMorePanel, "tests/shell_gui/golden");
+    golden::ExpectMatchesGolden("editor_tool_panel", 252, 60, panel, "tests/shell_gui/golden");
+    const std::vector<uint8_t> texturesMorePanel = HalvedRegion(texturesMore, 0, 336, 504, 456);
+    golden::ExpectMatchesGolden("editor_textures_more", 252, 60, texturesMorePanel, "tests/shell_gui/golden");
+    // The heights page with its tool buttons and no control over the tab row.
+    const std::vector<uint8_t> heightsPanel = HalvedRegion(heights, 0, 336, 504, 456);
+    golden::ExpectMatchesGolden("editor_heights_page", 252, 60, heightsPanel, "tests/shell_gui/golden");
     // The page under the tabs changed to the objects page.
-    const std::vector<uint8_t> after = HalvedRegion(objects, 0, 392, 504, 456);
-    const std::vector<uint8_t> before = HalvedRegion(bmp, 0, 392, 504, 456);
+    const std::vector<uint8_t> after = HalvedRegion(objects, 0, 360, 504, 456);
+    const std::vector<uint8_t> before = HalvedRegion(bmp, 0, 360, 504, 456);
     ASSERT_EQ(after.size(), before.size());
     int changed = 0;
     for (size_t i = 0; i < after.size(); ++i)
         changed += std::abs(int(after[i]) - int(before[i])) > 48;
     EXPECT_GT(changed, int(after.size() / 20)) << "the objects tab shows its page";
     // The objects page with its kind and race boxes showing their chosen entries.
-    golden::ExpectMatchesGolden("editor_objects_page", 252, 32, after, "tests/shell_gui/golden");
+    golden::ExpectMatchesGolden("editor_objects_page", 252, 48, after, "tests/shell_gui/golden");
 }
 
 } // namespace editor_program_test

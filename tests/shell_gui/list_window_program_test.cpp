@@ -48,7 +48,7 @@ void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file
     ASSERT_TRUE(plat::ReadWholeFile(file.string(), bmp)) << name;
     std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
     ASSERT_FALSE(rgb.empty()) << name;
-    const int w = kWidth / kReduce, left = 496 / kReduce, bottom = 368 / kReduce;
+    const int w = kWidth / kReduce, left = 540 / kReduce, bottom = 336 / kReduce;
     std::vector<uint8_t> window;
     for (int y = 0; y < bottom; ++y)
         for (int x = left; x < w; ++x)
@@ -60,9 +60,9 @@ void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file
 
 // The first view of the outpost: the builder stands at the top of the picture; once selected, the list window
 // stands at the right of the battlefield with its four construction tabs, the production page first with the
-// civil factory at the top. The ground right of the resource field's lowest row takes the factory; the placement
-// follows the pointer without a button held. The side panel's Buildings tab lists the person's buildings by type,
-// the new factory first; selected, it shows its production page in the list window, the first design at the top
+// civil factory at the top. The ground right of the resource field, by the list window, takes the factory; the
+// placement follows the pointer without a button held. The side panel's Buildings tab lists the person's buildings by
+// type, the new factory first; selected, it shows its production page in the list window, the first design at the top
 // (the latest the design help gave the side).
 // The sample skirmish starts every side with 20,000 (the game type's "Resources" option at "Normal"); buildings
 // cost 800, the first design 650.
@@ -73,8 +73,8 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     sample.WriteStartScript("GameRate 100\n1310: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 250 25;80:report;+2:shot;90:left 565 100;100:report;110:left 460 320;"
-                         "120:report;800:report;810:left 96 383;830:left 38 420;850:report;+2:shot;"
+                         "40:report;50:left 250 25;80:report;+2:shot;90:left 565 100;100:report;110:left 520 280;"
+                         "120:report;800:report;810:left 96 351;830:left 38 420;850:report;+2:shot;"
                          "860:left 565 100;870:left 565 100;880:right 565 100;1300:report"),
               0)
         << game.Output();
@@ -94,7 +94,7 @@ TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
     EXPECT_EQ(states[4]["money"], "19200");
     // The Buildings tab's first icon selects the factory (not the headquarters at 28,32).
     EXPECT_EQ(states[5]["selected"], "1");
-    EXPECT_EQ(states[5]["cell"], "35,34");
+    EXPECT_EQ(states[5]["cell"], "35,33");
     EXPECT_EQ(states[5]["list"], "8") << "the factory shows its production page";
     // The click on the design queues it through the order path; the factory makes it and pays for it. A second
     // click queues another, and a right click takes that one off again: nothing more is made or paid.
@@ -123,9 +123,9 @@ TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPagesAndProducesFromThem)
     const std::string design = "+20:left 350 85;+10:left 60 68;+10:left 245 85;+10:left 140 327";
     ChildProcess game;
     sample.Run("161,1241=Tester,163,1297#2,265", game,
-               "40:report;45:left 147 383;55:left 38 420;65:report;+1:key F1;" + design +
+               "40:report;45:left 147 351;55:left 38 420;65:report;+1:key F1;" + design +
                    ";+20:report;+1:key Escape;+10:report;+2:shot;+1:left 565 100;+10:left 565 100;+10:right 565 100;"
-                   "+10:report;+5:left 545 15;+10:report;+2:shot;+500:report");
+                   "+10:report;+5:left 594 14;+10:report;+2:shot;+500:report");
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 7u) << game.Output();
     EXPECT_EQ(states[0]["buildings"], "1") << "the factory stands for the person";

@@ -36,8 +36,8 @@ struct Element
     int left, top, right, bottom;
 };
 const Element kElements[] = {
-    {"the battlefield", 0, 0, 640, 368},
-    {"the side panel's page", 0, 372, 504, 456},
+    {"the battlefield", 0, 0, 640, 336},
+    {"the side panel's page", 0, 340, 504, 456},
     {"the minimap", 508, 326, 636, 456},
     {"the interface bar", 0, 456, 640, 480},
 };
@@ -152,9 +152,9 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 constexpr const char* kGameMenu = "left 467 473";
 constexpr const char* kMenuSave = "left 467 377";
 constexpr const char* kMenuLoad = "left 467 361";
-constexpr const char* kSaveButton = "left 165 336";
-constexpr const char* kFirstSave = "left 300 36";
-constexpr const char* kLoadButton = "left 165 324";
+constexpr const char* kSaveButton = "left 165 320";
+constexpr const char* kFirstSave = "left 300 20";
+constexpr const char* kLoadButton = "left 165 308";
 
 // The sample program started into a skirmish from the front end (a new player "Tester", the set-up screen as it
 // comes) with the start script and the game input; `afterStart` holds the presses for the screens after the game.
@@ -274,7 +274,7 @@ TEST(PlayProgram, TheFirstViewShowsSomeStartUnits)
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n80: Quit\n");
     ChildProcess game;
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,1119#1,265", game, "40:drag 2 20 630 360;+10:report"), 0)
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,1119#1,265", game, "40:drag 2 20 630 334;+10:report"), 0)
         << game.Output();
     std::vector<GameState> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 1u) << game.Output();

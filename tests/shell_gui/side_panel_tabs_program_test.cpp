@@ -48,7 +48,7 @@ void PanelMatchesGolden(const char* name, const std::filesystem::path& file)
     ASSERT_TRUE(plat::ReadWholeFile(file.string(), bmp)) << name;
     std::vector<uint8_t> rgb = SampleProgramHome::ReducedScreenshot(bmp);
     ASSERT_FALSE(rgb.empty()) << name;
-    const int w = kWidth / kReduce, top = 368 / kReduce, bottom = 456 / kReduce, right = 504 / kReduce;
+    const int w = kWidth / kReduce, top = 336 / kReduce, bottom = 456 / kReduce, right = 504 / kReduce;
     std::vector<uint8_t> panel;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < right; ++x)
@@ -57,8 +57,9 @@ void PanelMatchesGolden(const char* name, const std::filesystem::path& file)
     golden::ExpectMatchesGolden(name, right, bottom - top, panel, "tests/shell_gui/golden");
 }
 
-// The first view of the outpost: the side panel lies along the bottom with its tabs at y 383; the Buildings
-// tab lists the person's one building, the headquarters, as the first icon.
+// The first view of the outpost: the side panel lies along the bottom with its tabs at y 351; the Buildings
+// tab lists the person's one building, the headquarters, as the first icon. The Selection tab's category list
+// takes the page's left end, its first vehicle icon follows from x 149.
 TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectionTabSortsTheVehicles)
 {
     SampleProgramHome sample;
@@ -66,9 +67,9 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectio
     sample.WriteStartScript("GameRate 100\n600: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 96 383;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
-                         "100:report;110:left 254 383;120:report;+2:shot;130:right 138 420;140:report;"
-                         "150:left 138 420;160:report"),
+                         "40:report;50:left 96 351;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
+                         "100:report;110:left 254 351;120:report;+2:shot;130:right 200 420;140:report;"
+                         "150:left 200 420;160:report"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
@@ -102,7 +103,7 @@ TEST(SidePanelTabsProgram, ADoubleClickOnAVehicleShowsTheUnitsPageWithItsCommand
     ChildProcess game;
     // The Buildings tab first, so that any other page than the units page shows; the builder stands at the top
     // of the first view.
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 383;50:report;60:double 283 30;80:report"), 0)
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 351;50:report;60:double 250 25;80:report"), 0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 2u) << game.Output();

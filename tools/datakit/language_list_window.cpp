@@ -6,16 +6,17 @@
 void AddListWindowTexts(LanguagePairs& pairs)
 {
     const char* const pages[][4] = {
-        // key stem, long caption, short caption, tab tip
+        // key stem, long caption, short caption, tab tip; a construction vehicle's four pages have captions of
+        // one letter, so that their tabs stand whole in a tall list window (the tip names the page)
         {"translateTabProductionLand", "Land units", "Lnd", "Land units of the factory"},
         {"translateTabProductionWater", "Water units", "Wtr", "Water units of the shipyard"},
         {"translateTabProductionAir", "Air units", "Air", "Air units of the factory"},
         {"translateTabProductionMilitary", "Military units", "Mil", "Military units of the factory"},
         {"translateTabProductionCivil", "Civil units", "Civ", "Civil units of the factory"},
-        {"translateTabBuildingsProduction", "Production", "Prd", "Production buildings"},
-        {"translateTabBuildingsEconomy", "Economy", "Eco", "Economy buildings"},
-        {"translateTabBuildingsDefense", "Defense", "Def", "Defense buildings and terrain works"},
-        {"translateTabBuildingsOther", "Other", "Oth", "Other buildings"},
+        {"translateTabBuildingsProduction", "Production", "P", "Production buildings"},
+        {"translateTabBuildingsEconomy", "Economy", "E", "Economy buildings"},
+        {"translateTabBuildingsDefense", "Defense", "D", "Defense buildings and terrain works"},
+        {"translateTabBuildingsOther", "Other", "O", "Other buildings"},
     };
     for (const auto& page : pages) {
         pairs.emplace_back(std::string(page[0]) + "Long", page[1]);
