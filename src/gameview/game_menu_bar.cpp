@@ -29,14 +29,22 @@ int32_t GameMenuProc(CMenuBar*, uint32_t message, int32_t first, int32_t second)
     return 1;
 }
 
-// The widest horizontal stretch of the bar that none of its items covers.
+// The widest horizontal stretch of the bar that none of its items covers, in the band the items stand in.
 UiRect FreeStretch(CDialog& bar)
 {
-    const UiRect r = bar.GetRect();
+    UiRect r = bar.GetRect();
     std::vector<std::pair<int32_t, int32_t>> taken;
+    int32_t bandTop = r.bottom, bandBottom = r.top;
     for (CControl* item : bar.Items())
-        if (item)
+        if (item) {
             taken.emplace_back(item->GetRect().left, item->GetRect().right);
+            bandTop = std::min(bandTop, item->GetRect().top);
+            bandBottom = std::max(bandBottom, item->GetRect().bottom);
+        }
+    if (std::max(r.top, bandTop) < std::min(r.bottom, bandBottom)) {
+        r.top = std::max(r.top, bandTop);
+        r.bottom = std::min(r.bottom, bandBottom);
+    }
     std::sort(taken.begin(), taken.end());
     UiRect best{r.left, r.top, r.left, r.bottom};
     int32_t at = r.left;
@@ -70,6 +78,12 @@ void AttachGameMenu(CDialog* bar)
     if (!bar || !menu)
         return;
     UiRect room = FreeStretch(*bar);
+    // A title is lower than the buttons: in their band it would sit against one edge, its text off their line.
+    const int32_t row = menu->RowHeight();
+    if (room.Height() > row) {
+        room.top += (room.Height() - row) / 2;
+        room.bottom = room.top + row;
+    }
     menu->Open(room, GameMenuProc, (InterfaceFlags & kIfBarAtBottom) ? kMenuUpward : 0, 0);
 }
 

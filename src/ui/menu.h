@@ -113,8 +113,10 @@ public:
     uint32_t openWord = 0;
     CMenuItem* active = nullptr; // on the root: none, the root itself, or the highlighted item
 
-private:
+    // The height of a bar's title and of a pop-up's row.
     int32_t RowHeight() const;
+
+private:
     // The width a bar gives each of its titles.
     static int32_t MenuBarTitleWidth();
     void HideItemsOf(CMenuBar& menu, bool includeSelf);

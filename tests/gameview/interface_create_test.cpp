@@ -221,6 +221,13 @@ TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
                         << b.left << ", " << b.right << ") overlap";
                 }
             }
+            // The title stands on the buttons' line: opened in the bar's whole height, it sat against the bar's
+            // bottom edge, its text four pixels below theirs.
+            const UiRect button = bar->GetItem(kIdMapButton)->GetRect(), at = title->GetRect();
+            EXPECT_GE(at.top, button.top);
+            EXPECT_LE(at.bottom, button.bottom);
+            EXPECT_LE(std::abs((at.top + at.bottom) - (button.top + button.bottom)), 1)
+                << "title " << at.top << ".." << at.bottom << ", button " << button.top << ".." << button.bottom;
             // The sample language's title, "Game", fits its room; at 640 with the next-world button the bar's own
             // items left 31 pixels, short of the 56 it needs, until that button showed its arrow alone there.
             auto* next = dynamic_cast<CButton*>(bar->GetItem(kIdNextWorldButton));

@@ -62,6 +62,36 @@ TEST_F(SampleLooks, TheCheckBoxIsASmallBoxInTheDialogUnitLook)
     EXPECT_NE(look->GetPartRect(0, 0).left, look->GetPartRect(8, 0).left); // the checked box looks different
 }
 
+// The close buttons (look 45) are made with no text, so their centre must carry a mark: the plain frame's centre
+// left an empty square. The mark is a cross, so the middle and the diagonals differ from the ground at the
+// centre's corner and the middle of its edge does not; the looks keep their size.
+TEST_F(SampleLooks, TheCloseButtonsCentreShowsACross)
+{
+    TextureImageArray frames;
+    int32_t counts[3];
+    ASSERT_EQ(LoadTextureFile(frames, "Interface\\Frames.tex", counts), 1);
+    const CTextureImage& image = *frames[0];
+    auto texel = [&](int32_t x, int32_t y) { return image.Texels()[size_t(y) * size_t(image.width) + size_t(x)]; };
+    for (const char* set : {"Interface\\Standard.dat", "Interface\\Game.dat"}) {
+        SCOPED_TRACE(set);
+        ASSERT_EQ(LoadInterfaceData(set), 1);
+        const CScheme* look = GetInterfaceScheme(45);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->height, 24) << "a fixed height, taken from the centre";
+        for (int32_t key : {0, 2, 4}) { // plain, highlighted, pressed
+            SCOPED_TRACE(key);
+            const UiRect c = look->GetPartRect(key, 0);
+            ASSERT_GE(c.Width(), 8);
+            ASSERT_GE(c.Height(), 8);
+            const uint32_t ground = texel(c.left, c.top);
+            EXPECT_NE(texel(c.left + c.Width() / 2, c.top + c.Height() / 2), ground) << "the crossing";
+            EXPECT_NE(texel(c.left + c.Width() / 4, c.top + c.Height() / 4), ground) << "a diagonal";
+            EXPECT_NE(texel(c.right - 1 - c.Width() / 4, c.top + c.Height() / 4), ground) << "the other diagonal";
+            EXPECT_EQ(texel(c.left + c.Width() / 2, c.top + 1), ground) << "no mark between the arms";
+        }
+    }
+}
+
 // The cursor cell is drawn from the pointer position, so the click lands on the cell's top-left corner: the
 // arrow's tip (its texel farthest from the arrow's middle, clearly farther than any other end) must be there, in
 // every cell of every frame. A shape with two ends as far out, like a triangle pointing sideways, has no tip.

@@ -19,6 +19,7 @@ InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
 void AddControlLabelLook(InterfaceDataSpec& spec);                  // interface_control_labels.cpp
 void DrawBriefingMarks(std::vector<uint32_t>& pixels, int side);    // interface_briefing.cpp
 void DrawScrollArrowFaces(std::vector<uint32_t>& pixels, int side); // interface_scroll_arrows.cpp
+void DrawCloseMark(std::vector<uint32_t>& pixels, int side);        // interface_close_mark.cpp
 void AddBriefingLooks(InterfaceDataSpec& spec);
 InterfaceSchemeSpec PopupPageLook(std::vector<uint32_t> properties);
 
@@ -77,6 +78,7 @@ std::vector<uint8_t> FramesTexture()
     DrawCheckBoxBlocks(image.texels, kSide);
     DrawBriefingMarks(image.texels, kSide);
     DrawScrollArrowFaces(image.texels, kSide);
+    DrawCloseMark(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 

@@ -1,7 +1,8 @@
 // The looks the interface panels and dialogs use by number, added to the game's look set where it has none of
 // its own: scroll arrows of the icon lists (41-44, interface_scroll_arrows.cpp), their labels (52) in a small font
 // of their own, the hit-point and shield bars (68, 69) and the plain frames, buttons and texts the dialogs place
-// (37-39, 45, 46, 56, 66, 67, 70). All but the arrows are cut from the frames texture that the standard looks use.
+// (37-39, 45, 46, 56, 66, 67, 70). All but the arrows and the close mark are cut from the frames texture that the
+// standard looks use.
 #include "ui/interface_data.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 uint32_t SmallLabelFont(InterfaceDataSpec& spec);  // interface_control_labels.cpp
 void AddScrollArrowLooks(InterfaceDataSpec& spec); // interface_scroll_arrows.cpp
+void SetCloseMark(InterfaceStateSpec& state);      // interface_close_mark.cpp
 
 namespace {
 
@@ -63,8 +65,13 @@ void AddPanelLooks(InterfaceDataSpec& spec)
             bar.states.push_back(BlockState(key, 96, 64, 32, 6, 1, Props(0, kInterfacePanelWhite, {2u << 16 | 1, 18})));
         looks.push_back(bar);
     }
-    for (uint8_t id : {37, 38, 39, 45, 46})
+    for (uint8_t id : {37, 38, 39, 46})
         looks.push_back({id, 0x2 | 0x10 | 0x40, Buttons(48, 0, 32, 24, 4, 0)});
+    // The close button has no text: its mark is its centre, stretched along the button's width.
+    InterfaceSchemeSpec close{45, 0x2 | 0x4 | 0x10 | 0x40, Buttons(48, 0, 32, 24, 4, 0)};
+    for (InterfaceStateSpec& state : close.states)
+        SetCloseMark(state);
+    looks.push_back(close);
     for (uint8_t id : {56, 66, 67})
         looks.push_back({id, 0, {Text(0, 0, kInterfacePanelWhite), Text(1, 0, kInterfacePanelYellow)}});
     looks.push_back({70, 0, {BlockState(0, 0, 0, 48, 48, 8, Props(0, kInterfacePanelWhite))}});

@@ -106,9 +106,11 @@ bool WriteResultsScreen(const datakit::Context& ctx, std::string& error)
 
 } // namespace
 
-// The results screen's looks in a look set: the close button (45, fixed 24 by 24), the numbers and names (50,
-// one state per player colour: the colour field of a text's state is the colour + 1), the separator (57, fixed
-// 6 high) and the window itself (68, no frame). Looks the set has already are kept.
+void SetCloseMark(InterfaceStateSpec& state); // interface_close_mark.cpp
+
+// The results screen's looks in a look set: the close button (45, fixed 24 by 24, its mark in the centre), the numbers
+// and names (50, one state per player colour: the colour field of a text's state is the colour + 1), the separator (57,
+// fixed 6 high) and the window itself (68, no frame). Looks the set has already are kept.
 void AddResultsLooks(InterfaceDataSpec& spec)
 {
     auto has = [&](uint8_t id) {
@@ -119,10 +121,12 @@ void AddResultsLooks(InterfaceDataSpec& spec)
     };
     if (!has(45)) {
         InterfaceSchemeSpec close{45, 0x3, {}};
-        for (int16_t key = 0; key < 16; ++key)
+        for (int16_t key = 0; key < 16; ++key) {
             close.states.push_back(
                 BlockState(key, 48, (key & 0x6) ? 24 : 0, 24, 24, 4,
                            ResultsScreenProperties(0, (key & 0x6) ? 0xFF40E0FF : kResultsScreenWhite)));
+            SetCloseMark(close.states.back());
+        }
         spec.schemes.push_back(close);
     }
     if (!has(50)) {
