@@ -35,9 +35,7 @@ protected:
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
                                           "Scripts/Campaigns/AUR/CampaignAUR.eco",
                                           "Scripts/Campaigns/OutpostMission.eco"};
-        for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
-            for (const std::string& name : SampleFolderFiles(data, folder))
-                names.push_back(name);
+        AddScriptAndMeshFiles(data, names);
         return names;
     }
     void SetUp() override

@@ -48,9 +48,7 @@ protected:
     {
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
                                           "Scripts/GameTypes/Single/Outposts.eco"};
-        for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
-            for (const std::string& name : SampleFolderFiles(data, folder))
-                names.push_back(name);
+        AddScriptAndMeshFiles(data, names);
         return names;
     }
 

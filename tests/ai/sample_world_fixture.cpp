@@ -48,6 +48,13 @@ std::vector<std::string> SampleFolderFiles(const std::string& data, const std::s
     return names;
 }
 
+void AddScriptAndMeshFiles(const std::string& data, std::vector<std::string>& names)
+{
+    for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
+        for (const std::string& name : SampleFolderFiles(data, folder))
+            names.push_back(name);
+}
+
 std::vector<std::string> AllSampleFiles(const std::string& data)
 {
     std::vector<std::string> names;

@@ -17,6 +17,9 @@ class CGameObject;
 const std::string& SampleDataFolder(const std::string& steps);
 // The files right in a folder of the data set ("Scripts/Units"), named from the data set's root.
 std::vector<std::string> SampleFolderFiles(const std::string& data, const std::string& folder);
+// Adds the unit and computer-player scripts and the meshes of the data set to `names`: what every played session
+// reads beside its level and game type.
+void AddScriptAndMeshFiles(const std::string& data, std::vector<std::string>& names);
 // Every file of the data set but the parameters (which the database reads, not the file system).
 std::vector<std::string> AllSampleFiles(const std::string& data);
 

@@ -50,9 +50,7 @@ protected:
     {
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Field.lnd", "Levels/Square.mis",
                                           "Scripts/GameTypes/Versus.eco"};
-        for (const char* folder : {"Scripts/Units", "Scripts/AIPlayers", "Meshes"})
-            for (const std::string& name : SampleFolderFiles(data, folder))
-                names.push_back(name);
+        AddScriptAndMeshFiles(data, names);
         return names;
     }
 
