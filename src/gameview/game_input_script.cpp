@@ -11,6 +11,10 @@
 //   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks, once the list
 //                    window has stopped sliding
 //   tick:report      prints a line about the game on standard output (below), which the tests read
+// In place of the first pixel "X Y" of the first five a point of the battlefield may be named, found on the screen
+// through the camera as the view was last drawn, so that a test does not depend on where the camera stands:
+//   cell X Y         the middle of map cell X,Y on the ground
+//   object X Y       the person's unit or building standing on cell X,Y, at its own position
 // While a script runs the model buttons' models stand still at their first angle.
 #include "foundation/console.h"
 #include "gameview/front_end.h"
@@ -27,14 +31,19 @@
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
+#include "render/renderer_state.h"
 #include "scene/camera/camera_state.h"
+#include "scene/camera/camera_view.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/animated_button.h"
 #include "ui/dialog.h"
 #include "ui/tab_control.h"
+#include "world/world_grids.h"
 
+#include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -48,11 +57,19 @@ constexpr int32_t kFramesBeforeClick = 4;
 // The longest a screenshot waits for a sliding window.
 constexpr int32_t kMaxFramesForSlide = 300;
 
+// What the first two values of an item name.
+enum class PointKind {
+    Pixel,
+    Cell,
+    Object,
+};
+
 struct InputItem
 {
     uint32_t tick = 0;
     bool afterFrames = false; // `tick` counts frames after the item before
     std::string action;
+    PointKind point = PointKind::Pixel;
     int32_t values[4] = {};
     std::string key;
 };
@@ -94,12 +111,21 @@ void ReadScript(InputScript& s)
         }
         if (!(fields >> item.tick >> colon >> item.action) || colon != ':')
             break; // a malformed item ends the script: what follows would run at the wrong moment
-        if (item.action == "key")
+        if (item.action == "key") {
             fields >> item.key;
-        else
+        } else {
+            fields >> std::ws;
+            if (std::isalpha(fields.peek())) {
+                std::string kind;
+                fields >> kind;
+                if (kind != "cell" && kind != "object")
+                    break;
+                item.point = kind == "cell" ? PointKind::Cell : PointKind::Object;
+            }
             for (int32_t& value : item.values)
                 if (!(fields >> value))
                     break;
+        }
         s.items.push_back(item);
     }
 }
@@ -112,6 +138,64 @@ void MoveCursorTo(int32_t x, int32_t y)
         return;
     const auto counts = [&](int32_t to, int32_t now) { return int32_t(float(to * 8 + 4 - now) / perCount); };
     plat::PostMouseMotion(counts(x, MouseX), counts(y, MouseY));
+}
+
+// Where a battlefield point (in cells) shows in the view drawn last, in the pixels the cursor moves in; false when
+// the point is at the eye's depth.
+bool ScreenPointOf(float x, float y, float z, int32_t& px, int32_t& py)
+{
+    const Matrix4& v = ViewMatrix;
+    const float vx = x * v[0][0] + y * v[1][0] + z * v[2][0] + v[3][0];
+    const float vy = x * v[0][1] + y * v[1][1] + z * v[2][1] + v[3][1];
+    const float vz = x * v[0][2] + y * v[1][2] + z * v[2][2] + v[3][2];
+    if (std::fabs(vz) < 1e-6f)
+        return false;
+    float sx = CurrentCameraEntry.centreX + vx * ProjectionScale / vz;
+    float sy = CurrentCameraEntry.centreY + vy * ProjectionScale / vz;
+    if (RenderState.DisplayScaleY > 0.0f)
+        sy = RenderState.ScreenHeightF - sy;
+    px = int32_t(std::lround(sx));
+    py = int32_t(std::lround(sy));
+    return true;
+}
+
+// The person's unit or building on the cell, or none.
+CGameObject* PersonsObjectOnCell(int32_t x, int32_t y)
+{
+    CGameView* view = GetSessionTables().gameView;
+    CWorldPlayer* player = view != nullptr ? view->GetCurrentPlayer() : nullptr;
+    if (player == nullptr)
+        return nullptr;
+    for (CObjectArray* list : {*player->GetUnitList(), *player->GetBuildingList()})
+        for (int32_t i = 0; list != nullptr && i < list->GetSize(); ++i)
+            if (CGameObject* object = (*list)[i] ? (*list)[i]->AsGameObject() : nullptr)
+                if (object->GetCellX() == x && object->GetCellY() == y)
+                    return object;
+    return nullptr;
+}
+
+// The item's first point in pixels; false when the battlefield point it names is not there.
+bool ItemPixel(const InputItem& item, int32_t& px, int32_t& py)
+{
+    if (item.point == PointKind::Pixel) {
+        px = item.values[0];
+        py = item.values[1];
+        return true;
+    }
+    CPoint3 at;
+    if (item.point == PointKind::Object) {
+        CGameObject* object = PersonsObjectOnCell(item.values[0], item.values[1]);
+        if (object == nullptr)
+            return false;
+        at = object->position;
+    } else {
+        if (item.values[0] < 0 || item.values[1] < 0 || item.values[0] > 255 || item.values[1] > 255)
+            return false;
+        at.x = uint16_t(item.values[0] * 256 + 128);
+        at.y = uint16_t(item.values[1] * 256 + 128);
+        GetTerrainHeight(at);
+    }
+    return ScreenPointOf(float(at.x) / 256.0f, float(at.y) / 256.0f, float(at.GetHeight()) / 256.0f, px, py);
 }
 
 void PrintObjects(const char* label, CObjectArray* list)
@@ -183,7 +267,12 @@ bool StepScript(InputScript& s, const InputItem& item)
     if (click || item.action == "drag") {
         const int button = item.action == "right" ? 3 : 1;
         if (s.step == 0) {
-            MoveCursorTo(item.values[0], item.values[1]);
+            int32_t x = 0, y = 0;
+            if (!ItemPixel(item, x, y)) {
+                std::printf("game-input: no point for %s\n", item.action.c_str());
+                return true;
+            }
+            MoveCursorTo(x, y);
         } else if (s.frames < kFramesBeforeClick) {
             return false;
         } else if (s.step == 1) {
@@ -207,7 +296,9 @@ bool StepScript(InputScript& s, const InputItem& item)
         return false;
     }
     if (item.action == "move") {
-        MoveCursorTo(item.values[0], item.values[1]);
+        int32_t x = 0, y = 0;
+        if (ItemPixel(item, x, y))
+            MoveCursorTo(x, y);
         return true;
     }
     if (item.action == "key") {
