@@ -62,7 +62,7 @@ TEST_F(CampaignSave, ALoadedMissionShowsTheSavedSideOnItsWorld)
 {
     ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
     Step(5);
-    ASSERT_EQ(GetAvailableWorlds(), 0u) << "the mission offers no other world: no view may switch";
+    ASSERT_EQ(GetAvailableWorlds(), 1u) << "the mission's own world alone may be shown: no view may switch";
     CWorldPlayer* shown = GetSessionTables().gameView->GetCurrentPlayer();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(GetGameViewCurrentPlayer(), shown);

@@ -32,9 +32,9 @@ const PictureElement kSkirmishPicture[] = {
     {"grass terrain", 0, 0, 640, 368, [](int r, int g, int b) { return g > r + 15 && g > b + 15; }, 0.10},
     {"pond water", 0, 0, 640, 368, [](int r, int g, int b) { return b > r + 40 && b > g + 20; }, 0.003},
     // The person's vehicles and headquarters wear their side's colour, red, on their edges and roofs (below the
-    // message line, which names a side in its colour).
+    // message line, which names a side in its colour); seen from as far as the camera may stand, they are small.
     {"vehicles and buildings in the side's colour", 0, 48, 640, 368,
-     [](int r, int g, int b) { return r > 100 && g < r / 2 && b < r / 2; }, 0.004},
+     [](int r, int g, int b) { return r > 100 && g < r / 2 && b < r / 2; }, 0.0015},
     {"the mouse cursor", 316, 236, 352, 272, [](int r, int g, int b) { return b >= 200 && g >= 100 && r >= 100; },
      0.015},
     {"the interface bar's icon list", 0, 372, 500, 456, [](int r, int, int b) { return b > r + 15; }, 0.5},

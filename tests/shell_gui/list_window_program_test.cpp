@@ -58,25 +58,25 @@ void ListWindowMatchesGolden(const char* name, const std::filesystem::path& file
     golden::ExpectMatchesGolden(name, w - left, bottom, window, "tests/shell_gui/golden");
 }
 
-// The first view of the outpost: the builder stands at the top of the picture; once selected, the list window
+// The outpost's builder stands at cell 31,29 (clicked where the camera shows it); once selected, the list window
 // stands at the right of the battlefield with its four construction tabs, the production page first with the
-// civil factory at the top. The ground right of the resource field, by the list window, takes the factory; the
-// placement follows the pointer without a button held. The side panel's Buildings tab lists the person's buildings by
-// type, the new factory first; selected, it shows its production page in the list window, the first design at the top
-// (the latest the design help gave the side).
-// The sample skirmish starts every side with 20,000 (the game type's "Resources" option at "Normal"); buildings
-// cost 800, the first design 650.
+// civil factory at the top. The ground right of the resource field's lowest row, cell 35,33, takes the factory;
+// the placement follows the pointer without a button held. The side panel's Buildings tab lists the person's buildings
+// by type, the new factory first; selected, it shows its production page in the list window, the first design at the
+// top (the latest the design help gave the side). The sample skirmish starts every side with 20,000 (the game type's
+// "Resources" option at "Normal"); buildings cost 800, the first design 650.
 TEST(ListWindowProgram, AConstructionVehicleBuildsAFactoryThatProducesAUnit)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n1310: Quit\n");
     ChildProcess game;
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 250 25;80:report;+2:shot;90:left 565 100;100:report;110:left 520 280;"
-                         "120:report;800:report;810:left 96 351;830:left 38 420;850:report;+2:shot;"
-                         "860:left 565 100;870:left 565 100;880:right 565 100;1300:report"),
-              0)
+    ASSERT_EQ(
+        sample.Run("161,1241=Tester,163,265", game,
+                   "40:report;50:left object 31 29;80:report;+2:shot;90:left 565 100;100:report;110:left cell 35 33;"
+                   "120:report;800:report;810:left 96 351;830:left 38 420;850:report;+2:shot;"
+                   "860:left 565 100;870:left 565 100;880:right 565 100;1300:report"),
+        0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 7u) << game.Output();

@@ -37,18 +37,18 @@ std::vector<std::map<std::string, std::string>> StateLines(const std::string& ou
 
 // The minimap shows the Outpost level's 64 by 64 cells at two pixels a cell from the pixel 508,324 of the 640 by 480
 // picture: cell x lies at 508 + 2x and 509 + 2x, and the clicks aim at the first (the pointer may come to rest a
-// pixel on). The person's builder stands at cell 31,29 near the top of the first view; the view looks at 32,32.
+// pixel on). The person's builder stands at cell 31,29 (clicked where the camera shows it); the view looks at 32,32.
 TEST(MinimapProgram, ALeftClickSendsTheSelectionThereAndARightClickBringsTheViewThere)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n600: Quit\n");
     ChildProcess game;
-    const std::string input = "40:left 250 25;+10:report;"   // the builder is selected
-                              "+1:left 560 382;+10:report;"  // cell 26,29 on the minimap
-                              "500:report;"                  // it has arrived
-                              "+1:right 584 370;+10:report;" // cell 38,23
-                              "+1:key Left;+5:report";       // the camera key after the click on the map
+    const std::string input = "40:left object 31 29;+10:report;" // the builder is selected
+                              "+1:left 560 382;+10:report;"      // cell 26,29 on the minimap
+                              "500:report;"                      // it has arrived
+                              "+1:right 584 370;+10:report;"     // cell 38,23
+                              "+1:key Left;+5:report";           // the camera key after the click on the map
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
     const auto states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 5u) << game.Output();

@@ -120,9 +120,8 @@ std::vector<GameState> StateLines(const std::string& output)
     return states;
 }
 
-// The person's outpost in the first view: the builder stands at cell 31,29 near the top of the picture; the
-// ground right of the resource field's lowest row is free (the list window of the selected builder stands at the
-// right of the picture).
+// The person's outpost in the first view: the builder stands at cell 31,29; the ground right of the resource
+// field's lowest row, cell 36,33, is free. Both are clicked where the camera shows them, however far it stands.
 TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 {
     SampleProgramHome sample;
@@ -133,7 +132,7 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 
     ChildProcess game;
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
-                         "40:report;50:left 250 25;90:report;+2:shot;100:left 460 320;890:report"),
+                         "40:report;50:left object 31 29;90:report;+2:shot;100:left cell 36 33;890:report"),
               0)
         << game.Output();
     std::vector<GameState> states = StateLines(game.Output());
@@ -289,7 +288,7 @@ TEST(PlayProgram, ADragBegunOnTheTopEdgeIsAFrameAndGivesNoOrder)
     SampleProgramHome sample;
     ChildProcess game;
     ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n400: Quit\n",
-                           "40:left 250 25;+10:report;+1:drag 120 0 400 200;+10:report;390:report"),
+                           "40:left object 31 29;+10:report;+1:drag 120 0 400 200;+10:report;390:report"),
               0)
         << game.Output();
     std::vector<GameState> states = StateLines(game.Output());

@@ -101,9 +101,10 @@ TEST(SidePanelTabsProgram, ADoubleClickOnAVehicleShowsTheUnitsPageWithItsCommand
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n400: Quit\n");
     ChildProcess game;
-    // The Buildings tab first, so that any other page than the units page shows; the builder stands at the top
-    // of the first view.
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 351;50:report;60:double 250 25;80:report"), 0)
+    // The Buildings tab first, so that any other page than the units page shows; the builder stands on cell
+    // 31,29.
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 351;50:report;60:double object 31 29;80:report"),
+              0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 2u) << game.Output();

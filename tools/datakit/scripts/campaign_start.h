@@ -3,6 +3,7 @@
    CAMPAIGN_VIEW_X and CAMPAIGN_VIEW_Y the view looks at that cell (the level's middle otherwise); with
    CAMPAIGN_COMPUTER_RACE_1 to _3 sides 1 to 3 of those races join, played by the computer. The file
    that includes this names them. */
+#include "first_view.h"
 #include "vantrel_script.h"
 
 struct Campaign
@@ -43,14 +44,17 @@ ECO_STATE(0)(struct Campaign* self)
     return 0;
 }
 
-/* Runs on the first tick, when the game's view exists. */
+/* Runs on the first tick, when the game's view exists: the view stands back as in a game against the computer
+   (first_view.h). */
 ECO_STATE(1)(struct Campaign* self)
 {
-#ifdef CAMPAIGN_VIEW_X
-    /* A script may point the view only at an available world. Distance, heading and tilt below 0 keep the view's
-       own. */
+    /* A script may point the view only at an available world. Heading and tilt below 0 keep the view's own, and
+       so do x and y below 0. */
     CampaignBase_SetAvailableWorlds(1);
-    CampaignBase_SetCamera_iiiiiii(CAMPAIGN_VIEW_X, CAMPAIGN_VIEW_Y, -1, -1, -1, 0, 0);
+#ifdef CAMPAIGN_VIEW_X
+    CampaignBase_SetCamera_iiiiiii(CAMPAIGN_VIEW_X, CAMPAIGN_VIEW_Y, FIRST_VIEW_DISTANCE, -1, -1, 0, 0);
+#else
+    CampaignBase_SetCamera_iiiiiii(-1, -1, FIRST_VIEW_DISTANCE, -1, -1, 0, 0);
 #endif
     self->state = 2;
     return 20;

@@ -6,7 +6,12 @@
 
 #include "vantrel_script.h"
 
-static void ShowOwnStartCell(eco_mission mission)
+/* A new view stands as near as a camera may, where at 640 by 480 the start vehicles stand half off the top of the
+   picture: from this distance (in cells, of 7 to 16) the headquarters, the resource field and the vehicles by
+   the start cell show whole above the panel. */
+#define FIRST_VIEW_DISTANCE 14
+
+static inline void ShowOwnStartCell(eco_mission mission)
 {
     int i;
     for (i = 0; i < 16; ++i) {
@@ -16,9 +21,9 @@ static void ShowOwnStartCell(eco_mission mission)
             continue;
         x = Player_GetStartingPointX(side);
         y = Player_GetStartingPointY(side);
-        /* Negative distance, rotation and tilt keep the view's own; layer 0 is the surface. */
+        /* Negative rotation and tilt keep the view's own; layer 0 is the surface. */
         if (x >= 0 && y >= 0)
-            Player_SetCamera(side, x, y, -1, -1, -1, 0);
+            Player_SetCamera(side, x, y, FIRST_VIEW_DISTANCE, -1, -1, 0);
     }
 }
 
