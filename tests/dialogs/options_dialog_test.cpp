@@ -84,14 +84,8 @@ protected:
         return dialog;
     }
     static CTabCtrl* Tabs() { return dynamic_cast<CTabCtrl*>(OptionsState().dialog->GetItem(kOptionsTabs)); }
-    static CSlider* Slider(int32_t page, int32_t id)
-    {
-        return dynamic_cast<CSlider*>(OptionsPage(page)->GetItem(id));
-    }
-    static CButton* Button(int32_t page, int32_t id)
-    {
-        return dynamic_cast<CButton*>(OptionsPage(page)->GetItem(id));
-    }
+    static CSlider* Slider(int32_t page, int32_t id) { return dynamic_cast<CSlider*>(OptionsPage(page)->GetItem(id)); }
+    static CButton* Button(int32_t page, int32_t id) { return dynamic_cast<CButton*>(OptionsPage(page)->GetItem(id)); }
     // As a drag of the slider's thumb.
     static void Move(int32_t page, int32_t id, int32_t position)
     {
@@ -166,7 +160,8 @@ TEST_F(OptionsDialogTest, TheFrameFitsTheScreenAndEveryPageItemLiesInTheTabArea)
         for (CWindow* item; (item = page->GetChild(items)) != nullptr; ++items) {
             const UiRect r = item->GetRect();
             EXPECT_TRUE(inside(r, area)) << "page " << i << " item " << items << " at " << r.left << "," << r.top << " "
-                                         << r.right << "," << r.bottom;
+                                         << r.right << "," << r.bottom << " in " << area.left << "," << area.top << " "
+                                         << area.right << "," << area.bottom;
         }
         EXPECT_GT(items, 0) << i;
     }

@@ -1,7 +1,8 @@
 // Every text the front end's screens show fits the control that shows it, on the sample data's look set, fonts
-// and language at 640 by 480: labels and buttons as their templates name them, and every entry of the set-up
-// screens' lists and boxes (game types, levels, options, players, races) as the screens fill them. A text
-// wider than its box is cut, and the player reads "Aurelia" for "Aurelian".
+// and language at 640 by 480 and at 1024 by 768: labels and buttons as their templates name them, and every entry
+// of the set-up screens' lists and boxes (game types, levels, options, players, races) as the screens fill them.
+// A text wider than its box is cut, and the player reads "Aurelia" for "Aurelian". On a larger screen the screens
+// grow as their fonts do and keep their place.
 #include "dialogs/player_names.h"
 #include "dialogs/player_profile.h"
 #include "fixtures/child_process.h"
@@ -87,8 +88,9 @@ public:
                 const TextSize size = BreakTextLines(text.c_str(), flags, *font, area.Width(), lines);
                 const int32_t room = std::max(1, area.Height() / std::max(1, int32_t(font->height)));
                 if (size.width > area.Width() || int32_t(lines.size()) > room)
-                    Cut(what, text, std::to_string(lines.size()) + " lines of " + std::to_string(size.width) +
-                                        " in " + std::to_string(room) + " of " + std::to_string(area.Width()));
+                    Cut(what, text,
+                        std::to_string(lines.size()) + " lines of " + std::to_string(size.width) + " in " +
+                            std::to_string(room) + " of " + std::to_string(area.Width()));
             } else {
                 const int32_t width = LayoutText(text.c_str(), flags, *font, -1).width;
                 if (width > area.Width())
@@ -182,9 +184,7 @@ protected:
         fs.Clear();
         fs.SetOutputFolder(WindowsFolder(output.path()));
         fs.ScanFolder(WindowsFolder(data->path()), ">");
-        InterfaceTables.screenWidth = 640;
-        InterfaceTables.screenHeight = 480;
-        ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
+        LoadLooksAt(640, 480);
         ASSERT_TRUE(LoadLanguages());
         InstallScriptTestNatives();
         PlayerProfile = PlayerProfileState();
@@ -202,6 +202,14 @@ protected:
         TheTranslationMap().Clear();
         CFileSystem::Global().Clear();
         PlayerProfile = PlayerProfileState();
+    }
+
+    static void LoadLooksAt(int32_t width, int32_t height)
+    {
+        ReleaseInterfaceData();
+        InterfaceTables.screenWidth = width;
+        InterfaceTables.screenHeight = height;
+        ASSERT_EQ(LoadInterfaceData("Interface\\Standard.dat"), 1);
     }
 
     static inline std::unique_ptr<TempFolder> data;
@@ -239,16 +247,28 @@ struct Screen
     std::function<void(CDialog*, Texts&)> fill;
 };
 
-TEST_F(FrontEndTexts, EveryTextOfEveryScreenFitsItsControl)
+std::vector<Screen> FrontEndScreens()
 {
     auto frontEnd = [](const char* name) { return Screen{name, TemplateName(name), kLookDialog, nullptr}; };
-    const std::vector<Screen> screens = {
-        frontEnd("DIALOG00"), frontEnd("DIALOG20"), frontEnd("DIALOG40"), frontEnd("DIALOG60"),
-        frontEnd("DIALOG80"), frontEnd("DIALOGA0"), // main menu
-        frontEnd("DIALOG02"), frontEnd("DIALOG82"), frontEnd("DIALOGA2"), // race choice
-        frontEnd("DIALOG22"), frontEnd("DIALOG42"), frontEnd("DIALOG62"), // a race's menu
-        frontEnd("DIALOG01"), frontEnd("DIALOG21"), frontEnd("DIALOG41"), frontEnd("DIALOG61"),
-        frontEnd("DIALOG81"), frontEnd("DIALOGA1"), // player screens
+    return {
+        frontEnd("DIALOG00"),
+        frontEnd("DIALOG20"),
+        frontEnd("DIALOG40"),
+        frontEnd("DIALOG60"),
+        frontEnd("DIALOG80"),
+        frontEnd("DIALOGA0"), // main menu
+        frontEnd("DIALOG02"),
+        frontEnd("DIALOG82"),
+        frontEnd("DIALOGA2"), // race choice
+        frontEnd("DIALOG22"),
+        frontEnd("DIALOG42"),
+        frontEnd("DIALOG62"), // a race's menu
+        frontEnd("DIALOG01"),
+        frontEnd("DIALOG21"),
+        frontEnd("DIALOG41"),
+        frontEnd("DIALOG61"),
+        frontEnd("DIALOG81"),
+        frontEnd("DIALOGA1"), // player screens
         Screen{"DIALOGA3", TemplateName("DIALOGA3"), kLookDialog,
                [](CDialog* dialog, Texts& texts) { FillSetUp(dialog, 0, texts); }},
         Screen{"DIALOG86", TemplateName("DIALOG86"), kLookDialog,
@@ -259,8 +279,12 @@ TEST_F(FrontEndTexts, EveryTextOfEveryScreenFitsItsControl)
                    for (int32_t slot = 0; slot < kSetupSlots; ++slot)
                        SetComboItems(SetupCombo(dialog, kSetupFirstRaceCombo + slot), races);
                }},
-        frontEnd("DIALOG84"), frontEnd("DIALOG85"), frontEnd("DIALOG8F"), // connection, sessions, lobby wait
-        frontEnd("DIALOG8A"), frontEnd("DIALOG8B"), frontEnd("DIALOG8E"), // online service
+        frontEnd("DIALOG84"),
+        frontEnd("DIALOG85"),
+        frontEnd("DIALOG8F"), // connection, sessions, lobby wait
+        frontEnd("DIALOG8A"),
+        frontEnd("DIALOG8B"),
+        frontEnd("DIALOG8E"), // online service
         Screen{"online user information", TemplateName(15533), kLookDialog, nullptr},
         Screen{"online ladder", TemplateName(15538), kLookDialog, nullptr},
         Screen{"campaign choice", TemplateName(165), kLookDialog, nullptr},
@@ -268,24 +292,95 @@ TEST_F(FrontEndTexts, EveryTextOfEveryScreenFitsItsControl)
         Screen{"load", TemplateName(15530), -1, nullptr},
         Screen{"save", TemplateName(157), -1, nullptr},
     };
-    for (const Screen& screen : screens) {
-        SCOPED_TRACE(screen.name);
-        auto* dialog = new CDialog;
-        ASSERT_EQ(dialog->CreateFromTemplate(screen.id, screen.look < 0 ? nullptr : GetInterfaceScheme(screen.look)),
-                  1);
-        Texts texts(screen.name);
-        if (screen.fill)
-            screen.fill(dialog, texts);
-        texts.CheckDialog(dialog);
-        EXPECT_GT(texts.checked, 0);
-        std::string cut;
-        for (const std::string& line : texts.cuts)
-            cut += "\n  " + line;
-        EXPECT_TRUE(texts.cuts.empty()) << texts.cuts.size() << " texts do not fit:" << cut;
-        TheGameSetupState().EmptyLists();
-        TheGameSetupState().ReleaseGameType();
-        dialog->Close();
-        dialog->Release();
+}
+
+struct ScreenSize
+{
+    int32_t width, height;
+};
+constexpr ScreenSize kScreenSizes[] = {{640, 480}, {1024, 768}};
+
+TEST_F(FrontEndTexts, EveryTextOfEveryScreenFitsItsControl)
+{
+    for (const ScreenSize size : kScreenSizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        LoadLooksAt(size.width, size.height);
+        for (const Screen& screen : FrontEndScreens()) {
+            SCOPED_TRACE(screen.name);
+            auto* dialog = new CDialog;
+            ASSERT_EQ(
+                dialog->CreateFromTemplate(screen.id, screen.look < 0 ? nullptr : GetInterfaceScheme(screen.look)), 1);
+            Texts texts(screen.name);
+            if (screen.fill)
+                screen.fill(dialog, texts);
+            texts.CheckDialog(dialog);
+            EXPECT_GT(texts.checked, 0);
+            std::string cut;
+            for (const std::string& line : texts.cuts)
+                cut += "\n  " + line;
+            EXPECT_TRUE(texts.cuts.empty()) << texts.cuts.size() << " texts do not fit:" << cut;
+            TheGameSetupState().EmptyLists();
+            TheGameSetupState().ReleaseGameType();
+            dialog->Close();
+            dialog->Release();
+        }
+    }
+}
+
+// The place of a screen's client area (its frame is drawn in pixels) and of each of its items.
+std::vector<UiRect> ScreenRects(const Screen& screen)
+{
+    std::vector<UiRect> rects;
+    auto* dialog = new CDialog;
+    if (dialog->CreateFromTemplate(screen.id, screen.look < 0 ? nullptr : GetInterfaceScheme(screen.look)) == 1) {
+        UiRect client;
+        dialog->GetClientRect(client);
+        rects.push_back(client);
+        for (CControl* item : dialog->Items())
+            rects.push_back(item->GetRect());
+    }
+    dialog->Close();
+    dialog->Release();
+    return rects;
+}
+
+// The screens were laid out in pixels: on a larger screen they kept their 640 by 480 boxes in the top left while
+// their fonts grew, and the main menu left the middle. Every client area and item at 1024 by 768 is where 1.6 times its
+// 640 by 480 place puts it (a pixel or two of rounding and of fixed-size looks aside), and the menu is centred.
+TEST_F(FrontEndTexts, TheScreensGrowWithTheScreenAndKeepTheirPlace)
+{
+    std::vector<std::vector<UiRect>> small;
+    for (const Screen& screen : FrontEndScreens())
+        small.push_back(ScreenRects(screen));
+    LoadLooksAt(1024, 768);
+    const std::vector<Screen> screens = FrontEndScreens();
+    for (size_t s = 0; s < screens.size(); ++s) {
+        SCOPED_TRACE(screens[s].name);
+        const std::vector<UiRect> large = ScreenRects(screens[s]);
+        ASSERT_FALSE(large.empty());
+        ASSERT_EQ(large.size(), small[s].size());
+        for (size_t i = 0; i < large.size(); ++i) {
+            SCOPED_TRACE(i == 0 ? std::string("client area") : "item " + std::to_string(i));
+            const UiRect& a = small[s][i];
+            const UiRect& b = large[i];
+            EXPECT_NEAR(b.left, a.left * 1.6, 3.0);
+            EXPECT_NEAR(b.top, a.top * 1.6, 3.0);
+            EXPECT_NEAR(b.right, a.right * 1.6, 3.0);
+            EXPECT_NEAR(b.bottom, a.bottom * 1.6, 3.0);
+        }
+    }
+    for (const ScreenSize size : kScreenSizes) {
+        SCOPED_TRACE(size.width);
+        LoadLooksAt(size.width, size.height);
+        const std::vector<UiRect> menu = ScreenRects(FrontEndScreens().front());
+        ASSERT_GT(menu.size(), 1u);
+        UiRect buttons = menu[1];
+        for (size_t i = 2; i < menu.size(); ++i) {
+            buttons.left = std::min(buttons.left, menu[i].left);
+            buttons.right = std::max(buttons.right, menu[i].right);
+        }
+        EXPECT_NEAR((buttons.left + buttons.right) / 2.0, size.width / 2.0, 1.0) << "the main menu is centred";
+        EXPECT_NEAR(buttons.Width(), size.width * 180 / 640, 2) << "its buttons grow with the screen";
     }
 }
 

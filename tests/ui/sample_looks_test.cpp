@@ -31,14 +31,14 @@ uint32_t SampleLooksAlpha(const CTextureImage& image, int32_t x, int32_t y)
     return image.Texels()[size_t(y) * size_t(image.width) + size_t(x)] >> 24;
 }
 
-// Look 4 is the dialog unit as well as the check box: it keeps its 32 by 64 so the dialogs keep their size, but
-// everything outside a small box is clear, so it covers no neighbour.
+// Look 4 is the dialog unit as well as the check box: 20 by 20, so that a unit is 2.5 pixels and scales exactly at
+// 1024 by 768; everything outside a small box is clear, so it covers no neighbour.
 TEST_F(SampleLooks, TheCheckBoxIsASmallBoxInTheDialogUnitLook)
 {
     const CScheme* look = GetInterfaceScheme(4);
     ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->width, 32);
-    EXPECT_EQ(look->height, 64);
+    EXPECT_EQ(look->width, 20);
+    EXPECT_EQ(look->height, 20);
     TextureImageArray frames;
     int32_t counts[3];
     ASSERT_EQ(LoadTextureFile(frames, "Interface\\Frames.tex", counts), 1);

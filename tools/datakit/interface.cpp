@@ -154,7 +154,7 @@ InterfaceDataSpec StandardLookSet()
     selection.rects[0][2] = 96;
     selection.rects[0][3] = 16;
     InterfaceSchemeSpec selectionScheme{uint8_t(kSelectionScheme), 0, {selection}};
-    // The check box, also the dialog unit look: fixed 32 by 64, so a dialog unit is 4 by 8 pixels.
+    // The check box, also the dialog unit look: fixed 20 by 20, so a dialog unit is 2.5 by 2.5 pixels.
     InterfaceSchemeSpec units = CheckBoxLook(kSelectionScheme);
     // Tool-tips: a small frame with plain text.
     InterfaceSchemeSpec tip{19, 0, {BlockState(0, 0, 0, 48, 48, 4, InterfaceProperties(0, kWhite, kSelectionScheme))}};

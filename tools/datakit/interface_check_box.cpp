@@ -1,6 +1,7 @@
-// The check box look (4). Its fixed size is also the dialog unit (an eighth of it each way), so it stays 32 by 64
-// and the dialogs keep their size; only a 16-pixel box in it is visible, the rest is drawn from clear texels.
-// The box sits at the right end so that the label, which starts one pixel past the look, stands next to it.
+// The check box look (4). Its fixed size is also the dialog unit (an eighth of it each way). 20 by 20 makes a unit
+// of 2.5 design pixels, fine enough for the templates, and one that scales exactly at the usual screen sizes (4
+// pixels at 1024 by 768, 25/8 at 800 by 600), so that the dialogs grow as their fonts do. Only a 16-pixel box with
+// a clear rim of 2 is visible; the label starts one pixel past the look.
 #include "ui/interface_data.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int16_t kCheckBoxX = 80, kCheckBoxY = 16, kCheckBoxSide = 16; // empty box; the ticked one to its right
 constexpr int16_t kCheckBoxClearX = 80, kCheckBoxClearY = 32;           // 32 by 32 clear texels
-constexpr int16_t kCheckBoxLeft = 14, kCheckBoxRight = 2, kCheckBoxTop = 24, kCheckBoxBottom = 24;
+constexpr int16_t kCheckBoxLeft = 2, kCheckBoxRight = 2, kCheckBoxTop = 2, kCheckBoxBottom = 2;
 
 void CheckBoxTexel(std::vector<uint32_t>& pixels, int side, int x, int y, uint32_t c)
 {
