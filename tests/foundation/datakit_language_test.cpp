@@ -123,6 +123,7 @@ TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
     EXPECT_STREQ(texts.Find("translateShortcutCameraZoomIn")->c_str(), "Camera zoom in");
     EXPECT_STREQ(texts.Find("translateShortcutBuildSDIDefence")->c_str(), "Build SDI defence");
     EXPECT_STREQ(texts.Find("translateShortcutCreateGroup10")->c_str(), "Create group 10");
+    EXPECT_STREQ(texts.Find("translateShortcutBuildHeadquater")->c_str(), "Build headquarters");
     // The Keyboard page names keys as they are printed on them, not by the input system's words.
     const std::pair<const char*, const char*> keyNames[] = {
         {"translateKeyLMENU", "Alt"},

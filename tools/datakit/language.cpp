@@ -62,7 +62,11 @@ void AddShortcutTexts(LanguagePairs& pairs)
         const ShortcutRow* entry = GetShortcutRow(row);
         if (!entry || !entry->textKey || std::strncmp(entry->textKey, prefix, sizeof prefix - 1) != 0)
             continue;
-        pairs.emplace_back(entry->textKey, LanguageWords(entry->textKey + sizeof prefix - 1));
+        std::string words = LanguageWords(entry->textKey + sizeof prefix - 1);
+        // The key's own word is misspelt; the player reads the right one.
+        if (const size_t at = words.find("headquater"); at != std::string::npos)
+            words.replace(at, 10, "headquarters");
+        pairs.emplace_back(entry->textKey, words);
     }
 }
 
