@@ -269,8 +269,9 @@ int32_t CButton::HitTest(int32_t x, int32_t y)
             return 0;
         const UiRect& l = label->GetRect();
         const int32_t left = std::min(l.left, rect.left), right = std::max(l.right, rect.right);
-        if (x >= left && x < right && y >= l.top && y < l.bottom)
-            return 1;
+        // The label keeps the template's row; the look may be far taller than it and reach into the rows of the
+        // neighbouring boxes, which must keep their own clicks.
+        return x >= left && x < right && y >= l.top && y < l.bottom && !(windowFlags & kWindowHidden) ? 1 : 0;
     }
     return CWindow::HitTest(x, y);
 }

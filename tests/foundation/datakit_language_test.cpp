@@ -3,9 +3,9 @@
 #include "fixtures/child_process.h"
 #include "foundation/language_file.h"
 #include "foundation/translation.h"
+#include "gameview/view_text.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"
-#include "gameview/view_text.h"
 #include "platform/file.h"
 #include "platform/temp_folder.h"
 #include "shell/saved_game.h"
@@ -123,6 +123,23 @@ TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
     EXPECT_STREQ(texts.Find("translateShortcutCameraZoomIn")->c_str(), "Camera zoom in");
     EXPECT_STREQ(texts.Find("translateShortcutBuildSDIDefence")->c_str(), "Build SDI defence");
     EXPECT_STREQ(texts.Find("translateShortcutCreateGroup10")->c_str(), "Create group 10");
+    EXPECT_STREQ(texts.Find("translateShortcutBuildHeadquater")->c_str(), "Build headquarters");
+    // The Keyboard page names keys as they are printed on them, not by the input system's words.
+    const std::pair<const char*, const char*> keyNames[] = {
+        {"translateKeyLMENU", "Alt"},
+        {"translateKeyPRIOR", "Page Up"},
+        {"translateKeyNEXT", "Page Down"},
+        {"translateKeyF2", "F2"},
+        {"translateKeyA", "A"},
+        {"translateKeyNUMPADENTER", "Num Enter"},
+        {"translateKeyBACK", "Backspace"},
+        {"translateKeyCAPITAL", "Caps Lock"},
+        {"translateKeyKANA", "KANA"},
+    };
+    for (const auto& [key, name] : keyNames) {
+        ASSERT_NE(texts.Find(key), nullptr) << key;
+        EXPECT_STREQ(texts.Find(key)->c_str(), name) << key;
+    }
 }
 
 // The panels, the list window and the tool-tips show a type as "translate" + its record's name, a design's name
@@ -230,6 +247,6 @@ TEST(DatakitLanguage, TheHudFormatsTakeTheViewsValues)
         TheTranslationMap().Set(key, key);
 }
 
-} // namespace
+} // namespace datakit_language_test
 
 #endif

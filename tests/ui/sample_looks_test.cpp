@@ -1,8 +1,12 @@
 // The sample look set as a player meets it: the check box and the pointer.
+#include "fixtures/dialog_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "scene/texture/texture_file.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
+#include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -60,6 +64,43 @@ TEST_F(SampleLooks, TheCheckBoxIsASmallBoxInTheDialogUnitLook)
         }
     }
     EXPECT_NE(look->GetPartRect(0, 0).left, look->GetPartRect(8, 0).left); // the checked box looks different
+}
+
+// The look is far taller than a dialog's row of check boxes, so each box's look reaches into its neighbours'
+// rows: a click on a row, on the box or on its label, changes that row's box alone.
+TEST_F(SampleLooks, AClickOnACheckBoxsRowChangesThatBoxAlone)
+{
+    auto* dialog = new CDialog;
+    ASSERT_EQ(dialog->Create(0x10400001, UiRect{0, 0, 400, 300}, nullptr), 1);
+    ASSERT_EQ(dialog->Run(RecordingProc, 0, 0, 0), 1);
+    dialog->Release();
+    // Rows as the options dialog lays them out: 15 pixels high, one pixel shared with the next.
+    std::vector<CButton*> boxes;
+    for (int32_t row = 0; row < 4; ++row) {
+        auto* box = new CButton;
+        const int32_t top = 100 + row * 14;
+        ASSERT_EQ(box->Create("Rain", 0x90000003, UiRect{46, top, 177, top + 15}, dialog, 9240 + row, nullptr), 1);
+        box->Release();
+        boxes.push_back(box);
+    }
+    auto checked = [&] {
+        std::vector<bool> on;
+        for (CButton* box : boxes)
+            on.push_back(box->IsChecked());
+        return on;
+    };
+    for (size_t row = 0; row < boxes.size(); ++row) {
+        const UiRect label = boxes[row]->GetLabel()->GetRect();
+        for (const int32_t x : {boxes[row]->GetRect().right - 8, label.left + 10}) {
+            std::vector<bool> expected = checked();
+            expected[row] = !expected[row];
+            DispatchLButtonDown(x, (label.top + label.bottom) / 2, 1);
+            DispatchLButtonUp(x, (label.top + label.bottom) / 2, 0);
+            EXPECT_EQ(checked(), expected) << "row " << row << " at x " << x;
+        }
+    }
+    RemoveAllTopLevelWindows();
+    ClearFocusWindow();
 }
 
 // The close buttons (look 45) are made with no text, so their centre must carry a mark: the plain frame's centre

@@ -14,21 +14,21 @@ void AddPanelTexts(LanguagePairs& pairs);
 namespace datakit {
 void AddFrontEndTexts(LanguagePairs& pairs);
 void AddTypeNameTexts(LanguagePairs& pairs); // language_type_names.cpp
-}
+} // namespace datakit
 void AddHudTexts(LanguagePairs& pairs);
-void AddDialogTexts(LanguagePairs& pairs); // dialog_texts.cpp
-void AddResultsTexts(LanguagePairs& pairs); // results_screen.cpp
-void AddBuildingCommandTexts(LanguagePairs& pairs); // building_command_texts.cpp
-void AddPanelTabTexts(LanguagePairs& pairs);         // language_panel_tabs.cpp
-void AddListWindowTexts(LanguagePairs& pairs);       // language_list_window.cpp
-void AddResearchTexts(LanguagePairs& pairs);         // research_records.cpp
-void AddDesignerTexts(LanguagePairs& pairs);         // language_designer.cpp
+void AddDialogTexts(LanguagePairs& pairs);             // dialog_texts.cpp
+void AddResultsTexts(LanguagePairs& pairs);            // results_screen.cpp
+void AddBuildingCommandTexts(LanguagePairs& pairs);    // building_command_texts.cpp
+void AddPanelTabTexts(LanguagePairs& pairs);           // language_panel_tabs.cpp
+void AddListWindowTexts(LanguagePairs& pairs);         // language_list_window.cpp
+void AddResearchTexts(LanguagePairs& pairs);           // research_records.cpp
+void AddDesignerTexts(LanguagePairs& pairs);           // language_designer.cpp
 void AddDesignerStatisticsTexts(LanguagePairs& pairs); // language_designer.cpp
 void AddDesignerPartTexts(LanguagePairs& pairs);       // designer_parts.cpp
-void AddEditorPanelTexts(LanguagePairs& pairs);      // language_editor_panel.cpp
-void AddGameDialogTexts(LanguagePairs& pairs);       // language_game_dialogs.cpp
-void AddBattlefieldTexts(LanguagePairs& pairs);      // language_battlefield.cpp
-void AddCampaignMissionTexts(LanguagePairs& pairs);  // language_campaign_missions.cpp
+void AddEditorPanelTexts(LanguagePairs& pairs);        // language_editor_panel.cpp
+void AddGameDialogTexts(LanguagePairs& pairs);         // language_game_dialogs.cpp
+void AddBattlefieldTexts(LanguagePairs& pairs);        // language_battlefield.cpp
+void AddCampaignMissionTexts(LanguagePairs& pairs);    // language_campaign_missions.cpp
 
 namespace {
 
@@ -62,17 +62,90 @@ void AddShortcutTexts(LanguagePairs& pairs)
         const ShortcutRow* entry = GetShortcutRow(row);
         if (!entry || !entry->textKey || std::strncmp(entry->textKey, prefix, sizeof prefix - 1) != 0)
             continue;
-        pairs.emplace_back(entry->textKey, LanguageWords(entry->textKey + sizeof prefix - 1));
+        std::string words = LanguageWords(entry->textKey + sizeof prefix - 1);
+        // The key's own word is misspelt; the player reads the right one.
+        if (const size_t at = words.find("headquater"); at != std::string::npos)
+            words.replace(at, 10, "headquarters");
+        pairs.emplace_back(entry->textKey, words);
     }
 }
 
-// The keys' names as the Keyboard page shows them: the name after "translateKey".
+// The keys' names as the Keyboard page shows them: the name after "translateKey", or, where that name is the
+// input system's own word ("LMENU", "PRIOR"), the one printed on the key. They stay short: the page's key column
+// is narrow and a binding shows two names.
 void AddKeyTexts(LanguagePairs& pairs)
 {
+    static constexpr struct
+    {
+        const char* name;
+        const char* shown;
+    } kShownNames[] = {
+        {"ESCAPE", "Esc"},
+        {"MINUS", "-"},
+        {"EQUALS", "="},
+        {"BACK", "Backspace"},
+        {"TAB", "Tab"},
+        {"LBRACKET", "["},
+        {"RBRACKET", "]"},
+        {"RETURN", "Enter"},
+        {"LCONTROL", "Ctrl"},
+        {"SEMICOLON", ";"},
+        {"APOSTROPHE", "'"},
+        {"GRAVE", "`"},
+        {"LSHIFT", "Shift"},
+        {"BACKSLASH", "\\"},
+        {"COMMA", ","},
+        {"PERIOD", "."},
+        {"SLASH", "/"},
+        {"RSHIFT", "Right Shift"},
+        {"MULTIPLY", "Num *"},
+        {"LMENU", "Alt"},
+        {"SPACE", "Space"},
+        {"CAPITAL", "Caps Lock"},
+        {"NUMLOCK", "Num Lock"},
+        {"SCROLL", "Scroll Lock"},
+        {"NUMPAD7", "Num 7"},
+        {"NUMPAD8", "Num 8"},
+        {"NUMPAD9", "Num 9"},
+        {"SUBTRACT", "Num -"},
+        {"NUMPAD4", "Num 4"},
+        {"NUMPAD5", "Num 5"},
+        {"NUMPAD6", "Num 6"},
+        {"ADD", "Num +"},
+        {"NUMPAD1", "Num 1"},
+        {"NUMPAD2", "Num 2"},
+        {"NUMPAD3", "Num 3"},
+        {"NUMPAD0", "Num 0"},
+        {"DECIMAL", "Num ."},
+        {"NUMPADEQUALS", "Num ="},
+        {"NUMPADENTER", "Num Enter"},
+        {"RCONTROL", "Right Ctrl"},
+        {"NUMPADCOMMA", "Num ,"},
+        {"DIVIDE", "Num /"},
+        {"SYSRQ", "Print"},
+        {"RMENU", "Alt Gr"},
+        {"HOME", "Home"},
+        {"UP", "Up"},
+        {"PRIOR", "Page Up"},
+        {"LEFT", "Left"},
+        {"RIGHT", "Right"},
+        {"END", "End"},
+        {"DOWN", "Down"},
+        {"NEXT", "Page Down"},
+        {"INSERT", "Insert"},
+        {"DELETE", "Delete"},
+        {"LWIN", "Left Win"},
+        {"RWIN", "Right Win"},
+        {"APPS", "Menu"},
+    };
     const char prefix[] = "translateKey";
     for (int32_t i = 0; i < kKeyNameCount; ++i) {
         const char* key = FindKeyName(KeyNameCode(i));
-        pairs.emplace_back(key, key + sizeof prefix - 1);
+        const char* name = key + sizeof prefix - 1;
+        for (const auto& shown : kShownNames)
+            if (std::strcmp(shown.name, name) == 0)
+                name = shown.shown;
+        pairs.emplace_back(key, name);
     }
 }
 
