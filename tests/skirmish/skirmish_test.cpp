@@ -179,6 +179,28 @@ TEST_F(Skirmish, TwoRunsAgreeAtEveryTickAndASaveGoesOnAsTheStraightRun)
     std::printf("%s", report.c_str());
 }
 
+// The four computer sides of Frontier once paired off: each pair's armies met in the middle, every side sent one
+// wave in the whole game, and no base lost more than a tower. Now the sides go against one side together and
+// keep attacking, and its base falls building by building from the first waves on.
+TEST_F(Skirmish, ComputerSidesTakeBuildingsOfABase)
+{
+    ChildProcess run;
+    Start(run, "bases", "bases", {"--ticks", "10000", "--seed", "7", "--report-every", "10000"});
+    ASSERT_EQ(run.Wait(600000), 0) << run.Output();
+    const std::string output = run.Output();
+    const std::regex side(R"(side (\d+) race \d+: .*buildings \d+ \(placed \d+, lost (\d+)\))");
+    std::map<int, int> lost;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (std::smatch m; std::regex_search(line, m, side))
+            lost[std::stoi(m[1])] = std::stoi(m[2]);
+    ASSERT_EQ(lost.size(), 4u) << output;
+    EXPECT_GE(std::max_element(lost.begin(), lost.end(), [](auto& a, auto& b) { return a.second < b.second; })->second,
+              3)
+        << output;
+    EXPECT_EQ(CountProblems(output), 0) << output;
+}
+
 // A save of a real game of four sides, cut or with a field set huge, loaded into the running game: each either
 // loads whole or is refused and leaves the game as it was, nothing it made freed twice or kept (the sanitizers
 // of the run's process see to that).

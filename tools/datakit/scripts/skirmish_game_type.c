@@ -1,10 +1,11 @@
 /* The sample game type for games against the computer: it becomes the mission script of the game's world. A
    computer side picks its enemy only among the people's sides, so in a game of computer sides this script picks
-   for them: each side gets the nearest side (by start cell) that no side has picked yet, else the nearest side.
-   While a picked enemy has nothing left on the world, the side gets a new one. A person's side gets a pick too;
-   its computer assistance only counts that side's buildings. Every side starts with the normal money
-   (start_money.h) and the design help (start_army.h), the person's view starts on its own start cell
-   (first_view.h); the game ends by itself (game_end.h). */
+   for them: each side gets the side that most sides already have as their enemy, the nearest (by start cell) of
+   them on a tie. Sides that each took a side of their own, the nearest untaken, sent their armies at each other
+   across the middle, and no base ever fell. While a picked enemy has nothing left on the world, the side gets a
+   new one. A person's side gets a pick too; its computer assistance only counts that side's buildings. Every
+   side starts with the normal money (start_money.h) and the design help (start_army.h), the person's view starts
+   on its own start cell (first_view.h); the game ends by itself (game_end.h). */
 #include "vantrel_script.h"
 #include "first_view.h"
 #include "game_end.h"
@@ -42,32 +43,35 @@ static int Distance(eco_player a, eco_player b)
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
 }
 
-static int IsPicked(struct GameType* self, int side)
+/* How many sides have `side` as their enemy. */
+static int Picks(struct GameType* self, int side)
 {
-    int i;
+    int i, n = 0;
     for (i = 0; i < SIDES; ++i)
         if (self->enemy[i] == side)
-            return 1;
-    return 0;
+            ++n;
+    return n;
 }
 
-/* The nearest side that still has something on the world; untaken sides first. -1 when there is none. */
+/* The side that most sides are against among those that still have something on the world, the nearest of
+   them on a tie; -1 when there is none. */
 static int Nearest(struct GameType* self, eco_mission mission, int me)
 {
     eco_player mine = Mission_GetPlayer(mission, me);
-    int pass, best = -1, bestDistance = 0, i;
-    for (pass = 0; pass < 2 && best < 0; ++pass)
-        for (i = 0; i < SIDES; ++i) {
-            eco_player other = Mission_GetPlayer(mission, i);
-            int d;
-            if (i == me || other == 0 || !HasAnything(other) || (pass == 0 && IsPicked(self, i)))
-                continue;
-            d = Distance(mine, other);
-            if (best < 0 || d < bestDistance) {
-                best = i;
-                bestDistance = d;
-            }
+    int best = -1, bestPicks = 0, bestDistance = 0, i;
+    for (i = 0; i < SIDES; ++i) {
+        eco_player other = Mission_GetPlayer(mission, i);
+        int d, picks;
+        if (i == me || other == 0 || !HasAnything(other))
+            continue;
+        d = Distance(mine, other);
+        picks = Picks(self, i);
+        if (best < 0 || picks > bestPicks || (picks == bestPicks && d < bestDistance)) {
+            best = i;
+            bestPicks = picks;
+            bestDistance = d;
         }
+    }
     return best;
 }
 
