@@ -117,10 +117,10 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
     int checked = 0;
     for (const char* race : {"AUR", "KOR", "SEL"}) {
         for (const char* model :
-             {"Dozer", "Harvester", "Tank", "HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"}) {
+             {"Dozer", "Harvester", "Tank", "Gunship", "HQ", "Factory", "Plant", "Refinery", "Lab", "Tower", "Hall"}) {
             const std::string name = std::string(race) + model;
-            const bool vehicle =
-                std::string(model) == "Dozer" || std::string(model) == "Harvester" || std::string(model) == "Tank";
+            const bool vehicle = std::string(model) == "Dozer" || std::string(model) == "Harvester" ||
+                                 std::string(model) == "Tank" || std::string(model) == "Gunship";
             // A defence tower carries its guns on mounts of its own body, as a vehicle does.
             const bool ownMounts = vehicle || std::string(model) == "Tower";
             const MeshBlock& shape = vehicle ? box : base;
@@ -144,7 +144,7 @@ TEST_F(DatakitRaceModels, EachStandsMountsAndTrailsAsTheShapeItReplaces)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 30);
+    EXPECT_EQ(checked, 33);
 }
 
 // The corners and faces of a model's text form, in the game's frame (the text stores y negated).
@@ -263,7 +263,7 @@ TEST_F(DatakitRaceModels, EveryVehicleCarriesItsMountsOnItsBodyAndTrailsFromItsR
 {
     std::vector<std::string> names = {"Box", "Kit"};
     for (const char* race : {"AUR", "KOR", "SEL"})
-        for (const char* model : {"Dozer", "Harvester", "Tank"})
+        for (const char* model : {"Dozer", "Harvester", "Tank", "Gunship"})
             names.push_back(std::string(race) + model);
     for (const std::string& name : names) {
         MeshFileData data;

@@ -37,7 +37,7 @@ int CombatShadowKind(int water, int air, int race)
 // 1, terrain times (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer
 // offers a move over the ground only to a type with a word-32 time. The heavy chassis are priced for what they
 // bear: with twice a raider's guns and two to three times its armoured hit points, at a raider's price the same
-// money bought a force several times as strong.
+// money bought a force several times as strong. A chassis of the air has the race's gunship model, not its tank.
 std::string Combat(const char* name, int strength, int protection, int slot1, int ground, int water, int air,
                    int movement, const char* research = nullptr, int race = 1, int price = 500)
 {
@@ -56,7 +56,7 @@ std::string Combat(const char* name, int strength, int protection, int slot1, in
                                  {2, std::to_string(CombatShadowKind(water, air, race))}};
     return "class " + std::to_string(race) + " 1\n" +
            Record(name,
-                  ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, "Tank").c_str(),
+                  ParTypeWords(0xC00101, 49, datakit::RaceVehicleModel(race, air != 0 ? "Gunship" : "Tank").c_str(),
                                datakit::WithDeathEffect(words)),
                   research);
 }

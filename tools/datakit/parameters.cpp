@@ -53,10 +53,12 @@ std::string SampleParSource()
     s += ServiceCraftParSource();
     s += BuilderParSource();
     // The races' default units that scripts make for a side: two bare chassis and one whose first slot takes
-    // the race's own gun; ground vehicles like the truck.
+    // the race's own gun; ground vehicles like the truck. The first two races' run on tracks and keep out of
+    // water; the third race's hovers on a skirt and crosses it.
     for (const char* name : {"AURUBU1", "KORUBU1", "SELUOB1"}) {
-        std::map<int, std::string> words = {{14, "250"}, {31, "40"}, {32, "40"}, {33, "40"}, {34, "40"},
-                                            {35, "40"},  {36, "40"}, {37, "0"},  {38, "0"}};
+        const char* const water = name[0] == 'S' ? "40" : "0";
+        std::map<int, std::string> words = {{14, "250"}, {31, "40"},  {32, "40"}, {33, "40"}, {34, "40"},
+                                            {35, water}, {36, water}, {37, "0"},  {38, "0"}};
         // The third race's one is its start and default combat unit: built and priced near a raider, not a
         // bare chassis with a gun that any raider beat at half the cost.
         if (std::string(name) == "SELUOB1") {

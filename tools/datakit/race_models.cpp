@@ -1,6 +1,6 @@
-// The races' own models: for each race its vehicles (builder, harvester, combat chassis) and its buildings
-// (headquarters, factory, power plant, refinery, laboratory, defence tower and a plain hall), and the weapons'
-// cannon and radar. A race builds in a style of its own: the first in straight-walled blocks of olive steel on
+// The races' own models: for each race its vehicles (builder, harvester, combat chassis, gunship) and its
+// buildings (headquarters, factory, power plant, refinery, laboratory, defence tower and a plain hall), and the
+// weapons' cannon and radar. A race builds in a style of its own: the first in straight-walled blocks of olive steel on
 // tracks, the second in sloping rust-brown iron on broad tracks, the third in chamfered pale ceramic hovering on a
 // skirt. Vehicles keep the cube's box and trail points and buildings the one-cell building's, so that only their
 // look differs from the shapes they replace; a vehicle's mounts stand on its own body.
@@ -131,6 +131,27 @@ ObjectText Vehicle(int race, const char* role)
         model.solids.push_back({Cuboid(0.92f, 0.12f, 0, 1.02f, 0.88f, 0.18f), kGun}); // scoop
         // On the hopper, and on the cab's roof.
         mounts = {{{0.34f, 0.5f, 0.8f}, {0.79f, 0.5f, 0.75f}, {0.34f, 0.3f, 0.8f}, {0.34f, 0.7f, 0.8f}}};
+    } else if (kind == "Gunship") {
+        // A flier must not read as a tank: seen from above over water, a tracked hull looks like one driving
+        // across it. A cabin on skids with a tail boom, and a rotor on a mast that spins on its own channel.
+        model.solids.push_back({RaceModelBlock(race, 0.4f, 0.22f, 1.0f, 0.78f, 0.14f, 0.5f), kHull, kDeck}); // cabin
+        model.solids.push_back({Cuboid(0, 0.44f, 0.3f, 0.42f, 0.56f, 0.42f), kHull}); // tail boom
+        model.solids.push_back({Cuboid(0, 0.47f, 0.42f, 0.1f, 0.53f, 0.66f), kGun});  // tail fin
+        for (float y : {0.0f, 0.92f})
+            model.solids.push_back({Cuboid(0.34f, y, 0, 0.98f, y + 0.08f, 0.05f), kTread}); // skids
+        for (float x : {0.5f, 0.84f})
+            model.solids.push_back({Cuboid(x, 0.04f, 0.05f, x + 0.04f, 0.96f, 0.14f), kGun}); // their struts
+        model.solids.push_back({Cuboid(0.47f, 0.47f, 0.5f, 0.53f, 0.53f, 0.62f), kGun});      // rotor mast
+        // The blades reach nearly across the cell, whichever way they turn, and no further.
+        ObjectText rotor{"Rotor",
+                         {"Position 0.5,-0.5,0.62", "Rotor 1", "Animation 1,16", "{", "  TcbRotation 0,0,0,1,0",
+                          "  TcbRotation 15,0,0,1,6", "}"},
+                         {{Cuboid(-0.47f, -0.025f, 0, 0.47f, 0.025f, 0.03f), kGun},
+                          {Cuboid(-0.025f, -0.47f, 0, 0.025f, 0.47f, 0.03f), kGun}},
+                         {}};
+        model.children.push_back(rotor);
+        // Its guns: the first on the cabin's nose, the second on the tail boom, the others on the cabin's flanks.
+        mounts = {{{0.9f, 0.5f, 0.5f}, {0.24f, 0.5f, 0.42f}, {0.8f, 0.3f, 0.5f}, {0.8f, 0.7f, 0.5f}}};
     } else {
         // The weapons it carries are its guns: the first on the turret ring, the second on the front deck below
         // the first one's line of fire.
@@ -279,7 +300,7 @@ bool WriteRaceModels(const Context& ctx, std::string& error)
 {
     std::vector<std::pair<std::string, std::string>> models;
     for (int race = 0; race < 3; ++race) {
-        for (const char* role : {"Dozer", "Harvester", "Tank"}) {
+        for (const char* role : {"Dozer", "Harvester", "Tank", "Gunship"}) {
             const ObjectText model = Vehicle(race, role);
             models.push_back({model.name, ModelText(VehicleMaterials(race), model)});
         }

@@ -1,0 +1,126 @@
+// The pond of the Outpost skirmish in the sample data: a tracked unit sent to its far bank drives round it, and
+// nothing that flies over it wears a ground vehicle's model (a low-flying gunship with a tank's hull looked like a
+// tank driving across the water).
+#include "natives/player_natives.h"
+#include "objects/active.h"
+#include "objects/game_object.h"
+#include "objects/par_database.h"
+#include "players/player.h"
+#include "players/world_player.h"
+#include "sample_world_fixture.h"
+#include "shell/session_tables.h"
+#include "vehicles/order.h"
+#include "vehicles/vehicle.h"
+#include "world/world_grids.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#ifdef VANTREL_DATAKIT
+
+namespace outpost_pond_test {
+
+class OutpostPond : public SampleWorldTest
+{
+protected:
+    std::string SampleSteps() const override
+    {
+        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
+    }
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
+        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
+                                          "Scripts/GameTypes/Single/Outposts.eco"};
+        AddScriptAndMeshFiles(data, names);
+        return names;
+    }
+
+    static void OrderMove(CActive& unit, int32_t x, int32_t y)
+    {
+        COrder* move = COrder::COrderWithCode(7);
+        move->args[0] = uint8_t(x);
+        move->args[1] = uint8_t(y);
+        move->args[2] = 0;
+        unit.ExecuteOrder(move);
+        move->Release();
+    }
+
+    static bool StandsAt(const CVehicle& unit, int32_t x, int32_t y)
+    {
+        return (unit.position.x >> 8) == x && (unit.position.y >> 8) == y && unit.GetState() == 0 &&
+               !(unit.flags & kVehicleMoving);
+    }
+};
+
+// The pond's water lies at cells 35 to 38 of rows 25 to 28, in a ring of banks too steep to drive; rows 26 and 27
+// run from the west bank's foot (31) across it to the east one's (42). The tracked chassis of the first two races,
+// each made on the west bank and sent to the east one, drive round.
+TEST_F(OutpostPond, ATrackedUnitSentAcrossThePondDrivesRoundIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, 1}}));
+    CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
+    const struct
+    {
+        const char* chassis;
+        const char* gun;
+        int32_t row;
+    } cases[] = {{"AIRaider", "AIGun", 26}, {"KORUBU1", nullptr, 27}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chassis);
+        for (int32_t x = 35; x <= 38; ++x)
+            ASSERT_EQ(CellKind(CellGrid.Get(x, c.row)), kKindWaterFirst) << x;
+        CGameObject* made = CreateUnitFromNames(part, nullptr, c.chassis, c.gun, nullptr, nullptr, nullptr, -1);
+        ASSERT_NE(made, nullptr);
+        made->MoveToCell(31, c.row, 0, 0x40, 1);
+        auto* unit = dynamic_cast<CVehicle*>(made);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->flags & kGameObjectOnMap);
+
+        OrderMove(*unit, 42, c.row);
+        std::set<std::pair<int32_t, int32_t>> wet;
+        const bool arrived = StepUntil(3000, [&] {
+            const int32_t x = unit->position.x >> 8, y = unit->position.y >> 8;
+            const int32_t kind = CellKind(CellGrid.Get(x, y));
+            if ((kind >= kKindWaterFirst && kind <= kKindWaterLast) || kind == kKindTooSteep)
+                wet.insert({x, y});
+            return StandsAt(*unit, 42, c.row);
+        });
+        EXPECT_TRUE(arrived) << "it stands at " << (unit->position.x >> 8) << "," << (unit->position.y >> 8);
+        EXPECT_TRUE(wet.empty()) << "it crossed " << wet.size() << " cells of the pond, the first "
+                                 << wet.begin()->first << "," << wet.begin()->second;
+        made->Release();
+    }
+}
+
+// A flier seen from above over the water must not read as a tank on it: no chassis that flies wears the model of
+// one that drives, and none of the first two races' tracked chassis may enter water.
+TEST_F(OutpostPond, NoFlierWearsAGroundVehiclesModelAndNoTrackedChassisEntersWater)
+{
+    std::map<std::string, std::string> groundModels; // model -> a ground chassis that wears it
+    std::map<std::string, std::string> flierModels;
+    for (const CRecordClass& section : ParDatabase().RecordClasses())
+        for (const CTypeRecord& record : section.records) {
+            if (record.Word(0) != 0xC00101 || !record.GetText(1))
+                continue;
+            const int32_t move = record.Word(38) & 0x38;
+            const bool flies = move == 24 || move == 32 || move == 40;
+            (flies ? flierModels : groundModels).emplace(record.GetText(1), record.Name());
+        }
+    ASSERT_TRUE(flierModels.count("AURGunship")) << "the first race's gunship wears its own model";
+    for (const auto& [model, flier] : flierModels)
+        EXPECT_EQ(groundModels.count(model), 0u) << flier << " wears " << model << " like " << groundModels[model];
+
+    for (const char* name : {"AIRaider", "AIHeavy", "KORRaider", "KORHeavy", "AURUBU1", "KORUBU1"}) {
+        const int32_t type = ParDatabase().FindId(name);
+        ASSERT_GE(type, 0) << name;
+        EXPECT_EQ(ParDatabase().GetRecordWord(type, 35), 0) << name << " enters shallow water";
+        EXPECT_EQ(ParDatabase().GetRecordWord(type, 36), 0) << name << " enters deep water";
+    }
+}
+
+} // namespace outpost_pond_test
+
+#endif
