@@ -4,6 +4,7 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
+#include "gameview/startup_services.h"
 #include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -436,10 +437,12 @@ TEST_F(InterfaceCreate, TheBarThePanelsAndTheMinimapLieWholeOnTheScreenAtEverySi
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         CGameInterface::CloseWindows(0);
+        SetInterfaceScreenSize(w, h); // as the program does at start: the look set's scale follows it
         CGameInterface::SetScreenSize(w, h);
         CGameInterface::Reset(kModeSkirmish, 0);
         InterfaceFlags |= kIfSidePanel | kIfMap;
         ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
+        EXPECT_FLOAT_EQ(InterfaceTables.scaleX, float(w) / 640.0f);
         const UiRect screen{0, 0, w, h};
         CDialog* bar = CGameInterface::GetWindow(0);
         ASSERT_NE(bar, nullptr);
@@ -497,6 +500,7 @@ TEST_F(InterfaceCreate, TheBarThePanelsAndTheMinimapLieWholeOnTheScreenAtEverySi
         EXPECT_EQ(minimap->GetRect(), shown) << "the minimap keeps its size and place";
         CGameInterface::CloseWindows(0);
     }
+    SetInterfaceScreenSize(640, 480);
 }
 
 TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)

@@ -8,6 +8,7 @@
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/startup_services.h"
 #include "objects/par_database.h"
 #include "panels/interface_panel.h"
 #include "panels/interface_settings.h"
@@ -287,10 +288,12 @@ TEST_F(InterfaceLabels, TheListWindowHoldsItsPagesTabsWholeWithTipsNamingThem)
     InterfaceSettings.showTabToolTips = 1;
     for (const auto& [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
+        SetInterfaceScreenSize(w, h); // as the program does at start: the look set's scale follows it
         ListWindowTabsWhole(w, h);
         if (HasFatalFailure())
             break;
     }
+    SetInterfaceScreenSize(640, 480);
     InterfaceSettings = savedSettings;
 }
 
