@@ -513,10 +513,14 @@ InterfaceMetrics CurrentInterfaceMetrics()
     m.scaleX = InterfaceTables.scaleX;
     m.scaleY = InterfaceTables.scaleY;
     m.wideVertPanel = wideVertPanel;
-    // Looks of a fixed size give their sizes; framed looks keep the defaults.
+    // Looks of a fixed size give their sizes (already scaled); framed looks keep the defaults, which are design
+    // sizes and grow with the interface as the fonts and the fixed looks do: the bar stayed 24 pixels high at
+    // 1024 by 768 while its buttons grew to 38, and the window's bottom edge cut them.
     auto fixed = [](int32_t look, bool width, int32_t& value) {
         if (const CScheme* s = GetInterfaceScheme(look); s && (width ? s->width : s->height) > 0)
             value = width ? s->width : s->height;
+        else
+            value = width ? InterfaceScaledX(float(value)) : InterfaceScaledY(float(value));
     };
     fixed(23, false, m.barHeight);
     fixed(33, true, m.frameWidth);

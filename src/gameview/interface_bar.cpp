@@ -101,8 +101,8 @@ void BuildInterfaceBarItems(CDialog* bar)
         items.push_back({kIdNextWorldButton, 25, kPushStyle, "Next", button("Next", 25), 0});
     items.push_back({kIdWorldName, 24, kTextStyle, "", 10 * charWidth, 0});
     items.push_back({kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button("Tunnels", 26), 0});
-    items.push_back({kIdViewButton, 29, kCheckStyle, "View", button("View", 29),
-                     (InterfaceFlags & kIfExtraViews) ? 1 : 0});
+    items.push_back(
+        {kIdViewButton, 29, kCheckStyle, "View", button("View", 29), (InterfaceFlags & kIfExtraViews) ? 1 : 0});
     if (mode >= 0 && mode <= 2) {
         items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button("Research", 57), 0});
         items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button("Build", 58), 0});
@@ -123,9 +123,13 @@ void BuildInterfaceBarItems(CDialog* bar)
             right ? UiRect{at - item.width, top, at, top + inner} : UiRect{at, top, at + item.width, top + inner};
         at = right ? slot.left : slot.right;
         if (item.style == kTextStyle) {
+            // A text's look has no frame: kept off the slot's ends, a figure does not touch the frame of what
+            // stands beside it (the game menu's title), and a long name is cut inside its slot.
+            const int32_t gap = std::min(InterfaceScaledX(3.0f), slot.Width() / 4);
+            const UiRect inside{slot.left + gap, slot.top, slot.right - gap, slot.bottom};
             auto* text = new CStatic;
-            if (text->Create(item.text, item.style, slot, bar, item.id, GetInterfaceScheme(item.look)) == 0)
-                text->Create(item.text, item.style, slot, bar, item.id, nullptr);
+            if (text->Create(item.text, item.style, inside, bar, item.id, GetInterfaceScheme(item.look)) == 0)
+                text->Create(item.text, item.style, inside, bar, item.id, nullptr);
             text->Release();
             return;
         }

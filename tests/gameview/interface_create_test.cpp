@@ -4,6 +4,7 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
+#include "gameview/startup_services.h"
 #include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -421,6 +422,85 @@ TEST_F(InterfaceCreate, ThePanelsAreThickEnoughForTheirFramesTabsAndPages)
         EXPECT_LE(pages.bottom, side.bottom);
         EXPECT_GE(list.Width(), int32_t(80.0f * InterfaceTables.scaleX));
     }
+}
+
+// At 1024 by 768 the bar stayed 24 pixels high (its design height) while its buttons grew with the interface to
+// 38, and the window's bottom edge cut them in half. At every size a player meets, the bar, the map and the side
+// panel lie whole on the screen, every bar item inside the bar and apart from the others (a text a few pixels off
+// its neighbours), and the minimap keeps its square when the list window slides in beside it.
+TEST_F(InterfaceCreate, TheBarThePanelsAndTheMinimapLieWholeOnTheScreenAtEverySize)
+{
+    auto inside = [](const UiRect& in, const UiRect& out) {
+        return in.left >= out.left && in.top >= out.top && in.right <= out.right && in.bottom <= out.bottom;
+    };
+    const std::pair<int32_t, int32_t> sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        CGameInterface::CloseWindows(0);
+        SetInterfaceScreenSize(w, h); // as the program does at start: the look set's scale follows it
+        CGameInterface::SetScreenSize(w, h);
+        CGameInterface::Reset(kModeSkirmish, 0);
+        InterfaceFlags |= kIfSidePanel | kIfMap;
+        ASSERT_EQ(CGameInterface::Create(w, h, "Game", 0), 1);
+        EXPECT_FLOAT_EQ(InterfaceTables.scaleX, float(w) / 640.0f);
+        const UiRect screen{0, 0, w, h};
+        CDialog* bar = CGameInterface::GetWindow(0);
+        ASSERT_NE(bar, nullptr);
+        const UiRect barRect = bar->GetRect();
+        EXPECT_TRUE(inside(barRect, screen));
+        const CScheme* button = GetInterfaceScheme(27);
+        ASSERT_NE(button, nullptr);
+        ASSERT_GT(button->height, 0) << "the bar's buttons have a height of their own";
+        EXPECT_GE(barRect.Height(), button->height) << "the bar is as high as its buttons";
+        std::vector<CControl*> items;
+        for (CControl* item : bar->Items())
+            if (item != nullptr)
+                items.push_back(item);
+        ASSERT_GE(items.size(), 9u);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const UiRect a = items[i]->GetRect();
+            EXPECT_TRUE(inside(a, barRect))
+                << items[i]->GetId() << " (" << a.left << ", " << a.top << ", " << a.right << ", " << a.bottom << ")";
+            const bool text =
+                items[i]->GetId() == kIdWorldName || items[i]->GetId() == kIdMoney || items[i]->GetId() == kIdEnergy;
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const UiRect b = items[j]->GetRect();
+                const int32_t gap = std::max(b.left - a.right, a.left - b.right);
+                EXPECT_GE(gap, text ? 2 : 0) << items[i]->GetId() << " and " << items[j]->GetId();
+            }
+        }
+        const UiRect side = CGameInterface::GetWindow(2)->GetRect();
+        const UiRect map = CGameInterface::GetWindow(1)->GetRect();
+        for (const UiRect& r : {side, map}) {
+            EXPECT_TRUE(inside(r, screen));
+            EXPECT_LE(r.bottom, barRect.top) << "above the bar";
+        }
+        CTabCtrl* tabs = SidePanelTabs();
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_TRUE(inside(tabs->GetRect(), side));
+        for (int32_t i = 0; i < tabs->GetCount(); ++i)
+            EXPECT_TRUE(inside(tabs->GetTab(i)->GetRect(), side)) << "tab " << i;
+        EXPECT_EQ(map.Width(), map.Height()) << "the map window is square";
+        CControl* minimap = CGameInterface::GetWindow(1)->GetItem(kIdMinimap);
+        ASSERT_NE(minimap, nullptr);
+        const UiRect shown = minimap->GetRect();
+        EXPECT_EQ(shown.Width(), shown.Height());
+        EXPECT_EQ(shown.Width(), InterfaceTables.scaleX >= 2.0f ? 256 : 128);
+        EXPECT_TRUE(inside(shown, map));
+
+        // A builder selected: the list window slides in above the side panel, the map and its minimap stay.
+        CGameInterface::ShowListPanel(1);
+        FinishSlides();
+        const UiRect list = CGameInterface::GetWindow(3)->GetRect();
+        EXPECT_TRUE(inside(list, screen));
+        EXPECT_LE(list.bottom, CGameInterface::GetWindow(2)->GetRect().top);
+        EXPECT_EQ(CGameInterface::GetWindow(1)->GetRect(), map);
+        minimap = CGameInterface::GetWindow(1)->GetItem(kIdMinimap);
+        ASSERT_NE(minimap, nullptr);
+        EXPECT_EQ(minimap->GetRect(), shown) << "the minimap keeps its size and place";
+        CGameInterface::CloseWindows(0);
+    }
+    SetInterfaceScreenSize(640, 480);
 }
 
 TEST_F(InterfaceCreate, AMissingSchemeFallsBackToTheFrontEndSchemeAndAnswersZero)

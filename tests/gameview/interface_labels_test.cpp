@@ -8,6 +8,7 @@
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/startup_services.h"
 #include "objects/par_database.h"
 #include "panels/interface_panel.h"
 #include "panels/interface_settings.h"
@@ -167,6 +168,8 @@ protected:
 
     // The game screen at the size as a game starts: the map shown and the side panel along the bottom beside it,
     // with the pages of the side's race.
+    void ListWindowTabsWhole(int32_t w, int32_t h);
+
     void Open(int32_t w, int32_t h, int32_t race)
     {
         CGameInterface::CloseWindows(0);
@@ -275,14 +278,28 @@ TEST_F(InterfaceLabels, EveryObjectNameFitsItsIconOnTheListPages)
     }
 }
 
-// The list window beside a panel along the bottom is tall and narrow at 640 by 480: its pages' tabs carry their
-// short captions (one letter for a construction vehicle's four pages), so that all of a factory's or a
-// construction vehicle's tabs stand whole in the window's width, and a tip over each tab names its page.
+// The list window beside a panel along the bottom is tall and narrow: its pages' tabs carry their short captions
+// (one letter for a construction vehicle's four pages), so that all of a factory's or a construction vehicle's
+// tabs stand whole in the window's width at every size (at 1024 by 768 the last tabs were cut), and a tip over
+// each tab names its page.
 TEST_F(InterfaceLabels, TheListWindowHoldsItsPagesTabsWholeWithTipsNamingThem)
 {
     const InterfaceSwitches savedSettings = InterfaceSettings;
     InterfaceSettings.showTabToolTips = 1;
-    Open(640, 480, 1);
+    for (const auto& [w, h] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        SetInterfaceScreenSize(w, h); // as the program does at start: the look set's scale follows it
+        ListWindowTabsWhole(w, h);
+        if (HasFatalFailure())
+            break;
+    }
+    SetInterfaceScreenSize(640, 480);
+    InterfaceSettings = savedSettings;
+}
+
+void InterfaceLabels::ListWindowTabsWhole(int32_t w, int32_t h)
+{
+    Open(w, h, 1);
     CGameInterface::ShowListPanel(1);
     auto* list = dynamic_cast<CListWindow*>(CGameInterface::GetWindow(3));
     ASSERT_NE(list, nullptr);
@@ -320,6 +337,8 @@ TEST_F(InterfaceLabels, TheListWindowHoldsItsPagesTabsWholeWithTipsNamingThem)
             EXPECT_GE(r.Width(), NeededWidth(content.captions[size_t(i)], 40)) << "the caption whole";
             EXPECT_GE(r.left, inside.left);
             EXPECT_LE(r.right, inside.right) << content.captions[size_t(i)] << " within the window";
+            EXPECT_GE(r.top, list->GetRect().top);
+            EXPECT_LE(r.right, list->GetRect().right);
             ASSERT_LT(size_t(i), list->tabTips.size());
             ASSERT_NE(list->tabTips[size_t(i)], nullptr);
             const std::string tip = list->tabTips[size_t(i)]->Text().c_str();
@@ -327,8 +346,8 @@ TEST_F(InterfaceLabels, TheListWindowHoldsItsPagesTabsWholeWithTipsNamingThem)
         }
     }
     list->ClearPages();
-    CListWindow::ReleaseShared();
-    InterfaceSettings = savedSettings;
+    CListWindow::ReleaseShared(); // before the objects shown go
+    CGameInterface::CloseWindows(0);
 }
 
 } // namespace interface_labels_test

@@ -197,7 +197,9 @@ InterfaceDataSpec GameLookSet()
     auto push = [](uint8_t id) {
         return InterfaceSchemeSpec{id, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 4, 48, 24, 0, {})};
     };
-    spec.schemes.push_back({23, 0, {BlockState(0, 0, 0, 48, 48, 4, props)}});
+    // The bar's frame is the block's whole bevel (8 pixels): with 4 its centre took in the inner bevel line, and
+    // the tiled centre drew a false cell frame every 40 pixels across the bar, through its texts.
+    spec.schemes.push_back({23, 0, {BlockState(0, 0, 0, 48, 48, 8, props)}});
     spec.schemes.push_back({24, 0, {TextState(0, 0, kWhite)}});
     for (uint8_t id : {25, 26, 27, 28, 29, 30, 31, 57, 58})
         spec.schemes.push_back(push(id));
