@@ -315,7 +315,8 @@ TEST_F(ComputerPlayerSteering, TheSampleRaiderScriptSetsUpItsController)
     std::vector<int32_t> sizes;
     for (int g = 0; g < 6; ++g)
         sizes.push_back(ai->groups[g].GetSize());
-    EXPECT_EQ(sizes, (std::vector<int32_t>{4, 2, 1, 2, 0, 0}));
+    // One platoon a group: with more, the first platoon an attack waits on stayed empty once its units were lost.
+    EXPECT_EQ(sizes, (std::vector<int32_t>{1, 1, 1, 1, 0, 0}));
     // It keeps running from the think step's state ticks without complaint.
     for (int i = 0; i < 5; ++i)
         ai->GetScript()->RunState();
