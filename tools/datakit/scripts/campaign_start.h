@@ -36,6 +36,9 @@ ECO_STATE(0)(struct Campaign* self)
 #ifdef CAMPAIGN_COMPUTER_RACE_3
         Campaign_AddPlayer(3, CAMPAIGN_COMPUTER_RACE_3, 1, 0);
 #endif
+        /* A campaign starts with no world that may be shown: its one world must be, before the mission opens its
+           briefing and the view enters it. */
+        CampaignBase_SetAvailableWorlds(1);
         Campaign_StartMission_ii(0, 0);
         Campaign_EnterWorld(0, 0);
     }
@@ -47,9 +50,7 @@ ECO_STATE(0)(struct Campaign* self)
 ECO_STATE(1)(struct Campaign* self)
 {
 #ifdef CAMPAIGN_VIEW_X
-    /* A script may point the view only at an available world. Distance, heading and tilt below 0 keep the view's
-       own. */
-    CampaignBase_SetAvailableWorlds(1);
+    /* Distance, heading and tilt below 0 keep the view's own. */
     CampaignBase_SetCamera_iiiiiii(CAMPAIGN_VIEW_X, CAMPAIGN_VIEW_Y, -1, -1, -1, 0, 0);
 #endif
     self->state = 2;
