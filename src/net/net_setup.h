@@ -370,7 +370,8 @@ public:
     int32_t CountDown(CDialog* dialog);
     // Fixes the slots, builds the settings and publishes the start record. 0 when too few players remained.
     int32_t HostStartGame(CDialog* dialog);
-    // A client's settings from the host's start record: 1 when the game will start, 0 when the screen leaves.
+    // A client's settings from the host's start record: 1 when the game will start, 0 when the screen leaves
+    // (also for a game rate outside 1 to kMaxGameRate).
     int32_t ClientStartGame(CDialog* dialog, const MultiplayerGameInfo& record, int32_t sendReload,
                             int32_t ticksPerTurn, int32_t gameRate);
     // The network screen's end: a decided start runs the game and gives the session back; the lists go.

@@ -184,7 +184,10 @@ int32_t GameSetupState::ClientStartGame(CDialog* dialog, const MultiplayerGameIn
     bool found = false;
     for (int32_t k = 0; k < kSetupSlots && slotValues[k] >= 0 && !found; ++k)
         found = index >= 0 && slotValues[k] == own;
-    if (!found) {
+    // Every machine must tick at the host's rate, or the game's timers part; a rate no host can have refuses the
+    // start rather than guessing one.
+    const bool rateValid = gameRate >= 1 && uint32_t(gameRate) <= kMaxGameRate;
+    if (!found || !rateValid) {
         SetupFlags = kSetupFailed;
     } else {
         NetLockSession();
@@ -202,8 +205,7 @@ int32_t GameSetupState::ClientStartGame(CDialog* dialog, const MultiplayerGameIn
             SetupFlags = kSetupStarting;
             s->settings.sendCountdownReload = sendReload;
             NetSetTicksPerTurn(ticksPerTurn);
-            if (gameRate > 0)
-                SetGameRate(uint32_t(gameRate));
+            SetGameRate(uint32_t(gameRate));
         } else {
             NetUnlockSession();
             SetupFlags = kSetupFailed;

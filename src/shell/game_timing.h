@@ -23,6 +23,9 @@ void InitGameTiming();
 // counts-per-ms x 1000 / rate. A rate of 0 counts as 1: the console lets 0 through and a period must exist.
 uint64_t PeriodOfRate(uint32_t rate);
 
+// The highest tick rate the console takes; a host can publish no other, so a network start must hold 1 to it.
+constexpr uint32_t kMaxGameRate = 160;
+
 // Sets the tick rate (0 counts as 1), its period, re-arms the tick clock and tells the network layer.
 void SetGameRate(uint32_t rate);
 // Sets the frame rate and the minimum frame rate (each 0 counts as 1) and their periods.

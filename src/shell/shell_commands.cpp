@@ -28,7 +28,7 @@ void QuitCommand()
 }
 
 const bool shellCommandsRegistered =
-    CConsoleEntry::InitCommandVoidDword("GameRate", GameRateCommand).SetRange(0u, 160u).Register() &&
+    CConsoleEntry::InitCommandVoidDword("GameRate", GameRateCommand).SetRange(0u, kMaxGameRate).Register() &&
     CConsoleEntry::InitCommandIntInt("GraphRate", GraphRateCommand).SetRange(0, 160).Register() &&
     CConsoleEntry::InitCommandIntInt("GraphMinRate", GraphMinRateCommand).SetRange(0, 160).Register() &&
     CConsoleEntry::InitCommand("Quit", QuitCommand).Register();

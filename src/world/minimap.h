@@ -2,7 +2,8 @@
 // the minimap window draws. Terrain tiles are coloured cell by cell in one of five map modes with an optional
 // resource overlay; overlay tiles carry the objects' markers and the brightened part that the 3D view shows.
 // Objects report their cells; the game step redraws pending markers and hands changed tiles over every 11th
-// tick. The state is program-wide: one minimap per program.
+// tick, and a redraw of the whole map hands its tiles over at once. The state is program-wide: one minimap per
+// program.
 //
 // Nothing is drawn unless the window, the world and the player are all attached.
 #pragma once

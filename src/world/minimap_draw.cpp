@@ -178,6 +178,19 @@ void SetInView(int32_t x, int32_t y, bool inView)
         }
 }
 
+// Evicts every changed image from the renderer, so that its next bind uploads the new pixels.
+void HandOverTiles()
+{
+    MinimapCore& core = Minimap();
+    if (!core.texture)
+        return;
+    for (size_t k = 0; k < core.dirty.size() && k < core.texture->images.size(); ++k)
+        if (core.dirty[k]) {
+            core.texture->images[k]->Evict();
+            core.dirty[k] = 0;
+        }
+}
+
 } // namespace
 
 int32_t MinimapPixelOf(int32_t cell, int32_t axis)
@@ -206,7 +219,9 @@ void WorldMapRedraw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t, int
     WorldMapRedraw(x0, y0, x1, y1, flag != 0);
 }
 
-void WorldMapRedraw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool terrain)
+namespace {
+
+void RedrawCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool terrain)
 {
     MinimapCore& core = Minimap();
     if (x0 < 0)
@@ -282,6 +297,18 @@ void WorldMapRedraw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool terrain
                 for (int32_t x = x0; x < x1; ++x)
                     WorldMapUpdateCell(3, x, y, 1);
     }
+}
+
+} // namespace
+
+void WorldMapRedraw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool terrain)
+{
+    const bool whole = x0 < 0;
+    RedrawCells(x0, y0, x1, y1, terrain);
+    // The whole map is handed over at once: the marker pass that would do it runs only on game ticks, and the
+    // first tick's redraw (the first sight of the map) may open a briefing that holds them.
+    if (whole)
+        HandOverTiles();
 }
 
 int32_t WorldMapUpdateCell(int32_t changes, int32_t x, int32_t y, int32_t layer)
@@ -390,12 +417,7 @@ void WorldMapDrawMarkers()
     const WorldMapViewSource& source = GetWorldMapViewSource();
     if (source.showsWorld && WorldMapWorld && source.showsWorld(WorldMapWorld))
         WorldMapUpdateViewHighlight();
-    if (core.texture)
-        for (size_t k = 0; k < core.dirty.size() && k < core.texture->images.size(); ++k)
-            if (core.dirty[k]) {
-                core.texture->images[k]->Evict();
-                core.dirty[k] = 0;
-            }
+    HandOverTiles();
 }
 
 void WorldMapUpdateViewHighlight()

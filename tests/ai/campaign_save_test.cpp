@@ -58,11 +58,25 @@ protected:
     uint32_t savedFlags = 0;
 };
 
+// A campaign starts with no world that may be shown; the sample campaign offers its mission's world before the
+// mission opens, so that the briefing, the camera natives and the view's world switches may show it.
+TEST_F(CampaignSave, TheSampleCampaignOffersItsMissionsWorldBeforeTheFirstTick)
+{
+    ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
+    CWorld* world = GetSessionTables().worlds[0];
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(GetAvailableWorlds(), 1u) << "its one world, and no other";
+    EXPECT_EQ(CGameInterface::ShowWorld(world, 0, 1), 1) << "a script's camera or a world switch may show it";
+    EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 0);
+    EXPECT_EQ(GetGameViewCurrentPlayer(), GetSessionTables().players[0]->GetWorldPlayer(0)) << "the person's side";
+}
+
 TEST_F(CampaignSave, ALoadedMissionShowsTheSavedSideOnItsWorld)
 {
     ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
     Step(5);
-    ASSERT_EQ(GetAvailableWorlds(), 1u) << "the mission's own world alone may be shown: no view may switch";
+    // A campaign that offers no world to switch to: the load must not need one to draw the loaded side.
+    GetCampaignState().availableWorlds = 0;
     CWorldPlayer* shown = GetSessionTables().gameView->GetCurrentPlayer();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(GetGameViewCurrentPlayer(), shown);

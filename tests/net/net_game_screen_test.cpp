@@ -125,10 +125,17 @@ TEST_F(NetGameScreen, TheHostKeepsHisSlotAndAKickedPlayerMovesToTheFirstOpenSlot
     choose(3, 1);
     choose(2, 1);
     EXPECT_EQ(std::count(std::begin(state.slotPlayerIds), std::end(state.slotPlayerIds), guest), 0);
-    // The host takes another slot: his old one opens.
+    // The host takes another slot: his old one opens. An empty slot's list offers the host's own name for that,
+    // after none and closed and before the computer players, whose values count from it.
+    const std::vector<std::string> first = {TranslateKey("translateInterfacePlayerNone").c_str(),
+                                            TranslateKey("translateMultiplayerSlotClosed").c_str(),
+                                            SetupLocalPlayerName()};
+    ASSERT_EQ(state.slotNames.size(), first.size() + size_t(state.computerCount));
+    EXPECT_EQ(std::vector<std::string>(state.slotNames.begin(), state.slotNames.begin() + 3), first);
     choose(3, 2);
     EXPECT_EQ(state.slotPlayerIds[3], host);
     EXPECT_EQ(state.slotValues[0], 0);
+    EXPECT_EQ(ComboSelection(SetupCombo(host_, kSetupFirstSlotCombo)), 0) << "his old slot shows none";
     m().Deactivate();
 }
 

@@ -8,6 +8,7 @@
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
+#include "shell/game_timing.h"
 
 namespace setup_start_test {
 
@@ -270,5 +271,37 @@ TEST_F(NetStart, AStartThatCannotBeBuiltShowsTheFailureAndKeepsTheSlots)
     states_[0].OnScreenClosed(dialogs_[0]);
     m_->Deactivate();
 }
+
+// A start record with a game rate that no host can have (the console takes 1 to kMaxGameRate): every machine must
+// tick at the host's rate, so the clients refuse the start and leave rather than run at a rate of their own.
+class NetStartRate : public NetStart, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+TEST_P(NetStartRate, AStartWithARateNoHostCanHaveIsRefusedByTheClients)
+{
+    // The machines of one process share the rate; the next test must find the default.
+    struct Restore
+    {
+        ~Restore() { SetGameRate(20); }
+    } restore;
+    m_->Activate(0);
+    states_[0].InitHost(dialogs_[0]);
+    for (int i = 1; i < 3; ++i) {
+        m_->Activate(i);
+        states_[i].InitClient(dialogs_[i]);
+    }
+    ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
+    m_->Activate(0);
+    ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
+    m_->Deactivate();
+    GameRate = GetParam(); // past the console's range, as only a broken or hostile host publishes
+    ASSERT_TRUE(TickUntil(
+        [&] { return started_[0] && states_[1].SetupFlags == kSetupFailed && states_[2].SetupFlags == kSetupFailed; }));
+    EXPECT_FALSE(started_[1]);
+    EXPECT_FALSE(started_[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutOfRange, NetStartRate, ::testing::Values(0u, kMaxGameRate + 1));
 
 } // namespace setup_start_test

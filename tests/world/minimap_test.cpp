@@ -226,6 +226,28 @@ TEST_F(Minimap, ACoveredSectorKeepsItsPixelsUnderFog)
     EXPECT_EQ(DumpTerrain(2, 2, 3, 3), "3\n");
 }
 
+// Before a game's first sight scan its whole map lies under fog, and a first frame may put those tiles on the
+// card. The first tick's whole redraw must reach the card at once: a briefing opened on that tick holds the ticks,
+// and with them the marker pass.
+TEST_F(Minimap, AWholeRedrawHandsItsTilesOverAtOnce)
+{
+    world->worldFlags |= kMapFog;
+    SectorCoverGrid.At(0, 2, 2) = 1; // cells 8..11
+    Attach();
+    EXPECT_EQ(DumpTerrain(2, 2, 3, 3), "#\n");
+    CTexture* texture = GetWorldMapTexture();
+    ASSERT_NE(texture, nullptr);
+    for (const auto& image : texture->images)
+        image->residentLevel = kFullDetail; // drawn once
+
+    SectorCoverGrid.At(0, 2, 2) = 0;
+    WorldMapRedraw(-1, -1, -1, -1, true);
+    EXPECT_EQ(DumpTerrain(2, 2, 3, 3), "1\n");
+    EXPECT_EQ(texture->images[0]->residentLevel, 0) << "the next draw uploads the uncovered map";
+    for (int32_t k = 0; k < int32_t(texture->images.size()); ++k)
+        EXPECT_FALSE(WorldMapImageDirty(k)) << k;
+}
+
 // An object that shows its marker at its cell.
 class MarkedObject : public CMapObject
 {

@@ -37,6 +37,9 @@ ECO_STATE(0)(struct Campaign* self)
 #ifdef CAMPAIGN_COMPUTER_RACE_3
         Campaign_AddPlayer(3, CAMPAIGN_COMPUTER_RACE_3, 1, 0);
 #endif
+        /* A campaign starts with no world that may be shown: its one world must be, before the mission opens its
+           briefing and the view enters it. */
+        CampaignBase_SetAvailableWorlds(1);
         Campaign_StartMission_ii(0, 0);
         Campaign_EnterWorld(0, 0);
     }
@@ -48,9 +51,8 @@ ECO_STATE(0)(struct Campaign* self)
    (first_view.h). */
 ECO_STATE(1)(struct Campaign* self)
 {
-    /* A script may point the view only at an available world. Heading and tilt below 0 keep the view's own, and
-       so do x and y below 0. */
-    CampaignBase_SetAvailableWorlds(1);
+    /* Heading and tilt below 0 keep the view's own, and so do x and y below 0. The mission's world was made
+       available before the first tick (state 0). */
 #ifdef CAMPAIGN_VIEW_X
     CampaignBase_SetCamera_iiiiiii(CAMPAIGN_VIEW_X, CAMPAIGN_VIEW_Y, FIRST_VIEW_DISTANCE, -1, -1, 0, 0);
 #else
