@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
 #include <unistd.h>
 
 #ifdef VANTREL_DATAKIT
@@ -32,8 +33,8 @@ const std::string& SampleDataFolder(const std::string& steps)
     const std::string path = testing::TempDir() + "vantrel_sample_world_" + std::to_string(::getpid()) + "_" +
                              std::to_string(folders.size());
     ChildProcess datakit;
-    const bool made = datakit.Start({VANTREL_DATAKIT, "--only", steps, path}, {}, path + ".log") &&
-                      datakit.Wait(300000) == 0;
+    const bool made =
+        datakit.Start({VANTREL_DATAKIT, "--only", steps, path}, {}, path + ".log") && datakit.Wait(300000) == 0;
     return folders.emplace(steps, made ? path : std::string()).first->second;
 }
 
@@ -110,24 +111,29 @@ void SampleWorldTest::TearDown()
     ScriptNativeTable().Clear();
 }
 
-void SampleWorldTest::StartSkirmish(uint8_t missionNumber, const std::vector<Side>& sides, int32_t startUnits)
+void SampleWorldTest::StartSkirmish(uint8_t missionNumber, const std::vector<Side>& sides, int32_t startUnits,
+                                    const char* gameType)
 {
+    CScriptModule* module =
+        CScriptModule::Load(("Scripts\\GameTypes\\Single\\" + std::string(gameType) + ".eco").c_str());
+    ASSERT_NE(module, nullptr) << gameType;
+    CScriptObject* script = CScriptObject::Create(module, nullptr);
+    module->Release();
+    ASSERT_NE(script, nullptr);
+    script->CallEvent(2);
+    if (startUnits >= 0)
+        script->CallEvent1(5, uint32_t(startUnits));
+    // The game type's answers ride in the start flags as the set-up screen puts them there.
+    const int32_t f9 = int32_t(script->CallFunction(9)), f8 = int32_t(script->CallFunction(8));
     const uint8_t missionBytes[16] = {0x5A, 0x7E, 0x44, 0x4B, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, missionNumber};
     GameStartSettings settings;
-    SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, 0, false, false);
+    SetGameStartMission(settings, plat::Guid::FromBytes(missionBytes), 15, f8 == 0 ? 15 : 0, f9 != 0, false);
     for (int slot = 0; slot < 16; ++slot)
         SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
     for (const Side& side : sides)
         SetGameStartSlot(settings, side.slot, side.computer ? kSlotComputer : 0, side.race, side.computer ? 0 : 1,
                          side.computer ? "Computer" : "Person", nullptr);
-    CScriptModule* module = CScriptModule::Load("Scripts\\GameTypes\\Single\\Outposts.eco");
-    ASSERT_NE(module, nullptr);
-    settings.gameType = CScriptObject::Create(module, nullptr);
-    module->Release();
-    ASSERT_NE(settings.gameType, nullptr);
-    settings.gameType->CallEvent(2);
-    if (startUnits >= 0)
-        settings.gameType->CallEvent1(5, uint32_t(startUnits));
+    settings.gameType = script;
     ASSERT_EQ(StartMultiplayerGame(settings), 1);
 }
 

@@ -11,7 +11,6 @@
 
 class CGameObject;
 
-
 // The data set datakit makes with these steps ("--only"), once a test process for each list of steps. Empty when
 // datakit failed.
 const std::string& SampleDataFolder(const std::string& steps);
@@ -40,9 +39,10 @@ protected:
         bool computer;
         int32_t race;
     };
-    // Starts the sample mission whose GUID ends in `missionNumber` under the first single-player game type, as the
-    // set-up screen starts it; `startUnits` is the "Start units" option (-1: as it comes).
-    static void StartSkirmish(uint8_t missionNumber, const std::vector<Side>& sides, int32_t startUnits = -1);
+    // Starts the sample mission whose GUID ends in `missionNumber` under a single-player game type (by default the
+    // first), as the set-up screen starts it; `startUnits` is the "Start units" option (-1: as it comes).
+    static void StartSkirmish(uint8_t missionNumber, const std::vector<Side>& sides, int32_t startUnits = -1,
+                              const char* gameType = "Outposts");
     // Steps the game until `done` holds or the ticks run out; whether it held.
     template <class F> static bool StepUntil(int32_t ticks, F&& done)
     {

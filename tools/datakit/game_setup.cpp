@@ -195,9 +195,11 @@ bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
     if (!WriteSetupMission(ctx, "Square", "Twin Fields Square", 2, 14, 64,
                            {{1, 12, 12}, {2, 51, 51}, {3, 51, 12}, {1, 12, 51}}, error))
         return false;
+    // The valleys' level keeps a border of 16 cells where nothing may stand; a start cell deeper in it than one
+    // cell leaves no cell near it to put the side's start vehicles on. The eastern one keeps off the lake's shore.
     return WriteSetupMission(
         ctx, "Eight", "Valleys of Eight", 1, 12, 128,
-        {{1, 16, 16}, {2, 64, 14}, {3, 112, 16}, {1, 114, 64}, {2, 112, 112}, {3, 64, 114}, {1, 16, 112}, {2, 14, 64}},
+        {{1, 16, 16}, {2, 64, 18}, {3, 112, 16}, {1, 109, 57}, {2, 112, 112}, {3, 64, 109}, {1, 16, 112}, {2, 18, 64}},
         error);
 }
 

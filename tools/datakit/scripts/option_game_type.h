@@ -2,9 +2,10 @@
    many) and start units (none, some), the level-loading choice of function 8 (LEVEL_CHOICE: 0 loads the level
    whole) and whether races may be chosen (function 9, RACES_FREE). Once the game runs it becomes the world's
    mission script, which pays the sides their start money by the resources option (start_money.h), gives a side
-   that chose another race than its level slot's (whose start objects the level then leaves out) its own race's
-   start vehicles, gives the sides the start units the option asks for and the design help (start_army.h), turns
-   the person's view to its own start cell (first_view.h) and ends the game by itself (game_end.h). */
+   that the level gives nothing (a level without start objects, or a side that chose another race than its
+   slot's) its own race's start vehicles, gives the sides the start units the option asks for and the design help
+   (start_army.h), turns the person's view to its own start cell (first_view.h) and ends the game by itself
+   (game_end.h). */
 #include "first_view.h"
 #include "game_end.h"
 #include "start_army.h"
@@ -73,8 +74,7 @@ ECO_STATE(0)(struct GameType* self)
     self->end.seen = self->end.out = self->end.won = 0;
     self->helped = 0;
     GiveStartMoney((eco_mission)ECO_OWNER(self), StartMoney(self->resources));
-    if (RACES_FREE)
-        GiveRaceStartVehicles((eco_mission)ECO_OWNER(self));
+    GiveRaceStartVehicles((eco_mission)ECO_OWNER(self));
     if (self->startUnits)
         GiveStartUnits((eco_mission)ECO_OWNER(self));
     ShowOwnStartCell((eco_mission)ECO_OWNER(self));

@@ -4,8 +4,9 @@
    them on a tie. Sides that each took a side of their own, the nearest untaken, sent their armies at each other
    across the middle, and no base ever fell. While a picked enemy has nothing left on the world, the side gets a
    new one. A person's side gets a pick too; its computer assistance only counts that side's buildings. Every
-   side starts with the normal money (start_money.h) and the design help (start_army.h), the person's view starts
-   on its own start cell (first_view.h); the game ends by itself (game_end.h). */
+   side starts with the normal money (start_money.h) and the design help, a side the level gives nothing with its
+   race's start vehicles (start_army.h), the person's view starts on its own start cell (first_view.h); the game
+   ends by itself (game_end.h). */
 #include "vantrel_script.h"
 #include "first_view.h"
 #include "game_end.h"
@@ -83,6 +84,7 @@ ECO_STATE(0)(struct GameType* self)
     self->end.seen = self->end.out = self->end.won = 0;
     self->helped = 0;
     GiveStartMoney((eco_mission)ECO_OWNER(self), StartMoney(1));
+    GiveRaceStartVehicles((eco_mission)ECO_OWNER(self));
     ShowOwnStartCell((eco_mission)ECO_OWNER(self));
     self->state = 1;
     return 1;

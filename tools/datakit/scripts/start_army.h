@@ -44,13 +44,14 @@ static inline void GiveStartUnits(eco_mission mission)
     }
 }
 
-/* Where the sides may choose their races, the level leaves out the start objects of a side that chose another
-   race than its slot's (they would be captured ones, a headquarters that counts for nothing), and a level may
-   have none at all. A side that has nothing on the world at the start gets its own race's start vehicles on its
-   start cell, as the Outpost level gives them: the first race a builder and a harvester, the second a builder, a
-   harvester and its default unit, the third, which orders its buildings by air, two of its default units. Such a
-   side raises its headquarters itself. The first race's builder and harvester are bare chassis, as the computer
-   player designs them: their chassis have no slot, and a design with equipment that has no slot is refused. */
+/* A side that has nothing on the world at the start gets its own race's start vehicles on its start cell, as the
+   Outpost level gives them: the first race a builder and a harvester, the second a builder, a harvester and its
+   default unit, the third, which orders its buildings by air, two of its default units. Such a side raises its
+   headquarters itself. That is a side of a level made without start objects (the sample levels for two, four and
+   eight sides have none), and, where the sides may choose their races, a side that chose another race than its
+   slot's: the level leaves out its start objects (they would be captured ones, a headquarters that counts for
+   nothing). The first race's builder and harvester are bare chassis, as the computer player designs them: their
+   chassis have no slot, and a design with equipment that has no slot is refused. */
 static inline void GiveRaceStartVehicles(eco_mission mission)
 {
     int i;
