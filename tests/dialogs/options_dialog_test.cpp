@@ -166,7 +166,8 @@ TEST_F(OptionsDialogTest, TheFrameFitsTheScreenAndEveryPageItemLiesInTheTabArea)
         EXPECT_GT(items, 0) << i;
         // A page narrower than the tab area left an empty strip of the tab control's look beside it.
         const UiRect r = page->GetRect();
-        EXPECT_TRUE(inside(r, area)) << "page " << i;
+        EXPECT_TRUE(inside(r, area)) << "page " << i << " at " << r.left << "," << r.top << " " << r.right << ","
+                                     << r.bottom;
         EXPECT_GE(r.Width(), area.Width() - 6) << "page " << i << " is narrower than the tab area";
         EXPECT_GE(r.Height(), area.Height() - 6) << "page " << i << " is lower than the tab area";
     }
