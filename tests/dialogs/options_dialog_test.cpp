@@ -138,8 +138,8 @@ TEST_F(OptionsDialogTest, EachGameModeHasItsPagesAndTheEditorsOkClearsTheCommand
     }
 }
 
-// The templates give pixels of the 640 by 480 design: the frame stays on the screen and every item of every page
-// below the tabs, whatever the look set's dialog unit.
+// The frame stays on the screen, and every page fills the tab area below the tabs and holds its items, whatever
+// the look set's dialog unit.
 TEST_F(OptionsDialogTest, TheFrameFitsTheScreenAndEveryPageItemLiesInTheTabArea)
 {
     GetSessionTables().gameMode = kModeNetwork;
@@ -164,6 +164,12 @@ TEST_F(OptionsDialogTest, TheFrameFitsTheScreenAndEveryPageItemLiesInTheTabArea)
                                          << area.right << "," << area.bottom;
         }
         EXPECT_GT(items, 0) << i;
+        // A page narrower than the tab area left an empty strip of the tab control's look beside it.
+        const UiRect r = page->GetRect();
+        EXPECT_TRUE(inside(r, area)) << "page " << i << " at " << r.left << "," << r.top << " " << r.right << ","
+                                     << r.bottom;
+        EXPECT_GE(r.Width(), area.Width() - 6) << "page " << i << " is narrower than the tab area";
+        EXPECT_GE(r.Height(), area.Height() - 6) << "page " << i << " is lower than the tab area";
     }
     Press(2);
 }

@@ -291,6 +291,15 @@ std::vector<Screen> FrontEndScreens()
         Screen{"campaign choice with descriptions", TemplateName(15534), kLookDialog, nullptr},
         Screen{"load", TemplateName(15530), -1, nullptr},
         Screen{"save", TemplateName(157), -1, nullptr},
+        // The options dialog and its pages (the Keyboard page's button once read "efault key").
+        Screen{"options", TemplateName(15520), kLookDialog, nullptr},
+        Screen{"options graphics", TemplateName(1108), -1, nullptr},
+        Screen{"options interface", TemplateName(15521), -1, nullptr},
+        Screen{"options selection", TemplateName(15519), -1, nullptr},
+        Screen{"options speed", TemplateName(15522), -1, nullptr},
+        Screen{"options sound", TemplateName(15524), -1, nullptr},
+        Screen{"options network", TemplateName(15523), -1, nullptr},
+        Screen{"options keyboard", TemplateName(15529), -1, nullptr},
     };
 }
 
