@@ -30,7 +30,7 @@ status=0
 # ctest -L long.
 # The window tests (label "gui") each start an X server of their own and mostly wait for their programs' frames:
 # they run beside the others, so ctest runs two more tests at a time than there are cores.
-# A window test that fails is run once more: under a heavy load LeakSanitizer's own tracer has crashed at the
+# A window test that fails is run again: under a heavy load LeakSanitizer's own tracer has crashed at the
 # exit of a test that passed ("Tracer caught signal 11"), on two cores twice running. A test that fails three
 # times still fails the run.
 export VANTREL_WINDOW_TEST_TRIES=3
