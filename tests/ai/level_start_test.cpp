@@ -57,21 +57,6 @@ protected:
         }
         return sides;
     }
-
-    static std::string NameOf(const CGameObject* object)
-    {
-        const CRecordField* record = ParDatabase().GetRecord(object->GetTypeId());
-        return record && record->GetName() ? record->GetName() : "";
-    }
-    // The race a type is made for, by the sample data's names ("AUR" and "AI" the first race's).
-    static int32_t RaceOf(const CGameObject* object)
-    {
-        const std::string name = NameOf(object);
-        return name.rfind("AUR", 0) == 0 || name.rfind("AI", 0) == 0 ? 1
-               : name.rfind("KOR", 0) == 0                           ? 2
-               : name.rfind("SEL", 0) == 0                           ? 3
-                                                                     : 0;
-    }
 };
 
 struct Level
@@ -109,7 +94,7 @@ TEST_P(EveryLevelStart, EverySideStartsWithUnitsOfItsRace)
         const std::vector<CGameObject*> units = Live(part->GetUnitList());
         EXPECT_FALSE(units.empty()) << "no units";
         for (CGameObject* unit : units)
-            EXPECT_EQ(RaceOf(unit), side.race) << NameOf(unit);
+            EXPECT_EQ(SampleTypeRace(unit), side.race) << SampleTypeName(unit);
         EXPECT_GT(part->GetMoney(), 0) << "the start money";
         EXPECT_TRUE(part->GetController()->features & CAIPlayer::kFeatureOn) << "beaten at the start";
     }

@@ -82,21 +82,6 @@ protected:
                 });
         return found;
     }
-    // The race a type is made for, by the sample data's names: "AUR" or "AI" (the first race's vehicles),
-    // "KOR", "SEL"; 0 for any other.
-    static int32_t RaceOf(CGameObject* object)
-    {
-        const std::string name = NameOf(object);
-        return name.rfind("AUR", 0) == 0 || name.rfind("AI", 0) == 0 ? 1
-               : name.rfind("KOR", 0) == 0                           ? 2
-               : name.rfind("SEL", 0) == 0                           ? 3
-                                                                     : 0;
-    }
-    static std::string NameOf(CGameObject* object)
-    {
-        const CRecordField* record = ParDatabase().GetRecord(object->GetTypeId());
-        return record && record->GetName() ? record->GetName() : "";
-    }
     static size_t Counted(CWorldPlayer* part)
     {
         return Live(part->GetUnitList()).size() + Live(part->GetBuildingList()).size();
@@ -111,7 +96,7 @@ TEST_P(RaceChoice, ThePersonStartsWithItsOwnRaceAndEverythingItOwnsCounts)
     const std::vector<CGameObject*> owned = Owned(Person());
     ASSERT_FALSE(owned.empty()) << "the person has something to start with";
     for (CGameObject* object : owned)
-        EXPECT_EQ(RaceOf(object), race) << NameOf(object);
+        EXPECT_EQ(SampleTypeRace(object), race) << SampleTypeName(object);
     EXPECT_EQ(Counted(Person()), owned.size()) << "the Buildings tab and the game end count all of it";
     EXPECT_GE(Live(Person()->GetUnitList()).size(), 2u) << "its race's start vehicles";
     // The computer sides of the map's races keep the level's bases.
@@ -119,7 +104,7 @@ TEST_P(RaceChoice, ThePersonStartsWithItsOwnRaceAndEverythingItOwnsCounts)
         CWorldPlayer* part = GetSessionTables().players[slot]->GetWorldPlayer(0);
         EXPECT_EQ(Live(part->GetBuildingList()).size(), 1u) << "slot " << slot << "'s headquarters";
         for (CGameObject* object : Owned(part))
-            EXPECT_EQ(RaceOf(object), slot) << NameOf(object);
+            EXPECT_EQ(SampleTypeRace(object), slot) << SampleTypeName(object);
     }
 
     // A few hundred ticks on, the person still plays: the game end saw its side and found it standing.

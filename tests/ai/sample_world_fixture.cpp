@@ -152,3 +152,18 @@ std::vector<CGameObject*> SampleWorldTest::Live(CObjectArray** list)
                 found.push_back(object);
     return found;
 }
+
+std::string SampleTypeName(const CGameObject* object)
+{
+    const CRecordField* record = ParDatabase().GetRecord(object->GetTypeId());
+    return record && record->GetName() ? record->GetName() : "";
+}
+
+int32_t SampleTypeRace(const CGameObject* object)
+{
+    const std::string name = SampleTypeName(object);
+    return name.rfind("AUR", 0) == 0 || name.rfind("AI", 0) == 0 ? 1
+           : name.rfind("KOR", 0) == 0                           ? 2
+           : name.rfind("SEL", 0) == 0                           ? 3
+                                                                 : 0;
+}

@@ -19,6 +19,11 @@ std::vector<std::string> SampleFolderFiles(const std::string& data, const std::s
 // Adds the unit and computer-player scripts and the meshes of the data set to `names`: what every played session
 // reads beside its level and game type.
 void AddScriptAndMeshFiles(const std::string& data, std::vector<std::string>& names);
+// The name of an object's type in the parameter database; empty for a type it does not hold.
+std::string SampleTypeName(const CGameObject* object);
+// The race a type is made for, by the sample data's names: "AUR" or "AI" (the first race's vehicles) 1, "KOR" 2,
+// "SEL" 3; 0 for any other.
+int32_t SampleTypeRace(const CGameObject* object);
 // Every file of the data set but the parameters (which the database reads, not the file system).
 std::vector<std::string> AllSampleFiles(const std::string& data);
 

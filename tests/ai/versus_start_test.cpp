@@ -81,20 +81,6 @@ protected:
 
     static CWorldPlayer* Part(int32_t slot) { return GetSessionTables().players[slot]->GetWorldPlayer(0); }
 
-    static std::string NameOf(const CGameObject* object)
-    {
-        const CRecordField* record = ParDatabase().GetRecord(object->GetTypeId());
-        return record && record->GetName() ? record->GetName() : "";
-    }
-    // The race a type is made for, by the sample data's names ("AUR" and "AI" the first race's).
-    static int32_t RaceOf(const CGameObject* object)
-    {
-        const std::string name = NameOf(object);
-        return name.rfind("AUR", 0) == 0 || name.rfind("AI", 0) == 0 ? 1
-               : name.rfind("KOR", 0) == 0                           ? 2
-               : name.rfind("SEL", 0) == 0                           ? 3
-                                                                     : 0;
-    }
     static bool InGame(CWorldPlayer* part) { return (part->GetController()->features & CAIPlayer::kFeatureOn) != 0; }
 
     // A free site for a building of the type near the side's start cell; false when none is found.
@@ -141,7 +127,7 @@ TEST_F(VersusStart, EverySideStartsWithItsRacesVehiclesAndStaysInTheGame)
         const std::vector<CGameObject*> units = Live(part->GetUnitList());
         EXPECT_GE(units.size(), 2u) << "its race's start vehicles";
         for (CGameObject* unit : units)
-            EXPECT_EQ(RaceOf(unit), side.race) << NameOf(unit);
+            EXPECT_EQ(SampleTypeRace(unit), side.race) << SampleTypeName(unit);
         EXPECT_GT(part->GetMoney(), 0) << "the start money";
     }
     // The first two races' sides each have a construction vehicle.
