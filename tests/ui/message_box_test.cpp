@@ -3,12 +3,19 @@
 #include "fixtures/interface_fixture.h"
 #include "foundation/string.h"
 #include "shell/game_tick.h"
+#include "ui/bitmap_font.h"
 #include "ui/button.h"
+#include "ui/interface_tables.h"
 #include "ui/message_box.h"
+#include "ui/scheme.h"
+#include "ui/text_layout.h"
 #include "ui/window_manager.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace message_box_test {
 
@@ -139,4 +146,58 @@ TEST_F(MessageBoxTest, RaisedBoxMovesUpByItsButtonRowOffset)
     EXPECT_EQ(raised->GetRect().top, a.top - (buttonTop - a.top));
 }
 
-} // namespace
+// The sample look sets as the game loads them for its screen: the font grows with the screen and the borders do
+// not, so at every size each button must still be as wide as its label.
+class SampleMessageBox : public ::testing::TestWithParam<std::pair<int32_t, int32_t>>
+{
+protected:
+    void SetUp() override
+    {
+        old = TranslateHook;
+        SetTranslateHook(LabelsHook);
+    }
+    void TearDown() override
+    {
+        RemoveAllTopLevelWindows();
+        ClearFocusWindow();
+        SetTranslateHook(old);
+        InterfaceTables.screenWidth = 640;
+        InterfaceTables.screenHeight = 480;
+    }
+    InterfaceFixture fixture;
+    TranslateHookFunction old = nullptr;
+};
+
+TEST_P(SampleMessageBox, ButtonsHoldTheirLabels)
+{
+    const std::string out = testing::TempDir() + "vantrel_sample_message_box_" + std::to_string(::getpid());
+    ASSERT_EQ(MakeSampleInterfaceData(VANTREL_BINARY_DIR, out), "");
+    InterfaceTables.screenWidth = GetParam().first;
+    InterfaceTables.screenHeight = GetParam().second;
+    for (const char* lookSet : {"Interface\\Standard.dat", "Interface\\Game.dat"})
+        for (uint32_t type : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(lookSet);
+            ASSERT_EQ(LoadInterfaceData(lookSet), 1);
+            CDialog* box = ShowMessageBox("Defeat", type, nullptr, nullptr, nullptr, nullptr, 0);
+            ASSERT_NE(box, nullptr);
+            for (CControl* item : box->Items()) {
+                auto* button = dynamic_cast<CButton*>(item);
+                if (button == nullptr)
+                    continue;
+                const CSchemeState* s0 = GetInterfaceScheme(3)->GetState(0);
+                ASSERT_NE(s0, nullptr);
+                const CBitmapFont* font = GetInterfaceFont(s0->FontNumber());
+                ASSERT_NE(font, nullptr);
+                const TextSize label = LayoutText(button->GetText(), kTextTop | kTextLeft, *font, -1);
+                UiRect client;
+                button->GetClientRect(client);
+                EXPECT_GE(client.Width(), label.width) << type << " " << button->GetText();
+            }
+            RemoveAllTopLevelWindows();
+            ClearFocusWindow();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, SampleMessageBox, ::testing::Values(std::pair{640, 480}, std::pair{1024, 768}));
+
+} // namespace message_box_test
