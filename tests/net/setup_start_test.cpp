@@ -99,6 +99,24 @@ protected:
         return players.size() == 3 &&
                std::all_of(players.begin(), players.end(), [](const NetPlayerEntry& e) { return e.state == 7; });
     }
+    // Both clients open their set-up screens, then the host's machine is active again.
+    void OpenClients()
+    {
+        for (int i = 1; i < 3; ++i) {
+            m_->Activate(i);
+            states_[i].InitClient(dialogs_[i]);
+        }
+        m_->Activate(0);
+    }
+    // The host opens the screen, the clients join, and everybody is ready: the host's machine is left active.
+    void OpenHostAndClientsReady()
+    {
+        m_->Activate(0);
+        states_[0].InitHost(dialogs_[0]);
+        OpenClients();
+        ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
+        m_->Activate(0);
+    }
 
     plat::Guid versus;
     std::unique_ptr<Machines> m_;
@@ -201,10 +219,7 @@ TEST_F(NetStart, TooFewPlayersLeftAtTheEndOfTheCountdownShowsTheMessage)
     ASSERT_NE(level, states_[0].levels.end());
     SetupList(dialogs_[0], kSetupLevelList)->SetCurSel(int32_t(level - states_[0].levels.begin()));
     states_[0].SelectLevel(dialogs_[0], int32_t(level - states_[0].levels.begin()));
-    for (int i = 1; i < 3; ++i) {
-        m_->Activate(i);
-        states_[i].InitClient(dialogs_[i]);
-    }
+    OpenClients();
     ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
     // Both clients fall silent: the start drops them and the host has nobody to play with.
     states_[1].SetupFlags = states_[2].SetupFlags = kSetupFailed;
@@ -236,14 +251,9 @@ TEST_F(NetStart, TheHostsLevelListStartsOnItsFirstRow)
 // its slots as they were, announces no start, and publishes nothing over the cancel while the box is open.
 TEST_F(NetStart, AStartThatCannotBeBuiltShowsTheFailureAndKeepsTheSlots)
 {
-    m_->Activate(0);
-    states_[0].InitHost(dialogs_[0]);
-    for (int i = 1; i < 3; ++i) {
-        m_->Activate(i);
-        states_[i].InitClient(dialogs_[i]);
-    }
-    ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
-    m_->Activate(0);
+    OpenHostAndClientsReady();
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
     SetupList(dialogs_[0], kSetupLevelList)->SetCurSel(-1);
     const std::vector<int32_t> values(std::begin(states_[0].slotValues), std::end(states_[0].slotValues));
@@ -285,14 +295,9 @@ TEST_P(NetStartRate, AStartWithARateNoHostCanHaveIsRefusedByTheClients)
     {
         ~Restore() { SetGameRate(20); }
     } restore;
-    m_->Activate(0);
-    states_[0].InitHost(dialogs_[0]);
-    for (int i = 1; i < 3; ++i) {
-        m_->Activate(i);
-        states_[i].InitClient(dialogs_[i]);
-    }
-    ASSERT_TRUE(TickUntil([&] { return AllReady(); }));
-    m_->Activate(0);
+    OpenHostAndClientsReady();
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
     m_->Deactivate();
     GameRate = GetParam(); // past the console's range, as only a broken or hostile host publishes
