@@ -1,7 +1,6 @@
 // A harvester and a container carrier of the sample data, under their own unit scripts, deliver to a refinery
 // whose dock a holding unit blocks: a holding unit is never asked to make way, so the vehicle must use the
 // building's other dock or another refinery near, and must not give up while both docks are taken.
-#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
@@ -9,6 +8,7 @@
 #include "objects/object_creation.h"
 #include "players/player.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "scene/mesh.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
@@ -87,28 +87,14 @@ protected:
         ASSERT_NE(builder, nullptr);
     }
 
-
     // The builder raises a building of the named type (besides the other one given) on the nearest free site
     // around the start (a mine's site must cover resources; the placement test sees to that).
     void Raise(const char* typeName, CBuilding*& out, const CBuilding* other = nullptr)
     {
         const int32_t type = ParDatabase().FindId(typeName);
         ASSERT_NE(type, -1) << typeName;
-        int32_t startX = -1, startY = -1, x = -1, y = -1;
-        ASSERT_TRUE(part->GetController()->GetStartCell(startX, startY));
-        CGameObject* preview = CreateObjectOfType(type, part, true);
-        ASSERT_NE(preview, nullptr);
-        for (int32_t r = 3; r < 24 && x == -1; ++r)
-            for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-                for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                    if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                        FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                            kPlacementOk) {
-                        x = startX + dx;
-                        y = startY + dy;
-                    }
-        preview->Release();
-        ASSERT_NE(x, -1) << "no site for " << typeName;
+        int32_t x = -1, y = -1;
+        ASSERT_TRUE(FreeSiteNearStart(part, type, 3, 24, x, y)) << "no site for " << typeName;
         COrder* build = COrder::COrderWithCode(28);
         build->args[0] = uint8_t(x);
         build->args[1] = uint8_t(y);

@@ -1,16 +1,16 @@
 // A person's side in the Outpost skirmish of the sample data, under the game type the set-up screen offers first,
 // raises an army with its start money: its builder raises the military factory that the build tab offers, the
 // factory lists an armed design and makes a unit that comes out with its gun.
-#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
-#include "objects/game_object.h"
 #include "objects/active.h"
+#include "objects/game_object.h"
 #include "objects/object_creation.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "scene/mesh.h"
 #include "script/script_module.h"
 #include "script/script_object.h"
@@ -26,9 +26,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -141,12 +141,14 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     build->Release();
 
     CBuilding* factory = nullptr;
-    ASSERT_TRUE(StepUntil(3000, [&] {
-        factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
-            return b.GetTypeId() == factoryType && b.workState != 19;
-        });
-        return factory != nullptr;
-    })) << "the factory was not raised at " << x << "," << y;
+    ASSERT_TRUE(StepUntil(3000,
+                          [&] {
+                              factory = OutpostArmyFind<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+                                  return b.GetTypeId() == factoryType && b.workState != 19;
+                              });
+                              return factory != nullptr;
+                          }))
+        << "the factory was not raised at " << x << "," << y;
 
     // Its production list holds the armed design; one is ordered and comes out with its gun.
     ASSERT_NE(factory->FindBuildableEntry(designNumber), nullptr) << "the military factory does not list it";
@@ -157,9 +159,8 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     produce->Release();
     CGameObject* made = nullptr;
     ASSERT_TRUE(StepUntil(2000, [&] {
-        made = OutpostArmyFind<CGameObject>(part->GetUnitList(), [&](CGameObject& unit) {
-            return unit.GetTypeId() == raider;
-        });
+        made = OutpostArmyFind<CGameObject>(part->GetUnitList(),
+                                            [&](CGameObject& unit) { return unit.GetTypeId() == raider; });
         return made != nullptr;
     })) << "the factory made nothing";
     CGameObject* weapon = made->GetEquipment(0);
@@ -170,8 +171,8 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
 }
 
 // A computer side mines by its own base: in each corner of Outpost its first mine or refinery (ordered, being
-// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine search
-// walks outward from its start, so a corner without a field of its own once sent the third race's side to the
+// built or standing) lies in its own quarter of the map and nearer to its start than to any other side's. Its mine
+// search walks outward from its start, so a corner without a field of its own once sent the third race's side to the
 // person's field in the middle, where its buildings won the game within two minutes.
 TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
 {
@@ -179,8 +180,8 @@ TEST_F(OutpostArmy, EachComputerSideMinesInItsOwnCorner)
     const SessionTables& session = GetSessionTables();
     int32_t starts[4][2];
     for (int slot = 0; slot < 4; ++slot)
-        ASSERT_TRUE(session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0],
-                                                                                            starts[slot][1]));
+        ASSERT_TRUE(
+            session.players[slot]->GetWorldPlayer(0)->GetController()->GetStartCell(starts[slot][0], starts[slot][1]));
     // Whether a type is a mine of some kind or a refinery (where the first race's harvesters unload), from a
     // preview of it.
     std::map<int32_t, bool> mineTypes;
@@ -289,21 +290,8 @@ TEST_F(OutpostArmy, AHarvesterDeliversPastAUnitParkedOnTheDock)
     ASSERT_NE(harvester, nullptr) << "the side starts with a harvester";
 
     // The refinery, raised by the builder near the base; then the builder parks on its dock.
-    int32_t startX = -1, startY = -1, x = -1, y = -1;
-    ASSERT_TRUE(part->GetController()->GetStartCell(startX, startY));
-    CGameObject* preview = CreateObjectOfType(refineryType, part, true);
-    ASSERT_NE(preview, nullptr);
-    for (int32_t r = 3; r < 12 && x == -1; ++r)
-        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                        kPlacementOk) {
-                    x = startX + dx;
-                    y = startY + dy;
-                }
-    preview->Release();
-    ASSERT_NE(x, -1);
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(FreeSiteNearStart(part, refineryType, 3, 12, x, y));
     COrder* build = COrder::COrderWithCode(28);
     build->args[0] = uint8_t(x);
     build->args[1] = uint8_t(y);

@@ -2,7 +2,6 @@
 // harvester selected and sent with a left click onto an ore cell must get the harvest point, and its own script
 // must then dig, deliver at the side's refinery and bring the money in; a unit queued at a factory must be made,
 // paid for and drive out.
-#include "sample_world_fixture.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
@@ -10,10 +9,11 @@
 #include "gameview/mode_table.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
+#include "objects/unit_design.h"
 #include "players/player.h"
 #include "players/player_technology.h"
-#include "objects/unit_design.h"
 #include "players/world_player.h"
+#include "sample_world_fixture.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "vehicles/harvester_vehicle.h"
@@ -77,21 +77,8 @@ protected:
     {
         const int32_t type = ParDatabase().FindId(typeName);
         ASSERT_NE(type, -1) << typeName;
-        int32_t startX = -1, startY = -1, x = -1, y = -1;
-        ASSERT_TRUE(part->GetController()->GetStartCell(startX, startY));
-        CGameObject* preview = CreateObjectOfType(type, part, true);
-        ASSERT_NE(preview, nullptr);
-        for (int32_t r = 3; r < 24 && x == -1; ++r)
-            for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-                for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                    if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                        FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                            kPlacementOk) {
-                        x = startX + dx;
-                        y = startY + dy;
-                    }
-        preview->Release();
-        ASSERT_NE(x, -1) << "no site for " << typeName;
+        int32_t x = -1, y = -1;
+        ASSERT_TRUE(FreeSiteNearStart(part, type, 3, 24, x, y)) << "no site for " << typeName;
         COrder* build = COrder::COrderWithCode(28);
         build->args[0] = uint8_t(x);
         build->args[1] = uint8_t(y);
@@ -99,11 +86,15 @@ protected:
         dynamic_cast<CActive*>(builder)->ExecuteOrder(build);
         build->Release();
         out = nullptr;
-        ASSERT_TRUE(StepUntil(4000, [&] {
-            out = FindIn<CBuilding>(part->GetBuildingList(),
-                                    [&](CBuilding& b) { return b.GetTypeId() == type && b.workState != 19; });
-            return out != nullptr && builder->GetState() == 0 && !(builder->flags & kVehicleMoving);
-        })) << typeName << " was not raised at " << x << "," << y;
+        ASSERT_TRUE(StepUntil(4000,
+                              [&] {
+                                  out = FindIn<CBuilding>(part->GetBuildingList(), [&](CBuilding& b) {
+                                      return b.GetTypeId() == type && b.workState != 19;
+                                  });
+                                  return out != nullptr && builder->GetState() == 0 &&
+                                         !(builder->flags & kVehicleMoving);
+                              }))
+            << typeName << " was not raised at " << x << "," << y;
     }
 
     // The ore cell nearest the harvester, searched in growing squares; false when none lies within reach.
@@ -157,8 +148,8 @@ TEST_F(PersonOrders, AClickOnOreSetsTheHarvestPointAndTheHarvesterEarnsMoney)
     EXPECT_EQ(harvester->GetPointA().y, oreY);
     const bool earned = StepUntil(3000, [&] { return part->GetMoney() > money; });
     EXPECT_TRUE(earned) << "the harvester stands at " << (harvester->position.x >> 8) << ","
-                        << (harvester->position.y >> 8) << " with " << int(harvester->loads)
-                        << " loads; the ore is at " << oreX << "," << oreY;
+                        << (harvester->position.y >> 8) << " with " << int(harvester->loads) << " loads; the ore is at "
+                        << oreX << "," << oreY;
     EmptySession();
 }
 
@@ -200,7 +191,8 @@ TEST_F(PersonOrders, AUnitQueuedAtAFactoryIsMadeAndDrivesOut)
     EXPECT_EQ(made->GetTypeId(), design.chassis);
     // It drives on to the factory's destination point, clear of the building.
     Step(400);
-    const int32_t dx = (made->position.x >> 8) - factory->GetCellX(), dy = (made->position.y >> 8) - factory->GetCellY();
+    const int32_t dx = (made->position.x >> 8) - factory->GetCellX(),
+                  dy = (made->position.y >> 8) - factory->GetCellY();
     EXPECT_GE(dx * dx + dy * dy, 9) << "the unit stands at " << (made->position.x >> 8) << ","
                                     << (made->position.y >> 8) << ", the factory at " << factory->GetCellX() << ","
                                     << factory->GetCellY();

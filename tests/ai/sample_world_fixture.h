@@ -10,6 +10,7 @@
 #include <vector>
 
 class CGameObject;
+class CWorldPlayer;
 
 // The data set datakit makes with these steps ("--only"), once a test process for each list of steps. Empty when
 // datakit failed.
@@ -59,6 +60,10 @@ protected:
         return done();
     }
     static void Step(int32_t ticks);
+    // A free site for a building of the type on the rings `firstRing` up to (not with) `endRing` cells around the
+    // side's start cell, the nearest ring first; false when none is found.
+    static bool FreeSiteNearStart(CWorldPlayer* part, int32_t type, int32_t firstRing, int32_t endRing, int32_t& x,
+                                  int32_t& y);
     // The objects of a list that are on the map.
     static std::vector<CGameObject*> Live(CObjectArray** list);
 

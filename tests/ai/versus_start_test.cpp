@@ -83,29 +83,6 @@ protected:
 
     static bool InGame(CWorldPlayer* part) { return (part->GetController()->features & CAIPlayer::kFeatureOn) != 0; }
 
-    // A free site for a building of the type near the side's start cell; false when none is found.
-    static bool FreeSite(CWorldPlayer* part, int32_t type, int32_t& x, int32_t& y)
-    {
-        int32_t startX = -1, startY = -1;
-        if (!part->GetController()->GetStartCell(startX, startY))
-            return false;
-        CGameObject* preview = CreateObjectOfType(type, part, true);
-        if (!preview)
-            return false;
-        x = -1;
-        for (int32_t r = 4; r < 16 && x == -1; ++r)
-            for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-                for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                    if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                        FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                            kPlacementOk) {
-                        x = startX + dx;
-                        y = startY + dy;
-                    }
-        preview->Release();
-        return x != -1;
-    }
-
     // A finished building of the type on the side's list.
     static CBuilding* Finished(CWorldPlayer* part, int32_t type)
     {
@@ -170,7 +147,7 @@ TEST_F(VersusStart, EachRaceRaisesItsHeadquarters)
         const int32_t type = ParDatabase().FindId(name);
         ASSERT_NE(type, -1) << name;
         int32_t x = -1, y = -1;
-        ASSERT_TRUE(FreeSite(part, type, x, y)) << "no site for " << name;
+        ASSERT_TRUE(FreeSiteNearStart(part, type, 4, 16, x, y)) << "no site for " << name;
         COrder* build = COrder::COrderWithCode(side.race == 3 ? 292 : 28);
         build->args[0] = uint8_t(x);
         build->args[1] = uint8_t(y);
