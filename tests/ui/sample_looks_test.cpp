@@ -133,6 +133,65 @@ TEST_F(SampleLooks, TheCloseButtonsCentreShowsACross)
     }
 }
 
+// Relative luminance of a colour's red, green and blue channels, for the contrast ratio of two colours.
+double SampleLooksLuminance(uint32_t r, uint32_t g, uint32_t b)
+{
+    auto linear = [](uint32_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double SampleLooksContrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The results screen writes each side's numbers in its colour (look 50, the state of the colour field) over the
+// bars (look 17, the filled part look 18). A number must read about as well where the bar is filled as where it is
+// empty: on a bright fill the light colours vanished. The fill must still show against the empty part.
+TEST_F(SampleLooks, ASidesNumberReadsOnTheFilledPartOfAResultsBarAsOnTheEmptyPart)
+{
+    TextureImageArray frames;
+    int32_t counts[3];
+    ASSERT_EQ(LoadTextureFile(frames, "Interface\\Frames.tex", counts), 1);
+    const CTextureImage& image = *frames[0];
+    auto luminance = [&](int32_t x, int32_t y) { // texels are 0xAARRGGBB
+        const uint32_t t = image.Texels()[size_t(y) * size_t(image.width) + size_t(x)];
+        return SampleLooksLuminance(t >> 16 & 0xFF, t >> 8 & 0xFF, t & 0xFF);
+    };
+    const CScheme* bar = GetInterfaceScheme(17);
+    const CScheme* fill = GetInterfaceScheme(18);
+    const CScheme* numbers = GetInterfaceScheme(50);
+    ASSERT_TRUE(bar && fill && numbers);
+    const UiRect empty = bar->GetPartRect(0, 0);
+    const UiRect filled = fill->GetPartRect(0, 0);
+    ASSERT_GT(empty.Height(), 0);
+    ASSERT_GE(filled.Height(), 4);
+    const double emptyLight = luminance(empty.left + empty.Width() / 2, empty.top + empty.Height() / 2);
+    double brightest = 0;
+    for (int32_t y = filled.top; y < filled.bottom; ++y)
+        brightest = std::max(brightest, luminance(filled.left, y));
+    EXPECT_GE(SampleLooksContrast(brightest, emptyLight), 3.0) << "the filled part shows";
+    int32_t sides = 0;
+    for (int32_t colour = 0; colour < 64; ++colour) {
+        const CSchemeState* state = numbers->GetState((colour + 1) << 8);
+        if (!state || state == numbers->GetState(0))
+            continue;
+        ++sides;
+        const uint32_t c = state->TextColour(); // text colours are 0xAABBGGRR
+        const double text = SampleLooksLuminance(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF);
+        const double onEmpty = SampleLooksContrast(text, emptyLight);
+        // The middle half of the fill's rows, where the digits stand.
+        double onFilled = 1e9;
+        for (int32_t y = filled.top + filled.Height() / 4; y < filled.bottom - filled.Height() / 4; ++y)
+            onFilled = std::min(onFilled, SampleLooksContrast(text, luminance(filled.left + filled.Width() / 2, y)));
+        EXPECT_GE(onFilled, 0.7 * onEmpty) << "colour " << colour << " (0x" << std::hex << c << ")";
+    }
+    EXPECT_GE(sides, 8) << "a state for every side's colour";
+}
+
 // The cursor cell is drawn from the pointer position, so the click lands on the cell's top-left corner: the
 // arrow's tip (its texel farthest from the arrow's middle, clearly farther than any other end) must be there, in
 // every cell of every frame. A shape with two ends as far out, like a triangle pointing sideways, has no tip.

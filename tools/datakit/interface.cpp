@@ -13,6 +13,7 @@ void DrawControlBlocks(std::vector<uint32_t>& pixels, int side);
 void AddControlLooks(std::vector<InterfaceSchemeSpec>& schemes);
 void AddPanelLooks(InterfaceDataSpec& spec);
 void AddResultsLooks(InterfaceDataSpec& spec);                    // results_screen.cpp
+void DrawResultsBarFill(std::vector<uint32_t>& pixels, int side); // results_screen.cpp
 void AddCreditsLooks(InterfaceDataSpec& spec);                    // interface_credits.cpp
 void DrawCheckBoxBlocks(std::vector<uint32_t>& pixels, int side); // interface_check_box.cpp
 InterfaceSchemeSpec CheckBoxLook(uint32_t selectionScheme);
@@ -79,6 +80,7 @@ std::vector<uint8_t> FramesTexture()
     DrawBriefingMarks(image.texels, kSide);
     DrawScrollArrowFaces(image.texels, kSide);
     DrawCloseMark(image.texels, kSide);
+    DrawResultsBarFill(image.texels, kSide);
     return WriteTextureFileBytes(image);
 }
 

@@ -108,11 +108,37 @@ bool WriteResultsScreen(const datakit::Context& ctx, std::string& error)
 
 void SetCloseMark(InterfaceStateSpec& state); // interface_close_mark.cpp
 
+namespace {
+
+// Where the dark bar fill lies in the frames texture (x 48-111 of rows 116-127 are free).
+constexpr int16_t kResultsBarX = 48, kResultsBarY = 116, kResultsBarWidth = 16, kResultsBarHeight = 12;
+
+} // namespace
+
+// The numbers in the sides' colours stand on the bars. On a bright fill the light colours vanished and the dark
+// ones had only their thin shadow, so the fill is about as dark as the empty part of the bar, a little greener,
+// and bright rims at its top and bottom show how far it reaches.
+void DrawResultsBarFill(std::vector<uint32_t>& pixels, int side)
+{
+    static const uint32_t kRows[kResultsBarHeight] = {0xFF78DC8C, 0xFF3CAA5F, 0xFF122E26, 0xFF122E26,
+                                                      0xFF122E26, 0xFF122E26, 0xFF122E26, 0xFF122E26,
+                                                      0xFF122E26, 0xFF122E26, 0xFF287846, 0xFF1E5032};
+    for (int y = 0; y < kResultsBarHeight; ++y)
+        for (int x = 0; x < kResultsBarWidth; ++x)
+            pixels[size_t(kResultsBarY + y) * size_t(side) + size_t(kResultsBarX + x)] = kRows[y];
+}
+
 // The results screen's looks in a look set: the close button (45, fixed 24 by 24, its mark in the centre), the numbers
 // and names (50, one state per player colour: the colour field of a text's state is the colour + 1), the separator (57,
-// fixed 6 high) and the window itself (68, no frame). Looks the set has already are kept.
+// fixed 6 high) and the window itself (68, no frame). Looks the set has already are kept, but for the progress fill
+// (18), which becomes the dark bar under the numbers.
 void AddResultsLooks(InterfaceDataSpec& spec)
 {
+    for (InterfaceSchemeSpec& scheme : spec.schemes)
+        if (scheme.id == 18)
+            for (InterfaceStateSpec& state : scheme.states)
+                state = BlockState(state.key, kResultsBarX, kResultsBarY, kResultsBarWidth, kResultsBarHeight, 0,
+                                   state.properties);
     auto has = [&](uint8_t id) {
         for (const InterfaceSchemeSpec& scheme : spec.schemes)
             if (scheme.id == id)
