@@ -16,6 +16,7 @@
 #include "sample_world_fixture.h"
 #include "shell/campaign_services.h"
 #include "shell/mission_script_services.h"
+#include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
 #include "vehicles/vehicle.h"
@@ -238,6 +239,35 @@ TEST_F(RaceCampaign, ATutorialIsWonByMovingAndBuilding)
         EXPECT_EQ(mission->result, 1) << "won";
         EmptySession();
     }
+}
+
+// A tutorial saved after its first step goes on from that step after the load: the building wins it.
+TEST_F(RaceCampaign, ATutorialLoadsBackAtItsStep)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kEntries[3].name));
+    Step(40);
+    // The harvester beside the builder leaves its cell: any start vehicle that drives off counts.
+    CGameObject* second = nullptr;
+    for (CGameObject* unit : Live(Side(0)->GetUnitList()))
+        if ((unit->position.x >> 8) == 33 && (unit->position.y >> 8) == 29)
+            second = unit;
+    ASSERT_NE(second, nullptr);
+    second->Kill(0, 0);
+    ASSERT_TRUE(StepUntil(40, [&] { return Mission()->goals[0].state == 1; })) << "its cell is empty";
+    ASSERT_EQ(SaveGame(MakeSaveFileName(42).c_str(), "Tutorial", 0), 1);
+    EmptySession();
+
+    ASSERT_EQ(LoadGame(MakeSaveFileName(42).c_str(), 0), 1);
+    ASSERT_NE(Mission(), nullptr);
+    ASSERT_NE(Mission()->GetScript(), nullptr);
+    EXPECT_EQ(Mission()->goals[0].state, 1);
+    EXPECT_EQ(Mission()->goals[1].state, 0);
+    Step(40);
+    EXPECT_EQ(Mission()->goals[1].state, 0) << "the loaded side's buildings are not new";
+    ASSERT_NO_FATAL_FAILURE(Raise(1));
+    EXPECT_TRUE(StepUntil(4000, [&] { return Mission()->goals[1].state == 1; }));
+    EXPECT_EQ(Mission()->result, 1);
+    EmptySession();
 }
 
 TEST_F(RaceCampaign, ATutorialIsLostWithThePersonsSide)

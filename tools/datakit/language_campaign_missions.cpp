@@ -41,15 +41,18 @@ void AddCampaignMissionTexts(LanguagePairs& pairs)
 
     pairs.emplace_back("translateBriefingTutorial",
                        "Commander, this quiet field is yours to practise on: nobody will attack you here.\n\n"
-                       "Follow the messages in the message window. They show you how to select, move and build.");
+                       "The line at the top of the screen tells you what to do next:\n"
+                       "- select: left-click one of your vehicles;\n"
+                       "- move: with it selected, left-click open ground;\n"
+                       "- build: pick a building on the Build tab of the panel (the builder's, once it is "
+                       "selected) and left-click the ground where it is to stand.");
     pairs.emplace_back("translateGoalTutorialMove", "Select a vehicle and drive it somewhere else");
     pairs.emplace_back("translateGoalTutorialBuild", "Raise a building");
+    // The message line holds about 45 characters at 640 by 480.
     pairs.emplace_back("translateTutorialSelectBuilder", "Left-click your builder to select it.");
     pairs.emplace_back("translateTutorialSelectUnit", "Left-click one of your units to select it.");
-    pairs.emplace_back("translateTutorialMove", "With a vehicle selected, left-click open ground to send it there.");
-    pairs.emplace_back("translateTutorialBuildWithBuilder",
-                       "Now build: select the builder, pick a building in the panel, left-click where it is to stand.");
-    pairs.emplace_back("translateTutorialBuildByAir",
-                       "Now build: pick a building on the build page, left-click where it is to stand.");
-    pairs.emplace_back("translateTutorialDone", "Well done, Commander: the tutorial is complete.");
+    pairs.emplace_back("translateTutorialMove", "Now left-click open ground to drive there.");
+    pairs.emplace_back("translateTutorialBuildWithBuilder", "Select the builder, then use the Build tab.");
+    pairs.emplace_back("translateTutorialBuildByAir", "Pick a building on the Build tab, place it.");
+    pairs.emplace_back("translateTutorialDone", "Well done: the tutorial is complete.");
 }

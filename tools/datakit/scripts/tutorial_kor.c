@@ -3,7 +3,5 @@
 #define CAMPAIGN_LEVEL "!TutorialKOR"
 #define CAMPAIGN_MISSION "TutorialMission"
 #define CAMPAIGN_MISSION_TITLE "translateCampaignMissionTutorial"
-/* The view looks at the person's vehicles. */
-#define CAMPAIGN_VIEW_X 31
-#define CAMPAIGN_VIEW_Y 30
+/* The view keeps the level's middle, where the headquarters and the vehicles stand. */
 #include "campaign_start.h"
