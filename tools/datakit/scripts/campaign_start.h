@@ -1,10 +1,15 @@
-/* The body of a sample campaign of the first side: its one mission, on CAMPAIGN_LEVEL and run by the mission
-   script CAMPAIGN_MISSION, is started on world 0 with the person on slot 0, and the view enters it; with
+/* The body of a sample campaign or tutorial: its one mission, on CAMPAIGN_LEVEL and run by the mission script
+   CAMPAIGN_MISSION, is started on world 0 with the person on slot 0, of race CAMPAIGN_RACE (the first side's
+   unless the file names another), and the view enters it; with
    CAMPAIGN_VIEW_X and CAMPAIGN_VIEW_Y the view looks at that cell (the level's middle otherwise); with
    CAMPAIGN_COMPUTER_RACE_1 to _3 sides 1 to 3 of those races join, played by the computer. The file
    that includes this names them. */
 #include "first_view.h"
 #include "vantrel_script.h"
+
+#ifndef CAMPAIGN_RACE
+#define CAMPAIGN_RACE 1
+#endif
 
 struct Campaign
 {
@@ -26,7 +31,7 @@ ECO_STATE(0)(struct Campaign* self)
         self->started = 1;
         Campaign_SetMission_isssiiiiii(0, CAMPAIGN_LEVEL, CAMPAIGN_MISSION, CAMPAIGN_MISSION_TITLE, 1, -30, 45, 0, 0,
                                        0);
-        Campaign_AddPlayer(0, 1, 0, 0);
+        Campaign_AddPlayer(0, CAMPAIGN_RACE, 0, 0);
         /* The other sides of the level, each of its race, played by the computer. */
 #ifdef CAMPAIGN_COMPUTER_RACE_1
         Campaign_AddPlayer(1, CAMPAIGN_COMPUTER_RACE_1, 1, 0);
