@@ -55,10 +55,11 @@ ECO_STATE(0)(struct Raider* self)
     Player_AddAIListValue(me, 3);
     Player_AddAIListValue(me, 1);
     SetGroups(me);
-    /* Platoon sizes: water, flying, ground. */
+    /* Platoon sizes: water, flying, ground. Without a reserve filled beside it, the first ground platoon alone
+       makes the first attack: the slowest race set out with four units at a size of 8. */
     Player_SetAIValueC(me, 4);
     Player_SetAIValueB(me, 6);
-    Player_SetAIValueA(me, 8);
+    Player_SetAIValueA(me, 10);
     self->state = 1;
     return 20;
 }
