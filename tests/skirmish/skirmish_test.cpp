@@ -181,7 +181,9 @@ TEST_F(Skirmish, TwoRunsAgreeAtEveryTickAndASaveGoesOnAsTheStraightRun)
 
 // The four computer sides of Frontier once paired off: each pair's armies met in the middle, every side sent one
 // wave in the whole game, and no base lost more than a tower. Now the sides go against one side together and
-// keep attacking, and its base falls building by building from the first waves on.
+// keep attacking, and its base falls building by building from the first waves on. Later waves once came late and
+// thin: a side whose platoons were all out made no units, and the few it made joined a platoon across the map;
+// the base then lost 3 buildings by tick 10,000, now half of them.
 TEST_F(Skirmish, ComputerSidesTakeBuildingsOfABase)
 {
     ChildProcess run;
@@ -196,7 +198,7 @@ TEST_F(Skirmish, ComputerSidesTakeBuildingsOfABase)
             lost[std::stoi(m[1])] = std::stoi(m[2]);
     ASSERT_EQ(lost.size(), 4u) << output;
     EXPECT_GE(std::max_element(lost.begin(), lost.end(), [](auto& a, auto& b) { return a.second < b.second; })->second,
-              3)
+              6)
         << output;
     EXPECT_EQ(CountProblems(output), 0) << output;
 }

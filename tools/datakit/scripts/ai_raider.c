@@ -30,17 +30,19 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Raider* self)
     return 0;
 }
 
-/* Platoon counts: reserves (flying, water, ground), then the attack groups (flying, water, ground). One platoon a
-   group: an attack waits on the group's first platoon, and a new unit joins the last platoon that has units, so
-   with more the first one stayed empty once its units were lost and the side never attacked again. */
+/* Platoon counts: reserves (flying, water, ground), then the attack groups (flying, water, ground). No reserves
+   and several platoons a group: an attack sends every platoon that has units (the reserves too, all-out), and a
+   platoon stays marked as attacking until it has none left. A side whose platoons were all out made no units (it
+   orders only what its unmarked platoons lack), and the units it still made joined a platoon at the far side of
+   the map. A platoon left empty at home keeps the factories busy and takes the new units. */
 static void SetGroups(eco_player me)
 {
     Player_SetAIBitA(me, 0);
     Player_SetAIBitB(me, 0);
-    Player_SetAIBitC(me, 1);
-    Player_SetAIBitD(me, 1);
+    Player_SetAIBitC(me, 0);
+    Player_SetAIBitD(me, 3);
     Player_SetAIBitE(me, 1);
-    Player_SetAIBitF(me, 1);
+    Player_SetAIBitF(me, 4);
 }
 
 ECO_STATE(0)(struct Raider* self)
@@ -53,10 +55,11 @@ ECO_STATE(0)(struct Raider* self)
     Player_AddAIListValue(me, 3);
     Player_AddAIListValue(me, 1);
     SetGroups(me);
-    /* Platoon sizes: water, flying, ground. */
+    /* Platoon sizes: water, flying, ground. Without a reserve filled beside it, the first ground platoon alone
+       makes the first attack: the slowest race set out with four units at a size of 8. */
     Player_SetAIValueC(me, 4);
     Player_SetAIValueB(me, 6);
-    Player_SetAIValueA(me, 8);
+    Player_SetAIValueA(me, 10);
     self->state = 1;
     return 20;
 }

@@ -65,6 +65,12 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Platoon* self)
 
 ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Platoon* self, int x, int y, int layer)
 {
+#ifdef COMPUTER_PLATOON
+    /* The computer player's moves cross the map. In formation a platoon goes a stretch at a time and waits at
+       the end of each for every member, so a unit that joined at home, fell behind or stuck held all of them
+       back (one waited 6,000 ticks): each member drives to its place on its own. */
+    Platoon_SetPlatoonFlags(ECO_OWNER(self), platoonFreeUnits, 1);
+#endif
     Platoon_MovePlatoon(ECO_OWNER(self), x, y, layer);
     self->moving = 1;
     self->attacking = 0;
