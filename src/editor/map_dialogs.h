@@ -15,6 +15,11 @@ constexpr int32_t kSaveAsDialogId = 15517;
 // The refusal of a single-player name (beginning with "!") while the map is a multiplayer map, and of a name
 // that cannot be a file name.
 constexpr const char* kInvalidNameText = "translateEditorInvalidName";
+// What a save tells the player: the message line after a save, a message box after a failed one; both name the map.
+constexpr const char* kMapSavedText = "translateEditorMapSaved";
+constexpr const char* kMapNotSavedText = "translateEditorMapNotSaved";
+// Added to the saved line when fewer than two sides have start points, the least a skirmish map needs.
+constexpr const char* kMapNotForSkirmishText = "translateEditorMapNotForSkirmish";
 
 int32_t EditorNewMapDialog(CDialog* dialog, uint32_t message, int32_t id, int32_t value);
 int32_t EditorOpenMapDialog(CDialog* dialog, uint32_t message, int32_t id, int32_t value);
@@ -37,6 +42,6 @@ int32_t EditorSortOpenList(bool byLevelName, int32_t selection);
 // A map's file name must fit the open command's block and stay in the levels folder: fewer than 64 characters,
 // no folder separators, no "..".
 bool EditorMapNameUsable(const std::string& name);
-// Writes the edited world as "Levels\<name>.lnd" and "Levels\<name>.mis". A failure is shown in a message box;
-// no partial file stays. 1 when both were written.
+// Writes the edited world as "Levels\<name>.lnd" and "Levels\<name>.mis". A success is told on the message line, a
+// failure in a message box; no partial file stays. 1 when both were written.
 int32_t EditorWriteMap(const std::string& name);

@@ -3,6 +3,7 @@
 #include "editor/editor_view.h"
 #include "editor/map_dialogs.h"
 #include "foundation/translation.h"
+#include "gameview/interface_calls.h"
 #include "platform/log.h"
 #include "shell/mission_file.h"
 #include "ui/dialog.h"
@@ -14,7 +15,31 @@ namespace {
 
 constexpr int32_t kIdName = 1132;
 constexpr uint32_t kSaveMessageOk = 0;
-constexpr const char* kSaveFailedText = "translateSaveLoadErrorSaveMessage";
+
+// The skirmish set-up offers only maps with this many start points or more.
+constexpr int32_t kSkirmishStartPoints = 2;
+
+int32_t CountStartPoints(const CWorld& world)
+{
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        int32_t x = 0, y = 0;
+        count += world.GetStartPoint(slot, x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+// The translated text with the map's name in place of its "%s" (after it when the text has none).
+std::string WithMapName(const char* key, const std::string& name)
+{
+    std::string text = Translate(key);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name);
+    else
+        text += " " + name;
+    return text;
+}
 
 void SaveUnderTypedName(CDialog* dialog)
 {
@@ -46,9 +71,17 @@ int32_t EditorWriteMap(const std::string& name)
                          world->SaveLevel(name.c_str(), plat::Guid{}, 0) && SaveMission(name.c_str(), plat::Guid{}, 0);
     if (!written) {
         plat::Log("Editor: the map \"%s\" could not be written", name.c_str());
-        ShowMessageBox(Translate(kSaveFailedText), kSaveMessageOk, nullptr, nullptr, nullptr, nullptr, 0);
+        ShowMessageBox(WithMapName(kMapNotSavedText, name).c_str(), kSaveMessageOk, nullptr, nullptr, nullptr, nullptr,
+                       0);
+        return 0;
     }
-    return written ? 1 : 0;
+    // A save changes nothing on the screen: the message line tells the player it happened, and under which name,
+    // and why a multiplayer map will not be offered for a skirmish when it is so.
+    std::string told = WithMapName(kMapSavedText, name);
+    if (name[0] != '!' && CountStartPoints(*world) < kSkirmishStartPoints)
+        told += std::string(" ") + Translate(kMapNotForSkirmishText);
+    InterfacePrintMessage(told.c_str());
+    return 1;
 }
 
 int32_t EditorSaveMap(CDialog* dialog, uint32_t message, int32_t id, int32_t value)

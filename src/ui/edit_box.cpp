@@ -368,6 +368,16 @@ int32_t CEdit::OnKeyDown(int32_t key, uint32_t flags)
                     Paste();
                 }
                 break;
+            case kVkSelectAll:
+                // Control+A takes the whole text, so that a typed name replaces it; the caret goes to its end.
+                if (control) {
+                    SetSelection(0, int32_t(text.size()));
+                    if (caret >= 0)
+                        caret = int32_t(text.size());
+                } else {
+                    handled = 0;
+                }
+                break;
             case kVkBack:
                 // A selection goes as a whole, as Delete does; else the character before the caret.
                 if (!editable) {

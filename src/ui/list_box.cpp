@@ -631,6 +631,21 @@ int32_t CListBox::OnRButtonUp(int32_t x, int32_t y, uint32_t)
     return 1;
 }
 
+namespace {
+
+// Home and End go to the ends of the list as Page Up and Page Down do: players reach for them first.
+bool IsFirstKey(int32_t vk)
+{
+    return vk == kVkPageUp || vk == kVkHome;
+}
+
+bool IsLastKey(int32_t vk)
+{
+    return vk == kVkPageDown || vk == kVkEnd;
+}
+
+} // namespace
+
 int32_t CListBox::OnKeyDown(int32_t key, uint32_t flags)
 {
     if (current < 0)
@@ -653,9 +668,9 @@ int32_t CListBox::OnKeyDown(int32_t key, uint32_t flags)
             target = current - 1;
         else if (vk == kVkDown && current < last)
             target = current + 1;
-        else if (vk == kVkPageUp && current >= 1)
+        else if (IsFirstKey(vk) && current >= 1)
             target = 0;
-        else if (vk == kVkPageDown && current < last)
+        else if (IsLastKey(vk) && current < last)
             target = last;
         if (target >= 0) {
             SetCurSel(target);
@@ -678,9 +693,9 @@ int32_t CListBox::OnKeyDown(int32_t key, uint32_t flags)
                 target = current - 1;
             else if (vk == kVkDown && current < last)
                 target = current + 1;
-            else if (vk == kVkPageUp)
+            else if (IsFirstKey(vk))
                 target = 0;
-            else if (vk == kVkPageDown)
+            else if (IsLastKey(vk))
                 target = last;
             if (target >= 0) {
                 selection[size_t(current)] = 0;

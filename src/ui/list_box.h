@@ -39,6 +39,7 @@ constexpr int32_t kVkRight = 0x27;
 constexpr int32_t kVkDown = 0x28;
 constexpr int32_t kVkInsert = 0x2D;
 constexpr int32_t kVkDelete = 0x2E;
+constexpr int32_t kVkSelectAll = 0x41; // A, with Control
 
 // Input flags of the modifiers.
 constexpr uint32_t kInputShift = 0x04;

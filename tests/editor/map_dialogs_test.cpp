@@ -19,6 +19,7 @@
 #include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
 #include "gameview/input.h"
+#include "gameview/interface_calls.h"
 #include "gameview/interface_mode.h"
 #include "net/net_setup.h"
 #include "objects/game_object.h"
@@ -518,8 +519,12 @@ TEST_F(MapDialogs, AFailedWriteIsReportedAndLeavesNoFile)
     ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.lnd", disk));
     std::filesystem::create_directories(disk);
     const size_t before = TopLevelWindows().size();
+    InterfacePrintedMessages().clear();
     EXPECT_EQ(EditorWriteMap("blocked"), 0);
     EXPECT_EQ(TopLevelWindows().size(), before + 1) << "the failure is shown";
+    EXPECT_NE(TopText().find("blocked"), std::string::npos) << TopText();
+    EXPECT_EQ(TopText().find("%s"), std::string::npos) << TopText();
+    EXPECT_TRUE(InterfacePrintedMessages().empty()) << "no word of a save";
     EXPECT_FALSE(Exists("Levels\\blocked.mis"));
     std::string missionDisk;
     ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.mis", missionDisk));
@@ -659,12 +664,34 @@ TEST_F(MapDialogs, AMapSavedWithTwoStartPointsIsOfferedForASkirmish)
             fs.FindClose(search);
         return text;
     };
+    // Each save is told on the message line under the map's name; the map of one start point also says why no
+    // skirmish will offer it, a single-player map does not.
+    const std::string saved = Translate(kMapSavedText), notForSkirmish = Translate(kMapNotForSkirmishText);
+    auto told = [&](const std::string& name, bool whyNot) {
+        const std::vector<std::string>& lines = InterfacePrintedMessages();
+        ASSERT_EQ(lines.size(), 1u) << name;
+        const std::string& line = lines[0];
+        EXPECT_EQ(line.find(saved.substr(0, saved.find("%s"))), 0u) << line;
+        EXPECT_NE(line.find(name), std::string::npos) << line;
+        EXPECT_EQ(line.find(notForSkirmish) != std::string::npos, whyNot) << line;
+        InterfacePrintedMessages().clear();
+    };
+    InterfacePrintedMessages().clear();
     SaveAs("lonely", "Lonely");
     EXPECT_EQ(offered("Levels\\lonely.mis"), "") << "one start point";
+    told("lonely", true);
+    EditorSingleplayer = 1;
+    SaveAs("!alone", "Alone");
+    told("!alone", false);
 
     AddSide(1, 2, world->left + 40, world->top + 24);
     SaveAs("duel", "Duel");
     EXPECT_EQ(offered("Levels\\duel.mis"), "Duel");
+    told("duel", false);
+    // The menu's Save under the map's name tells it too.
+    EditorFileName = "duel";
+    ASSERT_EQ(view->OnMenuCommand(40324), 1);
+    told("duel", false);
 }
 
 TEST_F(MapDialogs, SidesWithoutObjectsGoBeforeASaveButTheLastSideStays)

@@ -130,6 +130,41 @@ TEST_F(EditBoxTest, ShiftArrowsGrowAndShrinkTheSelection)
     EXPECT_EQ(edit->Caret(), 3);
 }
 
+// Control+A, as the input module sends it (character 1 on the A key), selects the whole text so that typing
+// replaces it; a plain A types the letter; a read-only text is selected for copying; an empty text stays as it is.
+TEST_F(EditBoxTest, ControlASelectsTheWholeText)
+{
+    constexpr int32_t kKeyA = 0x41;
+    CEdit* edit = Add(kMultiLine);
+    edit->SetText("old\nname");
+    edit->SetCaret(2);
+    RecordedMessages.clear();
+    EXPECT_EQ(edit->OnKeyDown(CharacterKeyCode(1, kKeyA), kInputControl), 1);
+    EXPECT_EQ(edit->SelectionStart(), 0);
+    EXPECT_EQ(edit->SelectionEnd(), 8);
+    EXPECT_EQ(edit->Caret(), 8);
+    EXPECT_EQ(RecordedCommands(), (std::vector<std::pair<uint32_t, int32_t>>{
+                                      {kMsgEditKey, 4}, {kMsgEditChanging, 4}, {kMsgEditChanged, 4}}));
+    Type(edit, "x");
+    EXPECT_STREQ(edit->GetText(), "x");
+    EXPECT_FALSE(edit->HasSelection());
+    edit->OnKeyDown(CharacterKeyCode('a', kKeyA), 0);
+    EXPECT_STREQ(edit->GetText(), "xa");
+
+    CEdit* readOnly = Add(0x800, 6);
+    readOnly->SetText("fixed");
+    Key(readOnly, kKeyA, kInputControl);
+    Key(readOnly, kVkInsert, kInputControl);
+    EXPECT_EQ(plat::GetClipboardText(), "fixed");
+    EXPECT_EQ(readOnly->Caret(), -1);
+
+    CEdit* empty = Add(0, 7);
+    RecordedMessages.clear();
+    Key(empty, kKeyA, kInputControl);
+    EXPECT_FALSE(empty->HasSelection());
+    EXPECT_EQ(RecordedCommands(), (std::vector<std::pair<uint32_t, int32_t>>{{kMsgEditKey, 7}}));
+}
+
 TEST_F(EditBoxTest, UpAndDownKeepTheColumnOrGoToTheLineEnd)
 {
     CEdit* edit = Add(kMultiLine);
@@ -259,4 +294,4 @@ TEST_F(EditBoxTest, LimitFromTheSizeAndScrollBars)
     EXPECT_EQ(dialog->GetFocusChild(nullptr), clicked);
 }
 
-} // namespace
+} // namespace edit_box_test

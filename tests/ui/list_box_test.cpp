@@ -186,6 +186,49 @@ TEST_F(ListBoxTest, SingleSelectionByMouseAndKeys)
     EXPECT_EQ(list->GetCurSel(), -1);
 }
 
+// Home and End reach the ends of a long list as Page Up and Page Down do, in single and extended selection alike:
+// the item is selected, shown and reported; at that end already the key does nothing.
+TEST_F(ListBoxTest, HomeAndEndGoToTheEndsOfTheList)
+{
+    struct Case
+    {
+        uint32_t style;
+        int32_t key;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, kVkEnd, 29},     {0, kVkHome, 0},     {0, kVkPageDown, 29},     {0, kVkPageUp, 0},
+        {0x800, kVkEnd, 29}, {0x800, kVkHome, 0}, {0x800, kVkPageDown, 29}, {0x800, kVkPageUp, 0},
+    };
+    int32_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("style " + std::to_string(c.style) + " key " + std::to_string(c.key));
+        CListBox* list = Add(c.style, id++);
+        Fill(list, 30);
+        auto [x, y] = RowCentre(list, 2);
+        DispatchLButtonDown(x, y, 1);
+        DispatchLButtonUp(x, y, 0);
+        list->SetTopIndex(2);
+        ASSERT_EQ(list->GetCurSel(), 2);
+        RecordedMessages.clear();
+        EXPECT_EQ(list->OnKeyDown(VirtualKeyCode(c.key), 0), 1);
+        EXPECT_EQ(list->GetCurSel(), c.expected);
+        const int32_t top = list->GetTopIndex();
+        EXPECT_TRUE(c.expected >= top && c.expected < top + int32_t(list->Rows().size())) << "shown";
+        if (c.style == 0) {
+            EXPECT_EQ(Reports(kMsgSelectionChanged),
+                      (std::vector<std::pair<uint32_t, int32_t>>{{uint32_t(id - 1), c.expected}}));
+            RecordedMessages.clear();
+            EXPECT_EQ(list->OnKeyDown(VirtualKeyCode(c.key), 0), 0) << "already there";
+            EXPECT_TRUE(Reports(kMsgSelectionChanged).empty());
+        } else {
+            EXPECT_EQ(list->GetSel(c.expected), 1);
+            EXPECT_EQ(list->GetSel(2), 0);
+        }
+        list->OnClose();
+    }
+}
+
 TEST_F(ListBoxTest, StyleBytesPickTheRowState)
 {
     CListBox* list = Add(0);
@@ -334,4 +377,4 @@ TEST_F(ListBoxTest, VerticalBarScrollsTheList)
     EXPECT_EQ(Reports(kMsgScrollFinal), (std::vector<std::pair<uint32_t, int32_t>>{{5, 1}, {5, 2}}));
 }
 
-} // namespace
+} // namespace list_box_test

@@ -28,6 +28,9 @@ void AddEditorDialogTexts(LanguagePairs& pairs)
         {"translateEditorSaveAsName", "Save the map as"},
         {"translateEditorInvalidName", "This name cannot be used for this map"},
         {"translateEditorStartingPointRequired", "Every player needs a start point. Missing: %s"},
+        {"translateEditorMapSaved", "Map saved: %s"},
+        {"translateEditorMapNotSaved", "The map could not be saved as %s."},
+        {"translateEditorMapNotForSkirmish", "A skirmish needs start points of two players or more."},
         {"translateEditorDelete", "Delete"},
         {"translateInterfaceSave", "Save"},
     };
