@@ -1,6 +1,6 @@
-// The pond of the Outpost skirmish in the sample data: a tracked unit sent to its far bank drives round it, and
-// nothing that flies over it wears a ground vehicle's model (a low-flying gunship with a tank's hull looked like a
-// tank driving across the water).
+// The pond of the Outpost skirmish in the sample data: a tracked unit sent to its far bank drives round it, a
+// hovering one over it, and nothing that flies over it wears a ground vehicle's model (a low-flying gunship with a
+// tank's hull looked like a tank driving across the water).
 #include "natives/player_natives.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
@@ -55,22 +55,27 @@ protected:
     }
 };
 
-// The pond's water lies at cells 35 to 38 of rows 25 to 28, in a ring of banks too steep to drive; rows 26 and 27
-// run from the west bank's foot (31) across it to the east one's (42). The tracked chassis of the first two races,
-// each made on the west bank and sent to the east one, drive round.
-TEST_F(OutpostPond, ATrackedUnitSentAcrossThePondDrivesRoundIt)
+// The pond's water fills cells 37 to 40 of rows 23 to 26, in banks gentle enough to drive: no cell round it is
+// too steep. Each unit is made west of the pond (31) and sent along its row to the far side (47): the tracked
+// chassis of the first two races drive round the water; the third race's tank hovers and takes the straight way
+// over it.
+TEST_F(OutpostPond, AHoverTankCrossesThePondAndATrackedOneDrivesRoundIt)
 {
     ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, 1}}));
+    for (int32_t y = 17; y <= 33; ++y)
+        for (int32_t x = 30; x <= 48; ++x)
+            ASSERT_NE(CellKind(CellGrid.Get(x, y)), kKindTooSteep) << "a steep bank at " << x << "," << y;
     CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
     const struct
     {
         const char* chassis;
         const char* gun;
         int32_t row;
-    } cases[] = {{"AIRaider", "AIGun", 26}, {"KORUBU1", nullptr, 27}};
+        bool hovers;
+    } cases[] = {{"AIRaider", "AIGun", 23, false}, {"KORUBU1", nullptr, 24, false}, {"SELUOB1", "SELSOB1", 25, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chassis);
-        for (int32_t x = 35; x <= 38; ++x)
+        for (int32_t x = 37; x <= 40; ++x)
             ASSERT_EQ(CellKind(CellGrid.Get(x, c.row)), kKindWaterFirst) << x;
         CGameObject* made = CreateUnitFromNames(part, nullptr, c.chassis, c.gun, nullptr, nullptr, nullptr, -1);
         ASSERT_NE(made, nullptr);
@@ -79,18 +84,21 @@ TEST_F(OutpostPond, ATrackedUnitSentAcrossThePondDrivesRoundIt)
         ASSERT_NE(unit, nullptr);
         ASSERT_TRUE(unit->flags & kGameObjectOnMap);
 
-        OrderMove(*unit, 42, c.row);
+        OrderMove(*unit, 47, c.row);
         std::set<std::pair<int32_t, int32_t>> wet;
         const bool arrived = StepUntil(3000, [&] {
             const int32_t x = unit->position.x >> 8, y = unit->position.y >> 8;
             const int32_t kind = CellKind(CellGrid.Get(x, y));
-            if ((kind >= kKindWaterFirst && kind <= kKindWaterLast) || kind == kKindTooSteep)
+            if (kind >= kKindWaterFirst && kind <= kKindWaterLast)
                 wet.insert({x, y});
-            return StandsAt(*unit, 42, c.row);
+            return StandsAt(*unit, 47, c.row);
         });
         EXPECT_TRUE(arrived) << "it stands at " << (unit->position.x >> 8) << "," << (unit->position.y >> 8);
-        EXPECT_TRUE(wet.empty()) << "it crossed " << wet.size() << " cells of the pond, the first "
-                                 << wet.begin()->first << "," << wet.begin()->second;
+        if (c.hovers)
+            EXPECT_GE(wet.size(), 4u) << "the straight way over the water";
+        else
+            EXPECT_TRUE(wet.empty()) << "it crossed " << wet.size() << " cells of the pond, the first "
+                                     << wet.begin()->first << "," << wet.begin()->second;
         made->Release();
     }
 }

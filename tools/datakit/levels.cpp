@@ -255,9 +255,14 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
     // Open ground for an outpost in the middle and three corner bases (near cells 49,49, 49,14 and 14,49), each
     // with a resource field of its own on the side towards the middle, and a pond north-east of the middle. A
     // computer side looks for resources outward from its base: a corner without a field took the outpost's.
+    // The pond's bed lies 100 under the surface and its banks rise in a smooth curve from two cells out to five,
+    // no cell too steep to drive, so that a hovering unit gets onto the water and a tracked one round it; a slight
+    // stretch along one diagonal keeps it from looking drawn with a compass.
     auto pond = [](uint32_t x, uint32_t y) {
-        const double dx = double(x) - 37.0, dy = double(y) - 27.0;
-        return dx * dx + dy * dy < 10.0 ? 1800 : 2048;
+        const double dx = double(x) - 39.0, dy = double(y) - 25.0;
+        const double r = std::hypot(dx, dy) * (1.0 + 0.15 * std::sin(2.0 * std::atan2(dy, dx) + 0.8));
+        const double t = std::clamp((r - 1.8) / 3.4, 0.0, 1.0);
+        return int32_t(std::lround(1800 + 248 * t * t * (3.0 - 2.0 * t)));
     };
     LevelFileData outpost = LevelFromHeightMap(64, 64, 8, "translateLevelOutpost", pond, 1900);
     for (const auto& field : {std::pair{30, 30}, std::pair{39, 47}, std::pair{39, 12}, std::pair{20, 47}})
