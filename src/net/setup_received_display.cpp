@@ -116,7 +116,10 @@ void GameSetupState::ShowReceivedSetup(CDialog* dialog, const MultiplayerGameInf
     for (int32_t k = 0; k < kSetupSlots; ++k) {
         ShowSetupItem(dialog, kSetupFirstSlotCombo + k, k < slots);
         ShowSetupItem(dialog, kSetupFirstRaceCombo + k, k < slots);
-        EnableSetupItem(dialog, kSetupFirstRaceCombo + k, false);
+        // With the slots shown after this, they decide which race box is the player's to change: disabled here
+        // first, his own box would close its open list with every record and lose the race he was picking.
+        if (slots == 0)
+            EnableSetupItem(dialog, kSetupFirstRaceCombo + k, false);
         CComboBox* combo = SetupCombo(dialog, kSetupFirstRaceCombo + k);
         if (!combo || k >= slots)
             continue;

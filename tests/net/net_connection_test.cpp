@@ -636,6 +636,8 @@ TEST_F(NetSessionScreenTest, CreatingNeedsANameAndLeadsToTheHostSetupEvenAfterFo
     EXPECT_EQ(Command(kNetJoinButton), 0) << "join without a selection does nothing";
     dialog->SetItemText(kNetSessionNameBox, "Mine");
     dialog->SetItemText(kNetPasswordBox, "secret");
+    EXPECT_STREQ(dialog->GetItem(kNetPasswordBox)->GetCaption(), "******") << "a password is not shown";
+    EXPECT_STREQ(dialog->GetItem(kNetPasswordBox)->GetText(), "secret");
     session->play->SetTestHooks(plat::NetTestHooks{0, 0, 0, 1, 2, 0});
     EXPECT_EQ(Command(kNetCreateButton), 0);
     EXPECT_EQ(NetSessionFlags.load() & kNetStateBits, 2u);

@@ -223,6 +223,63 @@ TEST_F(NetGameScreen, OptionsOfAGameTypeWithoutRaceChoiceGiveTheSlotsTheMapsRace
     m().Deactivate();
 }
 
+// The host publishes every few seconds: each record a guest reads must leave the race list he opened open.
+TEST_F(NetGameScreen, AHostsRecordLeavesTheGuestsOpenRaceListOpen)
+{
+    // Host and guest are one build: the record carries the stamp the guest looks up.
+    const plat::Guid savedStamp = std::exchange(ProgramStamp, LookUpProgramStamp());
+    struct Restore
+    {
+        plat::Guid stamp;
+        ~Restore() { ProgramStamp = stamp; }
+    } restore{savedStamp};
+    GameSetupState& state = TheGameSetupState();
+    m().Activate(0);
+    NetSetSessionName(reinterpret_cast<const uint8_t*>("1Game"), 5);
+    host_ = FromTemplate("DIALOG86");
+    ASSERT_NE(host_, nullptr);
+    ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
+    const auto level = std::find(state.levels.begin(), state.levels.end(), four);
+    ASSERT_NE(level, state.levels.end());
+    SetupList(host_, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
+    host_->SendMessage(kMsgSelectionChanged, kSetupLevelList, 0);
+
+    client_ = FromTemplate("DIALOG87");
+    ASSERT_NE(client_, nullptr);
+    GameSetupState client;
+    for (int i = 0; i < 2000 && client.SetupFlags != kSetupWaiting; ++i) {
+        m().Step(1);
+        m().Activate(1);
+        client.InitClient(client_);
+    }
+    ASSERT_EQ(client.SetupFlags, kSetupWaiting);
+    CComboBox* own = SetupCombo(client_, kSetupFirstRaceCombo + 1);
+    ASSERT_NE(own, nullptr);
+    // One record read by the guest after another host's publication.
+    auto exchange = [&] {
+        m().Activate(0);
+        ASSERT_EQ(state.PublishSetup(host_, kSetupPublishSend, 0), 1);
+        ++SetupSerial;
+        const uint64_t before = m().Session(1).serverDataTime;
+        for (int i = 0; i < 2000 && m().Session(1).serverDataTime == before; ++i)
+            m().Step(1);
+        m().Activate(1);
+        ASSERT_EQ(client.ReadHostSetup(client_), 1);
+    };
+    exchange();
+    exchange();
+    ASSERT_EQ(client.slotValues[1], 257) << "the guest sits in the second slot";
+    ASSERT_FALSE(own->GetState() & kControlDisabled);
+    own->ToggleList();
+    ASSERT_TRUE(own->IsListOpen());
+    exchange();
+    EXPECT_TRUE(own->IsListOpen());
+    EXPECT_FALSE(own->GetState() & kControlDisabled);
+    EXPECT_TRUE(SetupCombo(client_, kSetupFirstRaceCombo)->GetState() & kControlDisabled) << "the host's own";
+    own->ToggleList();
+    m().Deactivate();
+}
+
 TEST_F(NetGameScreen, TheTimersChatStepTakesLinesAndStopsOnFailureStartOrAnAnsweredQuestion)
 {
     client_ = FromTemplate("DIALOG87");
