@@ -209,14 +209,14 @@ TEST_F(WorldSwitching, TheGameViewLooksAtACellThroughTheCurrentViewsPage)
 {
     CGameView view;
     ASSERT_EQ(CGameInterface::ShowWorld(worlds[1], 0, 0), 1);
-    view.LookAtCell(96, 32, 1);
-    EXPECT_NEAR(RecordOf(0).x, 96, 1.0);
-    EXPECT_NEAR(RecordOf(0).y, 32, 1.0);
+    view.LookAtCell(100, 20, 1);
+    EXPECT_NEAR(RecordOf(0).x, 100, 1.0);
+    EXPECT_NEAR(RecordOf(0).y, 20, 1.0);
     EXPECT_EQ(RecordOf(0).tunnelView, 1) << "the view switched to the tunnels first";
     EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 1) << "the page of the world shown moved";
-    view.LookAtCell(92, 34, 0);
+    view.LookAtCell(90, 30, 0);
     EXPECT_EQ(RecordOf(0).tunnelView, 0);
-    EXPECT_NEAR(RecordOf(0).x, 92, 1.0);
+    EXPECT_NEAR(RecordOf(0).x, 90, 1.0);
 }
 
 // The object model and the placement marks ask which layer the current view shows; a band dragged on the
@@ -251,15 +251,15 @@ TEST_F(WorldSwitching, RecallingAGroupOnAnotherWorldShowsThatWorldAndCentresOnTh
     GetSessionTables().gameView = view;
     view->SetCurrentPlayer(side->GetWorldPlayer(0));
     CTestUnit* unit = MakeUnit(side->GetWorldPlayer(1));
-    unit->position = CPoint3{96 * 256 + 128, 32 * 256 + 128, 0x800};
+    unit->position = CPoint3{100 * 256 + 128, 20 * 256 + 128, 0x800};
     view->groups.SetSize(4);
     view->groups[3].world = 1;
     view->groups[3].members.Add(unit);
     view->SelectGroup(3);
     EXPECT_EQ(CGameInterface::GetViewWorldSlot(0), 1) << "the current view shows the group's world";
     EXPECT_EQ(view->GetCurrentPlayer(), side->GetWorldPlayer(1)) << "and the side's part there is current";
-    EXPECT_NEAR(RecordOf(0).x, 96, 1.0) << "a switch of worlds centres on the group at once";
-    EXPECT_NEAR(RecordOf(0).y, 32, 1.0);
+    EXPECT_NEAR(RecordOf(0).x, 100, 1.0) << "a switch of worlds centres on the group at once";
+    EXPECT_NEAR(RecordOf(0).y, 20, 1.0);
     GetSessionTables().gameView = nullptr;
     delete view;
     unit->Release();

@@ -17,25 +17,24 @@ TEST_F(CameraTest, ApplyCameraHoldsTiltZoomAndHeadingInTheirLimits)
     struct Case
     {
         const char* what;
-        int32_t limitedView, margin;
+        int32_t limitedView;
         float y, zoom, heading, tilt;
         float wantZoom, wantHeading, wantTilt;
     };
     const Case cases[] = {
-        {"tilt above the limit", 1, 1, -1, -1, -1, 2.0f, 10, 0, 1.0f},
-        // The eye beyond the world's edge (no margin keeps the target in): nothing lowers the tilt.
-        {"tilt above 89 degrees, unlimited", 0, 0, 60, -1, -1, 2.0f, 10, 0, 1.5533417f},
-        {"tilt below the limit", 1, 1, -1, -1, -1, 0.1f, 10, 0, 0.34f},
-        {"zoom below the least", 1, 1, -1, 3, -1, -1, 7, 0, 0.5f},
-        {"zoom above the most", 1, 1, -1, 30, -1, -1, 16, 0, 0.5f},
-        {"a negative heading keeps the current", 1, 1, -1, -1, -0.5f, -1, 10, 0, 0.5f},
-        {"a heading above a turn wraps", 1, 1, -1, -1, 7.0f, -1, 10, 0.71682f, 0.5f},
-        {"a heading of many turns wraps", 1, 1, -1, -1, 1000 * kTurn + 1, -1, 10, 1.0f, 0.5f},
+        {"tilt above the limit", 1, -1, -1, -1, 2.0f, 10, 0, 1.0f},
+        // The eye beyond the world's edge: nothing lowers the tilt.
+        {"tilt above 89 degrees, unlimited", 0, 60, -1, -1, 2.0f, 10, 0, 1.5533417f},
+        {"tilt below the limit", 1, -1, -1, -1, 0.1f, 10, 0, 0.34f},
+        {"zoom below the least", 1, -1, 3, -1, -1, 7, 0, 0.5f},
+        {"zoom above the most", 1, -1, 30, -1, -1, 16, 0, 0.5f},
+        {"a negative heading keeps the current", 1, -1, -1, -0.5f, -1, 10, 0, 0.5f},
+        {"a heading above a turn wraps", 1, -1, -1, 7.0f, -1, 10, 0.71682f, 0.5f},
+        {"a heading of many turns wraps", 1, -1, -1, 1000 * kTurn + 1, -1, 10, 1.0f, 0.5f},
     };
     for (const Case& c : cases) {
         const int32_t view = AddView(0);
         CameraSettings.limitedView = c.limitedView;
-        CameraSettings.margin = c.margin;
         CameraState& s = State(view);
         ApplyCamera(s, -1, c.y, c.zoom, c.heading, c.tilt);
         EXPECT_FLOAT_EQ(s.zoom, c.wantZoom) << c.what;
@@ -44,7 +43,6 @@ TEST_F(CameraTest, ApplyCameraHoldsTiltZoomAndHeadingInTheirLimits)
         EXPECT_FLOAT_EQ(s.requestedTilt, c.wantTilt) << c.what;
         EXPECT_EQ(s.headingByte, int32_t(s.heading * 40.7437f) & 0xFF) << c.what;
         CameraSettings.limitedView = 1;
-        CameraSettings.margin = 1;
     }
 
     // A heading below 0 given by rotation wraps to the top of the turn.
@@ -66,43 +64,17 @@ TEST_F(CameraTest, WithoutAWorldTheValuesAreStoredAsGiven)
     EXPECT_EQ(GetSessionTables().currentWorld, nullptr);
 }
 
-// The target keeps the border and the view's reach beside it (zoom / 1.7 cells) away from the edges, so that a
-// view scrolled to an edge stays over playable ground; Graph.Margin 0 lets it go up to the edges; a world
-// narrower than the view holds the target in its middle.
-TEST_F(CameraTest, TheTargetKeepsTheBorderAndTheViewsReachAwayFromTheEdges)
+TEST_F(CameraTest, TheTargetKeepsTheBorderAwayFromTheEdges)
 {
-    struct Case
-    {
-        const char* what;
-        int32_t margin;
-        int32_t right;
-        float zoom;
-        float wantLow, wantHigh;
-    };
-    const Case cases[] = {
-        {"zoom 10", 1, 64, 10, 0 + 4 + 10 / 1.7f + 1, 64 - 2 - 4 - 10 / 1.7f},
-        {"zoom 16", 1, 64, 16, 0 + 4 + 16 / 1.7f + 1, 64 - 2 - 4 - 16 / 1.7f},
-        {"zoom 30 reaches as far as 16", 1, 64, 30, 0 + 4 + 16 / 1.7f + 1, 64 - 2 - 4 - 16 / 1.7f},
-        {"zoom 7", 1, 64, 7, 0 + 4 + 7 / 1.7f + 1, 64 - 2 - 4 - 7 / 1.7f},
-        {"no margin", 0, 64, 16, 1, 62},
-        {"a world narrower than the view", 1, 20, 16, 9.5f, 9.5f},
-    };
-    for (const Case& c : cases) {
-        CameraSettings.margin = c.margin;
-        world->right = c.right;
-        const int32_t view = AddView(0);
-        CameraState& s = State(view);
-        ApplyCamera(s, 0, 100, c.zoom, -1, -1);
-        EXPECT_NEAR(s.x, c.wantLow, 1e-4f) << c.what;
-        EXPECT_NEAR(s.y, c.margin ? 64 - 2 - 4 - s.zoom / 1.7f : 62, 1e-4f) << c.what;
-        ApplyCamera(s, 1000, 0, -1, -1, -1);
-        EXPECT_NEAR(s.x, c.wantHigh, 1e-4f) << c.what;
-        // Zooming out at the edge moves the target in at once.
-        if (c.margin == 1 && c.zoom < 16 && c.right == 64) {
-            ApplyCamera(s, -1, -1, 16, -1, -1);
-            EXPECT_NEAR(s.x, 64 - 2 - 4 - 16 / 1.7f, 1e-4f) << c.what;
-        }
-    }
+    const int32_t view = AddView(0);
+    CameraState& s = State(view);
+    ApplyCamera(s, 0, 100, -1, -1, -1);
+    EXPECT_FLOAT_EQ(s.x, 0 + 4 + 1);
+    EXPECT_FLOAT_EQ(s.y, 64 - 2 - 4);
+    CameraSettings.margin = 0;
+    ApplyCamera(s, 0, 100, -1, -1, -1);
+    EXPECT_FLOAT_EQ(s.x, 1);
+    EXPECT_FLOAT_EQ(s.y, 62);
     CameraSettings.margin = 1;
     EXPECT_EQ(GetSessionTables().currentWorld, nullptr) << "the current world comes back";
 }
@@ -122,7 +94,8 @@ TEST_F(CameraTest, TheGroundIsBlendedFromTheMaximaOfFourWindows)
         {18.5f, 20.5f, 12.0f}, // those hold it: halfway
         {21.0f, 21.0f, 16.0f}, // every window holds it
         {22.5f, 22.5f, 10.0f}, // only the first window holds it
-        {23.0f, 23.0f, 8.0f},  {40.0f, 40.0f, 12.0f},
+        {23.0f, 23.0f, 8.0f},
+        {40.0f, 40.0f, 12.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(CameraGroundHeight(*world, c.x, c.y, 0), c.want) << c.x << ", " << c.y;

@@ -22,23 +22,23 @@ struct Saved
 
 // Two cameras of world 0 and one of world 1.
 const Saved kSaved[3] = {
-    {0, 0, 16, 16, 0.5f, 9, 0.5f},
+    {0, 0, 10, 12, 0.5f, 9, 0.5f},
     {0, 1, 20, 24, 1.0f, 12, 0.75f},
-    {1, 0, 100, 20, 2.0f, 16, 1.0f},
+    {1, 0, 100, 8, 2.0f, 16, 1.0f},
 };
 
 const uint8_t kGolden[] = {
-    3, 0, 0,    0,                                        // three states
-    0, 0, 0,    0,    0, 0, 0,    0,    0, 0, 0,    0,    // world 0, ordinal 0, surface
-    0, 0, 0x80, 0x41, 0, 0, 0x80, 0x41,                   // x 16, y 16
-    0, 0, 0,    0x3F, 0, 0, 0x10, 0x41, 0, 0, 0,    0x3F, // heading 0.5, zoom 9, tilt 0.5
-    0, 0, 0,    0,                                        // follows nothing
-    0, 0, 0,    0,    1, 0, 0,    0,    1, 0, 0,    0,    // world 0, ordinal 1, tunnels
-    0, 0, 0xA0, 0x41, 0, 0, 0xC0, 0x41,                   // x 20, y 24
+    3, 0, 0, 0,                                     // three states
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,             // world 0, ordinal 0, surface
+    0, 0, 0x20, 0x41, 0, 0, 0x40, 0x41,             // x 10, y 12
+    0, 0, 0, 0x3F, 0, 0, 0x10, 0x41, 0, 0, 0, 0x3F, // heading 0.5, zoom 9, tilt 0.5
+    0, 0, 0, 0,                                     // follows nothing
+    0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,             // world 0, ordinal 1, tunnels
+    0, 0, 0xA0, 0x41, 0, 0, 0xC0, 0x41,             // x 20, y 24
     0, 0, 0x80, 0x3F, 0, 0, 0x40, 0x41, 0, 0, 0x40, 0x3F, 0, 0, 0, 0,
-    1, 0, 0,    0,    0, 0, 0,    0,    0, 0, 0,    0, // world 1, ordinal 0
-    0, 0, 0xC8, 0x42, 0, 0, 0xA0, 0x41,                // x 100, y 20
-    0, 0, 0,    0x40, 0, 0, 0x80, 0x41, 0, 0, 0x80, 0x3F, 0, 0, 0, 0,
+    1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // world 1, ordinal 0
+    0, 0, 0xC8, 0x42, 0, 0, 0, 0x41,    // x 100, y 8
+    0, 0, 0, 0x40, 0, 0, 0x80, 0x41, 0, 0, 0x80, 0x3F, 0, 0, 0, 0,
 };
 
 class SavedCamerasTest : public CameraTest
@@ -147,8 +147,8 @@ TEST_F(SavedCamerasTest, ARecordOfAWorldTheGameLacksRefusesTheLoadAndChangesNoth
         const char* what;
         int32_t world; // of the third record
     };
-    for (const Case& c :
-         {Case{"world 4", 4}, Case{"world -2", -2}, Case{"an empty world slot", 2}, Case{"a huge index", 0x40000000}}) {
+    for (const Case& c : {Case{"world 4", 4}, Case{"world -2", -2}, Case{"an empty world slot", 2},
+                          Case{"a huge index", 0x40000000}}) {
         std::vector<uint8_t> bytes = golden;
         for (int b = 0; b < 4; ++b)
             bytes[4 + 2 * 36 + b] = uint8_t(uint32_t(c.world) >> (8 * b));

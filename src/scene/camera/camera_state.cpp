@@ -238,15 +238,6 @@ float CameraGroundHeight(const CWorld& world, float x, float y, int32_t tunnel)
     return (top + (m01 + fx * (m11 - m01) - top) * fy) / 256.0f;
 }
 
-float CameraViewReach(const CameraState& state, float zoom)
-{
-    const CameraSettingValues& set = CameraSettings;
-    zoom = zoom > set.zoomMax ? set.zoomMax : zoom < set.zoomMin ? set.zoomMin : zoom;
-    // The screen's half width at the target's depth is the depth over the perspective factor.
-    const float perspective = state.perspective > 0 ? state.perspective : kDefaultPerspective;
-    return zoom / perspective;
-}
-
 void ApplyCamera(CameraState& state, float x, float y, float c, float d, float e)
 {
     const CameraSettingValues& set = CameraSettings;
@@ -279,17 +270,9 @@ void ApplyCamera(CameraState& state, float x, float y, float c, float d, float e
     if (world) {
         if (state.follow)
             ApplyFollow(state, x, y, d);
-        // With the border alone as the margin, a view scrolled to an edge showed the border band and the black
-        // beyond it over a third of the screen: the margin also holds the view's reach beside its target.
-        const float reach = set.margin == 1 ? CameraViewReach(state, c) : 0.0f;
-        const float m = set.margin == 1 ? float(world->border) + reach : 0.0f;
-        float left = float(world->left) + m + 1, right = float(world->right) - 2 - m;
-        float top = float(world->top) + m + 1, bottom = float(world->bottom) - 2 - m;
-        // A world narrower than the view keeps its target in the middle.
-        if (left > right)
-            left = right = (left + right) / 2;
-        if (top > bottom)
-            top = bottom = (top + bottom) / 2;
+        const float m = set.margin == 1 ? float(world->border) : 0.0f;
+        const float left = float(world->left) + m + 1, right = float(world->right) - 2 - m;
+        const float top = float(world->top) + m + 1, bottom = float(world->bottom) - 2 - m;
         x = x < left ? left : x > right ? right : x;
         y = y < top ? top : y > bottom ? bottom : y;
         const float tiltMax = set.limitedView == 1 ? set.viewAngleMax : kMaxUnlimitedTilt;

@@ -17,10 +17,10 @@ struct CameraState
 {
     float viewOriginX; // minus the point where the view axis meets height 0
     float viewOriginY;
-    float axisDistance;            // eye to height 0 along the view axis
-    float groundLevel;             // the smoothed terrain height under the target
-    float x, y;                    // the target
-    float zoom;                    // target to eye
+    float axisDistance; // eye to height 0 along the view axis
+    float groundLevel;  // the smoothed terrain height under the target
+    float x, y;         // the target
+    float zoom;         // target to eye
     float acrossSpeed, alongSpeed; // scrolling, per 1/20 s, along screen right and toward the viewer
     float levelSpeed;
     float rotateInput, tiltInput; // the last inputs x 0.2, for the interface
@@ -33,8 +33,8 @@ struct CameraState
     float headingVectors[4]; // cos h, sin h, -sin h, cos h
     float tiltVectors[4];    // cos t, sin t, -sin t, cos t
     float depthScale;
-    int32_t tunnelView;  // non-zero: the underground layer
-    int32_t worldIndex;  // 0 to 3, -1 none
+    int32_t tunnelView; // non-zero: the underground layer
+    int32_t worldIndex; // 0 to 3, -1 none
     float moveTarget[5]; // x, y, zoom, heading, tilt of a timed move
     float moveStep[5];
     int32_t moving;
@@ -42,7 +42,7 @@ struct CameraState
     float shakeAmplitude;
     CGameObject* follow; // counted
     int32_t followHeading;
-    int32_t resetLevel;   // the next ApplyCamera puts groundLevel on the terrain at once
+    int32_t resetLevel; // the next ApplyCamera puts groundLevel on the terrain at once
     int32_t scriptDriven; // a mission script placed the camera
     float scrollInput[2]; // the frame's edge-scroll push (across, along), taken by the next UpdateCameras
 };
@@ -97,11 +97,6 @@ extern CameraSettingValues CameraSettings;
 
 // The central update; a negative (or not-a-number) argument keeps the current value.
 void ApplyCamera(CameraState& state, float x, float y, float zoom, float heading, float tilt);
-// The perspective factor every camera view is given: the screen's half width over the depth.
-constexpr float kDefaultPerspective = 1.7f;
-// How far a view reaches to either side of its target at the zoom (held in its limits), in cells. With
-// Graph.Margin 1 the target keeps this much beside the world's border, so the view stays over playable ground.
-float CameraViewReach(const CameraState& state, float zoom);
 // One frame of movement; dt in 1/20 s.
 void StepCamera(CameraState& state, float dt);
 // A timed move over `steps` frames; negative values keep the current ones. positive: the heading turns upward.

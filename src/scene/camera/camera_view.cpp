@@ -187,7 +187,7 @@ void SetCameraView(int32_t stateIndex, int32_t world, int32_t x, int32_t y, int3
     if (tunnel >= 0)
         s->tunnelView = tunnel;
     s->resetLevel = resetLevel;
-    s->perspective = kDefaultPerspective;
+    s->perspective = 1.7f;
     ApplyCamera(*s, float(x), float(y), -1, -1, -1);
 }
 
