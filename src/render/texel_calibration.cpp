@@ -6,6 +6,7 @@
 #include "render/renderer_state.h"
 #include "scene/texture/texture.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -52,6 +53,13 @@ uint32_t PatternChannel(uint32_t pixel, int channel)
 bool Dark(uint32_t pixel)
 {
     return (pixel & 0xF0F0F0) == 0;
+}
+
+// How far a candidate moves a quad's edges and texels, in pixels and texels of the 32-texel pattern.
+float CorrectionSize(int32_t k)
+{
+    return std::fabs(kEdge[k & 7]) + std::fabs(kEdge[(k >> 3) & 7]) + 32 * std::fabs(kTexel[(k >> 6) & 7]) +
+           32 * std::fabs(kTexel[(k >> 9) & 7]);
 }
 
 void Apply(int32_t k, float& x1, float& x2, float& s1, float& s2)
@@ -112,7 +120,11 @@ int32_t EvaluateCalibrationPass(const uint32_t* screen, int32_t width, int32_t h
                 break;
             }
         }
-        if (error < best) {
+        // Among equal pictures the smaller correction wins: the pattern's last column is black, so a quad that
+        // reaches half a pixel to the left and samples the texel before its source (wrapped round to that black
+        // column) looks the same as the exact one, but it draws the neighbouring texel of a texture sheet into
+        // the first column of every tiled piece.
+        if (error < best || (error == best && CorrectionSize(k) < CorrectionSize(kept))) {
             best = error;
             kept = k;
         }

@@ -14,8 +14,9 @@ void CalibrateTexelOffsets();
 
 // The pattern's pixel at row r, column c.
 uint32_t CalibrationPatternPixel(int32_t row, int32_t column);
-// The kept candidate of one pass from a screen read top row first (red, green, blue, alpha bytes); the
-// running counter of the pass's first candidate is firstIndex (0 or 81).
+// The kept candidate of one pass from a screen read top row first (red, green, blue, alpha bytes): the best
+// match; among equal matches the smallest correction, then the earlier. The running counter of the pass's first
+// candidate is firstIndex (0 or 81).
 int32_t EvaluateCalibrationPass(const uint32_t* screen, int32_t width, int32_t height, const uint32_t* reference,
                                 int32_t firstIndex);
 // The candidate codes k in increasing order (81 of them).

@@ -141,4 +141,30 @@ TEST(TexelCalibration, ThePassKeepsTheExactCandidateAndFallsBackToZero)
     EXPECT_EQ(EvaluateCalibrationPass(screen.data(), W, H, reference, 81), 1170);
 }
 
-} // namespace
+// Offsets that draw the pattern alike, as a software renderer does for a quad half a pixel to the left sampling
+// half a texel earlier: the smallest correction is kept, whatever its place in the order.
+TEST(TexelCalibration, AmongEqualPicturesTheSmallestCorrectionIsKept)
+{
+    constexpr int W = 640, H = 480;
+    std::vector<uint32_t> screen(W * H, 0xFF000000u);
+    auto drawAt = [&](int j) {
+        const int x = 40 * (j % 16) + 2, y = 40 * (j / 16) + 2;
+        for (int r = 0; r < 32; ++r)
+            for (int c = 0; c < 32; ++c)
+                screen[(y + r) * W + x + c] = CalibrationPatternPixel(r, c);
+    };
+    uint32_t reference[32 * 32];
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 32; ++c)
+            reference[r * 32 + c] = CalibrationPatternPixel(r, c);
+    ASSERT_EQ(CalibrationCandidate(16), 81);  // edges -0.5 and 0, texels back and forth by half
+    ASSERT_EQ(CalibrationCandidate(40), 585); // everything back by half
+    for (int i : {16, 40, 80})
+        drawAt(i);
+    EXPECT_EQ(EvaluateCalibrationPass(screen.data(), W, H, reference, 0), 1170);
+    for (int i : {16 + 81, 40 + 81})
+        drawAt(i);
+    EXPECT_EQ(EvaluateCalibrationPass(screen.data(), W, H, reference, 81), 81) << "the smaller of two";
+}
+
+} // namespace render_services_test

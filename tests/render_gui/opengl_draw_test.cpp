@@ -15,6 +15,8 @@
 #include "render/renderer_state.h"
 #include "render/texel_calibration.h"
 #include "scene/texture/texture.h"
+#include "ui/image_piece.h"
+#include "ui/window.h"
 
 #include <gtest/gtest.h>
 #include <sanitizer/lsan_interface.h>
@@ -149,14 +151,23 @@ TEST_F(OpenGLDraw, ARedQuadReadsBackRedAndRowsComeTopFirst)
     EXPECT_EQ(RenderState.TrianglesSubmitted, 4);
     EXPECT_EQ(PixelAt(320, 100), kRed);
     EXPECT_EQ(PixelAt(320, 400), kGreen);
-    // The whole screen: the top row first, nothing outside the frame. Interface quads sit one row above their
-    // numbers (their y is flipped as height - y - 1), so the top row stays as cleared.
-    std::vector<uint32_t> screen(640 * 480);
+    // The whole screen: the top row first, every row where the quads drew it. Interface quads sit one window row
+    // below their numbers (their y is flipped as height - y - 1), so the last row lies below the window and reads
+    // as zero, and the window's top row is never read.
+    std::vector<uint32_t> screen(640 * 480, 0xDEADBEEFu);
     Renderer.ReadPixels(0, 0, 639, 479, screen.data());
-    EXPECT_EQ(screen[0] & 0xFFFFFF, 0u);
-    EXPECT_EQ(screen[640] & 0xFFFFFF, kRed);
-    EXPECT_EQ(screen[639 * 1 + 479 * 640] & 0xFFFFFF, kGreen);
-    EXPECT_EQ(screen[200 * 640] & 0xFFFFFF, kRed);
+    EXPECT_EQ(screen[0] & 0xFFFFFF, kRed);
+    EXPECT_EQ(screen[239 * 640] & 0xFFFFFF, kRed);
+    EXPECT_EQ(screen[240 * 640] & 0xFFFFFF, kGreen);
+    EXPECT_EQ(screen[639 + 478 * 640] & 0xFFFFFF, kGreen);
+    EXPECT_EQ(screen[639 + 479 * 640], 0u);
+    // A block partly below the window: its rows inside in place, the rest zero.
+    uint32_t block[4] = {1, 1, 1, 1};
+    Renderer.ReadPixels(10, 478, 11, 479, block);
+    EXPECT_EQ(block[0] & 0xFFFFFF, kGreen);
+    EXPECT_EQ(block[1] & 0xFFFFFF, kGreen);
+    EXPECT_EQ(block[2], 0u);
+    EXPECT_EQ(block[3], 0u);
 }
 
 TEST_F(OpenGLDraw, TexturedTrianglesDrawTheirTexels)
@@ -219,7 +230,7 @@ TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
     bool resized = false;
     for (int attempt = 0; attempt < 100 && !resized; ++attempt) {
         ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
-        resized = PixelAt(799, 599) == kBlue;
+        resized = PixelAt(799, 598) == kBlue; // the window's last row: interface row 598
         Renderer.EndFrame(1);
         if (!resized)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -227,7 +238,7 @@ TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
     ASSERT_TRUE(resized) << "the window never took the size 800 x 600";
     ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
     Renderer.SetTexturing(0);
-    Renderer.DrawQuad2D(0, 2, 0, 2, 0, 0, 0, 0, 0xFFFFFFFF, 0.5f); // screen rows 1 and 2 of columns 0 and 1
+    Renderer.DrawQuad2D(0, 2, 0, 2, 0, 0, 0, 0, 0xFFFFFFFF, 0.5f); // rows 0 and 1 of columns 0 and 1
     EXPECT_EQ(TakeScreenshot(), 1);
     EXPECT_EQ(TakeScreenshot(), 1);
     std::vector<uint8_t> bmp;
@@ -237,15 +248,16 @@ TEST_F(OpenGLDraw, ScreenshotsHaveTheGoldenHeaderAndTheScreensPixels)
     const uint8_t header[30] = {'B', 'M', 0x36, 0xF9, 0x15, 0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
                                 0,   0,   0,    0x20, 0x03, 0, 0, 0x58, 0x02, 0, 0,  1, 0, 24, 0};
     EXPECT_EQ(std::memcmp(bmp.data(), header, sizeof header), 0);
-    // Bottom row first: screen row 1 is the file's row 598.
-    const size_t topLeft = 54 + size_t(598) * 800 * 3;
+    // Bottom row first: row 0 is the file's row 599, row 2 its row 597.
+    const size_t topLeft = 54 + size_t(599) * 800 * 3;
     EXPECT_EQ(bmp[topLeft], 254);
     EXPECT_EQ(bmp[topLeft + 1], 254);
     EXPECT_EQ(bmp[topLeft + 2], 254);
-    EXPECT_EQ(bmp[topLeft + 800 * 3], 255); // screen row 0: the clear colour, blue
-    EXPECT_EQ(bmp[54], 255);                // blue, green, red of a blue pixel
-    EXPECT_EQ(bmp[55], 0);
-    EXPECT_EQ(bmp[56], 0);
+    EXPECT_EQ(bmp[topLeft - 2 * 800 * 3], 255); // row 2: the clear colour, blue
+    EXPECT_EQ(bmp[54 + 800 * 3], 255);          // blue, green, red of a blue pixel
+    EXPECT_EQ(bmp[55 + 800 * 3], 0);
+    EXPECT_EQ(bmp[56 + 800 * 3], 0);
+    EXPECT_EQ(bmp[54], 0); // the last row lies below the window
 
     // Off the drawing thread (a console line run on a game tick) the context is not current: the shot is asked
     // for and written by the drawing thread after its frame.
@@ -276,6 +288,60 @@ TEST_F(OpenGLDraw, CalibrationFindsOffsetsOnTheSoftwareRenderer)
     for (float v : {QuadCorrections.X1, QuadCorrections.X2, QuadCorrections.X1B, QuadCorrections.X2B})
         EXPECT_TRUE(v == 0.5f || v == -0.5f || v == 0.0f) << v;
     TexelCalibrationWaitMs = 1000;
+}
+
+// What the measured offsets are for: a tiled look. The block is 32 by 64 texels, a border of 2 in an edge colour
+// round a plain centre; its centre tiled over the screen in both filterings must show no edge colour at the
+// seams, nor anywhere else.
+TEST_F(OpenGLDraw, CalibratedOffsetsTileALookWithoutSeams)
+{
+    reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 0);
+    ASSERT_TRUE(Start());
+    TexelCalibrationWaitMs = 0;
+    CalibrateTexelOffsets();
+    TexelCalibrationWaitMs = 1000;
+    ASSERT_EQ(TexelCalibrationRequested, 0);
+    CTexture* block = CTexture::Create(32, 64, 1, 0, "seams");
+    CTextureImage& image = *block->images[0];
+    for (int32_t r = 0; r < 64; ++r)
+        for (int32_t c = 0; c < 32; ++c) {
+            const bool edge = r < 2 || r >= 62 || c < 2 || c >= 30;
+            image.Texels()[r * 32 + c] = edge ? 0xFFDC0000u : 0xFF004000u; // red edge, green centre
+        }
+    image.Evict();
+    for (const bool filtered : {true, false}) {
+        const float black[4] = {0, 0, 0, 1};
+        ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+        ImagePieceList pieces;
+        const UiRect centre{2, 2, 30, 62};
+        for (int32_t y = 20; y + 60 <= 320; y += 60)
+            CWindow::AddPieceRow(pieces, UiRect{20, y, 20 + 28 * 10, y + 60}, centre, block, 0, 0, 0, 0);
+        for (auto& piece : pieces) {
+            if (!filtered)
+                piece->flags |= kPieceUnfiltered;
+            piece->Draw(0);
+        }
+        std::vector<uint32_t> screen(640 * 480);
+        Renderer.ReadPixels(0, 0, 639, 479, screen.data());
+        int32_t wrong = 0, firstX = -1, firstY = -1;
+        for (int32_t y = 20; y < 320; ++y)
+            for (int32_t x = 20; x < 300; ++x) {
+                const uint32_t p = screen[size_t(y) * 640 + size_t(x)];
+                const uint32_t red = p & 0xFF, green = (p >> 8) & 0xFF;
+                if (red > 8 || green < 0x38) {
+                    if (wrong++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+                }
+            }
+        EXPECT_EQ(wrong, 0) << (filtered ? "bilinear" : "nearest") << ": first at " << firstX << ", " << firstY
+                            << "; offsets " << QuadCorrections.X1 << " " << QuadCorrections.X2 << " "
+                            << QuadCorrections.S1 << " " << QuadCorrections.S2 << " / " << QuadCorrections.X1B << " "
+                            << QuadCorrections.X2B << " " << QuadCorrections.S1B << " " << QuadCorrections.S2B;
+        Renderer.EndFrame(0);
+    }
+    block->Release();
 }
 
 // Triangles reach the driver in batches: a texture change, a state change, the batch limit and a read in the

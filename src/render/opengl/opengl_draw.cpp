@@ -236,9 +236,18 @@ void ReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels
         return;
     GL.glFinish();
     const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
-    GL.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // The rows named: the bottom one of the block is window row ScreenHeight - 1 - y1.
-    GL.glReadPixels(x0, RenderState.ScreenHeight - 1 - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Rows as DrawQuad2D places them (window row ScreenHeight - 2 - y from the bottom), so that what is read back
+    // lines up with the numbers it was drawn at; the texel calibration compares the two. The last screen row lies
+    // below the window: rows outside it read as zero rather than as whatever the driver leaves there.
+    std::fill_n(pixels, static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
+    const int32_t lowest = RenderState.ScreenHeight - 2 - y1, highest = RenderState.ScreenHeight - 2 - y0;
+    const int32_t first = std::max(lowest, 0), last = std::min(highest, RenderState.ScreenHeight - 1);
+    if (first <= last) {
+        GL.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        GL.glReadPixels(x0, first, w, last - first + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels + static_cast<size_t>(first - lowest) * w);
+    }
+    // OpenGL delivers the bottom row first.
     for (int32_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(pixels + static_cast<size_t>(top) * w, pixels + static_cast<size_t>(top + 1) * w,
                          pixels + static_cast<size_t>(bottom) * w);
