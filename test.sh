@@ -34,13 +34,6 @@ status=0
 # exit of a test that passed ("Tracer caught signal 11"), on two cores twice running. A test that fails three
 # times still fails the run.
 export VANTREL_WINDOW_TEST_TRIES=3
-# ctest starts the costliest tests first, by the timings of the tree's last run. A fresh tree has none and goes by
-# test counts, which left the one-test headless skirmish (over three minutes) to start late and end alone; the
-# timings of a two-core run (tests/ctest-costs.txt) stand in until the tree has its own.
-if [[ ! -f Testing/Temporary/CTestCostData.txt ]]; then
-    mkdir -p Testing/Temporary
-    cp ../../tests/ctest-costs.txt Testing/Temporary/CTestCostData.txt
-fi
 ctest --output-on-failure -j "$((jobs + 2))" -LE long || status=1
 cd ../..
 echo "test.sh: tests took $((SECONDS - built)) s"
