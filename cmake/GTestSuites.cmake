@@ -5,12 +5,15 @@
 # failure still names its test in the output.
 #
 #   cmake -D TEST_EXECUTABLE=... -D CTEST_FILE=... -D PREFIX=... -D LABEL=... [-D LAUNCHER=command] [-D ENTRIES=n]
-#         [-D SCRATCH=folder] -P GTestSuites.cmake
+#         [-D SCRATCH=folder] [-D COSTS=file] -P GTestSuites.cmake
 #
 # With LAUNCHER, each entry runs the program through that command (the window tests' own X server).
 #
 # With SCRATCH, each entry's temporary files go below that folder (TEST_TMPDIR, TMPDIR), which the fixture
 # "scratch" empties before a run; the tests' leftovers then stay out of the system's temporary folder.
+#
+# With COSTS (lines "<entry> <runs> <seconds>", as ctest keeps its timings), a listed entry gets its seconds as its
+# cost; ctest ignores its own timings for a test that has a cost.
 execute_process(
     COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing
@@ -92,6 +95,11 @@ foreach(item IN LISTS keyed)
     endif()
 endforeach()
 
+set(known_costs "")
+if(COSTS AND EXISTS "${COSTS}")
+    file(STRINGS "${COSTS}" known_costs REGEX "^${PREFIX}\\.part[0-9]+of[0-9]+ ")
+endif()
+
 set(script "")
 set(launch "")
 if(LAUNCHER)
@@ -106,7 +114,12 @@ endif()
 foreach(i RANGE ${last})
     math(EXPR number "${i} + 1")
     set(name "${PREFIX}.part${number}of${ENTRIES}")
-    # Without timings from an earlier run ctest starts the costliest entries first; the test count stands in.
+    foreach(line IN LISTS known_costs)
+        if(line MATCHES "^([^ ]+) [0-9]+ ([0-9.]+)$" AND CMAKE_MATCH_1 STREQUAL name)
+            set(size_${i} ${CMAKE_MATCH_2})
+        endif()
+    endforeach()
+    # ctest starts the costliest entries first; the test count stands in where no timing is known.
     string(APPEND script
         "add_test([=[${name}]=] ${launch}[=[${TEST_EXECUTABLE}]=] [=[--gtest_filter=${filter_${i}}]=])\n"
         "set_tests_properties([=[${name}]=] PROPERTIES LABELS [=[${LABEL}]=] COST ${size_${i}}")

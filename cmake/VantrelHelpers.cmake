@@ -76,6 +76,7 @@ function(vantrel_add_test_suites target label launcher)
         COMMAND "${CMAKE_COMMAND}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
                 -D "PREFIX=${label}" -D "LABEL=${label}" -D "LAUNCHER=${launcher}"
                 -D "SCRATCH=${VANTREL_TEST_SCRATCH}"
+                -D "COSTS=${PROJECT_SOURCE_DIR}/tests/ctest-costs.txt"
                 -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
         BYPRODUCTS "${ctest_file}"
         VERBATIM)
