@@ -311,12 +311,13 @@ TEST_F(ComputerPlayerSteering, TheSampleRaiderScriptSetsUpItsController)
     // No attack in the first stretch of the game: the period outlasts it (state 1 sets 600 about 4,000 ticks in).
     EXPECT_GT(ai->attackPeriod, 1000000);
     EXPECT_EQ(std::vector<uint32_t>(ai->targetKinds.begin(), ai->targetKinds.end()), (std::vector<uint32_t>{3, 1}));
-    EXPECT_EQ(std::vector<int32_t>(ai->platoonSizes, ai->platoonSizes + 3), (std::vector<int32_t>{8, 6, 4}));
+    EXPECT_EQ(std::vector<int32_t>(ai->platoonSizes, ai->platoonSizes + 3), (std::vector<int32_t>{10, 6, 4}));
     std::vector<int32_t> sizes;
     for (int g = 0; g < 6; ++g)
         sizes.push_back(ai->groups[g].GetSize());
-    // One platoon a group: with more, the first platoon an attack waits on stayed empty once its units were lost.
-    EXPECT_EQ(sizes, (std::vector<int32_t>{1, 1, 1, 1, 0, 0}));
+    // Several attack platoons and no reserves: a platoon left empty at home takes the new units and keeps the
+    // factories busy while the others are out.
+    EXPECT_EQ(sizes, (std::vector<int32_t>{4, 3, 1, 0, 0, 0}));
     // It keeps running from the think step's state ticks without complaint.
     for (int i = 0; i < 5; ++i)
         ai->GetScript()->RunState();
