@@ -5,16 +5,17 @@
 #include "dialogs/keyboard_page.h"
 #include "dialogs/live_settings_guard.h"
 #include "dialogs/options_dialog.h"
-#include "dialogs/shortcut_table.h"
-#include "foundation/translation.h"
 #include "dialogs/player_profile.h"
+#include "dialogs/save_load_dialog.h"
+#include "dialogs/shortcut_table.h"
 #include "fixtures/interface_fixture.h"
+#include "foundation/translation.h"
 #include "gameview/game_interface.h"
+#include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
-#include "ui/dialog.h"
-#include "shell/game_tick.h"
 #include "ui/button.h"
+#include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/window_manager.h"
 
@@ -120,6 +121,38 @@ TEST_F(InterfaceRebuild, ALayoutChangeMovesTheWindowsOfARunningGame)
     record.Apply();
     EXPECT_EQ(CGameInterface::GetWindow(0)->GetRect().top, 0);
     EXPECT_NE(record.interfaceFlags & kSettingsLayoutChanged, 0u);
+}
+
+// Over a running game the save and load dialogs stand whole on the screen and clear of the bar and the panels,
+// at the smallest screen and a larger one.
+TEST_F(InterfaceRebuild, TheSaveAndLoadDialogsFitBesideThePanels)
+{
+    for (const auto [width, height] : {std::pair{640, 480}, std::pair{1024, 768}}) {
+        gameInterface.reset();
+        ReleaseInterfaceData();
+        InterfaceFlags = kInterfaceFlagsStart | kIfMap | kIfSidePanel | kIfListPanel;
+        gameInterface = std::make_unique<CGameInterface>();
+        CGameInterface::SetScreenSize(width, height);
+        CGameInterface::Reset(kModeSkirmish, 0);
+        ASSERT_EQ(CGameInterface::Create(width, height, "Game", 0), 1);
+        for (int32_t mode : {0, 1}) {
+            CSaveLoadDialog* dialog = CSaveLoadDialog::Open(mode, -1, nullptr);
+            ASSERT_NE(dialog, nullptr);
+            const UiRect r = dialog->GetRect();
+            EXPECT_GE(r.left, 0) << width << " mode " << mode;
+            EXPECT_GE(r.top, 0) << width << " mode " << mode;
+            EXPECT_LE(r.right, width) << width << " mode " << mode;
+            EXPECT_LE(r.bottom, height) << width << " mode " << mode;
+            for (int32_t which : {0, 2, 3}) {
+                const UiRect w = CGameInterface::GetWindow(which)->GetRect();
+                const bool apart = r.right <= w.left || w.right <= r.left || r.bottom <= w.top || w.bottom <= r.top;
+                EXPECT_TRUE(apart) << width << " mode " << mode << " covers interface window " << which;
+            }
+            dialog->EndDialog(-1);
+            dialog->Release();
+        }
+        RemoveAllTopLevelWindows();
+    }
 }
 
 TEST_F(InterfaceRebuild, ASchemeChangeMakesTheWindowsAgainWithTheNewLooks)

@@ -10,7 +10,9 @@
 #include "fixtures/dialog_fixture.h"
 #include "fixtures/selection_fixture.h"
 #include "foundation/string.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/input.h"
 #include "objects/par_database.h"
 #include "panels/interface_settings.h"
 #include "players/player.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace research_views_test {
@@ -173,6 +176,33 @@ TEST_F(ResearchViews, TheTabCurrentAtEscIsTheNextDialogsFirst)
     }
 }
 
+// Esc as the player presses it: through the window that has the keyboard, also after a click on a tab gave the
+// tab control the dialog's focus.
+TEST_F(ResearchViews, EscFromTheKeyboardClosesTheListAndTheTree)
+{
+    for (int32_t tree : {0, 1}) {
+        for (bool tabFocused : {false, true}) {
+            view->SwitchResearchView(0);
+            ASSERT_NE(List(), nullptr);
+            if (tree == 1) {
+                view->SwitchResearchView(1);
+                ASSERT_EQ(Kind(), 14);
+            } else if (tabFocused) {
+                List()->SetFocusChild(List()->tabs, 0);
+            }
+            const uint32_t record[2] = {0x01, uint32_t(kResearchKeyEscape)};
+            CGameInterface::RouteInput(kKeyDown, record, 0);
+            CGameInterface::RouteInput(kKeyUp, record, 0);
+            EXPECT_EQ(Kind(), 0) << "tree " << tree << ", tab focused " << tabFocused;
+            if (view->activeDialog != nullptr) {
+                if (view->activeDialog->IsOpen())
+                    view->activeDialog->EndDialog(-1);
+                std::exchange(view->activeDialog, nullptr)->Release();
+            }
+        }
+    }
+}
+
 TEST(ResearchTimes, MinutesAndSecondsByGameRate)
 {
     struct Case
@@ -182,10 +212,8 @@ TEST(ResearchTimes, MinutesAndSecondsByGameRate)
     };
     // Untranslated, the format is the key: it shows which of the three texts was chosen.
     const Case cases[] = {
-        {59 * 20, 0, 20, 59, "translateResearchesTimeSec"},
-        {60 * 20, 1, 20, 60, "translateResearchesTimeMinSec"},
-        {60 * 20, 0, 20, 60, "translateResearchesTimeMin"},
-        {61 * 20, 0, 20, 61, "translateResearchesTimeMinSec"},
+        {59 * 20, 0, 20, 59, "translateResearchesTimeSec"}, {60 * 20, 1, 20, 60, "translateResearchesTimeMinSec"},
+        {60 * 20, 0, 20, 60, "translateResearchesTimeMin"}, {61 * 20, 0, 20, 61, "translateResearchesTimeMinSec"},
         {60 * 20, 0, 40, 30, "translateResearchesTimeSec"},
     };
     for (const Case& c : cases) {

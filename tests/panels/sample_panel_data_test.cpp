@@ -267,6 +267,17 @@ TEST_F(SamplePanelData, EachRaceHasUnitsOfEveryCategoryItsSelectionTabLists)
     }
 }
 
+// The research list and tree show each research by its model: a record without one shows a black square.
+TEST_F(SamplePanelData, EveryResearchHasAModelAndAName)
+{
+    ASSERT_FALSE(ParDatabase().ResearchRecords().empty());
+    for (const CTechRecord& r : ParDatabase().ResearchRecords()) {
+        EXPECT_TRUE(r.hasTreeMesh && !r.treeMesh.empty()) << r.name;
+        CString text;
+        EXPECT_TRUE(TryTranslate(text, ("translate" + r.name).c_str())) << r.name;
+    }
+}
+
 } // namespace sample_panel_data_test
 
 #endif

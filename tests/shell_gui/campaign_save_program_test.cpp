@@ -20,9 +20,9 @@ constexpr int kWidth = 640, kHeight = 480, kReduce = 4;
 constexpr const char* kGameMenu = "left 467 473";
 constexpr const char* kMenuSave = "left 467 393";
 constexpr const char* kMenuLoad = "left 467 377";
-constexpr const char* kSaveButton = "left 165 320";
-constexpr const char* kFirstSave = "left 300 20";
-constexpr const char* kLoadButton = "left 165 308";
+constexpr const char* kSaveButton = "left 165 300";
+constexpr const char* kFirstSave = "left 300 35";
+constexpr const char* kLoadButton = "left 165 295";
 
 std::vector<std::string> Reports(const std::string& output)
 {

@@ -151,9 +151,9 @@ TEST(PlayProgram, AUnitIsSelectedByAClickAndMovedByAClickOnTheGround)
 constexpr const char* kGameMenu = "left 467 473";
 constexpr const char* kMenuSave = "left 467 377";
 constexpr const char* kMenuLoad = "left 467 361";
-constexpr const char* kSaveButton = "left 165 320";
-constexpr const char* kFirstSave = "left 300 20";
-constexpr const char* kLoadButton = "left 165 308";
+constexpr const char* kSaveButton = "left 165 300";
+constexpr const char* kFirstSave = "left 300 35";
+constexpr const char* kLoadButton = "left 165 295";
 
 // The sample program started into a skirmish from the front end (a new player "Tester", the set-up screen as it
 // comes) with the start script and the game input; `afterStart` holds the presses for the screens after the game.

@@ -123,26 +123,22 @@ namespace datakit {
 std::string AIDesignParSource()
 {
     std::string s;
-    s +=
-        "class 1 1\n" +
-        Record("AIHarvester",
-               ParTypeWords(0x4C00101, 60, "AURHarvester",
-                            datakit::WithDeathEffect({{4, "600"},
-                                                      {5, "150"},
-                                                      {14, "300"},
-                                                      {21, "6"},
-                                                      {31, "40"},
-                                                      {32, "40"},
-                                                      {49, "4"},
-                                                      {50, "30"}})));
+    s += "class 1 1\n" +
+         Record(
+             "AIHarvester",
+             ParTypeWords(
+                 0x4C00101, 60, "AURHarvester",
+                 datakit::WithDeathEffect(
+                     {{4, "600"}, {5, "150"}, {14, "300"}, {21, "6"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
     s += "class 1 1\n" +
          Record("AIScout", ParTypeWords(0x8C00101, 59, "AURTank",
                                         datakit::WithDeathEffect(
                                             {{4, "300"}, {5, "80"}, {14, "150"}, {21, "10"}, {31, "30"}, {32, "30"}})));
     s += "class 1 1\n" +
-         Record("AIBuilder", ParTypeWords(0x2C00101, 81, "AURDozer",
-                                          datakit::WithDeathEffect(
-                                              {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
+         Record("AIBuilder",
+                ParTypeWords(0x2C00101, 81, "AURDozer",
+                             datakit::WithDeathEffect(
+                                 {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
     s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box",
                                                          {{4, "500"}, {5, "120"}, {14, "200"}, {21, "6"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
@@ -161,10 +157,10 @@ std::string AIDesignParSource()
     s += Equipment("AIMedic", 0x802, 25, 8);
     s += Equipment("AIMechanic", 0x802, 25, 4);
     s += Equipment("AITanker", 0x802, 25, 2);
-    s += "research_record \"Metallurgy\"\nside 1\ncost 100 100\ntime 2 2\n";
-    s += "research_record \"Alloys\"\nside 1\ncost 150 150\ntime 3 3\nrequires \"Metallurgy\"\n";
-    s += "research_record \"Composites\"\nside 1\ncost 200 200\ntime 4 4\nrequires \"Alloys\"\n";
-    s += "research_record \"Ceramics\"\nside 1\ncost 250 250\ntime 5 5\nrequires \"Composites\"\n";
+    s += "research_record \"Metallurgy\"\nside 1\ncost 100 100\ntime 2 2\ntree_mesh \"Box\"\n";
+    s += "research_record \"Alloys\"\nside 1\ncost 150 150\ntime 3 3\ntree_mesh \"Box\"\nrequires \"Metallurgy\"\n";
+    s += "research_record \"Composites\"\nside 1\ncost 200 200\ntime 4 4\ntree_mesh \"Base\"\nrequires \"Alloys\"\n";
+    s += "research_record \"Ceramics\"\nside 1\ncost 250 250\ntime 5 5\ntree_mesh \"Hall\"\nrequires \"Composites\"\n";
     return s;
 }
 
@@ -179,15 +175,20 @@ std::string AIOtherRacesDesignParSource()
         const std::string side = std::to_string(race);
         if (race == 2) {
             s += "class 2 1\n" +
-                 Record("KORBuilder", ParTypeWords(0x2C00101, 81, "KORDozer",
-                                                   datakit::WithDeathEffect(
-                                                       {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
+                 Record("KORBuilder",
+                        ParTypeWords(0x2C00101, 81, "KORDozer",
+                                     datakit::WithDeathEffect(
+                                         {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
             // A harvester of its own, which the second race's sides start with.
-            s += Record("KORHarvester",
-                        ParTypeWords(
-                            0x4C00101, 60, "KORHarvester",
-                            datakit::WithDeathEffect(
-                                {{4, "600"}, {5, "150"}, {14, "300"}, {21, "6"}, {31, "40"}, {32, "40"}, {49, "4"}, {50, "30"}})));
+            s += Record("KORHarvester", ParTypeWords(0x4C00101, 60, "KORHarvester",
+                                                     datakit::WithDeathEffect({{4, "600"},
+                                                                               {5, "150"},
+                                                                               {14, "300"},
+                                                                               {21, "6"},
+                                                                               {31, "40"},
+                                                                               {32, "40"},
+                                                                               {49, "4"},
+                                                                               {50, "30"}})));
         }
         const std::string raider = prefix + "Raider", heavy = prefix + "Heavy", gun = prefix + "Gun",
                           cannon = prefix + "Cannon", first = prefix + "Optics", second = prefix + "Plating";
@@ -195,9 +196,9 @@ std::string AIOtherRacesDesignParSource()
         s += Combat(heavy.c_str(), 800, 45, 2, 60, 0, 0, 0, second.c_str(), race, 1100);
         s += Weapon(gun.c_str(), 2, 0, 1, 0, 9, 38, 6, true, nullptr, race);
         s += Weapon(cannon.c_str(), 2, 0, 1, 0, 12, 54, 14, true, first.c_str(), race, 250);
-        s += "research_record \"" + first + "\"\nside " + side + "\ncost 120 120\ntime 2 2\n";
-        s += "research_record \"" + second + "\"\nside " + side + "\ncost 160 160\ntime 3 3\nrequires \"" + first +
-             "\"\n";
+        s += "research_record \"" + first + "\"\nside " + side + "\ncost 120 120\ntime 2 2\ntree_mesh \"Turret\"\n";
+        s += "research_record \"" + second + "\"\nside " + side +
+             "\ncost 160 160\ntime 3 3\ntree_mesh \"Base\"\nrequires \"" + first + "\"\n";
     }
     return s;
 }

@@ -174,8 +174,8 @@ std::string SampleParSource()
     s += datakit::ComputerPlayerParSource();
     s += BuilderWallBuildingParSource();
     s += ServiceVehicleParSource();
-    s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\n";
-    s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\nrequires \"Armour\"\n";
+    s += "research_record \"Armour\"\nside 1\ncost 400 200\ntime 3 2\ntab 2\ntree_mesh \"Base\"\n";
+    s += "research_record \"Engines\"\ncost 15 15\ntime 3 3\ntree_mesh \"Wedge\"\nrequires \"Armour\"\n";
     s += datakit::AIDesignParSource();
     s += datakit::OtherRacesParSource();
     s += datakit::EditorCatalogueParSource();
