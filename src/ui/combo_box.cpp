@@ -135,6 +135,8 @@ int32_t CComboBox::Create(uint32_t style, const UiRect& r, CDialog* newParent, i
     const int32_t below = placed.bottom - (placed.top + line);
     UiRect listRect{placed.left, placed.top + line, placed.right, placed.bottom};
     bool fits = below >= rowHeight + frame;
+    listBelow = fits;
+    lineHeight = line;
     if (!fits && dropDown && placed.top - below >= 0 && below > 0) {
         listRect = UiRect{placed.left, placed.top - below, placed.right, placed.top};
         fits = true;
@@ -257,11 +259,28 @@ void CComboBox::ToggleList()
         CloseList();
         return;
     }
+    PlaceList();
     list->ShowItem(5);
     SetCapturing(list);
     TakeFocus(1);
     if (list->GetCount() > 0 && (list->GetCurSel() < 0 || list->Mode() != 0))
         list->SetCurSel(0);
+}
+
+void CComboBox::PlaceList()
+{
+    // A list made under the line opens there unless it would run past the screen's bottom (a box low on the
+    // screen, as in a panel at the foot of a small window): then it opens over the line when there is room.
+    if (list == nullptr || !listBelow || Kind() == kComboSimple)
+        return;
+    const UiRect& at = list->GetRect();
+    const int32_t lineTop = rect.top, lineBottom = rect.top + lineHeight, height = at.Height();
+    const int32_t screenHeight = InterfaceTables.screenHeight;
+    int32_t top = lineBottom;
+    if (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0)
+        top = lineTop - height;
+    if (top != at.top)
+        list->MoveBy(0, top - at.top);
 }
 
 int32_t CComboBox::OnLButtonDown(int32_t x, int32_t y, uint32_t flags)

@@ -104,6 +104,7 @@ public:
 
 private:
     void CloseList();
+    void PlaceList();
     CControl* PartAt(int32_t x, int32_t y);
     void SetCapturing(CControl* part);
     template <typename Handler> int32_t ToCapturing(Handler handler)
@@ -121,4 +122,6 @@ private:
     CComboListBox* list = nullptr;
     CComboButton* button = nullptr;
     CControl* capturing = nullptr; // counted
+    int32_t lineHeight = 0;
+    bool listBelow = false; // the list was made under the line, not over it
 };

@@ -49,3 +49,17 @@ void CPopupDialog::SetFocusChild(CWindow* child, int32_t capture)
     if (CDialog* top = OwnerDialog())
         top->SetFocusChild(item, capture);
 }
+
+CWindow* CPopupDialog::GetFocusChild(int32_t* capture)
+{
+    // The capture is held where the focus was passed on to: an item that asks here whether it still holds the
+    // press must hear the owner's answer, or it never lets go and the owner keeps routing every click to it.
+    CDialog* top = OwnerDialog();
+    if (top == nullptr)
+        return CDialog::GetFocusChild(capture);
+    if (capture != nullptr) {
+        int32_t held = 0;
+        *capture = focusItem != nullptr && top->GetFocusChild(&held) == focusItem ? held : 0;
+    }
+    return focusItem;
+}

@@ -23,6 +23,7 @@ public:
     CWindow* GetParent() override { return owner; }
     int32_t SendMessage(uint32_t message, int32_t wparam, int32_t lparam) override;
     void SetFocusChild(CWindow* child, int32_t capture) override;
+    CWindow* GetFocusChild(int32_t* capture) override;
     int32_t GetKind() override { return 1; }
 
 private:

@@ -1,6 +1,7 @@
 // The tool panel's pages in the side panel the game builds for the editor, on the sample look set and language:
 // at the screen sizes a player meets, every control a page holds is placed inside the page and none covers another.
 #include "editor/editor.h"
+#include "fixtures/control_fixture.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/map_fixture.h"
 #include "foundation/translation.h"
@@ -300,6 +301,75 @@ TEST_F(ToolPanelFit, ChoosingTheResourcesToolShowsTheOreFiguresAtOnce)
     for (int32_t x = 10; x < 14; ++x)
         DetailGrid.At(x, 10) = 0;
     ClosePanel();
+}
+
+// The objects page's two boxes in the panel at the foot of the window: each opens a list that lies on the screen
+// and a click on an entry picks it, also after the kind box's list, open over the race box, took a click; the
+// neutral race offers the starting points.
+TEST_F(ToolPanelFit, TheObjectsPageBoxesOpenOnTheScreenAndAPickReachesTheStartingPoints)
+{
+    auto click = [](CWindow* w) {
+        const UiRect& r = w->GetRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        DispatchLButtonDown(x, y, 1);
+        DispatchLButtonUp(x, y, 0);
+        DispatchClick(x, y, 0);
+    };
+    // The side panel passes its pages' notifications to the session's view.
+    struct ViewInSession
+    {
+        CGameView* old;
+        explicit ViewInSession(CGameView* v) : old(GetSessionTables().gameView) { GetSessionTables().gameView = v; }
+        ~ViewInSession() { GetSessionTables().gameView = old; }
+    } inSession(view.get());
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        const std::string at = std::to_string(width) + "x" + std::to_string(height);
+        CTabCtrl* tabs = BuildPanelAt(*view, width, height);
+        ASSERT_NE(tabs, nullptr) << at;
+        tabs->SetCurSel(kPageObjects);
+        CDialog* page = view->panelPages[kPageObjects];
+        ASSERT_NE(page, nullptr) << at;
+        auto* race = dynamic_cast<CComboBox*>(page->GetItem(1322));
+        auto* kind = dynamic_cast<CComboBox*>(page->GetItem(1323));
+        ASSERT_TRUE(race && kind) << at;
+        for (CComboBox* box : {kind, race}) {
+            ASSERT_NE(box->List(), nullptr) << at << ": box " << box->GetId() << " has no list";
+            ASSERT_NE(box->Button(), nullptr) << at;
+            click(box->Button());
+            EXPECT_TRUE(box->IsListOpen()) << at << ": box " << box->GetId() << " did not open";
+            const UiRect r = box->List()->GetRect();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height)
+                << at << ": box " << box->GetId() << "'s list at (" << r.left << ", " << r.top << ")-(" << r.right
+                << ", " << r.bottom << ") off the screen";
+            EXPECT_GE(box->List()->Rows().size(), 2u) << at << ": box " << box->GetId() << " shows too few rows";
+            click(box->Button());
+            EXPECT_FALSE(box->IsListOpen()) << at;
+        }
+        // The kind box's open list lies over the race box; a click there picks a kind and lets the press go.
+        click(kind->Button());
+        ASSERT_TRUE(kind->IsListOpen()) << at;
+        click(race->Button());
+        EXPECT_FALSE(kind->IsListOpen()) << at;
+        EXPECT_FALSE(race->IsListOpen()) << at;
+        // The neutral entry, picked with the mouse, offers the starting points first.
+        click(race->Button());
+        ASSERT_TRUE(race->IsListOpen()) << at << ": the race box did not open after a pick in the kind box";
+        const auto& rows = race->List()->Rows();
+        ASSERT_GE(rows.size(), 4u) << at << ": the neutral entry is not in view";
+        click(rows[3]);
+        EXPECT_FALSE(race->IsListOpen()) << at;
+        EXPECT_STREQ(race->GetText(), Translate("translateRaceNeutral")) << at;
+        EXPECT_EQ(view->objectCategory, 0) << at;
+        EXPECT_STREQ(kind->GetText(), Translate("translateEditorStartingPoints")) << at;
+        // And back to a race by keys: the open box steps with Up.
+        click(race->Button());
+        ASSERT_TRUE(race->IsListOpen()) << at;
+        DispatchKeyDown(VirtualKeyCode(kVkUp), 0);
+        DispatchKeyUp(VirtualKeyCode(kVkUp), 0);
+        EXPECT_STREQ(race->GetText(), Translate("translateRaceSEL")) << at;
+        EXPECT_EQ(view->objectCategory, 3) << at;
+        ClosePanel();
+    }
 }
 
 } // namespace tool_panel_fit_test

@@ -4,6 +4,7 @@
 #include "fixtures/interface_fixture.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
+#include "ui/interface_tables.h"
 #include "ui/popup_dialog.h"
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
@@ -124,8 +125,8 @@ TEST_F(ComboTabTest, AnOpenDropDownListIsDrawnOverTheCombosAfterIt)
     std::vector<CComboBox*> combos;
     for (int32_t k = 0; k < 3; ++k) {
         auto* combo = new DrawOrderCombo(drawn);
-        ASSERT_EQ(combo->Create(kPixelsVisible | 3, UiRect{20, 20 + 24 * k, 220, 160 + 24 * k}, dialog, 30 + k, nullptr),
-                  1);
+        ASSERT_EQ(
+            combo->Create(kPixelsVisible | 3, UiRect{20, 20 + 24 * k, 220, 160 + 24 * k}, dialog, 30 + k, nullptr), 1);
         combo->Release();
         for (const char* t : {"None", "Raider", "Steady"})
             combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
@@ -214,7 +215,8 @@ TEST_F(ComboTabTest, ChoosingByKeyKeepsTheListOpenByMouseClosesIt)
 // the box (the connection screen's address box is an editable drop-down). The arrow opens both drop-down kinds.
 TEST_F(ComboTabTest, AClickInTheEditOpensOnlyADropDownListTheOthersTakeTheTyping)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t kind;
         bool editOpens;
         const char* typed; // what the box holds after the click and "xy"
@@ -270,6 +272,30 @@ TEST_F(ComboTabTest, DisabledComboRefusesHitsAndDoesNotOpen)
     // Losing the focus closes it.
     dialog->SetFocusChild(nullptr, 0);
     EXPECT_FALSE(combo->IsListOpen());
+}
+
+// A drop-down list opens under its line unless it would run past the screen's bottom (a box low on a small
+// screen); then it opens over the line, and it goes back under the line when it fits there again.
+TEST_F(ComboTabTest, AListThatWouldPassTheScreensBottomOpensOverItsLine)
+{
+    const int32_t screen = InterfaceTables.screenHeight;
+    dialog->MoveBy(0, screen - dialog->GetRect().bottom);
+    auto* combo = new CComboBox;
+    ASSERT_EQ(combo->Create(kPixelsVisible | 3, UiRect{20, screen - 60, 220, screen + 40}, dialog, 16, nullptr), 1);
+    combo->Release();
+    for (const char* t : {"one", "two", "three"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    const int32_t height = combo->List()->GetRect().Height();
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().bottom, combo->Edit()->GetRect().top);
+    EXPECT_EQ(combo->List()->GetRect().Height(), height);
+    ClickCentre(combo->List()->Rows()[1]);
+    EXPECT_STREQ(combo->GetText(), "two");
+    dialog->MoveBy(0, -dialog->GetRect().top);
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().top, combo->Edit()->GetRect().bottom);
 }
 
 class TabTest : public ComboTabTest
@@ -390,4 +416,36 @@ TEST_F(TabTest, APopUpPageIsOwnedByTheTabControlWhileItHoldsIt)
     page->Release();
 }
 
-} // namespace
+// Two boxes stacked on a pop-up page (the editor's panel pages): the first one's open list lies over the second,
+// and a pick there must let the press go, or every later click goes to the first box and the second never opens.
+TEST_F(TabTest, APickOnAPopUpPageLetsThePressGo)
+{
+    CTabCtrl* tabs = AddTabs();
+    auto* page = new CPopupDialog;
+    ASSERT_EQ(page->Create(kDialogStylePixels | kDialogStyleFrameless, UiRect{0, 0, 300, 180}, nullptr), 1);
+    ASSERT_EQ(tabs->AddPage(tabs->GetCount(), page, "Four"), 1);
+    page->Release();
+    tabs->SetCurSel(3);
+    const UiRect& area = page->GetRect();
+    CComboBox* boxes[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+        boxes[k] = new CComboBox;
+        const int32_t top = area.top + 10 + 24 * k;
+        ASSERT_EQ(boxes[k]->Create(kPixelsVisible | 3, UiRect{area.left + 10, top, area.left + 150, top + 100}, page,
+                                   40 + k, nullptr),
+                  1);
+        boxes[k]->Release();
+        for (const char* t : {"one", "two", "three"})
+            boxes[k]->List()->InsertItem(boxes[k]->List()->GetCount(), t, 0);
+    }
+    ClickCentre(boxes[0]->Button());
+    ASSERT_TRUE(boxes[0]->IsListOpen());
+    ClickCentre(boxes[1]->Button()); // lands on the first box's list
+    EXPECT_FALSE(boxes[0]->IsListOpen());
+    EXPECT_FALSE(boxes[1]->IsListOpen());
+    ClickCentre(boxes[1]->Button());
+    EXPECT_TRUE(boxes[1]->IsListOpen());
+    EXPECT_FALSE(boxes[0]->IsListOpen());
+}
+
+} // namespace combo_tab_test
