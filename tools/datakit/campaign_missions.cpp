@@ -14,14 +14,6 @@
 
 namespace {
 
-// The identities the levels step gives its files ('L' 2 the field, 'L' 3 the outpost); these missions take 'M' 21
-// onwards, after the skirmish and set-up samples.
-plat::Guid CampaignMissionGuid(uint8_t kind, uint8_t number)
-{
-    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
-    return plat::Guid::FromBytes(bytes);
-}
-
 struct Side
 {
     uint32_t race;
@@ -69,7 +61,7 @@ bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNu
 {
     CLevelInfo descriptor;
     descriptor.name = name;
-    descriptor.levelGuid = CampaignMissionGuid('L', levelNumber);
+    descriptor.levelGuid = datakit::SampleGuid('L', levelNumber);
     descriptor.totalResources = totalResources;
     descriptor.width = 64;
     descriptor.height = 64;
@@ -83,7 +75,7 @@ bool WriteMission(const datakit::Context& ctx, const char* name, uint8_t levelNu
     bool ok;
     {
         CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = CampaignMissionGuid('M', missionNumber);
+        const plat::Guid guid = datakit::SampleGuid('M', missionNumber);
         WriteFileHeader(out, &guid, name, kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the world is the level as it stands

@@ -2,6 +2,8 @@
 // this folder that registers itself with DATAKIT_STEP; steps run by rank, then by name, so a step that packs
 // or indexes what others wrote takes a higher rank.
 #pragma once
+#include "platform/guid.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -26,6 +28,11 @@ bool WriteDataFile(const Context& ctx, std::string_view name, const std::vector<
 
 // Linux path of a name under the data folder (no file is touched); empty with a message on a bad name.
 std::string DataPath(const Context& ctx, std::string_view name, std::string& error);
+
+// The fixed identity of a sample file, so the data set is the same on every run and files find each other by it
+// (levels.cpp). Kinds in use: 'T' terrains, 'L' levels, 'M' missions, 'G' game types, 'V' and 'E' the editor's
+// maps; each step keeps to numbers of its own.
+plat::Guid SampleGuid(uint8_t kind, uint8_t number);
 
 // One of the sixteen side colours, around the colour wheel, as the side-colour code picks it: 0xAARRGGBB with
 // each channel scaled by dim / 255 (scene_globals.cpp).

@@ -27,20 +27,13 @@ constexpr int32_t kPlateau = 2300;
 constexpr int32_t kBasinFloor = 1700;
 constexpr int32_t kLavaSurface = 1950;
 
-// The identities of the data set: the levels step's default terrain is 'T' 1; this map's files take kind 'V'.
-plat::Guid LavaGuid(uint8_t kind, uint8_t number)
-{
-    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
-    return plat::Guid::FromBytes(bytes);
-}
-
 LevelFileData LavaLevel()
 {
     LevelFileData level;
     level.width = level.height = kEditorLavaMapSize;
     level.border = kBorder;
     level.title = "Lava";
-    level.terrainGuid = LavaGuid('T', 1);
+    level.terrainGuid = datakit::SampleGuid('T', 1);
     level.waterLevel = uint32_t(kLavaSurface);
     for (uint32_t y = 0; y < kEditorLavaMapSize; ++y)
         for (uint32_t x = 0; x < kEditorLavaMapSize; ++x) {
@@ -80,7 +73,7 @@ bool WriteFile(const datakit::Context& ctx, const std::string& name, const char*
 
 bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
 {
-    const plat::Guid levelGuid = LavaGuid('V', 1);
+    const plat::Guid levelGuid = datakit::SampleGuid('V', 1);
     const LevelFileData level = LavaLevel();
     if (!WriteFile(
             ctx, "Levels\\Lava.lnd", "Lava", kLevelChunk, levelGuid, true,
@@ -96,7 +89,7 @@ bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
     // Slot word: bit 0 the side takes part, bits 2 and 3 its race.
     descriptor.slots[0] = LevelSlot{1u | 1u << 2, 14, 14};
     return WriteFile(
-        ctx, "Levels\\Lava.mis", "Lava", kTagMission, LavaGuid('V', 2), false,
+        ctx, "Levels\\Lava.mis", "Lava", kTagMission, datakit::SampleGuid('V', 2), false,
         [&](CStream& out) {
             descriptor.Write(out);
             out.WriteU16(0); // the world is the level as it stands
@@ -110,7 +103,7 @@ bool WriteLavaMap(const datakit::Context& ctx, std::string& error)
 bool WriteSampleLevelAndMission(const datakit::Context& ctx, const std::string& name, const char* title,
                                 const LevelFileData& level, uint8_t number, std::string& error)
 {
-    const plat::Guid levelGuid = LavaGuid('E', uint8_t(2 * number));
+    const plat::Guid levelGuid = datakit::SampleGuid('E', uint8_t(2 * number));
     if (!WriteFile(
             ctx, "Levels\\" + name + ".lnd", title, kLevelChunk, levelGuid, true,
             [&](CStream& out) { WriteLevelBody(out, level); }, error))
@@ -123,7 +116,7 @@ bool WriteSampleLevelAndMission(const datakit::Context& ctx, const std::string& 
     descriptor.flags = 1;
     descriptor.slots[0] = LevelSlot{1u | 1u << 2, 16, 16};
     return WriteFile(
-        ctx, "Levels\\" + name + ".mis", title, kTagMission, LavaGuid('E', uint8_t(2 * number + 1)), false,
+        ctx, "Levels\\" + name + ".mis", title, kTagMission, datakit::SampleGuid('E', uint8_t(2 * number + 1)), false,
         [&](CStream& out) {
             descriptor.Write(out);
             out.WriteU16(0);
@@ -141,7 +134,7 @@ bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const
     level.width = level.height = kEditorLavaMapSize;
     level.border = kBorder;
     level.title = title;
-    level.terrainGuid = LavaGuid('T', terrain);
+    level.terrainGuid = datakit::SampleGuid('T', terrain);
     level.waterLevel = 0;
     for (uint32_t y = 0; y < kEditorLavaMapSize; ++y)
         for (uint32_t x = 0; x < kEditorLavaMapSize; ++x) {
@@ -166,7 +159,7 @@ bool WriteEditorSampleMaps(const datakit::Context& ctx, std::string& error)
         return false;
     // A mission whose descriptor stops after its name.
     return WriteFile(
-        ctx, "Levels\\Broken.mis", "Broken", kTagMission, LavaGuid('E', 99), false,
+        ctx, "Levels\\Broken.mis", "Broken", kTagMission, datakit::SampleGuid('E', 99), false,
         [&](CStream& out) {
             WriteString(out, CString("Broken"));
             out.WriteU8(7);
@@ -196,7 +189,7 @@ bool WriteGeneratedMap(const datakit::Context& ctx, std::string& error)
     level.width = level.height = kEditorLavaMapSize;
     level.border = kBorder;
     level.title = "Generated";
-    level.terrainGuid = LavaGuid('T', 5);
+    level.terrainGuid = datakit::SampleGuid('T', 5);
     level.waterLevel = 0;
     for (int32_t y = 0; y < int32_t(kEditorLavaMapSize); ++y)
         for (int32_t x = 0; x < int32_t(kEditorLavaMapSize); ++x) {

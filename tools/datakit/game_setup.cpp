@@ -23,12 +23,6 @@
 
 namespace {
 
-plat::Guid SetupSampleGuid(uint8_t kind, uint8_t number)
-{
-    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
-    return plat::Guid::FromBytes(bytes);
-}
-
 constexpr uint32_t kGameTypeTag = 14;
 
 struct GameTypeSample
@@ -104,7 +98,7 @@ bool GameTypeFile(const GameTypeSample& sample, std::vector<uint8_t>& bytes, std
         DataFileHeader header;
         int32_t offset = 0;
         if (ProbeDataFileHeader(s->bytes, s->size, header, offset) != HeaderProbe::Found || !header.guid ||
-            *header.guid != SetupSampleGuid('G', sample.number)) {
+            *header.guid != datakit::SampleGuid('G', sample.number)) {
             error = std::string("game type ") + sample.name + ": the compiled script has another identity";
             return false;
         }
@@ -117,7 +111,7 @@ bool GameTypeFile(const GameTypeSample& sample, std::vector<uint8_t>& bytes, std
         return false;
     DataFileHeader header;
     header.tag = kGameTypeTag;
-    header.guid = SetupSampleGuid('G', sample.number);
+    header.guid = datakit::SampleGuid('G', sample.number);
     header.flags = MakeHeaderFlags(false, false, header.title, header.tag, true);
     bytes = EncodeDataFileHeader(header);
     const std::vector<uint8_t> eco = CModuleBuilder::WriteEco(image);
@@ -129,7 +123,7 @@ bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
 {
     std::string listed = "# The game types of this data set that count as official.\r\n";
     for (uint8_t number : kListedScriptGameTypes)
-        listed += SetupSampleGuid('G', number).ToString() + "\r\n";
+        listed += datakit::SampleGuid('G', number).ToString() + "\r\n";
     for (const GameTypeSample& sample : kGameTypes) {
         std::vector<uint8_t> bytes;
         if (!GameTypeFile(sample, bytes, error))
@@ -138,7 +132,7 @@ bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
         if (!datakit::WriteDataFile(ctx, folder + sample.name + ".eco", bytes, error))
             return false;
         if (sample.listed)
-            listed += SetupSampleGuid('G', sample.number).ToString() + "\r\n";
+            listed += datakit::SampleGuid('G', sample.number).ToString() + "\r\n";
     }
     return datakit::WriteDataFile(ctx, "Parameters\\gamescripts.txt", listed.data(), listed.size(), error);
 }
@@ -155,7 +149,7 @@ bool WriteSetupMission(const datakit::Context& ctx, const char* name, const char
 {
     CLevelInfo descriptor;
     descriptor.name = title;
-    descriptor.levelGuid = SetupSampleGuid('L', levelNumber);
+    descriptor.levelGuid = datakit::SampleGuid('L', levelNumber);
     descriptor.width = size;
     descriptor.height = size;
     descriptor.flags = 1;
@@ -166,7 +160,7 @@ bool WriteSetupMission(const datakit::Context& ctx, const char* name, const char
     bool ok;
     {
         CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = SetupSampleGuid('M', number);
+        const plat::Guid guid = datakit::SampleGuid('M', number);
         WriteFileHeader(out, &guid, name, kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the level as it stands

@@ -14,16 +14,15 @@
 #include <functional>
 #include <utility>
 
-namespace {
-
-// Fixed identities, so the data set is the same on every run and levels find their terrain.
-plat::Guid FixedGuid(uint8_t kind, uint8_t number)
+plat::Guid datakit::SampleGuid(uint8_t kind, uint8_t number)
 {
     uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
     return plat::Guid::FromBytes(bytes);
 }
 
-const plat::Guid kTerrainGuid = FixedGuid('T', 1);
+namespace {
+
+const plat::Guid kTerrainGuid = datakit::SampleGuid('T', 1);
 
 // A data file: header (title, kind tag, GUID) and the body a writer puts after it, compressed when asked.
 template <class Body>
@@ -216,7 +215,7 @@ bool WriteLevel(const datakit::Context& ctx, const char* name, const LevelFileDa
 {
     const std::string path = std::string("Levels\\") + name + ".lnd";
     return WriteWithHeader(
-        ctx, path.c_str(), name, kLevelChunk, FixedGuid('L', number), true,
+        ctx, path.c_str(), name, kLevelChunk, datakit::SampleGuid('L', number), true,
         [&](CStream& out) { WriteLevelBody(out, level); }, error);
 }
 
@@ -232,7 +231,7 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
     for (uint8_t n = 1; n <= 8; ++n) {
         const std::string name = "Terrains\\teren" + std::to_string(n);
         if (!WriteWithHeader(
-                ctx, (name + ".dat").c_str(), nullptr, kTerrainChunk, FixedGuid('T', uint8_t(1 + n)), false,
+                ctx, (name + ".dat").c_str(), nullptr, kTerrainChunk, datakit::SampleGuid('T', uint8_t(1 + n)), false,
                 [&](CStream& out) { WriteTerrainBody(out, terrain); }, error) ||
             !datakit::WriteDataFile(ctx, name + ".tex", TerrainTextures(terrain), error))
             return false;

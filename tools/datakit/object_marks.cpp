@@ -82,12 +82,6 @@ TextureFileImage LeaderMark()
     return image;
 }
 
-plat::Guid ObjectMarkSampleGuid(uint8_t kind, uint8_t number)
-{
-    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
-    return plat::Guid::FromBytes(bytes);
-}
-
 // "Parade": three sides on the Valleys level (the levels step's 'L' 1), 200 units in blocks on the dry ground west of
 // the lake.
 bool WriteParade(const datakit::Context& ctx, std::string& error)
@@ -102,7 +96,7 @@ bool WriteParade(const datakit::Context& ctx, std::string& error)
         {1, 34, 56, "AIBuilder # AICrane"}, {2, 50, 56, "KORUBU1"}, {3, 42, 70, "SELUOB1 # SELSOB1"}};
     CLevelInfo descriptor;
     descriptor.name = "Parade";
-    descriptor.levelGuid = ObjectMarkSampleGuid('L', 1);
+    descriptor.levelGuid = datakit::SampleGuid('L', 1);
     descriptor.width = descriptor.height = 128;
     descriptor.flags = 1;
     for (size_t i = 0; i < 3; ++i)
@@ -120,7 +114,7 @@ bool WriteParade(const datakit::Context& ctx, std::string& error)
     bool ok;
     {
         CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = ObjectMarkSampleGuid('M', 3);
+        const plat::Guid guid = datakit::SampleGuid('M', 3);
         WriteFileHeader(out, &guid, "Parade", kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the level as it stands

@@ -18,13 +18,6 @@
 
 namespace {
 
-// The identities the levels step gives its files: the Outpost level is 'L' 3; the mission takes 'M' 1.
-plat::Guid SkirmishMissionSampleGuid(uint8_t kind, uint8_t number)
-{
-    uint8_t bytes[16] = {0x5A, 0x7E, 0x44, 0x4B, kind, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, number};
-    return plat::Guid::FromBytes(bytes);
-}
-
 struct Side
 {
     uint32_t race;
@@ -40,7 +33,7 @@ bool WriteMission(const datakit::Context& ctx, const char* name, const char* tit
 {
     CLevelInfo descriptor;
     descriptor.name = title;
-    descriptor.levelGuid = SkirmishMissionSampleGuid('L', levelNumber);
+    descriptor.levelGuid = datakit::SampleGuid('L', levelNumber);
     descriptor.totalResources = totalResources;
     descriptor.width = size;
     descriptor.height = size;
@@ -54,7 +47,7 @@ bool WriteMission(const datakit::Context& ctx, const char* name, const char* tit
     bool ok;
     {
         CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = SkirmishMissionSampleGuid('M', missionNumber);
+        const plat::Guid guid = datakit::SampleGuid('M', missionNumber);
         WriteFileHeader(out, &guid, name, kTagMission, false);
         descriptor.Write(out);
         out.WriteU16(0); // the world is the level as it stands
