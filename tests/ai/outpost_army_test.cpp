@@ -117,22 +117,9 @@ TEST_F(OutpostArmy, APersonRaisesAMilitaryFactoryAndItMakesAnArmedUnit)
     ASSERT_NE(builder, nullptr) << "the side starts with a builder";
     CAIPlayer* controller = part->GetController();
     ASSERT_NE(controller, nullptr);
-    CGameObject* preview = CreateObjectOfType(factoryType, part, true);
-    ASSERT_NE(preview, nullptr);
-    int32_t startX = -1, startY = -1, x = -1, y = -1;
-    ASSERT_TRUE(controller->GetStartCell(startX, startY));
     // The nearest cell, ring by ring around the start, where the placement cursor would show the factory fits.
-    for (int32_t r = 3; r < 12 && x == -1; ++r)
-        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                        kPlacementOk) {
-                    x = startX + dx;
-                    y = startY + dy;
-                }
-    preview->Release();
-    ASSERT_NE(x, -1) << "no place for the factory near the base";
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(FreeSiteNearStart(part, factoryType, 3, 12, x, y)) << "no place for the factory near the base";
     COrder* build = COrder::COrderWithCode(28);
     build->args[0] = uint8_t(x);
     build->args[1] = uint8_t(y);
