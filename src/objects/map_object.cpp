@@ -101,7 +101,7 @@ void CMapObject::RemoveFromMap(int32_t mode)
 {
     AddRef();
     DropSectorProxies();
-    if (NetSessionFlags.load() == kNetGameOpen && IsSolid() == 1)
+    if ((NetSessionFlags.load() & kNetGameOpen) != 0 && IsSolid() == 1)
         RemoveObjectId(*this);
     if (flags & kGameObjectOnMap)
         SetPosition(position, orientation, 2);

@@ -18,7 +18,8 @@ int32_t nextId = 1;
 
 bool TableOn(CMapObject& object)
 {
-    return NetSessionFlags.load() == kNetGameOpen && object.IsSolid() == 1;
+    // The open bit alone: a client's word also has its role bit, a running game its running bit.
+    return (NetSessionFlags.load() & kNetGameOpen) != 0 && object.IsSolid() == 1;
 }
 
 } // namespace

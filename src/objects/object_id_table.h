@@ -1,6 +1,7 @@
-// The objects-by-id table of network games: while a session is open (NetSessionFlags 4) every solid map object
-// gets a sequential id when it is placed, and network commands name objects by it. The table holds a counted
-// reference to each object; ids start at 1 and stay with an object for its life.
+// The objects-by-id table of network games: while a session is open (flag 4 of NetSessionFlags, whatever the
+// other bits say) every solid map object gets a sequential id when it is placed, and network commands name
+// objects by it. The table holds a counted reference to each object; ids start at 1 and stay with an object for
+// its life.
 #pragma once
 #include <cstdint>
 

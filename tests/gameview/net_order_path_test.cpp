@@ -1,6 +1,7 @@
 // The network order path: the bytes of each command type and selection encoding, the checks a received command
 // passes before it is used, the commands only the host may give, and two machines keeping their stored
 // selections equal over many random orders.
+#include "fixtures/fake_net_machines.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/data_file_header.h"
@@ -10,7 +11,6 @@
 #include "gameview/game_view.h"
 #include "gameview/interface_calls.h"
 #include "gameview/net_command_bytes.h"
-#include "fixtures/fake_net_machines.h"
 #include "net/net_services.h"
 #include "objects/object_id_table.h"
 #include "objects/unit_design.h"
@@ -569,6 +569,55 @@ TEST_F(NetPath, TwoMachinesKeepEqualStoredSelectionsOverManyRandomOrders)
         unit->flags |= 1;
 }
 
+// The flags word of a real session has more than the open bit: a client's role, a running game, a pause or a
+// wait. Units placed under any of them are named by id, and a move given to them reaches them at the turn.
+TEST_F(NetPath, UnitsPlacedUnderEveryWordOfAnOpenSessionGetIdsAndTheirOrdersReachThem)
+{
+    const uint32_t words[] = {
+        kNetGameOpen,
+        kNetGameOpen | kNetClient,
+        kNetGameOpen | kNetGameRunning,
+        kNetGameOpen | kNetGameRunning | kNetClient,
+        kNetGameOpen | kNetGameRunning | kNetClient | kNetLimitReached,
+        kNetGameOpen | kNetGameRunning | kNetPaused,
+    };
+    NetSetLocalSlot(1);
+    for (const uint32_t word : words) {
+        SCOPED_TRACE(word);
+        NetSessionFlags = word;
+        CTestUnit* unit = MakeUnit(parts[1]);
+        units.push_back(unit);
+        AssignObjectId(*unit);
+        ASSERT_GT(unit->objectId, 0);
+        EXPECT_EQ(FindObjectById(unit->objectId), unit);
+
+        CObjectArray& selection = views[1]->GetCurrentSelection();
+        selection.SetSize(0);
+        selection.Add(unit);
+        COrder* order = COrder::COrderWithCode(7);
+        views[1]->PostOrder(order, nullptr);
+        order->Release();
+        NetRunTurn();
+        ASSERT_FALSE(parts[1]->orderQueue.empty());
+        const CQueuedOrder& queued = parts[1]->orderQueue.back();
+        ASSERT_EQ(queued.objects.GetSize(), 1);
+        EXPECT_EQ(queued.objects[0], unit);
+        parts[1]->orderQueue.clear();
+
+        // Taken off the map, it leaves the table.
+        const int32_t id = unit->objectId;
+        unit->RemoveFromMap(0);
+        EXPECT_EQ(FindObjectById(id), nullptr);
+    }
+    // A game without a session names nothing.
+    NetSessionFlags = 0;
+    CTestUnit* unit = MakeUnit(parts[1]);
+    units.push_back(unit);
+    AssignObjectId(*unit);
+    EXPECT_EQ(unit->objectId, -1);
+    NetSessionFlags = kNetGameOpen;
+}
+
 TEST(IdList, RemoveValuesDropsOneEntryPerValueAndKeepsTheOrder)
 {
     CIdList list;
@@ -586,4 +635,4 @@ TEST(IdList, RemoveValuesDropsOneEntryPerValueAndKeepsTheOrder)
     EXPECT_EQ(list.GetCount(), 4);
 }
 
-} // namespace
+} // namespace net_order_path_test
