@@ -349,12 +349,17 @@ bool CanWriteAt(const std::string& linkPath)
     if (!ResolveWriteTarget(linkPath, path))
         return false;
     std::string folder = FolderOf(path);
+    // One look at each folder: another process may make the missing folders at any moment, and a folder seen
+    // missing by one call and present by the next must not pass for something else in the way.
     for (;;) {
-        if (FolderExists(folder))
-            return access(folder.c_str(), W_OK | X_OK) == 0 &&
-                   (access(path.c_str(), F_OK) != 0 || access(path.c_str(), W_OK) == 0);
-        if (access(folder.c_str(), F_OK) == 0 || folder == "/" || folder == ".")
-            return false; // something that is not a folder is in the way
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false; // something that is not a folder is in the way
+            return access(folder.c_str(), W_OK | X_OK) == 0 && (access(path.c_str(), W_OK) == 0 || errno == ENOENT);
+        }
+        if (errno != ENOENT || folder == "/" || folder == ".")
+            return false;
         folder = FolderOf(folder);
     }
 }

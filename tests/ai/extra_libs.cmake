@@ -3,3 +3,5 @@ if(TARGET datakit)
     add_dependencies(test_${name} datakit)
     target_compile_definitions(test_${name} PRIVATE VANTREL_DATAKIT="$<TARGET_FILE:datakit>")
 endif()
+# The scenario tests raise buildings as the headless skirmish's people do.
+target_link_libraries(test_${name} PRIVATE vantrel_skirmish_game)

@@ -4,11 +4,9 @@
 // won once a vehicle has driven off and a building stands, and lost with the person's side.
 #include "ai/ai_player.h"
 #include "buildings/building.h"
-#include "buildings/building_placement.h"
 #include "foundation/array.h"
 #include "gameview/game_view.h"
 #include "objects/game_object.h"
-#include "objects/object_creation.h"
 #include "objects/object_lines.h"
 #include "objects/par_database.h"
 #include "players/player.h"
@@ -18,7 +16,6 @@
 #include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
-#include "vehicles/order.h"
 #include "vehicles/vehicle.h"
 #include "world/world.h"
 
@@ -110,20 +107,8 @@ protected:
         const char* const types[4] = {"", "AURBRF", "KORBRE", "SELBPP"};
         const int32_t type = ParDatabase().FindId(types[race]);
         ASSERT_NE(type, -1) << types[race];
-        CGameObject* preview = CreateObjectOfType(type, part, true);
-        ASSERT_NE(preview, nullptr);
         int32_t x = -1, y = -1;
-        for (int32_t r = 4; r < 20 && x == -1; ++r)
-            for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-                for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                    if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                        FindFreePlace(*preview, CPoint3{uint16_t(28 + dx), uint16_t(32 + dy), 0}, 0, 0) ==
-                            kPlacementOk) {
-                        x = 28 + dx;
-                        y = 32 + dy;
-                    }
-        preview->Release();
-        ASSERT_NE(x, -1) << "no site for " << types[race];
+        ASSERT_TRUE(FreeSiteAround(*part, type, 28, 32, 4, 20, x, y)) << "no site for " << types[race];
         if (race == 3) {
             const std::string line =
                 std::to_string(x) + ", " + std::to_string(y) + ", 0, 0, 0, 100, 0, 0, -1 " + types[race];
@@ -131,17 +116,9 @@ protected:
             ASSERT_NE(CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer), nullptr);
             return;
         }
-        CActive* builder = nullptr;
-        for (CGameObject* unit : Live(part->GetUnitList()))
-            if (!builder && (uint32_t(ParDatabase().GetRecordWord(unit->GetTypeId(), 0)) & 0x2C00101u) == 0x2C00101u)
-                builder = dynamic_cast<CActive*>(unit);
+        CActive* builder = FirstBuilder(*part);
         ASSERT_NE(builder, nullptr) << "the side starts with a builder";
-        COrder* build = COrder::COrderWithCode(28);
-        build->args[0] = uint8_t(x);
-        build->args[1] = uint8_t(y);
-        build->typeId = type;
-        builder->ExecuteOrder(build);
-        build->Release();
+        OrderBuild(*builder, type, x, y);
     }
 };
 

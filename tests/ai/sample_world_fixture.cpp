@@ -1,11 +1,9 @@
 #include "sample_world_fixture.h"
 
-#include "buildings/building_placement.h"
 #include "fixtures/child_process.h"
 #include "fixtures/mounted_file.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
-#include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "platform/file.h"
 #include "players/player.h"
@@ -145,29 +143,6 @@ void SampleWorldTest::Step(int32_t ticks)
 {
     for (int32_t t = 0; t < ticks; ++t)
         GameStep(0);
-}
-
-bool SampleWorldTest::FreeSiteNearStart(CWorldPlayer* part, int32_t type, int32_t firstRing, int32_t endRing,
-                                        int32_t& x, int32_t& y)
-{
-    int32_t startX = -1, startY = -1;
-    if (!part->GetController()->GetStartCell(startX, startY))
-        return false;
-    CGameObject* preview = CreateObjectOfType(type, part, true);
-    if (!preview)
-        return false;
-    x = y = -1;
-    for (int32_t r = firstRing; r < endRing && x == -1; ++r)
-        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                        kPlacementOk) {
-                    x = startX + dx;
-                    y = startY + dy;
-                }
-    preview->Release();
-    return x != -1;
 }
 
 std::vector<CGameObject*> SampleWorldTest::Live(CObjectArray** list)

@@ -2,6 +2,7 @@
 // test process, the session reads the parameters, models, levels and scripts from it by the game's own readers,
 // and the script natives and order forms are there as a started session has them.
 #pragma once
+#include "building_site.h"
 #include "fixtures/saved_game_fixture.h"
 #include "foundation/array.h"
 
@@ -60,10 +61,6 @@ protected:
         return done();
     }
     static void Step(int32_t ticks);
-    // A free site for a building of the type on the rings `firstRing` up to (not with) `endRing` cells around the
-    // side's start cell, the nearest ring first; false when none is found.
-    static bool FreeSiteNearStart(CWorldPlayer* part, int32_t type, int32_t firstRing, int32_t endRing, int32_t& x,
-                                  int32_t& y);
     // The objects of a list that are on the map.
     static std::vector<CGameObject*> Live(CObjectArray** list);
 

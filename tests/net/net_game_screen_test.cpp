@@ -53,6 +53,20 @@ protected:
         GameSetupTest::TearDown();
     }
     Machines& m() { return *m_; }
+    // The host's screen on the first machine, run by its procedure, with the four-player level chosen.
+    void OpenHostOnFourPlayerLevel()
+    {
+        GameSetupState& state = TheGameSetupState();
+        m().Activate(0);
+        host_ = FromTemplate("DIALOG86");
+        ASSERT_NE(host_, nullptr);
+        ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
+        ASSERT_EQ(state.SetupFlags, 0) << "the host's lists were filled";
+        const auto level = std::find(state.levels.begin(), state.levels.end(), four);
+        ASSERT_NE(level, state.levels.end());
+        SetupList(host_, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
+        host_->SendMessage(kMsgSelectionChanged, kSetupLevelList, 0);
+    }
 
     std::unique_ptr<Machines> m_;
     CDialog* host_ = nullptr;
@@ -61,8 +75,15 @@ protected:
 
 TEST_F(NetGameScreen, TheTemplatesHoldEveryControlTheProcedureAddresses)
 {
-    std::vector<int32_t> both = {133, kSetupGameTypeCombo, kSetupLevelList, kSetupSurfaceText, kSetupSizeText,
-                                 kSetupResourcesText, kSetupRandomPositionsBox, kSetupChatList, 1373};
+    std::vector<int32_t> both = {133,
+                                 kSetupGameTypeCombo,
+                                 kSetupLevelList,
+                                 kSetupSurfaceText,
+                                 kSetupSizeText,
+                                 kSetupResourcesText,
+                                 kSetupRandomPositionsBox,
+                                 kSetupChatList,
+                                 1373};
     for (int32_t k = 0; k < kSetupOptionCount; ++k) {
         both.push_back(kSetupFirstOptionCombo + k);
         both.push_back(kSetupFirstOptionLabel + k);
@@ -92,15 +113,7 @@ TEST_F(NetGameScreen, TheTemplatesHoldEveryControlTheProcedureAddresses)
 TEST_F(NetGameScreen, TheHostKeepsHisSlotAndAKickedPlayerMovesToTheFirstOpenSlot)
 {
     GameSetupState& state = TheGameSetupState();
-    m().Activate(0);
-    host_ = FromTemplate("DIALOG86");
-    ASSERT_NE(host_, nullptr);
-    ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
-    ASSERT_EQ(state.SetupFlags, 0) << "the host's lists were filled";
-    const auto level = std::find(state.levels.begin(), state.levels.end(), four);
-    ASSERT_NE(level, state.levels.end());
-    SetupList(host_, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
-    host_->SendMessage(kMsgSelectionChanged, kSetupLevelList, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenHostOnFourPlayerLevel());
     ASSERT_EQ(state.PublishSetup(host_, kSetupPublishSend, 0), 1); // seats both players
     const int32_t host = int32_t(m().Session(0).ownId), guest = int32_t(m().Session(1).ownId);
     ASSERT_EQ(state.slotPlayerIds[0], host);
@@ -190,14 +203,7 @@ TEST_F(NetGameScreen, OptionsOfAGameTypeWithoutRaceChoiceGiveTheSlotsTheMapsRace
         ~Unmount() { CFileSystem::Global().RemoveEntry("Scripts\\GameTypes\\Fixed.eco"); }
     } unmount;
     GameSetupState& state = TheGameSetupState();
-    m().Activate(0);
-    host_ = FromTemplate("DIALOG86");
-    ASSERT_NE(host_, nullptr);
-    ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
-    const auto level = std::find(state.levels.begin(), state.levels.end(), four);
-    ASSERT_NE(level, state.levels.end());
-    SetupList(host_, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
-    host_->SendMessage(kMsgSelectionChanged, kSetupLevelList, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenHostOnFourPlayerLevel());
     const auto type = std::find(state.gameTypes.begin(), state.gameTypes.end(), fixed);
     ASSERT_NE(type, state.gameTypes.end());
     state.HostSelectGameType(host_, int32_t(type - state.gameTypes.begin()));
@@ -236,13 +242,7 @@ TEST_F(NetGameScreen, AHostsRecordLeavesTheGuestsOpenRaceListOpen)
     GameSetupState& state = TheGameSetupState();
     m().Activate(0);
     NetSetSessionName(reinterpret_cast<const uint8_t*>("1Game"), 5);
-    host_ = FromTemplate("DIALOG86");
-    ASSERT_NE(host_, nullptr);
-    ASSERT_EQ(host_->Run(NetGameScreenProc, 0, 0, 0), 1);
-    const auto level = std::find(state.levels.begin(), state.levels.end(), four);
-    ASSERT_NE(level, state.levels.end());
-    SetupList(host_, kSetupLevelList)->SetCurSel(int32_t(level - state.levels.begin()));
-    host_->SendMessage(kMsgSelectionChanged, kSetupLevelList, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenHostOnFourPlayerLevel());
 
     client_ = FromTemplate("DIALOG87");
     ASSERT_NE(client_, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/temp_folder.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -367,6 +368,42 @@ TEST_F(RegistryTest, TwoWritersAtOnceKeepEachOthersValues)
     EXPECT_TRUE(key.QueryString("Mine", text));
     EXPECT_FALSE(key.QueryValueInfo("B7", nullptr, nullptr));
     EXPECT_TRUE(key.QueryValueInfo("B8", nullptr, nullptr));
+}
+
+// Several processes that start at once with no settings folder yet (the game and the setup program on a first
+// run): each one's first key is created while another makes the folders, and every key reaches the file. Many
+// rounds, since the moment a folder appears is short.
+TEST_F(RegistryTest, WritersStartingAtOnceAllCreateTheirFirstKey)
+{
+    constexpr int kRounds = 30, kWriters = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string home = tmp / ("round" + std::to_string(round) + "/config/vantrel");
+        std::vector<std::unique_ptr<plat::Registry>> regs;
+        for (int w = 0; w < kWriters; ++w)
+            regs.push_back(std::make_unique<plat::Registry>(home + "/user.reg", home + "/machine.reg"));
+        std::atomic<int> ready{0};
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        for (int w = 0; w < kWriters; ++w)
+            threads.emplace_back([&, w] {
+                ready.fetch_add(1);
+                while (ready.load() < kWriters)
+                    std::this_thread::yield();
+                plat::RegKey key;
+                if (!key.Create(plat::Hive::CurrentUser, "Writer" + std::to_string(w), plat::RegAccess::All,
+                                *regs[size_t(w)]))
+                    failed.fetch_add(1);
+            });
+        for (auto& th : threads)
+            th.join();
+        ASSERT_EQ(failed.load(), 0) << "round " << round;
+        plat::Registry reloaded(home + "/user.reg", home + "/machine.reg");
+        plat::RegKey root;
+        uint32_t keys = 0;
+        ASSERT_TRUE(root.Open(plat::Hive::CurrentUser, "", plat::RegAccess::Read, reloaded));
+        ASSERT_TRUE(root.QueryInfo(&keys, nullptr));
+        ASSERT_EQ(keys, uint32_t(kWriters)) << "round " << round;
+    }
 }
 
 // A FIFO would hold start-up waiting for a writer, and a folder could never be saved: both are refused when the

@@ -1,9 +1,9 @@
 #include "skirmish_game.h"
+#include "building_site.h"
 
 #include "ai/ai_analysis.h"
 #include "ai/ai_player.h"
 #include "buildings/building.h"
-#include "buildings/building_placement.h"
 #include "foundation/archive.h"
 #include "foundation/file_system.h"
 #include "foundation/memory_stream.h"
@@ -14,7 +14,6 @@
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
-#include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "platform/guid.h"
 #include "platform/log.h"
@@ -364,46 +363,14 @@ template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
     return nullptr;
 }
 
-// The nearest cell, ring by ring from `from` outward around the start cell, where the building fits as the
-// placement cursor would show it.
-bool FindBuildingCell(CWorldPlayer& part, int32_t type, int32_t from, int32_t& x, int32_t& y)
-{
-    int32_t startX = -1, startY = -1;
-    CAIPlayer* controller = part.GetController();
-    if (!controller || !controller->GetStartCell(startX, startY))
-        return false;
-    CGameObject* preview = CreateObjectOfType(type, &part, true);
-    if (!preview)
-        return false;
-    x = -1;
-    for (int32_t r = from; r < 16 && x == -1; ++r)
-        for (int32_t dy = -r; dy <= r && x == -1; ++dy)
-            for (int32_t dx = -r; dx <= r && x == -1; ++dx)
-                if ((dx == -r || dx == r || dy == -r || dy == r) &&
-                    FindFreePlace(*preview, CPoint3{uint16_t(startX + dx), uint16_t(startY + dy), 0}, 0, 0) ==
-                        kPlacementOk) {
-                    x = startX + dx;
-                    y = startY + dy;
-                }
-    preview->Release();
-    return x != -1;
-}
-
 bool OrderBuilding(CWorldPlayer& part, const char* name, int32_t from)
 {
     const int32_t type = ParDatabase().FindId(name);
-    auto* builder = FindIn<CActive>(part.GetUnitList(), [](CGameObject& unit) {
-        return (uint32_t(ParDatabase().GetRecordWord(unit.GetTypeId(), 0)) & 0x2C00101u) == 0x2C00101u;
-    });
+    CActive* builder = FirstBuilder(part);
     int32_t x = -1, y = -1;
-    if (type == -1 || !builder || !FindBuildingCell(part, type, from, x, y))
+    if (type == -1 || !builder || !FreeSiteNearStart(&part, type, from, 16, x, y))
         return false;
-    COrder* build = COrder::COrderWithCode(28);
-    build->args[0] = uint8_t(x);
-    build->args[1] = uint8_t(y);
-    build->typeId = type;
-    builder->ExecuteOrder(build);
-    build->Release();
+    OrderBuild(*builder, type, x, y);
     return true;
 }
 

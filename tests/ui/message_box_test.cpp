@@ -27,12 +27,12 @@ void LabelsHook(CString& out, const char* key)
         out = key;
 }
 
-class MessageBoxTest : public ::testing::Test
+// The button labels in place while a test runs, and no box left open after it.
+class LabelledBoxTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadDialogLookSet());
         old = TranslateHook;
         SetTranslateHook(LabelsHook);
     }
@@ -41,6 +41,22 @@ protected:
         RemoveAllTopLevelWindows();
         ClearFocusWindow();
         SetTranslateHook(old);
+    }
+    InterfaceFixture fixture;
+    TranslateHookFunction old = nullptr;
+};
+
+class MessageBoxTest : public LabelledBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadDialogLookSet());
+        LabelledBoxTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LabelledBoxTest::TearDown();
         SetGamePaused(0);
     }
     static std::vector<std::pair<std::string, int32_t>> Buttons(CDialog* box)
@@ -51,8 +67,6 @@ protected:
                 out.emplace_back(b->GetText(), b->GetId());
         return out;
     }
-    InterfaceFixture fixture;
-    TranslateHookFunction old = nullptr;
 };
 
 TEST_F(MessageBoxTest, ButtonSetsByType)
@@ -148,24 +162,15 @@ TEST_F(MessageBoxTest, RaisedBoxMovesUpByItsButtonRowOffset)
 
 // The sample look sets as the game loads them for its screen: the font grows with the screen and the borders do
 // not, so at every size each button must still be as wide as its label.
-class SampleMessageBox : public ::testing::TestWithParam<std::pair<int32_t, int32_t>>
+class SampleMessageBox : public LabelledBoxTest, public ::testing::WithParamInterface<std::pair<int32_t, int32_t>>
 {
 protected:
-    void SetUp() override
-    {
-        old = TranslateHook;
-        SetTranslateHook(LabelsHook);
-    }
     void TearDown() override
     {
-        RemoveAllTopLevelWindows();
-        ClearFocusWindow();
-        SetTranslateHook(old);
+        LabelledBoxTest::TearDown();
         InterfaceTables.screenWidth = 640;
         InterfaceTables.screenHeight = 480;
     }
-    InterfaceFixture fixture;
-    TranslateHookFunction old = nullptr;
 };
 
 TEST_P(SampleMessageBox, ButtonsHoldTheirLabels)

@@ -45,6 +45,25 @@ float Grain(int x, int y, uint32_t seed);
 // text); false with a message when the text does not read back (meshes.cpp).
 bool WriteModelFiles(const Context& ctx, const std::string& name, std::string text, std::string& error);
 
+// A side of a sample mission: its race (1-3) and start cell.
+struct MissionSide
+{
+    uint32_t race;
+    uint8_t x, y;
+};
+// Writes the mission "Levels\<name>.mis" ('M' number `missionNumber`) on the level 'L' `levelNumber` of size by
+// size cells: the set-up screen lists it as `title`; its sides (at most 16), the resources its fields hold, and
+// its start objects, object-list lines "x, y, layer, direction, player, hp, kills, electronics, shield type" and
+// the type (mission_file.cpp).
+bool WriteMissionFile(const Context& ctx, const char* name, const char* title, uint8_t levelNumber,
+                      uint8_t missionNumber, uint16_t size, uint32_t totalResources,
+                      const std::vector<MissionSide>& sides, const std::vector<std::string>& objectLines,
+                      std::string& error);
+// The start objects of a mission on the outpost level: side 0 holds a headquarters at (28, 32) with its
+// vehicles in a row east of it, from (31, 29) two cells apart; every other side a headquarters by its corner with
+// its vehicles towards the middle (mission_file.cpp).
+std::vector<std::string> OutpostStartObjects(const std::vector<MissionSide>& sides);
+
 // A race's (1-3) name: the one set that the race menu, the set-up screens' race lists, the sides' default names
 // (results, messages) and the units named after their race all write (language.cpp).
 std::string RaceName(int race);

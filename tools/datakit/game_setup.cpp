@@ -10,13 +10,9 @@
 #include "datakit.h"
 #include "embedded_scripts.h"
 #include "foundation/data_file_header.h"
-#include "foundation/memory_stream.h"
 #include "foundation/string.h"
-#include "foundation/vfs_file.h"
 #include "script/module_builder.h"
-#include "world/level_info.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,64 +133,24 @@ bool WriteGameTypes(const datakit::Context& ctx, std::string& error)
     return datakit::WriteDataFile(ctx, "Parameters\\gamescripts.txt", listed.data(), listed.size(), error);
 }
 
-struct SideSample
-{
-    uint32_t race;
-    uint8_t x, y;
-};
-
-// `title` is the name the set-up screen lists (sorted by it); the file is named `name`.
-bool WriteSetupMission(const datakit::Context& ctx, const char* name, const char* title, uint8_t levelNumber,
-                       uint8_t number, uint16_t size, const std::vector<SideSample>& sides, std::string& error)
-{
-    CLevelInfo descriptor;
-    descriptor.name = title;
-    descriptor.levelGuid = datakit::SampleGuid('L', levelNumber);
-    descriptor.width = size;
-    descriptor.height = size;
-    descriptor.flags = 1;
-    for (size_t i = 0; i < sides.size() && i < 16; ++i)
-        descriptor.slots[i] = LevelSlot{1u | sides[i].race << 2, sides[i].x, sides[i].y};
-    void* block = nullptr;
-    int32_t bytes = 0;
-    bool ok;
-    {
-        CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = datakit::SampleGuid('M', number);
-        WriteFileHeader(out, &guid, name, kTagMission, false);
-        descriptor.Write(out);
-        out.WriteU16(0); // the level as it stands
-        out.WriteU16(0); // no named points
-        WriteString(out, CString());
-        ok = out.GetState() == kStreamOk && out.Close();
-    }
-    const std::string file = std::string("Levels\\") + name + ".mis";
-    if (ok)
-        ok = datakit::WriteDataFile(ctx, file, block, size_t(bytes), error);
-    else
-        error = "could not write " + file;
-    std::free(block);
-    return ok;
-}
-
 bool WriteGameSetupSamples(const datakit::Context& ctx, std::string& error)
 {
     if (!WriteGameTypes(ctx, error))
         return false;
     // Two sides on the small flat field ('L' 2), eight round the valleys ('L' 1). Their titles sort after the
     // outpost's, so the set-up screen offers the outpost, where the first view has something to show, first.
-    if (!WriteSetupMission(ctx, "Duel", "Twin Fields", 2, 11, 64, {{1, 12, 12}, {2, 51, 51}}, error))
+    if (!datakit::WriteMissionFile(ctx, "Duel", "Twin Fields", 2, 11, 64, 0, {{1, 12, 12}, {2, 51, 51}}, {}, error))
         return false;
     // Four sides in the corners of the field, for network games of three players and a computer.
-    if (!WriteSetupMission(ctx, "Square", "Twin Fields Square", 2, 14, 64,
-                           {{1, 12, 12}, {2, 51, 51}, {3, 51, 12}, {1, 12, 51}}, error))
+    if (!datakit::WriteMissionFile(ctx, "Square", "Twin Fields Square", 2, 14, 64, 0,
+                                   {{1, 12, 12}, {2, 51, 51}, {3, 51, 12}, {1, 12, 51}}, {}, error))
         return false;
     // The valleys' level keeps a border of 16 cells where nothing may stand; a start cell deeper in it than one
     // cell leaves no cell near it to put the side's start vehicles on. The eastern one keeps off the lake's shore.
-    return WriteSetupMission(
-        ctx, "Eight", "Valleys of Eight", 1, 12, 128,
+    return datakit::WriteMissionFile(
+        ctx, "Eight", "Valleys of Eight", 1, 12, 128, 0,
         {{1, 16, 16}, {2, 64, 18}, {3, 112, 16}, {1, 109, 57}, {2, 112, 112}, {3, 64, 109}, {1, 16, 112}, {2, 18, 64}},
-        error);
+        {}, error);
 }
 
 } // namespace

@@ -4,13 +4,7 @@
 // and a "Walkover" there that the person wins at once (for trying the end of a game). A mission names its sides'
 // races and start cells; who plays a side (a person or the computer) is chosen when the game starts.
 #include "datakit.h"
-#include "foundation/data_file_header.h"
-#include "foundation/memory_stream.h"
-#include "foundation/string.h"
-#include "foundation/vfs_file.h"
-#include "world/level_info.h"
 
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -18,84 +12,7 @@
 
 namespace {
 
-struct Side
-{
-    uint32_t race;
-    uint8_t x, y;
-};
-
-// Object-list lines: "x, y, layer, direction, player, hp, kills, electronics, shield type".
-// `title` is the name the set-up screen lists (sorted by it); the file is named `name`.
-template <size_t N>
-bool WriteMission(const datakit::Context& ctx, const char* name, const char* title, uint8_t levelNumber,
-                  uint8_t missionNumber, uint16_t size, uint32_t totalResources, const Side (&sides)[N],
-                  const std::vector<std::string>& objectLines, std::string& error)
-{
-    CLevelInfo descriptor;
-    descriptor.name = title;
-    descriptor.levelGuid = datakit::SampleGuid('L', levelNumber);
-    descriptor.totalResources = totalResources;
-    descriptor.width = size;
-    descriptor.height = size;
-    descriptor.flags = 1;
-    // Slot word: bit 0 the side takes part, bits 2 and 3 its race.
-    for (size_t i = 0; i < N; ++i)
-        descriptor.slots[i] = LevelSlot{1u | sides[i].race << 2, sides[i].x, sides[i].y};
-
-    void* block = nullptr;
-    int32_t bytes = 0;
-    bool ok;
-    {
-        CMemoryStream out(&block, &bytes, kStreamWrite);
-        const plat::Guid guid = datakit::SampleGuid('M', missionNumber);
-        WriteFileHeader(out, &guid, name, kTagMission, false);
-        descriptor.Write(out);
-        out.WriteU16(0); // the world is the level as it stands
-        out.WriteU16(0); // no named points
-        for (const std::string& line : objectLines)
-            WriteString(out, CString(line.c_str()));
-        WriteString(out, CString());
-        ok = out.GetState() == kStreamOk && out.Close();
-    }
-    const std::string file = std::string("Levels\\") + name + ".mis";
-    if (ok)
-        ok = datakit::WriteDataFile(ctx, file, block, size_t(bytes), error);
-    else
-        error = "could not write " + file;
-    std::free(block);
-    return ok;
-}
-
-template <size_t N> std::vector<std::string> OutpostStartObjects(const Side (&sides)[N])
-{
-    static const char* const kHeadquarters[4] = {"", "AURBHQ", "KORBHQ", "SELBHQ"};
-    static const std::vector<const char*> kVehicles[4] = {{},
-                                                          {"AIBuilder # AICrane", "AIHarvester # AIDrill"},
-                                                          {"KORBuilder", "KORHarvester", "KORUBU1"},
-                                                          {"SELUOB1 # SELSOB1", "SELUOB1 # SELSOB1"}};
-    std::vector<std::string> lines;
-    for (size_t slot = 0; slot < N; ++slot) {
-        const Side& side = sides[slot];
-        auto line = [&](int x, int y, const char* type) {
-            lines.push_back(std::to_string(x) + ", " + std::to_string(y) + ", 0, 0, " + std::to_string(slot) +
-                            ", 100, 0, 0, -1 " + type);
-        };
-        const std::vector<const char*>& vehicles = kVehicles[side.race];
-        if (slot == 0) {
-            // The person holds the outpost in the middle, by the contested field and the pond, where the game's
-            // first view looks.
-            line(28, 32, kHeadquarters[side.race]);
-            for (size_t i = 0; i < vehicles.size(); ++i)
-                line(31 + 2 * int(i), 29, vehicles[i]);
-            continue;
-        }
-        const int dx = side.x < 32 ? 1 : -1, dy = side.y < 32 ? 1 : -1;
-        line(side.x - dx, side.y - dy, kHeadquarters[side.race]);
-        for (size_t i = 0; i < vehicles.size(); ++i)
-            line(side.x + dx * int(3 + i), side.y + dy * 3, vehicles[i]);
-    }
-    return lines;
-}
+using Side = datakit::MissionSide;
 
 // An object-list line of the Field missions: a unit or building of `player` at a cell, whole, facing north.
 std::string ShowdownLine(int x, int y, int player, const char* type)
@@ -111,7 +28,7 @@ std::string ShowdownLine(int x, int y, int player, const char* type)
 // after the other, picket and camp fall, at the cost of a unit or two.
 bool WriteShowdown(const datakit::Context& ctx, std::string& error)
 {
-    const Side sides[] = {{3, 12, 32}, {2, 50, 32}};
+    const std::vector<Side> sides = {{3, 12, 32}, {2, 50, 32}};
     const char* const gun = "SELRaider # SELGun";
     const char* const raider = "KORRaider # KORGun";
     std::vector<std::string> lines;
@@ -123,19 +40,19 @@ bool WriteShowdown(const datakit::Context& ctx, std::string& error)
     for (const auto& [x, y] : {std::pair{46, 29}, {46, 35}, {52, 28}})
         lines.push_back(ShowdownLine(x, y, 1, raider));
     lines.push_back(ShowdownLine(47, 31, 1, "KORHeavy # KORCannon"));
-    return WriteMission(ctx, "Showdown", "Showdown", 2, 13, 64, 0, sides, lines, error);
+    return datakit::WriteMissionFile(ctx, "Showdown", "Showdown", 2, 13, 64, 0, sides, lines, error);
 }
 
 // The person's four guns face the computer side's one bare chassis across two cells: the computer side loses
 // within seconds and the game ends on the results. Its title sorts after every other level's.
 bool WriteWalkover(const datakit::Context& ctx, std::string& error)
 {
-    const Side sides[] = {{3, 28, 32}, {2, 40, 32}};
+    const std::vector<Side> sides = {{3, 28, 32}, {2, 40, 32}};
     std::vector<std::string> lines;
     for (const auto& [x, y] : {std::pair{30, 30}, {30, 32}, {30, 34}, {29, 33}})
         lines.push_back(ShowdownLine(x, y, 0, "SELUOB1 # SELSOB1"));
     lines.push_back(ShowdownLine(32, 32, 1, "KORUBU1"));
-    return WriteMission(ctx, "Walkover", "Walkover", 2, 15, 64, 0, sides, lines, error);
+    return datakit::WriteMissionFile(ctx, "Walkover", "Walkover", 2, 15, 64, 0, sides, lines, error);
 }
 
 bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
@@ -143,17 +60,18 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race. A side's start cell is
     // where its base is, for the first view and for a computer side that plays it: side 0's is its outpost in the
     // middle (the middle of the map, where the view of a game without a start cell looks too).
-    const Side outpost[] = {{1, 32, 32}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
+    const std::vector<Side> outpost = {{1, 32, 32}, {1, 49, 49}, {2, 49, 14}, {3, 14, 49}};
     // The level's four resource fields of 25 cells of 12, one a side. Each computer side starts with its
     // headquarters beside its start cell and the vehicles of its race towards the middle of the map.
-    if (!WriteMission(ctx, "Outpost", "Outpost", 3, 1, 64, 4 * 25 * 12, outpost, OutpostStartObjects(outpost), error))
+    if (!datakit::WriteMissionFile(ctx, "Outpost", "Outpost", 3, 1, 64, 4 * 25 * 12, outpost,
+                                   datakit::OutpostStartObjects(outpost), error))
         return false;
     // Each side starts with vehicles beside its start cell: the first race two builders and a harvester, the
     // second two builders, a harvester and its default unit, the third (which builds without vehicles) its default
     // units.
-    const Side frontier[] = {{1, 24, 24}, {2, 103, 103}, {3, 103, 24}, {1, 24, 103}};
+    const std::vector<Side> frontier = {{1, 24, 24}, {2, 103, 103}, {3, 103, 24}, {1, 24, 103}};
     std::vector<std::string> lines;
-    for (size_t slot = 0; slot < std::size(frontier); ++slot) {
+    for (size_t slot = 0; slot < frontier.size(); ++slot) {
         const Side& side = frontier[slot];
         const char* const firstRace[] = {"AIBuilder # AICrane", "AIBuilder # AICrane", "AIHarvester # AIDrill"};
         const char* const secondRace[] = {"KORBuilder", "KORBuilder", "KORHarvester", "KORUBU1"};
@@ -171,7 +89,7 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
                             ", 0, 0, " + std::to_string(slot) + ", 100, 0, 0, -1 " + units[i]);
     }
     // The six fields of the level, 36 cells of 200 each.
-    if (!WriteMission(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error))
+    if (!datakit::WriteMissionFile(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error))
         return false;
     return WriteShowdown(ctx, error) && WriteWalkover(ctx, error);
 }
