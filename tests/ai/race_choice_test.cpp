@@ -150,7 +150,7 @@ TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
             const std::string name = record->GetName();
             int32_t x = -1, y = -1;
             const int32_t kind = record->Word(kBuildingWordType);
-            // A wall post goes up in a line that a wall builder lays; a mine wants its field.
+            // A wall post belongs to the wall work, which has tests of its own; a mine wants its field.
             if (kind == kShipyard || kind == kLaserWallTower || !FreeSiteNearStart(part, type, 3, 14, x, y))
                 continue;
             COrder* build = COrder::COrderWithCode(28);
