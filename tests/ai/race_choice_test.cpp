@@ -2,10 +2,12 @@
 // The person's side must start with objects of the chosen race only: a start building of the map's race would be
 // a captured one, which neither the Buildings tab nor the end of the game counts, so the side was beaten while it
 // still stood. Every object the side owns on the map must be one the game end counts.
+#include "buildings/building.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
 #include "players/player.h"
+#include "players/player_technology.h"
 #include "players/world_player.h"
 #include "sample_world_fixture.h"
 #include "script/script_module.h"
@@ -14,11 +16,15 @@
 #include "shell/mission_script_services.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "vehicles/builder_vehicle.h"
+#include "vehicles/order.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,7 +51,7 @@ protected:
     // As the set-up screen starts the game type: its level-loading choice and whether races may be chosen come
     // from its functions 8 and 9. The person in the middle with `race`, a computer side of each race in the
     // corners, as the level gives them.
-    static void Start(const char* gameType, int32_t race)
+    static void Start(const char* gameType, int32_t race, int32_t computers = 3)
     {
         CScriptModule* module = CScriptModule::Load((std::string("Scripts\\GameTypes\\Single\\") + gameType).c_str());
         ASSERT_NE(module, nullptr);
@@ -60,7 +66,7 @@ protected:
         for (int slot = 0; slot < 16; ++slot)
             SetGameStartSlot(settings, slot, kSlotEmpty, 0, 0, nullptr, nullptr);
         SetGameStartSlot(settings, 0, 0, race, 1, "Person", nullptr);
-        for (int slot = 1; slot <= 3; ++slot)
+        for (int slot = 1; slot <= computers; ++slot)
             SetGameStartSlot(settings, slot, kSlotComputer, slot, 0, "Computer", nullptr);
         settings.gameType = script;
         ASSERT_EQ(StartMultiplayerGame(settings), 1);
@@ -114,6 +120,62 @@ TEST_P(RaceChoice, ThePersonStartsWithItsOwnRaceAndEverythingItOwnsCounts)
     Step(300);
     EXPECT_EQ(mission->result, -1) << "no end for the person while its start objects stand";
     EXPECT_EQ(Counted(Person()), Owned(Person()).size());
+}
+
+// The person's builder, of the first race and of the second, raises each building of the build tab that fits
+// beside the base, one after the other, and each stands finished: the second race's military factory once seemed to
+// stay a site. The shipyard is left out: the builder does not yet reach its work cell on the shore.
+TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
+{
+    for (const int32_t race : {1, 2}) {
+        SCOPED_TRACE("race " + std::to_string(race));
+        ASSERT_NO_FATAL_FAILURE(Start("Destruction.eco", race, 0));
+        Step(3);
+        CWorldPlayer* part = Person();
+        CBuilderVehicle* builder = nullptr;
+        for (CGameObject* unit : Live(part->GetUnitList()))
+            if (!builder)
+                builder = dynamic_cast<CBuilderVehicle*>(unit);
+        ASSERT_NE(builder, nullptr) << "the side starts with a builder";
+        const CObjectHolder held(builder);
+        part->AddMoney(100000);
+        const int32_t money = part->GetMoney();
+        std::vector<std::string> raised;
+        int32_t price = 0;
+        for (uint32_t id : GetSessionTables().players[0]->GetTechnology()->worldBuildings[0]) {
+            ASSERT_TRUE(builder->flags & kGameObjectOnMap) << "the builder is gone";
+            const int32_t type = int32_t(id);
+            const CRecordField* record = ParDatabase().GetRecord(type);
+            ASSERT_NE(record, nullptr);
+            const std::string name = record->GetName();
+            int32_t x = -1, y = -1;
+            const int32_t kind = record->Word(kBuildingWordType);
+            // A wall post belongs to the wall work, which has tests of its own; a mine wants its field.
+            if (kind == kShipyard || kind == kLaserWallTower || !FreeSiteNearStart(part, type, 3, 14, x, y))
+                continue;
+            COrder* build = COrder::COrderWithCode(28);
+            build->args[0] = uint8_t(x);
+            build->args[1] = uint8_t(y);
+            build->typeId = type;
+            builder->ExecuteOrder(build);
+            build->Release();
+            const bool stands = StepUntil(3000, [&] {
+                for (CGameObject* object : Live(part->GetBuildingList()))
+                    if (object->GetTypeId() == type && std::abs(object->GetCellX() - x) <= 2 &&
+                        std::abs(object->GetCellY() - y) <= 2)
+                        return true;
+                return false;
+            });
+            ASSERT_TRUE(stands) << name << " ordered at " << x << "," << y << " does not stand; the builder is at "
+                                << builder->GetCellX() << "," << builder->GetCellY();
+            raised.push_back(name);
+            price += record->Word(4);
+        }
+        EXPECT_GE(raised.size(), 6u) << "among them both factories";
+        EXPECT_NE(std::find(raised.begin(), raised.end(), race == 1 ? "AURBFA" : "KORBFA"), raised.end());
+        EXPECT_EQ(part->GetMoney(), money - price) << "each paid its price";
+        EmptySession();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeRaces, RaceChoice, testing::Values(1, 2, 3),
