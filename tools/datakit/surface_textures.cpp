@@ -70,7 +70,7 @@ const SurfaceGrounds kSurfaces[8] = {
       {Look::Rock, 0x948E84},
       {Look::Rock, 0x78726A},
       {Look::Soil, 0x94784E},
-      {Look::Grass, 0x72983A},
+      {Look::Grass, 0x7C9836},
       {Look::Sand, 0xDCC894},
       {Look::Sand, 0xC4AE7A},
       {Look::Grass, 0x507A2A}}},
