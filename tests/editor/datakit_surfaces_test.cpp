@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -101,20 +102,40 @@ TEST_F(DatakitSurfaces, EachSurfaceHasItsOwnTexturesWithAnImageForEveryTilePatte
     for (int n = 1; n <= 8; ++n) {
         const Surface& surface = surfaces[size_t(n - 1)];
         EXPECT_EQ(std::string(surface.set.textureSet.c_str()), "teren" + std::to_string(n));
-        EXPECT_EQ(surface.set.codes, zezoz.set.codes) << "the editor paints the same patterns on every surface";
+        ASSERT_GE(surface.set.codes.size(), zezoz.set.codes.size()) << n;
+        EXPECT_TRUE(std::equal(zezoz.set.codes.begin(), zezoz.set.codes.end(), surface.set.codes.begin()))
+            << "the default terrain's patterns keep their numbers";
         EXPECT_EQ(surface.images.size(), surface.set.codes.size()) << n;
         EXPECT_EQ(surface.set.climate, n - 1) << "the climates run from winter to the moon as the surfaces do";
     }
-    // No two surfaces show the same ground where their sample maps fill them: soil (3), or grass (4) in spring and
-    // summer.
-    const int fill[8] = {3, 3, 4, 4, 3, 3, 3, 3};
+    // No two surfaces show the same soil, the ground a new map and the sample maps are made of.
     for (int a = 0; a < 8; ++a)
         for (int b = a + 1; b < 8; ++b) {
-            const Rgb x = Flat(surfaces[size_t(a)], fill[a]), y = Flat(surfaces[size_t(b)], fill[b]);
+            const Rgb x = Flat(surfaces[size_t(a)], 3), y = Flat(surfaces[size_t(b)], 3);
             EXPECT_GT(std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b), 30) << a + 1 << " " << b + 1;
         }
     // The default terrain keeps its own set.
     EXPECT_EQ(std::string(zezoz.set.textureSet.c_str()), "Zezoz1");
+}
+
+// The editor's brush lets any two types meet: every arrangement of two types on a cell's corners has a pattern
+// (where one lacked, the brush's repair spread type 0 over the map).
+TEST_F(DatakitSurfaces, EveryTwoTypesHaveAPatternForEveryArrangementOfCorners)
+{
+    for (int n = 1; n <= 8; ++n) {
+        InstallTerrain(plat::Guid{}, TerrainSet(surfaces[size_t(n - 1)].set));
+        std::vector<uint16_t> list;
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b)
+                for (int mask = 0; mask < 16; ++mask) {
+                    int c[4];
+                    for (int i = 0; i < 4; ++i)
+                        c[i] = (mask >> i & 1) ? b : a;
+                    EXPECT_GT(FindTilePattern(c[0], c[1], c[2], c[3], false, list, 0), 0)
+                        << "surface " << n << ": " << c[0] << c[1] << c[2] << c[3];
+                }
+    }
+    ForgetTerrain();
 }
 
 // Each surface's ground looks like its name, by the flat images' mean colour.
@@ -129,7 +150,9 @@ TEST_F(DatakitSurfaces, TheGroundsLookLikeTheSurfacesNames)
         {"winter soil is snow", 1, 3, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 210; }},
         {"winter sand is bluish ice", 1, 5, [](Rgb c) { return c.b > c.r + 20; }},
         {"early spring soil is brown mud", 2, 3, [](Rgb c) { return c.r > c.b + 20 && c.r < 160; }},
+        {"spring soil is a green meadow", 3, 3, [](Rgb c) { return c.g > c.r + 15 && c.g > c.b + 30; }},
         {"spring grass is green", 3, 4, [](Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }},
+        {"summer soil is a dry meadow", 4, 3, [](Rgb c) { return c.g >= c.r - 10 && c.g > c.b + 40; }},
         {"summer grass is green", 4, 4, [](Rgb c) { return c.g > c.r + 15 && c.g > c.b + 30; }},
         {"desert soil is light sand", 5, 3, [](Rgb c) { return c.r > 180 && c.r > c.b + 60 && c.g > c.b + 30; }},
         {"desert grass is no lawn", 5, 4, [](Rgb c) { return c.r >= c.g - 10; }},

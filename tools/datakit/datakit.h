@@ -43,8 +43,9 @@ uint32_t SideColour(uint32_t code, uint32_t dim);
 // A fixed speckle in [-1, 1] of a texel and a seed, so that flat colours look worn (model_textures.cpp).
 float Grain(int x, int y, uint32_t seed);
 
-// The editor's surface type 1..8 ("Terrains\teren<n>"): a terrain set on the given set's tile patterns, with
-// the surface's climate and colours, and its texture file, one image per tile pattern (surface_textures.cpp).
+// The editor's surface type 1..8 ("Terrains\teren<n>"): a terrain set on the given set's tile patterns and
+// those of every pair of types it lacks, with the surface's climate and colours, and its texture file, one image
+// per tile pattern (surface_textures.cpp).
 TerrainSet SurfaceTerrain(int surface, const TerrainSet& patterns);
 std::vector<uint8_t> SurfaceTextures(int surface, const TerrainSet& set);
 

@@ -126,9 +126,9 @@ bool WriteSampleLevelAndMission(const datakit::Context& ctx, const std::string& 
         error);
 }
 
-// Rolling ground of one terrain type (`ground`) on the surface type's terrain, one side in the north-west.
+// Rolling ground on the surface type's terrain, one side in the north-west.
 bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const char* title, uint8_t terrain,
-                     uint8_t ground, uint8_t number, std::string& error)
+                     uint8_t number, std::string& error)
 {
     LevelFileData level;
     level.width = level.height = kEditorLavaMapSize;
@@ -141,7 +141,7 @@ bool WriteSurfaceMap(const datakit::Context& ctx, const std::string& name, const
             const double h = 2300 + 180 * std::sin(x * 0.21 + number) * std::cos(y * 0.17);
             level.heights.push_back(uint16_t(std::lround(h)));
             level.tunnels.push_back(64);
-            level.terrain.push_back(ground);
+            level.terrain.push_back(3);
             level.resources.push_back((x + y + number) % 23 == 0 ? 6 : 0);
             level.liquid.push_back(0);
         }
@@ -152,13 +152,10 @@ bool WriteEditorSampleMaps(const datakit::Context& ctx, std::string& error)
 {
     static const char* const kSurfaceTitles[8] = {"Winter", "Early spring", "Spring",    "Summer",
                                                   "Desert", "Volcanic",     "Lava pits", "Moon"};
-    // Soil (3) is what most surfaces are made of; spring and summer show their grass (4).
-    static const uint8_t kSurfaceGrounds[8] = {3, 3, 4, 4, 3, 3, 3, 3};
     for (uint8_t n = 1; n <= 8; ++n)
-        if (!WriteSurfaceMap(ctx, "Surface" + std::to_string(n), kSurfaceTitles[n - 1], uint8_t(1 + n),
-                             kSurfaceGrounds[n - 1], n, error))
+        if (!WriteSurfaceMap(ctx, "Surface" + std::to_string(n), kSurfaceTitles[n - 1], uint8_t(1 + n), n, error))
             return false;
-    if (!WriteSurfaceMap(ctx, "!Outpost", "Outpost", 2, 3, 9, error))
+    if (!WriteSurfaceMap(ctx, "!Outpost", "Outpost", 2, 9, error))
         return false;
     // A mission whose descriptor stops after its name.
     return WriteFile(

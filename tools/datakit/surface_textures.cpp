@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr int kSize = 64;
+// Texels on a side of a cell's image: small, since every surface has an image for each of its 120 patterns.
+constexpr int kSize = 32;
+constexpr int kCoarse = kSize / 4, kFine = kSize / 8;
 
 // How a ground is drawn; its colour comes with it.
 enum class Look {
@@ -34,7 +36,8 @@ struct Ground
 };
 
 // Terrain types 0..7 as the editor's texture buttons name them: Soil 2, Rock, Rock 2, Soil, Grass, Sand, Sand 2,
-// Grass 2.
+// Grass 2. Soil is what a new map and the ground beyond its edge are made of, so it carries the surface's look:
+// snow in winter, a meadow in spring and summer, sand in the desert.
 using SurfaceGrounds = std::array<Ground, 8>;
 
 const SurfaceGrounds kSurfaces[8] = {
@@ -56,20 +59,20 @@ const SurfaceGrounds kSurfaces[8] = {
       {Look::Sand, 0xA8997A},
       {Look::Snow, 0xDCE2E6},
       {Look::Grass, 0x73844C}}},
-    // Spring: fresh green grass over dark earth.
+    // Spring: a green meadow, fresh grass, dark earth.
     {{{Look::Soil, 0x6E5638},
       {Look::Rock, 0x8E8C86},
       {Look::Rock, 0x73716B},
-      {Look::Soil, 0x86704E},
+      {Look::Grass, 0x689040},
       {Look::Grass, 0x5CA03C},
       {Look::Sand, 0xD2C08C},
       {Look::Sand, 0xB8A578},
       {Look::Grass, 0x3F802E}}},
-    // Summer: deeper, yellower grass and dry earth.
+    // Summer: a dry meadow, yellower grass, dry earth.
     {{{Look::Soil, 0x7A5E3C},
       {Look::Rock, 0x948E84},
       {Look::Rock, 0x78726A},
-      {Look::Soil, 0x94784E},
+      {Look::Grass, 0x908A46},
       {Look::Grass, 0x7C9836},
       {Look::Sand, 0xDCC894},
       {Look::Sand, 0xC4AE7A},
@@ -139,19 +142,20 @@ Rgb Mix(Rgb a, Rgb b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-// Wrapped distance to the nearest of a few fixed crater centres, and that crater's radius.
+// A few small craters, each a dark floor in a lit rim; the image wraps round, so they do too.
 float CraterShade(int x, int y)
 {
     struct Crater
     {
-        float x, y, radius;
+        float x, y, radius; // in parts of the image's side
     };
-    static const Crater kCraters[] = {{14, 18, 7}, {44, 10, 4}, {40, 44, 9}, {10, 50, 3.5f}, {56, 30, 3}};
+    static const Crater kCraters[] = {
+        {0.22f, 0.28f, 0.11f}, {0.69f, 0.16f, 0.06f}, {0.62f, 0.69f, 0.14f}, {0.16f, 0.78f, 0.055f}};
     float shade = 0;
     for (const Crater& c : kCraters) {
-        float dx = std::fabs(float(x) + 0.5f - c.x), dy = std::fabs(float(y) + 0.5f - c.y);
-        dx = std::min(dx, kSize - dx);
-        dy = std::min(dy, kSize - dy);
+        float dx = std::fabs((float(x) + 0.5f) / kSize - c.x), dy = std::fabs((float(y) + 0.5f) / kSize - c.y);
+        dx = std::min(dx, 1 - dx);
+        dy = std::min(dy, 1 - dy);
         const float d = std::sqrt(dx * dx + dy * dy) / c.radius;
         if (d < 0.8f)
             shade -= 0.16f * (1 - d / 0.8f) + 0.06f; // the floor, deepest in the middle
@@ -164,27 +168,27 @@ float CraterShade(int x, int y)
 Rgb GroundTexel(const Ground& ground, int x, int y, uint32_t seed)
 {
     const float grain = datakit::Grain(x, y, seed);
-    const float coarse = Smooth(x, y, 16, seed + 1), fine = Smooth(x, y, 8, seed + 2);
+    const float coarse = Smooth(x, y, kCoarse, seed + 1), fine = Smooth(x, y, kFine, seed + 2);
     switch (ground.look) {
     case Look::Soil: {
-        const float clod = datakit::Grain(x / 2, y / 2, seed + 3) > 0.7f ? -0.12f : 0.0f;
+        const float clod = datakit::Grain(x, y, seed + 3) > 0.7f ? -0.12f : 0.0f;
         return Scaled(ground.colour, 0.9f + 0.1f * coarse + 0.06f * fine + 0.06f * grain + clod);
     }
     case Look::Rock: {
-        const float crack = std::fabs(Smooth(x, y, 8, seed + 4)) < 0.05f ? -0.3f : 0.0f;
+        const float crack = std::fabs(Smooth(x, y, kCoarse, seed + 4)) < 0.07f ? -0.3f : 0.0f;
         return Scaled(ground.colour, 0.88f + 0.18f * coarse + 0.1f * fine + 0.05f * grain + crack);
     }
     case Look::Sand: {
-        // Ripples across the cell, bent by the coarse noise; eight to a cell, so they repeat with it.
-        const float ripple = std::sin((float(y) + 4.0f * coarse) * 6.2832f / 8.0f);
+        // Ripples across the cell, bent by the coarse noise; four to a cell, so they repeat with it.
+        const float ripple = std::sin((float(y) + 2.0f * coarse) * 6.2832f / kCoarse);
         return Scaled(ground.colour, 0.95f + 0.05f * ripple + 0.04f * fine + 0.03f * grain);
     }
     case Look::Grass: {
         // Blades: speckles drawn out along y over a darker, patchy ground.
-        const float blade = datakit::Grain(x, y / 3, seed + 5);
+        const float blade = datakit::Grain(x, y / 2, seed + 5);
         const Rgb base = Scaled(ground.colour, 0.86f + 0.1f * coarse + 0.08f * fine + 0.16f * blade);
         const Rgb dry = Scaled(ground.colour | 0x202000, 0.95f);
-        return Mix(base, dry, std::max(0.0f, Smooth(x, y, 16, seed + 6)) * 0.35f);
+        return Mix(base, dry, std::max(0.0f, Smooth(x, y, kCoarse, seed + 6)) * 0.35f);
     }
     case Look::Snow: {
         const Rgb lit = Scaled(ground.colour, 0.98f + 0.02f * grain);
@@ -192,7 +196,7 @@ Rgb GroundTexel(const Ground& ground, int x, int y, uint32_t seed)
         return Mix(lit, shadow, std::max(0.0f, -coarse) * 0.45f + std::max(0.0f, -fine) * 0.1f);
     }
     case Look::Ice: {
-        const float streak = std::sin((float(x) + float(y) + 6.0f * coarse) * 6.2832f / 16.0f);
+        const float streak = std::sin((float(x) + float(y) + 3.0f * coarse) * 6.2832f / kCoarse);
         return Scaled(ground.colour, 0.96f + 0.05f * streak + 0.03f * fine + 0.015f * grain);
     }
     case Look::Ash:
@@ -234,7 +238,7 @@ TextureFileImage PatternImage(const std::array<std::vector<Rgb>, 8>& grounds, co
             float share[8] = {};
             for (int k = 0; k < 4; ++k)
                 share[c[k]] += w[k];
-            const float noise = 0.6f * Smooth(x, y, 16, seed) + 0.3f * Smooth(x, y, 4, seed + 1) +
+            const float noise = 0.6f * Smooth(x, y, kCoarse, seed) + 0.3f * Smooth(x, y, kFine / 2, seed + 1) +
                                 0.1f * datakit::Grain(x, y, seed + 2);
             const float wander = 0.45f * noise * std::sin(3.1416f * u) * std::sin(3.1416f * v);
             // A pattern holds at most two types: the second one's share decides.
@@ -252,7 +256,29 @@ TerrainSet datakit::SurfaceTerrain(int surface, const TerrainSet& patterns)
 {
     TerrainSet set;
     set.climate = uint8_t(surface - 1); // the climates run from winter (0) to the moon (7) as the surfaces do
+    // The editor's brush lets any two types meet (and falls back on soil, type 3, beside any of them): where a
+    // pair has no pattern its repair spreads type 0 over the map. The default terrain's patterns keep their
+    // numbers; the pairs it lacks follow.
     set.codes = patterns.codes;
+    auto known = [&](uint16_t code) {
+        CanonicalTileCode(code);
+        for (uint16_t other : set.codes) {
+            CanonicalTileCode(other);
+            if (other == code)
+                return true;
+        }
+        return false;
+    };
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b)
+            for (int mask = 1; mask < 15; ++mask) {
+                int c[4];
+                for (int i = 0; i < 4; ++i)
+                    c[i] = (mask >> i & 1) ? b : a;
+                const uint16_t code = uint16_t(c[0] << 9 | c[1] << 6 | c[2] << 3 | c[3]);
+                if (!known(code))
+                    set.codes.push_back(code);
+            }
     set.textureSet = ("teren" + std::to_string(surface)).c_str();
     const SurfaceGrounds& grounds = kSurfaces[surface - 1];
     for (size_t type = 0; type < 8; ++type)
