@@ -1,7 +1,7 @@
 // The map editor's eight surface types ("teren1" to "teren8": winter, early spring, spring, summer, desert,
-// volcanic, lava pits, moon). Each keeps the default terrain's tile patterns, so maps and the editor's painting
-// work the same on all of them, but has a climate, minimap colours and ground of its own: one image per tile
-// pattern, in which the grounds of the pattern's corners blend across the cell.
+// volcanic, lava pits, moon). Each has the default terrain's tile patterns, numbered as there, and one for every
+// other pair of types; a climate, minimap colours and ground of its own: one image per tile pattern, in which the
+// grounds of the pattern's corners blend across the cell.
 #include "datakit.h"
 #include "scene/texture/texture_file_writer.h"
 #include "world/terrain_file.h"
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
