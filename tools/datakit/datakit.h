@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+struct TerrainSet;
+
 namespace datakit {
 
 struct Context
@@ -40,6 +42,12 @@ uint32_t SideColour(uint32_t code, uint32_t dim);
 
 // A fixed speckle in [-1, 1] of a texel and a seed, so that flat colours look worn (model_textures.cpp).
 float Grain(int x, int y, uint32_t seed);
+
+// The editor's surface type 1..8 ("Terrains\teren<n>"): a terrain set on the given set's tile patterns and
+// those of every pair of types it lacks, with the surface's climate and colours, and its texture file, one image
+// per tile pattern (surface_textures.cpp).
+TerrainSet SurfaceTerrain(int surface, const TerrainSet& patterns);
+std::vector<uint8_t> SurfaceTextures(int surface, const TerrainSet& set);
 
 // Writes a model as "Meshes\<name>.aod" (its text) and "Meshes\<name>.msh" (what the game's reader makes of the
 // text); false with a message when the text does not read back (meshes.cpp).

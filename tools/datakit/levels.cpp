@@ -227,13 +227,14 @@ bool WriteTerrainsAndLevels(const datakit::Context& ctx, std::string& error)
             [&](CStream& out) { WriteTerrainBody(out, terrain); }, error) ||
         !datakit::WriteDataFile(ctx, "Terrains\\Zezoz1.tex", TerrainTextures(terrain), error))
         return false;
-    // The editor's eight surface types "teren1" to "teren8": the same tiles under their own names and identities.
+    // The editor's eight surface types "teren1" to "teren8": the same tiles, each with its own ground.
     for (uint8_t n = 1; n <= 8; ++n) {
         const std::string name = "Terrains\\teren" + std::to_string(n);
+        const TerrainSet surface = datakit::SurfaceTerrain(n, terrain);
         if (!WriteWithHeader(
                 ctx, (name + ".dat").c_str(), nullptr, kTerrainChunk, datakit::SampleGuid('T', uint8_t(1 + n)), false,
-                [&](CStream& out) { WriteTerrainBody(out, terrain); }, error) ||
-            !datakit::WriteDataFile(ctx, name + ".tex", TerrainTextures(terrain), error))
+                [&](CStream& out) { WriteTerrainBody(out, surface); }, error) ||
+            !datakit::WriteDataFile(ctx, name + ".tex", datakit::SurfaceTextures(n, surface), error))
             return false;
     }
 

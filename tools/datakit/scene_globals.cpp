@@ -6,6 +6,7 @@
 #include "scene/texture/texture_file_writer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +120,11 @@ std::vector<uint8_t> SceneGlobalsTreeShadows()
 
 bool WriteSceneGlobals(const datakit::Context& ctx, std::string& error)
 {
+    // The editor's surface types are lit as the default terrain is: each texture set needs its own file.
+    for (int n = 1; n <= 8; ++n)
+        if (!datakit::WriteDataFile(ctx, "Terrains\\teren" + std::to_string(n) + ".lgh", kDefaultLighting,
+                                    sizeof kDefaultLighting - 1, error))
+            return false;
     TextureFileImage plain;
     plain.width = plain.height = 4;
     plain.texels.assign(16, 0xFF6A7040u);

@@ -1,0 +1,210 @@
+// The sample data's eight surface types: each terrain file names a texture set of its own, with an image for
+// every tile pattern, and the grounds look like the surface's name; the climate byte follows the surface.
+#include "fixtures/child_process.h"
+#include "foundation/data_file_header.h"
+#include "foundation/memory_stream.h"
+#include "platform/file.h"
+#include "platform/temp_folder.h"
+#include "scene/texture/texture_file.h"
+#include "scene/texture/texture_image.h"
+#include "world/terrain_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifdef VANTREL_DATAKIT
+
+namespace datakit_surfaces_test {
+
+struct Surface
+{
+    TerrainSet set;
+    TextureImageArray images;
+};
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+class DatakitSurfaces : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch = new TempFolder;
+        const std::string folder = *scratch / "data";
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "levels,scene globals", folder}, {}, *scratch / "log"));
+        ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+        for (int n = 1; n <= 8; ++n)
+            ASSERT_NO_FATAL_FAILURE(Read(folder, "teren" + std::to_string(n), surfaces[size_t(n - 1)]));
+        ASSERT_NO_FATAL_FAILURE(Read(folder, "Zezoz1", zezoz));
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch;
+        scratch = nullptr;
+    }
+
+    static void Read(const std::string& folder, const std::string& name, Surface& out)
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Terrains/" + name + ".dat", bytes)) << name;
+        DataFileHeader header;
+        int32_t offset = 0;
+        ASSERT_EQ(ProbeDataFileHeader(bytes.data(), bytes.size(), header, offset), HeaderProbe::Found) << name;
+        void* body = bytes.data() + offset;
+        int32_t bodySize = int32_t(bytes.size()) - offset;
+        CMemoryStream in(&body, &bodySize, kStreamRead);
+        ASSERT_TRUE(ReadTerrainBody(in, header.tag, ("Terrains\\" + name + ".dat").c_str(), out.set)) << name;
+
+        const std::string textures = std::string(out.set.textureSet.c_str());
+        ASSERT_TRUE(plat::ReadWholeFile(folder + "/Terrains/" + textures + ".tex", bytes)) << textures;
+        void* block = bytes.data();
+        int32_t size = int32_t(bytes.size());
+        CMemoryStream stream(&block, &size, kStreamRead);
+        int32_t counts[3] = {1, 1, 1};
+        ASSERT_TRUE(ReadTextureStream(out.images, stream, counts)) << textures;
+        EXPECT_TRUE(plat::FileExists(folder + "/Terrains/" + textures + ".lgh")) << "the set is lit as the default";
+    }
+
+    // The mean colour of the image a cell of one terrain type shows (the flat pattern's).
+    static Rgb Flat(const Surface& surface, int type)
+    {
+        const uint16_t code = uint16_t(type << 9 | type << 6 | type << 3 | type);
+        for (size_t p = 0; p < surface.set.codes.size(); ++p)
+            if (surface.set.codes[p] == code && p < surface.images.size()) {
+                const CTextureImage& image = *surface.images[p];
+                const size_t count = size_t(image.width) * size_t(image.height);
+                long sum[3] = {};
+                for (size_t i = 0; i < count; ++i)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += long(image.Texels()[i] >> (16 - 8 * c) & 0xFF);
+                return {int(sum[0] / long(count)), int(sum[1] / long(count)), int(sum[2] / long(count))};
+            }
+        ADD_FAILURE() << "no flat pattern of type " << type;
+        return {};
+    }
+
+    static inline TempFolder* scratch = nullptr;
+    static inline std::array<Surface, 8> surfaces;
+    static inline Surface zezoz;
+};
+
+TEST_F(DatakitSurfaces, EachSurfaceHasItsOwnTexturesWithAnImageForEveryTilePattern)
+{
+    for (int n = 1; n <= 8; ++n) {
+        const Surface& surface = surfaces[size_t(n - 1)];
+        EXPECT_EQ(std::string(surface.set.textureSet.c_str()), "teren" + std::to_string(n));
+        ASSERT_GE(surface.set.codes.size(), zezoz.set.codes.size()) << n;
+        EXPECT_TRUE(std::equal(zezoz.set.codes.begin(), zezoz.set.codes.end(), surface.set.codes.begin()))
+            << "the default terrain's patterns keep their numbers";
+        EXPECT_EQ(surface.images.size(), surface.set.codes.size()) << n;
+        EXPECT_EQ(surface.set.climate, n - 1) << "the climates run from winter to the moon as the surfaces do";
+    }
+    // No two surfaces show the same soil, the ground a new map and the sample maps are made of.
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b) {
+            const Rgb x = Flat(surfaces[size_t(a)], 3), y = Flat(surfaces[size_t(b)], 3);
+            EXPECT_GT(std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b), 30) << a + 1 << " " << b + 1;
+        }
+    // The default terrain keeps its own set.
+    EXPECT_EQ(std::string(zezoz.set.textureSet.c_str()), "Zezoz1");
+}
+
+// The editor's brush lets any two types meet: every arrangement of two types on a cell's corners has a pattern
+// (where one lacked, the brush's repair spread type 0 over the map).
+TEST_F(DatakitSurfaces, EveryTwoTypesHaveAPatternForEveryArrangementOfCorners)
+{
+    for (int n = 1; n <= 8; ++n) {
+        InstallTerrain(plat::Guid{}, TerrainSet(surfaces[size_t(n - 1)].set));
+        std::vector<uint16_t> list;
+        for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b)
+                for (int mask = 0; mask < 16; ++mask) {
+                    int c[4];
+                    for (int i = 0; i < 4; ++i)
+                        c[i] = (mask >> i & 1) ? b : a;
+                    EXPECT_GT(FindTilePattern(c[0], c[1], c[2], c[3], false, list, 0), 0)
+                        << "surface " << n << ": " << c[0] << c[1] << c[2] << c[3];
+                }
+    }
+    ForgetTerrain();
+}
+
+// Each surface's ground looks like its name, by the flat images' mean colour.
+TEST_F(DatakitSurfaces, TheGroundsLookLikeTheSurfacesNames)
+{
+    struct Case
+    {
+        const char* what;
+        int surface, type;
+        bool (*looks)(Rgb);
+    } const cases[] = {
+        {"winter soil is snow", 1, 3, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 210; }},
+        {"winter sand is bluish ice", 1, 5, [](Rgb c) { return c.b > c.r + 20; }},
+        {"early spring soil is brown mud", 2, 3, [](Rgb c) { return c.r > c.b + 20 && c.r < 160; }},
+        {"spring soil is a green meadow", 3, 3, [](Rgb c) { return c.g > c.r + 15 && c.g > c.b + 30; }},
+        {"spring grass is green", 3, 4, [](Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }},
+        {"summer soil is a dry meadow", 4, 3, [](Rgb c) { return c.g >= c.r - 10 && c.g > c.b + 40; }},
+        {"summer grass is green", 4, 4, [](Rgb c) { return c.g > c.r + 15 && c.g > c.b + 30; }},
+        {"desert soil is light sand", 5, 3, [](Rgb c) { return c.r > 180 && c.r > c.b + 60 && c.g > c.b + 30; }},
+        {"desert grass is no lawn", 5, 4, [](Rgb c) { return c.r >= c.g - 10; }},
+        {"volcanic soil is dark ash", 6, 3, [](Rgb c) { return c.r < 110 && c.g < 110 && c.b < 110; }},
+        {"lava pits are dark and red", 7, 3, [](Rgb c) { return c.r < 120 && c.r > c.b + 15; }},
+        {"the moon is grey", 8, 3, [](Rgb c) { return std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8; }},
+        {"moon rock is grey", 8, 1, [](Rgb c) { return std::abs(c.r - c.b) < 8; }},
+    };
+    for (const Case& k : cases) {
+        const Rgb c = Flat(surfaces[size_t(k.surface - 1)], k.type);
+        EXPECT_TRUE(k.looks(c)) << k.what << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+// Where two types meet, the pattern's image holds both grounds, each in its own corners.
+TEST_F(DatakitSurfaces, AMixedPatternShowsEachCornersGround)
+{
+    const Surface& desert = surfaces[4];
+    const uint16_t code = uint16_t(3 << 9 | 3 << 6 | 4 << 3 | 4); // sand on top, scrub below
+    for (size_t p = 0; p < desert.set.codes.size(); ++p) {
+        uint16_t canonical = desert.set.codes[p];
+        CanonicalTileCode(canonical);
+        uint16_t wanted = code;
+        CanonicalTileCode(wanted);
+        if (canonical != wanted)
+            continue;
+        ASSERT_LT(p, desert.images.size());
+        const uint16_t stored = desert.set.codes[p];
+        const CTextureImage& image = *desert.images[p];
+        const int w = image.width, h = image.height;
+        // The image's corners (0, 0), (w, 0), (w, h), (0, h) carry the stored code's corners 1 to 4: a few
+        // texels in each, averaged over the grain.
+        const int at[4][2] = {{0, 0}, {w - 4, 0}, {w - 4, h - 4}, {0, h - 4}};
+        const Rgb sand = Flat(desert, 3), scrub = Flat(desert, 4);
+        for (int k = 0; k < 4; ++k) {
+            int r = 0, b = 0;
+            for (int y = at[k][1]; y < at[k][1] + 4; ++y)
+                for (int x = at[k][0]; x < at[k][0] + 4; ++x) {
+                    const uint32_t texel = image.Texels()[size_t(y * w + x)];
+                    r += int(texel >> 16 & 0xFF) / 16;
+                    b += int(texel & 0xFF) / 16;
+                }
+            const int type = stored >> (9 - 3 * k) & 7;
+            const Rgb near = type == 3 ? sand : scrub, far = type == 3 ? scrub : sand;
+            EXPECT_LT(std::abs(r - near.r) + std::abs(b - near.b), std::abs(r - far.r) + std::abs(b - far.b) + 10)
+                << "corner " << k;
+        }
+        return;
+    }
+    FAIL() << "no pattern of two sand and two scrub corners";
+}
+
+} // namespace datakit_surfaces_test
+
+#endif
