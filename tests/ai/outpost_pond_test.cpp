@@ -18,7 +18,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 
 #ifdef VANTREL_DATAKIT
 
@@ -130,11 +129,11 @@ TEST_F(OutpostPond, NoFlierWearsAGroundVehiclesModelAndNoTrackedChassisEntersWat
     }
 }
 
-// A unit that cannot go on stayed "moving" on its cell for the rest of the game: the first race's supply truck was
+// A unit that cannot go on stayed "moving" on its cell for the rest of the game: the first race's supply unit was
 // a flier with no time for the air, so every one a factory made stood in it for good; and a unit sent onto a cell
 // of a terrain it cannot enter (the pond's shore) drove to the cell's border and froze there. Each vehicle type has
-// a time for a terrain its movement class uses, and the working vehicles of the first race, sent onto the shore
-// west of the pond, stop on the last cell before it.
+// a time for a terrain its movement class uses, and the first race's ground vehicles, sent onto the shore west of
+// the pond, stop on the last cell before it.
 TEST_F(OutpostPond, AUnitSentWhereItCannotGoStopsShortAndEveryTypeCanMove)
 {
     int32_t types = 0;
@@ -155,15 +154,15 @@ TEST_F(OutpostPond, AUnitSentWhereItCannotGoStopsShortAndEveryTypeCanMove)
 
     ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, 1}}));
     CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
+    const struct
+    {
+        const char* chassis;
+        const char* gun;
+    } cases[] = {{"AIHarvester", nullptr}, {"AIBuilder", nullptr}, {"AIScout", nullptr}, {"AIRaider", "AIGun"}};
     int32_t row = 23; // a row each
-    const std::pair<const char*, const char*> units[] = {{"AISupply", nullptr},
-                                                         {"AIHarvester", nullptr},
-                                                         {"AIBuilder", nullptr},
-                                                         {"AIScout", nullptr},
-                                                         {"AIRaider", "AIGun"}};
-    for (const auto& [chassis, gun] : units) {
-        SCOPED_TRACE(chassis);
-        CGameObject* made = CreateUnitFromNames(part, nullptr, chassis, gun, nullptr, nullptr, nullptr, -1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chassis);
+        CGameObject* made = CreateUnitFromNames(part, nullptr, c.chassis, c.gun, nullptr, nullptr, nullptr, -1);
         ASSERT_NE(made, nullptr);
         made->MoveToCell(31, row, 0, 0x40, 1);
         auto* unit = dynamic_cast<CVehicle*>(made);
