@@ -195,14 +195,18 @@ void CAIPlayer::OrderSupportUnits(int32_t role)
 {
     if ((features & kAISupportUnits) == 0 || (status & kAIEconomyRunning) == 0 || !HasDesign(role))
         return;
-    const int32_t mask = role == 3 ? 4 : 2;
+    // A new support unit of either role joins only a platoon that has neither kind (AssignSupportMask6). Counting
+    // the platoons that lack just this role's kind ordered units for platoons with the other kind, which then
+    // stood unplaced at the factory for good, one after another, until they walled its exit in.
     int32_t lacking = 0;
     for (CRefPersistentObject* entry : groups[IsAirGroupDesign(role) ? kFlying : kGround])
-        if (auto* platoon = dynamic_cast<CPlatoon*>(entry);
-            platoon && platoon->GetUnitCount() > 0 && !PlatoonHasSupport(*platoon, mask))
+        if (auto* platoon = dynamic_cast<CPlatoon*>(entry); platoon && platoon->GetUnitCount() > 0 &&
+                                                            !PlatoonHasSupport(*platoon, 4) &&
+                                                            !PlatoonHasSupport(*platoon, 2))
             ++lacking;
-    bool requested = false;
-    if (CountQueued(role, requested) < lacking && !requested)
+    bool requested = false, otherRequested = false;
+    const int32_t queued = CountQueued(role, requested) + CountQueued(role == 3 ? 4 : 3, otherRequested);
+    if (queued < lacking && !requested)
         AppendRequest(-1, role);
 }
 
@@ -213,4 +217,3 @@ void CAIPlayer::ChooseResearch()
     if (CAIAnalysis* analysis = owner ? owner->GetAIAnalysis() : nullptr)
         analysis->ChooseResearch();
 }
-

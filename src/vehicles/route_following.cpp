@@ -140,6 +140,13 @@ int32_t CVehicle::FollowRoute(int32_t x, int32_t y, int32_t layer, int32_t atBor
         if (!search) {
             o = RouteOccupancy(nx, ny, layer);
             if (o == 0) {
+                // The search starts from its target cell whatever that cell's ground, so a goal of a terrain this
+                // vehicle cannot enter would take it to the cell's border and hold it there, moving, for good.
+                if (!CanEnterTerrainAt(nx, ny, layer)) {
+                    pathQueue &= ~(uint64_t(31) << kPathCountShift);
+                    savedPathQueue = pathQueue;
+                    return kRouteHalt;
+                }
                 if (d < 4 || !DiagonalCrossed(x, y, layer, d))
                     return ReserveStep(nx, ny, layer, d);
                 o = kBlockedDiagonal;
@@ -411,6 +418,13 @@ int32_t CVehicle::FollowBuildingRule(int32_t x, int32_t y, int32_t layer)
     }
     // Still busy with its step: the halt ends the step, and the building is asked again at the next decision.
     return answer == kEntryBusy ? kRouteHalt : answer;
+}
+
+bool CVehicle::CanEnterTerrainAt(int32_t x, int32_t y, int32_t layer) const
+{
+    // As the search's speed table has it: a kind without a class, or a time of 0, is a wall.
+    const int32_t terrainClass = TerrainClassOfKind(CellKindAt(x, y, layer));
+    return terrainClass != 255 && GetTypeTerrainTime(terrainClass) != 0;
 }
 
 int32_t CVehicle::RouteOccupancy(int32_t x, int32_t y, int32_t layer) const

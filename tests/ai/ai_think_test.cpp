@@ -159,6 +159,62 @@ TEST_F(ThinkTest, PlatoonFillingCountsWhatIsQueued)
     EXPECT_TRUE(ai->productionRequests.IsEmpty()) << "nothing while the economy is not running";
 }
 
+// A unit that answers for one kind of support equipment (mode 1: the mask-2 kind, mode 2: the mask-4 kind).
+class CSupportUnit : public CTestUnit
+{
+public:
+    int32_t HasEquipmentMode1() override { return mode == 1; }
+    int32_t HasEquipmentMode2() override { return mode == 2; }
+    int32_t mode = 0;
+};
+
+// A new support unit of either kind joins only a platoon with neither kind. A side that ordered the mechanic kind
+// (role 3) for a platoon that had a tanker made units that joined nothing, for ever, and they walled the factory's
+// exit in; a platoon with neither kind gets one support unit ordered, not one of each role.
+TEST_F(ThinkTest, SupportUnitsAreOrderedOnlyForPlatoonsThatCanTakeThem)
+{
+    first->kind = 2;
+    ai->features = kAIRuns | kAIThinkStep | kAISupportUnits;
+    ai->controls = 0;
+    ai->status = kAIEconomyRunning;
+    auto* platoon = new CPlatoon();
+    ai->groups[CAIPlayer::kGround].Add(platoon);
+    platoon->Release();
+    auto* member = new CSupportUnit();
+    member->flags |= kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
+    member->SetPlayer(firstPart);
+    units.push_back(member);
+    platoon->AddUnit(member);
+
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        int32_t otherRoleQueued;
+        int32_t expected;
+    } cases[] = {
+        {"a platoon with a tanker takes no mechanic", 1, 0, 0},
+        {"a platoon with a mechanic takes no second one", 2, 0, 0},
+        {"a platoon with neither gets one", 0, 0, 1},
+        {"one of the other role on the way is enough", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        member->mode = c.mode;
+        ai->productionRequests.SetSize(0);
+        ai->orderedProductions.SetSize(0);
+        for (int32_t i = 0; i < c.otherRoleQueued; ++i) {
+            AIProductionEntry entry;
+            entry.role = 4;
+            ai->orderedProductions.Add(entry);
+        }
+        world->tickCounter = 15; // the role-3 step
+        ai->Think(0);
+        EXPECT_EQ(ai->productionRequests.GetSize() + ai->orderedProductions.GetSize(), c.expected) << c.name;
+    }
+    ai->productionRequests.SetSize(0);
+    ai->orderedProductions.SetSize(0);
+}
+
 TEST_F(ThinkTest, HumanSideAssistancePhases)
 {
     first->kind = 1;
@@ -223,4 +279,4 @@ TEST_F(ThinkTest, TheScriptRunsBeforeTheDeferredOrders)
     UnmountScriptFiles();
 }
 
-} // namespace
+} // namespace ai_think_test

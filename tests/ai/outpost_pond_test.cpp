@@ -129,6 +129,57 @@ TEST_F(OutpostPond, NoFlierWearsAGroundVehiclesModelAndNoTrackedChassisEntersWat
     }
 }
 
+// A unit that cannot go on stayed "moving" on its cell for the rest of the game: the first race's supply unit was
+// a flier with no time for the air, so every one a factory made stood in it for good; and a unit sent onto a cell
+// of a terrain it cannot enter (the pond's shore) drove to the cell's border and froze there. Each vehicle type has
+// a time for a terrain its movement class uses, and the first race's ground vehicles, sent onto the shore west of
+// the pond, stop on the last cell before it.
+TEST_F(OutpostPond, AUnitSentWhereItCannotGoStopsShortAndEveryTypeCanMove)
+{
+    int32_t types = 0;
+    for (const CRecordClass& section : ParDatabase().RecordClasses())
+        for (const CTypeRecord& record : section.records) {
+            if ((uint32_t(record.Word(0)) & 0xC00101u) != 0xC00101u)
+                continue;
+            ++types;
+            const int32_t move = record.Word(38) & 0x38;
+            const bool flies = move == 24 || move == 32 || move == 40;
+            bool crosses = flies && record.Word(37) > 0;
+            for (int32_t word = 31; word <= 36 && !flies; ++word)
+                crosses = crosses || record.Word(word) > 0;
+            EXPECT_TRUE(crosses) << record.Name()
+                                 << (flies ? " flies without a time for the air" : " has no time for any ground");
+        }
+    EXPECT_GT(types, 10);
+
+    ASSERT_NO_FATAL_FAILURE(StartSkirmish(1, {{0, false, 1}}));
+    CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
+    const struct
+    {
+        const char* chassis;
+        const char* gun;
+    } cases[] = {{"AIHarvester", nullptr}, {"AIBuilder", nullptr}, {"AIScout", nullptr}, {"AIRaider", "AIGun"}};
+    int32_t row = 23; // a row each
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chassis);
+        CGameObject* made = CreateUnitFromNames(part, nullptr, c.chassis, c.gun, nullptr, nullptr, nullptr, -1);
+        ASSERT_NE(made, nullptr);
+        made->MoveToCell(31, row, 0, 0x40, 1);
+        auto* unit = dynamic_cast<CVehicle*>(made);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->flags & kGameObjectOnMap);
+        ASSERT_TRUE(unit->CanEnterTerrainAt(34, row, 0));
+        ASSERT_FALSE(unit->CanEnterTerrainAt(35, row, 0)) << "the shore";
+
+        OrderMove(*unit, 35, row);
+        EXPECT_TRUE(StepUntil(1000, [&] { return StandsAt(*unit, 34, row); }))
+            << "it stands at " << std::hex << unit->position.x << "," << unit->position.y << std::dec
+            << ((unit->flags & kVehicleMoving) ? ", moving" : "");
+        made->Release();
+        ++row;
+    }
+}
+
 } // namespace outpost_pond_test
 
 #endif

@@ -139,8 +139,11 @@ std::string AIDesignParSource()
                 ParTypeWords(0x2C00101, 81, "AURDozer",
                              datakit::WithDeathEffect(
                                  {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
-    s += "class 1 1\n" + Record("AISupply", ParTypeWords(0x1C00101, 54, "Box",
-                                                         {{4, "500"}, {5, "120"}, {14, "200"}, {21, "6"}, {38, "24"}}));
+    // The computer player takes its supply unit from the flying chassis of the class, so it flies; without a time
+    // for the air it could not leave the factory that made it and stood there "moving" for the rest of the game.
+    s += "class 1 1\n" +
+         Record("AISupply", ParTypeWords(0x1C00101, 54, "Box",
+                                         {{4, "500"}, {5, "120"}, {14, "200"}, {21, "6"}, {37, "30"}, {38, "24"}}));
     s += Combat("AIRaider", 400, 30, 0, 40, 0, 0, 0);
     s += Combat("AIHovercraft", 300, 20, 0, 0, 40, 0, 16);
     s += Combat("AIGunship", 250, 10, 0, 0, 0, 30, 24);

@@ -31,7 +31,9 @@ std::string SampleParSource()
 {
     std::string s;
     s += "class 1 1\n";
-    s += "record \"Tank\"\n" + ParTypeWords(0xC00101, 49, "Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}});
+    // The editor's catalogue places it: it drives on both plain ground classes, or it could never leave its cell.
+    s += "record \"Tank\"\n" +
+         ParTypeWords(0xC00101, 49, "Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}, {31, "40"}, {32, "40"}});
     // A plain ground vehicle: 300 hit points, terrain time 40 on every ground and water class, none in the air,
     // movement word 0; exhaust, dust, wake and splash emitters and track prints.
     s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Box",
