@@ -101,7 +101,10 @@ void CEditorView::ApplyToolAt(int32_t x, int32_t y)
         return;
     const int32_t layer = ViewLayer();
     const uint32_t mode = EditorToolFlags & kModeBits;
-    if ((mode == kModeObjects || mode == kModeUnits || mode == kModeWrecks) && placementRestart) {
+    // Only a held building follows the cursor with an outline that says whether it fits; start points, mark
+    // points, units, wrecks and neutral objects have none and are placed by every click (their own checks decide).
+    const bool ready = placementRestart || !(mode == kModeObjects && objectCategory > 0 && IsBuilding(heldObject));
+    if ((mode == kModeObjects || mode == kModeUnits || mode == kModeWrecks) && ready) {
         if (mode == kModeObjects && objectCategory > 0 && IsBuilding(heldObject)) {
             GetPlacement().Finish(x, y, layer);
             int32_t type = -1;

@@ -6,6 +6,18 @@
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 
+namespace {
+
+// A start moved so that [start, start + size) lies within [0, screen); a box larger than the screen keeps start 0.
+int32_t KeptOnScreen(int32_t start, int32_t size, int32_t screen)
+{
+    if (start + size > screen)
+        start = screen - size;
+    return start < 0 ? 0 : start;
+}
+
+} // namespace
+
 void CenterInFreeArea(int32_t width, int32_t height, int32_t& x, int32_t& y)
 {
     UiRect free{0, 0, InterfaceTables.screenWidth, InterfaceTables.screenHeight};
@@ -52,4 +64,8 @@ void CenterInFreeArea(int32_t width, int32_t height, int32_t& x, int32_t& y)
     }
     x = free.left + (free.right - free.left - width) / 2;
     y = free.top + (free.bottom - free.top - height) / 2;
+    // A box larger than the free area may overlap the interface windows, but not the screen's edges: a briefing
+    // at 640x480 with the list window shown lost its top frame above the screen.
+    x = KeptOnScreen(x, width, InterfaceTables.screenWidth);
+    y = KeptOnScreen(y, height, InterfaceTables.screenHeight);
 }

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -328,6 +329,40 @@ TEST_F(ObjectsPage, AClickBetweenTwoTicksPlacesTheHeldBuildingWhereItFits)
     EXPECT_NE(GetCellMarkAt(30, 30, 0), kMarkFailed) << "the outline where it fits";
     EXPECT_EQ(click(30, 30, false), 1);
     EXPECT_EQ(click(40, 36, false), 1) << "the placement goes on with the next click";
+}
+
+// As the player does it: the neutral list's start points (or mark points), a row, then clicks on the map. Neither
+// has a placement outline, so nothing but the click itself may decide (a forced "placement restart" hid this).
+TEST_F(ObjectsPage, AClickOnTheMapPlacesTheChosenStartPointOrMarkPoint)
+{
+    auto click = [&](int x, int y) {
+        SetGameViewCursorCell(x, y);
+        GameStep(0);
+        InputFlags = 0x01;
+        view->OnLButtonDown(0, 0);
+        InputFlags = 0;
+        view->OnLButtonUp(0, 0);
+    };
+    view->SetToolMode(kModeObjects);
+    EditorChooseRace(*view, 3);
+    EditorChooseKind(*view, 0); // start points
+    ASSERT_TRUE(EditorToolFlags & kToolStartPoints);
+    view->OnListRow(0);
+    ASSERT_EQ(view->startPointPlayer, 0);
+    click(36, 37);
+    int x = 0, y = 0;
+    ASSERT_TRUE(world->GetStartPoint(0, x, y));
+    EXPECT_EQ(x, 36);
+    EXPECT_EQ(y, 37);
+    click(40, 33);
+    ASSERT_TRUE(world->GetStartPoint(0, x, y));
+    EXPECT_EQ(x, 40) << "the next click moves it again";
+
+    EditorChooseKind(*view, 3); // markers
+    ASSERT_TRUE(EditorToolFlags & kToolMarkPoints);
+    view->pointIndex = 2;
+    click(22, 24);
+    EXPECT_EQ(MarkersAt(22, 24), 1);
 }
 
 TEST_F(ObjectsPage, TheHeldButtonDigsTunnelsAndWithShiftFillsAndTakesATreeWhateverTheTool)

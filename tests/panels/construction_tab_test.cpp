@@ -197,6 +197,7 @@ TEST(FreeArea, BoxesAreCentredInWhatTheInterfaceWindowsLeave)
         uint32_t flags;
         UiRect bar, side, list;
         int32_t width, x, y;
+        int32_t height = 50;
     };
     const Case cases[] = {
         {"bar only, at the bottom", kIfBarAtBottom, {0, 456, 640, 480}, {}, {}, 100, 270, 203},
@@ -213,8 +214,14 @@ TEST(FreeArea, BoxesAreCentredInWhatTheInterfaceWindowsLeave)
          {500, 0, 640, 456}, 100, 270, 203},
         {"as wide as the free area", kIfBarAtBottom | 1 | kIfSidePanel | kIfListPanel, {0, 456, 640, 480},
          {0, 372, 500, 456}, {500, 0, 640, 456}, 500, 0, 161},
-        {"wider than the free area", kIfBarAtBottom | 1 | kIfSidePanel | kIfListPanel, {0, 456, 640, 480},
-         {0, 372, 500, 456}, {500, 0, 640, 456}, 540, -20, 161},
+        {"wider than the free area", kIfBarAtBottom | 1 | kIfSidePanel | kIfListPanel | kIfListAtStart,
+         {0, 456, 640, 480}, {140, 372, 640, 456}, {0, 0, 140, 456}, 540, 100, 161},
+        {"wider than the free area, at the screen's edge", kIfBarAtBottom | 1 | kIfSidePanel | kIfListPanel,
+         {0, 456, 640, 480}, {0, 372, 500, 456}, {500, 0, 640, 456}, 540, 0, 161},
+        // The briefing at 640x480: taller than the room above the list window, not than the screen.
+        {"taller than the free area", kIfBarAtBottom | 2 | kIfSidePanel | kIfListPanel, {0, 456, 640, 480},
+         {0, 0, 120, 456}, {120, 336, 640, 456}, 460, 150, 0, 350},
+        {"taller than the screen", kIfBarAtBottom, {0, 456, 640, 480}, {}, {}, 100, 270, 0, 500},
     };
     for (const Case& c : cases) {
         InterfaceFlags = c.flags;
@@ -222,7 +229,7 @@ TEST(FreeArea, BoxesAreCentredInWhatTheInterfaceWindowsLeave)
         d.windows[kWinSidePanel] = c.side.Width() > 0 ? window(c.side) : nullptr;
         d.windows[kWinListPanel] = c.list.Width() > 0 ? window(c.list) : nullptr;
         int32_t x = 0, y = 0;
-        CenterInFreeArea(c.width, 50, x, y);
+        CenterInFreeArea(c.width, c.height, x, y);
         EXPECT_EQ(x, c.x) << c.what;
         EXPECT_EQ(y, c.y) << c.what;
         for (int32_t w : {kWinBar, kWinSidePanel, kWinListPanel})
