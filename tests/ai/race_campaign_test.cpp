@@ -149,6 +149,7 @@ TEST_F(RaceCampaign, EveryEntryStartsItsMissionWithTheSidesOfItsRaces)
             CPlayer* enemy = GetSessionTables().players[slot];
             ASSERT_NE(enemy, nullptr);
             EXPECT_EQ(enemy->kind, 2) << "played by the computer";
+            EXPECT_STRNE(enemy->GetNameText(), "") << "messages name it: \"... has been eliminated\"";
             EXPECT_EQ(enemy->race, entry.enemies[i]);
             EXPECT_NE(Side(slot)->GetController()->GetScript(), nullptr) << "it plays by a computer-player script";
             EXPECT_GT(Live(Side(slot)->GetBuildingList()).size(), 0u) << "its base stands in its corner";

@@ -30,6 +30,18 @@
 #define MISSION_ATTACKS 0x4000
 #define MISSION_ALL_OUT 0x10000000
 
+/* Messages name a side by its player's name ("... has been eliminated"), and a campaign's computer sides have
+   none of their own: each is given a warlord's name by its slot. */
+static void NameComputer(eco_player side, int slot)
+{
+    if (slot == 1)
+        Player_SetName(side, "Warlord Vass");
+    else if (slot == 2)
+        Player_SetName(side, "Warlord Oru");
+    else
+        Player_SetName(side, "Warlord Kell");
+}
+
 #ifdef MISSION_GRACE
 static void EasyComputer(eco_player side)
 {
@@ -150,6 +162,7 @@ ECO_STATE(0)(struct Mission* self)
         eco_player side = Mission_GetPlayer(mission, i);
         if (side != 0) {
             Player_LoadAIScript(side, MISSION_COMPUTER);
+            NameComputer(side, i);
 #ifdef MISSION_GRACE
             EasyComputer(side);
 #endif
