@@ -253,7 +253,8 @@ bool CMapObject::FindAdjacentCell(const CPoint3& asker, int32_t passKind, int32_
 
 bool CMapObject::FindFlatAdjacentCell(int32_t cellX, int32_t cellY, int32_t layer, uint8_t direction,
                                       const CPoint3& asker, int32_t passKind, int32_t ownHeight, int32_t excluded1,
-                                      int32_t excluded2, int32_t& out)
+                                      int32_t excluded2, int32_t& out,
+                                      const std::function<bool(int32_t x, int32_t y)>& canStand)
 {
     if (layer != 0 && layer != 1)
         return false;
@@ -266,6 +267,8 @@ bool CMapObject::FindFlatAdjacentCell(int32_t cellX, int32_t cellY, int32_t laye
     AdjacentChoice choice;
     ForEachAdjacentCandidate(word, cellX, cellY, layer, passKind, excluded1, excluded2,
                              [&](int32_t x, int32_t y, int kind) {
+                                 if (canStand && !canStand(x, y))
+                                     return;
                                  // The spread of the cell's corner heights, the footprint's own corners at the standing
                                  // height; lava shore is the worst ground.
                                  int64_t unevenness = INT32_MAX;

@@ -10,6 +10,7 @@
 #include "objects/game_object.h"
 
 #include <cstdint>
+#include <functional>
 
 class CWorld;
 
@@ -171,9 +172,11 @@ public:
     // asker's own cell), nearest wins; cells held by vehicles (occupancy 1 or 2) only while no free one was
     // found. passKind: 0 ground, 1 amphibious, 2 water. Excluded cells and the result are packed (PackCell).
     bool FindAdjacentCell(const CPoint3& asker, int32_t passKind, int32_t excluded1, int32_t excluded2, int32_t& out);
-    // The same around the footprint placed at a cell and direction, preferring even ground.
+    // The same around the footprint placed at a cell and direction, preferring even ground; canStand, when given,
+    // turns away cells the asking unit itself cannot stand on.
     bool FindFlatAdjacentCell(int32_t cellX, int32_t cellY, int32_t layer, uint8_t direction, const CPoint3& asker,
-                              int32_t passKind, int32_t ownHeight, int32_t excluded1, int32_t excluded2, int32_t& out);
+                              int32_t passKind, int32_t ownHeight, int32_t excluded1, int32_t excluded2, int32_t& out,
+                              const std::function<bool(int32_t x, int32_t y)>& canStand = {});
     // The direction in which a unit at cell (x, y) sees the object.
     uint8_t GetDirectionFromCell(int32_t x, int32_t y) const;
     // Writes the height under the object into position's z (keeping the layer bits) and, unless heightOnly, the

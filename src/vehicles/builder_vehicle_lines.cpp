@@ -198,8 +198,11 @@ bool CBuilderVehicle::FindSiteWorkCell(CPoint3& out)
     const int32_t movement = GetMovementClass();
     const int32_t passKind = movement == 16 ? 2 : (movement == 0 ? 0 : 1);
     int32_t packed = -1;
+    // The movement class's mask lets in ground this builder's own terrain times may not (a shore, say).
+    const int32_t layer = siteLayer;
+    auto canStand = [this, layer](int32_t x, int32_t y) { return CanEnterTerrainAt(x, y, layer); };
     if (!target->FindFlatAdjacentCell(siteX, siteY, siteLayer, siteDirection, position, passKind, level, excluded1,
-                                      excluded2, packed))
+                                      excluded2, packed, canStand))
         return false;
     out = CPoint3{uint16_t(PackedCellX(packed)), uint16_t(PackedCellY(packed)), siteLayer};
     return true;

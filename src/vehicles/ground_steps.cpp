@@ -2,8 +2,8 @@
 // a straight half cell, a curve through a cell, a half step to the centre, a wait) and keeps the cell
 // occupancy, its sector lists, its minimap dot, its track prints and its trailing emitters in step with it.
 // Integers only: every machine of a network game must compute the same positions.
-#include "vehicles/vehicle.h"
 #include "vehicles/platoon.h"
+#include "vehicles/vehicle.h"
 
 #include "foundation/object_base.h"
 #include "objectclasses/effect.h"
@@ -305,6 +305,26 @@ int32_t CVehicle::PlanGroundStep()
     }
     }
 
+    // The time of the ground the step crosses. A vehicle left on ground it has no time for leaves it at the pace
+    // of the cell it heads for; a step of no time at all would be planned again every tick, the vehicle moving
+    // for good without moving, so it halts instead.
+    int32_t groundTime = 1;
+    if (step != kStepStop && step != kStepWait) {
+        const int32_t terrainClass = TerrainClassOfKind(kind);
+        if (terrainClass != 255)
+            groundTime = GetTerrainTime(terrainClass, x, y, layer);
+        if (groundTime == 0 && g >= 0) {
+            const int32_t nx = x + DirectionTable[g].dx, ny = y + DirectionTable[g].dy;
+            if (CanEnterTerrainAt(nx, ny, layer))
+                groundTime = GetTerrainTime(TerrainClassOfKind(CellKindAt(nx, ny, layer)), nx, ny, layer);
+        }
+        if (groundTime == 0) {
+            pathQueue &= ~(uint64_t(31) << kPathCountShift);
+            savedPathQueue = pathQueue;
+            step = kStepStop;
+        }
+    }
+
     if (previous == kOther && step != kStepStop)
         StartMoving(x, y, layer, kind);
     if (step == kStepStop)
@@ -383,8 +403,7 @@ int32_t CVehicle::PlanGroundStep()
     if (step == kStepWait) {
         ticks = waitTicks;
     } else if (step != kStepStop) {
-        const int32_t terrainClass = TerrainClassOfKind(kind);
-        const int32_t c = terrainClass == 255 ? 1 : GetTerrainTime(terrainClass, x, y, layer);
+        const int32_t c = groundTime;
         const int32_t factor = StepTimeFactor[animationKind][step];
         snow = uint8_t(std::max(snow - 10, 0));
         int32_t f = 8;

@@ -124,7 +124,8 @@ TEST_P(RaceChoice, ThePersonStartsWithItsOwnRaceAndEverythingItOwnsCounts)
 
 // The person's builder, of the first race and of the second, raises each building of the build tab that fits
 // beside the base, one after the other, and each stands finished: the second race's military factory once seemed to
-// stay a site. The shipyard is left out: the builder does not yet reach its work cell on the shore.
+// stay a site. A shipyard ordered by the pond north-east of the start, whose shore there is ground the builder cannot
+// drive on, once left the builder moving for good; it must go on to the next building.
 TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
 {
     for (const int32_t race : {1, 2}) {
@@ -151,7 +152,22 @@ TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
             int32_t x = -1, y = -1;
             const int32_t kind = record->Word(kBuildingWordType);
             // A wall post belongs to the wall work, which has tests of its own; a mine wants its field.
-            if (kind == kShipyard || kind == kLaserWallTower || !FreeSiteNearStart(part, type, 3, 14, x, y))
+            if (kind == kShipyard) {
+                // Its one shore neighbour there is ground the builder cannot drive on: it must not be sent there,
+                // nor be left moving for good, deaf to later orders.
+                COrder* build = COrder::COrderWithCode(28);
+                build->args[0] = 37;
+                build->args[1] = 28;
+                build->typeId = type;
+                builder->ExecuteOrder(build);
+                build->Release();
+                Step(1500);
+                EXPECT_FALSE(builder->flags & kVehicleMoving) << name << ": the builder is still moving";
+                EXPECT_TRUE(builder->CanEnterTerrainAt(builder->GetCellX(), builder->GetCellY(), 0))
+                    << name << ": the builder stands at " << builder->GetCellX() << "," << builder->GetCellY();
+                continue;
+            }
+            if (kind == kLaserWallTower || !FreeSiteNearStart(part, type, 3, 14, x, y))
                 continue;
             COrder* build = COrder::COrderWithCode(28);
             build->args[0] = uint8_t(x);
