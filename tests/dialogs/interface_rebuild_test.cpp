@@ -127,7 +127,7 @@ TEST_F(InterfaceRebuild, ALayoutChangeMovesTheWindowsOfARunningGame)
 // at the smallest screen and a larger one.
 TEST_F(InterfaceRebuild, TheSaveAndLoadDialogsFitBesideThePanels)
 {
-    for (const auto [width, height] : {std::pair{640, 480}, std::pair{1024, 768}}) {
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1024, 768}}) {
         gameInterface.reset();
         ReleaseInterfaceData();
         InterfaceFlags = kInterfaceFlagsStart | kIfMap | kIfSidePanel | kIfListPanel;

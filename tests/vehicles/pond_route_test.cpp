@@ -116,10 +116,11 @@ TEST_F(PondRoute, TheDerivedPondIsWaterThatOnlyAVehicleAllowedOnWaterCrosses)
             const int32_t kind = CellKind(CellGrid.Get(x, y));
             const bool under = x >= 27 && x < 36 && y >= 16 && y < 47;
             const bool bank = !under && x >= 26 && x <= 36 && y >= 15 && y <= 47;
-            if (under)
+            if (under) {
                 EXPECT_TRUE(IsWaterKind(kind)) << x << "," << y << " kind " << kind;
-            else if (bank)
+            } else if (bank) {
                 EXPECT_FALSE(kind <= 5 || kind == 7) << x << "," << y << " kind " << kind;
+            }
         }
 
     const struct
