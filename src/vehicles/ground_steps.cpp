@@ -319,8 +319,7 @@ int32_t CVehicle::PlanGroundStep()
                 groundTime = GetTerrainTime(TerrainClassOfKind(CellKindAt(nx, ny, layer)), nx, ny, layer);
         }
         if (groundTime == 0) {
-            pathQueue &= ~(uint64_t(31) << kPathCountShift);
-            savedPathQueue = pathQueue;
+            DropQueuedSteps();
             step = kStepStop;
         }
     }

@@ -143,8 +143,7 @@ int32_t CVehicle::FollowRoute(int32_t x, int32_t y, int32_t layer, int32_t atBor
                 // The search starts from its target cell whatever that cell's ground, so a goal of a terrain this
                 // vehicle cannot enter would take it to the cell's border and hold it there, moving, for good.
                 if (!CanEnterTerrainAt(nx, ny, layer)) {
-                    pathQueue &= ~(uint64_t(31) << kPathCountShift);
-                    savedPathQueue = pathQueue;
+                    DropQueuedSteps();
                     return kRouteHalt;
                 }
                 if (d < 4 || !DiagonalCrossed(x, y, layer, d))
@@ -182,8 +181,7 @@ int32_t CVehicle::FollowRoute(int32_t x, int32_t y, int32_t layer, int32_t atBor
                 if (!search) {
                     if ((o == 2 || o == 3) && (pathQueue & kPathReachesGoal) && PathCount(pathQueue) <= 4 &&
                         (goalFlags & 4) && QueueEndsInCrowd(x, y, layer)) {
-                        pathQueue &= ~(uint64_t(31) << kPathCountShift);
-                        savedPathQueue = pathQueue;
+                        DropQueuedSteps();
                         return kRouteHalt;
                     }
                     return BlockedRule(x, y, layer, nx, ny, o, atBorder);
@@ -418,6 +416,12 @@ int32_t CVehicle::FollowBuildingRule(int32_t x, int32_t y, int32_t layer)
     }
     // Still busy with its step: the halt ends the step, and the building is asked again at the next decision.
     return answer == kEntryBusy ? kRouteHalt : answer;
+}
+
+void CVehicle::DropQueuedSteps()
+{
+    pathQueue &= ~(uint64_t(31) << kPathCountShift);
+    savedPathQueue = pathQueue;
 }
 
 bool CVehicle::CanEnterTerrainAt(int32_t x, int32_t y, int32_t layer) const

@@ -308,6 +308,8 @@ public:
     int32_t EntryAnswer(int32_t answer);
     int32_t FollowBuildingRule(int32_t x, int32_t y, int32_t layer);
     int32_t RouteOccupancy(int32_t x, int32_t y, int32_t layer) const;
+    // Forgets the route's queued steps (keeping the route as the saved one): the vehicle halts where it is.
+    void DropQueuedSteps();
     // Whether the cell's terrain lets this vehicle (or its platoon) in.
     bool CanEnterTerrainAt(int32_t x, int32_t y, int32_t layer) const;
     void SetRouteOccupancy(int32_t x, int32_t y, int32_t layer, int32_t value);
