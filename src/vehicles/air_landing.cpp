@@ -211,6 +211,8 @@ int32_t CVehicle::AirMakeWay(int32_t cost, int32_t askerDirection)
     if (d < 9 || d > 11)
         return 1;
     makeWayDirs = uint8_t(((askerDirection & 15) << 4) | d);
+    // A flier that waits for the one above it stands: its wait is there to be cut short.
+    const bool waiting = (flags & kVehicleMakeWayWait) != 0;
     flags &= ~(kVehicleMakeWayWait | kVehicleMakeWayDone | kVehicleMakingWay);
     const bool landed = altitudeQueue == 0;
     const int32_t level = landed ? 0 : StoredLevel(*this);
@@ -232,7 +234,7 @@ int32_t CVehicle::AirMakeWay(int32_t cost, int32_t askerDirection)
             altitudeQueue = (altitudeQueue & ~uint64_t(0xF0)) | (uint64_t(next) << 4);
         }
         flags |= kVehicleMakingWay | kVehicleCrossing;
-        if (!HasStepMotion())
+        if (waiting || !HasStepMotion())
             stepTicksLeft = 1;
         makeWayWait = uint16_t(cost <= 0 || cost > 4095 ? 1 : cost);
         if (!moving)
@@ -247,6 +249,17 @@ int32_t CVehicle::AirMakeWay(int32_t cost, int32_t askerDirection)
     ReleaseRef(found);
     flags |= kVehicleMakeWayWait;
     makeWayWait = 20;
+    // The wait stands: what is left of an earlier step would move it on, and count as motion to the flier that
+    // comes to wake it, which then never does.
+    stepEnd = position;
+    stepEnd.z = uint16_t(position.z & 0x1FFF);
+    stepEndDir = orientation[kDirection];
+    stepEndPitch = orientation[kPitch];
+    stepEndFrame = rotorSpeed;
+    stepDelta[0] = stepDelta[1] = stepDelta[2] = 0;
+    stepTurn = stepPitchDelta = stepFrameDelta = 0;
+    stepCurve = kCurveStraightOn;
+    curveStart = curveSpan = 0;
     stepTicks = stepTicksLeft = 32767;
     if (!moving)
         SetStateAndRun(kVehicleStateMoving);

@@ -57,6 +57,36 @@ bool IsVehicle(CMapObject* object)
     return object && IsKindOf(object->GetClassId(), kKindVehicle) && dynamic_cast<CVehicle*>(object);
 }
 
+// The flier of the cell that waits to climb away from a vehicle below: the nearest one in the air below the 0-based
+// level `below`, else the landed one; none when another flier stands in between. Fliers asked in a chain each
+// wait for the one above them, which wakes them when it has climbed; the chain's first asker is a ground vehicle,
+// so nothing in MakeWayDirs leads the top one back down.
+CMapObject* FlierWaitingToClimb(const CVehicle& self, int32_t x, int32_t y, int32_t below)
+{
+    auto waits = [&](CMapObject* object) {
+        auto* v = IsVehicle(object) ? static_cast<CVehicle*>(object) : nullptr;
+        const int32_t d = v ? v->makeWayDirs & 15 : 0;
+        return v && v->IsFlyer() && (v->flags & kVehicleMakeWayWait) && d >= 9 && d <= 11;
+    };
+    CMapObject* found = nullptr;
+    for (int32_t level = below - 1; level >= 0; --level) {
+        NextMarkedObjectInCell(x, y, level, found);
+        if (!found || found == &self) {
+            ReleaseRef(found);
+            continue;
+        }
+        if (waits(found))
+            return found;
+        ReleaseRef(found);
+        return nullptr;
+    }
+    NextObjectOnLayer(x, y, 0, found);
+    if (found != &self && waits(found))
+        return found;
+    ReleaseRef(found);
+    return nullptr;
+}
+
 } // namespace
 
 void CVehicle::ReleasePlannedLevels(int32_t x, int32_t y)
@@ -108,6 +138,8 @@ int32_t CVehicle::WakeMakeWayAsker(int32_t x, int32_t y)
     } else if (asker < 8 && own >= 9 && own <= 11 && altitudeQueue == 0x11) {
         SetCellOccupancy(1, x, y, 0, 1);
         NextObjectOnLayer(x - DirectionDx[asker], y - DirectionDy[asker], 0, found);
+    } else if (own >= 9 && own <= 11 && level >= 1 && (found = FlierWaitingToClimb(*this, x, y, level - 1))) {
+        fromBelow = true;
     } else {
         flags &= ~kVehicleMakingWay;
         return 0;
@@ -319,8 +351,9 @@ int32_t CVehicle::FollowAirRoute(int32_t x, int32_t y, int32_t& height, int32_t&
             return direction;
         }
         if (count == 0) {
-            height = nextHeight = altitudeQueue != 0 ? AltitudeLevelHeight(x, y, ExitOf(AirRouteByteOf(altitudeQueue, 0)))
-                                                     : GroundHeightAt(*this, x, y);
+            height = nextHeight = altitudeQueue != 0
+                                      ? AltitudeLevelHeight(x, y, ExitOf(AirRouteByteOf(altitudeQueue, 0)))
+                                      : GroundHeightAt(*this, x, y);
             return kRouteHalt;
         }
         if (const int32_t code = mayTraceAgain(); code < 0)

@@ -231,6 +231,53 @@ TEST_F(AirSteps, AFlierThatMadeWayGoesOnAloneWhenItsAskerIsGone)
     EXPECT_EQ(AirMarkGrid.Get(12, 12), 0x1C);
 }
 
+// A ground vehicle asks a landed flier to make way while another flier hovers over it: the flier above climbs
+// first and the landed one waits for it. Once the flier above has climbed, the landed one takes off and wakes the
+// ground vehicle; it used to wait its whole 32,767-tick wait, and the ground vehicle with it.
+TEST_F(AirSteps, ALandedFlierThatWaitsForTheFlierAboveTakesOffOnceItHasClimbed)
+{
+    CVehicle* above = Hovering("Glider", 10, 10, 0);
+    CVehicle* landed = Vehicle("Glider", 10, 10);
+    landed->SetMoveGoal(10, 10, 1, 255, 255, -1);
+    landed->stepFrameDelta = -60; // the rotor was still running down
+    CVehicle* rover = Vehicle("Rover", 9, 10, 0x40);
+    ASSERT_LT(rover->AskToMakeWay(10, 10, 0, 1, 1, Directions(2, 1)), 0);
+    ASSERT_NE(landed->flags & kVehicleMakeWayWait, 0u) << "it waits for the flier above";
+    ASSERT_NE(above->flags & kVehicleMakingWay, 0u);
+    EXPECT_FALSE(landed->HasStepMotion()) << "its wait stands";
+    int ticks = 0;
+    for (; ticks < 400 && (rover->flags & kVehicleMakeWayWait); ++ticks) {
+        Tick(*above);
+        Tick(*landed);
+    }
+    EXPECT_LT(ticks, 400) << "the ground vehicle is woken";
+    EXPECT_EQ(rover->stepTicksLeft, 1);
+    EXPECT_NE(rover->flags & kVehicleCrossing, 0u);
+    EXPECT_EQ(landed->flags & (kVehicleLanded | kVehicleMakeWayWait), 0u) << "the landed flier took off";
+    EXPECT_EQ(above->flags & kVehicleMakingWay, 0u);
+}
+
+// A flier that waits for the flier above and is asked again once that one has gone climbs at once.
+TEST_F(AirSteps, AFlierAskedAgainAfterItsWaitForTheFlierAboveClimbsAtOnce)
+{
+    CVehicle* above = Hovering("Glider", 14, 10, 0);
+    CVehicle* landed = Vehicle("Glider", 14, 10);
+    landed->rotorSpeed = 60;
+    landed->stepEndFrame = 0;
+    landed->stepFrameDelta = -60;
+    CVehicle* first = Vehicle("Rover", 13, 10, 0x40);
+    ASSERT_LT(first->AskToMakeWay(14, 10, 0, 1, 1, Directions(2, 1)), 0);
+    ASSERT_NE(landed->flags & kVehicleMakeWayWait, 0u);
+    ASSERT_EQ(landed->stepTicksLeft, 32767);
+    above->RemoveFromMap(1);
+    ASSERT_EQ(AirMarkGrid.Get(14, 10) & 2, 0) << "the level over the landed flier is free";
+    CVehicle* second = Vehicle("Rover", 14, 11, 0x00);
+    ASSERT_LT(second->AskToMakeWay(14, 10, 0, 0, 1, Directions(2, 0)), 0);
+    EXPECT_NE(landed->flags & kVehicleMakingWay, 0u);
+    EXPECT_EQ(landed->flags & kVehicleMakeWayWait, 0u);
+    EXPECT_EQ(landed->stepTicksLeft, 1) << "its long wait ends";
+}
+
 TEST_F(AirSteps, StrongWindKeepsLandedFliersDown)
 {
     CVehicle* v = Vehicle("Glider", 10, 10);
@@ -323,4 +370,4 @@ TEST_F(AirSteps, MovementKindFiveOnlyInterpolatesWithHeight)
     EXPECT_EQ(v->position.x, (11 << 8) | 0x80);
 }
 
-} // namespace
+} // namespace air_locomotion_test
