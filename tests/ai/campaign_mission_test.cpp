@@ -6,6 +6,7 @@
 #include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "objects/game_object.h"
+#include "players/area_operations.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "sample_world_fixture.h"
@@ -161,6 +162,66 @@ TEST_F(CampaignMission, TheMissionIsLostWithTheHeadquarters)
         }
         EmptySession();
     }
+}
+
+// The mission waits for everything of the warlords, as the game counts a side: its buildings and its units on
+// the map. Late in the mission their harvesters work the fields in the valley, far from their corners, and a
+// flier of the third race may still be setting a paid building down at the valley's edge; they keep their sides
+// in the game after the bases fall. Destroyed where they stand, the mission is won.
+TEST_F(CampaignMission, TheMissionIsWonWhenEverythingOfTheWarlordsIsDestroyedWhereItStands)
+{
+    ASSERT_EQ(StartCampaign("AUR\\CampaignAUR"), 1);
+    Step(8000);
+    CWorld* world = GetSessionTables().worlds[0];
+    CMissionScript* mission = world->missionScript;
+    ASSERT_NE(mission, nullptr);
+    ASSERT_EQ(mission->goals.GetSize(), 2);
+    ASSERT_EQ(mission->goals[0].state, 0) << "the outpost still stands";
+    const uint16_t warlords = uint16_t(~GetSessionTables().players[0]->friends & 0x7FFF);
+    // What the game destroys around a cell: everything of the warlords within eight cells.
+    const auto destroyAround = [&](CObjectArray** list) {
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (CGameObject* object : Live(list))
+            cells.push_back({object->position.x >> 8, object->position.y >> 8});
+        for (auto [x, y] : cells)
+            WorldKillArea(world, warlords, x, y, 0, 8);
+    };
+    for (int32_t round = 0; round < 5; ++round) {
+        for (int32_t slot : {1, 2, 3})
+            destroyAround(Side(slot)->GetBuildingList());
+        Step(1);
+    }
+    for (int32_t slot : {1, 2, 3})
+        ASSERT_EQ(Live(Side(slot)->GetBuildingList()).size(), 0u) << "the bases of slot " << slot;
+    Step(250);
+    size_t left = 0;
+    for (int32_t slot : {1, 2, 3})
+        left += Live(Side(slot)->GetUnitList()).size();
+    if (left > 0)
+        EXPECT_EQ(mission->goals[1].state, 0) << left << " units of the warlords are still in the valley";
+    // A building that a flier of the third race is still setting down joins its side's list once it stands.
+    for (int32_t round = 0; round < 20; ++round) {
+        size_t standing = 0;
+        for (int32_t slot : {1, 2, 3}) {
+            standing += Live(Side(slot)->GetUnitList()).size() + Live(Side(slot)->GetBuildingList()).size();
+            destroyAround(Side(slot)->GetUnitList());
+            destroyAround(Side(slot)->GetBuildingList());
+        }
+        if (standing == 0)
+            break;
+        Step(100);
+    }
+    Step(250);
+    std::string rest;
+    for (int32_t slot : {1, 2, 3})
+        for (CObjectArray** list : {Side(slot)->GetUnitList(), Side(slot)->GetBuildingList()})
+            for (CGameObject* object : Live(list))
+                rest += std::to_string(slot) + ": " + SampleTypeName(object) + " at " +
+                        std::to_string(object->position.x >> 8) + "," + std::to_string(object->position.y >> 8) + "\n";
+    EXPECT_EQ(rest, "") << "what the warlords still have";
+    EXPECT_EQ(mission->result, 1) << "the closing message's result";
+    EXPECT_EQ(mission->goals[0].state, 1);
+    EXPECT_EQ(mission->goals[1].state, 1) << "drive the warlords out";
 }
 
 } // namespace campaign_mission_test

@@ -178,6 +178,14 @@ TEST(DatakitLanguage, EveryVehicleBuildingAndEquipmentTypeHasAName)
                 missing += record.Name() + "\n";
             if (equipment && i == 0 && texts.Find(("translateShort" + record.Name()).c_str()) == nullptr)
                 missing += "Short" + record.Name() + "\n";
+            // A vehicle that goes only by air (terrain times: 31 and 32 ground, 35 water, 37 air) is not called
+            // by a ground vehicle's word.
+            const bool fliesOnly = (classId & 0xC00101) == 0xC00101 && record.Word(37) > 0 && record.Word(31) == 0 &&
+                                   record.Word(32) == 0 && record.Word(35) == 0;
+            if (fliesOnly && name != nullptr)
+                for (const char* ground : {"truck", "Truck", "tank", "Tank", "lorry", "Lorry"})
+                    if (std::string(name->c_str()).find(ground) != std::string::npos)
+                        missing += record.Name() + " flies but is a " + ground + "\n";
         }
     EXPECT_GT(named, 50) << "the sample database holds its vehicles, buildings and equipment";
     EXPECT_EQ(missing, "") << "types without a name in the sample data";

@@ -228,6 +228,11 @@ void FillSetUp(CDialog* dialog, int32_t network, Texts& texts)
             texts.CheckItem(dialog->GetItem(kSetupFirstOptionLabel + option));
         for (size_t level = 0; level < state.levels.size(); ++level) {
             state.SelectLevel(dialog, int32_t(level));
+            // A player reads the surface's name there, not its terrain file's.
+            CString surface;
+            dialog->GetItemText(kSetupSurfaceText, surface);
+            EXPECT_NE(surface.c_str(), SetupFileText(state.currentLevel.terrainName.c_str(), CFileEntry{}))
+                << "level " << level;
             for (int32_t id : {kSetupSurfaceText, kSetupSizeText, kSetupResourcesText})
                 texts.CheckItem(dialog->GetItem(id));
             for (int32_t option = 0; option < 6; ++option)

@@ -38,7 +38,7 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"AIHarvester", "Harvester"},
         {"AIScout", "Scout"},
         {"AIBuilder", "Builder"},
-        {"AISupply", "Supply truck"},
+        {"AISupply", "Supply copter"},
         {"AIRaider", "Raider"},
         {"AIHovercraft", "Hovercraft"},
         {"AIGunship", "Gunship"},
