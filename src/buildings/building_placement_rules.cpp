@@ -195,6 +195,17 @@ bool RingPasses(const Body& body, const int32_t rect[4], int32_t level)
     });
 }
 
+// A builder raises the building from a cell beside its body, the cells its work-cell search looks at: a shipyard
+// on a spit of shore with none of them ground to stand on would be ordered, paid for and never built.
+bool HasBuilderCell(CBuilding& building, int32_t x, int32_t y, uint8_t direction, const int32_t rect[4], int32_t level)
+{
+    int32_t found = -1;
+    return building.FindFlatAdjacentCell(
+        x, y, 0, direction, CPoint3{}, 0, level, -1, -1, found, [rect](int32_t cx, int32_t cy) {
+            return InRect(rect, cx, cy) && CellOccupancy(CellGrid.Get(cx, cy), 0) != kOccupancyStructure;
+        });
+}
+
 } // namespace
 
 uint8_t CBuilding::TestPlacement(const CPoint3& cell, int32_t quarter, int32_t ignoreObjects)
@@ -403,7 +414,8 @@ uint8_t CBuilding::TestShipyardPlacement(const CPoint3& cell, int32_t quarter, i
         CellOccupancy(CellGrid.Get(dx, dy), 0) == kOccupancyStructure)
         return kPlacementRefused;
     int32_t level = 0;
-    if (!CommonGroundLevel(body, rect, level) || !RingPasses(body, rect, level))
+    if (!CommonGroundLevel(body, rect, level) || !RingPasses(body, rect, level) ||
+        !HasBuilderCell(*this, x, y, direction, rect, level))
         return kPlacementRefused;
     return TestPowerSupply(cell, BuildingPlacementRulesWord(*this, kBuildingWordPowerNeed));
 }

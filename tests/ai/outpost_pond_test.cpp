@@ -133,7 +133,7 @@ TEST_F(OutpostPond, NoFlierWearsAGroundVehiclesModelAndNoTrackedChassisEntersWat
 // a flier with no time for the air, so every one a factory made stood in it for good; and a unit sent onto a cell
 // of a terrain it cannot enter (the pond's shore) drove to the cell's border and froze there. Each vehicle type has
 // a time for a terrain its movement class uses, and the first race's ground vehicles, sent onto the shore west of
-// the pond, stop on the last cell before it.
+// the pond, stop on the last cell before it; the builder, which drives onto the shore, stops before the water.
 TEST_F(OutpostPond, AUnitSentWhereItCannotGoStopsShortAndEveryTypeCanMove)
 {
     int32_t types = 0;
@@ -158,7 +158,12 @@ TEST_F(OutpostPond, AUnitSentWhereItCannotGoStopsShortAndEveryTypeCanMove)
     {
         const char* chassis;
         const char* gun;
-    } cases[] = {{"AIHarvester", nullptr}, {"AIBuilder", nullptr}, {"AIScout", nullptr}, {"AIRaider", "AIGun"}};
+        int32_t last;  // the last cell of the row it may drive on: before the shore, or for a builder before the water
+        int32_t slack; // rows off its own it may stop in: the shore curves, and a cell of the next row is as near
+    } cases[] = {{"AIHarvester", nullptr, 34, 0},
+                 {"AIBuilder", nullptr, 36, 1},
+                 {"AIScout", nullptr, 34, 0},
+                 {"AIRaider", "AIGun", 34, 0}};
     int32_t row = 23; // a row each
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chassis);
@@ -168,11 +173,17 @@ TEST_F(OutpostPond, AUnitSentWhereItCannotGoStopsShortAndEveryTypeCanMove)
         auto* unit = dynamic_cast<CVehicle*>(made);
         ASSERT_NE(unit, nullptr);
         ASSERT_TRUE(unit->flags & kGameObjectOnMap);
-        ASSERT_TRUE(unit->CanEnterTerrainAt(34, row, 0));
-        ASSERT_FALSE(unit->CanEnterTerrainAt(35, row, 0)) << "the shore";
+        ASSERT_TRUE(unit->CanEnterTerrainAt(c.last, row, 0));
+        ASSERT_FALSE(unit->CanEnterTerrainAt(c.last + 1, row, 0));
 
-        OrderMove(*unit, 35, row);
-        EXPECT_TRUE(StepUntil(1000, [&] { return StandsAt(*unit, 34, row); }))
+        OrderMove(*unit, c.last + 1, row);
+        EXPECT_TRUE(StepUntil(1000,
+                              [&] {
+                                  for (int32_t y = row - c.slack; y <= row + c.slack; ++y)
+                                      if (StandsAt(*unit, c.last, y))
+                                          return true;
+                                  return false;
+                              }))
             << "it stands at " << std::hex << unit->position.x << "," << unit->position.y << std::dec
             << ((unit->flags & kVehicleMoving) ? ", moving" : "");
         made->Release();

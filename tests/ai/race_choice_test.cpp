@@ -2,8 +2,10 @@
 // The person's side must start with objects of the chosen race only: a start building of the map's race would be
 // a captured one, which neither the Buildings tab nor the end of the game counts, so the side was beaten while it
 // still stood. Every object the side owns on the map must be one the game end counts.
+#include "ai/ai_player.h"
 #include "buildings/building.h"
 #include "objects/game_object.h"
+#include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
 #include "players/player.h"
@@ -124,8 +126,8 @@ TEST_P(RaceChoice, ThePersonStartsWithItsOwnRaceAndEverythingItOwnsCounts)
 
 // The person's builder, of the first race and of the second, raises each building of the build tab that fits
 // beside the base, one after the other, and each stands finished: the second race's military factory once seemed to
-// stay a site. A shipyard ordered by the pond north-east of the start, whose shore there is ground the builder cannot
-// drive on, once left the builder moving for good; it must go on to the next building.
+// stay a site. A shipyard ordered on the pond's shore north-east of the start once left the builder moving for good,
+// and then, with the builder halted, stood unbuilt: no cell beside it was ground the builder could drive on.
 TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
 {
     for (const int32_t race : {1, 2}) {
@@ -153,22 +155,13 @@ TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
             const int32_t kind = record->Word(kBuildingWordType);
             // A wall post belongs to the wall work, which has tests of its own; a mine wants its field.
             if (kind == kShipyard) {
-                // Its one shore neighbour there is ground the builder cannot drive on: it must not be sent there,
-                // nor be left moving for good, deaf to later orders.
-                COrder* build = COrder::COrderWithCode(28);
-                build->args[0] = 37;
-                build->args[1] = 28;
-                build->typeId = type;
-                builder->ExecuteOrder(build);
-                build->Release();
-                Step(1500);
-                EXPECT_FALSE(builder->flags & kVehicleMoving) << name << ": the builder is still moving";
-                EXPECT_TRUE(builder->CanEnterTerrainAt(builder->GetCellX(), builder->GetCellY(), 0))
-                    << name << ": the builder stands at " << builder->GetCellX() << "," << builder->GetCellY();
+                // By the pond north-east of the start, its water above it; the cells beside it are shore and
+                // steep bank, which the builder must drive on.
+                x = 37;
+                y = 28;
+            } else if (kind == kLaserWallTower || !FreeSiteNearStart(part, type, 3, 14, x, y)) {
                 continue;
             }
-            if (kind == kLaserWallTower || !FreeSiteNearStart(part, type, 3, 14, x, y))
-                continue;
             COrder* build = COrder::COrderWithCode(28);
             build->args[0] = uint8_t(x);
             build->args[1] = uint8_t(y);
@@ -187,10 +180,50 @@ TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
             raised.push_back(name);
             price += record->Word(4);
         }
-        EXPECT_GE(raised.size(), 6u) << "among them both factories";
+        EXPECT_GE(raised.size(), 7u) << "among them both factories";
+        EXPECT_NE(std::find(raised.begin(), raised.end(), race == 1 ? "AURBWB" : "KORBWB"), raised.end());
         EXPECT_NE(std::find(raised.begin(), raised.end(), race == 1 ? "AURBFA" : "KORBFA"), raised.end());
         EXPECT_EQ(part->GetMoney(), money - price) << "each paid its price";
         EmptySession();
+    }
+}
+
+// A computer side of the first race and one of the second, wanting a shipyard, look for its site from their corners
+// and find one on the pond's shore from which their builder can raise it: a cell beside it the builder can drive on.
+TEST_F(RaceChoice, AComputerSideFindsAShipyardSiteItsBuilderCanWorkFrom)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("Destruction.eco", 3, 2));
+    Step(300); // the sides have taken up their builders
+    for (const int32_t slot : {1, 2}) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        CWorldPlayer* part = GetSessionTables().players[slot]->GetWorldPlayer(0);
+        CAIPlayer* controller = part->GetController();
+        ASSERT_NE(controller, nullptr);
+        CBuilderVehicle* builder = nullptr;
+        for (CGameObject* unit : Live(part->GetUnitList()))
+            if (!builder)
+                builder = dynamic_cast<CBuilderVehicle*>(unit);
+        ASSERT_NE(builder, nullptr) << "the side starts with a builder";
+        int32_t type = -1;
+        for (uint32_t id : GetSessionTables().players[slot]->GetTechnology()->worldBuildings[0])
+            if (const CRecordField* record = ParDatabase().GetRecord(int32_t(id));
+                record && record->Word(kBuildingWordType) == kShipyard)
+                type = int32_t(id);
+        ASSERT_NE(type, -1) << "the race has a shipyard";
+        CGameObject* preview = CreateObjectOfType(type, part, true);
+        ASSERT_NE(preview, nullptr);
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(controller->GetStartCell(x, y));
+        controller->BuildKeepOutMap(14);
+        const bool found = controller->FindPlace(AIPlaceTest::General, *preview, x, y, true);
+        const uint8_t direction = uint8_t(controller->GetLastRotation() * 64);
+        preview->Release();
+        ASSERT_TRUE(found) << "the pond has shore for a shipyard";
+        bool workable = false;
+        for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+            workable = workable || builder->CanEnterTerrainAt(x + dx, y + dy, 0);
+        EXPECT_TRUE(workable) << "the site " << x << "," << y << " turned " << int(direction)
+                              << " has no cell beside it the builder can drive on";
     }
 }
 

@@ -163,6 +163,29 @@ TEST_F(BuildingPlacement, ShipyardNeedsWaterOnItsLaneSide)
     EXPECT_EQ(Test(yard(), 30, 30), kPlacementRefused);
 }
 
+// A builder raises a shipyard from a cell beside its body: a site with only water, rock or buildings there is
+// refused, one shore cell is enough.
+TEST_F(BuildingPlacement, AShipyardNeedsACellBesideItForItsBuilder)
+{
+    auto yard = [&] { return Proto("Yard", {{46, CPoint3{0, 0, 0}}, {47, CPoint3{0, uint16_t(-512), 0}}}); };
+    auto kind = [](int x, int y, uint32_t k) { CellGrid.At(x, y) = (CellGrid.At(x, y) & ~0xFu) | k; };
+    // The body is 30..31 by 30..31; the cells beside it across its edges (not its corners) are all water but one.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {30, 29}, {31, 29}, {32, 30}, {32, 31}, {30, 32}, {31, 32}, {29, 30}, {29, 31}})
+        kind(x, y, 9);
+    kind(29, 31, 11);
+    EXPECT_EQ(Test(yard(), 30, 30), kPlacementRefused) << "water and rock all round";
+    kind(29, 31, 6);
+    EXPECT_EQ(Test(yard(), 30, 30), kPlacementOk) << "a shore cell to stand on";
+    CellGrid.At(29, 31) = WithCellOccupancy(CellGrid.At(29, 31), 0, kOccupancyStructure);
+    EXPECT_EQ(Test(yard(), 30, 30), kPlacementRefused) << "a building on it";
+    CellGrid.At(29, 31) = WithCellOccupancy(CellGrid.At(29, 31), 0, 2);
+    EXPECT_EQ(Test(yard(), 30, 30), kPlacementOk) << "a unit there moves away";
+    // A corner cell is no place to work from.
+    kind(29, 31, 9);
+    EXPECT_EQ(Test(yard(), 30, 30), kPlacementRefused);
+}
+
 TEST_F(BuildingPlacement, AddOnsNeedAHostWithRoom)
 {
     CBuilding* plant = Shape(Make("Plant", firstPart));

@@ -33,6 +33,14 @@ int CombatShadowKind(int water, int air, int race)
     return race == 1 ? 6 : race == 2 ? 7 : 11;
 }
 
+// A construction chassis: a combat chassis's terrain times on the open ground, and slower ones on steep or rough
+// ground (word 33) and on a shore (word 34): a shipyard stands on a shore, and a pond's banks are steep, so a
+// builder without them could reach no cell beside a shipyard's site.
+AiDesignWords BuilderWords()
+{
+    return {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}, {33, "70"}, {34, "60"}};
+}
+
 // A combat chassis: its cost and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and
 // 1, terrain times (words 31 and 32 ground, 35 water, 37 air; 0 where it cannot go) and its movement word. The pointer
 // offers a move over the ground only to a type with a word-32 time. The heavy chassis are priced for what they
@@ -135,10 +143,7 @@ std::string AIDesignParSource()
                                         datakit::WithDeathEffect(
                                             {{4, "300"}, {5, "80"}, {14, "150"}, {21, "10"}, {31, "30"}, {32, "30"}})));
     s += "class 1 1\n" +
-         Record("AIBuilder",
-                ParTypeWords(0x2C00101, 81, "AURDozer",
-                             datakit::WithDeathEffect(
-                                 {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
+         Record("AIBuilder", ParTypeWords(0x2C00101, 81, "AURDozer", datakit::WithDeathEffect(BuilderWords())));
     // The computer player takes its supply unit from the flying chassis of the class, so it flies; without a time
     // for the air it could not leave the factory that made it and stood there "moving" for the rest of the game.
     s += "class 1 1\n" +
@@ -177,11 +182,8 @@ std::string AIOtherRacesDesignParSource()
         const std::string prefix = race == 2 ? "KOR" : "SEL";
         const std::string side = std::to_string(race);
         if (race == 2) {
-            s += "class 2 1\n" +
-                 Record("KORBuilder",
-                        ParTypeWords(0x2C00101, 81, "KORDozer",
-                                     datakit::WithDeathEffect(
-                                         {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}})));
+            s += "class 2 1\n" + Record("KORBuilder", ParTypeWords(0x2C00101, 81, "KORDozer",
+                                                                   datakit::WithDeathEffect(BuilderWords())));
             // A harvester of its own, which the second race's sides start with.
             s += Record("KORHarvester", ParTypeWords(0x4C00101, 60, "KORHarvester",
                                                      datakit::WithDeathEffect({{4, "600"},
