@@ -255,6 +255,68 @@ TEST(DatakitLanguage, TheHudFormatsTakeTheViewsValues)
         TheTranslationMap().Set(key, key);
 }
 
+// Keys whose texts the programs fill through FormatTranslated, which knows only the "<%N>" placeholders.
+std::set<std::string> PlaceholderKeysInSources()
+{
+    std::set<std::string> keys;
+    const std::regex call("FormatTranslated(?:Args)?\\(\\s*\\w+\\s*,\\s*\"(translate[A-Z][A-Za-z0-9_]*)\"");
+    const std::filesystem::path root(VANTREL_SOURCE_DIR);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src")) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line))
+            for (std::sregex_iterator it(line.begin(), line.end(), call), end; it != end; ++it)
+                keys.insert((*it)[1]);
+    }
+    return keys;
+}
+
+// A printf conversion in such a text is shown as it stands (the wait line of a network game read "Waiting for
+// %s (%d s)" when a player dropped out), so these texts name their values by "<%N>" alone.
+TEST(DatakitLanguage, TextsFilledByPlaceholderUseNoPrintfConversions)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language", folder}, {}, scratch / "datakit.log"));
+    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", bytes));
+    CMemoryLanguageSource source(bytes.data(), bytes.size());
+    CTranslationMap texts;
+    ASSERT_TRUE(LoadLanguageFile(source, texts));
+
+    const std::set<std::string> keys = PlaceholderKeysInSources();
+    ASSERT_TRUE(keys.count("translateWaitingForPlayer_s_i")) << "the scan found no FormatTranslated call";
+    const std::regex placeholder("<%[0-9]+>"), conversion("%[-+ #0-9.]*[a-zA-Z]");
+    std::string wrong;
+    for (const std::string& key : keys) {
+        const CString* text = texts.Find(key.c_str());
+        if (!text)
+            continue; // a missing text is the first test's finding
+        const std::string rest = std::regex_replace(std::string(text->c_str()), placeholder, "");
+        if (std::regex_search(rest, conversion))
+            wrong += key + ": " + text->c_str() + "\n";
+    }
+    EXPECT_EQ(wrong, "") << "texts that FormatTranslated would show with their printf conversions";
+
+    // The wait line as a dropped player's machine shows it, through the sample text.
+    TheTranslationMap().Set("translateWaitingForPlayer_s_i", *texts.Find("translateWaitingForPlayer_s_i"));
+    TheTranslationMap().Set("translateWaitingForInitialisation_i", *texts.Find("translateWaitingForInitialisation_i"));
+    SetTranslateHook(&TranslateFromMapHook);
+    CString line;
+    FormatTranslated(line, "translateWaitingForPlayer_s_i", "<0x00ff0000>", "Bea", "41",
+                     static_cast<const char*>(nullptr));
+    EXPECT_STREQ(line.c_str(), "Waiting for <0x00ff0000>Bea<*> (41 s)");
+    FormatTranslated(line, "translateWaitingForInitialisation_i", "170", static_cast<const char*>(nullptr));
+    EXPECT_STREQ(line.c_str(), "Waiting for the other players (170 s)");
+    SetTranslateHook(&DefaultTranslateHook);
+    for (const char* key : {"translateWaitingForPlayer_s_i", "translateWaitingForInitialisation_i"})
+        TheTranslationMap().Set(key, key);
+}
+
 } // namespace datakit_language_test
 
 #endif

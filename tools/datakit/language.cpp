@@ -200,8 +200,8 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
         // The network session: its closing window, the wait line and the chat line's recipients.
         {"translateWaitForClosingNetworkSubsystem", "Closing the network game..."},
         {"translateHostMigration", "The host has left: another player takes over the game..."},
-        {"translateWaitingForPlayer_s_i", "Waiting for <0x%08x>%s<*> (%d s)"},
-        {"translateWaitingForInitialisation_i", "Waiting for the other players (%d s)"},
+        {"translateWaitingForPlayer_s_i", "Waiting for <%0><%1><*> (<%2> s)"},
+        {"translateWaitingForInitialisation_i", "Waiting for the other players (<%0> s)"},
         {"translateChatToAll", "To all:"},
         {"translateChatToAllies", "To allies:"},
         {"translateChatToNeutral", "To neutral players:"},
