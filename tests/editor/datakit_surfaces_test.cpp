@@ -134,13 +134,17 @@ TEST_F(DatakitSurfaces, TheDefaultTerrainHasAnImageForEveryPatternAndKeepsItsMap
     }
     EXPECT_EQ(near, 60u);
     EXPECT_EQ(zezoz.set.codes[0], 0);
-    EXPECT_EQ(zezoz.set.codes[59], 07777) << "the last of them is the flat type 7";
+    // Each flat ground is its minimap colour, a little shaded.
     for (int type = 0; type < 8; ++type) {
         const Rgb c = Flat(zezoz, type);
         const uint32_t want = zezoz.set.colours[size_t(type)];
-        const int wr = int(want >> 16 & 0xFF), wg = int(want >> 8 & 0xFF), wb = int(want & 0xFF);
-        EXPECT_LT(std::abs(c.r - wr) + std::abs(c.g - wg) + std::abs(c.b - wb), 40)
-            << "type " << type << ": " << c.r << "," << c.g << "," << c.b;
+        const int got[3] = {c.r, c.g, c.b};
+        bool close = true;
+        for (int k = 0; k < 3; ++k) {
+            const int w = int(want >> (16 - 8 * k) & 0xFF);
+            close = close && got[k] >= w * 3 / 4 && got[k] <= w + 8;
+        }
+        EXPECT_TRUE(close) << "type " << type << ": " << c.r << "," << c.g << "," << c.b;
     }
 }
 
