@@ -1,5 +1,6 @@
-// The sample data's eight surface types: each terrain file names a texture set of its own, with an image for
-// every tile pattern, and the grounds look like the surface's name; the climate byte follows the surface.
+// The sample data's terrains: the default one (every playable map's) and the editor's eight surface types. Each
+// terrain file names a texture set of its own with an image for every tile pattern, and has a pattern for every
+// pair of types; the grounds look like the surface's name; the climate byte follows the surface.
 #include "fixtures/child_process.h"
 #include "foundation/data_file_header.h"
 #include "foundation/memory_stream.h"
@@ -118,12 +119,41 @@ TEST_F(DatakitSurfaces, EachSurfaceHasItsOwnTexturesWithAnImageForEveryTilePatte
     EXPECT_EQ(std::string(zezoz.set.textureSet.c_str()), "Zezoz1");
 }
 
+// The default terrain: a cell shows its pattern's own image (with fewer images it showed another type's ground),
+// the patterns the sample maps were made with keep their numbers, and the flat grounds keep their colours.
+TEST_F(DatakitSurfaces, TheDefaultTerrainHasAnImageForEveryPatternAndKeepsItsMapsPatterns)
+{
+    EXPECT_EQ(zezoz.images.size(), zezoz.set.codes.size());
+    // The types up to two apart (what a height map makes) and the flat ones: first, and all 60 of them.
+    size_t near = 0;
+    for (uint16_t code : zezoz.set.codes) {
+        const int a[4] = {code >> 9 & 7, code >> 6 & 7, code >> 3 & 7, code & 7};
+        if (*std::max_element(a, a + 4) - *std::min_element(a, a + 4) > 2)
+            break;
+        ++near;
+    }
+    EXPECT_EQ(near, 60u);
+    EXPECT_EQ(zezoz.set.codes[0], 0);
+    // Each flat ground is its minimap colour, a little shaded.
+    for (int type = 0; type < 8; ++type) {
+        const Rgb c = Flat(zezoz, type);
+        const uint32_t want = zezoz.set.colours[size_t(type)];
+        const int got[3] = {c.r, c.g, c.b};
+        bool close = true;
+        for (int k = 0; k < 3; ++k) {
+            const int w = int(want >> (16 - 8 * k) & 0xFF);
+            close = close && got[k] >= w * 3 / 4 && got[k] <= w + 8;
+        }
+        EXPECT_TRUE(close) << "type " << type << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
 // The editor's brush lets any two types meet: every arrangement of two types on a cell's corners has a pattern
-// (where one lacked, the brush's repair spread type 0 over the map).
+// (where one lacked, the brush's repair spread type 0 over the map), on every surface and the default terrain (0).
 TEST_F(DatakitSurfaces, EveryTwoTypesHaveAPatternForEveryArrangementOfCorners)
 {
-    for (int n = 1; n <= 8; ++n) {
-        InstallTerrain(plat::Guid{}, TerrainSet(surfaces[size_t(n - 1)].set));
+    for (int n = 0; n <= 8; ++n) {
+        InstallTerrain(plat::Guid{}, TerrainSet(n == 0 ? zezoz.set : surfaces[size_t(n - 1)].set));
         std::vector<uint16_t> list;
         for (int a = 0; a < 8; ++a)
             for (int b = 0; b < 8; ++b)
@@ -170,39 +200,52 @@ TEST_F(DatakitSurfaces, TheGroundsLookLikeTheSurfacesNames)
 // Where two types meet, the pattern's image holds both grounds, each in its own corners.
 TEST_F(DatakitSurfaces, AMixedPatternShowsEachCornersGround)
 {
-    const Surface& desert = surfaces[4];
-    const uint16_t code = uint16_t(3 << 9 | 3 << 6 | 4 << 3 | 4); // sand on top, scrub below
-    for (size_t p = 0; p < desert.set.codes.size(); ++p) {
-        uint16_t canonical = desert.set.codes[p];
-        CanonicalTileCode(canonical);
-        uint16_t wanted = code;
+    struct Case
+    {
+        const char* what;
+        int surface; // 0: the default terrain
+        int top, bottom;
+    } const cases[] = {
+        {"desert sand over scrub", 5, 3, 4},
+        {"grass over earth, round the sample maps' bases", 0, 2, 4},
+        {"sand over dark grass, types the height maps never set side by side", 0, 0, 3},
+        {"sand over ice, the farthest pair", 0, 0, 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const Surface& surface = k.surface == 0 ? zezoz : surfaces[size_t(k.surface - 1)];
+        uint16_t wanted = uint16_t(k.top << 9 | k.top << 6 | k.bottom << 3 | k.bottom);
         CanonicalTileCode(wanted);
-        if (canonical != wanted)
-            continue;
-        ASSERT_LT(p, desert.images.size());
-        const uint16_t stored = desert.set.codes[p];
-        const CTextureImage& image = *desert.images[p];
+        size_t p = 0;
+        for (; p < surface.set.codes.size(); ++p) {
+            uint16_t canonical = surface.set.codes[p];
+            CanonicalTileCode(canonical);
+            if (canonical == wanted)
+                break;
+        }
+        ASSERT_LT(p, surface.images.size()) << "no pattern of the pair or no image for it";
+        const uint16_t stored = surface.set.codes[p];
+        const CTextureImage& image = *surface.images[p];
         const int w = image.width, h = image.height;
         // The image's corners (0, 0), (w, 0), (w, h), (0, h) carry the stored code's corners 1 to 4: a few
         // texels in each, averaged over the grain.
         const int at[4][2] = {{0, 0}, {w - 4, 0}, {w - 4, h - 4}, {0, h - 4}};
-        const Rgb sand = Flat(desert, 3), scrub = Flat(desert, 4);
-        for (int k = 0; k < 4; ++k) {
-            int r = 0, b = 0;
-            for (int y = at[k][1]; y < at[k][1] + 4; ++y)
-                for (int x = at[k][0]; x < at[k][0] + 4; ++x) {
+        const Rgb top = Flat(surface, k.top), bottom = Flat(surface, k.bottom);
+        for (int c = 0; c < 4; ++c) {
+            int r = 0, g = 0, b = 0;
+            for (int y = at[c][1]; y < at[c][1] + 4; ++y)
+                for (int x = at[c][0]; x < at[c][0] + 4; ++x) {
                     const uint32_t texel = image.Texels()[size_t(y * w + x)];
                     r += int(texel >> 16 & 0xFF) / 16;
+                    g += int(texel >> 8 & 0xFF) / 16;
                     b += int(texel & 0xFF) / 16;
                 }
-            const int type = stored >> (9 - 3 * k) & 7;
-            const Rgb near = type == 3 ? sand : scrub, far = type == 3 ? scrub : sand;
-            EXPECT_LT(std::abs(r - near.r) + std::abs(b - near.b), std::abs(r - far.r) + std::abs(b - far.b) + 10)
-                << "corner " << k;
+            const int type = stored >> (9 - 3 * c) & 7;
+            const Rgb near = type == k.top ? top : bottom, far = type == k.top ? bottom : top;
+            auto distance = [&](Rgb o) { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); };
+            EXPECT_LT(distance(near) + 10, distance(far)) << "corner " << c;
         }
-        return;
     }
-    FAIL() << "no pattern of two sand and two scrub corners";
 }
 
 } // namespace datakit_surfaces_test

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/guid.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,6 +43,16 @@ uint32_t SideColour(uint32_t code, uint32_t dim);
 
 // A fixed speckle in [-1, 1] of a texel and a seed, so that flat colours look worn (model_textures.cpp).
 float Grain(int x, int y, uint32_t seed);
+
+// The editor's brush lets any two terrain types meet (and falls back on soil, type 3, beside any of them): where
+// a pair has no tile pattern its repair spreads type 0 over the map. Adds a pattern for every arrangement of two
+// types on a cell's corners that the set lacks, after its own, whose numbers (the maps' cells) stay.
+void AddEveryPairOfTypes(TerrainSet& set);
+// A texture file of one image per tile pattern of the set, `size` texels square: the grounds of the pattern's
+// corners (one image of 0xRRGGBB texels per terrain type) blended across the cell along a wandering line that
+// is straight at the cell's edges, so that neighbouring cells meet (surface_textures.cpp).
+std::vector<uint8_t> PatternTextures(const TerrainSet& set, const std::array<std::vector<uint32_t>, 8>& grounds,
+                                     int size, uint32_t seed);
 
 // The editor's surface type 1..8 ("Terrains\teren<n>"): a terrain set on the given set's tile patterns and
 // those of every pair of types it lacks, with the surface's climate and colours, and its texture file, one image

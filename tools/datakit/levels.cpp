@@ -9,6 +9,7 @@
 #include "world/terrain_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -47,7 +48,9 @@ bool WriteWithHeader(const datakit::Context& ctx, const char* name, const char* 
 }
 
 // Every corner combination of the eight terrain types is one pattern: a texture set of 8 x 8 x 8 x 8 would be
-// large, so the patterns cover the combinations that a height map makes (types up to two apart) and the flat ones.
+// large, so the patterns cover the combinations of two types. Those of types up to two apart (which a height map
+// makes) and the flat ones come first, as the sample maps were made with them; the editor's brush lets any two
+// types meet, so the other pairs follow.
 TerrainSet DefaultTerrain()
 {
     TerrainSet set;
@@ -70,6 +73,7 @@ TerrainSet DefaultTerrain()
                 if (!seen && (a != b || mask == 0))
                     set.codes.push_back(code);
             }
+    datakit::AddEveryPairOfTypes(set);
     set.textureSet = "Zezoz1";
     // Minimap colours per terrain type: sand, rock, grass, dark grass, earth, high rock, snow, ice.
     set.colours = {0xFFC8B478, 0xFF808080, 0xFF50A040, 0xFF3C7830, 0xFF7C6444, 0xFF646464, 0xFFF0F0F0, 0xFFC0E0F0};
@@ -88,28 +92,27 @@ float Patches(uint32_t x, uint32_t y, uint32_t seed)
     return top * (1 - fy) + bottom * fy;
 }
 
-// The terrain set's tile textures: one 64 by 64 image per terrain type in its minimap colour, patched and
-// speckled like ground, and seamless, since every cell repeats it.
+// The terrain set's tile textures: a 64 by 64 ground per terrain type in its minimap colour, patched and
+// speckled like ground, and seamless, since a flat area repeats it; one image per pattern, in which the grounds
+// of its corners meet.
 std::vector<uint8_t> TerrainTextures(const TerrainSet& set)
 {
-    std::vector<TextureFileImage> images;
+    constexpr int kSize = 64;
+    std::array<std::vector<uint32_t>, 8> grounds;
     uint32_t seed = 11;
-    for (uint32_t colour : set.colours) {
-        TextureFileImage image;
-        image.width = image.height = 64;
+    for (size_t type = 0; type < 8; ++type) {
+        const uint32_t colour = set.colours[type];
         ++seed;
-        for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x) {
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
                 const float k = 0.86f + 0.12f * Patches(x, y, seed) + 0.07f * datakit::Grain(int(x), int(y), seed);
-                uint32_t texel = 0xFF000000u;
+                uint32_t texel = 0;
                 for (int shift : {16, 8, 0})
                     texel |= uint32_t(std::clamp(float(colour >> shift & 0xFF) * k, 0.0f, 255.0f)) << shift;
-                image.texels.push_back(texel);
+                grounds[type].push_back(texel);
             }
-        images.push_back(image);
     }
-    const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};
-    return WriteTextureFileBytes(images, counts);
+    return datakit::PatternTextures(set, grounds, kSize, 7);
 }
 
 // A level from a height map over its corner points. Terrain types follow the height; corners below the water

@@ -117,10 +117,10 @@ const SurfaceGrounds kSurfaces[8] = {
       {Look::Dust, 0x686868}}},
 };
 
-// Smooth noise in [-1, 1] that repeats every 64 texels: a wrapped grid of speckles `step` apart, blended.
-float Smooth(int x, int y, int step, uint32_t seed)
+// Smooth noise in [-1, 1] that repeats every `size` texels: a wrapped grid of speckles `step` apart, blended.
+float Smooth(int x, int y, int step, uint32_t seed, int size = kSize)
 {
-    const int cells = kSize / step, cx = x / step, cy = y / step;
+    const int cells = size / step, cx = x / step, cy = y / step;
     const float fx = float(x % step) / float(step), fy = float(y % step) / float(step);
     auto at = [&](int i, int j) { return datakit::Grain(i % cells, j % cells, seed); };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
@@ -229,39 +229,35 @@ float SmoothStep(float lo, float hi, float t)
 // The image of a pattern with corner types c[0..3] at (0, 0), (1, 0), (1, 1), (0, 1) of the image. Each corner's
 // share falls off across the cell; the border between two grounds wanders, but not at the cell's edges, where
 // the neighbouring cell must meet it.
-TextureFileImage PatternImage(const std::array<std::vector<Rgb>, 8>& grounds, const int (&c)[4], uint32_t seed)
+TextureFileImage PatternImage(const std::array<std::vector<uint32_t>, 8>& grounds, int size, const int (&c)[4],
+                              uint32_t seed)
 {
     TextureFileImage image;
-    image.width = image.height = kSize;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
+    image.width = image.height = uint32_t(size);
+    const int coarse = size / 4, fine = std::max(1, size / 16);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
             const float w[4] = {(1 - u) * (1 - v), u * (1 - v), u * v, (1 - u) * v};
             float share[8] = {};
             for (int k = 0; k < 4; ++k)
                 share[c[k]] += w[k];
-            const float noise = 0.6f * Smooth(x, y, kCoarse, seed) + 0.3f * Smooth(x, y, kFine / 2, seed + 1) +
+            const float noise = 0.6f * Smooth(x, y, coarse, seed, size) + 0.3f * Smooth(x, y, fine, seed + 1, size) +
                                 0.1f * datakit::Grain(x, y, seed + 2);
             const float wander = 0.45f * noise * std::sin(3.1416f * u) * std::sin(3.1416f * v);
             // A pattern holds at most two types: the second one's share decides.
             const int a = c[0], b = c[0] != c[1] ? c[1] : c[0] != c[2] ? c[2] : c[3];
             const float t = a == b ? 0.0f : SmoothStep(0.38f, 0.62f, share[b] + wander);
-            const size_t i = size_t(y * kSize + x);
-            image.texels.push_back(Packed(Mix(grounds[size_t(a)][i], grounds[size_t(b)][i], t)));
+            const size_t i = size_t(y * size + x);
+            image.texels.push_back(Packed(Mix(Scaled(grounds[size_t(a)][i], 1), Scaled(grounds[size_t(b)][i], 1), t)));
         }
     return image;
 }
 
 } // namespace
 
-TerrainSet datakit::SurfaceTerrain(int surface, const TerrainSet& patterns)
+void datakit::AddEveryPairOfTypes(TerrainSet& set)
 {
-    TerrainSet set;
-    set.climate = uint8_t(surface - 1); // the climates run from winter (0) to the moon (7) as the surfaces do
-    // The editor's brush lets any two types meet (and falls back on soil, type 3, beside any of them): where a
-    // pair has no pattern its repair spreads type 0 over the map. The default terrain's patterns keep their
-    // numbers; the pairs it lacks follow.
-    set.codes = patterns.codes;
     auto known = [&](uint16_t code) {
         CanonicalTileCode(code);
         for (uint16_t other : set.codes) {
@@ -281,6 +277,27 @@ TerrainSet datakit::SurfaceTerrain(int surface, const TerrainSet& patterns)
                 if (!known(code))
                     set.codes.push_back(code);
             }
+}
+
+std::vector<uint8_t> datakit::PatternTextures(const TerrainSet& set,
+                                              const std::array<std::vector<uint32_t>, 8>& grounds, int size,
+                                              uint32_t seed)
+{
+    std::vector<TextureFileImage> images;
+    for (uint16_t code : set.codes) {
+        const int corners[4] = {code >> 9 & 7, code >> 6 & 7, code >> 3 & 7, code & 7};
+        images.push_back(PatternImage(grounds, size, corners, seed + uint32_t(images.size())));
+    }
+    const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};
+    return WriteTextureFileBytes(images, counts);
+}
+
+TerrainSet datakit::SurfaceTerrain(int surface, const TerrainSet& patterns)
+{
+    TerrainSet set;
+    set.climate = uint8_t(surface - 1); // the climates run from winter (0) to the moon (7) as the surfaces do
+    set.codes = patterns.codes;
+    AddEveryPairOfTypes(set);
     set.textureSet = ("teren" + std::to_string(surface)).c_str();
     const SurfaceGrounds& grounds = kSurfaces[surface - 1];
     for (size_t type = 0; type < 8; ++type)
@@ -291,16 +308,10 @@ TerrainSet datakit::SurfaceTerrain(int surface, const TerrainSet& patterns)
 std::vector<uint8_t> datakit::SurfaceTextures(int surface, const TerrainSet& set)
 {
     const SurfaceGrounds& kinds = kSurfaces[surface - 1];
-    std::array<std::vector<Rgb>, 8> grounds;
+    std::array<std::vector<uint32_t>, 8> grounds;
     for (size_t type = 0; type < 8; ++type)
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
-                grounds[type].push_back(GroundTexel(kinds[type], x, y, uint32_t(surface * 16 + int(type))));
-    std::vector<TextureFileImage> images;
-    for (uint16_t code : set.codes) {
-        const int corners[4] = {code >> 9 & 7, code >> 6 & 7, code >> 3 & 7, code & 7};
-        images.push_back(PatternImage(grounds, corners, uint32_t(surface * 131 + int(images.size()))));
-    }
-    const uint32_t counts[3] = {uint32_t(images.size()), 1, 1};
-    return WriteTextureFileBytes(images, counts);
+                grounds[type].push_back(Packed(GroundTexel(kinds[type], x, y, uint32_t(surface * 16 + int(type)))));
+    return PatternTextures(set, grounds, kSize, uint32_t(surface * 131));
 }
