@@ -23,6 +23,37 @@
 
 namespace datakit_language_test {
 
+// Runs datakit's named steps into the scratch folder's "data" and loads the language files it wrote.
+::testing::AssertionResult MakeTexts(const TempFolder& scratch, const char* steps,
+                                     std::initializer_list<const char*> files, CTranslationMap& texts)
+{
+    const std::string folder = scratch / "data";
+    ChildProcess datakit;
+    if (!datakit.Start({VANTREL_DATAKIT, "--only", steps, folder}, {}, scratch / "datakit.log"))
+        return ::testing::AssertionFailure() << "datakit did not start";
+    if (datakit.Wait(120000) != 0)
+        return ::testing::AssertionFailure() << datakit.Output();
+    for (const char* file : files) {
+        std::vector<uint8_t> bytes;
+        if (!plat::ReadWholeFile(folder + file, bytes))
+            return ::testing::AssertionFailure() << "no " << file;
+        CMemoryLanguageSource source(bytes.data(), bytes.size());
+        if (!LoadLanguageFile(source, texts))
+            return ::testing::AssertionFailure() << file << " does not load";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Adds the first group of every match of `pattern` in the file's lines.
+void AddMatches(const std::filesystem::path& file, const std::regex& pattern, std::set<std::string>& keys)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        for (std::sregex_iterator it(line.begin(), line.end(), pattern), end; it != end; ++it)
+            keys.insert((*it)[1]);
+}
+
 // Keys written as whole literals in the sources (program code, headers and resources). A literal that is joined
 // to a name ("translateShortcut" + row) is a prefix, not a key; comments are left out.
 std::set<std::string> KeysInSources()
@@ -78,29 +109,16 @@ std::set<std::string> BuildingCommandKeys()
 std::set<std::string> LevelNameKeys()
 {
     std::set<std::string> keys;
-    const std::regex literal("\"(translate[A-Z][A-Za-z0-9_]*)\"");
-    std::ifstream in(std::filesystem::path(VANTREL_SOURCE_DIR) / "tools" / "datakit" / "levels.cpp");
-    std::string line;
-    while (std::getline(in, line))
-        for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it)
-            keys.insert((*it)[1]);
+    AddMatches(std::filesystem::path(VANTREL_SOURCE_DIR) / "tools" / "datakit" / "levels.cpp",
+               std::regex("\"(translate[A-Z][A-Za-z0-9_]*)\""), keys);
     return keys;
 }
 
 TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
 {
     TempFolder scratch;
-    const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,setup", folder}, {}, scratch / "datakit.log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
     CTranslationMap texts;
-    for (const char* file : {"/Language/English.lan", "/Language/Setup.lan"}) {
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(plat::ReadWholeFile(folder + file, bytes)) << file;
-        CMemoryLanguageSource source(bytes.data(), bytes.size());
-        ASSERT_TRUE(LoadLanguageFile(source, texts)) << file;
-    }
+    ASSERT_TRUE(MakeTexts(scratch, "language,setup", {"/Language/English.lan", "/Language/Setup.lan"}, texts));
 
     std::set<std::string> keys = KeysInSources();
     ASSERT_GT(keys.size(), 200u) << "the scan of the sources found too few keys";
@@ -147,17 +165,10 @@ TEST(DatakitLanguage, EveryKeyTheProgramsNameHasAText)
 TEST(DatakitLanguage, EveryVehicleBuildingAndEquipmentTypeHasAName)
 {
     TempFolder scratch;
-    const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,parameters", folder}, {}, scratch / "datakit.log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
     CTranslationMap texts;
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", bytes));
-    CMemoryLanguageSource source(bytes.data(), bytes.size());
-    ASSERT_TRUE(LoadLanguageFile(source, texts));
+    ASSERT_TRUE(MakeTexts(scratch, "language,parameters", {"/Language/English.lan"}, texts));
     std::vector<uint8_t> text;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/VANTREL.txt", text));
+    ASSERT_TRUE(plat::ReadWholeFile(scratch / "data" + "/Parameters/VANTREL.txt", text));
     CParDatabase database;
     ParSourceResult result;
     ASSERT_TRUE(CompileParSource(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), "sample",
@@ -199,15 +210,8 @@ TEST(DatakitLanguage, EveryVehicleBuildingAndEquipmentTypeHasAName)
 TEST(DatakitLanguage, TheHudFormatsTakeTheViewsValues)
 {
     TempFolder scratch;
-    const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language", folder}, {}, scratch / "datakit.log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", bytes));
-    CMemoryLanguageSource source(bytes.data(), bytes.size());
     CTranslationMap texts;
-    ASSERT_TRUE(LoadLanguageFile(source, texts));
+    ASSERT_TRUE(MakeTexts(scratch, "language", {"/Language/English.lan"}, texts));
     const char* keys[] = {"translateWindFormat",      "translateWindDirectionS",  "translateWindDirectionSW",
                           "translateWindDirectionW",  "translateWindDirectionNW", "translateWindDirectionN",
                           "translateWindDirectionNE", "translateWindDirectionE",  "translateWindDirectionSE",
@@ -261,15 +265,9 @@ std::set<std::string> PlaceholderKeysInSources()
     std::set<std::string> keys;
     const std::regex call("FormatTranslated(?:Args)?\\(\\s*\\w+\\s*,\\s*\"(translate[A-Z][A-Za-z0-9_]*)\"");
     const std::filesystem::path root(VANTREL_SOURCE_DIR);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src")) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line))
-            for (std::sregex_iterator it(line.begin(), line.end(), call), end; it != end; ++it)
-                keys.insert((*it)[1]);
-    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "src"))
+        if (entry.is_regular_file())
+            AddMatches(entry.path(), call, keys);
     return keys;
 }
 
@@ -278,15 +276,8 @@ std::set<std::string> PlaceholderKeysInSources()
 TEST(DatakitLanguage, TextsFilledByPlaceholderUseNoPrintfConversions)
 {
     TempFolder scratch;
-    const std::string folder = scratch / "data";
-    ChildProcess datakit;
-    ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language", folder}, {}, scratch / "datakit.log"));
-    ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Language/English.lan", bytes));
-    CMemoryLanguageSource source(bytes.data(), bytes.size());
     CTranslationMap texts;
-    ASSERT_TRUE(LoadLanguageFile(source, texts));
+    ASSERT_TRUE(MakeTexts(scratch, "language", {"/Language/English.lan"}, texts));
 
     const std::set<std::string> keys = PlaceholderKeysInSources();
     ASSERT_TRUE(keys.count("translateWaitingForPlayer_s_i")) << "the scan found no FormatTranslated call";
