@@ -4,6 +4,7 @@
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
+#include "ui/window_manager.h"
 
 #include <algorithm>
 
@@ -267,20 +268,49 @@ void CComboBox::ToggleList()
         list->SetCurSel(0);
 }
 
+namespace {
+
+// Whether a rectangle lies on the screen and under none of the top-level windows drawn over the given one (a bar
+// at the foot of the screen drawn over a panel hid the lower rows of a list that opened down into it).
+bool SeenWhole(const UiRect& r, CWindow* top)
+{
+    const int32_t screenWidth = InterfaceTables.screenWidth, screenHeight = InterfaceTables.screenHeight;
+    if (r.top < 0 || r.left < 0 || (screenHeight > 0 && r.bottom > screenHeight) ||
+        (screenWidth > 0 && r.right > screenWidth))
+        return false;
+    const std::vector<CWindow*>& windows = TopLevelWindows();
+    const auto at = std::find(windows.begin(), windows.end(), top);
+    if (at == windows.end())
+        return true;
+    for (auto it = at + 1; it != windows.end(); ++it) {
+        const UiRect& w = (*it)->GetRect();
+        if (!(*it)->IsHidden() && w.left < r.right && r.left < w.right && w.top < r.bottom && r.top < w.bottom)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CComboBox::PlaceList()
 {
-    // A list made under the line opens there unless it would run past the screen's bottom (a box low on the
-    // screen, as in a panel at the foot of a small window): then it opens over the line when there is room.
+    // A list made under the line opens there when it is seen whole; else over the line when it is seen whole
+    // there; else under the line unless it would run past the screen's bottom (a box low on the screen, as in a
+    // panel at the foot of a small window) and there is room over the line.
     if (list == nullptr || !listBelow || Kind() == kComboSimple)
         return;
     const UiRect& at = list->GetRect();
     const int32_t lineTop = rect.top, lineBottom = rect.top + lineHeight, height = at.Height();
     const int32_t screenHeight = InterfaceTables.screenHeight;
-    int32_t top = lineBottom;
-    if (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0)
-        top = lineTop - height;
-    if (top != at.top)
-        list->MoveBy(0, top - at.top);
+    CWindow* top = GetTopLevel();
+    int32_t placed = lineBottom;
+    if (!SeenWhole(UiRect{at.left, lineBottom, at.right, lineBottom + height}, top)) {
+        if (SeenWhole(UiRect{at.left, lineTop - height, at.right, lineTop}, top) ||
+            (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0))
+            placed = lineTop - height;
+    }
+    if (placed != at.top)
+        list->MoveBy(0, placed - at.top);
 }
 
 int32_t CComboBox::OnLButtonDown(int32_t x, int32_t y, uint32_t flags)

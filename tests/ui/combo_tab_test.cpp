@@ -298,6 +298,37 @@ TEST_F(ComboTabTest, AListThatWouldPassTheScreensBottomOpensOverItsLine)
     EXPECT_EQ(combo->List()->GetRect().top, combo->Edit()->GetRect().bottom);
 }
 
+// A list is opened where it is seen whole: a window drawn over the dialog (a bar at the foot of the screen) that
+// would hide its lower rows sends it over the line, and a click reaches its last entry there; with the bar gone it
+// opens under the line again.
+TEST_F(ComboTabTest, AListThatABarDrawnOverItWouldHideOpensOverItsLine)
+{
+    auto* combo = new CComboBox;
+    ASSERT_EQ(combo->Create(kPixelsVisible | 3, UiRect{20, 150, 220, 250}, dialog, 16, nullptr), 1);
+    combo->Release();
+    for (const char* t : {"one", "two", "three", "four"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    const int32_t lineBottom = combo->Edit()->GetRect().bottom;
+    const int32_t height = combo->List()->GetRect().Height();
+    ASSERT_LE(lineBottom + height, InterfaceTables.screenHeight) << "the list fits the screen under its line";
+    // The bar covers the list's last row only.
+    auto* bar = new CWindow;
+    ASSERT_EQ(bar->Create(UiRect{0, lineBottom + height - 4, 400, lineBottom + height + 20}, GetInterfaceScheme(0)), 1);
+    AddTopLevelWindow(bar);
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().bottom, combo->Edit()->GetRect().top);
+    ClickCentre(combo->List()->Rows()[3]);
+    EXPECT_STREQ(combo->GetText(), "four");
+    EXPECT_FALSE(combo->IsListOpen());
+    // A bar drawn under the dialog hides nothing.
+    RemoveTopLevelWindow(bar);
+    bar->Release();
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().top, lineBottom);
+}
+
 class TabTest : public ComboTabTest
 {
 protected:
