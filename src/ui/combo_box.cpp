@@ -7,6 +7,7 @@
 #include "ui/window_manager.h"
 
 #include <algorithm>
+#include <climits>
 
 CComboEdit::CComboEdit(CComboBox* newOwner) : combo(newOwner)
 {
@@ -192,6 +193,10 @@ bool CComboBox::IsListOpen() const
 
 CControl* CComboBox::PartAt(int32_t x, int32_t y)
 {
+    // An open list pushed over its own line (no room over or under it) is drawn over the line's parts.
+    if (IsListOpen() && list->GetRect().top < rect.top + lineHeight && list->GetRect().bottom > rect.top &&
+        list->ChildFromPoint(x, y) != nullptr)
+        return list;
     if (button != nullptr && button->ChildFromPoint(x, y) != nullptr)
         return button;
     if (edit != nullptr && edit->ChildFromPoint(x, y) != nullptr)
@@ -294,21 +299,36 @@ bool SeenWhole(const UiRect& r, CWindow* top)
 
 void CComboBox::PlaceList()
 {
-    // A list made under the line opens there when it is seen whole; else over the line when it is seen whole
-    // there; else under the line unless it would run past the screen's bottom (a box low on the screen, as in a
-    // panel at the foot of a small window) and there is room over the line.
+    // A list made under the line opens there when it is seen whole and can take its clicks: on the screen, inside
+    // the windows that hold the box (a click beside them falls through to what lies under them) and under no
+    // window drawn over them (the bar at the foot of the screen over a panel). Else over the line when it is seen
+    // whole there; else at the foot of the holding windows, over its own line, when it fits in them; else under
+    // the line unless it would run past the screen's bottom and there is room over the line.
     if (list == nullptr || !listBelow || Kind() == kComboSimple)
         return;
     const UiRect& at = list->GetRect();
     const int32_t lineTop = rect.top, lineBottom = rect.top + lineHeight, height = at.Height();
     const int32_t screenHeight = InterfaceTables.screenHeight;
     CWindow* top = GetTopLevel();
-    int32_t placed = lineBottom;
-    if (!SeenWhole(UiRect{at.left, lineBottom, at.right, lineBottom + height}, top)) {
-        if (SeenWhole(UiRect{at.left, lineTop - height, at.right, lineTop}, top) ||
-            (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0))
-            placed = lineTop - height;
+    UiRect area{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    for (CWindow* holder = GetParent(); holder != nullptr; holder = holder->GetParent()) {
+        const UiRect& r = holder->GetRect();
+        area = UiRect{std::max(area.left, r.left), std::max(area.top, r.top), std::min(area.right, r.right),
+                      std::min(area.bottom, r.bottom)};
     }
+    const auto fits = [&](int32_t listTop) {
+        const UiRect r{at.left, listTop, at.right, listTop + height};
+        return r.top >= area.top && r.bottom <= area.bottom && SeenWhole(r, top);
+    };
+    int32_t placed = lineBottom;
+    if (fits(lineBottom))
+        placed = lineBottom;
+    else if (fits(lineTop - height))
+        placed = lineTop - height;
+    else if (area.bottom - height >= area.top && fits(std::min(lineBottom, area.bottom - height)))
+        placed = std::min(lineBottom, area.bottom - height);
+    else if (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0)
+        placed = lineTop - height;
     if (placed != at.top)
         list->MoveBy(0, placed - at.top);
 }
