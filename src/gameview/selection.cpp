@@ -195,7 +195,10 @@ void CGameView::PruneSelections()
         for (int32_t i = 0; slot && i < slot->GetSize();) {
             CRefPersistentObject* entry = (*slot)[i];
             if (!IsLive(entry)) {
+                // A destroyed object leaves the map and dies at once; its panel and target mode go with it.
                 RemoveObjectAt(*slot, i);
+                if (w == currentWorld)
+                    changed = true;
                 continue;
             }
             CGameObject* object = AsGameObject(entry);

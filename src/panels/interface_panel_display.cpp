@@ -817,8 +817,7 @@ void CInterfacePanel::Tick()
 {
     // 1: an option that shapes the panel makes it again.
     if (ShowCommandList() != commandListOption || ShowCommandToolTips() != commandTipsOption ||
-        DescriptionAsToolTip() != nameAsTip || ShowHitPointBar() != hpBarOption ||
-        ShowShieldBar() != shieldBarOption) {
+        DescriptionAsToolTip() != nameAsTip || ShowHitPointBar() != hpBarOption || ShowShieldBar() != shieldBarOption) {
         for (CToolTip*& tip : commandTips)
             InterfacePanelDisplayDestroyTip(tip);
         commandTips.clear();
@@ -850,12 +849,19 @@ void CInterfacePanel::Tick()
     if (mode == kPanelNothing)
         return;
     CGameObject* object = DisplayedObject();
+    // A destroyed object may leave the selection through any reader of it; its panel must not outlive it.
+    if (object != nullptr && !IsLive(object)) {
+        Refresh(1);
+        return;
+    }
     // 4: bars or lines, only when a value changed.
     if (object != nullptr && mode != kPanelSeveral) {
         if (ModelViewSwitch() == 1) {
             if (!isPlatoon) {
-                const int32_t now[4] = {InterfacePanelDisplayLow16(object->GetHP()), InterfacePanelDisplayLow16(object->GetMaxHP()),
-                                        InterfacePanelDisplayLow16(object->GetShield()), InterfacePanelDisplayLow16(object->GetMaxShield())};
+                const int32_t now[4] = {InterfacePanelDisplayLow16(object->GetHP()),
+                                        InterfacePanelDisplayLow16(object->GetMaxHP()),
+                                        InterfacePanelDisplayLow16(object->GetShield()),
+                                        InterfacePanelDisplayLow16(object->GetMaxShield())};
                 if (!std::equal(std::begin(now), std::end(now), std::begin(shownBars))) {
                     std::copy(std::begin(now), std::end(now), std::begin(shownBars));
                     SetBars(now[0], now[1], now[2], now[3]);

@@ -4,8 +4,10 @@
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
+#include "ui/window_manager.h"
 
 #include <algorithm>
+#include <climits>
 
 CComboEdit::CComboEdit(CComboBox* newOwner) : combo(newOwner)
 {
@@ -191,6 +193,10 @@ bool CComboBox::IsListOpen() const
 
 CControl* CComboBox::PartAt(int32_t x, int32_t y)
 {
+    // An open list pushed over its own line (no room over or under it) is drawn over the line's parts.
+    if (IsListOpen() && list->GetRect().top < rect.top + lineHeight && list->GetRect().bottom > rect.top &&
+        list->ChildFromPoint(x, y) != nullptr)
+        return list;
     if (button != nullptr && button->ChildFromPoint(x, y) != nullptr)
         return button;
     if (edit != nullptr && edit->ChildFromPoint(x, y) != nullptr)
@@ -267,20 +273,64 @@ void CComboBox::ToggleList()
         list->SetCurSel(0);
 }
 
+namespace {
+
+// Whether a rectangle lies on the screen and under none of the top-level windows drawn over the given one (a bar
+// at the foot of the screen drawn over a panel hid the lower rows of a list that opened down into it).
+bool SeenWhole(const UiRect& r, CWindow* top)
+{
+    const int32_t screenWidth = InterfaceTables.screenWidth, screenHeight = InterfaceTables.screenHeight;
+    if (r.top < 0 || r.left < 0 || (screenHeight > 0 && r.bottom > screenHeight) ||
+        (screenWidth > 0 && r.right > screenWidth))
+        return false;
+    const std::vector<CWindow*>& windows = TopLevelWindows();
+    const auto at = std::find(windows.begin(), windows.end(), top);
+    if (at == windows.end())
+        return true;
+    for (auto it = at + 1; it != windows.end(); ++it) {
+        const UiRect& w = (*it)->GetRect();
+        if (!(*it)->IsHidden() && w.left < r.right && r.left < w.right && w.top < r.bottom && r.top < w.bottom)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CComboBox::PlaceList()
 {
-    // A list made under the line opens there unless it would run past the screen's bottom (a box low on the
-    // screen, as in a panel at the foot of a small window): then it opens over the line when there is room.
+    // A list made under the line opens there when it is seen whole and can take its clicks: on the screen, inside
+    // the windows that hold the box (a click beside them falls through to what lies under them) and under no
+    // window drawn over them (the bar at the foot of the screen over a panel). Else over the line when it is seen
+    // whole there; else at the foot of the holding windows, over its own line, when it fits in them; else under
+    // the line unless it would run past the screen's bottom and there is room over the line.
     if (list == nullptr || !listBelow || Kind() == kComboSimple)
         return;
     const UiRect& at = list->GetRect();
     const int32_t lineTop = rect.top, lineBottom = rect.top + lineHeight, height = at.Height();
     const int32_t screenHeight = InterfaceTables.screenHeight;
-    int32_t top = lineBottom;
-    if (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0)
-        top = lineTop - height;
-    if (top != at.top)
-        list->MoveBy(0, top - at.top);
+    CWindow* top = GetTopLevel();
+    UiRect area{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    for (CWindow* holder = GetParent(); holder != nullptr; holder = holder->GetParent()) {
+        const UiRect& r = holder->GetRect();
+        area = UiRect{std::max(area.left, r.left), std::max(area.top, r.top), std::min(area.right, r.right),
+                      std::min(area.bottom, r.bottom)};
+    }
+    const auto fits = [&](int32_t listTop) {
+        const UiRect r{at.left, listTop, at.right, listTop + height};
+        return r.top >= area.top && r.bottom <= area.bottom && SeenWhole(r, top);
+    };
+    int32_t placed = lineBottom;
+    if (fits(lineBottom))
+        placed = lineBottom;
+    else if (fits(lineTop - height))
+        placed = lineTop - height;
+    else if (area.bottom - height >= area.top && fits(std::min(lineBottom, area.bottom - height)))
+        placed = std::min(lineBottom, area.bottom - height);
+    else if (screenHeight > 0 && lineBottom + height > screenHeight && lineTop - height >= 0)
+        placed = lineTop - height;
+    if (placed != at.top)
+        list->MoveBy(0, placed - at.top);
 }
 
 int32_t CComboBox::OnLButtonDown(int32_t x, int32_t y, uint32_t flags)

@@ -213,6 +213,24 @@ TEST_F(Selection, PruningDropsWhatLeftTheMapAndForeignGroupMembers)
     EXPECT_EQ(view->lastGroupKey, -1) << "the group chosen last emptied";
 }
 
+// A destroyed object dies and leaves the map at once: pruning drops it as a change of the selection, so its panel
+// is shown again (now empty) and a target mode it was in ends.
+TEST_F(Selection, PruningADestroyedObjectChangesTheSelection)
+{
+    CTestUnit* a = Unit(firstPart, 30, 30);
+    view->AddToSelection(a, 1, 0);
+    view->mode = 2;
+    view->pendingOrder = 5;
+    const int32_t refreshes = GetPanelState().selectionPageRefreshes;
+    a->flags &= ~uint32_t(kGameObjectInitialized | kGameObjectInPlay);
+    view->PruneSelections();
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_GT(GetPanelState().selectionPageRefreshes, refreshes) << "the panel is told";
+    EXPECT_EQ(view->mode, 0) << "the target mode ends with its last unit";
+    EXPECT_EQ(view->pendingOrder, 2);
+    a->flags |= kGameObjectInitialized; // the fixture's release
+}
+
 TEST_F(Selection, AConstructionSiteThatLeftTheMapHandsTheSelectionToItsBuilding)
 {
     CBuilding* site = BuildingTest::Place("Site", firstPart, 40, 40);

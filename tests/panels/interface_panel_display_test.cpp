@@ -312,6 +312,21 @@ TEST_F(InterfacePanelDisplay, TheOrderListFollowsTheQueue)
     EXPECT_EQ(panel->orderList->GetCurSel(), 1);
 }
 
+// A shown object that is destroyed is let go by the panel's own tick, whoever took it out of the selection, and
+// the next live member is shown.
+TEST_F(InterfacePanelDisplay, TheTickLetsADestroyedObjectGo)
+{
+    CTestUnit* own = Unit(firstPart, 5, 5);
+    Select({own});
+    ASSERT_EQ(CInterfacePanel::DisplayedObject(), own);
+    own->flags &= ~1u;
+    panel->Tick();
+    EXPECT_EQ(panel->mode, kPanelNothing);
+    EXPECT_EQ(CInterfacePanel::DisplayedObject(), nullptr);
+    EXPECT_FALSE(Shown(panel->model));
+    own->flags |= 1u;
+}
+
 TEST_F(InterfacePanelDisplay, ASteadyTickRebuildsNothingAndAChangeRewritesTheBars)
 {
     CTestUnit* own = Unit(firstPart, 5, 5);

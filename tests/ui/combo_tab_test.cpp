@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace combo_tab_test {
 
 constexpr uint32_t kPixelsVisible = 0x90000000;
@@ -275,7 +277,8 @@ TEST_F(ComboTabTest, DisabledComboRefusesHitsAndDoesNotOpen)
 }
 
 // A drop-down list opens under its line unless it would run past the screen's bottom (a box low on a small
-// screen); then it opens over the line, and it goes back under the line when it fits there again.
+// screen); then it opens over the line. Away from the screen's bottom it stays over the line while the room under
+// the line lies past its dialog's edge, where a click would miss it.
 TEST_F(ComboTabTest, AListThatWouldPassTheScreensBottomOpensOverItsLine)
 {
     const int32_t screen = InterfaceTables.screenHeight;
@@ -295,7 +298,74 @@ TEST_F(ComboTabTest, AListThatWouldPassTheScreensBottomOpensOverItsLine)
     dialog->MoveBy(0, -dialog->GetRect().top);
     ClickCentre(combo->Button());
     ASSERT_TRUE(combo->IsListOpen());
-    EXPECT_EQ(combo->List()->GetRect().top, combo->Edit()->GetRect().bottom);
+    ASSERT_GT(combo->Edit()->GetRect().bottom + height, dialog->GetRect().bottom);
+    EXPECT_EQ(combo->List()->GetRect().bottom, combo->Edit()->GetRect().top);
+}
+
+// A list is opened where it is seen whole and takes its clicks: a window drawn over the dialog (a bar at the foot
+// of the screen) that would hide its lower rows sends it over the line; with the bar gone it opens under the line.
+TEST_F(ComboTabTest, AListThatABarDrawnOverItWouldHideOpensOverItsLine)
+{
+    auto* combo = new CComboBox;
+    ASSERT_EQ(combo->Create(kPixelsVisible | 3, UiRect{20, 150, 220, 250}, dialog, 16, nullptr), 1);
+    combo->Release();
+    for (const char* t : {"one", "two", "three", "four"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    const int32_t lineBottom = combo->Edit()->GetRect().bottom;
+    const int32_t height = combo->List()->GetRect().Height();
+    ASSERT_LE(lineBottom + height, dialog->GetRect().bottom) << "the list fits the dialog under its line";
+    // The bar covers the list's last row only.
+    auto* bar = new CWindow;
+    ASSERT_EQ(bar->Create(UiRect{0, lineBottom + height - 4, 400, lineBottom + height + 20}, GetInterfaceScheme(0)), 1);
+    AddTopLevelWindow(bar);
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().bottom, combo->Edit()->GetRect().top);
+    ClickCentre(combo->List()->Rows()[3]);
+    EXPECT_STREQ(combo->GetText(), "four");
+    EXPECT_FALSE(combo->IsListOpen());
+    // A bar drawn under the dialog hides nothing.
+    RemoveTopLevelWindow(bar);
+    bar->Release();
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().top, lineBottom);
+}
+
+// With no room over or under its line inside the dialog, the list opens at the dialog's foot over its own line, and
+// a click on the row that lies over the line picks that row.
+TEST_F(ComboTabTest, AListWithNoRoomOverOrUnderItsLineOpensOverTheLineAtTheDialogsFoot)
+{
+    const int32_t foot = dialog->GetRect().bottom;
+    auto* combo = new CComboBox;
+    ASSERT_EQ(combo->Create(kPixelsVisible | 3, UiRect{20, foot - 50, 220, foot + 50}, dialog, 16, nullptr), 1);
+    combo->Release();
+    for (const char* t : {"one", "two", "three", "four"})
+        combo->List()->InsertItem(combo->List()->GetCount(), t, 0);
+    const UiRect line = combo->Edit()->GetRect();
+    const int32_t height = combo->List()->GetRect().Height();
+    ASSERT_GT(line.bottom + height, foot);
+    // A window over the dialog hides the room over the line.
+    auto* cover = new CWindow;
+    ASSERT_EQ(cover->Create(UiRect{0, line.top - height, 400, line.top - height + 10}, GetInterfaceScheme(0)), 1);
+    AddTopLevelWindow(cover);
+    ClickCentre(combo->Button());
+    ASSERT_TRUE(combo->IsListOpen());
+    EXPECT_EQ(combo->List()->GetRect().bottom, foot);
+    EXPECT_LT(combo->List()->GetRect().top, line.bottom) << "over its own line";
+    const int32_t x = (line.left + line.right) / 2, y = (line.top + line.bottom) / 2;
+    const char* const texts[] = {"one", "two", "three", "four"};
+    std::string text;
+    const auto& rows = combo->List()->Rows();
+    for (size_t i = 0; i < rows.size() && i < 4; ++i)
+        if (rows[i]->GetRect().top <= y && y < rows[i]->GetRect().bottom)
+            text = texts[i];
+    ASSERT_FALSE(text.empty()) << "a row lies over the line";
+    Click(x, y);
+    EXPECT_EQ(combo->GetText(), text);
+    EXPECT_FALSE(combo->IsListOpen());
+    RemoveTopLevelWindow(cover);
+    cover->Release();
 }
 
 class TabTest : public ComboTabTest

@@ -146,10 +146,18 @@ InterfaceDataSpec StandardLookSet()
     InterfaceSchemeSpec push{3, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 4, 48, 24, 1, {})};
     // Radio buttons: a 16-pixel box; their separate label has look 2.
     InterfaceSchemeSpec radio{5, 0x3, ControlStates(16, 96, 0, 16, 16, 2, 112, 0, 0, {2u << 16 | 1, 2})};
-    // Group boxes: a thin frame whose label has look 2 and whose top edge is look 9, two pixels high.
-    InterfaceSchemeSpec edge{
-        9, 0x2, {BlockState(0, 2, 64, 28, 2, 0, InterfaceProperties(0, kWhite, kSelectionScheme))}};
-    InterfaceSchemeSpec group{7, 0, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 4, 2, 9, 9, 9})};
+    // Group boxes: a thin frame whose label has look 2. The frame has no top border: its top edge is the line of
+    // look 9 at the label's middle, broken for the label, with the corner looks 14 and 36 over the side borders;
+    // a top border of its own ran through the label's lower half. The line is one pixel, so the side borders
+    // start right under it.
+    const std::vector<uint32_t> lineProps = InterfaceProperties(0, kWhite, kSelectionScheme);
+    InterfaceSchemeSpec edge{9, 0x2, {BlockState(0, 2, 64, 28, 1, 0, lineProps)}};
+    InterfaceSchemeSpec leftCorner{14, 0x3, {BlockState(0, 0, 64, 2, 1, 0, lineProps)}};
+    InterfaceSchemeSpec rightCorner{36, 0x3, {BlockState(0, 30, 64, 2, 1, 0, lineProps)}};
+    InterfaceSchemeSpec group{7, 0, ControlStates(16, 0, 64, 32, 64, 2, 0, 64, 0, {2u << 16 | 4, 2, 9, 14, 36})};
+    for (InterfaceStateSpec& state : group.states)
+        for (int part : {1, 5, 6}) // top, top left, top right
+            state.rects[part][3] = state.rects[part][1];
     InterfaceStateSpec selection;
     selection.codes[0] = 0;
     selection.rects[0][0] = 80;
@@ -170,7 +178,8 @@ InterfaceDataSpec StandardLookSet()
     }
     // Pop-up pages inside other windows: the window frame with a thinner border.
     InterfaceSchemeSpec popup = PopupPageLook(InterfaceProperties(0, kWhite, kSelectionScheme));
-    spec.schemes = {window, menu, plain, push, units, radio, edge, group, selectionScheme, tip, anim, popup};
+    spec.schemes = {window,      menu,  plain,           push, units, radio, edge, leftCorner,
+                    rightCorner, group, selectionScheme, tip,  anim,  popup};
     AddControlLooks(spec.schemes);
     AddControlLabelLook(spec);
     return spec;
