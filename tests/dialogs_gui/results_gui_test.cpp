@@ -183,8 +183,8 @@ PlayerRecord Player(const char* name, int32_t side, int32_t slot, int32_t colour
 class ResultsGui : public FrontEndGui
 {
 protected:
-    // A game of three players on two sides ended in a mission of the first side that was won (end value 0); the
-    // front end comes back on the results screen.
+    // A game of three players on two sides that the first side's player ended himself (end value 0); the front end
+    // comes back on the results screen.
     CResultsWindow* EndGame()
     {
         SessionTables& session = GetSessionTables();

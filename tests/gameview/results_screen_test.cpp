@@ -7,10 +7,14 @@
 #include "fixtures/child_process.h"
 #include "fixtures/interface_fixture.h"
 #include "foundation/file_system.h"
+#include "foundation/memory_stream.h"
 #include "foundation/translation.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
+#include "platform/file.h"
+#include "scene/texture/texture_file.h"
+#include "scene/texture/texture_image.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "ui/interface_tables.h"
@@ -373,6 +377,54 @@ TEST_F(ResultsScreen, TheBackgroundFallsBackToTheSharedPictureAndThenToTheMainMe
                           Pick{0x35, -1, "Interface\\Bkg00.tex"}, Pick{0x35, 0x34, "Interface\\Bkg00.tex"}})
         EXPECT_EQ(std::string(CGameMenuWindow::ChooseBackground(p.number, p.alternative).c_str()), p.name)
             << std::hex << p.number;
+}
+
+// The mean colour of the sample picture the screen would show for a side and an end value.
+struct Rgb
+{
+    long r, g, b;
+};
+Rgb BackgroundColour(const std::string& folder, int32_t side, int32_t endValue)
+{
+    std::string name = CGameMenuWindow::ChooseBackground(CResultsWindow::BackgroundNumber(side, endValue), -1).c_str();
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(folder + "/" + name, bytes)) {
+        ADD_FAILURE() << name;
+        return {};
+    }
+    void* block = bytes.data();
+    int32_t size = int32_t(bytes.size());
+    CMemoryStream stream(&block, &size, kStreamRead);
+    TextureImageArray images;
+    int32_t counts[3] = {1, 1, 1};
+    if (!ReadTextureStream(images, stream, counts) || images.empty()) {
+        ADD_FAILURE() << name << " does not read";
+        return {};
+    }
+    const CTextureImage& image = *images[0];
+    const long count = long(image.width) * long(image.height);
+    long sum[3] = {};
+    for (long i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += long(image.Texels()[i] >> (16 - 8 * c) & 0xFF);
+    return {sum[0] / count, sum[1] / count, sum[2] / count};
+}
+
+// A victory leaves its mission the value 1, a defeat or the player's own end 0: every side's winner sees gold,
+// every loser and every player who ended the game deep red.
+TEST_F(ResultsScreen, AWinShowsGoldAndALossOrAnEndDeepRedForEverySide)
+{
+    for (int32_t side = 1; side <= 3; ++side) {
+        const Rgb won = BackgroundColour(folder, side, 1);
+        EXPECT_GT(won.r, 2 * won.b) << "won, side " << side;
+        EXPECT_GE(2 * won.g, won.r) << "won, side " << side << ": gold, not red";
+        const Rgb lost = BackgroundColour(folder, side, 0);
+        EXPECT_GE(lost.r, 2 * lost.g) << "lost, side " << side;
+        EXPECT_GT(lost.r, lost.b) << "lost, side " << side;
+    }
 }
 
 TEST_F(ResultsScreen, OverAGameTheScreenPausesItAndClosingResumesIt)

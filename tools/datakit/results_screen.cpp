@@ -1,7 +1,7 @@
 // The results screen's data: the backgrounds it and the campaign choice fall back to ("Interface\Bkg%02x.tex"
-// 09, 0F and 2F; 29 is left out so that the fall-back shows), the sides' statistics banners
-// ("Textures\Banner<side>Stat.tex"), the looks of its close button, numbers, separator and window, and the texts
-// of its pages, the change of unit script and the campaign choice.
+// 09 won, 0F lost or ended, 2F the first side's loss; 29 is left out so that the fall-back shows), the sides'
+// statistics banners ("Textures\Banner<side>Stat.tex"), the looks of its close button, numbers, separator and
+// window, and the texts of its pages, the change of unit script and the campaign choice.
 #include "datakit.h"
 
 #include "dialogs/player_colours.h"
@@ -25,11 +25,13 @@ struct ResultsScreenBackground
     uint32_t top, bottom; // 0x00RRGGBB
 };
 
-// Deep red for a lost or ended mission (09), gold for a won one (0F), and the first side's win (2F).
+// A mission that ends with a nonzero value (a victory's) takes the side's base + 9, one lost or ended by the player
+// (value 0) base + 15: gold for a win (09), deep red for a loss (0F), and the first side's own loss in its blue
+// darkened to a red dusk (2F), which shows a side's picture taking precedence over the shared one.
 const ResultsScreenBackground kResultsScreenBackgrounds[] = {
-    {0x09, 0x200808, 0x702020},
-    {0x0F, 0x201808, 0x806020},
-    {0x2F, 0x081838, 0x4070B0},
+    {0x09, 0x201808, 0x806020},
+    {0x0F, 0x200808, 0x702020},
+    {0x2F, 0x100818, 0x702838},
 };
 
 uint32_t Blend(uint32_t a, uint32_t b, int32_t step, int32_t steps)
