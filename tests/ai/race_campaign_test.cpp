@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,84 @@ TEST_F(RaceCampaign, TheOtherSidesCampaignsAreWonWithTheEnemiesGoneAndLostWithTh
             EXPECT_EQ(mission->goals[1].state, won ? 1 : 0) << "drive the enemies out";
             EmptySession();
         }
+}
+
+// The second side's campaign gives the person seven and a half minutes before any enemy may attack. A military
+// factory raised south-west of the headquarters stands about twelve cells from where the third race's vehicles
+// wait by their base, within their guard: they may take it on, but go back to where they waited and do not go on
+// from it to the rest of the outpost. The headquarters stands when the grace ends.
+TEST_F(RaceCampaign, APlatoonWaitingAtHomeLeavesTheOutpostAloneThroughTheGrace)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kEntries[1].name));
+    CWorldPlayer* person = Side(0);
+    CWorldPlayer* enemy = Side(2);
+    const int32_t type = ParDatabase().FindId("KORBFA");
+    ASSERT_NE(type, -1);
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(FreeSiteAround(*person, type, 24, 37, 0, 6, x, y));
+    CActive* builder = FirstBuilder(*person);
+    ASSERT_NE(builder, nullptr);
+    OrderBuild(*builder, type, x, y);
+    auto count = [&](int32_t buildingType) {
+        int32_t n = 0;
+        for (CGameObject* object : Live(person->GetBuildingList()))
+            if (auto* building = dynamic_cast<CBuilding*>(object))
+                n += building->buildingType == buildingType;
+        return n;
+    };
+    // The headquarters lies in the middle of the map, the third race's base in the south-west corner.
+    auto nearestToTheMiddle = [&] {
+        int32_t nearest = 1000;
+        for (CGameObject* unit : Live(enemy->GetUnitList()))
+            nearest = std::min(
+                nearest, std::max(std::abs((unit->position.x >> 8) - 28), std::abs((unit->position.y >> 8) - 32)));
+        return nearest;
+    };
+    int32_t closest = 1000;
+    for (int32_t tick = 0; tick < 9000; tick += 100) {
+        Step(100);
+        closest = std::min(closest, nearestToTheMiddle());
+    }
+    EXPECT_EQ(count(kHeadquarters), 1) << "the headquarters stands when the grace ends";
+    EXPECT_NE(Mission()->goals[0].state, 2) << "the mission is not lost";
+    EXPECT_GT(closest, 6) << "the third race's vehicles came up to the headquarters";
+    EmptySession();
+}
+
+// The same side's vehicles still take on an enemy that comes up to them by their base, and go back to where
+// they stood once it is gone.
+TEST_F(RaceCampaign, AComputerSideUnderGraceStillDefendsItsBase)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kEntries[1].name));
+    Step(1200);
+    CWorldPlayer* home = Side(2);
+    std::vector<std::pair<int32_t, int32_t>> posts;
+    for (CGameObject* unit : Live(home->GetUnitList()))
+        if (SampleTypeName(unit) == "SELUOB1")
+            posts.emplace_back(unit->position.x >> 8, unit->position.y >> 8);
+    ASSERT_FALSE(posts.empty()) << "its vehicles wait by its base";
+    const std::string line = std::to_string(posts[0].first + 4) + ", " + std::to_string(posts[0].second - 4) +
+                             ", 0, 0, 0, 100, 0, 0, -1 KORRaider # KORGun";
+    int32_t linkX = -1, linkY = -1, linkLayer = -1;
+    CGameObject* intruder = CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer);
+    ASSERT_NE(intruder, nullptr);
+    CObjectHolder held(intruder);
+    EXPECT_TRUE(StepUntil(2000, [&] { return !(intruder->flags & kGameObjectOnMap); })) << "the intruder is beaten";
+    auto away = [&] {
+        int32_t far = 0;
+        for (CGameObject* unit : Live(home->GetUnitList()))
+            if (SampleTypeName(unit) == "SELUOB1") {
+                int32_t nearest = 1000;
+                for (const auto& [px, py] : posts)
+                    nearest = std::min(nearest, std::max(std::abs((unit->position.x >> 8) - px),
+                                                         std::abs((unit->position.y >> 8) - py)));
+                far = std::max(far, nearest);
+            }
+        return far;
+    };
+    EXPECT_TRUE(StepUntil(2000, [&] { return away() <= 2; })) << "its vehicles are back, " << away() << " cells off";
+    held.Release();
+    EmptySession();
 }
 
 // The tutorial's steps as a player takes them: a start vehicle selected in the game view and sent across the

@@ -8,7 +8,10 @@
    shot at attacks the shooter.
    A computer platoon also takes on every enemy its leader sees on the march, and standing every enemy within the
    guard distance its build names (COMPUTER_PLATOON_GUARD): the computer player sends its platoons onto the cell
-   of their target, where the guns could not hit it. The march goes on once the enemy is gone. */
+   of their target, where the guns could not hit it. The march goes on once the enemy is gone. The guard is
+   measured from the platoon's post (where its last move ended, or where it stood when it first fought), and a
+   platoon that fought standing goes back to its post: measured from where it stood after each fight, the guard
+   crept from one building to the next into a base the computer player had not decided to attack. */
 #ifndef PLATOON_H
 #define PLATOON_H
 
@@ -28,6 +31,11 @@ struct Platoon
     int marchX;
     int marchY;
     eco_object shunned; /* the last enemy met that could not be reached */
+    int posted;         /* (postX, postY) holds the platoon's post */
+    int postX;
+    int postY;
+    int guarding; /* the attack was taken up at the post: the platoon goes back to it afterwards */
+    int homing;   /* the move runs back to the post */
 };
 ECO_INSTANCE(struct Platoon);
 
@@ -49,6 +57,11 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Platoon* self)
     Global_Serialize(&self->marchX);
     Global_Serialize(&self->marchY);
     Object_Serialize(&self->shunned);
+    Global_Serialize(&self->posted);
+    Global_Serialize(&self->postX);
+    Global_Serialize(&self->postY);
+    Global_Serialize(&self->guarding);
+    Global_Serialize(&self->homing);
     return 0;
 }
 
@@ -60,6 +73,8 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_STOP)(struct Platoon* self)
     self->moving = 0;
     self->attacking = 0;
     self->marching = 0;
+    self->guarding = 0;
+    self->homing = 0;
     return 0; /* nothing left to do: the order ends now */
 }
 
@@ -75,6 +90,8 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Platoon* self, int x, int y, int la
     self->moving = 1;
     self->attacking = 0;
     self->marching = 0;
+    self->guarding = 0;
+    self->homing = 0;
     self->goalX = x;
     self->goalY = y;
     self->resting = 0;
@@ -174,6 +191,8 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
         return 0;
     self->target = target;
     self->moving = 0;
+    self->guarding = 0;
+    self->homing = 0;
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
@@ -183,6 +202,41 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
 
 /* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
    every fifth tick while the platoon drives, since a stop takes effect only a cell or two later. */
+#ifdef COMPUTER_PLATOON_GUARD
+/* A platoon that never moved keeps where it first stands. */
+static void PlatoonTakePost(struct Platoon* self, eco_object platoon)
+{
+    if (self->posted)
+        return;
+    self->posted = 1;
+    self->postX = Platoon_GetLocationX(platoon);
+    self->postY = Platoon_GetLocationY(platoon);
+}
+
+static int PlatoonBeyondGuard(struct Platoon* self, eco_object foe)
+{
+    return Global_Distance(self->postX, self->postY, Global_GetObjectLocationX(foe), Global_GetObjectLocationY(foe)) >
+           COMPUTER_PLATOON_GUARD;
+}
+
+static int PlatoonNearPost(struct Platoon* self, eco_object platoon)
+{
+    return Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon), self->postX, self->postY) <= 2;
+}
+
+static void PlatoonGoBackToPost(struct Platoon* self, eco_object platoon)
+{
+    if (!self->posted || PlatoonNearPost(self, platoon))
+        return;
+    Platoon_MovePlatoon(platoon, self->postX, self->postY, Platoon_GetLocationZ(platoon));
+    self->moving = 1;
+    self->homing = 1;
+    self->goalX = self->postX;
+    self->goalY = self->postY;
+    self->resting = 0;
+}
+#endif
+
 /* The shooter that hit a member last, when it is an enemy still on the map; the members' shooters are forgotten,
    so that a later hit names the one to answer then. */
 static int AnswerFire(struct Platoon* self, eco_object platoon)
@@ -198,6 +252,12 @@ static int AnswerFire(struct Platoon* self, eco_object platoon)
     self->attacking = 1;
     self->chasing = 0;
     self->resting = 0;
+#ifdef COMPUTER_PLATOON_GUARD
+    /* A shooter is followed where it goes, and the platoon stays where the fight ends: a platoon on its way back
+       cannot answer fire, and went down to the next shooter without firing a shot. */
+    PlatoonTakePost(self, platoon);
+    self->guarding = 0;
+#endif
     PlatoonAttackStep(self, platoon);
     return 1;
 }
@@ -214,10 +274,19 @@ static int Engage(struct Platoon* self, eco_object platoon)
     if (foe == 0 || foe == self->shunned || !Object_IsOnMap(foe))
         return 0;
 #ifdef COMPUTER_PLATOON_GUARD
-    if (!self->moving && Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon),
-                                         Global_GetObjectLocationX(foe),
-                                         Global_GetObjectLocationY(foe)) > COMPUTER_PLATOON_GUARD)
-        return 0;
+    /* At its post, or on the way back to it, a platoon guards the post. Members sent off by their own orders
+       (the base defence sends them at an attacker) take their platoon along: it guards where it is. */
+    int guard = 0;
+    if (!self->moving || self->homing) {
+        PlatoonTakePost(self, platoon);
+        guard = self->homing || PlatoonNearPost(self, platoon);
+        if (guard ? PlatoonBeyondGuard(self, foe)
+                  : Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon),
+                                    Global_GetObjectLocationX(foe),
+                                    Global_GetObjectLocationY(foe)) > COMPUTER_PLATOON_GUARD)
+            return 0;
+    }
+    self->guarding = guard;
 #endif
     if (self->moving) {
         self->marching = 1;
@@ -237,8 +306,18 @@ static int Engage(struct Platoon* self, eco_object platoon)
 static void EndEngagement(struct Platoon* self, eco_object platoon)
 {
     self->shunned = PlatoonTargetGone(self) ? 0 : self->target;
+#ifdef COMPUTER_PLATOON_GUARD
+    int guarded = self->guarding;
+    self->guarding = 0;
+    if (!self->marching) {
+        if (guarded)
+            PlatoonGoBackToPost(self, platoon);
+        return;
+    }
+#else
     if (!self->marching)
         return;
+#endif
     self->marching = 0;
     Platoon_MovePlatoon(platoon, self->marchX, self->marchY, Platoon_GetLocationZ(platoon));
     self->moving = 1;
@@ -279,6 +358,15 @@ ECO_STATE(0)(struct Platoon* self)
         self->resting >= 3) {
         self->moving = 0;
         Platoon_DropTarget(platoon, 0);
+#ifdef COMPUTER_PLATOON_GUARD
+        /* Where a move of the computer player ends is the platoon's post; the way back keeps the post it had. */
+        if (!self->homing) {
+            self->posted = 1;
+            self->postX = Platoon_GetLocationX(platoon);
+            self->postY = Platoon_GetLocationY(platoon);
+        }
+        self->homing = 0;
+#endif
     }
     return 10;
 }
