@@ -220,6 +220,8 @@ struct NetPlay::Node
             return 0;
         if (n->hooks.lossRate > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(n->random) < n->hooks.lossRate)
             return 1;
+        if (n->hooks.deafToPort != 0 && h->receivedAddress.port == n->hooks.deafToPort)
+            return 1;
         w::EnumQuery query;
         if (!w::DecodeQuery(h->receivedData, h->receivedDataLength, query))
             return 0;
@@ -461,6 +463,15 @@ struct NetPlay::Node
         if (!wasMember || state != State::Open)
             return;
         RemovePlayer(id, true);
+        if (isHost) {
+            // Links fail one by one: a member that still hears this one would keep it, and it would wait on a
+            // host that only its own view elects.
+            w::Packet kick;
+            kick.kind = w::kKick;
+            kick.id = id;
+            SendToMembers(kick);
+            return;
+        }
         if (id != hostId)
             return;
         if (desc.flags & kNetSessionMigrateHost) {

@@ -112,6 +112,7 @@ struct NetTestHooks
     uint32_t seed = 1;
     int32_t forcedConnecting = 0; // Open answers Connecting this many more times before it does its work
     uint32_t leaveTimeoutMs = 0; // a silent link is dropped after this long, at most twice it (0: the default)
+    uint16_t deafToPort = 0;     // datagrams from this port are thrown away: one link falls silent, the others live
 };
 
 // The connections the layer offers, each by its identity and name: TCP/IP alone (its datagrams carry the

@@ -110,9 +110,10 @@ TEST(NetLockstepProcesses, TwoThreeAndFourMachinesKeepEqualStateHashesEveryTick)
 TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthersRunsOnce)
 {
     constexpr int kTicks = 2000;
-    // A host that is killed is noticed within a few seconds (a link silent for 3 to 6 s is taken for gone); with
-    // less loss, so that links that live are not taken for dead.
-    Game game(4, kTicks, "migration", 5, 3000);
+    // A host that is killed is noticed within seconds (a link silent for 8 to 16 s is taken for gone); with less
+    // loss, so that links that live are not taken for dead. A shorter time lets a loaded machine that starves a
+    // survivor for a few seconds have it rightly dropped, and it then plays on alone.
+    Game game(4, kTicks, "migration", 5, 8000);
     ChildProcess& host = game.machines[0];
     ASSERT_TRUE(WaitFor([&] { return Reached(host, 800); }, 240000)) << Events(host.Output());
     ::kill(host.pid, SIGKILL);

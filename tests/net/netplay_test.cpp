@@ -347,6 +347,33 @@ TEST(NetPlaySessions, WhenTheHostDiesExactlyOneSurvivorBecomesHost)
     EXPECT_TRUE(WaitUntil([&] { return b.From(c.id).size() == 1; }));
 }
 
+// The host alone loses its link to a member that still talks to the others (a machine that stalled, seen
+// from one side): the others must drop it too, or it would wait for good on a host that its view elects but
+// that does not know it.
+TEST(NetPlaySessions, AMemberTheHostLostIsDroppedByEverybodyAndEndsUpAlone)
+{
+    Node host, a, x;
+    Host(host, {}, ShortLeave());
+    ASSERT_EQ(Join(a, host.play.Port(), "", "Ann", ShortLeave()), NetResult::Ok);
+    ASSERT_EQ(Join(x, host.play.Port(), "", "Xan", ShortLeave()), NetResult::Ok);
+    ASSERT_TRUE(WaitUntil([&] { return a.play.Players().size() == 3 && x.play.Players().size() == 3; }));
+    ASSERT_LT(a.id, x.id) << "x's view would elect a";
+    plat::NetTestHooks deaf = ShortLeave();
+    deaf.deafToPort = x.play.Port();
+    host.play.SetTestHooks(deaf);
+    ASSERT_TRUE(WaitUntil([&] { return !host.System(plat::kNetSysDestroyPlayer).empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return a.play.Players() == std::vector<plat::NetId>{host.id, a.id}; }))
+        << a.play.Players().size() << " players at a";
+    EXPECT_TRUE(WaitUntil([&] { return x.play.Players() == std::vector<plat::NetId>{x.id}; }))
+        << x.play.Players().size() << " players at x";
+    EXPECT_TRUE(WaitUntil([&] { return x.System(plat::kNetSysHost).size() == 1; })) << "x goes on alone";
+    EXPECT_TRUE(a.System(plat::kNetSysHost).empty());
+    // The others go on together.
+    const std::vector<uint8_t> m = Bytes(7);
+    ASSERT_EQ(a.play.SendEx(a.id, host.id, plat::kNetSendGuaranteed, m.data(), 4, 0, 0, nullptr), NetResult::Ok);
+    EXPECT_TRUE(WaitUntil([&] { return host.From(a.id).size() == 1; }));
+}
+
 TEST(NetPlaySessions, OnlyTheSessionsMembersAreHeard)
 {
     Node host, a;

@@ -31,6 +31,8 @@ constexpr uint32_t kSpeedUp = 10; // the game's nominal tick is 50 ms
 // processes late.
 constexpr auto kStartLimit = std::chrono::seconds(120);
 constexpr auto kEndLimit = std::chrono::seconds(60);
+// Past the game's own waits (45 s for a silent player, 90 s in a host migration), so that those act first.
+constexpr auto kStuckLimit = std::chrono::seconds(100);
 const char kEndMark[] = "END";
 
 std::mutex& OutLock()
@@ -249,7 +251,7 @@ int Machine::Play(CNetSession& session, int ticks, uint32_t seed)
                 result = 5;
                 break;
             }
-        } else if (now - lastTick > std::chrono::seconds(30)) {
+        } else if (now - lastTick > kStuckLimit) {
             Say("FAILED stuck at tick " + std::to_string(tick));
             result = 5;
             break;
