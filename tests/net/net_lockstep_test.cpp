@@ -50,11 +50,19 @@ void ExpectSameRuns(Machines& m, const std::vector<int>& which)
     const std::vector<Executed> first = upTo(which[0]);
     for (int i : which) {
         const std::vector<Executed> runs = upTo(i);
-        ASSERT_EQ(runs.size(), first.size()) << "machine " << i;
+        // The first entry that differs says more than the counts.
+        for (size_t k = 0; k < std::min(runs.size(), first.size()); ++k)
+            ASSERT_TRUE(runs[k] == first[k])
+                << "machine " << i << " entry " << k << ": turn " << runs[k].turn << " " << runs[k].bytes
+                << " against turn " << first[k].turn << " " << first[k].bytes << " (up to turn " << common << ")";
+        ASSERT_EQ(runs.size(), first.size())
+            << "machine " << i << " up to turn " << common << ": last " << (runs.empty() ? -1 : runs.back().turn) << " "
+            << (runs.empty() ? "" : runs.back().bytes) << " against " << (first.empty() ? -1 : first.back().turn) << " "
+            << (first.empty() ? "" : first.back().bytes);
         for (size_t k = 0; k < runs.size(); ++k)
-            ASSERT_TRUE(runs[k] == first[k]) << "machine " << i << " entry " << k << ": turn " << runs[k].turn << " "
-                                             << runs[k].bytes << " against turn " << first[k].turn << " "
-                                             << first[k].bytes;
+            ASSERT_TRUE(runs[k] == first[k])
+                << "machine " << i << " entry " << k << ": turn " << runs[k].turn << " " << runs[k].bytes
+                << " against turn " << first[k].turn << " " << first[k].bytes;
     }
 }
 
@@ -68,6 +76,9 @@ TEST_P(Lockstep, EveryMachineRunsTheSameCommandsAtTheSameTurnsDespiteLossAndReor
     Machines m(n, Lossy(uint32_t(n)));
     std::mt19937 random(uint32_t(n) * 7919u);
     std::set<std::string> queued;
+    std::vector<plat::NetId> hosts;
+    for (int i = 0; i < n; ++i)
+        hosts.push_back(m.Session(i).hostId);
     int counter = 0;
     while (m[0].ticks < 2000) {
         if (random() % 3 == 0) {
@@ -80,6 +91,14 @@ TEST_P(Lockstep, EveryMachineRunsTheSameCommandsAtTheSameTurnsDespiteLossAndReor
         m.Step();
     }
     Settle(m, 4000);
+    // Nobody was dropped or left and nobody else took over as host: a run that did either is not one game any
+    // more, and the comparison below would only show its counts.
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(m[i].leaves, 0) << "machine " << i;
+        EXPECT_FALSE(m.Session(0).absentSlots & (1u << i)) << "the host dropped machine " << i;
+        EXPECT_EQ(m.Session(i).hostId, hosts[size_t(i)]) << "machine " << i;
+        EXPECT_EQ(bool(m.Flags(i) & kNetClient), i != 0) << "machine " << i;
+    }
     std::vector<int> all;
     for (int i = 0; i < n; ++i)
         all.push_back(i);
