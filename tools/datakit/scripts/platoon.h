@@ -203,14 +203,18 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
 /* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
    every fifth tick while the platoon drives, since a stop takes effect only a cell or two later. */
 #ifdef COMPUTER_PLATOON_GUARD
-/* A platoon that never moved keeps where it first stands. */
-static void PlatoonTakePost(struct Platoon* self, eco_object platoon)
+static void PlatoonSetPost(struct Platoon* self, eco_object platoon)
 {
-    if (self->posted)
-        return;
     self->posted = 1;
     self->postX = Platoon_GetLocationX(platoon);
     self->postY = Platoon_GetLocationY(platoon);
+}
+
+/* A platoon that never moved keeps where it first stands. */
+static void PlatoonTakePost(struct Platoon* self, eco_object platoon)
+{
+    if (!self->posted)
+        PlatoonSetPost(self, platoon);
 }
 
 static int PlatoonBeyondGuard(struct Platoon* self, eco_object foe)
@@ -360,11 +364,8 @@ ECO_STATE(0)(struct Platoon* self)
         Platoon_DropTarget(platoon, 0);
 #ifdef COMPUTER_PLATOON_GUARD
         /* Where a move of the computer player ends is the platoon's post; the way back keeps the post it had. */
-        if (!self->homing) {
-            self->posted = 1;
-            self->postX = Platoon_GetLocationX(platoon);
-            self->postY = Platoon_GetLocationY(platoon);
-        }
+        if (!self->homing)
+            PlatoonSetPost(self, platoon);
         self->homing = 0;
 #endif
     }
