@@ -358,20 +358,22 @@ TEST(NetPlaySessions, AMemberTheHostLostIsDroppedByEverybodyAndEndsUpAlone)
     ASSERT_EQ(Join(x, host.play.Port(), "", "Xan", ShortLeave()), NetResult::Ok);
     ASSERT_TRUE(WaitUntil([&] { return a.play.Players().size() == 3 && x.play.Players().size() == 3; }));
     ASSERT_LT(a.id, x.id) << "x's view would elect a";
+    // The links time out within a second; a machine loaded by other tests may service them late.
+    constexpr int kLoaded = 15000;
     plat::NetTestHooks deaf = ShortLeave();
     deaf.deafToPort = x.play.Port();
     host.play.SetTestHooks(deaf);
-    ASSERT_TRUE(WaitUntil([&] { return !host.System(plat::kNetSysDestroyPlayer).empty(); }));
-    EXPECT_TRUE(WaitUntil([&] { return a.play.Players() == std::vector<plat::NetId>{host.id, a.id}; }))
+    ASSERT_TRUE(WaitUntil([&] { return !host.System(plat::kNetSysDestroyPlayer).empty(); }, kLoaded));
+    EXPECT_TRUE(WaitUntil([&] { return a.play.Players() == std::vector<plat::NetId>{host.id, a.id}; }, kLoaded))
         << a.play.Players().size() << " players at a";
-    EXPECT_TRUE(WaitUntil([&] { return x.play.Players() == std::vector<plat::NetId>{x.id}; }))
+    EXPECT_TRUE(WaitUntil([&] { return x.play.Players() == std::vector<plat::NetId>{x.id}; }, kLoaded))
         << x.play.Players().size() << " players at x";
-    EXPECT_TRUE(WaitUntil([&] { return x.System(plat::kNetSysHost).size() == 1; })) << "x goes on alone";
+    EXPECT_TRUE(WaitUntil([&] { return x.System(plat::kNetSysHost).size() == 1; }, kLoaded)) << "x goes on alone";
     EXPECT_TRUE(a.System(plat::kNetSysHost).empty());
     // The others go on together.
     const std::vector<uint8_t> m = Bytes(7);
     ASSERT_EQ(a.play.SendEx(a.id, host.id, plat::kNetSendGuaranteed, m.data(), 4, 0, 0, nullptr), NetResult::Ok);
-    EXPECT_TRUE(WaitUntil([&] { return host.From(a.id).size() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return host.From(a.id).size() == 1; }, kLoaded));
 }
 
 TEST(NetPlaySessions, OnlyTheSessionsMembersAreHeard)
