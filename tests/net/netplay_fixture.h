@@ -132,9 +132,9 @@ inline bool Find(Node& node, uint16_t port, plat::NetSessionDesc& found, uint32_
     });
 }
 
-// Enumerates, joins with the password and makes the player; the outcome of the join.
-inline plat::NetResult Join(Node& node, uint16_t port, const std::string& password, const std::string& name,
-                            const plat::NetTestHooks& hooks = {})
+// Enumerates and joins with the password, making no player yet; the outcome of the join.
+inline plat::NetResult JoinSession(Node& node, uint16_t port, const std::string& password,
+                                   const plat::NetTestHooks& hooks = {})
 {
     node.play.SetTestHooks(hooks);
     plat::NetSessionDesc found;
@@ -146,6 +146,14 @@ inline plat::NetResult Join(Node& node, uint16_t port, const std::string& passwo
         r = node.play.Open(found, plat::kNetOpenJoin | plat::kNetOpenReturnStatus);
         return r != plat::NetResult::Connecting;
     });
+    return r;
+}
+
+// Enumerates, joins with the password and makes the player; the outcome of the join.
+inline plat::NetResult Join(Node& node, uint16_t port, const std::string& password, const std::string& name,
+                            const plat::NetTestHooks& hooks = {})
+{
+    plat::NetResult r = JoinSession(node, port, password, hooks);
     if (r == plat::NetResult::Ok)
         r = node.play.CreatePlayer(node.id, name, name + " long", &node.event, nullptr, 0, 0);
     return r;

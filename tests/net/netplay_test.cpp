@@ -349,33 +349,53 @@ TEST(NetPlaySessions, WhenTheHostDiesExactlyOneSurvivorBecomesHost)
 
 // The host alone loses its link to a member that still talks to the others (a machine that stalled, seen
 // from one side): the others must drop it too, or it would wait for good on a host that its view elects but
-// that does not know it.
-// Off until mended: in two fresh-clone runs of the whole suite the host's link to the deafened member outlived
-// even a 15 s wait, though the test passes alone and in quiet full runs; the hook or the link needs a look.
-TEST(NetPlaySessions, DISABLED_AMemberTheHostLostIsDroppedByEverybodyAndEndsUpAlone)
+// that does not know it. That holds too when the member's player reached the others but not yet the host.
+TEST(NetPlaySessions, AMemberTheHostLostIsDroppedByEverybodyAndEndsUpAlone)
 {
-    Node host, a, x;
-    Host(host, {}, ShortLeave());
-    ASSERT_EQ(Join(a, host.play.Port(), "", "Ann", ShortLeave()), NetResult::Ok);
-    ASSERT_EQ(Join(x, host.play.Port(), "", "Xan", ShortLeave()), NetResult::Ok);
-    ASSERT_TRUE(WaitUntil([&] { return a.play.Players().size() == 3 && x.play.Players().size() == 3; }));
-    ASSERT_LT(a.id, x.id) << "x's view would elect a";
-    // The links time out within a second; a machine loaded by other tests may service them late.
-    constexpr int kLoaded = 15000;
-    plat::NetTestHooks deaf = ShortLeave();
-    deaf.deafToPort = x.play.Port();
-    host.play.SetTestHooks(deaf);
-    ASSERT_TRUE(WaitUntil([&] { return !host.System(plat::kNetSysDestroyPlayer).empty(); }, kLoaded));
-    EXPECT_TRUE(WaitUntil([&] { return a.play.Players() == std::vector<plat::NetId>{host.id, a.id}; }, kLoaded))
-        << a.play.Players().size() << " players at a";
-    EXPECT_TRUE(WaitUntil([&] { return x.play.Players() == std::vector<plat::NetId>{x.id}; }, kLoaded))
-        << x.play.Players().size() << " players at x";
-    EXPECT_TRUE(WaitUntil([&] { return x.System(plat::kNetSysHost).size() == 1; }, kLoaded)) << "x goes on alone";
-    EXPECT_TRUE(a.System(plat::kNetSysHost).empty());
-    // The others go on together.
-    const std::vector<uint8_t> m = Bytes(7);
-    ASSERT_EQ(a.play.SendEx(a.id, host.id, plat::kNetSendGuaranteed, m.data(), 4, 0, 0, nullptr), NetResult::Ok);
-    EXPECT_TRUE(WaitUntil([&] { return host.From(a.id).size() == 1; }, kLoaded));
+    for (const bool hostKnowsThePlayer : {true, false}) {
+        SCOPED_TRACE(hostKnowsThePlayer ? "the host knows its player" : "its player never reached the host");
+        Node host, a, x;
+        Host(host);
+        ASSERT_EQ(Join(a, host.play.Port(), "", "Ann", ShortLeave()), NetResult::Ok);
+        ASSERT_EQ(JoinSession(x, host.play.Port(), ""), NetResult::Ok);
+        plat::NetTestHooks deaf;
+        deaf.deafToPort = x.play.Port();
+        if (!hostKnowsThePlayer)
+            host.play.SetTestHooks(deaf); // still with long time-outs, so that x's player reaches a meanwhile
+        ASSERT_EQ(x.play.CreatePlayer(x.id, "Xan", "Xan long", &x.event, nullptr, 0, 0), NetResult::Ok);
+        // Falling silent before the host heard of the player would leave the host nothing to report.
+        ASSERT_TRUE(WaitUntil([&] {
+            return a.play.Players().size() == 3 && x.play.Players().size() == 3 &&
+                   host.play.Players().size() == (hostKnowsThePlayer ? 3u : 2u);
+        }));
+        ASSERT_LT(a.id, x.id) << "x's view would elect a";
+        // The links time out within a second; a machine loaded by other tests may service them late.
+        constexpr int kLoaded = 15000;
+        deaf.leaveTimeoutMs = ShortLeave().leaveTimeoutMs;
+        host.play.SetTestHooks(deaf);
+        x.play.SetTestHooks(ShortLeave()); // so that x, which still hears the host, finds the link gone too
+        const auto aDroppedX = [&] { return a.play.Players() == std::vector<plat::NetId>{host.id, a.id}; };
+        EXPECT_TRUE(WaitUntil(aDroppedX, kLoaded)) << a.play.Players().size() << " players at a";
+        ASSERT_EQ(a.System(plat::kNetSysDestroyPlayer).size(), 1u);
+        EXPECT_EQ(a.System(plat::kNetSysDestroyPlayer)[0].player, x.id);
+        // The host's kick went out after it lost the link, so its own news is in by now.
+        const auto hostSaw = host.System(plat::kNetSysDestroyPlayer);
+        if (hostKnowsThePlayer) {
+            ASSERT_EQ(hostSaw.size(), 1u);
+            EXPECT_EQ(hostSaw[0].player, x.id);
+        } else {
+            EXPECT_TRUE(hostSaw.empty()) << "no news of a player the host never had";
+        }
+        EXPECT_EQ(host.play.Players(), (std::vector<plat::NetId>{host.id, a.id}));
+        EXPECT_TRUE(WaitUntil([&] { return x.play.Players() == std::vector<plat::NetId>{x.id}; }, kLoaded))
+            << x.play.Players().size() << " players at x";
+        EXPECT_TRUE(WaitUntil([&] { return x.System(plat::kNetSysHost).size() == 1; }, kLoaded)) << "x goes on alone";
+        EXPECT_TRUE(a.System(plat::kNetSysHost).empty());
+        // The others go on together.
+        const std::vector<uint8_t> m = Bytes(7);
+        ASSERT_EQ(a.play.SendEx(a.id, host.id, plat::kNetSendGuaranteed, m.data(), 4, 0, 0, nullptr), NetResult::Ok);
+        EXPECT_TRUE(WaitUntil([&] { return host.From(a.id).size() == 1; }, kLoaded));
+    }
 }
 
 TEST(NetPlaySessions, OnlyTheSessionsMembersAreHeard)
