@@ -2,6 +2,7 @@
 // once a frame drags, the wheel and the screen edges move the cameras. In a game an event over a visible view
 // that no window covers belongs to the game; everything else to the windows.
 #include "dialogs/shortcut_table.h"
+#include "gameview/command_keys.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/input.h"
@@ -76,13 +77,17 @@ int32_t Hook(int32_t (*hook)(const CPoint3&), const CPoint3& point)
     return hook ? hook(point) : 0;
 }
 
-// The camera command of a key (125 to 134), or 0; the rows are compared in order, the first match wins.
+// The camera command of a key (125 to 134), or 0; the rows are compared in order, the first match wins. The key
+// is the player's binding, so that a camera key moved on the options' keyboard page works from then on.
 int32_t CameraCommandOf(uint32_t scan)
 {
     for (int32_t row = 0; row < kShortcutRowCount; ++row) {
         const ShortcutRow* r = GetShortcutRow(row);
-        if (r && r->commandCode >= 125 && r->commandCode <= 134 && r->defaultKey != 0 &&
-            uint32_t(r->defaultKey) == (scan & 0xFF))
+        if (!r || r->commandCode < 125 || r->commandCode > 134)
+            continue;
+        int32_t key = 0, modifier = 0;
+        GetShortcutAssignment(row, key, modifier);
+        if (key != 0 && uint32_t(key) == (scan & 0xFF))
             return r->commandCode;
     }
     return 0;

@@ -2,6 +2,7 @@
 // buttons reach the game view only over a view no window covers, except the release of a press the game holds;
 // a right click makes another view current (swapping it into view 0 with AutoFlip); the screen edges scroll.
 #include "dialogs/game_options.h"
+#include "dialogs/shortcut_table.h"
 #include "fixtures/fake_game_clock.h"
 #include "fixtures/interface_fixture.h"
 #include "fixtures/interface_views_fixture.h"
@@ -161,6 +162,33 @@ TEST_F(FrameInput, CameraKeysMoveTheViewUnderThePointerOrElseTheCurrentOne)
     Key(kKeyDown, 0xCB);
     EXPECT_EQ(calls.keys.size(), 1u) << "a focus window takes every key";
     EXPECT_GT(RecordOf(0).x, before);
+}
+
+// A player who gives a camera command another key on the options' keyboard page moves the camera with that key,
+// and the old key becomes an ordinary one.
+TEST_F(FrameInput, CameraKeysFollowThePlayersBindings)
+{
+    constexpr int32_t kRightRow = 1;
+    ASSERT_EQ(GetShortcutRow(kRightRow)->commandCode, 126);
+    const ShortcutBinding saved = ShortcutBindings[kRightRow];
+    ShortcutBindings[kRightRow] = ShortcutBinding{1, 0x20, 0}; // D
+    MouseX = (CGameInterface::GetView(0)->rect[0] + 10) * 8;
+    MouseY = (CGameInterface::GetView(0)->rect[1] + 10) * 8;
+
+    const float x = RecordOf(0).x;
+    Key(kKeyDown, 0x20);
+    EXPECT_GT(RecordOf(0).x, x) << "the bound key moves the camera";
+    EXPECT_TRUE(calls.keys.empty());
+    const float moved = RecordOf(0).x;
+    Key(kKeyDown, 0xCD); // Right, the default key
+    EXPECT_EQ(RecordOf(0).x, moved);
+    EXPECT_EQ(calls.keys, (std::vector<uint32_t>{0xCD})) << "the old key is an ordinary key again";
+
+    ShortcutBindings[kRightRow] = ShortcutBinding{1, 0, 0}; // unbound
+    Key(kKeyDown, 0xCD);
+    Key(kKeyDown, 0x20);
+    EXPECT_EQ(RecordOf(0).x, moved) << "an unbound command has no key";
+    ShortcutBindings[kRightRow] = saved;
 }
 
 TEST_F(FrameInput, AReleaseOfAPressTheGameHoldsReachesTheGameOverAWindow)
