@@ -23,6 +23,7 @@
 #include "ui/interface_tables.h"
 #include "ui/list_box.h"
 #include "ui/scheme.h"
+#include "ui/text_control.h"
 #include "ui/text_layout.h"
 #include "ui/window_manager.h"
 #include "vehicles/order.h"
@@ -279,6 +280,9 @@ TEST_F(SideDialogs, AnOfferToAComputerIsAnsweredAtOnceAndToAHumanWaitsForTheAnsw
     CString text;
     request->GetItemText(kAllianceRequestText, text);
     EXPECT_EQ(Str(text), "translateAllianceMessageFromPlayer<0xFF2AD3D7>First<*>");
+    auto* line = dynamic_cast<CTextControl*>(request->GetItem(kAllianceRequestText));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->GetTextFlags() & kTextTags) << "the colour code colours the name instead of being printed";
     WhilePausedNetworkGame([&] { Click(kAllianceRequestAgree); });
     EXPECT_TRUE(request->IsOpen()) << "agreeing waits while a network game is paused";
     Click(kAllianceRequestAgree);
