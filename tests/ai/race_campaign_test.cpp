@@ -266,6 +266,54 @@ TEST_F(RaceCampaign, AComputerSideUnderGraceStillDefendsItsBase)
     EmptySession();
 }
 
+// A finished factory of the person twelve cells from where the third race's vehicles wait, inside their guard:
+// during the grace the vehicles do not set out on it, and no shot reaches it. They went for it, and for the rest of
+// the outpost from there, while their side still had attacks switched off.
+TEST_F(RaceCampaign, ABuildingTwelveCellsFromAWaitingPlatoonStandsThroughTheGrace)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kEntries[1].name));
+    Step(1200);
+    CWorldPlayer* person = Side(0);
+    std::vector<std::pair<int32_t, int32_t>> posts;
+    for (CGameObject* unit : Live(Side(2)->GetUnitList()))
+        if (SampleTypeName(unit) == "SELUOB1")
+            posts.emplace_back(unit->position.x >> 8, unit->position.y >> 8);
+    ASSERT_FALSE(posts.empty()) << "its vehicles wait by its base";
+    // The game's distance: the larger difference plus half the smaller.
+    auto distance = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        const int32_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+        return std::max(dx, dy) + std::min(dx, dy) / 2;
+    };
+    const int32_t type = ParDatabase().FindId("KORBFA");
+    ASSERT_NE(type, -1);
+    // Toward the person's headquarters in the middle of the map.
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(FreeSiteAround(*person, type, posts[0].first + 6, posts[0].second - 9, 0, 3, x, y));
+    const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, 0, 0, 100, 0, 0, -1 KORBFA";
+    int32_t linkX = -1, linkY = -1, linkLayer = -1;
+    CGameObject* factory = CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer);
+    ASSERT_NE(factory, nullptr);
+    CObjectHolder held(factory);
+    int32_t nearest = 1000;
+    for (const auto& [px, py] : posts)
+        nearest = std::min(nearest, distance(px, py, factory->position.x >> 8, factory->position.y >> 8));
+    ASSERT_GE(nearest, 11);
+    ASSERT_LE(nearest, 13);
+    const int32_t hitPoints = factory->GetHP();
+    int32_t closest = 1000;
+    for (int32_t tick = 1200; tick < 9000 && (factory->flags & kGameObjectOnMap); tick += 100) {
+        Step(100);
+        for (CGameObject* unit : Live(Side(2)->GetUnitList()))
+            closest = std::min(closest, distance(unit->position.x >> 8, unit->position.y >> 8, factory->position.x >> 8,
+                                                 factory->position.y >> 8));
+    }
+    EXPECT_TRUE(factory->flags & kGameObjectOnMap) << "the factory stands when the grace ends";
+    EXPECT_EQ(factory->GetHP(), hitPoints) << "nothing fired on it";
+    EXPECT_GT(closest, 8) << "the third race's vehicles came up to it";
+    held.Release();
+    EmptySession();
+}
+
 // The tutorial's steps as a player takes them: a start vehicle selected in the game view and sent across the
 // field with a click on the ground achieves the first goal, a building raised the second, which wins.
 TEST_F(RaceCampaign, ATutorialIsWonByMovingAndBuilding)

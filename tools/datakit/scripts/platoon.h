@@ -8,10 +8,11 @@
    shot at attacks the shooter.
    A computer platoon also takes on every enemy its leader sees on the march, and standing every enemy within the
    guard distance its build names (COMPUTER_PLATOON_GUARD): the computer player sends its platoons onto the cell
-   of their target, where the guns could not hit it. The march goes on once the enemy is gone. The guard is
-   measured from the platoon's post (where its last move ended, or where it stood when it first fought), and a
-   platoon that fought standing goes back to its post: measured from where it stood after each fight, the guard
-   crept from one building to the next into a base the computer player had not decided to attack. */
+   of their target, where the guns could not hit it. The march goes on once the enemy is gone. A platoon the
+   computer player sent presses on from where each fight ends. A waiting one (never sent) measures the guard from
+   its post, where it stood when it first fought, takes on only vehicles there, and goes back to its post after a
+   fight: measured from where it stood after each fight, the guard crept from one building to the next into a
+   base the computer player had not decided to attack. */
 #ifndef PLATOON_H
 #define PLATOON_H
 
@@ -31,13 +32,22 @@ struct Platoon
     int marchX;
     int marchY;
     eco_object shunned; /* the last enemy met that could not be reached */
-    int posted;         /* (postX, postY) holds the platoon's post */
+    int posted;         /* PLATOON_POSTED: (postX, postY) holds the platoon's post; PLATOON_SENT: no post */
     int postX;
     int postY;
     int guarding; /* the attack was taken up at the post: the platoon goes back to it afterwards */
     int homing;   /* the move runs back to the post */
 };
 ECO_INSTANCE(struct Platoon);
+
+#ifdef COMPUTER_PLATOON_GUARD
+/* Values of Platoon.posted (0: not yet). A platoon its side sent off (a move of the computer player: an attack, or a
+   guard post it is sent back to every time) keeps no post: one kept where an attack's march ended would draw
+   the platoon back after each fight instead of on to the rest of the base. */
+#define PLATOON_POSTED 1
+#define PLATOON_SENT 2
+#define PLATOON_VEHICLES (findTargetWaterUnit | findTargetFlyingUnit | findTargetNormalUnit)
+#endif
 
 ECO_COMMAND(ECO_COMMANDABLE_EVENT_STOP) = "Stop";
 ECO_COMMAND(ECO_COMMANDABLE_EVENT_MOVE) = "Move";
@@ -85,6 +95,9 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_MOVE)(struct Platoon* self, int x, int y, int la
        the end of each for every member, so a unit that joined at home, fell behind or stuck held all of them
        back (one waited 6,000 ticks): each member drives to its place on its own. */
     Platoon_SetPlatoonFlags(ECO_OWNER(self), platoonFreeUnits, 1);
+#endif
+#ifdef COMPUTER_PLATOON_GUARD
+    self->posted = PLATOON_SENT;
 #endif
     Platoon_MovePlatoon(ECO_OWNER(self), x, y, layer);
     self->moving = 1;
@@ -203,18 +216,14 @@ ECO_EVENT(ECO_COMMANDABLE_EVENT_ATTACK)(struct Platoon* self, eco_object target)
 /* Every tenth tick: a move that has come to rest ends its order. An attack follows its target until it is gone,
    every fifth tick while the platoon drives, since a stop takes effect only a cell or two later. */
 #ifdef COMPUTER_PLATOON_GUARD
-static void PlatoonSetPost(struct Platoon* self, eco_object platoon)
-{
-    self->posted = 1;
-    self->postX = Platoon_GetLocationX(platoon);
-    self->postY = Platoon_GetLocationY(platoon);
-}
-
-/* A platoon that never moved keeps where it first stands. */
+/* A waiting platoon keeps where it first stands. */
 static void PlatoonTakePost(struct Platoon* self, eco_object platoon)
 {
-    if (!self->posted)
-        PlatoonSetPost(self, platoon);
+    if (self->posted)
+        return;
+    self->posted = PLATOON_POSTED;
+    self->postX = Platoon_GetLocationX(platoon);
+    self->postY = Platoon_GetLocationY(platoon);
 }
 
 static int PlatoonBeyondGuard(struct Platoon* self, eco_object foe)
@@ -230,7 +239,7 @@ static int PlatoonNearPost(struct Platoon* self, eco_object platoon)
 
 static void PlatoonGoBackToPost(struct Platoon* self, eco_object platoon)
 {
-    if (!self->posted || PlatoonNearPost(self, platoon))
+    if (self->posted != PLATOON_POSTED || PlatoonNearPost(self, platoon))
         return;
     Platoon_MovePlatoon(platoon, self->postX, self->postY, Platoon_GetLocationZ(platoon));
     self->moving = 1;
@@ -274,16 +283,25 @@ static int Engage(struct Platoon* self, eco_object platoon)
     eco_object foe;
     if (Platoon_GetUnitCannonCount(platoon, -1) == 0)
         return 0;
-    foe = Platoon_FindUnitNearestEnemy(platoon, 0);
+#ifdef COMPUTER_PLATOON_GUARD
+    /* A waiting platoon takes on what comes to it, and a building comes to no one: setting out on one is an
+       attack, its side's to decide. Under a mission's grace the waiting vehicles took a factory twelve cells off.
+       A building that fires on the platoon is answered all the same. */
+    if (self->posted != PLATOON_SENT)
+        foe = Platoon_FindUnitNearestEnemyOfKind(platoon, 0, PLATOON_VEHICLES);
+    else
+#endif
+        foe = Platoon_FindUnitNearestEnemy(platoon, 0);
     if (foe == 0 || foe == self->shunned || !Object_IsOnMap(foe))
         return 0;
 #ifdef COMPUTER_PLATOON_GUARD
-    /* At its post, or on the way back to it, a platoon guards the post. Members sent off by their own orders
-       (the base defence sends them at an attacker) take their platoon along: it guards where it is. */
+    /* A waiting platoon at its post, or on the way back to it, guards the post. Members sent off by their own
+       orders (the base defence sends them at an attacker) take their platoon along: it guards where it is. So
+       does a platoon its side sent: it presses on from where each fight ends. */
     int guard = 0;
     if (!self->moving || self->homing) {
         PlatoonTakePost(self, platoon);
-        guard = self->homing || PlatoonNearPost(self, platoon);
+        guard = self->posted == PLATOON_POSTED && (self->homing || PlatoonNearPost(self, platoon));
         if (guard ? PlatoonBeyondGuard(self, foe)
                   : Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon),
                                     Global_GetObjectLocationX(foe),
@@ -363,9 +381,6 @@ ECO_STATE(0)(struct Platoon* self)
         self->moving = 0;
         Platoon_DropTarget(platoon, 0);
 #ifdef COMPUTER_PLATOON_GUARD
-        /* Where a move of the computer player ends is the platoon's post; the way back keeps the post it had. */
-        if (!self->homing)
-            PlatoonSetPost(self, platoon);
         self->homing = 0;
 #endif
     }
