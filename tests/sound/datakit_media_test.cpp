@@ -60,10 +60,16 @@ TEST_F(DatakitMedia, TheMenuTracksLastWhileAPlayerChooses)
         ASSERT_TRUE(reader);
         std::vector<int16_t> chunk(2 * 4096);
         int64_t frames = 0;
+        int loudest = 0;
         int32_t got;
-        while ((got = reader->ReadSound(chunk.data(), 4096)) > 0)
+        while ((got = reader->ReadSound(chunk.data(), 4096)) > 0) {
             frames += got;
+            for (int32_t i = 0; i < 2 * got; ++i)
+                loudest = std::max(loudest, std::abs(int(chunk[size_t(i)])));
+        }
         EXPECT_GT(double(frames), 15.0 * 22050);
+        // The mixer plays music at a fifth of its level at most: a quiet track is barely heard.
+        EXPECT_GT(loudest, 20000);
     }
 }
 

@@ -64,15 +64,16 @@ int16_t FrontEndLevel(double v)
     return int16_t(std::lround(v * 30000.0));
 }
 
-// One plucked note, a little quieter on the right.
+// One plucked note, a little quieter on the right. The notes peak near full scale: the mixer plays music at a
+// fifth of its level or less.
 void AppendNote(std::vector<int16_t>& stereo, double hz, int32_t frames)
 {
     for (int32_t i = 0; i < frames; ++i) {
         const double t = double(i) / kFrontEndMusicRate;
         const double envelope = std::exp(-t * 3.0) * std::fmin(1.0, t * 100.0);
         const double tone = std::sin(2 * kFrontEndPi * hz * t) + 0.25 * std::sin(2 * kFrontEndPi * 3 * hz * t);
-        stereo.push_back(FrontEndLevel(0.4 * envelope * tone));
-        stereo.push_back(FrontEndLevel(0.4 * envelope * tone * 0.9));
+        stereo.push_back(FrontEndLevel(0.75 * envelope * tone));
+        stereo.push_back(FrontEndLevel(0.75 * envelope * tone * 0.9));
     }
 }
 
