@@ -29,8 +29,7 @@ struct GameOptionValues
     int32_t buildingToolTips = 1;
     float mouseScrollSpeed = 1.0f;
     float keyboardScrollSpeed = 1.0f;
-    int32_t musicLevel2 = 102 / 4; // the music's second level, a quarter of the track volume
-    uint32_t videoFlags = 0;       // 0x01 double-size videos, 0x02 subtitles
+    uint32_t videoFlags = 0; // 0x01 double-size videos, 0x02 subtitles
     std::string schemeName = "InterfaceAUR";
     // Set when the game view must redraw its information line (clock or temperature switched).
     int32_t infoLineChanged = 0;

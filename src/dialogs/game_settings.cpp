@@ -17,6 +17,7 @@
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/session_services.h"
+#include "sound/music_request.h"
 #include "sound/sound_system.h"
 
 #include <algorithm>
@@ -310,7 +311,7 @@ void GameSettings::Apply()
     SetInterfaceInputOptions(keyboardScrollSpeed, mouseScrollSpeed, messageTime);
 
     SoundTrackVolume = volumes[0];
-    o.musicLevel2 = volumes[0] / 4;
+    SetMusicLevel(volumes[0] / 4);
     ObjectSoundVolume = volumes[1];
     ReportSoundVolume = volumes[2];
     TalkSoundVolume = volumes[3];

@@ -17,6 +17,7 @@
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "sound/music_request.h"
 #include "sound/sound_system.h"
 #include "ui/bitmap_font.h"
 #include "ui/button.h"
@@ -369,7 +370,7 @@ void RestorePreviews(const GameSettings& r)
     for (float& component : TerrainState.tunnelAmbient)
         component = r.tunnelLight;
     SoundTrackVolume = r.volumes[0];
-    GameOptions.musicLevel2 = r.volumes[0] / 4;
+    SetMusicLevel(r.volumes[0] / 4);
 }
 
 void OnGammaSlider(int32_t id, int32_t position)
@@ -409,7 +410,7 @@ bool OnSlider(int32_t id, int32_t position)
         return true;
     case kMusicSlider:
         SoundTrackVolume = position;
-        GameOptions.musicLevel2 = position / 4;
+        SetMusicLevel(position / 4);
         return true;
     case kSensitivitySlider:
         MouseSpeed = float(position) * 0.0375f + 0.2125f;

@@ -7,6 +7,7 @@
 #include "shell/frame_loop.h"              // RunFrameLoop: messages, one frame, sleep; until the quit message
 #include "shell/game_clock.h"              // the clock ticks and frames pace themselves on (tests put in their own)
 #include "shell/game_mode_link.h"          // the game mode the tick thread asks for (network games keep their schedule)
+#include "shell/game_sound_scene.h"        // the running game as the sound update hears it
 #include "shell/game_start.h"              // skirmish, network and editor starts
 #include "shell/game_step.h"               // RequestFullUpdate, the time of day, the update flags
 #include "shell/game_tick.h"               // the game-tick thread, its semaphore and events, pause

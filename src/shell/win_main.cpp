@@ -26,10 +26,12 @@
 #include "scene/texture/texture.h"
 #include "shell/frame_loop.h"
 #include "shell/game_mode_link.h"
+#include "shell/game_sound_scene.h"
 #include "shell/main_window.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
 #include "shell/settings_keys.h"
+#include "sound/sound_scene.h"
 #include "sound/sound_system.h"
 #include "ui/startup_services.h"
 #include "world/world_grids.h"
@@ -130,6 +132,8 @@ void PlayIntroVideos(const DisplayPass& pass)
 void RunStartedPass(const DisplayPass& pass)
 {
     UnblockMouseInput();
+    // Without the scene the update hears no object, rain or wind of the game.
+    SetSoundScene(&GameSoundScene());
     if (pass.sound.soundType != 0)
         StartSound(pass.sound.frequency, static_cast<int32_t>(pass.sound.soundType) - 1,
                    static_cast<int32_t>(pass.sound.hardwareChannels),
@@ -156,6 +160,7 @@ bool TearDownPass(DisplayPass& pass)
     ReleaseTextConsoleFont();
     if (pass.sound.soundType != 0)
         StopSound();
+    SetSoundScene(nullptr);
     StopRenderer(pass.fullScreenPass ? 0 : 1);
     bool restart = false;
     std::string pending = GetPendingVideo();

@@ -76,6 +76,7 @@ void MixRegion(uint32_t* output, uint32_t frames)
         for (int32_t j = 0; j <= k; ++j) {
             SoundVoice& voice = table.voices[j];
             voice.position += run;
+            voice.mixed = 1;
             if (voice.mode == 1 && voice.position >= voice.sample->EndFrame(true)) {
                 if (!voice.sample->Loop(voice.position))
                     voice.mode = 0;

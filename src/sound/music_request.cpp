@@ -54,6 +54,13 @@ int32_t StopMusicTrack()
     return 1;
 }
 
+void SetMusicLevel(int32_t level)
+{
+    VoiceSemaphore().Wait();
+    CurrentMusicVolume = level;
+    VoiceSemaphore().Release();
+}
+
 void ScheduleMusic()
 {
     MusicRequestState& request = MusicRequest;

@@ -9,6 +9,9 @@
 int32_t RequestMusicTrack(const char* name);
 // "Sound.Track.Stop": the track ends after its current chunk, without a fade; always 1.
 int32_t StopMusicTrack();
+// Sets the level of the music playing now (the current music volume, 0 to 255; 0 is silence): the options
+// set it to a quarter of the music volume, live while the slider moves.
+void SetMusicLevel(int32_t level);
 // Run by the mixing thread under the voice semaphore before each pass (it lets go of it while starting a track).
 void ScheduleMusic();
 // The track name last asked for (the name as given), empty when none.

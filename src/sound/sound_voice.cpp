@@ -78,6 +78,7 @@ int32_t PlayVoice(uintptr_t owner, CSoundSample* sample, int32_t left, int32_t r
     voice.rightMix = -1;
     voice.mode = mode;
     voice.position = 0;
+    voice.mixed = 0;
     if (!sample->loaded)
         sample->Load();
     sample->BeginPlay();
@@ -128,7 +129,8 @@ void RetireVoices(uint32_t elapsedFrames)
         SoundVoice& voice = table.voices[i];
         bool looping = voice.mode == 1;
         uint32_t end = voice.sample ? voice.sample->EndFrame(looping) : 0;
-        if (uint64_t(voice.position) + elapsedFrames >= end && !(looping && voice.renewed)) {
+        const uint32_t played = voice.mixed ? elapsedFrames : 0;
+        if (uint64_t(voice.position) + played >= end && !(looping && voice.renewed)) {
             RemoveVoice(i);
             continue;
         }

@@ -29,6 +29,10 @@ struct SoundVoice
     uintptr_t owner = 0;
     int32_t renewed = 0;
     int32_t renewedThisUpdate = 0;
+    // Set once a pass has mixed the voice. The device takes its frames in chunks (SDL: 1024 frames at once), so
+    // more frames can elapse between two passes than a short sound lasts; nothing of a voice not yet mixed has
+    // been played, and it must not end for them.
+    int32_t mixed = 0;
 };
 
 struct SoundVoiceTable
@@ -59,8 +63,8 @@ int32_t PlayVoice(uintptr_t owner, CSoundSample* sample, int32_t left, int32_t r
 int32_t PlayLoopedVoice(uintptr_t owner, CSoundSample* sample, int32_t left, int32_t right);
 
 // The parts of a mixing pass, each run under the voice semaphore.
-// Ends voices that the device has played to their end (elapsed frames since the last pass), unless they
-// loop and are renewed; then sets the mix factors.
+// Ends voices that the device has played to their end (elapsed frames since the last pass, which count only
+// for voices already mixed), unless they loop and are renewed; then sets the mix factors.
 void RetireVoices(uint32_t elapsedFrames);
 void ComputeMixGain();
 void ApplyVoiceVolumes(int32_t gain);

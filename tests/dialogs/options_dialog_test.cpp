@@ -17,6 +17,7 @@
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "sound/sound_system.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/interface_tables.h"
@@ -240,7 +241,7 @@ TEST_F(OptionsDialogTest, CancelTakesBackThePreviewsAndStillWritesTheProfile)
     Move(kSpeedPage, 9228, 50);
     EXPECT_FLOAT_EQ(TerrainState.tunnelAmbient[2], 0.8f);
     EXPECT_EQ(SoundTrackVolume, 200);
-    EXPECT_EQ(GameOptions.musicLevel2, 50);
+    EXPECT_EQ(CurrentMusicVolume, 50) << "the music playing now follows the slider";
     EXPECT_FLOAT_EQ(MouseSpeed, 50 * 0.0375f + 0.2125f);
     Move(kInterfacePage, 1260, 9); // no preview: nothing to take back
     Press(2);
@@ -248,7 +249,7 @@ TEST_F(OptionsDialogTest, CancelTakesBackThePreviewsAndStillWritesTheProfile)
     EXPECT_EQ(gammaCalls.back(), (std::vector<float>{1.0f, 1.0f, 1.0f}));
     EXPECT_FLOAT_EQ(TerrainState.tunnelAmbient[0], 0.3f);
     EXPECT_EQ(SoundTrackVolume, 100);
-    EXPECT_EQ(GameOptions.musicLevel2, 25);
+    EXPECT_EQ(CurrentMusicVolume, 25);
     EXPECT_FLOAT_EQ(MouseSpeed, 1.0f);
     EXPECT_NE(GameOptions.messageLines, 9);
 

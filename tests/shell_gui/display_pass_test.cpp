@@ -10,8 +10,10 @@
 #include "platform/temp_folder.h"
 #include "render/full_screen_video.h"
 #include "scene/startup_services.h"
+#include "shell/game_sound_scene.h"
 #include "shell/game_timing.h"
 #include "shell/win_main.h"
+#include "sound/sound_scene.h"
 #include "sound/sound_system.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@ namespace display_pass_test {
 
 int passes = 0;
 int soundStartedInPass = -1;
+int soundWithoutGameScene = 0;
 
 void CountPass()
 {
@@ -40,8 +43,12 @@ void CountPass()
 // program instead.
 void NoteSound()
 {
-    if (SoundReady.load() != 0)
+    if (SoundReady.load() != 0) {
         soundStartedInPass = 1;
+        // While sound plays the update must hear the running game, or no unit, blast, rain or wind sounds.
+        if (GetSoundScene() != &GameSoundScene())
+            soundWithoutGameScene = 1;
+    }
 }
 
 struct PassCase
@@ -116,6 +123,8 @@ TEST_P(DisplayPassTest, APendingVideoStartsASecondPass)
     EXPECT_EQ(GetPendingVideo(), "");
     EXPECT_EQ(soundStartedInPass, c.soundType ? 1 : 0);
     EXPECT_FALSE((SoundReady.load() != 0)) << "stopped with the pass";
+    EXPECT_EQ(soundWithoutGameScene, 0) << "sound played without the game's scene";
+    EXPECT_EQ(GetSoundScene(), nullptr) << "the scene goes with the pass";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DisplayPassTest, ::testing::Values(PassCase{1, 1}, PassCase{0, 1}, PassCase{1, 0}),
@@ -124,4 +133,4 @@ INSTANTIATE_TEST_SUITE_P(Settings, DisplayPassTest, ::testing::Values(PassCase{1
                                     std::to_string(info.param.showIntro);
                          });
 
-} // namespace
+} // namespace display_pass_test

@@ -21,7 +21,7 @@ protected:
     {
         folder_ = testing::TempDir() + "vantrel_datakit_media_" + std::to_string(::getpid());
         ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "media", folder_}, {}, folder_ + ".log"));
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "media,frontend", folder_}, {}, folder_ + ".log"));
         ASSERT_EQ(datakit.Wait(120000), 0) << datakit.Output();
     }
     static std::string folder_;
@@ -47,6 +47,30 @@ TEST_F(DatakitMedia, TheMusicTrackDecodesToItsWholeLength)
     }
     EXPECT_NEAR(double(frames), 4.0 * 22050, 2000);
     EXPECT_GT(loudest, 5000);
+}
+
+// The front end plays its menu's track once when a screen shows it and is silent after it: a track of a few
+// notes would leave a player choosing in silence.
+TEST_F(DatakitMedia, TheMenuTracksLastWhileAPlayerChooses)
+{
+    for (const char* name : {"Menu", "MenuAUR", "MenuKOR", "MenuSEL"}) {
+        SCOPED_TRACE(name);
+        auto reader = plat::media::MediaReader::Open(folder_ + "/Music/" + name + ".mp2",
+                                                     plat::media::OpenOptions{false, true, 22050});
+        ASSERT_TRUE(reader);
+        std::vector<int16_t> chunk(2 * 4096);
+        int64_t frames = 0;
+        int loudest = 0;
+        int32_t got;
+        while ((got = reader->ReadSound(chunk.data(), 4096)) > 0) {
+            frames += got;
+            for (int32_t i = 0; i < 2 * got; ++i)
+                loudest = std::max(loudest, std::abs(int(chunk[size_t(i)])));
+        }
+        EXPECT_GT(double(frames), 15.0 * 22050);
+        // The mixer plays music at a fifth of its level at most: a quiet track is barely heard.
+        EXPECT_GT(loudest, 20000);
+    }
 }
 
 TEST_F(DatakitMedia, TheIntrosAreVideosWithSoundAndSubtitles)
@@ -78,6 +102,6 @@ TEST_F(DatakitMedia, TheIntrosAreVideosWithSoundAndSubtitles)
     }
 }
 
-} // namespace
+} // namespace datakit_media_test
 
 #endif

@@ -41,6 +41,12 @@ struct VoiceTest : SoundTest
         for (CSoundSample* s : samples)
             EXPECT_EQ(s->Release(), 0);
     }
+    // As after a pass: the voices have been mixed, so the frames the device takes count against them.
+    static void MarkMixed()
+    {
+        for (int32_t i = 0; i < VoiceTable.count; ++i)
+            VoiceTable.voices[i].mixed = 1;
+    }
     static int16_t Left(uint32_t frame) { return int16_t(frame & 0xFFFF); }
     static int16_t Right(uint32_t frame) { return int16_t(frame >> 16); }
 };
@@ -106,6 +112,7 @@ TEST_F(VoiceTest, ALoopingVoiceLivesWhileRenewedAndEndsAfterItsRoundOtherwise)
     scene.wind = 0;
     UpdateSound();
     EXPECT_EQ(VoiceTable.voices[0].renewed, 0);
+    MarkMixed();
     RetireVoices(4);
     EXPECT_EQ(VoiceTable.count, 1);
     RetireVoices(16);
@@ -133,6 +140,7 @@ TEST_F(VoiceTest, RetiringMovesTheLastVoiceIntoTheGap)
     PlayVoice(0, longOne, 10, 10, 0);
     PlayVoice(0, shortOne, 10, 10, 0);
     PlayVoice(0, middle, 10, 10, 0);
+    MarkMixed();
     RetireVoices(8);
     ASSERT_EQ(VoiceTable.count, 2);
     EXPECT_EQ(VoiceTable.voices[0].sample, longOne);
@@ -273,6 +281,27 @@ TEST_F(VoiceTest, PassesWorkAheadOfTheWriteCursor)
     EXPECT_EQ(Left(buffer.FrameAt(0)), 247);
 }
 
+// A device that takes its frames in chunks (SDL takes 1024 frames at once) moves its cursor further between two
+// passes than a click lasts: the click started in between must still be mixed, and end only after that.
+TEST_F(VoiceTest, ASoundShorterThanTheDevicesChunkIsMixedBeforeItEnds)
+{
+    constexpr uint32_t kChunk = 1024 * 4;
+    FakeAudioBuffer buffer(SoundOut.mixBufferSize);
+    buffer.SetCursors(0, kChunk);
+    MixPass(buffer);
+    const uint32_t from = uint32_t(VoiceTable.writePosition);
+    ASSERT_EQ(PlayVoice(0, Mono(552, 1000), 127, 127, 0), 1);
+    buffer.SetCursors(kChunk, 2 * kChunk);
+    MixPass(buffer);
+    EXPECT_EQ(Left(buffer.FrameAt(from)), 247);
+    EXPECT_EQ(Left(buffer.FrameAt(from + 551 * 4)), 247);
+    EXPECT_EQ(buffer.FrameAt(from + 552 * 4), 0u);
+    ASSERT_EQ(VoiceTable.count, 1) << "mixed to its end, it lasts until the device has taken more frames";
+    buffer.SetCursors(2 * kChunk, 3 * kChunk);
+    MixPass(buffer);
+    EXPECT_EQ(VoiceTable.count, 0);
+}
+
 TEST_F(VoiceTest, UnloadedSamplesFreeTheirDataWithTheLastVoice)
 {
     MountWave("voice\\free.wav", Ramp(8));
@@ -284,9 +313,10 @@ TEST_F(VoiceTest, UnloadedSamplesFreeTheirDataWithTheLastVoice)
     ASSERT_EQ(PlayVoice(0, s, 10, 10, 0), 1); // the play reads the file again
     EXPECT_EQ(s->length, 8u);
     EXPECT_EQ(s->playCount, 1);
+    MarkMixed();
     RetireVoices(8);
     EXPECT_EQ(s->loaded, 0);
     EXPECT_EQ(s->Release(), 0);
 }
 
-} // namespace
+} // namespace voice_test

@@ -125,6 +125,11 @@ std::string ThirdRaceDesignParSource();
 std::string CombatEffectParSource();
 // A unit's or building's record words with the blast it leaves when destroyed (combat_effects.cpp).
 std::map<int, std::string> WithDeathEffect(std::map<int, std::string> words);
+// The sound sets that effects and units name: a gun's shot, a shot's impact, a blast, and the replies a unit
+// gives when it is selected and ordered (sounds.cpp).
+std::string SoundSetParSource();
+// The source with every vehicle type that has no voice given the sample replies (sounds.cpp).
+std::string WithUnitVoices(const std::string& source);
 // The view records of the model buttons and the terrain works' models, last of all (view_records.cpp).
 std::string ModelViewParSource();
 // The refit mode's weapons, shield families and refittable tower, after the research (designer_parts.cpp).

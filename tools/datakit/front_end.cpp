@@ -64,18 +64,29 @@ int16_t FrontEndLevel(double v)
     return int16_t(std::lround(v * 30000.0));
 }
 
-// A short phrase of soft notes: each track its own notes and speed.
-std::vector<int16_t> Phrase(const std::vector<double>& notes, double noteSeconds)
+// One plucked note, a little quieter on the right. The notes peak near full scale: the mixer plays music at a
+// fifth of its level or less.
+void AppendNote(std::vector<int16_t>& stereo, double hz, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i) {
+        const double t = double(i) / kFrontEndMusicRate;
+        const double envelope = std::exp(-t * 3.0) * std::fmin(1.0, t * 100.0);
+        const double tone = std::sin(2 * kFrontEndPi * hz * t) + 0.25 * std::sin(2 * kFrontEndPi * 3 * hz * t);
+        stereo.push_back(FrontEndLevel(0.75 * envelope * tone));
+        stereo.push_back(FrontEndLevel(0.75 * envelope * tone * 0.9));
+    }
+}
+
+// A phrase of soft notes: each track its own notes and speed. A phrase heard more than once starts each round
+// on the next note of the last, and every other round an octave lower.
+std::vector<int16_t> Phrase(const std::vector<double>& notes, double noteSeconds, int rounds = 1)
 {
     const int32_t frames = int32_t(kFrontEndMusicRate * noteSeconds);
     std::vector<int16_t> stereo;
-    for (double hz : notes)
-        for (int32_t i = 0; i < frames; ++i) {
-            const double t = double(i) / kFrontEndMusicRate;
-            const double envelope = std::exp(-t * 3.0) * std::fmin(1.0, t * 100.0);
-            const double tone = std::sin(2 * kFrontEndPi * hz * t) + 0.25 * std::sin(2 * kFrontEndPi * 3 * hz * t);
-            stereo.push_back(FrontEndLevel(0.4 * envelope * tone));
-            stereo.push_back(FrontEndLevel(0.4 * envelope * tone * 0.9));
+    for (int round = 0; round < rounds; ++round)
+        for (size_t n = 0; n < notes.size(); ++n) {
+            const double hz = notes[(n + size_t(round)) % notes.size()] * (round % 2 ? 0.5 : 1.0);
+            AppendNote(stereo, hz, frames);
         }
     return stereo;
 }
@@ -85,13 +96,16 @@ struct Track
     const char* name;
     std::vector<double> notes;
     double noteSeconds;
+    int rounds = 1;
 };
 
+// The menus play their track once and stay silent after it, so theirs last a while (about 20 s); in a game the
+// music player chooses the next mood's track every few seconds.
 const Track kTracks[] = {
-    {"Menu", {261.63, 329.63, 392.0, 523.25}, 0.4},
-    {"MenuAUR", {293.66, 369.99, 440.0}, 0.4},
-    {"MenuKOR", {196.0, 233.08, 293.66}, 0.4},
-    {"MenuSEL", {329.63, 415.3, 493.88}, 0.4},
+    {"Menu", {261.63, 329.63, 392.0, 523.25}, 0.4, 12},
+    {"MenuAUR", {293.66, 369.99, 440.0}, 0.4, 16},
+    {"MenuKOR", {196.0, 233.08, 293.66}, 0.4, 16},
+    {"MenuSEL", {329.63, 415.3, 493.88}, 0.4, 16},
     {"Victory", {392.0, 493.88, 587.33, 783.99}, 0.3},
     {"Defeat", {392.0, 349.23, 311.13, 261.63}, 0.4},
     {"Day1", {261.63, 293.66, 329.63}, 0.5},
@@ -115,7 +129,7 @@ bool WriteFrontEnd(const datakit::Context& ctx, std::string& error)
         if (path.empty())
             return false;
         plat::CreateFolder(path.substr(0, path.rfind('/')));
-        if (!plat::media::EncodeSound(path, Phrase(track.notes, track.noteSeconds), kFrontEndMusicRate)) {
+        if (!plat::media::EncodeSound(path, Phrase(track.notes, track.noteSeconds, track.rounds), kFrontEndMusicRate)) {
             error = "cannot encode " + path;
             return false;
         }

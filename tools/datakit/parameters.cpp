@@ -192,7 +192,8 @@ std::string SampleParSource()
     s += datakit::CombatEffectParSource();
     s += datakit::ModelViewParSource();
     s += datakit::DefenceWeaponParSource();
-    return s;
+    s += datakit::SoundSetParSource();
+    return datakit::WithUnitVoices(s);
 }
 
 } // namespace datakit
