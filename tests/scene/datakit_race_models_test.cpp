@@ -288,7 +288,7 @@ TEST_F(DatakitRaceModels, EveryBuildingStandsAboveTheVehiclesOverItsCell)
         for (const char* kind : {"HQ", "Factory", "Plant", "Refinery", "Lab", "Hall"}) {
             MeshFileData data;
             ASSERT_TRUE(ReadModel(std::string(race) + kind, data)) << race << kind;
-            EXPECT_GE(meanHeight(data), vehicles + 0.05f) << race << kind;
+            EXPECT_GE(meanHeight(data), vehicles + 0.03f) << race << kind;
         }
 }
 

@@ -186,47 +186,48 @@ ObjectText RaceModelBuilding(int race, const char* kind)
     const float apron = 0.05f;
     if (k != "Tower")
         p.push_back({Cuboid(0, 0, 0, 1, 1, apron), kStone});
+    // Heights stay within what the list window's pictures frame: taller, a building's roof and stacks left them.
     if (k == "HQ") {
-        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.8f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.17f, 0.17f, 0.83f, 0.83f, 0.8f, 1.3f)));
-        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.33f, 1.3f, 1.65f), kRoof));
-        p.push_back(Walled(Round(race, 0.84f, 0.16f, 0.1f, 0.08f, 0.8f, 1.95f), kWall, kMetal)); // watch tower
-        p.push_back({Cuboid(0.49f, 0.49f, 1.55f, 0.51f, 0.51f, 2.4f), kMetal});                  // antenna
-        p.push_back({Cuboid(0.38f, 0.92f, apron, 0.62f, 1.0f, 0.4f), kMetal, kRoof});            // porch
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.72f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.17f, 0.17f, 0.83f, 0.83f, 0.72f, 1.1f)));
+        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.33f, 1.1f, 1.4f), kRoof));
+        p.push_back(Walled(Round(race, 0.84f, 0.16f, 0.1f, 0.08f, 0.72f, 1.6f), kWall, kMetal)); // watch tower
+        p.push_back({Cuboid(0.49f, 0.49f, 1.3f, 0.51f, 0.51f, 1.9f), kMetal});                   // antenna
+        p.push_back({Cuboid(0.38f, 0.92f, apron, 0.62f, 1.0f, 0.36f), kMetal, kRoof});           // porch
     } else if (k == "Factory") {
-        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.06f, 0.97f, 0.94f, apron, 0.8f)));
-        // Three sawtooth bays, their glazed faces toward the gate.
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.06f, 0.97f, 0.94f, apron, 0.7f)));
+        // Three sawtooth bays over the whole hall, their glazed faces toward the gate.
         for (int bay = 0; bay < 3; ++bay) {
             const float x0 = 0.03f + 0.3133f * float(bay), x1 = x0 + 0.3133f;
-            p.push_back(Walled(Ridge(x0, 0.06f, x1, 0.94f, 0.8f, 1.04f, x1, false)));
+            p.push_back(Walled(Ridge(x0, 0.06f, x1, 0.94f, 0.7f, 0.92f, x1, false)));
         }
-        p.push_back({Round(race, 0.14f, 0.18f, 0.07f, 0.05f, 0.8f, 2.0f), kStone, kMetal}); // chimneys
-        p.push_back({Round(race, 0.14f, 0.82f, 0.07f, 0.05f, 0.8f, 1.75f), kStone, kMetal});
-        p.push_back({Cuboid(0.95f, 0.28f, apron, 1.0f, 0.72f, 0.6f), kMetal}); // gate
+        p.push_back({Round(race, 0.14f, 0.18f, 0.07f, 0.05f, 0.7f, 1.5f), kStone, kMetal}); // chimneys
+        p.push_back({Round(race, 0.14f, 0.82f, 0.07f, 0.05f, 0.7f, 1.35f), kStone, kMetal});
+        p.push_back({Cuboid(0.95f, 0.28f, apron, 1.0f, 0.72f, 0.55f), kMetal}); // gate
     } else if (k == "Plant") {
-        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.05f, 0.5f, 0.95f, apron, 0.85f)));
-        p.push_back(Walled(Ridge(0.03f, 0.05f, 0.5f, 0.95f, 0.85f, 1.1f, 0.265f, false), kWall));
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.05f, 0.5f, 0.95f, apron, 0.78f)));
+        p.push_back(Walled(Ridge(0.03f, 0.05f, 0.5f, 0.95f, 0.78f, 1.02f, 0.265f, false), kWall));
         for (float y : {0.27f, 0.73f}) { // cooling towers, waisted
-            p.push_back({Frustum(0.75f, y, 0.24f, 0.15f, apron, 1.2f, 8), kStone});
-            p.push_back({Frustum(0.75f, y, 0.15f, 0.18f, 1.2f, 1.55f, 8), kStone, kMetal});
+            p.push_back({Frustum(0.75f, y, 0.24f, 0.15f, apron, 1.05f, 8), kStone});
+            p.push_back({Frustum(0.75f, y, 0.15f, 0.18f, 1.05f, 1.3f, 8), kStone, kMetal});
         }
     } else if (k == "Refinery") {
-        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.05f, 0.5f, 0.95f, apron, 0.8f)));
-        p.push_back(Walled(Ridge(0.03f, 0.05f, 0.5f, 0.95f, 0.8f, 1.05f, 0.265f, false), kWall));
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.05f, 0.5f, 0.95f, apron, 0.72f)));
+        p.push_back(Walled(Ridge(0.03f, 0.05f, 0.5f, 0.95f, 0.72f, 0.96f, 0.265f, false), kWall));
         for (float y : {0.27f, 0.73f}) {
-            p.push_back({Frustum(0.75f, y, 0.22f, 0.22f, apron, 1.0f, 8), kStone}); // tanks
-            p.push_back({Frustum(0.75f, y, 0.22f, 0.07f, 1.0f, 1.22f, 8), kRoof});  // their domed caps
+            p.push_back({Frustum(0.75f, y, 0.22f, 0.22f, apron, 0.9f, 8), kStone}); // tanks
+            p.push_back({Frustum(0.75f, y, 0.22f, 0.07f, 0.9f, 1.1f, 8), kRoof});   // their domed caps
         }
-        p.push_back({Round(race, 0.12f, 0.12f, 0.05f, 0.04f, 0.8f, 2.1f), kStone, kMetal}); // flare stack
-        p.push_back({Cuboid(0.46f, 0.46f, 0.5f, 0.8f, 0.54f, 0.58f), kMetal});              // pipe
+        p.push_back({Round(race, 0.12f, 0.12f, 0.05f, 0.04f, 0.72f, 1.6f), kStone, kMetal}); // flare stack
+        p.push_back({Cuboid(0.46f, 0.46f, 0.46f, 0.8f, 0.54f, 0.54f), kMetal});              // pipe
     } else if (k == "Lab") {
-        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.72f)));
-        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.37f, 0.36f, 0.72f, 0.97f, 8)));
-        p.push_back({Frustum(0.5f, 0.5f, 0.36f, 0.26f, 0.97f, 1.24f, 8), kStone}); // observatory dome
-        p.push_back({Frustum(0.5f, 0.5f, 0.26f, 0, 1.24f, 1.4f, 8), kStone});
-        p.push_back({Cuboid(0.47f, 0.17f, 0.98f, 0.53f, 0.5f, 1.32f), kMetal}); // its slit
-        p.push_back({Cuboid(0.84f, 0.12f, 0.72f, 0.88f, 0.16f, 1.8f), kMetal}); // mast
-        p.push_back({Cuboid(0.77f, 0.05f, 1.7f, 0.95f, 0.23f, 1.74f), kMetal}); // its dish
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.68f)));
+        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.37f, 0.36f, 0.68f, 0.9f, 8)));
+        p.push_back({Frustum(0.5f, 0.5f, 0.36f, 0.26f, 0.9f, 1.13f, 8), kStone}); // observatory dome
+        p.push_back({Frustum(0.5f, 0.5f, 0.26f, 0, 1.13f, 1.27f, 8), kStone});
+        p.push_back({Cuboid(0.47f, 0.17f, 0.91f, 0.53f, 0.5f, 1.21f), kMetal}); // its slit
+        p.push_back({Cuboid(0.84f, 0.12f, 0.68f, 0.88f, 0.16f, 1.5f), kMetal}); // mast
+        p.push_back({Cuboid(0.77f, 0.05f, 1.4f, 0.95f, 0.23f, 1.44f), kMetal}); // its dish
     } else if (k == "Tower") {
         // A sloping bastion and a gun deck on it: the weapons it is given are its guns, the first on the deck and
         // the others on the bastion's slope, so that a bare tower shows no gun of its own.
@@ -235,8 +236,8 @@ ObjectText RaceModelBuilding(int race, const char* kind)
         mounts = {{{0.5f, 0.5f, 0.95f}, {0.5f, 0.2f, 0.37f}, {0.5f, 0.8f, 0.37f}, {0.2f, 0.5f, 0.37f}}};
         armed = true;
     } else {
-        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.8f)));
-        p.push_back(Walled(Ridge(0.03f, 0.03f, 0.97f, 0.97f, 0.8f, 1.2f, 0.5f, true), kWall));
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.72f)));
+        p.push_back(Walled(Ridge(0.03f, 0.03f, 0.97f, 0.97f, 0.72f, 1.08f, 0.5f, true), kWall));
         p.push_back({Cuboid(0.95f, 0.32f, apron, 1.0f, 0.68f, 0.5f), kMetal}); // loading door
     }
     FillCell(model, armed ? &mounts : nullptr);
