@@ -212,9 +212,12 @@ TEST_F(DatakitRaceModels, EachBuildingStandsTallWithAPitchedRoofAndItsFacesOut)
         float pitched = 0;
         int inward = 0;
         for (const auto& f : shape.faces) {
-            ASSERT_TRUE(f[0] >= 0 && f[1] >= 0 && f[2] >= 0 && size_t(std::max({f[0], f[1], f[2]})) < shape.corners.size());
-            const auto &a = shape.corners[size_t(f[0])], &b = shape.corners[size_t(f[1])], &c = shape.corners[size_t(f[2])];
-            const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+            ASSERT_TRUE(f[0] >= 0 && f[1] >= 0 && f[2] >= 0 &&
+                        size_t(std::max({f[0], f[1], f[2]})) < shape.corners.size());
+            const auto &a = shape.corners[size_t(f[0])], &b = shape.corners[size_t(f[1])],
+                       &c = shape.corners[size_t(f[2])];
+            const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                        e2[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
             const float n[3] = {-(e1[1] * e2[2] - e1[2] * e2[1]), -(e1[2] * e2[0] - e1[0] * e2[2]),
                                 -(e1[0] * e2[1] - e1[1] * e2[0])};
             const std::array<float, 4>& centre = centres[root(f[0])];
@@ -254,6 +257,38 @@ TEST_F(DatakitRaceModels, EveryBuildingFillsItsFoundationCellAndStaysOnIt)
                 EXPECT_NEAR(lo[i], 0.0f, 0.01f) << "axis " << i;
                 EXPECT_NEAR(hi[i], 1.0f, 0.01f) << "axis " << i;
             }
+        }
+}
+
+// A building stood no higher than the vehicles beside it: from the camera above, a finished factory read as one
+// more vehicle among its units. Over its cell, on average, every building but the defence
+// tower (a low bastion under its gun) stands higher than any vehicle does over its own.
+TEST_F(DatakitRaceModels, EveryBuildingStandsAboveTheVehiclesOverItsCell)
+{
+    const auto meanHeight = [](const MeshFileData& data) {
+        // The mesh is moved onto the cell's middle: its ground plan runs from -0.5 to 0.5.
+        float sum = 0;
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 8; ++j) {
+                const std::vector<float> tops =
+                    TopsOver(data, (float(i) + 0.5f) / 8 - 0.5f, (float(j) + 0.5f) / 8 - 0.5f);
+                sum += tops.empty() ? 0.0f : *std::max_element(tops.begin(), tops.end());
+            }
+        return sum / 64;
+    };
+    float vehicles = 0;
+    for (const char* race : {"AUR", "KOR", "SEL"})
+        for (const char* role : {"Dozer", "Harvester", "Tank"}) {
+            MeshFileData data;
+            ASSERT_TRUE(ReadModel(std::string(race) + role, data)) << race << role;
+            vehicles = std::max(vehicles, meanHeight(data));
+        }
+    EXPECT_GT(vehicles, 0.3f) << "the vehicles' heights were not found";
+    for (const char* race : {"AUR", "KOR", "SEL"})
+        for (const char* kind : {"HQ", "Factory", "Plant", "Refinery", "Lab", "Hall"}) {
+            MeshFileData data;
+            ASSERT_TRUE(ReadModel(std::string(race) + kind, data)) << race << kind;
+            EXPECT_GE(meanHeight(data), vehicles + 0.03f) << race << kind;
         }
 }
 

@@ -166,51 +166,76 @@ void PaintDeck(Canvas& c, int race)
     Shade(c, 0, kModelTextureSize - 2, kModelTextureSize, kModelTextureSize, 0.6f);
 }
 
-// Side of a building: the side colour's band under the eaves, rows of windows, a dark footing.
+// Buildings wear a palette apart from the vehicles' metal: pale concrete, sooty stone blocks, white ceramic. From
+// the camera above, walls and roofs of the vehicles' olive and rust plates made a finished building read as one
+// more vehicle standing by its units.
+struct BuildingPalette
+{
+    uint32_t wall, trim, glass, light, roof;
+};
+
+const BuildingPalette kBuildingRaces[3] = {{0xB4AE92, 0x5E6248, 0x30505E, 0xF0DC90, 0x54574C},
+                                           {0x8A847A, 0x6E3E26, 0x3A2A24, 0xF0A040, 0x463A32},
+                                           {0xDCE2EA, 0x7C8C9C, 0x2C6C9C, 0x80E8FF, 0x8E9AA8}};
+
+// Side of a building: a parapet, the side colour's band under it, storeys of windows in the race's masonry, and a
+// pale concrete footing (a dark one read as tracks).
 void PaintWall(Canvas& c, int race)
 {
-    const Palette& p = kRaces[race];
-    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, p.metal);
-    Plates(c, 0, 12, kModelTextureSize, 54, 32, 21);
-    ModelTextureFill(c, 0, 0, kModelTextureSize, 3, p.trim);
-    SideArea(c, 0, 3, kModelTextureSize, 11);
-    Shade(c, 0, 10, kModelTextureSize, 11, 0.6f);
+    const BuildingPalette& p = kBuildingRaces[race];
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, p.wall);
     if (race == 0) {
-        for (int y = 16; y < 50; y += 12)
-            for (int x = 4; x < kModelTextureSize; x += 12)
-                Window(c, x, y, x + 7, y + 6, p.glass, (x * 7 + y) % 5 == 0);
+        Plates(c, 0, 10, kModelTextureSize, 56, 32, 23);
+        for (int y = 15; y < 52; y += 13)
+            for (int x = 3; x < kModelTextureSize; x += 10)
+                Window(c, x, y, x + 6, y + 7, p.glass, (x * 7 + y) % 5 == 0);
     } else if (race == 1) {
-        Rivets(c, 3, 14, kModelTextureSize, 52, 8);
-        for (int y = 20; y < 50; y += 14)
-            for (int x = 6; x < kModelTextureSize; x += 20)
-                Window(c, x, y, x + 12, y + 3, p.glass, (x + y) % 3 == 0);
+        for (int y = 10; y < 56; y += 6) // stone courses, each offset by half a block
+            for (int x = (y / 6 % 2) * 8 - 8; x < kModelTextureSize; x += 16) {
+                Shade(c, x, y, x + 16, y + 6, 1.0f + 0.08f * datakit::Grain(x, y, c.seed + 3));
+                Shade(c, x, y, x + 16, y + 1, 0.7f);
+                Shade(c, x, y, x + 1, y + 6, 0.7f);
+            }
+        for (int y = 16; y < 52; y += 14)
+            for (int x = 5; x < kModelTextureSize; x += 16)
+                Window(c, x, y, x + 6, y + 9, p.glass, (x + y) % 3 == 0);
     } else {
-        for (int x = 5; x < kModelTextureSize; x += 10)
-            Window(c, x, 16, x + 4, 48, p.glass, x % 20 == 5);
+        Plates(c, 0, 10, kModelTextureSize, 56, 64, 46);
+        ModelTextureFill(c, 0, 20, kModelTextureSize, 30, p.glass, 0.04f); // bands of glazing
+        ModelTextureFill(c, 0, 38, kModelTextureSize, 48, p.glass, 0.04f);
+        for (int x = 0; x < kModelTextureSize; x += 8) {
+            ModelTextureFill(c, x, 20, x + 1, 30, p.trim, 0.0f);
+            ModelTextureFill(c, x, 38, x + 1, 48, p.trim, 0.0f);
+        }
+        ModelTextureFill(c, 0, 28, kModelTextureSize, 29, p.light, 0.0f);
+        ModelTextureFill(c, 0, 46, kModelTextureSize, 47, p.light, 0.0f);
     }
-    ModelTextureFill(c, 0, 54, kModelTextureSize, kModelTextureSize, p.dark);
-    if (race == 0)
-        Hazard(c, 0, 58, kModelTextureSize, kModelTextureSize);
+    ModelTextureFill(c, 0, 0, kModelTextureSize, 3, p.trim);
+    SideArea(c, 0, 3, kModelTextureSize, 9);
+    Shade(c, 0, 8, kModelTextureSize, 9, 0.6f);
+    ModelTextureFill(c, 0, 56, kModelTextureSize, kModelTextureSize, 0x9A968E, 0.1f);
+    Shade(c, 0, 56, kModelTextureSize, 57, 0.7f);
 }
 
-// Top of a building: plates, two vents and the owner's emblem, large enough to tell the owner from above.
+// Top of a building: roofing in runs of the owner's colour, dark eaves, a vent and a skylight. A roof shows no
+// emblem in its middle as a vehicle's deck does, so that a building and a vehicle do not read alike from above.
 void PaintRoof(Canvas& c, int race)
 {
-    const Palette& p = kRaces[race];
-    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, ModelTextureScale(p.metal, 0.85f));
-    Plates(c, 0, 0, kModelTextureSize, kModelTextureSize, 16, 16);
-    ModelTextureFill(c, 6, 6, 18, 18, p.dark);
-    for (int y = 8; y < 17; y += 3)
-        ModelTextureFill(c, 7, y, 17, y + 1, ModelTextureScale(p.trim, 0.7f), 0.0f);
-    ModelTextureFill(c, 46, 46, 58, 58, p.dark);
-    SideArea(c, 16, 16, 48, 48, 150);
-    Shade(c, 16, 16, 48, 17, 1.3f);
-    // No band of the owner's colour round the edge: on every tier of a building, seen from above, such bands made
-    // the building read as flat nested frames. A dark eave does the edge instead.
-    Shade(c, 0, 0, kModelTextureSize, 2, 0.6f);
-    Shade(c, 0, 0, 2, kModelTextureSize, 0.6f);
-    Shade(c, 0, kModelTextureSize - 2, kModelTextureSize, kModelTextureSize, 0.6f);
-    Shade(c, kModelTextureSize - 2, 0, kModelTextureSize, kModelTextureSize, 0.6f);
+    const BuildingPalette& p = kBuildingRaces[race];
+    ModelTextureFill(c, 0, 0, kModelTextureSize, kModelTextureSize, p.roof, 0.08f);
+    for (int y = 0; y < kModelTextureSize; y += 8) {
+        SideArea(c, 0, y + 1, kModelTextureSize, y + 4, 120);
+        Shade(c, 0, y + 1, kModelTextureSize, y + 2, 1.25f);
+        Shade(c, 0, y + 5, kModelTextureSize, y + 6, 0.7f);
+    }
+    ModelTextureFill(c, 8, 40, 20, 52, ModelTextureScale(p.roof, 0.5f)); // a vent
+    for (int y = 42; y < 51; y += 3)
+        ModelTextureFill(c, 9, y, 19, y + 1, ModelTextureScale(p.trim, 1.2f), 0.0f);
+    Window(c, 40, 12, 54, 22, p.glass, false); // a skylight
+    Shade(c, 0, 0, kModelTextureSize, 3, 0.5f);
+    Shade(c, 0, 0, 3, kModelTextureSize, 0.5f);
+    Shade(c, 0, kModelTextureSize - 3, kModelTextureSize, kModelTextureSize, 0.5f);
+    Shade(c, kModelTextureSize - 3, 0, kModelTextureSize, kModelTextureSize, 0.5f);
 }
 
 // Neutral pictures.

@@ -2,8 +2,9 @@
 // buildings (headquarters, factory, power plant, refinery, laboratory, defence tower and a plain hall), and the
 // weapons' cannon and radar. A race builds in a style of its own: the first in straight-walled blocks of olive steel on
 // tracks, the second in sloping rust-brown iron on broad tracks, the third in chamfered pale ceramic hovering on a
-// skirt. Vehicles keep the cube's box and trail points and buildings the one-cell building's, so that only their
-// look differs from the shapes they replace; a vehicle's mounts stand on its own body.
+// skirt; their buildings in the same shapes of concrete, stone and white ceramic. Vehicles keep the cube's box and
+// trail points and buildings the one-cell building's, so that only their look differs from the shapes they replace; a
+// vehicle's mounts stand on its own body.
 #include "datakit.h"
 #include "model_builder.h"
 
@@ -118,9 +119,9 @@ ObjectText Vehicle(int race, const char* role)
     if (kind == "Dozer") {
         model.solids = Chassis(race, 0.5f);
         model.solids.push_back({RaceModelBlock(race, 0.5f, 0.28f, 0.82f, 0.72f, 0.5f, 0.82f), kHull, kDeck}); // cab
-        model.solids.push_back({Cuboid(0.12f, 0.45f, 0.5f, 0.22f, 0.55f, 1.0f), kGun});              // crane post
-        model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun});             // jib
-        model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});              // blade
+        model.solids.push_back({Cuboid(0.12f, 0.45f, 0.5f, 0.22f, 0.55f, 1.0f), kGun});  // crane post
+        model.solids.push_back({Cuboid(0.12f, 0.46f, 0.9f, 0.98f, 0.54f, 0.98f), kGun}); // jib
+        model.solids.push_back({Cuboid(0.94f, 0.08f, 0.02f, 1.0f, 0.92f, 0.3f), kGun});  // blade
         // The tool on the deck under the jib, the second on the cab's roof.
         mounts = {{{0.36f, 0.5f, 0.5f}, {0.66f, 0.5f, 0.82f}, {0.36f, 0.32f, 0.5f}, {0.36f, 0.68f, 0.5f}}};
     } else if (kind == "Harvester") {
@@ -172,7 +173,9 @@ Solid HipRoof(int race, float cx, float cy, float half, float z0, float z1)
 }
 
 // Buildings are seen from high above, so each is told by its roofline: pitched and sawtooth roofs, domes, stacks
-// and towers standing well above the walls, where a flat roof would show only its outline.
+// and towers standing well above the walls, where a flat roof would show only its outline. They stand on a concrete
+// apron that fills their cell and rise well above any vehicle: of a vehicle's size and on its outline, a building
+// read as one more vehicle parked among its units.
 ObjectText RaceModelBuilding(int race, const char* kind)
 {
     const std::string k = kind;
@@ -180,45 +183,51 @@ ObjectText RaceModelBuilding(int race, const char* kind)
     std::vector<Piece>& p = model.solids;
     VehicleMounts mounts{};
     bool armed = false;
+    const float apron = 0.05f;
+    if (k != "Tower")
+        p.push_back({Cuboid(0, 0, 0, 1, 1, apron), kStone});
+    // Heights stay within what the list window's pictures frame: taller, a building's roof and stacks left them.
     if (k == "HQ") {
-        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.55f)));
-        p.push_back(Walled(RaceModelBlock(race, 0.2f, 0.2f, 0.8f, 0.8f, 0.55f, 0.95f)));
-        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.3f, 0.95f, 1.25f), kRoof));
-        p.push_back(Walled(Round(race, 0.82f, 0.18f, 0.09f, 0.07f, 0.55f, 1.45f), kWall, kMetal)); // watch tower
-        p.push_back({Cuboid(0.49f, 0.49f, 1.2f, 0.51f, 0.51f, 1.9f), kMetal});                     // antenna
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.72f)));
+        p.push_back(Walled(RaceModelBlock(race, 0.17f, 0.17f, 0.83f, 0.83f, 0.72f, 1.1f)));
+        p.push_back(Walled(HipRoof(race, 0.5f, 0.5f, 0.33f, 1.1f, 1.4f), kRoof));
+        p.push_back(Walled(Round(race, 0.84f, 0.16f, 0.1f, 0.08f, 0.72f, 1.6f), kWall, kMetal)); // watch tower
+        p.push_back({Cuboid(0.49f, 0.49f, 1.3f, 0.51f, 0.51f, 1.9f), kMetal});                   // antenna
+        p.push_back({Cuboid(0.38f, 0.92f, apron, 0.62f, 1.0f, 0.36f), kMetal, kRoof});           // porch
     } else if (k == "Factory") {
-        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.08f, 0.96f, 0.92f, 0, 0.5f)));
-        // Three sawtooth bays, their glazed faces toward the gate.
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.06f, 0.97f, 0.94f, apron, 0.7f)));
+        // Three sawtooth bays over the whole hall, their glazed faces toward the gate.
         for (int bay = 0; bay < 3; ++bay) {
-            const float x0 = 0.08f + 0.28f * float(bay), x1 = x0 + 0.28f;
-            p.push_back(Walled(Ridge(x0, 0.12f, x1, 0.88f, 0.5f, 0.74f, x1, false)));
+            const float x0 = 0.03f + 0.3133f * float(bay), x1 = x0 + 0.3133f;
+            p.push_back(Walled(Ridge(x0, 0.06f, x1, 0.94f, 0.7f, 0.92f, x1, false)));
         }
-        p.push_back({Round(race, 0.16f, 0.2f, 0.07f, 0.05f, 0.5f, 1.5f), kStone, kMetal}); // stacks
-        p.push_back({Round(race, 0.16f, 0.8f, 0.07f, 0.05f, 0.5f, 1.3f), kStone, kMetal});
-        p.push_back({Cuboid(0.95f, 0.3f, 0, 1.0f, 0.7f, 0.42f), kMetal}); // gate
+        p.push_back({Round(race, 0.14f, 0.18f, 0.07f, 0.05f, 0.7f, 1.5f), kStone, kMetal}); // chimneys
+        p.push_back({Round(race, 0.14f, 0.82f, 0.07f, 0.05f, 0.7f, 1.35f), kStone, kMetal});
+        p.push_back({Cuboid(0.95f, 0.28f, apron, 1.0f, 0.72f, 0.55f), kMetal}); // gate
     } else if (k == "Plant") {
-        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.1f, 0.52f, 0.9f, 0, 0.45f)));
-        p.push_back(Walled(Ridge(0.06f, 0.1f, 0.52f, 0.9f, 0.45f, 0.64f, 0.29f, false), kWall));
-        for (float y : {0.28f, 0.72f}) { // cooling towers, waisted
-            p.push_back({Frustum(0.76f, y, 0.21f, 0.13f, 0, 0.8f, 8), kStone});
-            p.push_back({Frustum(0.76f, y, 0.13f, 0.16f, 0.8f, 1.1f, 8), kStone, kMetal});
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.05f, 0.5f, 0.95f, apron, 0.78f)));
+        p.push_back(Walled(Ridge(0.03f, 0.05f, 0.5f, 0.95f, 0.78f, 1.02f, 0.265f, false), kWall));
+        for (float y : {0.27f, 0.73f}) { // cooling towers, waisted
+            p.push_back({Frustum(0.75f, y, 0.24f, 0.15f, apron, 1.05f, 8), kStone});
+            p.push_back({Frustum(0.75f, y, 0.15f, 0.18f, 1.05f, 1.3f, 8), kStone, kMetal});
         }
     } else if (k == "Refinery") {
-        p.push_back(Walled(RaceModelBlock(race, 0.04f, 0.06f, 0.54f, 0.94f, 0, 0.45f)));
-        p.push_back(Walled(Ridge(0.04f, 0.06f, 0.54f, 0.94f, 0.45f, 0.66f, 0.29f, false), kWall));
-        for (float y : {0.28f, 0.72f}) {
-            p.push_back(Walled(Round(race, 0.76f, y, 0.17f, 0.17f, 0, 0.62f), kWall, kMetal)); // tanks
-            p.push_back({Frustum(0.76f, y, 0.17f, 0.06f, 0.62f, 0.8f, 8), kMetal});         // their domed caps
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.05f, 0.5f, 0.95f, apron, 0.72f)));
+        p.push_back(Walled(Ridge(0.03f, 0.05f, 0.5f, 0.95f, 0.72f, 0.96f, 0.265f, false), kWall));
+        for (float y : {0.27f, 0.73f}) {
+            p.push_back({Frustum(0.75f, y, 0.22f, 0.22f, apron, 0.9f, 8), kStone}); // tanks
+            p.push_back({Frustum(0.75f, y, 0.22f, 0.07f, 0.9f, 1.1f, 8), kRoof});   // their domed caps
         }
-        p.push_back({Round(race, 0.12f, 0.14f, 0.05f, 0.04f, 0.45f, 1.5f), kStone, kMetal}); // flare stack
-        p.push_back({Cuboid(0.5f, 0.46f, 0.32f, 0.8f, 0.54f, 0.4f), kMetal});                // pipe
+        p.push_back({Round(race, 0.12f, 0.12f, 0.05f, 0.04f, 0.72f, 1.6f), kStone, kMetal}); // flare stack
+        p.push_back({Cuboid(0.46f, 0.46f, 0.46f, 0.8f, 0.54f, 0.54f), kMetal});              // pipe
     } else if (k == "Lab") {
-        p.push_back(Walled(RaceModelBlock(race, 0.08f, 0.08f, 0.92f, 0.92f, 0, 0.4f)));
-        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.34f, 0.32f, 0.4f, 0.62f, 8)));
-        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.32f, 0.22f, 0.62f, 0.84f, 8), kRoof)); // observatory dome
-        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.22f, 0, 0.84f, 0.98f, 8), kRoof));
-        p.push_back({Cuboid(0.8f, 0.16f, 0.4f, 0.84f, 0.2f, 1.3f), kMetal});  // mast
-        p.push_back({Cuboid(0.74f, 0.1f, 1.2f, 0.9f, 0.26f, 1.24f), kMetal}); // its dish
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.68f)));
+        p.push_back(Walled(Frustum(0.5f, 0.5f, 0.37f, 0.36f, 0.68f, 0.9f, 8)));
+        p.push_back({Frustum(0.5f, 0.5f, 0.36f, 0.26f, 0.9f, 1.13f, 8), kStone}); // observatory dome
+        p.push_back({Frustum(0.5f, 0.5f, 0.26f, 0, 1.13f, 1.27f, 8), kStone});
+        p.push_back({Cuboid(0.47f, 0.17f, 0.91f, 0.53f, 0.5f, 1.21f), kMetal}); // its slit
+        p.push_back({Cuboid(0.84f, 0.12f, 0.68f, 0.88f, 0.16f, 1.5f), kMetal}); // mast
+        p.push_back({Cuboid(0.77f, 0.05f, 1.4f, 0.95f, 0.23f, 1.44f), kMetal}); // its dish
     } else if (k == "Tower") {
         // A sloping bastion and a gun deck on it: the weapons it is given are its guns, the first on the deck and
         // the others on the bastion's slope, so that a bare tower shows no gun of its own.
@@ -227,8 +236,9 @@ ObjectText RaceModelBuilding(int race, const char* kind)
         mounts = {{{0.5f, 0.5f, 0.95f}, {0.5f, 0.2f, 0.37f}, {0.5f, 0.8f, 0.37f}, {0.2f, 0.5f, 0.37f}}};
         armed = true;
     } else {
-        p.push_back(Walled(RaceModelBlock(race, 0.06f, 0.06f, 0.94f, 0.94f, 0, 0.6f)));
-        p.push_back(Walled(Ridge(0.06f, 0.06f, 0.94f, 0.94f, 0.6f, 0.95f, 0.5f, true), kWall));
+        p.push_back(Walled(RaceModelBlock(race, 0.03f, 0.03f, 0.97f, 0.97f, apron, 0.72f)));
+        p.push_back(Walled(Ridge(0.03f, 0.03f, 0.97f, 0.97f, 0.72f, 1.08f, 0.5f, true), kWall));
+        p.push_back({Cuboid(0.95f, 0.32f, apron, 1.0f, 0.68f, 0.5f), kMetal}); // loading door
     }
     FillCell(model, armed ? &mounts : nullptr);
     AddBuildingBlocks(model, armed ? &mounts : nullptr);
