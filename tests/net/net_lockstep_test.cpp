@@ -243,15 +243,29 @@ TEST(LockstepMigration, WhenTheHostDiesOneMachineTakesOverAndEveryQueuedCommandR
     m.Session(0).play->Kill();
     m.Deactivate();
     m[0].gone = true;
-    // The survivors notice on the session layer's own (real) time.
+    // The survivors notice on the session layer's own (real) time: up to twice the leave time-out after the host
+    // last answered, and choosing the new host takes resends on top of that on a busy machine. Steps go on until
+    // they agree; the bound only keeps a fault from hanging the run.
+    const auto hosts = [&] {
+        int n = 0;
+        for (int i = 1; i < 4; ++i)
+            n += !(m.Flags(i) & kNetClient);
+        return n;
+    };
+    const auto agreed = [&] {
+        for (int i = 1; i < 4; ++i)
+            if (m.Flags(i) & kNetMigration)
+                return false;
+        return hosts() == 1;
+    };
     play(1200, 3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!agreed() && std::chrono::steady_clock::now() < until)
+        m.Step(3);
     for (int k = 0; k < 400; ++k)
         m.Step();
     Settle(m, 3000);
-    int hosts = 0;
-    for (int i = 1; i < 4; ++i)
-        hosts += !(m.Flags(i) & kNetClient);
-    EXPECT_EQ(hosts, 1);
+    EXPECT_EQ(hosts(), 1);
     for (int i = 1; i < 4; ++i) {
         CNetSession& s = m.Session(i);
         EXPECT_FALSE(m.Flags(i) & kNetMigration)

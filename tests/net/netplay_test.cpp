@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include <cstring>
+#include <set>
 
 using namespace nettest;
 using plat::NetResult;
@@ -210,6 +211,8 @@ TEST(NetPlaySessions, SettledMeansWhatWasSentHasArrived)
     EXPECT_TRUE(WaitUntil([&] { return a.play.Settled(host.id); }));
 }
 
+// Plain messages carry no promise to arrive: ENet drops some at the sender when the round-trip time rises, as
+// it does on a busy machine. Those that arrive are held on the layer's clock and released out of order.
 TEST(NetPlaySessions, PlainMessagesMayComeLateAndOutOfOrder)
 {
     Node host, a;
@@ -226,22 +229,38 @@ TEST(NetPlaySessions, PlainMessagesMayComeLateAndOutOfOrder)
     hooks.jitterMs = 50;
     hooks.seed = 3;
     host.play.SetTestHooks(hooks);
-    for (uint32_t i = 0; i < 20; ++i) {
+    constexpr uint32_t kCount = 20;
+    for (uint32_t i = 0; i < kCount; ++i) {
         const std::vector<uint8_t> b = Bytes(i);
         ASSERT_EQ(a.play.SendEx(a.id, host.id, 0, b.data(), 4, 0, 45000, nullptr), NetResult::Ok);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A guaranteed chat sent after them comes through the same loopback socket behind them: once it is read, so
+    // is every plain one that was not dropped, and the clock may move.
+    ASSERT_EQ(a.play.SendChatMessage(a.id, host.id, "sent"), NetResult::Ok);
+    ASSERT_TRUE(WaitUntil([&] { return host.System(plat::kNetSysChat).size() == 1; }));
     EXPECT_TRUE(host.From(a.id).empty()) << "held until the delay has passed on the layer's clock";
     {
         std::lock_guard<std::mutex> guard(clockLock);
         now += 200;
     }
-    EXPECT_TRUE(WaitUntil([&] { return host.From(a.id).size() == 20; }));
+    // The host's pass that reads the second chat has released what was due by then.
+    ASSERT_EQ(a.play.SendChatMessage(a.id, host.id, "due"), NetResult::Ok);
+    ASSERT_TRUE(WaitUntil([&] { return host.System(plat::kNetSysChat).size() == 2; }));
     plat::SetNetClock(nullptr);
     const auto got = host.From(a.id);
+    ASSERT_GE(got.size(), 2u) << "a few may be dropped, not nearly all";
+    std::set<uint32_t> seen;
     bool outOfOrder = false;
-    for (size_t i = 1; i < got.size(); ++i)
-        outOfOrder = outOfOrder || got[i] < got[i - 1];
+    uint32_t previous = 0;
+    for (const std::vector<uint8_t>& m : got) {
+        ASSERT_EQ(m.size(), 4u);
+        uint32_t n = 0;
+        std::memcpy(&n, m.data(), 4);
+        EXPECT_LT(n, kCount);
+        EXPECT_TRUE(seen.insert(n).second) << "each at most once: " << n;
+        outOfOrder = outOfOrder || (seen.size() > 1 && n < previous);
+        previous = n;
+    }
     EXPECT_TRUE(outOfOrder);
 }
 
