@@ -23,6 +23,9 @@ namespace {
 constexpr uint32_t kCheckStyle = 0x90000003u;
 constexpr uint32_t kPushStyle = 0x90000000u;
 constexpr uint32_t kTextStyle = 0x90800000u;
+// Left and unwrapped: a level name of two words wider than its slot is cut on the bar's one line, where wrapped its
+// second line hung below the screen.
+constexpr uint32_t kNameStyle = kTextStyle | 12u;
 
 bool MoreThanOneWorld()
 {
@@ -99,7 +102,7 @@ void BuildInterfaceBarItems(CDialog* bar)
     };
     if (MoreThanOneWorld())
         items.push_back({kIdNextWorldButton, 25, kPushStyle, "Next", button("Next", 25), 0});
-    items.push_back({kIdWorldName, 24, kTextStyle, "", 10 * charWidth, 0});
+    items.push_back({kIdWorldName, 24, kNameStyle, "", 10 * charWidth, 0});
     items.push_back({kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button("Tunnels", 26), 0});
     items.push_back(
         {kIdViewButton, 29, kCheckStyle, "View", button("View", 29), (InterfaceFlags & kIfExtraViews) ? 1 : 0});
@@ -122,7 +125,7 @@ void BuildInterfaceBarItems(CDialog* bar)
         const UiRect slot =
             right ? UiRect{at - item.width, top, at, top + inner} : UiRect{at, top, at + item.width, top + inner};
         at = right ? slot.left : slot.right;
-        if (item.style == kTextStyle) {
+        if (item.style == kTextStyle || item.style == kNameStyle) {
             // A text's look has no frame: kept off the slot's ends, a figure does not touch the frame of what
             // stands beside it (the game menu's title), and a long name is cut inside its slot.
             const int32_t gap = std::min(InterfaceScaledX(3.0f), slot.Width() / 4);

@@ -80,6 +80,45 @@ TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
         EXPECT_TRUE(plat::ReadWholeFile(folder + "/Terrains/teren" + std::to_string(n) + ".dat", bytes)) << n;
 }
 
+// A map for a skirmish or a mission needs each race's base and start units: the lists offer its headquarters,
+// the buildings that make its units and money, its working vehicles and an armed one.
+TEST(DatakitCatalogue, EachRaceOffersItsBaseAndItsVehicles)
+{
+    TempFolder scratch;
+    const std::string folder = scratch / "data";
+    CParDatabase database;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,levels,editor", database));
+    sampleDatabase = &database;
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
+    CObjectCatalogue catalogue;
+    ReadObjectCatalogue(catalogue, text.data(), text.size(), LookUpSample);
+    sampleDatabase = nullptr;
+    EXPECT_EQ(catalogue.refusedLines, 0);
+
+    struct Race
+    {
+        std::vector<std::string> buildings, units;
+    };
+    const Race races[3] = {
+        {{"AURBHQ", "AURBPP", "AURBRF", "AURBBA", "AURBFA", "AURBRC"},
+         {"AIBuilder # AICrane", "AIHarvester # AIDrill", "AIRaider # AIGun"}},
+        {{"KORBHQ", "KORBPP", "KORBMI", "KORBRE", "KORBBA", "KORBFA", "KORBRC"},
+         {"KORBuilder", "KORHarvester", "KORRaider # KORGun"}},
+        {{"SELBHQ", "SELBPP", "SELBMR", "SELBBF", "SELBRC"}, {"SELRaider # SELGun"}},
+    };
+    for (int32_t race = 0; race < 3; ++race) {
+        const auto& buildings = catalogue.lists[size_t(kListBuildings1 + race)];
+        const auto& units = catalogue.lists[size_t(kListUnits1 + race)];
+        for (const std::string& line : races[race].buildings)
+            EXPECT_NE(std::find(buildings.begin(), buildings.end(), line), buildings.end())
+                << "race " << race + 1 << " building " << line;
+        for (const std::string& line : races[race].units)
+            EXPECT_NE(std::find(units.begin(), units.end(), line), units.end())
+                << "race " << race + 1 << " unit " << line;
+    }
+}
+
 TEST(DatakitCatalogue, HeightMapsAreEightBitBitmapsOfTheMapSize)
 {
     TempFolder scratch;

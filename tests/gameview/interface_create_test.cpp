@@ -18,6 +18,7 @@
 #include "ui/menu.h"
 #include "ui/scheme.h"
 #include "ui/tab_control.h"
+#include "ui/text_control.h"
 #include "ui/text_layout.h"
 #include "ui/window_manager.h"
 #include "world/minimap.h"
@@ -469,6 +470,11 @@ TEST_F(InterfaceCreate, TheBarThePanelsAndTheMinimapLieWholeOnTheScreenAtEverySi
                 EXPECT_GE(gap, text ? 2 : 0) << items[i]->GetId() << " and " << items[j]->GetId();
             }
         }
+        // A level name of two words wider than its slot ("Four Corners") is cut on the bar's one line: wrapped,
+        // its second line hung below the screen's edge.
+        auto* worldName = dynamic_cast<CTextControl*>(bar->GetItem(kIdWorldName));
+        ASSERT_NE(worldName, nullptr);
+        EXPECT_EQ(worldName->GetTextFlags() & kTextWrap, 0u) << w << "x" << h;
         const UiRect side = CGameInterface::GetWindow(2)->GetRect();
         const UiRect map = CGameInterface::GetWindow(1)->GetRect();
         for (const UiRect& r : {side, map}) {
