@@ -10,6 +10,7 @@
 #include "gameview/placement_view.h"
 #include "gameview/research_view.h"
 #include "gameview/view_text.h"
+#include "net/net_services.h"
 #include "objects/game_object.h"
 #include "panels/list_window.h"
 #include "panels/side_panel.h"
@@ -62,6 +63,9 @@ void CGameView::Tick(uint32_t)
         InterfaceShowMap(ShowMapAtStart != 0);
         InterfaceShowSidePanel(ShowPanelAtStart != 0);
     }
+    // A host's closing message becomes due on the session thread; the box opens here, as a client's does.
+    if (std::string text; IsNetworkGame() && NetTakeDueScriptMessage(text))
+        ShowFinalMessage(text.c_str());
     bool pauseAtEnd = false;
     if (pauseAfterTick >= 0) {
         const int32_t was = pauseAfterTick--;

@@ -6,6 +6,7 @@
 #include "online/online_services.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -169,4 +170,28 @@ int32_t NetPostScriptMessage(const char* text)
     s->scriptMessage = shown;
     NetSessionFlags.fetch_or(kNetScriptMessage);
     return 1;
+}
+
+void NetHandOverScriptMessage(const std::string& text)
+{
+    CNetSession* s = NetSession();
+    if (!s)
+        return;
+    s->chatSemaphore.Wait();
+    s->dueScriptMessage = text;
+    s->scriptMessageDue = true;
+    s->chatSemaphore.Release();
+}
+
+bool NetTakeDueScriptMessage(std::string& text)
+{
+    CNetSession* s = NetSession();
+    if (!s)
+        return false;
+    s->chatSemaphore.Wait();
+    const bool due = std::exchange(s->scriptMessageDue, false);
+    text = std::move(s->dueScriptMessage);
+    s->dueScriptMessage.clear();
+    s->chatSemaphore.Release();
+    return due;
 }

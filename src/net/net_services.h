@@ -185,6 +185,10 @@ public:
 
     std::vector<std::string> chatLines;
     std::string scriptMessage;
+    // The script message once its turn is confirmed everywhere, until the game view's tick takes it; under the
+    // chat semaphore, as the session thread hands it over.
+    std::string dueScriptMessage;
+    bool scriptMessageDue = false;
     std::vector<std::unique_ptr<struct NetTransfer>> transfers;
     NetGameHooks hooks;
     // A -5/4 that came from another player before the host's departure was announced; acted on when it is.
@@ -255,6 +259,10 @@ void NetAppendChatLine(const std::string& line);
 // A script's victory or defeat text: shown at once on a client or alone, kept on a host with others until every
 // turn is confirmed. 1.
 int32_t NetPostScriptMessage(const char* text);
+// The host's kept text, due once every turn is confirmed: handed over by the session thread and taken by the game
+// view's tick, which shows it as a client shows its own. True when one was waiting.
+void NetHandOverScriptMessage(const std::string& text);
+bool NetTakeDueScriptMessage(std::string& text);
 
 // --- session and player data ----------------------------------------------------------------------------------
 

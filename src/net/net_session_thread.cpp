@@ -155,6 +155,8 @@ void NetOnGameModeStart(int32_t gameMode)
     if (gameMode == 2) {
         s->chatSemaphore.Wait();
         s->chatLines.clear();
+        s->dueScriptMessage.clear();
+        s->scriptMessageDue = false;
         s->chatSemaphore.Release();
         s->waitByte = 16;
         s->departedHostSlot = 255;

@@ -80,7 +80,8 @@ NetGameHooks NetDefaultGameHooks()
     };
     h.setMessageText = [](const std::string& text) { InterfaceSetMessageText(text.c_str(), 1); };
     h.leaveGame = [] { InterfaceLeaveGame(); };
-    h.showScriptMessage = [](const std::string& text) { InterfaceSetMessageText(text.c_str(), 0); };
+    // This runs on the session thread, which may open no window: the game view's tick shows the box.
+    h.showScriptMessage = NetHandOverScriptMessage;
     h.ticksOverdue = [] {
         const uint64_t period = TickPeriod.load();
         const uint64_t now = ReadTimeStamp(), due = NextTickTime.load();

@@ -39,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace player_natives_units_test {
@@ -580,6 +581,40 @@ TEST_F(EndOfGame, InANetworkGameAHostWithOthersKeepsTheMessageForTheLastTurn)
     NetSessionFlags = 0;
 }
 
+// A host with two other players shows its kept victory text as a client does, in the closing box: it becomes due
+// on the session thread once every turn is confirmed, and the box opens on the game view's tick.
+TEST_F(EndOfGame, AHostWithOthersOpensTheClosingBoxOnTheViewsTickOnceEveryTurnIsConfirmed)
+{
+    CNetSession session;
+    session.players.resize(3);
+    session.turns.push_back(NetTurnEntry{});
+    session.turns.back().confirmed = 0x0003; // the third player has not confirmed it yet
+    GetSessionTables().gameMode = kModeNetwork;
+    NetSessionFlags = kNetGameOpen;
+    CGameView* view = GetSessionTables().gameView;
+    ASSERT_NE(view, nullptr);
+    firstPart->GetController()->controls = 0;
+    Call(kVictory, a);
+    const auto onSessionThread = [] { std::thread(NetShowScriptMessageIfDue).join(); };
+
+    onSessionThread();
+    view->Tick(0);
+    EXPECT_TRUE(Boxes().empty()) << "shown only once its turn is confirmed on every machine";
+    EXPECT_NE(NetSessionFlags.load() & kNetScriptMessage, 0u);
+
+    session.turns.back().confirmed = 0xFFFF;
+    onSessionThread();
+    EXPECT_EQ(NetSessionFlags.load() & kNetScriptMessage, 0u);
+    EXPECT_TRUE(Boxes().empty()) << "the session thread opens no window";
+    view->Tick(0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"translateVictoryMessage"});
+    EXPECT_TRUE(IsFinalMessageShown());
+    EXPECT_EQ(InterfaceMessageBoxMode(), -1) << "the box waits for its OK, as a client's does";
+    view->Tick(0);
+    EXPECT_EQ(Boxes().size(), 1u) << "taken once";
+    NetSessionFlags = 0;
+}
+
 #ifdef VANTREL_DATAKIT
 // A game type of the sample data ("Skirmish", "Outposts", ...), mounted and loaded; datakit writes them once a
 // test process. None when it cannot be had.
@@ -610,7 +645,7 @@ TEST_F(EndOfGame, TheSampleGameTypesPayTheStartMoneyOfTheirResourcesOption)
         int32_t money;
     };
     const Case cases[] = {
-        {"Skirmish", -1, 20000}, {"Outposts", -1, 20000},  {"Outposts", 0, 10000},
+        {"Skirmish", -1, 20000}, {"Outposts", -1, 20000},   {"Outposts", 0, 10000},
         {"Outposts", 2, 40000},  {"Destruction", 1, 20000},
     };
     for (const Case& c : cases) {
