@@ -53,8 +53,10 @@ void SaveUnderTypedName(CDialog* dialog)
         dialog->SetItemText(kIdName, refusal.c_str());
         return;
     }
-    if (!name.empty())
-        EditorWriteMap(name);
+    // The saved copy becomes the map being edited: a later plain Save must not write the changed map over the
+    // file it was opened from, which the player kept by saving under another name.
+    if (!name.empty() && EditorWriteMap(name))
+        EditorFileName = name;
     dialog->EndDialog(-1);
 }
 

@@ -492,7 +492,7 @@ TEST_F(MapDialogs, SaveAsRefusesSingleplayerNamesOfAMultiplayerMapAndWritesBothF
     EXPECT_FALSE(IsShown(dialog));
     EXPECT_TRUE(Exists("Levels\\multi.lnd"));
     EXPECT_TRUE(Exists("Levels\\multi.mis"));
-    EXPECT_EQ(EditorFileName, "kept") << "save-as leaves the map's name";
+    EXPECT_EQ(EditorFileName, "multi") << "a later Save goes to the copy, not over the map it was made from";
 
     EditorSingleplayer = 1;
     dialog = Open(kSaveAsDialogId, EditorSaveMap);
@@ -529,6 +529,13 @@ TEST_F(MapDialogs, AFailedWriteIsReportedAndLeavesNoFile)
     std::string missionDisk;
     ASSERT_TRUE(CFileSystem::Global().MapOutputName("Levels\\blocked.mis", missionDisk));
     EXPECT_FALSE(std::filesystem::exists(missionDisk));
+
+    // Saved as that name, the map keeps its own: a later Save still goes where the map was last written.
+    EditorFileName = "kept";
+    CDialog* dialog = Open(kSaveAsDialogId, EditorSaveMap);
+    dialog->SetItemText(1132, "blocked");
+    Click(dialog, 1);
+    EXPECT_EQ(EditorFileName, "kept");
 }
 
 TEST_F(MapDialogs, AMapSavedOpenedAndSavedAgainKeepsItsBytesAndGrids)
