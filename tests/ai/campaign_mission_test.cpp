@@ -199,17 +199,17 @@ TEST_F(CampaignMission, TheMissionIsWonWhenEverythingOfTheWarlordsIsDestroyedWhe
         left += Live(Side(slot)->GetUnitList()).size();
     if (left > 0)
         EXPECT_EQ(mission->goals[1].state, 0) << left << " units of the warlords are still in the valley";
-    // A building that a flier of the third race is still setting down joins its side's list once it stands.
-    for (int32_t round = 0; round < 20; ++round) {
+    // A building that a flier of the third race is still setting down joins its side's list once it stands,
+    // which can be after a look that found nothing: only two empty looks 250 ticks apart end the sweep.
+    for (int32_t round = 0, emptyLooks = 0; round < 20 && emptyLooks < 2; ++round) {
         size_t standing = 0;
         for (int32_t slot : {1, 2, 3}) {
             standing += Live(Side(slot)->GetUnitList()).size() + Live(Side(slot)->GetBuildingList()).size();
             destroyAround(Side(slot)->GetUnitList());
             destroyAround(Side(slot)->GetBuildingList());
         }
-        if (standing == 0)
-            break;
-        Step(100);
+        emptyLooks = standing == 0 ? emptyLooks + 1 : 0;
+        Step(standing == 0 ? 250 : 100);
     }
     Step(250);
     std::string rest;
