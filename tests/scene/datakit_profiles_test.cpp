@@ -1,7 +1,7 @@
 // The sample template profiles against the selection bars, the message lines and the view range: a player's new
 // profile takes the template's settings, so a template that carries the bars off hides every mark over a selected
-// unit for that player for good, one whose lines go at once hides every console answer and mission message from
-// that player, and one with a short range shows that player only a circle of ground.
+// unit for that player for good, one whose lines go at once hides every console answer and mission message (in the
+// editor, every "Map saved") from that player, and one with a short range shows that player only a circle of ground.
 #include "dialogs/game_options.h"
 #include "dialogs/live_settings_guard.h"
 #include "dialogs/player_profile.h"
@@ -46,7 +46,10 @@ void PrintTo(const SelectionBars& b, std::ostream* out)
 }
 
 const char* const kTemplates[] = {"Players\\_.AUR\\UserInfo.dat", "Players\\_.KOR\\UserInfo.dat",
-                                  "Players\\_.SEL\\UserInfo.dat", "Players\\_.Skirmish\\UserInfo.dat"};
+                                  "Players\\_.SEL\\UserInfo.dat", "Players\\_.Skirmish\\UserInfo.dat",
+                                  "Players\\_.Editor\\UserInfo.dat"};
+// The sides, the skirmish and network player, and the editor's own profile, made on the editor's first start.
+const int32_t kKinds[] = {0, 1, 2, 3, kEditorProfileKind};
 
 void MountTemplates()
 {
@@ -73,7 +76,7 @@ TEST(DatakitProfiles, ANewPlayerOfEveryKindKeepsTheSelectionBarsTheGraphicsStart
     SetSelectionSwitches();
     const SelectionBars started = LiveBars();
     ASSERT_EQ(started, (SelectionBars{1, 1, 0, 1, 1, 0}));
-    for (int32_t kind = 0; kind < 4; ++kind) {
+    for (const int32_t kind : kKinds) {
         SCOPED_TRACE(kind);
         SetSelectionSwitches();
         ASSERT_EQ(CreateProfile("Tester", kind), 1);
@@ -107,7 +110,7 @@ TEST(DatakitProfiles, ANewPlayerOfEveryKindCanReadALoneMessageLine)
     InterfaceData().windows[kWinMessage] = strip;
     // Frames of the frame loop at its own rate: a console answer must stay long enough to be read.
     const int32_t readable = 4 * GetGraphRate();
-    for (int32_t kind = 0; kind < 4; ++kind) {
+    for (const int32_t kind : kKinds) {
         SCOPED_TRACE(kind);
         ASSERT_EQ(CreateProfile("Tester", kind), 1);
         ASSERT_EQ(LoadProfile("Tester", kind), 1);
@@ -144,7 +147,7 @@ TEST(DatakitProfiles, ANewPlayerOfEveryKindSeesTheGroundToTheCornersOfThePicture
     files.SetOutputFolder(ProgramPath(output.path()) + "\\");
     const PlayerProfileState previousProfile = PlayerProfile;
 
-    for (int32_t kind = 0; kind < 4; ++kind) {
+    for (const int32_t kind : kKinds) {
         SCOPED_TRACE(kind);
         TerrainState.viewRange = 50.0f;
         ASSERT_EQ(CreateProfile("Tester", kind), 1);

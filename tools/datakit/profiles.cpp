@@ -1,7 +1,7 @@
-// The template player profiles "Players\_.<side>\UserInfo.dat", one a kind, each with an empty player name: a
-// new profile of the kind takes its settings from it. The settings are the program's values once its graphics
-// have started (the selection bars on), with the scheme and message window a new profile of the kind gets, except
-// the message time of the side profiles and the view range (below).
+// The template player profiles "Players\_.<side>\UserInfo.dat", one a kind (the editor's too), each with an empty
+// player name: a new profile of the kind takes its settings from it. The settings are the program's values once its
+// graphics have started (the selection bars on), with the scheme and message window a new profile of the kind gets,
+// except the message time of the side profiles and the view range (below).
 #include "datakit.h"
 
 #include "dialogs/game_options.h"
@@ -66,15 +66,21 @@ std::vector<uint8_t> TemplateContent(int32_t kind)
 
 bool WriteProfiles(const datakit::Context& ctx, std::string& error)
 {
-    const char* const folders[] = {"_.AUR", "_.KOR", "_.SEL", "_.Skirmish"};
-    for (int32_t kind = 0; kind < 4; ++kind) {
+    // The editor's profile is made on the editor's first start; without a template it kept the program's 8 frames,
+    // and "Map saved" or a console answer went before it could be read.
+    const struct
+    {
+        int32_t kind;
+        const char* folder;
+    } templates[] = {{0, "_.AUR"}, {1, "_.KOR"}, {2, "_.SEL"}, {3, "_.Skirmish"}, {kEditorProfileKind, "_.Editor"}};
+    for (const auto& [kind, folder] : templates) {
         const std::vector<uint8_t> content = TemplateContent(kind);
         void* block = nullptr;
         int32_t size = 0;
         CMemoryStream stream(&block, &size, 0x6000 | kStreamWrite);
         stream.Write(content.data(), int32_t(content.size()));
         const bool ok = stream.Close();
-        const std::string name = std::string("Players\\") + folders[kind] + "\\UserInfo.dat";
+        const std::string name = std::string("Players\\") + folder + "\\UserInfo.dat";
         const bool written = ok && datakit::WriteDataFile(ctx, name, block, size_t(size), error);
         std::free(block);
         if (!ok)
