@@ -42,20 +42,26 @@ void MakeSampleData(TempFolder& scratch, const std::string& folder, const char* 
     ASSERT_TRUE(database.BuildNameIndex());
 }
 
+// Makes the sample data the catalogue needs and reads datakit's objdef.txt against its database.
+void ReadSampleCatalogue(TempFolder& scratch, const std::string& folder, CParDatabase& database,
+                         CObjectCatalogue& catalogue)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,levels,editor", database));
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
+    sampleDatabase = &database;
+    ReadObjectCatalogue(catalogue, text.data(), text.size(), LookUpSample);
+    sampleDatabase = nullptr;
+}
+
 TEST(DatakitCatalogue, EveryListAndGroupOfTheCatalogueIsFilled)
 {
     TempFolder scratch;
     const std::string folder = scratch / "data";
     CParDatabase database;
-    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,levels,editor", database));
-    sampleDatabase = &database;
-    std::vector<uint8_t> bytes;
-
-    std::vector<uint8_t> text;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
     CObjectCatalogue catalogue;
-    ReadObjectCatalogue(catalogue, text.data(), text.size(), LookUpSample);
-    sampleDatabase = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadSampleCatalogue(scratch, folder, database, catalogue));
+    std::vector<uint8_t> bytes;
 
     for (int32_t list = 0; list < kCatalogueLists; ++list)
         EXPECT_FALSE(catalogue.lists[size_t(list)].empty()) << "list " << list;
@@ -87,13 +93,8 @@ TEST(DatakitCatalogue, EachRaceOffersItsBaseAndItsVehicles)
     TempFolder scratch;
     const std::string folder = scratch / "data";
     CParDatabase database;
-    ASSERT_NO_FATAL_FAILURE(MakeSampleData(scratch, folder, "parameters,levels,editor", database));
-    sampleDatabase = &database;
-    std::vector<uint8_t> text;
-    ASSERT_TRUE(plat::ReadWholeFile(folder + "/Parameters/objdef.txt", text));
     CObjectCatalogue catalogue;
-    ReadObjectCatalogue(catalogue, text.data(), text.size(), LookUpSample);
-    sampleDatabase = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ReadSampleCatalogue(scratch, folder, database, catalogue));
     EXPECT_EQ(catalogue.refusedLines, 0);
 
     struct Race
