@@ -45,6 +45,15 @@ const Entry kEntries[] = {
 class RaceCampaign : public SampleWorldTest
 {
 protected:
+    // The cells where the third race's vehicles of a side wait by its base.
+    static std::vector<std::pair<int32_t, int32_t>> WaitingCells(CWorldPlayer* side)
+    {
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (CGameObject* unit : Live(side->GetUnitList()))
+            if (SampleTypeName(unit) == "SELUOB1")
+                cells.emplace_back(unit->position.x >> 8, unit->position.y >> 8);
+        return cells;
+    }
     std::string SampleSteps() const override
     {
         return "parameters,levels,skirmish mission,campaign missions,scripts,campaign choice,computer-player scripts,"
@@ -237,10 +246,7 @@ TEST_F(RaceCampaign, AComputerSideUnderGraceStillDefendsItsBase)
     ASSERT_NO_FATAL_FAILURE(Start(kEntries[1].name));
     Step(1200);
     CWorldPlayer* home = Side(2);
-    std::vector<std::pair<int32_t, int32_t>> posts;
-    for (CGameObject* unit : Live(home->GetUnitList()))
-        if (SampleTypeName(unit) == "SELUOB1")
-            posts.emplace_back(unit->position.x >> 8, unit->position.y >> 8);
+    const std::vector<std::pair<int32_t, int32_t>> posts = WaitingCells(home);
     ASSERT_FALSE(posts.empty()) << "its vehicles wait by its base";
     const std::string line = std::to_string(posts[0].first + 4) + ", " + std::to_string(posts[0].second - 4) +
                              ", 0, 0, 0, 100, 0, 0, -1 KORRaider # KORGun";
@@ -274,10 +280,7 @@ TEST_F(RaceCampaign, ABuildingTwelveCellsFromAWaitingPlatoonStandsThroughTheGrac
     ASSERT_NO_FATAL_FAILURE(Start(kEntries[1].name));
     Step(1200);
     CWorldPlayer* person = Side(0);
-    std::vector<std::pair<int32_t, int32_t>> posts;
-    for (CGameObject* unit : Live(Side(2)->GetUnitList()))
-        if (SampleTypeName(unit) == "SELUOB1")
-            posts.emplace_back(unit->position.x >> 8, unit->position.y >> 8);
+    const std::vector<std::pair<int32_t, int32_t>> posts = WaitingCells(Side(2));
     ASSERT_FALSE(posts.empty()) << "its vehicles wait by its base";
     // The game's distance: the larger difference plus half the smaller.
     auto distance = [](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
