@@ -339,6 +339,9 @@ public:
     // 1 when the order went out; 0 when nothing was given (the layer rule failed: the mode goes on).
     int32_t IssueTargetOrder();
     void CancelTargetMode();
+    // The end of a network pause: the pending target or placement mode ends and, with closeDialog, the open game
+    // dialog closes. Asked for on the network thread, done by the view's next tick.
+    void CancelMode(int32_t closeDialog);
     void BeginBuildingPlacement(int32_t typeId);
     void BeginObjectOrderPlacement(int32_t typeId);
     void OnRecordButton(int32_t pressed);

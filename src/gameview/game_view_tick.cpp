@@ -66,6 +66,9 @@ void CGameView::Tick(uint32_t)
     // A host's closing message becomes due on the session thread; the box opens here, as a client's does.
     if (std::string text; IsNetworkGame() && NetTakeDueScriptMessage(text))
         ShowFinalMessage(text.c_str());
+    // The end of a network pause is decided on the session's threads; the pending mode ends here.
+    if (IsNetworkGame() && NetTakeModeCancel())
+        CancelMode(1);
     bool pauseAtEnd = false;
     if (pauseAfterTick >= 0) {
         const int32_t was = pauseAfterTick--;

@@ -55,6 +55,18 @@ void Deliver(const uint8_t* bytes, int32_t length, int32_t slot)
 
 } // namespace
 
+void NetAskModeCancel()
+{
+    if (CNetSession* s = NetSession())
+        s->modeCancelDue = true;
+}
+
+bool NetTakeModeCancel()
+{
+    CNetSession* s = NetSession();
+    return s && s->modeCancelDue.exchange(false);
+}
+
 NetGameHooks NetDefaultGameHooks()
 {
     NetGameHooks h;
@@ -68,8 +80,12 @@ NetGameHooks NetDefaultGameHooks()
     h.adjustTickPeriod = [](int32_t nudge, int32_t limit) { AdjustTickPeriod(nudge, limit); };
     h.restartTickTiming = [] { TickClockRearm = 1; };
     h.execute = Deliver;
-    h.cancelMode = [] {};
-    h.refreshPauseText = [] {};
+    h.cancelMode = NetAskModeCancel;
+    // The host's pause line takes the host's layout (a game's start, a migration that made this machine host).
+    h.refreshPauseText = [] {
+        if (CGameView* view = GetSessionTables().gameView)
+            view->RefreshPauseText(1);
+    };
     h.queuePlayerLeft = [](int32_t slot) {
         if (CGameView* view = GetSessionTables().gameView) {
             COrder* order = COrder::COrderWithCode(160);

@@ -49,6 +49,7 @@ void GameSetupState::InitClient(CDialog* dialog)
                  TranslateKey("translateMultiplayerSlotClosed").c_str(), SetupLocalPlayerName()};
     computerCount = 0;
     computerPlayers.clear();
+    ownRace = 0;
     const std::vector<std::string> races = SetupRaceItems();
     for (int32_t k = 0; k < kSetupSlots; ++k) {
         SetComboItems(SetupCombo(dialog, kSetupFirstRaceCombo + k), races);

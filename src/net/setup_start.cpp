@@ -4,6 +4,7 @@
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
+#include "objectclasses/effect_random.h"
 #include "objects/object_id_table.h"
 #include "online/online_services.h"
 #include "script/runtime_natives.h"
@@ -250,7 +251,9 @@ void NetPrepareStart(const GameStartSettings& settings, int32_t hosting)
     CNetSession* s = NetSession();
     ResetObjectIds();
     ClearObjectIdTable();
+    // Every machine starts the game's shared generators alike: a skirmish played before must leave no trace.
     GameRandomSeed() = 1;
+    ResetEffectRandomSeed();
     if (s) {
         // From now on a table entry's state byte is the slot its player plays.
         for (NetPlayerEntry& e : s->players)

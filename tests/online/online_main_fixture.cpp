@@ -7,6 +7,7 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "net/net_connection.h"
+#include "net/net_setup.h"
 #include "platform/log.h"
 #include "platform/socket.h"
 #include "ui/dialog.h"
@@ -185,6 +186,26 @@ void OnlineMainFixture::OpenMainScreen()
     InterfaceData().windows[kWinScreen] = dialog;
     dialog->Run(MainFixtureProc, 0, 0, 0);
     SetFocusWindow(dialog, 0);
+}
+
+void OnlineMainFixture::OpenSetupScreen(int32_t number)
+{
+    ASSERT_NE(dialog, nullptr);
+    InterfaceData().windows[kWinScreen] = nullptr;
+    dialog->EndDialog(number);
+    dialog->Close();
+    dialog->Release();
+    dialog = nullptr;
+    SetScreenNumber(uint32_t(number));
+    auto* setup = new CDialog;
+    ASSERT_TRUE(setup->CreateFromTemplate(number == kOnlineHostScreen ? "DIALOG86" : "DIALOG87",
+                                          GetInterfaceScheme(kLookDialog)));
+    dialog = setup;
+    InterfaceData().windows[kWinScreen] = setup;
+    ASSERT_EQ(setup->Run(NetGameScreenProc, 0, 0, 0), 1);
+    if (setup->GetDialogState() & kDialogSlides)
+        setup->SendMessage(kMsgSlideDone, 0, 0);
+    SetFocusWindow(setup, 0);
 }
 
 int32_t OnlineMainFixture::Send(uint32_t message, int32_t a, int32_t b)

@@ -38,6 +38,10 @@ protected:
     // Logs in and opens screen 12; the front end's screen procedure ends it with a screen code.
     void OpenMainScreen();
     int32_t Send(uint32_t message, int32_t a, int32_t b = 0);
+    // The main screen ended with a network game screen's number (6 host, 7 client): as the front end, it closes
+    // and that screen opens from its template, run by its procedure until it has appeared. It takes the main
+    // screen's place in `dialog`.
+    void OpenSetupScreen(int32_t number);
     // Hands the notices to the client as the main window would, until done() or the time is up.
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
     // The lines the server has received after the login, once there are at least count of them.
