@@ -502,14 +502,13 @@ void GameSetupState::OnScreenShown(CDialog* dialog)
     const size_t size = NetGetSessionName(name, sizeof name);
     const uint32_t flags = NetSessionFlags.load();
     if (Hosting()) {
-        if (size > 0 && size <= sizeof name) {
-            name[0] = uint8_t((flags & kNetOnlineGame) ? 'B' : (flags & kNetLobbyConnection) ? 'b' : '1');
-        }
         // The service sends those who ask to join to the session it heard of here.
         if (flags & kNetOnlineGame)
             OnlineAnnounceSetupScreen(1);
-        if (size > 0 && size <= sizeof name)
+        if (size > 0 && size <= sizeof name) {
+            name[0] = uint8_t((flags & kNetOnlineGame) ? 'B' : (flags & kNetLobbyConnection) ? 'b' : '1');
             NetSetSessionName(name, size);
+        }
         lastExchange = 0;
     } else {
         SetupFlags |= kSetupChanged;
