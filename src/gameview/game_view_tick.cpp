@@ -5,6 +5,7 @@
 #include "foundation/translation.h"
 #include "gameview/banners.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/interface_calls.h"
 #include "gameview/message_window.h"
 #include "gameview/placement_view.h"
@@ -166,8 +167,8 @@ void CGameView::UpdateHudValues()
 {
     const SessionTables& session = GetSessionTables();
     const CWorld* world = currentPlayer ? currentPlayer->GetWorld() : nullptr;
-    const bool showTemperature = InterfaceShowsTemperature() != 0;
-    const bool showClock = InterfaceShowsClock() != 0;
+    const bool showTemperature = GetShowTemperature() != 0;
+    const bool showClock = GetShowClock() != 0;
     if (world) {
         const int32_t temperature = world->temperature;
         if (temperature != shownTemperature && showTemperature) {

@@ -2,6 +2,7 @@
 #include "buildings/building.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/input.h"
 #include "gameview/selection_rules.h"
 #include "objects/par_database.h"
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
-
-int32_t BuildingTooltipsEnabled = 1;
 
 namespace {
 
@@ -60,7 +59,7 @@ void CGameView::RemoveHoverTooltip()
 
 void CGameView::UpdateHoverTooltip(CGameObject* object)
 {
-    if (!BuildingTooltipsEnabled)
+    if (!GetInterfaceOptionBit24())
         return;
     auto* building = dynamic_cast<CBuilding*>(object);
     if (!building || !currentPlayer || building->GetPlayer() != currentPlayer) {
