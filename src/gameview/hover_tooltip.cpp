@@ -1,12 +1,13 @@
-// The tool-tip that names an own building after the pointer rested on it for 20 frames.
+// The tool-tip that names an own building after the pointer rested on it for 20 frames (and tells what a
+// construction site still lacks).
 #include "buildings/building.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "gameview/hud_options.h"
 #include "gameview/input.h"
+#include "gameview/map_tool_tip.h"
 #include "gameview/selection_rules.h"
 #include "objects/par_database.h"
-#include "ui/tool_tip.h"
 
 #include <cstdlib>
 #include <string>
@@ -94,9 +95,11 @@ void CGameView::UpdateHoverTooltip(CGameObject* object)
     hoverObject = object;
     hoverText = TooltipText(*building);
     const int32_t x = MouseX / 8, y = MouseY / 8;
-    auto* tip = new CToolTip;
+    auto* tip = new CMapToolTip;
+    // A construction site also tells the money it still lacks.
+    tip->SetText(hoverText.c_str(), building->buildingType == kConstructionSite);
     const UiRect at{x, y, x + 80, y + 1};
-    if (tip->Create(hoverText.c_str(), at, 0, -1, nullptr, nullptr)) {
+    if (tip->Create(tip->ShownText().c_str(), at, 0, -1, nullptr, nullptr)) {
         tip->state &= ~kToolTipHidden;
         hoverTip = tip;
     } else {
