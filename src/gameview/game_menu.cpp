@@ -283,6 +283,9 @@ int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32
         }
         return 1;
     case 20:
+        // The side panel slid in or out: the units page's tips come back with it or go.
+        if (CInterfacePanel* panel = GetInterfacePanel())
+            panel->RebuildToolTips();
         if (CTabCtrl* tabs = SidePanelTabs())
             for (int32_t tab = 0; tab < tabs->GetCount(); ++tab)
                 if (auto* list = dynamic_cast<CIconListPanel*>(tabs->GetPage(tab)))
