@@ -144,7 +144,8 @@ void GameSettings::Gather()
                      Bit(GameOptions.commandList != 0, kSettingsCommandList);
     panelPosition = int32_t(live & kLivePanelMask);
     messageLines = GameOptions.messageLines;
-    messageTime = GameOptions.messageTime;
+    const InterfaceInputOptions& input = GetInterfaceInputOptions();
+    messageTime = input.messageLifetime;
 
     const GameOptionValues& o = GameOptions;
     const GraphSettingValues& g = GraphSettings;
@@ -160,8 +161,8 @@ void GameSettings::Gather()
     // The selection shape, the three pauses, clock or temperature and the building tool-tips are the view's.
     options |= GetInterfaceOptionFlags() & kViewOptionBits;
 
-    mouseScrollSpeed = o.mouseScrollSpeed;
-    keyboardScrollSpeed = o.keyboardScrollSpeed;
+    mouseScrollSpeed = input.edgeScrollSpeed;
+    keyboardScrollSpeed = input.cameraKeyStep;
     gameSpeed = int32_t(GameRate.load());
     soundFlags = Bit(IsMusicEnabled() != 0, kSoundTrackOn) | Bit(CameraSettings.earDiff > 0, kSoundChannelsSwapped);
     volumes[0] = SoundTrackVolume;
@@ -232,7 +233,6 @@ void GameSettings::Apply()
     }
 
     GameOptions.messageLines = messageLines;
-    GameOptions.messageTime = messageTime;
 
     InterfaceFlags = (InterfaceFlags & ~(kLiveSwapCameras | kLiveCompass)) |
                      Bit(interfaceFlags & kSettingsSwapCameras, kLiveSwapCameras) |
@@ -313,10 +313,8 @@ void GameSettings::Apply()
     if (!NetworkGameOpen())
         SetGameRate(uint32_t(std::max(gameSpeed, 1)));
 
-    o.mouseScrollSpeed = mouseScrollSpeed;
-    o.keyboardScrollSpeed = keyboardScrollSpeed;
     MouseSpeed = mouseSensitivity;
-    // The frame input reads its own copies: without this the options' scroll speeds and message time never took.
+    // The frame input keeps the scrolling speeds and the message time.
     SetInterfaceInputOptions(keyboardScrollSpeed, mouseScrollSpeed, messageTime);
 
     SoundTrackVolume = volumes[0];

@@ -8,8 +8,12 @@
 namespace hud_options {
 
 // The options of a player who never opened the options dialog.
-int32_t showClock = 1, showTemperature = 0;
-int32_t pauseOnDialog = 1, bit15 = 0, pauseOnDialog2 = 1, bit24 = 1;
+constexpr int32_t On(uint32_t bit)
+{
+    return (kInterfaceOptionDefaults & bit) ? 1 : 0;
+}
+int32_t showClock = On(0x20000), showTemperature = On(0x40000);
+int32_t pauseOnDialog = On(0x4000), bit15 = On(0x8000), pauseOnDialog2 = On(0x10000), bit24 = On(0x1000000);
 
 // The message window's first item is written again at the next update.
 void ForgetShownHud()
