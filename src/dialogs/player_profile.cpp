@@ -7,6 +7,7 @@
 #include "foundation/stream.h"
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
+#include "gameview/game_interface.h"
 #include "objects/par_database.h"
 #include "platform/file.h"
 #include "platform/resource.h"
@@ -342,7 +343,8 @@ int32_t CreateProfile(const char* name, int32_t kind)
                              : kind == 2 ? "InterfaceSELsolid"
                                          : "InterfaceKORsolid";
     GameOptions.messageLines = kind == 3 ? 8 : 1;
-    GameOptions.messageTime = kind == 3 ? 20 : 8;
+    const InterfaceInputOptions& input = GetInterfaceInputOptions();
+    SetInterfaceInputOptions(input.cameraKeyStep, input.edgeScrollSpeed, kind == 3 ? 20 : 8);
     if (!FindProfileFile(name, kind).IsEmpty())
         return 0;
     const CString path = MakeProfilePath(name, kind);

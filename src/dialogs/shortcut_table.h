@@ -51,3 +51,6 @@ int32_t GetShortcutKey(int32_t commandCode);
 // The text of a binding: "[prefix ]modifier + key", "[prefix ]key" or empty for key 0. Rows that take any
 // modifier show none; codes without a name show as empty parts.
 void FormatShortcut(int32_t row, uint32_t key, uint32_t modifier, CString& out, bool withPrefix);
+// The text of the binding of the command's row in the live table (no prefix); empty when the command has no row or
+// the row is unbound.
+CString ShortcutKeyText(int32_t commandCode);

@@ -268,9 +268,12 @@ void ReleaseInterfaceWindow(int32_t which)
         return;
     if (which == kWinMessage)
         CloseInterfaceMessageWindow();
-    if (which == kWinBar)
-        DetachGameMenu();
     CDialog* held = std::exchange(window, nullptr);
+    if (which == kWinBar) {
+        DetachGameMenu();
+        // Its items' tool-tips stand in the window list: they go with the items.
+        held->CloseItems();
+    }
     // Without its slide the window ends at once instead of sliding out.
     held->SetSlide(0, 0, 0);
     held->EndDialog(-1);

@@ -140,6 +140,8 @@ void CGameView::Init()
 
 void CGameView::EnterGame()
 {
+    // The loaded overlays and order marks were not drawn into the new map's marks.
+    GetPlacement().Redraw();
     BuildMenuBar();
     if (CountSessionWorlds() <= 1)
         PreloadSideSounds();

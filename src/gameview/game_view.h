@@ -127,6 +127,9 @@ public:
     void RefreshPauseDisplay(int32_t clear);
     // Forgets what the message window shows so that the next update writes every item again.
     void ResetHudCache();
+    // The question that ends a mission: with the money the local side can still raise on world 0 it names the
+    // amount taken along, and warns when enemies there could still take it.
+    void FormatEndMissionQuestion(CString& out) const;
 
     // The order path: single-player orders go to the side's queue at once (while paused, the game runs one
     // tick); network orders become commands that every machine runs at their turn.

@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
 #include "ui/scheme.h"
+#include "ui/text_control.h"
 #include "ui/window_manager.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ namespace {
 
 // Shown 0x10400001, created hidden 0x400001.
 constexpr uint32_t kPanelStyle = kDialogStylePixels | kDialogStyleFrameless;
+constexpr uint32_t kFrameButtonStyle = 0x90000000u;
+constexpr uint32_t kFrameCaptionStyle = 0x90800000u;
 
 // A band holds 80 pixels of page (or a row of icons across a vertical band) inside the frames of the window, the
 // tab control and the page, and beside a horizontal band's row of tabs.
@@ -148,11 +151,13 @@ void AnnounceWindow(int32_t which)
 }
 
 int32_t LookOf(int32_t which);
+bool FirstFrameVertical();
 void SetWindowSlide(int32_t which);
 
 // A window of another size is built anew (as the interface rebuilds a panel whose neighbour changed); one of
 // the same size only moves.
 void AddMinimap(CDialog* map);
+void AddViewFrameItems(int32_t which);
 
 void MoveWindowTo(int32_t which, const UiRect& r)
 {
@@ -171,6 +176,7 @@ void MoveWindowTo(int32_t which, const UiRect& r)
     AnnounceWindow(which);
     if (which == kWinMap)
         AddMinimap(window);
+    AddViewFrameItems(which);
     if (which == kWinBar)
         BuildInterfaceBarItems(window);
     if (which == kWinMessage)
@@ -188,6 +194,59 @@ void AddMinimap(CDialog* map)
     auto* minimap = new CMinimapControl;
     minimap->Create(nullptr, UiRect{x, y, x + side, y + side}, map);
     minimap->Release(); // the map window holds it
+}
+
+// A control of the look centred at (cx, cy), `along` by `across` pixels in the frame's direction; never thinner
+// than the look's own frame, which a control cannot be made without.
+template <typename Item>
+void AddFrameItem(CDialog* frame, Item* item, const char* text, uint32_t style, int32_t id, int32_t look,
+                  int32_t cx, int32_t cy, int32_t along, int32_t across, bool vertical)
+{
+    CScheme* scheme = GetInterfaceScheme(look);
+    if (const CSchemeState* s0 = scheme != nullptr ? scheme->GetState(0) : nullptr) {
+        const int32_t frameAcross = vertical ? s0->BorderLeft() + s0->BorderRight() : s0->BorderTop() + s0->BorderBottom();
+        const int32_t frameAlong = vertical ? s0->BorderTop() + s0->BorderBottom() : s0->BorderLeft() + s0->BorderRight();
+        across = std::max(across, frameAcross);
+        along = std::max(along, frameAlong);
+    }
+    const int32_t w = vertical ? across : along, h = vertical ? along : across;
+    const UiRect r{cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h};
+    if (!item->Create(text, style, r, frame, id, scheme))
+        item->Create(text, style, r, frame, id, nullptr);
+    item->Release(); // the frame holds it
+}
+
+// The first frame carries its caption in the middle and the buttons that swap the main view with the extra view
+// on either side of the second frame, each centred on its half; the second frame the button that swaps the two
+// extra views.
+void AddViewFrameItems(int32_t which)
+{
+    if (which != kWinFirstFrame && which != kWinSecondFrame)
+        return;
+    CDialog* frame = InterfaceData().windows[which];
+    if (!frame)
+        return;
+    const bool firstVertical = FirstFrameVertical();
+    const bool vertical = which == kWinFirstFrame ? firstVertical : !firstVertical;
+    const UiRect r = frame->GetRect();
+    const int32_t across = vertical ? r.Width() : r.Height();
+    const int32_t along = std::max(4 * across, InterfaceScaledX(16.0f));
+    const int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (which == kWinSecondFrame) {
+        AddFrameItem(frame, new CButton, "", kFrameButtonStyle, kIdSecondFrameSwap, firstVertical ? 31 : 30, cx, cy,
+                     along, across, vertical);
+        return;
+    }
+    const int32_t buttonLook = firstVertical ? 30 : 31;
+    AddFrameItem(frame, new CStatic, "", kFrameCaptionStyle, -1, 34, cx, cy, along, across, vertical);
+    // The second frame divides the band at the first frame's middle: view 1 lies before it, view 2 after.
+    const int32_t start = vertical ? r.top : r.left, end = vertical ? r.bottom : r.right;
+    const int32_t middle = (start + end) / 2;
+    const int32_t before = (start + middle) / 2, after = (middle + end) / 2;
+    AddFrameItem(frame, new CButton, "", kFrameButtonStyle, kIdFirstFrameSwapA, buttonLook, vertical ? cx : before,
+                 vertical ? before : cy, along, across, vertical);
+    AddFrameItem(frame, new CButton, "", kFrameButtonStyle, kIdFirstFrameSwapB, buttonLook, vertical ? cx : after,
+                 vertical ? after : cy, along, across, vertical);
 }
 
 void ShowWindow(int32_t which, bool shown)
@@ -215,15 +274,22 @@ void SetWindowSlide(int32_t which)
                      vertical ? hidden[which]->top : hidden[which]->left);
 }
 
+// A view frame takes the look of its orientation: 33 a vertical strip, 32 a horizontal one. The first frame is
+// vertical beside a horizontal side panel.
+bool FirstFrameVertical()
+{
+    return (InterfaceFlags & kIfSideEdgeMask) < 2;
+}
+
 int32_t LookOf(int32_t which)
 {
     switch (which) {
     case kWinBar:
         return 23;
     case kWinFirstFrame:
-        return 33;
+        return FirstFrameVertical() ? 33 : 32;
     case kWinSecondFrame:
-        return 32;
+        return FirstFrameVertical() ? 32 : 33;
     case kWinMessage:
         return kLookStatic;
     default:
@@ -458,6 +524,8 @@ int32_t BuildGameWindows()
         AnnounceWindow(w.which);
     }
     AddMinimap(d.windows[kWinMap]);
+    AddViewFrameItems(kWinFirstFrame);
+    AddViewFrameItems(kWinSecondFrame);
     BuildInterfaceBarItems(d.windows[kWinBar]);
     AttachGameMenu(d.windows[kWinBar]);
     OpenInterfaceMessageWindow();

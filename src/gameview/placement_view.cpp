@@ -21,7 +21,8 @@ struct ViewState
     int32_t cursorY = 0;
     int32_t cells[4] = {0, 0, 255, 255};
     CObjectArray selection;
-    bool optionBit8 = false;
+    // The selection band follows the ground under the screen rectangle unless the player chose squares.
+    bool optionBit8 = true;
     std::unique_ptr<CPlacement> placement;
 };
 

@@ -40,7 +40,8 @@ constexpr uint32_t kKeyEscape = 27;
 
 struct ScreenState
 {
-    uint32_t bits = kVideoSubtitles;
+    // Normal size without subtitles until a player's settings say otherwise.
+    uint32_t bits = 0;
     std::vector<CString> names;
     std::vector<CString> queue;
     int32_t current = -1;

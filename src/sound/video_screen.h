@@ -36,7 +36,7 @@ constexpr uint32_t kVideoPausedGame = 0x200;
 // The bits the player's settings keep.
 constexpr uint32_t kVideoSettingBits = kVideoLarge | kVideoSubtitles;
 
-// The screen's state word (bits 0 and 1 are the player's settings; subtitles are on by default).
+// The screen's state word (bits 0 and 1 are the player's settings, both off until a profile is read).
 uint32_t& VideoScreenState();
 
 // List form over the player's seen videos; the return value goes back to the front end's slide show when the

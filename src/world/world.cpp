@@ -30,14 +30,18 @@ int32_t WorldMapInfoType = 0;
 
 namespace {
 
-// "WorldMap.Flags": a value of 0 or more becomes the current world's whole flags word; answers the word.
+// "WorldMap.Flags": a value of 0 or more becomes the current world's whole flags word, and the minimap that
+// shows the world draws itself again with it; answers the word.
 int32_t ConsoleWorldMapFlags(int32_t value)
 {
     CWorld* world = GetSessionTables().currentWorld;
     if (!world)
         return 0;
-    if (value >= 0)
+    if (value >= 0) {
         world->worldFlags = uint32_t(value);
+        if (world == GetWorldMapWorld() && GetWorldMapTexture() && GetWorldMapPlayer() && GetWorldMapWindow())
+            WorldMapRebuild();
+    }
     return int32_t(world->worldFlags);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/console.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/interface_calls.h"
 #include "net/net_services.h"
 #include "players/player.h"
@@ -261,7 +262,7 @@ TEST_F(ViewTest, TheSixteenTickWorkAsksAboutAlliancesAndShowsTheMoney)
 TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
 {
     CGameView* view = MakeView();
-    SetInterfaceHudOptions(0, 1);
+    SetShowClock(1);
     TheTranslationMap().Set("translateClockTimeAM", "%d:%02d AM");
     TheTranslationMap().Set("translateClockTimePM", "%d:%02d PM");
     struct Case
@@ -277,7 +278,6 @@ TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
         view->UpdateHudValues();
         EXPECT_EQ(InterfaceMessageControlText(8464), c.shown) << c.tick;
     }
-    SetInterfaceHudOptions(0, 0);
     TheTranslationMap().Set("translateClockTimeAM", "translateClockTimeAM");
     TheTranslationMap().Set("translateClockTimePM", "translateClockTimePM");
 }
