@@ -171,6 +171,7 @@ void AddFrontEndTexts(LanguagePairs& pairs)
         {"translateRaceMenuTutorial", "Tutorial"},
         {"translateRaceMenuLoad", "Load game"},
         {"translateRaceMenuVideos", "Videos"},
+        {"translateRaceMenuIntro", "Intro"},
         {"translateExitQuestion", "Leave the game?"},
         {"translateVersionPrefix", "Version "},
         {"translateVersionTypeInternal", " (sample data)"},
