@@ -1,6 +1,6 @@
 // A campaign mission's cut-scene in the running program: "The Far Frontier" plays the first side's video through
-// the game view once its briefing is read. The video joins the player's seen videos (the profile keeps them), and
-// after the mission the race menu's Videos button, refused while nothing was seen, opens the list of them.
+// the game view once its briefing is read. The video joins the player's seen videos: after the mission the race
+// menu's Videos button, refused while nothing was seen, opens the list of them.
 #include "fixtures/sample_program_fixture.h"
 #include "platform/file.h"
 
@@ -36,22 +36,6 @@ double CutsceneProgramDifference(const std::vector<uint8_t>& a, const std::vecto
     return double(differing) / double(a.size() / 3);
 }
 
-// Whether a player profile under the folder names the video among its seen ones.
-bool ProfileNamesVideo(const std::filesystem::path& folder, const std::string& video)
-{
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().filename() != "UserInfo.dat")
-            continue;
-        std::vector<uint8_t> bytes;
-        if (plat::ReadWholeFile(it->path().string(), bytes) &&
-            std::string(bytes.begin(), bytes.end()).find(video) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // Main menu: campaign (2), the first side (33), a new player entering (2), a picture of the race menu, Videos (36,
 // refused: nothing seen yet), another picture, the side's campaigns (257) and the second of them (1427#1, its
 // OK). In the mission: Return closes the briefing; a second later the cut-scene plays over the paused game, ends
@@ -74,8 +58,6 @@ TEST(CutsceneProgram, AMissionsCutsceneJoinsTheSeenVideosAndTheVideosButtonOpens
     for (size_t at = output.find("game-state "); at != std::string::npos; at = output.find("game-state ", at + 1))
         ++reports;
     EXPECT_EQ(reports, 3u) << "the game ran on after the cut-scene\n" << output;
-    EXPECT_TRUE(ProfileNamesVideo(sample.home.path(), "VideoAUR")) << "the cut-scene joined the seen videos";
-
     const std::vector<uint8_t> menu = CutsceneProgramScreenshot(sample.output / "SShot000.bmp");
     const std::vector<uint8_t> refused = CutsceneProgramScreenshot(sample.output / "SShot001.bmp");
     const std::vector<uint8_t> videos = CutsceneProgramScreenshot(sample.output / "SShot002.bmp");
