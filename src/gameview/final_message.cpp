@@ -1,6 +1,10 @@
 #include "gameview/game_view.h"
 
+#include "foundation/translation.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/view_text.h"
+#include "players/player.h"
+#include "players/world_player.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "ui/interface_tables.h"
@@ -38,6 +42,19 @@ void CloseEndMissionQuestion()
 }
 
 } // namespace
+
+CString CGameView::FormatEndMissionQuestion() const
+{
+    // The resources the side takes along from the mission's world, and whether they are safe there.
+    CWorldPlayer* part = currentPlayer && currentPlayer->owner ? currentPlayer->owner->GetWorldPlayer(0) : nullptr;
+    int32_t amount = 0;
+    if (part && part->GetIncomePotential(amount)) {
+        const char* key = part->AreOpponentsGone() ? "translateEndMissionQuestionGoodResources"
+                                                   : "translateEndMissionQuestionResourcesNotSecure";
+        return CString(FormatViewText(Translate(key), amount).c_str());
+    }
+    return CString(Translate("translateEndMissionQuestion"));
+}
 
 bool IsFinalMessageShown()
 {

@@ -9,6 +9,7 @@
 #include "objects/record_field.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "shell/session_services.h"
 #include "sound/sound_handle.h"
 #include "vehicles/order.h"
@@ -156,15 +157,26 @@ void CWorldPlayer::SetView(CGameView* newView)
         owner->isLocal = newView != nullptr;
 }
 
-CGameView* CWorldPlayer::ViewToTell() const
+CPlayerNotifications* CWorldPlayer::Notifications() const
+{
+    return view ? GetPlayerNotifications() : nullptr;
+}
+
+CPlayerNotifications* CWorldPlayer::SideNotifications() const
 {
     if (view)
-        return view;
+        return GetPlayerNotifications();
     if (owner && owner->isLocal)
         for (CWorldPlayer* part : owner->worldPlayers)
             if (part && part->view)
-                return part->view;
+                return GetPlayerNotifications();
     return nullptr;
+}
+
+void CWorldPlayer::MarkUnderAttack()
+{
+    if (CPlayerNotifications* notifications = SideNotifications())
+        notifications->OnAttacked();
 }
 
 void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra, CGameObject* producer)
@@ -185,8 +197,8 @@ void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra, C
         ++counters.Word(word);
     if (controller)
         controller->OnUnitAdded(unit, producer);
-    if (CGameView* shown = ViewToTell())
-        shown->OnUnitAdded(unit, how, extra);
+    if (CPlayerNotifications* notifications = SideNotifications())
+        notifications->OnUnitChanged(unit, how, extra, producer);
 }
 
 void CWorldPlayer::RemoveObject(CGameObject* unit, int32_t how)
@@ -213,8 +225,8 @@ void CWorldPlayer::RemoveObject(CGameObject* unit, int32_t how)
     }
     if (controller)
         controller->OnUnitRemoved(unit);
-    if (view)
-        view->OnUnitRemoved(unit);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnUnitRemoved(unit);
     unit->Release();
 }
 
@@ -223,8 +235,8 @@ void CWorldPlayer::AddBuilding(CGameObject* building)
     if (!building)
         return;
     AppendToOptional(buildings, building);
-    if (view)
-        view->OnBuildingAdded(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnBuildingAdded(building);
     int32_t type = TypeOfBuilding(building);
     if (type == 28 && owner)
         owner->SetSpaceStation(building);
@@ -250,8 +262,8 @@ void CWorldPlayer::RemoveBuilding(CGameObject* building)
         DropDeadObjects(*buildings);
         ::RemoveObject(*buildings, building);
     }
-    if (view)
-        view->OnBuildingRemoved(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnBuildingRemoved(building);
     int32_t type = TypeOfBuilding(building);
     if (type == 28 && owner)
         owner->ClearSpaceStation(building);
@@ -277,15 +289,15 @@ void CWorldPlayer::AddAddOn(CGameObject* host, CGameObject* building, bool tellC
     AppendToOptional(addOns, building);
     if (tellController && host && controller)
         controller->OnAddOnAdded(host, building);
-    if (view)
-        view->NotifyDialogObjectAdded(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectAdded(building);
 }
 
 void CWorldPlayer::RemoveAddOn(CGameObject* building)
 {
     RemoveFromOptional(addOns, building, true);
-    if (view)
-        view->NotifyDialogObjectRemoved(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectRemoved(building);
 }
 
 void CWorldPlayer::AddConstructionSite(CGameObject* building)
@@ -301,15 +313,15 @@ void CWorldPlayer::RemoveConstructionSite(CGameObject* building)
 void CWorldPlayer::AddLaserWallTower(CGameObject* building)
 {
     AppendToOptional(laserWallTowers, building);
-    if (view)
-        view->NotifyDialogObjectAdded(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectAdded(building);
 }
 
 void CWorldPlayer::RemoveLaserWallTower(CGameObject* building)
 {
     RemoveFromOptional(laserWallTowers, building, true);
-    if (view)
-        view->NotifyDialogObjectRemoved(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectRemoved(building);
 }
 
 void CWorldPlayer::AddConstructionOrder(CGameObject* issuer, int32_t buildingType, int32_t x, int32_t y,
@@ -347,15 +359,15 @@ void CWorldPlayer::AddPlatoon(CPlatoon* platoon)
         }
     }
     platoons->InsertAt(at, platoon);
-    if (view)
-        view->OnPlatoonAdded(platoon);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnPlatoonAdded(platoon);
 }
 
 void CWorldPlayer::RemovePlatoon(CPlatoon* platoon)
 {
     RemoveFromOptional(platoons, platoon, true);
-    if (view)
-        view->OnPlatoonRemoved(platoon);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnPlatoonRemoved(platoon);
 }
 
 BuildingNumberPool* CWorldPlayer::FindPool(int32_t typeId) const
@@ -457,8 +469,8 @@ int32_t CWorldPlayer::Update(int32_t arg)
                 RemoveObjectAt(*platoons, i);
                 if (platoons->IsEmpty())
                     FreeOptional(platoons);
-                if (view)
-                    view->RefillPlatoonTab(platoon);
+                if (CPlayerNotifications* notifications = Notifications())
+                    notifications->RefillPlatoonTab(platoon);
             } else {
                 ++i;
             }

@@ -20,6 +20,7 @@ class CGameObject;
 class CGameView;
 class COrder;
 class CPlayer;
+class CPlayerNotifications;
 class CPlatoon;
 class CSoundHandle;
 struct SupplyRequestKind;
@@ -249,6 +250,14 @@ public:
     int32_t GetTravelTime(CGameObject* a, CGameObject* b);
     RecordList<CPlayerCommandRecord>* GetConstructionOrders();
 
+    // The notifications the local player hears of this part: the installed ones while a view shows the part (none
+    // otherwise); the side's form also while a view shows another part of the same local side (talks, units and
+    // attacks are heard on the part that is shown).
+    CPlayerNotifications* Notifications() const;
+    CPlayerNotifications* SideNotifications() const;
+    // Something of the side was hit by an enemy: the local player hears of it.
+    void MarkUnderAttack();
+
     // Forwards to the view; nothing without one.
     void RefreshView();
     void NotifyViewObject(CGameObject* building, int32_t on);
@@ -302,7 +311,6 @@ public:
     std::vector<int32_t> talksSpoken;
 
 private:
-    CGameView* ViewToTell() const;
     CWorldPlayer* FindSpeaker(int32_t talk);
     void Speak(int32_t talk);
     void PlayTalkFrom(int32_t talk, const CPoint3* where, int32_t delayed);

@@ -333,7 +333,7 @@ TEST_F(Pending, TheGameViewBringsTheProfileDesignsIntoTheGame)
     Complete("Base");
     Complete("Lasers");
     Complete("Optics");
-    view->OnResearchFinished(ResearchIndexOf("Optics"), 1);
+    view->OnResearchDone(ResearchIndexOf("Optics"), 1);
     EXPECT_TRUE(view->production.designs.empty()) << "the rocket's research lets the last one in";
 }
 
