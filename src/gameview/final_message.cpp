@@ -43,19 +43,6 @@ void CloseEndMissionQuestion()
 
 } // namespace
 
-CString CGameView::FormatEndMissionQuestion() const
-{
-    // The resources the side takes along from the mission's world, and whether they are safe there.
-    CWorldPlayer* part = currentPlayer && currentPlayer->owner ? currentPlayer->owner->GetWorldPlayer(0) : nullptr;
-    int32_t amount = 0;
-    if (part && part->GetIncomePotential(amount)) {
-        const char* key = part->AreOpponentsGone() ? "translateEndMissionQuestionGoodResources"
-                                                   : "translateEndMissionQuestionResourcesNotSecure";
-        return CString(FormatViewText(Translate(key), amount).c_str());
-    }
-    return CString(Translate("translateEndMissionQuestion"));
-}
-
 bool IsFinalMessageShown()
 {
     const CGameView* view = GetSessionTables().gameView;

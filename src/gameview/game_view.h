@@ -380,7 +380,6 @@ public:
     void OpenChangeScriptDialog();
     // The question the mission's end button asks: with the resources the side takes along from world 0 (and
     // whether they are safe from enemies there), or the plain question when it takes none.
-    CString FormatEndMissionQuestion() const;
     // The results screen at the end of a campaign mission; one that is still open ends first.
     void ShowResults();
     // The game step asks for the results screen (the campaign's world switch); the interface's next frame opens

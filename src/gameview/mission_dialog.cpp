@@ -437,8 +437,9 @@ int32_t ButtonProc(CDialog* dialog, uint32_t message, int32_t first, int32_t sec
         } else {
             s.endAnswer = -1;
             const CGameView* view = GetSessionTables().gameView;
-            const CString question =
-                view ? view->FormatEndMissionQuestion() : CString(Translate("translateEndMissionQuestion"));
+            CString question(Translate("translateEndMissionQuestion"));
+            if (view)
+                view->FormatEndMissionQuestion(question);
             ShowMessageBox(question.c_str(), kMissionDialogYesNo, nullptr, &s.endAnswer, nullptr, nullptr, 0);
         }
         return 1;

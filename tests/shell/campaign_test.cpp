@@ -329,7 +329,9 @@ TEST_F(Campaign, EndingAMissionByItsButtonWritesTheEndOfMissionSave)
             question = box;
     ASSERT_NE(question, nullptr) << "the end button asks first";
     ASSERT_NE(question->GetItem(-1), nullptr);
-    EXPECT_STREQ(question->GetItem(-1)->GetText(), session.gameView->FormatEndMissionQuestion().c_str());
+    CString asked;
+    session.gameView->FormatEndMissionQuestion(asked);
+    EXPECT_STREQ(question->GetItem(-1)->GetText(), asked.c_str());
     EXPECT_STREQ(question->GetItem(-1)->GetText(), Translate("translateEndMissionQuestion"))
         << "the side takes no resources along from a world without mines";
     question->SendMessage(kMsgCommand, 6, 0); // Yes
