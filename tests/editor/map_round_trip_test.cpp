@@ -268,6 +268,12 @@ TEST_F(MapRoundTrip, ASavedMapOpensWithItsSidesRacesShieldsStartPointsAndMarkPoi
     CFileEntry entry;
     ASSERT_NE(CFileSystem::Global().FindFile("Levels\\rivals.mis", entry), nullptr) << "the save went through";
 
+    // The cover a game played before leaves on the map space: every side's bit on every sector. The sides of the
+    // opened map must not inherit it.
+    for (int32_t layer = 0; layer < 2; ++layer)
+        for (int32_t row = 0; row < 64; ++row)
+            for (int32_t column = 0; column < 64; ++column)
+                SectorFogMask(layer, row, column) = 0xFFFF;
     ASSERT_TRUE(EditorQueueOpenMap("rivals"));
     GameStep(0);
     world = EditorEditedWorld();
