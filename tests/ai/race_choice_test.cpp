@@ -153,7 +153,10 @@ TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
             const std::string name = record->GetName();
             int32_t x = -1, y = -1;
             const int32_t kind = record->Word(kBuildingWordType);
-            // A wall post belongs to the wall work, which has tests of its own; a mine wants its field.
+            // A wall post belongs to the wall work, which has tests of its own; a mine wants its field; an add-on
+            // is ordered by the building it stands beside.
+            if (kind >= kSiloAddOn && kind <= kSolarAddOn)
+                continue;
             if (kind == kShipyard) {
                 // By the pond north-east of the start, its water above it; the cells beside it are shore and
                 // steep bank, which the builder must drive on.

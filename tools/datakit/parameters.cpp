@@ -193,6 +193,7 @@ std::string SampleParSource()
     s += datakit::ModelViewParSource();
     s += datakit::DefenceWeaponParSource();
     s += datakit::SoundSetParSource();
+    s += datakit::LongRangeAddOnParSource();
     return datakit::WithUnitVoices(s);
 }
 
