@@ -332,7 +332,9 @@ TEST(NetPlayHostile, AMemberThatNeverAnswersAGreetingKeepsNobodyOut)
     EXPECT_FALSE(silent->Arrived(w::kHello).empty()) << "Ann greeted it";
     ASSERT_EQ(Join(bob, host.play.Port(), "", "Bob", Quick(600)), NetResult::Ok);
     EXPECT_TRUE(WaitUntil([&] { return silent->Incoming() == 0; })) << "the unanswered greetings' links are closed";
-    EXPECT_EQ(ann.play.Players(), (std::vector<plat::NetId>{host.id, silentId, ann.id, bob.id}));
+    const std::vector<plat::NetId> everybody{host.id, silentId, ann.id, bob.id};
+    EXPECT_TRUE(WaitUntil([&] { return ann.play.Players() == everybody && bob.play.Players() == everybody; }))
+        << ann.play.Players().size() << " players at Ann, " << bob.play.Players().size() << " at Bob";
     ExpectTalking(ann, host, 1);
     ExpectTalking(bob, ann, 2);
 
