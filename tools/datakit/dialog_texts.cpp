@@ -60,8 +60,11 @@ void AddDialogTexts(LanguagePairs& pairs)
         {"translateOptionsToolbarTop", "Top"},
         {"translateOptionsToolbarBottom", "Bottom"},
         {"translateOptionsMapPosition", "Map"},
-        {"translateOptionsMapTopLeft", "Top left"},
-        {"translateOptionsMapBottomRight", "Bottom right"},
+        // The map stands where the side panel meets the list window: the radio of the layout bit's clear state puts
+        // the list window at the right (or at the bottom beside a side panel at the left or right), the map at that
+        // end; the other radio moves both to the left (or the top).
+        {"translateOptionsMapTopLeft", "Right or bottom"},
+        {"translateOptionsMapBottomRight", "Left or top"},
         {"translateOptionsConsole", "Messages"},
         {"translateOptionsConsoleSize", "Lines"},
         {"translateOptionsConsoleDisplayTime", "Duration"},
