@@ -271,7 +271,7 @@ int WinMain(int showCommand)
     KeepDisplayOn(kKeepDisplayOnFlags);
     CNetSession netSession;
     LoadJpegLibrary("ijl10.dll");
-    TheConsole().SetOutput([](const char* text) { GameInterfacePrint(text); });
+    TheConsole().SetOutput([](const char* text) { GameInterfaceConsolePrint(text); });
     LoadLanguages();
     LoadLightTextures();
     if (!RegisterMainWindowClass())
