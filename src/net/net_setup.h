@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CControl;
@@ -429,6 +430,9 @@ public:
     int32_t ownRace = -1;
     // When the countdown began and when it last counted (FILETIME units).
     uint64_t countdownStart = 0, countdownStep = 0;
+    // The chat lines shown in the last five seconds, with when they came (FILETIME units): the countdown empties the
+    // chat list, and what came just before it is shown again rather than lost unread.
+    std::vector<std::pair<uint64_t, std::string>> recentChat;
     // The host's last publication as this client read it.
     SetupPublication received;
     // Incoming records shown since the receive status last blinked.
