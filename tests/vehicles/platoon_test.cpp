@@ -923,6 +923,7 @@ TEST_F(Platoons, AddVehicleTakesOnlyOwnVehiclesAndTellsTheSelection)
 {
     CGameView view;
     firstPart->SetView(&view);
+    InstallPlayerNotifications(&view);
     CPlatoon* p = Platoon();
     CPlatoon* old = Platoon();
     CMemberStandIn* a = StandIn("Rover", 10, 10);
