@@ -1,6 +1,8 @@
 // Where the interface windows go for the layout word: the bar along the top or bottom, the side panel along its
 // edge, the list panel along a neighbouring edge, the map in the corner where the two meet, the view frames
 // that split off the extra views, and the message strip. Also the windows' building and the show operations.
+#include "editor/editor_view.h"
+#include "editor/object_preview.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
@@ -557,7 +559,12 @@ int32_t CGameInterface::ShowMap(int32_t show)
 
 int32_t CGameInterface::ShowSidePanel(int32_t show)
 {
-    return ShowByBit(kIfSidePanel, show, kIdPanelButton, kWinSidePanel);
+    const bool changed = ((InterfaceFlags & kIfSidePanel) != 0) != (show != 0);
+    const int32_t result = ShowByBit(kIfSidePanel, show, kIdPanelButton, kWinSidePanel);
+    // The map editor's preview window stands on the panel's edge: it comes and goes with the panel.
+    if (CEditorView* editor = changed ? GetEditorView() : nullptr)
+        EditorShowPreview(*editor, show);
+    return result;
 }
 
 int32_t CGameInterface::ShowListPanel(int32_t show)

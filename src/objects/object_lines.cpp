@@ -1,7 +1,6 @@
 #include "objects/object_lines.h"
 
 #include "buildings/building_services.h"
-#include "objectclasses/equipment_1002_services.h"
 #include "objectclasses/passive_services.h"
 #include "objects/active_services.h"
 #include "objects/interface_services.h"
@@ -584,7 +583,7 @@ int32_t WriteObjectLine(CMapObject& object, int32_t originX, int32_t originY, CS
     CWorldPlayer* owner = active ? object.GetPlayer() : nullptr;
     const int32_t player = owner ? owner->index : 0;
     const int32_t kills = owner ? GetActiveKills(object) : -1;
-    const int32_t shield = active ? GetShieldGeneratorEntry(object) : -1;
+    const int32_t shield = active ? object.GetShieldGenerator() : -1;
     const int32_t maxElectronics = object.GetMaxElectronics();
     const int32_t electronics = maxElectronics != 0 ? object.GetElectronics() * 100 / maxElectronics : 0;
     const int32_t maxHp = object.GetMaxHP();

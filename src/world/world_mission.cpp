@@ -156,10 +156,11 @@ bool ReadMissionHead(CStream& stream, int32_t width, int32_t height, uint16_t& c
 
 } // namespace
 
-uint32_t PlayerSlotValue(const CPlayer*)
+uint32_t PlayerSlotValue(const CPlayer* player)
 {
-    // Players keep no slot value of their own yet; every slot reads 0.
-    return 0;
+    // A side's slot value is its race: whoever opens the map (the editor, a skirmish set-up) reads bits 2-3 of
+    // the slot word back as the race. A side without one of the three races keeps the slot's value 0.
+    return player && player->race >= 1 && player->race <= 3 ? uint32_t(player->race) : 0;
 }
 
 bool CWorld::SideChoseAnotherRace(int32_t side) const
@@ -294,8 +295,8 @@ int32_t CWorld::SaveMissionPart(CStream& stream, uint32_t)
     SessionTables& session = GetSessionTables();
     for (int32_t slot = 0; slot < 16; ++slot) {
         uint32_t& word = descriptor.slots[size_t(slot)].word;
-        // Bit 0 stays; bit 1 is set again below for the players with objects here.
-        word = (word & 1u) | PlayerSlotValue(session.players[slot]) << 2;
+        // Bit 1 is set again below for the players with objects here.
+        word = (word & ~0xEu) | PlayerSlotValue(session.players[slot]) << 2;
     }
     uint32_t total = 0;
     for (int32_t y = top; y < bottom; ++y)
