@@ -203,14 +203,30 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
-// dialog=D [designs=N lists=M,C,W ][page=K ][commands=B ][list=L items=I ][camera=X,Y ]selected=N [ cell=X,Y]..."
-// with the ticks run since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of
-// the play alone (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode
-// and the order its next click gives (with whether a building placement fits there), the window kind of the open game
-// dialog (0 none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the
-// side panel's current page, the command buttons of its units page, the list window's page (0 while it shows nothing)
-// with its item count, the cell the shown camera looks at and the cells of the selected objects.
+// " enemy=X,Y" for each unit and building on the map of the sides the side is the enemy of, on its world.
+void PrintEnemyCells(const CPlayer& side, int32_t worldIndex)
+{
+    for (CPlayer* other : GetSessionTables().players) {
+        CWorldPlayer* part = other && (other->sideMask & side.enemies) ? other->GetWorldPlayer(worldIndex) : nullptr;
+        if (part == nullptr)
+            continue;
+        for (CObjectArray* list : {*part->GetUnitList(), *part->GetBuildingList()})
+            for (int32_t i = 0; list != nullptr && i < list->GetSize(); ++i)
+                if (CGameObject* object = (*list)[i] ? (*list)[i]->AsGameObject() : nullptr)
+                    if (object->flags & kGameObjectOnMap)
+                        std::printf(" enemy=%d,%d", object->GetCellX(), object->GetCellY());
+    }
+}
+
+// "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N [enemy=X,Y ]... mode=M order=O
+// [fits=F ] dialog=D [designs=N lists=M,C,W ][page=K ][commands=B ][list=L items=I ][camera=X,Y ]selected=N [
+// cell=X,Y]..." with the ticks run since start-up and the game's own tick (a load takes it back), the hashes of the
+// saved form and of the play alone (which frames drawn leave as it is), the side's money and research queue length, the
+// cells of the units and buildings of its enemies on its world, the view's mouse mode and the order its next click
+// gives (with whether a building placement fits there), the window kind of the open game dialog (0 none), the side's
+// stored designs (all, and in its military, civil and water lists), the window kind of the side panel's current page,
+// the command buttons of its units page, the list window's page (0 while it shows nothing) with its item count, the
+// cell the shown camera looks at and the cells of the selected objects.
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -222,8 +238,10 @@ void Report()
             PrintObjects("sites", *player->GetConstructionSiteList());
             PrintObjects("units", *player->GetUnitList());
             std::printf(" money=%d", player->GetMoney());
-            if (const CPlayer* side = player->GetOwner())
+            if (const CPlayer* side = player->GetOwner()) {
                 std::printf(" research=%d", side->GetResearchQueueSize());
+                PrintEnemyCells(*side, player->GetWorldIndex());
+            }
         }
         std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
         // A building placement tells whether it fits where the cursor stands.

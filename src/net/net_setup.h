@@ -254,6 +254,9 @@ bool SetupIsPlainFileName(const std::string& name);
 // A level file name in "Levels" for a received level that names nothing present: "-001", "-002", ... are added
 // while one does.
 std::string MakeUniqueLevelName(const std::string& name, int32_t land);
+// The banners this machine offers in the setup: its own that the file system knows, at most
+// kSetupMaxBannerGuids. Only these go out when the host asks for a banner.
+std::vector<plat::Guid> SetupOwnBanners();
 // The session layer's report of a transfer's end; kept until the next timer of the setup screen applies it.
 void NetSetupTransferDone(int32_t transferId, uint32_t peer, bool success);
 

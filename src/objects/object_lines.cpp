@@ -482,15 +482,6 @@ CMapObject* CreateObjectFromLineV2(const char* text)
     return KeepWhenRegistered(object);
 }
 
-int32_t ObjectLineSide(const char* text)
-{
-    ObjectLine line;
-    if (!ParseObjectLineV3(text, line) || line.bridge || line.player < 0 || line.player > 15)
-        return -1;
-    const CRecordField* record = ParDatabase().GetRecord(ParDatabase().FindId(line.type.c_str()));
-    return record && IsKindOf(ClassOf(record), kKindActive) ? line.player : -1;
-}
-
 CMapObject* CreateObjectFromLineV3(const char* text, bool refuseActive, int32_t& linkX, int32_t& linkY,
                                    int32_t& linkLayer)
 {

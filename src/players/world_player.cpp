@@ -439,9 +439,10 @@ bool CWorldPlayer::HasAlliedController() const
     return false;
 }
 
-int32_t CWorldPlayer::QueryController(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
+int32_t CWorldPlayer::QueryController(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId,
+                                      CGameObject* building)
 {
-    return controller ? controller->Query(a, b, c, d, e, f) : 0;
+    return controller ? controller->Query(x, y, layer, direction, typeId, building) : 0;
 }
 
 int32_t CWorldPlayer::Update(int32_t arg)

@@ -144,7 +144,10 @@ public:
 
     void RegisterPlatoonIds();
     bool HasAlliedController() const;
-    int32_t QueryController(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
+    // A construction or delivery of the type at the site (cell, layer, direction) failed; `building` is the
+    // building that grew it as an add-on or ordered the delivery, or none. The controller's answer.
+    int32_t QueryController(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId,
+                            CGameObject* building);
 
     // Money: every payment, refund and income with its category (a money counter).
     void AddIncome(int32_t amount, int32_t category);

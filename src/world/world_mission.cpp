@@ -163,16 +163,6 @@ uint32_t PlayerSlotValue(const CPlayer* player)
     return player && player->race >= 1 && player->race <= 3 ? uint32_t(player->race) : 0;
 }
 
-bool CWorld::SideChoseAnotherRace(int32_t side) const
-{
-    if (side < 0 || side > 15)
-        return false;
-    const CPlayer* player = GetSessionTables().players[side];
-    // A slot without a race (as a mission saved by the editor writes it) says nothing its side could differ from.
-    const uint32_t slotRace = descriptor.slots[size_t(side)].word >> 2 & 3;
-    return player && slotRace != 0 && uint32_t(player->race) != slotRace;
-}
-
 int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
 {
     if (!IsValidWorldRect(left, top, right, bottom))
@@ -226,11 +216,6 @@ int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
             ReadString(stream, line);
             if (stream.GetState() != kStreamOk || line.IsEmpty())
                 break;
-            // A level's start objects are made for each slot's race; where a side chose another, they would be
-            // captured ones from the first tick (a foreign building counts for nothing): the game type gives the
-            // side its own race's instead.
-            if ((missionFlags & kMissionRacesChosen) && SideChoseAnotherRace(ObjectLineSide(line.c_str())))
-                continue;
             int32_t lx = -1, ly = -1, ll = -1;
             CMapObject* object = CreateObjectFromLineV3(line.c_str(), false, lx, ly, ll);
             if (object && lx != -1 && ly != -1) {

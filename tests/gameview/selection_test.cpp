@@ -10,6 +10,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
+#include "scene/terrain/terrain_state.h"
 #include "vehicles/platoon.h"
 #include "world/world_grids.h"
 
@@ -156,7 +157,7 @@ TEST_F(Selection, VisibleUnitsOfAKindKeepToSeenCellsAndTheShownLayer)
     Unit(secondPart, 31, 31);
     for (int y = 18; y < 23; ++y)
         for (int x = 18; x < 23; ++x)
-            CellVisibility.Set(x, y, 0);
+            VertexMark(x, y) = 0;
     (void)hidden;
     EXPECT_EQ(view->SelectVisibleOfCategory(0, 0, nullptr), 1);
     EXPECT_EQ(Selected(), (std::vector<CRefPersistentObject*>{a, b}));

@@ -194,6 +194,7 @@ std::string SampleParSource()
     s += datakit::DefenceWeaponParSource();
     s += datakit::SoundSetParSource();
     s += datakit::DebrisEffectParSource();
+    s += datakit::LongRangeAddOnParSource();
     return datakit::WithUnitVoices(s);
 }
 
