@@ -204,6 +204,8 @@ void CFullScreenDialog::CreateDesignerControls()
         MakeStatic(this, kIdDesignerLabel, label, kStatic,
                    UiRect{left - lw, R.top + InterfaceScaledX(4), left, R.top + InterfaceScaledX(4) + h2}, 2);
         pausedRight = left - lw - InterfaceScaledX(20);
+        // The game's ticks refresh the money, and refit mode may open with the game paused: show it now.
+        RefreshRefitMoney();
     }
     shownPaused = IsGamePaused() ? 1 : 0;
     const char* paused = shownPaused ? Translate("translateFullDialogInfoGamePaused") : "";

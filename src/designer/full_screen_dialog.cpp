@@ -394,6 +394,12 @@ void CFullScreenDialog::Tick()
         ShowPausedInfo(paused);
     if (!IsRefitMode())
         return;
+    RefreshRefitMoney();
+    TickBuildingBars();
+}
+
+void CFullScreenDialog::RefreshRefitMoney()
+{
     CGameView* view = FullScreenDialogView();
     CWorldPlayer* player = view ? view->GetCurrentPlayer() : nullptr;
     const int32_t money = player ? player->GetMoney() : 0;
@@ -403,7 +409,6 @@ void CFullScreenDialog::Tick()
         text.Format("%d", money);
         SetItemTextString(kIdRefitMoney, text);
     }
-    TickBuildingBars();
 }
 
 int32_t CFullScreenDialog::OnDesignRemoved(int32_t key)

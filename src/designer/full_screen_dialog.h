@@ -313,6 +313,7 @@ private:
     void UpdateBuildingArrows();
     void HighlightBuilding(int32_t index, int32_t on);
     void TickBuildingBars();
+    void RefreshRefitMoney();
     // The edits of the loaded building carried over to the next one of the selection.
     void HandOverEdits(CBuilding* next);
     // Lets go of the loaded building and the selection, unhighlighting their buttons.

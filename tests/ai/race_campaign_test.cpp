@@ -197,12 +197,13 @@ TEST_F(RaceCampaign, TheOtherSidesCampaignsAreWonWithTheEnemiesGoneAndLostWithTh
         }
 }
 
-// "Outpost Watch" tells the player that the warlords leave the outpost alone for seven and a half minutes. Played
-// for eight minutes by a player who does nothing, and by one who does what the briefing says, raising a factory
-// beside the headquarters on the side of the nearest warlord's camp, the person loses nothing: no unit or
-// building is destroyed and no shot takes hit points off anything of the side, construction sites included. The
-// camp's waiting vehicles, sixteen cells from the outpost, took the builder there for an intruder.
-TEST_F(RaceCampaign, OutpostWatchLeavesTheOutpostAloneForItsFirstEightMinutes)
+// "Outpost Watch" tells the player that the warlords leave the outpost alone for seven and a half minutes (9,000
+// ticks; right after them the first platoon may set out). Played that long by a player who does nothing, and by one
+// who does what the briefing says, raising a factory beside the headquarters on the side of the nearest warlord's
+// camp, the person loses nothing: no unit or building is destroyed and no shot takes hit points off anything of
+// the side, construction sites included. The camp's waiting vehicles, sixteen cells from the outpost, took the
+// builder there for an intruder.
+TEST_F(RaceCampaign, OutpostWatchLeavesTheOutpostAloneForItsFirstSevenAndAHalfMinutes)
 {
     for (const bool idle : {true, false}) {
         SCOPED_TRACE(idle ? "idle" : "building beside the headquarters");
@@ -243,11 +244,11 @@ TEST_F(RaceCampaign, OutpostWatchLeavesTheOutpostAloneForItsFirstEightMinutes)
                     known->hitPoints = object->GetHP();
                 }
         };
-        for (int32_t tick = 0; tick < 9600; tick += 100) {
+        for (int32_t tick = 0; tick < 9000; tick += 100) {
             look(tick);
             Step(100);
         }
-        look(9600);
+        look(9000);
         // A finished site leaves the map for its building; anything else that left it was destroyed.
         for (const Seen& entry : seen) {
             auto* object = static_cast<CGameObject*>(entry.held.Get());
