@@ -8,10 +8,12 @@
 #include "players/world_player.h"
 #include "sample_world_fixture.h"
 #include "shell/game_step.h"
+#include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
 #include "world/path_regions.h"
+#include "world/world.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,36 @@ TEST_F(BuilderLines, ANarrowBridgeSpansThePond)
     EXPECT_TRUE(crossable()) << "a vehicle on the ground can drive from shore to shore";
 }
 
+// A converted cell stays converted: the refresh of its area that any later change of the ground nearby brings
+// derives the kinds anew, and a saved game loaded back derives them all; the cell beside the line keeps the kind
+// its ground gives.
+TEST_F(BuilderLines, ConvertedCellsKeepTheirKindThroughRefreshesAndALoad)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    const int32_t y = 22;
+    const int32_t beside = CellKind(CellGrid.Get(25, y));
+    ASSERT_NE(beside, kKindConverted);
+    Order(32, 20, y, 21, y);
+    ASSERT_TRUE(StepUntil(20, [&] { return builder->GetCurrentOrder() != nullptr; })) << "the order was refused";
+    ASSERT_TRUE(StepUntil(20 * 120, [&] { return builder->GetCurrentOrder() == nullptr; }));
+    const auto converted = [&](const char* when) {
+        for (int32_t x = 20; x <= 21; ++x)
+            EXPECT_EQ(CellKind(CellGrid.Get(x, y)), kKindConverted) << x << " " << when;
+        EXPECT_EQ(CellKind(CellGrid.Get(25, y)), beside) << when;
+    };
+    converted("when the order is done");
+    CWorld* world = GetSessionTables().currentWorld;
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->UpdateArea(16, 18, 28, 26, 0), 1);
+    converted("after a refresh of the area");
+    Step(20);
+
+    ASSERT_EQ(SaveGame(MakeSaveFileName(43).c_str(), "Outpost", 0), 1);
+    EmptySession();
+    ASSERT_EQ(LoadGame(MakeSaveFileName(43).c_str(), 0), 1);
+    converted("after the load");
+}
+
 // The ground orders on the surface, each on a short line: a ditch (29) digs the row down, a levelling (30) on the
 // pond's bank brings the heights of its patch closer together, a conversion (32) works cell after cell. Each order
 // reaches the builder, which works it and lets it go.
@@ -216,8 +248,10 @@ TEST_P(BuilderGroundWork, TheOrderIsWorkedAndLetGo)
         EXPECT_LT(HeightSpread(work.x1, work.y1, work.x2, work.y2), spread) << "the patch is flatter";
         break;
     default:
-        // Each cell takes the vehicle's conversion ticks (record field 216).
+        // Each cell takes the vehicle's conversion ticks (record field 216), and the row is converted ground.
         EXPECT_GE(worked, (work.x2 - work.x1 + 1) * builder->GetTypeRecord()->Word(216 / 4));
+        for (int32_t x = work.x1; x <= work.x2; ++x)
+            EXPECT_EQ(CellKind(CellGrid.Get(x, work.y1)), kKindConverted) << x;
         break;
     }
 }
