@@ -120,6 +120,51 @@ TEST_F(BuilderLines, AWallOfFivePiecesStandsAlongTheRow)
     EXPECT_FALSE(builder->HasWorkLeft());
 }
 
+// Wall pieces are bought: each rises under a site of its kind, which takes the piece's cost from the side while
+// it counts the piece's building time down, and stands once both are done. A side without money waits before it
+// starts a piece, and goes on when money comes.
+TEST_F(BuilderLines, WallPiecesRiseUnderSitesThatTakeTheirCost)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    const int32_t wallKind = builder->GetTypeRecord()->Word(200 / 4);
+    const CRecordField* end = ParDatabase().GetRecord(int32_t(uint32_t(wallKind) & 0xFFFF0000u) + 1);
+    ASSERT_NE(end, nullptr);
+    const int32_t cost = end->Word(4), buildTime = end->Word(5);
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(buildTime, 0);
+    ASSERT_NE(end->Word(92 / 4), -1) << "the piece names the site it rises under";
+
+    Step(20); // the game type's start money
+    part->money = 0;
+    const int32_t spent = part->counters.Word(7); // construction
+    Order(31, 22, 24, 24, 24);
+    ASSERT_TRUE(StepUntil(20, [&] { return builder->GetCurrentOrder() != nullptr; })) << "the order reached it";
+    Step(20 * 20);
+    for (int32_t x = 22; x <= 24; ++x)
+        EXPECT_EQ(PieceAt(x, 24), nullptr) << "nothing rises without money: " << x;
+    EXPECT_NE(builder->GetCurrentOrder(), nullptr) << "the builder waits for money";
+
+    part->AddIncome(1000, 2);
+    std::vector<int32_t> siteTicks(3, 0); // ticks each cell held a site
+    const bool built = StepUntil(20 * 120, [&] {
+        for (int32_t x = 22; x <= 24; ++x)
+            if (CMapObject* piece = PieceAt(x, 24); piece && piece->GetClassId() == 0x10201u)
+                ++siteTicks[size_t(x - 22)];
+        for (int32_t x = 22; x <= 24; ++x) {
+            CMapObject* piece = PieceAt(x, 24);
+            if (!piece || piece->GetClassId() != 0x201u)
+                return false;
+        }
+        return builder->GetCurrentOrder() == nullptr;
+    });
+    ASSERT_TRUE(built) << "the builder is at " << builder->GetCellX() << "," << builder->GetCellY() << " in state "
+                       << builder->GetState();
+    for (int32_t x = 22; x <= 24; ++x)
+        EXPECT_GE(siteTicks[size_t(x - 22)], buildTime) << "the piece took its building time under its site: " << x;
+    EXPECT_EQ(part->counters.Word(7) - spent, 3 * cost) << "each piece was paid for";
+    EXPECT_EQ(part->GetMoney(), 1000 - 3 * cost);
+}
+
 // A narrow bridge (34) over the pond north-east of the outpost along row 25, from the last land cell before its
 // shore and water to the first beyond them: a piece stands on each, the two end pieces on the land, and the
 // ground's movement class can cross from shore to shore.

@@ -195,6 +195,7 @@ std::string SampleParSource()
     s += datakit::SoundSetParSource();
     s += datakit::DebrisEffectParSource();
     s += datakit::LongRangeAddOnParSource();
+    s += datakit::PieceSiteParSource();
     return datakit::WithUnitVoices(s);
 }
 
