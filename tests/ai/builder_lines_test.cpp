@@ -12,6 +12,7 @@
 #include "shell/session_tables.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
+#include "vehicles/path_budget.h"
 #include "world/path_regions.h"
 #include "world/world.h"
 #include "world/world_grids.h"
@@ -29,6 +30,13 @@ namespace builder_lines_test {
 class BuilderLines : public SampleWorldTest
 {
 protected:
+    void SetUp() override
+    {
+        SampleWorldTest::SetUp();
+        // The program sets the route searches' budgets up as it starts; without them a vehicle whose next cell is
+        // a building (a tunnel entrance) waits for a fresh search for ever.
+        ResetPathBudgets();
+    }
     std::string SampleSteps() const override
     {
         return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
@@ -54,10 +62,10 @@ protected:
     }
 
     // A line order as the interface queues it for the selected builder once the player has given both points.
-    void Order(uint16_t code, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+    void Order(uint16_t code, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer = 0)
     {
         COrder* order = COrder::COrderWithCode(code);
-        const int32_t args[6] = {x1, y1, 0, x2, y2, 0};
+        const int32_t args[6] = {x1, y1, layer, x2, y2, layer};
         for (int i = 0; i < 6; ++i)
             order->args[i] = uint8_t(args[i]);
         CObjectArray selection;
@@ -306,6 +314,92 @@ INSTANTIATE_TEST_SUITE_P(Outpost, BuilderGroundWork,
                                          GroundWork{"Levelling", 30, 4, 35, 23, 35, 23},
                                          GroundWork{"Conversion", 32, 9, 20, 22, 23, 22}),
                          [](const testing::TestParamInfo<GroundWork>& info) { return std::string(info.param.name); });
+
+// The construction vehicle's map "!Crossing": the person's construction vehicle east of a tunnel entrance whose
+// lower half opens onto the level's short tunnel (cells 38 to 41 of row 40), rock further east at column 50.
+class BuilderTunnels : public BuilderLines
+{
+protected:
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
+        std::vector<std::string> names = BuilderLines::SampleFiles(data);
+        names.push_back("Levels/Crossing.lnd");
+        names.push_back("Levels/!Crossing.mis");
+        return names;
+    }
+    void StartCrossing()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSkirmish(31, {{0, false, 1}}));
+        part = GetSessionTables().players[0]->GetWorldPlayer(0);
+        ASSERT_NE(part, nullptr);
+        for (CGameObject* unit : Live(part->GetUnitList()))
+            if (!builder)
+                builder = dynamic_cast<CBuilderVehicle*>(unit);
+        ASSERT_NE(builder, nullptr) << "the side starts with a construction vehicle";
+    }
+    static bool Dug(int32_t x, int32_t y) { return (CellGrid.Get(x, y) & kCellTunnelLevel) != 0; }
+    static int32_t Layer(const CGameObject* object) { return object->position.z >> 13; }
+};
+
+// A narrow tunnel (36) east from the end of the level's tunnel: the vehicle goes down through the entrance, digs
+// cell after cell from the one it dug before, each with its look, and the tunnel is open ground for the ground's
+// movement class, along which the vehicle drives to its far end and back up to the surface.
+TEST_F(BuilderTunnels, ANarrowTunnelIsDugOnFromTheEntranceBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCrossing());
+    const int32_t row = 40, first = 42, last = 45;
+    ASSERT_TRUE(Dug(41, row)) << "the level's tunnel ends at 41";
+    for (int32_t x = first; x <= last; ++x)
+        ASSERT_FALSE(Dug(x, row)) << x;
+    ASSERT_EQ(Layer(builder), 0);
+
+    Order(36, first, row, last, row, 1);
+    ASSERT_TRUE(StepUntil(20, [&] { return builder->GetCurrentOrder() != nullptr; })) << "the tunnel was refused";
+    EXPECT_EQ(builder->GetBuildMode(), 8) << "narrow tunnel mode";
+    bool below = false; // the vehicle went down the entrance
+    const bool done = StepUntil(20 * 300, [&] {
+        below = below || Layer(builder) == 1;
+        return builder->GetCurrentOrder() == nullptr;
+    });
+    std::string undug;
+    for (int32_t x = first; x <= last; ++x)
+        if (!Dug(x, row))
+            undug += " " + std::to_string(x);
+    ASSERT_TRUE(done) << "the builder is still at work at " << builder->GetCellX() << "," << builder->GetCellY()
+                      << " layer " << Layer(builder) << " in state " << builder->GetState() << "; undug:" << undug;
+    EXPECT_TRUE(below) << "the vehicle worked from the tunnel";
+    EXPECT_TRUE(undug.empty()) << "undug:" << undug;
+    EXPECT_FALSE(builder->HasWorkLeft());
+    // Its looks: the vehicle's first tunnel look at either end, the ones after it between.
+    const int32_t look = builder->GetTypeRecord()->Word(212 / 4);
+    const int32_t looks[4] = {look, look + 1, look + 2, look};
+    for (int32_t x = first; x <= last; ++x) {
+        EXPECT_EQ(TunnelGrid.Get(x, row), looks[x - first]) << x;
+        const CPathRegion* region = GetCellRegion(x, row, 1, 0);
+        EXPECT_TRUE(region && region->GetMovementClass() == 0) << "open to the ground's movement class: " << x;
+    }
+
+    // The tunnel serves: the vehicle drives back along it to where the level's tunnel begins, out to its new far
+    // end, and from there up to the surface again.
+    const auto moveTo = [&](int32_t x, int32_t y, int32_t layer) {
+        COrder* order = COrder::COrderWithCode(7);
+        order->args[0] = uint8_t(x);
+        order->args[1] = uint8_t(y);
+        order->args[2] = uint8_t(layer);
+        CObjectArray selection;
+        selection.Add(builder);
+        part->QueueOrder(order, selection);
+        order->Release();
+        return StepUntil(20 * 120, [&] {
+            return builder->GetCellX() == x && builder->GetCellY() == y && Layer(builder) == layer &&
+                   builder->GetCurrentOrder() == nullptr;
+        });
+    };
+    EXPECT_TRUE(moveTo(38, row, 1)) << "at " << builder->GetCellX() << "," << builder->GetCellY();
+    EXPECT_TRUE(moveTo(last, row, 1)) << "at " << builder->GetCellX() << "," << builder->GetCellY();
+    EXPECT_TRUE(moveTo(40, 43, 0)) << "at " << builder->GetCellX() << "," << builder->GetCellY() << " layer "
+                                   << Layer(builder);
+}
 
 } // namespace builder_lines_test
 

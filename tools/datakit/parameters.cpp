@@ -196,6 +196,7 @@ std::string SampleParSource()
     s += datakit::DebrisEffectParSource();
     s += datakit::LongRangeAddOnParSource();
     s += datakit::PieceSiteParSource();
+    s += datakit::PassageParSource();
     return datakit::WithUnitVoices(s);
 }
 
