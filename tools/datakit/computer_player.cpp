@@ -228,14 +228,19 @@ std::string LongRangeAddOnParSource()
 
 // The first race's tunnel entrance, after every other section so that no earlier id moves: a passage (kind 25)
 // is a pair, the entrance on the surface (entry 0) and the one below it (entry 1), which digs the cells round it
-// with the tunnel looks from 16 (word 44). The maps place it; no page of the construction vehicle's list window
-// offers it (word 33).
+// with the tunnel looks from 16 (word 44). The construction vehicle's list window offers it on its last page; the
+// builder raises both ends, each at its price.
 std::string PassageParSource()
 {
     std::string s = "class 1 4\n";
     for (const char* name : {"AURBTU", "AURBTL"}) {
-        const std::map<int, std::string> words = {
-            {4, "400"}, {5, "200"}, {14, "800"}, {31, "25"}, {33, "4"}, {42, "\"BuildingSite\""}, {44, "16"}};
+        const std::map<int, std::string> words = {{4, "400"},
+                                                  {5, "200"},
+                                                  {14, "800"},
+                                                  {31, "25"},
+                                                  {33, std::to_string(InterfaceCategory(25))},
+                                                  {42, "\"BuildingSite\""},
+                                                  {44, "16"}};
         s += std::string("record \"") + name + "\"\n" +
              ParTypeWords(0x10101, 82, RaceBuildingModel(1, 25).c_str(), datakit::WithDeathEffect(words));
     }
