@@ -49,6 +49,12 @@ bool IsFinalMessageShown()
     return view != nullptr && view->finalMessageShown != 0;
 }
 
+void CGameView::ShowPlayerMessage(const char* text)
+{
+    if (!IsFinalMessageShown())
+        ShowMessageBox(text, 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 void ShowFinalMessage(const char* text)
 {
     // Once the final box is up it is the one answering into the shared variable: it stays.

@@ -7,10 +7,10 @@
 #include "foundation/object_base.h"
 #include "foundation/string.h"
 #include "gameview/id_list.h"
-#include "gameview/mode_table.h"
 #include "gameview/music_player.h"
 #include "gameview/view_arrays.h"
 #include "objects/command_list.h"
+#include "objects/mode_table.h"
 #include "players/design_lists.h"
 #include "players/player_notifications.h"
 #include "world/point3.h"
@@ -202,6 +202,8 @@ public:
     // A diplomatic change between two player slots (kind 0 allies, 1 neutral, 2 enemy, 3 request, 4 rejected),
     // printed for the local player when it concerns him.
     void ShowAllianceMessage(int32_t first, int32_t second, int32_t kind) override;
+    // A message box, unless the final message was shown (final_message.cpp).
+    void ShowPlayerMessage(const char* text) override;
     // Messages of the sides' events are held back (a replay, a closing game).
     virtual bool SuppressesMessages() const { return false; }
     // The side's technology changed: a research finished (its video plays unless it was granted silently), a

@@ -1,9 +1,9 @@
 #include "objects/object_lines.h"
 
 #include "buildings/building_services.h"
-#include "gameview/game_view_services.h"
 #include "objectclasses/passive_services.h"
 #include "objects/active_services.h"
+#include "objects/interface_services.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -167,7 +167,7 @@ CurrentWorld GetCurrentWorld()
 // the tunnel level.
 int32_t ViewLayer()
 {
-    return GetCurrentViewLayer() == 0 ? 0 : 1;
+    return GetInterfaceServices().GetViewLayer() == 0 ? 0 : 1;
 }
 
 int32_t DefaultShield(const CRecordField& record)
@@ -416,7 +416,7 @@ CMapObject* CreateObjectFromLineV1(const char* text)
     if (!record)
         return nullptr;
     const CRecordClass* recordClass = db.GetRecordClass(typeId);
-    CWorldPlayer* owner = recordClass && recordClass->side != 0 ? GetGameViewCurrentPlayer() : nullptr;
+    CWorldPlayer* owner = recordClass && recordClass->side != 0 ? GetInterfaceServices().GetCurrentPlayer() : nullptr;
     CMapObject* object = CreateFromDesignLine(line, typeId, *record, false, owner);
     if (!object)
         return nullptr;

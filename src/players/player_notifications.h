@@ -63,6 +63,9 @@ public:
     virtual void PlayNamedVideo(const char* name) = 0;
     // A diplomatic change between two player slots (kind 0 allies, 1 neutral, 2 enemy, 3 request, 4 rejected).
     virtual void ShowAllianceMessage(int32_t first, int32_t second, int32_t kind) = 0;
+    // A message in a box of the standard buttons (a side left the game); none once the game's final message
+    // (victory or defeat) was shown.
+    virtual void ShowPlayerMessage(const char* text) = 0;
 };
 
 // The installed notifications, none outside a game.

@@ -2,9 +2,9 @@
 
 #include "ai/ai_player.h"
 #include "foundation/class_registry.h"
-#include "gameview/game_view.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
+#include "objects/interface_services.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
 #include "players/object_list.h"
@@ -91,8 +91,8 @@ CWorldPlayer::CWorldPlayer() : controller(new CAIPlayer(this)) {}
 CWorldPlayer::~CWorldPlayer()
 {
     // The view must not keep showing a part that is gone.
-    if (CGameView* shown = GetSessionTables().gameView; shown && shown->GetCurrentPlayer() == this)
-        shown->SetCurrentPlayer(nullptr);
+    if (CInterfaceServices& services = GetInterfaceServices(); services.GetCurrentPlayer() == this)
+        services.SetCurrentPlayer(nullptr);
     buildingNumbers.clear();
     FreeOptional(laserWallTowers);
     if (controller)
@@ -150,7 +150,7 @@ void CWorldPlayer::SetWorld(CWorld* newWorld, uint8_t role)
     worldRole = role;
 }
 
-void CWorldPlayer::SetView(CGameView* newView)
+void CWorldPlayer::SetView(CPersistentObject* newView)
 {
     view = newView;
     if (owner)

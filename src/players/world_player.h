@@ -17,7 +17,6 @@
 
 class CAIPlayer;
 class CGameObject;
-class CGameView;
 class COrder;
 class CPlayer;
 class CPlayerNotifications;
@@ -81,6 +80,8 @@ class CWorldPlayer : public CPersistentObject
 {
 public:
     static constexpr uint32_t kClassId = 0x204;
+    // The class of the view a part's saved reference names: the game view's.
+    static constexpr uint32_t kViewClassId = 0x104;
 
     CWorldPlayer();
     ~CWorldPlayer() override;
@@ -102,8 +103,9 @@ public:
     void SetOwner(CPlayer* player);
     void ChooseVoice();
     void SetWorld(CWorld* newWorld, uint8_t role);
-    void SetView(CGameView* newView);
-    CGameView* GetView() const { return view; }
+    // The view that shows the part (the game view), none while nobody watches it.
+    void SetView(CPersistentObject* newView);
+    CPersistentObject* GetView() const { return view; }
     CWorld* GetWorld() const { return world; }
     int32_t GetWorldIndex() const { return worldIndex; }
     CAIPlayer* GetController() const { return controller; }
@@ -272,7 +274,7 @@ public:
     CPlayer* owner = nullptr;
     CWorld* world = nullptr;
     int32_t worldIndex = 0;
-    CGameView* view = nullptr;
+    CPersistentObject* view = nullptr;
     uint16_t sideMask = 0;
     int32_t index = 0;
     int32_t colourIndex = 0;
