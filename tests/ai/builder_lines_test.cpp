@@ -35,7 +35,16 @@ protected:
         SampleWorldTest::SetUp();
         // The program sets the route searches' budgets up as it starts; without them a vehicle whose next cell is
         // a building (a tunnel entrance) waits for a fresh search for ever.
+        for (PathBudgetKind kind : {kGroundPathBudget, kAirPathBudget})
+            savedBudgets[kind] = GetPathBudget(kind);
         ResetPathBudgets();
+    }
+    void TearDown() override
+    {
+        // The other suites of this program run with the budgets as they found them.
+        for (PathBudgetKind kind : {kGroundPathBudget, kAirPathBudget})
+            const_cast<PathBudget&>(GetPathBudget(kind)) = savedBudgets[kind];
+        SampleWorldTest::TearDown();
     }
     std::string SampleSteps() const override
     {
@@ -95,6 +104,7 @@ protected:
 
     CWorldPlayer* part = nullptr;
     CBuilderVehicle* builder = nullptr;
+    PathBudget savedBudgets[2];
 };
 
 // Five cells of a row west of the outpost: a wall order (31) gives an end piece at each end and three straight
