@@ -148,6 +148,12 @@ int32_t Orientation(const Corners& c, int32_t o)
     }
 }
 
+// The kinds the ground gives a dry cell that units drive on.
+bool IsLandKind(int32_t kind)
+{
+    return (kind >= 0 && kind <= 3) || kind == 7;
+}
+
 int32_t SlopeKind(int32_t classKind)
 {
     return (classKind == 1 || classKind == kKindTooSteep) ? classKind : 7;
@@ -255,6 +261,10 @@ int32_t EditorRetileRect(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int3
             uint32_t& word = CellGrid.At(x, y);
             if (CellKind(word) != kKindBridge) {
                 int32_t kind = CellKindOf(world, x, y, c);
+                // A cell a construction vehicle converted stays converted while its ground is land: too steep,
+                // under liquid or in the border it takes what the ground gives, as any other cell.
+                if ((TerrainGrid.Get(x, y) & kTerrainConvertedCell) && IsLandKind(kind))
+                    kind = kKindConverted;
                 word = (word & ~kCellKindMask) | uint32_t(kind);
             }
             if (x <= world.left + m || x >= world.right - m - 1 || y <= world.top + m || y >= world.bottom - m - 1)

@@ -201,9 +201,14 @@ int32_t CPassiveVariant::BuildStep()
             structure->SetVisibilityMask(GetVisibilityMask());
         const int32_t x = position.x >> kCellShift;
         const int32_t y = position.y >> kCellShift;
-        if (IsBridgePiece())
-            PlaceBridgeOnCell(*builtObject, x, y, orientation[kDirection], placementValue, placementByte);
-        else
+        if (IsBridgePiece()) {
+            // A bridge piece holds its cell by the cell's kind, with no occupant, so that vehicles drive onto it:
+            // the site lets its cells go before it puts the piece down, or the finished bridge stayed blocked.
+            SetCellOccupancy(0, -1, -1, -1, -1);
+            // The byte holds the piece's side, -1 for a span piece: read back signed, or every span piece was
+            // refused as of no side.
+            PlaceBridgeOnCell(*builtObject, x, y, orientation[kDirection], placementValue, int8_t(placementByte));
+        } else
             builtObject->MoveToCell(x, y, position.z >> kLayerShift, orientation[kDirection], 1);
     }
     sitePhase = kFinished;

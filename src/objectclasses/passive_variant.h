@@ -70,7 +70,7 @@ public:
     int32_t amountPaid = 0;
     int32_t totalCost = 0;
     int32_t placementValue = 0; // the height of a bridge piece
-    uint8_t placementByte = 0;
+    uint8_t placementByte = 0;  // a bridge piece's side code, -1 (255) for a span piece
 
 private:
     // Spends up to `amount` of the payer's money on the structure; false when the money fell short (what there

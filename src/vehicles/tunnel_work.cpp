@@ -14,7 +14,6 @@ constexpr int32_t kTunnelLookField = 212;
 constexpr int32_t kConversionTicksField = 216;
 constexpr int32_t kTunnelTicksField = 228;
 
-constexpr int32_t kConvertedKind = 4;
 constexpr int32_t kTunnelWorkMinimapCellChange = 1;
 
 int32_t RecordWord(const CBuilderVehicle& vehicle, int32_t byteOffset)
@@ -70,9 +69,11 @@ int32_t StartCellConversion(CBuilderVehicle& vehicle)
         return 0;
     uint32_t& word = CellGrid.At(x, y);
     if (layer == 0) {
-        if (CellKind(word) == kConvertedKind)
+        if (CellKind(word) == kKindConverted)
             return 0;
-        word = (word & ~uint32_t(kCellKindMask)) | kConvertedKind;
+        word = (word & ~uint32_t(kCellKindMask)) | kKindConverted;
+        // The world derives the kinds anew from the ground whenever it refreshes an area; the mark keeps this one.
+        TerrainGrid.At(x, y) = uint8_t(TerrainGrid.Get(x, y) | kTerrainConvertedCell);
     } else if (layer == 1) {
         word &= ~kCellTunnelLevel;
     } else {

@@ -113,6 +113,7 @@ enum CellEdge { kEdgeNorth = 0, kEdgeWest = 1, kEdgeNorthWest = 2, kEdgeNorthEas
 
 // Fixed cell kinds.
 enum : int {
+    kKindConverted = 4, // ground a construction vehicle converted (buildings may stand on it)
     kKindBridge = 5,
     kKindLavaShore = 6,
     kKindWaterFirst = 8,
@@ -120,6 +121,12 @@ enum : int {
     kKindTooSteep = 11,
     kKindClosedLiquid = 14,
     kKindBorder = 15,
+};
+
+// The terrain type byte (TerrainGrid) holds the cell's own flags beside its corner's type (bits 0-2). A converted
+// cell keeps its mark there, so the derivation of the kinds, and a saved game, which stores these bytes, keep it.
+enum : uint8_t {
+    kTerrainConvertedCell = 0x10,
 };
 
 inline int CellKind(uint32_t word)

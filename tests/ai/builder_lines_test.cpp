@@ -8,10 +8,13 @@
 #include "players/world_player.h"
 #include "sample_world_fixture.h"
 #include "shell/game_step.h"
+#include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/order.h"
+#include "vehicles/path_budget.h"
 #include "world/path_regions.h"
+#include "world/world.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,22 @@ namespace builder_lines_test {
 class BuilderLines : public SampleWorldTest
 {
 protected:
+    void SetUp() override
+    {
+        SampleWorldTest::SetUp();
+        // The program sets the route searches' budgets up as it starts; without them a vehicle whose next cell is
+        // a building (a tunnel entrance) waits for a fresh search for ever.
+        for (PathBudgetKind kind : {kGroundPathBudget, kAirPathBudget})
+            savedBudgets[kind] = GetPathBudget(kind);
+        ResetPathBudgets();
+    }
+    void TearDown() override
+    {
+        // The other suites of this program run with the budgets as they found them.
+        for (PathBudgetKind kind : {kGroundPathBudget, kAirPathBudget})
+            const_cast<PathBudget&>(GetPathBudget(kind)) = savedBudgets[kind];
+        SampleWorldTest::TearDown();
+    }
     std::string SampleSteps() const override
     {
         return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
@@ -52,10 +71,10 @@ protected:
     }
 
     // A line order as the interface queues it for the selected builder once the player has given both points.
-    void Order(uint16_t code, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+    void Order(uint16_t code, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t layer = 0)
     {
         COrder* order = COrder::COrderWithCode(code);
-        const int32_t args[6] = {x1, y1, 0, x2, y2, 0};
+        const int32_t args[6] = {x1, y1, layer, x2, y2, layer};
         for (int i = 0; i < 6; ++i)
             order->args[i] = uint8_t(args[i]);
         CObjectArray selection;
@@ -85,6 +104,7 @@ protected:
 
     CWorldPlayer* part = nullptr;
     CBuilderVehicle* builder = nullptr;
+    PathBudget savedBudgets[2];
 };
 
 // Five cells of a row west of the outpost: a wall order (31) gives an end piece at each end and three straight
@@ -116,6 +136,51 @@ TEST_F(BuilderLines, AWallOfFivePiecesStandsAlongTheRow)
         EXPECT_EQ(shape, x == 22 || x == 26 ? 1 : 2) << "an end at either end, straight between: " << x;
     }
     EXPECT_FALSE(builder->HasWorkLeft());
+}
+
+// Wall pieces are bought: each rises under a site of its kind, which takes the piece's cost from the side while
+// it counts the piece's building time down, and stands once both are done. A side without money waits before it
+// starts a piece, and goes on when money comes.
+TEST_F(BuilderLines, WallPiecesRiseUnderSitesThatTakeTheirCost)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    const int32_t wallKind = builder->GetTypeRecord()->Word(200 / 4);
+    const CRecordField* end = ParDatabase().GetRecord(int32_t(uint32_t(wallKind) & 0xFFFF0000u) + 1);
+    ASSERT_NE(end, nullptr);
+    const int32_t cost = end->Word(4), buildTime = end->Word(5);
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(buildTime, 0);
+    ASSERT_NE(end->Word(92 / 4), -1) << "the piece names the site it rises under";
+
+    Step(20); // the game type's start money
+    part->money = 0;
+    const int32_t spent = part->counters.Word(7); // construction
+    Order(31, 22, 24, 24, 24);
+    ASSERT_TRUE(StepUntil(20, [&] { return builder->GetCurrentOrder() != nullptr; })) << "the order reached it";
+    Step(20 * 20);
+    for (int32_t x = 22; x <= 24; ++x)
+        EXPECT_EQ(PieceAt(x, 24), nullptr) << "nothing rises without money: " << x;
+    EXPECT_NE(builder->GetCurrentOrder(), nullptr) << "the builder waits for money";
+
+    part->AddIncome(1000, 2);
+    std::vector<int32_t> siteTicks(3, 0); // ticks each cell held a site
+    const bool built = StepUntil(20 * 120, [&] {
+        for (int32_t x = 22; x <= 24; ++x)
+            if (CMapObject* piece = PieceAt(x, 24); piece && piece->GetClassId() == 0x10201u)
+                ++siteTicks[size_t(x - 22)];
+        for (int32_t x = 22; x <= 24; ++x) {
+            CMapObject* piece = PieceAt(x, 24);
+            if (!piece || piece->GetClassId() != 0x201u)
+                return false;
+        }
+        return builder->GetCurrentOrder() == nullptr;
+    });
+    ASSERT_TRUE(built) << "the builder is at " << builder->GetCellX() << "," << builder->GetCellY() << " in state "
+                       << builder->GetState();
+    for (int32_t x = 22; x <= 24; ++x)
+        EXPECT_GE(siteTicks[size_t(x - 22)], buildTime) << "the piece took its building time under its site: " << x;
+    EXPECT_EQ(part->counters.Word(7) - spent, 3 * cost) << "each piece was paid for";
+    EXPECT_EQ(part->GetMoney(), 1000 - 3 * cost);
 }
 
 // A narrow bridge (34) over the pond north-east of the outpost along row 25, from the last land cell before its
@@ -163,6 +228,36 @@ TEST_F(BuilderLines, ANarrowBridgeSpansThePond)
     EXPECT_TRUE(missing.empty()) << "no bridge on" << missing;
     EXPECT_FALSE(builder->HasWorkLeft());
     EXPECT_TRUE(crossable()) << "a vehicle on the ground can drive from shore to shore";
+}
+
+// A converted cell stays converted: the refresh of its area that any later change of the ground nearby brings
+// derives the kinds anew, and a saved game loaded back derives them all; the cell beside the line keeps the kind
+// its ground gives.
+TEST_F(BuilderLines, ConvertedCellsKeepTheirKindThroughRefreshesAndALoad)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(1));
+    const int32_t y = 22;
+    const int32_t beside = CellKind(CellGrid.Get(25, y));
+    ASSERT_NE(beside, kKindConverted);
+    Order(32, 20, y, 21, y);
+    ASSERT_TRUE(StepUntil(20, [&] { return builder->GetCurrentOrder() != nullptr; })) << "the order was refused";
+    ASSERT_TRUE(StepUntil(20 * 120, [&] { return builder->GetCurrentOrder() == nullptr; }));
+    const auto converted = [&](const char* when) {
+        for (int32_t x = 20; x <= 21; ++x)
+            EXPECT_EQ(CellKind(CellGrid.Get(x, y)), kKindConverted) << x << " " << when;
+        EXPECT_EQ(CellKind(CellGrid.Get(25, y)), beside) << when;
+    };
+    converted("when the order is done");
+    CWorld* world = GetSessionTables().currentWorld;
+    ASSERT_NE(world, nullptr);
+    ASSERT_EQ(world->UpdateArea(16, 18, 28, 26, 0), 1);
+    converted("after a refresh of the area");
+    Step(20);
+
+    ASSERT_EQ(SaveGame(MakeSaveFileName(43).c_str(), "Outpost", 0), 1);
+    EmptySession();
+    ASSERT_EQ(LoadGame(MakeSaveFileName(43).c_str(), 0), 1);
+    converted("after the load");
 }
 
 // The ground orders on the surface, each on a short line: a ditch (29) digs the row down, a levelling (30) on the
@@ -216,8 +311,10 @@ TEST_P(BuilderGroundWork, TheOrderIsWorkedAndLetGo)
         EXPECT_LT(HeightSpread(work.x1, work.y1, work.x2, work.y2), spread) << "the patch is flatter";
         break;
     default:
-        // Each cell takes the vehicle's conversion ticks (record field 216).
+        // Each cell takes the vehicle's conversion ticks (record field 216), and the row is converted ground.
         EXPECT_GE(worked, (work.x2 - work.x1 + 1) * builder->GetTypeRecord()->Word(216 / 4));
+        for (int32_t x = work.x1; x <= work.x2; ++x)
+            EXPECT_EQ(CellKind(CellGrid.Get(x, work.y1)), kKindConverted) << x;
         break;
     }
 }
@@ -227,6 +324,92 @@ INSTANTIATE_TEST_SUITE_P(Outpost, BuilderGroundWork,
                                          GroundWork{"Levelling", 30, 4, 35, 23, 35, 23},
                                          GroundWork{"Conversion", 32, 9, 20, 22, 23, 22}),
                          [](const testing::TestParamInfo<GroundWork>& info) { return std::string(info.param.name); });
+
+// The construction vehicle's map "!Crossing": the person's construction vehicle east of a tunnel entrance whose
+// lower half opens onto the level's short tunnel (cells 38 to 41 of row 40), rock further east at column 50.
+class BuilderTunnels : public BuilderLines
+{
+protected:
+    std::vector<std::string> SampleFiles(const std::string& data) const override
+    {
+        std::vector<std::string> names = BuilderLines::SampleFiles(data);
+        names.push_back("Levels/Crossing.lnd");
+        names.push_back("Levels/!Crossing.mis");
+        return names;
+    }
+    void StartCrossing()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSkirmish(31, {{0, false, 1}}));
+        part = GetSessionTables().players[0]->GetWorldPlayer(0);
+        ASSERT_NE(part, nullptr);
+        for (CGameObject* unit : Live(part->GetUnitList()))
+            if (!builder)
+                builder = dynamic_cast<CBuilderVehicle*>(unit);
+        ASSERT_NE(builder, nullptr) << "the side starts with a construction vehicle";
+    }
+    static bool Dug(int32_t x, int32_t y) { return (CellGrid.Get(x, y) & kCellTunnelLevel) != 0; }
+    static int32_t Layer(const CGameObject* object) { return object->position.z >> 13; }
+};
+
+// A narrow tunnel (36) east from the end of the level's tunnel: the vehicle goes down through the entrance, digs
+// cell after cell from the one it dug before, each with its look, and the tunnel is open ground for the ground's
+// movement class, along which the vehicle drives to its far end and back up to the surface.
+TEST_F(BuilderTunnels, ANarrowTunnelIsDugOnFromTheEntranceBelow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartCrossing());
+    const int32_t row = 40, first = 42, last = 45;
+    ASSERT_TRUE(Dug(41, row)) << "the level's tunnel ends at 41";
+    for (int32_t x = first; x <= last; ++x)
+        ASSERT_FALSE(Dug(x, row)) << x;
+    ASSERT_EQ(Layer(builder), 0);
+
+    Order(36, first, row, last, row, 1);
+    ASSERT_TRUE(StepUntil(20, [&] { return builder->GetCurrentOrder() != nullptr; })) << "the tunnel was refused";
+    EXPECT_EQ(builder->GetBuildMode(), 8) << "narrow tunnel mode";
+    bool below = false; // the vehicle went down the entrance
+    const bool done = StepUntil(20 * 300, [&] {
+        below = below || Layer(builder) == 1;
+        return builder->GetCurrentOrder() == nullptr;
+    });
+    std::string undug;
+    for (int32_t x = first; x <= last; ++x)
+        if (!Dug(x, row))
+            undug += " " + std::to_string(x);
+    ASSERT_TRUE(done) << "the builder is still at work at " << builder->GetCellX() << "," << builder->GetCellY()
+                      << " layer " << Layer(builder) << " in state " << builder->GetState() << "; undug:" << undug;
+    EXPECT_TRUE(below) << "the vehicle worked from the tunnel";
+    EXPECT_TRUE(undug.empty()) << "undug:" << undug;
+    EXPECT_FALSE(builder->HasWorkLeft());
+    // Its looks: the vehicle's first tunnel look at either end, the ones after it between.
+    const int32_t look = builder->GetTypeRecord()->Word(212 / 4);
+    const int32_t looks[4] = {look, look + 1, look + 2, look};
+    for (int32_t x = first; x <= last; ++x) {
+        EXPECT_EQ(TunnelGrid.Get(x, row), looks[x - first]) << x;
+        const CPathRegion* region = GetCellRegion(x, row, 1, 0);
+        EXPECT_TRUE(region && region->GetMovementClass() == 0) << "open to the ground's movement class: " << x;
+    }
+
+    // The tunnel serves: the vehicle drives back along it to where the level's tunnel begins, out to its new far
+    // end, and from there up to the surface again.
+    const auto moveTo = [&](int32_t x, int32_t y, int32_t layer) {
+        COrder* order = COrder::COrderWithCode(7);
+        order->args[0] = uint8_t(x);
+        order->args[1] = uint8_t(y);
+        order->args[2] = uint8_t(layer);
+        CObjectArray selection;
+        selection.Add(builder);
+        part->QueueOrder(order, selection);
+        order->Release();
+        return StepUntil(20 * 120, [&] {
+            return builder->GetCellX() == x && builder->GetCellY() == y && Layer(builder) == layer &&
+                   builder->GetCurrentOrder() == nullptr;
+        });
+    };
+    EXPECT_TRUE(moveTo(38, row, 1)) << "at " << builder->GetCellX() << "," << builder->GetCellY();
+    EXPECT_TRUE(moveTo(last, row, 1)) << "at " << builder->GetCellX() << "," << builder->GetCellY();
+    EXPECT_TRUE(moveTo(40, 43, 0)) << "at " << builder->GetCellX() << "," << builder->GetCellY() << " layer "
+                                   << Layer(builder);
+}
 
 } // namespace builder_lines_test
 

@@ -193,7 +193,8 @@ TEST_F(RaceChoice, TheBuilderRaisesEachBuildingOfTheBuildTab)
             ASSERT_TRUE(stands) << name << " ordered at " << x << "," << y << " does not stand; the builder is at "
                                 << builder->GetCellX() << "," << builder->GetCellY();
             raised.push_back(name);
-            price += record->Word(4);
+            // A tunnel entrance rises as a pair, the surface end and the one below, each paid for.
+            price += record->Word(4) * (kind == kPassage ? 2 : 1);
         }
         EXPECT_GE(raised.size(), 7u) << "among them both factories";
         EXPECT_NE(std::find(raised.begin(), raised.end(), race == 1 ? "AURBWB" : "KORBWB"), raised.end());

@@ -226,6 +226,27 @@ std::string LongRangeAddOnParSource()
     return s;
 }
 
+// The first race's tunnel entrance, after every other section so that no earlier id moves: a passage (kind 25)
+// is a pair, the entrance on the surface (entry 0) and the one below it (entry 1), which digs the cells round it
+// with the tunnel looks from 16 (word 44). The construction vehicle's list window offers it on its last page; the
+// builder raises both ends, each at its price.
+std::string PassageParSource()
+{
+    std::string s = "class 1 4\n";
+    for (const char* name : {"AURBTU", "AURBTL"}) {
+        const std::map<int, std::string> words = {{4, "400"},
+                                                  {5, "200"},
+                                                  {14, "800"},
+                                                  {31, "25"},
+                                                  {33, std::to_string(InterfaceCategory(25))},
+                                                  {42, "\"BuildingSite\""},
+                                                  {44, "16"}};
+        s += std::string("record \"") + name + "\"\n" +
+             ParTypeWords(0x10101, 82, RaceBuildingModel(1, 25).c_str(), datakit::WithDeathEffect(words));
+    }
+    return s;
+}
+
 // The defence buildings' guns, after every other section so that no earlier id moves. Two barrels fire the races'
 // beam together and reach two cells beyond a unit's gun, so a tower outguns one raider and falls to a group. A
 // gun high on its tower looks steeply down at what comes close: its pitch tolerance reaches the foot of the tower.

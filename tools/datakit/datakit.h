@@ -142,6 +142,11 @@ std::string DesignerPartsParSource();
 std::string StatusSampleParSource();
 // The add-ons of the first two races' long-range weapon buildings, last of the buildings (computer_player.cpp).
 std::string LongRangeAddOnParSource();
+// The first race's tunnel entrance, a passage pair of the surface and the tunnels below (computer_player.cpp).
+std::string PassageParSource();
+// The sites under which construction vehicles put up wall and bridge pieces, after every other section
+// (passives.cpp).
+std::string PieceSiteParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

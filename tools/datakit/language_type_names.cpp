@@ -89,6 +89,8 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"AURBHQ", "Headquarters"},
         {"AURBSH", "Space station"},
         {"AURBTE", "Teleport"},
+        {"AURBTU", "Tunnel entrance"},
+        {"AURBTL", "Tunnel entrance"},
         {"AURBEN1", "Mine"},
         {"AURGunTower", "Gun tower"},
         {"AURRefitTower", "Refit tower"},

@@ -122,14 +122,23 @@ std::vector<MeshModel> Models()
     AddBlock(hall, "Slots", {"Slot CE,0,1,-1,0.6,2,-1,0.6"});
     models.push_back({"Hall", ModelText({"Wall3.tex"}, hall)});
 
-    // Passive pieces, their 4 by 4 cell heights from their boxes: a wall piece, a thin bridge deck, and a
-    // two-by-two ruin whose cells stand at four heights.
+    // Passive pieces, their 4 by 4 cell heights from their boxes: a wall piece, a thin bridge deck, the site
+    // either rises under, and a two-by-two ruin whose cells stand at four heights.
     ObjectText wall{"WallPiece", {}, {{Cuboid(0.3f, 0.3f, 0, 0.7f, 0.7f, 1.2f), 0}}, {}};
     AddBlock(wall, "Boxes", {"Box 0.5,-0.5,1.2,0,0,0,0"});
     models.push_back({"WallPiece", ModelText(concrete, wall)});
     ObjectText deck{"DeckPiece", {}, {{Cuboid(0, 0, 0, 1, 1, 0.1f), 0}}, {}};
     AddBlock(deck, "Boxes", {"Box 0.5,-0.5,0.1,0,0,0,0"});
     models.push_back({"DeckPiece", ModelText(concrete, deck)});
+    // The site a wall or bridge piece rises under: a slab, four corner poles and a rail round their tops.
+    ObjectText site{"PieceSite", {}, {{Cuboid(0.1f, 0.1f, 0, 0.9f, 0.9f, 0.05f), 0}}, {}};
+    for (float x : {0.1f, 0.84f})
+        for (float y : {0.1f, 0.84f})
+            site.solids.push_back({Cuboid(x, y, 0, x + 0.06f, y + 0.06f, 0.8f), 1});
+    site.solids.push_back({Cuboid(0.1f, 0.1f, 0.74f, 0.9f, 0.16f, 0.8f), 1});
+    site.solids.push_back({Cuboid(0.1f, 0.84f, 0.74f, 0.9f, 0.9f, 0.8f), 1});
+    AddBlock(site, "Boxes", {"Box 0.5,-0.5,0.05,0,0,0,0"});
+    models.push_back({"PieceSite", ModelText({"Site.tex", "Gun.tex"}, site)});
     ObjectText ruin{"Ruin", {}, {{Cuboid(0, 0, 0, 2, 2, 0.25f), 0}, {Cuboid(1, 1, 0, 2, 2, 1), 0}}, {}};
     AddBlock(ruin, "Boxes",
              {"Box 0.5,-0.5,0.25,0,0,0,0", "Box 1.5,-0.5,0.5,0,0,0,0", "Box 0.5,-1.5,0.75,0,0,0,0",

@@ -195,6 +195,8 @@ std::string SampleParSource()
     s += datakit::SoundSetParSource();
     s += datakit::DebrisEffectParSource();
     s += datakit::LongRangeAddOnParSource();
+    s += datakit::PieceSiteParSource();
+    s += datakit::PassageParSource();
     return datakit::WithUnitVoices(s);
 }
 

@@ -55,6 +55,18 @@ bool WriteWalkover(const datakit::Context& ctx, std::string& error)
     return datakit::WriteMissionFile(ctx, "Walkover", "Walkover", 2, 15, 64, 0, sides, lines, error);
 }
 
+// The construction vehicle's map, a single-player one ("!") that no list shows: the first race's side alone on
+// "Crossing" with a construction vehicle east of a tunnel entrance facing east, whose lower half (written first,
+// so that the upper one finds it) opens onto the level's short tunnel, which the vehicle may dig on eastward up
+// to the rock.
+bool WriteTunnelWorks(const datakit::Context& ctx, std::string& error)
+{
+    const std::vector<std::string> lines = {"37, 40, 1, 64, 0, 100, 0, 0, -1 AURBTL",
+                                            "37, 40, 0, 64, 0, 100, 0, 0, -1 AURBTU",
+                                            ShowdownLine(40, 43, 0, "AIBuilder # AICrane")};
+    return datakit::WriteMissionFile(ctx, "!Crossing", "!Crossing", 4, 31, 64, 0, {{1, 40, 43}}, lines, error);
+}
+
 bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
 {
     // Side 0 is the person's (race 1); sides 1 to 3 are the computer's, one of each race. A side's start cell is
@@ -91,7 +103,7 @@ bool WriteSkirmishMission(const datakit::Context& ctx, std::string& error)
     // The six fields of the level, 36 cells of 200 each.
     if (!datakit::WriteMissionFile(ctx, "Frontier", "The Frontier", 6, 2, 128, 6 * 36 * 200, frontier, lines, error))
         return false;
-    return WriteShowdown(ctx, error) && WriteWalkover(ctx, error);
+    return WriteShowdown(ctx, error) && WriteWalkover(ctx, error) && WriteTunnelWorks(ctx, error);
 }
 
 } // namespace

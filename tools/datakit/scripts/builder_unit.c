@@ -245,8 +245,8 @@ static void WatchDrive(struct Builder* self, eco_object unit)
     }
 }
 
-/* Every fifth tick: a move that has come to rest ends its order; a drive to the work cell starts the building;
-   a building that stands ends the job. */
+/* Every fifth tick: a move that has come to rest ends its order (at its goal, or short of it after three fresh
+   starts); a drive to the work cell starts the building; a building that stands ends the job. */
 ECO_STATE(0)(struct Builder* self)
 {
     eco_object unit = ECO_OWNER(self);
@@ -306,11 +306,13 @@ ECO_STATE(0)(struct Builder* self)
         return 5;
     }
     ++self->resting;
-    if (Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY) {
+    if (Object_GetLocationX(unit) == self->goalX && Object_GetLocationY(unit) == self->goalY &&
+        Object_GetLocationZ(unit) == self->goalLayer) {
         self->moving = 0;
         Object_DropTarget(unit, 0);
-    } else if (self->watchStop && self->restarts < 3) {
-        /* The way may be free now that this vehicle stood aside. */
+    } else if (self->restarts < 3 && (self->watchStop || self->resting >= 3)) {
+        /* The way may be free now that this vehicle stood aside; and a tunnel entrance lets a vehicle out at its
+           exit, short of the goal beyond it. */
         Object_SetCommand2(unit, self->goalX, self->goalY, self->goalLayer);
         self->watchStop = 0;
         ++self->restarts;
