@@ -298,11 +298,12 @@ template <class Visit> void ForEachFreeObject(int32_t sx0, int32_t sy0, int32_t 
 void CWorld::Tick(uint32_t tickFlags)
 {
     ++tickCounter;
+    NoteSightChange();
     if (missionScript)
         missionScript->Tick();
     if (tickFlags & 2)
         ForEachFreeObject(SectorLeft(), SectorTop(), SectorRight(), SectorBottom(), [&](CGameObject* object) {
-            if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+            if (CMapObject* mapObject = object->AsMapObject())
                 mapObject->UpdateVisibility(int32_t(tickFlags & 4));
         });
     ForEachFreeObject(SectorLeft(), SectorTop(), SectorRight(), SectorBottom(),

@@ -138,6 +138,8 @@ int32_t GetLiquidHeight(CPoint3& point)
     return height;
 }
 
+std::atomic<uint64_t> SightChanges{1};
+
 CGameObject* LiveSectorEntry(CRefPersistentObject* entry)
 {
     if (!entry || !entry->IsInitialized())
@@ -166,6 +168,7 @@ CRefPersistentObject* TakeSectorListEntry(CObjectArray& list, int32_t index)
                  sizeof(*items) * size_t(size - index - 1));
     items[size - 1] = nullptr; // the twin of the moved last entry: dropped without a release
     list.SetSize(size - 1, -1, false);
+    NoteSightChange();
     return taken;
 }
 
@@ -183,6 +186,7 @@ void DeleteSectorList(int sx, int sy)
     CObjectArray* list = slot;
     slot = nullptr;
     delete list;
+    NoteSightChange();
 }
 
 void ClearSectorGrid()
@@ -203,6 +207,7 @@ int SectorGridAdd(CGameObject* object, int sx, int sy)
     if (!slot)
         slot = new CObjectArray;
     slot->Add(object);
+    NoteSightChange();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/array.h"
 #include "world/point3.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 
@@ -271,6 +272,15 @@ CRefPersistentObject* TakeSectorListEntry(CObjectArray& list, int32_t index);
 void DeleteSectorList(int sx, int sy);
 // Deletes every sector list (program exit, and tests between cases).
 void ClearSectorGrid();
+
+// Counts the changes that may change what a sight scan finds in the sector lists: entries added or taken, game
+// objects ended, holders set, visibility masks set other than by adding sides, and game ticks. The scan keeps,
+// per sector, the sides that see everything in it, for as long as the count stands.
+extern std::atomic<uint64_t> SightChanges;
+inline void NoteSightChange()
+{
+    SightChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 // The next value of the stamp with which vehicles mark objects already visited in one scan. Near the wrap
 // every vehicle without a holder in the sector lists has its stamp cleared and the stamp restarts at 1.
