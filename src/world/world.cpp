@@ -368,7 +368,7 @@ void CWorld::SetTemperature(int32_t value)
     temperature = value;
     ForEachFreeObject(left / kSectorSize, top / kSectorSize, right / kSectorSize, bottom / kSectorSize,
                       [&](CGameObject* object) {
-                          if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+                          if (CMapObject* mapObject = object->AsMapObject())
                               mapObject->SetWorldTemperature(value);
                       });
 }
@@ -497,7 +497,7 @@ void CWorld::RegisterObjectsOnMap(bool vehicles)
             ForEachInSector(sx, sy, [&](CGameObject* object) {
                 bool vehicle = (object->GetClassId() & kKindVehicle) == kKindVehicle;
                 if (object->holder == nullptr && vehicle == vehicles)
-                    if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+                    if (CMapObject* mapObject = object->AsMapObject())
                         mapObject->RegisterOnMap();
                 return true;
             });
