@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +95,21 @@ struct SectorSeen
     uint16_t sides = 0;
 };
 SectorSeen sectorsSeen[kSectorGridSize * kSectorGridSize];
+
+// The masks of columns first to last of a row of sectors or'ed together, four at a time.
+uint16_t OrOfColumns(const uint16_t* row, int32_t first, int32_t last)
+{
+    uint64_t any = 0;
+    int32_t column = first;
+    for (; column + 3 <= last; column += 4) {
+        uint64_t four = 0;
+        std::memcpy(&four, row + column, sizeof four);
+        any |= four;
+    }
+    for (; column <= last; ++column)
+        any |= row[column];
+    return uint16_t(any | any >> 16 | any >> 32 | any >> 48);
+}
 
 // A crowded map's scan waits mostly on memory: the lists and objects of thousands of sectors. Asking for them a
 // step ahead lets those waits overlap; it changes nothing else.
@@ -276,13 +292,8 @@ void CActive::ScanSightSurface()
         // only when no sector of it would do anything, read just before the row, as the walk below reads them.
         const uint16_t* unexplored = UnexploredSectorRow(0, row);
         const uint16_t* present = SectorMaskGrid.Data() + row * kSectorGridSize;
-        uint16_t toExplore = 0, toWalk = 0;
-        for (int32_t column = first; column <= last; ++column) {
-            toExplore = uint16_t(toExplore | unexplored[column]);
-            toWalk = uint16_t(toWalk | present[column]);
-        }
-        toExplore = uint16_t(toExplore & sides.shared);
-        toWalk = uint16_t(toWalk & sides.hostile);
+        const uint16_t toExplore = uint16_t(OrOfColumns(unexplored, first, last) & sides.shared);
+        const uint16_t toWalk = uint16_t(OrOfColumns(present, first, last) & sides.hostile);
         if (!toExplore && !toWalk)
             continue;
         // A crowded row's lists and their first objects are asked for before the walks, so that the waits on
@@ -292,7 +303,8 @@ void CActive::ScanSightSurface()
                 if (present[column] & sides.hostile)
                     WarmSector(column, row);
         for (int32_t column = first; column <= last; ++column) {
-            const uint16_t cleared = Explore(0, column, row, sides.shared);
+            // Walks uncover nothing: a row with nothing to explore at its start has nothing all along.
+            const uint16_t cleared = toExplore ? Explore(0, column, row, sides.shared) : uint16_t(0);
             if (cleared) {
                 if (cleared & WorldMapPlayerMask)
                     MarkSector(*player->owner, column, row, 0);
