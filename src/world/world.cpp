@@ -282,11 +282,12 @@ int32_t CWorld::NextPoint(int32_t iterator, uint32_t& key, int32_t& x, int32_t& 
 
 namespace {
 
+// The tick reads much of each object: a vehicle's ten cache lines are asked for one object ahead.
 template <class Visit> void ForEachFreeObject(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, Visit&& visit)
 {
     for (int32_t sy = sy0; sy < sy1; ++sy)
         for (int32_t sx = sx0; sx < sx1; ++sx)
-            ForEachInSector(sx, sy, [&](CGameObject* object) {
+            ForEachInSector<10>(sx, sy, [&](CGameObject* object) {
                 if (object->holder == nullptr)
                     visit(object);
                 return true;
