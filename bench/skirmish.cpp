@@ -76,8 +76,8 @@ void Skirmish20000(benchmark::State& state)
     costs.reserve(kTicks);
     // The dearest tick that autosaved, and the dearest tick in this thread's processor time: on a shared
     // machine the clock also counts the time that other processes took.
-    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0;
-    uint32_t maxCpuTick = 0;
+    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0, otherMaxMs = 0;
+    uint32_t maxCpuTick = 0, otherMaxTick = 0;
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
             const int32_t saves = AutosaveCount();
@@ -94,6 +94,9 @@ void Skirmish20000(benchmark::State& state)
             if (AutosaveCount() != saves) {
                 autosaveMs = std::max(autosaveMs, costs.back());
                 autosaveCpuMs = std::max(autosaveCpuMs, cpu);
+            } else if (costs.back() > otherMaxMs) {
+                otherMaxMs = costs.back();
+                otherMaxTick = tick;
             }
         }
     }
@@ -125,14 +128,17 @@ void Skirmish20000(benchmark::State& state)
     state.counters["autosave_max_ms"] = autosaveMs;
     state.counters["autosave_max_cpu_ms"] = autosaveCpuMs;
     state.counters["max_cpu_ms"] = maxCpuMs;
+    state.counters["max_ms_without_autosave"] = otherMaxMs;
     std::printf("%d units added (%d a side asked)\n", added, perSide);
     for (const Window& w : windows)
         std::printf("ticks %u-%u: mean %.3f ms, largest %.3f ms, 99th percentile %.3f ms\n", w.last - 999, w.last,
                     w.meanMs, w.maxMs, w.p99Ms);
     std::printf("all %u ticks: mean %.3f ms, largest %.3f ms at tick %ld (goal: mean under 2 ms, none over 10 ms)\n",
                 kTicks, total / double(costs.size()), *dearest, long(dearest - costs.begin() + 1));
-    std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; peak memory %.1f MB\n",
-                long(dearest - costs.begin() + 1), *dearest, autosaveMs, double(usage.ru_maxrss) / 1024.0);
+    std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; dearest other tick %u: %.3f ms; peak "
+                "memory %.1f MB\n",
+                long(dearest - costs.begin() + 1), *dearest, autosaveMs, otherMaxTick, otherMaxMs,
+                double(usage.ru_maxrss) / 1024.0);
     std::printf("in processor time: dearest tick %u: %.3f ms; dearest autosave tick %.3f ms\n", maxCpuTick, maxCpuMs,
                 autosaveCpuMs);
     PrintSkirmishReport(stdout);
