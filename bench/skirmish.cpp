@@ -76,8 +76,8 @@ void Skirmish20000(benchmark::State& state)
     costs.reserve(kTicks);
     // The dearest tick that autosaved, and the dearest tick in this thread's processor time: on a shared
     // machine the clock also counts the time that other processes took.
-    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0, otherMaxMs = 0;
-    uint32_t maxCpuTick = 0, otherMaxTick = 0;
+    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0, otherMaxMs = 0, otherMaxCpuMs = 0, totalCpuMs = 0;
+    uint32_t maxCpuTick = 0, otherMaxTick = 0, otherMaxCpuTick = 0;
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
             const int32_t saves = AutosaveCount();
@@ -87,6 +87,7 @@ void Skirmish20000(benchmark::State& state)
             costs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             const double cpu = ThreadCpuMs() - cpuStart;
+            totalCpuMs += cpu;
             if (cpu > maxCpuMs) {
                 maxCpuMs = cpu;
                 maxCpuTick = tick;
@@ -94,9 +95,15 @@ void Skirmish20000(benchmark::State& state)
             if (AutosaveCount() != saves) {
                 autosaveMs = std::max(autosaveMs, costs.back());
                 autosaveCpuMs = std::max(autosaveCpuMs, cpu);
-            } else if (costs.back() > otherMaxMs) {
-                otherMaxMs = costs.back();
-                otherMaxTick = tick;
+            } else {
+                if (costs.back() > otherMaxMs) {
+                    otherMaxMs = costs.back();
+                    otherMaxTick = tick;
+                }
+                if (cpu > otherMaxCpuMs) {
+                    otherMaxCpuMs = cpu;
+                    otherMaxCpuTick = tick;
+                }
             }
         }
     }
@@ -129,6 +136,8 @@ void Skirmish20000(benchmark::State& state)
     state.counters["autosave_max_cpu_ms"] = autosaveCpuMs;
     state.counters["max_cpu_ms"] = maxCpuMs;
     state.counters["max_ms_without_autosave"] = otherMaxMs;
+    state.counters["max_cpu_ms_without_autosave"] = otherMaxCpuMs;
+    state.counters["mean_cpu_ms_all"] = totalCpuMs / double(costs.size());
     std::printf("%d units added (%d a side asked)\n", added, perSide);
     for (const Window& w : windows)
         std::printf("ticks %u-%u: mean %.3f ms, largest %.3f ms, 99th percentile %.3f ms\n", w.last - 999, w.last,
@@ -139,8 +148,9 @@ void Skirmish20000(benchmark::State& state)
                 "memory %.1f MB\n",
                 long(dearest - costs.begin() + 1), *dearest, autosaveMs, otherMaxTick, otherMaxMs,
                 double(usage.ru_maxrss) / 1024.0);
-    std::printf("in processor time: dearest tick %u: %.3f ms; dearest autosave tick %.3f ms\n", maxCpuTick, maxCpuMs,
-                autosaveCpuMs);
+    std::printf("in processor time: mean %.3f ms; dearest tick %u: %.3f ms; dearest autosave tick %.3f ms; dearest "
+                "other tick %u: %.3f ms\n",
+                totalCpuMs / double(costs.size()), maxCpuTick, maxCpuMs, autosaveCpuMs, otherMaxCpuTick, otherMaxCpuMs);
     PrintSkirmishReport(stdout);
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();
