@@ -1,6 +1,9 @@
 // The whole skirmish of four computer sides on the sample data (the end-to-end test's game), 20,000 ticks on one
-// thread: the mean and 99th-percentile cost of a tick over the thousand ticks up to tick 2,000, 10,000 and
-// 20,000, the dearest tick, and the process's peak memory. Goal: a mean under 2 ms and no tick over 10 ms.
+// thread: the mean, 99th-percentile and largest cost of a tick over the thousand ticks up to tick 2,000, 10,000
+// and 20,000, the mean and the largest of all, and the process's peak memory. Goal: a mean under 2 ms and no tick
+// over 10 ms. The argument is the number of combat units each side has on the map besides what the game gives it
+// (Skirmish20000/0 the plain game, Skirmish20000/2000 the crowded game of 8,000): run one with
+// --benchmark_filter=Skirmish20000/2000.
 #include "shell/saved_game.h"
 #include "skirmish_game.h"
 
@@ -13,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -22,7 +26,7 @@ namespace {
 struct Window
 {
     uint32_t last;
-    double meanMs = 0, p99Ms = 0;
+    double meanMs = 0, p99Ms = 0, maxMs = 0;
 };
 
 double ThreadCpuMs()
@@ -34,6 +38,12 @@ double ThreadCpuMs()
 
 void Skirmish20000(benchmark::State& state)
 {
+    // The game's tables live once in a process and end with the skirmish.
+    static bool played = false;
+    if (std::exchange(played, true)) {
+        state.SkipWithError("one skirmish a process: pick one with --benchmark_filter");
+        return;
+    }
     const std::string root =
         std::filesystem::temp_directory_path().string() + "/vantrel_bench_skirmish_" + std::to_string(::getpid());
     std::filesystem::remove_all(root);
@@ -54,13 +64,20 @@ void Skirmish20000(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    const int32_t perSide = int32_t(state.range(0));
+    const int32_t added = AddSkirmishUnits(perSide);
+    if (perSide > 0 && added < 4 * perSide * 9 / 10) {
+        FinishSkirmishProcess();
+        state.SkipWithError("the map took too few of the units");
+        return;
+    }
     constexpr uint32_t kTicks = 20000;
     std::vector<double> costs; // ms per tick
     costs.reserve(kTicks);
     // The dearest tick that autosaved, and the dearest tick in this thread's processor time: on a shared
     // machine the clock also counts the time that other processes took.
-    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0;
-    uint32_t maxCpuTick = 0;
+    double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0, otherMaxMs = 0, otherMaxCpuMs = 0, totalCpuMs = 0;
+    uint32_t maxCpuTick = 0, otherMaxTick = 0, otherMaxCpuTick = 0;
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
             const int32_t saves = AutosaveCount();
@@ -70,6 +87,7 @@ void Skirmish20000(benchmark::State& state)
             costs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             const double cpu = ThreadCpuMs() - cpuStart;
+            totalCpuMs += cpu;
             if (cpu > maxCpuMs) {
                 maxCpuMs = cpu;
                 maxCpuTick = tick;
@@ -77,6 +95,15 @@ void Skirmish20000(benchmark::State& state)
             if (AutosaveCount() != saves) {
                 autosaveMs = std::max(autosaveMs, costs.back());
                 autosaveCpuMs = std::max(autosaveCpuMs, cpu);
+            } else {
+                if (costs.back() > otherMaxMs) {
+                    otherMaxMs = costs.back();
+                    otherMaxTick = tick;
+                }
+                if (cpu > otherMaxCpuMs) {
+                    otherMaxCpuMs = cpu;
+                    otherMaxCpuTick = tick;
+                }
             }
         }
     }
@@ -89,8 +116,10 @@ void Skirmish20000(benchmark::State& state)
         w.meanMs = sum / double(slice.size());
         std::sort(slice.begin(), slice.end());
         w.p99Ms = slice[size_t(double(slice.size()) * 0.99)];
+        w.maxMs = slice.back();
         state.counters["mean_ms_" + std::to_string(w.last)] = w.meanMs;
         state.counters["p99_ms_" + std::to_string(w.last)] = w.p99Ms;
+        state.counters["max_ms_" + std::to_string(w.last)] = w.maxMs;
     }
     const auto dearest = std::max_element(costs.begin(), costs.end());
     double total = 0;
@@ -102,16 +131,26 @@ void Skirmish20000(benchmark::State& state)
     state.counters["max_ms"] = *dearest;
     state.counters["max_tick"] = double(dearest - costs.begin() + 1);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["units_added"] = double(added);
     state.counters["autosave_max_ms"] = autosaveMs;
     state.counters["autosave_max_cpu_ms"] = autosaveCpuMs;
     state.counters["max_cpu_ms"] = maxCpuMs;
+    state.counters["max_ms_without_autosave"] = otherMaxMs;
+    state.counters["max_cpu_ms_without_autosave"] = otherMaxCpuMs;
+    state.counters["mean_cpu_ms_all"] = totalCpuMs / double(costs.size());
+    std::printf("%d units added (%d a side asked)\n", added, perSide);
     for (const Window& w : windows)
-        std::printf("ticks %u-%u: mean %.3f ms, 99th percentile %.3f ms (goal: mean under 2 ms, none over 10 ms)\n",
-                    w.last - 999, w.last, w.meanMs, w.p99Ms);
-    std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; peak memory %.1f MB\n",
-                long(dearest - costs.begin() + 1), *dearest, autosaveMs, double(usage.ru_maxrss) / 1024.0);
-    std::printf("in processor time: dearest tick %u: %.3f ms; dearest autosave tick %.3f ms\n", maxCpuTick, maxCpuMs,
-                autosaveCpuMs);
+        std::printf("ticks %u-%u: mean %.3f ms, largest %.3f ms, 99th percentile %.3f ms\n", w.last - 999, w.last,
+                    w.meanMs, w.maxMs, w.p99Ms);
+    std::printf("all %u ticks: mean %.3f ms, largest %.3f ms at tick %ld (goal: mean under 2 ms, none over 10 ms)\n",
+                kTicks, total / double(costs.size()), *dearest, long(dearest - costs.begin() + 1));
+    std::printf("dearest tick %ld: %.3f ms; dearest autosave tick %.3f ms; dearest other tick %u: %.3f ms; peak "
+                "memory %.1f MB\n",
+                long(dearest - costs.begin() + 1), *dearest, autosaveMs, otherMaxTick, otherMaxMs,
+                double(usage.ru_maxrss) / 1024.0);
+    std::printf("in processor time: mean %.3f ms; dearest tick %u: %.3f ms; dearest autosave tick %.3f ms; dearest "
+                "other tick %u: %.3f ms\n",
+                totalCpuMs / double(costs.size()), maxCpuTick, maxCpuMs, autosaveCpuMs, otherMaxCpuTick, otherMaxCpuMs);
     PrintSkirmishReport(stdout);
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();
@@ -120,4 +159,4 @@ void Skirmish20000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Skirmish20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Skirmish20000)->Arg(0)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);

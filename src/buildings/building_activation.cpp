@@ -320,6 +320,7 @@ void CBuilding::RefreshVisibility(int32_t force)
         ShowOnMinimap(0);
     previousVisibilityMask = visibilityMask;
     visibilityMask = player ? player->friends : 0;
+    NoteSightChange();
     UpdateLightsMask(*this);
 }
 

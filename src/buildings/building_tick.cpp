@@ -59,7 +59,7 @@ int32_t CBuilding::Tick(int32_t tickFlags)
             const int32_t scenery = GetTypeRecord() ? GetTypeRecord()->Word(kBuildingWordSceneryType) : -1;
             const int32_t cx = position.x >> 8, cy = position.y >> 8, layer = position.z >> 13;
             ForEachInSector(position.x >> kSectorShift, position.y >> kSectorShift, [&](CGameObject* entry) {
-                auto* object = dynamic_cast<CMapObject*>(entry);
+                CMapObject* object = entry->AsMapObject();
                 if (!object || !(object->flags & kGameObjectInitialized) || !IsKindOf(object->GetClassId(), 0x201) ||
                     (object->position.x >> 8) != cx || (object->position.y >> 8) != cy ||
                     (object->position.z >> 13) != layer || object->GetTypeId() != scenery)

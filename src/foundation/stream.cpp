@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -278,6 +279,15 @@ int32_t CStream::ReadAvailable(void* data, int32_t n)
     auto* out = static_cast<uint8_t*>(data);
     int32_t copied = 0;
     while (copied < n) {
+        if (position_ >= fill_ && !IsCompressed() && (mode_ & kStreamText) == 0 && n - copied >= bufferSize_) {
+            // A raw read for every 512 bytes made a texture of a few hundred kilobytes cost thousands of calls
+            // into the system.
+            copied += ReadPastBuffer(out + copied, n - copied);
+            if (state_ != kStreamOk) {
+                break;
+            }
+            continue;
+        }
         if (position_ >= fill_) {
             Fill();
             if (state_ != kStreamOk) {
@@ -291,6 +301,38 @@ int32_t CStream::ReadAvailable(void* data, int32_t n)
         copied += chunk;
     }
     return copied;
+}
+
+int32_t CStream::ReadPastBuffer(uint8_t* out, int32_t n)
+{
+    // What Fill does for each of those buffers in turn, the caller taking each one whole.
+    base_ += position_;
+    position_ = 0;
+    fill_ = 0;
+    int64_t want = n - n % bufferSize_;
+    if (limit_ >= 0) {
+        want = std::min<int64_t>(want, limit_ - base_);
+    }
+    if (want <= 0) {
+        state_ = kStreamEnd;
+        return 0;
+    }
+    const int64_t at = start_ + base_;
+    const int64_t offset = (mode_ & kStreamRandomAccess) != 0 || at == 0 || seekPending_ ? at : -1;
+    seekPending_ = false;
+    int32_t got = static_cast<int32_t>(want);
+    const int32_t answer = RawRead(out, got, offset);
+    if (answer != kStreamOk) {
+        // As a failed fill: nothing of it counts as read.
+        state_ = answer;
+        return 0;
+    }
+    got = std::clamp(got, 0, static_cast<int32_t>(want));
+    if (got == 0) {
+        state_ = kStreamEnd;
+    }
+    base_ += got;
+    return got;
 }
 
 CStream& CStream::Read(void* data, int32_t n)
@@ -354,6 +396,28 @@ CStream& CStream::ReadU32(uint32_t& value)
     if (ReadAvailable(b, 4) == 4) {
         value = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
                 (static_cast<uint32_t>(b[3]) << 24);
+    }
+    return *this;
+}
+
+CStream& CStream::ReadU32s(uint32_t* values, size_t count)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(values);
+    size_t left = count * 4;
+    while (left > 0) {
+        const auto n = static_cast<int32_t>(std::min<size_t>(left, size_t(1) << 30));
+        const int32_t got = ReadAvailable(bytes, n);
+        bytes += got;
+        left -= static_cast<size_t>(got);
+        if (got < n)
+            break;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+        const size_t read = count - left / 4;
+        for (size_t i = 0; i < read; ++i) {
+            const uint32_t v = values[i];
+            values[i] = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+        }
     }
     return *this;
 }

@@ -3,6 +3,7 @@
 // sticky state that records the first failure, and can pass all data through zlib. Concrete streams supply only
 // the three raw operations on their medium.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct z_stream_s;
@@ -80,6 +81,8 @@ public:
     CStream& ReadU16(uint16_t& value);
     CStream& ReadU32(uint32_t& value);
     CStream& ReadI32(int32_t& value);
+    // `count` little-endian 32-bit fields in one go, for long arrays (texels); the state tells whether all came.
+    CStream& ReadU32s(uint32_t* values, size_t count);
     CStream& WriteU8(uint8_t value);
     CStream& WriteU16(uint16_t value);
     CStream& WriteU32(uint32_t value);
@@ -122,6 +125,9 @@ protected:
     // Flush mode 0 (buffer full) or 4 (finish; also calls RawFlush).
     void Flush(int32_t flushMode);
     void Fill();
+    // Reads whole buffers' worth of an uncompressed stream straight into `out`, as that many fills would deliver
+    // them; answers the bytes read.
+    int32_t ReadPastBuffer(uint8_t* out, int32_t n);
 
     // Raw access to the medium. `length` goes in as the request and comes out as the bytes moved; an offset of
     // -1 means where the previous raw access ended. Each answers a state value.

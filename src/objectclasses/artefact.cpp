@@ -78,6 +78,7 @@ void CArtefact::UpdateVisibility(int32_t force)
         ShowOnMinimap(0);
     previousMask = visibilityMask;
     visibilityMask = player->friends;
+    NoteSightChange();
 }
 
 void CArtefact::AddVisibleTo(uint16_t mask)

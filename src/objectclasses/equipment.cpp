@@ -8,6 +8,7 @@
 #include "objects/record_types.h"
 #include "objects/stream_values.h"
 #include "scene/mesh.h"
+#include "world/world_grids.h"
 
 #include <cstdlib>
 #include <utility>
@@ -25,8 +26,10 @@ constexpr int kWreckWord = 13;
 void ClearSlot(CGameObject*& slot, CGameObject* self)
 {
     if (CGameObject* object = std::exchange(slot, nullptr)) {
-        if (object->holder == self)
+        if (object->holder == self) {
             object->holder = nullptr;
+            NoteSightChange();
+        }
         object->Release();
     }
 }
@@ -162,8 +165,10 @@ int32_t CEquipment::SetEquipment(CGameObject* object, int32_t, int32_t)
     object->AddRef();
     ClearSlot(subEquipment, this);
     subEquipment = object;
-    if (!object->holder)
+    if (!object->holder) {
         object->holder = this;
+        NoteSightChange();
+    }
     return 1;
 }
 
@@ -223,8 +228,10 @@ int32_t CEquipment::SetHeldObject(CGameObject* object, int32_t slot)
         return 0;
     object->AddRef();
     heldObjects[slot] = object;
-    if (!object->holder)
+    if (!object->holder) {
         object->holder = this;
+        NoteSightChange();
+    }
     return 1;
 }
 

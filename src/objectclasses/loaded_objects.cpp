@@ -8,6 +8,7 @@
 #include "objectclasses/equipment.h"
 #include "objects/active.h"
 #include "vehicles/platoon.h"
+#include "world/world_grids.h"
 
 namespace {
 
@@ -52,8 +53,10 @@ void CheckLoaded(CStreamable* loaded)
     auto* object = dynamic_cast<CGameObject*>(loaded);
     if (!object)
         return;
-    if (object->holder && !Holds(object->holder, object))
+    if (object->holder && !Holds(object->holder, object)) {
         object->holder = nullptr;
+        NoteSightChange();
+    }
     if (auto* equipment = dynamic_cast<CEquipment*>(object))
         if (equipment->carrier && !OnHolderChain(*equipment, equipment->carrier))
             equipment->carrier = nullptr;

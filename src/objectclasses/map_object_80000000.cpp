@@ -13,6 +13,7 @@ int32_t CMapObject80000000::InitAsProxy(CMapObject* owner)
 {
     CMapObject::InitFromType(-1);
     holder = owner;
+    NoteSightChange();
     return 1;
 }
 
@@ -60,6 +61,7 @@ bool CMapObject80000000::Load(CStream& stream)
     CStreamable* owner = nullptr;
     ReadObjectRefUncounted(stream, owner);
     holder = dynamic_cast<CGameObject*>(owner);
+    NoteSightChange();
     if (owner && !holder)
         FailStream(stream);
     return StreamOk(stream);

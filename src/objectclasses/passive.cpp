@@ -89,6 +89,7 @@ bool CPassive::InitFromType(int32_t typeId)
     const uint32_t footprint = mesh ? mesh->footprint[0] & 0xFFFF : 0;
     singleCell = std::popcount(footprint) > 1 ? 0 : 1;
     visibilityMask = StartsUnseen(GetKind()) ? 0 : 0xFFFF;
+    NoteSightChange();
     endDirection = -1;
     return true;
 }

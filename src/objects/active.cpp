@@ -19,6 +19,7 @@
 #include "vehicles/platoon.h"
 #include "world/minimap_services.h"
 #include "world/world_climate.h"
+#include "world/world_grids.h"
 
 #include <utility>
 
@@ -68,8 +69,10 @@ int32_t AmbientFor(int32_t maxTemperature, int32_t worldTemperature)
 void ClearSlot(CGameObject*& slot, CGameObject* self)
 {
     if (CGameObject* object = std::exchange(slot, nullptr)) {
-        if (object->holder == self)
+        if (object->holder == self) {
             object->holder = nullptr;
+            NoteSightChange();
+        }
         object->Release();
     }
 }
@@ -112,6 +115,7 @@ bool CActive::InitFromType(int32_t id)
     for (CGameObject*& slot : held)
         ClearSlot(slot, this);
     visibilityMask = 0;
+    NoteSightChange();
     maxTemperature = typeRecord ? uint16_t(typeRecord->Word(kMaxTemperatureWord)) : 0;
     temperature = 0;
     ambientTemperature = 0;
@@ -264,8 +268,10 @@ int32_t CActive::SetEquipment(CGameObject* object, int32_t slot, int32_t onto)
             return 0;
         object->AddRef();
         equipment[slot] = object;
-        if (!object->holder)
+        if (!object->holder) {
             object->holder = this;
+            NoteSightChange();
+        }
     }
     if (IsKindOf(object->GetClassId(), kKindWeapon))
         equipmentFlags = uint8_t(equipmentFlags | 1);
@@ -367,8 +373,10 @@ int32_t CActive::SetHeldObject(CGameObject* object, int32_t slot)
         return 0;
     object->AddRef();
     held[slot] = object;
-    if (!object->holder)
+    if (!object->holder) {
         object->holder = this;
+        NoteSightChange();
+    }
     return 1;
 }
 

@@ -136,7 +136,8 @@ template <class Visit> void WalkDisc(CActive& searcher, int32_t radius, uint16_t
             if (column < left || column > right || !(SectorMaskGrid.Get(column, row) & presence))
                 continue;
             ForEachInSector(column, row, [&](CGameObject* entry) {
-                if (auto* object = dynamic_cast<CMapObject*>(entry->GetCarrier()))
+                CGameObject* carrier = entry->GetCarrier();
+                if (CMapObject* object = carrier ? carrier->AsMapObject() : nullptr)
                     visit(*object);
                 return true;
             });

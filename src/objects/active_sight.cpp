@@ -15,7 +15,9 @@
 #include "world/world_climate.h"
 #include "world/world_grids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -82,6 +84,31 @@ uint16_t Explore(int32_t layer, int32_t sx, int32_t sy, uint16_t sides)
     if (cleared)
         unexplored = uint16_t(unexplored & ~sides);
     return cleared;
+}
+
+// The sides known to see everything in a sector's list, and the count of sight changes they hold for. With
+// thousands of units in sight of each other, each scan walked some ninety entries that its side saw already;
+// a walk that would only pass such entries changes nothing, and is not made again while the count stands.
+struct SectorSeen
+{
+    uint64_t changes = 0;
+    uint16_t sides = 0;
+};
+SectorSeen sectorsSeen[kSectorGridSize * kSectorGridSize];
+
+// The masks of columns first to last of a row of sectors or'ed together, four at a time.
+uint16_t OrOfColumns(const uint16_t* row, int32_t first, int32_t last)
+{
+    uint64_t any = 0;
+    int32_t column = first;
+    for (; column + 3 <= last; column += 4) {
+        uint64_t four = 0;
+        std::memcpy(&four, row + column, sizeof four);
+        any |= four;
+    }
+    for (; column <= last; ++column)
+        any |= row[column];
+    return uint16_t(any | any >> 16 | any >> 32 | any >> 48);
 }
 
 // A crowded map's scan waits mostly on memory: the lists and objects of thousands of sectors. Asking for them a
@@ -250,29 +277,34 @@ void CActive::ScanSightSurface()
     if (IsWorldSightReduced(player->GetWorld(), sx, sy, 0) && range > 1)
         --range;
     const SectorRect rect = WorldSectors(player);
-    // The sectors of a row whose lists the walk reads; a row's lists are asked for a row ahead, their entries and
-    // first objects as the row starts.
-    const auto forWalkedSectors = [&](int32_t j, auto&& each) {
-        const int32_t row = sy + j;
-        if (j > range || row < rect.top || row > rect.bottom)
-            return;
-        const CircleSpan& span = CircleSpans(range, j);
-        for (int32_t column = sx - 32 + span.first; column <= sx - 32 + span.last; ++column)
-            if (column >= rect.left && column <= rect.right && (SectorMaskGrid.Get(column, row) & sides.hostile))
-                each(column, row);
-    };
-    forWalkedSectors(-range, [](int32_t column, int32_t row) { Warm(SectorGrid.Get(column, row)); });
+    // Columns outside the sector grids read as unexplored by nobody and empty: nothing happens there.
+    const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, kSectorGridSize - 1);
     for (int32_t j = -range; j <= range; ++j) {
         const int32_t row = sy + j;
-        if (row < rect.top || row > rect.bottom)
+        if (row < rect.top || row > rect.bottom || row < 0 || row >= kSectorGridSize)
             continue;
-        forWalkedSectors(j + 1, [](int32_t column, int32_t next) { Warm(SectorGrid.Get(column, next)); });
-        forWalkedSectors(j, [](int32_t column, int32_t at) { WarmSector(column, at); });
         const CircleSpan& span = CircleSpans(range, j);
-        for (int32_t column = sx - 32 + span.first; column <= sx - 32 + span.last; ++column) {
-            if (column < rect.left || column > rect.right)
-                continue;
-            const uint16_t cleared = Explore(0, column, row, sides.shared);
+        const int32_t first = std::max(sx - 32 + span.first, left), last = std::min(sx - 32 + span.last, right);
+        if (first > last)
+            continue;
+        // Most rows of most scans have nothing left to explore and no one else's object: eight thousand units
+        // looked at some hundred sectors each on the scan's tick, most of them for nothing. A row is passed over
+        // only when no sector of it would do anything, read just before the row, as the walk below reads them.
+        const uint16_t* unexplored = UnexploredSectorRow(0, row);
+        const uint16_t* present = SectorMaskGrid.Data() + row * kSectorGridSize;
+        const uint16_t toExplore = uint16_t(OrOfColumns(unexplored, first, last) & sides.shared);
+        const uint16_t toWalk = uint16_t(OrOfColumns(present, first, last) & sides.hostile);
+        if (!toExplore && !toWalk)
+            continue;
+        // A crowded row's lists and their first objects are asked for before the walks, so that the waits on
+        // memory overlap.
+        if (toWalk)
+            for (int32_t column = first; column <= last; ++column)
+                if (present[column] & sides.hostile)
+                    WarmSector(column, row);
+        for (int32_t column = first; column <= last; ++column) {
+            // Walks uncover nothing: a row with nothing to explore at its start has nothing all along.
+            const uint16_t cleared = toExplore ? Explore(0, column, row, sides.shared) : uint16_t(0);
             if (cleared) {
                 if (cleared & WorldMapPlayerMask)
                     MarkSector(*player->owner, column, row, 0);
@@ -284,10 +316,18 @@ void CActive::ScanSightSurface()
                 CGameObject* carrier = entry->GetCarrier();
                 return carrier ? carrier->AsMapObject() : nullptr;
             };
+            SectorSeen& known = sectorsSeen[row * kSectorGridSize + column];
+            const uint64_t changes = SightChanges.load(std::memory_order_relaxed);
+            if (known.changes == changes && (known.sides & sides.side) == sides.side)
+                continue;
+            bool allSeen = true;
             // Already seen, hidden or out of sight: the tests only read.
             const auto skip = [&](CGameObject* entry) {
                 CMapObject* seen = carried(entry);
-                if (!seen || seen->IsVisibleToAll(sides.side) || seen->IsSeenBy(sides.side) || LayerOf(*seen) != 0)
+                if (!seen || seen->IsVisibleToAll(sides.side))
+                    return true;
+                allSeen = false;
+                if (seen->IsSeenBy(sides.side) || LayerOf(*seen) != 0)
                     return true;
                 if (!HasLineOfSight(position.x, position.y, eye, seen->position.x, seen->position.y,
                                     seen->GetBaseHeight() & 0x1FFF))
@@ -306,6 +346,13 @@ void CActive::ScanSightSurface()
                     PlayVoiceAt(4, seen->position);
                 seen->AddVisibleTo(sides.side);
             });
+            // Only a walk that met nothing but what the side saw, and changed nothing on its way (a dead entry
+            // taken out), holds for the next scans of the side.
+            if (allSeen && SightChanges.load(std::memory_order_relaxed) == changes) {
+                if (known.changes != changes)
+                    known = SectorSeen{changes, 0};
+                known.sides = uint16_t(known.sides | sides.side);
+            }
         }
     }
 }
@@ -405,6 +452,7 @@ void CActive::UpdateVisibility(int32_t)
         ShowOnMinimap(0);
     previousVisibilityMask = visibilityMask;
     visibilityMask = player ? player->sideMask : 0;
+    NoteSightChange();
     previousDetectionMask = detectionMask;
     detectionMask = 0;
     boostFlags = uint8_t(boostFlags << 4);

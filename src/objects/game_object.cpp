@@ -13,6 +13,7 @@
 #include "scene/mesh.h"
 #include "shell/session_services.h"
 #include "sound/sound_handle.h"
+#include "world/world_grids.h"
 
 #include <cstring>
 #include <utility>
@@ -135,6 +136,7 @@ bool CGameObject::InitFromType(int32_t id)
     position.Clear();
     std::memset(orientation, 0, sizeof orientation);
     holder = nullptr;
+    NoteSightChange();
     std::memset(animation, 0, sizeof animation);
     if (id >= 0 && !BindType(id))
         return false;
@@ -150,6 +152,7 @@ void CGameObject::Uninit()
         oldMesh->Release();
     CRefPersistentObject::Uninit();
     flags &= ~(kGameObjectInitialized | kGameObjectInPlay);
+    NoteSightChange();
 }
 
 void CGameObject::RemoveFromMap(int32_t mode)
@@ -311,6 +314,7 @@ bool CGameObject::Load(CStream& stream)
     CStreamable* loadedHolder = nullptr;
     ReadObjectRefUncounted(stream, loadedHolder); // the holder counts this object, not the other way
     holder = dynamic_cast<CGameObject*>(loadedHolder);
+    NoteSightChange();
     if (loadedHolder && !holder)
         FailStream(stream);
     ReadBytes(stream, animation, 4);

@@ -17,6 +17,7 @@ class CMesh;
 class CScriptModule;
 class CSoundHandle;
 class CStream;
+class CVehicle;
 class CWorld;
 class CWorldPlayer;
 class CRecordField;
@@ -391,6 +392,9 @@ public:
     // The object as a map object, none for other kinds: what a cast answers, for the sight scans that ask it of
     // every object in the sectors they look at.
     virtual CMapObject* AsMapObject() { return nullptr; }
+    // The same for vehicles: a dynamic_cast that fails compares type names at every step of the class chain,
+    // and the make-way chains through a crowd ask it of thousands of vehicles.
+    virtual CVehicle* AsVehicle() { return nullptr; }
 
     // Fields, in order.
     int32_t typeId = -1;

@@ -111,7 +111,10 @@ template <class Accept> CMapObject* FindInCell(int32_t x, int32_t y, Accept acce
         return nullptr;
     CMapObject* found = nullptr;
     ForEachInSector(x / kSectorSize, y / kSectorSize, [&](CGameObject* entry) {
-        CMapObject* object = dynamic_cast<CMapObject*>(entry->GetCarrier());
+        // A virtual answer in place of dynamic_cast, whose failed comparisons of type names cost more than the
+        // rest of the walk in a crowd.
+        CGameObject* carrier = entry->GetCarrier();
+        CMapObject* object = carrier ? carrier->AsMapObject() : nullptr;
         if (!object || !accept(*object))
             return true;
         found = object;
@@ -170,7 +173,7 @@ template <class Update> int32_t UpdateInRect(const CellRect& rect, int32_t layer
     for (int sy = grown.top / kSectorSize; sy <= (grown.bottom - 1) / kSectorSize; ++sy)
         for (int sx = grown.left / kSectorSize; sx <= (grown.right - 1) / kSectorSize; ++sx)
             ForEachInSector(sx, sy, [&](CGameObject* entry) {
-                CMapObject* object = dynamic_cast<CMapObject*>(entry);
+                CMapObject* object = entry->AsMapObject();
                 if (!object || (object->position.z >> kLayerShift) != layer)
                     return true;
                 const int32_t x = object->position.x >> kCellShift;

@@ -70,6 +70,7 @@ CMapObject::~CMapObject()
     for (CMapObject*& proxy : sectorProxies)
         if (CMapObject* p = std::exchange(proxy, nullptr)) {
             p->holder = nullptr;
+            NoteSightChange();
             p->Release();
         }
 }
@@ -279,6 +280,7 @@ void CMapObject::RemoveSectorProxy(int32_t slot)
     if (!proxy)
         return;
     proxy->holder = nullptr;
+    NoteSightChange();
     proxy->RemoveFromSectors();
     proxy->Release();
 }
@@ -346,6 +348,12 @@ int32_t CMapObject::RegisterPresence()
 {
     AddPresence();
     return SectorOf(position.y) * kSectorGridSize + SectorOf(position.x);
+}
+
+void CMapObject::SetVisibilityMask(uint16_t mask)
+{
+    visibilityMask = mask;
+    NoteSightChange();
 }
 
 CGameObject* CMapObject::GetCarrier()
@@ -482,6 +490,7 @@ bool CMapObject::Load(CStream& stream)
     viewStamps[1] = uint32_t(word);
     ReadInt32(stream, singleCell);
     ReadBytes(stream, &visibilityMask, 2);
+    NoteSightChange();
     ReadInt32(stream, word);
     lastDamageEffectTick = uint32_t(word);
     ReadUInt8(stream, snow);

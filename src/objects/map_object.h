@@ -104,7 +104,7 @@ public:
     virtual int32_t IsVisibleToAll(uint16_t) { return 1; }
     virtual int32_t IsSeenBy(uint16_t) { return 0; }
     virtual int32_t CanBeSeenBy(uint16_t) { return 0; }
-    virtual void SetVisibilityMask(uint16_t mask) { visibilityMask = mask; }
+    virtual void SetVisibilityMask(uint16_t mask);
     virtual void AddVisibleTo(uint16_t) {}
     virtual void AddVisibleToQuiet(uint16_t) {}
     virtual void AddSeenBy(uint16_t) {}

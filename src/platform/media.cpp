@@ -1,15 +1,7 @@
 #include "platform/media.h"
 
 #include "platform/file.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/media_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,9 +16,6 @@ constexpr int32_t kIoBufferSize = 32768;
 // Sound met while looking for pictures that nobody reads is dropped beyond this many seconds.
 constexpr int32_t kMaxKeptSoundSeconds = 4;
 constexpr AVRational kHundredNanoseconds{1, 10000000};
-
-// The library's own messages would go to the terminal; a file it cannot read shows as a failed call.
-const bool kLibraryQuiet = (av_log_set_level(AV_LOG_FATAL), true);
 
 class MemoryBytes final : public Source
 {
@@ -93,14 +82,14 @@ int64_t SeekSource(void* opaque, int64_t offset, int whence)
 
 AVCodecContext* OpenDecoder(AVStream* stream)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return nullptr;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = Av().avcodec_alloc_context3(codec);
     if (!context)
         return nullptr;
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
+    if (Av().avcodec_parameters_to_context(context, stream->codecpar) < 0 || Av().avcodec_open2(context, codec, nullptr) < 0) {
+        Av().avcodec_free_context(&context);
         return nullptr;
     }
     return context;
@@ -154,60 +143,60 @@ struct MediaReader::State
     ~State()
     {
         DropPendingVideo();
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        avcodec_free_context(&video);
-        avcodec_free_context(&sound);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avformat_close_input(&format);
+        Av().sws_freeContext(scaler);
+        Av().swr_free(&resampler);
+        Av().avcodec_free_context(&video);
+        Av().avcodec_free_context(&sound);
+        Av().av_frame_free(&frame);
+        Av().av_packet_free(&packet);
+        Av().avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            Av().av_freep(&io->buffer);
+            Av().avio_context_free(&io);
         }
     }
 
     bool Open(const char* path)
     {
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = Av().av_packet_alloc();
+        frame = Av().av_frame_alloc();
         if (!packet || !frame)
             return false;
         if (source) {
-            auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+            auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kIoBufferSize));
             if (!buffer)
                 return false;
-            io = avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), ReadPacket, nullptr, SeekSource);
+            io = Av().avio_alloc_context(buffer, kIoBufferSize, 0, source.get(), ReadPacket, nullptr, SeekSource);
             if (!io) {
-                av_free(buffer);
+                Av().av_free(buffer);
                 return false;
             }
-            format = avformat_alloc_context();
+            format = Av().avformat_alloc_context();
             if (!format)
                 return false;
             format->pb = io;
             format->flags |= AVFMT_FLAG_CUSTOM_IO;
         }
         // On failure avformat_open_input frees the context it was given.
-        if (avformat_open_input(&format, path, nullptr, nullptr) < 0) {
+        if (Av().avformat_open_input(&format, path, nullptr, nullptr) < 0) {
             format = nullptr;
             return false;
         }
-        if (avformat_find_stream_info(format, nullptr) < 0)
+        if (Av().avformat_find_stream_info(format, nullptr) < 0)
             return false;
         if (options.wantVideo)
-            videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            videoIndex = Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (options.wantSound)
-            soundIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+            soundIndex = Av().av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (videoIndex >= 0 && !(video = OpenDecoder(format->streams[videoIndex])))
             return false;
         if (soundIndex >= 0) {
             if (options.soundRate <= 0 || !(sound = OpenDecoder(format->streams[soundIndex])))
                 return false;
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, options.soundRate, &sound->ch_layout,
+            if (Av().swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, options.soundRate, &sound->ch_layout,
                                     sound->sample_fmt, sound->sample_rate, 0, nullptr) < 0 ||
-                swr_init(resampler) < 0)
+                Av().swr_init(resampler) < 0)
                 return false;
         }
         videoEnded = videoIndex < 0;
@@ -217,7 +206,7 @@ struct MediaReader::State
         if (videoIndex >= 0) {
             const AVRational rate = format->streams[videoIndex]->avg_frame_rate;
             if (rate.num > 0 && rate.den > 0)
-                frameTime = av_rescale_q(1, AVRational{rate.den, rate.num}, kHundredNanoseconds);
+                frameTime = Av().av_rescale_q(1, AVRational{rate.den, rate.num}, kHundredNanoseconds);
         }
         MeasureDuration();
         return true;
@@ -232,7 +221,7 @@ struct MediaReader::State
         // Decoding times span the stream (a picture's presentation may lag its decoding by one picture, and
         // most packets carry only the decoding time); the first presentation time is where the clip starts.
         int64_t first = INT64_MAX, last = INT64_MIN, firstShown = INT64_MAX;
-        while (av_read_frame(format, packet) >= 0) {
+        while (Av().av_read_frame(format, packet) >= 0) {
             if (packet->stream_index == index) {
                 const int64_t decoded = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
                 if (decoded != AV_NOPTS_VALUE) {
@@ -242,14 +231,14 @@ struct MediaReader::State
                 if (packet->pts != AV_NOPTS_VALUE)
                     firstShown = std::min(firstShown, packet->pts);
             }
-            av_packet_unref(packet);
+            Av().av_packet_unref(packet);
         }
         if (first <= last) {
             streamStart =
-                av_rescale_q(firstShown != INT64_MAX ? firstShown : first, stream->time_base, kHundredNanoseconds);
-            duration = av_rescale_q(last - first, stream->time_base, kHundredNanoseconds);
+                Av().av_rescale_q(firstShown != INT64_MAX ? firstShown : first, stream->time_base, kHundredNanoseconds);
+            duration = Av().av_rescale_q(last - first, stream->time_base, kHundredNanoseconds);
         } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-            duration = av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, kHundredNanoseconds);
+            duration = Av().av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, kHundredNanoseconds);
         }
         Rewind();
     }
@@ -257,7 +246,7 @@ struct MediaReader::State
     void DropPendingVideo()
     {
         for (AVPacket* waiting : pendingVideo)
-            av_packet_free(&waiting);
+            Av().av_packet_free(&waiting);
         pendingVideo.clear();
         videoFlushed = false;
     }
@@ -265,13 +254,13 @@ struct MediaReader::State
     void Rewind()
     {
         if (format->pb)
-            avio_seek(format->pb, 0, SEEK_SET);
-        avformat_seek_file(format, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
-        avformat_flush(format);
+            Av().avio_seek(format->pb, 0, SEEK_SET);
+        Av().avformat_seek_file(format, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
+        Av().avformat_flush(format);
         if (video)
-            avcodec_flush_buffers(video);
+            Av().avcodec_flush_buffers(video);
         if (sound)
-            avcodec_flush_buffers(sound);
+            Av().avcodec_flush_buffers(sound);
         kept.clear();
         DropPendingVideo();
         inputEnded = false;
@@ -280,12 +269,12 @@ struct MediaReader::State
 
     void KeepSound(const AVFrame* decoded)
     {
-        const int out = swr_get_out_samples(resampler, decoded->nb_samples);
+        const int out = Av().swr_get_out_samples(resampler, decoded->nb_samples);
         if (out <= 0)
             return;
         std::vector<int16_t> buffer(static_cast<size_t>(out) * 2);
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(buffer.data())};
-        const int made = swr_convert(resampler, planes, out, const_cast<const uint8_t**>(decoded->extended_data),
+        const int made = Av().swr_convert(resampler, planes, out, const_cast<const uint8_t**>(decoded->extended_data),
                                      decoded->nb_samples);
         if (made <= 0)
             return;
@@ -297,9 +286,9 @@ struct MediaReader::State
 
     void DrainSoundDecoder()
     {
-        while (avcodec_receive_frame(sound, frame) == 0) {
+        while (Av().avcodec_receive_frame(sound, frame) == 0) {
             KeepSound(frame);
-            av_frame_unref(frame);
+            Av().av_frame_unref(frame);
         }
     }
 
@@ -308,31 +297,31 @@ struct MediaReader::State
     {
         if (inputEnded)
             return false;
-        const int read = av_read_frame(format, packet);
+        const int read = Av().av_read_frame(format, packet);
         if (read < 0) {
             inputEnded = true;
             if (sound) {
-                avcodec_send_packet(sound, nullptr);
+                Av().avcodec_send_packet(sound, nullptr);
                 DrainSoundDecoder();
             }
             return false;
         }
         if (packet->stream_index == soundIndex && sound) {
-            if (avcodec_send_packet(sound, packet) == 0)
+            if (Av().avcodec_send_packet(sound, packet) == 0)
                 DrainSoundDecoder();
         } else if (packet->stream_index == videoIndex && video) {
-            if (AVPacket* waiting = av_packet_clone(packet))
+            if (AVPacket* waiting = Av().av_packet_clone(packet))
                 pendingVideo.push_back(waiting);
         }
-        av_packet_unref(packet);
+        Av().av_packet_unref(packet);
         return true;
     }
 
     bool Scale(const AVFrame* picture, uint32_t* pixels, int32_t width, int32_t height, int32_t stride)
     {
         if (!scaler || scaledWidth != width || scaledHeight != height) {
-            sws_freeContext(scaler);
-            scaler = sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), width,
+            Av().sws_freeContext(scaler);
+            scaler = Av().sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format), width,
                                     height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             scaledWidth = width;
             scaledHeight = height;
@@ -342,7 +331,7 @@ struct MediaReader::State
         // BGRA bytes in memory are 0xAARRGGBB words on this little-endian machine.
         uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(pixels), nullptr, nullptr, nullptr};
         int strides[4] = {stride * 4, 0, 0, 0};
-        sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, planes, strides);
+        Av().sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, planes, strides);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 pixels[static_cast<ptrdiff_t>(y) * stride + x] &= 0x00FFFFFFu;
@@ -355,6 +344,8 @@ MediaReader::~MediaReader() = default;
 
 std::unique_ptr<MediaReader> MediaReader::Open(const std::string& path, const OpenOptions& options)
 {
+    if (!MediaLibraries())
+        return nullptr;
     auto state = std::make_unique<State>();
     state->options = options;
     if (!state->Open(path.c_str()))
@@ -364,7 +355,7 @@ std::unique_ptr<MediaReader> MediaReader::Open(const std::string& path, const Op
 
 std::unique_ptr<MediaReader> MediaReader::Open(std::unique_ptr<Source> source, const OpenOptions& options)
 {
-    if (!source)
+    if (!source || !MediaLibraries())
         return nullptr;
     auto state = std::make_unique<State>();
     state->options = options;
@@ -432,24 +423,24 @@ bool MediaReader::NextFrame(uint32_t* pixels, int32_t width, int32_t height, int
     if (!state->video || !pixels || width <= 0 || height <= 0 || stride < width)
         return false;
     for (;;) {
-        const int received = avcodec_receive_frame(state->video, state->frame);
+        const int received = Av().avcodec_receive_frame(state->video, state->frame);
         if (received == 0) {
             const AVStream* stream = state->format->streams[state->videoIndex];
             const int64_t stamp = state->frame->best_effort_timestamp;
             int64_t time = state->position < 0 ? 0 : state->position + state->frameTime;
             // A picture without its own time, or one that repeats the last, follows the last by one picture.
             if (stamp != AV_NOPTS_VALUE) {
-                const int64_t own = av_rescale_q(stamp, stream->time_base, kHundredNanoseconds) - state->streamStart;
+                const int64_t own = Av().av_rescale_q(stamp, stream->time_base, kHundredNanoseconds) - state->streamStart;
                 if (own > state->position)
                     time = std::max<int64_t>(own, 0);
             }
             state->position = time;
             if (time + state->frameTime / 2 < state->skipBefore) {
-                av_frame_unref(state->frame);
+                Av().av_frame_unref(state->frame);
                 continue;
             }
             const bool scaled = state->Scale(state->frame, pixels, width, height, stride);
-            av_frame_unref(state->frame);
+            Av().av_frame_unref(state->frame);
             return scaled;
         }
         if (received != AVERROR(EAGAIN))
@@ -457,13 +448,13 @@ bool MediaReader::NextFrame(uint32_t* pixels, int32_t width, int32_t height, int
         if (!state->pendingVideo.empty()) {
             AVPacket* waiting = state->pendingVideo.front();
             state->pendingVideo.pop_front();
-            avcodec_send_packet(state->video, waiting);
-            av_packet_free(&waiting);
+            Av().avcodec_send_packet(state->video, waiting);
+            Av().av_packet_free(&waiting);
         } else if (!state->inputEnded) {
             state->FeedOne();
         } else if (!state->videoFlushed) {
             // Once flushed the decoder answers pictures or the end, never "again".
-            avcodec_send_packet(state->video, nullptr);
+            Av().avcodec_send_packet(state->video, nullptr);
             state->videoFlushed = true;
         } else {
             return false;
@@ -477,14 +468,14 @@ bool MediaReader::Seek(int64_t time)
     // Land a little early and decode forward to the exact picture; without an index the library searches the
     // file by its time stamps, and when even that fails the file is read again from its start.
     const int64_t early = std::max<int64_t>(0, time - 10000000) + state->streamStart;
-    const int64_t target = av_rescale_q(early, kHundredNanoseconds, AVRational{1, AV_TIME_BASE});
-    if (avformat_seek_file(state->format, -1, INT64_MIN, target, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    const int64_t target = Av().av_rescale_q(early, kHundredNanoseconds, AVRational{1, AV_TIME_BASE});
+    if (Av().avformat_seek_file(state->format, -1, INT64_MIN, target, target, AVSEEK_FLAG_BACKWARD) < 0) {
         state->Rewind();
     } else {
         if (state->video)
-            avcodec_flush_buffers(state->video);
+            Av().avcodec_flush_buffers(state->video);
         if (state->sound)
-            avcodec_flush_buffers(state->sound);
+            Av().avcodec_flush_buffers(state->sound);
         state->kept.clear();
         state->DropPendingVideo();
         state->inputEnded = false;

@@ -1,10 +1,6 @@
 #include "platform/media.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/media_library.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,38 +24,38 @@ struct Writer
 
     ~Writer()
     {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avcodec_free_context(&sound);
+        Av().sws_freeContext(scaler);
+        Av().av_frame_free(&frame);
+        Av().av_packet_free(&packet);
+        Av().avcodec_free_context(&video);
+        Av().avcodec_free_context(&sound);
         if (format) {
             if (format->pb)
-                avio_closep(&format->pb);
-            avformat_free_context(format);
+                Av().avio_closep(&format->pb);
+            Av().avformat_free_context(format);
         }
     }
 
     bool Begin(const std::string& path, const char* muxer)
     {
-        if (avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) < 0 || !format)
+        if (Av().avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) < 0 || !format)
             return false;
         // The same pictures and sound give the same bytes, so tests can compare files.
         format->flags |= AVFMT_FLAG_BITEXACT;
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = Av().av_packet_alloc();
+        frame = Av().av_frame_alloc();
         return packet && frame;
     }
 
     AVCodecContext* AddStream(AVCodecID id, AVStream*& stream)
     {
-        const AVCodec* codec = avcodec_find_encoder(id);
+        const AVCodec* codec = Av().avcodec_find_encoder(id);
         if (!codec)
             return nullptr;
-        stream = avformat_new_stream(format, nullptr);
-        AVCodecContext* context = avcodec_alloc_context3(codec);
+        stream = Av().avformat_new_stream(format, nullptr);
+        AVCodecContext* context = Av().avcodec_alloc_context3(codec);
         if (!stream || !context) {
-            avcodec_free_context(&context);
+            Av().avcodec_free_context(&context);
             return nullptr;
         }
         context->flags |= AV_CODEC_FLAG_BITEXACT;
@@ -71,34 +67,34 @@ struct Writer
 
     bool OpenStream(AVCodecContext* context, AVStream* stream)
     {
-        if (avcodec_open2(context, context->codec, nullptr) < 0)
+        if (Av().avcodec_open2(context, context->codec, nullptr) < 0)
             return false;
         stream->time_base = context->time_base;
-        return avcodec_parameters_from_context(stream->codecpar, context) >= 0;
+        return Av().avcodec_parameters_from_context(stream->codecpar, context) >= 0;
     }
 
     bool Start(const std::string& path)
     {
-        if (!(format->oformat->flags & AVFMT_NOFILE) && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        if (!(format->oformat->flags & AVFMT_NOFILE) && Av().avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
             return false;
-        headerWritten = avformat_write_header(format, nullptr) >= 0;
+        headerWritten = Av().avformat_write_header(format, nullptr) >= 0;
         return headerWritten;
     }
 
     // Sends one frame (or the end, with none) and writes every packet the encoder gives back.
     bool Send(AVCodecContext* context, AVStream* stream, const AVFrame* input)
     {
-        if (avcodec_send_frame(context, input) < 0)
+        if (Av().avcodec_send_frame(context, input) < 0)
             return false;
         for (;;) {
-            const int received = avcodec_receive_packet(context, packet);
+            const int received = Av().avcodec_receive_packet(context, packet);
             if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
                 return true;
             if (received < 0)
                 return false;
-            av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+            Av().av_packet_rescale_ts(packet, context->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0)
+            if (Av().av_interleaved_write_frame(format, packet) < 0)
                 return false;
         }
     }
@@ -109,7 +105,7 @@ struct Writer
             return false;
         if (sound && !Send(sound, soundStream, nullptr))
             return false;
-        return av_write_trailer(format) >= 0 && (!format->pb || avio_closep(&format->pb) >= 0);
+        return Av().av_write_trailer(format) >= 0 && (!format->pb || Av().avio_closep(&format->pb) >= 0);
     }
 
     bool AddSound(int32_t rate)
@@ -122,7 +118,7 @@ struct Writer
         sound->bit_rate = 128000;
         sound->time_base = AVRational{1, rate};
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (av_channel_layout_copy(&sound->ch_layout, &stereo) < 0)
+        if (Av().av_channel_layout_copy(&sound->ch_layout, &stereo) < 0)
             return false;
         return OpenStream(sound, soundStream);
     }
@@ -130,11 +126,11 @@ struct Writer
     // The sound frame that starts at stereo frame `first`, padded with silence at the end.
     bool SendSound(const std::vector<int16_t>& stereo, int64_t first)
     {
-        av_frame_unref(frame);
+        Av().av_frame_unref(frame);
         frame->nb_samples = sound->frame_size;
         frame->format = sound->sample_fmt;
         frame->sample_rate = sound->sample_rate;
-        if (av_channel_layout_copy(&frame->ch_layout, &sound->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
+        if (Av().av_channel_layout_copy(&frame->ch_layout, &sound->ch_layout) < 0 || Av().av_frame_get_buffer(frame, 0) < 0)
             return false;
         auto* out = reinterpret_cast<int16_t*>(frame->data[0]);
         const int64_t total = static_cast<int64_t>(stereo.size() / 2);
@@ -154,7 +150,8 @@ bool EncodeVideo(const std::string& path, int32_t width, int32_t height, int32_t
                  const std::vector<std::vector<uint32_t>>& pictures, const std::vector<int16_t>& stereoSound,
                  int32_t soundRate)
 {
-    if (width <= 0 || height <= 0 || (width | height) & 1 || framesPerSecond <= 0 || pictures.empty())
+    if (width <= 0 || height <= 0 || (width | height) & 1 || framesPerSecond <= 0 || pictures.empty() ||
+        !MediaLibraries())
         return false;
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (const auto& picture : pictures)
@@ -184,31 +181,31 @@ bool EncodeVideo(const std::string& path, int32_t width, int32_t height, int32_t
     if (!writer.Start(path))
         return false;
 
-    writer.scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+    writer.scaler = Av().sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
                                    SWS_BILINEAR | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    AVFrame* picture = av_frame_alloc();
+    AVFrame* picture = Av().av_frame_alloc();
     if (!writer.scaler || !picture)
-        return av_frame_free(&picture), false;
+        return Av().av_frame_free(&picture), false;
     picture->format = video->pix_fmt;
     picture->width = width;
     picture->height = height;
-    bool ok = av_frame_get_buffer(picture, 0) >= 0;
+    bool ok = Av().av_frame_get_buffer(picture, 0) >= 0;
     int64_t soundAt = 0;
     const int64_t soundFrames = static_cast<int64_t>(stereoSound.size() / 2);
     for (size_t index = 0; ok && index < pictures.size(); ++index) {
         // Sound up to the time of this picture goes first, so the file interleaves as it plays.
         while (ok && withSound && soundAt < soundFrames &&
-               av_compare_ts(soundAt, AVRational{1, soundRate}, static_cast<int64_t>(index), video->time_base) <= 0) {
+               Av().av_compare_ts(soundAt, AVRational{1, soundRate}, static_cast<int64_t>(index), video->time_base) <= 0) {
             ok = writer.SendSound(stereoSound, soundAt);
             soundAt += writer.sound->frame_size;
         }
-        ok = ok && av_frame_make_writable(picture) >= 0;
+        ok = ok && Av().av_frame_make_writable(picture) >= 0;
         if (!ok)
             break;
         const uint8_t* planes[4] = {reinterpret_cast<const uint8_t*>(pictures[index].data()), nullptr, nullptr,
                                     nullptr};
         const int strides[4] = {width * 4, 0, 0, 0};
-        sws_scale(writer.scaler, planes, strides, 0, height, picture->data, picture->linesize);
+        Av().sws_scale(writer.scaler, planes, strides, 0, height, picture->data, picture->linesize);
         picture->pts = static_cast<int64_t>(index);
         ok = writer.Send(video, writer.videoStream, picture);
     }
@@ -216,13 +213,13 @@ bool EncodeVideo(const std::string& path, int32_t width, int32_t height, int32_t
         ok = writer.SendSound(stereoSound, soundAt);
         soundAt += writer.sound->frame_size;
     }
-    av_frame_free(&picture);
+    Av().av_frame_free(&picture);
     return ok && writer.Finish();
 }
 
 bool EncodeSound(const std::string& path, const std::vector<int16_t>& stereoSound, int32_t soundRate)
 {
-    if (soundRate <= 0 || stereoSound.size() < 2)
+    if (soundRate <= 0 || stereoSound.size() < 2 || !MediaLibraries())
         return false;
     Writer writer;
     if (!writer.Begin(path, "mp2") || !writer.AddSound(soundRate) || !writer.Start(path))

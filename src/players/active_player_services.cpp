@@ -50,6 +50,14 @@ uint16_t& UnexploredSectorMask(int32_t layer, int32_t sx, int32_t sy)
     return SectorFogMask(layer, sy, sx);
 }
 
+const uint16_t* UnexploredSectorRow(int32_t layer, int32_t sy)
+{
+    if ((layer != 0 && layer != 1) || sy < 0 || sy >= kSectorGridSize)
+        return nullptr;
+    // The fog table (SectorFogMask) is the world's sector cover grid, row by row.
+    return SectorCoverGrid[layer].Data() + sy * kSectorGridSize;
+}
+
 void MarkSector(CPlayer&, int32_t sx, int32_t sy, int32_t)
 {
     ++markedSectors;

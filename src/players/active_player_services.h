@@ -29,6 +29,9 @@ void CollectUnits(CWorldPlayer& part, CGameObject* object, int32_t value);
 // The unexplored-sector mask of a sector and layer (a set bit: that side has not explored it); sectors outside
 // the map read a scratch value that takes writes without effect.
 uint16_t& UnexploredSectorMask(int32_t layer, int32_t sx, int32_t sy);
+// The masks of a whole row of sectors, columns 0 to kSectorGridSize - 1 (the sight scan reads them a row at a
+// time); none for a row or layer outside the map.
+const uint16_t* UnexploredSectorRow(int32_t layer, int32_t sy);
 // CPlayer::MarkSector: an explored sector is shown again on the minimap: every live object of the sector shows
 // its mark. The count of marked sectors is kept for the minimap and tests.
 void MarkSector(CPlayer& player, int32_t sx, int32_t sy, int32_t layer);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -161,6 +162,10 @@ struct CScriptCpu::SImpl
     bool broken = false;
     // Every mapped range by guest address.
     std::map<uint32_t, std::unique_ptr<SRegion>> regions;
+    using RegionEntry = std::pair<const uint32_t, std::unique_ptr<SRegion>>;
+    // The range of the last host access: thousands of unit scripts' wait counters are read and written every
+    // tick, each looked up in the map before.
+    mutable std::atomic<const RegionEntry*> lastRegion{nullptr};
     // Buffers of released ranges by size, kept for the next range of that size: returning memory to the system
     // and touching fresh pages cost far more than the link that follows (a 64 KiB module: 2 ms against 0.1 ms).
     std::multimap<uint32_t, std::unique_ptr<SRegion>> spare;
@@ -324,6 +329,9 @@ struct CScriptCpu::SImpl
             uc_ctl_remove_cache(uc, uint64_t(address), uint64_t(address) + it->second->size);
             uc_mem_unmap(uc, address, it->second->size);
         }
+        if (lastRegion.load(std::memory_order_relaxed) == &*it) {
+            lastRegion.store(nullptr, std::memory_order_relaxed);
+        }
         if (it->second->host && spareBytes + it->second->size <= kSpareLimit) {
             spareBytes += it->second->size;
             spare.emplace(it->second->size, std::move(it->second));
@@ -334,6 +342,12 @@ struct CScriptCpu::SImpl
     // Host pointer of the byte at address and how many bytes follow it in its buffer; null when unmapped.
     uint8_t* HostAt(uint32_t address, uint32_t& available) const
     {
+        if (const RegionEntry* last = lastRegion.load(std::memory_order_relaxed);
+            last && address >= last->first && uint64_t(address) - last->first < last->second->size) {
+            const uint64_t offset = uint64_t(address) - last->first;
+            available = static_cast<uint32_t>(last->second->size - offset);
+            return last->second->host + offset;
+        }
         auto it = regions.upper_bound(address);
         if (it == regions.begin()) {
             return nullptr;
@@ -343,6 +357,7 @@ struct CScriptCpu::SImpl
         if (offset >= it->second->size) {
             return nullptr;
         }
+        lastRegion.store(&*it, std::memory_order_relaxed);
         available = static_cast<uint32_t>(it->second->size - offset);
         return it->second->host + offset;
     }
@@ -863,8 +878,14 @@ bool CScriptCpu::Write(uint32_t address, const void* data, uint32_t size)
 
 bool CScriptCpu::ReadU32(uint32_t address, uint32_t& value) const
 {
+    // A word inside one range, as nearly every one is, is read in place.
+    const SImpl& s = *m_impl;
+    uint32_t available = 0;
+    const uint8_t* host = s.uc && s.IsReadable(address, 4) ? s.HostAt(address, available) : nullptr;
     uint8_t bytes[4];
-    if (!Read(address, bytes, 4)) {
+    if (host && available >= 4) {
+        std::memcpy(bytes, host, 4);
+    } else if (!Read(address, bytes, 4)) {
         return false;
     }
     value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -875,6 +896,13 @@ bool CScriptCpu::WriteU32(uint32_t address, uint32_t value)
 {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    const SImpl& s = *m_impl;
+    uint32_t available = 0;
+    uint8_t* host = s.uc && s.IsWritable(address, 4) ? s.HostAt(address, available) : nullptr;
+    if (host && available >= 4) {
+        std::memcpy(host, bytes, 4);
+        return true;
+    }
     return Write(address, bytes, 4);
 }
 

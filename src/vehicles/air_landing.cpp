@@ -30,9 +30,9 @@ struct HoverMemo
     int32_t cost[1 - kDeepest][kSpan][kSpan] = {};
 };
 
-CVehicle* AsVehicle(CMapObject* object)
+CVehicle* VehicleOf(CMapObject* object)
 {
-    return object && IsKindOf(object->GetClassId(), kKindVehicle) ? dynamic_cast<CVehicle*>(object) : nullptr;
+    return object && IsKindOf(object->GetClassId(), kKindVehicle) ? object->AsVehicle() : nullptr;
 }
 
 int32_t StoredLevel(const CVehicle& v)
@@ -191,7 +191,7 @@ int32_t CVehicle::ComputeAirMakeWayCost(int32_t depth, uint64_t queue, int32_t m
     } else {
         CMapObject* found = nullptr;
         NextMarkedObjectInCell(x, y, bit, found);
-        CVehicle* above = AsVehicle(found);
+        CVehicle* above = VehicleOf(found);
         if (above && above != this) {
             const int32_t theirs = level - StoredLevel(*above) + 3 + m - (landed ? 2 : 0);
             const int32_t sub = above->ComputeMakeWayCost(depth - 1, PopPath(queue), theirs);
@@ -244,7 +244,7 @@ int32_t CVehicle::AirMakeWay(int32_t cost, int32_t askerDirection)
     CMapObject* found = nullptr;
     if (bit < kAltitudeLevels)
         NextMarkedObjectInCell(x, y, bit, found);
-    CVehicle* above = AsVehicle(found);
+    CVehicle* above = VehicleOf(found);
     const int32_t first = above && above != this ? above->MakeWay(cost, askerDirection) : cost;
     ReleaseRef(found);
     flags |= kVehicleMakeWayWait;

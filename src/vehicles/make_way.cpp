@@ -38,7 +38,7 @@ int32_t CVehicle::AskToMakeWay(int32_t x, int32_t y, int32_t layer, int32_t dire
         NextObjectOnLayer(x, y, layer, found);
     else
         NextMarkedObjectInCell(x, y, layer, found);
-    CVehicle* blocker = dynamic_cast<CVehicle*>(found);
+    CVehicle* blocker = found ? found->AsVehicle() : nullptr;
     ReleaseRef(found);
     if (!blocker || blocker == this)
         return -20;
@@ -210,7 +210,7 @@ int32_t CVehicle::WakeMakeWayAsker(int32_t x, int32_t y, int32_t layer, int32_t 
         } else {
             CMapObject* found = nullptr;
             NextMarkedObjectInCell(bx, by, layer, found);
-            asker = dynamic_cast<CVehicle*>(found);
+            asker = found ? found->AsVehicle() : nullptr;
             ReleaseRef(found);
         }
         if (atBorder) {

@@ -451,7 +451,7 @@ CVehicle* CVehicle::VehicleInCell(int32_t x, int32_t y, int32_t layer)
 {
     CMapObject* found = nullptr;
     NextObjectOnLayer(x, y, layer, found);
-    CVehicle* vehicle = dynamic_cast<CVehicle*>(found);
+    CVehicle* vehicle = found ? found->AsVehicle() : nullptr;
     // The grid's sector list holds the object as well: the pointer stays good for the caller's step.
     ReleaseRef(found);
     return vehicle;

@@ -629,19 +629,19 @@ namespace {
 const bool kReadersInstalled = [] {
     VehicleReaders readers;
     readers.bank = [](CGameObject& object) {
-        auto* vehicle = dynamic_cast<CVehicle*>(&object);
+        CVehicle* vehicle = object.AsVehicle();
         return vehicle ? uint8_t(vehicle->lean) : uint8_t(0);
     };
     readers.isMoving = [](CGameObject& object) {
-        auto* vehicle = dynamic_cast<CVehicle*>(&object);
+        CVehicle* vehicle = object.AsVehicle();
         return vehicle && (vehicle->flags & kVehicleMoving) != 0;
     };
     readers.clearStamp = [](CGameObject& object) {
-        if (auto* vehicle = dynamic_cast<CVehicle*>(&object))
+        if (CVehicle* vehicle = object.AsVehicle())
             vehicle->makeWayStamp = 0;
     };
     readers.isInAltitudeRange = [](CGameObject& object, int32_t level) {
-        auto* vehicle = dynamic_cast<CVehicle*>(&object);
+        CVehicle* vehicle = object.AsVehicle();
         return vehicle && vehicle->IsInAltitudeRange(level) != 0;
     };
     SetVehicleReaders(readers);

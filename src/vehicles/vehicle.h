@@ -101,6 +101,7 @@ public:
     ~CVehicle() override;
 
     uint32_t GetClassId() const override { return kVehicleClassId; }
+    CVehicle* AsVehicle() override { return this; }
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
     bool InitFromType(int32_t typeId) override;

@@ -297,7 +297,7 @@ int32_t CWeather::SettleSnow()
             const int32_t cover = SectorByteGrid.Get(sx, sy);
             const int32_t c = cover / 50;
             ForEachInSector(sx, sy, [&](CGameObject* entry) {
-                auto* object = dynamic_cast<CMapObject*>(entry);
+                CMapObject* object = entry->AsMapObject();
                 if (!object || IsKindOf(object->GetClassId(), 0x401) || object->holder || object->GetLayer() != 0)
                     return true;
                 if (c == 0) {

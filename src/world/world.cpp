@@ -286,11 +286,12 @@ int32_t CWorld::NextPoint(int32_t iterator, uint32_t& key, int32_t& x, int32_t& 
 
 namespace {
 
+// The tick reads much of each object: a vehicle's ten cache lines are asked for one object ahead.
 template <class Visit> void ForEachFreeObject(int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1, Visit&& visit)
 {
     for (int32_t sy = sy0; sy < sy1; ++sy)
         for (int32_t sx = sx0; sx < sx1; ++sx)
-            ForEachInSector(sx, sy, [&](CGameObject* object) {
+            ForEachInSector<10>(sx, sy, [&](CGameObject* object) {
                 if (object->holder == nullptr)
                     visit(object);
                 return true;
@@ -302,11 +303,12 @@ template <class Visit> void ForEachFreeObject(int32_t sx0, int32_t sy0, int32_t 
 void CWorld::Tick(uint32_t tickFlags)
 {
     ++tickCounter;
+    NoteSightChange();
     if (missionScript)
         missionScript->Tick();
     if (tickFlags & 2)
         ForEachFreeObject(SectorLeft(), SectorTop(), SectorRight(), SectorBottom(), [&](CGameObject* object) {
-            if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+            if (CMapObject* mapObject = object->AsMapObject())
                 mapObject->UpdateVisibility(int32_t(tickFlags & 4));
         });
     ForEachFreeObject(SectorLeft(), SectorTop(), SectorRight(), SectorBottom(),
@@ -371,7 +373,7 @@ void CWorld::SetTemperature(int32_t value)
     temperature = value;
     ForEachFreeObject(left / kSectorSize, top / kSectorSize, right / kSectorSize, bottom / kSectorSize,
                       [&](CGameObject* object) {
-                          if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+                          if (CMapObject* mapObject = object->AsMapObject())
                               mapObject->SetWorldTemperature(value);
                       });
 }
@@ -500,7 +502,7 @@ void CWorld::RegisterObjectsOnMap(bool vehicles)
             ForEachInSector(sx, sy, [&](CGameObject* object) {
                 bool vehicle = (object->GetClassId() & kKindVehicle) == kKindVehicle;
                 if (object->holder == nullptr && vehicle == vehicles)
-                    if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+                    if (CMapObject* mapObject = object->AsMapObject())
                         mapObject->RegisterOnMap();
                 return true;
             });

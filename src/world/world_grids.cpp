@@ -143,6 +143,8 @@ int32_t GetLiquidHeight(CPoint3& point)
     return height;
 }
 
+std::atomic<uint64_t> SightChanges{1};
+
 CGameObject* LiveSectorEntry(CRefPersistentObject* entry)
 {
     if (!entry || !entry->IsInitialized())
@@ -171,6 +173,7 @@ CRefPersistentObject* TakeSectorListEntry(CObjectArray& list, int32_t index)
                  sizeof(*items) * size_t(size - index - 1));
     items[size - 1] = nullptr; // the twin of the moved last entry: dropped without a release
     list.SetSize(size - 1, -1, false);
+    NoteSightChange();
     return taken;
 }
 
@@ -188,6 +191,7 @@ void DeleteSectorList(int sx, int sy)
     CObjectArray* list = slot;
     slot = nullptr;
     delete list;
+    NoteSightChange();
 }
 
 void ClearSectorGrid()
@@ -208,6 +212,7 @@ int SectorGridAdd(CGameObject* object, int sx, int sy)
     if (!slot)
         slot = new CObjectArray;
     slot->Add(object);
+    NoteSightChange();
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/array.h"
 #include "world/point3.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 
@@ -268,7 +269,10 @@ int SectorGridRemove(CGameObject* object, int sx, int sy);
 // Walks the live objects of a sector's list in order, removing and releasing dead entries (flag bit 0 clear)
 // as they are met. visit(CGameObject*) returns true to go on, false to stop. A visit may make objects leave
 // the list; the visited object is held alive meanwhile. Answers false when a visit stopped the walk.
-template <class Visit> bool ForEachInSector(int sx, int sy, Visit&& visit);
+// `WarmLines` cache lines of the next entry's object are asked for while an entry is visited: a walk over
+// thousands of objects waits mostly on memory, and a visit that reads much of its object (the game tick's)
+// wants more of the next one ready than a search that reads its head.
+template <int WarmLines = 2, class Visit> bool ForEachInSector(int sx, int sy, Visit&& visit);
 // The game object of a list entry while it is live (flag bit 0), else none: the entry is dead.
 CGameObject* LiveSectorEntry(CRefPersistentObject* entry);
 void AddRefEntry(CGameObject* object);
@@ -281,6 +285,15 @@ CRefPersistentObject* TakeSectorListEntry(CObjectArray& list, int32_t index);
 void DeleteSectorList(int sx, int sy);
 // Deletes every sector list (program exit, and tests between cases).
 void ClearSectorGrid();
+
+// Counts the changes that may change what a sight scan finds in the sector lists: entries added or taken, game
+// objects ended, holders set, visibility masks set other than by adding sides, and game ticks. The scan keeps,
+// per sector, the sides that see everything in it, for as long as the count stands.
+extern std::atomic<uint64_t> SightChanges;
+inline void NoteSightChange()
+{
+    SightChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 // The next value of the stamp with which vehicles mark objects already visited in one scan. Near the wrap
 // every vehicle without a holder in the sector lists has its stamp cleared and the stamp restarts at 1.
@@ -295,11 +308,14 @@ void DoneWorldGrids();
 
 // ---------------------------------------------------------------------------------------------------------------
 
-template <class Visit> bool ForEachInSector(int sx, int sy, Visit&& visit)
+template <int WarmLines, class Visit> bool ForEachInSector(int sx, int sy, Visit&& visit)
 {
     CObjectArray* list = SectorGrid.Get(sx, sy);
     for (int32_t i = 0; list && i < list->GetSize();) {
         CRefPersistentObject* raw = (*list)[i];
+        if (i + 1 < list->GetSize())
+            for (int line = 0; line < WarmLines; ++line)
+                __builtin_prefetch(reinterpret_cast<const char*>((*list)[i + 1]) + 64 * line);
         CGameObject* entry = LiveSectorEntry(raw);
         if (!entry) {
             RemoveSectorListEntry(*list, i);

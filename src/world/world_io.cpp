@@ -124,6 +124,7 @@ bool CWorld::Load(CStream& stream)
                 } else {
                     SectorGrid.At(sx, sy) = list;
                 }
+                NoteSightChange();
             }
             AdvanceProgress(4);
         }

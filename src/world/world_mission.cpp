@@ -247,6 +247,7 @@ int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
                 } else {
                     SectorGrid.At(sx, sy) = list;
                 }
+                NoteSightChange();
             }
         CleanLoadedSectorLists(SectorLeft(), SectorTop(), SectorRight(), SectorBottom());
         RebuildCells();

@@ -40,7 +40,6 @@
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <cmath>

@@ -446,7 +446,7 @@ TEST(CStream, RestartCompressionMakesIndependentZlibStreams)
     EXPECT_EQ(plain.size, 3);
 }
 
-TEST(CStream, RawRequestsNeverPassTheBuffer)
+TEST(CStream, RawRequestsNeverPassTheBufferButALongPlainReadTakesWholeBuffers)
 {
     for (uint32_t mode : {0x2u, 0x6002u}) {
         FakeStream s;
@@ -463,8 +463,85 @@ TEST(CStream, RawRequestsNeverPassTheBuffer)
         std::vector<uint8_t> back(data.size());
         r.Read(back.data(), static_cast<int32_t>(back.size()));
         EXPECT_EQ(back, data);
-        EXPECT_LE(r.largestRequest, kStreamBufferSize);
+        if (mode == 0x2u)
+            EXPECT_EQ(r.largestRequest, 100000 / kStreamBufferSize * kStreamBufferSize);
+        else
+            EXPECT_LE(r.largestRequest, kStreamBufferSize);
     }
+}
+
+struct LongReadCase
+{
+    const char* name;
+    uint32_t mode;
+    int32_t start, limit; // of the stream on a 5,000-byte medium
+    int32_t seekTo;       // -1: no seek before the reads
+    std::vector<int32_t> reads;
+};
+
+// Reads going straight to the medium deliver what the buffer would have: the same bytes, the same position and
+// read bound after each read, and the same state, also at the limit, the medium's end and after a seek.
+TEST(CStream, LongPlainReadsDeliverWhatTheBufferWould)
+{
+    const std::vector<LongReadCase> cases = {
+        {"from the start", 0x1, 0, -1, -1, {3000}},
+        {"after a short read", 0x1, 0, -1, -1, {5, 1200, 700, 40}},
+        {"across the limit", 0x1, 0, 1300, -1, {100, 2000}},
+        {"up to the limit exactly", 0x1, 0, 1024, -1, {1024, 1}},
+        {"past the medium's end", 0x1, 0, -1, -1, {4000, 2000, 10}},
+        {"a window of the medium", 0x1, 700, 2600, -1, {600, 1500, 1000}},
+        {"random access after a seek", 0x5, 0, 5000, 1111, {2048, 600}},
+        {"random access in a window", 0x5, 300, 4000, 2500, {1600, 600}},
+        {"sequential with a start", 0x1, 123, -1, 0, {2000, 2000}},
+    };
+    std::vector<uint8_t> medium = SampleBytes(5000, 11);
+    for (const LongReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeStream whole, byByte;
+        whole.medium = byByte.medium = medium;
+        ASSERT_TRUE(whole.OpenFake(c.mode, c.start, c.limit));
+        ASSERT_TRUE(byByte.OpenFake(c.mode, c.start, c.limit));
+        if (c.seekTo >= 0) {
+            whole.Seek(c.seekTo, 0);
+            byByte.Seek(c.seekTo, 0);
+        }
+        for (int32_t n : c.reads) {
+            std::vector<uint8_t> a(size_t(n), 0xCC), b(size_t(n), 0xCC);
+            const int32_t gotA = whole.ReadAvailable(a.data(), n);
+            int32_t gotB = 0;
+            while (gotB < n && byByte.ReadAvailable(b.data() + gotB, 1) == 1)
+                ++gotB;
+            EXPECT_EQ(gotA, gotB);
+            a.resize(size_t(gotA));
+            b.resize(size_t(gotB));
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(whole.GetState(), byByte.GetState());
+            EXPECT_EQ(whole.GetPosition(), byByte.GetPosition());
+            EXPECT_EQ(whole.GetReadBound(), byByte.GetReadBound());
+        }
+    }
+}
+
+TEST(CStream, ReadU32sTakesLittleEndianFieldsInBulk)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < 1000; ++i)
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<uint8_t>((i * 0x01020304u) >> (8 * k)));
+    bytes.push_back(9); // a stray byte after the fields
+    Block block(bytes);
+    CMemoryStream in(&block.data, &block.size, 0x1);
+    uint32_t first = 0;
+    in.ReadU32(first);
+    std::vector<uint32_t> fields(999);
+    in.ReadU32s(fields.data(), fields.size());
+    EXPECT_TRUE(in.IsUsable());
+    EXPECT_EQ(fields[0], 0x01020304u);
+    EXPECT_EQ(fields[998], 999u * 0x01020304u);
+    EXPECT_EQ(in.GetPosition(), 4000);
+    // Past the end: the state says so.
+    in.ReadU32s(fields.data(), 2);
+    EXPECT_EQ(in.GetState(), kStreamEnd);
 }
 
 TEST(CStream, AFailedWriteIsStickyAndCloseReportsIt)

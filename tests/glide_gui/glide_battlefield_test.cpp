@@ -3,6 +3,7 @@
 // end receives the same triangles.
 #include "fixtures/back_end_triangles.h"
 #include "fixtures/battlefield_scene.h"
+#include "fixtures/leak_check_pause.h"
 #include "platform/d3d/d3d.h"
 #include "platform/glide/glide3.h"
 #include "platform/window.h"
@@ -11,7 +12,6 @@
 #include "render/renderer_state.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdio>
 #include <string>
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(prepared, "");
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression reaches
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression reaches
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", BattlefieldScene::kWidth, BattlefieldScene::kHeight, plat::WindowOpenGL,
                                   &error))
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
 
     // The first frame finds the visible area and the view; the second, which the picture shows, is logged.

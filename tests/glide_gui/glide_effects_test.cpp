@@ -4,6 +4,7 @@
 // textured, blended and fogged triangles.
 #include "fixtures/back_end_triangles.h"
 #include "fixtures/child_process.h"
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/render_registry.h"
 #include "objectclasses/connector.h"
@@ -28,7 +29,6 @@
 #include "shell/session_services.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <array>
@@ -70,7 +70,7 @@ protected:
 
     void SetUp() override
     {
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression can name it
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression can name it
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", kWidth, kHeight, plat::WindowOpenGL, &error)) << error;
         GraphicsDeviceList.SetSize(0);
@@ -105,7 +105,7 @@ protected:
         plat::d3d::ResetMachine();
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
 
     // The effect picture's camera and scene, drawn on the open back end from the same state every time.

@@ -39,7 +39,6 @@
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <array>

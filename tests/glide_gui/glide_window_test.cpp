@@ -1,11 +1,11 @@
 // The Glide back end on its board stand-in drawing into a window through OpenGL on Xvfb: clears, pixel reads in
 // 5-6-5, a textured screen quad from texture memory, the depth test on the board's scale, and fog.
 #include "fixtures/glide_fixture.h"
+#include "fixtures/leak_check_pause.h"
 #include "platform/window.h"
 #include "scene/texture/texture_image.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 namespace glide_window_test {
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ok);
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression reaches
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression reaches
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
         ASSERT_TRUE(fx.ListAndOpen("one_board.txt", false, &window));
@@ -34,7 +34,7 @@ protected:
         if (RenderState.RendererKind != kRendererNone)
             CloseGraphicsDevice(1);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
     // Pixel (x, y) of the frame being drawn as bytes red, green, blue, alpha.
     std::array<uint8_t, 4> Pixel(int32_t x, int32_t y)

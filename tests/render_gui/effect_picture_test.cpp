@@ -2,6 +2,7 @@
 // OpenGL back end on the system's OpenGL (Xvfb with Mesa) with the bolt's clock frozen, compared with a stored
 // picture.
 #include "fixtures/child_process.h"
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/render_registry.h"
 #include "objectclasses/connector.h"
@@ -22,7 +23,6 @@
 #include "ui_gui/golden_picture.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cmath>
 #include <string>
@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override
     {
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression can name it
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression can name it
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
         GraphicsDeviceList.SetSize(0);
@@ -75,7 +75,7 @@ protected:
         CloseGraphicsDevice(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
 
     // A camera looking at cell (2.5, 2.5) from the south-east.

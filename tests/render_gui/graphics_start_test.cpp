@@ -1,5 +1,6 @@
 // The scene renderer's start and stop on the system's OpenGL (run under Xvfb with Mesa's software renderer),
 // twice in a row, and one frame drawn through the frame routine and read back from the screen.
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/render_registry.h"
 #include "foundation/file_system.h"
@@ -18,7 +19,6 @@
 #include "scene/texture/texture_file_writer.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <string>
 
@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         // As in the other drawing suites: Mesa keeps allocations no suppression by library name can see.
-        __lsan_disable();
+        PauseLeakCheck();
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
         GraphicsDeviceList.SetSize(0);
@@ -61,7 +61,7 @@ protected:
         ShownTextureName() = "";
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
 
     RenderRegistryFixture reg;

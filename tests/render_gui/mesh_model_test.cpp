@@ -1,6 +1,7 @@
 // A lit, animated sample model and the dense sphere drawn through the OpenGL back end's own transforms, on the
 // system's OpenGL (Xvfb with Mesa), compared with a stored picture.
 #include "fixtures/child_process.h"
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/render_registry.h"
 #include "platform/file.h"
@@ -22,7 +23,6 @@
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cmath>
 #include <string>
@@ -52,7 +52,7 @@ protected:
 
     void SetUp() override
     {
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression can name it
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression can name it
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
         GraphicsDeviceList.SetSize(0);
@@ -73,7 +73,7 @@ protected:
         CloseGraphicsDevice(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
 
     // A camera looking at cell (2, 2) from the south-east, 40 degrees from the vertical.

@@ -7,6 +7,7 @@
 #include "fixtures/child_process.h"
 #include "fixtures/datakit_map_fixture.h"
 #include "fixtures/fake_game_clock.h"
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/map_fixture.h"
 #include "fixtures/render_registry.h"
 #include "foundation/file_system.h"
@@ -37,7 +38,6 @@
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +192,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ok) << "datakit or the display did not start";
-        __lsan_disable(); // Mesa's shader compiler allocates where no suppression reaches
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression reaches
         std::string mount = "Z:" + folder;
         for (char& c : mount)
             if (c == '/')
@@ -290,7 +290,7 @@ protected:
         StopGraphics(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
 
     CSceneUnit* Place(const char* mesh, CWorldPlayer* owner, float x, float y, uint8_t heading,

@@ -1,4 +1,5 @@
 // Drawing, texture upload, screenshots and device start on the system's OpenGL (Xvfb with Mesa).
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/render_registry.h"
 #include "foundation/file_system.h"
@@ -19,7 +20,6 @@
 #include "ui/window.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <chrono>
 #include <cstring>
@@ -43,7 +43,7 @@ protected:
         // Mesa's software renderer allocates from shader code it compiles while drawing, where no suppression
         // by library name can see it; the drawing code of ours is checked for leaks by the tests without a
         // display.
-        __lsan_disable();
+        PauseLeakCheck();
         std::string error;
         ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL, &error)) << error;
         GraphicsDeviceList.SetSize(0);
@@ -61,7 +61,7 @@ protected:
         CloseGraphicsDevice(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
     void Configure(uint32_t width, uint32_t height)
     {

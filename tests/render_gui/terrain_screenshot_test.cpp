@@ -36,7 +36,6 @@
 #include "world/world.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdio>
 #include <cstdlib>

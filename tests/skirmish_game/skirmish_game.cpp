@@ -14,6 +14,7 @@
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/map_object.h"
+#include "objects/object_lines.h"
 #include "objects/par_database.h"
 #include "platform/guid.h"
 #include "platform/log.h"
@@ -213,6 +214,50 @@ std::string StartSkirmish(uint32_t seed)
     }
     GameRandomSeed() = seed;
     return {};
+}
+
+int32_t AddSkirmishUnits(int32_t perSide)
+{
+    // Each race's combat design, as the battle frame benchmark fields them.
+    static const char* const kDesigns[4] = {"AIRaider # AIGun", "KORRaider # KORGun", "SELRaider # SELGun",
+                                            "AIRaider # AIGun"};
+    SessionTables& session = GetSessionTables();
+    CWorld* world = session.worlds[0];
+    if (!world || perSide <= 0)
+        return 0;
+    // Lines of objects go to the session's current world, which the ticks set only while they run.
+    session.currentWorld = world;
+    const int32_t width = world->right - world->left, height = world->bottom - world->top;
+    int32_t placed = 0;
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        int32_t startX = 0, startY = 0;
+        if (!world->GetStartPoint(slot, startX, startY))
+            continue;
+        // The side's quarter of the map, walked from the map's corner inwards: the units stand behind their base,
+        // away from the others, and leave the base's ground free for its buildings.
+        const bool east = startX - world->left >= width / 2, south = startY - world->top >= height / 2;
+        const int32_t halfW = width / 2, halfH = height / 2;
+        int32_t count = 0;
+        for (int32_t ring = 0; ring < std::max(halfW, halfH) && count < perSide; ++ring)
+            for (int32_t k = 0; k <= 2 * ring && count < perSide; ++k) {
+                // The ring's cells: along its row, then up its column.
+                const int32_t along = k <= ring ? k : ring, across = k <= ring ? ring : 2 * ring - k;
+                if (along >= halfW || across >= halfH)
+                    continue;
+                const int32_t x = east ? world->right - 1 - along : world->left + along;
+                const int32_t y = south ? world->bottom - 1 - across : world->top + across;
+                if (std::max(std::abs(x - startX), std::abs(y - startY)) <= 10)
+                    continue;
+                const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, " +
+                                         std::to_string(east ? 192 : 64) + ", " + std::to_string(slot) +
+                                         ", 100, 0, 0, -1 " + kDesigns[slot];
+                int32_t linkX = 0, linkY = 0, linkLayer = 0;
+                if (CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer) != nullptr)
+                    ++count;
+            }
+        placed += count;
+    }
+    return placed;
 }
 
 std::string StartOutpost(uint32_t seed, const std::string& computerScript, int32_t startUnits)

@@ -17,6 +17,10 @@ void FinishSkirmishProcess();
 // sample computer-player script loaded, and the shared random generator at `seed`. Empty when done, else what
 // went wrong.
 std::string StartSkirmish(uint32_t seed);
+// Puts `perSide` combat units of each race's design on the map for each of the four sides of StartSkirmish, in
+// the side's quarter from the map's corner inwards and clear of its base; answers how many were placed. For the
+// benchmark of a crowded game.
+int32_t AddSkirmishUnits(int32_t perSide);
 // Starts the Outpost mission as the set-up screen does for a person against one computer side: the game type
 // the screen offers first with its "Start units" option (-1: as it comes), the person in the first slot (the
 // middle of the map) and a computer side of the same race in the second, which takes the computer-player script

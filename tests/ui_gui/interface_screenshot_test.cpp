@@ -18,7 +18,6 @@
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // on it, a settings store of the test's own, and the interface's screen size.
 #pragma once
 #include "fixtures/interface_fixture.h"
+#include "fixtures/leak_check_pause.h"
 #include "fixtures/render_registry.h"
 #include "platform/window.h"
 #include "render/device_list.h"
@@ -13,7 +14,6 @@
 #include "ui/window_manager.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/lsan_interface.h>
 
 #include <cstdint>
 #include <string>
@@ -46,7 +46,7 @@ protected:
     {
         // Mesa's shader compiler allocates where no suppression can see it; our drawing code is checked for
         // leaks by the suites without a display.
-        __lsan_disable();
+        PauseLeakCheck();
         std::string error;
         // Hidden: a shown window would cover the windows of other suites that read their screen back at the same time.
         ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL | plat::WindowHidden, &error)) << error;
@@ -67,7 +67,7 @@ protected:
         CloseGraphicsDevice(1);
         GraphicsDeviceList.SetSize(0);
         window.Destroy();
-        __lsan_enable();
+        ResumeLeakCheck();
     }
     // Opens the default device on the window; screen size 640 by 480 for the interface.
     void OpenDevice()

@@ -15,8 +15,10 @@ namespace {
 
 void D3DGLApply(GLBatchFunctions& f, const GLDrawState& s);
 
-GLStateBatchDrawer<GLDrawState> g_d3dgl(&D3DGLApply);
-std::unordered_set<uint32_t> g_d3dglSingleLevel; // textures without a mip chain: no mip filtering
+// Never ended: a device still open as the program ends closes them from its destructor, whenever the static
+// that holds it ends.
+GLStateBatchDrawer<GLDrawState>& g_d3dgl = *new GLStateBatchDrawer<GLDrawState>(&D3DGLApply);
+std::unordered_set<uint32_t>& g_d3dglSingleLevel = *new std::unordered_set<uint32_t>; // no mip chain: no mip filter
 
 GLenum D3DGLBlend(uint32_t factor)
 {

@@ -165,10 +165,12 @@ FakeMachine D3DMachineDefault()
     return m;
 }
 
+// The machine and the recording are never ended: a device closed as the program ends (from an exit handler or
+// a static object's destructor) still asks the one and writes to the other.
 FakeMachine& D3DMachineCurrent()
 {
-    static FakeMachine machine = D3DMachineDefault();
-    return machine;
+    static auto* machine = new FakeMachine(D3DMachineDefault());
+    return *machine;
 }
 
 } // namespace
@@ -244,8 +246,8 @@ int Recorder::Count(const std::string& call) const
 
 Recorder& Recording()
 {
-    static Recorder recorder;
-    return recorder;
+    static auto* recorder = new Recorder;
+    return *recorder;
 }
 
 } // namespace plat::d3d

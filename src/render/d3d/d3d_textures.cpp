@@ -15,11 +15,13 @@ d3d::PixelFormat AlphaTextureFormat;
 
 namespace {
 
-// The card surfaces of resident images, by the image's card handle.
+// The card surfaces of resident images, by the image's card handle. Never ended: a device may be closed while
+// the program ends (from an exit handler or a static object's destructor), after a table ended with the statics
+// made after it would be gone, and the close clears it.
 std::unordered_map<uint32_t, d3d::SurfacePtr>& Direct3DCardSurfaces()
 {
-    static std::unordered_map<uint32_t, d3d::SurfacePtr> surfaces;
-    return surfaces;
+    static auto* surfaces = new std::unordered_map<uint32_t, d3d::SurfacePtr>;
+    return *surfaces;
 }
 uint32_t g_direct3DNextHandle = 0;
 

@@ -20,6 +20,81 @@ namespace {
 // Names handed out when the driver gives none; from 1 at every open.
 GLuint g_nextTextureName = 1;
 
+// Texturing and blending as the routines here last set them (-1: not known), so that a call asking for what is
+// set already neither sends the waiting triangles nor talks to the driver. The battle's meshes bound the same
+// texture again for each part: a bind drew the batch every few triangles, and those small draws cost the
+// software renderer more than the triangles. Whatever changes these states otherwise forgets them.
+struct KnownDrawState
+{
+    int32_t texturing = -1; // GL_TEXTURE_2D enabled
+    int64_t texture = -1;   // the bound texture
+    int32_t minify = -1, magnify = -1; // the bound texture's filters
+    int32_t modulate = -1;  // the texture environment is GL_MODULATE
+    int32_t blend = -1;     // GL_BLEND enabled
+    int32_t source = -1, destination = -1; // the blend function
+};
+KnownDrawState g_known;
+
+// The first change a call makes sends the triangles that wait under the old state.
+class StateChange
+{
+public:
+    void operator()()
+    {
+        if (!flushed_)
+            FlushOpenGLTriangles();
+        flushed_ = true;
+    }
+
+private:
+    bool flushed_ = false;
+};
+
+void SetCapability(GLenum capability, int32_t& known, bool on, StateChange& change)
+{
+    if (known == (on ? 1 : 0))
+        return;
+    change();
+    if (on)
+        GL.glEnable(capability);
+    else
+        GL.glDisable(capability);
+    known = on ? 1 : 0;
+}
+
+void SetTextureFilters(GLint minify, GLint magnify, StateChange& change)
+{
+    if (g_known.minify != minify) {
+        change();
+        GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+        g_known.minify = minify;
+    }
+    if (g_known.magnify != magnify) {
+        change();
+        GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+        g_known.magnify = magnify;
+    }
+}
+
+void SetModulate(StateChange& change)
+{
+    if (g_known.modulate == 1)
+        return;
+    change();
+    GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    g_known.modulate = 1;
+}
+
+void SetBlendFunction(GLenum source, GLenum destination, StateChange& change)
+{
+    if (g_known.source == int32_t(source) && g_known.destination == int32_t(destination))
+        return;
+    change();
+    GL.glBlendFunc(source, destination);
+    g_known.source = int32_t(source);
+    g_known.destination = int32_t(destination);
+}
+
 GLint SmoothFilter()
 {
     return GraphSmoothTextures ? GL_LINEAR : GL_NEAREST;
@@ -67,6 +142,7 @@ int32_t UploadTexture(CTextureImage* image)
     FlushOpenGLTriangles();
     if (image == nullptr)
         return 0;
+    ForgetOpenGLDrawState();
     GL.glEnable(GL_TEXTURE_2D);
     GLuint name = 0;
     GL.glGenTextures(1, &name);
@@ -87,6 +163,7 @@ int32_t UploadTextureUnnamed(CTextureImage* image)
     FlushOpenGLTriangles();
     if (image == nullptr)
         return 0;
+    ForgetOpenGLDrawState();
     GL.glEnable(GL_TEXTURE_2D);
     LoadLevels(*image, GL_RGBA);
     image->residentLevel = 0;
@@ -98,6 +175,7 @@ void FreeTexture(CTextureImage* image)
     FlushOpenGLTriangles();
     if (image == nullptr)
         return;
+    ForgetOpenGLDrawState();
     if (image->cardHandle != 0) {
         const GLuint name = image->cardHandle;
         GL.glDeleteTextures(1, &name);
@@ -110,18 +188,21 @@ void FreeNothing(CTextureImage*) {}
 
 void BindTexture(CTextureImage* image)
 {
-    FlushOpenGLTriangles();
-    GL.glEnable(GL_TEXTURE_2D);
-    GL.glBindTexture(GL_TEXTURE_2D, image ? image->cardHandle : 0);
-    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, SmoothFilter());
-    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, SmoothFilter());
-    GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (image != nullptr && image->HasAlpha()) {
-        GL.glEnable(GL_BLEND);
-        GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        GL.glDisable(GL_BLEND);
+    StateChange change;
+    SetCapability(GL_TEXTURE_2D, g_known.texturing, true, change);
+    const GLuint name = image ? image->cardHandle : 0;
+    if (g_known.texture != int64_t(name)) {
+        change();
+        GL.glBindTexture(GL_TEXTURE_2D, name);
+        g_known.texture = name;
+        g_known.minify = g_known.magnify = -1;
     }
+    SetTextureFilters(SmoothFilter(), SmoothFilter(), change);
+    SetModulate(change);
+    const bool alpha = image != nullptr && image->HasAlpha();
+    SetCapability(GL_BLEND, g_known.blend, alpha, change);
+    if (alpha)
+        SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, change);
 }
 
 struct Corner
@@ -302,11 +383,41 @@ void DiscardOpenGLTriangles()
     g_batch.clear();
 }
 
+void ForgetOpenGLDrawState()
+{
+    g_known = KnownDrawState{};
+}
+
+void SetOpenGLTexturing(bool on)
+{
+    StateChange change;
+    SetCapability(GL_TEXTURE_2D, g_known.texturing, on, change);
+}
+
+void SetOpenGLBlend(OpenGLBlend blend)
+{
+    StateChange change;
+    SetCapability(GL_BLEND, g_known.blend, blend != OpenGLBlend::Off, change);
+    if (blend == OpenGLBlend::Additive) {
+        SetBlendFunction(GL_ONE, GL_ONE, change);
+    } else if (blend == OpenGLBlend::Alpha) {
+        SetModulate(change);
+        SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, change);
+    }
+}
+
+void SetOpenGLTextureFilters(int32_t minify, int32_t magnify)
+{
+    StateChange change;
+    SetTextureFilters(minify, magnify, change);
+}
+
 void InstallOpenGLDrawSlots(RendererInterface& s, int32_t version)
 {
     g_nextTextureName = 1;
     const bool textureObjects = version >= 65537;
     DiscardOpenGLTriangles();
+    ForgetOpenGLDrawState();
     g_batchArrays = textureObjects;
     s.BindTexture = BindTexture;
     s.UploadTexture = textureObjects ? UploadTexture : UploadTextureUnnamed;

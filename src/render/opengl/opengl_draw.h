@@ -15,3 +15,12 @@ void FlushOpenGLTriangles();
 void DiscardOpenGLTriangles();
 // Queues whole triangles with the batch: nine floats a vertex (x, y, mapped depth, red, green, blue, alpha, u, v).
 void QueueOpenGLTriangles(const float* vertices, int32_t triangleCount);
+
+// Texturing, blending and the bound texture's filters, set only when they change, so that the waiting triangles
+// stay in the batch across calls that ask for what is set already. Anything that changes those states in
+// another way forgets what was set.
+enum class OpenGLBlend { Off, Additive, Alpha };
+void SetOpenGLTexturing(bool on);
+void SetOpenGLBlend(OpenGLBlend blend);
+void SetOpenGLTextureFilters(int32_t minify, int32_t magnify);
+void ForgetOpenGLDrawState();

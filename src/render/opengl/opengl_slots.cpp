@@ -24,7 +24,9 @@ int32_t BeginFrame(const float* clearColour, int32_t clear)
     if (clear)
         GL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     GL.glShadeModel(GraphSmoothShades ? GL_SMOOTH : GL_FLAT);
-    GL.glEnable(GL_TEXTURE_2D);
+    // A frame starts from what it sets itself, whatever was done to OpenGL between frames.
+    ForgetOpenGLDrawState();
+    SetOpenGLTexturing(true);
     GL.glEnable(GL_COLOR_MATERIAL);
     return 1;
 }
@@ -41,32 +43,22 @@ int32_t EndFrame(int32_t present)
 
 void SetTexturing(int32_t on)
 {
-    FlushOpenGLTriangles();
-    if (on)
-        GL.glEnable(GL_TEXTURE_2D);
-    else
-        GL.glDisable(GL_TEXTURE_2D);
+    SetOpenGLTexturing(on != 0);
 }
 
 void SetBlendAdditive()
 {
-    FlushOpenGLTriangles();
-    GL.glEnable(GL_BLEND);
-    GL.glBlendFunc(GL_ONE, GL_ONE);
+    SetOpenGLBlend(OpenGLBlend::Additive);
 }
 
 void SetBlendOff()
 {
-    FlushOpenGLTriangles();
-    GL.glDisable(GL_BLEND);
+    SetOpenGLBlend(OpenGLBlend::Off);
 }
 
 void SetBlendAlpha()
 {
-    FlushOpenGLTriangles();
-    GL.glEnable(GL_BLEND);
-    GL.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    GL.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    SetOpenGLBlend(OpenGLBlend::Alpha);
 }
 
 void SetDepthWrite(int32_t on)
@@ -91,14 +83,12 @@ void SetTextureClamp(int32_t repeat)
 
 void SetTextureFilter(int32_t bilinear, int32_t mipmap)
 {
-    FlushOpenGLTriangles();
     GLint minify = GL_NEAREST, magnify = GL_NEAREST;
     if (bilinear) {
         minify = mipmap ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR;
         magnify = GL_LINEAR;
     }
-    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
-    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
+    SetOpenGLTextureFilters(minify, magnify);
 }
 
 void SetDither(int32_t on)

@@ -95,9 +95,8 @@ bool ReadImageBody(CTextureImage& image, CStream& in, uint32_t flags)
     } else if (format == kFormatARGB) {
         if (!in.CheckReadCount(total, 4, total))
             return false;
-        image.pixels.assign(total, 0);
-        for (uint64_t i = 0; i < total; ++i)
-            in.ReadU32(image.pixels[i]);
+        image.pixels.resize(total);
+        in.ReadU32s(image.pixels.data(), total);
     } else if (format == kFormatJpeg) {
         uint32_t length = 0;
         in.ReadU32(length);

@@ -1,0 +1,166 @@
+// Texture binds and the texturing and blending switches on the system's OpenGL (Xvfb with Mesa): a bind of the
+// texture that is bound already keeps the waiting triangles in one draw, and whatever a switch changed in
+// between is set again by the next bind.
+#include "fixtures/leak_check_pause.h"
+#include "fixtures/render_registry.h"
+#include "platform/window.h"
+#include "render/device_list.h"
+#include "render/graphics_device_init.h"
+#include "render/opengl/gl_functions.h"
+#include "render/opengl/opengl_device.h"
+#include "render/renderer_interface.h"
+#include "render/renderer_state.h"
+#include "render/texel_calibration.h"
+#include "scene/texture/texture.h"
+
+#include <gtest/gtest.h>
+
+namespace opengl_bind_test {
+
+// The driver's draws, counted on their way to it.
+int draws = 0;
+decltype(GL.glDrawArrays) realDrawArrays = nullptr;
+void APIENTRY CountingDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++draws;
+    realDrawArrays(mode, first, count);
+}
+
+// As read, red in the lowest byte.
+uint32_t Rgb(uint32_t pixel)
+{
+    return pixel & 0x00FFFFFF;
+}
+
+class OpenGLBind : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        ASSERT_TRUE(plat::StartVideo(&error)) << error;
+    }
+    static void TearDownTestSuite() { plat::StopVideo(); }
+
+    void SetUp() override
+    {
+        PauseLeakCheck(); // Mesa's shader compiler allocates where no suppression can name it
+        std::string error;
+        ASSERT_TRUE(window.Create("Vantrel", 640, 480, plat::WindowOpenGL | plat::WindowHidden, &error)) << error;
+        GraphicsDeviceList.SetSize(0);
+        MonitorList.SetSize(0);
+        EnumerateMonitors();
+        ListOpenGLDevices(&window);
+        reg.SetString(plat::Hive::CurrentUser, "Graphics\\Default", "Renderer", "OpenGL Hardware");
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Width", 640);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "Height", 480);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "BitDepth", 32);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Default", "RendererType", 1);
+        reg.SetDword(plat::Hive::CurrentUser, "Graphics\\Textures", "ManualAdjust", 1);
+        TexelCalibrationRequested = 0;
+        const int32_t index = FindDefaultDevice();
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(InitGraphicsDevice(index, &window), 1);
+        realDrawArrays = GL.glDrawArrays;
+        GL.glDrawArrays = &CountingDrawArrays;
+        // A half-transparent red texture and an opaque green one.
+        red = CTexture::Create(8, 8, 1, 128, "bind red"); // format 128: an image with alpha
+        red->images[0]->Fill(0x80FF0000);
+        green = CTexture::Create(8, 8, 1, 0, "bind green");
+        green->images[0]->Fill(0xFF00FF00);
+        const float blue[4] = {0, 0, 1, 1};
+        ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+        draws = 0;
+    }
+    void TearDown() override
+    {
+        GraphSmoothTextures = smoothTextures;
+        if (realDrawArrays)
+            GL.glDrawArrays = realDrawArrays;
+        realDrawArrays = nullptr;
+        if (red)
+            red->Release();
+        if (green)
+            green->Release();
+        CloseGraphicsDevice(1);
+        GraphicsDeviceList.SetSize(0);
+        window.Destroy();
+        ResumeLeakCheck();
+    }
+
+    // A white triangle over the square from (x, y) to (x + 100, y + 100), y up, below the diagonal.
+    static void Triangle(float x, float y)
+    {
+        const float white[3] = {1, 1, 1};
+        const float p0[3] = {x, y, 0.5f}, p1[3] = {x + 100, y, 0.5f}, p2[3] = {x + 100, y + 100, 0.5f};
+        Renderer.DrawTriangle(p0, white, 0, 0, p1, white, 1, 0, p2, white, 1, 1);
+    }
+    // A pixel inside Triangle(x, y), in the rows ReadPixels counts from the top.
+    uint32_t Inside(float x, float y)
+    {
+        uint32_t pixel = 0;
+        const int px = int(x) + 80, py = RenderState.ScreenHeight - 2 - (int(y) + 20);
+        Renderer.ReadPixels(px, py, px, py, &pixel);
+        return Rgb(pixel);
+    }
+
+    RenderRegistryFixture reg;
+    plat::Window window;
+    CTexture* red = nullptr;
+    CTexture* green = nullptr;
+    const int32_t smoothTextures = GraphSmoothTextures;
+};
+
+} // namespace opengl_bind_test
+
+using opengl_bind_test::OpenGLBind;
+
+TEST_F(OpenGLBind, ASecondBindOfTheBoundTextureKeepsTheTrianglesInOneDraw)
+{
+    green->Select(0, kFullDetail);
+    Triangle(0, 0);
+    green->Select(0, kFullDetail);
+    Triangle(150, 0);
+    green->Select(0, kFullDetail);
+    Triangle(300, 0);
+    red->Select(0, kFullDetail); // another texture: what waits goes first
+    EXPECT_EQ(opengl_bind_test::draws, 1);
+    Triangle(0, 150);
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::draws, 2);
+    EXPECT_EQ(Inside(150, 0), 0x00FF00u);
+    EXPECT_EQ(Inside(300, 0), 0x00FF00u);
+}
+
+// What a switch changes between two binds of the same texture is set again by the second bind, as every bind
+// sets it: blending for an image with alpha, texturing, and the image's own filters.
+TEST_F(OpenGLBind, TheNextBindOfTheSameTextureUndoesTheSwitchesInBetween)
+{
+    red->Select(0, kFullDetail);
+    Renderer.SetBlendOff();
+    Triangle(0, 0); // opaque red
+    red->Select(0, kFullDetail);
+    Triangle(150, 0); // blended over the blue
+    Renderer.SetTexturing(0);
+    green->Select(0, kFullDetail);
+    Renderer.SetTexturing(0);
+    Triangle(300, 0); // white, untextured
+    green->Select(0, kFullDetail);
+    Triangle(450, 0); // green again
+    Renderer.EndFrame(0);
+    EXPECT_EQ(Inside(0, 0), 0x0000FFu);
+    const uint32_t blended = Inside(150, 0);
+    EXPECT_GT(blended & 0xFF, 0x60u) << std::hex << blended;
+    EXPECT_GT(blended >> 16 & 0xFF, 0x60u) << std::hex << blended;
+    EXPECT_EQ(Inside(300, 0), 0xFFFFFFu);
+    EXPECT_EQ(Inside(450, 0), 0x00FF00u);
+
+    GraphSmoothTextures = 1;
+    Renderer.SetTextureFilter(0, 0);
+    GLint minify = 0;
+    GL.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minify);
+    EXPECT_EQ(minify, GL_NEAREST);
+    green->Select(0, kFullDetail);
+    GL.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minify);
+    EXPECT_EQ(minify, GL_LINEAR);
+}
