@@ -4,6 +4,7 @@
 #include "foundation/vfs_file.h"
 #include "shell/loading_progress.h"
 #include "shell/mission_script_services.h"
+#include "world/level_file.h"
 #include "world/world.h"
 
 #include <string>
@@ -149,6 +150,11 @@ bool CWorld::LoadFields(CStream& stream)
     worldFlags = uint32_t(flagsWord);
     for (int32_t& v : wind)
         stream.ReadI32(v);
+    // The border band bounds the loops over the map's cells as a level file's does.
+    if (!IsValidLevelSize(uint32_t(right - left), uint32_t(bottom - top), uint32_t(border))) {
+        stream.SetState(kStreamMisuse);
+        return false;
+    }
     if (stream.GetState() != kStreamOk || !weather.Load(stream)) {
         stream.SetState(kStreamMisuse);
         return false;
