@@ -8,6 +8,7 @@
 #include "players/player.h"
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
+#include "vehicles/order_descriptor.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
 
@@ -45,6 +46,13 @@ int32_t ReadI32(const uint8_t* p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The order table as every session builds it: without it an order is kept by an object that found no entry
+    // for its code, which no game gives it.
+    static const bool described = [] {
+        BuildOrderDescriptors();
+        return true;
+    }();
+    (void)described;
     ResetSessionFlags();
     // Small worlds: every input builds and takes down both, and taking one down clears every cell it has.
     auto* w0 = new CWorld;
