@@ -4,8 +4,8 @@
 #include "foundation/vfs_file.h"
 #include "shell/loading_progress.h"
 #include "shell/mission_script_services.h"
-#include "world/level_file.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <string>
 
@@ -150,8 +150,8 @@ bool CWorld::LoadFields(CStream& stream)
     worldFlags = uint32_t(flagsWord);
     for (int32_t& v : wind)
         stream.ReadI32(v);
-    // The border band bounds the loops over the map's cells as a level file's does.
-    if (!IsValidLevelSize(uint32_t(right - left), uint32_t(bottom - top), uint32_t(border))) {
+    // The border band is added to and taken from the rectangle's edges in the loops over the map's cells.
+    if (border < 0 || border > kMapSize) {
         stream.SetState(kStreamMisuse);
         return false;
     }

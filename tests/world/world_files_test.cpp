@@ -259,8 +259,8 @@ TEST_F(WorldFiles, SavedWorldWithBadRectangleOrLostLevelIsRefused)
     EXPECT_EQ(readBack(bad), nullptr);
     EXPECT_EQ(HeightGrid.Get(5, 5), 4321);
 
-    // The border band bounds the loops over the world's cells: one that does not fit it is refused. Two saves
-    // that differ in the band alone show where it is kept.
+    // The border band is added to and taken from the edges in the loops over the world's cells: one beyond the
+    // map is refused. Two saves that differ in the band alone show where it is kept.
     auto saved = [&world](int32_t border) {
         world.border = border;
         MemoryArchive out;
@@ -278,7 +278,7 @@ TEST_F(WorldFiles, SavedWorldWithBadRectangleOrLostLevelIsRefused)
     ASSERT_NE(fits, nullptr);
     EXPECT_EQ(fits->border, 5);
     delete fits;
-    for (uint32_t border : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 24u}) {
+    for (uint32_t border : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 257u}) {
         std::vector<uint8_t> wide = five;
         std::memcpy(&wide[at], &border, 4);
         EXPECT_EQ(readBack(wide), nullptr) << border;
