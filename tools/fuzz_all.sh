@@ -36,8 +36,8 @@ run_one() {
         -artifact_prefix="$scratch/findings/" "$scratch/corpus" >"$scratch/log.txt" 2>&1)
     local status=$? took=$((SECONDS - start))
     local runs rate result
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/log.txt" | grep -o '[0-9]*$')
-    rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$scratch/log.txt" | grep -o '[0-9]*$')
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$scratch/log.txt" | head -1 | grep -o '[0-9]*$')
+    rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$scratch/log.txt" | head -1 | grep -o '[0-9]*$')
     if [ $status -eq 0 ]; then
         result=clean
     else
