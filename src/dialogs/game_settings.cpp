@@ -4,12 +4,16 @@
 #include "dialogs/key_names.h"
 #include "foundation/stream.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/interface_mode.h"
 #include "gameview/input.h"
 #include "gameview/music_player.h"
+#include "gameview/placement_view.h"
 #include "net/net_services.h"
 #include "render/renderer_interface.h"
 #include "scene/camera/camera_state.h"
+#include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
 #include "scene/object_shadows.h"
 #include "scene/terrain/terrain_state.h"
@@ -19,6 +23,7 @@
 #include "shell/session_services.h"
 #include "sound/music_request.h"
 #include "sound/sound_system.h"
+#include "sound/video_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +46,11 @@ constexpr uint32_t kLiveMapBottomRight = 0x4;
 constexpr uint32_t kLiveToolbarBottom = 0x8;
 constexpr uint32_t kLiveSwapCameras = 0x40000;
 constexpr uint32_t kLiveCompass = 0x80000;
+
+// The options the game view keeps (gameview/hud_options.h).
+constexpr uint32_t kViewOptionBits = kOptionIsometricSelection | kOptionPauseInDesigner | kOptionPauseInResearch |
+                                     kOptionPauseInUpgrade | kOptionClock | kOptionTemperatureInfo |
+                                     kOptionBuildingToolTips;
 
 
 void PutU32(uint8_t* p, uint32_t v)
@@ -119,7 +129,7 @@ void GameSettings::Gather()
                      Bit(GetTerrainDisplayFlag(kDisplaySnow) != 0, kGraphicsSnow) |
                      Bit(GraphSettings.meshSpots != 0, kGraphicsLightCones) |
                      Bit(GetTerrainDisplayFlag(kDisplayLowResTextures) != 0, kGraphicsLowResTextures) |
-                     Bit(GameOptions.sideColourLights != 0, kGraphicsSideColourLights);
+                     Bit(GetSideColourLights() != 0, kGraphicsSideColourLights);
     for (int i = 0; i < 3; ++i)
         gamma[i] = GameOptions.gamma[i];
     tunnelLight = terrain.tunnelAmbient[0];
@@ -134,7 +144,8 @@ void GameSettings::Gather()
                      Bit(GameOptions.commandList != 0, kSettingsCommandList);
     panelPosition = int32_t(live & kLivePanelMask);
     messageLines = GameOptions.messageLines;
-    messageTime = GameOptions.messageTime;
+    const InterfaceInputOptions& input = GetInterfaceInputOptions();
+    messageTime = input.messageLifetime;
 
     const GameOptionValues& o = GameOptions;
     const GraphSettingValues& g = GraphSettings;
@@ -142,20 +153,16 @@ void GameSettings::Gather()
               Bit(g.showElectronics, kOptionShowElectronics) | Bit(g.showAmmo, kOptionShowAmmo) |
               Bit(g.showExperience, kOptionShowExperience) | Bit(g.showTemperature, kOptionShowTemperature) |
               Bit(o.dynamicSelection, kOptionDynamicSelection) |
-              Bit(o.selectionIsometric, kOptionIsometricSelection) |
               Bit(o.commandToolTips, kOptionCommandToolTips) | Bit(o.researchToolTips, kOptionResearchToolTips) |
               Bit(o.scrollersOnlyIfNeeded, kOptionScrollersIfNeeded) |
-              Bit(o.descriptionAsToolTip, kOptionDescriptionToolTip) |
-              Bit(o.pauseInDesigner, kOptionPauseInDesigner) | Bit(o.pauseInResearch, kOptionPauseInResearch) |
-              Bit(o.pauseInUpgrade, kOptionPauseInUpgrade) |
-              Bit(o.showClock && !o.showTemperature, kOptionClock) |
-              Bit(o.showTemperature, kOptionTemperatureInfo) | Bit(UseAutoSave() != 0, kOptionAutosave) |
+              Bit(o.descriptionAsToolTip, kOptionDescriptionToolTip) | Bit(UseAutoSave() != 0, kOptionAutosave) |
               kOptionProgressValid | Bit(o.hitPointProgress, kOptionHPProgress) |
-              Bit(o.shieldProgress, kOptionShieldProgress) | kOptionBuildingTipsValid |
-              Bit(o.buildingToolTips, kOptionBuildingToolTips);
+              Bit(o.shieldProgress, kOptionShieldProgress) | kOptionBuildingTipsValid;
+    // The selection shape, the three pauses, clock or temperature and the building tool-tips are the view's.
+    options |= GetInterfaceOptionFlags() & kViewOptionBits;
 
-    mouseScrollSpeed = o.mouseScrollSpeed;
-    keyboardScrollSpeed = o.keyboardScrollSpeed;
+    mouseScrollSpeed = input.edgeScrollSpeed;
+    keyboardScrollSpeed = input.cameraKeyStep;
     gameSpeed = int32_t(GameRate.load());
     soundFlags = Bit(IsMusicEnabled() != 0, kSoundTrackOn) | Bit(CameraSettings.earDiff > 0, kSoundChannelsSwapped);
     volumes[0] = SoundTrackVolume;
@@ -167,7 +174,7 @@ void GameSettings::Gather()
     ticksPerTurn = NetGetTicksPerTurn();
     keepAlive = NetWaitSetting;
     mouseSensitivity = MouseSpeed;
-    videoFlags = o.videoFlags & 3;
+    videoFlags = VideoScreenState() & kVideoSettingBits;
     std::strncpy(schemeName, o.schemeName.c_str(), sizeof schemeName - 1);
     autosaveInterval = AutoSaveTime();
     for (int32_t row = 0; row < kShortcutRowCount; ++row) {
@@ -200,7 +207,7 @@ void GameSettings::Apply()
     // The low-resolution switch evicts the loaded texture images itself when it changes.
     SetDisplayFlag(kDisplayLowResTextures, graphicsFlags & kGraphicsLowResTextures);
 
-    GameOptions.sideColourLights = (graphicsFlags & kGraphicsSideColourLights) ? 1 : 0;
+    SetSideColourLights((graphicsFlags & kGraphicsSideColourLights) ? 1 : 0);
     SetDisplayFlag(kDisplayShadows, graphicsFlags & kGraphicsTerrainShadows);
     ObjectShadowsOption = (graphicsFlags & kGraphicsObjectShadows) ? 1 : 0;
     GraphSettings.meshSpots = (graphicsFlags & kGraphicsLightCones) ? 1 : 0;
@@ -226,7 +233,6 @@ void GameSettings::Apply()
     }
 
     GameOptions.messageLines = messageLines;
-    GameOptions.messageTime = messageTime;
 
     InterfaceFlags = (InterfaceFlags & ~(kLiveSwapCameras | kLiveCompass)) |
                      Bit(interfaceFlags & kSettingsSwapCameras, kLiveSwapCameras) |
@@ -266,22 +272,25 @@ void GameSettings::Apply()
     g.showAmmo = (options & kOptionShowAmmo) ? 1 : 0;
     g.showExperience = (options & kOptionShowExperience) ? 1 : 0;
     g.showTemperature = (options & kOptionShowTemperature) ? 1 : 0;
-    o.selectionIsometric = (options & kOptionIsometricSelection) ? 1 : 0;
+    SetInterfaceOptionBit8((options & kOptionIsometricSelection) != 0);
     o.dynamicSelection = (options & kOptionDynamicSelection) ? 1 : 0;
     o.commandToolTips = (options & kOptionCommandToolTips) ? 1 : 0;
     o.researchToolTips = (options & kOptionResearchToolTips) ? 1 : 0;
     o.scrollersOnlyIfNeeded = (options & kOptionScrollersIfNeeded) ? 1 : 0;
     o.descriptionAsToolTip = (options & kOptionDescriptionToolTip) ? 1 : 0;
-    o.pauseInDesigner = (options & kOptionPauseInDesigner) ? 1 : 0;
-    o.pauseInResearch = (options & kOptionPauseInResearch) ? 1 : 0;
-    o.pauseInUpgrade = (options & kOptionPauseInUpgrade) ? 1 : 0;
+    SetPauseOnFullScreenDialog(options & kOptionPauseInDesigner);
+    SetInterfaceOptionBit15(options & kOptionPauseInResearch);
+    SetPauseOnFullScreenDialog2(options & kOptionPauseInUpgrade);
 
-    const int32_t clock = (options & kOptionTemperatureInfo) ? 0 : (options & kOptionClock) ? 1 : 0;
-    const int32_t temperature = (options & kOptionTemperatureInfo) ? 1 : 0;
-    if (clock != o.showClock || temperature != o.showTemperature)
-        o.infoLineChanged = 1;
-    o.showClock = clock;
-    o.showTemperature = temperature;
+    // The setters make the game view write its information line again.
+    if (options & kOptionTemperatureInfo) {
+        SetShowTemperature(1);
+    } else if (options & kOptionClock) {
+        SetShowClock(1);
+    } else {
+        SetShowClock(0);
+        SetShowTemperature(0);
+    }
 
     if (autosaveInterval != 0) {
         UseAutoSave() = (options & kOptionAutosave) ? 1 : 0;
@@ -298,16 +307,14 @@ void GameSettings::Apply()
         o.hitPointProgress = 1;
         o.shieldProgress = 1;
     }
-    o.buildingToolTips = (options & kOptionBuildingTipsValid) ? ((options & kOptionBuildingToolTips) ? 1 : 0) : 1;
+    SetInterfaceOptionBit24((options & kOptionBuildingTipsValid) ? (options & kOptionBuildingToolTips) : 1);
 
     // A network game keeps the rate all machines agreed on.
     if (!NetworkGameOpen())
         SetGameRate(uint32_t(std::max(gameSpeed, 1)));
 
-    o.mouseScrollSpeed = mouseScrollSpeed;
-    o.keyboardScrollSpeed = keyboardScrollSpeed;
     MouseSpeed = mouseSensitivity;
-    // The frame input reads its own copies: without this the options' scroll speeds and message time never took.
+    // The frame input keeps the scrolling speeds and the message time.
     SetInterfaceInputOptions(keyboardScrollSpeed, mouseScrollSpeed, messageTime);
 
     SoundTrackVolume = volumes[0];
@@ -322,15 +329,24 @@ void GameSettings::Apply()
     const float ear = std::fabs(camera.earDiff);
     camera.earDiff = (soundFlags & kSoundChannelsSwapped) ? ear : -ear;
 
-    // The turn timing of a running network game changes only by agreement of all machines, which the game
-    // view's network command does; a running game's view leaves it alone here.
-    const bool direct = session.gameMode >= kModeNoGame || session.gameView == nullptr || !NetworkGameOpen();
-    if (ticksPerTurn != NetGetTicksPerTurn() && direct)
-        NetSetTicksPerTurn(ticksPerTurn);
-    if (keepAlive != NetWaitSetting && direct)
-        NetWaitSetting = keepAlive;
+    // The turn timing of a running network game changes by agreement of all machines: the game view's order
+    // reaches every one of them at the same turn (a client's view sends none).
+    CGameView* view = session.gameMode < kModeNoGame ? session.gameView : nullptr;
+    const bool byOrder = view != nullptr && NetworkGameOpen();
+    if (ticksPerTurn != NetGetTicksPerTurn()) {
+        if (byOrder)
+            view->PostTurnLengthOrder(ticksPerTurn);
+        else
+            NetSetTicksPerTurn(ticksPerTurn);
+    }
+    if (keepAlive != NetWaitSetting) {
+        if (byOrder)
+            view->PostWaitSettingOrder(keepAlive);
+        else
+            NetWaitSetting = keepAlive;
+    }
 
-    o.videoFlags = videoFlags & 3;
+    VideoScreenState() = (VideoScreenState() & ~kVideoSettingBits) | (videoFlags & kVideoSettingBits);
 
     std::copy(std::begin(shortcuts), std::end(shortcuts), std::begin(ShortcutBindings));
 }

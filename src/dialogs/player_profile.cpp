@@ -2,15 +2,16 @@
 
 #include "dialogs/game_options.h"
 #include "dialogs/game_settings.h"
-#include "dialogs/profile_designs.h"
 #include "foundation/file_system.h"
 #include "foundation/stream.h"
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
+#include "gameview/game_interface.h"
 #include "objects/par_database.h"
 #include "platform/file.h"
 #include "platform/resource.h"
 #include "platform/text.h"
+#include "players/profile_designs.h"
 #include "ui/list_box.h"
 
 #include <cstring>
@@ -342,7 +343,8 @@ int32_t CreateProfile(const char* name, int32_t kind)
                              : kind == 2 ? "InterfaceSELsolid"
                                          : "InterfaceKORsolid";
     GameOptions.messageLines = kind == 3 ? 8 : 1;
-    GameOptions.messageTime = kind == 3 ? 20 : 8;
+    const InterfaceInputOptions& input = GetInterfaceInputOptions();
+    SetInterfaceInputOptions(input.cameraKeyStep, input.edgeScrollSpeed, kind == 3 ? 20 : 8);
     if (!FindProfileFile(name, kind).IsEmpty())
         return 0;
     const CString path = MakeProfilePath(name, kind);

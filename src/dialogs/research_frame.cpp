@@ -1,12 +1,12 @@
 #include "dialogs/research_frame.h"
 
 #include "dialogs/full_screen_flag.h"
-#include "dialogs/game_options.h"
 #include "dialogs/side_panel_buttons.h"
 #include "foundation/translation.h"
 #include "gameview/command_keys.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/input.h"
 #include "gameview/interface_calls.h"
 #include "net/net_services.h"
@@ -251,7 +251,7 @@ int32_t TakeResearchPause(int32_t switching, int32_t carriedPause)
 {
     if (switching)
         return carriedPause;
-    if (IsNetworkGame() || IsGamePaused() || !GameOptions.pauseInResearch)
+    if (IsNetworkGame() || IsGamePaused() || !GetInterfaceOptionBit15())
         return 0;
     InterfacePauseSinglePlayer(1);
     return 1;

@@ -285,7 +285,10 @@ void FillShortcutCommandRows(int32_t* entries, int32_t count)
 
 ShortcutBinding ShortcutBindings[kShortcutRowCount];
 
-int32_t GetShortcutKey(int32_t commandCode)
+namespace shortcut_table {
+
+// The row of a command code, -1 none.
+int32_t RowOfCommand(int32_t commandCode)
 {
     constexpr int32_t kCodes = 341;
     static const auto rows = [] {
@@ -293,10 +296,35 @@ int32_t GetShortcutKey(int32_t commandCode)
         FillShortcutCommandRows(r.data(), kCodes);
         return r;
     }();
-    if (commandCode < 0 || commandCode >= kCodes || rows[size_t(commandCode)] < 0)
+    return commandCode < 0 || commandCode >= kCodes ? -1 : rows[size_t(commandCode)];
+}
+
+} // namespace shortcut_table
+
+int32_t ShortcutRowOf(int32_t code)
+{
+    return shortcut_table::RowOfCommand(code);
+}
+
+int32_t GetShortcutKey(int32_t commandCode)
+{
+    const int32_t row = shortcut_table::RowOfCommand(commandCode);
+    if (row < 0)
         return -1;
-    const ShortcutBinding& binding = ShortcutBindings[rows[size_t(commandCode)]];
+    const ShortcutBinding& binding = ShortcutBindings[row];
     return binding.present != 0 && binding.key != 0 ? int32_t(binding.key) : -1;
+}
+
+CString ShortcutKeyText(int32_t commandCode)
+{
+    CString text;
+    const int32_t row = shortcut_table::RowOfCommand(commandCode);
+    if (row < 0)
+        return text;
+    const ShortcutBinding& binding = ShortcutBindings[row];
+    if (binding.present != 0 && binding.key != 0)
+        FormatShortcut(row, binding.key, binding.modifier, text, false);
+    return text;
 }
 
 void FormatShortcut(int32_t row, uint32_t key, uint32_t modifier, CString& out, bool withPrefix)

@@ -44,6 +44,8 @@ extern ShortcutBinding ShortcutBindings[kShortcutRowCount];
 // Fills `entries` (one per command code 0 to count - 1) with the row of each code, -1 where a code has none; a
 // later row of the same code wins.
 void FillShortcutCommandRows(int32_t* entries, int32_t count);
+// The row whose command is `code` (0 to 340), or -1.
+int32_t ShortcutRowOf(int32_t code);
 
 // The key bound to the command's row in the live table; -1 when the command has no row or the row is unbound.
 int32_t GetShortcutKey(int32_t commandCode);
@@ -51,3 +53,6 @@ int32_t GetShortcutKey(int32_t commandCode);
 // The text of a binding: "[prefix ]modifier + key", "[prefix ]key" or empty for key 0. Rows that take any
 // modifier show none; codes without a name show as empty parts.
 void FormatShortcut(int32_t row, uint32_t key, uint32_t modifier, CString& out, bool withPrefix);
+// The text of the binding of the command's row in the live table (no prefix); empty when the command has no row or
+// the row is unbound.
+CString ShortcutKeyText(int32_t commandCode);

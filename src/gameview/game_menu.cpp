@@ -40,14 +40,16 @@ constexpr int32_t kAnswerYes = 6;
 
 int32_t restartAnswer = -1;
 
+// The box records the button it was ended with and then closes (with -1, as every box does): the answer is
+// taken at the close.
 int32_t RestartAnswer(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
-    if (message == 2) {
-        restartAnswer = lparam;
-        if (lparam == kAnswerYes)
-            RestartFromStartSave();
+    const int32_t result = MessageBoxProc(dialog, message, wparam, lparam);
+    if (message == kMsgEnded && restartAnswer == kAnswerYes) {
+        restartAnswer = -1;
+        RestartFromStartSave();
     }
-    return MessageBoxProc(dialog, message, wparam, lparam);
+    return result;
 }
 
 int32_t WindowKindOf(CWindow* window)
@@ -264,8 +266,7 @@ void CGameView::AskRestart()
         key = "translateRestartGameSingleMessage";
     else if (session.worlds[0])
         key = "translateRestartMissionMessage";
-    restartAnswer = -1;
-    ShowMessageBox(Translate(key), kMessageBoxYesNo, RestartAnswer, nullptr, nullptr, nullptr, 1);
+    ShowMessageBox(Translate(key), kMessageBoxYesNo, RestartAnswer, &restartAnswer, nullptr, nullptr, 1);
 }
 
 int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32_t value)
@@ -283,6 +284,9 @@ int32_t CGameView::MenuProc(CWindow* window, uint32_t message, int32_t id, int32
         }
         return 1;
     case 20:
+        // The side panel slid in or out: the units page's tips come back with it or go.
+        if (CInterfacePanel* panel = GetInterfacePanel())
+            panel->RebuildToolTips();
         if (CTabCtrl* tabs = SidePanelTabs())
             for (int32_t tab = 0; tab < tabs->GetCount(); ++tab)
                 if (auto* list = dynamic_cast<CIconListPanel*>(tabs->GetPage(tab)))

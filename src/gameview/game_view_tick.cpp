@@ -5,7 +5,9 @@
 #include "foundation/translation.h"
 #include "gameview/banners.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/interface_calls.h"
+#include "gameview/map_tool_tip.h"
 #include "gameview/message_window.h"
 #include "gameview/placement_view.h"
 #include "gameview/research_view.h"
@@ -27,12 +29,13 @@
 
 // Read by the speed commands too.
 int32_t ShowSetSpeedTextInSingle = 1;
+// Read by the hover tool-tip.
+int32_t RestMoneyInBuildingTooltip = 1;
 
 namespace {
 
 int32_t ShowMapAtStart = 1;
 int32_t ShowPanelAtStart = 1;
-int32_t RestMoneyInBuildingTooltip = 1;
 
 [[maybe_unused]] const bool gameViewTickRegistered =
     CConsoleEntry::InitIntVar("interface.ShowMapAtStart", &ShowMapAtStart).Register() &&
@@ -66,6 +69,9 @@ void CGameView::Tick(uint32_t)
     // A host's closing message becomes due on the session thread; the box opens here, as a client's does.
     if (std::string text; IsNetworkGame() && NetTakeDueScriptMessage(text))
         ShowFinalMessage(text.c_str());
+    // The end of a network pause is decided on the session's threads; the pending mode ends here.
+    if (IsNetworkGame() && NetTakeModeCancel())
+        CancelMode(1);
     bool pauseAtEnd = false;
     if (pauseAfterTick >= 0) {
         const int32_t was = pauseAfterTick--;
@@ -166,8 +172,8 @@ void CGameView::UpdateHudValues()
 {
     const SessionTables& session = GetSessionTables();
     const CWorld* world = currentPlayer ? currentPlayer->GetWorld() : nullptr;
-    const bool showTemperature = InterfaceShowsTemperature() != 0;
-    const bool showClock = InterfaceShowsClock() != 0;
+    const bool showTemperature = GetShowTemperature() != 0;
+    const bool showClock = GetShowClock() != 0;
     if (world) {
         const int32_t temperature = world->temperature;
         if (temperature != shownTemperature && showTemperature) {

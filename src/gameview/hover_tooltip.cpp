@@ -1,17 +1,17 @@
-// The tool-tip that names an own building after the pointer rested on it for 20 frames.
+// The tool-tip that names an own building after the pointer rested on it for 20 frames (and tells what a
+// construction site still lacks).
 #include "buildings/building.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/input.h"
+#include "gameview/map_tool_tip.h"
 #include "gameview/selection_rules.h"
 #include "objects/par_database.h"
-#include "ui/tool_tip.h"
 
 #include <cstdlib>
 #include <string>
 #include <utility>
-
-int32_t BuildingTooltipsEnabled = 1;
 
 namespace {
 
@@ -60,7 +60,7 @@ void CGameView::RemoveHoverTooltip()
 
 void CGameView::UpdateHoverTooltip(CGameObject* object)
 {
-    if (!BuildingTooltipsEnabled)
+    if (!GetInterfaceOptionBit24())
         return;
     auto* building = dynamic_cast<CBuilding*>(object);
     if (!building || !currentPlayer || building->GetPlayer() != currentPlayer) {
@@ -95,9 +95,11 @@ void CGameView::UpdateHoverTooltip(CGameObject* object)
     hoverObject = object;
     hoverText = TooltipText(*building);
     const int32_t x = MouseX / 8, y = MouseY / 8;
-    auto* tip = new CToolTip;
+    auto* tip = new CMapToolTip;
+    // A construction site also tells the money it still lacks.
+    tip->SetText(hoverText.c_str(), building->buildingType == kConstructionSite);
     const UiRect at{x, y, x + 80, y + 1};
-    if (tip->Create(hoverText.c_str(), at, 0, -1, nullptr, nullptr)) {
+    if (tip->Create(tip->ShownText().c_str(), at, 0, -1, nullptr, nullptr)) {
         tip->state &= ~kToolTipHidden;
         hoverTip = tip;
     } else {

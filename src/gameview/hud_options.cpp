@@ -1,14 +1,19 @@
 #include "gameview/hud_options.h"
 
 #include "gameview/game_view.h"
-#include "gameview/interface_calls.h"
 #include "gameview/placement_view.h"
 #include "shell/game_mode_link.h"
 #include "shell/session_services.h"
 
 namespace hud_options {
 
-int32_t pauseOnDialog = 0, bit15 = 0, pauseOnDialog2 = 0, bit24 = 0;
+// The options of a player who never opened the options dialog.
+constexpr int32_t On(uint32_t bit)
+{
+    return (kInterfaceOptionDefaults & bit) ? 1 : 0;
+}
+int32_t showClock = On(0x20000), showTemperature = On(0x40000);
+int32_t pauseOnDialog = On(0x4000), bit15 = On(0x8000), pauseOnDialog2 = On(0x10000), bit24 = On(0x1000000);
 
 // The message window's first item is written again at the next update.
 void ForgetShownHud()
@@ -26,8 +31,8 @@ void ForgetShownHud()
 
 using namespace hud_options;
 
-int32_t GetShowTemperature() { return InterfaceShowsTemperature(); }
-int32_t GetShowClock() { return InterfaceShowsClock(); }
+int32_t GetShowTemperature() { return showTemperature; }
+int32_t GetShowClock() { return showClock; }
 int32_t GetPauseOnFullScreenDialog() { return pauseOnDialog; }
 void SetPauseOnFullScreenDialog(int32_t on) { pauseOnDialog = on ? 1 : 0; }
 int32_t GetInterfaceOptionBit15() { return bit15; }
@@ -39,13 +44,17 @@ void SetInterfaceOptionBit24(int32_t on) { bit24 = on ? 1 : 0; }
 
 void SetShowTemperature(int32_t on)
 {
-    SetInterfaceHudOptions(on, on ? 0 : InterfaceShowsClock());
+    showTemperature = on ? 1 : 0;
+    if (on)
+        showClock = 0;
     ForgetShownHud();
 }
 
 void SetShowClock(int32_t on)
 {
-    SetInterfaceHudOptions(on ? 0 : InterfaceShowsTemperature(), on);
+    showClock = on ? 1 : 0;
+    if (on)
+        showTemperature = 0;
     ForgetShownHud();
 }
 

@@ -1,9 +1,12 @@
 // The interface bar's items: the map, panel, next-world, tunnels and view buttons, the world name, the research
 // and construction buttons and the money and energy texts, placed along the bar from one end; and what its
 // buttons do.
+#include "dialogs/shortcut_table.h"
+#include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
+#include "panels/interface_settings.h"
 #include "scene/camera/camera_state.h"
 #include "shell/session_services.h"
 #include "ui/bitmap_font.h"
@@ -14,6 +17,7 @@
 #include "ui/scheme.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
+#include "ui/tool_tip.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,6 +72,23 @@ int32_t GameMenuTitleWidth()
     return 0;
 }
 
+// The item's tool-tip: its text and, below it, the key of its shortcut command when one is bound.
+void AttachBarTip(CControl* control, const char* key, int32_t command)
+{
+    if (key == nullptr || !control || !InterfaceSettings.showOtherToolTips)
+        return;
+    CString text = TranslateKey(key);
+    const CString shortcut = command >= 0 && InterfaceSettings.showShortcutsInToolTips ? ShortcutKeyText(command)
+                                                                                         : CString();
+    if (!shortcut.IsEmpty()) {
+        text += "\n";
+        text += shortcut;
+    }
+    auto* tip = new CToolTip;
+    CToolTip::Attach(tip, text.c_str(), control, 0, -1, nullptr);
+    tip->Release(); // the control holds it and closes it with itself
+}
+
 } // namespace
 
 void BuildInterfaceBarItems(CDialog* bar)
@@ -91,24 +112,32 @@ void BuildInterfaceBarItems(CDialog* bar)
         const char* text;
         int32_t width;
         int32_t checked;
+        const char* tipKey = nullptr;
+        int32_t command = -1; // the shortcut the tip names
     };
     auto button = [inner](const char* text, int32_t look) { return InterfaceBarButtonWidth(text, look, inner); };
     // At 640 pixels the next-world button's word left the game menu's title no room: it then shows its arrow alone
     // (its tool-tip names it).
     const char* const nextShort = "\xBB";
     std::vector<Item> items = {
-        {kIdMapButton, 27, kCheckStyle, "Map", button("Map", 27), (InterfaceFlags & kIfMap) ? 1 : 0},
-        {kIdPanelButton, 28, kCheckStyle, "Panel", button("Panel", 28), (InterfaceFlags & kIfSidePanel) ? 1 : 0},
+        {kIdMapButton, 27, kCheckStyle, "Map", button("Map", 27), (InterfaceFlags & kIfMap) ? 1 : 0,
+         "translateInterfaceBarMap", 200},
+        {kIdPanelButton, 28, kCheckStyle, "Panel", button("Panel", 28), (InterfaceFlags & kIfSidePanel) ? 1 : 0,
+         "translateInterfaceBarPanel", 201},
     };
     if (MoreThanOneWorld())
-        items.push_back({kIdNextWorldButton, 25, kPushStyle, "Next", button("Next", 25), 0});
+        items.push_back(
+            {kIdNextWorldButton, 25, kPushStyle, "Next", button("Next", 25), 0, "translateInterfaceBarNextLand", 203});
     items.push_back({kIdWorldName, 24, kNameStyle, "", 10 * charWidth, 0});
-    items.push_back({kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button("Tunnels", 26), 0});
     items.push_back(
-        {kIdViewButton, 29, kCheckStyle, "View", button("View", 29), (InterfaceFlags & kIfExtraViews) ? 1 : 0});
+        {kIdTunnelsButton, 26, kCheckStyle, "Tunnels", button("Tunnels", 26), 0, "translateInterfaceBarTunnels", 202});
+    items.push_back({kIdViewButton, 29, kCheckStyle, "View", button("View", 29),
+                     (InterfaceFlags & kIfExtraViews) ? 1 : 0, "translateInterfaceBarView", 204});
     if (mode >= 0 && mode <= 2) {
-        items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button("Research", 57), 0});
-        items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button("Build", 58), 0});
+        items.push_back({kIdResearchButton, 57, kPushStyle, "Research", button("Research", 57), 0,
+                         "translateInterfaceBarResearch", 139});
+        items.push_back({kIdConstructionButton, 58, kPushStyle, "Build", button("Build", 58), 0,
+                         "translateInterfaceBarConstructor", 138});
     }
     int32_t room = r.Width() - 2 * margin - ((mode >= 0 && mode <= 2) ? 14 * charWidth : 0);
     for (const Item& item : items)
@@ -133,6 +162,7 @@ void BuildInterfaceBarItems(CDialog* bar)
             auto* text = new CStatic;
             if (text->Create(item.text, item.style, inside, bar, item.id, GetInterfaceScheme(item.look)) == 0)
                 text->Create(item.text, item.style, inside, bar, item.id, nullptr);
+            AttachBarTip(text, item.tipKey, item.command);
             text->Release();
             return;
         }
@@ -142,14 +172,15 @@ void BuildInterfaceBarItems(CDialog* bar)
             made->Create(item.text, item.style, slot, bar, item.id, nullptr);
         if (item.checked)
             made->SetCheck(1);
+        AttachBarTip(made, item.tipKey, item.command);
         made->Release();
     };
     for (const Item& item : items)
         place(item, false);
     if (mode >= 0 && mode <= 2) {
         at = fromRight ? r.left + margin : r.right - margin;
-        place({kIdEnergy, 24, kTextStyle, "", 7 * charWidth, 0}, true);
-        place({kIdMoney, 24, kTextStyle, "", 7 * charWidth, 0}, true);
+        place({kIdEnergy, 24, kTextStyle, "", 7 * charWidth, 0, "translateInterfaceBarEnergy"}, true);
+        place({kIdMoney, 24, kTextStyle, "", 7 * charWidth, 0, "translateInterfaceBarMoney"}, true);
     }
     if (CGameView* view = GetSessionTables().gameView)
         view->ResetBarValues();

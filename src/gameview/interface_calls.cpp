@@ -17,8 +17,6 @@ struct Texts
     std::map<int32_t, std::string> bar;
     std::map<int32_t, std::string> messageControls;
     std::vector<std::string> printed;
-    int32_t showTemperature = 0;
-    int32_t showClock = 0;
 };
 
 Texts& State()
@@ -103,20 +101,4 @@ std::vector<std::string>& InterfacePrintedMessages()
 void ResetInterfaceTexts()
 {
     State() = Texts{};
-}
-
-void SetInterfaceHudOptions(int32_t temperature, int32_t clock)
-{
-    State().showTemperature = temperature ? 1 : 0;
-    State().showClock = clock ? 1 : 0;
-}
-
-int32_t InterfaceShowsTemperature()
-{
-    return State().showTemperature;
-}
-
-int32_t InterfaceShowsClock()
-{
-    return State().showClock;
 }

@@ -28,7 +28,3 @@ std::vector<std::string>& InterfacePrintedMessages();
 // Forgets every kept text (a new game).
 void ResetInterfaceTexts();
 
-// The HUD options of the interface: whether the message window shows the temperature and the clock.
-void SetInterfaceHudOptions(int32_t temperature, int32_t clock);
-int32_t InterfaceShowsTemperature();
-int32_t InterfaceShowsClock();

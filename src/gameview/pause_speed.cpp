@@ -61,6 +61,19 @@ void CGameView::TogglePause()
     ++pausesUsed;
 }
 
+void CGameView::CancelMode(int32_t closeDialog)
+{
+    CancelTargetMode();
+    if (mode >= 1 && mode <= 4) {
+        mode = 0;
+        pendingOrder = 2;
+        placingType = -1;
+    }
+    RefreshModeTable();
+    if (closeDialog)
+        EndActiveDialog();
+}
+
 void CGameView::IncreaseSpeed()
 {
     if (GameRate.load() >= 50)

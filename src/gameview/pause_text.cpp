@@ -1,9 +1,12 @@
-// The pause line that stands in the message window's status item while the game is paused.
+// The pause line that stands in the message window's status item while the game is paused, and the question
+// that ends a mission.
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
 #include "gameview/research_view.h"
+#include "gameview/view_text.h"
 #include "net/net_services.h"
+#include "players/player.h"
 #include "players/world_player.h"
 #include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
@@ -50,4 +53,18 @@ void CGameView::ResetHudCache()
     UpdateHudValues();
     if (IsGamePaused())
         UpdatePauseText(1, 0);
+}
+
+void CGameView::FormatEndMissionQuestion(CString& out) const
+{
+    CPlayer* side = currentPlayer ? currentPlayer->GetOwner() : nullptr;
+    CWorldPlayer* part = side ? side->GetWorldPlayer(0) : nullptr;
+    int32_t amount = 0;
+    if (part && part->GetIncomePotential(amount)) {
+        const char* key = part->AreOpponentsGone() ? "translateEndMissionQuestionGoodResources"
+                                                   : "translateEndMissionQuestionResourcesNotSecure";
+        out = FormatViewText(Translate(key), amount).c_str();
+        return;
+    }
+    out = Translate("translateEndMissionQuestion");
 }

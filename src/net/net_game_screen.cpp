@@ -34,6 +34,9 @@ bool RandomChecked(CDialog* dialog)
     return box && box->IsChecked();
 }
 
+// How long a chat line counts as just come: a player reads a line in that time (FILETIME units, 5 s).
+constexpr uint64_t kRecentChatTime = 50000000;
+
 bool Counting(const GameSetupState& state)
 {
     return (state.SetupFlags & kSetupCountdown) != 0;
@@ -155,9 +158,11 @@ void GameSetupState::HostSetSlot(CDialog* dialog, int32_t slot, int32_t item)
         return;
     }
     if (slotValues[slot] == 256 && slotPlayerIds[slot] != 0) {
-        // A kicked human goes to the first open slot, or stays without one.
+        // A kicked human goes to the first open slot, or stays without one; where the map gives the races, the
+        // race he had goes with him.
         SetSlotName(dialog, slot, SetupLocalPlayerName());
         const int32_t kicked = slotPlayerIds[slot];
+        const int32_t race = ComboSelection(SetupCombo(dialog, kSetupFirstRaceCombo + slot));
         slotPlayerIds[slot] = 0;
         slotValues[slot] = item > 2 ? item - 1 : item;
         MovePlayerToSlot(dialog, kicked, -1, kSetupNoRace);
@@ -165,6 +170,8 @@ void GameSetupState::HostSetSlot(CDialog* dialog, int32_t slot, int32_t item)
             if (slotValues[k] == 0 && k != slot) {
                 slotValues[k] = 256;
                 slotPlayerIds[k] = kicked;
+                if (CComboBox* raceBox = SetupCombo(dialog, kSetupFirstRaceCombo + k); raceBox && !races)
+                    raceBox->SetCurSel(race);
                 break;
             }
     }
@@ -215,8 +222,11 @@ void GameSetupState::RefreshSlots(CDialog* dialog, int32_t force)
             const bool exchanging = std::any_of(transfers.begin(), transfers.end(), [&](const SetupTransfer& t) {
                 return t.peer == slotPlayerIds[k];
             });
+            // A name that brings its own colour code is marked on every blink, and steadily while he is not ready
+            // and no files keep him busy.
             const bool coded = name.rfind("<0x", 0) == 0;
-            if (blinkOn && (coded || !ready || exchanging))
+            const bool marked = coded ? blinkOn || (!ready && !exchanging) : blinkOn && (!ready || exchanging);
+            if (marked)
                 name = kNotReady + name;
             SetSlotName(dialog, k, name);
             if (combo)
@@ -323,8 +333,14 @@ int32_t GameSetupState::UpdateChat(CDialog* dialog)
     std::vector<std::string> lines;
     NetGetChatLines(lines);
     CListBox* chat = SetupList(dialog, kSetupChatList);
-    for (const std::string& line : lines)
+    const uint64_t now = NetFileTimeNow();
+    for (const std::string& line : lines) {
         AddWrappedListText(chat, line.c_str(), 1);
+        recentChat.emplace_back(now, line);
+    }
+    // Only the last few seconds are kept: the countdown shows those again.
+    while (!recentChat.empty() && now - recentChat.front().first > kRecentChatTime)
+        recentChat.erase(recentChat.begin());
     if (chat && !lines.empty())
         chat->EnsureVisible(chat->GetCount() - 1);
     if (!lines.empty() && Counting(*this))
@@ -365,8 +381,11 @@ int32_t GameSetupState::Leave(CDialog* dialog)
                 NetDropPlayer(own);
         }
     }
-    if ((flags & kNetOnlineGame) && dialog)
-        dialog->SendMessage(kMsgCommand, kOnlineScreenCommand, 0);
+    if (flags & kNetOnlineGame) {
+        OnlineReturnToChannel();
+        if (dialog)
+            dialog->SendMessage(kMsgCommand, kOnlineScreenCommand, 0);
+    }
     if (flags & kNetLobbyConnection)
         NetQuitLobbyGame();
     ReleaseGameType();
@@ -492,6 +511,9 @@ void GameSetupState::OnScreenShown(CDialog* dialog)
     const size_t size = NetGetSessionName(name, sizeof name);
     const uint32_t flags = NetSessionFlags.load();
     if (Hosting()) {
+        // The service sends those who ask to join to the session it heard of here.
+        if (flags & kNetOnlineGame)
+            OnlineAnnounceSetupScreen(1);
         if (size > 0 && size <= sizeof name) {
             name[0] = uint8_t((flags & kNetOnlineGame) ? 'B' : (flags & kNetLobbyConnection) ? 'b' : '1');
             NetSetSessionName(name, size);
@@ -499,6 +521,8 @@ void GameSetupState::OnScreenShown(CDialog* dialog)
         lastExchange = 0;
     } else {
         SetupFlags |= kSetupChanged;
+        if (flags & kNetOnlineGame)
+            OnlineAnnounceSetupScreen(0);
     }
     if (CListBox* chat = SetupList(dialog, kSetupChatList))
         chat->ResetContent();

@@ -192,6 +192,8 @@ public:
     // chat semaphore, as the session thread hands it over.
     std::string dueScriptMessage;
     bool scriptMessageDue = false;
+    // The end of a pause asked the game view to cancel its pending mode; its next tick does.
+    std::atomic<bool> modeCancelDue{false};
     std::vector<std::unique_ptr<struct NetTransfer>> transfers;
     NetGameHooks hooks;
     // A -5/4 that came from another player before the host's departure was announced; acted on when it is.
@@ -266,6 +268,10 @@ int32_t NetPostScriptMessage(const char* text);
 // view's tick, which shows it as a client shows its own. True when one was waiting.
 void NetHandOverScriptMessage(const std::string& text);
 bool NetTakeDueScriptMessage(std::string& text);
+// The end of a pause asks the game view to cancel its pending mode (the cancelMode hook's default, on whichever
+// thread decided it); the view's tick takes the request.
+void NetAskModeCancel();
+bool NetTakeModeCancel();
 
 // --- session and player data ----------------------------------------------------------------------------------
 

@@ -160,6 +160,10 @@ void NetOnGameModeStart(int32_t gameMode)
         s->chatSemaphore.Release();
         s->waitByte = 16;
         s->departedHostSlot = 255;
+        s->modeCancelDue = false;
+        NetShowWaitState();
+        if (!(NetSessionFlags.load() & kNetClient) && s->hooks.refreshPauseText)
+            s->hooks.refreshPauseText();
         return;
     }
     if (NetSessionFlags.load() & kNetGameOpen)

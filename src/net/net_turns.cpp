@@ -4,7 +4,6 @@
 #include "net/net_services.h"
 
 #include "foundation/timing.h"
-#include "gameview/campaign_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
 #include "shell/session_services.h"
@@ -55,6 +54,18 @@ void Deliver(const uint8_t* bytes, int32_t length, int32_t slot)
 
 } // namespace
 
+void NetAskModeCancel()
+{
+    if (CNetSession* s = NetSession())
+        s->modeCancelDue = true;
+}
+
+bool NetTakeModeCancel()
+{
+    CNetSession* s = NetSession();
+    return s && s->modeCancelDue.exchange(false);
+}
+
 NetGameHooks NetDefaultGameHooks()
 {
     NetGameHooks h;
@@ -68,8 +79,12 @@ NetGameHooks NetDefaultGameHooks()
     h.adjustTickPeriod = [](int32_t nudge, int32_t limit) { AdjustTickPeriod(nudge, limit); };
     h.restartTickTiming = [] { TickClockRearm = 1; };
     h.execute = Deliver;
-    h.cancelMode = [] {};
-    h.refreshPauseText = [] {};
+    h.cancelMode = NetAskModeCancel;
+    // The host's pause line takes the host's layout (a game's start, a migration that made this machine host).
+    h.refreshPauseText = [] {
+        if (CGameView* view = GetSessionTables().gameView)
+            view->RefreshPauseText(1);
+    };
     h.queuePlayerLeft = [](int32_t slot) {
         if (CGameView* view = GetSessionTables().gameView) {
             COrder* order = COrder::COrderWithCode(160);
@@ -79,7 +94,7 @@ NetGameHooks NetDefaultGameHooks()
         }
     };
     h.setMessageText = [](const std::string& text) { InterfaceSetMessageText(text.c_str(), 1); };
-    h.leaveGame = [] { InterfaceLeaveGame(); };
+    h.leaveGame = [] { ShowFinalMessage(nullptr); };
     // This runs on the session thread, which may open no window: the game view's tick shows the box.
     h.showScriptMessage = NetHandOverScriptMessage;
     h.ticksOverdue = [] {

@@ -4,6 +4,7 @@
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
+#include "objectclasses/effect_random.h"
 #include "objects/object_id_table.h"
 #include "online/online_services.h"
 #include "script/runtime_natives.h"
@@ -72,8 +73,13 @@ int32_t GameSetupState::BeginCountdown(CDialog* dialog)
     CancelAllTransfers();
     SetupFlags = kSetupCountdown;
     PublishSetup(dialog, 1 | kSetupPublishSend | kSetupPublishDrop, kSetupCommandCheckFiles);
-    if (CListBox* chat = SetupList(dialog, kSetupChatList))
+    // The chat list makes room for the count; the lines of the last seconds stay, or a line that came as the host
+    // pressed Start was gone before anyone had read it.
+    if (CListBox* chat = SetupList(dialog, kSetupChatList)) {
         chat->ResetContent();
+        for (const auto& recent : recentChat)
+            AddWrappedListText(chat, recent.second.c_str(), 1);
+    }
     SetupFlags = kSetupCountdown | kCountdownFrom << 24;
     SetSessionLetter('2', 'C', 'c');
     if (NetSessionFlags.load() & (kNetOnlineGame | kNetLobbyConnection))
@@ -250,7 +256,9 @@ void NetPrepareStart(const GameStartSettings& settings, int32_t hosting)
     CNetSession* s = NetSession();
     ResetObjectIds();
     ClearObjectIdTable();
+    // Every machine starts the game's shared generators alike: a skirmish played before must leave no trace.
     GameRandomSeed() = 1;
+    ResetEffectRandomSeed();
     if (s) {
         // From now on a table entry's state byte is the slot its player plays.
         for (NetPlayerEntry& e : s->players)

@@ -198,5 +198,16 @@ int32_t OnlineSendGameResult(int32_t result)
         if (!OnlineSendLine(line))
             return 0;
     }
+    return OnlineReturnToChannel();
+}
+
+int32_t OnlineAnnounceSetupScreen(int32_t hosting)
+{
+    return OnlineSendLine(std::string(hosting ? "/plays " : "/playc ") + OnlineGameStamp() + " " +
+                          OnlineGameQuoted(OnlineGameName()) + " " + OnlineGameGuid());
+}
+
+int32_t OnlineReturnToChannel()
+{
     return OnlineSendLine("/join " + OnlineGameQuoted(OnlineSession().channel));
 }

@@ -32,6 +32,12 @@ int32_t OnlineSendLine(const std::string& line);
 // Announces the hosted game as starting (0: "/plays") or running (1: "/playi", only while the local player's
 // result is still to be reported). 1 on success or when there is nothing to announce; 0 on failure.
 int32_t OnlineAnnounceGame(int32_t running);
+// The network game screen shows in an online-service game: the host offers its session to the service
+// ("/plays"), a client tells it that it joined ("/playc"), each with the stamp, the game's name and the session's
+// instance. What queueing answered.
+int32_t OnlineAnnounceSetupScreen(int32_t hosting);
+// "/join" back to the channel the player left for a game. What queueing answered.
+int32_t OnlineReturnToChannel();
 // Closes every connection to the service and frees what they hold.
 void OnlineCloseAll();
 // The name the player logged in with (empty when not logged in).

@@ -9,6 +9,7 @@
 #include "render/renderer_state.h"
 #include "scene/text_console.h"
 #include "scene/texture/texture_image.h"
+#include "shell/game_timing.h"
 
 #include <atomic>
 #include <cstdio>
@@ -16,7 +17,6 @@
 
 FrameStatsRingState FrameStatsRing;
 float DisplayedFrameRate = 20.0f;
-int32_t UnthrottledFramesRequested = 0;
 
 namespace {
 
@@ -171,6 +171,6 @@ void CaptureAviFrame()
 {
     if (!GraphAvi)
         return;
-    UnthrottledFramesRequested = 1;
+    SetFrameLock(1);
     WriteScreenBitmap(FirstFreeBitmapName("Avi").c_str());
 }

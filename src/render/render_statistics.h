@@ -41,7 +41,6 @@ int32_t TakeScreenshot();
 bool IsScreenshotRequested();
 // After every EndFrame: writes a requested screenshot.
 void WriteRequestedScreenshot();
-// After every EndFrame: writes the frame while "Graph.Avi" is set.
+// After every EndFrame: while "Graph.Avi" is set, frames stop waiting for each other (every tick gets its frame)
+// and the frame is written.
 void CaptureAviFrame();
-// Set by frame capture: the frame loop stops spacing frames while capturing.
-extern int32_t UnthrottledFramesRequested;

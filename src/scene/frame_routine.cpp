@@ -52,6 +52,21 @@ constexpr float kSlowFrame = 0.083333336f;  // 1/12 s
 constexpr float kQuickFrame = 0.055555556f; // 1/18 s
 constexpr float kDetailStep = 0.25f;
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kLightLevelGrey = 0x40;
+
+int32_t sideColourLights = 0;
+
+// The two textures the side-colour lights switch, wherever they were loaded from.
+void MarkSideColourLights()
+{
+    for (const char* name : {"Textures\\SideColorB.tex", "Textures\\Leader.tex"}) {
+        const int32_t index = FindTextureIndex(name);
+        if (index < 0)
+            continue;
+        CTexture* texture = TextureRegistry()[size_t(index)];
+        texture->drawFlags = sideColourLights ? texture->drawFlags | kLightLevelGrey : texture->drawFlags & ~kLightLevelGrey;
+    }
+}
 
 void Replace(CTexture*& held, CTexture* next)
 {
@@ -404,6 +419,17 @@ int32_t ResetFrameTimes()
     return 0;
 }
 
+void SetSideColourLights(int32_t on)
+{
+    sideColourLights = on ? 1 : 0;
+    MarkSideColourLights();
+}
+
+int32_t GetSideColourLights()
+{
+    return sideColourLights;
+}
+
 void SetSelectionSwitches()
 {
     GraphSettingValues& g = GraphSettings;
@@ -436,6 +462,7 @@ int32_t StartGraphics(int32_t deviceIndex, plat::Window* window)
     Replace(GlobalTextures.sideColour, CTexture::Get("Textures\\SideColor.tex"));
     Replace(GlobalTextures.sideColourB, CTexture::Get("Textures\\SideColorB.tex"));
     Replace(GlobalTextures.leader, CTexture::Get("Textures\\Leader.tex"));
+    MarkSideColourLights();
     Replace(GlobalTextures.selection, CTexture::Get("Textures\\Select.tex"));
     Replace(GlobalTextures.treeShadows, CTexture::Get("Textures\\TreeShadows.tex"));
     CreateBannerTexture();

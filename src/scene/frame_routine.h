@@ -19,6 +19,10 @@ int32_t StartGraphics(int32_t deviceIndex, plat::Window* window);
 // The selection bars, the selection and the object shadows as the graphics start sets them (the logo state is
 // cleared too); a player profile's settings may turn the bars off again.
 void SetSelectionSwitches();
+// The side-colour lights: the side-colour and leader textures ("Textures\\SideColorB.tex", "Textures\\Leader.tex")
+// take the light level's grey (their flag 0x40), now when loaded and whenever the graphics start loads them.
+void SetSideColourLights(int32_t on);
+int32_t GetSideColourLights();
 // Releases the globals, closes the device (restoreWindow passed on) and the video overlay.
 void StopGraphics(int32_t restoreWindow);
 // Draws and presents one frame; warmUp is 1 for the two frames before a picture freezes.

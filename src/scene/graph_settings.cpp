@@ -2,12 +2,12 @@
 
 #include "foundation/console.h"
 #include "foundation/console_entry.h"
+#include "render/colour.h"
 #include "scene/light_keys.h"
 #include "scene/status_meshes.h"
 #include "shell/game_clock.h"
 #include "sound/video_overlay.h"
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -53,19 +53,19 @@ template <int F, int K> int32_t ColourCommand(const char* text)
 {
     LightKeyTables& t = LightKeys;
     if constexpr (F == kDiffuse)
-        return SetColourKey3(t.diffuse[K], text);
+        return ParseColour3(t.diffuse[K], text);
     else if constexpr (F == kAmbient)
-        return SetColourKey3(t.ambient[K], text);
+        return ParseColour3(t.ambient[K], text);
     else if constexpr (F == kFog)
-        return SetColourKey3(t.fogColour[K], text);
+        return ParseColour3(t.fogColour[K], text);
     else if constexpr (F == kRainDrop)
-        return SetColourKey4(t.rainDrop[K], text);
+        return ParseColour4(t.rainDrop[K], text);
     else if constexpr (F == kRainDropEnd)
-        return SetColourKey4(t.rainDropEnd[K], text);
+        return ParseColour4(t.rainDropEnd[K], text);
     else if constexpr (F == kSnowflake)
-        return SetColourKey4(t.snowflake[K], text);
+        return ParseColour4(t.snowflake[K], text);
     else
-        return SetColourKey4(t.snowflakeEnd[K], text);
+        return ParseColour4(t.snowflakeEnd[K], text);
 }
 
 template <int F> void AddColourFamily(std::vector<CConsoleEntry>& entries, const char* format)
@@ -96,29 +96,6 @@ CString& ShownTextureName()
 {
     static CString name;
     return name;
-}
-
-int32_t SetColourKey3(float (&key)[3], const char* text)
-{
-    float v[3];
-    if (!text || std::sscanf(text, "%f,%f,%f", &v[0], &v[1], &v[2]) != 3)
-        return 0;
-    for (int i = 0; i < 3; ++i)
-        key[i] = v[i];
-    return 1;
-}
-
-int32_t SetColourKey4(float (&key)[4], const char* text)
-{
-    float v[4];
-    const int read = text ? std::sscanf(text, "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]) : 0;
-    if (read < 3)
-        return 0;
-    if (read == 3)
-        v[3] = 1.0f;
-    for (int i = 0; i < 4; ++i)
-        key[i] = v[i];
-    return 1;
 }
 
 void SetOutroText(const char* text)

@@ -55,11 +55,6 @@ CString& ShownTextureName();
 // The 103 entries in their order; answers how many were registered.
 int32_t RegisterGraphConsoleEntries(CConsole& console);
 
-// The colour key commands: three numbers (red, green, blue) for the diffuse, ambient and fog keys; four for the
-// rain-drop and snowflake keys, where three give alpha 1.0. 1 when the key was set, 0 (key unchanged) otherwise.
-int32_t SetColourKey3(float (&key)[3], const char* text);
-int32_t SetColourKey4(float (&key)[4], const char* text);
-
 // The text the program's exit sequence shows ("Graph.Outro"); empty until set.
 void SetOutroText(const char* text);
 const CString& GetOutroText();

@@ -24,9 +24,12 @@ constexpr int32_t kGlyphTexture = 128;
 struct STextConsole
 {
     // Printing comes from the tick thread and drawing from the frame; the frame semaphore keeps them apart,
-    // the lock keeps the tests' threads honest too.
+    // the lock keeps the tests' threads honest too. Nothing that may print is called while it is held: binding a
+    // glyph texture on a full card prints "Reload".
     std::mutex lock;
     uint8_t cells[kCells] = {};
+    // The rows a frame draws, copied out under the lock (the frame's own).
+    uint8_t drawn[kCells] = {};
     int32_t cursor = 0;
     // Bumped by every change of the cells, so that a reader can tell that nothing was written since it looked.
     uint32_t writes = 0;
@@ -95,14 +98,14 @@ void RenderGlyphs(CTexture* low, CTexture* high)
             t->EvictAll();
 }
 
-void DrawGlyphs(CTexture* glyphs, int32_t first, const STextConsole& c, int32_t columns, int32_t rows)
+void DrawGlyphs(CTexture* glyphs, int32_t first, const uint8_t* cells, int32_t columns, int32_t rows)
 {
     glyphs->Select(0, 4096);
     Renderer.SetTextureFilter(0, 0);
     const QuadCorrectionValues& q = QuadCorrections;
     for (int32_t i = 0; i < rows; ++i)
         for (int32_t j = 0; j < columns; ++j) {
-            const int32_t g = c.cells[i * kTextConsoleColumns + j];
+            const int32_t g = cells[i * kTextConsoleColumns + j];
             if (g < std::max(first, 1) || g >= first + 128)
                 continue;
             const float u = float(g % 16) / 16.0f, v = float((g / 16) % 8) / 8.0f;
@@ -200,12 +203,15 @@ void DrawTextConsole()
     STextConsole& c = Console();
     if (TextConsoleShow != 1 || !c.lowGlyphs || !c.highGlyphs || !Renderer.DrawQuad2D || !Renderer.SetTextureFilter)
         return;
-    std::lock_guard guard(c.lock);
     const int32_t columns = std::min(RenderState.ScreenWidth / 8, kTextConsoleColumns);
-    const int32_t rows = std::min(RenderState.ScreenHeight / 16, kTextConsoleRows);
-    DrawGlyphs(c.lowGlyphs, 0, c, columns, rows);
+    const int32_t rows = std::clamp(RenderState.ScreenHeight / 16, 0, kTextConsoleRows);
+    {
+        std::lock_guard guard(c.lock);
+        std::memcpy(c.drawn, c.cells, size_t(rows) * kTextConsoleColumns);
+    }
+    DrawGlyphs(c.lowGlyphs, 0, c.drawn, columns, rows);
     Renderer.SetTextureFilter(1, 0);
-    DrawGlyphs(c.highGlyphs, 128, c, columns, rows);
+    DrawGlyphs(c.highGlyphs, 128, c.drawn, columns, rows);
     Renderer.SetTextureFilter(1, 0);
 }
 

@@ -1,6 +1,5 @@
 #include "world/world.h"
 
-#include "editor/terrain_cells.h"
 #include "foundation/class_registry.h"
 #include "foundation/console_entry.h"
 #include "objectclasses/artefact.h"
@@ -16,6 +15,7 @@
 #include "shell/session_services.h"
 #include "world/minimap.h"
 #include "world/path_regions.h"
+#include "world/terrain_derivation.h"
 #include "world/terrain_file.h"
 #include "world/world_map_services.h"
 
@@ -30,14 +30,18 @@ int32_t WorldMapInfoType = 0;
 
 namespace {
 
-// "WorldMap.Flags": a value of 0 or more becomes the current world's whole flags word; answers the word.
+// "WorldMap.Flags": a value of 0 or more becomes the current world's whole flags word, and the minimap that
+// shows the world draws itself again with it; answers the word.
 int32_t ConsoleWorldMapFlags(int32_t value)
 {
     CWorld* world = GetSessionTables().currentWorld;
     if (!world)
         return 0;
-    if (value >= 0)
+    if (value >= 0) {
         world->worldFlags = uint32_t(value);
+        if (world == GetWorldMapWorld() && GetWorldMapTexture() && GetWorldMapPlayer() && GetWorldMapWindow())
+            WorldMapRebuild();
+    }
     return int32_t(world->worldFlags);
 }
 
@@ -450,7 +454,7 @@ int32_t CWorld::UpdateArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32
 {
     if (worldFlags & kHoldUpdates)
         return 1;
-    const int32_t changed = ComputeTerrainCells(*this, x0, y0, x1, y1, layer);
+    const int32_t changed = DeriveTerrainCells(*this, x0, y0, x1, y1, layer);
     AdvanceProgress(8);
     if (changed)
         UpdateRegions(x0, y0, x1, y1, layer);

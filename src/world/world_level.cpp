@@ -1,6 +1,7 @@
 // The world's level files: loading a level body into the grids, a new empty level, writing the level file, and
 // the grids of a saved world as changes against its level file.
 #include "foundation/file_system.h"
+#include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "platform/file.h"
 #include "shell/loading_progress.h"
@@ -162,7 +163,7 @@ plat::Guid ResolveLevelTerrain(bool version3, const CString& terrainName, const 
 }
 
 int32_t CWorld::LoadLevel(CStream& stream, const plat::Guid& levelGuid, int32_t width, int32_t height,
-                          uint32_t versionWord, int32_t x, int32_t y, int32_t)
+                          uint32_t versionWord, int32_t x, int32_t y, int32_t worldIndex)
 {
     // The sizes drive every loop below: checked before anything is read.
     if (!IsValidWorldRect(x, y, x + width, y + height))
@@ -171,6 +172,13 @@ int32_t CWorld::LoadLevel(CStream& stream, const plat::Guid& levelGuid, int32_t 
     const bool version3 = (versionWord >> 16) != 0x0400;
     if (!ReadLevelBodyAfterSize(stream, version3, uint32_t(width), uint32_t(height), data))
         return 0;
+    // The loading window names the level that is read (a campaign's window keeps the campaign's name).
+    if (worldIndex == 0 || worldIndex == 1) {
+        CString shown;
+        if (!TryTranslate(shown, data.title.c_str()))
+            shown = data.title;
+        AdvanceProgressText(shown.c_str());
+    }
     if ((descriptor.flags & 1) &&
         (descriptor.width != width || descriptor.height != height || !(descriptor.levelGuid == levelGuid)))
         return 0;

@@ -245,7 +245,7 @@ TEST_F(GameSettingsTest, ApplyReadsOldRecordsAndIgnoresDarkGamma)
          [] {
              EXPECT_EQ(GameOptions.hitPointProgress, 1);
              EXPECT_EQ(GameOptions.shieldProgress, 1);
-             EXPECT_EQ(GameOptions.buildingToolTips, 1);
+             EXPECT_EQ(GetInterfaceOptionBit24(), 1);
          }},
         {"with validity bits the clear options stay off",
          [](GameSettings& r) {
@@ -255,7 +255,7 @@ TEST_F(GameSettingsTest, ApplyReadsOldRecordsAndIgnoresDarkGamma)
          [] {
              EXPECT_EQ(GameOptions.hitPointProgress, 0);
              EXPECT_EQ(GameOptions.shieldProgress, 0);
-             EXPECT_EQ(GameOptions.buildingToolTips, 0);
+             EXPECT_EQ(GetInterfaceOptionBit24(), 0);
          }},
         {"a gamma factor below 0.1 leaves the triple as it was",
          [](GameSettings& r) {
@@ -267,8 +267,8 @@ TEST_F(GameSettingsTest, ApplyReadsOldRecordsAndIgnoresDarkGamma)
         {"clock and temperature both set: temperature wins",
          [](GameSettings& r) { r.options |= kOptionClock | kOptionTemperatureInfo; },
          [] {
-             EXPECT_EQ(GameOptions.showTemperature, 1);
-             EXPECT_EQ(GameOptions.showClock, 0);
+             EXPECT_EQ(GetShowTemperature(), 1);
+             EXPECT_EQ(GetShowClock(), 0);
          }},
         {"an empty scheme name is taken as InterfaceAUR",
          [](GameSettings& r) {

@@ -3,16 +3,19 @@
 #include "dialogs/game_options.h"
 #include "dialogs/shortcut_table.h"
 #include "gameview/game_interface.h"
+#include "gameview/hud_options.h"
 #include "gameview/input.h"
 #include "gameview/interface_mode.h"
 #include "gameview/music_player.h"
 #include "net/net_services.h"
 #include "scene/camera/camera_state.h"
+#include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
 #include "scene/terrain/terrain_state.h"
 #include "shell/game_timing.h"
 #include "shell/session_console.h"
 #include "sound/sound_system.h"
+#include "sound/video_screen.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,7 +29,8 @@ public:
           music_(IsMusicEnabled()), autosave_(UseAutoSave()), autosaveTime_(AutoSaveTime()),
           lighting_(TerrainState.lightingMode), viewRange_(TerrainState.viewRange),
           drawDistance_(TerrainState.drawDistance),
-          input_(GetInterfaceInputOptions()), volumes_{SoundTrackVolume, ObjectSoundVolume,    ReportSoundVolume,
+          input_(GetInterfaceInputOptions()), viewOptions_(GetInterfaceOptionFlags()),
+          sideColourLights_(GetSideColourLights()), video_(VideoScreenState() & kVideoSettingBits), volumes_{SoundTrackVolume, ObjectSoundVolume,    ReportSoundVolume,
                                                        TalkSoundVolume,  InterfaceSoundVolume, AmbientSoundVolume}
     {
         std::copy(std::begin(ShortcutBindings), std::end(ShortcutBindings), bindings_);
@@ -62,6 +66,9 @@ public:
         AmbientSoundVolume = volumes_[5];
         std::copy(std::begin(bindings_), std::end(bindings_), ShortcutBindings);
         SetInterfaceInputOptions(input_.cameraKeyStep, input_.edgeScrollSpeed, input_.messageLifetime);
+        SetInterfaceOptionFlags(viewOptions_);
+        SetSideColourLights(sideColourLights_);
+        VideoScreenState() = (VideoScreenState() & ~kVideoSettingBits) | video_;
     }
 
 private:
@@ -80,6 +87,9 @@ private:
     float viewRange_;
     float drawDistance_;
     InterfaceInputOptions input_;
+    uint32_t viewOptions_;
+    int32_t sideColourLights_;
+    uint32_t video_;
     int32_t volumes_[6];
     float ambient_[3];
     int32_t display_[14];

@@ -231,7 +231,8 @@ TEST_F(OptionsDialogTest, CancelTakesBackThePreviewsAndStillWritesTheProfile)
     MouseSpeed = 1.0f;
     TerrainState.tunnelAmbient[0] = TerrainState.tunnelAmbient[1] = TerrainState.tunnelAmbient[2] = 0.3f;
     SoundTrackVolume = 100;
-    GameOptions.messageTime = 99; // live, not yet in the profile
+    const InterfaceInputOptions input = GetInterfaceInputOptions();
+    SetInterfaceInputOptions(input.cameraKeyStep, input.edgeScrollSpeed, 99); // live, not yet in the profile
     Open();
     Move(kGraphicsPage, 1276, 50);
     OptionsState().dialog->SendMessage(kMsgTimer, 0, 0);
@@ -253,9 +254,9 @@ TEST_F(OptionsDialogTest, CancelTakesBackThePreviewsAndStillWritesTheProfile)
     EXPECT_FLOAT_EQ(MouseSpeed, 1.0f);
     EXPECT_NE(GameOptions.messageLines, 9);
 
-    GameOptions.messageTime = 8;
+    SetInterfaceInputOptions(input.cameraKeyStep, input.edgeScrollSpeed, 8);
     ASSERT_EQ(LoadProfile("Pia", 3), 1);
-    EXPECT_EQ(GameOptions.messageTime, 99) << "the profile was written on Cancel";
+    EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 99) << "the profile was written on Cancel";
 }
 
 TEST_F(OptionsDialogTest, LinkedGammaSlidersMoveTogetherWithinTheirRange)

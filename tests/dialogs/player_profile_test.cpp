@@ -130,7 +130,7 @@ TEST_F(PlayerProfileTest, ANewNetworkProfileHasItsGoldenContentAndLoads)
     }
     EXPECT_EQ(Content(path.c_str()), expected);
     EXPECT_EQ(GameOptions.messageLines, 8) << "a network profile starts with 8 lines shown 20 frames";
-    EXPECT_EQ(GameOptions.messageTime, 20);
+    EXPECT_EQ(GetInterfaceInputOptions().messageLifetime, 20);
     EXPECT_EQ(GameOptions.schemeName, "InterfaceKORsolid");
 
     ASSERT_EQ(LoadProfile("Ann", 3), 1);

@@ -12,6 +12,7 @@
 #include "foundation/string.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/input.h"
 #include "objects/par_database.h"
 #include "panels/interface_settings.h"
@@ -49,6 +50,7 @@ protected:
         first->GetTechnology()->researchAvailable.SetSize(0);
         first->researchQueue.items.clear();
         savedOptions = GameOptions;
+        savedViewOptions = GetInterfaceOptionFlags();
         savedSwitches = InterfaceSettings;
         SetGamePaused(0);
         CResearchDialog::rememberedTab = 0;
@@ -66,6 +68,7 @@ protected:
         SetGamePaused(0);
         SetGameRate(20);
         GameOptions = savedOptions;
+        SetInterfaceOptionFlags(savedViewOptions);
         InterfaceSettings = savedSwitches;
         ParDatabase().ResearchRecords() = savedRecords;
         SelectionTest::TearDown();
@@ -115,13 +118,14 @@ protected:
 
     std::vector<CTechRecord> savedRecords;
     GameOptionValues savedOptions;
+    uint32_t savedViewOptions = 0;
     InterfaceSwitches savedSwitches;
 };
 
 TEST_F(ResearchViews, ThePauseOptionPausesTheTreeKeepsItAndClosingResumes)
 {
     GetSessionTables().gameMode = kModeSkirmish; // the interface pauses single-player games only
-    GameOptions.pauseInResearch = 1;
+    SetInterfaceOptionBit15(1);
     view->SwitchResearchView(0);
     ASSERT_EQ(Kind(), CResearchDialog::kKind);
     EXPECT_EQ(IsGamePaused(), 1u);
@@ -136,7 +140,7 @@ TEST_F(ResearchViews, ThePauseOptionPausesTheTreeKeepsItAndClosingResumes)
 
 TEST_F(ResearchViews, AGameAlreadyPausedStaysPausedAcrossSwaps)
 {
-    GameOptions.pauseInResearch = 1;
+    SetInterfaceOptionBit15(1);
     ASSERT_EQ(SetGamePaused(1), 1);
     view->SwitchResearchView(0);
     EXPECT_EQ(List()->pausedByDialog, 0);

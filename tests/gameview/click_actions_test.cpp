@@ -6,13 +6,15 @@
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
 #include "gameview/input.h"
-#include "gameview/mode_table.h"
+#include "gameview/map_tool_tip.h"
 #include "gameview/placement_view.h"
+#include "objects/mode_table.h"
 #include "objects/par_database.h"
 #include "panels/panel_services.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
 #include "scene/mesh.h"
+#include "ui/window_manager.h"
 #include "vehicles/order.h"
 #include "vehicles/order_descriptor.h"
 #include "world/placement.h"
@@ -533,6 +535,47 @@ TEST_F(Clicks, TheToolTipShowsOnTheTwentiethFrameOverAnOwnBuilding)
         view->GetObjectCursor(foreign);
     EXPECT_EQ(view->hoverObject, nullptr) << "only own buildings";
     MouseX = MouseY = 0;
+}
+
+// The site's tip had no money line: it tells what the construction still lacks (its price less what it paid),
+// follows the payments while it is up, and goes when "interface.RestMoneyInBuildingTooltip" is 0 or the building is
+// no site.
+TEST_F(Clicks, AConstructionSitesTipTellsTheMoneyItStillLacksAsItIsPaid)
+{
+    TheTranslationMap().Set("translateSite", CString("Site text"));
+    TheTranslationMap().Set("translateWorks", CString("Works text"));
+    TheTranslationMap().Set("translateBuildingCopulaMoneyShort", CString("Money left: %d"));
+    CBuilding* site = BuildingTest::Place("Site", firstPart, 40, 40);
+    site->totalCost = 1000;
+    site->amountPaid = 300;
+    const auto hover = [this](CGameObject* object) -> CMapToolTip* {
+        view->RemoveHoverTooltip();
+        for (int frame = 0; frame < 20; ++frame)
+            view->GetObjectCursor(object);
+        return dynamic_cast<CMapToolTip*>(view->hoverTip);
+    };
+    CMapToolTip* tip = hover(site);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip->GetCaption(), "Site text\nMoney left: 700");
+    site->amountPaid = 900;
+    for (uint32_t frame = 1; frame <= 3; ++frame)
+        TickWindows(frame);
+    EXPECT_STREQ(tip->GetCaption(), "Site text\nMoney left: 100") << "the line follows the payments";
+    EXPECT_FALSE(tip->state & kToolTipHidden) << "the tip stays up while the view keeps it";
+
+    RestMoneyInBuildingTooltip = 0;
+    tip = hover(site);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip->GetCaption(), "Site text");
+    RestMoneyInBuildingTooltip = 1;
+    CBuilding* works = BuildingTest::Place("Works", firstPart, 44, 44);
+    works->totalCost = 50;
+    tip = hover(works);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip->GetCaption(), "Works text") << "only a site tells its money";
+    view->RemoveHoverTooltip();
+    for (const char* key : {"translateSite", "translateWorks", "translateBuildingCopulaMoneyShort"})
+        TheTranslationMap().Set(key, CString(key));
 }
 
 TEST_F(Clicks, TheToolTipOfAConstructionSiteNamesTheBuildingItMakes)

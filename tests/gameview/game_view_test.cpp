@@ -5,6 +5,7 @@
 #include "foundation/console.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
+#include "gameview/hud_options.h"
 #include "gameview/interface_calls.h"
 #include "net/net_services.h"
 #include "players/player.h"
@@ -261,7 +262,7 @@ TEST_F(ViewTest, TheSixteenTickWorkAsksAboutAlliancesAndShowsTheMoney)
 TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
 {
     CGameView* view = MakeView();
-    SetInterfaceHudOptions(0, 1);
+    SetShowClock(1);
     TheTranslationMap().Set("translateClockTimeAM", "%d:%02d AM");
     TheTranslationMap().Set("translateClockTimePM", "%d:%02d PM");
     struct Case
@@ -277,24 +278,14 @@ TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
         view->UpdateHudValues();
         EXPECT_EQ(InterfaceMessageControlText(8464), c.shown) << c.tick;
     }
-    SetInterfaceHudOptions(0, 0);
     TheTranslationMap().Set("translateClockTimeAM", "translateClockTimeAM");
     TheTranslationMap().Set("translateClockTimePM", "translateClockTimePM");
 }
 
-TEST_F(ViewTest, PowerRefreshesAndOwnershipMarksAreTakenAtTheNextTick)
+TEST_F(ViewTest, OwnershipMarksAreTakenAtTheNextTick)
 {
     CGameView* view = MakeView();
     view->Tick(0);
-    view->powerRefreshCountdown = -1;
-    view->OnPowerChanged(nullptr, 2, 5);
-    EXPECT_EQ(view->powerRefreshCountdown, -1) << "only power buildings of kinds 1 and 3";
-    view->OnPowerChanged(nullptr, 1, 5);
-    EXPECT_EQ(view->powerRefreshValue, 5);
-    view->OnPowerChanged(nullptr, 3, 0);
-    EXPECT_EQ(view->powerRefreshValue, 0) << "a pending refresh with 0 clears its value";
-    view->Tick(0);
-    EXPECT_EQ(view->powerRefreshCountdown, -1);
     CTestUnit* unit = MakeUnit(part);
     view->MarkOwnershipChanged(unit);
     EXPECT_EQ(view->ownershipChanged, 1);

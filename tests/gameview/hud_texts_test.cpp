@@ -266,6 +266,8 @@ TEST_F(HudViewTest, ClockAndTemperatureExcludeEachOtherAndRewriteTheItem)
     EXPECT_EQ(GetInterfaceOptionFlags(), 0x100u | 0x4000u | 0x20000u | 0x1000000u);
     SetInterfaceOptionFlags(0);
     EXPECT_EQ(GetInterfaceOptionFlags(), 0u);
+    SetInterfaceOptionFlags(kInterfaceOptionDefaults);
+    EXPECT_EQ(GetShowClock(), 1) << "the clock is the start value";
 }
 
 } // namespace hud_texts_test

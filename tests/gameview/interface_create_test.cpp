@@ -1,10 +1,15 @@
 // The interface built from the sample data's game scheme: the look set, the compass, and the game windows at
 // their layout rectangles; a scheme that does not load falls back to the front-end scheme and says so.
+#include "dialogs/shortcut_table.h"
 #include "fixtures/interface_fixture.h"
+#include "foundation/translation.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
 #include "gameview/startup_services.h"
+#include "panels/interface_panel.h"
+#include "panels/interface_settings.h"
 #include "panels/side_panel.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -20,6 +25,7 @@
 #include "ui/tab_control.h"
 #include "ui/text_control.h"
 #include "ui/text_layout.h"
+#include "ui/tool_tip.h"
 #include "ui/window_manager.h"
 #include "world/minimap.h"
 #include "world/world.h"
@@ -149,6 +155,41 @@ TEST_F(InterfaceCreate, TheSidePanelWindowCarriesTheUnitsPageAndForRaceThreeTheB
     part.SetOwner(nullptr);
 }
 
+// The units page's tips outlived the side panel that slid away: when a slide of the side panel ends (message 20)
+// the page's tips are made again for where the panel stands, and none are left while it is hidden.
+TEST_F(InterfaceCreate, TheUnitsPagesTipsGoAndComeWithTheSidePanelsSlide)
+{
+    CPlayer side;
+    side.race = 1;
+    CWorldPlayer part;
+    part.SetOwner(&side);
+    auto* view = new CGameView;
+    view->currentPlayer = &part;
+    GetSessionTables().gameView = view;
+    InterfaceFlags = (kInterfaceFlagsStart & ~kIfSideEdgeMask) | 2; // on the left: the tabs carry tips
+    CGameInterface::Reset(kModeSkirmish, 0);
+    InterfaceFlags |= kIfSidePanel;
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    ASSERT_NE(GetInterfacePanel(), nullptr);
+    EXPECT_FALSE(GetInterfacePanel()->tabTips.empty());
+    CGameInterface::GetWindow(kWinBar)->SendMessage(kMsgCommand, kIdPanelButton, 0);
+    FinishSlides();
+    ASSERT_NE(GetInterfacePanel(), nullptr);
+    EXPECT_TRUE(GetInterfacePanel()->tabTips.empty()) << "the panel slid out";
+    CGameInterface::GetWindow(kWinBar)->SendMessage(kMsgCommand, kIdPanelButton, 0);
+    FinishSlides();
+    ASSERT_NE(GetInterfacePanel(), nullptr);
+    ASSERT_FALSE(GetInterfacePanel()->tabTips.empty()) << "and back";
+    CTabCtrl* tabs = SidePanelTabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(GetInterfacePanel()->tabTips[0]->HotRect(), tabs->GetTab(0)->GetRect()) << "where the tab stands now";
+    CGameInterface::CloseWindows(0);
+    GetSessionTables().gameView = nullptr;
+    view->currentPlayer = nullptr;
+    delete view;
+    part.SetOwner(nullptr);
+}
+
 TEST_F(InterfaceCreate, TheBarHoldsItsItemsInOrderAndItsButtonsShowTheWindows)
 {
     CGameInterface::Reset(kModeSkirmish, 0);
@@ -247,6 +288,116 @@ TEST_F(InterfaceCreate, TheGameMenuTitleAndTheBarsItemsDoNotOverlapAtAnySize)
     GetSessionTables().worlds[0] = nullptr;
     GetSessionTables().gameView = nullptr;
     delete view;
+}
+
+// The bar's buttons had no tool-tips: each names what it does and, below, the key of its shortcut; the money and
+// energy figures say what they count. Without tool-tips nothing is attached.
+TEST_F(InterfaceCreate, TheBarsItemsCarryTipsWithTheirShortcutKeys)
+{
+    ShortcutBinding kept[kShortcutRowCount];
+    std::copy(std::begin(ShortcutBindings), std::end(ShortcutBindings), kept);
+    for (int32_t row = 0; row < kShortcutRowCount; ++row)
+        ShortcutBindings[row] = {1, uint32_t(GetShortcutRow(row)->defaultKey),
+                                 uint32_t(GetShortcutRow(row)->defaultModifier)};
+    GetSessionTables().worlds[0] = nullptr; // the next-world button shows
+    const struct
+    {
+        int32_t id;
+        const char* key;
+        int32_t command;
+    } items[] = {{kIdMapButton, "translateInterfaceBarMap", 200},
+                 {kIdPanelButton, "translateInterfaceBarPanel", 201},
+                 {kIdNextWorldButton, "translateInterfaceBarNextLand", 203},
+                 {kIdTunnelsButton, "translateInterfaceBarTunnels", 202},
+                 {kIdViewButton, "translateInterfaceBarView", 204},
+                 {kIdResearchButton, "translateInterfaceBarResearch", 139},
+                 {kIdConstructionButton, "translateInterfaceBarConstructor", 138},
+                 {kIdEnergy, "translateInterfaceBarEnergy", -1},
+                 {kIdMoney, "translateInterfaceBarMoney", -1}};
+    CGameInterface::Reset(kModeSkirmish, 0);
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    CDialog* bar = CGameInterface::GetWindow(0);
+    ASSERT_NE(bar, nullptr);
+    int32_t withKeys = 0;
+    for (const auto& item : items) {
+        CControl* control = bar->GetItem(item.id);
+        ASSERT_NE(control, nullptr) << item.id;
+        ASSERT_NE(control->GetToolTip(), nullptr) << item.key;
+        std::string want = TranslateKey(item.key).c_str();
+        const CString shortcut = item.command >= 0 ? ShortcutKeyText(item.command) : CString();
+        if (!shortcut.IsEmpty()) {
+            want += std::string("\n") + shortcut.c_str();
+            ++withKeys;
+        }
+        EXPECT_EQ(std::string(control->GetToolTip()->Text().c_str()), want) << item.key;
+        EXPECT_EQ(control->GetToolTip()->HotRect(), control->GetRect()) << item.key;
+    }
+    EXPECT_GT(withKeys, 0) << "the shortcut table binds some of the bar's commands";
+    EXPECT_EQ(bar->GetItem(kIdWorldName)->GetToolTip(), nullptr) << "the world name has none";
+
+    CGameInterface::CloseWindows(0);
+    EXPECT_TRUE(TopLevelWindows().empty()) << "the tips go with the bar";
+    InterfaceSettings.showOtherToolTips = 0;
+    CGameInterface::Reset(kModeSkirmish, 0);
+    ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+    EXPECT_EQ(CGameInterface::GetWindow(0)->GetItem(kIdMapButton)->GetToolTip(), nullptr);
+    InterfaceSettings.showOtherToolTips = 1;
+    CGameInterface::CloseWindows(0);
+    std::copy(std::begin(kept), std::end(kept), ShortcutBindings);
+}
+
+// The view frames came without their items: the first frame holds a caption (look 34) and the buttons that swap
+// the main view with either extra view, the second the button that swaps the extra views; the buttons take look 30
+// or 31 by the frames' orientation, lie centred across their frames and stay there when a frame is built anew.
+TEST_F(InterfaceCreate, TheViewFramesCarryTheirSwapButtonsAndTheFirstItsCaption)
+{
+    for (const uint32_t edge : {1u, 2u}) {
+        SCOPED_TRACE(edge == 1 ? "side panel at the bottom" : "side panel on the left");
+        InterfaceFlags = (kInterfaceFlagsStart & ~kIfSideEdgeMask) | edge | kIfExtraViews;
+        CGameInterface::Reset(kModeSkirmish, 0);
+        InterfaceFlags |= kIfExtraViews;
+        ASSERT_EQ(CGameInterface::Create(640, 480, "Game", 0), 1);
+        const bool firstVertical = edge < 2;
+        for (int round = 0; round < 2; ++round) {
+            CDialog* first = CGameInterface::GetWindow(kWinFirstFrame);
+            CDialog* second = CGameInterface::GetWindow(kWinSecondFrame);
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(first->GetScheme(), GetInterfaceScheme(firstVertical ? 33 : 32)) << "by its orientation";
+            // Centred across the frame, within it along.
+            const auto placed = [](const UiRect& r, const UiRect& in, bool vertical) {
+                const bool across = vertical ? std::abs((r.left + r.right) - (in.left + in.right)) <= 1
+                                             : std::abs((r.top + r.bottom) - (in.top + in.bottom)) <= 1;
+                const bool along = vertical ? r.top >= in.top && r.bottom <= in.bottom
+                                            : r.left >= in.left && r.right <= in.right;
+                return across && along && r.Width() > 0 && r.Height() > 0;
+            };
+            for (int32_t id : {kIdFirstFrameSwapA, kIdFirstFrameSwapB}) {
+                auto* button = dynamic_cast<CButton*>(first->GetItem(id));
+                ASSERT_NE(button, nullptr) << id;
+                EXPECT_EQ(button->GetScheme(), GetInterfaceScheme(firstVertical ? 30 : 31)) << id;
+                EXPECT_TRUE(placed(button->GetRect(), first->GetRect(), firstVertical)) << id;
+            }
+            const UiRect a = first->GetItem(kIdFirstFrameSwapA)->GetRect();
+            const UiRect b = first->GetItem(kIdFirstFrameSwapB)->GetRect();
+            EXPECT_TRUE(firstVertical ? a.bottom <= b.top : a.right <= b.left) << "view 1's button before view 2's";
+            auto* caption = dynamic_cast<CStatic*>(first->GetItem(-1));
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->GetScheme(), GetInterfaceScheme(34));
+            EXPECT_STREQ(caption->GetText(), "");
+            auto* swap = dynamic_cast<CButton*>(second->GetItem(kIdSecondFrameSwap));
+            ASSERT_NE(swap, nullptr);
+            EXPECT_EQ(swap->GetScheme(), GetInterfaceScheme(firstVertical ? 31 : 30));
+            EXPECT_TRUE(placed(swap->GetRect(), second->GetRect(), !firstVertical));
+            const UiRect s = swap->GetRect(), f = second->GetRect();
+            EXPECT_LE(std::abs((s.left + s.right) - (f.left + f.right)), 1) << "centred";
+            EXPECT_LE(std::abs((s.top + s.bottom) - (f.top + f.bottom)), 1) << "centred";
+            // The side panel shown makes the free area smaller: the frames are built anew with their items.
+            CGameInterface::ShowSidePanel(round == 0 ? 1 : 0);
+            FinishSlides();
+        }
+        CGameInterface::CloseWindows(0);
+    }
 }
 
 // "Research" read "esearc": every button's label fits inside its frame in each state of its look.

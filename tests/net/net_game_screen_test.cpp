@@ -1,7 +1,8 @@
 // The network game screen run by its procedure on a host and a client of one process: the templates hold what
 // the procedure addresses, the host cannot take himself out, a kicked player moves to the first open slot or
-// stays without one, a client cannot change the random-positions box; options of fixed races, the timer's chat
-// step, leaving, and the receive status.
+// stays without one (with his race where the map gives the races), a client cannot change the random-positions
+// box and starts a session without the last one's race; options of fixed races, how a name that is not ready
+// blinks, the timer's chat step, leaving, and the receive status.
 #include "fixtures/game_setup_fixture.h"
 #include "fixtures/script_fixture.h"
 #include "foundation/file_system.h"
@@ -10,6 +11,7 @@
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
+#include "platform/clock.h"
 #include "ui/scheme.h"
 
 #include <cstring>
@@ -226,6 +228,112 @@ TEST_F(NetGameScreen, OptionsOfAGameTypeWithoutRaceChoiceGiveTheSlotsTheMapsRace
     state.HostSetOption(host_, 0, 0);
     for (int32_t k = 0; k < 3; ++k)
         EXPECT_FALSE(Visible(host_, kSetupFirstRaceCombo + k)) << k;
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, AKickedPlayerTakesTheMapsRaceOfHisSlotAlong)
+{
+    uint8_t bytes[16];
+    const plat::Guid fixed = SetupGuid('N', 3);
+    fixed.ToBytes(bytes);
+    MountScriptFile("Scripts\\GameTypes\\Fixed.eco", bytes, BuildGameTypeModule(0, 0), 14);
+    struct Unmount
+    {
+        ~Unmount() { CFileSystem::Global().RemoveEntry("Scripts\\GameTypes\\Fixed.eco"); }
+    } unmount;
+    GameSetupState& state = TheGameSetupState();
+    ASSERT_NO_FATAL_FAILURE(OpenHostOnFourPlayerLevel());
+    const auto type = std::find(state.gameTypes.begin(), state.gameTypes.end(), fixed);
+    ASSERT_NE(type, state.gameTypes.end());
+    state.HostSelectGameType(host_, int32_t(type - state.gameTypes.begin()));
+    ASSERT_EQ(state.PublishSetup(host_, kSetupPublishSend, 0), 1); // seats both players
+    state.HostSetOption(host_, 0, 1);                               // the map's races: 1, 2, 3, 1
+    const int32_t guest = int32_t(m().Session(1).ownId);
+    ASSERT_EQ(state.slotPlayerIds[1], guest);
+    ASSERT_EQ(ComboSelection(SetupCombo(host_, kSetupFirstRaceCombo + 1)), 2);
+    auto choose = [&](int32_t slot, int32_t item) {
+        SetupCombo(host_, kSetupFirstSlotCombo + slot)->SetCurSel(item);
+        host_->SendMessage(kMsgComboChanged, kSetupFirstSlotCombo + slot, 0);
+    };
+    choose(2, 1); // closed
+    choose(1, 3); // a computer player takes the guest's slot
+    ASSERT_EQ(state.slotPlayerIds[3], guest) << "the first open slot";
+    EXPECT_EQ(ComboSelection(SetupCombo(host_, kSetupFirstRaceCombo + 3)), 2) << "his race went with him";
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, ANameThatIsNotReadyBlinksAndOneInItsOwnColourIsMarkedSteadilyWhileItWaits)
+{
+    GameSetupState& state = TheGameSetupState();
+    ASSERT_NO_FATAL_FAILURE(OpenHostOnFourPlayerLevel());
+    ASSERT_EQ(state.PublishSetup(host_, kSetupPublishSend, 0), 1); // seats both players
+    const int32_t guest = int32_t(m().Session(1).ownId);
+    ASSERT_EQ(state.slotPlayerIds[1], guest);
+    NetPlayerEntry& entry = m().Session(0).players[size_t(NetFindPlayer(plat::NetId(guest)))];
+    const std::string red = "<0xff0000ff>";
+    struct Case
+    {
+        const char* name;
+        bool ready, exchanging;
+        std::string blinkOn, blinkOff; // the shown name in either phase
+    };
+    const std::string coded = "<0x00ff00ff>Ann";
+    const Case cases[] = {
+        {"Ann", true, false, "Ann", "Ann"},
+        {"Ann", false, false, red + "Ann", "Ann"},
+        {"Ann", true, true, red + "Ann", "Ann"},
+        {coded.c_str(), true, false, red + coded, coded},
+        {coded.c_str(), false, false, red + coded, red + coded},
+        {coded.c_str(), false, true, red + coded, coded},
+    };
+    for (const Case& c : cases) {
+        entry.name = c.name;
+        entry.state = c.ready ? 7 : 3;
+        state.transfers.clear();
+        if (c.exchanging) {
+            SetupTransfer transfer;
+            transfer.peer = guest;
+            transfer.flags = kSetupFileMission | kSetupTransferSends;
+            state.transfers.push_back(transfer);
+        }
+        for (const bool on : {true, false}) {
+            state.blinkTime = plat::TickCountMs();
+            state.blinkOn = on;
+            state.RefreshSlots(host_, 1);
+            CString shown;
+            SetupCombo(host_, kSetupFirstSlotCombo + 1)->List()->GetItemText(2, shown);
+            EXPECT_EQ(std::string(shown.c_str()), on ? c.blinkOn : c.blinkOff)
+                << c.name << " ready " << c.ready << " exchanging " << c.exchanging << " blink " << on;
+        }
+    }
+    state.transfers.clear();
+    m().Deactivate();
+}
+
+TEST_F(NetGameScreen, AClientsScreenStartsWithoutTheRaceOfTheLastSession)
+{
+    GameSetupState& state = TheGameSetupState();
+    state.ownRace = 3; // what the last session's host accepted
+    m().Activate(0);
+    NetSetSessionName(reinterpret_cast<const uint8_t*>("1Game"), 5);
+    auto seen = [&] {
+        m().Activate(1);
+        uint8_t name[260] = {};
+        return NetGetSessionName(name, sizeof name) > 0 && name[0] == '1';
+    };
+    for (int i = 0; i < 2000 && !seen(); ++i)
+        m().Step(1);
+    ASSERT_TRUE(seen());
+    client_ = FromTemplate("DIALOG87");
+    ASSERT_NE(client_, nullptr);
+    ASSERT_EQ(client_->Run(NetGameScreenProc, 0, 0, 0), 1);
+    ASSERT_EQ(state.SetupFlags & kSetupFailed, 0);
+    // The player picks a race: the box shows his own race until the host accepts it.
+    CComboBox* race = SetupCombo(client_, kSetupFirstRaceCombo + 1);
+    ASSERT_NE(race, nullptr);
+    race->SetCurSel(2);
+    client_->SendMessage(kMsgComboChanged, kSetupFirstRaceCombo + 1, 0);
+    EXPECT_EQ(ComboSelection(race), 0);
     m().Deactivate();
 }
 

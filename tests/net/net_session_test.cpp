@@ -2,6 +2,7 @@
 // the same process over 127.0.0.1.
 #include "foundation/console.h"
 #include "foundation/console_entry.h"
+#include "foundation/translation.h"
 #include "net/net_services.h"
 #include "fixtures/control_fixture.h"
 #include "net/netplay_fixture.h"
@@ -301,6 +302,15 @@ TEST_F(NetSessionTest, ConsoleEntriesAndTheGameModeChange)
     TheConsole().Execute("Network.Sync 0");
     EXPECT_EQ(NetSessionFlags.load(), before);
 
+    // A network game's start shows the wait for the first turns and lets a host's view refresh its pause line;
+    // a client's does not.
+    std::vector<std::string> shown;
+    int32_t refreshed = 0;
+    session->hooks.setMessageText = [&](const std::string& text) { shown.push_back(text); };
+    session->hooks.refreshPauseText = [&] { ++refreshed; };
+    SetTranslateHook(&TranslateFromMapHook);
+    TheTranslationMap().Set("translateWaitingForInitialisation_i", "start in <%0>");
+    session->modeCancelDue = true;
     NetAppendChatLine("old");
     NetOnGameModeStart(2);
     std::vector<std::string> lines;
@@ -308,6 +318,16 @@ TEST_F(NetSessionTest, ConsoleEntriesAndTheGameModeChange)
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(session->waitByte, 16);
     EXPECT_EQ(NetSessionFlags.load() & kNetGameOpen, kNetGameOpen);
+    SetTranslateHook(&DefaultTranslateHook);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "start in 180");
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(NetTakeModeCancel()) << "a cancel left from the last game is forgotten";
+    NetSessionFlags.fetch_or(kNetClient);
+    NetOnGameModeStart(2);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(refreshed, 1);
+    NetSessionFlags.fetch_and(~kNetClient);
     NetOnGameModeStart(1);
     EXPECT_EQ(NetSessionFlags.load() & kNetStateBits, 0u) << "any other game ends the session";
 }

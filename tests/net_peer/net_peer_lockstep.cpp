@@ -27,13 +27,6 @@ namespace net_peer_lockstep {
 
 const plat::Guid kApp{0x5A17E003, 0x1111, 0x2222, {3, 3, 3, 3, 4, 4, 4, 4}};
 constexpr uint32_t kSpeedUp = 10; // the game's nominal tick is 50 ms
-// Waits for the others that only a machine far too slow to play would overrun: a loaded machine starts
-// processes late.
-constexpr auto kStartLimit = std::chrono::seconds(120);
-constexpr auto kEndLimit = std::chrono::seconds(60);
-// Past the game's own waits (45 s for a silent player, 90 s in a host migration), so that those act first.
-constexpr auto kStuckLimit = std::chrono::seconds(100);
-const char kEndMark[] = "END";
 
 std::mutex& OutLock()
 {
@@ -58,7 +51,6 @@ plat::NetSessionDesc Desc()
     return d;
 }
 
-// Every other player has said that it played all its ticks, or has left.
 bool OthersEnded(CNetSession& session)
 {
     NetLockSession();
@@ -108,13 +100,11 @@ int JoinSession(CNetSession& session, const plat::NetSessionDesc& wanted, uint16
     return 0;
 }
 
-Machine::Machine(CNetSession& session)
+Clockwork::Clockwork(CNetSession& session)
 {
     session.settings.closeLingerMs = 100;
     session.settings.closeDrainLimitMs = 500;
-    // The model game ticks ten times as fast as the game's nominal rate; the protocol's send timing keeps its
-    // proportion to the tick. (The time-outs that give a player up stay as they are: a loaded machine must not
-    // lose a live peer.)
+    // The time-outs that give a player up stay as they are: a loaded machine must not lose a live peer.
     session.settings.sendIntervalMs /= kSpeedUp;
     session.settings.commandSendDelayMs /= kSpeedUp;
     session.settings.clientResendPullMs /= kSpeedUp;
@@ -124,13 +114,41 @@ Machine::Machine(CNetSession& session)
     h.setClock = [this](bool run) { clock = run; };
     h.clockRuns = [this] { return clock.load(); };
     h.adjustTickPeriod = [this](int32_t nudge, int32_t limit) {
-        std::lock_guard<std::mutex> guard(pacingLock);
+        std::lock_guard<std::mutex> guard(lock);
         pacing.Adjust(nudge, limit);
     };
     h.restartTickTiming = [this] {
-        std::lock_guard<std::mutex> guard(pacingLock);
+        std::lock_guard<std::mutex> guard(lock);
         pacing.due = Clock::now();
     };
+    h.ticksOverdue = [this] {
+        std::lock_guard<std::mutex> guard(lock);
+        return pacing.Overdue();
+    };
+    h.sleep = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+Clock::time_point Clockwork::Due()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return pacing.due;
+}
+
+void Clockwork::StartAt(Clock::time_point when)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    pacing.due = when;
+}
+
+void Clockwork::Next()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    pacing.Next();
+}
+
+Machine::Machine(CNetSession& session) : clockwork(session)
+{
+    NetGameHooks& h = session.hooks;
     h.execute = [this](const uint8_t* bytes, int32_t length, int32_t slot) {
         CNetSession* s = NetSession();
         const int32_t turn = (NetSessionFlags.load() & kNetClient) ? s->currentTurn : s->runPosition;
@@ -150,11 +168,6 @@ Machine::Machine(CNetSession& session)
     h.setMessageText = [](const std::string&) {};
     h.leaveGame = [] { Say("LEAVE"); };
     h.showScriptMessage = [](const std::string&) {};
-    h.ticksOverdue = [this] {
-        std::lock_guard<std::mutex> guard(pacingLock);
-        return pacing.Overdue();
-    };
-    h.sleep = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
 int Run(bool hosting, const std::string& where, int players, int ticks, uint32_t seed, int lossPercent, int leaveMs)
@@ -222,7 +235,7 @@ int Machine::Play(CNetSession& session, int ticks, uint32_t seed)
     playing = true;
     const Clock::time_point started = Clock::now();
     Clock::time_point lastTick = started, lastWake = started, ended{}, lastLook{};
-    pacing.due = started;
+    clockwork.StartAt(started);
     // After its last tick a machine goes on with the lockstep (no more commands or hashes) until every other one
     // has played all its ticks: one that left early would take the turns it ran with it, and a machine still
     // waiting for a lost turn would then decide it anew.
@@ -256,12 +269,7 @@ int Machine::Play(CNetSession& session, int ticks, uint32_t seed)
             result = 5;
             break;
         }
-        Clock::time_point due;
-        {
-            std::lock_guard<std::mutex> guard(pacingLock);
-            due = pacing.due;
-        }
-        if (clock && now >= due) {
+        if (clockwork.Runs() && now >= clockwork.Due()) {
             const auto stood = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTick).count();
             if (stood > 100 && tick <= ticks)
                 Say("W " + std::to_string(tick) + " " + std::to_string(stood));
@@ -277,8 +285,7 @@ int Machine::Play(CNetSession& session, int ticks, uint32_t seed)
                 Say("H " + std::to_string(tick) + " " + std::to_string(game.state));
             }
             ++tick;
-            std::lock_guard<std::mutex> guard(pacingLock);
-            pacing.Next();
+            clockwork.Next();
         }
         // The receive thread looks at least as often as the ticks come.
         if (session.messageEvent && Clock::now() - lastWake >= std::chrono::milliseconds(int(kTickMs))) {
@@ -287,10 +294,8 @@ int Machine::Play(CNetSession& session, int ticks, uint32_t seed)
         }
         // Until the next tick, or a little while when the clock stands (the receive thread starts it).
         Clock::time_point wake = Clock::now() + std::chrono::milliseconds(1);
-        if (clock) {
-            std::lock_guard<std::mutex> guard(pacingLock);
-            wake = std::max(wake, std::min(pacing.due, lastWake + std::chrono::milliseconds(int(kTickMs))));
-        }
+        if (clockwork.Runs())
+            wake = std::max(wake, std::min(clockwork.Due(), lastWake + std::chrono::milliseconds(int(kTickMs))));
         std::this_thread::sleep_until(wake);
     }
     playing = false;

@@ -74,8 +74,42 @@ struct TickPacing
     }
 };
 
+// The lockstep role's session, as its host creates it.
+plat::NetSessionDesc Desc();
+
 // Finds the session of this description at the port on 127.0.0.1 and joins it: 0, else 3 after FAILED.
 int JoinSession(CNetSession& session, const plat::NetSessionDesc& wanted, uint16_t port);
+
+// Waits that only a machine far too slow to play would overrun: a loaded machine starts processes late.
+constexpr auto kStartLimit = std::chrono::seconds(120);
+constexpr auto kEndLimit = std::chrono::seconds(60);
+// Past the game's own waits (45 s for a silent player, 90 s in a host migration), so that those act first.
+constexpr auto kStuckLimit = std::chrono::seconds(100);
+// What a machine sets as its data once it has played all its ticks.
+constexpr char kEndMark[] = "END";
+// Every other player has said that it played all its ticks, or has left.
+bool OthersEnded(CNetSession& session);
+
+// The game clock and its pacing as the lockstep drives them, for a machine whose own loop ticks ten times as fast
+// as the game's nominal rate: the session's send timing keeps its proportion to the tick, and the hooks start and
+// stop the clock and nudge the pacing. Installed in a session that it must not outlive.
+class Clockwork
+{
+public:
+    explicit Clockwork(CNetSession& session);
+    Clockwork(const Clockwork&) = delete;
+    Clockwork& operator=(const Clockwork&) = delete;
+
+    bool Runs() const { return clock.load(); }
+    Clock::time_point Due();
+    void StartAt(Clock::time_point when);
+    void Next();
+
+private:
+    std::atomic<bool> clock{true};
+    TickPacing pacing;
+    std::mutex lock;
+};
 
 // Installs the lockstep's hooks in the session, which it must not outlive.
 class Machine
@@ -92,11 +126,9 @@ public:
     int Play(CNetSession& session, int ticks, uint32_t seed);
 
 private:
-    std::atomic<bool> clock{true};
+    Clockwork clockwork;
     std::atomic<bool> playing{false};
     ModelGame game;
-    TickPacing pacing;
-    std::mutex pacingLock;
 };
 
 } // namespace net_peer_lockstep

@@ -1,21 +1,26 @@
 // A fight on the sample data, as the player should see it: the computer player's gun fires at an enemy, and its
 // shot, the flash at its muzzle and the impacts are objects whose models are effect descriptions of the kinds
-// that draw them; a destroyed unit leaves a blast and then a scorch on the ground.
+// that draw them; a destroyed unit leaves a blast and then a scorch on the ground, and the blast throws debris that
+// smoulders where it lands.
 #include "fixtures/child_process.h"
 #include "fixtures/effect_fixture.h"
 #include "fixtures/mounted_file.h"
 #include "fixtures/weapon_fixture.h"
+#include "objectclasses/effect_random.h"
 #include "objectclasses/flying_object.h"
 #include "objectclasses/missile.h"
 #include "objectclasses/weapon.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
+#include "objects/record_types.h"
 #include "platform/file.h"
 #include "scene/effects/effect_object.h"
 #include "scene/mesh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -25,7 +30,8 @@
 
 namespace datakit_fight_effects_test {
 
-const char* const kEffectModels[] = {"FxLaser", "FxFlash", "FxExplosion", "FxFlat", "FxSphere", "FxBlast", "FxScorch"};
+const char* const kEffectModels[] = {"FxLaser",  "FxFlash", "FxExplosion", "FxFlat",
+                                     "FxSphere", "FxBlast", "FxScorch",    "FxSmoke"};
 
 // The effect descriptions from the files datakit wrote; every other model a plain mesh, as the suite's own.
 CMesh* LoadFightMesh(const char* name)
@@ -165,6 +171,43 @@ TEST_F(DatakitFight, ADestroyedUnitLeavesABlastAndThenAScorch)
     effects = Effects();
     EXPECT_EQ(effects.count("DeathBlast"), 0u);
     EXPECT_EQ(effects.count("DeathScorch"), 1u) << "the scorch outlasts the blast";
+}
+
+// Pieces fly off with a drawn spread, land as embers (an entry of their section, drawn), throw two sparks each,
+// and the embers leave fumes (drawn again) when they go out.
+TEST_F(DatakitFight, TheBlastThrowsDebrisThatSmouldersWhereItLands)
+{
+    CArmedActive* enemy = PlaceArmed("KORRaider", secondPart, 13, 10);
+    const CPoint3 where = enemy->position;
+    enemy->Kill(0, 0);
+    const uint32_t before = EffectRandomSeed();
+    TickMap(0);
+    const std::vector<CGameObject*> thrown = ObjectsOnMap(0x40401);
+    ASSERT_EQ(thrown.size(), 1u) << "the blast threw a piece as it started";
+    EXPECT_NE(EffectRandomSeed(), before) << "its flight was drawn";
+    std::map<std::string, int32_t> seen;
+    int32_t farthest = 0;
+    for (int tick = 0; tick < 400; ++tick) {
+        for (CGameObject* object : ObjectsOnMap(0x401)) {
+            const CTypeRecord* record = ParDatabase().GetRecord(object->GetTypeId());
+            ++seen[record ? record->Name() : "?"];
+            if (IsKindOf(object->GetClassId(), 0x40401))
+                farthest = std::max(farthest, std::max(std::abs(object->position.x - where.x),
+                                                       std::abs(object->position.y - where.y)));
+        }
+        TickMap(0);
+    }
+    EXPECT_GT(seen["Debris"], 0);
+    EXPECT_GT(seen["Spark"], 0) << "the piece threw sparks where it landed";
+    EXPECT_GT(seen["Embers"] + seen["EmbersLow"], 0) << "pieces leave embers";
+    EXPECT_GT(seen["Fumes"] + seen["FumesThin"], 0) << "embers leave fumes";
+    EXPECT_GE(farthest, 256) << "the pieces fly a cell at least";
+    EXPECT_TRUE(ObjectsOnMap(0x40401).empty()) << "every piece came down";
+    for (const char* name : {"Embers", "EmbersLow", "Fumes", "FumesThin"}) {
+        const CTypeRecord* record = ParDatabase().GetRecord(ParDatabase().FindId(name));
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_EQ(record->Word(22) & 0x10, 0x10) << name << " holds its cell";
+    }
 }
 
 TEST_F(DatakitFight, EveryRaceSUnitsAndBuildingsLeaveTheBlast)

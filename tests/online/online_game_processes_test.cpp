@@ -1,8 +1,9 @@
 // An online game between two processes of this test program, through the test server: both log in; alice
 // creates a game with a password in the game dialog, bob joins it through the join dialog; the server tells
-// alice to host and bob to join the session that alice announced; both main screens reach the network setup
-// screens (6 and 7) on a loopback session; alice's victory sends "/playv", then "/join" back to the channel.
-// The two machines are the disabled tests below, which the parent runs as children.
+// alice to host; her network setup screen (6) announces the session, and only then can the server tell bob to
+// join it; his screen (7) tells the server that he is in; he leaves it, back to the channel; alice's victory
+// sends "/playv", then "/join" back to the channel. The two machines are the disabled tests below, which the
+// parent runs as children.
 #include "fixtures/child_process.h"
 #include "foundation/guid_text.h"
 #include "net/net_setup.h"
@@ -106,10 +107,10 @@ TEST_F(OnlineGamePeer, DISABLED_Host)
     OpenMainScreen();
     Game(OnlineCreateGameDialog);
     ASSERT_TRUE(Run([&] { return Ended(kOnlineHostScreen); }));
+    OpenSetupScreen(kOnlineHostScreen);
     Say("SCREEN 6");
-    // The host's start of the game.
-    ASSERT_EQ(OnlineAnnounceGame(0), 1);
-    ASSERT_TRUE(Run([&] { return std::filesystem::exists(stopFile); }));
+    // The screen waits for the players; the session's thread takes them in.
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(stopFile); }, 30000));
     GetSessionTables().gameMode = 2;
     NetSessionFlags = NetSessionFlags.load() | kNetGameRunning;
     EXPECT_EQ(OnlineSendGameResult(1), 1);
@@ -124,8 +125,13 @@ TEST_F(OnlineGamePeer, DISABLED_Join)
     ASSERT_TRUE(Run([&] { return Ended(kOnlineClientScreen); }))
         << "state " << (NetSessionFlags.load() & kNetStateBits) << ", chat " << ::testing::PrintToString(Rows(dialog, kOnlineChatList))
         << ", log " << ::testing::PrintToString(Logged());
+    OpenSetupScreen(kOnlineClientScreen);
     Say("SCREEN 7");
     EXPECT_EQ(NetSessionFlags.load() & kNetStateBits, 5u);
+    // The player goes back: out of the game and into his channel.
+    Send(kMsgCommand, 133);
+    EXPECT_EQ(NetSessionFlags.load() & kNetStateBits, 0u);
+    PumpUntil([] { return false; }, 300);
 }
 
 // The service's part: who is who, the game as the host announced it.
@@ -209,13 +215,17 @@ TEST(OnlineGameProcesses, TwoMachinesMeetThroughTheServiceAndReachTheSetupScreen
     EXPECT_EQ(hosted, 0) << host.Output();
     EXPECT_NE(join.Output().find("SCREEN 7"), std::string::npos);
 
-    // The host's last lines can still be on their way to the service's thread when the host has ended.
+    // The last lines can still be on their way to the service's thread when their machine has ended.
     const auto heard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < heard) {
         {
             std::lock_guard guard(service.lock);
-            const auto found = service.lines.find("alice");
-            if (found != service.lines.end() && !found->second.empty() && found->second.back() == "/join \"Lobby\"")
+            const auto back = [&](const char* user) {
+                const auto found = service.lines.find(user);
+                return found != service.lines.end() && !found->second.empty() &&
+                       found->second.back() == "/join \"Lobby\"";
+            };
+            if (back("alice") && back("bob"))
                 break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -224,15 +234,20 @@ TEST(OnlineGameProcesses, TwoMachinesMeetThroughTheServiceAndReachTheSetupScreen
     const std::string stamp = "\"" + GuidToString(LookUpProgramStamp()) + "\"";
     const std::vector<std::string>& alice = service.lines["alice"];
     const std::vector<std::string>& bob = service.lines["bob"];
-    ASSERT_GE(alice.size(), 4u) << host.Output();
+    ASSERT_EQ(alice.size(), 4u) << ::testing::PrintToString(alice) << host.Output();
     EXPECT_EQ(alice[0], "/plays " + stamp + " \"Duel\" \"" + kProcessesGamePassword + "\"") << "the game dialog";
+    ASSERT_FALSE(service.instance.IsZero());
     const std::string instance = "\"" + GuidToString(service.instance) + "\"";
-    EXPECT_EQ(alice[1], "/plays " + stamp + " \"Duel\" " + instance) << "the start's announcement";
-    EXPECT_EQ(alice[alice.size() - 2], "/playv " + stamp + " \"Duel\" \"" + kProcessesGamePassword + "\" " + instance);
-    EXPECT_EQ(alice.back(), "/join \"Lobby\"");
-    ASSERT_FALSE(bob.empty());
-    EXPECT_EQ(bob.size(), 1u) << ::testing::PrintToString(bob);
-    EXPECT_EQ(bob[0], "/playc " + stamp + " \"Duel\" \"" + kProcessesGamePassword + "\"") << "the join dialog";
+    EXPECT_EQ(alice[1], "/plays " + stamp + " \"Duel\" " + instance) << "the host's setup screen";
+    EXPECT_EQ(alice[2], "/playv " + stamp + " \"Duel\" \"" + kProcessesGamePassword + "\" " + instance);
+    EXPECT_EQ(alice[3], "/join \"Lobby\"");
+    // The join dialog's request, asked again while the game was not yet announced (those lines all alike).
+    ASSERT_GE(bob.size(), 3u) << ::testing::PrintToString(bob);
+    const std::string request = "/playc " + stamp + " \"Duel\" \"" + kProcessesGamePassword + "\"";
+    for (size_t i = 0; i + 2 < bob.size(); ++i)
+        EXPECT_EQ(bob[i], request) << "the join dialog";
+    EXPECT_EQ(bob[bob.size() - 2], "/playc " + stamp + " \"Duel\" " + instance) << "the client's setup screen";
+    EXPECT_EQ(bob.back(), "/join \"Lobby\"") << "leaving the setup screen";
     for (const std::string& output : {host.Output(), join.Output()})
         EXPECT_EQ(output.find(kProcessesGamePassword), std::string::npos) << "no password in a child's output";
 }

@@ -7,6 +7,7 @@
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
 #include "net/net_connection.h"
+#include "net/net_setup.h"
 #include "platform/log.h"
 #include "platform/socket.h"
 #include "ui/dialog.h"
@@ -118,6 +119,10 @@ void OnlineMainFixture::SetUp()
         if (!peer.ReadBlock(login))
             return;
         peer.SendBlock(LoginAccepted("Welcome", "Lobby"));
+        {
+            std::lock_guard guard(lock);
+            client = &peer;
+        }
         while (!stopping) {
             std::string line;
             if (peer.ReadLine(line)) {
@@ -127,6 +132,8 @@ void OnlineMainFixture::SetUp()
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
+        std::lock_guard guard(lock);
+        client = nullptr;
     });
     ASSERT_TRUE(server->Bound());
     serverPort = server->Port();
@@ -187,6 +194,26 @@ void OnlineMainFixture::OpenMainScreen()
     SetFocusWindow(dialog, 0);
 }
 
+void OnlineMainFixture::OpenSetupScreen(int32_t number)
+{
+    ASSERT_NE(dialog, nullptr);
+    InterfaceData().windows[kWinScreen] = nullptr;
+    dialog->EndDialog(number);
+    dialog->Close();
+    dialog->Release();
+    dialog = nullptr;
+    SetScreenNumber(uint32_t(number));
+    auto* setup = new CDialog;
+    ASSERT_TRUE(setup->CreateFromTemplate(number == kOnlineHostScreen ? "DIALOG86" : "DIALOG87",
+                                          GetInterfaceScheme(kLookDialog)));
+    dialog = setup;
+    InterfaceData().windows[kWinScreen] = setup;
+    ASSERT_EQ(setup->Run(NetGameScreenProc, 0, 0, 0), 1);
+    if (setup->GetDialogState() & kDialogSlides)
+        setup->SendMessage(kMsgSlideDone, 0, 0);
+    SetFocusWindow(setup, 0);
+}
+
 int32_t OnlineMainFixture::Send(uint32_t message, int32_t a, int32_t b)
 {
     return dialog->SendMessage(message, a, b);
@@ -212,6 +239,26 @@ bool OnlineMainFixture::PumpUntil(const std::function<bool()>& done, int ms)
         else if (notice.message == 3)
             OnlineOnSocketEvent(uintptr_t(uint32_t(notice.first)), uint32_t(notice.second), noError);
     }
+    return true;
+}
+
+bool OnlineMainFixture::ServerSends(const std::vector<std::string>& lines)
+{
+    Bytes bytes;
+    for (const std::string& line : lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.push_back(0);
+    }
+    // The peer's thread only reads meanwhile, and it ends only once the test's TearDown says so: the test's
+    // thread may send on it.
+    online_test::ServerPeer* peer = nullptr;
+    {
+        std::lock_guard guard(lock);
+        peer = client;
+    }
+    if (!peer)
+        return false;
+    peer->SendBytes(bytes);
     return true;
 }
 

@@ -38,6 +38,10 @@ protected:
     // Logs in and opens screen 12; the front end's screen procedure ends it with a screen code.
     void OpenMainScreen();
     int32_t Send(uint32_t message, int32_t a, int32_t b = 0);
+    // The main screen ended with a network game screen's number (6 host, 7 client): as the front end, it closes
+    // and that screen opens from its template, run by its procedure until it has appeared. It takes the main
+    // screen's place in `dialog`.
+    void OpenSetupScreen(int32_t number);
     // Hands the notices to the client as the main window would, until done() or the time is up.
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
     // The lines the server has received after the login, once there are at least count of them.
@@ -48,6 +52,8 @@ protected:
     std::string Text(CDialog* dialog, int32_t id);
     // Every line the run logged.
     static std::vector<std::string>& Logged();
+    // The server sends these lines in one write, once the client has logged in; false when it never did.
+    bool ServerSends(const std::vector<std::string>& lines);
 
     TempFolder folder;
     std::unique_ptr<plat::Registry> registry;
@@ -66,6 +72,7 @@ protected:
     std::deque<Notice> notices;
     std::vector<std::string> heard;
     std::atomic<bool> stopping{false};
+    online_test::ServerPeer* client = nullptr; // the logged-in connection on the server's side, under the lock
 };
 
 } // namespace online_main_fixture

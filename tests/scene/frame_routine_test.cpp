@@ -1,6 +1,8 @@
 // The frame routine on the recording back end: the clear colour, the camera passes in their order with the
 // current camera last, the frozen picture, the foreground test and the terrain detail step.
 #include "fixtures/fake_game_clock.h"
+#include "fixtures/level_fixture.h"
+#include "foundation/console.h"
 #include "platform/window.h"
 #include "render/recording_back_end.h"
 #include "render/renderer_state.h"
@@ -14,6 +16,7 @@
 #include "scene/light_keys.h"
 #include "scene/scene_passes.h"
 #include "scene/text_console.h"
+#include "shell/game_timing.h"
 #include "shell/session_services.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -103,6 +106,25 @@ TEST_F(FrameRoutine, WithoutACameraTheFrameIsBlackAndOnlyTheOverlaysAreDrawn)
     ASSERT_EQ(1u, CallsOf(RendererSlot::EndFrame).size());
     EXPECT_EQ(RendererSlot::EndFrame, RecordingBackEnd::Calls().back().slot);
     EXPECT_EQ("   X,Y=-1,-1", GetTextConsoleLines()[8]);
+}
+
+// "Graph.Avi" set a flag nothing read: while it is on, frames stop waiting for each other, so that every tick gets its
+// frame, and each frame is written; switching it off leaves the spacing to the shell's own rates.
+TEST_F(FrameRoutine, FrameCaptureSwitchesTheFrameSpacingOff)
+{
+    UseTestOutputFolder();
+    SetFrameRates(20, 5);
+    ASSERT_NE(MinFramePeriod.load(), 0u);
+    RenderScene(0);
+    EXPECT_NE(MinFramePeriod.load(), 0u) << "no capture, frames keep their spacing";
+    TheConsole().Execute("Graph.Avi 1");
+    RenderScene(0);
+    EXPECT_EQ(MinFramePeriod.load(), 0u) << "frames and ticks alternate while capturing";
+    TheConsole().Execute("Graph.Avi 0");
+    RenderScene(0);
+    EXPECT_EQ(MinFramePeriod.load(), 0u) << "the capture's end leaves it to the shell";
+    SetFrameRates(20, 5);
+    EXPECT_NE(MinFramePeriod.load(), 0u);
 }
 
 TEST_F(FrameRoutine, EveryActiveCameraIsDrawnOnceAndTheCurrentOneLast)

@@ -92,15 +92,6 @@ TEST(GraphSettings, ColourKeysTakeThreeOrFourNumbers)
         for (size_t i = 0; i < n; ++i)
             EXPECT_FLOAT_EQ(c.key[i], c.want.empty() ? before[i] : c.want[i]) << c.line << " [" << i << "]";
     }
-    float key3[3] = {9, 9, 9};
-    float key4[4] = {9, 9, 9, 9};
-    EXPECT_EQ(SetColourKey3(key3, "0.5,0.5"), 0);
-    EXPECT_EQ(SetColourKey3(key3, nullptr), 0);
-    EXPECT_FLOAT_EQ(key3[0], 9);
-    EXPECT_EQ(SetColourKey4(key4, "1,2"), 0);
-    EXPECT_FLOAT_EQ(key4[3], 9);
-    EXPECT_EQ(SetColourKey4(key4, "1,2,3"), 1);
-    EXPECT_FLOAT_EQ(key4[3], 1.0f);
     LightKeys = kept;
 
     EXPECT_FLOAT_EQ(kLightKeyStartValues.snowflake[3][3], 255);

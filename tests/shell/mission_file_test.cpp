@@ -1,6 +1,7 @@
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "foundation/file_system.h"
+#include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "players/player.h"
 #include "shell/loading_progress.h"
@@ -155,6 +156,27 @@ TEST_F(MissionFile, OneLoadingWindowServesWorldsOneToThree)
     EXPECT_TRUE(IsLoadingWindowOpen());
     ASSERT_EQ(LoadMission(sub, 15, 0, 3, -1), 1);
     EXPECT_FALSE(IsLoadingWindowOpen());
+}
+
+// The loading window's text never changed: reading a level shows the level's translated title there, unless a
+// campaign's window shows the campaign.
+TEST_F(MissionFile, TheLoadingWindowNamesTheLevelBeingRead)
+{
+    TheTranslationMap().Set("translateTestLevel", CString("The test level"));
+    const plat::Guid sub = MakeMission("Sub", 64, 80, 3);
+    ASSERT_EQ(LoadMission(sub, 15, 0, 1, -1), 1);
+    ASSERT_TRUE(IsLoadingWindowOpen()) << "open for the worlds that follow";
+    EXPECT_STREQ(LoadingWindowText().c_str(), "The test level");
+    CloseLoadingWindow();
+
+    EmptySession();
+    OpenLoadingWindow("The campaign"); // as a campaign opens it
+    GetSessionTables().loadingCampaign = 1;
+    ASSERT_EQ(LoadMission(sub, 15, 0, 1, -1), 1);
+    EXPECT_STREQ(LoadingWindowText().c_str(), "The campaign");
+    CloseLoadingWindow();
+    GetSessionTables().loadingCampaign = 0;
+    TheTranslationMap().Set("translateTestLevel", CString("translateTestLevel"));
 }
 
 TEST_F(MissionFile, TheEditorLoadsALevelAsItsWorld)

@@ -1,4 +1,5 @@
 #include "buildings/building.h"
+#include "fixtures/control_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/saved_game_fixture.h"
@@ -6,6 +7,8 @@
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "gameview/game_view.h"
+#include "gameview/game_view_services.h"
+#include "gameview/placement_view.h"
 #include "objects/par_database.h"
 #include "objects/tech_record.h"
 #include "platform/file.h"
@@ -16,6 +19,11 @@
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
 #include "shell/tick_services.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/window_manager.h"
+#include "world/placement.h"
+#include "world/placement_marks.h"
 #include "world/world.h"
 #include "world/world_grids.h"
 
@@ -315,6 +323,61 @@ TEST_F(SavedGame, CompanionsFollowTheirSaveAndComeBackAsTheStartSave)
     EXPECT_EQ(DeleteSavedGame(MakeSaveFileName(12).c_str()), 0);
     EXPECT_EQ(RestartFromStartSave(), 1);
     EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
+}
+
+// The game menu's restart never restarted: the box closes with -1 after recording the button, and the answer was
+// looked for in the close. Answered through the box's own buttons, No keeps the game and Yes goes back to the
+// start-of-game save.
+TEST_F(SavedGame, TheGameMenusRestartAnsweredYesGoesBackToTheStartOfTheGame)
+{
+    ASSERT_TRUE(LoadControlLookSet());
+    StartSession();
+    ASSERT_EQ(SaveStartOfGame(), 1);
+    first->GetWorldPlayer(0)->money = 12;
+    const auto askAndPress = [](int32_t answer) {
+        CGameView* view = GetSessionTables().gameView;
+        ASSERT_NE(view, nullptr);
+        view->MenuProc(nullptr, 273, 8196, 0);
+        auto* box = dynamic_cast<CDialog*>(GetFocusWindow());
+        ASSERT_NE(box, nullptr) << "the question";
+        CControl* button = box->GetItem(answer);
+        ASSERT_NE(button, nullptr) << answer;
+        const UiRect r = button->GetRect();
+        const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        box->AddRef();
+        DispatchLButtonDown(x, y, 1);
+        DispatchLButtonUp(x, y, 0);
+        EXPECT_FALSE(box->IsOpen()) << "the button closed the box";
+        box->Release();
+    };
+    askAndPress(7);
+    EXPECT_EQ(GetSessionTables().players[0]->GetWorldPlayer(0)->money, 12) << "No keeps the game";
+    askAndPress(6);
+    ASSERT_NE(GetSessionTables().players[0], nullptr);
+    EXPECT_EQ(GetSessionTables().players[0]->GetWorldPlayer(0)->money, 5000) << "the game as it started";
+    EXPECT_EQ(GetSessionTables().gameMode, kModeSkirmish);
+    RemoveAllTopLevelWindows();
+    ClearFocusWindow();
+    ReleaseInterfaceData();
+}
+
+// A placement that follows the cursor when the game is saved shows its mark at the cursor as soon as the loaded game
+// is entered, not only after the pointer moves.
+TEST_F(SavedGame, ALoadedPlacementIsMarkedAgainAtTheCursor)
+{
+    StartSession();
+    SetCurrentViewLayer(0); // the surface is shown
+    SetGameViewCursorCell(30, 30);
+    CPlacement& placement = GetSessionTables().gameView->GetPlacement();
+    placement.BeginMark(3, kMarkAssembly);
+    ASSERT_EQ(placement.Update(30, 30, 0, 0, -1), 1);
+    ASSERT_EQ(GetCellMarkAt(30, 30, 0), kMarkAssembly);
+    ASSERT_EQ(SaveGame(MakeSaveFileName(5).c_str(), "Placing", 1), 1);
+    SetCellMarkAt(30, 30, 0, 0);
+    ASSERT_EQ(LoadGame(MakeSaveFileName(5).c_str(), 1), 1);
+    EXPECT_TRUE(GetSessionTables().gameView->GetPlacement().IsFollowingCursor());
+    EXPECT_EQ(GetCellMarkAt(30, 30, 0), kMarkAssembly);
+    SetGameViewCursorCell(-1, -1);
 }
 
 TEST_F(SavedGame, QuickSavesRotateThroughFourSlots)

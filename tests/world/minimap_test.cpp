@@ -3,10 +3,12 @@
 #include "fixtures/map_fixture.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/mounted_file.h"
+#include "foundation/console.h"
 #include "objects/map_object.h"
 #include "players/player.h"
 #include "scene/texture/texture.h"
 #include "scene/texture/texture_file_writer.h"
+#include "shell/session_services.h"
 #include "world/minimap.h"
 #include "world/terrain_file.h"
 #include "world/world.h"
@@ -363,6 +365,37 @@ TEST_F(Minimap, SideMasksFollowTheFlags)
     world->worldFlags = kMapAllies | kMapFurther1;
     WorldMapRefresh();
     EXPECT_EQ(WorldMapShownSides, 6);
+}
+
+// "WorldMap.Flags" stored the word and left the minimap as it was: the minimap of the current world is drawn
+// again with the new flags; -1 only answers the word, and a world the minimap does not show is only stored.
+TEST_F(Minimap, TheConsoleFlagsRedrawTheMinimapOfTheCurrentWorld)
+{
+    player.sideMask = 1;
+    player.allies = 2;
+    world->worldFlags = kMapSurface | kMapOwnSides;
+    Attach();
+    ASSERT_EQ(WorldMapShownSides, 1);
+    CWorld* const savedWorld = GetSessionTables().currentWorld;
+    GetSessionTables().currentWorld = world.get();
+    const int32_t redraws = WorldMapFullRedrawCount();
+    const uint32_t allies = kMapSurface | kMapAllies;
+    TheConsole().Execute(("WorldMap.Flags " + std::to_string(allies)).c_str());
+    EXPECT_EQ(world->worldFlags, allies);
+    EXPECT_EQ(WorldMapShownSides, 2) << "the allies' markers now";
+    EXPECT_GT(WorldMapFullRedrawCount(), redraws) << "drawn again";
+    const int32_t after = WorldMapFullRedrawCount();
+    TheConsole().Execute("WorldMap.Flags -1");
+    EXPECT_EQ(world->worldFlags, allies);
+    EXPECT_EQ(WorldMapFullRedrawCount(), after);
+
+    auto other = std::make_unique<CWorld>();
+    ASSERT_TRUE(other->CreateGrids(32, 32, 32, 0));
+    GetSessionTables().currentWorld = other.get();
+    TheConsole().Execute(("WorldMap.Flags " + std::to_string(kMapSurface | kMapOwnSides)).c_str());
+    EXPECT_EQ(other->worldFlags, kMapSurface | kMapOwnSides);
+    EXPECT_EQ(WorldMapShownSides, 2) << "not the minimap's world";
+    GetSessionTables().currentWorld = savedWorld;
 }
 
 TEST_F(Minimap, WindowPixelsBecomeCells)

@@ -123,6 +123,9 @@ std::string ThirdRaceDesignParSource();
 // The effects of a fight: muzzle flash, the impact section the guns' shots name, and the blast and scorch a
 // destroyed unit or building leaves (combat_effects.cpp).
 std::string CombatEffectParSource();
+// The debris a blast throws (combat_effects.cpp): pieces that fly off with a random spread and smoulder where they
+// land, in sections of their own after every other record.
+std::string DebrisEffectParSource();
 // A unit's or building's record words with the blast it leaves when destroyed (combat_effects.cpp).
 std::map<int, std::string> WithDeathEffect(std::map<int, std::string> words);
 // The sound sets that effects and units name: a gun's shot, a shot's impact, a blast, and the replies a unit
@@ -137,6 +140,8 @@ std::string DesignerPartsParSource();
 // One building of each building kind 1-35 and each race's units of every selection category, in sections of no
 // side, after the refit parts (status_samples.cpp).
 std::string StatusSampleParSource();
+// The add-ons of the first two races' long-range weapon buildings, last of the buildings (computer_player.cpp).
+std::string LongRangeAddOnParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

@@ -1,5 +1,5 @@
-// The texts of the message window and the interface: wind, clock, pause, diplomacy, chat and the end of a
-// mission.
+// The texts of the message window and the interface: wind, clock, pause, diplomacy, chat, the end of a mission
+// and the interface bar's tool-tips.
 #include "foundation/language_file.h"
 
 void AddHudTexts(LanguagePairs& pairs)
@@ -27,6 +27,15 @@ void AddHudTexts(LanguagePairs& pairs)
         {"translateEndMissionQuestionResourcesNotSecure",
          "End the mission? %d resources are not secured and will be lost."},
         {"translateBuildingCopulaMoneyShort", "Money left: %d"},
+        {"translateInterfaceBarMap", "Show or hide the map"},
+        {"translateInterfaceBarPanel", "Show or hide the side panel"},
+        {"translateInterfaceBarNextLand", "Go to the next world"},
+        {"translateInterfaceBarTunnels", "Look into the tunnels or at the surface"},
+        {"translateInterfaceBarView", "Show or hide the extra views"},
+        {"translateInterfaceBarResearch", "Research"},
+        {"translateInterfaceBarConstructor", "Unit designer"},
+        {"translateInterfaceBarEnergy", "Energy"},
+        {"translateInterfaceBarMoney", "Money"},
     };
     pairs.insert(pairs.end(), texts.begin(), texts.end());
 }

@@ -212,8 +212,11 @@ InterfaceDataSpec GameLookSet()
     // the tiled centre drew a false cell frame every 40 pixels across the bar, through its texts.
     spec.schemes.push_back({23, 0, {BlockState(0, 0, 0, 48, 48, 8, props)}});
     spec.schemes.push_back({24, 0, {TextState(0, 0, kWhite)}});
-    for (uint8_t id : {25, 26, 27, 28, 29, 30, 31, 57, 58})
+    for (uint8_t id : {25, 26, 27, 28, 29, 57, 58})
         spec.schemes.push_back(push(id));
+    // The view frames' swap buttons sit inside frames of 6 pixels: their own frame is thinner.
+    for (uint8_t id : {30, 31})
+        spec.schemes.push_back({id, 0x2 | 0x10 | 0x40, ControlStates(16, 48, 0, 32, 24, 2, 48, 24, 0, {})});
     spec.schemes.push_back({32, 0, {BlockState(0, 48, 24, 32, 24, 2, props)}});
     spec.schemes.push_back({33, 0, {BlockState(0, 48, 24, 32, 24, 2, props)}});
     spec.schemes.push_back({34, 0, {TextState(0, 1, kWhite)}});

@@ -1,7 +1,7 @@
 // The template player profiles "Players\_.<side>\UserInfo.dat", one a kind (the editor's too), each with an empty
 // player name: a new profile of the kind takes its settings from it. The settings are the program's values once its
 // graphics have started (the selection bars on), with the scheme and message window a new profile of the kind gets,
-// except the message time of the side profiles and the view range (below).
+// except the message time of the side profiles, the subtitles and the view range (below).
 #include "datakit.h"
 
 #include "dialogs/game_options.h"
@@ -11,6 +11,7 @@
 #include "scene/frame_routine.h"
 #include "scene/graph_settings.h"
 #include "scene/terrain/terrain_state.h"
+#include "sound/video_screen.h"
 
 #include <cstdlib>
 
@@ -28,10 +29,6 @@ std::vector<uint8_t> TemplateContent(int32_t kind)
 {
     GameOptions.schemeName = kind == 0 ? "InterfaceAURsolid" : kind == 2 ? "InterfaceSELsolid" : "InterfaceKORsolid";
     GameOptions.messageLines = kind == 3 ? 8 : 1;
-    // The time is frames a line stays. With one line, the program's 8 frames (0.4 s at 20 frames a second) took a
-    // console answer or a mission's message away before it could be read; 100 keeps it 5 s, a little less than a
-    // lone line stays in the skirmish's eight (8 x 20 frames).
-    GameOptions.messageTime = kind == 3 ? 20 : 100;
     std::vector<uint8_t> out;
     Put(out, kProfileMagic);
     Put(out, uint32_t(kind));
@@ -48,6 +45,12 @@ std::vector<uint8_t> TemplateContent(int32_t kind)
     TerrainState.viewRange = kTemplateViewRange;
     GameSettings record;
     record.Gather();
+    // The time is frames a line stays. With one line, the program's 8 frames (0.4 s at 20 frames a second) took a
+    // console answer or a mission's message away before it could be read; 100 keeps it 5 s, a little less than a
+    // lone line stays in the skirmish's eight (8 x 20 frames).
+    record.messageTime = kind == 3 ? 20 : 100;
+    // A new player sees the cut-scenes' subtitles; the program starts without them until a profile says so.
+    record.videoFlags = kVideoSubtitles;
     GraphSettings = graphics;
     TerrainState.viewRange = viewRange;
     uint8_t bytes[kGameSettingsSize];

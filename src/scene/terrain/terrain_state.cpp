@@ -3,6 +3,7 @@
 #include "foundation/console.h"
 #include "foundation/console_entry.h"
 #include "foundation/vfs_file.h"
+#include "render/colour.h"
 #include "render/renderer_interface.h"
 #include "render/renderer_state.h"
 #include "scene/camera/camera_view.h"
@@ -11,7 +12,6 @@
 #include "world/placement_marks.h"
 #include "world/world_grids.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -32,24 +32,14 @@ constexpr const char* kFixedTextureNames[] = {
     "Textures\\Symbolic.tex",
 };
 
-int32_t ParseColourTriple(const char* text, float* out)
-{
-    float v[3];
-    if (!text || std::sscanf(text, "%f,%f,%f", &v[0], &v[1], &v[2]) != 3)
-        return 0;
-    for (int i = 0; i < 3; ++i)
-        out[i] = v[i];
-    return 1;
-}
-
 int32_t SetWaterColour(const char* text)
 {
-    return ParseColourTriple(text, TerrainState.waterColour);
+    return ParseColour3(TerrainState.waterColour, text);
 }
 
 int32_t SetTunnelAmbient(const char* text)
 {
-    return ParseColourTriple(text, TerrainState.tunnelAmbient);
+    return ParseColour3(TerrainState.tunnelAmbient, text);
 }
 
 int32_t ReloadTunnels()
@@ -220,9 +210,9 @@ static void ClearVisibleRectangle()
 int32_t ResetTerrainSettings()
 {
     TerrainRenderState& s = TerrainState;
-    s.waterColour[3] = RenderState.ColourMaximum;
+    const float white[3] = {1.0f, 1.0f, 1.0f};
+    MakeColor4(s.waterColour, white);
     ClearVisibleRectangle();
-    s.waterColour[0] = s.waterColour[1] = s.waterColour[2] = 1.0f;
     s.tunnelAmbient[0] = s.tunnelAmbient[1] = s.tunnelAmbient[2] = 0.3f;
     s.rainLength = 4.0f;
     const float start[4] = {0.5f, 0.5f, 0.5f, 1.0f};
