@@ -201,6 +201,15 @@ void CArchive::GiveBack(CStreamable* object)
         }
 }
 
+bool CArchive::HasObjectsWithoutOwner(uint32_t kind) const
+{
+    for (const Created& entry : created_)
+        if (!entry.counted && !entry.owned && !entry.failed && entry.object != nullptr &&
+            (entry.object->GetClassId() & kind) == kind)
+            return true;
+    return false;
+}
+
 CArchive& CArchive::ReadObjectChecked(CStreamable*& out, uint32_t kind, TypeCheck check)
 {
     out = nullptr;

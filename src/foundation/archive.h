@@ -77,6 +77,10 @@ public:
     // The caller that took an object not counted at the top level refuses it (it is in no table of the
     // caller's): the archive frees it when it closes, with the rest of what a refused read made and no one took.
     void GiveBack(CStreamable* object);
+    // Whether an object not counted of the kind (0: any) that reading made, a player's part named by one of its
+    // objects before the player for one, still has no owner. A reader that expects an owner for every one
+    // refuses the file when one is left: its holders point at an object no one would free.
+    bool HasObjectsWithoutOwner(uint32_t kind = 0) const;
     // Lets go of the archive's references to the counted objects it made, taking down those whose load failed
     // (all of them once the archive has failed); Close does it too. A caller that throws away what it loaded
     // calls this first (those objects may still point into what it holds), then takes down its own objects,

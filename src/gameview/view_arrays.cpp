@@ -137,12 +137,13 @@ bool LoadCommandList(CStream& stream, CCommandList& list)
         ReadString(stream, entry.argumentText);
         stream.ReadI32(entry.icon);
         ReadString(stream, entry.description);
-        if (stream.GetState() != kStreamOk)
-            return false;
-        // The code picks the button's descriptor and the order it posts: one no order has refuses the list.
-        if (!IsValidCommandCode(entry.code)) {
+        // The code picks the button's descriptor and the order it posts: one no order has refuses the list. A
+        // refused list is left empty, never holding the records read before the fault.
+        const bool known = stream.GetState() == kStreamOk && IsValidCommandCode(entry.code);
+        if (!known) {
             list.SetSize(0, -1, false);
-            stream.SetState(kStreamError);
+            if (stream.GetState() == kStreamOk)
+                stream.SetState(kStreamError);
             return false;
         }
     }

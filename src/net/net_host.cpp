@@ -83,7 +83,7 @@ void OnCommandBlock(int32_t k, NetReader& in, uint8_t slot)
         const uint8_t* bytes = in.Bytes(size_t(length - 4));
         records.emplace_back(bytes, bytes + (length - 4));
     }
-    if (!in.Ok() || records.empty() || k < 1) {
+    if (!in.Ok() || records.empty() || k < 1 || k > kNetMaxNumber) {
         ++s.droppedMessages;
         return;
     }

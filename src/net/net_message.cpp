@@ -97,6 +97,8 @@ NetTurnBlockResult NetInsertTurnBlock(int32_t turn, NetReader& in, uint16_t conf
     CNetSession* s = NetSession();
     // Every turn that is older than the current one has run here already: a late copy of it would only be run
     // twice or shift the run position.
+    if (turn > kNetMaxNumber)
+        return NetTurnBlockResult::Malformed;
     if (turn < 1 || turn < s->currentTurn)
         return NetTurnBlockResult::Refused;
     auto at = std::find_if(s->turns.begin(), s->turns.end(),
@@ -115,7 +117,8 @@ NetTurnBlockResult NetInsertTurnBlock(int32_t turn, NetReader& in, uint16_t conf
         e.sequence = in.I32();
         e.slot = in.U8() & 0x0F;
         const uint8_t* bytes = in.Bytes(size_t(length - 9));
-        if (!in.Ok())
+        // A block number is counted on from (a new host numbers on from the highest it holds).
+        if (!in.Ok() || e.sequence > kNetMaxNumber)
             return NetTurnBlockResult::Malformed;
         e.bytes.assign(bytes, bytes + (length - 9));
         entries.push_back(std::move(e));

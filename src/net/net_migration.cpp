@@ -218,24 +218,28 @@ int32_t NetMergeTurnData(const uint8_t* data, uint32_t size, int32_t slot)
         for (;;) {
             const int32_t length = check.I32();
             const int32_t turn = check.I32();
-            if (!check.Ok() || length < 8 || size_t(length - 8) > check.Left())
+            if (!check.Ok() || length < 8 || size_t(length - 8) > check.Left() || turn > kNetMaxNumber)
                 return ++s.droppedMessages, 0;
             if (length == 8 && turn == -1)
                 break;
             NetReader entries(check.Bytes(size_t(length - 8)), size_t(length - 8));
             while (entries.Left() > 0) {
                 const int32_t l = entries.I32();
-                if (l < 9 || !entries.Bytes(size_t(l - 4)))
+                const int32_t sequence = entries.I32();
+                if (l < 9 || sequence > kNetMaxNumber || !entries.Bytes(size_t(l - 8)))
                     return ++s.droppedMessages, 0;
             }
         }
-        check.I32();
+        // The sender's pending commands are numbered on from its first number, one each.
+        const int32_t first = check.I32();
+        int32_t pending = 0;
         while (check.Ok() && check.Left() > 0) {
             const int32_t l = check.I32();
             if (l < 5 || !check.Bytes(size_t(l - 4)))
                 return ++s.droppedMessages, 0;
+            ++pending;
         }
-        if (!check.Ok())
+        if (!check.Ok() || first > kNetMaxNumber - pending)
             return ++s.droppedMessages, 0;
     }
     const uint16_t sentBy = uint16_t(s.absentSlots | (1u << slot));

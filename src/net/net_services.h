@@ -53,6 +53,9 @@ struct NetPlayerEntry
 // An entry of the pending-command list and of the turn queue. The complement of a number marks an entry that
 // must be sent (again); kNetUnnumbered is a client's command that has no block number yet.
 constexpr int32_t kNetUnnumbered = int32_t(0x80000000u);
+// The largest turn or block number a peer may send. Numbers count up by one a turn or command from 1, so no game
+// comes near it, and the numbers counted on from one received stay far from overflowing.
+constexpr int32_t kNetMaxNumber = 0x3FFFFFFF;
 struct NetTurnEntry
 {
     int32_t turn = 0;     // the turn (queue) or the block sequence number (pending list)
@@ -371,8 +374,8 @@ void NetWriteTurnBlock(NetMessage& out, std::vector<NetTurnEntry>& queue, size_t
 // The bytes a turn block of the entries [first, last) takes.
 int32_t NetTurnBlockSize(const std::vector<NetTurnEntry>& queue, size_t first, size_t last);
 // Inserts a received turn block (its entries) as a client accepts it, as sent entries with that confirmation
-// mask; a turn already held or older than the current one is refused, a malformed block changes nothing.
-// Each inserted entry is handed to `inserted`.
+// mask; a turn already held or older than the current one is refused, a malformed block (a turn or block number
+// above kNetMaxNumber among its faults) changes nothing. Each inserted entry is handed to `inserted`.
 enum class NetTurnBlockResult { Inserted, Refused, Malformed };
 NetTurnBlockResult NetInsertTurnBlock(int32_t turn, NetReader& entries, uint16_t confirmed,
                                       const std::function<void(const NetTurnEntry&)>& inserted);

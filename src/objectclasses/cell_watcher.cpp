@@ -111,8 +111,11 @@ int32_t CCellWatcher::Tick(int32_t tickFlags)
 {
     if (!CMapObject::Tick(tickFlags))
         return 0;
-    if (countdown-- >= 1)
+    // Counted down only from above: a saved countdown may be any word.
+    if (countdown >= 1) {
+        --countdown;
         return 1;
+    }
     countdown = kLookInterval;
     const int32_t x = position.x >> 8;
     const int32_t y = position.y >> 8;

@@ -1,12 +1,13 @@
 // What the object archive asks of the game objects it reads. A holder clears the back pointer of what it holds
 // when it lets it go; a saved game may name a holder, carrier or platoon that does not hold the object, and that
 // pointer would outlive the holder: once a read is over such pointers are let go. Objects of a refused read may
-// hold each other through any reference (orders, the assigned object, effects): taken down, each lets go of
-// all of them.
+// hold each other through any reference (orders, the assigned object, effects, a mission's objects): taken down,
+// each lets go of all of them.
 #include "ai/ai_player.h"
 #include "foundation/archive.h"
 #include "objectclasses/equipment.h"
 #include "objects/active.h"
+#include "shell/mission_script_services.h"
 #include "vehicles/platoon.h"
 #include "world/world_grids.h"
 
@@ -69,8 +70,9 @@ void TakeDown(CRefPersistentObject* object)
 {
     if (auto* game = dynamic_cast<CGameObject*>(object))
         game->Detach();
-    // A computer player's take-down only empties its lists, which hold objects whether it was saved live or not.
-    if (object->IsInitialized() || dynamic_cast<CAIPlayer*>(object))
+    // A computer player's or a mission's take-down only empties its lists, which hold objects whether it was
+    // saved live or not.
+    if (object->IsInitialized() || dynamic_cast<CAIPlayer*>(object) || dynamic_cast<CMissionScript*>(object))
         object->Uninit();
     // The file decides whether an object counts as live; a carried object holding its carrier would keep both.
     if (auto* active = dynamic_cast<CActive*>(object))

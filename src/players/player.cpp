@@ -44,6 +44,21 @@ CWorldPlayer* PartOf(CRefPersistentObject* object)
     return game ? game->GetPlayer() : nullptr;
 }
 
+// A script may put any side's unit in a slot: no side may keep one whose part goes, or the next side to leave
+// would read the freed part through it.
+void DeletePart(CWorldPlayer*& slot)
+{
+    CWorldPlayer* part = std::exchange(slot, nullptr);
+    if (!part)
+        return;
+    for (CPlayer* player : GetSessionTables().players)
+        if (player)
+            for (CGameObject*& unit : player->scriptUnits)
+                if (unit && unit->GetPlayer() == part)
+                    ReleaseObjectRef(unit);
+    delete part;
+}
+
 void DropEntriesOfPart(CObjectArray*& list, const CWorldPlayer* part)
 {
     if (!list)
@@ -76,10 +91,10 @@ CPlayer::~CPlayer()
     if (technology)
         technology->Release();
     technology = nullptr;
-    for (CWorldPlayer*& part : worldPlayers)
-        delete std::exchange(part, nullptr);
     for (int i = kScriptSlots - 1; i >= 0; --i)
         ReleaseObjectRef(scriptUnits[i]);
+    for (CWorldPlayer*& part : worldPlayers)
+        DeletePart(part);
     FreeOptional(tickedObjects);
     ReleaseObjectRef(transporter);
     FreeOptional(researchCentres);
@@ -142,7 +157,7 @@ void CPlayer::EnterWorld(CWorld* newWorld, uint8_t role)
     if (w < 0)
         return;
     technology->ActivateWorld(w);
-    delete std::exchange(worldPlayers[w], nullptr);
+    DeletePart(worldPlayers[w]);
     auto* part = new CWorldPlayer;
     part->SetInitialized();
     worldPlayers[w] = part;
@@ -237,7 +252,7 @@ void CPlayer::LeaveWorld(CWorld* oldWorld, int32_t keepObjects)
     for (CGameObject*& unit : scriptUnits)
         if (unit && unit->GetPlayer() && unit->GetPlayer()->world == leaving)
             ReleaseObjectRef(unit);
-    delete std::exchange(worldPlayers[w], nullptr);
+    DeletePart(worldPlayers[w]);
 }
 
 void CPlayer::Tick(int32_t arg)

@@ -26,7 +26,8 @@ bool TriangleTakesPart(const TriangleCorner (&c)[3], bool culled);
 // the forms that keep the front side only.
 using DrawCornerTriangle = void (*)(const TriangleCorner (&c)[3], int channels, float alpha, bool culled);
 
-template <DrawCornerTriangle Draw, float NoFog> struct TriangleSlots
+// `NoFog` is passed by reference: a float template argument needs a newer compiler than the fuzz build's clang.
+template <DrawCornerTriangle Draw, const float& NoFog> struct TriangleSlots
 {
     static void Plain(const float* p0, const float* c0, float u0, float v0, const float* p1, const float* c1, float u1,
                       float v1, const float* p2, const float* c2, float u2, float v2)

@@ -73,6 +73,12 @@ CMissionScript::~CMissionScript()
     CScriptObject::Destroy(std::exchange(script, nullptr));
 }
 
+void CMissionScript::Uninit()
+{
+    objects.SetSize(0);
+    CRefPersistentObject::Uninit();
+}
+
 void CMissionScript::TakeScript(CScriptObject* instance)
 {
     if (instance == script)

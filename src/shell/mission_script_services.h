@@ -50,6 +50,8 @@ public:
     uint32_t GetClassId() const override { return kClassId; }
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
+    // Lets go of the objects it holds: a damaged save can make it hold itself.
+    void Uninit() override;
 
     // Takes the instance as its own (an earlier one is destroyed): this object becomes its owner.
     void TakeScript(CScriptObject* instance);

@@ -307,7 +307,9 @@ bool ReadTables(CArchive& archive)
             owned = owned && !held && (!part || part->owner == player);
         }
     }
-    if (!owned)
+    // A part that an object names and no player holds would be freed by no one, its objects left on a side
+    // that is in no table.
+    if (!owned || archive.HasObjectsWithoutOwner(CWorldPlayer::kClassId))
         archive.SetState(kStreamMisuse);
     return archive.GetState() == kStreamOk;
 }
@@ -829,6 +831,8 @@ LoadResult ReadSavedGame(CArchive& archive, const char* name, SessionSnapshot* s
     // A save made before the vehicles' routes were kept ends here; its vehicles plan their routes anew.
     if (!archive.AtEnd() && !ReadVehicleRoutes(archive))
         return Fail(archive, name, "the vehicles' routes cannot be read", why);
+    if (archive.HasObjectsWithoutOwner(CWorldPlayer::kClassId))
+        return Fail(archive, name, "the file is cut short or damaged", why);
     if (!archive.Close())
         return Fail(archive, name, "the file is cut short or damaged", why);
     WorldMapRedraw(-1, -1, -1, -1, true);

@@ -601,6 +601,9 @@ void CPlatoon::ChangePlayer(CWorldPlayer* newOwner)
 void CPlatoon::Detach()
 {
     DestroyScript();
+    // The order may aim at the platoon itself (a script's, a peer's or a damaged save's): held past the take-down,
+    // it would keep the platoon and its members alive.
+    DropCurrentOrder();
     CActive::Detach();
 }
 

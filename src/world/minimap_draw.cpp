@@ -115,7 +115,8 @@ uint32_t CellColour(const CWorld& world, int32_t mode, bool overlay, int32_t x, 
     const bool under = height < surface;
     const int32_t liquid = std::clamp(int32_t(world.descriptor.liquidKind), 0, 10);
     const int32_t step = std::max(world.depthStep, 1); // a stored step of 0 must not divide
-    auto ramp = [step](int32_t value) { return std::min(value / step, 127); };
+    // Wide: the water level comes from the level or a save as any word.
+    auto ramp = [step](int64_t value) { return int32_t(std::min<int64_t>(value / step, 127)); };
     switch (mode) {
     case 1:
         return Legend(896 + CellKind(word));
@@ -127,8 +128,8 @@ uint32_t CellColour(const CWorld& world, int32_t mode, bool overlay, int32_t x, 
         if (under)
             return liquid > 1 ? Legend(1015) : Legend(base + 256 + ramp(surface - height));
         if (height >= world.waterLevel)
-            return Legend(base + ramp(height - world.waterLevel));
-        return Legend(base + 128 + ramp(world.waterLevel - height));
+            return Legend(base + ramp(int64_t(height) - world.waterLevel));
+        return Legend(base + 128 + ramp(int64_t(world.waterLevel) - height));
     }
     case 4:
         return under ? Legend(1013 + liquid) : TerrainColours()[TerrainGrid.Get(x, y) & 7];

@@ -483,7 +483,8 @@ int32_t CWorld::UpdateArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32
                     AirGrid.At(x, y) = uint16_t(altitude | 0xF000);
                     continue;
                 }
-                int32_t d = (h - waterLevel) / 64;
+                // Wide: the water level comes from the level or a save as any word.
+                const int32_t d = int32_t((int64_t(h) - waterLevel) / 64);
                 int32_t airClass = d < 0 ? 1 : (d + (h > c ? 1 : 0)) != 0 ? 3 : 1;
                 AirGrid.At(x, y) = uint16_t(altitude | airClass << 12);
             }

@@ -5,6 +5,7 @@
 #include "shell/loading_progress.h"
 #include "shell/mission_script_services.h"
 #include "world/world.h"
+#include "world/world_grids.h"
 
 #include <string>
 
@@ -150,6 +151,11 @@ bool CWorld::LoadFields(CStream& stream)
     worldFlags = uint32_t(flagsWord);
     for (int32_t& v : wind)
         stream.ReadI32(v);
+    // The border band is added to and taken from the rectangle's edges in the loops over the map's cells.
+    if (border < 0 || border > kMapSize) {
+        stream.SetState(kStreamMisuse);
+        return false;
+    }
     if (stream.GetState() != kStreamOk || !weather.Load(stream)) {
         stream.SetState(kStreamMisuse);
         return false;

@@ -5,9 +5,11 @@
 #include "dialogs/live_settings_guard.h"
 
 #include "fixtures/control_fixture.h"
+#include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "dialogs/player_profile.h"
 #include "foundation/file_system.h"
+#include "foundation/vfs_file.h"
 #include "gameview/interface_calls.h"
 #include "platform/file.h"
 #include "players/player.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -306,6 +309,101 @@ TEST_F(SaveLoadDialogTest, ALoadWhoseLevelChangedAsksFirst)
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_FALSE(dialog->Cancelled());
     EXPECT_STREQ(dialog->FileToLoad().c_str(), MakeSaveFileName(6).c_str());
+}
+
+// Damaged copies of a real save, chosen in the load dialog: the stored file cut or with a field set to a huge
+// value, the inflated body cut or damaged under a header of its own. Each loads whole or is refused with the
+// running game going on as it was, and the save they were copied from is never written and still loads.
+TEST_F(SaveLoadDialogTest, DamagedSavesChosenInTheLoadDialogLoadWholeOrLeaveTheGameAsItWas)
+{
+    for (int i = 0; i < 10; ++i)
+        GameStep(0);
+    MakeSave(3, "Good");
+    std::string disk;
+    ASSERT_TRUE(CFileSystem::Global().MapOutputName(MakeSaveFileName(3).c_str(), disk));
+    std::vector<uint8_t> stored, inflated;
+    ASSERT_TRUE(plat::ReadWholeFile(disk, stored));
+    {
+        CVfsFile file;
+        ASSERT_TRUE(file.Open(MakeSaveFileName(3).c_str(), 0x6000 | kStreamRead));
+        uint8_t byte = 0;
+        while (file.ReadByte(byte).GetState() == kStreamOk)
+            inflated.push_back(byte);
+    }
+    ASSERT_GT(inflated.size(), 64u);
+    auto storedAs = [](int32_t number, const std::vector<uint8_t>& bytes) {
+        CVfsFile file;
+        ASSERT_TRUE(file.Open(MakeSaveFileName(number).c_str(), kStreamWrite));
+        file.Write(bytes.data(), int32_t(bytes.size()));
+        ASSERT_TRUE(file.Close());
+    };
+    auto inflatedAs = [](int32_t number, const std::vector<uint8_t>& body) {
+        CVfsFile file;
+        ASSERT_TRUE(file.Open(MakeSaveFileName(number).c_str(), 0x6000 | kStreamWrite));
+        plat::Guid guid = TestGuid(2, 4);
+        WriteFileHeader(file, &guid, "Damaged", kCurrentSaveVersion, true);
+        file.Write(body.data(), int32_t(body.size()));
+        ASSERT_TRUE(file.Close());
+    };
+    auto withField = [](std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+        std::memcpy(&bytes[at], &value, 4);
+        return bytes;
+    };
+    auto cut = [](const std::vector<uint8_t>& bytes, size_t size) {
+        return std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+    };
+    storedAs(10, cut(stored, stored.size() * 2 / 3));
+    storedAs(11, withField(stored, stored.size() / 2, 0xFFFFFFFFu));
+    inflatedAs(12, cut(inflated, inflated.size() / 2));
+    inflatedAs(13, withField(inflated, inflated.size() / 3 / 4 * 4, 0x7FFFFFFFu));
+    inflatedAs(14, withField(inflated, inflated.size() * 3 / 4 / 4 * 4, 0xFFFFFFFFu));
+
+    SessionTables& session = GetSessionTables();
+    const uint32_t savedTicks = session.tickCounter;
+    auto chooseAndLoad = [&](int32_t number) {
+        Open(kLoadMode);
+        int32_t row = -1;
+        for (size_t i = 0; i < dialog->FileNames().size(); ++i)
+            if (dialog->FileNames()[i] == MakeSaveFileName(number))
+                row = int32_t(i);
+        if (row < 0)
+            return false; // a header that does not read is not offered
+        Select(row);
+        Command(kLoadButton);
+        if (dialog->PendingQuestion() == kAskLevelChanged)
+            Answer(kYes);
+        EXPECT_FALSE(dialog->IsOpen()) << number;
+        return true;
+    };
+    int32_t refused = 0;
+    for (int32_t number : {10, 11, 12, 13, 14}) {
+        // Steps after the save tell a load that went through from one that was refused.
+        for (int i = 0; i < 5; ++i)
+            GameStep(0);
+        const uint64_t before = HashSessionState();
+        const uint32_t ticks = session.tickCounter;
+        if (!chooseAndLoad(number)) {
+            ++refused;
+            continue;
+        }
+        const bool loaded = session.tickCounter == savedTicks;
+        if (!loaded) {
+            ++refused;
+            EXPECT_EQ(session.tickCounter, ticks) << number;
+            EXPECT_EQ(HashSessionState(), before) << number;
+        }
+        EXPECT_EQ(session.gameMode, kModeSkirmish) << number;
+        EXPECT_TRUE(IsGameTickThreadRunning()) << number;
+    }
+    EXPECT_GE(refused, 2) << "the cut ones at least";
+
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(plat::ReadWholeFile(disk, after));
+    EXPECT_EQ(after, stored);
+    GameStep(0);
+    ASSERT_TRUE(chooseAndLoad(3));
+    EXPECT_EQ(session.tickCounter, savedTicks);
+    EXPECT_EQ(session.gameMode, kModeSkirmish);
 }
 
 TEST_F(SaveLoadDialogTest, DescriptionsAreLimitedAndNeverNameTheFile)

@@ -1,7 +1,6 @@
 // The camera states of a saved game, read through the object archive into two worlds' views. A load either
 // refuses and leaves every camera as it was, or gives each view a place inside its world. A followed object
-// carries the reference count its input claims; when a refused load lets go of it, a count above one stays
-// behind as a leak of the input's making (run libFuzzer with -detect_leaks=0).
+// is held by every camera that follows it, each with a reference of its own.
 #include "fuzz/fuzz_archive.h"
 #include "objects/game_object.h"
 #include "scene/camera/camera_view.h"
@@ -13,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 
 namespace {
 
@@ -63,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         in.Close();
     }
     std::free(block);
-    std::set<CGameObject*> followed;
+    // Cameras may follow the same object, each with a reference of its own: the extra ones go first, then the
+    // object is taken down with the last.
+    std::map<CGameObject*, int32_t> followed;
     for (int32_t i = 0; i < CameraStateTable.GetSize(); ++i) {
         CameraState& s = CameraStateTable[i];
         if (!loaded && s.x != kStartX[i])
@@ -75,10 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
         if (s.follow)
-            followed.insert(std::exchange(s.follow, nullptr));
+            ++followed[std::exchange(s.follow, nullptr)];
     }
-    for (CGameObject* object : followed)
+    for (auto [object, references] : followed) {
+        for (int32_t extra = 1; extra < references; ++extra)
+            object->Release();
         FuzzDrop(object);
+    }
     ResetCameras();
     return 0;
 }

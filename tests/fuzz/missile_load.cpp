@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int pick = data[0] % 3;
     ResetSessionFlags();
+    // A small world: every input builds and takes one down, which clears every cell it has.
     auto* world = new CWorld;
-    world->CreateGrids(64, 64, 0, 0);
+    world->CreateGrids(32, 32, 0, 0);
     AddWorld(world, 0, -1);
     GetSessionTables().currentWorld = world;
     CreatePlayer(0, 1, 0, 1, 0, "A");

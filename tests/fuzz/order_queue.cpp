@@ -8,6 +8,7 @@
 #include "players/player.h"
 #include "shell/session_tables.h"
 #include "vehicles/order.h"
+#include "vehicles/order_descriptor.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
 
@@ -45,11 +46,19 @@ int32_t ReadI32(const uint8_t* p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The order table as every session builds it: without it an order is kept by an object that found no entry
+    // for its code, which no game gives it.
+    static const bool described = [] {
+        BuildOrderDescriptors();
+        return true;
+    }();
+    (void)described;
     ResetSessionFlags();
+    // Small worlds: every input builds and takes down both, and taking one down clears every cell it has.
     auto* w0 = new CWorld;
-    w0->CreateGrids(64, 64, 0, 0);
+    w0->CreateGrids(16, 16, 0, 0);
     auto* w1 = new CWorld;
-    w1->CreateGrids(64, 64, 64, 0);
+    w1->CreateGrids(16, 16, 16, 0);
     AddWorld(w0, 0, -1);
     AddWorld(w1, 1, 0);
     CPlayer* players[3] = {CreatePlayer(0, 1, 0, 1, 0, "A"), CreatePlayer(1, 2, 16, 0, 0, "B"),

@@ -1,5 +1,5 @@
 // The small game the saved-game fuzz target and its seed writer share: the vehicle world's database with a gun,
-// a terrain and a 32 by 32 level written into the output folder, and a session of two sides (one a computer
+// a terrain and a 16 by 16 level written into the output folder, and a session of two sides (one a computer
 // side) on it, each with armed vehicles aiming at the other's, a platoon and orders, saved into memory.
 #pragma once
 #include "foundation/archive.h"
@@ -54,7 +54,8 @@ inline bool InstallSavedGameFuzzTypes()
 // The terrain and the level, written into the file system's output folder; answers whether both were written.
 inline bool WriteSavedGameFuzzFiles()
 {
-    constexpr uint32_t kLevelSide = 32;
+    // Every load recomputes each cell of the map: the smallest level keeps the fuzz target quick.
+    constexpr uint32_t kLevelSide = 16;
     TerrainSet set;
     set.climate = 3;
     for (int code = 0; code < 16; ++code)
@@ -72,7 +73,7 @@ inline bool WriteSavedGameFuzzFiles()
     }
     LevelFileData level;
     level.width = level.height = kLevelSide;
-    level.border = 4;
+    level.border = 2;
     level.title = "translateFuzzLevel";
     level.terrainGuid = terrain;
     level.waterLevel = 2048;
@@ -95,7 +96,7 @@ inline bool WriteSavedGameFuzzFiles()
 }
 
 // Three vehicles a side; the first of each carries a gun aimed at the other side's first, the other two form a
-// platoon that is sent after the enemy.
+// platoon that is sent after the enemy. The second side's script keeps the first side's first vehicle.
 inline void PopulateSavedGameFuzzSides(CWorldPlayer* a, CWorldPlayer* b)
 {
     const int32_t truck = ParDatabase().FindId("Truck");
@@ -107,7 +108,7 @@ inline void PopulateSavedGameFuzzSides(CWorldPlayer* a, CWorldPlayer* b)
             auto* unit = dynamic_cast<CActive*>(CreateObjectOfType(truck, sides[side], true));
             if (!unit)
                 std::abort();
-            unit->MoveToCell(8 + side * 12 + i * 2, 10 + i * 3, 0, uint8_t(side * 128), 1);
+            unit->MoveToCell(3 + side * 6 + i * 2, 4 + i * 3, 0, uint8_t(side * 128), 1);
             units[side][i] = unit;
         }
     for (int side = 0; side < 2; ++side) {
@@ -130,6 +131,8 @@ inline void PopulateSavedGameFuzzSides(CWorldPlayer* a, CWorldPlayer* b)
         order->Release();
         platoon->Release();
     }
+    // A script may keep any side's unit in a slot of its own side.
+    b->GetOwner()->SetScriptUnit(0, units[0][0]);
     // The sides and the map hold them now.
     for (auto& row : units)
         for (CActive* unit : row)
@@ -151,7 +154,7 @@ inline std::vector<uint8_t> SaveSavedGameFuzzSession()
     if (!world->LoadLevel(*level, levelGuid, int32_t(width), int32_t(height), kLevelChunk, 0, 0, 0) ||
         !AddWorld(world, 0, -1))
         std::abort();
-    world->SetNamedPoint(4, 10, 12, 0, 1);
+    world->SetNamedPoint(4, 8, 8, 0, 1);
     CPlayer* first = CreatePlayer(0, 1, 0, 1, 1, "First");
     CPlayer* second = CreatePlayer(3, 2, 16, 0, 0, "Second");
     if (!first || !second)

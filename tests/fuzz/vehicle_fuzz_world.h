@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline CMesh* FuzzPlainMesh(const char* name)
@@ -53,7 +54,9 @@ inline bool InstallVehicleFuzzWorld()
     return true;
 }
 
-// An object handed over is the harness's, even when its read failed part way.
+// An object handed over is the harness's, even when its read failed part way. Read alone, an object that names
+// a player's part (or a player, a world, a view) names one that no table of a saved game holds: it is refused as
+// a saved game refuses it, taken down while what it points to still stands.
 template <class T> T* FuzzLoadObject(const uint8_t* data, size_t size, uint32_t classId)
 {
     void* block = nullptr;
@@ -67,6 +70,10 @@ template <class T> T* FuzzLoadObject(const uint8_t* data, size_t size, uint32_t 
     {
         CArchive reader(new CMemoryStream(&block, &length, kStreamRead));
         reader.ReadObjectAs(object, classId);
+        if (object && reader.HasObjectsWithoutOwner()) {
+            FuzzDrop(std::exchange(object, nullptr));
+            reader.SetState(kStreamMisuse);
+        }
     }
     std::free(block);
     return object;

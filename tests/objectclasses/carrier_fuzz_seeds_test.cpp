@@ -5,6 +5,7 @@
 #include "fuzz/vehicle_fuzz_world.h"
 #include "objectclasses/building_carrier.h"
 #include "objectclasses/object_link.h"
+#include "players/world_player.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,14 @@ TEST(CarrierFuzzSeeds, DISABLED_Carriers)
     leader->sideCarriers[0] = side;
     Save("leader_with_side.bin", leader);
     link->Unlink();
+
+    // Read alone, a carrier of a side names a part that no player holds.
+    auto* part = new CWorldPlayer;
+    part->SetInitialized();
+    side->SetPlayer(part);
+    Save("refused_carrier_of_a_side_no_player_holds.bin", side);
+    side->SetPlayer(nullptr);
+    delete part;
     leader->Detach();
     leader->Release();
 }

@@ -37,6 +37,10 @@ TEST(PlatoonFuzzSeeds, DISABLED_Platoons)
     COrder* order = COrder::COrderWithCode(7);
     platoon->currentOrder = order;
     Save("platoon_two_members.bin", platoon);
+    // An order may aim at the platoon that works it (a script's or a peer's).
+    order->SetTarget(platoon);
+    Save("platoon_ordered_after_itself.bin", platoon);
+    order->SetTarget(nullptr);
     platoon->Release();
     a->Release();
     b->Release();

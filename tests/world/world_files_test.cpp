@@ -262,6 +262,31 @@ TEST_F(WorldFiles, SavedWorldWithBadRectangleOrLostLevelIsRefused)
     EXPECT_EQ(readBack(bad), nullptr);
     EXPECT_EQ(HeightGrid.Get(5, 5), 4321);
 
+    // The border band is added to and taken from the edges in the loops over the world's cells: one beyond the
+    // map is refused. Two saves that differ in the band alone show where it is kept.
+    auto saved = [&world](int32_t border) {
+        world.border = border;
+        MemoryArchive out;
+        out.Writer().WriteObject(&world);
+        EXPECT_TRUE(out.Writer().Close());
+        return std::vector<uint8_t>(out.Bytes(), out.Bytes() + out.Size());
+    };
+    const std::vector<uint8_t> five = saved(5), six = saved(6);
+    ASSERT_EQ(five.size(), six.size());
+    size_t at = 0;
+    while (at < five.size() && five[at] == six[at])
+        ++at;
+    ASSERT_LT(at + 4, five.size());
+    CWorld* fits = readBack(five);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(fits->border, 5);
+    delete fits;
+    for (uint32_t border : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 257u}) {
+        std::vector<uint8_t> wide = five;
+        std::memcpy(&wide[at], &border, 4);
+        EXPECT_EQ(readBack(wide), nullptr) << border;
+    }
+
     // Without its level file the saved grids mean nothing.
     CFileSystem::Global().RemoveEntry("Levels\\Hills.lnd");
     EXPECT_EQ(readBack(bytes), nullptr);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <utility>
 
 namespace world_test {
 
@@ -93,6 +95,12 @@ TEST_F(WorldCells, AirClassFollowsTheWaterLevel)
         world->UpdateArea(40, 60, 41, 61, 0);
         EXPECT_EQ(AirGrid.Get(40, 60) >> 12, c.airClass) << c.waterOffset;
         EXPECT_EQ(AirGrid.Get(40, 60) & 0xFFF, (2048 + 384) >> 1);
+    }
+    // A level or a save may give any word.
+    for (auto [level, airClass] : {std::pair{INT32_MIN, 3}, {INT32_MAX, 1}}) {
+        world->waterLevel = level;
+        world->UpdateArea(40, 60, 41, 61, 0);
+        EXPECT_EQ(AirGrid.Get(40, 60) >> 12, airClass) << level;
     }
     // A cell higher than its smoothed height counts as high one step earlier.
     for (auto [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})

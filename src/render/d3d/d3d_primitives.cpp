@@ -80,12 +80,14 @@ void Direct3DDrawRecords(const TransformedVertex& a, const TransformedVertex& b,
 
 constexpr MeshFaceRules kDirect3DFaceRules{kDirect3DClipDword, true};
 
+// The forms without a fog argument pass -1: a specular alpha of 255, no fog.
+constexpr float kDirect3DNoFog = -1.0f;
+
 } // namespace
 
 void InstallDirect3DPrimitiveSlots(RendererInterface& table)
 {
-    // The forms without a fog argument pass -1: a specular alpha of 255, no fog.
-    TriangleSlots<Direct3DTriangle, -1.0f>::Install(table);
+    TriangleSlots<Direct3DTriangle, kDirect3DNoFog>::Install(table);
     table.DrawQuad2D = Direct3DDrawQuad2D;
     MeshFaceSlots<kDirect3DFaceRules, Direct3DDrawRecords>::Install(table);
 }
