@@ -28,19 +28,28 @@ while (($#)); do
     shift
 done
 
+# Only what changed since the last run is done again: the package check, the configure (the build configures again
+# by itself when a CMakeLists.txt changes), the build (nothing when nothing changed) and the sample data.
 cmake/install-packages.sh
-cmake/install-unicorn.sh build/unicorn
-cmake --preset "$preset" >/dev/null
+cmake/install-unicorn.sh build/unicorn >/dev/null
+build="$root/build/$preset"
+if [[ ! -f "$build/CMakeCache.txt" || CMakePresets.json -nt "$build/CMakeCache.txt" ]]; then
+    cmake --preset "$preset" >/dev/null
+fi
 # The game, the setup program and every authoring tool (build/<preset>/src/app and build/<preset>/tools/<name>).
 cmake --build --preset "$preset" -j "$(nproc)" --target vantrel vantrel-setup datakit partool wdpack lantool ecolink
 
-build="$root/build/$preset"
 home="$build/play"
 data="$home/data"
 scripts="$home/scripts"
 mkdir -p "$home" "$scripts"
-rm -rf "$data"
-"$build/tools/datakit" "$data" >/dev/null
+# The sample data are made again only by a datakit newer than they are (its scripts are built into it).
+made="$home/data.made"
+if [[ ! -d "$data" || ! -f "$made" || "$build/tools/datakit" -nt "$made" ]]; then
+    rm -rf "$data" "$made"
+    "$build/tools/datakit" "$data" >/dev/null
+    touch "$made"
+fi
 
 # A text for the settings file: backslashes and quotes escaped, bytes outside printable ASCII as \xHH.
 reg_text() {

@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The simulation includes nothing of the presentation: a grep, before anything is set up or built.
+tools/check_layers.sh
+
 cmake/install-packages.sh
 
 # The script processor's emulator (Unicorn 2.1.1), fetched into build/unicorn when the system's is older.

@@ -4,6 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Asking dpkg about every package takes seconds: a check is only made again when the list or the installed
+# packages changed since the last one that found nothing missing.
+stamp=build/.debian-packages-checked
+if [[ -f "$stamp" && "$stamp" -nt cmake/debian-packages.txt && "$stamp" -nt "$0" &&
+    (! -e /var/lib/dpkg/status || "$stamp" -nt /var/lib/dpkg/status) ]]; then
+    exit 0
+fi
+
 missing=()
 while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
@@ -19,3 +27,4 @@ if ((${#missing[@]})); then
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+mkdir -p build && touch "$stamp"

@@ -581,6 +581,18 @@ void CAIPlayer::ForgetPendingConstruction(int32_t x, int32_t y)
         constructionPoints -= 3;
 }
 
+int32_t CAIPlayer::Query(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId, CGameObject* building)
+{
+    // The orders that retry take the site's quarter turn, not its direction byte. A building that ordered a
+    // delivery of another type is no add-on's host: an order for its add-on would put up something else.
+    const int32_t rotation = (direction & 0xFF) >> 6;
+    const CRecordField* record = building ? building->GetTypeRecord() : nullptr;
+    if (!record || record->Word(kBuildingWordAddOnType) != typeId)
+        building = nullptr;
+    OnConstructionLost(x, y, layer, rotation, typeId, building);
+    return 0;
+}
+
 void CAIPlayer::OnConstructionLost(int32_t x, int32_t y, int32_t layer, int32_t rotation, int32_t type,
                                    CGameObject* object)
 {

@@ -3,14 +3,13 @@
 #include "buildings/building.h" // RemoveRecordAt
 #include "foundation/class_registry.h"
 #include "foundation/translation.h"
-#include "gameview/game_view.h"
 #include "objects/active.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "script/script_object.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_services.h"
-#include "ui/message_box.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
 #include "world/world.h"
@@ -349,11 +348,12 @@ void CAIPlayer::Eliminate()
 void CAIPlayer::ShowEliminatedMessage()
 {
     CPlayer* owner = GetOwnerPlayer();
-    if (!owner || IsFinalMessageShown())
+    CPlayerNotifications* notifications = GetPlayerNotifications();
+    if (!owner || !notifications)
         return;
     CString text;
     FormatTranslated(text, "translateEliminatedMessage", owner->GetNameText(), static_cast<const char*>(nullptr));
-    ShowMessageBox(text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    notifications->ShowPlayerMessage(text.c_str());
 }
 
 void CAIPlayer::AttackGroups(COrder* order, int32_t count, bool perUnit)

@@ -188,7 +188,9 @@ public:
     // Drops every listed object, deferred order and target whose world is the given one.
     void ForgetWorld(CWorld* world);
     virtual void OnWorldLeft(CWorld* world) { ForgetWorld(world); }
-    virtual int32_t Query(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+    // The world player's report of a lost construction (QueryController): a computer side retries or forgets it.
+    virtual int32_t Query(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId,
+                          CGameObject* building);
 
     // Settings that scripts steer. Values out of range change nothing.
     void SetAttackPeriod(int32_t value);

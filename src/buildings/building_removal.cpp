@@ -279,7 +279,7 @@ void CBuilding::OnDestroy()
             if (player) {
                 CBuilding* host = BuildingRemovalAsBuilding(BuildingRemovalAsBuilding(base)->hostBuilding);
                 player->QueryController(baseCell.x, baseCell.y, position.z >> 13, int32_t(baseValue), base->GetTypeId(),
-                                        host ? host->objectId : -1);
+                                        host);
             }
         } else if (base->flags & kGameObjectOnMap) {
             base->Kill(0, 0);
@@ -288,7 +288,7 @@ void CBuilding::OnDestroy()
     if (buildingType == kPlainAddOn && player) {
         CBuilding* host = BuildingRemovalAsBuilding(hostBuilding);
         player->QueryController(position.x >> 8, position.y >> 8, position.z >> 13, orientation[kDirection], typeId,
-                                host ? host->objectId : -1);
+                                host);
     }
     if (player && recordType != kLaserWallTower && !(recordType == kPassage && (position.z >> 13) == 1)) {
         const bool addOn = recordType >= kSiloAddOn && recordType <= kSolarAddOn;

@@ -5,5 +5,4 @@
 #include "dialogs/game_settings.h"    // the options record and its move to and from the live settings
 #include "dialogs/key_names.h"        // key names by scan code, reserved and modifier keys
 #include "dialogs/player_profile.h"   // the player profiles, their file and the player screens
-#include "dialogs/profile_designs.h"  // the unit designs kept with the player profile
 #include "dialogs/shortcut_table.h"   // the 170 keyboard shortcut actions

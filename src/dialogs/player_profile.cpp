@@ -2,7 +2,6 @@
 
 #include "dialogs/game_options.h"
 #include "dialogs/game_settings.h"
-#include "dialogs/profile_designs.h"
 #include "foundation/file_system.h"
 #include "foundation/stream.h"
 #include "foundation/translation.h"
@@ -12,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/resource.h"
 #include "platform/text.h"
+#include "players/profile_designs.h"
 #include "ui/list_box.h"
 
 #include <cstring>

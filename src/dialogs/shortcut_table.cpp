@@ -301,6 +301,11 @@ int32_t RowOfCommand(int32_t commandCode)
 
 } // namespace shortcut_table
 
+int32_t ShortcutRowOf(int32_t code)
+{
+    return shortcut_table::RowOfCommand(code);
+}
+
 int32_t GetShortcutKey(int32_t commandCode)
 {
     const int32_t row = shortcut_table::RowOfCommand(commandCode);

@@ -44,6 +44,8 @@ extern ShortcutBinding ShortcutBindings[kShortcutRowCount];
 // Fills `entries` (one per command code 0 to count - 1) with the row of each code, -1 where a code has none; a
 // later row of the same code wins.
 void FillShortcutCommandRows(int32_t* entries, int32_t count);
+// The row whose command is `code` (0 to 340), or -1.
+int32_t ShortcutRowOf(int32_t code);
 
 // The key bound to the command's row in the live table; -1 when the command has no row or the row is unbound.
 int32_t GetShortcutKey(int32_t commandCode);

@@ -8,8 +8,11 @@
 #include "editor/height_range.h"
 #include "editor/object_check.h"
 #include "editor/object_preview.h"
+#include "editor/objects_page.h"
+#include "editor/tool_panel.h"
 #include "editor/tunnel_tools.h"
 #include "foundation/file_system.h"
+#include "foundation/translation.h"
 #include "gameview/campaign_interface.h"
 #include "gameview/input.h"
 #include "gameview/interface_calls.h"
@@ -25,6 +28,8 @@
 #include "shell/session_console.h"
 #include "shell/session_services.h"
 #include "shell/session_tables.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
 #include "vehicles/order.h"
 #include "world/level_file.h"
 #include "world/minimap.h"
@@ -35,8 +40,10 @@
 #include "world/world_grids.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +79,41 @@ void RedrawMinimapOf(CWorld* world)
 {
     if (world && GetWorldMapWorld() == world)
         WorldMapRedraw(-1, -1, -1, -1, -1, 1);
+}
+
+// The special page's three liquid buttons name what the map's land kind floods it with.
+void ShowLiquidCaptions(const CEditorView& view, const CWorld* world)
+{
+    CDialog* page = view.panelPages[kPageSpecial];
+    if (!page || !world)
+        return;
+    const int32_t kind = world->descriptor.liquidKind;
+    if (kind > 2)
+        return;
+    const bool lava = kind == 2;
+    page->SetItemText(1267, Translate(lava ? "translateEditorLava" : "translateEditorWater"));
+    page->SetItemText(1238, Translate(lava ? "translateEditorUndoLava" : "translateEditorUndoWater"));
+    page->SetItemText(1389, Translate(lava ? "translateEditorRemoveLava" : "translateEditorRemoveWater"));
+}
+
+// List 1320 of the objects page with a row for every start point on the map.
+void RefillStartPointList(CEditorView& view, const CWorld* world)
+{
+    auto* list = dynamic_cast<CListBox*>(EditorPanelItem(view, kPageObjects, 1320));
+    if (!list)
+        return;
+    list->ResetContent();
+    const char* label = Translate("translateEditorStartPointPlayer");
+    std::vector<CString> rows;
+    for (int32_t slot = 0; world && slot < 16; ++slot) {
+        int32_t x = 0, y = 0;
+        if (!world->GetStartPoint(slot, x, y) || !world->Contains(x, y))
+            continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %d", label, slot);
+        rows.emplace_back(text);
+    }
+    list->AddStrings(rows);
 }
 
 } // namespace
@@ -169,6 +211,7 @@ void CEditorView::RunCommand(uint16_t code, int32_t value, const std::vector<uin
     switch (code) {
     case kEditorTrashOnOff:
         EditorToolFlags ^= kToolTrash;
+        EditorSetCheck(*this, kPageTextures, 1268, (EditorToolFlags & kToolTrash) != 0);
         break;
     case kEditorSetToolMode:
         if (SingleModeBit(value))
@@ -297,6 +340,7 @@ void CEditorView::NewMap(const std::vector<uint8_t>& block)
             marker->RemoveFromMap(0);
         PlaceStartMarker(q, px, py);
     }
+    ShowLiquidCaptions(*this, world);
     EditorCopyHeightsToUndo(*world);
 }
 
@@ -314,6 +358,9 @@ void CEditorView::OpenMap(const std::vector<uint8_t>& block)
         if (const plat::Guid level = LoadResStringV(kLevelFileString, nullptr, name.c_str()); !level.IsZero())
             loaded = LoadLevelForEditor(level, 0) != 0;
     CWorld* world = EditorTickEditedWorld();
+    // The markers of the map's mark points; a map that failed to load leaves the edited one, which has them.
+    if (loaded)
+        EditorShowMarkPoints(*this);
     if (!loaded) {
         // The loaders refuse a damaged map before they replace the edited one, which keeps its name too: a later
         // save must not go over the file that failed.
@@ -339,22 +386,25 @@ void CEditorView::OpenMap(const std::vector<uint8_t>& block)
                     building->SetActive(1);
                 return true;
             });
+    ShowLiquidCaptions(*this, world);
     EditorCopyHeightsToUndo(*world);
 }
 
 void CEditorView::SetSurface(int32_t index)
 {
-    if (index < 0 || index > 7 || index == EditorSurfaceIndex)
-        return;
-    const std::string name = "teren" + std::to_string(index + 1);
-    const plat::Guid terrain = LoadResStringV(kTerrainFileString, nullptr, name.c_str());
-    if (terrain.IsZero() || !ReadTerrainData(terrain))
-        return;
-    EditorSurfaceIndex = index;
-    FillMarkFrameTable();
-    const uint32_t mode = EditorToolFlags & kModeBits;
-    SetToolMode(0);
-    SetToolMode(mode);
+    if (index >= 0 && index <= 7 && index != EditorSurfaceIndex) {
+        const std::string name = "teren" + std::to_string(index + 1);
+        const plat::Guid terrain = LoadResStringV(kTerrainFileString, nullptr, name.c_str());
+        if (!terrain.IsZero() && ReadTerrainData(terrain)) {
+            EditorSurfaceIndex = index;
+            FillMarkFrameTable();
+            const uint32_t mode = EditorToolFlags & kModeBits;
+            SetToolMode(0);
+            SetToolMode(mode);
+            EditorUpdatePreview(*this);
+        }
+    }
+    ShowLiquidCaptions(*this, EditorTickEditedWorld());
 }
 
 void CEditorView::DeletePlayers(uint32_t slots)
@@ -367,6 +417,7 @@ void CEditorView::DeletePlayers(uint32_t slots)
         if (!(slots >> i & 1) || !session.players[i])
             continue;
         if (i == EditorCurrentPlayerSlot) {
+            const bool held = heldObject != nullptr;
             SetHeldObject(nullptr);
             int32_t j = 0;
             while (j < 16 && (!session.players[j] || j == i || (slots >> j & 1)))
@@ -376,10 +427,16 @@ void CEditorView::DeletePlayers(uint32_t slots)
             SetCurrentPlayer(session.players[j]->GetWorldPlayer(0));
             EditorCurrentPlayerSlot = j;
             WorldMapSetPlayer(session.players[j]);
+            if (held)
+                EditorCreateCursorObject(*this);
+            // The mark-point markers belong to the current side and leave with it: the new one gets its own.
+            EditorShowMarkPoints(*this);
         }
         EditorDeletePlayer(i);
         --count;
     }
+    if (EditorToolFlags & kToolStartPoints)
+        RefillStartPointList(*this, EditorTickEditedWorld());
 }
 
 void CEditorView::EditorDeletePlayer(int32_t slot)

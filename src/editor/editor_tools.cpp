@@ -4,6 +4,7 @@
 #include "editor/deposits.h"
 #include "editor/editor_state.h"
 #include "editor/editor_view.h"
+#include "editor/objects_page.h"
 #include "editor/tunnel_tools.h"
 #include "gameview/campaign_interface.h"
 #include "objects/game_object.h"
@@ -332,6 +333,9 @@ void CEditorView::MarkBrushCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1
     cursorMarkRect[1] = y0;
     cursorMarkRect[2] = x1;
     cursorMarkRect[3] = y1;
+    // The placement tools' cursor tells whether something already stands under it.
+    if (mode == kModeObjects || mode == kModeUnits || mode == kModeWrecks)
+        placementRestart = EditorObjectKindsInRect(*this, x0, y0, x1, y1, layer) == 0 ? 1 : 0;
 
     if (mode == kModeAltitudes) {
         for (int32_t y = y0; y < y1; ++y)

@@ -203,6 +203,7 @@ private:
     void MapReady();
     void NewMap(const std::vector<uint8_t>& block);
     void OpenMap(const std::vector<uint8_t>& block);
+    // Command 4100: the surface, then the liquid captions whatever became of it.
     void SetSurface(int32_t index);
     void DeletePlayers(uint32_t slots);
     // The least of a player's deletion: its start point and marker gone, then the side itself.

@@ -5,6 +5,7 @@
 #include "editor/editor_view.h"
 #include "editor/height_range.h"
 #include "editor/objects_page.h"
+#include "editor/players_dialog.h"
 #include "editor/tool_panel.h"
 #include "objects/game_object.h"
 #include "objects/object_creation.h"
@@ -34,8 +35,12 @@ void CEditorView::OnWorldAdded(CWorld* world)
         if (!world->GetStartPoint(slot, x, y))
             continue;
         const int32_t race = int32_t(world->descriptor.slots[size_t(slot)].word >> 2 & 3);
-        if (!CreatePlayer(slot, race ? race : 1, 0, 0, 0, ""))
+        CPlayer* player = CreatePlayer(slot, race ? race : 1, 0, 0, 0, "");
+        if (!player)
             continue;
+        // A new side sees the whole map (it has no allies yet, so only its own bits go).
+        player->UncoverWorld(world, 0);
+        player->UncoverWorld(world, 1);
         SetStartMarker(slot, nullptr);
         PlaceStartMarker(slot, x, y);
         world->SetPoint(slot, x - world->left, y - world->top);
@@ -46,6 +51,8 @@ void CEditorView::OnWorldAdded(CWorld* world)
             resourceTotal += DetailGrid.Get(x, y);
     EditorShowResourceTotal(*this);
     EditorFitHeightRange(*world, 0);
+    // The markers just placed count as the sides' objects: only sides without a start point could go here.
+    EditorCheckStartPoints(*this, 0);
 
     if (!GetCurrentPlayer()) {
         int32_t x = 0, y = 0;

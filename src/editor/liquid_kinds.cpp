@@ -26,11 +26,6 @@ void ClearBits(int32_t x, int32_t y, uint32_t bits)
 
 } // namespace
 
-int32_t LiquidLevel(int32_t x, int32_t y)
-{
-    return LiquidGrid.Get(x, y) & kLevelMask;
-}
-
 void EditorDrainCells(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     const int32_t wx0 = world.left, wy0 = world.top, wx1 = world.right, wy1 = world.bottom;

@@ -15,6 +15,3 @@ void EditorDrainCells(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t
 // The kinds and passages of the cells of x0..x1 - 1, y0..y1 - 1 (kept inside the world less its border band and
 // one cell) by the liquid at their corners, water or lava by the world's liquid kind. Bridge cells are left.
 void EditorUpdateLiquidKinds(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-
-// A point lies under liquid when the level (low 13 bits of LiquidGrid) is at least its ground height.
-int32_t LiquidLevel(int32_t x, int32_t y);

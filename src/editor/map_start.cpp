@@ -75,6 +75,7 @@ int32_t CEditorView::InitMap(int32_t width, int32_t height, int32_t createWorld)
 
     if (CPlayer* player = CreatePlayer(0, 1, 0, 0, 0, ""))
         SetCurrentPlayer(player->GetWorldPlayer(0));
+    InstallNotifications();
     EditorCurrentPlayerSlot = 0;
     SessionTables& session = GetSessionTables();
     if (CWorld* world = session.currentWorld ? session.currentWorld : session.worlds[0])

@@ -79,11 +79,13 @@ void EditorRemoveBuilding(CEditorView& view, CGameObject* object)
     building->RemoveFromMap(0);
     EditorRecheckPlayerLinks(view, part);
     // The placement outline follows the cursor again over the freed cells.
-    const bool placing = (EditorToolFlags & kModeObjects) && view.objectCategory > 0 && view.paletteEntry >= 0 &&
+    const bool placing = (EditorToolFlags & kModeBits) == kModeObjects && view.objectCategory > 0 && view.paletteEntry >= 0 &&
                          view.heldObject && IsKindOf(view.heldObject->GetClassId(), kKindBuilding);
     if (view.linePlacementActive || placing)
-        view.GetPlacement().Update(view.cursorCellX, view.cursorCellY, GetViewLayer(-1) == 1 ? 1 : 0, 1,
-                                   view.startPointPlayer);
+        view.placementRestart = view.GetPlacement().Update(view.cursorCellX, view.cursorCellY,
+                                                           GetViewLayer(-1) == 1 ? 1 : 0, 1, view.startPointPlayer) != 0
+                                    ? 1
+                                    : 0;
 }
 
 int32_t EditorCheckObjects(CEditorView& view, int32_t remove)

@@ -2,9 +2,15 @@
 
 #include "editor/classic_random.h"
 #include "editor/retile.h"
+#include "world/terrain_derivation.h"
 #include "world/world.h"
 
 #include <vector>
+
+namespace {
+// The world derives its cells through this from the start.
+[[maybe_unused]] const bool terrainDerivationInstalled = (InstallTerrainDerivation(&ComputeTerrainCells), true);
+} // namespace
 
 int ComputeTerrainCells(CWorld& world, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t layer)
 {

@@ -1,6 +1,6 @@
 // Terrain derivation: turns corner heights, terrain types and liquid into the cell tiles, cell kinds and open
-// edges that movement reads. The world runs it after every change of passability; the map editor runs it after
-// its edits.
+// edges that movement reads. The world runs it after every change of passability (installed as the world's
+// terrain derivation at start-up); the map editor runs it after its edits.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,10 @@
 #include "gameview/game_view.h"
 
+#include "foundation/translation.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/view_text.h"
+#include "players/player.h"
+#include "players/world_player.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
 #include "ui/interface_tables.h"
@@ -43,6 +47,12 @@ bool IsFinalMessageShown()
 {
     const CGameView* view = GetSessionTables().gameView;
     return view != nullptr && view->finalMessageShown != 0;
+}
+
+void CGameView::ShowPlayerMessage(const char* text)
+{
+    if (!IsFinalMessageShown())
+        ShowMessageBox(text, 0, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 void ShowFinalMessage(const char* text)

@@ -441,8 +441,7 @@ void CGameInterface::ReadFrameInput(uint32_t frameArgument)
                 SetCameraScrollInput(v, 0, 0);
         }
     }
-    MouseX = x * 8;
-    MouseY = y * 8;
+    PlaceMouse(x, y);
     MouseWheel = wheel;
     if (MessageLineExpires(inputOptions.messageLifetime))
         DropOldestMessageLine();

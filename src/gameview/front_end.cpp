@@ -100,6 +100,14 @@ CDialog* MakeMenuWindow(int32_t code, int32_t fallback)
     return menu;
 }
 
+// A window that another part of the program makes becomes the front-end screen window before it runs, so that
+// its messages reach the screen's procedure from the first.
+void AdoptScreenWindow(CDialog* window)
+{
+    window->AddRef();
+    SetWindow(kWinScreen, window);
+}
+
 void PlayScreenMusic(int32_t code)
 {
     GameInterfaceData& d = InterfaceData();
@@ -253,6 +261,12 @@ int32_t ShowFrontEndScreen(int32_t code)
             break;
         if (code >= kFirstSlide) {
             BuildSlideShow(menu, code);
+            break;
+        }
+        if (number == 8) {
+            // The side's intro runs as the screen window; its end tells the menu window, which ends the screen.
+            if (!PlaySideIntro(menu, &InterfaceWindowProc, &AdoptScreenWindow))
+                return ShowFrontEndScreen(code & kScreenContextMask);
             break;
         }
         PlayScreenMusic(code);

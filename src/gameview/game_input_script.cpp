@@ -19,6 +19,7 @@
 //   object X Y       the person's unit or building standing on cell X,Y, at its own position
 // While a script runs the model buttons' models stand still at their first angle.
 #include "foundation/console.h"
+#include "foundation/translation.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_view.h"
@@ -36,6 +37,7 @@
 #include "render/renderer_state.h"
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
+#include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
 #include "ui/animated_button.h"
@@ -205,14 +207,32 @@ void PrintObjects(const char* label, CObjectArray* list)
     std::printf(" %s=%d", label, list ? list->GetSize() : 0);
 }
 
-// "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N mode=M order=O [fits=F ]
-// dialog=D [designs=N lists=M,C,W ][page=K ][commands=B ][list=L items=I ][camera=X,Y ]selected=N [ cell=X,Y]..."
+// " enemy=X,Y" for each unit and building on the map of the sides the side is the enemy of, on its world.
+void PrintEnemyCells(const CPlayer& side, int32_t worldIndex)
+{
+    for (CPlayer* other : GetSessionTables().players) {
+        CWorldPlayer* part = other && (other->sideMask & side.enemies) ? other->GetWorldPlayer(worldIndex) : nullptr;
+        if (part == nullptr)
+            continue;
+        for (CObjectArray* list : {*part->GetUnitList(), *part->GetBuildingList()})
+            for (int32_t i = 0; list != nullptr && i < list->GetSize(); ++i)
+                if (CGameObject* object = (*list)[i] ? (*list)[i]->AsGameObject() : nullptr)
+                    if (object->flags & kGameObjectOnMap)
+                        std::printf(" enemy=%d,%d", object->GetCellX(), object->GetCellY());
+    }
+}
+
+// "game-state tick=T at=A hash=H play=P buildings=N sites=N units=N money=C research=N [enemy=X,Y ]... mode=M order=O
+// [fits=F ] dialog=D [designs=N lists=M,C,W ][page=K ][commands=B ][list=L items=I ][camera=X,Y ]pointer=X,Y
+// [spot=X,Y ]selected=N [ cell=X,Y]...[ console=TEXT]"
 // with the ticks run since start-up and the game's own tick (a load takes it back), the hashes of the saved form and of
-// the play alone (which frames drawn leave as it is), the side's money and research queue length, the view's mouse mode
-// and the order its next click gives (with whether a building placement fits there), the window kind of the open game
-// dialog (0 none), the side's stored designs (all, and in its military, civil and water lists), the window kind of the
-// side panel's current page, the command buttons of its units page, the list window's page (0 while it shows nothing)
-// with its item count, the cell the shown camera looks at and the cells of the selected objects.
+// the play alone (which frames drawn leave as it is), the side's money and research queue length, the cells of the
+// units and buildings of its enemies on its world, the view's mouse mode and the order its next click gives (with
+// whether a building placement fits there), the window kind of the open game dialog (0 none), the side's stored
+// designs (all, and in its military, civil and water lists), the window kind of the side panel's current page, the
+// command buttons of its units page, the list window's page (0 while it shows nothing) with its item count, the cell
+// the shown camera looks at, the pixel of the pointer, the pixel where the first selected object shows, the cells of
+// the selected objects and the mission's line of the message window ("console=", last).
 void Report()
 {
     CGameView* view = GetSessionTables().gameView;
@@ -224,8 +244,10 @@ void Report()
             PrintObjects("sites", *player->GetConstructionSiteList());
             PrintObjects("units", *player->GetUnitList());
             std::printf(" money=%d", player->GetMoney());
-            if (const CPlayer* side = player->GetOwner())
+            if (const CPlayer* side = player->GetOwner()) {
                 std::printf(" research=%d", side->GetResearchQueueSize());
+                PrintEnemyCells(*side, player->GetWorldIndex());
+            }
         }
         std::printf(" mode=%d order=%d", int(view->mode), view->pendingOrder);
         // A building placement tells whether it fits where the cursor stands.
@@ -252,10 +274,24 @@ void Report()
             CGameInterface::GetView(-1) != nullptr ? CGameInterface::GetView(-1)->CurrentPage() : nullptr;
         if (const CameraState* camera = shown != nullptr ? GetCameraState(shown->record) : nullptr)
             std::printf(" camera=%d,%d", int(camera->x), int(camera->y));
+        std::printf(" pointer=%d,%d", MouseX / 8, MouseY / 8);
+        // Where the first selected object shows in the view as it was last drawn.
+        if (CGameObject* first = selection.GetSize() > 0 && selection[0] ? selection[0]->AsGameObject() : nullptr) {
+            int32_t px = 0, py = 0;
+            if (ScreenPointOf(float(first->position.x) / 256.0f, float(first->position.y) / 256.0f,
+                              float(first->position.GetHeight()) / 256.0f, px, py))
+                std::printf(" spot=%d,%d", px, py);
+        }
         std::printf(" selected=%d", selection.GetSize());
         for (int32_t i = 0; i < selection.GetSize(); ++i)
             if (CGameObject* object = selection[i] ? selection[i]->AsGameObject() : nullptr)
                 std::printf(" cell=%d,%d", object->GetCellX(), object->GetCellY());
+        // The mission's line of the message window, as the player reads it; last, since it holds blanks.
+        if (CWorldPlayer* player = view->GetCurrentPlayer()) {
+            const CString& line = view->GetConsoleText(SessionWorldIndex(player->GetWorld()));
+            if (!line.IsEmpty())
+                std::printf(" console=%s", TranslateKey(line.c_str()).c_str());
+        }
     }
     std::printf("\n");
     std::fflush(stdout);

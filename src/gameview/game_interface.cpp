@@ -1,6 +1,8 @@
 #include "gameview/game_interface.h"
 
 #include "dialogs/game_options.h"
+#include "editor/editor_view.h"
+#include "editor/object_preview.h"
 #include "foundation/console_entry.h"
 #include "foundation/stream.h"
 #include "foundation/vfs_file.h"
@@ -173,6 +175,13 @@ int32_t SlotOf(const CWorld* world)
 bool SlotHolds(int32_t slot)
 {
     return slot >= 0 && slot < 4 && GetSessionTables().worlds[slot] != nullptr;
+}
+
+// Step 7.3 of Create: the map editor's preview window is made anew for the rebuilt side panel.
+void RefreshEditorToolPanel()
+{
+    if (CEditorView* editor = GetEditorView())
+        EditorRefreshToolPanel(*editor);
 }
 
 // Step 2 of a reset to the front-end: which screen it comes back to.
@@ -402,6 +411,7 @@ int32_t CGameInterface::Create(int32_t width, int32_t height, const char* scheme
     CloseWindows(1);
     if (!BuildGameWindows())
         return 0;
+    RefreshEditorToolPanel();
     PlaceViewFrames();
     PlaceViews();
     for (int32_t v = 1; v <= 2; ++v)
@@ -419,6 +429,7 @@ void CGameInterface::SetLayout(int32_t barAtBottom, int32_t side, int32_t listAt
         return;
     CloseWindows(1);
     if (BuildGameWindows()) {
+        RefreshEditorToolPanel();
         PlaceViewFrames();
         PlaceViews();
     }
@@ -432,6 +443,7 @@ int32_t CGameInterface::SetScheme(int32_t nibble)
     CloseWindows(1);
     if (!BuildGameWindows())
         return 0;
+    RefreshEditorToolPanel();
     PlaceViewFrames();
     PlaceViews();
     return 1;

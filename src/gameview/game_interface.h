@@ -127,7 +127,14 @@ struct InterfaceMetrics
 // The metrics of the loaded scheme; the panels' frames, tab row and icon cell are read by ReadPanelLookSizes.
 InterfaceMetrics CurrentInterfaceMetrics();
 void ReadPanelLookSizes(InterfaceMetrics& m);
-InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t height, const InterfaceMetrics& m);
+// How far the side panel and the list panel reach into the free area across their edges while they slide (pixels,
+// from 0 when out of sight to their thickness when shown); -1 takes the panel's flag bit.
+struct PanelReach
+{
+    int32_t side = -1, list = -1;
+};
+InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t height, const InterfaceMetrics& m,
+                                       const PanelReach& reach = {});
 
 class CGameInterface
 {

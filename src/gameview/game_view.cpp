@@ -59,6 +59,7 @@ CGameView::CGameView() : placement(std::make_unique<CPlacement>())
 
 CGameView::~CGameView()
 {
+    UninstallPlayerNotifications(this);
     // The placement keeps the player uncounted: it lets go while the player still stands.
     if (currentPlayer && IsSessionPart(currentPlayer) && placement->GetWorldPlayer() == currentPlayer)
         placement->SetWorldPlayer(nullptr);
@@ -136,6 +137,7 @@ void CGameView::Init()
         allPlayersReady = 0;
     }
     SetInitialized();
+    InstallNotifications();
 }
 
 void CGameView::EnterGame()
@@ -148,6 +150,14 @@ void CGameView::EnterGame()
     feedbackStart = int32_t(FrameCount.load()) - 10000;
     ReleasePanelStaticLists();
     ReleaseRef(std::exchange(hoverObject, nullptr));
+    InstallNotifications();
+}
+
+void CGameView::InstallNotifications()
+{
+    // A second local view (two local sides of a network game) does not take the notifications from the first.
+    if (GetSessionTables().gameView == this || GetPlayerNotifications() == nullptr)
+        InstallPlayerNotifications(this);
 }
 
 void CGameView::FinishLoading()
@@ -341,29 +351,4 @@ void CGameView::OnPlatoonMemberJoined(CGameObject* vehicle)
         unit->SetSelected(1, 0);
     // A vehicle already selected on its own stays marked; the selection list that would drop it belongs to
     // the view's lists.
-}
-
-void CGameView::OnAttacked()
-{
-    music.OnAttacked(GetSessionTables().tickCounter);
-}
-
-void CGameView::OnPowerChanged(CGameObject*, int32_t kind, int32_t value)
-{
-    if (kind != 1 && kind != 3)
-        return;
-    if (powerRefreshCountdown < 0) {
-        powerRefreshCountdown = 0; // the next tick
-        powerRefreshValue = value;
-    } else if (value == 0) {
-        powerRefreshValue = 0;
-    }
-}
-
-void CGameView::MarkOwnershipChanged(CGameObject* object)
-{
-    ownershipChanged = 1;
-    const int32_t index = ObjectWorldIndex(object);
-    if (index >= 0 && index < 4)
-        ownershipWorlds |= 1 << index;
 }

@@ -7,11 +7,12 @@
 #include "foundation/object_base.h"
 #include "foundation/string.h"
 #include "gameview/id_list.h"
-#include "gameview/mode_table.h"
 #include "gameview/music_player.h"
 #include "gameview/view_arrays.h"
 #include "objects/command_list.h"
+#include "objects/mode_table.h"
 #include "players/design_lists.h"
+#include "players/player_notifications.h"
 #include "world/point3.h"
 
 #include <array>
@@ -54,7 +55,7 @@ enum SelectionEncoding : uint8_t {
 constexpr int32_t kMaxDesignNameLength = 257;
 constexpr int32_t kDesignMessageSize = 348;
 
-class CGameView : public CPersistentObject
+class CGameView : public CPersistentObject, public CPlayerNotifications
 {
 public:
     static constexpr uint32_t kClassId = 0x104;
@@ -74,6 +75,9 @@ public:
     virtual void Init();
     // After a saved game was read.
     virtual void EnterGame();
+    // The game this view shows starts: the side's notifications come to it (Init and EnterGame; the editor's
+    // new map).
+    void InstallNotifications();
     // After a saved game was read: EnterGame, then the user's banners.
     virtual void FinishLoading();
     // After a saved game was read, outside network games the user's banners go to the local side.
@@ -180,42 +184,49 @@ public:
     void PreloadSideSounds();
     const CSoundHandleArray& GetSideSounds() const { return sideSounds; }
 
-    // The side panel's list pages follow the current player's objects (side_panel_notices.cpp).
-    virtual void OnUnitAdded(CGameObject* unit, int32_t how, int32_t extra);
-    virtual void OnUnitRemoved(CGameObject* unit);
-    virtual void OnBuildingAdded(CGameObject* building);
-    virtual void OnBuildingRemoved(CGameObject* building);
-    virtual void NotifyDialogObjectAdded(CGameObject*) {}
-    virtual void NotifyDialogObjectRemoved(CGameObject*) {}
-    virtual void OnPlatoonAdded(CGameObject* platoon);
-    virtual void OnPlatoonRemoved(CGameObject* platoon);
-    virtual void RefillPlatoonTab(CGameObject*) {}
+    // ---- What the game tells the player (the side's notifications, side_panel_notices.cpp and
+    // game_view_notices.cpp). The side panel's list pages follow the current player's objects; a unit a factory
+    // made joins the numbered group set on its production item.
+    void OnUnitChanged(CGameObject* unit, int32_t change, int32_t extra, CGameObject* building) override;
+    void OnUnitRemoved(CGameObject* unit) override;
+    void OnBuildingAdded(CGameObject* building) override;
+    void OnBuildingRemoved(CGameObject* building) override;
+    void NotifyDialogObjectAdded(CGameObject*) override {}
+    void NotifyDialogObjectRemoved(CGameObject*) override {}
+    void OnPlatoonAdded(CGameObject* platoon) override;
+    void OnPlatoonRemoved(CGameObject* platoon) override;
+    void RefillPlatoonTab(CGameObject*) override {}
     // A vehicle joined a selected platoon: an unselected one is selected quietly; one that stood in the
     // selection by itself leaves the selection list (the platoon stands for it now).
-    virtual void OnPlatoonMemberJoined(CGameObject* vehicle);
+    void OnPlatoonMemberJoined(CGameObject* vehicle) override;
     // A diplomatic change between two player slots (kind 0 allies, 1 neutral, 2 enemy, 3 request, 4 rejected),
     // printed for the local player when it concerns him.
-    virtual void ShowAllianceMessage(int32_t first, int32_t second, int32_t kind);
+    void ShowAllianceMessage(int32_t first, int32_t second, int32_t kind) override;
+    // A message box, unless the final message was shown (final_message.cpp).
+    void ShowPlayerMessage(const char* text) override;
     // Messages of the sides' events are held back (a replay, a closing game).
     virtual bool SuppressesMessages() const { return false; }
-    // The side's technology changed: a research finished, a design was edited, removed or moved, a design
-    // was added, the research centres changed, a building type was switched.
-    // The list window's pages follow, and the open designer hears of designs (side_panel_notices.cpp).
-    virtual void OnResearchFinished(int32_t research, int32_t silent);
-    virtual void OnTechnologyChanged(int32_t id, int32_t a, int32_t state);
-    virtual void OnDesignAdded(int32_t number);
-    virtual int32_t OnResearchCentresChanged(int32_t x) { return x; }
-    virtual void OnBuildingEnabled(int32_t world, int32_t type);
-    // The side's lists changed; a power building was switched; an object's equipment changed; a video of the
-    // side's campaign is to be shown.
-    virtual void RequestListRefresh() {}
-    virtual void OnBuildingSwitched(CGameObject*, int32_t) {}
-    virtual void OnObjectEquipmentChanged(CGameObject* object, int32_t kind);
-    virtual void PlayVideo(const char*) {}
-    // Player notices kept by the view itself.
-    void OnAttacked();
-    void OnPowerChanged(CGameObject* building, int32_t kind, int32_t value);
-    void MarkOwnershipChanged(CGameObject* object);
+    // The side's technology changed: a research finished (its video plays unless it was granted silently), a
+    // design was edited, removed or moved, a design was added, the research centres changed, a building type
+    // was switched. The list window's pages follow, and the open designer hears of designs.
+    void OnResearchDone(int32_t research, int32_t silent) override;
+    void OnTechnologyChanged(int32_t id, int32_t a, int32_t state) override;
+    void OnDesignAdded(int32_t number) override;
+    int32_t OnResearchCentresChanged(int32_t x) override;
+    void OnBuildingEnabled(int32_t world, int32_t type) override;
+    // The side's lists changed; an object's equipment changed.
+    void RequestListRefresh() override {}
+    void OnObjectEquipmentChanged(CGameObject* object, int32_t kind) override;
+    // A cut-scene of the side's campaign: it joins the player's seen videos and plays in the video screen, when
+    // its video exists.
+    void PlayNamedVideo(const char* name) override;
+    // A research's video, when the video folder has one of its name.
+    void PlayResearchVideo(int32_t research);
+    // The music turns to combat; a refresh of the power marks at the next tick; the selection of a world where
+    // an object changed sides is looked at again at the next tick.
+    void OnAttacked() override;
+    void OnPowerChanged(CGameObject* building, int32_t value) override;
+    void MarkOwnershipChanged(CGameObject* object) override;
 
     // ---- Selection and numbered groups (selection.cpp, band_selection.cpp, numbered_groups.cpp).
     // changeMode: 0 replace the selection, 1 add, 2 remove.
@@ -369,8 +380,13 @@ public:
     void OpenGiveMoneyDialog();
     void OpenSideColourDialog();
     void OpenChangeScriptDialog();
+    // The question the mission's end button asks: with the resources the side takes along from world 0 (and
+    // whether they are safe from enemies there), or the plain question when it takes none.
     // The results screen at the end of a campaign mission; one that is still open ends first.
     void ShowResults();
+    // The game step asks for the results screen (the campaign's world switch); the interface's next frame opens
+    // it on the main thread.
+    void RequestResults() { resultsRequested = 1; }
     // Save (0) or load (1): not in a network game, not over an open dialog.
     int32_t OpenSaveLoadDialog(int32_t mode);
     void AskRestart();
@@ -444,6 +460,8 @@ public:
     int32_t pauseRequested = 0;
     // Set while a network pause is shown with the host's layout.
     int32_t networkPause = 0;
+    // The results screen is to open at the interface's next frame.
+    int32_t resultsRequested = 0;
     // Set by the first final message of the game; later final and elimination messages are dropped.
     int32_t finalMessageShown = 0;
     // The hover tool-tip over own buildings: frames counted on one spot, where the count started, the tip.

@@ -12,6 +12,9 @@
 
 #include <utility>
 
+// A world player's saved reference to the view that shows it names this class.
+static_assert(CGameView::kClassId == CWorldPlayer::kViewClassId);
+
 namespace {
 
 void WritePoint(CStream& stream, const CPoint3& point)

@@ -1,8 +1,7 @@
-// What the object model asks of the game view before it is built: the local player's part on its world, which
-// owns objects that generation-1 object-list lines create, and whether the current view record shows the
-// surface or the tunnel level (the layer such lines place objects on). The game view keeps the player and the
+// The game view's state that the scene, the shell and the tools read: the local player's part on its world, and
+// whether the current view record shows the surface or the tunnel level. The game view keeps the player and the
 // in-game interface's current view gives the layer; until then there is no current player and no current view
-// record.
+// record. The simulation asks for them through objects/interface_services.h, which the game view answers here.
 #pragma once
 #include <cstdint>
 

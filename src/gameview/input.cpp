@@ -339,6 +339,14 @@ void HandleKeyEvent(const plat::InputEvent& event)
     SetFlag(0x40, !HeldKeys.empty());
 }
 
+void PlaceMouse(int32_t x, int32_t y)
+{
+    if (x != MouseX / 8 || y != MouseY / 8)
+        plat::MoveSystemPointer(x, y);
+    MouseX = x * 8;
+    MouseY = y * 8;
+}
+
 void HandleMouseEvent(const plat::InputEvent& event)
 {
     const auto delta = static_cast<int32_t>(event.data);
@@ -348,6 +356,12 @@ void HandleMouseEvent(const plat::InputEvent& event)
         return;
     case plat::kMouseOffsetY:
         MouseY += static_cast<int32_t>(static_cast<float>(delta) * MouseSpeed * MouseScale);
+        return;
+    case plat::kMouseOffsetPointerX:
+        MouseX = delta * 8;
+        return;
+    case plat::kMouseOffsetPointerY:
+        MouseY = delta * 8;
         return;
     case plat::kMouseOffsetWheel:
         MouseWheel += delta;

@@ -48,6 +48,9 @@ int StopInput();
 int AcquireInput(int active);
 int PollInput();
 int GetDragOrigin(uint32_t mask, int32_t* x, int32_t* y);
+// Puts the pointer on a pixel, the system pointer with it when the pixel is another (a drag that turns the camera
+// holds the pointer where the drag began; the system pointer follows, or its next position would undo that).
+void PlaceMouse(int32_t x, int32_t y);
 
 uint32_t TranslateScanCode(uint32_t scanCode, uint32_t data, int repeat);
 void HandleKeyEvent(const plat::InputEvent& event);

@@ -1,15 +1,22 @@
 // Where the interface windows go for the layout word: the bar along the top or bottom, the side panel along its
 // edge, the list panel along a neighbouring edge, the map in the corner where the two meet, the view frames
 // that split off the extra views, and the message strip. Also the windows' building and the show operations.
+#include "editor/editor_view.h"
+#include "editor/object_preview.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/input.h"
+#include "gameview/interface_view.h"
 #include "gameview/message_window.h"
 #include "gameview/minimap_control.h"
 #include "panels/list_window.h"
 #include "panels/side_panel.h"
+#include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "shell/session_services.h"
+#include "world/point3.h"
+#include "world/world_grids.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/interface_tables.h"
@@ -95,11 +102,76 @@ UiRect WithoutBand(UiRect a, int32_t e, int32_t t)
 
 void SlideDone(CDialog* dialog);
 
+// The list panel's edge: for a vertical side panel the bottom (top at the start), else the right (left).
+int32_t ListEdgeOf(uint32_t flags)
+{
+    const bool sideVertical = int32_t(flags & kIfSideEdgeMask) >= 2;
+    const bool listAtStart = (flags & kIfListAtStart) != 0;
+    return sideVertical ? (listAtStart ? 0 : 1) : (listAtStart ? 2 : 3);
+}
+
+// How far a sliding window reaches across its edge into the band it takes when shown; -1 while it stands still.
+int32_t SlideReach(CDialog* window, const UiRect& shown, int32_t edge)
+{
+    if (window == nullptr || window->SlidePhase() == 0)
+        return -1;
+    const UiRect& r = window->GetRect();
+    const int32_t reach = edge == 0 ? r.bottom - shown.top
+                          : edge == 1 ? shown.bottom - r.top
+                          : edge == 2 ? r.right - shown.left
+                                      : shown.right - r.left;
+    return std::max(reach, 0);
+}
+
+// While the side panel or the list panel slides, the views follow it frame by frame: the ground beside it is never
+// left undrawn, and the view's scale changes a little at a time.
 int32_t PanelProc(CDialog* dialog, uint32_t message, int32_t wparam, int32_t lparam)
 {
     if (message == kMsgSlideDone)
         SlideDone(dialog);
-    return InterfaceWindowProc(dialog, message, wparam, lparam);
+    const GameInterfaceData& d = InterfaceData();
+    const bool slides = message == kMsgTimer && dialog->SlidePhase() != 0 &&
+                        (dialog == d.windows[kWinSidePanel] || dialog == d.windows[kWinListPanel]);
+    const int32_t result = InterfaceWindowProc(dialog, message, wparam, lparam);
+    if (slides && !(InterfaceFlags & kIfFullScreenMask))
+        CGameInterface::PlaceViews();
+    return result;
+}
+
+// A view's scale follows its width, so a view that narrows or widens as the list window slides in or out beside it
+// (a unit clicked, the next one on its way) would move the ground from under the pointer just before the next click:
+// the camera moves so that the battlefield point under the pointer stays where it is. A pointer outside the view, or
+// a camera that follows a unit, leaves the camera alone, and so does the side panel's slide at the start of a game,
+// which would take the first view off the side's start.
+void KeepPointUnderPointer(CInterfaceView& view, const UiRect& to, int32_t listEdge)
+{
+    const CameraRect from{view.rect[0], view.rect[1], view.rect[2], view.rect[3]};
+    const CameraRect next{to.left, to.top, to.right, to.bottom};
+    const bool listSideMoved = listEdge == 0 ? from.top != next.top
+                               : listEdge == 1 ? from.bottom != next.bottom
+                               : listEdge == 2 ? from.left != next.left
+                                               : from.right != next.right;
+    if (!listSideMoved)
+        return;
+    const float px = float(MouseX) / 8.0f, py = float(MouseY) / 8.0f;
+    const auto inside = [&](const CameraRect& r) { return px >= r.left && px < r.right && py >= r.top && py < r.bottom; };
+    if (!inside(from) || !inside(next))
+        return;
+    const CViewPage* page = view.CurrentPage();
+    CameraState* camera = page != nullptr ? GetCameraState(page->record) : nullptr;
+    if (camera == nullptr || camera->worldIndex < 0 || camera->follow != nullptr)
+        return;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!ViewPixelOnPlane(*camera, from, px, py, camera->groundLevel, x0, y0))
+        return;
+    // The ground's own height there, so that a point on a hill stays put as well as one on the plain.
+    CPoint3 ground{uint16_t(std::clamp(x0 * 256.0f, 0.0f, 65535.0f)), uint16_t(std::clamp(y0 * 256.0f, 0.0f, 65535.0f)),
+                   0};
+    GetTerrainHeight(ground);
+    const float z = float(ground.GetHeight()) / 256.0f;
+    if (!ViewPixelOnPlane(*camera, from, px, py, z, x0, y0) || !ViewPixelOnPlane(*camera, next, px, py, z, x1, y1))
+        return;
+    ApplyCamera(*camera, camera->x + x0 - x1, camera->y + y0 - y1, -1, -1, -1);
 }
 
 // The side panel and list windows are kinds of their own: they carry the tab controls of their pages.
@@ -376,7 +448,8 @@ void SlideDone(CDialog* dialog)
 
 } // namespace
 
-InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t height, const InterfaceMetrics& m)
+InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t height, const InterfaceMetrics& m,
+                                       const PanelReach& reach)
 {
     InterfaceLayout l;
     const int32_t e = int32_t(flags & kIfSideEdgeMask);
@@ -388,8 +461,7 @@ InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t he
     l.bar = Band(screen, barBottom ? 1 : 0, m.barHeight);
     const UiRect free = WithoutBand(screen, barBottom ? 1 : 0, m.barHeight);
 
-    // The list panel's edge: for a vertical side panel the bottom (top at the start), else the right (left).
-    const int32_t listEdge = sideVertical ? (listAtStart ? 0 : 1) : (listAtStart ? 2 : 3);
+    const int32_t listEdge = ListEdgeOf(flags);
     const int32_t sideT = PanelThickness(sideVertical, true, m);
     const int32_t listT = PanelThickness(!sideVertical, false, m);
     const int32_t mapSize = m.scaleX >= 2.0f ? 256 : 128;
@@ -409,12 +481,13 @@ InterfaceLayout ComputeInterfaceLayout(uint32_t flags, int32_t width, int32_t he
         list = WithoutBand(list, e, sideT);
     l.listPanel = (flags & kIfListPanel) ? list : Outward(list, listEdge, listT);
 
-    // The views' free area: what the shown panels leave.
+    // The views' free area: what the shown panels leave, and while they slide what they cover by now.
+    const auto covered = [](int32_t now, int32_t thickness, bool shown) {
+        return now >= 0 ? std::min(now, thickness) : shown ? thickness : 0;
+    };
     UiRect area = free;
-    if (flags & kIfSidePanel)
-        area = WithoutBand(area, e, sideT);
-    if (flags & kIfListPanel)
-        area = WithoutBand(area, listEdge, listT);
+    area = WithoutBand(area, e, covered(reach.side, sideT, (flags & kIfSidePanel) != 0));
+    area = WithoutBand(area, listEdge, covered(reach.list, listT, (flags & kIfListPanel) != 0));
     const int32_t L = area.left, T = area.top, R = area.right, B = area.bottom;
     if (sideVertical) {
         // A horizontal first frame a third of the free height from the list's side, the second frame
@@ -540,10 +613,18 @@ void CGameInterface::PlaceViewFrames()
 int32_t CGameInterface::PlaceViews()
 {
     GameInterfaceData& d = InterfaceData();
-    d.layout = ComputeInterfaceLayout(InterfaceFlags, d.width, d.height, CurrentInterfaceMetrics());
+    const InterfaceMetrics metrics = CurrentInterfaceMetrics();
+    const InterfaceLayout shown =
+        ComputeInterfaceLayout(InterfaceFlags | kIfSidePanel | kIfListPanel, d.width, d.height, metrics);
+    PanelReach reach;
+    reach.side = SlideReach(d.windows[kWinSidePanel], shown.sidePanel, int32_t(InterfaceFlags & kIfSideEdgeMask));
+    reach.list = SlideReach(d.windows[kWinListPanel], shown.listPanel, ListEdgeOf(InterfaceFlags));
+    d.layout = ComputeInterfaceLayout(InterfaceFlags, d.width, d.height, metrics, reach);
     for (int32_t v = 0; v < 3; ++v)
         if (CInterfaceView* view = d.views[v]) {
             const UiRect& r = d.layout.views[v];
+            if (d.mode < 4)
+                KeepPointUnderPointer(*view, r, ListEdgeOf(InterfaceFlags));
             view->SetRect(r.left, r.top, r.right, r.bottom);
         }
     PlaceCompass(d.currentView);
@@ -557,7 +638,12 @@ int32_t CGameInterface::ShowMap(int32_t show)
 
 int32_t CGameInterface::ShowSidePanel(int32_t show)
 {
-    return ShowByBit(kIfSidePanel, show, kIdPanelButton, kWinSidePanel);
+    const bool changed = ((InterfaceFlags & kIfSidePanel) != 0) != (show != 0);
+    const int32_t result = ShowByBit(kIfSidePanel, show, kIdPanelButton, kWinSidePanel);
+    // The map editor's preview window stands on the panel's edge: it comes and goes with the panel.
+    if (CEditorView* editor = changed ? GetEditorView() : nullptr)
+        EditorShowPreview(*editor, show);
+    return result;
 }
 
 int32_t CGameInterface::ShowListPanel(int32_t show)

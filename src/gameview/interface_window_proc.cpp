@@ -5,7 +5,6 @@
 #include "foundation/file_system.h"
 #include "foundation/platform_services.h"
 #include "foundation/translation.h"
-#include "gameview/campaign_interface.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface_state.h"
 #include "gameview/game_view.h"
@@ -39,6 +38,7 @@
 #include "world/world.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -71,6 +71,8 @@ DialogProc ScreenProcedure(int32_t number)
     case 6:
     case 7:
         return NetGameScreenProc;
+    case 8:
+        return VideoScreenProc;
     case 10:
         return OnlineShowConnecting;
     case 11:
@@ -167,10 +169,13 @@ void FrontEndEnded(int32_t result)
 // A command of a front-end window: 1 when it was refused (nothing more happens).
 bool RefusedCommand(int32_t command)
 {
+    // A command that leads to a side's intro (screen 8, the race from the command or else from the screen it
+    // leaves) does nothing without the side's video.
     const int32_t code = FrontEndScreenCode();
-    const int32_t race = (code & kScreenContextMask) >> 5;
+    const int32_t context = (command & kScreenContextMask) != 0 ? command : code;
+    const int32_t race = (context & kScreenContextMask) >> 5;
     static const char* const kRaceVideos[] = {"VideoAUR", "VideoKOR", "VideoSEL"};
-    if (command < 256 && (code & kScreenNumberMask) == 8 && race >= 1 && race <= 3 &&
+    if (command < 256 && (command & kScreenNumberMask) == 8 && race >= 1 && race <= 3 &&
         !VideoExists(kRaceVideos[race - 1]))
         return true;
     if ((command == kFirstExtraScreenCommand || command == 68 || command == 100) && PlayerProfile.seenVideos.empty())
@@ -254,9 +259,8 @@ int32_t GameProc(CDialog* window, uint32_t message, int32_t first, int32_t secon
         }
         if (d.endMissionAnswer == kAnswerOk || d.endMissionAnswer == kInterfaceWindowProcAnswerYes)
             return EndMissionAnswered(d.endMissionAnswer);
-        if (TakeMissionStatisticsRequest())
-            if (CGameView* view = GetSessionTables().gameView)
-                view->ShowResults();
+        if (CGameView* view = GetSessionTables().gameView; view && std::exchange(view->resultsRequested, 0))
+            view->ShowResults();
         if (d.endMissionAnswer != -1) {
             d.endMissionAnswer = -1;
         } else if ((NetSessionFlags.load() & kNetGameOpen) && HasInterfaceMessageWindow() &&

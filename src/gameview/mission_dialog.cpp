@@ -3,11 +3,13 @@
 #include "foundation/console_entry.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface_state.h"
+#include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "scene/mesh.h"
 #include "shell/campaign_services.h"
 #include "shell/game_tick.h"
 #include "shell/mission_script_services.h"
+#include "shell/saved_game.h"
 #include "shell/session_services.h"
 #include "ui/animated_button.h"
 #include "ui/button.h"
@@ -434,8 +436,11 @@ int32_t ButtonProc(CDialog* dialog, uint32_t message, int32_t first, int32_t sec
             dialog->EndDialog(-1);
         } else {
             s.endAnswer = -1;
-            ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kMissionDialogYesNo, nullptr, &s.endAnswer, nullptr,
-                           nullptr, 0);
+            const CGameView* view = GetSessionTables().gameView;
+            CString question(Translate("translateEndMissionQuestion"));
+            if (view)
+                view->FormatEndMissionQuestion(question);
+            ShowMessageBox(question.c_str(), kMissionDialogYesNo, nullptr, &s.endAnswer, nullptr, nullptr, 0);
         }
         return 1;
     case kMsgTimer:
@@ -452,6 +457,9 @@ int32_t ButtonProc(CDialog* dialog, uint32_t message, int32_t first, int32_t sec
             MissionDialogFlags |= kMissionDialogWanted;
         } else if (MissionDialogFlags & kMissionDialogEnd) {
             MissionDialogFlags &= ~kMissionDialogEnd;
+            // The mission as it ended stays loadable: the campaign's end-of-mission save of that mission.
+            if (const int32_t mission = GetCampaignState().currentMission; mission >= 0)
+                SaveEndOfMission(mission);
             RequestEndMission();
         }
         s.blink = 0;

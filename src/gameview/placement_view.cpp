@@ -5,6 +5,7 @@
 #include "gameview/game_view_services.h"
 #include "objects/active.h"
 #include "players/world_player.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/session_services.h"
 #include "world/placement.h"
 #include "world/placement_marks.h"
@@ -63,7 +64,12 @@ void ClampViewToLevel(int32_t rect[4])
     rect[3] = std::clamp(cells[3], bounds[1], bounds[3]);
 }
 
-CMapGrid<uint8_t, 256, 256> CellVisibility;
+const CellVisibilityBytes CellVisibility;
+
+uint8_t CellVisibilityBytes::Get(int32_t x, int32_t y) const
+{
+    return x >= 0 && x < 256 && y >= 0 && y < 256 ? VertexMark(x, y) : uint8_t(0);
+}
 
 void GetVisibleSectors(int32_t rect[4])
 {

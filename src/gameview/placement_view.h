@@ -22,9 +22,13 @@ void ClampViewToLevel(int32_t rect[4]);
 // The cells the view shows (inclusive); until set, the whole map.
 void SetGameViewCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-// CellVisibility: per map cell the view's visibility byte; bits 1 and 2 mark a cell the view shows. The view's
-// drawing fills it; until then no cell is shown.
-extern CMapGrid<uint8_t, 256, 256> CellVisibility;
+// CellVisibility: the visibility byte of a terrain corner point as the scene drew the view last (its vertex
+// marks); bits 1 and 2 mark a point the view shows. Until the view has drawn, and off the map, none is shown.
+struct CellVisibilityBytes
+{
+    uint8_t Get(int32_t x, int32_t y) const;
+};
+extern const CellVisibilityBytes CellVisibility;
 // CGameView::GetVisibleSectors: the view's cell rectangle (ClampViewToLevel) in sectors of 4 by 4 cells.
 void GetVisibleSectors(int32_t rect[4]);
 // CGameView::IsSectorVisible: whether a cell of the sector has bit 1 or 2 of its visibility byte set.

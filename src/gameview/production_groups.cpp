@@ -95,7 +95,8 @@ void CGameView::OnUnitProduced(CGameObject* unit, CGameObject* building)
     const int32_t index = FindProductionEntry(building);
     if (!unit || index < 0)
         return;
-    const int32_t pair = FindGroupKey(buildingRecords[index], unit->GetTypeId());
+    // The production list's items are the factory's designs: a unit made from one carries its number.
+    const int32_t pair = FindGroupKey(buildingRecords[index], unit->GetDesignNumber());
     if (pair < 0 || buildingRecords[index].keys[pair].group < 0)
         return;
     const int32_t g = buildingRecords[index].keys[pair].group;

@@ -3,14 +3,18 @@
 // selected factory just built), its designs and its technology.
 #include "gameview/designer_notices.h"
 #include "gameview/game_view.h"
+#include "gameview/research_view.h"
 #include "objects/game_object.h"
 #include "panels/list_window.h"
 #include "panels/side_panel.h"
 
-void CGameView::OnUnitAdded(CGameObject* unit, int32_t, int32_t)
+void CGameView::OnUnitChanged(CGameObject* unit, int32_t change, int32_t, CGameObject* building)
 {
     if (unit && currentPlayer && unit->GetPlayer() == currentPlayer)
         SidePanelObjectAdded(unit);
+    // A unit that came out of a factory joins the numbered group set on its production item.
+    if (unit && change == 1 && building)
+        OnUnitProduced(unit, building);
 }
 
 void CGameView::OnUnitRemoved(CGameObject* unit)
@@ -44,10 +48,19 @@ void CGameView::OnPlatoonRemoved(CGameObject*)
     SidePanelPlatoonsChanged();
 }
 
-void CGameView::OnResearchFinished(int32_t research, int32_t)
+void CGameView::OnResearchDone(int32_t research, int32_t silent)
 {
-    production.OnResearchCompleted(research);
     ListWindowRefill(false);
+    if (!silent)
+        PlayResearchVideo(research);
+    production.OnResearchCompleted(research);
+    ResearchViewCompleted(*this, research);
+}
+
+int32_t CGameView::OnResearchCentresChanged(int32_t x)
+{
+    ResearchViewCentresChanged(*this);
+    return x;
 }
 
 void CGameView::OnTechnologyChanged(int32_t id, int32_t a, int32_t state)

@@ -40,6 +40,13 @@ void GameInterfacePrint(const char* text)
     std::fflush(stdout);
 }
 
+void GameInterfaceConsolePrint(const char* text)
+{
+    CGameInterface::PrintMessage(text);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
 void ProcessFrameInput(int32_t flags)
 {
     if (GameInterfaceExists())

@@ -15,6 +15,9 @@ bool IsKeyboardActive();
 
 // The handler of "GameInterface.Print": a text for the game view's message window.
 void GameInterfacePrint(const char* text);
+// The console's output: the message window in a game, which shows only its newest lines, and the terminal always,
+// which keeps all of them (a whole "Console.Help" can be read there).
+void GameInterfaceConsolePrint(const char* text);
 
 // The frame's mouse and keyboard input.
 void ProcessFrameInput(int32_t flags);

@@ -1,5 +1,7 @@
 // Which world each camera view shows: showing, swapping, stepping to the next world, the pages of a world that
 // joins or leaves the session, full-screen mode and the compass.
+#include "editor/editor_view.h"
+#include "editor/tunnel_tools.h"
 #include "foundation/translation.h"
 #include "gameview/game_interface.h"
 #include "gameview/game_interface_state.h"
@@ -110,6 +112,9 @@ int32_t CGameInterface::ShowWorld(CWorld* world, int32_t view, int32_t force)
 
 int32_t CGameInterface::SetGroundView(int32_t ground, int32_t view)
 {
+    // The map editor's cursor marks go (or show the tunnels below) before the layer changes under them.
+    if (CEditorView* editor = GetEditorView())
+        EditorMarkTunnelCells(*editor);
     const int32_t index = ViewIndex(view);
     CInterfaceView* shown = GetView(index);
     const CViewPage* page = shown ? shown->CurrentPage() : nullptr;

@@ -2,6 +2,7 @@
 // that scripts send each other. All are static. Arguments outside their ranges are ignored, and natives with
 // a result then answer 0 (or -1 where a missing value has that meaning).
 #include "gameview/campaign_interface.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
 #include "natives/player_native_calls.h"
 #include "objects/game_object.h"
@@ -72,9 +73,9 @@ uint32_t NativeEndGameWithVideo(const SScriptNativeCall& call)
     // A script's name reaches the host's files only as a name inside the data folders.
     if (player_natives::IsNameInsideFolder(name) && !CFileSystem::Global().GetRealPath(name).empty()) {
         SetPendingVideo(name);
-        InterfaceRequestExit(0);
+        CGameInterface::RequestExit(0);
     }
-    InterfaceLeaveGame();
+    ShowFinalMessage(nullptr);
     return 0;
 }
 
@@ -98,8 +99,8 @@ uint32_t NativeShowMessage(const SScriptNativeCall& call)
 uint32_t NativePlayVideo(const SScriptNativeCall& call)
 {
     const std::string name = Text(call, 0);
-    if (GetSessionTables().gameView && player_natives::IsNameInsideFolder(name))
-        GameViewPlayNamedVideo(name.c_str());
+    if (CGameView* view = GetSessionTables().gameView; view && player_natives::IsNameInsideFolder(name))
+        view->PlayNamedVideo(name.c_str());
     return 0;
 }
 
@@ -413,12 +414,17 @@ uint32_t NativeNotifyCampaign(const SScriptNativeCall& call)
 uint32_t NativeSelectUnit(const SScriptNativeCall& call)
 {
     auto* object = ScriptHandles().ToObjectAs<CGameObject>(call.argCount > 0 ? call.args[0] : 0);
-    if (!object || !IsKindOf(object->GetClassId(), 0x101) || !GetSessionTables().gameView)
+    CGameView* view = GetSessionTables().gameView;
+    if (!object || !IsKindOf(object->GetClassId(), 0x101) || !view)
         return 0;
-    if (Arg(call, 1))
-        GameViewAddToSelection(object);
-    else
-        GameViewResetModeAndSelect(object);
+    if (Arg(call, 1)) {
+        // The placement waiting for its click ends; the unit joins the selection of the world shown.
+        view->ResetMode(0);
+        view->AddToSelection(object, 1, view->currentWorld);
+        view->OnSelectionChanged(1, 0, 0);
+    } else {
+        view->ResetModeAndSelect(object);
+    }
     return 0;
 }
 

@@ -34,6 +34,9 @@ bool RandomChecked(CDialog* dialog)
     return box && box->IsChecked();
 }
 
+// How long a chat line counts as just come: a player reads a line in that time (FILETIME units, 5 s).
+constexpr uint64_t kRecentChatTime = 50000000;
+
 bool Counting(const GameSetupState& state)
 {
     return (state.SetupFlags & kSetupCountdown) != 0;
@@ -330,8 +333,14 @@ int32_t GameSetupState::UpdateChat(CDialog* dialog)
     std::vector<std::string> lines;
     NetGetChatLines(lines);
     CListBox* chat = SetupList(dialog, kSetupChatList);
-    for (const std::string& line : lines)
+    const uint64_t now = NetFileTimeNow();
+    for (const std::string& line : lines) {
         AddWrappedListText(chat, line.c_str(), 1);
+        recentChat.emplace_back(now, line);
+    }
+    // Only the last few seconds are kept: the countdown shows those again.
+    while (!recentChat.empty() && now - recentChat.front().first > kRecentChatTime)
+        recentChat.erase(recentChat.begin());
     if (chat && !lines.empty())
         chat->EnsureVisible(chat->GetCount() - 1);
     if (!lines.empty() && Counting(*this))

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CControl;
@@ -254,6 +255,9 @@ bool SetupIsPlainFileName(const std::string& name);
 // A level file name in "Levels" for a received level that names nothing present: "-001", "-002", ... are added
 // while one does.
 std::string MakeUniqueLevelName(const std::string& name, int32_t land);
+// The banners this machine offers in the setup: its own that the file system knows, at most
+// kSetupMaxBannerGuids. Only these go out when the host asks for a banner.
+std::vector<plat::Guid> SetupOwnBanners();
 // The session layer's report of a transfer's end; kept until the next timer of the setup screen applies it.
 void NetSetupTransferDone(int32_t transferId, uint32_t peer, bool success);
 
@@ -426,6 +430,9 @@ public:
     int32_t ownRace = -1;
     // When the countdown began and when it last counted (FILETIME units).
     uint64_t countdownStart = 0, countdownStep = 0;
+    // The chat lines shown in the last five seconds, with when they came (FILETIME units): the countdown empties the
+    // chat list, and what came just before it is shown again rather than lost unread.
+    std::vector<std::pair<uint64_t, std::string>> recentChat;
     // The host's last publication as this client read it.
     SetupPublication received;
     // Incoming records shown since the receive status last blinked.

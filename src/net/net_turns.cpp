@@ -4,7 +4,6 @@
 #include "net/net_services.h"
 
 #include "foundation/timing.h"
-#include "gameview/campaign_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
 #include "shell/session_services.h"
@@ -95,7 +94,7 @@ NetGameHooks NetDefaultGameHooks()
         }
     };
     h.setMessageText = [](const std::string& text) { InterfaceSetMessageText(text.c_str(), 1); };
-    h.leaveGame = [] { InterfaceLeaveGame(); };
+    h.leaveGame = [] { ShowFinalMessage(nullptr); };
     // This runs on the session thread, which may open no window: the game view's tick shows the box.
     h.showScriptMessage = NetHandOverScriptMessage;
     h.ticksOverdue = [] {

@@ -13,6 +13,20 @@ constexpr int32_t kSetupLeaveCommand = 133;
 
 } // namespace
 
+std::vector<plat::Guid> SetupOwnBanners()
+{
+    std::vector<plat::Guid> guids;
+    CGuidArray own;
+    CollectBannerGuids(own);
+    for (const GuidBytes& bytes : own) {
+        const plat::Guid guid = plat::Guid::FromBytes(bytes.data());
+        if (guids.size() < size_t(kSetupMaxBannerGuids) && !guid.IsZero() &&
+            !CFileSystem::Global().GetNameByGuid(guid).empty())
+            guids.push_back(guid);
+    }
+    return guids;
+}
+
 void GameSetupState::LeaveScreen(CDialog* dialog)
 {
     SetupFlags = kSetupFailed;
@@ -32,17 +46,8 @@ int32_t GameSetupState::SendRequest(int32_t kind, CDialog* dialog, const SetupRe
     SetupRequest request = payload;
     request.kind = kind;
     request.sender = s ? int32_t(s->ownId) : 0;
-    if (kind == kSetupRequestBanners) {
-        request.guids.clear();
-        CGuidArray own;
-        CollectBannerGuids(own);
-        for (const GuidBytes& bytes : own) {
-            const plat::Guid guid = plat::Guid::FromBytes(bytes.data());
-            if (request.guids.size() < size_t(kSetupMaxBannerGuids) && !guid.IsZero() &&
-                !CFileSystem::Global().GetNameByGuid(guid).empty())
-                request.guids.push_back(guid);
-        }
-    }
+    if (kind == kSetupRequestBanners)
+        request.guids = SetupOwnBanners();
     const std::vector<uint8_t> block = WriteSetupRequest(request);
     if (!block.empty() && NetSetOwnData(block.data(), uint32_t(block.size())))
         return 1;

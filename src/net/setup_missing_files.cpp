@@ -185,6 +185,14 @@ int32_t GameSetupState::ReadTransferOps(CDialog* dialog, const std::vector<Setup
                     t->retries2 = 0;
                 }
             } else if (transfers.empty()) {
+                // The host may ask only for a banner this machine offers: any other GUID would fetch any of
+                // its data files.
+                const std::vector<plat::Guid> own = SetupOwnBanners();
+                if (std::find(own.begin(), own.end(), op.guid) == own.end()) {
+                    plat::Log("setup: the host asks for %s, which is no banner offered here",
+                              op.guid.ToString().c_str());
+                    break;
+                }
                 uint8_t bytes[16];
                 op.guid.ToBytes(bytes);
                 SetupTransfer r;

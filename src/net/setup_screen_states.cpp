@@ -1,8 +1,6 @@
 // What the network game screen sets up when it opens: the host's lists and its first level, or a client's empty
 // slots waiting for the host's first record.
-#include "foundation/file_system.h"
 #include "foundation/translation.h"
-#include "gameview/banners.h"
 #include "net/net_services.h"
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
@@ -18,17 +16,10 @@ void GameSetupState::InitHost(CDialog* dialog)
     // The start takes the list's row, not the state's level: without a row the host could never start.
     if (CListBox* list = SetupList(dialog, kSetupLevelList); list && !levels.empty())
         list->SetCurSel(0);
-    CGuidArray own;
-    CollectBannerGuids(own);
     BannerOffer offer;
     CNetSession* s = NetSession();
     offer.player = s ? int32_t(s->ownId) : 0;
-    for (const GuidBytes& bytes : own) {
-        const plat::Guid guid = plat::Guid::FromBytes(bytes.data());
-        if (!guid.IsZero() && offer.guids.size() < size_t(kSetupMaxBannerGuids) &&
-            !CFileSystem::Global().GetNameByGuid(guid).empty())
-            offer.guids.push_back(guid);
-    }
+    offer.guids = SetupOwnBanners();
     bannerOffers.clear();
     if (!offer.guids.empty())
         bannerOffers.push_back(offer);

@@ -73,8 +73,13 @@ int32_t GameSetupState::BeginCountdown(CDialog* dialog)
     CancelAllTransfers();
     SetupFlags = kSetupCountdown;
     PublishSetup(dialog, 1 | kSetupPublishSend | kSetupPublishDrop, kSetupCommandCheckFiles);
-    if (CListBox* chat = SetupList(dialog, kSetupChatList))
+    // The chat list makes room for the count; the lines of the last seconds stay, or a line that came as the host
+    // pressed Start was gone before anyone had read it.
+    if (CListBox* chat = SetupList(dialog, kSetupChatList)) {
         chat->ResetContent();
+        for (const auto& recent : recentChat)
+            AddWrappedListText(chat, recent.second.c_str(), 1);
+    }
     SetupFlags = kSetupCountdown | kCountdownFrom << 24;
     SetSessionLetter('2', 'C', 'c');
     if (NetSessionFlags.load() & (kNetOnlineGame | kNetLobbyConnection))

@@ -3,6 +3,7 @@
 // as the front passes it with damage falling off with the distance.
 #include "objectclasses/missile.h"
 
+#include "buildings/building.h"
 #include "objects/active.h"
 #include "objects/record_field.h"
 #include "objects/record_types.h"
@@ -98,6 +99,9 @@ void CMissile::StrikeWave(int32_t index)
         const int32_t part = object->GetPointPositionA(0, q);
         const int32_t amount = int32_t(int64_t(radius - entry.key) * damage / radius);
         int32_t shielded = 0;
+        // A counter weapon of the struck object turns on whoever sent the wave.
+        if (auto* active = dynamic_cast<CActive*>(object); active && owner)
+            AimCounterWeapon(*active, owner);
         const int32_t killed = object->Hit(this, q, part, amount, RecordWord(kDamageFlagsOffset), &shielded, 1);
         if (killed && owner)
             if (auto* active = dynamic_cast<CActive*>(owner))

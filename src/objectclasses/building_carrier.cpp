@@ -142,9 +142,7 @@ void CActive1040101::TellController()
     CBuilding* building = Building();
     if (!player || !building)
         return;
-    auto* ordering = dynamic_cast<CMapObject*>(orderingBuilding);
-    const int32_t orderingId = ordering ? ordering->objectId : -1;
-    player->QueryController(targetCellX, targetCellY, 0, targetDirection, building->GetTypeId(), orderingId);
+    player->QueryController(targetCellX, targetCellY, 0, targetDirection, building->GetTypeId(), orderingBuilding);
 }
 
 int32_t CActive1040101::StartDelivery(int32_t x, int32_t y, int32_t direction, int32_t buildingType,

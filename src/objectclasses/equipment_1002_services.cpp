@@ -33,11 +33,6 @@ int32_t Equipment1002GetLinkedValue(CGameObject& placeholder)
     return exchange ? exchange->GetLinkedValue() : -1;
 }
 
-int32_t GetShieldGeneratorEntry(CGameObject& unit)
-{
-    return Readers().shieldGeneratorEntry ? Readers().shieldGeneratorEntry(unit) : -1;
-}
-
 namespace {
 
 EquipmentInstaller& Installer()

@@ -2,8 +2,8 @@
 
 #include "foundation/class_registry.h"
 #include "foundation/math_tables.h"
-#include "gameview/mode_table.h"
 #include "objectclasses/connector.h"
+#include "objects/mode_table.h"
 #include "objects/object_id_table.h"
 #include "objects/record_field.h"
 #include "objects/stream_values.h"

@@ -2,7 +2,6 @@
 
 #include "foundation/class_registry.h"
 #include "foundation/math_tables.h"
-#include "gameview/selection_notice.h"
 #include "objects/active_services.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
@@ -11,6 +10,7 @@
 #include "players/active_player_services.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "players/world_player.h"
 #include "scene/mesh.h"
 #include "shell/session_services.h"
@@ -177,8 +177,9 @@ void CActive::ChangePlayer(CWorldPlayer* newOwner)
     SetPlayer(newOwner);
     if (!voice)
         AcquireVoice();
-    if (IsMarked80() && GetSessionTables().gameView)
-        MarkSelectionChanged(newOwner ? newOwner->GetWorld() : nullptr);
+    if (IsMarked80())
+        if (CPlayerNotifications* notifications = GetPlayerNotifications())
+            notifications->MarkOwnershipChanged(this);
     if (registered)
         AddPresence();
     if (newOwner)

@@ -65,6 +65,7 @@ public:
     void InitForPlayer(int32_t value) override;
     void OnCreate() override {}
     void SetShieldGenerator(int32_t entry) override;
+    int32_t GetShieldGenerator() override { return hasShield ? shieldGenerator : -1; }
     void SetDesignNumber(int32_t number) override { designNumber = number; }
     int32_t GetDesignNumber() override { return designNumber; }
     void Detach() override;

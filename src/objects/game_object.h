@@ -72,6 +72,8 @@ public:
     virtual void OnCreate() {}
     virtual void SetScript(CScriptModule*) {}
     virtual void SetShieldGenerator(int32_t) {}
+    // The entry index of the fitted shield generator, -1 without one.
+    virtual int32_t GetShieldGenerator() { return -1; }
     virtual void SetDesignNumber(int32_t) {}
     virtual int32_t GetDesignNumber() { return -1; }
     virtual int32_t MoveToCell(int32_t, int32_t, int32_t, uint8_t, int32_t) { return 0; }

@@ -1,10 +1,9 @@
 #include "objects/object_lines.h"
 
 #include "buildings/building_services.h"
-#include "gameview/game_view_services.h"
-#include "objectclasses/equipment_1002_services.h"
 #include "objectclasses/passive_services.h"
 #include "objects/active_services.h"
+#include "objects/interface_services.h"
 #include "objects/map_cells.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
@@ -168,7 +167,7 @@ CurrentWorld GetCurrentWorld()
 // the tunnel level.
 int32_t ViewLayer()
 {
-    return GetCurrentViewLayer() == 0 ? 0 : 1;
+    return GetInterfaceServices().GetViewLayer() == 0 ? 0 : 1;
 }
 
 int32_t DefaultShield(const CRecordField& record)
@@ -417,7 +416,7 @@ CMapObject* CreateObjectFromLineV1(const char* text)
     if (!record)
         return nullptr;
     const CRecordClass* recordClass = db.GetRecordClass(typeId);
-    CWorldPlayer* owner = recordClass && recordClass->side != 0 ? GetGameViewCurrentPlayer() : nullptr;
+    CWorldPlayer* owner = recordClass && recordClass->side != 0 ? GetInterfaceServices().GetCurrentPlayer() : nullptr;
     CMapObject* object = CreateFromDesignLine(line, typeId, *record, false, owner);
     if (!object)
         return nullptr;
@@ -481,15 +480,6 @@ CMapObject* CreateObjectFromLineV2(const char* text)
     if (object->flags & kGameObjectOnMap)
         ApplyCondition(*object, line);
     return KeepWhenRegistered(object);
-}
-
-int32_t ObjectLineSide(const char* text)
-{
-    ObjectLine line;
-    if (!ParseObjectLineV3(text, line) || line.bridge || line.player < 0 || line.player > 15)
-        return -1;
-    const CRecordField* record = ParDatabase().GetRecord(ParDatabase().FindId(line.type.c_str()));
-    return record && IsKindOf(ClassOf(record), kKindActive) ? line.player : -1;
 }
 
 CMapObject* CreateObjectFromLineV3(const char* text, bool refuseActive, int32_t& linkX, int32_t& linkY,
@@ -584,7 +574,7 @@ int32_t WriteObjectLine(CMapObject& object, int32_t originX, int32_t originY, CS
     CWorldPlayer* owner = active ? object.GetPlayer() : nullptr;
     const int32_t player = owner ? owner->index : 0;
     const int32_t kills = owner ? GetActiveKills(object) : -1;
-    const int32_t shield = active ? GetShieldGeneratorEntry(object) : -1;
+    const int32_t shield = active ? object.GetShieldGenerator() : -1;
     const int32_t maxElectronics = object.GetMaxElectronics();
     const int32_t electronics = maxElectronics != 0 ? object.GetElectronics() * 100 / maxElectronics : 0;
     const int32_t maxHp = object.GetMaxHP();

@@ -63,8 +63,6 @@ CMapObject* CreateObjectFromLineV1(const char* line);
 CMapObject* CreateObjectFromLineV2(const char* line);
 CMapObject* CreateObjectFromLineV3(const char* line, bool refuseActive, int32_t& linkX, int32_t& linkY,
                                    int32_t& linkLayer);
-// The player number of a generation-3 line's unit or building; -1 for any other line.
-int32_t ObjectLineSide(const char* line);
 
 // The generation-3 line of an object, positions relative to the origin; 0 (and an empty text) for flying
 // objects and class 0x80101, which are not written.

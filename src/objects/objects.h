@@ -10,6 +10,7 @@
 #include "objects/game_object.h"     // CGameObject: the root of every game object
 #include "objects/map_cells.h"       // occupancy, cell heights and the cell queries
 #include "objects/map_object.h"      // CMapObject: objects on the map, their sectors, footprints and ground
+#include "objects/mode_table.h"      // CModeTable: what a click on each target does for the selected objects
 #include "objects/object_creation.h" // objects from types, designs and class ids
 #include "objects/object_id_table.h" // the objects-by-id table of network games
 #include "objects/object_lines.h"    // object-list lines of three generations
@@ -20,3 +21,6 @@
 #include "objects/tech_record.h"     // CTechRecord: one research
 #include "objects/type_names.h"      // type names, player references and positions in saves
 #include "objects/unit_design.h"     // CUnitDesign: chassis, equipment, shield generator and script
+
+// What the simulation asks of the interface, which the game view answers.
+#include "objects/interface_services.h" // the part the view shows, its cells and selection, the profile's name

@@ -43,7 +43,7 @@ void CUnitDesign::InitFromObject(CGameObject* unit)
     number = -1;
     further[0] = further[1] = further[2] = 0;
     chassis = unit->GetTypeId();
-    shieldGenerator = GetShieldGeneratorEntry(*unit);
+    shieldGenerator = unit->GetShieldGenerator();
     std::memset(scriptIdentity, 0, 16);
     name = CString();
     for (int i = 0; i < 4; ++i) {

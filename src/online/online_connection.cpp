@@ -180,34 +180,24 @@ void DrainMailbox()
 }
 
 // The text state's reading: complete lines go to the line handler while a screen reads them. False when the
-// record must close.
+// record must close. One buffer a notice: a server that sends without pause must not hold the main thread, and
+// the socket's next read notice comes while data waits.
 bool ReadServerLines(const OnlineConnectionRef& record)
 {
     uint8_t buffer[kReadChunk];
-    bool close = false;
-    for (;;) {
-        const int32_t n = plat::SocketRecv(record->socket, buffer, sizeof buffer);
-        if (n < 0) {
-            close = plat::SocketLastError() != plat::kSocketWouldBlock;
-            break;
-        }
-        if (n == 0) {
-            close = true;
-            break;
-        }
-        std::vector<std::string> lines;
-        const bool fits = record->lines.Take(buffer, size_t(n), lines);
-        for (const std::string& line : lines) {
-            OnlineHandleServerLine(line);
-            if (!IsListed(record) || record->socket == -1)
-                return true;
-        }
-        if (!fits)
-            return false;
-        if (size_t(n) != sizeof buffer)
-            break;
+    const int32_t n = plat::SocketRecv(record->socket, buffer, sizeof buffer);
+    if (n < 0)
+        return plat::SocketLastError() == plat::kSocketWouldBlock;
+    if (n == 0)
+        return false;
+    std::vector<std::string> lines;
+    const bool fits = record->lines.Take(buffer, size_t(n), lines);
+    for (const std::string& line : lines) {
+        OnlineHandleServerLine(line);
+        if (!IsListed(record) || record->socket == -1)
+            return true;
     }
-    return !close;
+    return fits;
 }
 
 enum class HandshakeRead { Wait, Complete, Close };

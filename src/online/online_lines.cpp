@@ -15,7 +15,9 @@
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -372,9 +374,10 @@ void OnlineShowStatusLines()
 {
     const OnlineSessionValues& s = OnlineSession();
     SetMainText(kChannelTitleId, Format("translateBNServer_sChannel_s2", {s.serverName.c_str(), s.channel.c_str()}));
-    SetMainText(kCountersTextId,
-                Format("translateBNPlayers_d_dGames_d_dChannels_d",
-                       {s.counters[2], s.counters[1], s.counters[7], s.counters[4] + s.counters[5], s.counters[3]}));
+    // The server's counters may be anything: their sum is taken wide and shown as far as it fits.
+    const int32_t games = int32_t(std::clamp<int64_t>(int64_t(s.counters[4]) + s.counters[5], INT32_MIN, INT32_MAX));
+    SetMainText(kCountersTextId, Format("translateBNPlayers_d_dGames_d_dChannels_d",
+                                        {s.counters[2], s.counters[1], s.counters[7], games, s.counters[3]}));
 }
 
 int32_t OnlineReadingScreen()

@@ -21,31 +21,12 @@ public:
     int32_t Create(CTabCtrl* tabs, int32_t pageIndex, int32_t pageCategory);
     void FillList();
 
-    int32_t NameInToolTip() override { return 1; }
+    // What its items show and what a click does, where the page differs from CIconListPanel's answers.
     int32_t HasValueA() override { return 1; }
     int32_t ValueAInToolTip() override { return 1; }
-    void FormatValueATip(const CString& value, CString& out) override { out = value; }
-    int32_t HasValueB() override { return 0; }
-    int32_t ValueBInToolTip() override { return 0; }
-    void FormatValueBTip(const CString&, CString&) override {}
-    int32_t KeepItemProgress() override { return 0; }
-    int32_t HasCheckState() override { return 0; }
-    int32_t ToggleCheckOnClick() override { return 0; }
-    int32_t RightClickNextTab() override { return 1; }
     int32_t OnItemClick(int32_t index, int32_t doubleClick) override;
-    int32_t OnItemRightClick(int32_t) override { return 0; }
-    float GetIconTurnSpeed() override { return 0.125f; }
     const CTypeRecord* GetItemModel(int32_t index, ModelSlots& slots) override;
     int32_t GetItemColour(int32_t index) override;
-    int32_t TipsOverFullScreenDialog() override { return 0; }
-    int32_t HasBarA() override { return 0; }
-    int32_t HasBarB() override { return 0; }
-    int32_t KeepBarA() override { return 0; }
-    int32_t KeepBarB() override { return 0; }
-    CScheme* GetBarAImage() override { return nullptr; }
-    CScheme* GetBarBImage() override { return nullptr; }
-    int32_t LabelHasTags() override { return 0; }
-    int32_t HasLabelText() override { return 0; }
 
     int32_t category = 0;
     std::vector<int32_t> types;

@@ -73,35 +73,42 @@ public:
     int32_t Close() override;
     int32_t OnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
 
-    // The per-class operations.
+    // The per-class operations. Each page gives its items' models and colours and what a click does; the rest
+    // are answered here as most pages answer them (the name in the tool-tip, no values, progress, checks or bars,
+    // a right click that no item takes may switch to the next tab, the icons turn by 0.125), and a page answers
+    // differently where it shows more.
     virtual int32_t HandleMessage(uint32_t message, int32_t item, int32_t parameter);
     virtual void OnPageSwitch(int32_t leaving, int32_t entering);
     virtual void AdjustItemArea(UiRect& area) { (void)area; }
-    virtual int32_t NameInToolTip() = 0;
-    virtual int32_t HasValueA() = 0;
-    virtual int32_t ValueAInToolTip() = 0;
-    virtual void FormatValueATip(const CString& value, CString& out) = 0;
-    virtual int32_t HasValueB() = 0;
-    virtual int32_t ValueBInToolTip() = 0;
-    virtual void FormatValueBTip(const CString& value, CString& out) = 0;
-    virtual int32_t KeepItemProgress() = 0;
-    virtual int32_t HasCheckState() = 0;
-    virtual int32_t ToggleCheckOnClick() = 0;
-    virtual int32_t RightClickNextTab() = 0;
+    virtual int32_t NameInToolTip() { return 1; }
+    virtual int32_t HasValueA() { return 0; }
+    virtual int32_t ValueAInToolTip() { return 0; }
+    virtual void FormatValueATip(const CString& value, CString& out) { out = value; }
+    virtual int32_t HasValueB() { return 0; }
+    virtual int32_t ValueBInToolTip() { return 0; }
+    virtual void FormatValueBTip(const CString& value, CString& out) { out = value; }
+    virtual int32_t KeepItemProgress() { return 0; }
+    virtual int32_t HasCheckState() { return 0; }
+    virtual int32_t ToggleCheckOnClick() { return 0; }
+    virtual int32_t RightClickNextTab() { return 1; }
     virtual int32_t OnItemClick(int32_t index, int32_t doubleClick) = 0;
-    virtual int32_t OnItemRightClick(int32_t index) = 0;
-    virtual float GetIconTurnSpeed() = 0;
+    virtual int32_t OnItemRightClick(int32_t index)
+    {
+        (void)index;
+        return 0;
+    }
+    virtual float GetIconTurnSpeed() { return 0.125f; }
     virtual const CTypeRecord* GetItemModel(int32_t index, ModelSlots& slots) = 0;
     virtual int32_t GetItemColour(int32_t index) = 0;
-    virtual int32_t TipsOverFullScreenDialog() = 0;
-    virtual int32_t HasBarA() = 0;
-    virtual int32_t HasBarB() = 0;
-    virtual int32_t KeepBarA() = 0;
-    virtual int32_t KeepBarB() = 0;
-    virtual CScheme* GetBarAImage() = 0;
-    virtual CScheme* GetBarBImage() = 0;
-    virtual int32_t LabelHasTags() = 0;
-    virtual int32_t HasLabelText() = 0;
+    virtual int32_t TipsOverFullScreenDialog() { return 0; }
+    virtual int32_t HasBarA() { return 0; }
+    virtual int32_t HasBarB() { return 0; }
+    virtual int32_t KeepBarA() { return 0; }
+    virtual int32_t KeepBarB() { return 0; }
+    virtual CScheme* GetBarAImage() { return nullptr; }
+    virtual CScheme* GetBarBImage() { return nullptr; }
+    virtual int32_t LabelHasTags() { return 0; }
+    virtual int32_t HasLabelText() { return 0; }
 
     // Makes the page, adds it to the tab control and lays it out; 0 when the tab control refuses it.
     int32_t Create(CTabCtrl* tabs, int32_t pageIndex, const char* longCaption, const char* shortCaption);

@@ -17,31 +17,13 @@ public:
     // Every mesh held for the items is let go; the items must be filled again before the page refreshes.
     void ReleaseMeshes();
 
-    int32_t NameInToolTip() override { return 1; }
-    int32_t HasValueA() override { return 0; }
-    int32_t ValueAInToolTip() override { return 0; }
-    void FormatValueATip(const CString&, CString&) override {}
-    int32_t HasValueB() override { return 0; }
-    int32_t ValueBInToolTip() override { return 0; }
-    void FormatValueBTip(const CString&, CString&) override {}
-    int32_t KeepItemProgress() override { return 0; }
+    // What its items show and what a click does, where the page differs from CIconListPanel's answers.
     int32_t HasCheckState() override { return 1; }
-    int32_t ToggleCheckOnClick() override { return 0; }
-    int32_t RightClickNextTab() override { return 1; }
     int32_t OnItemClick(int32_t index, int32_t doubleClick) override;
     int32_t OnItemRightClick(int32_t index) override;
     float GetIconTurnSpeed() override { return 0.0f; }
     const CTypeRecord* GetItemModel(int32_t index, ModelSlots& slots) override;
     int32_t GetItemColour(int32_t index) override;
-    int32_t TipsOverFullScreenDialog() override { return 0; }
-    int32_t HasBarA() override { return 0; }
-    int32_t HasBarB() override { return 0; }
-    int32_t KeepBarA() override { return 0; }
-    int32_t KeepBarB() override { return 0; }
-    CScheme* GetBarAImage() override { return nullptr; }
-    CScheme* GetBarBImage() override { return nullptr; }
-    int32_t LabelHasTags() override { return 0; }
-    int32_t HasLabelText() override { return 0; }
 };
 
 // The item colour of the pages whose items are the current player's: its side colour (0 without a player).

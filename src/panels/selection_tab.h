@@ -44,31 +44,18 @@ public:
     void Tick();
     void Reset();
 
-    int32_t NameInToolTip() override { return 1; }
-    int32_t HasValueA() override { return 0; }
-    int32_t ValueAInToolTip() override { return 0; }
-    void FormatValueATip(const CString&, CString&) override {}
-    int32_t HasValueB() override { return 0; }
-    int32_t ValueBInToolTip() override { return 0; }
-    void FormatValueBTip(const CString&, CString&) override {}
-    int32_t KeepItemProgress() override { return 0; }
+    // What its items show and what a click does, where the page differs from CIconListPanel's answers.
     int32_t HasCheckState() override { return 1; }
-    int32_t ToggleCheckOnClick() override { return 0; }
-    int32_t RightClickNextTab() override { return 1; }
     int32_t OnItemClick(int32_t index, int32_t doubleClick) override;
     int32_t OnItemRightClick(int32_t index) override;
-    float GetIconTurnSpeed() override { return 0.125f; }
     const CTypeRecord* GetItemModel(int32_t index, ModelSlots& slots) override;
     int32_t GetItemColour(int32_t index) override;
-    int32_t TipsOverFullScreenDialog() override { return 0; }
     int32_t HasBarA() override { return ShowHitPointBar(); }
     int32_t HasBarB() override { return ShowShieldBar(); }
     int32_t KeepBarA() override { return 1; }
     int32_t KeepBarB() override { return 1; }
     CScheme* GetBarAImage() override { return GetInterfaceScheme(kLookHitPointBar); }
     CScheme* GetBarBImage() override { return GetInterfaceScheme(kLookShieldBar); }
-    int32_t LabelHasTags() override { return 0; }
-    int32_t HasLabelText() override { return 0; }
 
     // The twelve category lists every Selection tab shares (saved with the game view's panel lists).
     static CObjectArray& CategoryList(int32_t category);

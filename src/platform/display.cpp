@@ -1,5 +1,6 @@
 #include "platform/display.h"
 
+#include "platform/native_window.h"
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -32,6 +33,54 @@ Uint32 FormatForDepth(int bitDepth)
     default:
         return SDL_PIXELFORMAT_RGB888;
     }
+}
+
+// How long a window manager may take to give a full-screen window its size.
+constexpr Uint32 kWindowManagerWaitMs = 500;
+
+bool Covers(const native::Geometry& window, const SDL_Rect& display)
+{
+    return window.x == display.x && window.y == display.y && window.width == display.w &&
+           window.height == display.h;
+}
+
+// Waits until the window covers the display or the time is up; true when it covers it, and also when the
+// window system cannot be asked (SDL's account is then all there is).
+bool WaitUntilCovered(SDL_Window* window, const SDL_Rect& display, native::Geometry& seen)
+{
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        if (!native::WindowGeometry(window, seen))
+            return true;
+        if (Covers(seen, display))
+            return true;
+        if (SDL_GetTicks() - start >= kWindowManagerWaitMs)
+            return false;
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+}
+
+// A full-screen window must cover the display in the new mode, or the picture is drawn beyond its edges. SDL
+// reports the mode's size at once, but only a window manager resizes the window: without one it stays as it was.
+// Such a window is placed over the display here; a window that still does not cover it fails the switch.
+bool MakeWindowCoverDisplay(SDL_Window* window, int displayIndex, int width, int height)
+{
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(displayIndex, &display) != 0)
+        return true;
+    display.w = width;
+    display.h = height;
+    native::Geometry seen;
+    if (WaitUntilCovered(window, display, seen))
+        return true;
+    native::PlaceWindow(window, native::Geometry{display.x, display.y, width, height});
+    if (WaitUntilCovered(window, display, seen))
+        return true;
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetError("the window system gave the full-screen window %d x %d at %d, %d, not the %d x %d of the mode",
+                 seen.width, seen.height, seen.x, seen.y, width, height);
+    return false;
 }
 
 } // namespace
@@ -96,7 +145,11 @@ bool SetFullScreenMode(Window& window, int width, int height, int bitDepth)
     }
     if (SDL_SetWindowDisplayMode(sdlWindow, &closest) != 0)
         return false;
-    return SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) == 0;
+    // A hidden window keeps its full-screen state for later: the switch, and the check below, need it shown.
+    SDL_ShowWindow(sdlWindow);
+    if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0)
+        return false;
+    return MakeWindowCoverDisplay(sdlWindow, displayIndex, width, height);
 }
 
 bool RestoreDesktopMode(Window& window)

@@ -31,8 +31,9 @@ struct Monitor
 std::vector<Monitor> ListMonitors();
 void SetMonitorTable(std::optional<std::vector<Monitor>> table);
 
-// Switches the window to full screen in the display mode closest to width x height at bitDepth; false, with
-// nothing changed, when the display offers no such mode or refuses (LastVideoError, window.h, says which).
+// Shows the window and switches it to full screen in the display mode closest to width x height at bitDepth, the
+// window covering the display; false, with the display's mode as it was, when the display offers no such mode or
+// refuses, or when the window does not come to cover the display (LastVideoError, window.h, says which).
 bool SetFullScreenMode(Window& window, int width, int height, int bitDepth);
 // Back to the desktop's own mode with the window windowed.
 bool RestoreDesktopMode(Window& window);

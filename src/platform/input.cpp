@@ -62,10 +62,14 @@ bool Buffer(Device& device, uint32_t offset, uint32_t data, uint8_t character = 
     return true;
 }
 
-void SetRelativeMouse(bool on)
+// The pointer stays inside the game's window while the mouse is the game's, so that it reaches the window's edges
+// (where the view scrolls) and no click lands on another window. Its position is followed, not its raw motion:
+// pointers that only give positions would not move the game's pointer at all in a relative mode.
+void ConfinePointer(bool on)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus())
-        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        if (SDL_Window* window = SDL_GetKeyboardFocus())
+            SDL_SetWindowGrab(window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 // Windows of the US layout give control characters for these keys; SDL sends no text for them.
@@ -127,7 +131,7 @@ void CloseInputDevices()
 {
     for (Device* device : {&keyboard, &mouse}) {
         if (device == &mouse && device->acquired)
-            SetRelativeMouse(false);
+            ConfinePointer(false);
         *device = Device{};
     }
     pendingText = false;
@@ -150,7 +154,7 @@ bool AcquireInputDevice(InputDeviceKind kind)
     device.acquired = true;
     device.lost = false;
     if (kind == InputDeviceKind::Mouse)
-        SetRelativeMouse(true);
+        ConfinePointer(true);
     return true;
 }
 
@@ -158,7 +162,7 @@ void UnacquireInputDevice(InputDeviceKind kind)
 {
     Device& device = DeviceOf(kind);
     if (kind == InputDeviceKind::Mouse && device.acquired)
-        SetRelativeMouse(false);
+        ConfinePointer(false);
     device.acquired = false;
     device.lost = false;
     device.count = 0;
@@ -294,6 +298,19 @@ void FeedMouseMotion(int32_t dx, int32_t dy)
         Buffer(mouse, kMouseOffsetY, static_cast<uint32_t>(dy));
 }
 
+void FeedMousePosition(int32_t x, int32_t y)
+{
+    Buffer(mouse, kMouseOffsetPointerX, static_cast<uint32_t>(x));
+    Buffer(mouse, kMouseOffsetPointerY, static_cast<uint32_t>(y));
+}
+
+void MoveSystemPointer(int32_t x, int32_t y)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        if (SDL_Window* window = SDL_GetKeyboardFocus())
+            SDL_WarpMouseInWindow(window, x, y);
+}
+
 void FeedMouseWheel(int32_t delta)
 {
     mouseState.wheel += delta;
@@ -345,7 +362,12 @@ void FeedInputEvent(const SDL_Event& event)
         }
         return;
     case SDL_MOUSEMOTION:
-        FeedMouseMotion(event.motion.xrel, event.motion.yrel);
+        // The window system's own events carry the pointer's position in their window; motion made by the
+        // program itself (PostMouseMotion) names no window and is a movement only.
+        if (event.motion.windowID != 0 && !SDL_GetRelativeMouseMode())
+            FeedMousePosition(event.motion.x, event.motion.y);
+        else
+            FeedMouseMotion(event.motion.xrel, event.motion.yrel);
         return;
     case SDL_MOUSEWHEEL:
         FeedMouseWheel(event.wheel.y * 120 * (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1));

@@ -32,6 +32,11 @@ constexpr uint32_t kMouseOffsetX = 0;
 constexpr uint32_t kMouseOffsetY = 4;
 constexpr uint32_t kMouseOffsetWheel = 8;
 constexpr uint32_t kMouseOffsetButton0 = 12;
+// Not in the device's record: where the system pointer stands, in pixels of the window, for pointers that give a
+// position (remote desktops, virtual machines, tablets, tools that move the pointer). The game's pointer goes there.
+// Motion the window system gives only as a movement comes as deltas at kMouseOffsetX and kMouseOffsetY.
+constexpr uint32_t kMouseOffsetPointerX = 0x100;
+constexpr uint32_t kMouseOffsetPointerY = 0x104;
 
 struct MouseImmediateState
 {
@@ -46,8 +51,8 @@ bool OpenInputDevices();
 void CloseInputDevices();
 bool InputDevicesOpen();
 
-// Acquiring starts buffering and, for the mouse, relative motion while a window exists. Answers false when
-// the device is not open.
+// Acquiring starts buffering and, for the mouse, keeps the system pointer inside the focused window. Answers false
+// when the device is not open.
 bool AcquireInputDevice(InputDeviceKind kind);
 void UnacquireInputDevice(InputDeviceKind kind);
 bool InputDeviceAcquired(InputDeviceKind kind);
@@ -74,6 +79,10 @@ void ClearSynthesizedKeyPresses();
 uint8_t ScanCodeFromSdl(int sdlScancode);
 uint8_t VirtualKeyFromScanCode(uint32_t extendedScanCode);
 
+// Puts the system pointer on a pixel of the focused window, as the game does when it holds its pointer in place
+// (a drag that turns the camera); the window system then reports the position.
+void MoveSystemPointer(int32_t x, int32_t y);
+
 // Milliseconds, wrapping at 2^32: the clock of the event stamps. Tests may put their own in its place
 // (nullptr restores TickCountMs).
 uint32_t InputTickCount();
@@ -84,6 +93,7 @@ void FeedInputEvent(const SDL_Event& event);
 // Direct feeds, as FeedInputEvent makes them from SDL events; scan is the device's scan code.
 void FeedKey(uint8_t scan, bool down, uint8_t character = 0, bool systemCharacter = false);
 void FeedMouseMotion(int32_t dx, int32_t dy);
+void FeedMousePosition(int32_t x, int32_t y);
 void FeedMouseWheel(int32_t delta);
 void FeedMouseButton(int button, bool down); // 0 left, 1 right, 2 middle, 3 fourth
 

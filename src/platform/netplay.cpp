@@ -24,6 +24,9 @@ namespace {
 
 constexpr uint32_t kWindow = 32;          // guaranteed messages in flight per link
 constexpr uint64_t kJoinTimeoutMs = 10000;
+// A link that has neither joined nor been greeted by then is closed; so is a member's link that leaves a
+// newcomer's greeting unanswered. Well within the join's own time, so that the newcomer joins without it.
+constexpr uint64_t kStrangerTimeoutMs = 4000;
 constexpr uint64_t kQueryIntervalMs = 250;
 constexpr uint64_t kSessionKeptMs = 5000; // an enumerated session not heard of for this long is forgotten
 constexpr uint32_t kServiceWaitMs = 4;
@@ -134,6 +137,7 @@ struct NetPlay::Node
         bool toHost = false;   // the joining link
         NetId helloId = 0;     // a hello that came before the host announced its sender
         uint64_t helloToken = 0;
+        uint64_t since = 0;    // when the link came up or was asked for: a stranger has a deadline
         std::deque<Queued> queue;
         std::set<uint32_t> inFlight;
         size_t inFlightBytes = 0;
@@ -320,9 +324,34 @@ struct NetPlay::Node
             return;
         ReleaseDelayed();
         FillWindows();
+        ExpireStrangers();
         if (state == State::Joining && NetClockMs() - joinStarted > kJoinTimeoutMs)
             joinOutcome = NetResult::Failed;
         enet_host_flush(host);
+    }
+
+    uint64_t StrangerTimeout() const
+    {
+        return hooks.strangerTimeoutMs > 0 ? hooks.strangerTimeoutMs : kStrangerTimeoutMs;
+    }
+
+    // Links that neither joined nor were greeted in time go at once: one that lingered in a polite disconnect
+    // would hold its place until the transport gave up on it. The link to the host has the join's own time.
+    void ExpireStrangers()
+    {
+        const uint64_t now = NetClockMs();
+        std::vector<Link*> late;
+        for (auto& l : links)
+            if (!l->member && !l->toHost && now > l->since && now - l->since > StrangerTimeout())
+                late.push_back(l.get());
+        for (Link* l : late) {
+            if (l->peer) {
+                l->peer->data = nullptr;
+                enet_peer_disconnect_now(l->peer, 0);
+                l->peer = nullptr;
+            }
+            Lose(l);
+        }
     }
 
     Link* LinkOf(ENetPeer* peer) { return static_cast<Link*>(peer->data); }
@@ -370,6 +399,7 @@ struct NetPlay::Node
         auto link = std::make_unique<Link>();
         link->peer = peer;
         link->outgoing = true;
+        link->since = NetClockMs();
         peer->data = link.get();
         links.push_back(std::move(link));
         return links.back().get();
@@ -408,6 +438,7 @@ struct NetPlay::Node
             if (!ev.peer->data) {
                 auto link = std::make_unique<Link>();
                 link->peer = ev.peer;
+                link->since = NetClockMs();
                 ev.peer->data = link.get();
                 links.push_back(std::move(link));
                 ApplyTimeout(ev.peer);
@@ -448,9 +479,14 @@ struct NetPlay::Node
     {
         const bool wasMember = l->member;
         const NetId id = l->id;
-        // A refusal that came first keeps its reason.
-        if (state == State::Joining && joinOutcome == NetResult::Connecting && (l->toHost || (!l->member && l->outgoing)))
-            joinOutcome = NetResult::Failed;
+        // A refusal that came first keeps its reason. A member that does not answer the greeting is left out:
+        // the join goes on without a link to it.
+        if (state == State::Joining && joinOutcome == NetResult::Connecting) {
+            if (l->toHost)
+                joinOutcome = NetResult::Failed;
+            else if (!l->member && l->outgoing && helloWaiting > 0 && --helloWaiting == 0)
+                joinOutcome = NetResult::Ok;
+        }
         for (uint32_t msg : l->inFlight)
             Settle(msg, NetResult::Failed);
         for (const Queued& q : l->queue)
@@ -600,6 +636,8 @@ struct NetPlay::Node
                         enet_peer_disconnect_later(other->peer, 0);
             } else if (Link* gone = MemberLink(p.id); gone && gone != &l) {
                 Lose(gone);
+            } else if (!gone && p.id != hostId) {
+                RemovePlayer(p.id, true); // a member this node never linked with (it left our greeting unanswered)
             }
             break;
         case w::kChat:
@@ -1175,6 +1213,7 @@ NetResult NetPlay::DestroyPlayer(NetId id)
     enet_host_flush(n.host);
     n.players.erase(id);
     link->member = false; // its departure is no news to the one who sent it away
+    link->since = NetClockMs(); // a stranger from now on: it has that long to take its leave
     link->queue.clear();
     if (link->peer)
         enet_peer_disconnect_later(link->peer, 0);

@@ -10,6 +10,8 @@
 //
 // Only the session's members are heard: a node accepts a link only with the token that the host issued for it,
 // every packet must come from the link of the player it names, and a malformed packet is dropped and counted.
+// A link that does not join or greet in time is closed, so that silent links cannot fill a node; a joiner that
+// gets no answer from a member in that time joins without a link to it: one silent member keeps nobody out.
 #pragma once
 #include "platform/guid.h"
 #include "platform/thread.h"
@@ -113,6 +115,8 @@ struct NetTestHooks
     int32_t forcedConnecting = 0; // Open answers Connecting this many more times before it does its work
     uint32_t leaveTimeoutMs = 0; // a silent link is dropped after this long, at most twice it (0: the default)
     uint16_t deafToPort = 0;     // datagrams from this port are thrown away: one link falls silent, the others live
+    uint32_t strangerTimeoutMs = 0; // a link that has not joined, or a member that leaves a greeting unanswered,
+                                    // is given up after this long (0: the default)
 };
 
 // The connections the layer offers, each by its identity and name: TCP/IP alone (its datagrams carry the

@@ -211,6 +211,11 @@ void Window::Show(bool visible)
         SDL_HideWindow(static_cast<SDL_Window*>(handle_));
 }
 
+bool Window::IsShown() const
+{
+    return handle_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(handle_)) & SDL_WINDOW_SHOWN);
+}
+
 void Window::SetPosition(int x, int y)
 {
     if (handle_)

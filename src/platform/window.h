@@ -40,6 +40,7 @@ public:
     void GetClientSize(int& width, int& height) const;
     bool SetFullScreen(bool fullScreen);
     void Show(bool visible);
+    bool IsShown() const;
     // Moves the window's client area to (x, y) on the desktop.
     void SetPosition(int x, int y);
     void GetPosition(int& x, int& y) const;

@@ -11,13 +11,7 @@
 
 namespace {
 
-int32_t underAttackTicks[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t markedSectors = 0;
-
-bool PlayerIndexOk(int32_t index)
-{
-    return index >= 0 && index < 16;
-}
 
 } // namespace
 
@@ -43,13 +37,7 @@ void PlayObjectReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, con
 
 void MarkUnderAttack(CWorldPlayer& part)
 {
-    if (PlayerIndexOk(part.index))
-        underAttackTicks[part.index] = int32_t(CurrentGameTick());
-}
-
-int32_t LastUnderAttackTick(const CWorldPlayer& part)
-{
-    return PlayerIndexOk(part.index) ? underAttackTicks[part.index] : -1;
+    part.MarkUnderAttack();
 }
 
 void CollectUnits(CWorldPlayer& part, CGameObject* object, int32_t value)

@@ -21,9 +21,8 @@ void PlayTalkAt(CWorldPlayer& part, int32_t kind, const CPoint3& where, int32_t 
 // voice are dropped, and a kind asked again before its interval passed is held back.
 void PlayReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, int32_t variant);
 void PlayObjectReport(CWorldPlayer& part, CSoundHandle* voice, int32_t kind, const CPoint3& where, int32_t variant);
-// CWorldPlayer::MarkUnderAttack: the tick at which the side was last told it is under attack (-1 never).
+// CWorldPlayer::MarkUnderAttack: the local player hears that his side is under attack.
 void MarkUnderAttack(CWorldPlayer& part);
-int32_t LastUnderAttackTick(const CWorldPlayer& part);
 // CWorldPlayer::CollectUnits: enters the object into the side's unit bookkeeping.
 void CollectUnits(CWorldPlayer& part, CGameObject* object, int32_t value);
 

@@ -1,9 +1,9 @@
 // Alliance masks, the side orders that change them, and the fog of war the sides share.
 #include "ai/ai_player.h"
 #include "foundation/stream.h"
-#include "gameview/game_view.h"
 #include "objects/map_object.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "shell/game_step.h"
 #include "shell/session_services.h"
 #include "world/world.h"
@@ -19,8 +19,8 @@ namespace {
 
 void ShowMessage(int32_t from, int32_t to, int32_t type)
 {
-    if (CGameView* view = GetSessionTables().gameView)
-        view->ShowAllianceMessage(from, to, type);
+    if (CPlayerNotifications* notifications = GetPlayerNotifications())
+        notifications->ShowAllianceMessage(from, to, type);
 }
 
 void RemoveFromQueue(CDwordArray& queue, uint32_t value)

@@ -1,13 +1,13 @@
 // Profile designs on their way into a running game: each waits until the side's technology lists every part
-// of it, then goes to the side's design lists through the game view.
-#include "dialogs/profile_designs.h"
+// of it, then goes to the side's design lists through the interface (the game view's order path).
 #include "foundation/stream.h"
-#include "gameview/game_view.h"
+#include "objects/interface_services.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "players/design_lists.h"
 #include "players/player.h"
 #include "players/player_technology.h"
+#include "players/profile_designs.h"
 #include "shell/session_services.h"
 
 #include <algorithm>
@@ -17,8 +17,7 @@ namespace {
 
 const CPlayerTechnology* CurrentTechnology()
 {
-    CGameView* view = GetSessionTables().gameView;
-    CWorldPlayer* part = view ? view->GetCurrentPlayer() : nullptr;
+    CWorldPlayer* part = GetInterfaceServices().GetCurrentPlayer();
     CPlayer* owner = part ? part->GetOwner() : nullptr;
     return owner ? owner->GetTechnology() : nullptr;
 }
@@ -139,8 +138,7 @@ bool CPendingDesignList::TryApply(const CPlayerTechnology& technology, size_t i)
     CUnitDesign resolved;
     if (!ResolveDesign(technology, designs[i], resolved))
         return false;
-    if (CGameView* view = GetSessionTables().gameView)
-        view->ApplyUnitDesign(resolved);
+    GetInterfaceServices().ApplyUnitDesign(resolved);
     designs.erase(designs.begin() + std::ptrdiff_t(i));
     return true;
 }

@@ -1,12 +1,12 @@
 #include "players/player.h"
 
 #include "ai/ai_player.h"
-#include "dialogs/player_profile.h"
 #include "foundation/class_registry.h"
 #include "foundation/stream.h"
 #include "foundation/translation.h"
 #include "objectclasses/service_craft_services.h"
 #include "objects/game_object.h"
+#include "objects/interface_services.h"
 #include "objects/par_database.h"
 #include "objects/stream_values.h"
 #include "objects/unit_design.h"
@@ -114,7 +114,7 @@ int32_t CPlayer::Init(uint16_t mask, int32_t playerRace, int32_t playerKind, int
     if (playerName)
         name = playerName;
     else if (kind == 1)
-        name = GetProfilePlayerName();
+        name = GetInterfaceServices().GetProfilePlayerName();
     else
         name = "";
     allies = 0;

@@ -10,3 +10,7 @@
 #include "players/player_records.h"    // research orders, construction records and orbit shipments
 #include "players/player_technology.h" // technology tables and unit design lists
 #include "players/world_player.h"      // CWorldPlayer: a side's part on one world; money, lists, order queue
+
+// The player's side: what he is told (the game view implements it) and the designs of his profile.
+#include "players/player_notifications.h" // CPlayerNotifications: the side's objects, power, attacks, videos
+#include "players/profile_designs.h"      // the unit designs kept with the player profile

@@ -2,9 +2,9 @@
 // the computer player's features, and the plain forwards to the owner and to the view.
 #include "ai/ai_player.h"
 #include "buildings/building.h"
-#include "gameview/game_view.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "players/world_player.h"
 
 namespace {
@@ -137,14 +137,14 @@ RecordList<CPlayerCommandRecord>* CWorldPlayer::GetConstructionOrders()
 
 void CWorldPlayer::RefreshView()
 {
-    if (view)
-        view->RequestListRefresh();
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->RequestListRefresh();
 }
 
 void CWorldPlayer::NotifyViewObject(CGameObject* building, int32_t on)
 {
-    if (view)
-        view->OnBuildingSwitched(building, on);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnPowerChanged(building, on);
 }
 
 int32_t CWorldPlayer::NotifyInterface(CGameObject* object, int32_t value)
@@ -152,7 +152,7 @@ int32_t CWorldPlayer::NotifyInterface(CGameObject* object, int32_t value)
     if (object)
         object->MarkChanged();
     ++interfaceNotices;
-    if (view)
-        view->OnObjectEquipmentChanged(object, value);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnObjectEquipmentChanged(object, value);
     return 0;
 }

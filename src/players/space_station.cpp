@@ -3,7 +3,6 @@
 // orbit, and every so many deliveries the side is shown a video. Also the transporter between the base world
 // and the mission worlds, and the campaign's shipments of money to orbit.
 #include "buildings/building.h"
-#include "gameview/game_view.h"
 #include "objectclasses/projectile_services.h"
 #include "objectclasses/service_craft_services.h"
 #include "objects/active.h"
@@ -12,6 +11,7 @@
 #include "objects/record_types.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "players/world_player.h"
 #include "shell/campaign_services.h"
 #include "shell/session_services.h"
@@ -261,8 +261,8 @@ void CPlayer::PlayOrbitVideo(CGameObject* craft)
         return;
     ++nextOrbitVideo;
     for (CWorldPlayer* part : worldPlayers)
-        if (part && part->view) {
-            part->view->PlayVideo(name);
+        if (CPlayerNotifications* notifications = part ? part->Notifications() : nullptr) {
+            notifications->PlayNamedVideo(name);
             return;
         }
 }

@@ -2,13 +2,14 @@
 
 #include "ai/ai_player.h"
 #include "foundation/class_registry.h"
-#include "gameview/game_view.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
+#include "objects/interface_services.h"
 #include "objects/par_database.h"
 #include "objects/record_field.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "shell/session_services.h"
 #include "sound/sound_handle.h"
 #include "vehicles/order.h"
@@ -90,8 +91,8 @@ CWorldPlayer::CWorldPlayer() : controller(new CAIPlayer(this)) {}
 CWorldPlayer::~CWorldPlayer()
 {
     // The view must not keep showing a part that is gone.
-    if (CGameView* shown = GetSessionTables().gameView; shown && shown->GetCurrentPlayer() == this)
-        shown->SetCurrentPlayer(nullptr);
+    if (CInterfaceServices& services = GetInterfaceServices(); services.GetCurrentPlayer() == this)
+        services.SetCurrentPlayer(nullptr);
     buildingNumbers.clear();
     FreeOptional(laserWallTowers);
     if (controller)
@@ -149,22 +150,33 @@ void CWorldPlayer::SetWorld(CWorld* newWorld, uint8_t role)
     worldRole = role;
 }
 
-void CWorldPlayer::SetView(CGameView* newView)
+void CWorldPlayer::SetView(CPersistentObject* newView)
 {
     view = newView;
     if (owner)
         owner->isLocal = newView != nullptr;
 }
 
-CGameView* CWorldPlayer::ViewToTell() const
+CPlayerNotifications* CWorldPlayer::Notifications() const
+{
+    return view ? GetPlayerNotifications() : nullptr;
+}
+
+CPlayerNotifications* CWorldPlayer::SideNotifications() const
 {
     if (view)
-        return view;
+        return GetPlayerNotifications();
     if (owner && owner->isLocal)
         for (CWorldPlayer* part : owner->worldPlayers)
             if (part && part->view)
-                return part->view;
+                return GetPlayerNotifications();
     return nullptr;
+}
+
+void CWorldPlayer::MarkUnderAttack()
+{
+    if (CPlayerNotifications* notifications = SideNotifications())
+        notifications->OnAttacked();
 }
 
 void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra, CGameObject* producer)
@@ -185,8 +197,8 @@ void CWorldPlayer::InsertObject(CGameObject* unit, int32_t how, int32_t extra, C
         ++counters.Word(word);
     if (controller)
         controller->OnUnitAdded(unit, producer);
-    if (CGameView* shown = ViewToTell())
-        shown->OnUnitAdded(unit, how, extra);
+    if (CPlayerNotifications* notifications = SideNotifications())
+        notifications->OnUnitChanged(unit, how, extra, producer);
 }
 
 void CWorldPlayer::RemoveObject(CGameObject* unit, int32_t how)
@@ -213,8 +225,8 @@ void CWorldPlayer::RemoveObject(CGameObject* unit, int32_t how)
     }
     if (controller)
         controller->OnUnitRemoved(unit);
-    if (view)
-        view->OnUnitRemoved(unit);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnUnitRemoved(unit);
     unit->Release();
 }
 
@@ -223,8 +235,8 @@ void CWorldPlayer::AddBuilding(CGameObject* building)
     if (!building)
         return;
     AppendToOptional(buildings, building);
-    if (view)
-        view->OnBuildingAdded(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnBuildingAdded(building);
     int32_t type = TypeOfBuilding(building);
     if (type == 28 && owner)
         owner->SetSpaceStation(building);
@@ -250,8 +262,8 @@ void CWorldPlayer::RemoveBuilding(CGameObject* building)
         DropDeadObjects(*buildings);
         ::RemoveObject(*buildings, building);
     }
-    if (view)
-        view->OnBuildingRemoved(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnBuildingRemoved(building);
     int32_t type = TypeOfBuilding(building);
     if (type == 28 && owner)
         owner->ClearSpaceStation(building);
@@ -277,15 +289,15 @@ void CWorldPlayer::AddAddOn(CGameObject* host, CGameObject* building, bool tellC
     AppendToOptional(addOns, building);
     if (tellController && host && controller)
         controller->OnAddOnAdded(host, building);
-    if (view)
-        view->NotifyDialogObjectAdded(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectAdded(building);
 }
 
 void CWorldPlayer::RemoveAddOn(CGameObject* building)
 {
     RemoveFromOptional(addOns, building, true);
-    if (view)
-        view->NotifyDialogObjectRemoved(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectRemoved(building);
 }
 
 void CWorldPlayer::AddConstructionSite(CGameObject* building)
@@ -301,15 +313,15 @@ void CWorldPlayer::RemoveConstructionSite(CGameObject* building)
 void CWorldPlayer::AddLaserWallTower(CGameObject* building)
 {
     AppendToOptional(laserWallTowers, building);
-    if (view)
-        view->NotifyDialogObjectAdded(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectAdded(building);
 }
 
 void CWorldPlayer::RemoveLaserWallTower(CGameObject* building)
 {
     RemoveFromOptional(laserWallTowers, building, true);
-    if (view)
-        view->NotifyDialogObjectRemoved(building);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->NotifyDialogObjectRemoved(building);
 }
 
 void CWorldPlayer::AddConstructionOrder(CGameObject* issuer, int32_t buildingType, int32_t x, int32_t y,
@@ -347,15 +359,15 @@ void CWorldPlayer::AddPlatoon(CPlatoon* platoon)
         }
     }
     platoons->InsertAt(at, platoon);
-    if (view)
-        view->OnPlatoonAdded(platoon);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnPlatoonAdded(platoon);
 }
 
 void CWorldPlayer::RemovePlatoon(CPlatoon* platoon)
 {
     RemoveFromOptional(platoons, platoon, true);
-    if (view)
-        view->OnPlatoonRemoved(platoon);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnPlatoonRemoved(platoon);
 }
 
 BuildingNumberPool* CWorldPlayer::FindPool(int32_t typeId) const
@@ -427,9 +439,10 @@ bool CWorldPlayer::HasAlliedController() const
     return false;
 }
 
-int32_t CWorldPlayer::QueryController(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f)
+int32_t CWorldPlayer::QueryController(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId,
+                                      CGameObject* building)
 {
-    return controller ? controller->Query(a, b, c, d, e, f) : 0;
+    return controller ? controller->Query(x, y, layer, direction, typeId, building) : 0;
 }
 
 int32_t CWorldPlayer::Update(int32_t arg)
@@ -457,8 +470,8 @@ int32_t CWorldPlayer::Update(int32_t arg)
                 RemoveObjectAt(*platoons, i);
                 if (platoons->IsEmpty())
                     FreeOptional(platoons);
-                if (view)
-                    view->RefillPlatoonTab(platoon);
+                if (CPlayerNotifications* notifications = Notifications())
+                    notifications->RefillPlatoonTab(platoon);
             } else {
                 ++i;
             }

@@ -17,9 +17,9 @@
 
 class CAIPlayer;
 class CGameObject;
-class CGameView;
 class COrder;
 class CPlayer;
+class CPlayerNotifications;
 class CPlatoon;
 class CSoundHandle;
 struct SupplyRequestKind;
@@ -80,6 +80,8 @@ class CWorldPlayer : public CPersistentObject
 {
 public:
     static constexpr uint32_t kClassId = 0x204;
+    // The class of the view a part's saved reference names: the game view's.
+    static constexpr uint32_t kViewClassId = 0x104;
 
     CWorldPlayer();
     ~CWorldPlayer() override;
@@ -101,8 +103,9 @@ public:
     void SetOwner(CPlayer* player);
     void ChooseVoice();
     void SetWorld(CWorld* newWorld, uint8_t role);
-    void SetView(CGameView* newView);
-    CGameView* GetView() const { return view; }
+    // The view that shows the part (the game view), none while nobody watches it.
+    void SetView(CPersistentObject* newView);
+    CPersistentObject* GetView() const { return view; }
     CWorld* GetWorld() const { return world; }
     int32_t GetWorldIndex() const { return worldIndex; }
     CAIPlayer* GetController() const { return controller; }
@@ -141,7 +144,10 @@ public:
 
     void RegisterPlatoonIds();
     bool HasAlliedController() const;
-    int32_t QueryController(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
+    // A construction or delivery of the type at the site (cell, layer, direction) failed; `building` is the
+    // building that grew it as an add-on or ordered the delivery, or none. The controller's answer.
+    int32_t QueryController(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId,
+                            CGameObject* building);
 
     // Money: every payment, refund and income with its category (a money counter).
     void AddIncome(int32_t amount, int32_t category);
@@ -249,6 +255,14 @@ public:
     int32_t GetTravelTime(CGameObject* a, CGameObject* b);
     RecordList<CPlayerCommandRecord>* GetConstructionOrders();
 
+    // The notifications the local player hears of this part: the installed ones while a view shows the part (none
+    // otherwise); the side's form also while a view shows another part of the same local side (talks, units and
+    // attacks are heard on the part that is shown).
+    CPlayerNotifications* Notifications() const;
+    CPlayerNotifications* SideNotifications() const;
+    // Something of the side was hit by an enemy: the local player hears of it.
+    void MarkUnderAttack();
+
     // Forwards to the view; nothing without one.
     void RefreshView();
     void NotifyViewObject(CGameObject* building, int32_t on);
@@ -260,7 +274,7 @@ public:
     CPlayer* owner = nullptr;
     CWorld* world = nullptr;
     int32_t worldIndex = 0;
-    CGameView* view = nullptr;
+    CPersistentObject* view = nullptr;
     uint16_t sideMask = 0;
     int32_t index = 0;
     int32_t colourIndex = 0;
@@ -302,7 +316,6 @@ public:
     std::vector<int32_t> talksSpoken;
 
 private:
-    CGameView* ViewToTell() const;
     CWorldPlayer* FindSpeaker(int32_t talk);
     void Speak(int32_t talk);
     void PlayTalkFrom(int32_t talk, const CPoint3* where, int32_t delayed);

@@ -1,7 +1,6 @@
 // The saved form of a side's part on one world and of its order queue.
 #include "ai/ai_player.h"
 #include "foundation/stream.h"
-#include "gameview/game_view.h"
 #include "objects/game_object.h"
 #include "objects/stream_values.h"
 #include "objects/type_names.h"
@@ -87,8 +86,8 @@ bool CWorldPlayer::Load(CStream& stream)
         stream.SetState(kStreamMisuse);
         worldIndex = -1;
     }
-    ReadObjectRefUncounted(stream, object, CGameView::kClassId);
-    view = dynamic_cast<CGameView*>(object);
+    ReadObjectRefUncounted(stream, object, kViewClassId);
+    view = dynamic_cast<CPersistentObject*>(object);
     stream.ReadU16(sideMask).ReadI32(index).ReadI32(colourIndex).ReadU16(friends).ReadU8(worldRole);
     if (index < 0 || index >= 16) {
         stream.SetState(kStreamMisuse);

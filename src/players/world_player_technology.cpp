@@ -1,9 +1,8 @@
 // What a side's part on one world hears of the side's technology, and what it forwards to its owner.
 #include "buildings/building.h"
-#include "gameview/game_view.h"
-#include "gameview/research_view.h"
 #include "players/object_list.h"
 #include "players/player.h"
+#include "players/player_notifications.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"
 
@@ -15,10 +14,8 @@ void CWorldPlayer::OnResearchFinished(int32_t research, int32_t silent)
             if (auto* building = dynamic_cast<CBuilding*>((*buildings)[i]))
                 building->OnResearchChanged();
     }
-    if (view) {
-        view->OnResearchFinished(research, silent);
-        ResearchViewCompleted(*view, research);
-    }
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnResearchDone(research, silent);
     if (silent)
         return;
     counters.Word(CPlayerCounters::kResearchesFinished) += 1;
@@ -34,28 +31,26 @@ void CWorldPlayer::NotifyBuildingsOfTechnology(int32_t id, int32_t a, int32_t st
             if (auto* building = dynamic_cast<CBuilding*>((*buildings)[i]))
                 building->OnDesignChanged(id, a, state);
     }
-    if (view)
-        view->OnTechnologyChanged(id, a, state);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnTechnologyChanged(id, a, state);
 }
 
 void CWorldPlayer::NotifyViewDesignAdded(int32_t number)
 {
-    if (view)
-        view->OnDesignAdded(number);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnDesignAdded(number);
 }
 
 int32_t CWorldPlayer::NotifyViewResearchCentres(int32_t x)
 {
-    if (!view)
-        return x;
-    ResearchViewCentresChanged(*view);
-    return view->OnResearchCentresChanged(x);
+    CPlayerNotifications* notifications = Notifications();
+    return notifications ? notifications->OnResearchCentresChanged(x) : x;
 }
 
 void CWorldPlayer::NotifyViewBuildingEnabled(int32_t a, int32_t b)
 {
-    if (view)
-        view->OnBuildingEnabled(a, b);
+    if (CPlayerNotifications* notifications = Notifications())
+        notifications->OnBuildingEnabled(a, b);
 }
 
 int32_t CWorldPlayer::NotifyViewResearchEnabled(int32_t, int32_t b)

@@ -1,6 +1,7 @@
 #include "scene/screen_overlays.h"
 
 #include "gameview/game_interface.h"
+#include "gameview/game_view.h"
 #include "gameview/input.h"
 #include "render/render_console.h"
 #include "render/renderer_interface.h"
@@ -10,6 +11,7 @@
 #include "scene/scene_passes.h"
 #include "scene/texture/texture.h"
 #include "shell/game_timing.h"
+#include "shell/session_services.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,6 +29,15 @@ int32_t InterfaceCursor()
 int32_t MapCursor(CGameObject* hovered, int32_t x, int32_t y)
 {
     return CGameInterface::GetObjectCursor(hovered, x, y);
+}
+
+// The click feedback runs its frames once from the click on: the frames since the game view's last feedback.
+// Without a view, the frame counter.
+uint32_t FeedbackTime()
+{
+    if (const CGameView* view = GetSessionTables().gameView)
+        return uint32_t(view->GetFeedbackAge());
+    return FrameCount.load();
 }
 
 void CursorPosition(float& x, float& y)
@@ -66,7 +77,7 @@ void Magnify()
 
 } // namespace
 
-CursorSources CursorSource{&InterfaceCursor, &MapCursor, nullptr};
+CursorSources CursorSource{&InterfaceCursor, &MapCursor, &FeedbackTime};
 
 int32_t SetCursorSheet(const char* name)
 {

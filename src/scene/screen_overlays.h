@@ -13,7 +13,8 @@ struct CursorSources
     int32_t (*interfaceCursor)() = nullptr;
     // The game view's map cursor for the hovered object and the picked cell.
     int32_t (*mapCursor)(CGameObject* hovered, int32_t cellX, int32_t cellY) = nullptr;
-    // The time a once-only cursor frame runs on; none: the frame counter.
+    // The time a once-only cursor frame runs on (the game view's feedback age by default); none: the frame
+    // counter.
     uint32_t (*onceTime)() = nullptr;
 };
 extern CursorSources CursorSource;

@@ -7,6 +7,7 @@
 #include "setup/setup_program.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,12 @@ uint32_t Blend(uint32_t under, uint32_t over, uint32_t coverage)
 void DialogWindowHandler(const plat::WindowMessage& message, void* context)
 {
     static_cast<DialogWindow*>(context)->Handle(message);
+}
+
+DialogWindow*& RunningDialogWindow()
+{
+    static DialogWindow* running = nullptr;
+    return running;
 }
 
 } // namespace
@@ -101,6 +108,7 @@ int32_t DialogWindow::RunModal()
         return -1;
     }
     SetWindowHandler(window_->Id(), DialogWindowHandler, this);
+    DialogWindow* const outer = std::exchange(RunningDialogWindow(), this);
     Draw();
     while (!dialog_.ended) {
         plat::WindowMessage message;
@@ -115,6 +123,7 @@ int32_t DialogWindow::RunModal()
         if (dirty_)
             Draw();
     }
+    RunningDialogWindow() = outer;
     RemoveWindowHandler(window_->Id());
     window_.reset();
     return dialog_.result;
@@ -422,6 +431,12 @@ void DialogWindow::Draw()
             DrawControl(c);
     dirty_ = false;
     Present();
+}
+
+void DialogWindow::RedrawRunning()
+{
+    if (DialogWindow* running = RunningDialogWindow())
+        running->Draw();
 }
 
 void DialogWindow::Present()

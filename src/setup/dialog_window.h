@@ -28,6 +28,10 @@ public:
 
     // Sends WM_INITDIALOG, then shows the window and runs its messages until the dialog ends; the result.
     int32_t RunModal();
+    // Draws the dialog that runs modally now, if any, as it stands. A message box over it runs a loop of its own in
+    // which the dialog draws nothing: what another window left on it (the test window, gone just before) would
+    // stay there until the box closes.
+    static void RedrawRunning();
 
     // Layout and drawing, also without a window (tests draw into the pixel buffer).
     void SetBaseUnits(int32_t x, int32_t y);

@@ -27,6 +27,7 @@ void UseWindowSystemForRenderTest()
 
 BoxAnswer ProgramHost::MessageBox(DialogModel*, const std::string& text, const char* caption, BoxButtons buttons)
 {
+    DialogWindow::RedrawRunning();
     const plat::MessageBoxAnswer answer = plat::ShowMessageBox(
         caption, text.c_str(), buttons == BoxButtons::YesNo ? plat::MessageBoxKind::YesNo : plat::MessageBoxKind::Ok);
     return answer == plat::MessageBoxAnswer::Yes  ? BoxAnswer::Yes

@@ -2,7 +2,7 @@
 #include "foundation/console_entry.h"
 #include "foundation/file_system.h"
 #include "foundation/translation.h"
-#include "gameview/campaign_interface.h"
+#include "gameview/game_view.h"
 #include "players/player.h"
 #include "scene/startup_services.h"
 #include "script/campaign_calls.h"
@@ -84,7 +84,8 @@ void WorldSwitch()
     state.switchSendsMoney = 0;
     state.slotMissions[0] = -1;
     if (CountSessionWorlds() <= 1) {
-        InterfaceLeaveGame();
+        // The campaign's last world ends: the interface leaves the game at its next tick.
+        ShowFinalMessage(nullptr);
         return;
     }
     CWorld* ending = session.worlds[0];
@@ -106,8 +107,8 @@ void WorldSwitch()
     if (state.script)
         state.script->CallFunction2(kFunctionMissionEnded, uint32_t(state.currentMission), uint32_t(result));
     state.checkpointDue = 1;
-    if (!session.playerRecords.empty())
-        ShowMissionStatistics();
+    if (!session.playerRecords.empty() && session.gameView)
+        session.gameView->RequestResults();
 }
 
 } // namespace

@@ -306,9 +306,11 @@ int32_t DestroyVisibleEnemies()
             ForEachInSector(sx, sy, [&](CGameObject* entry) {
                 auto* object = dynamic_cast<CMapObject*>(entry);
                 CWorldPlayer* owner = object ? object->GetPlayer() : nullptr;
-                if (object && IsKindOf(object->GetClassId(), kKindActiveObject) && object->IsSeenBy(local->sideMask) &&
-                    owner && owner->GetOwner() && (owner->GetOwner()->sideMask & local->enemies) &&
-                    (object->position.z >> 13) == layer && OnShownCells(*object))
+                // Seen: in sight of a side of the local player's (the detection mask is what a shadower sets).
+                if (object && IsKindOf(object->GetClassId(), kKindActiveObject) &&
+                    object->IsVisibleTo(local->sideMask) && owner && owner->GetOwner() &&
+                    (owner->GetOwner()->sideMask & local->enemies) && (object->position.z >> 13) == layer &&
+                    OnShownCells(*object))
                     AppendObject(found, object);
                 return true;
             });

@@ -20,6 +20,9 @@ int RunFrameLoop()
     for (;;) {
         plat::WindowMessage message;
         bool quit = false;
+        // Messages that keep coming (a server that floods its lines) wait for the next frame once handling them
+        // has taken a frame's period: the frames go on meanwhile.
+        const uint64_t handlingStart = clock.Now();
         while (plat::PeekWindowMessage(message)) {
             if (message.kind == plat::MessageKind::Quit) {
                 quit = true;
@@ -27,6 +30,8 @@ int RunFrameLoop()
                 break;
             }
             MainWindowProc(message);
+            if (const uint64_t period = FramePeriod; period != 0 && clock.Now() - handlingStart > period)
+                break;
         }
         if (quit) {
             // A screenshot asked for on the last ticks still gets its frame.

@@ -251,8 +251,7 @@ int32_t LoadMission(const plat::Guid& missionGuid, int32_t worldArgument, uint32
         return finish(0);
     }
     SetMissionFile(true, worldIndex);
-    // The races-chosen flag comes with the start's mission flags; the world argument holds the resource level.
-    const int32_t read = world->LoadMissionPart(*mission, worldArgument | int32_t(version & kMissionRacesChosen));
+    const int32_t read = world->LoadMissionPart(*mission, worldArgument);
     SetMissionFile(false, worldIndex);
     // A world whose mission content failed would stay half loaded: it goes again.
     if (!read || mission->GetState() != kStreamOk) {

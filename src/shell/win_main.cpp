@@ -235,9 +235,11 @@ std::string DescribeRendererFailure(const CGraphicsDevice& device)
     const std::string reason = plat::LastVideoError();
     if (!reason.empty())
         text += " (" + reason + ")";
-    text += "; choose another device or mode with the setup program";
     if (device.fullScreen)
-        text += ", or set FullScreen to 0";
+        text += "; the game plays in a window of that size instead: choose another mode with the setup program, "
+                "or set FullScreen to 0";
+    else
+        text += "; choose another device or mode with the setup program";
     return text;
 }
 
@@ -269,7 +271,7 @@ int WinMain(int showCommand)
     KeepDisplayOn(kKeepDisplayOnFlags);
     CNetSession netSession;
     LoadJpegLibrary("ijl10.dll");
-    TheConsole().SetOutput([](const char* text) { GameInterfacePrint(text); });
+    TheConsole().SetOutput([](const char* text) { GameInterfaceConsolePrint(text); });
     LoadLanguages();
     LoadLightTextures();
     if (!RegisterMainWindowClass())
@@ -328,7 +330,17 @@ int WinMain(int showCommand)
             SetInterfaceScreenSize(0, 0);
         LoadInterfaceSettings();
 
-        if (window && StartRenderer(device, window)) {
+        bool started = window && StartRenderer(device, window);
+        if (!started && window && entry.fullScreen) {
+            // A full-screen mode the display did not give is told, and the game plays in a window of that size
+            // rather than not at all.
+            ReportStartProblem(DescribeRendererFailure(entry));
+            GraphicsDeviceList[device]->fullScreen = 0;
+            pass.fullScreenPass = false;
+            SetWindowedMode();
+            started = StartRenderer(device, window);
+        }
+        if (started) {
             RunStartedPass(pass);
         } else {
             UnblockMouseInput();

@@ -212,9 +212,12 @@ void CloseScreen(CDialog* screen)
     s.bits &= ~kVideoPlaying;
     const bool intro = (s.bits & kVideoSideIntro) != 0;
     s.bits &= ~kVideoSideIntro;
+    // The owner's answer may close the front end's windows, this screen among them.
+    screen->AddRef();
     if (intro)
         NotifyOwner();
     screen->EndDialog(-1);
+    screen->Release();
 }
 
 // Window message 1: the items, the names and the pause of game and music. 0 when the screen cannot be built.
@@ -444,7 +447,8 @@ UiRect VideoArea(bool large)
 
 // Opens a screen: over a list (with an index for the one-video form) or, without one, the side intro.
 int32_t OpenScreen(const std::vector<CString>* names, int32_t index, int32_t returnValue, CDialog* owner,
-                   bool fromOpenVideoScreen)
+                   bool fromOpenVideoScreen, DialogProc procedure = &VideoScreenProc,
+                   void (*adopt)(CDialog*) = nullptr)
 {
     auto& s = S();
     if (s.screen != nullptr)
@@ -476,7 +480,9 @@ int32_t OpenScreen(const std::vector<CString>* names, int32_t index, int32_t ret
         owner->AddRef();
     s.owner = owner;
     s.screen = screen;
-    if (screen->Run(&VideoScreenProc, 0, 1, 0) != 1) {
+    if (adopt != nullptr)
+        adopt(screen);
+    if (screen->Run(procedure, 0, 1, 0) != 1) {
         s.screen = nullptr;
         if (CDialog* held = std::exchange(s.owner, nullptr))
             held->Release();
@@ -564,11 +570,11 @@ int32_t PlayMissionCutscene(const char* name)
     return 1;
 }
 
-int32_t PlaySideIntro(CDialog* owner)
+int32_t PlaySideIntro(CDialog* owner, DialogProc procedure, void (*adopt)(CDialog*))
 {
     if (CurrentGameMode() == kGameModeNetwork)
         return 0;
-    return OpenScreen(nullptr, -1, -1, owner, false);
+    return OpenScreen(nullptr, -1, -1, owner, false, procedure != nullptr ? procedure : &VideoScreenProc, adopt);
 }
 
 int32_t PlaySelectedVideo(CDialog* screen)

@@ -5,6 +5,7 @@
 #pragma once
 #include "foundation/string.h"
 #include "sound/subtitles.h"
+#include "ui/dialog.h"
 
 #include <cstdint>
 #include <vector>
@@ -48,8 +49,10 @@ void PlayCutscene(const std::vector<CString>& names, int32_t index);
 // A mission's cut-scene as the game view plays it: when its video exists, the name joins the player's seen videos
 // (unless it is there) and plays; 0 when the video is missing.
 int32_t PlayMissionCutscene(const char* name);
-// The one-video form over the intro of the player's side; 0 when its video is missing (nothing opens).
-int32_t PlaySideIntro(CDialog* owner);
+// The one-video form over the intro of the player's side (the front-end screen code's race); 0 when its video is
+// missing (nothing opens). The front end runs it as its screen window: its procedure then hands the screen's
+// messages on to VideoScreenProc, and `adopt` takes the window before it runs.
+int32_t PlaySideIntro(CDialog* owner, DialogProc procedure = nullptr, void (*adopt)(CDialog*) = nullptr);
 // Starts the list's selected video: 1 when it started.
 int32_t PlaySelectedVideo(CDialog* screen);
 // The screen's procedure.

@@ -163,6 +163,42 @@ void CListBox::RebuildRows()
         rows.push_back(MakeRow(top + i, i));
 }
 
+void CListBox::ShowFrom(int32_t newTop)
+{
+    const int32_t shift = newTop - top;
+    top = newTop;
+    const int32_t shown = int32_t(rows.size());
+    if (shift == 0)
+        return;
+    if (shift >= shown || -shift >= shown) {
+        RebuildRows();
+        return;
+    }
+    // A chat that grows by a line scrolls by one: the rows that stay only move.
+    const int32_t h = RowHeight();
+    if (shift > 0) {
+        for (int32_t i = 0; i < shift; ++i)
+            rows[size_t(i)]->Release();
+        rows.erase(rows.begin(), rows.begin() + shift);
+        for (CListRow* row : rows)
+            row->MoveBy(0, -shift * h);
+    } else {
+        for (CListRow* row : rows)
+            row->MoveBy(0, -shift * h);
+        std::vector<CListRow*> above;
+        for (int32_t i = 0; i < -shift; ++i)
+            above.push_back(MakeRow(top + i, i));
+        rows.insert(rows.begin(), above.begin(), above.end());
+    }
+    const int32_t wanted = std::max(0, std::min(RowsThatFit(), GetCount() - top));
+    while (int32_t(rows.size()) > wanted) {
+        rows.back()->Release();
+        rows.pop_back();
+    }
+    while (int32_t(rows.size()) < wanted)
+        rows.push_back(MakeRow(top + int32_t(rows.size()), int32_t(rows.size())));
+}
+
 void CListBox::RefreshRow(int32_t index)
 {
     if (index < top || index - top >= int32_t(rows.size()))
@@ -444,10 +480,9 @@ void CListBox::EnsureVisible(int32_t index)
         newTop = index - fit + 1;
     if (newTop == top)
         return;
-    top = newTop;
+    ShowFrom(newTop);
     if (VScrollBar() != nullptr)
         VScrollBar()->SetPos(top, 1);
-    RebuildRows();
 }
 
 void CListBox::SetTopIndex(int32_t index)

@@ -122,6 +122,8 @@ public:
 
 protected:
     void RebuildRows();
+    // The rows from this top index: those still shown are moved, only the others are made or dropped.
+    void ShowFrom(int32_t newTop);
     bool IsSelected(int32_t index) const;
     void RefreshRow(int32_t index);
     CListRow* MakeRow(int32_t index, int32_t slot);

@@ -492,7 +492,7 @@ int32_t CBuilderVehicle::WorkStep()
 void CBuilderVehicle::GiveUpSite()
 {
     if (building && player)
-        player->QueryController(siteX, siteY, siteLayer, siteDirection, building->GetTypeId(), 0);
+        player->QueryController(siteX, siteY, siteLayer, siteDirection, building->GetTypeId(), nullptr);
     BuilderWorkCycleReleaseSlot(building);
     BuilderWorkCycleReleaseSlot(site);
 }

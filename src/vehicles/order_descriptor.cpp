@@ -1,6 +1,5 @@
 #include "vehicles/order_descriptor.h"
 
-#include "dialogs/shortcut_table.h"
 #include "foundation/stream.h"
 
 #include <initializer_list>
@@ -14,7 +13,6 @@ COrderDescriptorArray& Table()
 }
 
 uint16_t g_buttonOrder[kButtonOrderCodes];
-int32_t g_shortcutRow[kShortcutRowCodes];
 
 // A run of codes with equal values; a cursor step of 1 makes the cursor follow the code.
 struct DescriptorRun
@@ -78,7 +76,6 @@ void BuildOrderDescriptors()
         entry = 255;
     for (uint16_t p = 0; p < sizeof kButtonOrder / sizeof kButtonOrder[0]; ++p)
         g_buttonOrder[kButtonOrder[p]] = p;
-    FillShortcutCommandRows(g_shortcutRow, kShortcutRowCodes);
 
     COrderDescriptorArray& table = Table();
     table.SetSize(0);
@@ -132,9 +129,4 @@ const COrderDescriptorArray& OrderDescriptors()
 uint16_t ButtonOrderOf(int32_t code)
 {
     return code >= 0 && code < kButtonOrderCodes ? g_buttonOrder[code] : 255;
-}
-
-int32_t ShortcutRowOf(int32_t code)
-{
-    return code >= 0 && code < kShortcutRowCodes ? g_shortcutRow[code] : -1;
 }

@@ -1,6 +1,6 @@
 // The table of every order code the program knows: how the interface collects an order's argument, where a
 // point may be picked, which fields of the order carry the argument, and the pointer shown meanwhile. The
-// same start-up step fills the button order of building commands and the shortcut row of each command code.
+// same start-up step fills the button order of building commands.
 #pragma once
 #include "foundation/array.h"
 
@@ -41,10 +41,9 @@ struct OrderDescriptorKind : PlainKind<COrderDescriptor>
 using COrderDescriptorArray = CArray<OrderDescriptorKind>;
 
 constexpr int32_t kButtonOrderCodes = 295;
-constexpr int32_t kShortcutRowCodes = 341;
 
-// Builds the descriptor table, the button-order table and the shortcut row of each code (from the keyboard
-// shortcut table).
+// Builds the descriptor table and the button-order table. (The shortcut row of a code belongs to the keyboard
+// shortcut table: ShortcutRowOf.)
 void BuildOrderDescriptors();
 // The descriptor of a code, or none when the code is not a known order.
 const COrderDescriptor* FindOrderDescriptor(int32_t code);
@@ -53,5 +52,3 @@ int32_t FindOrderDescriptorIndex(int32_t code);
 const COrderDescriptorArray& OrderDescriptors();
 // The sort key of a building or transporter command button: its position in the fixed list, 255 for others.
 uint16_t ButtonOrderOf(int32_t code);
-// The shortcut row whose command is `code`, or -1.
-int32_t ShortcutRowOf(int32_t code);

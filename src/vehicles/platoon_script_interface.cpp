@@ -3,8 +3,8 @@
 // allowed) to every member in order.
 #include "vehicles/platoon.h"
 
-#include "gameview/game_view.h"
 #include "objects/record_types.h"
+#include "players/player_notifications.h"
 #include "players/world_player.h"
 #include "vehicles/vehicle.h"
 #include "world/world.h"
@@ -135,8 +135,9 @@ void CPlatoon::AddVehicle(CGameObject* object)
         return;
     AddRef();
     unit->AddRef();
-    if (unit->SetPlatoon(this, 1) && IsMarked80() && player->GetView())
-        player->GetView()->OnPlatoonMemberJoined(unit);
+    if (unit->SetPlatoon(this, 1) && IsMarked80())
+        if (CPlayerNotifications* notifications = player->Notifications())
+            notifications->OnPlatoonMemberJoined(unit);
     unit->Release();
     Release();
 }

@@ -1,11 +1,11 @@
 #include "vehicles/repairer_vehicle.h"
 
-#include "foundation/class_registry.h"
-#include "gameview/mode_table.h"
 #include "buildings/building_dock_cells.h"
+#include "foundation/class_registry.h"
 #include "objectclasses/equipment_202.h"
 #include "objects/command_list.h"
 #include "objects/map_object.h"
+#include "objects/mode_table.h"
 #include "objects/record_field.h"
 #include "objects/stream_values.h"
 #include "objects/unit_design.h"

@@ -19,7 +19,7 @@ constexpr int32_t kRampHeightLimit = 128;
 constexpr int32_t kWorkedSurfaceCode = 3;
 constexpr int32_t kUnworkableSurfaceCode = 1;
 
-// The low 3 bits of the cell's terrain flag byte. (The liquid level of a point: LiquidLevel, editor/liquid_kinds.h.)
+// The low 3 bits of the cell's terrain flag byte. (The liquid level of a point: LiquidLevel, world/world_grids.h.)
 int32_t SurfaceCode(int32_t x, int32_t y);
 
 // Terrain edits on one world for a worker standing on a layer. Without a world the whole map space is open and

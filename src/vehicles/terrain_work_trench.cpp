@@ -1,6 +1,5 @@
 // The construction vehicle's trenches and levelled ground, the dispatch of its ground modes and the refresh of
 // an interrupted terrain work.
-#include "editor/liquid_kinds.h"
 #include "players/world_player.h"
 #include "vehicles/builder_vehicle.h"
 #include "vehicles/terrain_work.h"

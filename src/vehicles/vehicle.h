@@ -164,6 +164,15 @@ public:
         return NotifyFiringStopped(GetWeaponIndex(weapon), reason);
     }
     int32_t NotifyValue(int32_t value) { return CallScriptWords(5, {value}); }
+    // What the active object hears (a hit by an enemy, a weapon's ammunition at half or below its reserve, a
+    // target a weapon found by itself) goes to the script; its answer to a found target refuses it when nonzero.
+    int32_t OnAttacked() override { return NotifyScript0(); }
+    int32_t OnAmmunitionLow(CGameObject* weapon) override { return NotifyAmmunitionHalf(GetWeaponIndex(weapon)); }
+    int32_t OnAmmunitionOut(CGameObject* weapon) override { return NotifyAmmunitionReserve(GetWeaponIndex(weapon)); }
+    int32_t RefuseTarget(CGameObject* weapon, CGameObject* target) override
+    {
+        return NotifyTargetFound(GetWeaponIndex(weapon), target);
+    }
 
     bool IsFlyer() const;
     bool IsLandedFlyer() const { return IsFlyer() && !(flags & kVehicleMoving) && altitudeQueue == 0; }

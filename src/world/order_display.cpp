@@ -6,9 +6,9 @@
 #include "buildings/building_passages.h"
 #include "buildings/building_ready.h"
 #include "buildings/building_services.h"
-#include "gameview/placement_view.h"
 #include "objects/active.h"
 #include "objects/cell_lines.h"
+#include "objects/interface_services.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
@@ -573,7 +573,7 @@ void CPlacement::RebuildOrderDisplay()
         orderRecords.erase(orderRecords.begin() + std::ptrdiff_t(i));
         changes |= 2;
     }
-    CObjectArray& selection = GetCurrentSelection();
+    CObjectArray& selection = GetInterfaceServices().GetCurrentSelection();
     for (int32_t i = 0; i < selection.GetSize();) {
         if (!IsLive(selection[i])) {
             RemoveObjectAt(selection, i);

@@ -2,9 +2,8 @@
 
 #include "buildings/building.h"
 #include "buildings/building_free_place.h"
-#include "gameview/game_view_services.h"
-#include "gameview/placement_view.h"
 #include "objects/cell_lines.h"
+#include "objects/interface_services.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
 #include "objects/record_field.h"
@@ -43,7 +42,7 @@ bool IsSecondPointState(uint8_t state)
 // The layer the current view shows: the tunnel level also when there is no current view record.
 int32_t ViewLayer()
 {
-    return GetCurrentViewLayer() == 0 ? 0 : 1;
+    return GetInterfaceServices().GetViewLayer() == 0 ? 0 : 1;
 }
 
 CPoint3 Cell(int32_t x, int32_t y, int32_t layer)
@@ -133,7 +132,7 @@ OrderMarkParams CPlacement::GetOrderMarkParams(int32_t orderCode, CGameObject* u
     if (unit) {
         flags = flagsOf(*unit);
     } else {
-        CObjectArray& selection = GetCurrentSelection();
+        CObjectArray& selection = GetInterfaceServices().GetCurrentSelection();
         for (int32_t i = 0; i < selection.GetSize();) {
             auto* object = dynamic_cast<CGameObject*>(selection[i]);
             if (!IsLive(selection[i])) {
@@ -276,7 +275,7 @@ void CPlacement::BeginWideBridge(uint8_t layers)
 {
     BeginTwoPoint(layers, kPlaceWideBridge, 4, {});
     pointA.z = uint16_t(ViewLayer());
-    ClampViewToLevel(viewRect);
+    GetInterfaceServices().ClampViewToLevel(viewRect);
     MarkBridgeStartPlaces(true);
 }
 
@@ -284,7 +283,7 @@ void CPlacement::BeginNarrowBridge(uint8_t layers)
 {
     BeginTwoPoint(layers, kPlaceNarrowBridge, 6, {});
     pointA.z = uint16_t(ViewLayer());
-    ClampViewToLevel(viewRect);
+    GetInterfaceServices().ClampViewToLevel(viewRect);
     MarkBridgeStartPlaces(true);
 }
 
@@ -314,7 +313,7 @@ void CPlacement::BeginObject(int32_t newTypeId, uint8_t layers)
     pointA.x = pointA.y = 0;
     if (WaterBasePlacesShown()) {
         ClearWaterBaseTested();
-        ClampViewToLevel(viewRect);
+        GetInterfaceServices().ClampViewToLevel(viewRect);
         MarkWaterBasePlaces(viewRect, rotation, true);
     }
 }
@@ -472,7 +471,7 @@ int32_t CPlacement::UpdateObject(int32_t x, int32_t y, int32_t layer, int32_t pl
             result = FindFreePlace(*heldObject, pointA, rotation, 0);
         } else {
             CGameObject* builder = nullptr;
-            CObjectArray& selection = GetCurrentSelection();
+            CObjectArray& selection = GetInterfaceServices().GetCurrentSelection();
             for (int32_t i = 0; i < selection.GetSize();) {
                 if (!IsLive(selection[i])) {
                     RemoveObjectAt(selection, i);
@@ -668,7 +667,7 @@ void CPlacement::RefreshAtCursor()
 {
     if (IsFollowingCursor()) {
         int32_t x = 0, y = 0;
-        GetGameViewCursorCell(x, y);
+        GetInterfaceServices().GetCursorCell(x, y);
         const CWorld* world = World();
         if (world && x >= world->left && x < world->right && y >= world->top && y < world->bottom)
             Update(x, y, ViewLayer(), 1, -1);
@@ -680,7 +679,7 @@ void CPlacement::RefreshAtCursor()
 void CPlacement::RefreshBridgeStartPlaces()
 {
     int32_t rect[4];
-    ClampViewToLevel(rect);
+    GetInterfaceServices().ClampViewToLevel(rect);
     if (std::memcmp(rect, viewRect, sizeof rect) == 0)
         return;
     MarkBridgeStartPlaces(false);

@@ -2,9 +2,8 @@
 // bridge may start, the water base places and the drag-selection rectangle.
 #include "buildings/building_free_place.h"
 #include "foundation/console_entry.h"
-#include "gameview/game_view_services.h"
-#include "gameview/placement_view.h"
 #include "objects/game_object.h"
+#include "objects/interface_services.h"
 #include "objects/record_field.h"
 #include "players/object_list.h"
 #include "players/player.h"
@@ -252,7 +251,7 @@ void CPlacement::RefreshWaterBasePlaces(bool withFootprint)
     if (!WaterBasePlacesShown())
         return;
     int32_t rect[4];
-    ClampViewToLevel(rect);
+    GetInterfaceServices().ClampViewToLevel(rect);
     if (std::memcmp(rect, viewRect, sizeof rect) != 0) {
         MarkWaterBasePlaces(viewRect, rotation, false);
         RedrawOverlays();
@@ -269,8 +268,8 @@ void CPlacement::MarkSelectionRect(int32_t status, const CPoint3& corner1, const
                                    int32_t selectionType)
 {
     const int32_t mark = status == 0 ? 0 : selectionType == 1 ? 2 : selectionType == 2 ? 3 : 1;
-    const int32_t layer = GetCurrentViewLayer() == 0 ? 0 : 1;
-    if (GetInterfaceOptionBit8()) {
+    const int32_t layer = GetInterfaceServices().GetViewLayer() == 0 ? 0 : 1;
+    if (GetInterfaceServices().GetInterfaceOptionBit8()) {
         int32_t rect[4] = {0, 0, 256, 256};
         if (const CWorld* world = World()) {
             rect[0] = world->left;
@@ -279,7 +278,7 @@ void CPlacement::MarkSelectionRect(int32_t status, const CPoint3& corner1, const
             rect[3] = world->bottom;
         }
         static int32_t spans[256][2];
-        ProjectSelection(rect, corner1, corner2, viewValue, spans);
+        GetInterfaceServices().ProjectSelection(rect, corner1, corner2, viewValue, spans);
         for (int32_t row = 0; row < 256; ++row) {
             if (spans[row][0] == -1)
                 continue;

@@ -1,6 +1,5 @@
 #include "world/world.h"
 
-#include "editor/terrain_cells.h"
 #include "foundation/class_registry.h"
 #include "foundation/console_entry.h"
 #include "objectclasses/artefact.h"
@@ -16,6 +15,7 @@
 #include "shell/session_services.h"
 #include "world/minimap.h"
 #include "world/path_regions.h"
+#include "world/terrain_derivation.h"
 #include "world/terrain_file.h"
 #include "world/world_map_services.h"
 
@@ -454,7 +454,7 @@ int32_t CWorld::UpdateArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32
 {
     if (worldFlags & kHoldUpdates)
         return 1;
-    const int32_t changed = ComputeTerrainCells(*this, x0, y0, x1, y1, layer);
+    const int32_t changed = DeriveTerrainCells(*this, x0, y0, x1, y1, layer);
     AdvanceProgress(8);
     if (changed)
         UpdateRegions(x0, y0, x1, y1, layer);

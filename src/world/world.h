@@ -82,9 +82,6 @@ private:
     std::array<std::vector<Point>, kBuckets> buckets_;
 };
 
-// The mission flag of a game whose sides chose their races (a start's flag 30).
-constexpr uint32_t kMissionRacesChosen = 0x10;
-
 // A world on the shared map space: its rectangle of cells, its level and terrain, weather, named points,
 // pending creations, spawners and the mission object that drives it.
 class CWorld : public CPersistentObject
@@ -189,12 +186,8 @@ public:
     int32_t LoadLevelGrids(const char* levelName);
     int32_t LoadGridChanges(CStream& stream, const char* levelName);
     int32_t SaveGridChanges(CStream& stream, const char* levelName);
-    // The world's section of a mission file. flags bits 0-3: the resource level (15 unchanged); bit 4
-    // (kMissionRacesChosen): the sides chose their races, so the start objects of a side that chose another race
-    // than its slot's are left out.
+    // The world's section of a mission file. flags bits 0-3: the resource level (15 unchanged).
     int32_t LoadMissionPart(CStream& stream, int32_t flags);
-    // Whether the side's player plays another race than the level's slot gives it.
-    bool SideChoseAnotherRace(int32_t side) const;
     int32_t SaveMissionPart(CStream& stream, uint32_t versionWord);
 
     int32_t Width() const { return right - left; }

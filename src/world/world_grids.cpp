@@ -131,6 +131,11 @@ int32_t GetTerrainHeight(CPoint3& point)
     return height;
 }
 
+int32_t LiquidLevel(int32_t x, int32_t y)
+{
+    return LiquidGrid.Get(x, y) & 0x1FFF;
+}
+
 int32_t GetLiquidHeight(CPoint3& point)
 {
     const int32_t height = BilinearLiquid(point.x, point.y);

@@ -247,6 +247,9 @@ int32_t GetLiquidHeight(CPoint3& point);
 // The bilinear value at (x, y) in position units of a height grid, integer weights, truncated.
 int32_t BilinearHeight(const CHeightGrid& grid, uint16_t x, uint16_t y);
 int32_t BilinearLiquid(uint16_t x, uint16_t y);
+// The liquid level of a corner point (the low 13 bits of LiquidGrid); the point lies under liquid when the level
+// is at least its ground height.
+int32_t LiquidLevel(int32_t x, int32_t y);
 
 // Sector lists. -1 for sx or sy takes the sector from the object's position. SectorGridAdd appends the object
 // (taking a reference), making the list when the slot is empty; 0 for a sector outside the grid, else 1.

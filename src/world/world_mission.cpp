@@ -156,20 +156,11 @@ bool ReadMissionHead(CStream& stream, int32_t width, int32_t height, uint16_t& c
 
 } // namespace
 
-uint32_t PlayerSlotValue(const CPlayer*)
+uint32_t PlayerSlotValue(const CPlayer* player)
 {
-    // Players keep no slot value of their own yet; every slot reads 0.
-    return 0;
-}
-
-bool CWorld::SideChoseAnotherRace(int32_t side) const
-{
-    if (side < 0 || side > 15)
-        return false;
-    const CPlayer* player = GetSessionTables().players[side];
-    // A slot without a race (as a mission saved by the editor writes it) says nothing its side could differ from.
-    const uint32_t slotRace = descriptor.slots[size_t(side)].word >> 2 & 3;
-    return player && slotRace != 0 && uint32_t(player->race) != slotRace;
+    // A side's slot value is its race: whoever opens the map (the editor, a skirmish set-up) reads bits 2-3 of
+    // the slot word back as the race. A side without one of the three races keeps the slot's value 0.
+    return player && player->race >= 1 && player->race <= 3 ? uint32_t(player->race) : 0;
 }
 
 int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
@@ -225,11 +216,6 @@ int32_t CWorld::LoadMissionPart(CStream& stream, int32_t missionFlags)
             ReadString(stream, line);
             if (stream.GetState() != kStreamOk || line.IsEmpty())
                 break;
-            // A level's start objects are made for each slot's race; where a side chose another, they would be
-            // captured ones from the first tick (a foreign building counts for nothing): the game type gives the
-            // side its own race's instead.
-            if ((missionFlags & kMissionRacesChosen) && SideChoseAnotherRace(ObjectLineSide(line.c_str())))
-                continue;
             int32_t lx = -1, ly = -1, ll = -1;
             CMapObject* object = CreateObjectFromLineV3(line.c_str(), false, lx, ly, ll);
             if (object && lx != -1 && ly != -1) {
@@ -294,8 +280,8 @@ int32_t CWorld::SaveMissionPart(CStream& stream, uint32_t)
     SessionTables& session = GetSessionTables();
     for (int32_t slot = 0; slot < 16; ++slot) {
         uint32_t& word = descriptor.slots[size_t(slot)].word;
-        // Bit 0 stays; bit 1 is set again below for the players with objects here.
-        word = (word & 1u) | PlayerSlotValue(session.players[slot]) << 2;
+        // Bit 1 is set again below for the players with objects here.
+        word = (word & ~0xEu) | PlayerSlotValue(session.players[slot]) << 2;
     }
     uint32_t total = 0;
     for (int32_t y = top; y < bottom; ++y)

@@ -200,7 +200,8 @@ TEST_F(CampaignMission, TheMissionIsWonWhenEverythingOfTheWarlordsIsDestroyedWhe
     if (left > 0)
         EXPECT_EQ(mission->goals[1].state, 0) << left << " units of the warlords are still in the valley";
     // A building that a flier of the third race is still setting down joins its side's list once it stands,
-    // which can be after a look that found nothing: only two empty looks 250 ticks apart end the sweep.
+    // which can be after a look that found nothing: only two empty looks 250 ticks apart, with no building of the
+    // warlords still ordered, end the sweep.
     for (int32_t round = 0, emptyLooks = 0; round < 20 && emptyLooks < 2; ++round) {
         size_t standing = 0;
         for (int32_t slot : {1, 2, 3}) {
@@ -208,7 +209,12 @@ TEST_F(CampaignMission, TheMissionIsWonWhenEverythingOfTheWarlordsIsDestroyedWhe
             destroyAround(Side(slot)->GetUnitList());
             destroyAround(Side(slot)->GetBuildingList());
         }
-        emptyLooks = standing == 0 ? emptyLooks + 1 : 0;
+        // Buildings the warlords ordered by air before their bases fell are still to come.
+        size_t ordered = 0;
+        for (int32_t slot : {1, 2, 3})
+            ordered += GetSessionTables().players[slot]->constructionOrders.items.size() +
+                       GetSessionTables().players[slot]->constructionsRunning.items.size();
+        emptyLooks = standing == 0 && ordered == 0 ? emptyLooks + 1 : 0;
         Step(standing == 0 ? 250 : 100);
     }
     Step(250);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -34,14 +35,33 @@ TEST(DatakitComputerPlayer, BuildingsOfTheFirstRaceAndTheSkirmishLevel)
         const char* name;
         int32_t type;
     } buildings[] = {{"AURBPP", 1},  {"AURBPR", 2},  {"AURBET", 3},  {"AURBRF", 10}, {"AURBBA", 5},  {"AURBFA", 6},
-                     {"AURBWB", 7},  {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 14}, {"AURBHQ", 13}, {"AURBFO", 0},
-                     {"AURBEN1", 9}, {"KORBPP", 1},  {"KORBMI", 9},  {"KORBRE", 10}, {"KORBBC", 14}, {"KORBPB", 0},
-                     {"SELBPP", 1},  {"SELBBA", 4},  {"SELBMR", 30}, {"SELBBF", 32}, {"SELBWC", 14}};
+                     {"AURBWB", 7},  {"AURBRC", 12}, {"AURBAB", 8},  {"AURBPB", 15}, {"AURBHQ", 13}, {"AURBFO", 0},
+                     {"AURBEN1", 9}, {"KORBPP", 1},  {"KORBMI", 9},  {"KORBRE", 10}, {"KORBBC", 15}, {"KORBPB", 0},
+                     {"SELBPP", 1},  {"SELBBA", 4},  {"SELBMR", 30}, {"SELBBF", 32}, {"SELBWC", 24}};
     for (const auto& building : buildings) {
         const CTypeRecord* record = database.GetRecord(database.FindId(building.name));
         ASSERT_NE(record, nullptr) << building.name;
         EXPECT_EQ(uint32_t(record->Word(0)) & 0x10101u, 0x10101u) << building.name << " is a building";
         EXPECT_EQ(record->Word(31), building.type) << building.name;
+    }
+    // The first two races' long-range weapon buildings fire through add-ons of four at the most: plasma cannons
+    // that charge by themselves and missile silos, each with its missile and a range to reach across a map.
+    for (const auto& [control, addOn, type, missile] : {std::tuple{"AURBPB", "AURBPL", 21, "PlasmaBolt"},
+                                                        {"AURBPC", "AURBMS", 20, "Ballistic"},
+                                                        {"KORBBC", "KORBPL", 21, "PlasmaBolt"},
+                                                        {"KORBSI", "KORBMS", 20, "Ballistic"}}) {
+        const CTypeRecord* record = database.GetRecord(database.FindId(control));
+        ASSERT_NE(record, nullptr) << control;
+        EXPECT_EQ(record->Word(55), database.FindId(addOn)) << control;
+        EXPECT_EQ(record->Word(56), 4) << control;
+        const CTypeRecord* added = database.GetRecord(database.FindId(addOn));
+        ASSERT_NE(added, nullptr) << addOn;
+        EXPECT_EQ(added->Word(31), type) << addOn;
+        EXPECT_EQ(added->Word(70), database.FindId(missile)) << addOn;
+        EXPECT_GE(added->Word(71), 30) << addOn;
+        EXPECT_EQ(database.GetRecordClass(database.FindId(addOn))->side,
+                  database.GetRecordClass(database.FindId(control))->side)
+            << addOn << " is of its control's race";
     }
     // Each race's buildings stand in sections of that race.
     for (const auto& [name, race] : {std::pair{"AURBPP", 1}, {"KORBPP", 2}, {"SELBPP", 3}}) {

@@ -5,7 +5,9 @@
 #include "objects/active.h"
 #include "objects/game_object.h"
 #include "objects/object_lines.h"
+#include "players/player.h"
 #include "players/world_player.h"
+#include "shell/session_tables.h"
 #include "sample_world_fixture.h"
 #include "vehicles/order.h"
 #include "vehicles/platoon.h"
@@ -182,10 +184,14 @@ class DefaultUnitApproach : public DefaultUnitAttack, public testing::WithParamI
 // A raider ordered at an enemy building far across the flat field drives at its chassis' pace the whole way:
 // a cell along an axis takes the terrain time, one across a diagonal 11/8 of it. It is in reach and firing no
 // later than its drive to the cell where the gun first reaches allows, give or take a tenth and the first turn.
+// The level's computer vehicles, which guard where they wait, leave the field first: the drive alone is measured.
 TEST_P(DefaultUnitApproach, AUnitSentAtAFarTargetArrivesAsItsSpeedGives)
 {
     const ApproachCase c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start());
+    CObjectArray** waiting = GetSessionTables().players[1]->GetWorldPlayer(0)->GetUnitList();
+    while (*waiting && (*waiting)->GetSize() > 0)
+        static_cast<CGameObject*>((**waiting)[(*waiting)->GetSize() - 1])->Kill(0, 0);
     CActive* unit = Make(c.fromX, c.fromY, 0, "SELRaider # SELGun");
     CActive* target = Make(c.toX, c.toY, 1, "KORBRA");
     ASSERT_NE(unit, nullptr);

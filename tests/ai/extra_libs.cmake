@@ -5,3 +5,7 @@ if(TARGET datakit)
 endif()
 # The scenario tests raise buildings as the headless skirmish's people do.
 target_link_libraries(test_${name} PRIVATE vantrel_skirmish_game)
+# The tests' own unit scripts come with the sample scripts.
+if(TARGET vantrel_scripts)
+    add_dependencies(test_${name} vantrel_scripts)
+endif()

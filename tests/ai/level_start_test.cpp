@@ -1,6 +1,8 @@
 // Every sample level the set-up screen lists, under every sample game type against the computer: each side must
-// start with units of its own race. The levels for two, four and eight sides carry no start objects, and under the
-// game types whose races are the level's their sides had nothing at all (the person's first view was black fog).
+// start with units, of its own race where the level gives it none. The levels for two, four and eight sides carry
+// no start objects, and under the game types whose races are the level's their sides had nothing at all (the
+// person's first view was black fog). A side that chose another race than its slot's keeps the level's objects of
+// the slot's race where the level has them.
 #include "ai/ai_player.h"
 #include "objects/game_object.h"
 #include "objects/par_database.h"
@@ -92,9 +94,12 @@ TEST_P(EveryLevelStart, EverySideStartsWithUnitsOfItsRace)
         CWorldPlayer* part = GetSessionTables().players[side.slot]->GetWorldPlayer(0);
         ASSERT_NE(part, nullptr);
         const std::vector<CGameObject*> units = Live(part->GetUnitList());
-        EXPECT_FALSE(units.empty()) << "no units";
+        ASSERT_FALSE(units.empty()) << "no units";
+        const int32_t slotRace = gameType.otherRaces ? (side.race + 1) % 3 + 1 : side.race;
+        const int32_t race = SampleTypeRace(units[0]);
+        EXPECT_TRUE(race == side.race || race == slotRace) << SampleTypeName(units[0]);
         for (CGameObject* unit : units)
-            EXPECT_EQ(SampleTypeRace(unit), side.race) << SampleTypeName(unit);
+            EXPECT_EQ(SampleTypeRace(unit), race) << SampleTypeName(unit) << ": one side's units are of one race";
         EXPECT_GT(part->GetMoney(), 0) << "the start money";
         EXPECT_TRUE(part->GetController()->features & CAIPlayer::kFeatureOn) << "beaten at the start";
     }

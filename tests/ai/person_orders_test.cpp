@@ -6,7 +6,7 @@
 #include "buildings/building.h"
 #include "buildings/building_placement.h"
 #include "gameview/game_view.h"
-#include "gameview/mode_table.h"
+#include "objects/mode_table.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/unit_design.h"

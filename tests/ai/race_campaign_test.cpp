@@ -197,6 +197,72 @@ TEST_F(RaceCampaign, TheOtherSidesCampaignsAreWonWithTheEnemiesGoneAndLostWithTh
         }
 }
 
+// "Outpost Watch" tells the player that the warlords leave the outpost alone for seven and a half minutes. Played
+// for eight minutes by a player who does nothing, and by one who does what the briefing says, raising a factory
+// beside the headquarters on the side of the nearest warlord's camp, the person loses nothing: no unit or
+// building is destroyed and no shot takes hit points off anything of the side, construction sites included. The
+// camp's waiting vehicles, sixteen cells from the outpost, took the builder there for an intruder.
+TEST_F(RaceCampaign, OutpostWatchLeavesTheOutpostAloneForItsFirstEightMinutes)
+{
+    for (const bool idle : {true, false}) {
+        SCOPED_TRACE(idle ? "idle" : "building beside the headquarters");
+        ASSERT_NO_FATAL_FAILURE(Start(kEntries[0].name));
+        CWorldPlayer* person = Side(0);
+        if (!idle) {
+            // Five cells south-west of the headquarters (28,32), toward the third race's camp in that corner.
+            const int32_t type = ParDatabase().FindId("AURBFA");
+            ASSERT_NE(type, -1);
+            int32_t x = -1, y = -1;
+            ASSERT_TRUE(FreeSiteAround(*person, type, 24, 37, 0, 2, x, y));
+            CActive* builder = FirstBuilder(*person);
+            ASSERT_NE(builder, nullptr);
+            OrderBuild(*builder, type, x, y);
+        }
+        // Every object the side has had, held, with the hit points it was last seen with and whether it was a site.
+        struct Seen
+        {
+            CObjectHolder held;
+            int32_t hitPoints;
+            bool site;
+        };
+        std::vector<Seen> seen;
+        std::string losses;
+        const auto look = [&](int32_t tick) {
+            for (CObjectArray** list :
+                 {person->GetUnitList(), person->GetBuildingList(), person->GetConstructionSiteList()})
+                for (CGameObject* object : Live(list)) {
+                    auto known = std::find_if(seen.begin(), seen.end(),
+                                              [&](const Seen& entry) { return entry.held.Get() == object; });
+                    if (known == seen.end()) {
+                        seen.push_back({CObjectHolder(object), object->GetHP(),
+                                        list == person->GetConstructionSiteList()});
+                        continue;
+                    }
+                    if (object->GetHP() < known->hitPoints)
+                        losses += SampleTypeName(object) + " hit by tick " + std::to_string(tick) + "\n";
+                    known->hitPoints = object->GetHP();
+                }
+        };
+        for (int32_t tick = 0; tick < 9600; tick += 100) {
+            look(tick);
+            Step(100);
+        }
+        look(9600);
+        // A finished site leaves the map for its building; anything else that left it was destroyed.
+        for (const Seen& entry : seen) {
+            auto* object = static_cast<CGameObject*>(entry.held.Get());
+            if (!entry.site && !(object->flags & kGameObjectOnMap))
+                losses += SampleTypeName(object) + " destroyed\n";
+        }
+        EXPECT_EQ(losses, "");
+        if (!idle)
+            EXPECT_EQ(seen.size(), 5u) << "the headquarters, two vehicles, the site and the factory";
+        EXPECT_NE(Mission()->goals[0].state, 2) << "the mission is not lost";
+        seen.clear();
+        EmptySession();
+    }
+}
+
 // The second side's campaign gives the person seven and a half minutes before any enemy may attack. A military
 // factory raised south-west of the headquarters stands about twelve cells from where the third race's vehicles
 // wait by their base, within their guard: they may take it on, but go back to where they waited and do not go on

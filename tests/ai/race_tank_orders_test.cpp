@@ -1,8 +1,8 @@
 // Each race's default tank, and the third race's start guns, take a move order the way a person gives it: selected
 // in the game view, a left click on bare ground shows the move pointer and drives the unit there.
 #include "gameview/game_view.h"
-#include "gameview/mode_table.h"
 #include "natives/player_natives.h"
+#include "objects/mode_table.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "sample_world_fixture.h"

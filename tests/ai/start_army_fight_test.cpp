@@ -7,6 +7,7 @@
 #include "objectclasses/weapon.h"
 #include "objects/active.h"
 #include "objects/game_object.h"
+#include "objects/par_database.h"
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "players/world_player.h"

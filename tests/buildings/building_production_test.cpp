@@ -1,9 +1,11 @@
 #include "buildings/building.h"
 #include "fixtures/building_fixture.h"
 #include "fixtures/unit_script_fixture.h"
+#include "gameview/game_view.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/record_types.h"
+#include "panels/panel_services.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "players/player_technology.h"
@@ -378,3 +380,49 @@ TEST_F(Production, DoorOpensAndClosesWithTheMeshFrames)
 }
 
 } // namespace
+
+namespace building_production_test {
+
+// The watching player put a group number on a production item (the factory selected, the pointer on the item,
+// Ctrl with the number): the unit the factory makes for that item joins the numbered group as it drives out.
+TEST_F(Production, AUnitMadeForAnItemWithAGroupNumberJoinsThatGroup)
+{
+    Design(Lists::kCivilDesigns, 1, 0x21, 20, 100);
+    Design(Lists::kCivilDesigns, 2, 0x21, 20, 100);
+    CBuilding* factory = Factory();
+    factory->flags |= kGameObjectInPlay;
+    CGameView view;
+    view.SetCurrentPlayer(firstPart);
+    InstallPlayerNotifications(&view);
+    view.AddToSelection(factory, 1, 0);
+    ResetPanelState();
+    GetPanelState().itemKeyUnderPointer = 1;
+    GetPanelState().itemEntryUnderPointer = 0;
+    view.CreateGroup(4);
+    ASSERT_EQ(view.GetProductionGroup(factory, 1), 4);
+
+    // Design 2 carries no number: its unit joins no group; design 1's joins group 4.
+    std::vector<CGameObject*> made;
+    for (int32_t design : {2, 1}) {
+        factory->EditProductionQueue(design, 1);
+        factory->FactoryRoutine();
+        RunWhile(factory, 1, 100);
+        factory->FactoryRoutine();
+        ASSERT_NE(factory->producedObject, nullptr);
+        CGameObject* unit = factory->producedObject;
+        unit->AddRef();
+        made.push_back(unit);
+        factory->OnFactoryUnitLeft(*unit);
+        factory->FactoryRoutine();
+        EXPECT_EQ(view.groups.GetSize() > 4 ? view.groups[4].members.GetSize() : 0, design == 1 ? 1 : 0) << design;
+    }
+    ASSERT_GE(view.groups.GetSize(), 5);
+    EXPECT_EQ(view.groups[4].members[0], made[1]);
+    EXPECT_EQ(view.groups[4].world, 0);
+    for (CGameObject* unit : made)
+        unit->Release();
+    ResetPanelState();
+    view.SetCurrentPlayer(nullptr);
+}
+
+} // namespace building_production_test

@@ -441,3 +441,36 @@ TEST_F(PowerNetwork, TheViewsBarShowsTheSidesPowerFromItsNetworkHeads)
 }
 
 } // namespace
+
+namespace power_network_test {
+
+// A plant or a relay that the watching player's side switches on or off has the view refresh its power marks at
+// its next tick; a solar plant (kind 2) and another side's plant do not.
+TEST_F(PowerNetwork, ThePlayersViewRefreshesItsPowerMarksWhenAPlantOrRelaySwitches)
+{
+    CGameView view;
+    firstPart->SetView(&view);
+    InstallPlayerNotifications(&view);
+    view.powerRefreshCountdown = -1;
+    Join("Solar", 40, 40);
+    Place("Plant", secondPart, 50, 50)->TryConnect();
+    EXPECT_EQ(view.powerRefreshCountdown, -1) << "a solar plant, another side";
+
+    CBuilding* plant = Join("Plant", 10, 10);
+    ASSERT_EQ(plant->active, 1u);
+    EXPECT_EQ(view.powerRefreshCountdown, 0) << "at the next tick";
+    EXPECT_EQ(view.powerRefreshValue, 1);
+    plant->PowerOff();
+    EXPECT_EQ(view.powerRefreshValue, 0) << "switched off before the refresh: nothing is taken back first";
+    view.Tick(0);
+    EXPECT_EQ(view.powerRefreshCountdown, -1) << "refreshed";
+    plant->PowerOn();
+    view.Tick(0);
+    ASSERT_EQ(view.powerRefreshCountdown, -1);
+    CBuilding* relay = Join("Relay", 14, 10);
+    ASSERT_EQ(relay->active, 1u);
+    EXPECT_EQ(view.powerRefreshCountdown, 0) << "a relay too";
+    firstPart->SetView(nullptr);
+}
+
+} // namespace power_network_test

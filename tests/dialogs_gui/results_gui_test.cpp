@@ -343,20 +343,17 @@ protected:
         session.End();
         SampleScreenGui::TearDown();
     }
-    // The script of that file; untitled scripts are listed by their file's name.
+    // The script of that file, by the identity the file system found in it.
     static ScriptIdentity IdentityOf(const std::string& file)
     {
-        std::string names;
-        for (const UnitScriptFile& script : ListUnitScripts()) {
-            if (script.name == "Scripts\\Units\\" + file + ".eco") {
-                ScriptIdentity identity;
-                std::memcpy(identity.data(), script.identity, 16);
-                return identity;
-            }
-            names += " " + script.name;
+        CFileEntry entry;
+        ScriptIdentity identity{};
+        if (!CFileSystem::Global().FindFile("Scripts\\Units\\" + file + ".eco", entry) || !entry.guid) {
+            ADD_FAILURE() << "no unit script " << file;
+            return identity;
         }
-        ADD_FAILURE() << "no unit script " << file << " among" << names;
-        return {};
+        entry.guid->ToBytes(identity.data());
+        return identity;
     }
     // A platoon on the map running the script, selected (an own one unless another part is given).
     CPlatoon* SelectPlatoon(const ScriptIdentity& script, CWorldPlayer* owner = nullptr)

@@ -331,6 +331,67 @@ TEST_F(ObjectsPage, AClickBetweenTwoTicksPlacesTheHeldBuildingWhereItFits)
     EXPECT_EQ(click(40, 36, false), 1) << "the placement goes on with the next click";
 }
 
+// A building taken off the map with a Shift click frees its cells at once: the outline of the held building over
+// them says it fits without waiting for the cursor to move.
+TEST_F(ObjectsPage, RemovingABuildingUnderTheOutlineLetsTheHeldOneFitAtOnce)
+{
+    view->SetToolMode(kModeObjects);
+    EditorToolFlags &= ~uint32_t(kToolStartPoints | kToolMarkPoints | kToolArtefacts);
+    view->objectCategory = 1;
+    view->catalogue.lists[kListBuildings1] = {"Cannon"};
+    CMesh::SetLoader(&LoadSquareMesh);
+    view->OnListRow(0);
+    ASSERT_NE(view->heldObject, nullptr);
+    auto moveTo = [&](int x, int y) {
+        SetGameViewCursorCell(x, y);
+        GameStep(0);
+    };
+    moveTo(30, 30);
+    InputFlags = 0x01;
+    view->OnLButtonDown(0, 0);
+    InputFlags = 0;
+    view->OnLButtonUp(0, 0);
+    CGameObject* placed = nullptr;
+    const int32_t cannon = ParDatabase().FindId("Cannon");
+    ForEachInSector(30 / kSectorSize, 30 / kSectorSize, [&](CGameObject* object) {
+        if (object->GetTypeId() == cannon && object->GetCellX() == 30 && object->GetCellY() == 30)
+            placed = object;
+        return true;
+    });
+    ASSERT_NE(placed, nullptr);
+    moveTo(31, 30);
+    moveTo(30, 30);
+    ASSERT_EQ(view->placementRestart, 0) << "the cells are taken";
+
+    placed->AddRef(); // ours, while it leaves the map
+    KeyState[kLeftShift] = 0x80;
+    view->ClickObject(placed);
+    KeyState[kLeftShift] = 0;
+    EXPECT_FALSE(OnMap(placed));
+    EXPECT_EQ(view->placementRestart, 1) << "the outline fits where the building stood";
+    placed->Release();
+}
+
+// The cursor of a placement tool without an outline marks its cells as taken while something stands there.
+TEST_F(ObjectsPage, TheUnitCursorShowsWhetherItsCellIsTaken)
+{
+    CGameObject* palm = Plant("Palm", 30, 30);
+    ASSERT_TRUE(OnMap(palm));
+    view->SetToolMode(kModeUnits);
+    view->brushSize = 1;
+    struct Case
+    {
+        int x, y, restart, mark;
+    } cases[] = {{30, 30, 0, 2}, {34, 34, 1, 1}};
+    for (const Case& c : cases) {
+        SetGameViewCursorCell(c.x, c.y);
+        GameStep(0);
+        EXPECT_EQ(view->placementRestart, c.restart) << c.x;
+        EXPECT_EQ(GetCellMarkAt(c.x, c.y, 0), c.mark) << c.x;
+    }
+    palm->Release();
+}
+
 // As the player does it: the neutral list's start points (or mark points), a row, then clicks on the map. Neither
 // has a placement outline, so nothing but the click itself may decide (a forced "placement restart" hid this).
 TEST_F(ObjectsPage, AClickOnTheMapPlacesTheChosenStartPointOrMarkPoint)

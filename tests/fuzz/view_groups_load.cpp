@@ -2,8 +2,8 @@
 // machines. The input is read as the three saved forms in a row (on a plain stream only empty object references
 // travel), and whatever the readers accepted is written again.
 #include "foundation/memory_stream.h"
-#include "gameview/mode_table.h"
 #include "gameview/view_arrays.h"
+#include "objects/mode_table.h"
 
 #include <cstdint>
 #include <cstdlib>

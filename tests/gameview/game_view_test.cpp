@@ -282,19 +282,10 @@ TEST_F(ViewTest, TheClockShowsTheTimeOfDayInTens)
     TheTranslationMap().Set("translateClockTimePM", "translateClockTimePM");
 }
 
-TEST_F(ViewTest, PowerRefreshesAndOwnershipMarksAreTakenAtTheNextTick)
+TEST_F(ViewTest, OwnershipMarksAreTakenAtTheNextTick)
 {
     CGameView* view = MakeView();
     view->Tick(0);
-    view->powerRefreshCountdown = -1;
-    view->OnPowerChanged(nullptr, 2, 5);
-    EXPECT_EQ(view->powerRefreshCountdown, -1) << "only power buildings of kinds 1 and 3";
-    view->OnPowerChanged(nullptr, 1, 5);
-    EXPECT_EQ(view->powerRefreshValue, 5);
-    view->OnPowerChanged(nullptr, 3, 0);
-    EXPECT_EQ(view->powerRefreshValue, 0) << "a pending refresh with 0 clears its value";
-    view->Tick(0);
-    EXPECT_EQ(view->powerRefreshCountdown, -1);
     CTestUnit* unit = MakeUnit(part);
     view->MarkOwnershipChanged(unit);
     EXPECT_EQ(view->ownershipChanged, 1);

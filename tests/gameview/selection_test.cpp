@@ -10,6 +10,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
+#include "scene/terrain/terrain_state.h"
 #include "vehicles/platoon.h"
 #include "world/world_grids.h"
 
@@ -156,7 +157,7 @@ TEST_F(Selection, VisibleUnitsOfAKindKeepToSeenCellsAndTheShownLayer)
     Unit(secondPart, 31, 31);
     for (int y = 18; y < 23; ++y)
         for (int x = 18; x < 23; ++x)
-            CellVisibility.Set(x, y, 0);
+            VertexMark(x, y) = 0;
     (void)hidden;
     EXPECT_EQ(view->SelectVisibleOfCategory(0, 0, nullptr), 1);
     EXPECT_EQ(Selected(), (std::vector<CRefPersistentObject*>{a, b}));
@@ -275,14 +276,21 @@ protected:
         Selection::SetUp();
         factory = BuildingTest::Place("Works", firstPart, 30, 30);
         factory->flags |= kGameObjectInPlay;
-        rover = ParDatabase().FindId("Rover");
         PanelState& panels = GetPanelState();
-        panels.itemKeyUnderPointer = rover;
+        panels.itemKeyUnderPointer = kDesign;
         panels.itemEntryUnderPointer = 2;
         view->AddToSelection(factory, 1, 0);
     }
+    // A unit the factory made from its design.
+    CTestUnit* Made(int32_t x, int32_t y)
+    {
+        CTestUnit* unit = Unit(firstPart, x, y);
+        unit->SetDesignNumber(kDesign);
+        return unit;
+    }
+    // The production list's items are the factory's designs.
+    static constexpr int32_t kDesign = 7;
     CBuilding* factory = nullptr;
-    int32_t rover = -1;
 };
 
 TEST_F(ProductionGroups, TheSameNumberTwiceRemovesTheAssignment)
@@ -306,7 +314,11 @@ TEST_F(ProductionGroups, TheSameNumberTwiceRemovesTheAssignment)
 TEST_F(ProductionGroups, ProducedUnitsJoinTheirGroup)
 {
     view->CreateGroup(3);
-    CTestUnit* made = Unit(firstPart, 33, 33);
+    CTestUnit* stranger = Unit(firstPart, 32, 33);
+    stranger->SetDesignNumber(kDesign + 1);
+    view->OnUnitProduced(stranger, factory);
+    EXPECT_EQ(view->groups.GetSize(), 0) << "a unit of another item joins nothing";
+    CTestUnit* made = Made(33, 33);
     view->OnUnitProduced(made, factory);
     ASSERT_EQ(view->groups.GetSize(), 4);
     EXPECT_EQ(view->groups[3].world, 0);
@@ -320,7 +332,7 @@ TEST_F(ProductionGroups, ProducedUnitsJoinTheirGroup)
     EXPECT_EQ(view->groups[3].members[0], made);
 
     // A group of another world is emptied and takes the unit's world.
-    CTestUnit* other = Unit(firstPart, 34, 33);
+    CTestUnit* other = Made(34, 33);
     view->groups[3].world = 2;
     view->OnUnitProduced(other, factory);
     EXPECT_EQ(view->groups[3].world, 0);
@@ -333,7 +345,7 @@ TEST_F(ProductionGroups, ProducedUnitsJoinTheirGroup)
     view->groups[3].members.SetSize(0);
     view->groups[3].members.Add(made);
     view->lastGroupKey = 3 - 65536;
-    CTestUnit* third = Unit(firstPart, 35, 33);
+    CTestUnit* third = Made(35, 33);
     view->OnUnitProduced(third, factory);
     EXPECT_EQ(Selected().size(), 3u);
     EXPECT_EQ(view->lastGroupKey, 3 - 65536);

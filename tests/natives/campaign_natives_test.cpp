@@ -3,8 +3,12 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/player_fixture.h"
 #include "fixtures/script_fixture.h"
+#include "dialogs/player_profile.h"
+#include "fixtures/video_clip.h"
 #include "gameview/campaign_interface.h"
+#include "gameview/game_interface.h"
 #include "gameview/game_view.h"
+#include "gameview/interface_mode.h"
 #include "players/player.h"
 #include "scene/camera/camera_view.h"
 #include "scene/startup_services.h"
@@ -18,6 +22,8 @@
 #include "shell/campaign_services.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_tables.h"
+#include "sound/video_screen.h"
+#include "ui/dialog.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +42,9 @@ protected:
     {
         SessionTest::SetUp();
         GetCampaignState() = CampaignState{};
-        ResetCampaignInterface();
+        InterfaceMessageBoxMode() = -1;
+        InterfaceFlags &= ~uint32_t(kIfQuitInsteadOfMenu | kIfQuitAfterScreen);
+        PlayerProfile.seenVideos.clear();
         // The three views the interface makes, each with a camera of its own that shows no world yet.
         ResetCameras();
         CameraStateTable.SetSize(3);
@@ -57,7 +65,12 @@ protected:
         GetCampaignState() = CampaignState{};
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
-        ResetCampaignInterface();
+        // A cut-scene that opened its screen closes with the test (and lets the game go on).
+        if (CDialog* screen = OpenVideoScreenDialog())
+            screen->EndDialog(-1);
+        InterfaceMessageBoxMode() = -1;
+        InterfaceFlags &= ~uint32_t(kIfQuitInsteadOfMenu | kIfQuitAfterScreen);
+        PlayerProfile.seenVideos.clear();
         ResetCameras();
         SessionTest::TearDown();
     }
@@ -299,13 +312,24 @@ TEST_F(CampaignNatives, ScriptEventsReachTheCampaignAndEveryMissionScript)
     UnmountScriptFiles();
 }
 
+// With a real file the video waits for the end of the frame loop, which the interface leaves (a restart, not
+// the end of the program) once it is back in the menus; the game is left at the interface's next tick either way.
 TEST_F(CampaignNatives, AnEndingVideoNeedsARealFileButTheGameEndsAnyway)
 {
     SetPendingVideo("");
     Call(354, {Text("video\\nowhere.wd1")});
     EXPECT_EQ(GetPendingVideo(), "");
-    EXPECT_EQ(InterfaceLeaveRequests(), 1);
-    EXPECT_EQ(InterfaceExitRequests(), 0);
+    EXPECT_EQ(InterfaceMessageBoxMode(), 6) << "the game is left";
+    EXPECT_EQ(InterfaceFlags & (kIfQuitInsteadOfMenu | kIfQuitAfterScreen), 0u) << "the front end comes back";
+
+    InterfaceMessageBoxMode() = -1;
+    ASSERT_TRUE(MountTestClip("Ending", 5, 0x102030));
+    Call(354, {Text("Video\\Ending.wd1")});
+    EXPECT_EQ(GetPendingVideo(), "Video\\Ending.wd1");
+    EXPECT_EQ(InterfaceMessageBoxMode(), 6);
+    EXPECT_EQ(InterfaceFlags & (kIfQuitInsteadOfMenu | kIfQuitAfterScreen), uint32_t(kIfQuitInsteadOfMenu))
+        << "the frame loop ends in the menus, and the pass after the video starts anew";
+    SetPendingVideo("");
 }
 
 TEST_F(CampaignNatives, CamerasFollowTheScriptOnlyOnAnAvailableWorld)
@@ -338,24 +362,43 @@ TEST_F(CampaignNatives, CamerasFollowTheScriptOnlyOnAnAvailableWorld)
     EXPECT_FLOAT_EQ(camera->x, 10.0f) << "the stored copy comes back";
 }
 
+// The game view's own selection of its current world: the objects are the local side's (a foreign one would
+// only be selected alone), with their selection marks.
 TEST_F(CampaignNatives, SelectUnitReplacesOrAddsToTheSelectionOfMapObjectsOnly)
 {
+    CWorld* world = MakeWorld(0, 0, 64, 64);
+    ASSERT_EQ(AddWorld(world, 0, -1), 1);
+    Call(374, {0, 1, 0, 0});
+    CWorldPlayer* part = GetSessionTables().players[0]->GetWorldPlayer(0);
+    ASSERT_NE(part, nullptr);
     auto* first = new CTestActive;
     auto* second = new CTestActive;
     auto* notOnMap = new CTestActive(0x204);
+    for (CTestActive* unit : {first, second}) {
+        unit->flags |= kGameObjectInitialized | kGameObjectInPlay | kGameObjectOnMap;
+        unit->SetPlayer(part);
+    }
     const uint32_t a = ScriptHandles().FromObject(first), b = ScriptHandles().FromObject(second);
     Call(1230, {a, 0});
-    EXPECT_TRUE(GameViewSelection().empty()) << "no game view";
-    CreateGameView(nullptr, 0);
+    EXPECT_FALSE(first->IsMarked80()) << "no game view";
+    CGameView* view = CreateGameView(GetSessionTables().players[0], 0);
+    auto selected = [view] {
+        std::vector<CRefPersistentObject*> objects;
+        for (CRefPersistentObject* object : view->GetCurrentSelection())
+            objects.push_back(object);
+        return objects;
+    };
     Call(1230, {a, 0});
     Call(1230, {b, 1});
-    EXPECT_EQ(GameViewSelection(), (std::vector<CGameObject*>{first, second}));
+    EXPECT_EQ(selected(), (std::vector<CRefPersistentObject*>{first, second}));
+    EXPECT_TRUE(first->IsMarked80() && second->IsMarked80());
     Call(1230, {b, 0});
-    EXPECT_EQ(GameViewSelection(), (std::vector<CGameObject*>{second}));
+    EXPECT_EQ(selected(), (std::vector<CRefPersistentObject*>{second}));
+    EXPECT_FALSE(first->IsMarked80()) << "left the selection";
     Call(1230, {ScriptHandles().FromObject(notOnMap), 1});
     Call(1230, {0x7777, 1});
-    EXPECT_EQ(GameViewSelection(), (std::vector<CGameObject*>{second}));
-    ResetCampaignInterface();
+    EXPECT_EQ(selected(), (std::vector<CRefPersistentObject*>{second}));
+    DestroyGameView();
     first->Release();
     second->Release();
     notOnMap->Release();
@@ -375,7 +418,7 @@ TEST_F(CampaignNatives, NamesFromScriptsStayInsideTheDataFolders)
     const char* outside[] = {"..\\..\\etc\\passwd", "C:\\video.wd1", "\\video.wd1", "/tmp/video.wd1", "Z:video"};
     for (const char* name : outside) {
         Call(358, {Text(name)});
-        EXPECT_EQ(LastNamedVideo(), "") << name;
+        EXPECT_TRUE(PlayerProfile.seenVideos.empty()) << name;
         SetPendingVideo("");
         Call(354, {Text(name)});
         EXPECT_EQ(GetPendingVideo(), "") << name;
@@ -385,8 +428,11 @@ TEST_F(CampaignNatives, NamesFromScriptsStayInsideTheDataFolders)
         Call(394, {1, Text("Level"), Text(name), Text("D"), 1, 2, 3, 4, 5, 6});
         EXPECT_TRUE(State().missions.empty()) << name;
     }
-    Call(358, {Text("Videos\\intro.wd1")});
-    EXPECT_EQ(LastNamedVideo(), "Videos\\intro.wd1");
+    // A name inside the video folder plays through the game view, which adds it to the player's seen videos.
+    ASSERT_TRUE(MountTestClip("Landing", 5, 0x203040));
+    Call(358, {Text("Landing")});
+    ASSERT_EQ(PlayerProfile.seenVideos.size(), 1u);
+    EXPECT_STREQ(PlayerProfile.seenVideos[0].c_str(), "Landing");
 
     Call(394, {4096, Text("Level"), Text("Script"), Text("D"), 1, 2, 3, 4, 5, 6});
     EXPECT_TRUE(State().missions.empty()) << "a saved game holds at most 4096 missions";

@@ -4,7 +4,6 @@
 #include "fixtures/effect_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/script_fixture.h"
-#include "gameview/campaign_interface.h"
 #include "gameview/game_view.h"
 #include "objectclasses/artefact.h"
 #include "objects/tech_record.h"
@@ -69,7 +68,6 @@ protected:
             unit->Release();
         units.clear();
         GetCampaignState() = CampaignState{};
-        ResetCampaignInterface();
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
         ResourcesPerContainer() = 8;

@@ -727,6 +727,17 @@ TEST_F(EndOfGame, EliminationLeavesTheGameOnce)
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
+// The game view holds back the side messages once the game's final message is up: a side that leaves afterwards
+// leaves without a box of its own.
+TEST_F(EndOfGame, ASideThatLeavesAfterTheFinalMessageIsNotAnnounced)
+{
+    Call(kVictory, a);
+    ASSERT_EQ(Boxes(), std::vector<std::string>{"translateVictoryMessage"});
+    Call(kDefeat, b);
+    EXPECT_EQ(secondPart->GetController()->features & CAIPlayer::kFeatureOn, 0u) << "the side left the game";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"translateVictoryMessage"});
+}
+
 } // namespace player_natives_units_test
 
 namespace player_natives_units_test {

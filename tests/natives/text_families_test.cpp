@@ -8,7 +8,6 @@
 #include "fixtures/native_call_fixture.h"
 #include "fixtures/script_fixture.h"
 #include "foundation/translation.h"
-#include "gameview/campaign_interface.h"
 #include "gameview/game_view.h"
 #include "gameview/message_window.h"
 #include "natives/mission_text_natives.h"
@@ -107,7 +106,6 @@ protected:
         DestroyGameView();
         CloseInterfaceMessageWindow();
         EndBriefing();
-        ResetCampaignInterface();
         GetCampaignState() = CampaignState{};
         SetActiveViewPane(-1);
         for (int32_t pane = 0; pane < 3; ++pane)

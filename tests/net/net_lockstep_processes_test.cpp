@@ -167,6 +167,32 @@ TEST(NetLockstepProcesses, AKilledHostLeavesOneNewHostAndEveryCommandOfTheOthers
     }
 }
 
+// A member without a place in the game joins while two machines play and sends them the game's messages wrongly
+// on purpose, as fast as it can, for two seconds: both play on with equal hashes, end well, and it leaves.
+TEST(NetLockstepProcesses, AMemberSendingTheGamesMessagesWronglyLeavesTwoMachinesAlike)
+{
+    constexpr int kTicks = 800;
+    Game game(2, kTicks, "hostile", 0, 0);
+    ASSERT_TRUE(WaitFor([&] {
+        return Lines(game.machines[0].Output(), "START ").size() == 1 && Lines(game.machines[1].Output(), "START ").size() == 1;
+    }, 240000)) << Events(game.machines[0].Output()) << Events(game.machines[1].Output());
+    std::string port;
+    ASSERT_TRUE(std::ifstream(game.base + ".port") >> port);
+    ChildProcess eve;
+    ASSERT_TRUE(eve.Start({VANTREL_NET_PEER, "hostile", port, "2"}, {}, game.base + ".eve"));
+    ASSERT_EQ(eve.Wait(120000), 0) << eve.Output();
+    ExpectAllEndWell(game.machines);
+    const std::string said = eve.Output();
+    std::remove((game.base + ".eve").c_str());
+    EXPECT_EQ(Lines(said, "JOINED ").size(), 1u) << said;
+    const std::vector<std::string> sent = Lines(said, "SENT ");
+    ASSERT_EQ(sent.size(), 1u) << said;
+    EXPECT_GT(std::stoull(sent[0]), 1000u);
+    if (HasFailure())
+        return;
+    ExpectEqualHashes({game.machines[0].Output(), game.machines[1].Output()}, kTicks);
+}
+
 } // namespace net_lockstep_processes_test
 
 #endif

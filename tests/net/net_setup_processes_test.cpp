@@ -88,6 +88,32 @@ TEST(NetSetupProcesses, DISABLED_AClientLackingFilesGetsThemAndThreeMachinesStar
         std::filesystem::remove_all(root);
 }
 
+// A set-up that fails once the screen's data is loaded (here: data without the four-side mission) says why and
+// ends releasing what it loaded: a leak report would fail the run of every test that sees such a failure.
+TEST(NetSetupProcesses, AFailedSetUpSaysWhyAndLeavesNothingBehind)
+{
+    const std::string root = testing::TempDir() + "vantrel_setup_failed_" + std::to_string(::getpid());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/home");
+    {
+        ChildProcess datakit;
+        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, "--only", "language,interface,interface schemes", root + "/data"},
+                                  {}, root + "/datakit.log"));
+        ASSERT_EQ(datakit.Wait(300000), 0) << datakit.Output();
+    }
+    ChildProcess host;
+    ASSERT_TRUE(host.Start({VANTREL_NET_PEER, "setup", "host", root + "/data", root + "/home", root + "/port", "2",
+                            "10", "1"},
+                           {"VANTREL_HOME=" + root + "/home", "VANTREL_NO_MESSAGE_BOXES=1"}, root + "/host.log"));
+    const int code = host.Wait(120000);
+    const std::string said = host.Output();
+    EXPECT_EQ(code, 2) << said;
+    EXPECT_NE(said.find("FAILED no four-side mission"), std::string::npos) << said;
+    EXPECT_EQ(said.find("LeakSanitizer"), std::string::npos) << said;
+    if (!HasFailure())
+        std::filesystem::remove_all(root);
+}
+
 } // namespace net_setup_processes_test
 
 #endif

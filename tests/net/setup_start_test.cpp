@@ -9,6 +9,9 @@
 #include "net/net_setup.h"
 #include "net/setup_controls.h"
 #include "shell/game_timing.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/list_box.h"
 
 namespace setup_start_test {
 
@@ -209,6 +212,46 @@ TEST_F(NetStart, ThreeMachinesCountDownAndStartWithTheSameSettings)
         humans += (host.slots[s] & 0x1F) < 16 ? 1 : 0;
     EXPECT_EQ(humans, 3);
     m_->Deactivate();
+}
+
+// A client's chat line that reached the host's screen a moment before the host pressed Start: the countdown makes
+// room in the host's chat list for the count, and the line stays there. It was wiped unread with the older ones.
+TEST_F(NetStart, AChatLineThatCameJustBeforeTheStartStaysOnTheHostsScreen)
+{
+    // The host's network screen, which holds the chat list.
+    auto* hostScreen = new CDialog;
+    ASSERT_TRUE(hostScreen->CreateFromTemplate("DIALOG86", GetInterfaceScheme(kLookDialog)));
+    dialogs_[0]->CloseItems();
+    dialogs_[0]->Release();
+    dialogs_[0] = hostScreen;
+    ASSERT_NO_FATAL_FAILURE(OpenHostAndClientsReady());
+    CListBox* chat = SetupList(dialogs_[0], kSetupChatList);
+    ASSERT_NE(chat, nullptr);
+    m_->Activate(1);
+    ASSERT_EQ(NetSendChatText("Second: wait for me", nullptr, 0xFFFF), 1);
+    m_->Deactivate();
+    std::vector<std::string> shown;
+    const auto hostReads = [&] {
+        m_->Activate(0);
+        states_[0].UpdateChat(dialogs_[0]);
+        shown.clear();
+        for (int32_t i = 0; i < chat->GetCount(); ++i) {
+            CString text;
+            chat->GetItemText(i, text);
+            shown.push_back(text.c_str());
+        }
+        m_->Deactivate();
+        // The narrow list wraps the line; its first part begins with the speaker.
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const std::string& line) { return line.rfind("Second: wait", 0) == 0; });
+    };
+    ASSERT_TRUE(TickUntil(hostReads)) << "the line reached the host's screen";
+    m_->Activate(0);
+    ASSERT_EQ(states_[0].BeginCountdown(dialogs_[0]), 1);
+    m_->Deactivate();
+    EXPECT_TRUE(hostReads()) << "the countdown began";
+    Tick();
+    EXPECT_TRUE(hostReads()) << "the count goes on beside it";
 }
 
 TEST_F(NetStart, TooFewPlayersLeftAtTheEndOfTheCountdownShowsTheMessage)

@@ -1,6 +1,7 @@
 // Missing files of the setup: a client asks the host for what it lacks and receives it over the session layer;
 // the names a host gives stay inside the received folder, a file that is not the one asked for is deleted, the
 // host sends only files its setup names, and received levels never take a present level's name.
+#include "dialogs/player_profile.h"
 #include "foundation/data_file_header.h"
 #include "foundation/file_system.h"
 #include "lockstep_machines.h"
@@ -33,6 +34,9 @@ std::vector<uint8_t> DataFile(const plat::Guid& guid, size_t payload)
         bytes.push_back(uint8_t(i * 13 + 5));
     return bytes;
 }
+
+// The player's own banner without a profile: its name in the profile folder, which is then none.
+const char* const kClientBanner = "BannerUser.tex";
 
 // A host and a client of one process, and an output folder of this test that goes away with it. The host's
 // own files lie in a folder of their own, mounted only while the host works: the two machines share one file
@@ -108,10 +112,10 @@ protected:
             m_->Activate(1);
             CFileSystem& fs = CFileSystem::Global();
             if (clientHas_)
-                fs.MountFile(Windows(folder_ + "/client"), "Banners\\Flag.tex");
+                fs.MountFile(Windows(folder_ + "/client"), clientFile_);
             client_.ClientTick(nullptr);
             if (clientHas_)
-                fs.RemoveEntry("Banners\\Flag.tex");
+                fs.RemoveEntry(clientFile_);
             if (!client_.transfers.empty())
                 clientHas_ = false;
             m_->Deactivate();
@@ -135,6 +139,7 @@ protected:
     GameSetupState host_, client_;
     plat::NetId hostId_ = 0;
     bool hostHas_ = false, clientHas_ = false;
+    std::string clientFile_ = kClientBanner; // the client's own file, mounted only while the client works
     std::vector<std::string> mounted_;
 };
 
@@ -171,9 +176,10 @@ TEST_F(SetupTransfers, AMissingComputerPlayerIsAskedForReceivedAndNamedInItsSlot
 TEST_F(SetupTransfers, TheHostFetchesABannerItLacksFromThePlayerWhoOffersIt)
 {
     const plat::Guid flag = Filled(11);
-    std::filesystem::create_directories(folder_ + "/client/Banners");
+    PlayerProfile = PlayerProfileState{};
+    std::filesystem::create_directories(folder_ + "/client");
     const std::vector<uint8_t> bytes = DataFile(flag, 3000);
-    ASSERT_TRUE(plat::WriteWholeFile(folder_ + "/client/Banners/Flag.tex", bytes.data(), bytes.size()));
+    ASSERT_TRUE(plat::WriteWholeFile(folder_ + "/client/" + kClientBanner, bytes.data(), bytes.size()));
     clientHas_ = true;
     client_.SetupFlags = 0; // past the first record
     const int32_t clientId = int32_t(m_->Session(1).ownId);
@@ -196,6 +202,33 @@ TEST_F(SetupTransfers, TheHostFetchesABannerItLacksFromThePlayerWhoOffersIt)
     EXPECT_EQ(record.guids.back(), flag);
     ASSERT_TRUE(RunUntil([&] { return client_.transfers.empty(); }));
     EXPECT_EQ(client_.SetupFlags & kSetupOutgoing, 0);
+}
+
+// A host that asks for another file of the client as a banner gets nothing: the client sends only the banners
+// it offers, whatever the host claims it offered.
+TEST_F(SetupTransfers, AHostAsksOnlyForTheBannersThePlayerOffers)
+{
+    const plat::Guid secret = Filled(12);
+    PlayerProfile = PlayerProfileState{};
+    std::filesystem::create_directories(folder_ + "/client/AIPlayers");
+    const std::vector<uint8_t> bytes = DataFile(secret, 3000);
+    ASSERT_TRUE(plat::WriteWholeFile(folder_ + "/client/AIPlayers/Plan.eco", bytes.data(), bytes.size()));
+    clientFile_ = "AIPlayers\\Plan.eco";
+    clientHas_ = true;
+    client_.SetupFlags = 0; // past the first record
+    host_.bannerOffers.push_back({int32_t(m_->Session(1).ownId), 0, {secret}});
+
+    // The host asks (operation 2) at every publication; the client never begins a transfer.
+    int publications = 0;
+    RunUntil([&] { return ++publications == 200 || !client_.transfers.empty(); });
+    EXPECT_TRUE(client_.transfers.empty());
+    EXPECT_EQ(client_.SetupFlags & kSetupOutgoing, 0);
+    ASSERT_FALSE(host_.transfers.empty()) << "the host still wants it";
+    EXPECT_EQ(host_.transfers[0].step, 0) << "and never hears of a transfer";
+    m_->Activate(1);
+    EXPECT_TRUE(m_->Session(1).transfers.empty());
+    m_->Deactivate();
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/out/Received/Temp"));
 }
 
 TEST_F(SetupTransfers, ABannerAskedForAgainKeepsWhatHasArrived)

@@ -12,7 +12,9 @@
 //   net_peer setup ...
 //       a machine of a network game's set-up on the sample data, then of its lockstep (net_peer_setup.cpp);
 //   net_peer game ...
-//       a machine of a network game of the game itself on the sample data (net_peer_game.cpp).
+//       a machine of a network game of the game itself on the sample data (net_peer_game.cpp);
+//   net_peer hostile ...
+//       a member of a lockstep game that sends the game's messages wrongly on purpose (net_peer_hostile.cpp).
 //
 // Every event is one line on standard output: READY, JOINED, REFUSED, CREATE, DESTROY, DATA, CHAT, HOST, LOST,
 // DONE and GOT (a player message with its number).
@@ -194,6 +196,7 @@ int RunLockstepPeer(int argc, char** argv);
 int RunScreenPeer(int argc, char** argv);
 int RunSetupPeer(int argc, char** argv);
 int RunGamePeer(int argc, char** argv);
+int RunHostilePeer(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -206,6 +209,8 @@ int main(int argc, char** argv)
         return RunSetupPeer(argc, argv);
     if (role == "game")
         return RunGamePeer(argc, argv);
+    if (role == "hostile")
+        return RunHostilePeer(argc, argv);
     if (role == "host" && argc == 5)
         return RunHost(argv[2], argv[3], std::atoi(argv[4]));
     if (role == "join" && argc == 8)

@@ -74,6 +74,9 @@ struct TickPacing
     }
 };
 
+// The lockstep role's session, as its host creates it.
+plat::NetSessionDesc Desc();
+
 // Finds the session of this description at the port on 127.0.0.1 and joins it: 0, else 3 after FAILED.
 int JoinSession(CNetSession& session, const plat::NetSessionDesc& wanted, uint16_t port);
 

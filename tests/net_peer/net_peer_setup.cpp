@@ -178,19 +178,44 @@ std::string ChooseGame(GameSetupState& state, CDialog* dialog)
     return {};
 }
 
+// What the screen and the set-up hold, released however the run ends (before the session goes, as at the end of
+// a game): a set-up that fails must not leave it behind for the leak check.
+struct ScreenHold
+{
+    CDialog* dialog = nullptr;
+    ScreenHold() = default;
+    ScreenHold(const ScreenHold&) = delete;
+    ScreenHold& operator=(const ScreenHold&) = delete;
+    ~ScreenHold()
+    {
+        GameSetupState& state = TheGameSetupState();
+        state.EmptyStart();
+        state.EmptyLists();
+        state.ReleaseGameType();
+        if (dialog) {
+            dialog->CloseItems();
+            dialog->Release();
+        }
+        ReleaseInterfaceData();
+    }
+};
+
 int Run(bool hosting, const std::string& data, const std::string& output, const std::string& where,
         const std::string& player, int players, int ticks, uint32_t seed)
 {
     if (const std::string error = InitProcess(data, output, player); !error.empty()) {
         Say("FAILED " + error);
+        ReleaseInterfaceData();
         return 2;
     }
     if (hosting && !WriteHostBanner()) {
         Say("FAILED no banner");
+        ReleaseInterfaceData();
         return 2;
     }
     CNetSession session;
     net_peer_lockstep::Machine machine(session);
+    ScreenHold hold;
     plat::NetSessionDesc desc;
     desc.application = LookUpProgramStamp();
     desc.flags = plat::kNetSessionMigrateHost | plat::kNetSessionReliableProtocol;
@@ -214,7 +239,7 @@ int Run(bool hosting, const std::string& data, const std::string& output, const 
     }
 
     GameSetupState& state = TheGameSetupState();
-    CDialog* dialog = FromTemplate(hosting ? "DIALOG86" : "DIALOG87");
+    CDialog* dialog = hold.dialog = FromTemplate(hosting ? "DIALOG86" : "DIALOG87");
     if (!dialog) {
         Say("FAILED no screen");
         return 2;
@@ -266,14 +291,7 @@ int Run(bool hosting, const std::string& data, const std::string& output, const 
     Say("MISSING " + std::to_string(missing));
     Say("STARTED " + std::to_string(hash));
     machine.Seed(hash);
-    const int result = machine.Play(session, ticks, seed);
-    state.EmptyStart();
-    state.EmptyLists();
-    state.ReleaseGameType();
-    dialog->CloseItems();
-    dialog->Release();
-    ReleaseInterfaceData();
-    return result;
+    return machine.Play(session, ticks, seed);
 }
 
 } // namespace net_peer_setup

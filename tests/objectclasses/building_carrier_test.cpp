@@ -47,12 +47,15 @@ class CQueryLog : public CAIPlayer
 {
 public:
     using CAIPlayer::CAIPlayer;
-    int32_t Query(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) override
+    int32_t Query(int32_t x, int32_t y, int32_t layer, int32_t direction, int32_t typeId,
+                  CGameObject* building) override
     {
-        queries.push_back({a, b, c, d, e, f});
+        queries.push_back({x, y, layer, direction, typeId});
+        buildings.push_back(building);
         return 0;
     }
     std::vector<std::vector<int32_t>> queries;
+    std::vector<CGameObject*> buildings;
 };
 
 class BuildingCarrier : public ServiceCraftTest
@@ -252,7 +255,8 @@ TEST_F(BuildingCarrier, LosingASideCarrierGivesTheDeliveryUp)
     EXPECT_EQ(building->workState, 34u) << "left to land by itself";
     EXPECT_EQ(building->baseHeight, leader->placementHeight);
     ASSERT_EQ(log->queries.size(), 1u) << "the controller hears of it";
-    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{20, 20, 0, 0, Id("Lab"), -1}));
+    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{20, 20, 0, 0, Id("Lab")}));
+    EXPECT_EQ(log->buildings[0], nullptr);
     auto* other = dynamic_cast<CActive1040101*>(leader->sideCarriers[1]);
     other->AddRef();
     objects.push_back(other);
@@ -299,7 +303,8 @@ TEST_F(BuildingCarrier, ASiteThatIsNotFreeSendsNoCarrier)
     EXPECT_EQ(crane->carriedBuilding, nullptr);
     EXPECT_EQ(crane->flags & kGameObjectOnMap, 0u);
     ASSERT_EQ(log->queries.size(), 1u);
-    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{30, 30, 0, 64, Id("Kiosk"), -1}));
+    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{30, 30, 0, 64, Id("Kiosk")}));
+    EXPECT_EQ(log->buildings[0], nullptr);
 
     // A wall post without an ordering building fails silently.
     CActive1040101* other = Crane();
@@ -364,7 +369,8 @@ TEST_F(BuildingCarrier, AnAddOnIsSetDownForTheBuildingThatOrderedIt)
     EXPECT_EQ(host->reservedAddOnCount, 0);
     EXPECT_EQ(host->reservedAddOnCells.GetSize(), 0);
     ASSERT_EQ(log->queries.size(), 1u);
-    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{25, 20, 0, 64, Id("Silo"), host->objectId}));
+    EXPECT_EQ(log->queries[0], (std::vector<int32_t>{25, 20, 0, 64, Id("Silo")}));
+    EXPECT_EQ(log->buildings[0], host) << "the ordering building itself, in a game without network ids too";
 }
 
 TEST_F(BuildingCarrier, TheSidesBuildRequestsReachTheCarrier)

@@ -1,7 +1,7 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
-#include "gameview/mode_table.h"
 #include "objectclasses/hovering_object.h"
+#include "objects/mode_table.h"
 #include "objects/object_creation.h"
 #include "objects/par_database.h"
 #include "objects/par_source.h"

@@ -1,4 +1,5 @@
 #include "fixtures/active_fixture.h"
+#include "gameview/game_view.h"
 #include "objectclasses/missile.h"
 #include "objects/par_database.h"
 #include "players/active_player_services.h"
@@ -111,12 +112,20 @@ TEST_F(ActiveDamage, NotifiedHitsRecordTheAttackerAndSpeak)
     CTestActive* scout = Place("Scout", firstPart, 10, 10);
     CTestActive* ally = Place("Scout", firstPart, 11, 10);
     CTestActive* enemy = Place("Scout", secondPart, 20, 20);
+    // The first side is the one the player watches: its view hears of the attack (its music turns to combat).
+    CGameView view;
+    firstPart->SetView(&view);
+    InstallPlayerNotifications(&view);
     HitWith(scout, "Plain", 10, 1, nullptr, ally);
     EXPECT_EQ(scout->GetLastAttacker(), nullptr) << "a shooter of the same side is no attacker";
     HitWith(scout, "Plain", 10, 1, nullptr, enemy);
     EXPECT_EQ(scout->GetLastAttacker(), enemy);
     EXPECT_EQ(scout->voices.back(), 5);
-    EXPECT_NE(LastUnderAttackTick(*firstPart), -1);
+    EXPECT_EQ(view.music.attacked, 1);
+    view.music.attacked = 0;
+    HitWith(enemy, "Plain", 10, 1, nullptr, scout);
+    EXPECT_EQ(view.music.attacked, 0) << "another side's attack is not the player's";
+    firstPart->SetView(nullptr);
     scout->ClearLastAttacker();
     EXPECT_EQ(scout->GetLastAttacker(), nullptr);
 

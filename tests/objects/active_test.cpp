@@ -1,6 +1,8 @@
 #include "fixtures/active_fixture.h"
 #include "fixtures/memory_archive.h"
+#include "objects/object_lines.h"
 #include "objects/par_database.h"
+#include "objects/unit_design.h"
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace active_test {
@@ -58,6 +61,36 @@ TEST_F(ActiveObject, InitialisesFromItsTypeAndOwner)
     EXPECT_FALSE(runner->flags & kActiveRegeneratesAlso);
     EXPECT_EQ(scout->GetPlayer(), firstPart);
     EXPECT_EQ(SectorMaskGrid.Get(2, 2) & first->sideMask, first->sideMask) << "presence registered";
+}
+
+// What the object-list line and a design taken from the unit say of its shield generator: the fitted entry, -1
+// when none is fitted (also after one was taken off).
+TEST_F(ActiveObject, LinesAndDesignsTakeTheFittedShieldGenerator)
+{
+    CTestActive* scout = Place("Scout", firstPart, 10, 10);
+    struct Case
+    {
+        int32_t fitted; // -2: none ever fitted
+        int32_t expected;
+    } cases[] = {{-2, -1}, {2, 2}, {0, 0}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fitted);
+        if (c.fitted != -2)
+            scout->SetShieldGenerator(c.fitted);
+        EXPECT_EQ(scout->GetShieldGenerator(), c.expected);
+        CString line;
+        ASSERT_EQ(WriteObjectLine(*scout, 0, 0, line), 1);
+        int numbers[9] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d, %d, %d, %d, %d, %d, %d, %d, %d", &numbers[0], &numbers[1],
+                              &numbers[2], &numbers[3], &numbers[4], &numbers[5], &numbers[6], &numbers[7],
+                              &numbers[8]),
+                  9)
+            << line.c_str();
+        EXPECT_EQ(numbers[8], c.expected) << line.c_str();
+        CUnitDesign design;
+        design.InitFromObject(scout);
+        EXPECT_EQ(design.shieldGenerator, c.expected);
+    }
 }
 
 TEST_F(ActiveObject, EquipmentBank)

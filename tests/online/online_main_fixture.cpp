@@ -119,6 +119,10 @@ void OnlineMainFixture::SetUp()
         if (!peer.ReadBlock(login))
             return;
         peer.SendBlock(LoginAccepted("Welcome", "Lobby"));
+        {
+            std::lock_guard guard(lock);
+            client = &peer;
+        }
         while (!stopping) {
             std::string line;
             if (peer.ReadLine(line)) {
@@ -128,6 +132,8 @@ void OnlineMainFixture::SetUp()
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
+        std::lock_guard guard(lock);
+        client = nullptr;
     });
     ASSERT_TRUE(server->Bound());
     serverPort = server->Port();
@@ -233,6 +239,26 @@ bool OnlineMainFixture::PumpUntil(const std::function<bool()>& done, int ms)
         else if (notice.message == 3)
             OnlineOnSocketEvent(uintptr_t(uint32_t(notice.first)), uint32_t(notice.second), noError);
     }
+    return true;
+}
+
+bool OnlineMainFixture::ServerSends(const std::vector<std::string>& lines)
+{
+    Bytes bytes;
+    for (const std::string& line : lines) {
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bytes.push_back(0);
+    }
+    // The peer's thread only reads meanwhile, and it ends only once the test's TearDown says so: the test's
+    // thread may send on it.
+    online_test::ServerPeer* peer = nullptr;
+    {
+        std::lock_guard guard(lock);
+        peer = client;
+    }
+    if (!peer)
+        return false;
+    peer->SendBytes(bytes);
     return true;
 }
 

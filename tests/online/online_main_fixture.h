@@ -52,6 +52,8 @@ protected:
     std::string Text(CDialog* dialog, int32_t id);
     // Every line the run logged.
     static std::vector<std::string>& Logged();
+    // The server sends these lines in one write, once the client has logged in; false when it never did.
+    bool ServerSends(const std::vector<std::string>& lines);
 
     TempFolder folder;
     std::unique_ptr<plat::Registry> registry;
@@ -70,6 +72,7 @@ protected:
     std::deque<Notice> notices;
     std::vector<std::string> heard;
     std::atomic<bool> stopping{false};
+    online_test::ServerPeer* client = nullptr; // the logged-in connection on the server's side, under the lock
 };
 
 } // namespace online_main_fixture

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -38,7 +39,9 @@ const std::string& SampleFolder()
     static const std::string folder = [] {
         const std::string out = testing::TempDir() + "vantrel_panel_samples_" + std::to_string(::getpid());
         ChildProcess datakit;
-        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,language", out}, {}, out + ".log") ||
+        if (!datakit.Start({VANTREL_DATAKIT, "--only", "parameters,language,meshes,race models,fliers,marker model",
+                            out},
+                           {}, out + ".log") ||
             datakit.Wait(120000) != 0)
             return std::string();
         return out;
@@ -276,6 +279,31 @@ TEST_F(SamplePanelData, EveryResearchHasAModelAndAName)
         CString text;
         EXPECT_TRUE(TryTranslate(text, ("translate" + r.name).c_str())) << r.name;
     }
+}
+
+// Every vehicle, building and equipment type names a model the data holds, and so does the special item the unit
+// designer's new-design button shows: a missing one shows the stand-in model, a chequered pyramid ("Tank" and
+// "New design" in the designer, the tank in the editor's preview).
+TEST_F(SamplePanelData, EveryTypeAPlayerSeesAndTheNewDesignIconHaveAModel)
+{
+    std::string missing;
+    const auto check = [&](const std::string& owner, const char* mesh) {
+        if (mesh == nullptr || !std::filesystem::exists(SampleFolder() + "/Meshes/" + mesh + ".msh"))
+            missing += owner + " (" + (mesh ? mesh : "no name") + ")\n";
+    };
+    for (const CRecordClass& section : ParDatabase().RecordClasses())
+        for (const CTypeRecord& record : section.records) {
+            if (!record.HasName() || record.FieldCount() < 2)
+                continue;
+            const uint32_t classId = uint32_t(record.Word(0));
+            if ((classId & 0x101) == 0x101 || (classId & 0xFF) == 0x02)
+                check(record.Name(), record.GetText(1));
+        }
+    const CRecordClass* special = ParDatabase().GetRecordClass(ParDatabase().FindId("__SPECIAL_UPDATES_FIRST__"));
+    ASSERT_NE(special, nullptr);
+    ASSERT_GT(special->records.size(), 1u);
+    check("the new-design icon", special->records[1].GetText(0));
+    EXPECT_EQ(missing, "");
 }
 
 } // namespace sample_panel_data_test

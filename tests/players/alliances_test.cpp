@@ -42,6 +42,7 @@ protected:
             p->CoverWorld(GetSessionTables().worlds[0]);
         view = new RecordingView;
         GetSessionTables().gameView = view;
+        InstallPlayerNotifications(view);
     }
     void TearDown() override
     {

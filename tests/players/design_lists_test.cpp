@@ -1,4 +1,3 @@
-#include "dialogs/profile_designs.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/technology_fixture.h"
 #include "foundation/translation.h"
@@ -8,6 +7,7 @@
 #include "players/design_lists.h"
 #include "players/player.h"
 #include "players/player_technology.h"
+#include "players/profile_designs.h"
 #include "shell/session_tables.h"
 #include "world/world.h"
 
@@ -333,7 +333,7 @@ TEST_F(Pending, TheGameViewBringsTheProfileDesignsIntoTheGame)
     Complete("Base");
     Complete("Lasers");
     Complete("Optics");
-    view->OnResearchFinished(ResearchIndexOf("Optics"), 1);
+    view->OnResearchDone(ResearchIndexOf("Optics"), 1);
     EXPECT_TRUE(view->production.designs.empty()) << "the rocket's research lets the last one in";
 }
 

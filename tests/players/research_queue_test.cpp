@@ -1,11 +1,16 @@
 #include "ai/ai_player.h"
+#include "dialogs/player_profile.h"
+#include "fixtures/video_clip.h"
 #include "fixtures/technology_fixture.h"
+#include "gameview/game_view.h"
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "players/player_counters.h"
 #include "players/player_technology.h"
 #include "shell/cheat_switches.h"
 #include "shell/session_tables.h"
+#include "sound/video_screen.h"
+#include "ui/dialog.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -344,3 +349,50 @@ TEST_F(Research, TheFirstTickAppliesTheStartResearchesOnce)
 }
 
 } // namespace
+
+namespace research_queue_test {
+
+// The watching player's research that completes shows its video (and the video joins the seen ones); another
+// side's, and one granted at once, do not.
+TEST_F(Research, AResearchThatCompletesPlaysItsVideoForThePlayerWhoWatches)
+{
+    ASSERT_TRUE(MountTestClip("LaserFilm", 5, 0x4060A0));
+    PlayerProfile.seenVideos.clear();
+    CGameView view;
+    view.SetCurrentPlayer(part0);
+    InstallPlayerNotifications(&view);
+    // Research by a side of its own: a centre, the prerequisite, money, and ticks until Lasers is done.
+    std::vector<CTestUnit*> halls;
+    auto researchLasers = [&](CPlayer* side) {
+        halls.push_back(MakeUnit(side->GetWorldPlayer(0), "Hall", 0x10101));
+        side->AddResearchCentre(halls.back());
+        side->GetWorldPlayer(0)->SetMoney(1000);
+        side->CompleteResearch(R("Base"));
+        side->QueueResearch(R("Lasers"));
+        for (int ticks = 0; side->FindResearch(R("Lasers")) >= 0 && ticks < 200; ++ticks)
+            side->Tick(0);
+    };
+    CPlayer* other = CreatePlayer(1, 1, 0, 0, 0, "B");
+    ASSERT_NE(other, nullptr);
+    researchLasers(other);
+    EXPECT_TRUE(PlayerProfile.seenVideos.empty()) << "another side's research";
+    a->CompleteResearch(R("Lasers"));
+    EXPECT_TRUE(PlayerProfile.seenVideos.empty()) << "granted at once: silent";
+
+    CPlayer* third = CreatePlayer(2, 1, 0, 0, 0, "C");
+    ASSERT_NE(third, nullptr);
+    view.SetCurrentPlayer(third->GetWorldPlayer(0));
+    researchLasers(third);
+    ASSERT_EQ(PlayerProfile.seenVideos.size(), 1u);
+    EXPECT_STREQ(PlayerProfile.seenVideos[0].c_str(), "LaserFilm");
+
+    // The video screen, when it could open here, goes with the test (and lets the game go on).
+    if (CDialog* screen = OpenVideoScreenDialog())
+        screen->EndDialog(-1);
+    for (CTestUnit* hall : halls)
+        hall->Release();
+    view.SetCurrentPlayer(nullptr);
+    PlayerProfile.seenVideos.clear();
+}
+
+} // namespace research_queue_test

@@ -16,7 +16,7 @@ namespace space_station_test {
 class CVideoView : public CGameView
 {
 public:
-    void PlayVideo(const char* name) override { videos.push_back(name); }
+    void PlayNamedVideo(const char* name) override { videos.push_back(name); }
     std::vector<std::string> videos;
 };
 
@@ -148,6 +148,7 @@ TEST_F(SpaceStation, OrbitVideosFollowTheDeliveries)
 {
     CVideoView view;
     firstPart->view = &view;
+    InstallPlayerNotifications(&view);
     first->MakeStationShuttle();
     CActive2040101* shuttle = CarrierAt(station);
     ASSERT_NE(shuttle, nullptr);

@@ -23,7 +23,7 @@ public:
     void OnTechnologyChanged(int32_t id, int32_t a, int32_t state) override { changes.push_back({id, a, state}); }
     void OnDesignAdded(int32_t number) override { added.push_back(number); }
     void OnBuildingEnabled(int32_t a, int32_t b) override { buildings.push_back({a, b, 0}); }
-    void OnResearchFinished(int32_t research, int32_t silent) override { finished.push_back({research, silent, 0}); }
+    void OnResearchDone(int32_t research, int32_t silent) override { finished.push_back({research, silent, 0}); }
 
     std::vector<std::tuple<int32_t, int32_t, int32_t>> changes, buildings, finished;
     std::vector<int32_t> added;
@@ -44,6 +44,7 @@ protected:
         view = new RecordingView;
         GetSessionTables().gameView = view;
         a->GetWorldPlayer(1)->SetView(view);
+        InstallPlayerNotifications(view);
         a->technologyDirty = 0;
     }
 

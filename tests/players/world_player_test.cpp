@@ -40,7 +40,10 @@ protected:
 class CRecordingView : public CGameView
 {
 public:
-    void OnUnitAdded(CGameObject*, int32_t how, int32_t) override { log.push_back("added " + std::to_string(how)); }
+    void OnUnitChanged(CGameObject*, int32_t how, int32_t, CGameObject*) override
+    {
+        log.push_back("added " + std::to_string(how));
+    }
     void OnUnitRemoved(CGameObject*) override { log.push_back("removed"); }
     void RefillPlatoonTab(CGameObject*) override { log.push_back("refill"); }
     std::vector<std::string> log;
@@ -120,6 +123,7 @@ TEST_F(Part, UnitRegistrationCountsAndTakesPoints)
     } cases[] = {{0, 21, 100}, {1, 21, 0}, {2, 22, 100}, {3, 23, 100}, {4, -1, 0}};
     CRecordingView view;
     part->SetView(&view);
+    InstallPlayerNotifications(&view);
     for (const Case& c : cases) {
         player->unitsLimitUsed = 0;
         part->counters = CPlayerCounters();
@@ -160,6 +164,7 @@ TEST_F(Part, APlatoonWhoseTickEndsLeavesInTheSameUpdate)
 {
     CRecordingView view;
     part->SetView(&view);
+    InstallPlayerNotifications(&view);
     CPlatoon* keep = MakePlatoon(0, 1);
     CPlatoon* dead = MakePlatoon(1, 1);
     part->AddPlatoon(keep);

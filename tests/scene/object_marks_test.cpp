@@ -2,6 +2,7 @@
 // objects, the cursor's animation cells and codes, the logo's count-down, the players' banner images and the
 // model view with its camera of its own.
 #include "dialogs/game_options.h"
+#include "gameview/game_view.h"
 #include "gameview/game_view_services.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -17,6 +18,7 @@
 #include "scene/session_scene_services.h"
 #include "scene/status_marks.h"
 #include "scene/texture/texture.h"
+#include "shell/game_timing.h"
 #include "shell/session_services.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,45 @@ TEST_F(ObjectMarks, TheCursorCodeDrawsOneFrameAByteAndShortFramesAreLower)
     GraphSettings.cursorForce = 3;
     DrawCursor(nullptr);
     EXPECT_EQ(TrianglesOf(RendererSlot::DrawTriangleFog).size(), 2u);
+    CursorSource = savedSource;
+    GlobalTextures.cursorSheet = savedSheet;
+    sheet->Release();
+}
+
+// The click feedback (the highest byte of the map cursor) runs its four cells once from the click on: with the
+// game's own time source it shows right after the game view's feedback began and has run out four frames later,
+// whatever the frame counter was at the click.
+TEST_F(ObjectMarks, TheClickFeedbackRunsOnceFromTheViewsFeedback)
+{
+    CTexture* sheet = CTexture::Create(64, 64, 4, 0x8888, "Interface\\TestCursors.tex");
+    ASSERT_NE(sheet, nullptr);
+    sheet->SetLayout(4, 1, 1);
+    for (auto& image : sheet->images) {
+        image->extra[0] = 1; // one frame a cell
+        image->extra[2] = 32;
+    }
+    CTexture* savedSheet = std::exchange(GlobalTextures.cursorSheet, sheet);
+    const CursorSources savedSource = CursorSource;
+    CursorSource.interfaceCursor = [] { return int32_t(36); };
+    CursorSource.mapCursor = [](CGameObject*, int32_t, int32_t) { return int32_t(0x01000002); };
+    GraphSettings.cursorSize = 32;
+    GraphSettings.cursorForce = -1;
+    CGameView view;
+    GetSessionTables().gameView = &view;
+    FrameCount = 1001; // far from a multiple of anything the cells count
+    auto drawn = [] {
+        RecordingBackEnd::ClearLog();
+        DrawCursor(nullptr);
+        return TrianglesOf(RendererSlot::DrawTriangleFog).size();
+    };
+    EXPECT_EQ(drawn(), 2u) << "no feedback yet: the pointer alone";
+    view.SetFeedback(33);
+    EXPECT_EQ(drawn(), 4u) << "the feedback's first cell";
+    FrameCount += 3;
+    EXPECT_EQ(drawn(), 4u) << "its last cell";
+    FrameCount += 1;
+    EXPECT_EQ(drawn(), 2u) << "run out";
+    GetSessionTables().gameView = nullptr;
     CursorSource = savedSource;
     GlobalTextures.cursorSheet = savedSheet;
     sheet->Release();

@@ -2,6 +2,7 @@
 // frame the same in every test, and a whole run in which the setup tests a mode, writes it and starts the game,
 // which then opens the device the setup wrote.
 #include "fixtures/setup_fixture.h"
+#include "fixtures/x_display.h"
 #include "foundation/platform_services.h"
 #include "platform/window.h"
 #include "render/device_list.h"
@@ -128,6 +129,51 @@ TEST_F(SetupOnDisplay, TheRenderTestDrawsNinetyNineFramesAndTheSameFirstFrame)
     EXPECT_NE(OneTest(), 0u);
     EXPECT_EQ(g_frames, 99);
     EXPECT_EQ(g_firstFrameHash, first);
+}
+
+// Full-screen tests as the dialog runs them, on Xvfb's one mode (1280 by 1024). A mode the display lacks fails
+// without the test window ever showing: shown, it stood as an empty black window over the setup dialog. The
+// display's own mode passes in a window of the mode's size over the whole screen, though no window manager runs.
+TEST_F(SetupOnDisplay, AFullScreenTestUsesTheWholeScreenOrFailsWithoutShowingTheTestWindow)
+{
+    ASSERT_EQ(WindowedDevice(), 0);
+    CGraphicsDevice* device = GraphicsDeviceList[0];
+    device->fullScreen = 1;
+    struct Case
+    {
+        int32_t width, height;
+        bool passes;
+    };
+    for (const Case c : {Case{640, 480, false}, Case{1280, 1024, true}}) {
+        SCOPED_TRACE(c.width);
+        CDisplayMode* mode = device->modeList;
+        while (mode && (mode->width != c.width || mode->height != c.height))
+            mode = mode->next;
+        ASSERT_NE(mode, nullptr);
+        device->SelectMode(mode);
+        XWindowSeen during;
+        g_frames = 0;
+        const bool opened = OpenTestDevice(0) != 0;
+        EXPECT_EQ(opened, c.passes);
+        if (opened) {
+            during = FindXWindow("Vantrel");
+            g_endFrame = Renderer.EndFrame;
+            Renderer.EndFrame = HashingEndFrame;
+            EXPECT_NE(RunRenderTest(), 0u);
+            CloseTestDevice();
+            EXPECT_TRUE(during.mapped);
+            EXPECT_EQ(during.x, 0);
+            EXPECT_EQ(during.y, 0);
+            EXPECT_EQ(during.width, 1280) << "the window has the mode's size";
+            EXPECT_EQ(during.height, 1024);
+        }
+        if (!opened) {
+            EXPECT_FALSE(FindXWindow("Vantrel").mapped) << "the failed test showed its window";
+            EXPECT_FALSE(SetupTestWindow()->IsShown());
+        }
+        DestroySetupWindow();
+        CreateSetupWindow(640, 480);
+    }
 }
 
 // The setup's host with the player's part scripted: windowed, first mode, Test, then OK.

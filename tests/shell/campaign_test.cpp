@@ -1,13 +1,16 @@
 // A campaign driven by a compiled campaign script on real mission files: the script fills its mission list,
 // makes its sides, starts missions on two world slots and sets a timer through the natives; the game step then
 // runs its timers, start requests and the world switch, and writes the start-of-game save when one is due.
+#include "fixtures/control_fixture.h"
 #include "fixtures/level_fixture.h"
 #include "fixtures/saved_game_fixture.h"
 #include "fixtures/script_fixture.h"
 #include "foundation/array.h"
 #include "foundation/console.h"
 #include "foundation/file_system.h"
-#include "gameview/campaign_interface.h"
+#include "foundation/translation.h"
+#include "gameview/game_view.h"
+#include "gameview/mission_dialog.h"
 #include "players/player.h"
 #include "script/native_registration.h"
 #include "script/native_table.h"
@@ -18,6 +21,10 @@
 #include "shell/mission_script_services.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/interface_tables.h"
+#include "ui/window_manager.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +178,7 @@ protected:
     void SetUp() override
     {
         SavedGameTest::SetUp();
-        ResetCampaignInterface();
+        InterfaceMessageBoxMode() = -1;
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
         ASSERT_TRUE(RegisterScriptNatives());
@@ -181,7 +188,7 @@ protected:
         EmptySession();
         UnregisterScriptNatives();
         ScriptNativeTable().Clear();
-        ResetCampaignInterface();
+        InterfaceMessageBoxMode() = -1;
         SavedGameTest::TearDown();
     }
     void MakeMission(const std::string& name, uint32_t width, uint32_t height, uint8_t seed)
@@ -284,12 +291,60 @@ TEST_F(Campaign, AScriptStartsItsMissionsRunsTimersAndRequestsAndSwitchesWorlds)
     EXPECT_TRUE(SaveExists(kStartOfGameSave));
 
     // With one world left a switch ends the game without asking the script.
-    const int32_t leaves = InterfaceLeaveRequests();
+    InterfaceMessageBoxMode() = -1;
     RequestWorldSwitch(1);
     GameStep(0);
-    EXPECT_EQ(InterfaceLeaveRequests(), leaves + 1);
+    EXPECT_EQ(InterfaceMessageBoxMode(), 6) << "the interface leaves the game at its next tick";
     EXPECT_NE(session.worlds[1], nullptr);
     EXPECT_EQ(Word(kEndedResult), 3u);
+}
+
+// The mission's end button, once its script allows it: the button asks the view's question, and Yes writes the
+// end-of-mission save of the current mission before the campaign switches worlds at the next step.
+TEST_F(Campaign, EndingAMissionByItsButtonWritesTheEndOfMissionSave)
+{
+    ASSERT_TRUE(LoadControlLookSet());
+    MakeCampaignFiles();
+    ASSERT_EQ(StartCampaign("Test\\CampaignTST"), 1);
+    SessionTables& session = GetSessionTables();
+    CampaignState& state = GetCampaignState();
+    ASSERT_NE(session.worlds[0], nullptr);
+    ASSERT_NE(session.gameView, nullptr);
+    const int32_t mission = state.currentMission;
+    const int32_t saveNumber = kEndOfMissionSaveBase + mission;
+    EXPECT_FALSE(SaveExists(saveNumber));
+    state.missionChoiceOffered = 0;
+    MissionDialogFlags = 0;
+    MissionDialog::Update();
+    EXPECT_EQ(MissionDialog::ButtonDialog(), nullptr) << "the script has not allowed the end yet";
+    session.worlds[0]->missionScript->missionFlags |= CMissionScript::kEndMissionButton;
+    MissionDialog::Update();
+    CDialog* button = MissionDialog::ButtonDialog();
+    ASSERT_NE(button, nullptr);
+
+    button->SendMessage(kMsgCommand, 1374, 0);
+    CDialog* question = nullptr;
+    for (CWindow* window : TopLevelWindows())
+        if (auto* box = dynamic_cast<CDialog*>(window); box && box != button && box->resultVariable != nullptr)
+            question = box;
+    ASSERT_NE(question, nullptr) << "the end button asks first";
+    ASSERT_NE(question->GetItem(-1), nullptr);
+    CString asked;
+    session.gameView->FormatEndMissionQuestion(asked);
+    EXPECT_STREQ(question->GetItem(-1)->GetText(), asked.c_str());
+    EXPECT_STREQ(question->GetItem(-1)->GetText(), Translate("translateEndMissionQuestion"))
+        << "the side takes no resources along from a world without mines";
+    question->SendMessage(kMsgCommand, 6, 0); // Yes
+    button->AddRef();
+    button->SendMessage(kMsgTimer, 0, 0);
+    EXPECT_FALSE(button->IsOpen());
+    button->Release();
+    EXPECT_TRUE(SaveExists(saveNumber)) << "the end-of-mission save of mission " << mission;
+    EXPECT_EQ(state.switchRequested, 1);
+    EXPECT_EQ(state.switchSendsMoney, 1);
+    RemoveAllTopLevelWindows();
+    MissionDialogFlags = 0;
+    ReleaseInterfaceData();
 }
 
 TEST_F(Campaign, ASavedCampaignLoadsBackWithItsScriptAndMissions)

@@ -16,6 +16,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "scene/camera/camera_view.h"
+#include "scene/terrain/terrain_state.h"
 #include "shell/cheat_switches.h"
 #include "shell/session_console.h"
 #include "shell/session_tables.h"
@@ -313,16 +314,16 @@ TEST_F(CheatConsole, VisibleEnemiesOnTheScreenAreDestroyed)
     CBuilding* dark = Place("Factory", secondPart, 40, 40);
     CBuilding* own = Place("Factory", firstPart, 21, 21);
     for (CBuilding* building : {shown, dark, own})
-        building->detectionMask = first->sideMask;
-    CellVisibility.At(21, 21) = 2; // below-right of the shown one, and the own building's cell
-    CellVisibility.At(24, 20) = 4;
+        building->AddVisibleToQuiet(first->sideMask);
+    VertexMark(21, 21) = 2; // below-right of the shown one, and the own building's cell
+    VertexMark(24, 20) = 4;
     EXPECT_EQ(Run("Guten_ta_morgen_bruds"), 1);
     EXPECT_FALSE(shown->flags & kGameObjectInPlay);
     EXPECT_TRUE(unseen->flags & kGameObjectInPlay) << "no side of ours sees it";
     EXPECT_TRUE(dark->flags & kGameObjectInPlay) << "not on a shown cell";
     EXPECT_TRUE(own->flags & kGameObjectInPlay) << "not an enemy";
-    CellVisibility.At(21, 21) = 0;
-    CellVisibility.At(24, 20) = 0;
+    VertexMark(21, 21) = 0;
+    VertexMark(24, 20) = 0;
 }
 
 // The refill fills every weapon of the selection and the weapon mounted on it, and ends the repair.

@@ -9,12 +9,17 @@
 #include "shell/main_window.h"
 #include "shell/session_console.h"
 
+#include <SDL.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 namespace frame_loop_test {
+
+// A program message of nobody's: the main window procedure passes it by.
+constexpr uint32_t kUnhandledMessage = 0x7F00;
 
 class FrameLoopTest : public TickFixture
 {
@@ -48,6 +53,31 @@ TEST_F(FrameLoopTest, FramesArePacedByGraphRateAndEndOnQuit)
     EXPECT_EQ(RenderedSceneCount() - scenes, 5u);
     EXPECT_EQ(sleeps, (std::vector<uint32_t>(5, 40)));
     EXPECT_TRUE(TickStopEvent().IsSet());
+}
+
+// Messages that keep coming hold no frame back for longer than a frame's period: the rest wait for the next
+// frame, and none is lost.
+TEST_F(FrameLoopTest, MessagesThatTakeAFramesPeriodLeaveTheRestForTheNextFrame)
+{
+    SetFrameRates(25, 5); // frames every 40 ms
+    constexpr int kMessages = 200;
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_TRUE(plat::PostWindowMessage(kUnhandledMessage, i, 0));
+    clock.countsPerLook = FakeGameClock::kCountsPerMs; // each message takes a millisecond
+    const uint32_t scenes = RenderedSceneCount();
+    std::vector<int> waiting;
+    clock.onSleep = [&](uint32_t) {
+        waiting.push_back(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT));
+        if (waiting.back() == 0)
+            plat::PostQuit(0);
+    };
+    EXPECT_EQ(RunFrameLoop(), 0);
+    clock.countsPerLook = 0;
+    ASSERT_GE(waiting.size(), 2u);
+    EXPECT_GT(waiting[0], kMessages / 2) << "the first frame came after about 40 of them";
+    EXPECT_LT(waiting[0], kMessages);
+    EXPECT_EQ(waiting.back(), 0);
+    EXPECT_EQ(RenderedSceneCount() - scenes, uint32_t(waiting.size()));
 }
 
 // The frame lock makes each frame wait for a tick, but not while the game is paused: no tick would ever come.

@@ -37,14 +37,15 @@ std::vector<std::map<std::string, std::string>> StateLines(const std::string& ou
 
 // The minimap shows the Outpost level's 64 by 64 cells at two pixels a cell from the pixel 508,324 of the 640 by 480
 // picture: cell x lies at 508 + 2x and 509 + 2x, and the clicks aim at the first (the pointer may come to rest a
-// pixel on). The person's builder stands at cell 31,29 (clicked where the camera shows it); the view looks at 32,32.
+// pixel on). The person's builder stands at cell 31,29 (clicked where the camera shows it); the list window its
+// selection opens narrows the view, which keeps the builder under the pointer (the "shot" waits for the window).
 TEST(MinimapProgram, ALeftClickSendsTheSelectionThereAndARightClickBringsTheViewThere)
 {
     SampleProgramHome sample;
     ASSERT_TRUE(sample.Prepare());
     sample.WriteStartScript("GameRate 100\n600: Quit\n");
     ChildProcess game;
-    const std::string input = "40:left object 31 29;+10:report;" // the builder is selected
+    const std::string input = "40:left object 31 29;+10:shot;+1:report;" // the builder is selected
                               "+1:left 560 382;+10:report;"      // cell 26,29 on the minimap
                               "500:report;"                      // it has arrived
                               "+1:right 584 370;+10:report;"     // cell 38,23
@@ -53,9 +54,9 @@ TEST(MinimapProgram, ALeftClickSendsTheSelectionThereAndARightClickBringsTheView
     const auto states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 5u) << game.Output();
     ASSERT_EQ(states[0].at("cell"), "31,29") << "the click on the builder selects it";
-    EXPECT_EQ(states[1].at("camera"), "32,32") << "a left click leaves the view where it is";
+    EXPECT_EQ(states[1].at("camera"), states[0].at("camera")) << "a left click leaves the view where it is";
     EXPECT_EQ(states[2].at("cell"), "26,29") << "the left click sent the builder to the clicked cell";
-    EXPECT_EQ(states[2].at("camera"), "32,32");
+    EXPECT_EQ(states[2].at("camera"), states[0].at("camera"));
     EXPECT_EQ(states[3].at("camera"), "38,23") << "the right click brought the view to the clicked cell";
     EXPECT_EQ(states[3].at("cell"), "26,29") << "and gave no order";
     EXPECT_EQ(states[4].at("camera"), "37,23") << "the map window did not keep the keys";

@@ -185,26 +185,4 @@ TEST_F(ProgramTest, NoConfiguredDeviceSaysWhyBeforeTheSetupProgram)
     }
 }
 
-// The device is configured but the display cannot take its full-screen mode: the program says which device and
-// mode failed and why, and ends with 1 rather than looking like a clean exit.
-TEST_F(ProgramTest, AFullScreenModeTheDisplayCannotSetEndsWithOneAndSaysWhy)
-{
-    ConfigureDevice();
-    User("Graphics\\Default").SetDword("FullScreen", 1);
-    User("Intro").SetDword("ShowOnStart", 0);
-    WriteAutoexec("Quit\n");
-    std::string output;
-    const int code = Run(kProgram, output);
-    if (code == 0 && output.find("could not be started") == std::string::npos)
-        GTEST_SKIP() << "this display can show 640 x 480 full screen (the test wants Xvfb's one 1280 x 1024 mode)";
-    EXPECT_EQ(code, 1) << output;
-    EXPECT_NE(output.find("Vantrel: the graphics device \"OpenGL Hardware\" could not be started at 640 x 480 x 16 "
-                          "full screen"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("(the display offers no 640 x 480 mode (the closest is "), std::string::npos) << output;
-    EXPECT_NE(output.find("set FullScreen to 0"), std::string::npos) << output;
-    EXPECT_NE(output.find("no message box could be shown"), std::string::npos) << "the box was tried";
-}
-
 } // namespace

@@ -13,6 +13,7 @@
 #include "gameview/music_player.h"
 #include "gameview/front_end.h"
 #include "gameview/game_interface.h"
+#include "gameview/game_interface_state.h"
 #include "render/recording_back_end.h"
 #include "shell/game_tick.h"
 #include "shell/session_services.h"
@@ -345,3 +346,35 @@ TEST_F(VideoScreenTest, ShowPosWritesThePositionIntoItsText)
 }
 
 } // namespace
+
+namespace video_screen_test {
+
+// Screen 8 of a race is the side's intro: a race menu's button leads to it only when the side's video exists;
+// the video screen then runs as the front end's screen window, and its end brings back that race's main menu.
+TEST_F(VideoScreenTest, TheFrontEndsScreenEightPlaysTheSidesIntroAndReturnsToTheRacesMainMenu)
+{
+    GetSessionTables().gameMode = 4;
+    ShowFrontEndScreen(0x42);
+    ASSERT_EQ(FrontEndScreenCode(), 0x42);
+    CDialog* menu = InterfaceData().windows[kWinMenu];
+    ASSERT_NE(menu, nullptr);
+    menu->SendMessage(kMsgCommand, 0x48, 0);
+    EXPECT_EQ(FrontEndScreenCode(), 0x42) << "the second side has no intro video: its button does nothing";
+    EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
+
+    ShowFrontEndScreen(0x62);
+    InterfaceData().windows[kWinMenu]->SendMessage(kMsgCommand, 0x68, 0);
+    ASSERT_EQ(FrontEndScreenCode(), 0x68);
+    CDialog* screen = OpenVideoScreenDialog();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(InterfaceData().windows[kWinScreen], screen) << "the front end's screen window";
+    ASSERT_EQ(VideoScreenNames().size(), 1u);
+    EXPECT_STREQ(VideoScreenNames()[0].c_str(), "VideoSEL");
+    EXPECT_TRUE(VideoScreenState() & kVideoPlaying);
+    PlayTo(1.2);
+    Frame();
+    EXPECT_EQ(OpenVideoScreenDialog(), nullptr);
+    EXPECT_EQ(FrontEndScreenCode(), 0x60) << "the third side's main menu";
+}
+
+} // namespace video_screen_test

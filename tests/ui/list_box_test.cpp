@@ -116,6 +116,48 @@ TEST_F(ListBoxTest, RowsFollowTheItemsAndTheVerticalBarComes)
     EXPECT_EQ(int32_t(list->Rows().size()), fit);
 }
 
+// Showing an item just below or above the shown rows moves the rows that stay; only the rows that come into
+// view are made, and the rows look exactly as a list built afresh at that place would.
+TEST_F(ListBoxTest, ShowingAnItemNextToTheShownRowsMovesTheRowsThatStay)
+{
+    CListBox* list = Add(0);
+    const int32_t fit = list->RowsThatFit();
+    ASSERT_GT(fit, 3);
+    Fill(list, fit + 6);
+    auto looks = [](CListBox* l) {
+        std::vector<std::string> out;
+        for (CListRow* row : l->Rows()) {
+            const UiRect& r = row->GetRect();
+            out.push_back(row->text + " " + std::to_string(r.top) + "-" + std::to_string(r.bottom) + " " +
+                          std::to_string(row->flags));
+        }
+        return out;
+    };
+    const std::pair<int32_t, int32_t> moves[] = {{fit, 1}, {fit + 2, 3}, {1, 1}, {0, 0}};
+    for (const auto& [shown, top] : moves) {
+        SCOPED_TRACE(shown);
+        const int32_t from = list->GetTopIndex();
+        const std::vector<CListRow*> before = list->Rows();
+        list->EnsureVisible(shown);
+        ASSERT_EQ(list->GetTopIndex(), top);
+        EXPECT_EQ(list->VScrollBar()->GetPos(), top);
+        const std::vector<CListRow*>& after = list->Rows();
+        ASSERT_EQ(int32_t(after.size()), fit);
+        const int32_t shift = top - from;
+        for (int32_t k = 0; k < fit; ++k)
+            if (k + shift >= 0 && k + shift < fit)
+                EXPECT_EQ(after[size_t(k)], before[size_t(k + shift)]) << "row " << k << " was made anew";
+        const std::vector<std::string> moved = looks(list);
+        list->SetTopIndex(top); // built afresh
+        EXPECT_EQ(looks(list), moved);
+    }
+    // A jump past every shown row makes them all.
+    list->EnsureVisible(fit + 5);
+    EXPECT_EQ(list->GetTopIndex(), 6);
+    EXPECT_EQ(list->Rows().front()->text, "item 6");
+    EXPECT_EQ(list->Rows().back()->text, "item " + std::to_string(fit + 5));
+}
+
 TEST_F(ListBoxTest, DeletingMovesTheCurrentItem)
 {
     CListBox* list = Add(0);

@@ -1,3 +1,4 @@
+#include "dialogs/shortcut_table.h"
 #include "fixtures/memory_archive.h"
 #include "fixtures/player_fixture.h"
 #include "foundation/class_registry.h"

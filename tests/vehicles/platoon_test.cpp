@@ -13,8 +13,8 @@
 #include "foundation/string.h"
 #include "foundation/translation.h"
 #include "gameview/game_view.h"
-#include "gameview/mode_table.h"
 #include "objects/map_cells.h"
+#include "objects/mode_table.h"
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -923,6 +923,7 @@ TEST_F(Platoons, AddVehicleTakesOnlyOwnVehiclesAndTellsTheSelection)
 {
     CGameView view;
     firstPart->SetView(&view);
+    InstallPlayerNotifications(&view);
     CPlatoon* p = Platoon();
     CPlatoon* old = Platoon();
     CMemberStandIn* a = StandIn("Rover", 10, 10);

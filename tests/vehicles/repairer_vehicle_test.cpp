@@ -5,6 +5,7 @@
 #include "fixtures/par_fixture.h"
 #include "fixtures/unit_script_fixture.h"
 #include "fixtures/weapon_fixture.h"
+#include "gameview/game_view.h"
 #include "objects/unit_design.h"
 #include "objectclasses/equipment_202.h"
 #include "objects/command_list.h"
@@ -13,6 +14,7 @@
 #include "players/player.h"
 #include "players/world_player.h"
 #include "shell/session_services.h"
+#include "shell/session_tables.h"
 #include "vehicles/order_descriptor.h"
 #include "vehicles/repairer_vehicle.h"
 
@@ -541,6 +543,48 @@ TEST_F(Repairer, ScriptNativesActOnTheRepairer)
     mender->RepairTarget(scout);
     EXPECT_EQ(CallNative(228, {h}), 1) << "IsDoingTask1";
     EXPECT_EQ(CallNative(227, {h}), 0) << "IsDoingTask2";
+}
+
+} // namespace
+
+namespace {
+
+// The second side is the one the player watches. Two of its units are selected when the first side's repairer
+// captures one: at the view's next tick the captured unit has left the selection. A building selected alone and
+// captured stays selected, marked again under its new owner.
+TEST_F(Repairer, ACapturedObjectLeavesTheWatchingPlayersSelectionAtTheViewsNextTick)
+{
+    CVehicle20C00101* mender = Mender();
+    CTestActive* taken = Place("Scout", secondPart, 11, 10);
+    CTestActive* kept = Place("Scout", secondPart, 12, 12);
+    CGameView* view = CreateGameView(secondPart->owner, 0);
+    ASSERT_NE(view, nullptr);
+    view->AddToSelection(taken, 1, 0);
+    view->AddToSelection(kept, 1, 0);
+    ASSERT_EQ(view->GetCurrentSelection().GetSize(), 2);
+    taken->flags |= kGameObjectSuspended;
+    mender->CaptureTarget(taken);
+    RunToIdle(mender);
+    ASSERT_EQ(taken->GetPlayer(), firstPart);
+    EXPECT_EQ(view->ownershipChanged, 1) << "the capture told the view";
+    view->selectionCheckCountdown = 15; // the pruning of the 16-tick work stays out of it
+    view->Tick(0);
+    ASSERT_EQ(view->GetCurrentSelection().GetSize(), 1);
+    EXPECT_EQ(view->GetCurrentSelection()[0], kept);
+    EXPECT_FALSE(taken->IsMarked80());
+
+    CTestActive* hall = Place("Scout", secondPart, 9, 10, 0x10101);
+    view->ResetModeAndSelect(hall);
+    hall->flags |= kGameObjectSuspended;
+    mender->CaptureTarget(hall);
+    RunToIdle(mender);
+    ASSERT_EQ(hall->GetPlayer(), firstPart);
+    view->selectionCheckCountdown = 15;
+    view->Tick(0);
+    ASSERT_EQ(view->GetCurrentSelection().GetSize(), 1);
+    EXPECT_EQ(view->GetCurrentSelection()[0], hall);
+    EXPECT_TRUE(hall->IsMarked80());
+    DestroyGameView();
 }
 
 } // namespace

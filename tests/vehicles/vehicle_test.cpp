@@ -4,7 +4,7 @@
 #include "fixtures/object_fixture.h"
 #include "fixtures/par_fixture.h"
 #include "fixtures/unit_script_fixture.h"
-#include "gameview/mode_table.h"
+#include "objects/mode_table.h"
 #include "objects/par_database.h"
 #include "players/player.h"
 #include "players/world_player.h"

@@ -7,14 +7,17 @@
 #include "foundation/memory_stream.h"
 #include "foundation/vector_stream.h"
 #include "foundation/vfs_file.h"
+#include "players/player.h"
 #include "shell/mission_script_services.h"
 #include "shell/session_services.h"
+#include "shell/session_tables.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace world_files_test {
@@ -371,6 +374,39 @@ TEST_F(MissionSection, ChangesRoundTripAgainstTheLevel)
     EXPECT_EQ(loaded.detail, changed.detail);
     EXPECT_EQ(loaded.liquid, changed.liquid);
     EXPECT_EQ(Save(*back), bytes);
+}
+
+// Each slot word keeps its start-point bit and takes its side's race in bits 2-3 (0 for an empty slot), so that
+// a map opened again gives every side the race it had.
+TEST_F(MissionSection, EachSlotWordKeepsItsStartBitAndTakesItsSidesRace)
+{
+    SetMissionFile(true, 0);
+    CWorld world;
+    ASSERT_EQ(LoadTestLevel(world, levelGuid, 0, 0), 1);
+    struct Case
+    {
+        uint32_t before;
+        int32_t race; // -1: no side in the slot
+        uint32_t after;
+    } cases[] = {
+        {0x1, 2, 0x1 | 2 << 2}, {0x1 | 0xE, 3, 0x1 | 3 << 2}, {0x0, 1, 1 << 2},
+        {0x1 | 0xC, -1, 0x1},   {0x1, 0, 0x1},                {0x1 | 0x30, 3, 0x31 | 3 << 2},
+    };
+    SessionTables& session = GetSessionTables();
+    std::vector<std::unique_ptr<CPlayer>> sides;
+    for (size_t slot = 0; slot < std::size(cases); ++slot) {
+        world.descriptor.slots[slot].word = cases[slot].before;
+        if (cases[slot].race < 0)
+            continue;
+        sides.push_back(std::make_unique<CPlayer>());
+        sides.back()->race = cases[slot].race;
+        session.players[slot] = sides.back().get();
+    }
+    Save(world);
+    for (size_t slot = 0; slot < std::size(cases); ++slot) {
+        EXPECT_EQ(world.descriptor.slots[slot].word, cases[slot].after) << slot;
+        session.players[slot] = nullptr;
+    }
 }
 
 TEST_F(MissionSection, ResourceLevelScalesEveryCell)

@@ -35,10 +35,14 @@ int CombatShadowKind(int water, int air, int race)
 
 // A construction chassis: a combat chassis's terrain times on the open ground, and slower ones on steep or rough
 // ground (word 33) and on a shore (word 34): a shipyard stands on a shore, and a pond's banks are steep, so a
-// builder without them could reach no cell beside a shipyard's site.
+// builder without them could reach no cell beside a shipyard's site. It lays the sample wall and bridge kinds
+// (words 49 and 51), digs tunnels of the looks from 16 (word 53) and works 60 ticks a converted cell, 80 a trench
+// cell and 120 a tunnel cell, levelling with the factor 4 (words 54 to 57), in smoke while it digs (word 79).
 AiDesignWords BuilderWords()
 {
-    return {{4, "700"}, {5, "150"}, {14, "250"}, {21, "6"}, {31, "40"}, {32, "40"}, {33, "70"}, {34, "60"}};
+    return {{4, "700"},  {5, "150"},           {14, "250"},           {21, "6"},  {31, "40"}, {32, "40"}, {33, "70"},
+            {34, "60"},  {49, "\"WallPost\""}, {51, "\"BridgeEnd\""}, {53, "16"}, {54, "60"}, {55, "4"},  {56, "80"},
+            {57, "120"}, {79, "\"Smoke\""}};
 }
 
 // A combat chassis: its cost and 150 ticks to make, strength, protection percent, sight 6 (word 21), slot masks 0 and

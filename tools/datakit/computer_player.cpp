@@ -58,6 +58,12 @@ int InterfaceCategory(int type)
 // The defence buildings' guns, one a race.
 const char* const kTowerGun[3] = {"AURTowerGun", "KORTowerGun", "SELTowerGun"};
 
+// The name of the first two races' missile silo (type 20) and plasma cannon (type 21).
+std::string LongRangeAddOnName(int race, int type)
+{
+    return std::string(race == 2 ? "KOR" : "AUR") + (type == 20 ? "BMS" : "BPL");
+}
+
 // Word 5, the ticks a building takes to raise. One construction vehicle raises the first and second races' bases
 // a building at a time, with a drive between sites; the second race needs a mine and a refinery more before its
 // factories. The third race's are raised by air two at a time with no drive: at the others' time its factories and
@@ -103,6 +109,12 @@ template <size_t N> std::string BuildingSection(int race, const ComputerPlayerBu
         // A defence building fires its race's tower gun.
         if (building.type == 0)
             words[34] = "\"" + std::string(kTowerGun[race - 1]) + "\"";
+        // The long-range weapon buildings of the first two races fire through add-ons beside them, up to four:
+        // the plasma control through plasma cannons, the ballistic control through missile silos.
+        if (race != 3 && (building.type == 14 || building.type == 15)) {
+            words[54] = "\"" + LongRangeAddOnName(race, building.type == 14 ? 20 : 21) + "\"";
+            words[56] = "4";
+        }
         if (race == 3) {
             // The third race raises its buildings by air with the flying builder, paid when ordered.
             words[49] = "\"Crane\"";
@@ -135,8 +147,8 @@ std::string ComputerPlayerParSource()
         {"AURBFO", 0},  // defence buildings
         {"AURBST", 0},  //
         {"AURBBT", 0},  //
-        {"AURBPB", 14}, // long-range weapon building
-        {"AURBPC", 15}, // plasma control
+        {"AURBPB", 15}, // long-range weapon building: a plasma control
+        {"AURBPC", 14}, // ballistic control
         {"AURBSD", 24}, // weather control
         {"AURBHQ", 13}, // headquarters
         {"AURBSH", 28}, // space station
@@ -162,8 +174,8 @@ std::string OtherRacesParSource()
         {"KORBPB", 0},  // defence buildings
         {"KORBST", 0},  //
         {"KORBBT", 0},  //
-        {"KORBBC", 14}, // long-range weapon building
-        {"KORBSI", 15}, // its control
+        {"KORBBC", 15}, // long-range weapon building: a plasma control
+        {"KORBSI", 14}, // ballistic control
         {"KORBHQ", 13}, // headquarters
         {"KORBRA", 18}, // a plain building
         {"KORBEN1", 9}, // mine
@@ -179,11 +191,39 @@ std::string OtherRacesParSource()
         {"SELBAB", 8},  // supply centre
         {"SELBGA", 0},  // defence buildings
         {"SELBDE", 0},  //
-        {"SELBWC", 14}, // long-range weapon building
+        {"SELBWC", 24}, // long-range weapon building: a storm-making weather control
         {"SELBSD", 24}, // weather control
         {"SELBHQ", 13}, // headquarters
     };
     return BuildingSection(2, second) + BuildingSection(3, third);
+}
+
+// The add-ons of the long-range weapon buildings, after every other section so that no earlier id moves: for each
+// of the first two races a plasma cannon, which charges for half a minute and fires a bolt at a point, and a
+// missile silo, which a supplier loads with a ballistic missile. Both reach 40 cells (word 71). They rise under a
+// construction site beside their control building, which orders them; no page of the construction vehicle's list
+// window offers them (word 33).
+std::string LongRangeAddOnParSource()
+{
+    std::string s;
+    for (int race = 1; race <= 2; ++race)
+        for (int type : {21, 20}) {
+            std::map<int, std::string> words = {{4, "300"},
+                                                {5, "200"},
+                                                {14, "800"},
+                                                {16, "30"},
+                                                {21, "3"},
+                                                {31, std::to_string(type)},
+                                                {33, "4"},
+                                                {42, "\"BuildingSite\""},
+                                                {69, type == 21 ? "\"PlasmaBolt\"" : "\"Ballistic\""},
+                                                {71, "40"}};
+            if (type == 21)
+                words[74] = "600";
+            s += "class " + std::to_string(race) + " 4\nrecord \"" + LongRangeAddOnName(race, type) + "\"\n" +
+                 ParTypeWords(0x10101, 82, RaceBuildingModel(race, type).c_str(), datakit::WithDeathEffect(words));
+        }
+    return s;
 }
 
 // The defence buildings' guns, after every other section so that no earlier id moves. Two barrels fire the races'

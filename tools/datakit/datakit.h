@@ -140,6 +140,8 @@ std::string DesignerPartsParSource();
 // One building of each building kind 1-35 and each race's units of every selection category, in sections of no
 // side, after the refit parts (status_samples.cpp).
 std::string StatusSampleParSource();
+// The add-ons of the first two races' long-range weapon buildings, last of the buildings (computer_player.cpp).
+std::string LongRangeAddOnParSource();
 
 // The mouse cursor sheet, animated frames with their records (cursor_sheet.cpp).
 std::vector<uint8_t> CursorSheetBytes();

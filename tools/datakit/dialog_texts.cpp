@@ -60,8 +60,12 @@ void AddDialogTexts(LanguagePairs& pairs)
         {"translateOptionsToolbarTop", "Top"},
         {"translateOptionsToolbarBottom", "Bottom"},
         {"translateOptionsMapPosition", "Map"},
-        {"translateOptionsMapTopLeft", "Top left"},
-        {"translateOptionsMapBottomRight", "Bottom right"},
+        // The map stands where the side panel meets the list window: the radio of the layout bit's clear state puts
+        // the list window at the right, and the map at that end of the side panel (beside a side panel at the left
+        // or right: at the bottom); the other radio moves both to the left (the top). The first radio's room holds
+        // about ten characters at 640 by 480.
+        {"translateOptionsMapTopLeft", "Right"},
+        {"translateOptionsMapBottomRight", "Left"},
         {"translateOptionsConsole", "Messages"},
         {"translateOptionsConsoleSize", "Lines"},
         {"translateOptionsConsoleDisplayTime", "Duration"},

@@ -171,6 +171,11 @@ void AddFrontEndTexts(LanguagePairs& pairs)
         {"translateRaceMenuTutorial", "Tutorial"},
         {"translateRaceMenuLoad", "Load game"},
         {"translateRaceMenuVideos", "Videos"},
+        {"translateRaceMenuIntro", "Intro"},
+        // The video screen's list lines of the side intros.
+        {"translateVideoAUR", RaceName(1) + " intro"},
+        {"translateVideoKOR", RaceName(2) + " intro"},
+        {"translateVideoSEL", RaceName(3) + " intro"},
         {"translateExitQuestion", "Leave the game?"},
         {"translateVersionPrefix", "Version "},
         {"translateVersionTypeInternal", " (sample data)"},

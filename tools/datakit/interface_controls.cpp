@@ -67,7 +67,9 @@ void DrawControlBlocks(std::vector<uint32_t>& pixels, int side)
                           InterfaceControlArgb(150, 165, 215)); // thumb, pressed
     InterfaceControlBlock(pixels, side, 96, 64, 32, 16, 2, InterfaceControlArgb(70, 80, 110),
                           InterfaceControlArgb(12, 14, 24));                                      // field
-    InterfaceControlBlock(pixels, side, 80, 80, 16, 12, 0, 0, InterfaceControlArgb(60, 190, 90)); // progress fill
+    // The progress fill: a dark green, on which the results' numbers in the sides' colours (red, yellow and
+    // green among them) still read.
+    InterfaceControlBlock(pixels, side, 80, 80, 16, 12, 0, 0, InterfaceControlArgb(30, 105, 60));
     InterfaceControlBlock(pixels, side, 96, 80, 16, 16, 0, 0, InterfaceControlArgb(50, 90, 180)); // selected row
     InterfaceControlBlock(pixels, side, 48, 96, 32, 20, 4, InterfaceControlArgb(60, 70, 100),
                           InterfaceControlArgb(30, 36, 56)); // tab

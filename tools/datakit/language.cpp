@@ -29,6 +29,7 @@ void AddEditorPanelTexts(LanguagePairs& pairs);        // language_editor_panel.
 void AddGameDialogTexts(LanguagePairs& pairs);         // language_game_dialogs.cpp
 void AddBattlefieldTexts(LanguagePairs& pairs);        // language_battlefield.cpp
 void AddCampaignMissionTexts(LanguagePairs& pairs);    // language_campaign_missions.cpp
+void AddUnitScriptTexts(LanguagePairs& pairs);         // unit_scripts.cpp
 
 namespace {
 
@@ -272,6 +273,7 @@ bool WriteLanguage(const datakit::Context& ctx, std::string& error)
     datakit::AddTypeNameTexts(pairs);
     AddBattlefieldTexts(pairs);
     AddCampaignMissionTexts(pairs);
+    AddUnitScriptTexts(pairs);
     return datakit::WriteDataFile(ctx, "Language\\English.lan", WriteLanguageFile(pairs), error);
 }
 

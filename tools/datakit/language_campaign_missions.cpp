@@ -39,20 +39,29 @@ void AddCampaignMissionTexts(LanguagePairs& pairs)
     pairs.emplace_back("translateGoalMoonfallKeep", "Keep the headquarters standing");
     pairs.emplace_back("translateGoalMoonfallClear", "Drive the forges and the column out of the valley");
 
+    // The first two races build with the builder, whose buildings the list window at the right shows once it is
+    // selected; the third race's buildings come down by air, picked on the side panel's Build tab.
     pairs.emplace_back("translateBriefingTutorial",
                        "Commander, this quiet field is yours to practise on: nobody will attack you here.\n\n"
                        "The line at the top of the screen tells you what to do next:\n"
                        "- select: left-click one of your vehicles;\n"
                        "- move: with it selected, left-click open ground;\n"
-                       "- build: pick a building on the Build tab of the panel (the builder's, once it is "
-                       "selected) and left-click the ground where it is to stand.");
+                       "- build: select the builder; the list window at the right shows the buildings it can put "
+                       "up. Left-click one, then the ground where it is to stand.");
+    pairs.emplace_back("translateBriefingTutorialByAir",
+                       "Commander, this quiet field is yours to practise on: nobody will attack you here.\n\n"
+                       "The line at the top of the screen tells you what to do next:\n"
+                       "- select: left-click one of your vehicles;\n"
+                       "- move: with it selected, left-click open ground;\n"
+                       "- build: the Build tab of the panel at the bottom left lists your buildings. Left-click "
+                       "one, then the ground where it is to stand: it comes down by air.");
     pairs.emplace_back("translateGoalTutorialMove", "Select a vehicle and drive it somewhere else");
     pairs.emplace_back("translateGoalTutorialBuild", "Raise a building");
     // The message line holds about 45 characters at 640 by 480.
     pairs.emplace_back("translateTutorialSelectBuilder", "Left-click your builder to select it.");
     pairs.emplace_back("translateTutorialSelectUnit", "Left-click one of your units to select it.");
     pairs.emplace_back("translateTutorialMove", "Now left-click open ground to drive there.");
-    pairs.emplace_back("translateTutorialBuildWithBuilder", "Select the builder, then use the Build tab.");
+    pairs.emplace_back("translateTutorialBuildWithBuilder", "Select the builder, then a building at right.");
     pairs.emplace_back("translateTutorialBuildByAir", "Pick a building on the Build tab, place it.");
     pairs.emplace_back("translateTutorialDone", "Well done: the tutorial is complete.");
 }

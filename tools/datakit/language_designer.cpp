@@ -48,7 +48,8 @@ void AddDesignerStatisticsTexts(LanguagePairs& pairs)
         {"translateConstructorSpeed", "Speed: %d"},
         {"translateConstructorDamage", "Damage: %d"},
         {"translateConstructorRange", "Range: %d"},
-        {"translateConstructorToAir", "Shoots at air: %s"},
+        // The statistics' second column holds about thirteen characters at 640 by 480.
+        {"translateConstructorToAir", "Anti-air: %s"},
         {"translateConstructorShootToAirYes", "yes"},
         {"translateConstructorShootToAirNo", "no"},
         {"translateConstructorAmmo", "Ammunition: %d"},

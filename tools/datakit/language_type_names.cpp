@@ -82,13 +82,24 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"AURBST", "Sentry tower"},
         {"AURBBT", "Bunker"},
         {"AURBPB", "Long-range cannon"},
-        {"AURBPC", "Plasma control"},
+        {"AURBPC", "Missile control"},
+        {"AURBPL", "Plasma cannon"},
+        {"AURBMS", "Missile silo"},
         {"AURBSD", "Weather control"},
         {"AURBHQ", "Headquarters"},
         {"AURBSH", "Space station"},
         {"AURBTE", "Teleport"},
         {"AURBEN1", "Mine"},
         {"AURGunTower", "Gun tower"},
+        {"AURRefitTower", "Refit tower"},
+        {"AURTowerGun", "Tower gun"},
+        {"KORTowerGun", "Tower gun"},
+        {"SELTowerGun", "Tower gun"},
+        {"AURSingleGun", "Single gun"},
+        {"AURSalvoGun", "Salvo gun"},
+        {"AURHalfSalvoGun", "Half-salvo gun"},
+        {"AURJammer", "Jammer"},
+        {"AURSpotter", "Spotter"},
         {"DozerPost", "Laser-wall post"},
         {"DozerPostSite", "Laser-wall post site"},
         {"Crane", "Crane"},
@@ -106,7 +117,9 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"KORBST", "Sentry tower"},
         {"KORBBT", "Bunker"},
         {"KORBBC", "Long-range cannon"},
-        {"KORBSI", "Cannon control"},
+        {"KORBSI", "Missile control"},
+        {"KORBPL", "Plasma cannon"},
+        {"KORBMS", "Missile silo"},
         {"KORBHQ", "Headquarters"},
         {"KORBRA", "Radar station"},
         {"KORBEN1", "Deep mine"},
@@ -120,7 +133,7 @@ const std::map<std::string, std::string>& TypeNameTable()
         {"SELBAB", "Supply centre"},
         {"SELBGA", "Guard tower"},
         {"SELBDE", "Defence dome"},
-        {"SELBWC", "Long-range cannon"},
+        {"SELBWC", "Storm control"},
         {"SELBSD", "Weather control"},
         {"SELBHQ", "Headquarters"},
         {"BuildingSite", "Construction site"},
@@ -128,10 +141,21 @@ const std::map<std::string, std::string>& TypeNameTable()
     return names;
 }
 
-// A name the table lacks, in words: "FieldGun2" -> "Field gun 2".
-std::string TypeNameWords(const std::string& name)
+// A name the table lacks, in words, a race's prefix as the race's name: "FieldGun2" -> "Field gun 2",
+// "AURLightShield1" -> "Aurelian light shield 1".
+std::string TypeNameWords(std::string name)
 {
     std::string out;
+    for (int race = 1; race <= 3; ++race) {
+        const std::string prefix = race == 1 ? "AUR" : race == 2 ? "KOR" : "SEL";
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            std::isupper(static_cast<unsigned char>(name[prefix.size()]))) {
+            out = datakit::RaceName(race) + " ";
+            name[prefix.size()] = char(std::tolower(static_cast<unsigned char>(name[prefix.size()])));
+            name.erase(0, prefix.size());
+            break;
+        }
+    }
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         const bool split = i > 0 && ((std::isupper(c) && std::islower(static_cast<unsigned char>(name[i - 1]))) ||

@@ -71,6 +71,19 @@ std::vector<MeshModel> Models()
     AddBlock(hull, "Slots",
              {"Slot CE,0,0,0,0.5,1,0,0.5", "Slot LN,0,-0.7,0,0,-1.7,0,0", "Slot BC,1,0,0,0.5,1,0,0.5,0.5"});
     models.push_back({"Turret", ModelText({"Hull1.tex", "logo1.tex"}, hull)});
+    // The unit designer's new-design button shows the mesh that the database's special item 1 names; that item's
+    // first word also names the first experience level, whose record links the levels' section. The tank at half
+    // size: the button's view frames a unit of a cell whole.
+    ObjectText smallBarrel{
+        "Barrel", {"Position 0.1,0,0.06"}, {{Cuboid(0, -0.02f, -0.02f, 0.3f, 0.02f, 0.02f), 0}}, {}};
+    ObjectText smallTurret{
+        "Turret", {"Position 0,0,0.25"}, {{Cuboid(-0.125f, -0.125f, 0, 0.125f, 0.125f, 0.125f), 0}}, {smallBarrel}};
+    ObjectText newDesign{
+        "NewDesign",
+        {},
+        {{Cuboid(-0.3f, -0.2f, 0, 0.3f, 0.2f, 0.225f), 0}, {Cuboid(-0.15f, -0.15f, 0.225f, 0.15f, 0.15f, 0.25f), 1}},
+        {smallTurret}};
+    models.push_back({"Level0", ModelText({"Hull1.tex", "logo1.tex"}, newDesign)});
 
     // A tree whose crown sways on channel 0 (eight frames); written with CR LF line ends.
     ObjectText crown{"Crown",

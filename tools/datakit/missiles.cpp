@@ -52,6 +52,8 @@ std::string MissileParSource()
     s += Missile("Beam", {{21, "15"}, {28, "20"}, {33, "5"}});
     s += Missile("Skimmer", {{21, "16"}, {27, "32"}, {33, "90"}});
     s += Missile("Staged", {{21, "12"}, {27, "96"}, {33, "25"}, {34, "\"Blast\""}});
+    // The plasma cannon's bolt: a fast arc to its point, where it strikes in a wave two cells wide.
+    s += Missile("PlasmaBolt", {{21, "7"}, {27, "96"}, {30, "1"}, {31, "2"}, {33, "150"}});
     // The impact section: entry 0 ground, 1 liquid, 2 air burst, 3 on an object, 4 shield flash.
     s += "class 0 6\n";
     s += Effect("Impact", 0x20401, 12);

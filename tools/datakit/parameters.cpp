@@ -33,7 +33,7 @@ std::string SampleParSource()
     s += "class 1 1\n";
     // The editor's catalogue places it: it drives on both plain ground classes, or it could never leave its cell.
     s += "record \"Tank\"\n" +
-         ParTypeWords(0xC00101, 49, "Tank", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}, {31, "40"}, {32, "40"}});
+         ParTypeWords(0xC00101, 49, "Turret", {{27, "1"}, {28, "1"}, {29, "1"}, {30, "1"}, {31, "40"}, {32, "40"}});
     // A plain ground vehicle: 300 hit points, terrain time 40 on every ground and water class, none in the air,
     // movement word 0; exhaust, dust, wake and splash emitters and track prints.
     s += "record \"Truck\"\n" + ParTypeWords(0xC00101, 49, "Box",
@@ -194,6 +194,7 @@ std::string SampleParSource()
     s += datakit::DefenceWeaponParSource();
     s += datakit::SoundSetParSource();
     s += datakit::DebrisEffectParSource();
+    s += datakit::LongRangeAddOnParSource();
     return datakit::WithUnitVoices(s);
 }
 

@@ -52,7 +52,9 @@ void AddResearchTexts(LanguagePairs& pairs)
     const LanguagePairs texts = {
         {"translateResearchesDialogTitle", "Research"},
         {"translateResearchTreeDialogTitle", "Research tree"},
-        {"translateResearchCenterMoney", "Money for research: "},
+        // Research is paid from the money of the worlds where the side has a research centre, and the sum shown is
+        // that money: the label says where it comes from, so that 0 and "Waiting" tell a side without one why.
+        {"translateResearchCenterMoney", "Money at research centres: "},
         {"translateFullDialogInfoGamePaused", "Game paused"},
         {"translateTabChassis", "Chassis"},
         {"translateTabWeapon", "Weapons"},

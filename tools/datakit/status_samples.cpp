@@ -2,9 +2,9 @@
 // power plant with its generator add-on, an accumulator, a mine, a weather control, a transport-ship pad and the
 // rest), and for each race units of every category its Selection tab lists: the special chassis (builder, miner,
 // sapper, supplier) and a plain chassis with the equipment that makes a container carrier, a repairer, a
-// shadower, a screamer, a radar, the two regenerators or a heavy-rocket carrier. Sections of no side: no side's
-// technology offers them and no construction page lists them (no word 33), so nothing a player sees moves; a
-// test or a cheat raises them.
+// shadower, a screamer, a radar, the two regenerators or a heavy-rocket carrier, and a gun that must be supplied.
+// Sections of no side: no side's technology offers them and no construction page lists them (no word 33), so
+// nothing a player sees moves; a test or a cheat raises them.
 #include "datakit.h"
 
 #include "objects/par_source.h"
@@ -134,6 +134,24 @@ std::string StatusSampleParSource()
     s += "class 0 2\n";
     s += "record \"KorvanSampleRocketLauncher\"\n" +
          ParTypeWords(0x102, 37, "Cannon", {{4, "200"}, {5, "60"}, {24, "\"Ballistic\""}, {31, "100"}});
+    // A gun that makes no rounds of its own (word 32): its two rounds last for two shots, and then a supplier must
+    // bring more. It mounts where the races' guns do.
+    s += "record \"SampleSuppliedGun\"\n" + ParTypeWords(0x102, 37, "Cannon",
+                                                         {{4, "150"},
+                                                          {5, "50"},
+                                                          {14, "2"},
+                                                          {15, "2"},
+                                                          {17, "8"},
+                                                          {18, "4"},
+                                                          {20, "32"},
+                                                          {23, "1"},
+                                                          {24, "\"AIShell\""},
+                                                          {26, "1"},
+                                                          {29, "10"},
+                                                          {31, "20"},
+                                                          {32, "1"},
+                                                          {34, "2"},
+                                                          {35, "\"GunFlash\""}});
     return s;
 }
 

@@ -51,14 +51,18 @@ void MoveMainWindow(plat::Window* window, int x, int y)
     window->SetClientSize(640, 480);
 }
 
-// The main window framed again at (5, 5) with a 640 x 480 client area.
+// The main window framed again at (5, 5) with a 640 x 480 client area. A window that was never shown (the setup
+// program's test window, when a full-screen mode failed before showing it) stays hidden: shown, it would stand as
+// an empty black window beside the setup dialog.
 int SetWindowedMode(plat::Window* window)
 {
     if (window != nullptr) {
+        const bool shown = window->IsShown();
         window->SetFullScreen(false);
         window->SetBordered(true);
         window->Restore();
-        window->Show(true);
+        if (shown)
+            window->Show(true);
         window->SetPosition(5, 5);
         window->SetClientSize(640, 480);
     }

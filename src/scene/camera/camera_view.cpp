@@ -57,11 +57,11 @@ CameraState* GetViewCameraState(int32_t view)
     return entry ? GetCameraState(entry->stateIndex) : nullptr;
 }
 
-void SetCameraViewport(int32_t view, const CameraRect& rect, int32_t stateIndex)
+namespace {
+
+// The rectangle and the values derived from it, written into an entry.
+void FillCameraEntry(CameraEntry* entry, const CameraRect& rect)
 {
-    CameraEntry* entry = EntryOf(view);
-    if (!entry)
-        return;
     const float width = RenderState.ScreenWidthF, height = RenderState.ScreenHeightF;
     entry->left = rect.left;
     entry->top = rect.top;
@@ -77,8 +77,61 @@ void SetCameraViewport(int32_t view, const CameraRect& rect, int32_t stateIndex)
     entry->centreX = (entry->leftF + entry->rightF) * 0.5f;
     entry->centreY = (entry->topF + entry->bottomF) * 0.5f;
     entry->widthFraction = width > 0 ? float(across) / width : 0.0f;
+}
+
+// The view matrix and projection scale of a camera shown through an entry.
+void BuildViewMatrix(const CameraState& c, const CameraEntry& entry, Matrix4& out, float& projection)
+{
+    const float sx = RenderState.DisplayScaleX, sy = RenderState.DisplayScaleY, z = c.depthScale;
+    const float cosH = c.headingVectors[0], sinH = c.headingVectors[1];
+    const float cosT = c.tiltVectors[0], sinT = c.tiltVectors[1];
+    const float ox = c.viewOriginX, oy = c.viewOriginY;
+    const float along = oy * cosH - ox * sinH;
+    const Matrix4 m = {
+        {sx * cosH, sy * cosT * sinH, z * sinT * sinH, 0},
+        {sx * sinH, -sy * cosT * cosH, -z * sinT * cosH, 0},
+        {0, sy * sinT, -z * cosT, 0},
+        {sx * (oy * sinH + ox * cosH), -sy * cosT * along, z * (c.axisDistance - sinT * along), z},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col)
+            out[r][col] = m[r][col];
+    projection = entry.widthFraction * c.perspective * z;
+}
+
+} // namespace
+
+void SetCameraViewport(int32_t view, const CameraRect& rect, int32_t stateIndex)
+{
+    CameraEntry* entry = EntryOf(view);
+    if (!entry)
+        return;
+    FillCameraEntry(entry, rect);
     if (stateIndex >= 0)
         entry->stateIndex = stateIndex;
+}
+
+bool ViewPixelOnPlane(const CameraState& camera, const CameraRect& rect, float px, float py, float z, float& x,
+                      float& y)
+{
+    CameraEntry entry{};
+    FillCameraEntry(&entry, rect);
+    Matrix4 m;
+    float p = 0;
+    BuildViewMatrix(camera, entry, m, p);
+    // Screen x = centre + P vx / vz and likewise y, with (vx, vy, vz) linear in the plane's x and y: two linear
+    // equations in x and y.
+    const float u = px - entry.centreX;
+    const float w = (RenderState.DisplayScaleY > 0 ? RenderState.ScreenHeightF - py : py) - entry.centreY;
+    const float c[3] = {m[2][0] * z + m[3][0], m[2][1] * z + m[3][1], m[2][2] * z + m[3][2]};
+    const float a1 = u * m[0][2] - p * m[0][0], b1 = u * m[1][2] - p * m[1][0], r1 = p * c[0] - u * c[2];
+    const float a2 = w * m[0][2] - p * m[0][1], b2 = w * m[1][2] - p * m[1][1], r2 = p * c[1] - w * c[2];
+    const float det = a1 * b2 - a2 * b1;
+    if (std::fabs(det) < 1e-12f)
+        return false;
+    x = (r1 * b2 - r2 * b1) / det;
+    y = (a1 * r2 - a2 * r1) / det;
+    return x * m[0][2] + y * m[1][2] + c[2] > 0;
 }
 
 void SetCameraViewIndex(int32_t view, int32_t stateIndex)
@@ -112,22 +165,7 @@ int32_t SelectCamera(int32_t view)
 
 void UpdateViewMatrix()
 {
-    const CameraState& c = CurrentCamera;
-    const float sx = RenderState.DisplayScaleX, sy = RenderState.DisplayScaleY, z = c.depthScale;
-    const float cosH = c.headingVectors[0], sinH = c.headingVectors[1];
-    const float cosT = c.tiltVectors[0], sinT = c.tiltVectors[1];
-    const float ox = c.viewOriginX, oy = c.viewOriginY;
-    const float along = oy * cosH - ox * sinH;
-    const Matrix4 m = {
-        {sx * cosH, sy * cosT * sinH, z * sinT * sinH, 0},
-        {sx * sinH, -sy * cosT * cosH, -z * sinT * cosH, 0},
-        {0, sy * sinT, -z * cosT, 0},
-        {sx * (oy * sinH + ox * cosH), -sy * cosT * along, z * (c.axisDistance - sinT * along), z},
-    };
-    for (int r = 0; r < 4; ++r)
-        for (int col = 0; col < 4; ++col)
-            ViewMatrix[r][col] = m[r][col];
-    ProjectionScale = CurrentCameraEntry.widthFraction * c.perspective * z;
+    BuildViewMatrix(CurrentCamera, CurrentCameraEntry, ViewMatrix, ProjectionScale);
 }
 
 void GetCameraEye(float& x, float& y, float& z)

@@ -40,6 +40,10 @@ struct CameraRect
 // The view's rectangle and the values derived from it; a state index below 0 keeps the view's state.
 void SetCameraViewport(int32_t view, const CameraRect& rect, int32_t stateIndex);
 void SetCameraViewIndex(int32_t view, int32_t stateIndex);
+// The point (cells) of the level plane at height z that a pixel (x right, y down) of the screen shows, for a camera
+// state shown in a rectangle; false when the pixel's line of sight meets the plane behind the eye or not at all.
+bool ViewPixelOnPlane(const CameraState& camera, const CameraRect& rect, float px, float py, float z, float& x,
+                      float& y);
 void SetCameraValue(int32_t view, int32_t active);
 // Makes the view current: 0 while cameras are disabled or the view is not active (the previous current camera
 // stays). A camera without a world leaves the current world as it is.

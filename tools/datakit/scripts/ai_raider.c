@@ -5,6 +5,7 @@
    After that every attack decision sends all the side has, reserves too, once its ground platoon (or its flying
    one) is half full: a side that waited for a full platoon and a lucky draw sent one wave in a whole game, and
    no side of a game of computer sides was ever beaten. */
+#include "computer_name.h"
 #include "vantrel_script.h"
 
 /* The first stretch without attacks, in state steps, and an attack period that outlasts any game meanwhile. */
@@ -48,6 +49,7 @@ static void SetGroups(eco_player me)
 ECO_STATE(0)(struct Raider* self)
 {
     eco_player me = ECO_OWNER(self);
+    NameComputerSide(me);
     /* Attack decisions wait for the end of the first stretch (see state 1). */
     Player_SetAIPeriod(me, HOLD_PERIOD);
     /* Target kinds: power plants first, then factories. */

@@ -2,6 +2,7 @@
    and guard point, and makes the race's default unit whenever the side has no unit left on its world while a
    building of the side still stands. Like the attacking script, it sets out on no attack in its first 4,000
    ticks, whatever its race. */
+#include "computer_name.h"
 #include "vantrel_script.h"
 
 /* The first stretch without attacks, in state steps, and an attack period that outlasts any game meanwhile. */
@@ -31,6 +32,7 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Steady* self)
 ECO_STATE(0)(struct Steady* self)
 {
     eco_player me = ECO_OWNER(self);
+    NameComputerSide(me);
     self->startX = Player_GetStartingPointX(me);
     self->startY = Player_GetStartingPointY(me);
     /* Attack decisions wait for the end of the first stretch (see state 1). */

@@ -1,14 +1,19 @@
 /* The construction vehicle's unit script of the sample data. Besides Stop and Move it takes the order to put up a
    building (28: cell, layer, direction, type): it marks the site, drives to the cell the vehicle works from and
-   builds there. The order stays the vehicle's current order (so its side sees it busy) until the building stands,
-   the site is refused, or the work cell cannot be reached after three tries. */
+   builds there. It takes the line and ground orders too, each with the two points the player gave: ditch (29),
+   flatten (30), wall (31), convert the cells of a wide line (32), wide and narrow bridge (33, 34) and wide and
+   narrow tunnel (35, 36). For those it plans the line in the vehicle's build mode and works it piece by piece: it
+   drives to the cell the vehicle works the next piece from, works it, and moves on to the next piece until none
+   is left. An order stays the vehicle's current order (so its side sees it busy) until the work is done, the
+   site or line is refused, or the work cell cannot be reached after three tries (a line piece is then skipped). */
 #include "vantrel_script.h"
 
-enum
-{
+enum {
     IDLE,
-    DRIVING, /* to the work cell */
-    BUILDING
+    DRIVING, /* to the work cell of the site */
+    BUILDING,
+    LINE_DRIVING, /* to the work cell of the line's next piece */
+    LINE_WORKING
 };
 
 struct Builder
@@ -36,6 +41,17 @@ ECO_INSTANCE(struct Builder);
 
 ECO_COMMAND(ECO_COMMANDABLE_EVENT_STOP) = "Stop";
 ECO_COMMAND(ECO_COMMANDABLE_EVENT_MOVE) = "Move";
+ECO_COMMAND(29) = "Ditch";
+ECO_COMMAND(30) = "Flatten";
+ECO_COMMAND(31) = "Wall";
+ECO_COMMAND(32) = "Convert";
+ECO_COMMAND(33) = "Wide bridge";
+ECO_COMMAND(34) = "Narrow bridge";
+ECO_COMMAND(35) = "Wide tunnel";
+ECO_COMMAND(36) = "Narrow tunnel";
+
+/* The build mode that cell conversion runs in; the script constants name the others. */
+#define BUILD_CONVERT_CELL 9
 
 ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Builder* self)
 {
@@ -122,6 +138,90 @@ ECO_EVENT(28)(struct Builder* self, int x, int y, int layer, int direction, int 
     return 1;
 }
 
+/* Works the line's current piece from here, or drives to the cell the vehicle works it from. */
+static void GoToPiece(struct Builder* self, eco_object unit)
+{
+    self->resting = 0;
+    if (BuilderVehicle_IsBuildSiteValidHere(unit)) {
+        BuilderVehicle_SetCommand26(unit);
+        self->job = LINE_WORKING;
+        return;
+    }
+    self->workX = BuilderVehicle_GetBuildDirection(unit); /* chooses the work cell, answers its x */
+    self->workY = BuilderVehicle_GetStoredBuildPointY(unit);
+    self->workLayer = BuilderVehicle_GetStoredBuildPointZ(unit);
+    Object_SetCommand2(unit, self->workX, self->workY, self->workLayer);
+    self->job = LINE_DRIVING;
+    ++self->tries;
+}
+
+/* On to the line's next piece; the order ends when none is left. */
+static void NextPiece(struct Builder* self, eco_object unit)
+{
+    if (BuilderVehicle_GetNextBuildPoint(unit)) {
+        self->tries = 0;
+        GoToPiece(self, unit);
+    } else {
+        EndJob(self, unit);
+    }
+}
+
+/* A line or ground order: the build mode, then the line from the first point to the second. */
+static int StartLine(struct Builder* self, int mode, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    eco_object unit = ECO_OWNER(self);
+    self->moving = 0;
+    BuilderVehicle_SetBuildKind(unit, mode);
+    if (!BuilderVehicle_SetBuildLine(unit, x1, y1, layer1, x2, y2, layer2)) {
+        BuilderVehicle_ClearBuildPoints(unit);
+        self->job = IDLE;
+        return 0; /* nothing here can take the work */
+    }
+    self->tries = 0;
+    GoToPiece(self, unit);
+    return 1;
+}
+
+ECO_EVENT(29)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildTrench, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(30)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildFlatTerrain, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(31)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildWall, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(32)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, BUILD_CONVERT_CELL, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(33)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildWideBridge, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(34)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildNarrowBridge, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(35)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildWideTunnel, x1, y1, layer1, x2, y2, layer2);
+}
+
+ECO_EVENT(36)(struct Builder* self, int x1, int y1, int layer1, int x2, int y2, int layer2)
+{
+    return StartLine(self, buildNarrowTunnel, x1, y1, layer1, x2, y2, layer2);
+}
+
 /* Two vehicles that meet head-on while both drive wait for each other for good: one that has driven for thirty
    state steps without leaving its cell or turning stops (a drive to the work cell or a move order is then given
    again), so that the other may ask it to make way. A turn or a cell crossing takes this slow vehicle up to a
@@ -151,13 +251,34 @@ ECO_STATE(0)(struct Builder* self)
 {
     eco_object unit = ECO_OWNER(self);
     int still = Object_IsIdle(unit) && !Object_GetMoveFlag(unit);
-    if (still || self->job == BUILDING)
+    if (still || self->job == BUILDING || self->job == LINE_WORKING)
         self->stalled = 0;
     else
         WatchDrive(self, unit);
     if (self->job == BUILDING) {
         if (!BuilderVehicle_IsBuilding(unit) && still)
             EndJob(self, unit);
+        return 5;
+    }
+    if (self->job == LINE_WORKING) {
+        if (!BuilderVehicle_IsBuilding(unit) && still)
+            NextPiece(self, unit);
+        return 5;
+    }
+    if (self->job == LINE_DRIVING) {
+        if (!still) {
+            self->resting = 0;
+            return 5;
+        }
+        if (BuilderVehicle_IsBuildSiteValidHere(unit)) {
+            BuilderVehicle_SetCommand26(unit);
+            self->job = LINE_WORKING;
+        } else if (++self->resting >= 3) {
+            if (self->tries < 3)
+                GoToPiece(self, unit);
+            else
+                NextPiece(self, unit); /* this piece cannot be reached: the next one may */
+        }
         return 5;
     }
     if (self->job == DRIVING) {

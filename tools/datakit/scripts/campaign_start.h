@@ -2,8 +2,9 @@
    CAMPAIGN_MISSION, is started on world 0 with the person on slot 0, of race CAMPAIGN_RACE (the first side's
    unless the file names another), and the view enters it; with
    CAMPAIGN_VIEW_X and CAMPAIGN_VIEW_Y the view looks at that cell (the level's middle otherwise); with
-   CAMPAIGN_COMPUTER_RACE_1 to _3 sides 1 to 3 of those races join, played by the computer. The file
-   that includes this names them. */
+   CAMPAIGN_COMPUTER_RACE_1 to _3 sides 1 to 3 of those races join, played by the computer; with CAMPAIGN_CUTSCENE
+   the video of that name plays as a cut-scene once the mission has run a second. The file that includes this
+   names them. */
 #include "first_view.h"
 #include "vantrel_script.h"
 
@@ -15,6 +16,9 @@ struct Campaign
 {
     ECO_INSTANCE_HEADER
     int started;
+#ifdef CAMPAIGN_CUTSCENE
+    int cutscenePlayed;
+#endif
 };
 ECO_INSTANCE(struct Campaign);
 
@@ -22,6 +26,9 @@ ECO_EVENT(ECO_GLOBAL_EVENT_SERIALIZE)(struct Campaign* self)
 {
     Global_Serialize(&self->state);
     Global_Serialize(&self->started);
+#ifdef CAMPAIGN_CUTSCENE
+    Global_Serialize(&self->cutscenePlayed);
+#endif
     return 0;
 }
 
@@ -69,6 +76,14 @@ ECO_STATE(1)(struct Campaign* self)
 
 ECO_STATE(2)(struct Campaign* self)
 {
+#ifdef CAMPAIGN_CUTSCENE
+    /* The briefing has held the game until now: the cut-scene comes after it. */
+    if (!self->cutscenePlayed) {
+        self->cutscenePlayed = 1;
+        CampaignBase_PlayVideo(CAMPAIGN_CUTSCENE);
+    }
+#else
     (void)self;
+#endif
     return 20;
 }

@@ -9,4 +9,6 @@
 #define CAMPAIGN_COMPUTER_RACE_1 2
 #define CAMPAIGN_COMPUTER_RACE_2 3
 #define CAMPAIGN_COMPUTER_RACE_3 1
+/* The column's landing, shown once the briefing is read. */
+#define CAMPAIGN_CUTSCENE "VideoAUR"
 #include "campaign_start.h"

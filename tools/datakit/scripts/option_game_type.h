@@ -2,10 +2,9 @@
    many) and start units (none, some), the level-loading choice of function 8 (LEVEL_CHOICE: 0 loads the level
    whole) and whether races may be chosen (function 9, RACES_FREE). Once the game runs it becomes the world's
    mission script, which pays the sides their start money by the resources option (start_money.h), gives a side
-   that the level gives nothing (a level without start objects, or a side that chose another race than its
-   slot's) its own race's start vehicles, gives the sides the start units the option asks for and the design help
-   (start_army.h), turns the person's view to its own start cell (first_view.h) and ends the game by itself
-   (game_end.h). */
+   that the level gives nothing (a level without start objects) its own race's start vehicles, gives the sides the
+   start units the option asks for and the design help (start_army.h), turns the person's view to its own start
+   cell (first_view.h) and ends the game by itself (game_end.h). */
 #include "first_view.h"
 #include "game_end.h"
 #include "start_army.h"

@@ -10,8 +10,8 @@
    guard distance its build names (COMPUTER_PLATOON_GUARD): the computer player sends its platoons onto the cell
    of their target, where the guns could not hit it. The march goes on once the enemy is gone. A platoon the
    computer player sent presses on from where each fight ends. A waiting one (never sent) measures the guard from
-   its post, where it stood when it first fought, takes on only vehicles there, and goes back to its post after a
-   fight: measured from where it stood after each fight, the guard crept from one building to the next into a
+   its post, where it stood when it first fought, takes on only vehicles nearer to it (COMPUTER_PLATOON_POST_GUARD),
+   and goes back to its post after a fight: measured from where it stood after each fight, the guard crept from one building to the next into a
    base the computer player had not decided to attack. */
 #ifndef PLATOON_H
 #define PLATOON_H
@@ -226,12 +226,6 @@ static void PlatoonTakePost(struct Platoon* self, eco_object platoon)
     self->postY = Platoon_GetLocationY(platoon);
 }
 
-static int PlatoonBeyondGuard(struct Platoon* self, eco_object foe)
-{
-    return Global_Distance(self->postX, self->postY, Global_GetObjectLocationX(foe), Global_GetObjectLocationY(foe)) >
-           COMPUTER_PLATOON_GUARD;
-}
-
 static int PlatoonNearPost(struct Platoon* self, eco_object platoon)
 {
     return Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon), self->postX, self->postY) <= 2;
@@ -302,10 +296,10 @@ static int Engage(struct Platoon* self, eco_object platoon)
     if (!self->moving || self->homing) {
         PlatoonTakePost(self, platoon);
         guard = self->posted == PLATOON_POSTED && (self->homing || PlatoonNearPost(self, platoon));
-        if (guard ? PlatoonBeyondGuard(self, foe)
-                  : Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon),
-                                    Global_GetObjectLocationX(foe),
-                                    Global_GetObjectLocationY(foe)) > COMPUTER_PLATOON_GUARD)
+        const int x = Global_GetObjectLocationX(foe), y = Global_GetObjectLocationY(foe);
+        const int distance = guard ? Global_Distance(self->postX, self->postY, x, y)
+                                   : Global_Distance(Platoon_GetLocationX(platoon), Platoon_GetLocationY(platoon), x, y);
+        if (distance > (guard ? COMPUTER_PLATOON_POST_GUARD : COMPUTER_PLATOON_GUARD))
             return 0;
     }
     self->guarding = guard;

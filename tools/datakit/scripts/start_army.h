@@ -48,10 +48,10 @@ static inline void GiveStartUnits(eco_mission mission)
    Outpost level gives them: the first race a builder and a harvester, the second a builder, a harvester and its
    default unit, the third, which orders its buildings by air, two of its default units. Such a side raises its
    headquarters itself. That is a side of a level made without start objects (the sample levels for two, four and
-   eight sides have none), and, where the sides may choose their races, a side that chose another race than its
-   slot's: the level leaves out its start objects (they would be captured ones, a headquarters that counts for
-   nothing). The first race's builder and harvester are bare chassis, as the computer player designs them: their
-   chassis have no slot, and a design with equipment that has no slot is refused. */
+   eight sides have none). A side that chose another race than its slot's keeps the level's start objects of the
+   slot's race: their buildings are captured ones, which count for nothing, but their vehicles serve it. The first
+   race's builder and harvester are bare chassis, as the computer player designs them: their chassis have no slot,
+   and a design with equipment that has no slot is refused. */
 static inline void GiveRaceStartVehicles(eco_mission mission)
 {
     int i;

@@ -80,7 +80,8 @@ ECO_STATE(0)(struct Mission* self)
     eco_mission mission = ECO_OWNER(self);
     eco_player person = Mission_GetPlayer(mission, 0);
     int i;
-    Mission_AddBriefing_s(mission, "translateBriefingTutorial");
+    Mission_AddBriefing_s(mission, person != 0 && ThirdRace(person) ? "translateBriefingTutorialByAir"
+                                                                     : "translateBriefingTutorial");
     Mission_RegisterGoal_is(mission, 0, "translateGoalTutorialMove");
     Mission_RegisterGoal_is(mission, 1, "translateGoalTutorialBuild");
     Mission_EnableGoal(mission, 0, 1);

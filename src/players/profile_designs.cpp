@@ -1,4 +1,4 @@
-#include "dialogs/profile_designs.h"
+#include "players/profile_designs.h"
 
 std::vector<CUnitDesign>& ProfileDesignList(int32_t race)
 {

@@ -1,6 +1,7 @@
 // What a left click on a target does and which pointer it shows: the 42 action kinds with their orders,
 // pointer images and merge priorities, and the per-selection table that gives each of the 51 target
-// categories its action kind. Every selected object fills a table of its own; the kind of higher priority wins.
+// categories its action kind. Every selected object fills a table of its own (the objects' FillModeTable); the
+// game view merges them, the kind of higher priority winning, and gives the click's order and pointer.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "gameview/mode_table.h"
+#include "objects/mode_table.h"
 
 #include "foundation/stream.h"
 #include "objects/stream_values.h"
