@@ -11,6 +11,8 @@
 //   tick:shot        takes a screenshot ("Graph.ScreenShot"), also while a dialog holds the ticks, once the list
 //                    window has stopped sliding
 //   tick:report      prints a line about the game on standard output (below), which the tests read
+//   tick:quit        ends the program as the console's "Quit" does: a run's last item, so that the game does not
+//                    play on after everything was done
 // In place of the first pixel "X Y" of the first five a point of the battlefield may be named, found on the screen
 // through the camera as the view was last drawn, so that a test does not depend on where the camera stands:
 //   cell X Y         the middle of map cell X,Y on the ground
@@ -344,6 +346,8 @@ bool StepScript(InputScript& s, const InputItem& item)
     }
     if (item.action == "report")
         Report();
+    if (item.action == "quit")
+        TheConsole().Execute("Quit");
     if (item.action == "shot") {
         // The list window slides in a step per timer message, so how far it has come after a number of frames
         // depends on the machine's load: the picture waits until it stands still.

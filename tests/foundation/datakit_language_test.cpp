@@ -44,14 +44,16 @@ namespace datakit_language_test {
     return ::testing::AssertionSuccess();
 }
 
-// Adds the first group of every match of `pattern` in the file's lines.
+// Adds the first group of every match of `pattern` in the file's lines. Every pattern here matches a key, so a line
+// without "translate" is passed over before the (slow) regular expression sees it.
 void AddMatches(const std::filesystem::path& file, const std::regex& pattern, std::set<std::string>& keys)
 {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line))
-        for (std::sregex_iterator it(line.begin(), line.end(), pattern), end; it != end; ++it)
-            keys.insert((*it)[1]);
+        if (line.find("translate") != std::string::npos)
+            for (std::sregex_iterator it(line.begin(), line.end(), pattern), end; it != end; ++it)
+                keys.insert((*it)[1]);
 }
 
 // Keys written as whole literals in the sources (program code, headers and resources). A literal that is joined
@@ -60,6 +62,8 @@ std::set<std::string> KeysInSources()
 {
     std::set<std::string> keys;
     const std::regex literal("\"(translate[A-Z][A-Za-z0-9_]*)\"(\\)?\\s*\\+)?");
+    // Resource scripts name keys bare.
+    const std::regex bare("\\b(translate[A-Z][A-Za-z0-9_]*)\\b");
     const std::filesystem::path root(VANTREL_SOURCE_DIR);
     for (const char* folder : {"src", "resources"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
@@ -70,9 +74,9 @@ std::set<std::string> KeysInSources()
             while (std::getline(in, line)) {
                 if (const size_t comment = line.find("//"); comment != std::string::npos)
                     line.erase(comment);
+                if (line.find("translate") == std::string::npos)
+                    continue; // no key here: the regular expressions are slow
                 if (folder == std::string("resources")) {
-                    // Resource scripts name keys bare.
-                    const std::regex bare("\\b(translate[A-Z][A-Za-z0-9_]*)\\b");
                     for (std::sregex_iterator it(line.begin(), line.end(), bare), end; it != end; ++it)
                         keys.insert((*it)[1]);
                     continue;

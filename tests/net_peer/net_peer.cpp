@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace net_peer {
 
 const plat::Guid kApp{0x5A17E002, 0x4321, 0x8765, {8, 7, 6, 5, 4, 3, 2, 1}};
 
@@ -190,7 +190,7 @@ int RunJoin(uint16_t port, const std::string& password, const std::string& name,
     return 0;
 }
 
-} // namespace
+} // namespace net_peer
 
 int RunLockstepPeer(int argc, char** argv);
 int RunScreenPeer(int argc, char** argv);
@@ -212,9 +212,9 @@ int main(int argc, char** argv)
     if (role == "hostile")
         return RunHostilePeer(argc, argv);
     if (role == "host" && argc == 5)
-        return RunHost(argv[2], argv[3], std::atoi(argv[4]));
+        return net_peer::RunHost(argv[2], argv[3], std::atoi(argv[4]));
     if (role == "join" && argc == 8)
-        return RunJoin(uint16_t(std::atoi(argv[2])), argv[3], argv[4], std::atoi(argv[5]),
+        return net_peer::RunJoin(uint16_t(std::atoi(argv[2])), argv[3], argv[4], std::atoi(argv[5]),
                        uint32_t(std::atoi(argv[6])), argv[7]);
     std::fprintf(stderr, "usage: net_peer host <port file> <password> <seconds>\n"
                          "       net_peer join <port> <password> <name> <seconds> <count> <stop file>\n");

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace net_peer_screens {
 
 using Clock = std::chrono::steady_clock;
 
@@ -133,15 +133,15 @@ int Join(uint16_t port, const std::string& name, const std::string& password, in
     return 0;
 }
 
-} // namespace
+} // namespace net_peer_screens
 
 int RunScreenPeer(int argc, char** argv)
 {
     const std::string mode = argc > 2 ? argv[2] : "";
     if (mode == "host" && argc == 8)
-        return Host(argv[3], argv[4], argv[5], argv[6], std::atoi(argv[7]));
+        return net_peer_screens::Host(argv[3], argv[4], argv[5], argv[6], std::atoi(argv[7]));
     if (mode == "join" && argc == 8)
-        return Join(uint16_t(std::atoi(argv[3])), argv[4], argv[5], std::atoi(argv[6]), argv[7]);
+        return net_peer_screens::Join(uint16_t(std::atoi(argv[3])), argv[4], argv[5], std::atoi(argv[6]), argv[7]);
     std::fprintf(stderr, "usage: net_peer screens host <port file> <letter file> <name> <password> <seconds>\n"
                          "       net_peer screens join <port> <name> <password> <seconds> <stop file>\n");
     return 1;

@@ -1,8 +1,10 @@
 #include "platform/thread.h"
 
+#include "fixtures/scratch_folder.h"
 #include "platform/clock.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,9 +163,20 @@ TEST(Thread, PrioritiesAreBestEffort)
 
 TEST(InstanceLock, OnlyOneHolderAtATime)
 {
+    // Without a runtime folder the lock files land in the system's temporary folder, where nothing would remove
+    // them after a failure: the test's own folder stands in for it.
+    const char* outer = std::getenv("XDG_RUNTIME_DIR");
+    struct Restore
+    {
+        bool had;
+        std::string value;
+        ~Restore() { had ? setenv("XDG_RUNTIME_DIR", value.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR"); }
+    } restore{outer != nullptr, outer ? outer : ""};
+    setenv("XDG_RUNTIME_DIR", TestScratchFolder().c_str(), 1);
     const std::string name = "test lock " + std::to_string(getpid()) + "/../x";
     std::string path = plat::InstanceLock::LockPath(name);
     EXPECT_EQ(path.find("/../"), std::string::npos) << path;
+    EXPECT_EQ(path.rfind(TestScratchFolder(), 0), 0u) << path;
 
     plat::InstanceLock first, second;
     ASSERT_TRUE(first.Acquire(name));

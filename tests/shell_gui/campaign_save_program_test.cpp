@@ -64,7 +64,7 @@ TEST(CampaignSaveProgram, AMissionSavedFromTheMenuLoadsBackAndIsDrawn)
     const std::string input = std::string("1:report;+5:key Return;40:key Numlock;+10:report;+1:shot;+1:") + kGameMenu +
                               ";+10:" + kMenuSave + ";+20:" + kSaveButton + ";+1:report;+1:key Numlock;" +
                               "+60:report;+1:" + kGameMenu + ";+10:" + kMenuLoad + ";+20:" + kFirstSave +
-                              ";+1:" + kLoadButton + ";+1:report;+30:report;+1:shot";
+                              ";+1:" + kLoadButton + ";+1:report;+30:report;+1:shot;+1:quit";
     ChildProcess game;
     ASSERT_EQ(sample.Run("2,33,1241=Tester,2,257,1427#0,1", game, input), 0) << game.Output();
     const std::string output = game.Output();

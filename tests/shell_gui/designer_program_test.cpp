@@ -68,7 +68,7 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
         ";+10:report;+1:" + kDeleteButton + ";+20:report;+1:" + kNewDesignButton + ";+10:" + kArmedChassis +
         ";+10:" + kFirstSlot + ";+10:" + kFirstItem + ";+10:" + kAddButton +
         ";+20:report;+1:key Escape;+10:report;+5:key F3;+20:report;+1:" + kRefitTower + ";+10:" + kGunCategory +
-        ";+10:" + kSalvoGun + ";+30:shot;+1:" + kUpdateButton + ";+20:report";
+        ";+10:" + kSalvoGun + ";+30:shot;+1:" + kUpdateButton + ";+20:report;+1:quit";
     ChildProcess game;
     const int exitCode = sample.Run("161,1241=Tester,163,265", game, input);
     const std::vector<std::string> dialogs = Values(game.Output(), "dialog");
@@ -90,7 +90,8 @@ TEST(DesignerProgram, ItsKeysOpenBothModesAndClicksEditDesignsAndRefitATower)
     // salvo gun is paid for.
     const std::vector<std::string> money = Values(game.Output(), "money");
     EXPECT_EQ(std::atoi(money[6].c_str()) - std::atoi(money[7].c_str()), 260) << "the salvo gun's price";
-    (void)exitCode;
+    // The designer holds the game's ticks, so the script's Quit never comes: the input's last item ends the run.
+    EXPECT_EQ(exitCode, 0) << game.Output();
 
     for (const auto& [shot, golden] :
          {std::pair{"SShot000.bmp", "designer_design_mode"}, std::pair{"SShot001.bmp", "designer_refit_mode"}}) {

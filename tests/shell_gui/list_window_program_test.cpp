@@ -122,10 +122,12 @@ TEST(ListWindowProgram, AThirdRaceFactoryShowsItsTwoPagesAndProducesFromThem)
     // add button.
     const std::string design = "+20:left 350 85;+10:left 60 68;+10:left 245 85;+10:left 140 327";
     ChildProcess game;
-    sample.Run("161,1241=Tester,163,1297#2,265", game,
-               "40:report;45:left 147 351;55:left 38 420;65:report;+1:key F1;" + design +
-                   ";+20:report;+1:key Escape;+10:report;+2:shot;+1:left 565 100;+10:left 565 100;+10:right 565 100;"
-                   "+10:report;+5:left 594 14;+10:report;+2:shot;+500:report");
+    EXPECT_EQ(sample.Run("161,1241=Tester,163,1297#2,265", game,
+                         "40:report;45:left 147 351;55:left 38 420;65:report;+1:key F1;" + design +
+                             ";+20:report;+1:key Escape;+10:report;+2:shot;+1:left 565 100;+10:left 565 100;"
+                             "+10:right 565 100;+10:report;+5:left 594 14;+10:report;+2:shot;+500:report;+1:quit"),
+              0)
+        << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 7u) << game.Output();
     EXPECT_EQ(states[0]["buildings"], "1") << "the factory stands for the person";

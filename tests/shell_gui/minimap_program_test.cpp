@@ -49,7 +49,7 @@ TEST(MinimapProgram, ALeftClickSendsTheSelectionThereAndARightClickBringsTheView
                               "+1:left 560 382;+10:report;"      // cell 26,29 on the minimap
                               "500:report;"                      // it has arrived
                               "+1:right 584 370;+10:report;"     // cell 38,23
-                              "+1:key Left;+5:report";           // the camera key after the click on the map
+                              "+1:key Left;+5:report;+1:quit";   // the camera key after the click on the map
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
     const auto states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 5u) << game.Output();

@@ -176,7 +176,7 @@ TEST(PlayProgram, AGameSavedFromTheMenuLoadsBackToItsTick)
     const std::string input = std::string("40:key Numlock;+10:report;+1:") + kGameMenu + ";+10:" + kMenuSave +
                               ";+20:shot;+1:" + kSaveButton + ";+1:report;+1:key Numlock;+60:report;+1:" + kGameMenu +
                               ";+10:" + kMenuLoad + ";+20:shot;+1:" + kFirstSave + ";+1:" + kLoadButton +
-                              ";+1:report;+30:report";
+                              ";+1:report;+30:report;+1:quit";
     SampleProgramHome sample;
     ChildProcess game;
     ASSERT_EQ(PlaySkirmish(game, sample, "GameRate 100\n600: Quit\n", input), 0) << game.Output();
@@ -316,7 +316,7 @@ constexpr const char* kFirstResearchModel = "left 40 90";
 TEST(PlayProgram, TheResearchKeyOpensTheListAClickQueuesAndTheKeyAgainShowsTheTree)
 {
     const std::string input = std::string("40:key F2;+20:shot;+1:report;+1:") + kFirstResearchModel +
-                              ";+20:report;+1:key F2;+20:shot;+1:report;+1:key Escape;+5:report";
+                              ";+20:report;+1:key F2;+20:shot;+1:report;+1:key Escape;+5:report;+1:quit";
     SampleProgramHome sample;
     ChildProcess game;
     ASSERT_EQ(PlaySkirmish(game, sample, kStillModels + "900: Quit\n", input), 0) << game.Output();

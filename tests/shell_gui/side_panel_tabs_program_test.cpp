@@ -69,7 +69,7 @@ TEST(SidePanelTabsProgram, TheBuildingsTabSelectsAndShowsABuildingAndTheSelectio
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
                          "40:report;50:left 96 351;60:report;70:left 38 420;80:report;+2:shot;90:double 38 420;"
                          "100:report;110:left 254 351;120:report;+2:shot;130:right 200 420;140:report;"
-                         "150:left 200 420;160:report"),
+                         "150:left 200 420;160:report;+1:quit"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());
@@ -103,7 +103,8 @@ TEST(SidePanelTabsProgram, ADoubleClickOnAVehicleShowsTheUnitsPageWithItsCommand
     ChildProcess game;
     // The Buildings tab first, so that any other page than the units page shows; the builder stands on cell
     // 31,29.
-    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, "40:left 96 351;50:report;60:double object 31 29;80:report"),
+    ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
+                         "40:left 96 351;50:report;60:double object 31 29;80:report;+1:quit"),
               0)
         << game.Output();
     std::vector<std::map<std::string, std::string>> states = StateLines(game.Output());

@@ -55,7 +55,7 @@ TEST(TutorialProgram, TheFirstSidesTutorialNamesTheListWindowWhereTheBuilderShow
     ChildProcess game;
     ASSERT_EQ(sample.Run("2,33,1241=Tester,2,260", game,
                          "1:report;+5:key Return;40:left object 31 29;+10:shot;+1:report;+1:left cell 31 35;"
-                         "200:report;+1:left 565 100;+10:left cell 36 33;+5:report;1000:report"),
+                         "200:report;+1:left 565 100;+10:left cell 36 33;+5:report;1000:report;+1:quit"),
               0)
         << game.Output();
     const std::vector<TutorialState> states = TutorialStates(game.Output());
@@ -79,7 +79,7 @@ TEST(TutorialProgram, TheThirdSidesTutorialNamesTheBuildTab)
     sample.WriteStartScript("GameRate 100\n300: Quit\n");
     ChildProcess game;
     ASSERT_EQ(sample.Run("2,97,1241=Tester,2,262", game,
-                         "1:report;+5:key Return;40:left object 31 29;+10:left cell 31 35;250:report"),
+                         "1:report;+5:key Return;40:left object 31 29;+10:left cell 31 35;250:report;+1:quit"),
               0)
         << game.Output();
     const std::vector<TutorialState> states = TutorialStates(game.Output());

@@ -56,7 +56,7 @@ TEST(ViewScaleProgram, TheObjectClickedStaysUnderThePointerWhileTheListWindowCom
     // "shot" waits until the list window stands still.
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game,
                          "40:left object 28 32;+10:shot;+1:report;+1:left object 31 29;+3:shot;+1:report;"
-                         "+1:left object 28 32;+3:shot;+1:report"),
+                         "+1:left object 28 32;+3:shot;+1:report;+1:quit"),
               0)
         << game.Output();
     const std::vector<Report> reports = Reports(game.Output());

@@ -67,7 +67,7 @@ TEST(VisibleEnemiesProgram, TheCheatDestroysTheEnemiesOnTheScreenAndADoubleClick
     ChildProcess game;
     // The minimap shows cell x at the pixels 508 + 2x and 509 + 2x, cell y at 324 + 2y and 325 + 2y.
     const std::string input = "150:report;160:double object 31 29;+10:report;300:report;"
-                              "310:right 529 345;550:report";
+                              "310:right 529 345;550:report;+1:quit";
     ASSERT_EQ(sample.Run("161,1241=Tester,163,265", game, input), 0) << game.Output();
     const auto states = StateLines(game.Output());
     ASSERT_EQ(states.size(), 4u) << game.Output();

@@ -23,18 +23,25 @@
 
 namespace skirmish_test {
 
-// One folder for the data and the runs of a test; removed at the end.
+// One folder for the runs of a test, removed at the end; datakit's data, which the runs only read, made once for all.
 class Skirmish : public testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        data = testing::TempDir() + "vantrel_skirmish_data";
+        std::filesystem::remove_all(data);
+        ChildProcess datakit;
+        made = datakit.Start({VANTREL_DATAKIT, data}, {}, data + ".log") && datakit.Wait(300000) == 0;
+        if (!made)
+            datakitOutput = datakit.Output();
+    }
     void SetUp() override
     {
+        ASSERT_TRUE(made) << datakitOutput;
         root = testing::TempDir() + "vantrel_skirmish_" + std::to_string(::getpid());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
-        ChildProcess datakit;
-        ASSERT_TRUE(datakit.Start({VANTREL_DATAKIT, root + "/data"}, {}, root + "/datakit.log"));
-        ASSERT_EQ(datakit.Wait(300000), 0) << datakit.Output();
     }
     void TearDown() override { std::filesystem::remove_all(root); }
 
@@ -43,8 +50,7 @@ protected:
                const std::vector<std::string>& extra)
     {
         std::filesystem::create_directories(root + "/" + output);
-        std::vector<std::string> argv = {VANTREL_SKIRMISH_RUN, "--data", root + "/data", "--output",
-                                         root + "/" + output};
+        std::vector<std::string> argv = {VANTREL_SKIRMISH_RUN, "--data", data, "--output", root + "/" + output};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ASSERT_TRUE(child.Start(argv, {"VANTREL_HOME=" + root + "/" + output, "VANTREL_NO_MESSAGE_BOXES=1"},
                                 root + "/" + name + ".log"));
@@ -170,6 +176,8 @@ protected:
     }
 
     std::string root;
+    static inline std::string data, datakitOutput;
+    static inline bool made = false;
 };
 
 TEST_F(Skirmish, TwoRunsAgreeAtEveryTickAndASaveGoesOnAsTheStraightRun)

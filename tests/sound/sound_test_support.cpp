@@ -1,6 +1,7 @@
 #include "sound_test_support.h"
 
 #include "fixtures/mounted_file.h"
+#include "fixtures/scratch_folder.h"
 #include "foundation/file_system.h"
 #include "platform/file.h"
 #include "platform/media.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-// Before anything opens the settings: this process's own settings folder.
+// Before anything opens the settings: this process's own settings folder (a static made before main: the scratch
+// folder is asked for here, not left to main).
 const bool homeSet = [] {
-    auto home = std::filesystem::temp_directory_path() / ("vantrel_sound_" + std::to_string(::getpid()));
+    auto home = std::filesystem::path(TestScratchFolder()) / ("sound_home_" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
     setenv("VANTREL_HOME", home.c_str(), 1);
     return true;

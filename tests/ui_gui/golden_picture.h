@@ -1,13 +1,15 @@
 // Comparing a picture read back from the screen with a stored one (binary PPM) within a small tolerance: a few
 // pixels may differ clearly where rasterisers step differently at glyph edges. Without a stored picture, or on a
-// mismatch, this run's picture is written beside the test's temporary files. With VANTREL_RENEW_PICTURES=1 a missing
-// or mismatching stored picture is replaced by this run's (tools/renew_goldens.sh); one within tolerance stays.
+// mismatch, this run's picture is kept in the build tree's Testing/pictures for a look (the test's temporary files go
+// when its program ends). With VANTREL_RENEW_PICTURES=1 a missing or mismatching stored picture is replaced by this
+// run's (tools/renew_goldens.sh); one within tolerance stays.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,15 @@ inline bool ReadPpm(const std::string& path, int& w, int& h, std::vector<uint8_t
     }
     std::fclose(f);
     return good;
+}
+
+// Where a failing comparison leaves this run's picture.
+inline std::string KeptPicture(const std::string& file)
+{
+    const std::string folder = std::string(VANTREL_BINARY_DIR) + "/Testing/pictures";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + "/" + file;
 }
 
 inline void WritePpm(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb)
@@ -65,7 +76,7 @@ inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std
         return;
     }
     if (!stored) {
-        const std::string made = testing::TempDir() + name + ".ppm";
+        const std::string made = KeptPicture(name + ".ppm");
         WritePpm(made, w, h, rgb);
         FAIL() << "no golden picture; this run's picture is " << made;
     }
@@ -85,7 +96,7 @@ inline void ExpectMatchesGolden(const std::string& name, int w, int h, const std
             WritePpm(path, w, h, rgb);
             return;
         }
-        const std::string made = testing::TempDir() + name + "_actual.ppm";
+        const std::string made = KeptPicture(name + "_actual.ppm");
         WritePpm(made, w, h, rgb);
         ADD_FAILURE() << differing << " pixels differ clearly, summed difference " << total << "; picture " << made;
     }
