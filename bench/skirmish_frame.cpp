@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -230,13 +231,15 @@ struct Battle
     }
 };
 
-// Made on first use and ended by an exit handler registered after it: the engine's pools, made while it starts
-// the game, are static objects that would be gone before a static battle's end.
+// Made on first use and ended by main once the benchmarks ran, before any static object goes: the engine makes
+// static pools and tables as it starts the game and draws its first frames, so neither a static battle nor an exit
+// handler would end it while all that it uses still stands.
+Battle* battle = nullptr;
+
 Battle& TheBattle()
 {
-    static Battle* battle = new Battle;
-    static const bool ended = std::atexit([] { delete battle; }) == 0;
-    (void)ended;
+    if (!battle)
+        battle = new Battle;
     return *battle;
 }
 
@@ -286,3 +289,14 @@ void BM_SkirmishBattleFrameParts(benchmark::State& state)
 BENCHMARK(BM_SkirmishBattleFrameParts)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    delete std::exchange(battle, nullptr);
+    benchmark::Shutdown();
+    return 0;
+}
