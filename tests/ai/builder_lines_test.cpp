@@ -27,12 +27,12 @@
 
 namespace builder_lines_test {
 
-class BuilderLines : public SampleWorldTest
+class BuilderLines : public OutpostWorldTest
 {
 protected:
     void SetUp() override
     {
-        SampleWorldTest::SetUp();
+        OutpostWorldTest::SetUp();
         // The program sets the route searches' budgets up as it starts; without them a vehicle whose next cell is
         // a building (a tunnel entrance) waits for a fresh search for ever.
         for (PathBudgetKind kind : {kGroundPathBudget, kAirPathBudget})
@@ -44,20 +44,8 @@ protected:
         // The other suites of this program run with the budgets as they found them.
         for (PathBudgetKind kind : {kGroundPathBudget, kAirPathBudget})
             const_cast<PathBudget&>(GetPathBudget(kind)) = savedBudgets[kind];
-        SampleWorldTest::TearDown();
+        OutpostWorldTest::TearDown();
     }
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override
-    {
-        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
-                                          "Scripts/GameTypes/Single/Outposts.eco"};
-        AddScriptAndMeshFiles(data, names);
-        return names;
-    }
-
     // Outpost with the person's side alone, of the race, and its construction vehicle.
     void Start(int32_t race)
     {

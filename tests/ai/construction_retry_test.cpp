@@ -21,20 +21,8 @@
 
 namespace construction_retry_test {
 
-class ConstructionRetry : public SampleWorldTest
+class ConstructionRetry : public OutpostWorldTest
 {
-protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override
-    {
-        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
-                                          "Scripts/GameTypes/Single/Outposts.eco"};
-        AddScriptAndMeshFiles(data, names);
-        return names;
-    }
 };
 
 // The deferred order the side keeps for the builder: a construction order (28) for the cell.

@@ -60,21 +60,9 @@ std::string HoldName(Hold hold)
     return hold == Hold::Idle ? "Idle" : hold == Hold::Holding ? "Holding" : "HeldByOrder";
 }
 
-class DockBlocked : public SampleWorldTest
+class DockBlocked : public OutpostWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override
-    {
-        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
-                                          "Scripts/GameTypes/Single/Outposts.eco"};
-        AddScriptAndMeshFiles(data, names);
-        return names;
-    }
-
     // The Outpost skirmish with the person's side of the given race alone in the first slot.
     void Start(int32_t race)
     {

@@ -37,21 +37,9 @@
 
 namespace outpost_army_test {
 
-class OutpostArmy : public SampleWorldTest
+class OutpostArmy : public OutpostWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override
-    {
-        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
-                                          "Scripts/GameTypes/Single/Outposts.eco"};
-        AddScriptAndMeshFiles(data, names);
-        return names;
-    }
-
     // As the set-up screen starts it: the first game type, its "Start units" option chosen (-1: as it comes), the
     // person in the first slot and a computer side of the same race in the second.
     static void Start(int32_t startUnits) { StartSkirmish(1, {{0, false, 1}, {1, true, 1}}, startUnits); }

@@ -23,21 +23,9 @@
 
 namespace outpost_pond_test {
 
-class OutpostPond : public SampleWorldTest
+class OutpostPond : public OutpostWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override
-    {
-        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
-                                          "Scripts/GameTypes/Single/Outposts.eco"};
-        AddScriptAndMeshFiles(data, names);
-        return names;
-    }
-
     static void OrderMove(CActive& unit, int32_t x, int32_t y)
     {
         COrder* move = COrder::COrderWithCode(7);

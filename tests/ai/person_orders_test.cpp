@@ -40,21 +40,9 @@ template <class T, class F> T* FindIn(CObjectArray** list, F&& test)
     return nullptr;
 }
 
-class PersonOrders : public SampleWorldTest
+class PersonOrders : public OutpostWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override
-    {
-        std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",
-                                          "Scripts/GameTypes/Single/Outposts.eco"};
-        AddScriptAndMeshFiles(data, names);
-        return names;
-    }
-
     // The Outpost skirmish with the person's side alone in the first slot, its builder, harvester and view.
     void Start()
     {
