@@ -17,6 +17,7 @@
 #include "scene/camera/camera_state.h"
 #include "scene/camera/camera_view.h"
 #include "scene/scene_passes.h"
+#include "scene/screen_overlays.h"
 #include "scene/texture/texture.h"
 #include "shell/game_timing.h"
 #include "shell/session_services.h"
@@ -538,9 +539,15 @@ void CGameInterface::DrawOverlay()
         d.currentView >= 0 && Renderer.DrawTriangleRGBA) {
         const UiRect& c = d.compassRect;
         if (c.Width() > 0 && c.Height() > 0) {
-            d.compass->Select(0, 4096);
             Renderer.SetBlendAlpha();
-            DrawTurnedCompass(c, CurrentCamera.heading);
+            // A compass of two frames is an upright dial over which its card turns; one frame turns whole.
+            if (d.compass->ImageIndex(1) >= 0) {
+                const int32_t heading = int32_t(std::lround(CurrentCamera.heading * 256.0f / 6.2831855f)) & 0xFF;
+                DrawMinimapView(float(c.left), float(c.top), float(c.right), float(c.bottom), heading, d.compass);
+            } else {
+                d.compass->Select(0, 4096);
+                DrawTurnedCompass(c, CurrentCamera.heading);
+            }
             Renderer.SetBlendOff();
         }
     }

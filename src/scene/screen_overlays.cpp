@@ -118,16 +118,19 @@ void DrawMinimapView(float x0, float y0, float x1, float y1, int32_t heading, CT
     Quad(x0 + q.X1B, x1 + q.X2B, cy - hh * squeeze + q.X1B, cy + hh * squeeze + q.X2B, uv0, uv1, uv0, uv1, 0xFFFFFFFFu,
          z);
 
-    float angle = float(heading & 0xFF) * 6.2831855f / 256.0f;
-    if (RenderState.DisplayScaleY > 0.0f)
-        angle = -angle;
+    // Turned as the one-frame compass turns: the camera's screen right is the map's direction of the heading.
+    // The corners are worked out with y growing downward; a back end whose y grows upward gets them mirrored,
+    // which turns the picture the other way in its own axes.
+    const float angle = float(heading & 0xFF) * 6.2831855f / 256.0f;
     const float c = std::cos(angle), s = std::sin(angle);
     const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
     float p[4][3];
     for (int i = 0; i < 4; ++i) {
-        const float rx = corners[i][0] * c - corners[i][1] * s, ry = corners[i][0] * s + corners[i][1] * c;
-        p[i][0] = cx + rx;
-        p[i][1] = cy + ry * squeeze;
+        const float dx = corners[i][0], dy = corners[i][1];
+        const float y = cy + (dy * c - dx * s) * squeeze;
+        p[i][0] = cx + dx * c + dy * s;
+        p[i][1] = RenderState.YAxisDown ? y : flip - y;
         p[i][2] = z;
     }
     const float m = RenderState.ColourMaximum, white[3] = {m, m, m}, ts = RenderState.TextureCoordScale;

@@ -76,8 +76,31 @@ TEST_F(GameScreenScreenshot, EveryWindowOfTheGameSchemeInItsPlace)
         GameInterfaceData& d = InterfaceData();
         d.compassRect = UiRect{300, 20, 390, 110};
         const int32_t savedView = std::exchange(d.currentView, 0);
+        CurrentCamera.tilt = 0.0f;
         const std::vector<uint32_t> upright = draw(0.0f);
         const std::vector<uint32_t> turned = draw(0.7853982f); // an eighth: the square picture stands on a corner
+        const std::vector<uint32_t> about = draw(3.1415927f);
+        // The game scheme's compass has two frames: its ring stays upright (the wedge at the top does not move)
+        // while the card turns, its red north tip at the top of the dial, then at the bottom once turned about.
+        auto red = [](uint32_t p) { return (p & 0xFF) > 150 && (p >> 8 & 0xFF) < 100; };
+        auto dark = [](uint32_t p) { return (p & 0xFF) < 80 && (p >> 8 & 0xFF) < 80 && (p >> 16 & 0xFF) < 80; };
+        auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * kWidth + x]; };
+        EXPECT_TRUE(red(at(upright, 345, 44)) && !red(at(upright, 345, 85))) << std::hex << at(upright, 345, 44);
+        EXPECT_TRUE(red(at(about, 345, 85)) && !red(at(about, 345, 44))) << std::hex << at(about, 345, 85);
+        EXPECT_TRUE(dark(at(upright, 345, 23)) && dark(at(about, 345, 23))) << std::hex << at(about, 345, 23);
+        // Seen from a camera tilted by 60 degrees the dial lies on the ground: half as high, about its centre.
+        CurrentCamera.tilt = 1.0471976f;
+        const std::vector<uint32_t> tilted = draw(0.0f);
+        CurrentCamera.tilt = 0.0f;
+        int outside = 0, inside = 0;
+        for (int y = 20; y < 110; ++y)
+            for (int x = 300; x < 390; ++x) {
+                const bool differs = tilted[size_t(y) * kWidth + x] != plain[size_t(y) * kWidth + x];
+                (y < 41 || y > 89 ? outside : inside) += differs;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 90 * 45 / 4);
+        EXPECT_TRUE(red(at(tilted, 345, 55))) << std::hex << at(tilted, 345, 55);
         d.currentView = savedView;
         CurrentCamera.heading = 0.0f;
         int drawn = 0, changed = 0;

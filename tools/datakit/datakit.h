@@ -154,6 +154,8 @@ std::vector<uint8_t> CursorSheetBytes();
 std::vector<uint8_t> PlacementSymbols();
 // "Interface\\Compass.tex": the dial drawn turned with the camera (compass_picture.cpp).
 std::vector<uint8_t> CompassPicture();
+// The game screen's compass: an upright ring (frame 0) and the card that turns with the camera (frame 1).
+std::vector<uint8_t> CompassDialPicture();
 
 // The texts of the game-setup screens, for the language file (game_setup.cpp).
 void AddGameSetupTexts(std::vector<std::pair<std::string, std::string>>& pairs);

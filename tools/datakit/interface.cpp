@@ -2,7 +2,8 @@
 // menu items, plain text, push buttons, the dialog unit look (also the check box), radio buttons, group boxes
 // and text selection, the interface data file that carries them and
 // the selection file "Interface\Standard.int" that names it with the cursor and compass textures; the game
-// screen's look set "Interface\Game.dat" with its selection file "Interface\Game.int".
+// screen's look set "Interface\Game.dat" with its selection file "Interface\Game.int", whose compass keeps its
+// ring upright and turns its card.
 #include "datakit.h"
 #include "scene/texture/texture_file_writer.h"
 #include "ui/interface_data.h"
@@ -237,11 +238,12 @@ bool WriteInterface(const datakit::Context& ctx, std::string& error)
     if (!datakit::WriteDataFile(ctx, "Interface\\Frames.tex", FramesTexture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Cursor.tex", datakit::CursorSheetBytes(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Compass.tex", datakit::CompassPicture(), error) ||
+        !datakit::WriteDataFile(ctx, "Interface\\CompassDial.tex", datakit::CompassDialPicture(), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Standard.dat", EncodeInterfaceDataFile(standard), error) ||
         !datakit::WriteDataFile(ctx, "Interface\\Game.dat", EncodeInterfaceDataFile(GameLookSet()), error))
         return false;
     const std::string selection = "Standard\r\nCursor\r\nCompass\r\n";
-    const std::string game = "Game\r\nCursor\r\nCompass\r\n";
+    const std::string game = "Game\r\nCursor\r\nCompassDial\r\n";
     // The front-end's scheme, also the one the game falls back to.
     return datakit::WriteDataFile(ctx, "Interface\\Standard.int", selection.data(), selection.size(), error) &&
            datakit::WriteDataFile(ctx, "Interface\\Interface.int", selection.data(), selection.size(), error) &&
