@@ -95,7 +95,8 @@ void Skirmish20000(benchmark::State& state)
                 std::printf("tick %u digest %016llx\n", tick, static_cast<unsigned long long>(SkirmishStateDigest()));
             if (cpu > 10.0)
                 overGoal.emplace_back(tick, cpu);
-            // For a profile of one tick: perf record -k CLOCK_MONOTONIC, then perf report --time from,to.
+            // For profiles of single ticks (perf record -k CLOCK_MONOTONIC, then perf report --time from,to):
+            // VANTREL_BENCH_MARK_TICK=<tick> prints when that tick ran, =slow every tick over 6 ms of processor time.
             if (tick == markTick || (markEnv && std::string(markEnv) == "slow" && cpu > 6.0))
                 std::printf("tick %u ran from %.6f to %.6f s\n", tick,
                             std::chrono::duration<double>(start.time_since_epoch()).count(),
