@@ -78,15 +78,29 @@ void Skirmish20000(benchmark::State& state)
     // machine the clock also counts the time that other processes took.
     double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0, otherMaxMs = 0, otherMaxCpuMs = 0, totalCpuMs = 0;
     uint32_t maxCpuTick = 0, otherMaxTick = 0, otherMaxCpuTick = 0;
+    std::vector<std::pair<uint32_t, double>> overGoal; // ticks over 10 ms of processor time
+    const char* markEnv = std::getenv("VANTREL_BENCH_MARK_TICK");
+    const uint32_t markTick = markEnv ? uint32_t(std::strtoul(markEnv, nullptr, 10)) : 0;
     for (auto _ : state) {
         for (uint32_t tick = 1; tick <= kTicks; ++tick) {
             const int32_t saves = AutosaveCount();
             const double cpuStart = ThreadCpuMs();
             const auto start = std::chrono::steady_clock::now();
             StepSkirmish();
-            costs.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const auto end = std::chrono::steady_clock::now();
+            costs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             const double cpu = ThreadCpuMs() - cpuStart;
+            // Digests of the game along the way, for comparing the play of two builds.
+            if (tick % 2500 == 0)
+                std::printf("tick %u digest %016llx\n", tick, static_cast<unsigned long long>(SkirmishStateDigest()));
+            if (cpu > 10.0)
+                overGoal.emplace_back(tick, cpu);
+            // For profiles of single ticks (perf record -k CLOCK_MONOTONIC, then perf report --time from,to):
+            // VANTREL_BENCH_MARK_TICK=<tick> prints when that tick ran, =slow every tick over 6 ms of processor time.
+            if (tick == markTick || (markEnv && std::string(markEnv) == "slow" && cpu > 6.0))
+                std::printf("tick %u ran from %.6f to %.6f s\n", tick,
+                            std::chrono::duration<double>(start.time_since_epoch()).count(),
+                            std::chrono::duration<double>(end.time_since_epoch()).count());
             totalCpuMs += cpu;
             if (cpu > maxCpuMs) {
                 maxCpuMs = cpu;
@@ -151,6 +165,10 @@ void Skirmish20000(benchmark::State& state)
     std::printf("in processor time: mean %.3f ms; dearest tick %u: %.3f ms; dearest autosave tick %.3f ms; dearest "
                 "other tick %u: %.3f ms\n",
                 totalCpuMs / double(costs.size()), maxCpuTick, maxCpuMs, autosaveCpuMs, otherMaxCpuTick, otherMaxCpuMs);
+    std::printf("%zu ticks over 10 ms of processor time:", overGoal.size());
+    for (const auto& [tick, ms] : overGoal)
+        std::printf(" %u (%.1f)", tick, ms);
+    std::printf("\n");
     PrintSkirmishReport(stdout);
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();

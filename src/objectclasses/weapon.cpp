@@ -122,7 +122,7 @@ int32_t CWeapon::Kind() const
 
 CActive* CWeapon::CarrierActive() const
 {
-    return carrier && carrier != this ? dynamic_cast<CActive*>(carrier) : nullptr;
+    return carrier && carrier != this ? carrier->AsActive() : nullptr;
 }
 
 static int32_t Modifier(CActive* active, int32_t column)

@@ -36,7 +36,7 @@ constexpr int kFirstSlotWord = 27;
 // The object-list lines read and write kills, electronics and suspension through these.
 CActive* AsActive(CGameObject& object)
 {
-    return dynamic_cast<CActive*>(&object);
+    return object.AsActive();
 }
 
 const bool handlersInstalled = [] {

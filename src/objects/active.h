@@ -58,6 +58,7 @@ public:
 
     // Operations of the bases that an active object replaces.
     uint32_t GetClassId() const override { return 0x101; }
+    CActive* AsActive() override { return this; }
     bool Load(CStream& stream) override;
     bool Save(CStream& stream) override;
     void Uninit() override;

@@ -300,7 +300,7 @@ CGameObject* CActive::FindObjectsAround(int32_t filter, int32_t sides, int32_t c
             score = -int64_t(object.GetHP());
             break;
         case 8: {
-            auto* active = dynamic_cast<CActive*>(&object);
+            CActive* active = object.AsActive();
             if (!active)
                 return;
             const int64_t over = int64_t(active->electronics) - Word(object, 18);

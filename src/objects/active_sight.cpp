@@ -332,13 +332,13 @@ void CActive::ScanSightSurface()
                 if (!HasLineOfSight(position.x, position.y, eye, seen->position.x, seen->position.y,
                                     seen->GetBaseHeight() & 0x1FFF))
                     return true;
-                auto* active = dynamic_cast<CActive*>(seen);
+                CActive* active = seen->AsActive();
                 return dark && active && active->lightMode == 2 &&
                        ApproxDistance2(seen->position.x - position.x, seen->position.y - position.y) > range * 1024 / 2;
             };
             ForEachUnskippedInSector(column, row, skip, [&](CGameObject* entry) {
                 CMapObject* seen = carried(entry);
-                auto* active = dynamic_cast<CActive*>(seen);
+                CActive* active = seen->AsActive();
                 CWorldPlayer* seenOwner = seen->GetPlayer();
                 if (!seen->IsVisibleTo(sides.side) && seenOwner && seenOwner->owner &&
                     (seenOwner->owner->sideMask & sides.enemies) && !IsKindOf(seen->GetClassId(), kKindBuilding) &&

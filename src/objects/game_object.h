@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class CActive;
 class CMapObject;
 class CMesh;
 class CScriptModule;
@@ -395,6 +396,8 @@ public:
     // The same for vehicles: a dynamic_cast that fails compares type names at every step of the class chain,
     // and the make-way chains through a crowd ask it of thousands of vehicles.
     virtual CVehicle* AsVehicle() { return nullptr; }
+    // And for active objects, which the sight scans and the weapons ask of every object they look at.
+    virtual CActive* AsActive() { return nullptr; }
 
     // Fields, in order.
     int32_t typeId = -1;

@@ -16,6 +16,8 @@
 #include "world/world_grids.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -455,15 +457,111 @@ CMapObject* GetVehicleAtCell(int32_t x, int32_t y, int32_t layer, CMapObject*& o
     return out;
 }
 
+namespace {
+
+// A vehicle NextObjectOnLayer may answer, wherever it stands.
+bool IsShownVehicle(CMapObject& object)
+{
+    return IsKindOf(object.GetClassId(), kKindVehicle) &&
+           (!IsFlyingVehicle(object) || (object.flags & kFlyerVisibleFlags) != 0);
+}
+
+struct SectorVehicles
+{
+    uint32_t epoch = 0;
+    bool walkPerCell = false; // a dead entry in the list
+    CMapObject* first[2][kSectorSize * kSectorSize] = {};
+};
+
+struct VehicleCellMemo
+{
+    int32_t depth = 0;
+    uint32_t epoch = 0;
+    std::vector<SectorVehicles> sectors;
+
+    void Forget()
+    {
+        if (++epoch != 0)
+            return;
+        for (SectorVehicles& sector : sectors)
+            sector.epoch = 0;
+        epoch = 1;
+    }
+
+    // The sector of a cell on the grid, filled on first use in this epoch.
+    const SectorVehicles& SectorOf(int32_t x, int32_t y)
+    {
+        const int32_t sx = x / kSectorSize, sy = y / kSectorSize;
+        SectorVehicles& sector = sectors[size_t(sy * kSectorGridSize + sx)];
+        if (sector.epoch == epoch)
+            return sector;
+        sector.epoch = epoch;
+        sector.walkPerCell = false;
+        std::memset(sector.first, 0, sizeof sector.first);
+        const CObjectArray* list = SectorGrid.Get(sx, sy);
+        for (int32_t i = 0; list && i < list->GetSize(); ++i) {
+            CGameObject* entry = LiveSectorEntry((*list)[i]);
+            if (!entry) {
+                sector.walkPerCell = true;
+                break;
+            }
+            CGameObject* carrier = entry->GetCarrier();
+            CMapObject* object = carrier ? carrier->AsMapObject() : nullptr;
+            if (!object || !IsShownVehicle(*object))
+                continue;
+            const int32_t cx = object->position.x >> kCellShift, cy = object->position.y >> kCellShift;
+            const int32_t layer = object->position.z >> kLayerShift;
+            if (cx / kSectorSize != sx || cy / kSectorSize != sy || !IsLayer(layer))
+                continue;
+            CMapObject*& slot = sector.first[layer][(cy % kSectorSize) * kSectorSize + cx % kSectorSize];
+            if (!slot)
+                slot = object;
+        }
+        return sector;
+    }
+};
+
+VehicleCellMemo& CellMemo()
+{
+    static VehicleCellMemo* memo = new VehicleCellMemo(); // lives until exit, like the sector lists it points into
+    return *memo;
+}
+
+} // namespace
+
+CVehicleCellMemo::CVehicleCellMemo()
+{
+    VehicleCellMemo& memo = CellMemo();
+    if (memo.depth++ == 0) {
+        if (memo.sectors.empty())
+            memo.sectors.resize(size_t(kSectorGridSize) * kSectorGridSize);
+        memo.Forget();
+    }
+}
+
+CVehicleCellMemo::~CVehicleCellMemo()
+{
+    --CellMemo().depth;
+}
+
 CMapObject* NextObjectOnLayer(int32_t x, int32_t y, int32_t layer, CMapObject*& out)
 {
     out = nullptr;
-    if (IsLayer(layer) && CellOccupancy(CellGrid.Get(x, y), layer) != 0)
-        out = FindInCell(x, y, [&](CMapObject& object) {
-            if (!IsKindOf(object.GetClassId(), kKindVehicle) || !StandsIn(object, x, y, layer))
-                return false;
-            return !IsFlyingVehicle(object) || (object.flags & kFlyerVisibleFlags) != 0;
-        });
+    if (!IsLayer(layer) || CellOccupancy(CellGrid.Get(x, y), layer) == 0)
+        return out;
+    VehicleCellMemo& memo = CellMemo();
+    if (memo.depth > 0 && CCellWordGrid::Contains(x, y)) {
+        const SectorVehicles& sector = memo.SectorOf(x, y);
+        if (!sector.walkPerCell) {
+            out = sector.first[layer][(y % kSectorSize) * kSectorSize + x % kSectorSize];
+            if (out)
+                out->AddRef();
+            return out;
+        }
+    }
+    out = FindInCell(x, y, [&](CMapObject& object) { return IsShownVehicle(object) && StandsIn(object, x, y, layer); });
+    if (memo.depth > 0)
+        memo.Forget();
     return out;
 }
 

@@ -36,6 +36,20 @@ CMapObject* GetVehicleAtCell(int32_t x, int32_t y, int32_t layer, CMapObject*& o
 CMapObject* NextObjectOnLayer(int32_t x, int32_t y, int32_t layer, CMapObject*& out);
 CMapObject* NextMarkedObjectInCell(int32_t x, int32_t y, int32_t level, CMapObject*& out);
 
+// While one lives, NextObjectOnLayer answers from the first vehicle of each cell and layer of a sector, found by
+// one walk of the sector's list when the sector is first asked: the same answers as the walk per cell, for the
+// weighing of a make-way chain through a crowd, which asks of every cell around every vehicle of the chain and
+// moves nothing meanwhile. A sector with dead entries is walked per cell as before (the walk takes them out and
+// their release may run code), and everything known is forgotten after such a walk.
+class CVehicleCellMemo
+{
+public:
+    CVehicleCellMemo();
+    ~CVehicleCellMemo();
+    CVehicleCellMemo(const CVehicleCellMemo&) = delete;
+    CVehicleCellMemo& operator=(const CVehicleCellMemo&) = delete;
+};
+
 // After the terrain of a rectangle changed (the map editor): the rectangle grown by one cell and clipped to the
 // current world; every live object of the given layer in the sectors it touches (single-cell objects only when
 // their cell lies in the grown rectangle) gets UpdateFootprint when it is a structure, respectively

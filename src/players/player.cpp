@@ -40,7 +40,7 @@ bool IsOnMap(const CGameObject* object)
 // The part that owns an object, when it has one.
 CWorldPlayer* PartOf(CRefPersistentObject* object)
 {
-    auto* game = dynamic_cast<CGameObject*>(object);
+    CGameObject* game = object ? object->AsGameObject() : nullptr;
     return game ? game->GetPlayer() : nullptr;
 }
 

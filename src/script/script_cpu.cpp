@@ -198,6 +198,10 @@ struct CScriptCpu::SImpl
         uint32_t mapped;
     };
     std::map<uint32_t, SCode> code;
+    using CodeEntry = std::pair<const uint32_t, SCode>;
+    // The module range of the last check: a unit script's data lies in its module, and every word read of it was
+    // looked up in the map before.
+    mutable std::atomic<const CodeEntry*> lastCode{nullptr};
     std::map<uint32_t, uint32_t> codeFree; // released code space, each range with its guard page
     uint32_t codeNext = kCodeBase;
     std::map<uint32_t, uint32_t> heapUsed;
@@ -269,6 +273,11 @@ struct CScriptCpu::SImpl
 
     const SCode* FindCode(uint32_t address, uint32_t size) const
     {
+        // Module ranges never overlap: one that holds the whole span is the one the map would find.
+        if (const CodeEntry* last = lastCode.load(std::memory_order_relaxed);
+            last && address >= last->first && uint64_t(address) + size <= uint64_t(last->first) + last->second.mapped) {
+            return &last->second;
+        }
         auto it = code.upper_bound(address);
         if (it == code.begin()) {
             return nullptr;
@@ -277,6 +286,7 @@ struct CScriptCpu::SImpl
         if (uint64_t(address) + size > uint64_t(it->first) + it->second.mapped) {
             return nullptr;
         }
+        lastCode.store(&*it, std::memory_order_relaxed);
         return &it->second;
     }
 
@@ -827,6 +837,9 @@ void CScriptCpu::Free(uint32_t address)
     if (auto it = s.code.find(address); it != s.code.end()) {
         s.UnmapRegion(address);
         AddFreeRange(s.codeFree, address, it->second.mapped + kPageSize);
+        if (s.lastCode.load(std::memory_order_relaxed) == &*it) {
+            s.lastCode.store(nullptr, std::memory_order_relaxed);
+        }
         s.code.erase(it);
     }
 }

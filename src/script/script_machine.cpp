@@ -33,13 +33,14 @@ struct SMachine
 {
     CScriptCpu cpu;
     CNativeDispatch dispatch;
+    // Asked at every script memory access: held here, not fetched through its function each time.
+    const CScriptNativeTable& table = ScriptNativeTable();
     uint32_t boundRevision = ~0u;
     std::vector<uint32_t> deferred;
     std::vector<CRefPersistentObject*> deferredObjects; // popped one by one, so its room is kept for the next call
 
     void Bind()
     {
-        const CScriptNativeTable& table = ScriptNativeTable();
         if (boundRevision == table.GetRevision() || cpu.GetDepth() != 0)
             return;
         // Every index a module may name gets a trap; one without a native ends the call that reaches it.

@@ -51,7 +51,12 @@ int32_t CVehicle::AskToMakeWay(int32_t x, int32_t y, int32_t layer, int32_t dire
     }
     makeWayStamp = NextVehicleStamp();
     makeWayCost = -1;
-    const int32_t cost = blocker->ComputeMakeWayCost(depth, queue, InTheAir(*this) ? 0 : 2);
+    int32_t cost;
+    {
+        // Weighing moves nothing: the cells of the crowd are looked up once a sector.
+        CVehicleCellMemo cells;
+        cost = blocker->ComputeMakeWayCost(depth, queue, InTheAir(*this) ? 0 : 2);
+    }
     if (cost < 0)
         return cost;
     flags = (flags & ~(kVehicleMakingWay | kVehicleMakeWayDone)) | kVehicleMakeWayWait;

@@ -15,13 +15,10 @@ int32_t StepKindAnimation(const CVehicle& v)
     return kind <= 4 ? kind : 0;
 }
 
-} // namespace
-
-int32_t CVehicle::EstimateStepDuration(int32_t step, int32_t cellX, int32_t cellY, int32_t moveIndex, uint8_t curve)
+// A step's ticks from the terrain time of its cell.
+int32_t StepDurationOf(const CVehicle& v, int32_t c, int32_t step, int32_t moveIndex, uint8_t curve)
 {
-    const int32_t terrainClass = TerrainClassOfKind(CellKindAt(cellX, cellY, 0));
-    const int32_t c = terrainClass == 255 ? 1 : GetTerrainTime(terrainClass, cellX, cellY, 0);
-    const int32_t factor = StepTimeFactor[StepKindAnimation(*this)][step];
+    const int32_t factor = StepTimeFactor[StepKindAnimation(v)][step];
     int32_t f = 8;
     if (step != kStepTurn) {
         if (curve < kCurveStraightOn)
@@ -30,6 +27,15 @@ int32_t CVehicle::EstimateStepDuration(int32_t step, int32_t cellX, int32_t cell
             f = moveIndex >= 0 && moveIndex < 4 ? 8 : 11;
     }
     return std::clamp((c * factor * f) / 64, 0, 0xFFFF);
+}
+
+} // namespace
+
+int32_t CVehicle::EstimateStepDuration(int32_t step, int32_t cellX, int32_t cellY, int32_t moveIndex, uint8_t curve)
+{
+    const int32_t terrainClass = TerrainClassOfKind(CellKindAt(cellX, cellY, 0));
+    const int32_t c = terrainClass == 255 ? 1 : GetTerrainTime(terrainClass, cellX, cellY, 0);
+    return StepDurationOf(*this, c, step, moveIndex, curve);
 }
 
 int32_t CVehicle::EstimateStepTicks(int32_t count, uint64_t directions)
@@ -43,6 +49,18 @@ int32_t CVehicle::EstimateStepTicks(int32_t count, uint64_t directions)
     int32_t pending = (flags & kVehicleCrossing) ? PathDirection(pathQueue) : -1;
     int32_t used = 0;
     bool firstNeed = true;
+    // Turns and the half steps after them stay in one cell, and making way estimates every way out of the same
+    // cell: its terrain time is looked up once per cell, the rest of the step rule follows from it.
+    int32_t knownX = -1, knownY = -1, knownTime = 0;
+    auto duration = [&](int32_t step, int32_t cellX, int32_t cellY, int32_t moveIndex, uint8_t curve) {
+        if (cellX != knownX || cellY != knownY) {
+            const int32_t terrainClass = TerrainClassOfKind(CellKindAt(cellX, cellY, 0));
+            knownTime = terrainClass == 255 ? 1 : GetTerrainTime(terrainClass, cellX, cellY, 0);
+            knownX = cellX;
+            knownY = cellY;
+        }
+        return StepDurationOf(*this, knownTime, step, moveIndex, curve);
+    };
     auto next = [&]() -> int32_t {
         if (pending >= 0)
             return std::exchange(pending, -1);
@@ -67,23 +85,23 @@ int32_t CVehicle::EstimateStepTicks(int32_t count, uint64_t directions)
                 const int32_t j = DirectionIndexOf(facing);
                 const uint8_t half =
                     walker || j > 7 ? kCurveToCentre : uint8_t(HalfCurveOfDirection[OppositeGridDirection(j)] | 0x80);
-                sum += EstimateStepDuration(kStepToCentre, cellX, cellY, j, half);
+                sum += duration(kStepToCentre, cellX, cellY, j, half);
                 px = uint16_t((cellX << 8) | 0x80);
                 py = uint16_t((cellY << 8) | 0x80);
                 pending = g; // the cell ahead is already chosen: the centre turns toward it
                 continue;
             }
-            sum += EstimateStepDuration(kStepCurve, cellX, cellY, g, curve);
+            sum += duration(kStepCurve, cellX, cellY, g, curve);
         } else {
             // From a centre: turns of an eighth until the vehicle faces g, then the straight half step.
             while (facing != DirectionTable[g].direction) {
                 const int8_t turn = int8_t(DirectionTable[g].direction - facing);
-                sum += EstimateStepDuration(kStepTurn, cellX, cellY, -1, kCurveToCentre);
+                sum += duration(kStepTurn, cellX, cellY, -1, kCurveToCentre);
                 facing = uint8_t(facing + (turn > 0 ? std::min<int32_t>(turn, 0x20) : std::max<int32_t>(turn, -0x20)));
             }
             if (walker && !moving)
-                sum += EstimateStepDuration(kStepWalkStart, cellX, cellY, g, kCurveToCentre);
-            sum += EstimateStepDuration(kStepStraight, cellX, cellY, g, kCurveToCentre);
+                sum += duration(kStepWalkStart, cellX, cellY, g, kCurveToCentre);
+            sum += duration(kStepStraight, cellX, cellY, g, kCurveToCentre);
         }
         moving = true;
         const CellPoint end = BorderPoints[OppositeGridDirection(g)];

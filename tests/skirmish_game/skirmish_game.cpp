@@ -924,6 +924,19 @@ SkirmishObjectCount CountSkirmishObjects()
     return count;
 }
 
+uint64_t SkirmishStateDigest()
+{
+    uint64_t digest = 1469598103934665603ull;
+    const auto mix = [&](uint64_t value) { digest = (digest ^ value) * 1099511628211ull; };
+    ForEachMapObject([&](CGameObject& object) {
+        mix(object.GetClassId());
+        mix(uint64_t(object.position.x) | uint64_t(object.position.y) << 16 | uint64_t(object.position.z) << 32);
+        mix(uint32_t(object.GetHP()));
+        mix(object.flags);
+    });
+    return digest;
+}
+
 void PrintSkirmishReport(std::FILE* out)
 {
     const SkirmishObjectCount objects = CountSkirmishObjects();

@@ -57,6 +57,9 @@ int32_t SideHitPoints(int32_t slot);
 int32_t UnitsOnAttack(int32_t slot);
 // One game step.
 void StepSkirmish();
+// A digest of every map object's class, position, hit points and flags in the order of the sector lists: two
+// plays of the same game agree on it tick by tick.
+uint64_t SkirmishStateDigest();
 // The game clock, and the ticks run since the game started (a loaded game goes on counting from its save).
 uint32_t SkirmishTick();
 uint32_t SkirmishTicksPlayed();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -348,6 +349,110 @@ TEST_F(RouteFollowing, AnAskerThatIsGoneIsNotWaitedFor)
     EXPECT_EQ(CellY(blocker), 9);
     EXPECT_EQ(blocker->makeWayAsker, nullptr);
     EXPECT_EQ(Occupancy(12, 10), 0) << "no cell is kept for a vehicle that is gone";
+}
+
+// While a make-way chain is weighed, the vehicle of a cell comes from a table of the sector's first vehicles: it
+// must answer exactly as the walk of the sector list, first in list order where two share a cell, none where a
+// vehicle stands on the other layer, and a sector with a dead entry is walked as before.
+TEST_F(RouteFollowing, TheCellMemoOfAWeighingAnswersAsTheSectorWalk)
+{
+    Map({});
+    // A block across four sectors (cells 6 to 9 and 2 to 5 of each axis), with gaps.
+    for (int32_t y = 2; y <= 9; ++y)
+        for (int32_t x = 2; x <= 9; ++x)
+            if ((x + 2 * y) % 5 != 0)
+                Vehicle(x, y);
+    // Two in one cell: the one first in its sector's list is the answer. One on the upper layer of another.
+    CVehicle* second = Vehicle(6, 0); // the same sector as vehicles[3], after it in the list
+    CVehicle* first = vehicles[3];
+    const CPoint3 shared = first->position;
+    second->position.x = shared.x;
+    second->position.y = shared.y;
+    CVehicle* upper = vehicles[10];
+    upper->position.z = uint16_t(upper->position.z | (1 << 13));
+    const auto answer = [](int32_t x, int32_t y, int32_t layer) {
+        CMapObject* found = nullptr;
+        NextObjectOnLayer(x, y, layer, found);
+        ReleaseRef(found);
+        return found;
+    };
+    // Occupancy gates the walk: every cell of the block is marked on both layers so that both are asked.
+    for (int32_t y = 0; y <= 12; ++y)
+        for (int32_t x = 0; x <= 12; ++x)
+            for (int32_t layer : {0, 1})
+                if (CellOccupancy(CellGrid.Get(x, y), layer) == 0)
+                    CellGrid.Set(x, y, WithCellOccupancy(CellGrid.Get(x, y), layer, 1));
+    std::map<int32_t, CMapObject*> walked;
+    for (int32_t y = 0; y <= 12; ++y)
+        for (int32_t x = 0; x <= 12; ++x)
+            for (int32_t layer : {0, 1})
+                walked[(y * 16 + x) * 2 + layer] = answer(x, y, layer);
+    EXPECT_EQ(walked[((shared.y >> 8) * 16 + (shared.x >> 8)) * 2], first);
+    EXPECT_EQ(walked[((upper->position.y >> 8) * 16 + (upper->position.x >> 8)) * 2 + 1], upper);
+    {
+        CVehicleCellMemo memo;
+        for (int32_t y = 0; y <= 12; ++y)
+            for (int32_t x = 0; x <= 12; ++x)
+                for (int32_t layer : {0, 1})
+                    EXPECT_EQ(answer(x, y, layer), walked[(y * 16 + x) * 2 + layer]) << x << "," << y << " " << layer;
+    }
+    // A dead entry in the sector of cells 4 to 7: that sector is walked per cell, which takes the entry out.
+    CVehicle* dead = nullptr;
+    for (CVehicle* v : vehicles)
+        if (CellX(v) == 6 && CellY(v) == 5)
+            dead = v;
+    ASSERT_NE(dead, nullptr);
+    dead->AddRef();
+    CVehicle* beside = CVehicle::VehicleInCell(7, 5, 0);
+    ASSERT_NE(beside, nullptr);
+    dead->flags &= ~kObjectInitialized;
+    {
+        CVehicleCellMemo memo;
+        EXPECT_EQ(answer(6, 5, 0), nullptr);
+        EXPECT_EQ(answer(7, 5, 0), beside);
+        EXPECT_EQ(answer(2, 2, 0), walked[(2 * 16 + 2) * 2]);
+    }
+    const CObjectArray* list = SectorGrid.Get(1, 1);
+    ASSERT_NE(list, nullptr);
+    for (int32_t i = 0; i < list->GetSize(); ++i)
+        EXPECT_NE((*list)[i], dead) << "the walk takes the dead entry out";
+    dead->flags |= kObjectInitialized;
+    dead->flags &= ~kGameObjectOnMap;
+    vehicles.erase(std::find(vehicles.begin(), vehicles.end(), dead));
+    dead->Release();
+    dead->Release();
+}
+
+// Through the game's own steps: a vehicle whose way runs into a crowd filling a passage three cells wide has the
+// crowd make way (the chains are weighed through the cell memo) and gets into it; no two end in one cell.
+TEST_F(RouteFollowing, AVehicleGetsThroughACrowdThatMakesWay)
+{
+    std::vector<std::string> rows(13, std::string(42, '#'));
+    for (int32_t y = 9; y <= 11; ++y)
+        rows[size_t(y)].replace(1, 40, std::string(40, '.'));
+    for (int32_t x : {13, 15, 17})
+        rows[8][size_t(x)] = '.';
+    Map(rows);
+    std::map<CVehicle*, int32_t> startX;
+    for (int32_t y = 9; y <= 11; ++y)
+        for (int32_t x = 12; x <= 16; ++x) {
+            CVehicle* v = Vehicle(x, y);
+            v->SetMoveGoal(x, y, 0, 255, 0, -1);
+            v->stepTicksLeft = 0;
+            startX[v] = x;
+        }
+    CVehicle* asker = Vehicle(8, 10);
+    asker->MoveTo(24, 10, 0);
+    for (int t = 0; t < 3000; ++t)
+        Tick();
+    EXPECT_GE(CellX(asker), 13) << "past the crowd's first column";
+    int32_t moved = 0;
+    for (const auto& [v, x] : startX)
+        moved += CellX(v) != x || CellY(v) < 9;
+    EXPECT_GT(moved, 0);
+    std::map<int32_t, int32_t> standing;
+    for (CVehicle* v : vehicles)
+        EXPECT_EQ(++standing[CellY(v) * 64 + CellX(v)], 1) << CellX(v) << "," << CellY(v);
 }
 
 TEST_F(RouteFollowing, EstimatesRepeatTheStepRules)
