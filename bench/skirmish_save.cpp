@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,14 @@ double ThreadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The page faults of this thread so far: memory written for the first time costs the tick one every 4 KB.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 void SkirmishAutosave(benchmark::State& state)
@@ -54,14 +63,16 @@ void SkirmishAutosave(benchmark::State& state)
     const int32_t perSide = int32_t(state.range(0));
     AddSkirmishUnits(perSide);
     // The game's own first autosave, from its tick.
-    double gameSaveCpuMs = 0;
+    double gameSaveCpuMs = 0, tickBeforeCpuMs = 0;
     uint32_t ticks = 0;
+    long faults = 0;
     while (AutosaveCount() == 0 && ticks < 20000) {
+        const long faultsBefore = MinorFaults();
         const double start = ThreadCpuMs();
         StepSkirmish();
         ++ticks;
-        if (AutosaveCount() != 0)
-            gameSaveCpuMs = ThreadCpuMs() - start;
+        (AutosaveCount() != 0 ? gameSaveCpuMs : tickBeforeCpuMs) = ThreadCpuMs() - start;
+        faults = MinorFaults() - faultsBefore;
     }
     std::vector<double> costs;
     for (auto _ : state) {
@@ -81,9 +92,9 @@ void SkirmishAutosave(benchmark::State& state)
     state.counters["game_autosave_cpu_ms"] = gameSaveCpuMs;
     state.counters["autosave_cpu_ms_median"] = median;
     state.counters["file_bytes"] = double(bytes);
-    std::printf("first autosave at tick %u: %.3f ms of processor time; %zu more: median %.3f ms, least %.3f ms; "
-                "file %ju bytes (goal: no tick over 10 ms)\n",
-                ticks, gameSaveCpuMs, costs.size(), median, costs.empty() ? 0 : costs.front(), bytes);
+    std::printf("first autosave at tick %u: %.3f ms of processor time, %ld page faults (the tick before it %.3f ms); %zu more "
+                "between ticks: median %.3f ms, least %.3f ms; file %ju bytes (goal: no tick over 10 ms)\n",
+                ticks, gameSaveCpuMs, faults, tickBeforeCpuMs, costs.size(), median, costs.empty() ? 0 : costs.front(), bytes);
     FinishSkirmishProcess();
     std::filesystem::remove_all(root);
 }

@@ -116,16 +116,25 @@ int32_t CArchive::RawFlush()
     return result;
 }
 
+void CArchive::ReserveObjects(std::size_t count)
+{
+    std::size_t size = 1024;
+    while (size < count * 2)
+        size *= 2;
+    if (size <= written_.size())
+        return;
+    std::vector<WrittenSlot> old(size);
+    old.swap(written_);
+    writtenCount_ = 0;
+    for (const WrittenSlot& slot : old)
+        if (slot.object != nullptr)
+            WrittenId(slot.object) = slot.id;
+}
+
 uint32_t& CArchive::WrittenId(const CStreamable* object)
 {
-    if ((writtenCount_ + 1) * 2 > written_.size()) {
-        std::vector<WrittenSlot> old(std::max<std::size_t>(1024, written_.size() * 2));
-        old.swap(written_);
-        writtenCount_ = 0;
-        for (const WrittenSlot& slot : old)
-            if (slot.object != nullptr)
-                WrittenId(slot.object) = slot.id;
-    }
+    if ((writtenCount_ + 1) * 2 > written_.size())
+        ReserveObjects(writtenCount_ + 1);
     const std::size_t mask = written_.size() - 1;
     // Multiplying spreads the aligned addresses; the high half of the product is the best mixed.
     const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;

@@ -88,6 +88,10 @@ public:
     void ReleaseCounted();
 
     CStream* GetInner() const { return inner_; }
+    // Room for this many objects written before the table of written objects grows, for a writer that knows
+    // about how many it writes; and how many it has written.
+    void ReserveObjects(std::size_t count);
+    std::size_t WrittenObjectCount() const { return writtenCount_; }
     CArchive* AsArchive() override { return this; }
 
 protected:

@@ -551,6 +551,8 @@ struct SpareBlock
     int32_t capacity = 0;
 };
 std::atomic<SpareBlock*> spareBlock{nullptr};
+// How many objects the last save wrote: the next one makes room for as many at once.
+std::atomic<std::size_t> lastSaveObjects{0};
 
 void KeepSpareBlock(void* block, int32_t capacity)
 {
@@ -621,8 +623,10 @@ std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description,
             delete spare;
         }
         CArchive archive(new CMemoryStream(&job->block, &job->size, kStreamWrite, capacity, step));
+        archive.ReserveObjects(lastSaveObjects.load());
         WriteSaveHeader(archive, description);
         ok = WriteSessionBody(archive) && ok;
+        lastSaveObjects.store(archive.WrittenObjectCount());
         ok = archive.Close() && ok;
     }
     if (!ok) {
