@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace skirmish_save {
 
 double ThreadCpuMs()
 {
@@ -99,6 +99,6 @@ void SkirmishAutosave(benchmark::State& state)
     std::filesystem::remove_all(root);
 }
 
-} // namespace
+} // namespace skirmish_save
 
-BENCHMARK(SkirmishAutosave)->Arg(2000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(skirmish_save::SkirmishAutosave)->Arg(2000)->Iterations(20)->Unit(benchmark::kMillisecond);
