@@ -185,7 +185,7 @@ bool CAIPlayer::Save(CStream& stream)
 {
     if (!CRefPersistentObject::Save(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         FailStream(stream);
         return false;
@@ -222,7 +222,7 @@ bool CAIPlayer::Load(CStream& stream)
 {
     if (!CRefPersistentObject::Load(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         FailStream(stream);
         return false;

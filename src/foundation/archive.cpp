@@ -4,6 +4,7 @@
 #include "foundation/class_registry.h"
 #include "foundation/object_base.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -115,19 +116,53 @@ int32_t CArchive::RawFlush()
     return result;
 }
 
+void CArchive::ReserveObjects(std::size_t count)
+{
+    std::size_t size = 1024;
+    while (size < count * 2)
+        size *= 2;
+    if (size <= written_.size())
+        return;
+    std::vector<WrittenSlot> old(size);
+    old.swap(written_);
+    writtenCount_ = 0;
+    for (const WrittenSlot& slot : old)
+        if (slot.object != nullptr)
+            WrittenId(slot.object) = slot.id;
+}
+
+uint32_t& CArchive::WrittenId(const CStreamable* object)
+{
+    if ((writtenCount_ + 1) * 2 > written_.size())
+        ReserveObjects(writtenCount_ + 1);
+    const std::size_t mask = written_.size() - 1;
+    // Multiplying spreads the aligned addresses; the high half of the product is the best mixed.
+    const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = std::size_t(mixed >> 32) & mask;; i = (i + 1) & mask) {
+        WrittenSlot& slot = written_[i];
+        if (slot.object == object)
+            return slot.id;
+        if (slot.object == nullptr) {
+            slot.object = object;
+            ++writtenCount_;
+            return slot.id;
+        }
+    }
+}
+
 CArchive& CArchive::WriteObject(CStreamable* object)
 {
     if (object == nullptr) {
         WriteU32(0);
         return *this;
     }
-    auto found = written_.find(object);
-    if (found != written_.end()) {
-        WriteU32(found->second);
+    uint32_t& id = WrittenId(object);
+    if (id != 0) {
+        WriteU32(id);
         return *this;
     }
-    uint32_t id = ++nextId_;
-    written_.emplace(object, id);
+    // Set before the object's fields are written: they may add slots and move the table.
+    id = ++nextId_;
     WriteU32(id);
     // A class that is not registered could never be read back: fail now rather than write a broken file.
     if (!WriteClassId(*this, *object) || !object->Save(*this))
@@ -365,7 +400,7 @@ void CArchive::ReleaseCreated(bool refused)
 // handed out.
 void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
 {
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+    if (CArchive* archive = stream.AsArchive())
         archive->WriteObject(object);
     else
         stream.SetState(kStreamMisuse);
@@ -374,7 +409,7 @@ void WriteObjectReference(CStream& stream, CRefPersistentObject* object)
 void ReadObjectReference(CStream& stream, CRefPersistentObject*& object)
 {
     object = nullptr;
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+    if (CArchive* archive = stream.AsArchive())
         archive->ReadObjectAs(object);
     else
         stream.SetState(kStreamMisuse);

@@ -88,6 +88,11 @@ public:
     void ReleaseCounted();
 
     CStream* GetInner() const { return inner_; }
+    // Room for this many objects written before the table of written objects grows, for a writer that knows
+    // about how many it writes; and how many it has written.
+    void ReserveObjects(std::size_t count);
+    std::size_t WrittenObjectCount() const { return writtenCount_; }
+    CArchive* AsArchive() override { return this; }
 
 protected:
     int32_t RawRead(void* data, int32_t& length, int64_t offset) override;
@@ -114,8 +119,18 @@ private:
     };
 
     CStream* inner_ = nullptr;
+    // The id given to an object already written, or a new slot holding 0 for one not yet written. A save of a
+    // large game writes tens of thousands of references: an open table of pointers, grown by doubling.
+    uint32_t& WrittenId(const CStreamable* object);
+
+    struct WrittenSlot
+    {
+        const CStreamable* object = nullptr;
+        uint32_t id = 0;
+    };
     uint32_t nextId_ = 0;
-    std::unordered_map<const CStreamable*, uint32_t> written_;
+    std::vector<WrittenSlot> written_; // a power of two long, at most half full
+    std::size_t writtenCount_ = 0;
     std::unordered_map<uint32_t, std::size_t> read_; // id -> index into created_
     std::vector<Created> created_;
     int32_t loadDepth_ = 0; // objects whose Load is running

@@ -29,8 +29,17 @@ bool RegisterClass(CClassRecord& record)
 
 const CClassRecord* FindClassRecord(uint32_t classId)
 {
+    // A save looks the same few classes up for each of tens of thousands of objects, and the list holds every
+    // class of the program. Records are never taken out, and a class id is registered once, so a record found
+    // stays the answer.
+    thread_local const CClassRecord* recent[16] = {};
+    const CClassRecord*& slot = recent[(classId ^ (classId >> 4) ^ (classId >> 8)) & 15];
+    if (slot != nullptr && slot->classId == classId) {
+        return slot;
+    }
     for (const CClassRecord* r = ClassListHead(); r != nullptr; r = r->next) {
         if (r->classId == classId) {
+            slot = r;
             return r;
         }
     }

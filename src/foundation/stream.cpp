@@ -341,7 +341,7 @@ CStream& CStream::Read(void* data, int32_t n)
     return *this;
 }
 
-CStream& CStream::Write(const void* data, int32_t n)
+CStream& CStream::WriteThroughBuffer(const void* data, int32_t n)
 {
     if (n <= 0 || state_ != kStreamOk) {
         return *this;
@@ -369,11 +369,6 @@ CStream& CStream::Write(const void* data, int32_t n)
 CStream& CStream::ReadByte(uint8_t& byte)
 {
     return Read(&byte, 1);
-}
-
-CStream& CStream::WriteByte(uint8_t byte)
-{
-    return Write(&byte, 1);
 }
 
 CStream& CStream::ReadU8(uint8_t& value)
@@ -428,29 +423,6 @@ CStream& CStream::ReadI32(int32_t& value)
     ReadU32(u);
     value = static_cast<int32_t>(u);
     return *this;
-}
-
-CStream& CStream::WriteU8(uint8_t value)
-{
-    return Write(&value, 1);
-}
-
-CStream& CStream::WriteU16(uint16_t value)
-{
-    uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-    return Write(b, 2);
-}
-
-CStream& CStream::WriteU32(uint32_t value)
-{
-    uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                    static_cast<uint8_t>(value >> 24)};
-    return Write(b, 4);
-}
-
-CStream& CStream::WriteI32(int32_t value)
-{
-    return WriteU32(static_cast<uint32_t>(value));
 }
 
 bool CStream::NextByte(uint8_t& c)

@@ -5,7 +5,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+class CArchive;
 struct z_stream_s;
 
 // Mode word.
@@ -68,11 +70,23 @@ public:
     // included. Always leaves the stream closed with state 0.
     bool Close() override;
 
+    // The archive this stream is, if it is one (the object references travel only on archives).
+    virtual CArchive* AsArchive() { return nullptr; }
+
     // Operations answer the stream; failures are left in the state.
     CStream& Read(void* data, int32_t n);
-    CStream& Write(const void* data, int32_t n);
+    CStream& Write(const void* data, int32_t n)
+    {
+        // Saves write mostly a few bytes at a time: what fits the buffer without filling it is copied here.
+        if (n > 0 && state_ == kStreamOk && (mode_ & kStreamWrite) != 0 && n < fill_ - position_) {
+            std::memcpy(buffer_ + position_, data, static_cast<size_t>(n));
+            position_ += n;
+            return *this;
+        }
+        return WriteThroughBuffer(data, n);
+    }
     CStream& ReadByte(uint8_t& byte);
-    CStream& WriteByte(uint8_t byte);
+    CStream& WriteByte(uint8_t byte) { return Write(&byte, 1); }
     // Reads like Read and answers how many bytes were copied.
     int32_t ReadAvailable(void* data, int32_t n);
 
@@ -83,10 +97,19 @@ public:
     CStream& ReadI32(int32_t& value);
     // `count` little-endian 32-bit fields in one go, for long arrays (texels); the state tells whether all came.
     CStream& ReadU32s(uint32_t* values, size_t count);
-    CStream& WriteU8(uint8_t value);
-    CStream& WriteU16(uint16_t value);
-    CStream& WriteU32(uint32_t value);
-    CStream& WriteI32(int32_t value);
+    CStream& WriteU8(uint8_t value) { return Write(&value, 1); }
+    CStream& WriteU16(uint16_t value)
+    {
+        const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        return Write(b, 2);
+    }
+    CStream& WriteU32(uint32_t value)
+    {
+        const uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        return Write(b, 4);
+    }
+    CStream& WriteI32(int32_t value) { return WriteU32(static_cast<uint32_t>(value)); }
 
     // Text up to `delimiter` (consumed, not stored) or `max` bytes; `text` needs room for max + 1.
     CStream& ReadUntil(char* text, int32_t max, char delimiter);
@@ -149,6 +172,8 @@ protected:
     uint8_t* zbuffer_ = nullptr;
 
 private:
+    // Write's way for data that fills the buffer (passing it on) or a stream that cannot take it.
+    CStream& WriteThroughBuffer(const void* data, int32_t n);
     bool NextByte(uint8_t& c);
     void WriteCompressedOutput();
     bool StartZlib();

@@ -3,29 +3,14 @@
 #include "foundation/archive.h"
 #include "foundation/stream.h"
 
-bool WriteInt32(CStream& stream, int32_t value)
-{
-    return stream.WriteI32(value).IsUsable();
-}
-
 bool ReadInt32(CStream& stream, int32_t& value)
 {
     return stream.ReadI32(value).IsUsable();
 }
 
-bool WriteUInt8(CStream& stream, uint8_t value)
-{
-    return stream.WriteU8(value).IsUsable();
-}
-
 bool ReadUInt8(CStream& stream, uint8_t& value)
 {
     return stream.ReadU8(value).IsUsable();
-}
-
-bool WriteBytes(CStream& stream, const void* data, int32_t size)
-{
-    return stream.Write(data, size).IsUsable();
 }
 
 bool ReadBytes(CStream& stream, void* data, int32_t size)
@@ -45,7 +30,7 @@ void FailStream(CStream& stream)
 
 bool WriteObjectRef(CStream& stream, CStreamable* object)
 {
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+    if (CArchive* archive = stream.AsArchive())
         return archive->WriteObject(object).IsUsable();
     // A plain stream cannot carry object references; only "no object" travels on it.
     if (object)
@@ -58,7 +43,7 @@ namespace {
 bool ReadReference(CStream& stream, CStreamable*& object, uint32_t kind, bool counted, ObjectRefCheck check = nullptr)
 {
     object = nullptr;
-    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+    if (CArchive* archive = stream.AsArchive()) {
         if (check)
             return archive->ReadObjectChecked(object, kind, check).IsUsable();
         if (counted)

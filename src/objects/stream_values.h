@@ -2,16 +2,25 @@
 // stream is still in order; failures stay in the stream's sticky state.
 #pragma once
 #include "foundation/object_base.h"
+#include "foundation/stream.h"
 
 #include <cstdint>
 
-class CStream;
-
-bool WriteInt32(CStream& stream, int32_t value);
+// The writers are inline: a save of a large game calls them millions of times.
+inline bool WriteInt32(CStream& stream, int32_t value)
+{
+    return stream.WriteI32(value).IsUsable();
+}
 bool ReadInt32(CStream& stream, int32_t& value);
-bool WriteUInt8(CStream& stream, uint8_t value);
+inline bool WriteUInt8(CStream& stream, uint8_t value)
+{
+    return stream.WriteU8(value).IsUsable();
+}
 bool ReadUInt8(CStream& stream, uint8_t& value);
-bool WriteBytes(CStream& stream, const void* data, int32_t size);
+inline bool WriteBytes(CStream& stream, const void* data, int32_t size)
+{
+    return stream.Write(data, size).IsUsable();
+}
 bool ReadBytes(CStream& stream, void* data, int32_t size);
 bool StreamOk(const CStream& stream);
 // Marks misuse (state 2) on a stream, as a saved form that does not hold together does.

@@ -132,7 +132,7 @@ bool CPlayer::Load(CStream& stream)
             worldPlayers[w] = loaded;
         }
         // This player frees the part from now on, also when the load fails.
-        if (auto* archive = dynamic_cast<CArchive*>(&stream); archive && loaded)
+        if (auto* archive = stream.AsArchive(); archive && loaded)
             archive->Adopt(loaded);
     }
     if (!technology->Load(stream))

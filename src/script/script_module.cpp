@@ -174,7 +174,7 @@ bool CScriptModule::Load(CStream& stream)
     m_kindTag = KindTagOf(m_guid);
     ScriptModuleCache().Enter(m_guid, this);
     // Its holders count it themselves: the archive must never free it.
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+    if (auto* archive = stream.AsArchive())
         archive->Adopt(this);
     return true;
 }

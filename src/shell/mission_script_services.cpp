@@ -196,7 +196,7 @@ void CMissionScript::SetArtefactAnswerer(ArtefactAnswerer answerer)
 
 bool CMissionScript::Save(CStream& stream)
 {
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return false;
@@ -218,7 +218,7 @@ bool CMissionScript::Save(CStream& stream)
 
 bool CMissionScript::Load(CStream& stream)
 {
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return false;

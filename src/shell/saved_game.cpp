@@ -542,6 +542,29 @@ uint64_t HashSessionState()
 
 namespace {
 
+// The memory block of the last save, kept for the next one: a large game's save is megabytes, and memory the
+// tick writes for the first time costs it a page fault every few kilobytes. Held through an atomic pointer,
+// which the end of the process need not take down before a save still being written lets go of its block.
+struct SpareBlock
+{
+    void* block = nullptr;
+    int32_t capacity = 0;
+};
+std::atomic<SpareBlock*> spareBlock{nullptr};
+// How many objects the last save wrote: the next one makes room for as many at once.
+std::atomic<std::size_t> lastSaveObjects{0};
+
+void KeepSpareBlock(void* block, int32_t capacity)
+{
+    if (!block)
+        return;
+    SpareBlock* old = spareBlock.exchange(new SpareBlock{block, capacity});
+    if (old) {
+        std::free(old->block);
+        delete old;
+    }
+}
+
 // A save taken from the running game: its bytes after the data-file header, and where and how they go. The
 // slow part (compressing, writing, syncing, the companion's copy) needs nothing of the game, so an autosave
 // leaves it to a thread of its own and the tick that saves only writes the game to memory.
@@ -567,7 +590,7 @@ struct SaveJob
     SaveJob() = default;
     SaveJob(const SaveJob&) = delete;
     SaveJob& operator=(const SaveJob&) = delete;
-    ~SaveJob() { std::free(block); }
+    ~SaveJob() { KeepSpareBlock(block, size); }
 };
 
 // Writes the running game to memory and makes ready everything that putting it into the file needs; nullptr
@@ -592,9 +615,18 @@ std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description,
     SetMissionFile(false, 0);
     bool ok = job->guidMade;
     {
-        CArchive archive(new CMemoryStream(&job->block, &job->size, kStreamWrite));
+        // Written into the last save's block, which grows by its own size when this save is larger.
+        int32_t capacity = -1, step = 0;
+        if (SpareBlock* spare = spareBlock.exchange(nullptr)) {
+            job->block = spare->block;
+            capacity = step = spare->capacity;
+            delete spare;
+        }
+        CArchive archive(new CMemoryStream(&job->block, &job->size, kStreamWrite, capacity, step));
+        archive.ReserveObjects(lastSaveObjects.load());
         WriteSaveHeader(archive, description);
         ok = WriteSessionBody(archive) && ok;
+        lastSaveObjects.store(archive.WrittenObjectCount());
         ok = archive.Close() && ok;
     }
     if (!ok) {

@@ -22,7 +22,7 @@ template <class T> void ReadRef(CStream& stream, T*& field)
 {
     if (T* old = std::exchange(field, nullptr))
         old->Release();
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+    if (auto* archive = stream.AsArchive())
         archive->ReadObjectAs(field);
     else {
         CStreamable* none = nullptr; // a plain stream carries only the empty reference

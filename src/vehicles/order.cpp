@@ -96,7 +96,7 @@ bool COrder::Load(CStream& stream)
         old->Release();
     // The read gives this holder its own reference; a reference to something that is not a game object
     // reads as none.
-    if (auto* archive = dynamic_cast<CArchive*>(&stream))
+    if (auto* archive = stream.AsArchive())
         archive->ReadObjectAs(target);
     else {
         CStreamable* none = nullptr; // a plain stream carries only the empty reference

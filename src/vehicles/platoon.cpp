@@ -748,7 +748,7 @@ bool CPlatoon::Save(CStream& stream)
 {
     if (!CActive::Save(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         FailStream(stream);
         return false;
@@ -786,7 +786,7 @@ bool CPlatoon::Load(CStream& stream)
 {
     if (!CActive::Load(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         FailStream(stream);
         return false;

@@ -28,9 +28,10 @@ std::vector<CVehicle*> VehiclesOnMap()
         for (int sx = 0; sx < kSectorGridSize; ++sx)
             if (CObjectArray* list = SectorGrid.Get(sx, sy))
                 for (int32_t i = 0; i < list->GetSize(); ++i)
-                    if (auto* vehicle = dynamic_cast<CVehicle*>((*list)[i]))
-                        if ((vehicle->flags & kGameObjectOnMap) && !vehicle->holder)
-                            vehicles.push_back(vehicle);
+                    if (CGameObject* object = (*list)[i] ? (*list)[i]->AsGameObject() : nullptr)
+                        if (CVehicle* vehicle = object->AsVehicle())
+                            if ((vehicle->flags & kGameObjectOnMap) && !vehicle->holder)
+                                vehicles.push_back(vehicle);
     return vehicles;
 }
 
@@ -91,7 +92,11 @@ void WriteVehicleRoutes(CArchive& archive)
 {
     const std::vector<CVehicle*> vehicles = VehiclesOnMap();
     archive.WriteU32(kRouteBlockTag).WriteU32(uint32_t(vehicles.size()));
-    for (CVehicle* vehicle : vehicles) {
+    for (size_t i = 0; i < vehicles.size(); ++i) {
+        // The queues lie where nothing else of the save looks: ask for them a few vehicles ahead.
+        if (i + 8 < vehicles.size())
+            __builtin_prefetch(&vehicles[i + 8]->pathQueue);
+        CVehicle* vehicle = vehicles[i];
         WriteObjectRef(archive, vehicle);
         WriteU64(archive, vehicle->pathQueue);
         WriteU64(archive, vehicle->savedPathQueue);

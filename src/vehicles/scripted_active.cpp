@@ -408,7 +408,7 @@ bool CScriptedActive::Save(CStream& stream)
 {
     if (!CActive::Save(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         FailStream(stream);
         return false;
@@ -432,7 +432,7 @@ bool CScriptedActive::Load(CStream& stream)
 {
     if (!CActive::Load(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         FailStream(stream);
         return false;

@@ -69,7 +69,7 @@ int32_t WorldMapSave(CStream& stream)
     stream.WriteU16(WorldMapShownSides).WriteU16(WorldMapPlayerMask).WriteU32(uint32_t(WorldMapState.tileCount));
     for (int32_t v : WorldMapState.scroll)
         stream.WriteU32(uint32_t(v));
-    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+    if (auto* archive = stream.AsArchive()) {
         archive->WriteObject(Minimap().player);
         archive->WriteObject(WorldMapWorld);
     } else {
@@ -91,7 +91,7 @@ int32_t WorldMapLoad(CStream& stream)
         stream.ReadU32(v);
     CPlayer* player = nullptr;
     CWorld* world = nullptr;
-    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+    if (auto* archive = stream.AsArchive()) {
         archive->ReadObjectAs(player);
         archive->ReadObjectAs(world);
     } else {

@@ -29,7 +29,7 @@ void ReadPoint(CStream& stream, CPoint3& point)
 template <class T> void ReadRef(CStream& stream, T*& out)
 {
     out = nullptr;
-    if (auto* archive = dynamic_cast<CArchive*>(&stream)) {
+    if (auto* archive = stream.AsArchive()) {
         archive->ReadObjectAs(out);
         return;
     }

@@ -109,7 +109,7 @@ bool CWeather::Save(CStream& stream)
 {
     if (!CPersistentObject::Save(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return false;
@@ -130,7 +130,7 @@ bool CWeather::Load(CStream& stream)
 {
     if (!CPersistentObject::Load(stream))
         return false;
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return false;

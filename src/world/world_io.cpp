@@ -49,7 +49,7 @@ bool CWorld::Save(CStream& stream)
 
 bool CWorld::SaveFields(CStream& stream)
 {
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return false;
@@ -134,7 +134,7 @@ bool CWorld::Load(CStream& stream)
 
 bool CWorld::LoadFields(CStream& stream)
 {
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return false;

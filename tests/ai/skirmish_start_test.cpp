@@ -11,6 +11,7 @@
 #include "script/native_registration.h"
 #include "script/native_table.h"
 #include "script/script_module.h"
+#include "script/script_object.h"
 #include "script/script_type.h"
 #include "shell/game_start.h"
 #include "shell/session_services.h"

@@ -190,6 +190,69 @@ TEST(Archive, SharedAndCyclicReferencesSurviveARoundTrip)
     }
 }
 
+// Thousands of objects, each pointing back at two written before it (itself among them): every object is
+// written once and every later reference is its id, however often the table of written objects grew between.
+TEST(Archive, ThousandsOfSharedObjectsKeepTheirIds)
+{
+    constexpr int32_t kCount = 5000;
+    ResetCounts();
+    Buffer buffer;
+    {
+        std::vector<CTestNode*> nodes;
+        for (int32_t i = 0; i < kCount; ++i) {
+            auto* node = new CTestNode;
+            node->value = i;
+            nodes.push_back(node);
+        }
+        for (int32_t i = 0; i < kCount; ++i) {
+            nodes[size_t(i)]->first = nodes[size_t(i / 2)];
+            nodes[size_t(i)]->second = nodes[size_t(int64_t(i) * 7919 % (i + 1))];
+        }
+        std::unique_ptr<CArchive> out(Writer(buffer));
+        for (CTestNode* node : nodes)
+            out->WriteObject(node);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+            out->WriteObject(*it);
+        ASSERT_TRUE(out->Close());
+        // Fields of each object: id, class, flags, count, value, two references; then 2 x kCount ids alone.
+        EXPECT_EQ(buffer.size, kCount * 7 * 4 + kCount * 4);
+        const auto* words = static_cast<const uint32_t*>(buffer.block);
+        for (int32_t i = 0; i < kCount; ++i) {
+            EXPECT_EQ(words[i * 7], uint32_t(i + 1));
+            EXPECT_EQ(words[i * 7 + 5], uint32_t(i / 2 + 1));
+            EXPECT_EQ(words[kCount * 7 + i], uint32_t(kCount - i));
+        }
+        for (CTestNode* node : nodes) {
+            node->first.Release();
+            node->second.Release();
+        }
+        for (CTestNode* node : nodes)
+            ReleaseRef(node);
+    }
+    ResetCounts();
+    std::unique_ptr<CArchive> in(Reader(buffer));
+    std::vector<CTestNode*> read(kCount * 2, nullptr);
+    for (CTestNode*& node : read)
+        in->ReadObjectAs(node, kNodeId);
+    ASSERT_EQ(in->GetState(), kStreamOk);
+    EXPECT_EQ(g_constructed, kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        ASSERT_NE(read[size_t(i)], nullptr);
+        EXPECT_EQ(read[size_t(i)]->value, i);
+        EXPECT_EQ(read[size_t(kCount * 2 - 1 - i)], read[size_t(i)]);
+        EXPECT_EQ(read[size_t(i)]->first.Get(), read[size_t(i / 2)]);
+        EXPECT_EQ(read[size_t(i)]->second.Get(), read[size_t(int64_t(i) * 7919 % (i + 1))]);
+    }
+    in->Close();
+    for (CTestNode* node : read) {
+        node->first.Release();
+        node->second.Release();
+    }
+    for (CTestNode* node : read)
+        ReleaseRef(node);
+    EXPECT_EQ(g_destroyed, kCount);
+}
+
 TEST(Archive, ObjectArraysKeepTheirSharedItems)
 {
     ResetCounts();

@@ -563,6 +563,61 @@ TEST(CStream, AFailedWriteIsStickyAndCloseReportsIt)
     }
 }
 
+// Fields of every width and short runs, as saves write them, crossing the buffer's end at every offset: the
+// medium gets them in order, in whole buffers.
+TEST(CStream, SmallWritesCrossTheBufferInOrder)
+{
+    for (uint32_t mode : {0x2u, 0x6002u}) {
+        FakeStream s;
+        ASSERT_TRUE(s.OpenFake(mode));
+        std::vector<uint8_t> expected;
+        const std::vector<uint8_t> run = SampleBytes(64);
+        for (uint32_t i = 0; i < 3000; ++i) {
+            switch (i % 5) {
+            case 0:
+                s.WriteU8(uint8_t(i));
+                expected.push_back(uint8_t(i));
+                break;
+            case 1:
+                s.WriteU16(uint16_t(i * 31));
+                expected.insert(expected.end(), {uint8_t(i * 31), uint8_t((i * 31) >> 8)});
+                break;
+            case 2:
+                s.WriteI32(int32_t(i * 0x01010101u));
+                for (int b = 0; b < 4; ++b)
+                    expected.push_back(uint8_t((i * 0x01010101u) >> (8 * b)));
+                break;
+            default: {
+                const int32_t n = int32_t(i % 37);
+                s.Write(run.data(), n);
+                expected.insert(expected.end(), run.begin(), run.begin() + n);
+            }
+            }
+            EXPECT_LE(s.largestRequest, kStreamBufferSize);
+        }
+        ASSERT_TRUE(s.Close());
+        if (mode == 0x2u)
+            EXPECT_EQ(s.medium, expected);
+        else
+            EXPECT_EQ(Inflate(s.medium, expected.size()), expected);
+    }
+}
+
+TEST(CMemoryStream, WritingIntoAGivenEmptyBlockUsesItAndGrowsPastIt)
+{
+    Block block;
+    block.data = std::malloc(2000);
+    void* given = block.data;
+    CMemoryStream out(&block.data, &block.size, 0x2, 2000, 2000);
+    std::vector<uint8_t> data = SampleBytes(3500);
+    out.Write(data.data(), 1000);
+    EXPECT_EQ(block.data, given) << "what fits is written into the block itself";
+    EXPECT_EQ(block.size, kStreamBufferSize);
+    out.Write(data.data() + 1000, 2500);
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(block.Bytes(), data);
+}
+
 TEST(CMemoryStream, WritingFromNothingGrowsInSteps)
 {
     Block block;

@@ -36,7 +36,7 @@ float ReadFloat(CStream& stream)
 
 CGameObject* ReadFollow(CStream& stream)
 {
-    auto* archive = dynamic_cast<CArchive*>(&stream);
+    auto* archive = stream.AsArchive();
     if (!archive) {
         stream.SetState(kStreamMisuse);
         return nullptr;
