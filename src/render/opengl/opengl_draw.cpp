@@ -32,8 +32,51 @@ struct KnownDrawState
     int32_t modulate = -1;  // the texture environment is GL_MODULATE
     int32_t blend = -1;     // GL_BLEND enabled
     int32_t source = -1, destination = -1; // the blend function
+    int32_t depthWrite = -1, depthTest = -1; // the depth mask; the depth function is GL_LEQUAL (else GL_ALWAYS)
+    int32_t fogOff = -1, dither = -1;
+    bool fogColourKnown = false;
+    float fogColour[4] = {};
 };
 KnownDrawState g_known;
+
+// The wrap mode belongs to each texture object and outlives its binds, so it is known by texture name (1 repeat,
+// 0 clamp, -1 not known). A mode asked for waits until a triangle is queued or another texture bound: markers
+// clamp around each of their quads and repeat after it, and set at once those changes split every marker into a
+// draw of its own, though the next marker clamps again before drawing.
+std::vector<int8_t> g_textureWraps;
+int32_t g_wantedWrap = -1; // for the bound texture, not yet set
+constexpr GLuint kMostTrackedNames = 1u << 20;
+
+int8_t* KnownWrap(int64_t name)
+{
+    if (name < 0 || name >= int64_t(kMostTrackedNames))
+        return nullptr;
+    if (size_t(name) >= g_textureWraps.size())
+        g_textureWraps.resize(size_t(name) + 1, -1);
+    return &g_textureWraps[size_t(name)];
+}
+
+void SetWrap(int32_t repeat)
+{
+    const GLint mode = repeat ? GL_REPEAT : GL_CLAMP;
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+}
+
+// Sets the waiting wrap mode on the bound texture, after the triangles queued under the old one are sent.
+void ApplyWantedWrap()
+{
+    if (g_wantedWrap < 0)
+        return;
+    const int32_t wanted = std::exchange(g_wantedWrap, -1);
+    int8_t* known = KnownWrap(g_known.texture);
+    if (known != nullptr && *known == wanted)
+        return;
+    FlushOpenGLTriangles();
+    SetWrap(wanted);
+    if (known != nullptr)
+        *known = int8_t(wanted);
+}
 
 // The first change a call makes sends the triangles that wait under the old state.
 class StateChange
@@ -151,6 +194,8 @@ int32_t UploadTexture(CTextureImage* image)
     image->cardHandle = name;
     GL.glBindTexture(GL_TEXTURE_2D, name);
     LoadLevels(*image, image->HasAlpha() ? GL_RGBA : GL_RGB);
+    if (int8_t* wrap = KnownWrap(name))
+        *wrap = 1; // LoadLevels repeats
     GL.glBindTexture(GL_TEXTURE_2D, 0);
     image->residentLevel = image->requestedLevel;
     return image->cardHandle != 0 ? 1 : 0;
@@ -166,6 +211,8 @@ int32_t UploadTextureUnnamed(CTextureImage* image)
     ForgetOpenGLDrawState();
     GL.glEnable(GL_TEXTURE_2D);
     LoadLevels(*image, GL_RGBA);
+    if (int8_t* wrap = KnownWrap(0))
+        *wrap = 1; // the default texture, the only one without texture objects, now repeats
     image->residentLevel = 0;
     return 1;
 }
@@ -179,6 +226,8 @@ void FreeTexture(CTextureImage* image)
     if (image->cardHandle != 0) {
         const GLuint name = image->cardHandle;
         GL.glDeleteTextures(1, &name);
+        if (int8_t* wrap = KnownWrap(name))
+            *wrap = -1;
     }
     image->residentLevel = 0;
     image->cardHandle = 0;
@@ -193,6 +242,7 @@ void BindTexture(CTextureImage* image)
     const GLuint name = image ? image->cardHandle : 0;
     if (g_known.texture != int64_t(name)) {
         change();
+        ApplyWantedWrap(); // it was asked for the texture bound until now
         GL.glBindTexture(GL_TEXTURE_2D, name);
         g_known.texture = name;
         g_known.minify = g_known.magnify = -1;
@@ -233,6 +283,8 @@ void PushVertex(float x, float y, float z, float r, float g, float b, float a, f
 
 void ReserveTriangle()
 {
+    if (g_wantedWrap >= 0)
+        ApplyWantedWrap();
     if (g_batch.size() + 3 > kBatchLimit)
         FlushOpenGLTriangles();
 }
@@ -281,6 +333,8 @@ void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, f
 {
     RenderState.TrianglesSubmitted += 2;
     RenderState.TrianglesDrawn += 2;
+    if (g_wantedWrap >= 0)
+        ApplyWantedWrap();
     if (g_batch.size() + 6 > kBatchLimit)
         FlushOpenGLTriangles();
     const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
@@ -298,6 +352,7 @@ constexpr MeshFaceRules kRules{GLVertex::Clip, false};
 int32_t UpdateTextureImage(CTextureImage* image, const uint32_t* pixels)
 {
     FlushOpenGLTriangles();
+    ApplyWantedWrap();
     if (image == nullptr || pixels == nullptr || image->width <= 0 || image->height <= 0)
         return 0;
     // A 256 x 192 video frame of 0xAARRGGBB pixels, the layout the images keep too.
@@ -385,7 +440,63 @@ void DiscardOpenGLTriangles()
 
 void ForgetOpenGLDrawState()
 {
+    ApplyWantedWrap(); // while the texture it was asked for is still known to be bound
     g_known = KnownDrawState{};
+}
+
+void SetOpenGLTextureWrap(bool repeat)
+{
+    if (KnownWrap(g_known.texture) == nullptr) {
+        // Which texture is bound is not known: set at once, as asked.
+        FlushOpenGLTriangles();
+        g_wantedWrap = -1;
+        SetWrap(repeat ? 1 : 0);
+        return;
+    }
+    g_wantedWrap = repeat ? 1 : 0;
+}
+
+void SetOpenGLDepthWrite(bool on)
+{
+    if (g_known.depthWrite == (on ? 1 : 0))
+        return;
+    FlushOpenGLTriangles();
+    GL.glDepthMask(on ? GL_TRUE : GL_FALSE);
+    g_known.depthWrite = on ? 1 : 0;
+}
+
+void SetOpenGLDepthTest(bool on)
+{
+    if (g_known.depthTest == (on ? 1 : 0))
+        return;
+    FlushOpenGLTriangles();
+    GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS);
+    g_known.depthTest = on ? 1 : 0;
+}
+
+void SetOpenGLFogOff()
+{
+    if (g_known.fogOff == 1)
+        return;
+    FlushOpenGLTriangles();
+    GL.glDisable(GL_FOG);
+    g_known.fogOff = 1;
+}
+
+void SetOpenGLFogColour(const float (&rgba)[4])
+{
+    if (g_known.fogColourKnown && std::equal(rgba, rgba + 4, g_known.fogColour))
+        return;
+    FlushOpenGLTriangles();
+    GL.glFogfv(GL_FOG_COLOR, rgba);
+    std::copy(rgba, rgba + 4, g_known.fogColour);
+    g_known.fogColourKnown = true;
+}
+
+void SetOpenGLDither(bool on)
+{
+    StateChange change;
+    SetCapability(GL_DITHER, g_known.dither, on, change);
 }
 
 void SetOpenGLTexturing(bool on)
@@ -417,6 +528,9 @@ void InstallOpenGLDrawSlots(RendererInterface& s, int32_t version)
     g_nextTextureName = 1;
     const bool textureObjects = version >= 65537;
     DiscardOpenGLTriangles();
+    // A new context: no texture of the old one is bound or known.
+    g_wantedWrap = -1;
+    g_textureWraps.clear();
     ForgetOpenGLDrawState();
     g_batchArrays = textureObjects;
     s.BindTexture = BindTexture;
