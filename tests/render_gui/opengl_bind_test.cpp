@@ -265,3 +265,38 @@ TEST_F(OpenGLBind, DepthCallsSetWhatTheyAskForAcrossFrames)
     Renderer.EndFrame(0);
     EXPECT_EQ(Inside(300, 0), 0x00FF00u);
 }
+
+// Triangles under textures bound in turn wait by texture and go in one draw each where they share no pixel; where
+// they overlap, the one asked for last still lies on top.
+TEST_F(OpenGLBind, TexturesBoundInTurnDrawOncePerTextureAndKeepTheOrderWhereTrianglesMeet)
+{
+    CTexture* white = CTexture::Create(8, 8, 1, 0, "bind white");
+    white->images[0]->Fill(0xFFFFFFFF);
+    white->Select(0, kFullDetail); // uploads, which sends what waits
+    green->Select(0, kFullDetail);
+    opengl_bind_test::draws = 0;
+    for (int i = 0; i < 4; ++i) {
+        (i % 2 ? white : green)->Select(0, kFullDetail);
+        Triangle(150.0f * float(i), 0);
+    }
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::draws, 2);
+    EXPECT_EQ(Inside(0, 0), 0x00FF00u);
+    EXPECT_EQ(Inside(150, 0), 0xFFFFFFu);
+    EXPECT_EQ(Inside(300, 0), 0x00FF00u);
+    EXPECT_EQ(Inside(450, 0), 0xFFFFFFu);
+
+    // The same place three times: green, white, green; the last is the one seen, though green drew first.
+    opengl_bind_test::draws = 0;
+    for (int i = 0; i < 3; ++i) {
+        (i % 2 ? white : green)->Select(0, kFullDetail);
+        Triangle(0, 150);
+    }
+    white->Select(0, kFullDetail);
+    Triangle(300, 150); // far from the others: joins the white run
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::draws, 3);
+    EXPECT_EQ(Inside(0, 150), 0x00FF00u);
+    EXPECT_EQ(Inside(300, 150), 0xFFFFFFu);
+    white->Release();
+}
