@@ -107,7 +107,9 @@ int32_t CellIndex(float v, int limit)
 {
     if (!(v > 0.0f))
         return 0; // also what is not a number
-    return std::min(int32_t(v) >> kCellShift, limit - 1);
+    if (v >= float(limit << kCellShift))
+        return limit - 1; // far past the screen, where a conversion would overflow
+    return int32_t(v) >> kCellShift;
 }
 
 int32_t LastRunOf(int64_t texture)
