@@ -3,7 +3,9 @@
 // view), drawn with the game's interface at 1024 x 768 on the system's OpenGL (run under xvfb-run with Mesa's
 // software renderer). The game steps a tick every fourth frame, outside the timing. Goal: 60 frames a second
 // (16.7 ms a frame). Besides the frame rate it reports what a frame spends on the terrain (ground, water, weather),
-// on the objects (gathering, meshes, shadows, effects, markers) and on the rest (interface, text and the present):
+// on the objects (gathering, meshes, shadows, effects, markers) and on the rest (interface, text and the present),
+// and the processor time a frame takes on the program's other threads (with Mesa's software renderer: its
+// rasterising threads), which, unlike the clock, a loaded machine does not inflate:
 // BM_SkirmishBattleFrame as the game draws; BM_SkirmishBattleFrameParts with the drawing finished after each part
 // (glFinish), so that the software renderer's work is charged to the part that asked for it.
 // VANTREL_BENCH_SCREENSHOT=<file.bmp> writes the battle's picture there; VANTREL_BENCH_DATAKIT runs another
@@ -35,8 +37,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +56,31 @@ constexpr int kUnitsPerSide = 50;
 
 // Each side's combat design: the race's raider with the race's gun.
 const char* const kUnits[4] = {"AIRaider # AIGun", "KORRaider # KORGun", "SELRaider # SELGun", "AIRaider # AIGun"};
+
+// Processor time so far of every thread of the process but the calling one, in milliseconds (/proc's task stats).
+double OtherThreadsCpuMs()
+{
+    const std::string self = std::to_string(::syscall(SYS_gettid));
+    double ticks = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream file(task.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t name = text.rfind(')'); // the thread's name may hold spaces
+        if (name == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(name + 1));
+        std::string field;
+        double user = 0, system = 0;
+        for (int i = 3; i <= 13 && fields >> field; ++i) {
+        }
+        if (fields >> user >> system)
+            ticks += user + system;
+    }
+    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
 
 // Time spent in the scene's passes, by part.
 struct PartTimes
@@ -254,6 +285,7 @@ void RunFrames(benchmark::State& state, bool finish)
     partTimes.finish = finish;
     double frameMs = 0;
     int64_t frames = 0;
+    const double othersBefore = OtherThreadsCpuMs();
     for (auto _ : state) {
         if (frames % 4 == 3) {
             state.PauseTiming();
@@ -267,11 +299,13 @@ void RunFrames(benchmark::State& state, bool finish)
         frameMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ++frames;
     }
+    const double othersMs = OtherThreadsCpuMs() - othersBefore;
     const double n = double(frames);
     state.counters["fps"] = frameMs > 0 ? 1000.0 * n / frameMs : 0.0;
     state.counters["terrain_ms"] = partTimes.terrain / n;
     state.counters["objects_ms"] = partTimes.objects / n;
     state.counters["rest_ms"] = (frameMs - partTimes.terrain - partTimes.objects) / n;
+    state.counters["others_cpu_ms"] = othersMs / n;
     state.counters["units"] = double(battle.units);
     partTimes.finish = false;
 }

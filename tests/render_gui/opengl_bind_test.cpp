@@ -164,3 +164,139 @@ TEST_F(OpenGLBind, TheNextBindOfTheSameTextureUndoesTheSwitchesInBetween)
     GL.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minify);
     EXPECT_EQ(minify, GL_LINEAR);
 }
+
+namespace opengl_bind_test {
+
+GLint BoundWrap()
+{
+    GLint wrap = 0;
+    GL.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    return wrap;
+}
+
+// A triangle as Triangle(x, y) draws it, at depth z, in one colour.
+void FlatTriangle(float x, float y, float z, const float (&colour)[3])
+{
+    const float p0[3] = {x, y, z}, p1[3] = {x + 100, y, z}, p2[3] = {x + 100, y + 100, z};
+    Renderer.DrawTriangle(p0, colour, 0, 0, p1, colour, 1, 0, p2, colour, 1, 1);
+}
+
+} // namespace opengl_bind_test
+
+// Markers clamp around each quad and repeat after it; depth, fog and dither calls often ask for what is set. None
+// of that splits the batch when the next draw finds everything as the one before.
+TEST_F(OpenGLBind, StateCallsThatChangeNothingKeepTheTrianglesInOneDraw)
+{
+    green->Select(0, kFullDetail);
+    for (int i = 0; i < 3; ++i) {
+        Renderer.SetTextureClamp(0);
+        Renderer.SetDepthWrite(1);
+        Renderer.SetDepthTest(1);
+        Renderer.SetFogEnable(0);
+        Renderer.SetDither(1);
+        const float fog[3] = {0.5f, 0.5f, 0.5f};
+        Renderer.SetFogColor(fog);
+        Triangle(150.0f * float(i), 0);
+        Renderer.SetTextureClamp(1);
+        Renderer.SetFogEnable(1);
+    }
+    EXPECT_EQ(opengl_bind_test::draws, 0);
+    red->Select(0, kFullDetail);
+    EXPECT_EQ(opengl_bind_test::draws, 1);
+    Renderer.EndFrame(0);
+    EXPECT_EQ(Inside(300, 0), 0x00FF00u);
+}
+
+// A wrap mode asked for reaches the texture bound when it was asked: before the next triangle is drawn with it,
+// and before another texture is bound, though nothing was drawn in between.
+TEST_F(OpenGLBind, TheWrapModeAskedForReachesTheTextureItWasAskedFor)
+{
+    using opengl_bind_test::BoundWrap;
+    green->Select(0, kFullDetail);
+    EXPECT_EQ(BoundWrap(), GL_REPEAT);
+    Renderer.SetTextureClamp(0);
+    Triangle(0, 0);
+    EXPECT_EQ(BoundWrap(), GL_CLAMP);
+    Renderer.SetTextureClamp(1);
+    red->Select(0, kFullDetail); // green repeats again, though no triangle followed
+    EXPECT_EQ(BoundWrap(), GL_REPEAT);
+    Renderer.SetTextureClamp(0);
+    green->Select(0, kFullDetail); // red clamps, green keeps its own mode
+    EXPECT_EQ(BoundWrap(), GL_REPEAT);
+    red->Select(0, kFullDetail);
+    EXPECT_EQ(BoundWrap(), GL_CLAMP);
+    // A new frame forgets what is bound; what waits is set first.
+    Renderer.SetTextureClamp(1);
+    const float black[4] = {0, 0, 0, 1};
+    Renderer.EndFrame(0);
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    red->Select(0, kFullDetail);
+    EXPECT_EQ(BoundWrap(), GL_REPEAT);
+}
+
+// Depth writes and the depth test, set only on change, are still set on every change, in every frame.
+TEST_F(OpenGLBind, DepthCallsSetWhatTheyAskForAcrossFrames)
+{
+    using opengl_bind_test::FlatTriangle;
+    const float nearGreen[3] = {0, 1, 0}, farRed[3] = {1, 0, 0};
+    Renderer.SetTexturing(0);
+    Renderer.SetDepthWrite(0);
+    Renderer.SetDepthWrite(1);
+    FlatTriangle(0, 0, 0.2f, nearGreen); // writes its depth ...
+    FlatTriangle(0, 0, 0.8f, farRed);    // ... so the farther one is hidden
+    Renderer.SetDepthTest(0);
+    FlatTriangle(150, 0, 0.2f, nearGreen);
+    FlatTriangle(150, 0, 0.8f, farRed); // no test: drawn over
+    Renderer.SetDepthWrite(0);
+    Renderer.EndFrame(0);
+    EXPECT_EQ(Inside(0, 0), 0x00FF00u);
+    EXPECT_EQ(Inside(150, 0), 0x0000FFu); // red, read in the lowest byte
+
+    // The next frame starts from nothing known: the mask left off must be set on again when asked.
+    const float blue[4] = {0, 0, 1, 1};
+    Renderer.SetDepthWrite(1); // clears depth with the mask on
+    ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+    Renderer.SetDepthWrite(0);
+    Renderer.SetTexturing(0);
+    Renderer.SetDepthWrite(1);
+    Renderer.SetDepthTest(1);
+    FlatTriangle(300, 0, 0.2f, nearGreen);
+    FlatTriangle(300, 0, 0.8f, farRed);
+    Renderer.EndFrame(0);
+    EXPECT_EQ(Inside(300, 0), 0x00FF00u);
+}
+
+// Triangles under textures bound in turn wait by texture and go in one draw each where they share no pixel; where
+// they overlap, the one asked for last still lies on top.
+TEST_F(OpenGLBind, TexturesBoundInTurnDrawOncePerTextureAndKeepTheOrderWhereTrianglesMeet)
+{
+    CTexture* white = CTexture::Create(8, 8, 1, 0, "bind white");
+    white->images[0]->Fill(0xFFFFFFFF);
+    white->Select(0, kFullDetail); // uploads, which sends what waits
+    green->Select(0, kFullDetail);
+    opengl_bind_test::draws = 0;
+    for (int i = 0; i < 4; ++i) {
+        (i % 2 ? white : green)->Select(0, kFullDetail);
+        Triangle(150.0f * float(i), 0);
+    }
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::draws, 2);
+    EXPECT_EQ(Inside(0, 0), 0x00FF00u);
+    EXPECT_EQ(Inside(150, 0), 0xFFFFFFu);
+    EXPECT_EQ(Inside(300, 0), 0x00FF00u);
+    EXPECT_EQ(Inside(450, 0), 0xFFFFFFu);
+
+    // The same place three times: green, white, green; the last is the one seen, though green drew first.
+    opengl_bind_test::draws = 0;
+    for (int i = 0; i < 3; ++i) {
+        (i % 2 ? white : green)->Select(0, kFullDetail);
+        Triangle(0, 150);
+    }
+    white->Select(0, kFullDetail);
+    Triangle(300, 150); // far from the others: joins the white run
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::draws, 3);
+    EXPECT_EQ(Inside(0, 150), 0x00FF00u);
+    EXPECT_EQ(Inside(300, 150), 0xFFFFFFu);
+    white->Release();
+}

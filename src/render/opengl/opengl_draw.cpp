@@ -32,8 +32,175 @@ struct KnownDrawState
     int32_t modulate = -1;  // the texture environment is GL_MODULATE
     int32_t blend = -1;     // GL_BLEND enabled
     int32_t source = -1, destination = -1; // the blend function
+    int32_t depthWrite = -1, depthTest = -1; // the depth mask; the depth function is GL_LEQUAL (else GL_ALWAYS)
+    int32_t fogOff = -1, dither = -1;
+    bool fogColourKnown = false;
+    float fogColour[4] = {};
 };
 KnownDrawState g_known;
+
+// The wrap mode and filters belong to each texture object and outlive its binds, so they are known by texture
+// name (-1: not known). A wrap mode asked for waits until a triangle is queued or another texture bound: markers
+// clamp around each of their quads and repeat after it, and set at once those changes split every marker into a
+// draw of its own, though the next marker clamps again before drawing.
+struct TextureObjectState
+{
+    int8_t wrap = -1; // 1 repeat, 0 clamp
+    int32_t minify = -1, magnify = -1;
+};
+std::vector<TextureObjectState> g_textureStates;
+int32_t g_wantedWrap = -1; // for the bound texture, not yet set
+constexpr GLuint kMostTrackedNames = 1u << 20;
+
+TextureObjectState* KnownTexture(int64_t name)
+{
+    if (name < 0 || name >= int64_t(kMostTrackedNames))
+        return nullptr;
+    if (size_t(name) >= g_textureStates.size())
+        g_textureStates.resize(size_t(name) + 1);
+    return &g_textureStates[size_t(name)];
+}
+
+void ApplyWantedWrap();
+
+// Consecutive triangles wait here and go to the driver in one draw: a begin/end pair per triangle costs more
+// than the triangle itself on a software renderer. Every other routine that reaches the driver flushes first, so
+// the order of drawing and state is the one the callers asked for.
+struct BatchVertex
+{
+    float x, y, z;
+    float r, g, b, a;
+    float u, v;
+};
+
+// The waiting triangles are kept in runs by the texture they were queued under, drawn in order at the flush, each
+// under its own texture: the battle's units bind several textures in turn, part after part, and each draw costs
+// the software renderer a copy of its whole shader state. A triangle joins the last run of its texture unless a
+// later run holds a triangle in the same screen cells: it then moves ahead only of triangles it shares no pixel
+// with, whose order cannot show, whatever the blending and depth. All else a draw depends on is the same for all
+// runs, since any other change sends them first.
+struct Run
+{
+    int64_t texture; // -1: whatever was bound
+    std::vector<BatchVertex> vertices;
+};
+constexpr size_t kBatchLimit = 3 * 16384;
+constexpr size_t kMostRuns = 64;
+std::vector<Run> g_runs; // the first g_runCount in use; storage kept from flush to flush
+size_t g_runCount = 0;
+int32_t g_currentRun = -1; // the last run of the bound texture
+size_t g_waiting = 0;      // vertices in all runs
+BatchVertex g_lastVertex{};
+bool g_batchArrays = false; // client vertex arrays (1.1 and later); else one begin/end around the batch
+
+// Screen cells of 32 pixels, each with the highest run drawing in it plus one, valid in this flush's generation.
+constexpr int kCellShift = 5, kGridColumns = 128, kGridRows = 128;
+struct Cell
+{
+    uint32_t generation = 0;
+    uint16_t run = 0;
+};
+Cell g_grid[kGridRows][kGridColumns];
+uint32_t g_generation = 1;
+
+int32_t CellIndex(float v, int limit)
+{
+    if (!(v > 0.0f))
+        return 0; // also what is not a number
+    if (v >= float(limit << kCellShift))
+        return limit - 1; // far past the screen, where a conversion would overflow
+    return int32_t(v) >> kCellShift;
+}
+
+int32_t LastRunOf(int64_t texture)
+{
+    for (size_t k = g_runCount; k-- > 0;)
+        if (g_runs[k].texture == texture)
+            return int32_t(k);
+    return -1;
+}
+
+int32_t NewRun(int64_t texture)
+{
+    if (g_runs.size() == g_runCount)
+        g_runs.push_back(Run{texture, {}});
+    g_runs[g_runCount].texture = texture;
+    g_runs[g_runCount].vertices.clear();
+    return int32_t(g_runCount++);
+}
+
+// The run whose vertices `count` more vertices within the box (window coordinates) join.
+std::vector<BatchVertex>& Reserve(float left, float bottom, float right, float top, size_t count)
+{
+    if (g_wantedWrap >= 0)
+        ApplyWantedWrap();
+    if (g_waiting + count > kBatchLimit)
+        FlushOpenGLTriangles();
+    const int32_t c0 = CellIndex(left - 1.0f, kGridColumns), c1 = CellIndex(right + 1.0f, kGridColumns);
+    const int32_t r0 = CellIndex(bottom - 1.0f, kGridRows), r1 = CellIndex(top + 1.0f, kGridRows);
+    int32_t highest = 0;
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c)
+            if (g_grid[r][c].generation == g_generation)
+                highest = std::max<int32_t>(highest, g_grid[r][c].run);
+    int32_t run = g_currentRun;
+    if (run < 0 || highest > run + 1) {
+        if (g_runCount == kMostRuns)
+            FlushOpenGLTriangles();
+        run = g_currentRun = NewRun(g_known.texture);
+    }
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+            Cell& cell = g_grid[r][c];
+            if (cell.generation != g_generation)
+                cell = Cell{g_generation, uint16_t(run + 1)};
+            else
+                cell.run = std::max<uint16_t>(cell.run, uint16_t(run + 1));
+        }
+    g_waiting += count;
+    return g_runs[size_t(run)].vertices;
+}
+
+void Push(std::vector<BatchVertex>& run, const BatchVertex& v)
+{
+    run.push_back(v);
+    g_lastVertex = v;
+}
+
+int8_t* KnownWrap(int64_t name)
+{
+    TextureObjectState* state = KnownTexture(name);
+    return state ? &state->wrap : nullptr;
+}
+
+// A texture just loaded: it repeats and filters as LoadLevels left it.
+void LoadedTexture(int64_t name, GLint filter)
+{
+    if (TextureObjectState* state = KnownTexture(name))
+        *state = TextureObjectState{1, filter, filter};
+}
+
+void SetWrap(int32_t repeat)
+{
+    const GLint mode = repeat ? GL_REPEAT : GL_CLAMP;
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+}
+
+// Sets the waiting wrap mode on the bound texture, after the triangles queued under the old one are sent.
+void ApplyWantedWrap()
+{
+    if (g_wantedWrap < 0)
+        return;
+    const int32_t wanted = std::exchange(g_wantedWrap, -1);
+    int8_t* known = KnownWrap(g_known.texture);
+    if (known != nullptr && *known == wanted)
+        return;
+    FlushOpenGLTriangles();
+    SetWrap(wanted);
+    if (known != nullptr)
+        *known = int8_t(wanted);
+}
 
 // The first change a call makes sends the triangles that wait under the old state.
 class StateChange
@@ -64,6 +231,7 @@ void SetCapability(GLenum capability, int32_t& known, bool on, StateChange& chan
 
 void SetTextureFilters(GLint minify, GLint magnify, StateChange& change)
 {
+    TextureObjectState* texture = KnownTexture(g_known.texture);
     if (g_known.minify != minify) {
         change();
         GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
@@ -73,6 +241,10 @@ void SetTextureFilters(GLint minify, GLint magnify, StateChange& change)
         change();
         GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnify);
         g_known.magnify = magnify;
+    }
+    if (texture != nullptr) {
+        texture->minify = minify;
+        texture->magnify = magnify;
     }
 }
 
@@ -151,6 +323,7 @@ int32_t UploadTexture(CTextureImage* image)
     image->cardHandle = name;
     GL.glBindTexture(GL_TEXTURE_2D, name);
     LoadLevels(*image, image->HasAlpha() ? GL_RGBA : GL_RGB);
+    LoadedTexture(name, SmoothFilter());
     GL.glBindTexture(GL_TEXTURE_2D, 0);
     image->residentLevel = image->requestedLevel;
     return image->cardHandle != 0 ? 1 : 0;
@@ -166,6 +339,7 @@ int32_t UploadTextureUnnamed(CTextureImage* image)
     ForgetOpenGLDrawState();
     GL.glEnable(GL_TEXTURE_2D);
     LoadLevels(*image, GL_RGBA);
+    LoadedTexture(0, SmoothFilter()); // the default texture, the only one without texture objects
     image->residentLevel = 0;
     return 1;
 }
@@ -179,6 +353,8 @@ void FreeTexture(CTextureImage* image)
     if (image->cardHandle != 0) {
         const GLuint name = image->cardHandle;
         GL.glDeleteTextures(1, &name);
+        if (TextureObjectState* state = KnownTexture(name))
+            *state = TextureObjectState{};
     }
     image->residentLevel = 0;
     image->cardHandle = 0;
@@ -192,10 +368,16 @@ void BindTexture(CTextureImage* image)
     SetCapability(GL_TEXTURE_2D, g_known.texturing, true, change);
     const GLuint name = image ? image->cardHandle : 0;
     if (g_known.texture != int64_t(name)) {
-        change();
+        // What waits under a known texture may stay, in its run: the draws bind each run's own texture.
+        if (!g_batchArrays || g_known.texture < 0)
+            change();
+        ApplyWantedWrap(); // it was asked for the texture bound until now
         GL.glBindTexture(GL_TEXTURE_2D, name);
         g_known.texture = name;
-        g_known.minify = g_known.magnify = -1;
+        g_currentRun = LastRunOf(name);
+        const TextureObjectState* known = KnownTexture(name);
+        g_known.minify = known ? known->minify : -1;
+        g_known.magnify = known ? known->magnify : -1;
     }
     SetTextureFilters(SmoothFilter(), SmoothFilter(), change);
     SetModulate(change);
@@ -212,38 +394,22 @@ struct Corner
     float u, v;
 };
 
-// Consecutive triangles wait here and go to the driver in one draw: a begin/end pair per triangle costs more
-// than the triangle itself on a software renderer. Every other routine that reaches the driver flushes first, so
-// the order of drawing and state is the one the callers asked for.
-struct BatchVertex
-{
-    float x, y, z;
-    float r, g, b, a;
-    float u, v;
-};
-
-constexpr size_t kBatchLimit = 3 * 16384;
-std::vector<BatchVertex> g_batch;
-bool g_batchArrays = false; // client vertex arrays (1.1 and later); else one begin/end around the batch
-
-void PushVertex(float x, float y, float z, float r, float g, float b, float a, float u, float v)
-{
-    g_batch.push_back({x, y, z, r, g, b, a, u, v});
-}
-
-void ReserveTriangle()
-{
-    if (g_batch.size() + 3 > kBatchLimit)
-        FlushOpenGLTriangles();
-}
-
 // One triangle: colours of three or four channels (alpha from the argument when given as >= 0).
+// The box around three window positions, as Reserve takes it.
+template <class X, class Y>
+std::vector<BatchVertex>& ReserveTriangle(X x, Y y)
+{
+    const float x0 = x(0), x1 = x(1), x2 = x(2), y0 = y(0), y1 = y(1), y2 = y(2);
+    return Reserve(std::min({x0, x1, x2}), std::min({y0, y1, y2}), std::max({x0, x1, x2}), std::max({y0, y1, y2}), 3);
+}
+
 void EmitTriangle(const Corner (&c)[3], int channels, float alpha)
 {
-    ReserveTriangle();
+    std::vector<BatchVertex>& run =
+        ReserveTriangle([&](int k) { return c[k].pos[0]; }, [&](int k) { return c[k].pos[1]; });
     for (const Corner& k : c) {
         const float a = channels == 4 ? k.colour[3] : alpha >= 0.0f ? alpha : 1.0f;
-        PushVertex(k.pos[0], k.pos[1], MapDepth(k.pos[2]), k.colour[0], k.colour[1], k.colour[2], a, k.u, k.v);
+        Push(run, {k.pos[0], k.pos[1], MapDepth(k.pos[2]), k.colour[0], k.colour[1], k.colour[2], a, k.u, k.v});
     }
 }
 
@@ -268,10 +434,12 @@ void Triangle(const Corner (&c)[3], int channels, float alpha, bool counted, boo
 
 void DrawRecord(const TransformedVertex& a, const TransformedVertex& b, const TransformedVertex& c)
 {
-    ReserveTriangle();
-    for (const TransformedVertex* v : {&a, &b, &c})
-        PushVertex(v->d[GLVertex::X].f, v->d[GLVertex::Y].f, v->d[GLVertex::Depth].f, v->d[GLVertex::Red].f,
-                   v->d[GLVertex::Green].f, v->d[GLVertex::Blue].f, 1.0f, v->d[GLVertex::U].f, v->d[GLVertex::V].f);
+    const TransformedVertex* corners[3] = {&a, &b, &c};
+    std::vector<BatchVertex>& run = ReserveTriangle([&](int k) { return corners[k]->d[GLVertex::X].f; },
+                                                    [&](int k) { return corners[k]->d[GLVertex::Y].f; });
+    for (const TransformedVertex* v : corners)
+        Push(run, {v->d[GLVertex::X].f, v->d[GLVertex::Y].f, v->d[GLVertex::Depth].f, v->d[GLVertex::Red].f,
+                   v->d[GLVertex::Green].f, v->d[GLVertex::Blue].f, 1.0f, v->d[GLVertex::U].f, v->d[GLVertex::V].f});
 }
 
 // A screen quad joins the triangle batch as the two triangles its fan would make, so runs of quads (the
@@ -281,16 +449,16 @@ void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, f
 {
     RenderState.TrianglesSubmitted += 2;
     RenderState.TrianglesDrawn += 2;
-    if (g_batch.size() + 6 > kBatchLimit)
-        FlushOpenGLTriangles();
     const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
     const float t = flip - top, b = flip - bottom;
+    std::vector<BatchVertex>& run =
+        Reserve(std::min(left, right), std::min(t, b), std::max(left, right), std::max(t, b), 6);
     const float red = float(colour & 0xFF) / 256.0f, green = float(colour >> 8 & 0xFF) / 256.0f,
                 blue = float(colour >> 16 & 0xFF) / 256.0f, alpha = float(colour >> 24) / 256.0f;
     const float corners[4][4] = {
         {right, t, uRight, vTop}, {left, t, uLeft, vTop}, {left, b, uLeft, vBottom}, {right, b, uRight, vBottom}};
     for (int k : {0, 1, 2, 0, 2, 3})
-        PushVertex(corners[k][0], corners[k][1], z, red, green, blue, alpha, corners[k][2], corners[k][3]);
+        Push(run, {corners[k][0], corners[k][1], z, red, green, blue, alpha, corners[k][2], corners[k][3]});
 }
 
 constexpr MeshFaceRules kRules{GLVertex::Clip, false};
@@ -298,6 +466,7 @@ constexpr MeshFaceRules kRules{GLVertex::Clip, false};
 int32_t UpdateTextureImage(CTextureImage* image, const uint32_t* pixels)
 {
     FlushOpenGLTriangles();
+    ApplyWantedWrap();
     if (image == nullptr || pixels == nullptr || image->width <= 0 || image->height <= 0)
         return 0;
     // A 256 x 192 video frame of 0xAARRGGBB pixels, the layout the images keep too.
@@ -338,54 +507,130 @@ void ReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels
 
 void FlushOpenGLTriangles()
 {
-    if (g_batch.empty())
+    if (g_waiting == 0)
         return;
-    const BatchVertex& last = g_batch.back();
-    const auto count = static_cast<GLsizei>(g_batch.size());
     if (g_batchArrays) {
         constexpr GLsizei stride = sizeof(BatchVertex);
         GL.glEnableClientState(GL_VERTEX_ARRAY);
         GL.glEnableClientState(GL_COLOR_ARRAY);
         GL.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        GL.glVertexPointer(3, GL_FLOAT, stride, &g_batch[0].x);
-        GL.glColorPointer(4, GL_FLOAT, stride, &g_batch[0].r);
-        GL.glTexCoordPointer(2, GL_FLOAT, stride, &g_batch[0].u);
-        GL.glDrawArrays(GL_TRIANGLES, 0, count);
+        int64_t bound = g_known.texture;
+        for (size_t k = 0; k < g_runCount; ++k) {
+            const std::vector<BatchVertex>& run = g_runs[k].vertices;
+            if (run.empty())
+                continue;
+            if (g_runs[k].texture >= 0 && g_runs[k].texture != bound) {
+                bound = g_runs[k].texture;
+                GL.glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+            }
+            GL.glVertexPointer(3, GL_FLOAT, stride, &run[0].x);
+            GL.glColorPointer(4, GL_FLOAT, stride, &run[0].r);
+            GL.glTexCoordPointer(2, GL_FLOAT, stride, &run[0].u);
+            GL.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(run.size()));
+        }
+        if (bound != g_known.texture && g_known.texture >= 0)
+            GL.glBindTexture(GL_TEXTURE_2D, GLuint(g_known.texture));
         GL.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         GL.glDisableClientState(GL_COLOR_ARRAY);
         GL.glDisableClientState(GL_VERTEX_ARRAY);
         // Arrays leave the current colour and texture coordinate undefined; keep the last vertex's, as before.
-        GL.glColor4f(last.r, last.g, last.b, last.a);
-        GL.glTexCoord2f(last.u, last.v);
+        GL.glColor4f(g_lastVertex.r, g_lastVertex.g, g_lastVertex.b, g_lastVertex.a);
+        GL.glTexCoord2f(g_lastVertex.u, g_lastVertex.v);
     } else {
+        // Without texture objects every run is under the one texture, so there is only ever one.
         GL.glBegin(GL_TRIANGLES);
-        for (const BatchVertex& v : g_batch) {
-            GL.glColor4f(v.r, v.g, v.b, v.a);
-            GL.glTexCoord2f(v.u, v.v);
-            GL.glVertex3f(v.x, v.y, v.z);
-        }
+        for (size_t k = 0; k < g_runCount; ++k)
+            for (const BatchVertex& v : g_runs[k].vertices) {
+                GL.glColor4f(v.r, v.g, v.b, v.a);
+                GL.glTexCoord2f(v.u, v.v);
+                GL.glVertex3f(v.x, v.y, v.z);
+            }
         GL.glEnd();
     }
-    g_batch.clear();
+    DiscardOpenGLTriangles();
 }
 
 void QueueOpenGLTriangles(const float* v, int32_t triangleCount)
 {
     for (int32_t t = 0; t < triangleCount; ++t) {
-        ReserveTriangle();
+        std::vector<BatchVertex>& run = ReserveTriangle([&](int k) { return v[9 * k]; }, [&](int k) { return v[9 * k + 1]; });
         for (int k = 0; k < 3; ++k, v += 9)
-            PushVertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+            Push(run, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
     }
 }
 
 void DiscardOpenGLTriangles()
 {
-    g_batch.clear();
+    g_runCount = 0;
+    g_currentRun = -1;
+    g_waiting = 0;
+    if (++g_generation == 0) { // the cells' generations wrapped: none may seem current
+        for (auto& row : g_grid)
+            for (Cell& cell : row)
+                cell = Cell{};
+        g_generation = 1;
+    }
 }
 
 void ForgetOpenGLDrawState()
 {
+    ApplyWantedWrap(); // while the texture it was asked for is still known to be bound
     g_known = KnownDrawState{};
+}
+
+void SetOpenGLTextureWrap(bool repeat)
+{
+    if (KnownWrap(g_known.texture) == nullptr) {
+        // Which texture is bound is not known: set at once, as asked.
+        FlushOpenGLTriangles();
+        g_wantedWrap = -1;
+        SetWrap(repeat ? 1 : 0);
+        return;
+    }
+    g_wantedWrap = repeat ? 1 : 0;
+}
+
+void SetOpenGLDepthWrite(bool on)
+{
+    if (g_known.depthWrite == (on ? 1 : 0))
+        return;
+    FlushOpenGLTriangles();
+    GL.glDepthMask(on ? GL_TRUE : GL_FALSE);
+    g_known.depthWrite = on ? 1 : 0;
+}
+
+void SetOpenGLDepthTest(bool on)
+{
+    if (g_known.depthTest == (on ? 1 : 0))
+        return;
+    FlushOpenGLTriangles();
+    GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS);
+    g_known.depthTest = on ? 1 : 0;
+}
+
+void SetOpenGLFogOff()
+{
+    if (g_known.fogOff == 1)
+        return;
+    FlushOpenGLTriangles();
+    GL.glDisable(GL_FOG);
+    g_known.fogOff = 1;
+}
+
+void SetOpenGLFogColour(const float (&rgba)[4])
+{
+    if (g_known.fogColourKnown && std::equal(rgba, rgba + 4, g_known.fogColour))
+        return;
+    FlushOpenGLTriangles();
+    GL.glFogfv(GL_FOG_COLOR, rgba);
+    std::copy(rgba, rgba + 4, g_known.fogColour);
+    g_known.fogColourKnown = true;
+}
+
+void SetOpenGLDither(bool on)
+{
+    StateChange change;
+    SetCapability(GL_DITHER, g_known.dither, on, change);
 }
 
 void SetOpenGLTexturing(bool on)
@@ -417,6 +662,9 @@ void InstallOpenGLDrawSlots(RendererInterface& s, int32_t version)
     g_nextTextureName = 1;
     const bool textureObjects = version >= 65537;
     DiscardOpenGLTriangles();
+    // A new context: no texture of the old one is bound or known.
+    g_wantedWrap = -1;
+    g_textureStates.clear();
     ForgetOpenGLDrawState();
     g_batchArrays = textureObjects;
     s.BindTexture = BindTexture;

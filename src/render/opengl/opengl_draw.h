@@ -24,3 +24,14 @@ void SetOpenGLTexturing(bool on);
 void SetOpenGLBlend(OpenGLBlend blend);
 void SetOpenGLTextureFilters(int32_t minify, int32_t magnify);
 void ForgetOpenGLDrawState();
+// The depth mask, the depth function (GL_LEQUAL, else GL_ALWAYS), fog off, the fog colour and dithering, the same
+// way: a call that asks for what is set already leaves the waiting triangles in the batch.
+void SetOpenGLDepthWrite(bool on);
+void SetOpenGLDepthTest(bool on);
+void SetOpenGLFogOff();
+void SetOpenGLFogColour(const float (&rgba)[4]);
+void SetOpenGLDither(bool on);
+// The bound texture's wrap mode (GL_REPEAT, else GL_CLAMP), set when the next triangle is queued or another
+// texture bound, and then only when it differs from the texture's own: a clamp asked for and taken back between two
+// draws costs nothing.
+void SetOpenGLTextureWrap(bool repeat);

@@ -63,22 +63,17 @@ void SetBlendAlpha()
 
 void SetDepthWrite(int32_t on)
 {
-    FlushOpenGLTriangles();
-    GL.glDepthMask(on ? GL_TRUE : GL_FALSE);
+    SetOpenGLDepthWrite(on != 0);
 }
 
 void SetDepthTest(int32_t on)
 {
-    FlushOpenGLTriangles();
-    GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS);
+    SetOpenGLDepthTest(on != 0);
 }
 
 void SetTextureClamp(int32_t repeat)
 {
-    FlushOpenGLTriangles();
-    const GLint mode = repeat ? GL_REPEAT : GL_CLAMP;
-    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
-    GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+    SetOpenGLTextureWrap(repeat != 0);
 }
 
 void SetTextureFilter(int32_t bilinear, int32_t mipmap)
@@ -93,27 +88,21 @@ void SetTextureFilter(int32_t bilinear, int32_t mipmap)
 
 void SetDither(int32_t on)
 {
-    FlushOpenGLTriangles();
-    if (on)
-        GL.glEnable(GL_DITHER);
-    else
-        GL.glDisable(GL_DITHER);
+    SetOpenGLDither(on != 0);
 }
 
 void SetFogColor(const float* rgb)
 {
-    FlushOpenGLTriangles();
     if (rgb == nullptr)
         return;
     const GLfloat colour[4] = {rgb[0], rgb[1], rgb[2], 0.0f};
-    GL.glFogfv(GL_FOG_COLOR, colour);
+    SetOpenGLFogColour(colour);
 }
 
 // This back end draws no fog, whatever it is asked.
 void SetFogEnable(int32_t)
 {
-    FlushOpenGLTriangles();
-    GL.glDisable(GL_FOG);
+    SetOpenGLFogOff();
 }
 
 int32_t GetFogCapability()

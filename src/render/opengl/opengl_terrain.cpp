@@ -46,10 +46,8 @@ public:
     // The clamp is a state of the bound image: batches set it where they bind, decals where the caller bound.
     void SetTextureClamp(int32_t repeat) override
     {
-        if (!m_batched && Renderer.SetTextureClamp) {
-            FlushOpenGLTriangles();
+        if (!m_batched && Renderer.SetTextureClamp)
             Renderer.SetTextureClamp(repeat);
-        }
     }
     void SelectTexture(CTexture* texture, uint32_t frame, int32_t detail) override
     {
@@ -102,15 +100,11 @@ public:
         for (const Overlay& overlay : Overlays()) {
             if (overlay.texture)
                 overlay.texture->Select(overlay.code, overlay.detail);
-            if (overlay.clamped && Renderer.SetTextureClamp) {
-                FlushOpenGLTriangles();
+            if (overlay.clamped && Renderer.SetTextureClamp)
                 Renderer.SetTextureClamp(0); // the marker's coordinates reach past its edges
-            }
             QueueOpenGLTriangles(overlay.vertices, 2);
-            if (overlay.clamped && Renderer.SetTextureClamp) {
-                FlushOpenGLTriangles();
+            if (overlay.clamped && Renderer.SetTextureClamp)
                 Renderer.SetTextureClamp(1);
-            }
         }
         Batches().clear();
         Index().clear();
