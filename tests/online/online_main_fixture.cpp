@@ -251,10 +251,16 @@ bool OnlineMainFixture::ServerSends(const std::vector<std::string>& lines)
     }
     // The peer's thread only reads meanwhile, and it ends only once the test's TearDown says so: the test's
     // thread may send on it.
+    // The server's thread records the peer just after sending the login's acceptance, so a client that has seen
+    // the acceptance may still find it unrecorded for a moment on a busy machine.
     online_test::ServerPeer* peer = nullptr;
-    {
-        std::lock_guard guard(lock);
-        peer = client;
+    for (int waited = 0; !peer && waited < 5000; ++waited) {
+        {
+            std::lock_guard guard(lock);
+            peer = client;
+        }
+        if (!peer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!peer)
         return false;
