@@ -5,6 +5,7 @@
 // (Skirmish20000/0 the plain game, Skirmish20000/2000 the crowded game of 8,000): run one with
 // --benchmark_filter=Skirmish20000/2000.
 #include "shell/saved_game.h"
+#include "skirmish_bench.h"
 #include "skirmish_game.h"
 
 #include <benchmark/benchmark.h>
@@ -16,25 +17,20 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using skirmish_bench::ThreadCpuMs;
 
 struct Window
 {
     uint32_t last;
     double meanMs = 0, p99Ms = 0, maxMs = 0;
 };
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
 
 void Skirmish20000(benchmark::State& state)
 {
@@ -44,23 +40,8 @@ void Skirmish20000(benchmark::State& state)
         state.SkipWithError("one skirmish a process: pick one with --benchmark_filter");
         return;
     }
-    const std::string root =
-        std::filesystem::temp_directory_path().string() + "/vantrel_bench_skirmish_" + std::to_string(::getpid());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root + "/output");
-    const std::string command = std::string("'") + VANTREL_DATAKIT + "' '" + root + "/data' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        state.SkipWithError("datakit failed");
-        return;
-    }
-    std::string error = InitSkirmishProcess(root + "/data", root + "/output");
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    error = StartSkirmish(7);
-    if (!error.empty()) {
-        FinishSkirmishProcess();
+    std::string root;
+    if (const std::string error = skirmish_bench::StartBenchSkirmish("vantrel_bench_skirmish", root); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -4,6 +4,7 @@
 // thread of its own, so this counts the processor time of the tick's thread only. Goal: no tick over 10 ms.
 // Run it alone: --benchmark_filter=SkirmishAutosave.
 #include "shell/saved_game.h"
+#include "skirmish_bench.h"
 #include "skirmish_game.h"
 
 #include <benchmark/benchmark.h>
@@ -14,19 +15,14 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace skirmish_save {
 
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
+using skirmish_bench::ThreadCpuMs;
 
 // The page faults of this thread so far: memory written for the first time costs the tick one every 4 KB.
 long MinorFaults()
@@ -43,20 +39,8 @@ void SkirmishAutosave(benchmark::State& state)
         state.SkipWithError("one skirmish a process: pick one with --benchmark_filter");
         return;
     }
-    const std::string root =
-        std::filesystem::temp_directory_path().string() + "/vantrel_bench_save_" + std::to_string(::getpid());
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root + "/output");
-    const std::string command = std::string("'") + VANTREL_DATAKIT + "' '" + root + "/data' > /dev/null";
-    if (std::system(command.c_str()) != 0) {
-        state.SkipWithError("datakit failed");
-        return;
-    }
-    std::string error = InitSkirmishProcess(root + "/data", root + "/output");
-    if (error.empty())
-        error = StartSkirmish(7);
-    if (!error.empty()) {
-        FinishSkirmishProcess();
+    std::string root;
+    if (const std::string error = skirmish_bench::StartBenchSkirmish("vantrel_bench_save", root); !error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -92,9 +76,10 @@ void SkirmishAutosave(benchmark::State& state)
     state.counters["game_autosave_cpu_ms"] = gameSaveCpuMs;
     state.counters["autosave_cpu_ms_median"] = median;
     state.counters["file_bytes"] = double(bytes);
-    std::printf("first autosave at tick %u: %.3f ms of processor time, %ld page faults (the tick before it %.3f ms); %zu more "
-                "between ticks: median %.3f ms, least %.3f ms; file %ju bytes (goal: no tick over 10 ms)\n",
-                ticks, gameSaveCpuMs, faults, tickBeforeCpuMs, costs.size(), median, costs.empty() ? 0 : costs.front(), bytes);
+    std::printf(
+        "first autosave at tick %u: %.3f ms of processor time, %ld page faults (the tick before it %.3f ms); %zu more "
+        "between ticks: median %.3f ms, least %.3f ms; file %ju bytes (goal: no tick over 10 ms)\n",
+        ticks, gameSaveCpuMs, faults, tickBeforeCpuMs, costs.size(), median, costs.empty() ? 0 : costs.front(), bytes);
     FinishSkirmishProcess();
     std::filesystem::remove_all(root);
 }

@@ -31,13 +31,6 @@ int32_t StepDurationOf(const CVehicle& v, int32_t c, int32_t step, int32_t moveI
 
 } // namespace
 
-int32_t CVehicle::EstimateStepDuration(int32_t step, int32_t cellX, int32_t cellY, int32_t moveIndex, uint8_t curve)
-{
-    const int32_t terrainClass = TerrainClassOfKind(CellKindAt(cellX, cellY, 0));
-    const int32_t c = terrainClass == 255 ? 1 : GetTerrainTime(terrainClass, cellX, cellY, 0);
-    return StepDurationOf(*this, c, step, moveIndex, curve);
-}
-
 int32_t CVehicle::EstimateStepTicks(int32_t count, uint64_t directions)
 {
     int32_t sum = stepTicksLeft;

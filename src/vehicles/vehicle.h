@@ -325,7 +325,6 @@ public:
     void SetRouteOccupancy(int32_t x, int32_t y, int32_t layer, int32_t value);
     // The vehicle standing in a cell on a layer, or none (no reference held).
     static CVehicle* VehicleInCell(int32_t x, int32_t y, int32_t layer);
-    int32_t EstimateStepDuration(int32_t step, int32_t cellX, int32_t cellY, int32_t moveIndex, uint8_t curve);
     void RememberMakeWayAsker(CGameObject* asker);
     // The vehicle that asked this one to make way is let go on; 0, or a wait while it still moves.
     int32_t WakeMakeWayAsker(int32_t x, int32_t y, int32_t layer, int32_t atBorder);

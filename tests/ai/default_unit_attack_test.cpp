@@ -27,14 +27,9 @@
 
 namespace default_unit_attack_test {
 
-class DefaultUnitAttack : public SampleWorldTest
+class DefaultUnitAttack : public FullSampleWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
     void TearDown() override
     {
         for (CActive* object : held)

@@ -30,14 +30,9 @@
 
 namespace defence_building_test {
 
-class DefenceBuilding : public SampleWorldTest
+class DefenceBuilding : public FullSampleWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
     void TearDown() override
     {
         for (CActive* object : held)

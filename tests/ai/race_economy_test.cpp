@@ -37,15 +37,9 @@ struct RaceRun
 constexpr int32_t kLookTick = 5000;
 constexpr int32_t kLastTick = 5600;
 
-class RaceEconomy : public SampleWorldTest
+class RaceEconomy : public FullSampleWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
-
     // Outpost as the set-up screen starts it: a person of the first race who does nothing in the first slot and a
     // computer side with the attacking script in the slot of its race (the second race's base in the north-east,
     // the third's in the south-west), with the start units the map gives.

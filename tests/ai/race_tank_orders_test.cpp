@@ -19,14 +19,8 @@
 
 namespace race_tank_orders_test {
 
-class RaceTankOrders : public SampleWorldTest
+class RaceTankOrders : public FullSampleWorldTest
 {
-protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
 };
 
 // Showdown, where the person plays the third race: its own guns, then a tank of each race made for the person's

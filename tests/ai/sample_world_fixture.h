@@ -67,15 +67,22 @@ protected:
     std::string data;
 };
 
-// A session on the Outpost level under the single-player game types, with the scripts and models a played session
-// reads.
-class OutpostWorldTest : public SampleWorldTest
+// A world made of the whole sample data set: every step that a played game needs, every file.
+class FullSampleWorldTest : public SampleWorldTest
 {
 protected:
     std::string SampleSteps() const override
     {
         return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
     }
+    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
+};
+
+// A session on the Outpost level under the single-player game types, with the scripts and models a played session
+// reads.
+class OutpostWorldTest : public FullSampleWorldTest
+{
+protected:
     std::vector<std::string> SampleFiles(const std::string& data) const override
     {
         std::vector<std::string> names = {"Terrains/Zezoz1.dat", "Levels/Outpost.lnd", "Levels/Outpost.mis",

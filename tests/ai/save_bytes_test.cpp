@@ -22,15 +22,9 @@
 
 namespace save_bytes_test {
 
-class SaveBytes : public SampleWorldTest
+class SaveBytes : public FullSampleWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
-
     // A unit of the side in the slot at a cell; the map holds it.
     static bool Make(int32_t x, int32_t y, int32_t slot, const char* type)
     {

@@ -28,15 +28,9 @@
 
 namespace showdown_battle_test {
 
-class ShowdownBattle : public SampleWorldTest
+class ShowdownBattle : public FullSampleWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
-
     // The person (the third race) in the first slot, the computer (the second race) in the second.
     static void Start() { StartSkirmish(13, {{0, false, 3}, {1, true, 2}}); }
 

@@ -37,15 +37,10 @@
 
 namespace start_army_fight_test {
 
-class StartArmyFight : public SampleWorldTest, public testing::WithParamInterface<std::tuple<int32_t, int32_t, uint32_t>>
+class StartArmyFight : public FullSampleWorldTest,
+                       public testing::WithParamInterface<std::tuple<int32_t, int32_t, uint32_t>>
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
-
     // Outpost as the set-up screen starts it with "Start units: Some": the person in the first slot, a computer
     // side in the second (its corner at 49,49).
     static void Start(int32_t personRace, int32_t computerRace, uint32_t seed)

@@ -42,14 +42,9 @@ Heard HeardBy(CVehicle& unit)
     return Heard{words[0], words[1], words[2], words[3], words[4], words[5], words[6]};
 }
 
-class UnitScriptNotices : public SampleWorldTest
+class UnitScriptNotices : public FullSampleWorldTest
 {
 protected:
-    std::string SampleSteps() const override
-    {
-        return "parameters,levels,skirmish mission,game types,unit scripts,computer-player scripts,meshes,race models";
-    }
-    std::vector<std::string> SampleFiles(const std::string& data) const override { return AllSampleFiles(data); }
     void TearDown() override
     {
         for (CActive* object : held)
