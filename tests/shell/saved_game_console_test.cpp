@@ -365,6 +365,39 @@ TEST_F(SavedGameConsole, RefusedSavesAndLoadsSayWhyOnTheConsole)
     }
 }
 
+// The autosave is written beside the ticks by a copy of the process: what goes wrong there is said here, on the
+// first tick after it, and the game goes on; the autosave after it is written.
+TEST_F(SavedGameConsole, AnAutosaveThatCannotBeWrittenSaysWhyOnTheNextTick)
+{
+    StartSession();
+    ASSERT_EQ(SaveStartOfGame(), 1);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 256;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    said.clear();
+    Autosave();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    const uint64_t before = HashSessionState();
+    for (int i = 0; i < 200 && said.find("Cannot save") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        FinishPendingSave(false);
+    }
+    EXPECT_NE(said.find("Cannot save \"Players\\Tester\\099999.sav\": File too large"), std::string::npos) << said;
+    EXPECT_FALSE(SaveExists(kAutosaveNumber));
+    EXPECT_FALSE(SaveExists(kCompanionSaveBase + kAutosaveNumber));
+    EXPECT_EQ(HashSessionState(), before);
+
+    GameStep(0);
+    Autosave();
+    FinishPendingSave(true);
+    EXPECT_TRUE(SaveExists(kAutosaveNumber));
+    EXPECT_TRUE(SaveExists(kCompanionSaveBase + kAutosaveNumber));
+}
+
 TEST_F(SavedGameConsole, ASaveRemovesTheTemporariesOfSavesCutOffBefore)
 {
     StartSession();
