@@ -735,7 +735,7 @@ PendingSave& Pending()
 
 // A copy that writes a save for longer than this is taken to be stuck (waiting for a lock that a thread of the
 // original held when the copy was taken) and is ended; its save is reported as not written.
-constexpr unsigned kSaveCopyTimeLimit = 60;
+constexpr unsigned kSaveCopyTimeLimit = 30;
 
 // The copy's part of an autosave: the game as it was on the tick, written to memory and then to the file.
 // The answer: whether the file was written, whether the companion was copied, then the error's text.
