@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <type_traits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@ namespace plat {
 
 namespace {
 
-bool WriteAll(int fd, const void* data, std::size_t size)
+// Moves exactly `size` bytes through `transfer` (read or write), going on after interruptions; false at an early
+// end or an error.
+template <class Buffer, class Transfer> bool TransferAll(int fd, Buffer* data, std::size_t size, Transfer transfer)
 {
-    const auto* bytes = static_cast<const char*>(data);
+    auto* bytes = reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char, char>*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
+        const ssize_t n = transfer(fd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -27,20 +30,14 @@ bool WriteAll(int fd, const void* data, std::size_t size)
     return true;
 }
 
-// Reads exactly `size` bytes; false at an early end.
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    return TransferAll(fd, data, size, ::write);
+}
+
 bool ReadAll(int fd, void* data, std::size_t size)
 {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return TransferAll(fd, data, size, ::read);
 }
 
 [[noreturn]] void RunCopy(int fd, const std::function<std::string()>& work, unsigned timeLimitSeconds)
