@@ -19,6 +19,7 @@
 #include "platform/memory_probe.h" // safe looks at memory that may not be there, for crash reports
 #include "platform/message_box.h"  // error boxes, and questions with OK or Yes and No
 #include "platform/process.h"      // starting another program, without a shell in between
+#include "platform/process_copy.h" // work done on the state of one moment by a copy of the process (fork)
 #include "platform/registry.h"     // the settings registry: user and machine hives kept as text files
 #include "platform/resource.h"     // string tables and the version block compiled into the program
 #include "platform/surface.h"      // windows painted from our own pixels, and the held state of a key

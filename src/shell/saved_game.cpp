@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "platform/local_time.h"
 #include "platform/log.h"
+#include "platform/process_copy.h"
 #include "platform/resource.h"
 #include "platform/text.h"
 #include "players/player.h"
@@ -572,7 +573,8 @@ struct SaveJob
 {
     CString name;       // the file system's name
     std::string path;   // the output folder's path of it
-    std::string title;  // the data-file header's
+    std::string description; // the save header's
+    std::string title;       // the data-file header's
     plat::Guid guid;
     bool guidMade = false;
     void* block = nullptr;
@@ -593,9 +595,9 @@ struct SaveJob
     ~SaveJob() { KeepSpareBlock(block, size); }
 };
 
-// Writes the running game to memory and makes ready everything that putting it into the file needs; nullptr
-// (said why) when it cannot be written.
-std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description, int32_t keep)
+// Makes ready everything that writing the game and putting it into the file need from this process's tables:
+// the names, the header's GUID and title, the companion; nullptr (said why) when the name cannot be written.
+std::unique_ptr<SaveJob> PrepareSave(const char* fileName, const char* description, int32_t keep)
 {
     ReleaseHoveredObject();
     auto job = std::make_unique<SaveJob>();
@@ -610,29 +612,10 @@ std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description,
     SessionTables& session = GetSessionTables();
     session.loadingSaveVersion = kCurrentSaveVersion;
     job->guidMade = plat::NewGuid(job->guid);
+    job->description = description;
     // The header's title has a one-byte length; the save header keeps the whole description.
-    job->title = std::string(description).substr(0, 255);
+    job->title = job->description.substr(0, 255);
     SetMissionFile(false, 0);
-    bool ok = job->guidMade;
-    {
-        // Written into the last save's block, which grows by its own size when this save is larger.
-        int32_t capacity = -1, step = 0;
-        if (SpareBlock* spare = spareBlock.exchange(nullptr)) {
-            job->block = spare->block;
-            capacity = step = spare->capacity;
-            delete spare;
-        }
-        CArchive archive(new CMemoryStream(&job->block, &job->size, kStreamWrite, capacity, step));
-        archive.ReserveObjects(lastSaveObjects.load());
-        WriteSaveHeader(archive, description);
-        ok = WriteSessionBody(archive) && ok;
-        lastSaveObjects.store(archive.WrittenObjectCount());
-        ok = archive.Close() && ok;
-    }
-    if (!ok) {
-        Report("Cannot save \"%s\": the game's state cannot be written", fileName);
-        return nullptr;
-    }
     const int32_t number = GetSaveNumber(fileName);
     if (keep && number >= 0 && number < kCompanionSaveBase) {
         const CString source = MakeSaveFileName(kStartOfGameSave);
@@ -646,6 +629,39 @@ std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description,
             else
                 job->companionByFileSystem = true;
         }
+    }
+    return job;
+}
+
+// Writes the running game to memory, into the job's block; false when it cannot be written.
+bool WriteGameToMemory(SaveJob& job)
+{
+    bool ok = job.guidMade;
+    // Written into the last save's block, which grows by its own size when this save is larger.
+    int32_t capacity = -1, step = 0;
+    if (SpareBlock* spare = spareBlock.exchange(nullptr)) {
+        job.block = spare->block;
+        capacity = step = spare->capacity;
+        delete spare;
+    }
+    CArchive archive(new CMemoryStream(&job.block, &job.size, kStreamWrite, capacity, step));
+    archive.ReserveObjects(lastSaveObjects.load());
+    WriteSaveHeader(archive, job.description.c_str());
+    ok = WriteSessionBody(archive) && ok;
+    lastSaveObjects.store(archive.WrittenObjectCount());
+    return archive.Close() && ok;
+}
+
+constexpr const char* kUnwritableState = "the game's state cannot be written";
+
+// Writes the running game to memory and makes ready everything that putting it into the file needs; nullptr
+// (said why) when it cannot be written.
+std::unique_ptr<SaveJob> TakeSave(const char* fileName, const char* description, int32_t keep)
+{
+    std::unique_ptr<SaveJob> job = PrepareSave(fileName, description, keep);
+    if (job && !WriteGameToMemory(*job)) {
+        Report("Cannot save \"%s\": %s", fileName, kUnwritableState);
+        return nullptr;
     }
     return job;
 }
@@ -691,10 +707,12 @@ int32_t PutSaveInPlace(SaveJob& job)
     return 1;
 }
 
-// The autosave being written on its own thread, if any.
+// The autosave being written beside the ticks, if any: by a copy of the process taken on the tick that saves,
+// or, where no copy can be made, by a thread of its own from the game the tick wrote to memory.
 struct PendingSave
 {
     std::unique_ptr<SaveJob> job;
+    plat::ProcessCopy copy;
     std::thread writer;
     std::atomic<bool> done{false};
     // The tick finishes a save while a dialog or the console on the main thread may wait for the same one.
@@ -705,6 +723,7 @@ struct PendingSave
         // At the end of the process the file is still finished; registering it no longer matters.
         if (writer.joinable())
             writer.join();
+        copy.Finish(true);
     }
 };
 
@@ -712,6 +731,34 @@ PendingSave& Pending()
 {
     static PendingSave pending;
     return pending;
+}
+
+// A copy that writes a save for longer than this is taken to be stuck (waiting for a lock that a thread of the
+// original held when the copy was taken) and is ended; its save is reported as not written.
+constexpr unsigned kSaveCopyTimeLimit = 30;
+
+// The copy's part of an autosave: the game as it was on the tick, written to memory and then to the file.
+// The answer: whether the file was written, whether the companion was copied, then the error's text.
+std::string WriteSaveInCopy(SaveJob& job)
+{
+    if (!WriteGameToMemory(job))
+        job.error = kUnwritableState;
+    else
+        WriteSave(job);
+    return std::string(job.written ? "1" : "0") + (job.companionCopied ? "1" : "0") + job.error;
+}
+
+void TakeCopyAnswer(SaveJob& job, const plat::ProcessCopy& copy)
+{
+    const std::string& answer = copy.Answer();
+    if (!copy.Completed() || answer.size() < 2) {
+        job.written = false;
+        job.error = "the process writing it " + (copy.Failure().empty() ? "gave no answer" : copy.Failure());
+        return;
+    }
+    job.written = answer[0] == '1';
+    job.companionCopied = answer[1] == '1';
+    job.error = answer.substr(2);
 }
 
 } // namespace
@@ -724,10 +771,18 @@ void FinishPendingSave(bool wait)
         guard.lock();
     else if (!guard.try_lock())
         return;
-    if (!pending.job || (!wait && !pending.done.load(std::memory_order_acquire)))
+    if (!pending.job)
         return;
-    if (pending.writer.joinable())
-        pending.writer.join();
+    if (pending.copy.Started()) {
+        if (!pending.copy.Finish(wait))
+            return;
+        TakeCopyAnswer(*pending.job, pending.copy);
+    } else {
+        if (!wait && !pending.done.load(std::memory_order_acquire))
+            return;
+        if (pending.writer.joinable())
+            pending.writer.join();
+    }
     std::unique_ptr<SaveJob> job = std::move(pending.job);
     pending.done.store(false);
     PutSaveInPlace(*job);
@@ -982,14 +1037,24 @@ void Autosave()
     static const CString prefix = TranslateKey("translateAutosaveName");
     const std::string description = std::string(prefix.c_str()) + ": " + MakeTitleWithPlayTime().c_str();
     GameInterfacePrint(message.c_str());
-    // The game is written to memory on this tick; the file is written beside the game's ticks and registered
-    // by the first tick after it is done (or by whatever touches the saves first).
+    // The file is written beside the game's ticks and registered by the first tick after it is done (or by
+    // whatever touches the saves first). A copy of the process writes it from the game of this tick, so the tick
+    // itself writes nothing however large the game.
     FinishPendingSave(true);
-    std::unique_ptr<SaveJob> job = TakeSave(MakeSaveFileName(kAutosaveNumber).c_str(), description.c_str(), 1);
+    std::unique_ptr<SaveJob> job = PrepareSave(MakeSaveFileName(kAutosaveNumber).c_str(), description.c_str(), 1);
     if (!job)
         return;
     PendingSave& pending = Pending();
     std::lock_guard<std::mutex> guard(pending.lock);
+    SaveJob& taken = *job;
+    if (pending.copy.Start([&taken] { return WriteSaveInCopy(taken); }, kSaveCopyTimeLimit)) {
+        pending.job = std::move(job);
+        return;
+    }
+    if (!WriteGameToMemory(*job)) {
+        Report("Cannot save \"%s\": %s", job->name.c_str(), kUnwritableState);
+        return;
+    }
     pending.job = std::move(job);
     pending.writer = std::thread([&pending] {
         WriteSave(*pending.job);

@@ -92,6 +92,20 @@ protected:
         ASSERT_TRUE(file.Close());
     }
 
+    // Runs `work` as on a disk that fills up: a file may not grow past 256 bytes (the write fails, no signal).
+    template <class Work> static void WithFilesOf256BytesAtMost(Work&& work)
+    {
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 256;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        work();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+
     std::string said;
 };
 
@@ -341,15 +355,8 @@ TEST_F(SavedGameConsole, RefusedSavesAndLoadsSayWhyOnTheConsole)
 
     // A disk that fills up while the save is written: the file grows past what may be written.
     said.clear();
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 256;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int32_t saved = SaveGame(MakeSaveFileName(935).c_str(), "Full", 0);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    int32_t saved = -1;
+    WithFilesOf256BytesAtMost([&] { saved = SaveGame(MakeSaveFileName(935).c_str(), "Full", 0); });
     EXPECT_EQ(saved, 0);
     EXPECT_FALSE(SaveExists(935));
     EXPECT_NE(said.find("Cannot save \"Players\\Tester\\000935.sav\": File too large"), std::string::npos) << said;
@@ -363,6 +370,31 @@ TEST_F(SavedGameConsole, RefusedSavesAndLoadsSayWhyOnTheConsole)
         ::chmod(folder.c_str(), 0755);
         EXPECT_NE(said.find("Permission denied"), std::string::npos) << said;
     }
+}
+
+// The autosave is written beside the ticks by a copy of the process: what goes wrong there is said here, on the
+// first tick after it, and the game goes on; the autosave after it is written.
+TEST_F(SavedGameConsole, AnAutosaveThatCannotBeWrittenSaysWhyOnTheNextTick)
+{
+    StartSession();
+    ASSERT_EQ(SaveStartOfGame(), 1);
+    said.clear();
+    WithFilesOf256BytesAtMost([] { Autosave(); });
+    const uint64_t before = HashSessionState();
+    for (int i = 0; i < 200 && said.find("Cannot save") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        FinishPendingSave(false);
+    }
+    EXPECT_NE(said.find("Cannot save \"Players\\Tester\\099999.sav\": File too large"), std::string::npos) << said;
+    EXPECT_FALSE(SaveExists(kAutosaveNumber));
+    EXPECT_FALSE(SaveExists(kCompanionSaveBase + kAutosaveNumber));
+    EXPECT_EQ(HashSessionState(), before);
+
+    GameStep(0);
+    Autosave();
+    FinishPendingSave(true);
+    EXPECT_TRUE(SaveExists(kAutosaveNumber));
+    EXPECT_TRUE(SaveExists(kCompanionSaveBase + kAutosaveNumber));
 }
 
 TEST_F(SavedGameConsole, ASaveRemovesTheTemporariesOfSavesCutOffBefore)
