@@ -60,6 +60,10 @@ void Skirmish20000(benchmark::State& state)
     double autosaveMs = 0, autosaveCpuMs = 0, maxCpuMs = 0, otherMaxMs = 0, otherMaxCpuMs = 0, totalCpuMs = 0;
     uint32_t maxCpuTick = 0, otherMaxTick = 0, otherMaxCpuTick = 0;
     std::vector<std::pair<uint32_t, double>> overGoal; // ticks over 10 ms of processor time
+    // VANTREL_BENCH_TICK_COSTS=<file> writes every tick's processor time, to compare kinds of ticks (the sight
+    // scans' ticks, the script handlers' ticks) between builds on a busy machine.
+    std::vector<double> cpuCosts;
+    cpuCosts.reserve(kTicks);
     const char* markEnv = std::getenv("VANTREL_BENCH_MARK_TICK");
     const uint32_t markTick = markEnv ? uint32_t(std::strtoul(markEnv, nullptr, 10)) : 0;
     for (auto _ : state) {
@@ -82,6 +86,7 @@ void Skirmish20000(benchmark::State& state)
                 std::printf("tick %u ran from %.6f to %.6f s\n", tick,
                             std::chrono::duration<double>(start.time_since_epoch()).count(),
                             std::chrono::duration<double>(end.time_since_epoch()).count());
+            cpuCosts.push_back(cpu);
             totalCpuMs += cpu;
             if (cpu > maxCpuMs) {
                 maxCpuMs = cpu;
@@ -151,6 +156,12 @@ void Skirmish20000(benchmark::State& state)
         std::printf(" %u (%.1f)", tick, ms);
     std::printf("\n");
     PrintSkirmishReport(stdout);
+    if (const char* costsFile = std::getenv("VANTREL_BENCH_TICK_COSTS"))
+        if (FILE* out = std::fopen(costsFile, "w")) {
+            for (size_t i = 0; i < cpuCosts.size(); ++i)
+                std::fprintf(out, "%zu %.4f\n", i + 1, cpuCosts[i]);
+            std::fclose(out);
+        }
     // The game's tick thread must stop, or the process waits for it at exit.
     FinishSkirmishProcess();
     std::filesystem::remove_all(root);

@@ -96,19 +96,31 @@ struct SectorSeen
 };
 SectorSeen sectorsSeen[kSectorGridSize * kSectorGridSize];
 
-// The masks of columns first to last of a row of sectors or'ed together, four at a time.
-uint16_t OrOfColumns(const uint16_t* row, int32_t first, int32_t last)
+bool SeenAlready(const SectorSeen& known, uint64_t changes, uint16_t side)
 {
-    uint64_t any = 0;
+    return known.changes == changes && (known.sides & side) == side;
+}
+
+// The masks of columns first to last of a row of sectors or'ed together, four at a time, for two grids in one
+// pass: every unit's scan asks this of some twenty rows.
+[[gnu::always_inline]] inline void OrOfColumns(const uint16_t* rowA, const uint16_t* rowB, int32_t first, int32_t last,
+                                               uint16_t& anyA, uint16_t& anyB)
+{
+    uint64_t a = 0, b = 0;
     int32_t column = first;
     for (; column + 3 <= last; column += 4) {
         uint64_t four = 0;
-        std::memcpy(&four, row + column, sizeof four);
-        any |= four;
+        std::memcpy(&four, rowA + column, sizeof four);
+        a |= four;
+        std::memcpy(&four, rowB + column, sizeof four);
+        b |= four;
     }
-    for (; column <= last; ++column)
-        any |= row[column];
-    return uint16_t(any | any >> 16 | any >> 32 | any >> 48);
+    for (; column <= last; ++column) {
+        a |= rowA[column];
+        b |= rowB[column];
+    }
+    anyA = uint16_t(a | a >> 16 | a >> 32 | a >> 48);
+    anyB = uint16_t(b | b >> 16 | b >> 32 | b >> 48);
 }
 
 // A crowded map's scan waits mostly on memory: the lists and objects of thousands of sectors. Asking for them a
@@ -279,11 +291,13 @@ void CActive::ScanSightSurface()
     const SectorRect rect = WorldSectors(player);
     // Columns outside the sector grids read as unexplored by nobody and empty: nothing happens there.
     const int32_t left = std::max(rect.left, 0), right = std::min(rect.right, kSectorGridSize - 1);
+    // A range within the table's radii, as the sight range is held, has its rows read directly.
+    const CircleSpan* spans = range >= 0 && range <= kMaxSightRadius ? Spans().spans[range] + 32 : nullptr;
     for (int32_t j = -range; j <= range; ++j) {
         const int32_t row = sy + j;
         if (row < rect.top || row > rect.bottom || row < 0 || row >= kSectorGridSize)
             continue;
-        const CircleSpan& span = CircleSpans(range, j);
+        const CircleSpan& span = spans ? spans[j] : CircleSpans(range, j);
         const int32_t first = std::max(sx - 32 + span.first, left), last = std::min(sx - 32 + span.last, right);
         if (first > last)
             continue;
@@ -292,16 +306,22 @@ void CActive::ScanSightSurface()
         // only when no sector of it would do anything, read just before the row, as the walk below reads them.
         const uint16_t* unexplored = UnexploredSectorRow(0, row);
         const uint16_t* present = SectorMaskGrid.Data() + row * kSectorGridSize;
-        const uint16_t toExplore = uint16_t(OrOfColumns(unexplored, first, last) & sides.shared);
-        const uint16_t toWalk = uint16_t(OrOfColumns(present, first, last) & sides.hostile);
+        uint16_t anyUnexplored = 0, anyPresent = 0;
+        OrOfColumns(unexplored, present, first, last, anyUnexplored, anyPresent);
+        const uint16_t toExplore = uint16_t(anyUnexplored & sides.shared);
+        const uint16_t toWalk = uint16_t(anyPresent & sides.hostile);
         if (!toExplore && !toWalk)
             continue;
         // A crowded row's lists and their first objects are asked for before the walks, so that the waits on
-        // memory overlap.
-        if (toWalk)
+        // memory overlap. Only for the sectors that will be walked: nearly all the others are known seen, and
+        // asking for their lists cost more than the whole rest of the scan.
+        if (toWalk) {
+            const uint64_t changes = SightChanges.load(std::memory_order_relaxed);
             for (int32_t column = first; column <= last; ++column)
-                if (present[column] & sides.hostile)
+                if ((present[column] & sides.hostile) &&
+                    !SeenAlready(sectorsSeen[row * kSectorGridSize + column], changes, sides.side))
                     WarmSector(column, row);
+        }
         for (int32_t column = first; column <= last; ++column) {
             // Walks uncover nothing: a row with nothing to explore at its start has nothing all along.
             const uint16_t cleared = toExplore ? Explore(0, column, row, sides.shared) : uint16_t(0);
@@ -318,7 +338,7 @@ void CActive::ScanSightSurface()
             };
             SectorSeen& known = sectorsSeen[row * kSectorGridSize + column];
             const uint64_t changes = SightChanges.load(std::memory_order_relaxed);
-            if (known.changes == changes && (known.sides & sides.side) == sides.side)
+            if (SeenAlready(known, changes, sides.side))
                 continue;
             bool allSeen = true;
             // Already seen, hidden or out of sight: the tests only read.

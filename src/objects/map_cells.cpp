@@ -529,12 +529,18 @@ VehicleCellMemo& CellMemo()
 
 } // namespace
 
+void PrepareVehicleCellMemo()
+{
+    VehicleCellMemo& memo = CellMemo();
+    if (memo.sectors.empty())
+        memo.sectors.resize(size_t(kSectorGridSize) * kSectorGridSize);
+}
+
 CVehicleCellMemo::CVehicleCellMemo()
 {
     VehicleCellMemo& memo = CellMemo();
     if (memo.depth++ == 0) {
-        if (memo.sectors.empty())
-            memo.sectors.resize(size_t(kSectorGridSize) * kSectorGridSize);
+        PrepareVehicleCellMemo();
         memo.Forget();
     }
 }

@@ -49,6 +49,9 @@ public:
     CVehicleCellMemo(const CVehicleCellMemo&) = delete;
     CVehicleCellMemo& operator=(const CVehicleCellMemo&) = delete;
 };
+// Makes the memo's table before the game runs: made by the first weighing, its megabyte of fresh pages cost that
+// tick more than a millisecond.
+void PrepareVehicleCellMemo();
 
 // After the terrain of a rectangle changed (the map editor): the rectangle grown by one cell and clipped to the
 // current world; every live object of the given layer in the sectors it touches (single-cell objects only when

@@ -61,8 +61,9 @@ const uint16_t* UnexploredSectorRow(int32_t layer, int32_t sy)
 void MarkSector(CPlayer&, int32_t sx, int32_t sy, int32_t)
 {
     ++markedSectors;
+    // The first scans of a game mark thousands of sectors: the cast by type name cost a millisecond there.
     ForEachInSector(sx, sy, [](CGameObject* object) {
-        if (auto* mapObject = dynamic_cast<CMapObject*>(object))
+        if (CMapObject* mapObject = object->AsMapObject())
             mapObject->ShowOnMinimap(1);
         return true;
     });

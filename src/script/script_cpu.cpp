@@ -1053,7 +1053,9 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     const uc_err err = run.err;
     uint32_t eax = 0;
     uc_reg_read(s.uc, UC_X86_REG_EAX, &eax);
-    const uint32_t eip = s.Eip();
+    // Only a call that did not return reports where it stopped; thousands of handlers a tick return.
+    const bool returned = done.returned && done.fault == EScriptFault::None && err == UC_ERR_OK;
+    const uint32_t eip = returned ? kSentinel : s.Eip();
     if (depth > 0) {
         uc_context_restore(s.uc, s.contexts[depth]);
     }

@@ -1,6 +1,7 @@
 #include "world/world_grids.h"
 
 #include "objects/game_object.h"
+#include "objects/map_cells.h"
 #include "objects/object_creation.h"
 #include "objects/record_types.h"
 #include "vehicles/vehicle_services.h"
@@ -263,6 +264,7 @@ void SetVehicleStampValue(uint16_t value)
 void InitWorldGrids()
 {
     ClearSectorGrid();
+    PrepareVehicleCellMemo();
 }
 
 void DoneWorldGrids()
