@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace opengl_bind_test {
 
 // The driver's draws, counted on their way to it.
@@ -24,6 +27,15 @@ void APIENTRY CountingDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     ++draws;
     realDrawArrays(mode, first, count);
+}
+
+// The driver's flushes, counted on their way to it when a test asks.
+int flushes = 0;
+decltype(GL.glFlush) realFlush = nullptr;
+void APIENTRY CountingFlush()
+{
+    ++flushes;
+    realFlush();
 }
 
 // As read, red in the lowest byte.
@@ -78,6 +90,9 @@ protected:
         if (realDrawArrays)
             GL.glDrawArrays = realDrawArrays;
         realDrawArrays = nullptr;
+        if (realFlush)
+            GL.glFlush = realFlush;
+        realFlush = nullptr;
         if (red)
             red->Release();
         if (green)
@@ -299,4 +314,116 @@ TEST_F(OpenGLBind, TexturesBoundInTurnDrawOncePerTextureAndKeepTheOrderWhereTria
     EXPECT_EQ(Inside(0, 150), 0x00FF00u);
     EXPECT_EQ(Inside(300, 150), 0xFFFFFFu);
     white->Release();
+}
+
+namespace opengl_bind_test {
+
+GLint BoundMagnify()
+{
+    GLint filter = 0;
+    GL.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    return filter;
+}
+
+// The grey levels of a row of pixels as ReadPixels counts rows (DrawQuad2D's), red channel.
+std::vector<uint32_t> Row(int32_t x0, int32_t x1, int32_t y)
+{
+    std::vector<uint32_t> pixels(size_t(x1 - x0 + 1));
+    Renderer.ReadPixels(x0, y, x1, y, pixels.data());
+    for (uint32_t& p : pixels)
+        p &= 0xFF;
+    return pixels;
+}
+
+bool AllBlackOrWhite(const std::vector<uint32_t>& row)
+{
+    return std::all_of(row.begin(), row.end(), [](uint32_t v) { return v < 0x08 || v > 0xF4; });
+}
+
+} // namespace opengl_bind_test
+
+// A screen quad that lays one texel on each pixel, texel edges on pixel edges, is drawn nearest (bilinear gives
+// the texels themselves there), and its binds do not split the batch; a quad off by half a pixel or scaled is
+// still filtered, and what the caller set is back for it.
+TEST_F(OpenGLBind, ScreenQuadsOnWholeTexelsDrawNearestAndTheRestBilinear)
+{
+    using opengl_bind_test::AllBlackOrWhite;
+    using opengl_bind_test::BoundMagnify;
+    using opengl_bind_test::Row;
+    GraphSmoothTextures = 1;
+    CTexture* checker = CTexture::Create(4, 4, 1, 0, "bind checker");
+    uint32_t* texels = checker->images[0]->Texels();
+    for (int i = 0; i < 16; ++i)
+        texels[i] = (i % 4 + i / 4) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    checker->Select(0, kFullDetail); // uploads, which sends what waits
+    opengl_bind_test::draws = 0;
+    struct Case
+    {
+        float left, right;
+        bool nearest;
+    };
+    const Case cases[] = {
+        {100.0f, 104.0f, true},  // texel for pixel
+        {150.0f, 154.0f, true},  // again, after another bind of the same texture
+        {200.5f, 204.5f, false}, // half a pixel off: every pixel mixes two texels
+        {300.0f, 308.0f, false}, // two pixels a texel
+        {400.0f, 396.0f, true},  // mirrored, texel for pixel
+    };
+    for (const Case& c : cases) {
+        checker->Select(0, kFullDetail);
+        Renderer.DrawQuad2D(c.left, c.right, 100.0f, 104.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.5f);
+        EXPECT_EQ(BoundMagnify(), c.nearest ? GL_NEAREST : GL_LINEAR) << c.left;
+        if (&c == &cases[1]) {
+            EXPECT_EQ(opengl_bind_test::draws, 0); // both texel-exact quads still wait together
+        }
+    }
+    Renderer.EndFrame(0);
+    for (const Case& c : cases) {
+        const int32_t x0 = int32_t(std::min(c.left, c.right) + 0.5f), x1 = int32_t(std::max(c.left, c.right)) - 1;
+        const std::vector<uint32_t> row = Row(x0, x1, 101);
+        EXPECT_EQ(AllBlackOrWhite(row), c.nearest) << c.left;
+        if (c.nearest) {
+            EXPECT_NE(row[0] > 0x80, row[1] > 0x80) << c.left; // the checker, texel by texel
+        }
+    }
+    // Asked again for what it has, the texture goes back to bilinear for the next triangle.
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(Renderer.BeginFrame(black, 1), 1);
+    checker->Select(0, kFullDetail);
+    Renderer.DrawQuad2D(100.0f, 104.0f, 100.0f, 104.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0.5f);
+    EXPECT_EQ(BoundMagnify(), GL_NEAREST);
+    checker->Select(0, kFullDetail);
+    Triangle(0, 0);
+    EXPECT_EQ(BoundMagnify(), GL_LINEAR);
+    Renderer.EndFrame(0);
+    checker->Release();
+}
+
+// Every few hundred triangles sent, the driver is told to draw them (it rasterises only when told), so that its
+// threads draw while the frame goes on; a frame of a few triangles waits for its end as before.
+TEST_F(OpenGLBind, TheBatchHandsTheDriverItsWorkEveryFewHundredTriangles)
+{
+    opengl_bind_test::realFlush = GL.glFlush;
+    GL.glFlush = &opengl_bind_test::CountingFlush;
+    opengl_bind_test::flushes = 0;
+    green->Select(0, kFullDetail);
+    for (int i = 0; i < 10; ++i) {
+        Renderer.SetDepthWrite(i % 2); // sends the hundred waiting triangles
+        for (int k = 0; k < 100; ++k)
+            Triangle(float(k % 5) * 100.0f, 0);
+    }
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::flushes, 2); // 1,000 triangles in ten sends: after the fifth and the tenth
+    EXPECT_EQ(Inside(400, 0), 0x00FF00u);
+
+    const float blue[4] = {0, 0, 1, 1};
+    ASSERT_EQ(Renderer.BeginFrame(blue, 1), 1);
+    opengl_bind_test::flushes = 0;
+    green->Select(0, kFullDetail);
+    for (int i = 0; i < 10; ++i) {
+        Renderer.SetDepthWrite(i % 2);
+        Triangle(0, 0);
+    }
+    Renderer.EndFrame(0);
+    EXPECT_EQ(opengl_bind_test::flushes, 0);
 }

@@ -9,6 +9,7 @@
 #include "scene/texture/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #ifndef GL_BGRA
@@ -47,6 +48,8 @@ struct TextureObjectState
 {
     int8_t wrap = -1; // 1 repeat, 0 clamp
     int32_t minify = -1, magnify = -1;
+    int32_t width = 0, height = 0; // of the largest level loaded, 0 when not known
+    bool nearestForLinear = false; // nearest set where bilinear was asked for, for texel-exact quads
 };
 std::vector<TextureObjectState> g_textureStates;
 int32_t g_wantedWrap = -1; // for the bound texture, not yet set
@@ -62,6 +65,7 @@ TextureObjectState* KnownTexture(int64_t name)
 }
 
 void ApplyWantedWrap();
+void ApplyAskedFilters(bool texelExact);
 
 // Consecutive triangles wait here and go to the driver in one draw: a begin/end pair per triangle costs more
 // than the triangle itself on a software renderer. Every other routine that reaches the driver flushes first, so
@@ -92,6 +96,12 @@ int32_t g_currentRun = -1; // the last run of the bound texture
 size_t g_waiting = 0;      // vertices in all runs
 BatchVertex g_lastVertex{};
 bool g_batchArrays = false; // client vertex arrays (1.1 and later); else one begin/end around the batch
+
+// Vertices drawn since the driver was last told to get on with its work. A software renderer bins what it is sent
+// and rasterises only at a flush: a frame sent whole at its end keeps its rasteriser threads idle while the frame
+// is prepared, and this thread idle while they draw. Handed over in parts, the two overlap.
+size_t g_sentVertices = 0;
+constexpr size_t kHandOver = 3 * 500;
 
 // Screen cells of 32 pixels, each with the highest run drawing in it plus one, valid in this flush's generation.
 constexpr int kCellShift = 5, kGridColumns = 128, kGridRows = 128;
@@ -129,11 +139,14 @@ int32_t NewRun(int64_t texture)
     return int32_t(g_runCount++);
 }
 
-// The run whose vertices `count` more vertices within the box (window coordinates) join.
-std::vector<BatchVertex>& Reserve(float left, float bottom, float right, float top, size_t count)
+// The run whose vertices `count` more vertices within the box (window coordinates) join; `texelExact`: every
+// pixel they cover samples the centre of a texel.
+std::vector<BatchVertex>& Reserve(float left, float bottom, float right, float top, size_t count,
+                                  bool texelExact = false)
 {
     if (g_wantedWrap >= 0)
         ApplyWantedWrap();
+    ApplyAskedFilters(texelExact);
     if (g_waiting + count > kBatchLimit)
         FlushOpenGLTriangles();
     const int32_t c0 = CellIndex(left - 1.0f, kGridColumns), c1 = CellIndex(right + 1.0f, kGridColumns);
@@ -174,10 +187,10 @@ int8_t* KnownWrap(int64_t name)
 }
 
 // A texture just loaded: it repeats and filters as LoadLevels left it.
-void LoadedTexture(int64_t name, GLint filter)
+void LoadedTexture(int64_t name, GLint filter, int32_t width, int32_t height)
 {
     if (TextureObjectState* state = KnownTexture(name))
-        *state = TextureObjectState{1, filter, filter};
+        *state = TextureObjectState{1, filter, filter, width, height};
 }
 
 void SetWrap(int32_t repeat)
@@ -245,7 +258,65 @@ void SetTextureFilters(GLint minify, GLint magnify, StateChange& change)
     if (texture != nullptr) {
         texture->minify = minify;
         texture->magnify = magnify;
+        texture->nearestForLinear = false;
     }
+}
+
+// The filters last asked for (-1: none since the state was forgotten). Where every pixel of a screen quad samples
+// a texel's centre, bilinear filtering gives the texel itself, so nearest is set for it instead: the same pixels,
+// and the software renderer reads a quarter of the texels. A texture so set stays nearest while bilinear is asked
+// for again and only texel-exact quads follow, so that the interface's binds, one a piece, do not split the batch.
+int32_t g_askedMinify = -1, g_askedMagnify = -1;
+
+bool Bilinear(int32_t minify, int32_t magnify)
+{
+    return minify == GL_LINEAR && magnify == GL_LINEAR;
+}
+
+void AskFilters(GLint minify, GLint magnify, StateChange& change)
+{
+    g_askedMinify = minify;
+    g_askedMagnify = magnify;
+    const TextureObjectState* texture = KnownTexture(g_known.texture);
+    if (texture != nullptr && texture->nearestForLinear && Bilinear(minify, magnify) &&
+        g_known.minify == GL_NEAREST && g_known.magnify == GL_NEAREST)
+        return; // the next triangle that is not texel-exact sets bilinear
+    SetTextureFilters(minify, magnify, change);
+}
+
+void ApplyAskedFilters(bool texelExact)
+{
+    if (g_askedMinify < 0 || g_askedMagnify < 0)
+        return;
+    const bool nearest = texelExact && Bilinear(g_askedMinify, g_askedMagnify);
+    const GLint minify = nearest ? GL_NEAREST : g_askedMinify, magnify = nearest ? GL_NEAREST : g_askedMagnify;
+    if (g_known.minify == minify && g_known.magnify == magnify)
+        return;
+    StateChange change;
+    SetTextureFilters(minify, magnify, change);
+    if (TextureObjectState* texture = KnownTexture(g_known.texture))
+        texture->nearestForLinear = nearest;
+}
+
+// Whether each pixel centre of the screen quad (window coordinates, y up) samples the bound texture at a texel's
+// centre: one texel a pixel, texel edges on pixel edges. Exact arithmetic: the corners are small binary fractions.
+bool TexelExactQuad(float left, float right, float bottom, float top, float uLeft, float uRight, float vBottom,
+                    float vTop)
+{
+    const TextureObjectState* texture = KnownTexture(g_known.texture);
+    if (texture == nullptr || texture->width <= 0 || texture->height <= 0 || g_known.texturing != 1)
+        return false;
+    // Per axis: texels per pixel must be +-1, and at the pixel centre c + 0.5 the texel coordinate
+    // u * size + (c + 0.5 - edge) * step must be a whole number plus one half.
+    const auto exact = [](double edge0, double edge1, double t0, double t1, int32_t size) {
+        const double span = edge1 - edge0, texels = (double(t1) - double(t0)) * size;
+        if (span == 0.0 || (texels != span && texels != -span))
+            return false;
+        const double step = texels / span;
+        const double atZero = double(t0) * size - edge0 * step + 0.5 * step - 0.5;
+        return atZero == std::floor(atZero) && std::abs(atZero) < 1e9;
+    };
+    return exact(left, right, uLeft, uRight, texture->width) && exact(bottom, top, vBottom, vTop, texture->height);
 }
 
 void SetModulate(StateChange& change)
@@ -274,8 +345,9 @@ GLint SmoothFilter()
 
 // Loads the image's levels from the one the detail asks for: each missing step of detail below full drops the
 // largest level while it is wider than 32 texels and more than one level is left.
-void LoadLevels(const CTextureImage& image, GLint internalFormat)
+void LoadLevels(const CTextureImage& image, GLint internalFormat, int32_t& loadedWidth, int32_t& loadedHeight)
 {
+    loadedWidth = loadedHeight = 0;
     int32_t w = image.width, h = image.height, n = std::max(1, image.mipCount);
     size_t offset = 0;
     const bool bytes = image.format == kFormatByte;
@@ -291,6 +363,10 @@ void LoadLevels(const CTextureImage& image, GLint internalFormat)
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
         if (offset + count > available)
             break; // never read past the texels the image holds
+        if (level == 0) {
+            loadedWidth = w;
+            loadedHeight = h;
+        }
         if (bytes) {
             const auto* base = reinterpret_cast<const uint8_t*>(image.pixels.data());
             GL.glTexImage2D(GL_TEXTURE_2D, level, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, base + offset);
@@ -322,8 +398,9 @@ int32_t UploadTexture(CTextureImage* image)
         name = g_nextTextureName++;
     image->cardHandle = name;
     GL.glBindTexture(GL_TEXTURE_2D, name);
-    LoadLevels(*image, image->HasAlpha() ? GL_RGBA : GL_RGB);
-    LoadedTexture(name, SmoothFilter());
+    int32_t width = 0, height = 0;
+    LoadLevels(*image, image->HasAlpha() ? GL_RGBA : GL_RGB, width, height);
+    LoadedTexture(name, SmoothFilter(), width, height);
     GL.glBindTexture(GL_TEXTURE_2D, 0);
     image->residentLevel = image->requestedLevel;
     return image->cardHandle != 0 ? 1 : 0;
@@ -338,8 +415,9 @@ int32_t UploadTextureUnnamed(CTextureImage* image)
         return 0;
     ForgetOpenGLDrawState();
     GL.glEnable(GL_TEXTURE_2D);
-    LoadLevels(*image, GL_RGBA);
-    LoadedTexture(0, SmoothFilter()); // the default texture, the only one without texture objects
+    int32_t width = 0, height = 0;
+    LoadLevels(*image, GL_RGBA, width, height);
+    LoadedTexture(0, SmoothFilter(), width, height); // the default texture, the only one without texture objects
     image->residentLevel = 0;
     return 1;
 }
@@ -379,7 +457,7 @@ void BindTexture(CTextureImage* image)
         g_known.minify = known ? known->minify : -1;
         g_known.magnify = known ? known->magnify : -1;
     }
-    SetTextureFilters(SmoothFilter(), SmoothFilter(), change);
+    AskFilters(SmoothFilter(), SmoothFilter(), change);
     SetModulate(change);
     const bool alpha = image != nullptr && image->HasAlpha();
     SetCapability(GL_BLEND, g_known.blend, alpha, change);
@@ -451,8 +529,9 @@ void DrawQuad2D(float left, float right, float top, float bottom, float uLeft, f
     RenderState.TrianglesDrawn += 2;
     const float flip = 2.0f * RenderState.DisplayCentreY - 1.0f;
     const float t = flip - top, b = flip - bottom;
+    const bool texelExact = TexelExactQuad(left, right, b, t, uLeft, uRight, vBottom, vTop);
     std::vector<BatchVertex>& run =
-        Reserve(std::min(left, right), std::min(t, b), std::max(left, right), std::max(t, b), 6);
+        Reserve(std::min(left, right), std::min(t, b), std::max(left, right), std::max(t, b), 6, texelExact);
     const float red = float(colour & 0xFF) / 256.0f, green = float(colour >> 8 & 0xFF) / 256.0f,
                 blue = float(colour >> 16 & 0xFF) / 256.0f, alpha = float(colour >> 24) / 256.0f;
     const float corners[4][4] = {
@@ -476,6 +555,14 @@ int32_t UpdateTextureImage(CTextureImage* image, const uint32_t* pixels)
     GL.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     GL.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                     buffer.data());
+    if (TextureObjectState* known = KnownTexture(g_known.texture)) {
+        known->width = image->width;
+        known->height = image->height;
+    } else {
+        // Some texture, not known which, has another size now.
+        for (TextureObjectState& state : g_textureStates)
+            state.width = state.height = 0;
+    }
     return 1;
 }
 
@@ -485,6 +572,7 @@ void ReadPixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t* pixels
     if (pixels == nullptr || x1 < x0 || y1 < y0)
         return;
     GL.glFinish();
+    OpenGLWorkHandedOver();
     const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
     // Rows as DrawQuad2D places them (window row ScreenHeight - 2 - y from the bottom), so that what is read back
     // lines up with the numbers it was drawn at; the texel calibration compares the two. The last screen row lies
@@ -509,6 +597,7 @@ void FlushOpenGLTriangles()
 {
     if (g_waiting == 0)
         return;
+    g_sentVertices += g_waiting;
     if (g_batchArrays) {
         constexpr GLsizei stride = sizeof(BatchVertex);
         GL.glEnableClientState(GL_VERTEX_ARRAY);
@@ -548,6 +637,10 @@ void FlushOpenGLTriangles()
         GL.glEnd();
     }
     DiscardOpenGLTriangles();
+    if (g_sentVertices >= kHandOver) {
+        GL.glFlush();
+        g_sentVertices = 0;
+    }
 }
 
 void QueueOpenGLTriangles(const float* v, int32_t triangleCount)
@@ -572,10 +665,16 @@ void DiscardOpenGLTriangles()
     }
 }
 
+void OpenGLWorkHandedOver()
+{
+    g_sentVertices = 0;
+}
+
 void ForgetOpenGLDrawState()
 {
     ApplyWantedWrap(); // while the texture it was asked for is still known to be bound
     g_known = KnownDrawState{};
+    g_askedMinify = g_askedMagnify = -1;
 }
 
 void SetOpenGLTextureWrap(bool repeat)
@@ -654,7 +753,7 @@ void SetOpenGLBlend(OpenGLBlend blend)
 void SetOpenGLTextureFilters(int32_t minify, int32_t magnify)
 {
     StateChange change;
-    SetTextureFilters(minify, magnify, change);
+    AskFilters(minify, magnify, change);
 }
 
 void InstallOpenGLDrawSlots(RendererInterface& s, int32_t version)

@@ -11,6 +11,9 @@ void InstallOpenGLDrawSlots(RendererInterface& table, int32_t version);
 
 // Sends the triangles still waiting to the driver; everything else that talks to the driver calls this first.
 void FlushOpenGLTriangles();
+// To be called when the driver was told to draw all it was sent (a finish): the batch tells it itself after every
+// few hundred triangles, so that it draws while the frame goes on.
+void OpenGLWorkHandedOver();
 // Drops them, for when the context goes away.
 void DiscardOpenGLTriangles();
 // Queues whole triangles with the batch: nine floats a vertex (x, y, mapped depth, red, green, blue, alpha, u, v).

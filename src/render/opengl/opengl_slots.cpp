@@ -35,6 +35,7 @@ int32_t EndFrame(int32_t present)
 {
     FlushOpenGLTriangles();
     GL.glFinish();
+    OpenGLWorkHandedOver();
     if (!present)
         return 1;
     plat::Window* window = OpenGLWindow();
