@@ -689,31 +689,33 @@ void SetOpenGLTextureWrap(bool repeat)
     g_wantedWrap = repeat ? 1 : 0;
 }
 
-void SetOpenGLDepthWrite(bool on)
+namespace {
+
+// Sets one piece of state only when that changes what is set; the triangles waiting are drawn under the old state.
+template <class Apply> void ChangeKnownState(int32_t& known, int32_t wanted, Apply apply)
 {
-    if (g_known.depthWrite == (on ? 1 : 0))
+    if (known == wanted)
         return;
     FlushOpenGLTriangles();
-    GL.glDepthMask(on ? GL_TRUE : GL_FALSE);
-    g_known.depthWrite = on ? 1 : 0;
+    apply();
+    known = wanted;
+}
+
+} // namespace
+
+void SetOpenGLDepthWrite(bool on)
+{
+    ChangeKnownState(g_known.depthWrite, on ? 1 : 0, [on] { GL.glDepthMask(on ? GL_TRUE : GL_FALSE); });
 }
 
 void SetOpenGLDepthTest(bool on)
 {
-    if (g_known.depthTest == (on ? 1 : 0))
-        return;
-    FlushOpenGLTriangles();
-    GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS);
-    g_known.depthTest = on ? 1 : 0;
+    ChangeKnownState(g_known.depthTest, on ? 1 : 0, [on] { GL.glDepthFunc(on ? GL_LEQUAL : GL_ALWAYS); });
 }
 
 void SetOpenGLFogOff()
 {
-    if (g_known.fogOff == 1)
-        return;
-    FlushOpenGLTriangles();
-    GL.glDisable(GL_FOG);
-    g_known.fogOff = 1;
+    ChangeKnownState(g_known.fogOff, 1, [] { GL.glDisable(GL_FOG); });
 }
 
 void SetOpenGLFogColour(const float (&rgba)[4])
