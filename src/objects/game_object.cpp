@@ -129,6 +129,17 @@ bool CGameObject::BindType(int32_t id)
     return true;
 }
 
+void LoadTypeModels(const int32_t* typeIds, size_t count)
+{
+    // A cache that keeps nothing would drop each model again at once.
+    if (MeshCacheKeep != 1)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (const CRecordField* record = ParDatabase().GetRecord(typeIds[i]))
+            if (CMesh* model = CMesh::Get(record->GetText(kMeshNameWord)))
+                model->Release();
+}
+
 bool CGameObject::InitFromType(int32_t id)
 {
     SetInitialized();

@@ -10,6 +10,7 @@
 #include "foundation/object_base.h"
 #include "world/point3.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CActive;
@@ -427,3 +428,7 @@ protected:
 
 // The game's tick counter as the objects stamp it.
 uint32_t CurrentGameTick();
+
+// Reads the models of these database types now, into the mesh cache: the first object of a type otherwise reads
+// its model, and the model its textures, on the tick that makes it.
+void LoadTypeModels(const int32_t* typeIds, size_t count);

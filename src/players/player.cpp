@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 REGISTER_CLASS(CPlayer, CPlayer::kClassId);
 
@@ -138,6 +139,7 @@ int32_t CPlayer::Init(uint16_t mask, int32_t playerRace, int32_t playerKind, int
     nonFriends = enemies = uint16_t(~sideMask);
     race = playerRace;
     technology->Init(this, race);
+    LoadStartModels();
     SessionTables& session = GetSessionTables();
     for (int w = 0; w < 4; ++w) {
         if (!session.worlds[w] || worldPlayers[w])
@@ -149,6 +151,19 @@ int32_t CPlayer::Init(uint16_t mask, int32_t playerRace, int32_t playerKind, int
         part->SetWorld(session.worlds[w], 0);
     }
     return 1;
+}
+
+void CPlayer::LoadStartModels() const
+{
+    std::vector<int32_t> types;
+    const auto add = [&types](const CDwordArray& list) {
+        for (int32_t i = 0; i < list.GetSize(); ++i)
+            types.push_back(int32_t(list[i]));
+    };
+    add(technology->buildingsAvailable);
+    for (const CDwordArray& list : technology->typeLists)
+        add(list);
+    LoadTypeModels(types.data(), types.size());
 }
 
 void CPlayer::EnterWorld(CWorld* newWorld, uint8_t role)

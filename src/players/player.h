@@ -36,6 +36,9 @@ public:
     bool Save(CStream& stream) override;
 
     virtual int32_t Init(uint16_t mask, int32_t playerRace, int32_t playerKind, int32_t local, const char* playerName);
+    // Reads the models of what the side can build from the start, its buildings, chassis and equipment, when its
+    // race joins the game: read on the tick of the first one built, they cost that tick tens of milliseconds.
+    void LoadStartModels() const;
     virtual void Tick(int32_t arg);
     virtual void ClearWorldPlayerLists(int32_t worldIndex);
     virtual void EnterWorld(CWorld* newWorld, uint8_t role);
