@@ -23,14 +23,19 @@ namespace {
 // The descriptor table: flat segments for the start-up code and for guest code at user privilege. Read-only:
 // every descriptor is stored with its accessed bit set, so the processor never writes to it.
 constexpr uint32_t kDescriptorTable = 0x0000F000;
-// Every call starts with "jmp eax" here rather than at the handler: the emulator translates its start block anew
-// on every start, so that block is kept tiny.
+// Every call starts here rather than at the handler: the emulator translates its start block anew on every start,
+// so that block is kept tiny. It loads ESP and EAX from the call slot and jumps to EAX: two guest loads cost far
+// less than writing the two registers through the emulator.
 constexpr uint32_t kTrampoline = 0x00010000;
-// Return address of every host call: a halt there ends the call. At user privilege the halt faults at once, which
-// costs far less than the emulator's own stop address (that one makes it translate code again on every start).
+// Return address of every host call: the block hook ends the call when its block starts (a halt there, which
+// faults at user privilege, is kept behind it). The emulator's own stop address costs far more: it makes it
+// translate code again on every start.
 constexpr uint32_t kSentinel = 0x00010010;
 // Start-up code, run once per emulator at full privilege: it drops to user privilege (see Open).
 constexpr uint32_t kStartUp = 0x00010040;
+// The call slot: ESP, then the handler's address, for the trampoline of the next start. Never written by guest
+// code (the page is read-only to it).
+constexpr uint32_t kCallSlot = 0x00010800;
 constexpr uint32_t kTrapBase = 0x00011000; // native i's trap at kTrapBase + 8 * i
 constexpr uint32_t kTrapSlot = 8;
 constexpr uint32_t kCodeBase = 0x10000000;
@@ -170,6 +175,7 @@ struct CScriptCpu::SImpl
     // and touching fresh pages cost far more than the link that follows (a 64 KiB module: 2 ms against 0.1 ms).
     std::multimap<uint32_t, std::unique_ptr<SRegion>> spare;
     uint8_t* stackHost = nullptr; // the stack's buffer, which never moves
+    uint8_t* callSlotHost = nullptr;
     uint64_t spareBytes = 0;
     static constexpr uint64_t kSpareLimit = 64u << 20;
 
@@ -467,20 +473,29 @@ struct CScriptCpu::SImpl
         SImpl* impl = static_cast<SImpl*>(user);
         if (--impl->blocksLeft < 0) {
             impl->Fail(EScriptFault::BudgetExceeded, static_cast<uint32_t>(address));
+        } else if (address == kSentinel) {
+            impl->Returned();
         }
+    }
+
+    // The call reached its return address. Stopped at the start of the sentinel's block, before its halt: the
+    // fault the halt raises cost an eighth of an empty call's instructions, and more of its time.
+    void Returned()
+    {
+        if (SFrame* frame = Frame()) {
+            frame->returned = true;
+        }
+        uc_emu_stop(uc);
     }
 
     static void OnInterrupt(uc_engine*, uint32_t number, void* user)
     {
         SImpl* impl = static_cast<SImpl*>(user);
         const uint32_t eip = impl->Eip();
-        // The sentinel's halt faults as a protection fault (or, right after another fault in a nested call, as a
-        // double fault): the call has returned.
+        // Should the sentinel's halt run after all, it faults as a protection fault (or, right after another fault
+        // in a nested call, as a double fault): the call has returned.
         if ((number == 13 || number == 8) && eip == kSentinel) {
-            if (SFrame* frame = impl->Frame()) {
-                frame->returned = true;
-            }
-            uc_emu_stop(impl->uc);
+            impl->Returned();
             return;
         }
         const EScriptFault fault = number == 0   ? EScriptFault::DivideByZero
@@ -633,6 +648,7 @@ struct CScriptCpu::SImpl
             return false;
         }
         stackHost = regions[kStackBase]->host;
+        callSlotHost = regions[kTrampoline]->host + (kCallSlot - kTrampoline);
         uint8_t* table = regions[kDescriptorTable]->host;
         for (size_t i = 0; i < std::size(kDescriptors); ++i) {
             for (int b = 0; b < 8; ++b) {
@@ -641,8 +657,14 @@ struct CScriptCpu::SImpl
         }
         uint8_t* page = regions[kTrampoline]->host;
         std::fill(page, page + kPageSize, 0xCC); // int3: faults if ever reached
-        page[0] = 0xFF;                          // jmp eax
-        page[1] = 0xE0;
+        // mov esp, [kCallSlot]; mov eax, [kCallSlot + 4]; jmp eax
+        const uint8_t trampoline[] = {0x8B, 0x25, 0, 0, 0, 0, 0xA1, 0, 0, 0, 0, 0xFF, 0xE0};
+        static_assert(sizeof trampoline <= kSentinel - kTrampoline);
+        std::copy(std::begin(trampoline), std::end(trampoline), page);
+        for (int b = 0; b < 4; ++b) {
+            page[2 + b] = static_cast<uint8_t>(kCallSlot >> (8 * b));
+            page[7 + b] = static_cast<uint8_t>((kCallSlot + 4) >> (8 * b));
+        }
         page[kSentinel - kTrampoline] = 0xF4; // hlt
         std::copy(std::begin(kStartUpCode), std::end(kStartUpCode), page + (kStartUp - kTrampoline));
         return Open();
@@ -1030,9 +1052,8 @@ SScriptCallResult CScriptCpu::Call(uint32_t address, const uint32_t* args, uint3
     std::copy(args, args + argCount, frame + 1);
     // Straight into the stack's buffer: the emulator's own write looks the range up every time.
     std::memcpy(s.stackHost + (esp - kStackBase), frame, frameSize);
-    int regs[] = {UC_X86_REG_ESP, UC_X86_REG_EAX};
-    void* const values[] = {&esp, &address};
-    uc_reg_write_batch(s.uc, regs, values, 2);
+    const uint32_t slot[2] = {esp, address};
+    std::memcpy(s.callSlotHost, slot, sizeof slot);
 
     s.frames.emplace_back();
     // Every level has its own recovery point, so an abort never jumps over a native's frames (natives run with

@@ -430,6 +430,38 @@ TEST(ScriptCpu, FaultInNestedCallEndsOnlyThatCallButBudgetEndsTheWholeChain)
     EXPECT_EQ(Call(cpu, base + outer, {0}).value, 10u);
 }
 
+TEST(ScriptCpu, FaultAfterANestedCallReturnedKeepsItsKind)
+{
+    // A nested call that returned must leave no fault behind in the emulator: the caller's next fault would
+    // otherwise be taken for a double fault.
+    CScriptCpu cpu;
+    CNatives natives;
+    uint32_t target = 0;
+    natives.Add(0, [&](CScriptCpu& c, const uint32_t*) {
+        const uint32_t data = 0;
+        const SScriptCallResult r = c.Call(target, &data, 1);
+        EXPECT_TRUE(r.Ok()) << CScriptCpu::DescribeResult(r);
+        return r.value;
+    });
+    ASSERT_TRUE(natives.Install(cpu));
+    CCode code;
+    const uint32_t outer = code.Here();
+    code.CallNative(0);
+    code.Emit({0x31, 0xC9, 0xF7, 0xF1}); // xor ecx, ecx; div ecx
+    code.Ret(4);
+    const uint32_t inner = code.Here();
+    code.Emit({0xB8, 0x07, 0, 0, 0}); // mov eax, 7
+    code.Ret(4);
+    const uint32_t base = code.Load(cpu);
+    target = base + inner;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const SScriptCallResult r = Call(cpu, base + outer, {0});
+        EXPECT_EQ(r.fault, EScriptFault::DivideByZero) << CScriptCpu::DescribeResult(r);
+        EXPECT_EQ(Call(cpu, target, {0}).value, 7u);
+    }
+}
+
 // handler(data): stores 0x11223344 at data, ends its block, then runs the given bytes.
 CCode StoreThenRun(std::initializer_list<int> bytes)
 {
