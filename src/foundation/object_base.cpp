@@ -2,6 +2,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/stream.h"
+#include "platform/copy_arena.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +36,15 @@ CStreamable::~CStreamable()
 
 void* CStreamable::operator new(size_t size) noexcept
 {
+    if (void* block = plat::CopyArena::Global().Allocate(size))
+        return block;
     return AllocZeroed(size);
 }
-void CStreamable::operator delete(void* block) noexcept
+void CStreamable::operator delete(void* block, size_t size) noexcept
 {
-    std::free(block);
+    // Larger objects, and any made while the system had no memory for a new chunk, came from the heap.
+    if (block && !plat::CopyArena::Global().Free(block, size))
+        std::free(block);
 }
 
 void CPersistentObject::SetInitialized()

@@ -23,9 +23,11 @@ public:
     virtual bool Save(CStream& stream);
     virtual ~CStreamable();
 
-    // Objects start with every field zero, as the code built on these bases expects.
+    // Objects start with every field zero, as the code built on these bases expects. They live in the arena that
+    // hands the game's state to an autosave's process copy (platform/copy_arena.h); the size given back is the
+    // object's own, which the virtual destructor passes.
     static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, size_t size) noexcept;
 };
 
 // Called with every streamable object as its destruction ends, when set: holders of weak references (the

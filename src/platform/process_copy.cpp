@@ -1,5 +1,7 @@
 #include "platform/process_copy.h"
 
+#include "platform/copy_arena.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -42,6 +44,9 @@ bool ReadAll(int fd, void* data, std::size_t size)
 
 [[noreturn]] void RunCopy(int fd, const std::function<std::string()>& work, unsigned timeLimitSeconds)
 {
+    // Without every block of the arena the state is not the original's: nothing is written from it.
+    if (!CopyArena::Global().CompleteHandoverInCopy())
+        ::_exit(3);
     // The program's crash hooks would report the copy's crash as the program's own; the system ends it instead,
     // and the original reads the signal.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM})
@@ -82,7 +87,11 @@ bool ProcessCopy::Start(const std::function<std::string()>& work, unsigned timeL
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
+    // The arena's blocks reach the copy by a copy made now, not by shared pages (copy_arena.h).
+    CopyArena::Global().BeginHandover();
     const pid_t pid = ::fork();
+    if (pid != 0)
+        CopyArena::Global().EndHandover();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);

@@ -1,6 +1,8 @@
 // Work done on the state of one moment while the program goes on: a copy of the process (fork) does it and ends.
 // The two share their memory until either writes to a page, so taking the copy costs little however large the
-// state, and nothing the copy does reaches this process but its short answer.
+// state, and nothing the copy does reaches this process but its short answer. The blocks of the copy arena (the
+// game's objects) are the exception: they reach the copy as a copy made at the fork (copy_arena.h), so that this
+// process goes on writing them without a fault per page.
 #pragma once
 #include <cstddef>
 #include <functional>

@@ -6,6 +6,7 @@
 #include "foundation/vfs_file.h"
 #include "objects/active.h"
 #include "objects/object_lines.h"
+#include "platform/copy_arena.h"
 #include "sample_world_fixture.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
@@ -73,7 +74,10 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // first one was, with room made for as many objects.
     ASSERT_EQ(SaveGame(MakeSaveFileName(2).c_str(), description.c_str(), 0), 1);
     const std::vector<uint8_t> first = Body(2, description);
+    // The objects reach the autosave's process copy by the arena's handover (below: the same bytes).
+    ASSERT_TRUE(plat::CopyArena::Global().WaitForSpares(20000));
     Autosave();
+    EXPECT_GT(plat::CopyArena::Global().LastHandedOver(), 0u);
     Step(5);
     FinishPendingSave(true);
     const std::vector<uint8_t> autosaved = Body(kAutosaveNumber, description);

@@ -1,0 +1,98 @@
+// Memory for the state that a copy of the process (ProcessCopy) works on while the program goes on.
+//
+// A fork shares every page with the copy, and the original's next write to each shared page faults and copies it.
+// On a virtual machine without nested paging such a fault costs 15-20 us, and the tick after an autosave writes
+// some 2,500 pages of game objects. Blocks of this arena reach a copy another way: just before the fork each chunk
+// is copied in one pass into spare pages made ready beforehand, the chunk itself is kept out of the fork, and the
+// copy moves the spare pages to the chunk's address. The original keeps its pages to itself and writes them
+// without a fault; a background thread of the lowest priority makes new spares afterwards.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace plat {
+
+class CopyArena
+{
+public:
+    // Larger blocks come from the general heap (the caller's fallback).
+    static constexpr std::size_t kMaxBlock = 4096;
+    static constexpr std::size_t kChunkSize = std::size_t(2) << 20;
+
+    // The arena of the program's persistent objects; it lives until the program ends.
+    static CopyArena& Global();
+
+    CopyArena();
+    ~CopyArena();
+    CopyArena(const CopyArena&) = delete;
+    CopyArena& operator=(const CopyArena&) = delete;
+
+    // A zero-filled block of `size` bytes (1 to kMaxBlock); none when larger, or when the system has no memory
+    // for a new chunk.
+    void* Allocate(std::size_t size);
+    // Takes back a block of Allocate given the same size; false (and nothing done) for a block not of this arena.
+    bool Free(void* block, std::size_t size);
+
+    // The fork of ProcessCopy, in three steps. Before the fork: copies the chunks whose spares are ready and keeps
+    // the chunks out of the fork; the arena stays locked until the fork is over, so no block changes meanwhile.
+    void BeginHandover();
+    // In the copy, first thing: moves the spares to the chunks' addresses; false when a move failed (the copy
+    // then lacks those blocks and must end without using them).
+    bool CompleteHandoverInCopy();
+    // In the original after the fork (or its failure): the chunks go back to ordinary fork behaviour, the spares
+    // given to the copy are dropped and new ones made.
+    void EndHandover();
+
+    // For tests and measurements: chunks made, chunks whose spare is ready, chunks the last handover gave by copy.
+    std::size_t ChunkCount() const;
+    std::size_t ReadySpares() const;
+    std::size_t LastHandedOver() const;
+    // Waits (at most `timeoutMs`) until every chunk has a ready spare; true when they have.
+    bool WaitForSpares(int timeoutMs) const;
+
+private:
+    struct Chunk
+    {
+        uint8_t* base = nullptr;
+        std::size_t used = 0;      // bytes carved into runs, from the base
+        uint8_t* spare = nullptr;  // kChunkSize bytes written once, so that copying into them faults nowhere
+        bool handedOver = false;   // kept out of the fork under way
+    };
+    struct SizeClass
+    {
+        std::vector<void*> free;
+        uint8_t* next = nullptr; // the unhanded rest of the class's current run
+        uint8_t* end = nullptr;
+    };
+    struct Parked
+    {
+        void* block;
+        std::size_t size;
+    };
+
+    bool CarveRun(SizeClass& sizeClass, std::size_t blockSize);
+    int FindChunk(const void* block) const;
+    void SpareLoop();
+    void StartSpareThread();
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<Chunk> m_chunks;
+    std::vector<SizeClass> m_classes;
+    std::vector<uint8_t*> m_sparesToDrop;
+    // Under AddressSanitizer freed blocks wait here, unusable, before they are handed out again, so that a use
+    // after free is caught.
+    std::deque<Parked> m_parked;
+    std::size_t m_parkedBytes = 0;
+    std::size_t m_lastHandedOver = 0;
+    bool m_inCopy = false;
+    bool m_stopping = false;
+    std::thread m_spareThread;
+};
+
+} // namespace plat

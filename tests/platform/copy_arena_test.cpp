@@ -1,0 +1,128 @@
+// The arena of the game's objects: blocks as a heap gives them, and a process copy that gets them by a copy made
+// at the fork, so that this process keeps its pages to itself.
+#include "platform/copy_arena.h"
+#include "platform/process_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace copy_arena_test {
+
+TEST(CopyArena, BlocksAreZeroedDistinctAndOfTheirSizeAndOthersAreRefused)
+{
+    plat::CopyArena arena;
+    const std::size_t sizes[] = {1, 15, 16, 17, 200, 1000, 4095, plat::CopyArena::kMaxBlock};
+    std::vector<std::pair<uint8_t*, std::size_t>> blocks;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t size : sizes)
+            for (int i = 0; i < 40; ++i) {
+                auto* block = static_cast<uint8_t*>(arena.Allocate(size));
+                ASSERT_NE(block, nullptr) << size;
+                for (std::size_t at = 0; at < size; ++at)
+                    ASSERT_EQ(block[at], 0) << "size " << size << " byte " << at << " round " << round;
+                std::memset(block, 0xA5, size);
+                blocks.push_back({block, size});
+            }
+    // No two blocks overlap.
+    std::set<uint8_t*> starts;
+    for (const auto& [block, size] : blocks)
+        starts.insert(block);
+    ASSERT_EQ(starts.size(), blocks.size());
+    for (const auto& [block, size] : blocks) {
+        auto next = starts.upper_bound(block);
+        if (next != starts.end())
+            EXPECT_GE(std::size_t(*next - block), size);
+    }
+    // Freed blocks come back zeroed.
+    for (const auto& [block, size] : blocks)
+        ASSERT_TRUE(arena.Free(block, size));
+    for (std::size_t size : sizes) {
+        auto* block = static_cast<uint8_t*>(arena.Allocate(size));
+        ASSERT_NE(block, nullptr);
+        for (std::size_t at = 0; at < size; ++at)
+            ASSERT_EQ(block[at], 0) << "reused block of " << size;
+        arena.Free(block, size);
+    }
+
+    EXPECT_EQ(arena.Allocate(plat::CopyArena::kMaxBlock + 1), nullptr) << "larger blocks are the heap's";
+    int onStack = 0;
+    std::vector<uint8_t> onHeap(64);
+    EXPECT_FALSE(arena.Free(&onStack, sizeof onStack));
+    EXPECT_FALSE(arena.Free(onHeap.data(), onHeap.size()));
+    EXPECT_FALSE(arena.Free(nullptr, 8));
+}
+
+// Whether this process's page holding `address` is mapped by this process alone (/proc/self/pagemap, bit 56).
+bool ExclusivelyMapped(const void* address)
+{
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    uint64_t entry = 0;
+    const off_t at = off_t(reinterpret_cast<uintptr_t>(address) / 4096 * sizeof entry);
+    const bool read = ::pread(fd, &entry, sizeof entry, at) == ssize_t(sizeof entry);
+    ::close(fd);
+    return read && (entry >> 63 & 1) && (entry >> 56 & 1);
+}
+
+// The copy sees the blocks as they were when it was taken, whether their chunk was handed over by a copy (its spare
+// ready) or went by the ordinary fork; a handed-over chunk stays this process's own while the copy works.
+TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
+{
+    plat::CopyArena& arena = plat::CopyArena::Global();
+    for (const bool spareReady : {true, false}) {
+        SCOPED_TRACE(spareReady ? "spares ready" : "a new chunk without its spare");
+        std::vector<uint32_t*> blocks;
+        if (!spareReady) {
+            // A chunk's worth of blocks, so that the last ones lie in a chunk just made.
+            const std::size_t chunksBefore = arena.ChunkCount();
+            while (arena.ChunkCount() == chunksBefore)
+                blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
+        } else {
+            for (int i = 0; i < 64; ++i)
+                blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
+            ASSERT_TRUE(arena.WaitForSpares(20000)) << "no spares made";
+        }
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            *blocks[i] = uint32_t(i + 1);
+
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        plat::ProcessCopy copy;
+        ASSERT_TRUE(copy.Start(
+            [&] {
+                // Reads only once the original has changed every block.
+                char ready = 0;
+                if (::read(go[0], &ready, 1) != 1)
+                    return std::string("no go");
+                for (std::size_t i = 0; i < blocks.size(); ++i)
+                    if (*blocks[i] != uint32_t(i + 1))
+                        return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
+                return std::string("as taken");
+            },
+            20));
+        // (The new chunk's spare may be made before the copy is taken; the copy must see the same either way.)
+        if (spareReady) {
+            EXPECT_GT(arena.LastHandedOver(), 0u);
+            EXPECT_TRUE(ExclusivelyMapped(blocks.front())) << "the original's page is shared with the copy";
+        }
+        for (uint32_t* block : blocks)
+            *block = 0xDEAD;
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        ASSERT_TRUE(copy.Finish(true));
+        EXPECT_EQ(copy.Answer(), "as taken") << copy.Failure();
+        ::close(go[0]);
+        ::close(go[1]);
+        for (uint32_t* block : blocks)
+            arena.Free(block, 4000);
+    }
+}
+
+} // namespace copy_arena_test
