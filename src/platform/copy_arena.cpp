@@ -22,6 +22,10 @@ namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kRunBytes = 16 * 1024;
+// The spare thread's pace: a step of pages, then a pause; and its wait before it drops the spares of a copy.
+constexpr std::size_t kPagesPerStep = 32;
+constexpr std::chrono::milliseconds kPause{1};
+constexpr std::chrono::milliseconds kAfterHandover{500};
 // Freed blocks parked before reuse under AddressSanitizer.
 constexpr std::size_t kParkedBytes = std::size_t(32) << 20;
 
@@ -192,13 +196,22 @@ void CopyArena::SpareLoop()
         drop.swap(m_sparesToDrop);
         const bool make = wanted();
         lock.unlock();
-        for (uint8_t* spare : drop)
+        // The work is paced: its page faults and the flushes its unmapping sends to the game's threads cost
+        // those threads little at a time. Spares given to a copy are dropped once the copy has had time to end.
+        if (!drop.empty())
+            std::this_thread::sleep_for(kAfterHandover);
+        for (uint8_t* spare : drop) {
             ::munmap(spare, kChunkSize);
+            std::this_thread::sleep_for(kPause);
+        }
         uint8_t* spare = make ? MapChunk() : nullptr;
         // Each page written once now, so that the copy into it before a fork meets no fault.
         if (spare)
-            for (std::size_t at = 0; at < kChunkSize; at += kPage)
+            for (std::size_t at = 0; at < kChunkSize; at += kPage) {
                 static_cast<volatile uint8_t*>(spare)[at] = 0;
+                if ((at / kPage + 1) % kPagesPerStep == 0)
+                    std::this_thread::sleep_for(kPause);
+            }
         lock.lock();
         if (spare) {
             const auto taker = std::find_if(m_chunks.begin(), m_chunks.end(),
