@@ -292,12 +292,6 @@ std::size_t CopyArena::ChunkCount() const
     return m_chunks.size();
 }
 
-std::size_t CopyArena::ReadySpares() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return std::size_t(std::count_if(m_chunks.begin(), m_chunks.end(), [](const Chunk& c) { return c.spare; }));
-}
-
 std::size_t CopyArena::LastHandedOver() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

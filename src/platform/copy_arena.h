@@ -48,9 +48,8 @@ public:
     // given to the copy are dropped and new ones made.
     void EndHandover();
 
-    // For tests and measurements: chunks made, chunks whose spare is ready, chunks the last handover gave by copy.
+    // For tests and measurements: chunks made, and chunks the last handover gave by copy.
     std::size_t ChunkCount() const;
-    std::size_t ReadySpares() const;
     std::size_t LastHandedOver() const;
     // Waits (at most `timeoutMs`) until every chunk has a ready spare; true when they have.
     bool WaitForSpares(int timeoutMs) const;
