@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -181,9 +181,10 @@ void CopyArena::StartSpareThread()
 
 void CopyArena::SpareLoop()
 {
-    // Spares are made with time the game's threads leave over; not only with idle time, which a busy machine
-    // may never have.
-    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), 19);
+    // Spares are made with time the game's threads leave over: a thread of this class never takes a processor
+    // from them, yet on a busy machine still gets a small share.
+    sched_param lowest{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
     const auto wanted = [this] {
         return std::any_of(m_chunks.begin(), m_chunks.end(), [](const Chunk& c) { return !c.spare && !c.handedOver; });
     };
