@@ -53,10 +53,20 @@ void Unpoison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size)
 #endif
 }
 
-uint8_t* MapChunk()
+uint8_t* MapPages(std::size_t size)
 {
-    void* memory = ::mmap(nullptr, CopyArena::kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
+}
+
+// Writes each page once, with a pause after every `step` pages when asked.
+void TouchPages(uint8_t* base, std::size_t size, std::size_t step, std::chrono::milliseconds pause)
+{
+    for (std::size_t at = 0; at < size; at += kPage) {
+        static_cast<volatile uint8_t*>(base)[at] = 0;
+        if (step && (at / kPage + 1) % step == 0)
+            std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace
@@ -88,8 +98,13 @@ CopyArena::~CopyArena()
         if (chunk.spare)
             ::munmap(chunk.spare, kChunkSize);
     }
-    for (uint8_t* spare : m_sparesToDrop)
-        ::munmap(spare, kChunkSize);
+    for (Chunk& region : m_regions) {
+        ::munmap(region.base, region.size);
+        if (region.spare)
+            ::munmap(region.spare, region.size);
+    }
+    for (const Pages& spare : m_sparesToDrop)
+        ::munmap(spare.base, spare.size);
 }
 
 void* CopyArena::Allocate(std::size_t size)
@@ -140,18 +155,55 @@ bool CopyArena::Free(void* block, std::size_t size)
     return true;
 }
 
+uint8_t* CopyArena::MapRegion(std::size_t size)
+{
+    size = PageRound(size);
+    uint8_t* base = size ? MapPages(size) : nullptr;
+    if (!base)
+        return nullptr;
+    // In memory from the start: the copy at a fork must not read a page that is not there yet.
+    TouchPages(base, size, 0, kPause);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_regions.push_back(Chunk{base, size, size, nullptr, false});
+        if (!m_inCopy)
+            StartSpareThread();
+    }
+    m_changed.notify_all();
+    return base;
+}
+
+bool CopyArena::UnmapRegion(void* base)
+{
+    std::size_t size = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto region = std::find_if(m_regions.begin(), m_regions.end(),
+                                         [base](const Chunk& r) { return r.base == base; });
+        if (region == m_regions.end())
+            return false;
+        size = region->size;
+        if (region->spare)
+            m_sparesToDrop.push_back({region->spare, size});
+        m_regions.erase(region);
+    }
+    ::munmap(base, size);
+    m_changed.notify_all();
+    return true;
+}
+
 bool CopyArena::CarveRun(SizeClass& sizeClass, std::size_t blockSize)
 {
     const std::size_t run = std::max(kRunBytes / blockSize, std::size_t(4)) * blockSize;
     // In a copy the chunks end where their used part ends: the rest was not handed over.
     if (m_chunks.empty() || m_inCopy || m_chunks.back().used + run > kChunkSize) {
-        uint8_t* base = MapChunk();
+        uint8_t* base = MapPages(kChunkSize);
         if (!base)
             return false;
 #if VANTREL_ARENA_ASAN
         __lsan_register_root_region(base, kChunkSize);
 #endif
-        m_chunks.push_back(Chunk{base, 0, nullptr, false});
+        m_chunks.push_back(Chunk{base, 0, kChunkSize, nullptr, false});
         if (!m_inCopy) {
             StartSpareThread();
             m_changed.notify_all();
@@ -179,50 +231,57 @@ void CopyArena::StartSpareThread()
         m_spareThread = std::thread([this] { SpareLoop(); });
 }
 
+bool CopyArena::AllPieces(bool (*test)(const Chunk&)) const
+{
+    return std::all_of(m_chunks.begin(), m_chunks.end(), test) && std::all_of(m_regions.begin(), m_regions.end(), test);
+}
+
 void CopyArena::SpareLoop()
 {
     // Spares are made with time the game's threads leave over: a thread of this class never takes a processor
     // from them, yet on a busy machine still gets a small share.
     sched_param lowest{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
-    const auto wanted = [this] {
-        return std::any_of(m_chunks.begin(), m_chunks.end(), [](const Chunk& c) { return !c.spare && !c.handedOver; });
-    };
+    const auto served = [](const Chunk& c) { return c.spare != nullptr || c.handedOver; };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_sparesToDrop.empty() || wanted(); });
+        m_changed.wait(lock, [&] { return m_stopping || !m_sparesToDrop.empty() || !AllPieces(served); });
         if (m_stopping)
             return;
-        std::vector<uint8_t*> drop;
+        std::vector<Pages> drop;
         drop.swap(m_sparesToDrop);
-        const bool make = wanted();
+        // The first piece without a spare, by its address and size: the lists may change while it is made.
+        Pages wanted{nullptr, 0};
+        ForEachPiece([&](Chunk& c) {
+            if (!wanted.base && !served(c))
+                wanted = {c.base, c.size};
+        });
         lock.unlock();
         // The work is paced: its page faults and the flushes its unmapping sends to the game's threads cost
         // those threads little at a time. Spares given to a copy are dropped once the copy has had time to end.
         if (!drop.empty())
             std::this_thread::sleep_for(kAfterHandover);
-        for (uint8_t* spare : drop) {
-            ::munmap(spare, kChunkSize);
+        for (const Pages& spare : drop) {
+            ::munmap(spare.base, spare.size);
             std::this_thread::sleep_for(kPause);
         }
-        uint8_t* spare = make ? MapChunk() : nullptr;
+        uint8_t* spare = wanted.base ? MapPages(wanted.size) : nullptr;
         // Each page written once now, so that the copy into it before a fork meets no fault.
         if (spare)
-            for (std::size_t at = 0; at < kChunkSize; at += kPage) {
-                static_cast<volatile uint8_t*>(spare)[at] = 0;
-                if ((at / kPage + 1) % kPagesPerStep == 0)
-                    std::this_thread::sleep_for(kPause);
-            }
+            TouchPages(spare, wanted.size, kPagesPerStep, kPause);
         lock.lock();
         if (spare) {
-            const auto taker = std::find_if(m_chunks.begin(), m_chunks.end(),
-                                            [](const Chunk& c) { return !c.spare && !c.handedOver; });
-            if (taker != m_chunks.end())
+            Chunk* taker = nullptr;
+            ForEachPiece([&](Chunk& c) {
+                if (!taker && c.base == wanted.base && c.size == wanted.size && !served(c))
+                    taker = &c;
+            });
+            if (taker)
                 taker->spare = spare;
             else
-                ::munmap(spare, kChunkSize);
-        } else if (make) {
-            // No memory for a spare now: the chunks go by the ordinary fork meanwhile; try again later.
+                ::munmap(spare, wanted.size);
+        } else if (wanted.base) {
+            // No memory for a spare now: the piece goes by the ordinary fork meanwhile; try again later.
             m_changed.wait_for(lock, std::chrono::seconds(1));
         }
         m_changed.notify_all();
@@ -233,17 +292,17 @@ void CopyArena::BeginHandover()
 {
     m_mutex.lock();
     m_lastHandedOver = 0;
-    for (Chunk& chunk : m_chunks) {
+    ForEachPiece([this](Chunk& chunk) {
         if (!chunk.spare || chunk.used == 0)
-            continue;
+            return;
         const std::size_t length = PageRound(chunk.used);
         Unpoison(chunk.base, length);
         std::memcpy(chunk.spare, chunk.base, length);
-        if (::madvise(chunk.base, kChunkSize, MADV_DONTFORK) != 0)
-            continue;
+        if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
+            return;
         chunk.handedOver = true;
         ++m_lastHandedOver;
-    }
+    });
 #if VANTREL_ARENA_ASAN
     // The copy read freed blocks too; they are unusable again.
     for (const Parked& parked : m_parked)
@@ -257,15 +316,15 @@ void CopyArena::BeginHandover()
 bool CopyArena::CompleteHandoverInCopy()
 {
     bool moved = true;
-    for (Chunk& chunk : m_chunks) {
+    ForEachPiece([&moved](Chunk& chunk) {
         if (!chunk.handedOver)
-            continue;
+            return;
         const std::size_t length = PageRound(chunk.used);
         if (::mremap(chunk.spare, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, chunk.base) != chunk.base)
             moved = false;
         chunk.spare = nullptr;
         chunk.handedOver = false;
-    }
+    });
     m_inCopy = true;
     // Locked by the original's thread before the fork; this process has only that thread's copy.
     m_mutex.unlock();
@@ -274,15 +333,15 @@ bool CopyArena::CompleteHandoverInCopy()
 
 void CopyArena::EndHandover()
 {
-    for (Chunk& chunk : m_chunks) {
+    ForEachPiece([this](Chunk& chunk) {
         if (!chunk.handedOver)
-            continue;
-        ::madvise(chunk.base, kChunkSize, MADV_DOFORK);
+            return;
+        ::madvise(chunk.base, chunk.size, MADV_DOFORK);
         // The copy has these pages now; new ones are made for the next handover.
-        m_sparesToDrop.push_back(chunk.spare);
+        m_sparesToDrop.push_back({chunk.spare, chunk.size});
         chunk.spare = nullptr;
         chunk.handedOver = false;
-    }
+    });
     m_mutex.unlock();
     m_changed.notify_all();
 }
@@ -291,6 +350,12 @@ std::size_t CopyArena::ChunkCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_chunks.size();
+}
+
+std::size_t CopyArena::RegionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_regions.size();
 }
 
 std::size_t CopyArena::LastHandedOver() const
@@ -302,9 +367,8 @@ std::size_t CopyArena::LastHandedOver() const
 bool CopyArena::WaitForSpares(int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return std::all_of(m_chunks.begin(), m_chunks.end(), [](const Chunk& c) { return c.spare != nullptr; });
-    });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return AllPieces([](const Chunk& c) { return c.spare != nullptr; }); });
 }
 
 } // namespace plat

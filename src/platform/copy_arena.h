@@ -38,6 +38,12 @@ public:
     // Takes back a block of Allocate given the same size; false (and nothing done) for a block not of this arena.
     bool Free(void* block, std::size_t size);
 
+    // Pages of their own for a state kept outside objects (the script emulator's memory), handed to a copy in the
+    // same way: `size` rounded up to whole pages, zero, every page already in memory; none when the system has no
+    // memory. UnmapRegion gives them back; false for an address MapRegion did not answer.
+    uint8_t* MapRegion(std::size_t size);
+    bool UnmapRegion(void* base);
+
     // The fork of ProcessCopy, in three steps. Before the fork: copies the chunks whose spares are ready and keeps
     // the chunks out of the fork; the arena stays locked until the fork is over, so no block changes meanwhile.
     void BeginHandover();
@@ -48,19 +54,28 @@ public:
     // given to the copy are dropped and new ones made.
     void EndHandover();
 
-    // For tests and measurements: chunks made, and chunks the last handover gave by copy.
+    // For tests and measurements: chunks made, regions mapped, and chunks and regions the last handover gave by
+    // copy.
     std::size_t ChunkCount() const;
+    std::size_t RegionCount() const;
     std::size_t LastHandedOver() const;
-    // Waits (at most `timeoutMs`) until every chunk has a ready spare; true when they have.
+    // Waits (at most `timeoutMs`) until every chunk and region has a ready spare; true when they have.
     bool WaitForSpares(int timeoutMs) const;
 
 private:
+    // A chunk of blocks, or a region.
     struct Chunk
     {
         uint8_t* base = nullptr;
-        std::size_t used = 0;      // bytes carved into runs, from the base
-        uint8_t* spare = nullptr;  // kChunkSize bytes written once, so that copying into them faults nowhere
+        std::size_t used = 0;      // bytes carved into runs from the base (a region: all of it)
+        std::size_t size = 0;
+        uint8_t* spare = nullptr;  // `size` bytes written once, so that copying into them faults nowhere
         bool handedOver = false;   // kept out of the fork under way
+    };
+    struct Pages
+    {
+        uint8_t* base;
+        std::size_t size;
     };
     struct SizeClass
     {
@@ -75,6 +90,14 @@ private:
     };
 
     bool CarveRun(SizeClass& sizeClass, std::size_t blockSize);
+    template <class Visit> void ForEachPiece(Visit&& visit)
+    {
+        for (Chunk& chunk : m_chunks)
+            visit(chunk);
+        for (Chunk& region : m_regions)
+            visit(region);
+    }
+    bool AllPieces(bool (*test)(const Chunk&)) const;
     int FindChunk(const void* block) const;
     void SpareLoop();
     void StartSpareThread();
@@ -82,8 +105,9 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<Chunk> m_chunks;
+    std::vector<Chunk> m_regions;
     std::vector<SizeClass> m_classes;
-    std::vector<uint8_t*> m_sparesToDrop;
+    std::vector<Pages> m_sparesToDrop;
     // Under AddressSanitizer freed blocks wait here, unusable, before they are handed out again, so that a use
     // after free is caught.
     std::deque<Parked> m_parked;

@@ -12,8 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include <sys/mman.h>
-
+#include "platform/copy_arena.h"
 #include "platform/crash.h"
 #include "platform/log.h"
 
@@ -90,15 +89,16 @@ struct SRegion
     uint32_t perms = 0;
     uint8_t* host = nullptr;
 
+    // From the copy arena: the scripts' memory is written on every tick, and a process copy (the autosave)
+    // gets it by a copy instead of by pages shared with this process.
     SRegion(uint32_t bytes, uint32_t protection) : size(bytes), perms(protection)
     {
-        void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        host = memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
+        host = plat::CopyArena::Global().MapRegion(bytes);
     }
     ~SRegion()
     {
         if (host) {
-            munmap(host, size);
+            plat::CopyArena::Global().UnmapRegion(host);
         }
     }
     SRegion(const SRegion&) = delete;

@@ -1,6 +1,7 @@
 #include "script/script_object.h"
 
 #include "foundation/archive.h"
+#include "platform/copy_arena.h"
 #include "platform/guid.h"
 #include "platform/log.h"
 #include "scene/text_console.h"
@@ -36,6 +37,19 @@ CScriptObject* CScriptObject::Allocate(CScriptModule* module, uint32_t ownerHand
     cpu.WriteU32(block + kModuleOffset, module->GetCodeAddress());
     instance->WriteDataWord(1, kInitialWord1);
     return instance;
+}
+
+void* CScriptObject::operator new(size_t size)
+{
+    if (void* block = plat::CopyArena::Global().Allocate(size))
+        return block;
+    return ::operator new(size);
+}
+
+void CScriptObject::operator delete(void* block, size_t size) noexcept
+{
+    if (block && !plat::CopyArena::Global().Free(block, size))
+        ::operator delete(block);
 }
 
 CScriptObject* CScriptObject::Create(CScriptModule* module, CStreamable* owner)

@@ -7,6 +7,7 @@
 
 #include "script/script_module.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CArchive;
@@ -29,6 +30,11 @@ public:
     // Calls event 0, releases the module and frees the instance; while a call runs on the instance, the release
     // and the freeing wait until it has returned. None is ignored.
     static void Destroy(CScriptObject* instance);
+
+    // Instances live in the copy arena (platform/copy_arena.h), as the game's objects do: each one's call count
+    // changes on the first script step after an autosave's fork.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     void SetDataWord1(uint32_t value) { WriteDataWord(1, value); }
 
