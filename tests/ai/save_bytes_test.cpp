@@ -74,10 +74,14 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // first one was, with room made for as many objects.
     ASSERT_EQ(SaveGame(MakeSaveFileName(2).c_str(), description.c_str(), 0), 1);
     const std::vector<uint8_t> first = Body(2, description);
-    // The objects reach the autosave's process copy by the arena's handover (below: the same bytes).
+    // The objects and the scripts' memory reach the autosave's process copy by the arena's handover (below: the
+    // same bytes).
     ASSERT_TRUE(plat::CopyArena::Global().WaitForSpares(20000));
     Autosave();
-    EXPECT_GT(plat::CopyArena::Global().LastHandedOver(), 0u);
+    // Every chunk of objects and every region of the scripts' memory.
+    EXPECT_GT(plat::CopyArena::Global().RegionCount(), 0u);
+    EXPECT_EQ(plat::CopyArena::Global().LastHandedOver(),
+              plat::CopyArena::Global().ChunkCount() + plat::CopyArena::Global().RegionCount());
     Step(5);
     FinishPendingSave(true);
     const std::vector<uint8_t> autosaved = Body(kAutosaveNumber, description);

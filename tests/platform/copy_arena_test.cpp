@@ -125,4 +125,50 @@ TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
     }
 }
 
+// A region (the scripts' memory) reaches a copy as it was when taken, and stays this process's own meanwhile;
+// given back, its pages are gone from the arena.
+TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
+{
+    plat::CopyArena& arena = plat::CopyArena::Global();
+    const std::size_t regionsBefore = arena.RegionCount();
+    uint8_t* region = arena.MapRegion(3 * 4096 + 1);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(arena.RegionCount(), regionsBefore + 1);
+    for (std::size_t at = 0; at < 4 * 4096; ++at)
+        ASSERT_EQ(region[at], 0) << "a region starts zero, whole pages";
+    for (std::size_t page = 0; page < 4; ++page)
+        region[page * 4096 + 7] = uint8_t(page + 1);
+    ASSERT_TRUE(arena.WaitForSpares(20000)) << "no spares made";
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    plat::ProcessCopy copy;
+    ASSERT_TRUE(copy.Start(
+        [&] {
+            char ready = 0;
+            if (::read(go[0], &ready, 1) != 1)
+                return std::string("no go");
+            for (std::size_t page = 0; page < 4; ++page)
+                if (region[page * 4096 + 7] != page + 1)
+                    return "page " + std::to_string(page) + " holds " + std::to_string(region[page * 4096 + 7]);
+            return std::string("as taken");
+        },
+        20));
+    EXPECT_GE(arena.LastHandedOver(), arena.ChunkCount() + arena.RegionCount());
+    EXPECT_TRUE(ExclusivelyMapped(region + 4096)) << "the original's page is shared with the copy";
+    for (std::size_t page = 0; page < 4; ++page)
+        region[page * 4096 + 7] = 0xEE;
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_TRUE(copy.Finish(true));
+    EXPECT_EQ(copy.Answer(), "as taken") << copy.Failure();
+    ::close(go[0]);
+    ::close(go[1]);
+
+    EXPECT_TRUE(arena.UnmapRegion(region));
+    EXPECT_EQ(arena.RegionCount(), regionsBefore);
+    EXPECT_FALSE(arena.UnmapRegion(region)) << "given back twice";
+    int other = 0;
+    EXPECT_FALSE(arena.UnmapRegion(&other));
+}
+
 } // namespace copy_arena_test
