@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -72,6 +73,31 @@ bool ExclusivelyMapped(const void* address)
     return read && (entry >> 63 & 1) && (entry >> 56 & 1);
 }
 
+// Takes a process copy, runs `meanwhile` in the original (which checks and then changes the state), and only then
+// lets the copy answer what `check` finds of the state: "as taken" when it is the state of the moment of the copy.
+std::string CopyThenChange(const std::function<std::string()>& check, const std::function<void()>& meanwhile)
+{
+    int go[2];
+    if (::pipe(go) != 0)
+        return "no pipe";
+    plat::ProcessCopy copy;
+    std::string answer = "no copy";
+    if (copy.Start(
+            [&] {
+                char ready = 0;
+                if (::read(go[0], &ready, 1) != 1)
+                    return std::string("no go");
+                return check();
+            },
+            20)) {
+        meanwhile();
+        answer = ::write(go[1], "g", 1) == 1 && copy.Finish(true) ? copy.Answer() : "failed: " + copy.Failure();
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    return answer;
+}
+
 // The copy sees the blocks as they were when it was taken, whether their chunk was handed over by a copy (its spare
 // ready) or went by the ordinary fork; a handed-over chunk stays this process's own while the copy works.
 TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
@@ -93,33 +119,24 @@ TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
         for (std::size_t i = 0; i < blocks.size(); ++i)
             *blocks[i] = uint32_t(i + 1);
 
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        plat::ProcessCopy copy;
-        ASSERT_TRUE(copy.Start(
+        const std::string answer = CopyThenChange(
             [&] {
-                // Reads only once the original has changed every block.
-                char ready = 0;
-                if (::read(go[0], &ready, 1) != 1)
-                    return std::string("no go");
                 for (std::size_t i = 0; i < blocks.size(); ++i)
                     if (*blocks[i] != uint32_t(i + 1))
                         return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
                 return std::string("as taken");
             },
-            20));
-        // (The new chunk's spare may be made before the copy is taken; the copy must see the same either way.)
-        if (spareReady) {
-            EXPECT_GT(arena.LastHandedOver(), 0u);
-            EXPECT_TRUE(ExclusivelyMapped(blocks.front())) << "the original's page is shared with the copy";
-        }
-        for (uint32_t* block : blocks)
-            *block = 0xDEAD;
-        ASSERT_EQ(::write(go[1], "g", 1), 1);
-        ASSERT_TRUE(copy.Finish(true));
-        EXPECT_EQ(copy.Answer(), "as taken") << copy.Failure();
-        ::close(go[0]);
-        ::close(go[1]);
+            [&] {
+                // (The new chunk's spare may be made before the copy is taken; the copy must see the same either
+                // way.)
+                if (spareReady) {
+                    EXPECT_GT(arena.LastHandedOver(), 0u);
+                    EXPECT_TRUE(ExclusivelyMapped(blocks.front())) << "the original's page is shared with the copy";
+                }
+                for (uint32_t* block : blocks)
+                    *block = 0xDEAD;
+            });
+        EXPECT_EQ(answer, "as taken");
         for (uint32_t* block : blocks)
             arena.Free(block, 4000);
     }
@@ -140,29 +157,20 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
         region[page * 4096 + 7] = uint8_t(page + 1);
     ASSERT_TRUE(arena.WaitForSpares(20000)) << "no spares made";
 
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    plat::ProcessCopy copy;
-    ASSERT_TRUE(copy.Start(
+    const std::string answer = CopyThenChange(
         [&] {
-            char ready = 0;
-            if (::read(go[0], &ready, 1) != 1)
-                return std::string("no go");
             for (std::size_t page = 0; page < 4; ++page)
                 if (region[page * 4096 + 7] != page + 1)
                     return "page " + std::to_string(page) + " holds " + std::to_string(region[page * 4096 + 7]);
             return std::string("as taken");
         },
-        20));
-    EXPECT_GE(arena.LastHandedOver(), arena.ChunkCount() + arena.RegionCount());
-    EXPECT_TRUE(ExclusivelyMapped(region + 4096)) << "the original's page is shared with the copy";
-    for (std::size_t page = 0; page < 4; ++page)
-        region[page * 4096 + 7] = 0xEE;
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ASSERT_TRUE(copy.Finish(true));
-    EXPECT_EQ(copy.Answer(), "as taken") << copy.Failure();
-    ::close(go[0]);
-    ::close(go[1]);
+        [&] {
+            EXPECT_GE(arena.LastHandedOver(), arena.ChunkCount() + arena.RegionCount());
+            EXPECT_TRUE(ExclusivelyMapped(region + 4096)) << "the original's page is shared with the copy";
+            for (std::size_t page = 0; page < 4; ++page)
+                region[page * 4096 + 7] = 0xEE;
+        });
+    EXPECT_EQ(answer, "as taken");
 
     EXPECT_TRUE(arena.UnmapRegion(region));
     EXPECT_EQ(arena.RegionCount(), regionsBefore);
