@@ -291,7 +291,6 @@ void CopyArena::SpareLoop()
 void CopyArena::BeginHandover()
 {
     m_mutex.lock();
-    m_lastHandedOver = 0;
     ForEachPiece([this](Chunk& chunk) {
         if (!chunk.spare || chunk.used == 0)
             return;
@@ -301,7 +300,6 @@ void CopyArena::BeginHandover()
         if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
             return;
         chunk.handedOver = true;
-        ++m_lastHandedOver;
     });
 #if VANTREL_ARENA_ASAN
     // The copy read freed blocks too; they are unusable again.
@@ -344,31 +342,6 @@ void CopyArena::EndHandover()
     });
     m_mutex.unlock();
     m_changed.notify_all();
-}
-
-std::size_t CopyArena::ChunkCount() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_chunks.size();
-}
-
-std::size_t CopyArena::RegionCount() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_regions.size();
-}
-
-std::size_t CopyArena::LastHandedOver() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lastHandedOver;
-}
-
-bool CopyArena::WaitForSpares(int timeoutMs) const
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return AllPieces([](const Chunk& c) { return c.spare != nullptr; }); });
 }
 
 } // namespace plat

@@ -54,14 +54,6 @@ public:
     // given to the copy are dropped and new ones made.
     void EndHandover();
 
-    // For tests and measurements: chunks made, regions mapped, and chunks and regions the last handover gave by
-    // copy.
-    std::size_t ChunkCount() const;
-    std::size_t RegionCount() const;
-    std::size_t LastHandedOver() const;
-    // Waits (at most `timeoutMs`) until every chunk and region has a ready spare; true when they have.
-    bool WaitForSpares(int timeoutMs) const;
-
 private:
     // A chunk of blocks, or a region.
     struct Chunk
@@ -102,8 +94,8 @@ private:
     void SpareLoop();
     void StartSpareThread();
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
     std::vector<Chunk> m_chunks;
     std::vector<Chunk> m_regions;
     std::vector<SizeClass> m_classes;
@@ -112,7 +104,6 @@ private:
     // after free is caught.
     std::deque<Parked> m_parked;
     std::size_t m_parkedBytes = 0;
-    std::size_t m_lastHandedOver = 0;
     bool m_inCopy = false;
     bool m_stopping = false;
     std::thread m_spareThread;

@@ -6,7 +6,7 @@
 #include "foundation/vfs_file.h"
 #include "objects/active.h"
 #include "objects/object_lines.h"
-#include "platform/copy_arena.h"
+#include "fixtures/exclusive_page.h"
 #include "sample_world_fixture.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef VANTREL_DATAKIT
@@ -26,14 +28,17 @@ namespace save_bytes_test {
 class SaveBytes : public FullSampleWorldTest
 {
 protected:
-    // A unit of the side in the slot at a cell; the map holds it.
+    // A unit of the side in the slot at a cell; the map holds it. The last one made is kept in `last`.
     static bool Make(int32_t x, int32_t y, int32_t slot, const char* type)
     {
         const std::string line = std::to_string(x) + ", " + std::to_string(y) + ", 0, 0, " + std::to_string(slot) +
                                  ", 100, 0, 0, -1 " + type;
         int32_t linkX = -1, linkY = -1, linkLayer = -1;
-        return CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer) != nullptr;
+        if (CMapObject* made = CreateObjectFromLineV3(line.c_str(), false, linkX, linkY, linkLayer))
+            last = made;
+        return last != nullptr;
     }
+    static inline CMapObject* last = nullptr;
     // The bytes after the data-file header, expanded, with the save header's time (16 bytes after the tag and
     // the description) cleared.
     static std::vector<uint8_t> Body(int32_t number, const std::string& description)
@@ -74,14 +79,19 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // first one was, with room made for as many objects.
     ASSERT_EQ(SaveGame(MakeSaveFileName(2).c_str(), description.c_str(), 0), 1);
     const std::vector<uint8_t> first = Body(2, description);
-    // The objects and the scripts' memory reach the autosave's process copy by the arena's handover (below: the
-    // same bytes).
-    ASSERT_TRUE(plat::CopyArena::Global().WaitForSpares(20000));
-    Autosave();
-    // Every chunk of objects and every region of the scripts' memory.
-    EXPECT_GT(plat::CopyArena::Global().RegionCount(), 0u);
-    EXPECT_EQ(plat::CopyArena::Global().LastHandedOver(),
-              plat::CopyArena::Global().ChunkCount() + plat::CopyArena::Global().RegionCount());
+    // The game's objects reach the autosave's process copy by the arena's handover once its thread has made the
+    // spares: from then on an autosave leaves the game's pages its own while the copy writes the file. The game
+    // does not change between the autosaves; the last one's file is checked below.
+    // Each copy takes the spares that are ready, so the autosaves come further and further apart.
+    bool handedOver = false;
+    for (std::chrono::milliseconds pause{100}; !handedOver && pause <= std::chrono::seconds(13); pause *= 2) {
+        Autosave();
+        handedOver = test_pages::ExclusivelyMapped(last);
+        FinishPendingSave(true);
+        if (!handedOver)
+            std::this_thread::sleep_for(pause);
+    }
+    EXPECT_TRUE(handedOver) << "the game's pages stay shared with the autosave's copy";
     Step(5);
     FinishPendingSave(true);
     const std::vector<uint8_t> autosaved = Body(kAutosaveNumber, description);

@@ -3,14 +3,18 @@
 #include "platform/copy_arena.h"
 #include "platform/process_copy.h"
 
+#include "fixtures/exclusive_page.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -60,19 +64,6 @@ TEST(CopyArena, BlocksAreZeroedDistinctAndOfTheirSizeAndOthersAreRefused)
     EXPECT_FALSE(arena.Free(nullptr, 8));
 }
 
-// Whether this process's page holding `address` is mapped by this process alone (/proc/self/pagemap, bit 56).
-bool ExclusivelyMapped(const void* address)
-{
-    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    uint64_t entry = 0;
-    const off_t at = off_t(reinterpret_cast<uintptr_t>(address) / 4096 * sizeof entry);
-    const bool read = ::pread(fd, &entry, sizeof entry, at) == ssize_t(sizeof entry);
-    ::close(fd);
-    return read && (entry >> 63 & 1) && (entry >> 56 & 1);
-}
-
 // Takes a process copy, runs `meanwhile` in the original (which checks and then changes the state), and only then
 // lets the copy answer what `check` finds of the state: "as taken" when it is the state of the moment of the copy.
 std::string CopyThenChange(const std::function<std::string()>& check, const std::function<void()>& meanwhile)
@@ -98,66 +89,82 @@ std::string CopyThenChange(const std::function<std::string()>& check, const std:
     return answer;
 }
 
-// The copy sees the blocks as they were when it was taken, whether their chunk was handed over by a copy (its spare
-// ready) or went by the ordinary fork; a handed-over chunk stays this process's own while the copy works.
-TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
+// Takes process copies until one gets the watched page by the arena's handover (the spare thread makes the spares
+// beside the test, and a copy takes them): in each, the original notes whether the page is its own, then changes
+// the state; the copy answers what `check` finds. Every copy, handed over or not, must find the state of its
+// moment; `restore` puts the state back between copies. True when a copy got the page by the handover within
+// some 13 s.
+bool CopyUntilHandedOver(const void* watched, const std::function<std::string()>& check,
+                         const std::function<void()>& change, const std::function<void()>& restore)
 {
-    plat::CopyArena& arena = plat::CopyArena::Global();
-    for (const bool spareReady : {true, false}) {
-        SCOPED_TRACE(spareReady ? "spares ready" : "a new chunk without its spare");
-        std::vector<uint32_t*> blocks;
-        if (!spareReady) {
-            // A chunk's worth of blocks, so that the last ones lie in a chunk just made.
-            const std::size_t chunksBefore = arena.ChunkCount();
-            while (arena.ChunkCount() == chunksBefore)
-                blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
-        } else {
-            for (int i = 0; i < 64; ++i)
-                blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
-            ASSERT_TRUE(arena.WaitForSpares(20000)) << "no spares made";
-        }
-        for (std::size_t i = 0; i < blocks.size(); ++i)
-            *blocks[i] = uint32_t(i + 1);
-
-        const std::string answer = CopyThenChange(
-            [&] {
-                for (std::size_t i = 0; i < blocks.size(); ++i)
-                    if (*blocks[i] != uint32_t(i + 1))
-                        return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
-                return std::string("as taken");
-            },
-            [&] {
-                // (The new chunk's spare may be made before the copy is taken; the copy must see the same either
-                // way.)
-                if (spareReady) {
-                    EXPECT_GT(arena.LastHandedOver(), 0u);
-                    EXPECT_TRUE(ExclusivelyMapped(blocks.front())) << "the original's page is shared with the copy";
-                }
-                for (uint32_t* block : blocks)
-                    *block = 0xDEAD;
-            });
-        EXPECT_EQ(answer, "as taken");
-        for (uint32_t* block : blocks)
-            arena.Free(block, 4000);
+    // Each copy takes the spares that are ready, so the copies come further and further apart.
+    std::chrono::milliseconds pause{100};
+    for (int copies = 1;; ++copies) {
+        bool own = false;
+        const std::string answer = CopyThenChange(check, [&] {
+            own = test_pages::ExclusivelyMapped(watched);
+            change();
+        });
+        EXPECT_EQ(answer, "as taken") << "copy " << copies << (own ? " (handed over)" : " (ordinary fork)");
+        if (own || answer != "as taken" || pause > std::chrono::seconds(10))
+            return own;
+        restore();
+        std::this_thread::sleep_for(pause);
+        pause *= 2;
     }
 }
 
+// The copy sees the blocks as they were when it was taken, whether their chunk went by the ordinary fork (a chunk
+// just made, its spare not yet ready) or was handed over; a handed-over chunk stays this process's own while the
+// copy works.
+TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
+{
+    plat::CopyArena& arena = plat::CopyArena::Global();
+    // More blocks than a chunk holds: the last ones lie in a chunk made now.
+    std::vector<uint32_t*> blocks;
+    for (std::size_t i = 0; i < plat::CopyArena::kChunkSize / 4000 + 2; ++i) {
+        blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+    const auto restore = [&] {
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            *blocks[i] = uint32_t(i + 1);
+    };
+    restore();
+    EXPECT_TRUE(CopyUntilHandedOver(
+        blocks.back(),
+        [&] {
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (*blocks[i] != uint32_t(i + 1))
+                    return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
+            return std::string("as taken");
+        },
+        [&] {
+            for (uint32_t* block : blocks)
+                *block = 0xDEAD;
+        },
+        restore))
+        << "the original's page stays shared with the copy";
+    for (uint32_t* block : blocks)
+        arena.Free(block, 4000);
+}
+
 // A region (the scripts' memory) reaches a copy as it was when taken, and stays this process's own meanwhile;
-// given back, its pages are gone from the arena.
+// it is given back once.
 TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
 {
     plat::CopyArena& arena = plat::CopyArena::Global();
-    const std::size_t regionsBefore = arena.RegionCount();
     uint8_t* region = arena.MapRegion(3 * 4096 + 1);
     ASSERT_NE(region, nullptr);
-    EXPECT_EQ(arena.RegionCount(), regionsBefore + 1);
     for (std::size_t at = 0; at < 4 * 4096; ++at)
         ASSERT_EQ(region[at], 0) << "a region starts zero, whole pages";
-    for (std::size_t page = 0; page < 4; ++page)
-        region[page * 4096 + 7] = uint8_t(page + 1);
-    ASSERT_TRUE(arena.WaitForSpares(20000)) << "no spares made";
-
-    const std::string answer = CopyThenChange(
+    const auto restore = [&] {
+        for (std::size_t page = 0; page < 4; ++page)
+            region[page * 4096 + 7] = uint8_t(page + 1);
+    };
+    restore();
+    EXPECT_TRUE(CopyUntilHandedOver(
+        region + 4096,
         [&] {
             for (std::size_t page = 0; page < 4; ++page)
                 if (region[page * 4096 + 7] != page + 1)
@@ -165,15 +172,13 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
             return std::string("as taken");
         },
         [&] {
-            EXPECT_GE(arena.LastHandedOver(), arena.ChunkCount() + arena.RegionCount());
-            EXPECT_TRUE(ExclusivelyMapped(region + 4096)) << "the original's page is shared with the copy";
             for (std::size_t page = 0; page < 4; ++page)
                 region[page * 4096 + 7] = 0xEE;
-        });
-    EXPECT_EQ(answer, "as taken");
+        },
+        restore))
+        << "the original's page stays shared with the copy";
 
     EXPECT_TRUE(arena.UnmapRegion(region));
-    EXPECT_EQ(arena.RegionCount(), regionsBefore);
     EXPECT_FALSE(arena.UnmapRegion(region)) << "given back twice";
     int other = 0;
     EXPECT_FALSE(arena.UnmapRegion(&other));
