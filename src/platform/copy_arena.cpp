@@ -5,6 +5,9 @@
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
+#include <atomic>
+#include <link.h>
+#include <new>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,7 +22,6 @@ namespace plat {
 
 namespace {
 
-constexpr std::size_t kGrain = 16;
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kRunBytes = 16 * 1024;
 // The spare thread's pace: a step of pages, then a pause; and its wait before it drops the spares of a copy.
@@ -28,6 +30,8 @@ constexpr std::chrono::milliseconds kPause{1};
 constexpr std::chrono::milliseconds kAfterHandover{500};
 // Freed blocks parked before reuse under AddressSanitizer.
 constexpr std::size_t kParkedBytes = std::size_t(32) << 20;
+
+constexpr std::size_t kGrain = 16;
 
 std::size_t BlockSize(std::size_t size)
 {
@@ -38,6 +42,55 @@ std::size_t PageRound(std::size_t size)
 {
     return (size + kPage - 1) / kPage * kPage;
 }
+
+struct StaticData
+{
+    const void* inModule; // an address of the module whose data is wanted
+    std::vector<std::pair<uint8_t*, std::size_t>> found;
+};
+
+// The zero-initialised static data of the program itself and of the module this code is part of (a library in
+// some builds): the whole pages past the file's part of each writable segment. Nothing of the system's libraries,
+// whose state the fork itself changes after the handover's copy.
+int FindStaticData(dl_phdr_info* info, std::size_t, void* data)
+{
+    auto& wanted = *static_cast<StaticData*>(data);
+    const auto at = reinterpret_cast<std::uintptr_t>(wanted.inModule);
+    bool ours = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
+    for (int i = 0; i < info->dlpi_phnum && !ours; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        ours = segment.p_type == PT_LOAD && at >= start && at < start + segment.p_memsz;
+    }
+    for (int i = 0; i < info->dlpi_phnum && ours; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_W) || segment.p_memsz <= segment.p_filesz)
+            continue;
+        const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+        // The first page may hold initialised data too, which the fork copies as it does the rest of the program.
+        const std::uintptr_t first = PageRound(start + segment.p_filesz);
+        const std::uintptr_t end = PageRound(start + segment.p_memsz);
+        if (end > first &&
+            std::none_of(wanted.found.begin(), wanted.found.end(),
+                         [&](const auto& range) { return range.first == reinterpret_cast<uint8_t*>(first); }))
+            wanted.found.emplace_back(reinterpret_cast<uint8_t*>(first), std::size_t(end - first));
+    }
+    return 0;
+}
+
+#if VANTREL_ARENA_ASAN
+// The static data holds the redzones of its variables, which must stay poisoned: copied past the checks, word by
+// word (a loop the compiler must not turn back into a checked memcpy).
+using Word = uint64_t __attribute__((may_alias));
+__attribute__((no_sanitize_address, optimize("no-tree-loop-distribute-patterns"))) void
+CopyUnchecked(uint8_t* to, const uint8_t* from, std::size_t length)
+{
+    auto* target = reinterpret_cast<volatile Word*>(to);
+    const auto* source = reinterpret_cast<const Word*>(from);
+    for (std::size_t i = 0; i < length / sizeof(Word); ++i)
+        target[i] = source[i];
+}
+#endif
 
 void Poison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size)
 {
@@ -69,16 +122,54 @@ void TouchPages(uint8_t* base, std::size_t size, std::size_t step, std::chrono::
     }
 }
 
+// Makes every page of memory the game writes present, without changing what it holds, and reads each once (at
+// the spare thread's pace): the first copy into a spare then meets neither untouched pages nor the machine's
+// first-access costs on the game's tick.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+__attribute__((no_sanitize_address)) void PreparePages(uint8_t* base, std::size_t size)
+{
+    ::madvise(base, size, MADV_POPULATE_WRITE);
+    for (std::size_t at = 0; at < size; at += kPage) {
+        (void)__atomic_load_n(base + at, __ATOMIC_RELAXED);
+        if ((at / kPage + 1) % kPagesPerStep == 0)
+            std::this_thread::sleep_for(kPause);
+    }
+}
+
 } // namespace
 
 CopyArena& CopyArena::Global()
 {
-    // Never destroyed: objects may be released by other static destructors at exit.
-    static CopyArena* const arena = new CopyArena;
+    // Never destroyed: objects may be released by other static destructors at exit. In the static data, so that
+    // its own fields are handed over with it.
+    alignas(CopyArena) static unsigned char storage[sizeof(CopyArena)];
+    static CopyArena* const arena = [] {
+        auto* made = new (storage) CopyArena;
+        made->AdoptStaticData();
+        return made;
+    }();
     return *arena;
 }
 
-CopyArena::CopyArena() : m_classes(kMaxBlock / kGrain) {}
+void CopyArena::AdoptStaticData()
+{
+    StaticData wanted{reinterpret_cast<const void*>(&FindStaticData), {}};
+    ::dl_iterate_phdr(FindStaticData, &wanted);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& [base, size] : wanted.found) {
+            Chunk data{base, size, size, nullptr, false};
+            data.foreign = true;
+            m_regions.push_back(data);
+        }
+        StartSpareThread();
+    }
+    m_changed.notify_all();
+}
+
+CopyArena::CopyArena() = default;
 
 CopyArena::~CopyArena()
 {
@@ -99,7 +190,8 @@ CopyArena::~CopyArena()
             ::munmap(chunk.spare, kChunkSize);
     }
     for (Chunk& region : m_regions) {
-        ::munmap(region.base, region.size);
+        if (!region.foreign)
+            ::munmap(region.base, region.size);
         if (region.spare)
             ::munmap(region.spare, region.size);
     }
@@ -116,9 +208,12 @@ void* CopyArena::Allocate(std::size_t size)
     void* block = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!sizeClass.free.empty()) {
-            block = sizeClass.free.back();
-            sizeClass.free.pop_back();
+        if (VANTREL_ARENA_ASAN && !sizeClass.parked.empty()) {
+            block = sizeClass.parked.back();
+            sizeClass.parked.pop_back();
+        } else if (sizeClass.freeList) {
+            block = sizeClass.freeList;
+            sizeClass.freeList = *static_cast<void**>(block);
         } else {
             if (sizeClass.next + blockSize > sizeClass.end && !CarveRun(sizeClass, blockSize))
                 return nullptr;
@@ -147,11 +242,13 @@ bool CopyArena::Free(void* block, std::size_t size)
             const Parked oldest = m_parked.front();
             m_parked.pop_front();
             m_parkedBytes -= oldest.size;
-            m_classes[oldest.size / kGrain - 1].free.push_back(oldest.block);
+            m_classes[oldest.size / kGrain - 1].parked.push_back(oldest.block);
         }
         return true;
     }
-    m_classes[blockSize / kGrain - 1].free.push_back(block);
+    SizeClass& sizeClass = m_classes[blockSize / kGrain - 1];
+    *static_cast<void**>(block) = sizeClass.freeList;
+    sizeClass.freeList = block;
     return true;
 }
 
@@ -165,7 +262,9 @@ uint8_t* CopyArena::MapRegion(std::size_t size)
     TouchPages(base, size, 0, kPause);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_regions.push_back(Chunk{base, size, size, nullptr, false});
+        Chunk region{base, size, size, nullptr, false};
+        region.prepared = true;
+        m_regions.push_back(region);
         if (!m_inCopy)
             StartSpareThread();
     }
@@ -179,7 +278,7 @@ bool CopyArena::UnmapRegion(void* base)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto region = std::find_if(m_regions.begin(), m_regions.end(),
-                                         [base](const Chunk& r) { return r.base == base; });
+                                         [base](const Chunk& r) { return r.base == base && !r.foreign; });
         if (region == m_regions.end())
             return false;
         size = region->size;
@@ -245,16 +344,22 @@ void CopyArena::SpareLoop()
     const auto served = [](const Chunk& c) { return c.spare != nullptr || c.handedOver; };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [&] { return m_stopping || !m_sparesToDrop.empty() || !AllPieces(served); });
+        m_changed.wait(lock,
+                       [&] { return m_stopping || m_settle || !m_sparesToDrop.empty() || !AllPieces(served); });
         if (m_stopping)
             return;
+        SettleHandover();
         std::vector<Pages> drop;
         drop.swap(m_sparesToDrop);
         // The first piece without a spare, by its address and size: the lists may change while it is made.
         Pages wanted{nullptr, 0};
+        bool prepare = false;
         ForEachPiece([&](Chunk& c) {
-            if (!wanted.base && !served(c))
+            if (!wanted.base && !served(c)) {
                 wanted = {c.base, c.size};
+                // Chunks and the static data stay mapped while this thread lives; regions may go meanwhile.
+                prepare = !c.prepared;
+            }
         });
         lock.unlock();
         // The work is paced: its page faults and the flushes its unmapping sends to the game's threads cost
@@ -265,6 +370,8 @@ void CopyArena::SpareLoop()
             ::munmap(spare.base, spare.size);
             std::this_thread::sleep_for(kPause);
         }
+        if (prepare)
+            PreparePages(wanted.base, wanted.size);
         uint8_t* spare = wanted.base ? MapPages(wanted.size) : nullptr;
         // Each page written once now, so that the copy into it before a fork meets no fault.
         if (spare)
@@ -276,9 +383,10 @@ void CopyArena::SpareLoop()
                 if (!taker && c.base == wanted.base && c.size == wanted.size && !served(c))
                     taker = &c;
             });
-            if (taker)
+            if (taker) {
                 taker->spare = spare;
-            else
+                taker->prepared = true;
+            } else
                 ::munmap(spare, wanted.size);
         } else if (wanted.base) {
             // No memory for a spare now: the piece goes by the ordinary fork meanwhile; try again later.
@@ -288,60 +396,84 @@ void CopyArena::SpareLoop()
     }
 }
 
-void CopyArena::BeginHandover()
+void CopyArena::BeginHandover(std::vector<Move>& moves)
 {
     m_mutex.lock();
-    ForEachPiece([this](Chunk& chunk) {
+    SettleHandover();
+    moves.clear();
+    ForEachPiece([&moves](Chunk& chunk) {
         if (!chunk.spare || chunk.used == 0)
             return;
         const std::size_t length = PageRound(chunk.used);
-        Unpoison(chunk.base, length);
-        std::memcpy(chunk.spare, chunk.base, length);
+#if VANTREL_ARENA_ASAN
+        if (chunk.foreign)
+            CopyUnchecked(chunk.spare, chunk.base, length);
+        else
+#endif
+        {
+            Unpoison(chunk.base, length);
+            std::memcpy(chunk.spare, chunk.base, length);
+        }
         if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
             return;
         chunk.handedOver = true;
+        moves.push_back({chunk.spare, chunk.base, length});
     });
 #if VANTREL_ARENA_ASAN
     // The copy read freed blocks too; they are unusable again.
     for (const Parked& parked : m_parked)
         Poison(parked.block, parked.size);
     for (std::size_t i = 0; i < m_classes.size(); ++i)
-        for (void* block : m_classes[i].free)
+        for (void* block : m_classes[i].parked)
             Poison(block, (i + 1) * kGrain);
 #endif
 }
 
-bool CopyArena::CompleteHandoverInCopy()
+// Not instrumented, and nothing but plain reads until the moves are made: a sanitizer's checks read its settings
+// from the program's static data, which the moves put in place.
+__attribute__((no_sanitize_address)) bool CopyArena::CompleteHandoverInCopy(const Move* moves, std::size_t count)
 {
-    bool moved = true;
-    ForEachPiece([&moved](Chunk& chunk) {
-        if (!chunk.handedOver)
-            return;
-        const std::size_t length = PageRound(chunk.used);
-        if (::mremap(chunk.spare, length, length, MREMAP_MAYMOVE | MREMAP_FIXED, chunk.base) != chunk.base)
-            moved = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Move& move = moves[i];
+        if (::mremap(move.spare, move.length, move.length, MREMAP_MAYMOVE | MREMAP_FIXED, move.base) != move.base)
+            return false;
+    }
+    ForEachPiece([](Chunk& chunk) {
         chunk.spare = nullptr;
         chunk.handedOver = false;
     });
     m_inCopy = true;
     // Locked by the original's thread before the fork; this process has only that thread's copy.
     m_mutex.unlock();
-    return moved;
+    return true;
 }
 
 void CopyArena::EndHandover()
 {
+    // Nothing but system calls and this object's fields: the lists of pieces are on pages the copy still shares,
+    // and a write to them now would cost the game a fault. The spare thread settles them.
+    ForEachPiece([](const Chunk& chunk) {
+        if (chunk.handedOver)
+            ::madvise(chunk.base, chunk.size, MADV_DOFORK);
+    });
+    m_settle = true;
+    m_mutex.unlock();
+    m_changed.notify_all();
+}
+
+void CopyArena::SettleHandover()
+{
+    if (!m_settle)
+        return;
     ForEachPiece([this](Chunk& chunk) {
         if (!chunk.handedOver)
             return;
-        ::madvise(chunk.base, chunk.size, MADV_DOFORK);
         // The copy has these pages now; new ones are made for the next handover.
         m_sparesToDrop.push_back({chunk.spare, chunk.size});
         chunk.spare = nullptr;
         chunk.handedOver = false;
     });
-    m_mutex.unlock();
-    m_changed.notify_all();
+    m_settle = false;
 }
 
 } // namespace plat

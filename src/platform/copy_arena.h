@@ -5,8 +5,10 @@
 // some 2,500 pages of game objects. Blocks of this arena reach a copy another way: just before the fork each chunk
 // is copied in one pass into spare pages made ready beforehand, the chunk itself is kept out of the fork, and the
 // copy moves the spare pages to the chunk's address. The original keeps its pages to itself and writes them
-// without a fault; a background thread of the lowest priority makes new spares afterwards.
+// without a fault; a background thread of the lowest priority makes new spares afterwards. The program's arena
+// treats the program's zero-initialised static data (the game's grids) the same way.
 #pragma once
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,8 @@ public:
     static constexpr std::size_t kMaxBlock = 4096;
     static constexpr std::size_t kChunkSize = std::size_t(2) << 20;
 
-    // The arena of the program's persistent objects; it lives until the program ends.
+    // The arena of the program's persistent objects; it lives until the program ends. It also hands over the
+    // pages of the program's zero-initialised static data.
     static CopyArena& Global();
 
     CopyArena();
@@ -44,12 +47,23 @@ public:
     uint8_t* MapRegion(std::size_t size);
     bool UnmapRegion(void* base);
 
-    // The fork of ProcessCopy, in three steps. Before the fork: copies the chunks whose spares are ready and keeps
-    // the chunks out of the fork; the arena stays locked until the fork is over, so no block changes meanwhile.
-    void BeginHandover();
-    // In the copy, first thing: moves the spares to the chunks' addresses; false when a move failed (the copy
-    // then lacks those blocks and must end without using them).
-    bool CompleteHandoverInCopy();
+    // A move the copy makes first: the spare pages given to it, to the address of the piece they copy.
+    struct Move
+    {
+        uint8_t* spare;
+        uint8_t* base;
+        std::size_t length;
+    };
+
+    // The fork of ProcessCopy, in three steps. Before the fork: copies the chunks whose spares are ready, keeps
+    // the chunks out of the fork and lists the moves the copy must make; the arena stays locked until the fork is
+    // over, so no block changes meanwhile.
+    void BeginHandover(std::vector<Move>& moves);
+    // In the copy, first thing: makes the `count` moves; false when one failed (the copy then lacks those pages
+    // and must end without using them). The moves are made before anything of the arena's is read: until then
+    // the copy has not even the program's static data, where the program's arena itself lies, so the caller must
+    // reach the arena and the moves by plain pointers it took before the fork.
+    bool CompleteHandoverInCopy(const Move* moves, std::size_t count);
     // In the original after the fork (or its failure): the chunks go back to ordinary fork behaviour, the spares
     // given to the copy are dropped and new ones made.
     void EndHandover();
@@ -63,6 +77,8 @@ private:
         std::size_t size = 0;
         uint8_t* spare = nullptr;  // `size` bytes written once, so that copying into them faults nowhere
         bool handedOver = false;   // kept out of the fork under way
+        bool foreign = false;      // pages the arena hands over but does not own (the static data)
+        bool prepared = false;     // every page in memory and read once, so that the first copy meets no fault
     };
     struct Pages
     {
@@ -71,8 +87,9 @@ private:
     };
     struct SizeClass
     {
-        std::vector<void*> free;
-        uint8_t* next = nullptr; // the unhanded rest of the class's current run
+        void* freeList = nullptr;  // freed blocks, each holding the address of the next
+        std::vector<void*> parked; // freed blocks under AddressSanitizer, which keeps them poisoned whole
+        uint8_t* next = nullptr;   // the unhanded rest of the class's current run
         uint8_t* end = nullptr;
     };
     struct Parked
@@ -81,7 +98,11 @@ private:
         std::size_t size;
     };
 
+    static constexpr std::size_t kGrain = 16;
+
     bool CarveRun(SizeClass& sizeClass, std::size_t blockSize);
+    void AdoptStaticData();
+    void SettleHandover();
     template <class Visit> void ForEachPiece(Visit&& visit)
     {
         for (Chunk& chunk : m_chunks)
@@ -98,13 +119,16 @@ private:
     std::condition_variable m_changed;
     std::vector<Chunk> m_chunks;
     std::vector<Chunk> m_regions;
-    std::vector<SizeClass> m_classes;
+    // Within the object: the program's arena lies in the static data, whose pages stay the original's at a fork,
+    // and allocation after a fork writes nothing the copy shares.
+    std::array<SizeClass, kMaxBlock / kGrain> m_classes{};
     std::vector<Pages> m_sparesToDrop;
     // Under AddressSanitizer freed blocks wait here, unusable, before they are handed out again, so that a use
     // after free is caught.
     std::deque<Parked> m_parked;
     std::size_t m_parkedBytes = 0;
     bool m_inCopy = false;
+    bool m_settle = false; // the last handover's pieces still hold the spares given to its copy
     bool m_stopping = false;
     std::thread m_spareThread;
 };

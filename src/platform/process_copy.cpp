@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 
@@ -44,9 +45,6 @@ bool ReadAll(int fd, void* data, std::size_t size)
 
 [[noreturn]] void RunCopy(int fd, const std::function<std::string()>& work, unsigned timeLimitSeconds)
 {
-    // Without every block of the arena the state is not the original's: nothing is written from it.
-    if (!CopyArena::Global().CompleteHandoverInCopy())
-        ::_exit(3);
     // The program's crash hooks would report the copy's crash as the program's own; the system ends it instead,
     // and the original reads the signal.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM})
@@ -88,10 +86,18 @@ bool ProcessCopy::Start(const std::function<std::string()>& work, unsigned timeL
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
     // The arena's blocks reach the copy by a copy made now, not by shared pages (copy_arena.h).
-    CopyArena::Global().BeginHandover();
+    CopyArena& arena = CopyArena::Global();
+    std::vector<CopyArena::Move> moves;
+    arena.BeginHandover(moves);
+    const CopyArena::Move* const plan = moves.data();
+    const std::size_t steps = moves.size();
     const pid_t pid = ::fork();
+    // The copy's first step: until then it has not even the program's static data. Without every piece the
+    // state is not the original's, and nothing is written from it.
+    if (pid == 0 && !arena.CompleteHandoverInCopy(plan, steps))
+        ::_exit(3);
     if (pid != 0)
-        CopyArena::Global().EndHandover();
+        arena.EndHandover();
     if (pid < 0) {
         ::close(fds[0]);
         ::close(fds[1]);

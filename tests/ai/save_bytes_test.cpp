@@ -10,6 +10,7 @@
 #include "sample_world_fixture.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
+#include "world/world_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,16 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // first one was, with room made for as many objects.
     ASSERT_EQ(SaveGame(MakeSaveFileName(2).c_str(), description.c_str(), 0), 1);
     const std::vector<uint8_t> first = Body(2, description);
-    // The game's objects reach the autosave's process copy by the arena's handover once its thread has made the
-    // spares: from then on an autosave leaves the game's pages its own while the copy writes the file. The game
-    // does not change between the autosaves; the last one's file is checked below.
+    // The game's objects and grids reach the autosave's process copy by the arena's handover once its thread has
+    // made the spares: from then on an autosave leaves the game's pages its own while the copy writes the file.
+    // The game does not change between the autosaves; the last one's file is checked below.
     // Each copy takes the spares that are ready, so the autosaves come further and further apart.
     bool handedOver = false;
     for (std::chrono::milliseconds pause{100}; !handedOver && pause <= std::chrono::seconds(13); pause *= 2) {
         Autosave();
-        handedOver = test_pages::ExclusivelyMapped(last);
+        // A unit, and the middle of a grid of the world (static data).
+        handedOver = test_pages::ExclusivelyMapped(last) &&
+                     test_pages::ExclusivelyMapped(reinterpret_cast<const char*>(&CellGrid) + sizeof CellGrid / 2);
         FinishPendingSave(true);
         if (!handedOver)
             std::this_thread::sleep_for(pause);

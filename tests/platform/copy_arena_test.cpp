@@ -184,4 +184,33 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
     EXPECT_FALSE(arena.UnmapRegion(&other));
 }
 
+// Zero-initialised static data, as the game's grids are.
+uint8_t staticPages[4 * 4096];
+
+// The program's static data reaches a copy as it was when taken, and stays this process's own meanwhile.
+TEST(CopyArena, TheStaticDataReachesACopyAsTakenAndStaysTheOriginals)
+{
+    plat::CopyArena::Global();
+    const auto restore = [] {
+        for (std::size_t page = 0; page < 4; ++page)
+            staticPages[page * 4096 + 5] = uint8_t(page + 1);
+    };
+    restore();
+    EXPECT_TRUE(CopyUntilHandedOver(
+        staticPages + 2 * 4096,
+        [] {
+            for (std::size_t page = 0; page < 4; ++page)
+                if (staticPages[page * 4096 + 5] != page + 1)
+                    return "page " + std::to_string(page) + " holds " +
+                           std::to_string(staticPages[page * 4096 + 5]);
+            return std::string("as taken");
+        },
+        [] {
+            for (std::size_t page = 0; page < 4; ++page)
+                staticPages[page * 4096 + 5] = 0xEE;
+        },
+        restore))
+        << "the original's page stays shared with the copy";
+}
+
 } // namespace copy_arena_test
