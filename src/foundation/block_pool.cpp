@@ -1,6 +1,7 @@
 #include "foundation/block_pool.h"
 
 #include "foundation/memory.h"
+#include "platform/copy_arena.h"
 #include "platform/log.h"
 
 #include <cstdlib>
@@ -17,6 +18,8 @@ CBlockPool::CBlockPool(size_t blockSize, bool zeroFill) : zeroFill_(zeroFill ? 1
 CBlockPool::~CBlockPool()
 {
     for (int i = 0; i < chunkCount_; ++i) {
+        if (plat::CopyArena::Global().UnmapRegion(chunks_[i]))
+            continue;
         std::free(chunks_[i]);
         std::free(freeStacks_[i]);
     }
@@ -24,8 +27,16 @@ CBlockPool::~CBlockPool()
 
 void CBlockPool::MakeChunk()
 {
-    auto* chunk = static_cast<uint8_t*>(AllocZeroedArray(kBlocksPerChunk, blockSize_));
-    auto* stack = static_cast<uint16_t*>(AllocZeroedArray(kBlocksPerChunk, sizeof(uint16_t)));
+    // The blocks and their stack in one region of the copy arena: pooled objects change on every tick, and an
+    // autosave's process copy then leaves their pages this process's own. From the heap when the system has no
+    // memory for a region.
+    const size_t blockBytes = kBlocksPerChunk * blockSize_;
+    uint8_t* chunk = plat::CopyArena::Global().MapRegion(blockBytes + kBlocksPerChunk * sizeof(uint16_t));
+    uint16_t* stack = chunk ? reinterpret_cast<uint16_t*>(chunk + blockBytes) : nullptr;
+    if (!chunk) {
+        chunk = static_cast<uint8_t*>(AllocZeroedArray(kBlocksPerChunk, blockSize_));
+        stack = static_cast<uint16_t*>(AllocZeroedArray(kBlocksPerChunk, sizeof(uint16_t)));
+    }
     // Entry j holds 511 - j, so a fresh chunk hands out its blocks in address order.
     for (int j = 0; j < kBlocksPerChunk; ++j) {
         stack[j] = uint16_t(kBlocksPerChunk - 1 - j);

@@ -190,8 +190,12 @@ CopyArena::~CopyArena()
             ::munmap(chunk.spare, kChunkSize);
     }
     for (Chunk& region : m_regions) {
-        if (!region.foreign)
+        if (!region.foreign) {
+#if VANTREL_ARENA_ASAN
+            __lsan_unregister_root_region(region.base, region.size);
+#endif
             ::munmap(region.base, region.size);
+        }
         if (region.spare)
             ::munmap(region.spare, region.size);
     }
@@ -260,6 +264,10 @@ uint8_t* CopyArena::MapRegion(std::size_t size)
         return nullptr;
     // In memory from the start: the copy at a fork must not read a page that is not there yet.
     TouchPages(base, size, 0, kPause);
+#if VANTREL_ARENA_ASAN
+    // Pooled objects in a region hold the heap's blocks.
+    __lsan_register_root_region(base, size);
+#endif
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Chunk region{base, size, size, nullptr, false};
@@ -286,6 +294,9 @@ bool CopyArena::UnmapRegion(void* base)
             m_sparesToDrop.push_back({region->spare, size});
         m_regions.erase(region);
     }
+#if VANTREL_ARENA_ASAN
+    __lsan_unregister_root_region(base, size);
+#endif
     ::munmap(base, size);
     m_changed.notify_all();
     return true;

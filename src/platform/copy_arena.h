@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,32 @@ private:
     bool m_settle = false; // the last handover's pieces still hold the spares given to its copy
     bool m_stopping = false;
     std::thread m_spareThread;
+};
+
+// A container allocator for state the game writes on every tick (a platoon's members, a region's link words):
+// storage up to the arena's largest block comes from the program's arena, so that a process copy does not leave
+// its pages shared; larger storage comes from the heap.
+template <class T> struct ArenaAllocator
+{
+    using value_type = T;
+
+    ArenaAllocator() = default;
+    template <class U> ArenaAllocator(const ArenaAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes <= CopyArena::kMaxBlock)
+            if (void* block = CopyArena::Global().Allocate(bytes))
+                return static_cast<T*>(block);
+        return static_cast<T*>(::operator new(bytes));
+    }
+    void deallocate(T* block, std::size_t count) noexcept
+    {
+        if (!CopyArena::Global().Free(block, count * sizeof(T)))
+            ::operator delete(block);
+    }
+    template <class U> bool operator==(const ArenaAllocator<U>&) const noexcept { return true; }
 };
 
 } // namespace plat

@@ -8,6 +8,7 @@
 #pragma once
 #include "foundation/array.h"
 #include "objects/active.h"
+#include "platform/copy_arena.h"
 
 #include <cstdint>
 #include <vector>
@@ -233,7 +234,7 @@ public:
     // Fields, in order after those of the active object.
     CUnitScript* script = nullptr; // owned
     uint32_t terrainTimes[7] = {};
-    std::vector<PlatoonMember> members;
+    std::vector<PlatoonMember, plat::ArenaAllocator<PlatoonMember>> members;
     int32_t currentIndex = -1;
     uint64_t path = 0;
     int32_t target[3] = {};

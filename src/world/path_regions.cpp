@@ -286,7 +286,7 @@ void CPathRegion::LeaveGraph()
     // A route may keep the region to the end of the program, past its pool's chunks: link storage held then
     // would be lost with them.
     std::vector<CPathRegion*>().swap(links.m_items);
-    std::vector<uint16_t>().swap(linkCosts);
+    decltype(linkCosts)().swap(linkCosts);
 }
 
 void CPathRegion::OrderLinks()
@@ -302,7 +302,7 @@ void CPathRegion::OrderLinks()
     }
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<CPathRegion*> items(n);
-    std::vector<uint16_t> costs(n);
+    decltype(linkCosts) costs(n);
     for (size_t i = 0; i < n; ++i) {
         items[i] = links.m_items[keys[i].second];
         costs[i] = linkCosts[keys[i].second];

@@ -8,6 +8,7 @@
 #pragma once
 #include "foundation/block_pool.h"
 #include "foundation/object_base.h"
+#include "platform/copy_arena.h"
 
 #include <cstdint>
 #include <vector>
@@ -103,7 +104,7 @@ public:
     int32_t right = 0;
     int32_t bottom = 0;
     CRegionArray links;
-    std::vector<uint16_t> linkCosts; // one word per link, same index
+    std::vector<uint16_t, plat::ArenaAllocator<uint16_t>> linkCosts; // one word per link, same index
 };
 
 constexpr int kRegionBlockSize = 16;

@@ -10,6 +10,7 @@
 #include "sample_world_fixture.h"
 #include "shell/saved_game.h"
 #include "shell/session_tables.h"
+#include "world/path_regions.h"
 #include "world/world_grids.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +85,15 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // made the spares: from then on an autosave leaves the game's pages its own while the copy writes the file.
     // The game does not change between the autosaves; the last one's file is checked below.
     // Each copy takes the spares that are ready, so the autosaves come further and further apart.
+    // A unit, the middle of a grid of the world (static data) and a region of the path graph (a pooled object).
+    const CPathRegion* region = GetCellRegion(30, 45, 0, 0);
+    ASSERT_NE(region, nullptr);
     bool handedOver = false;
     for (std::chrono::milliseconds pause{100}; !handedOver && pause <= std::chrono::seconds(13); pause *= 2) {
         Autosave();
-        // A unit, and the middle of a grid of the world (static data).
         handedOver = test_pages::ExclusivelyMapped(last) &&
-                     test_pages::ExclusivelyMapped(reinterpret_cast<const char*>(&CellGrid) + sizeof CellGrid / 2);
+                     test_pages::ExclusivelyMapped(reinterpret_cast<const char*>(&CellGrid) + sizeof CellGrid / 2) &&
+                     test_pages::ExclusivelyMapped(region);
         FinishPendingSave(true);
         if (!handedOver)
             std::this_thread::sleep_for(pause);
