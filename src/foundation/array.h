@@ -173,7 +173,7 @@ public:
         if (newSize == 0 && freeWhenEmpty) {
             if (items_ != nullptr) {
                 Kind::Destroy(items_, size_);
-                std::free(items_);
+                FreeArenaArray(items_, size_t(capacity_), sizeof(Item));
             }
             items_ = nullptr;
             size_ = capacity_ = 0;
@@ -181,7 +181,7 @@ public:
         }
         if (items_ == nullptr) {
             if (newSize > 0) {
-                items_ = static_cast<Item*>(AllocZeroedArray(static_cast<size_t>(newSize), sizeof(Item)));
+                items_ = static_cast<Item*>(AllocArenaArray(static_cast<size_t>(newSize), sizeof(Item)));
                 Kind::Construct(items_, newSize);
             }
             size_ = capacity_ = newSize;
@@ -207,10 +207,10 @@ public:
         if (newCapacity > INT32_MAX) {
             ArraySizeFault(newCapacity);
         }
-        auto* grown = static_cast<Item*>(AllocZeroedArray(static_cast<size_t>(newCapacity), sizeof(Item)));
+        auto* grown = static_cast<Item*>(AllocArenaArray(static_cast<size_t>(newCapacity), sizeof(Item)));
         std::memcpy(static_cast<void*>(grown), static_cast<const void*>(items_), sizeof(Item) * size_t(size_));
         Kind::Construct(grown + size_, newSize - size_);
-        std::free(items_);
+        FreeArenaArray(items_, size_t(capacity_), sizeof(Item));
         items_ = grown;
         capacity_ = static_cast<int32_t>(newCapacity);
         size_ = newSize;

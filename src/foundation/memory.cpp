@@ -1,5 +1,7 @@
 #include "foundation/memory.h"
 
+#include "platform/copy_arena.h"
+
 #include "platform/log.h"
 
 #include <cstdint>
@@ -32,4 +34,26 @@ void* AllocZeroedArray(size_t count, size_t itemSize)
         OutOfMemory(SIZE_MAX);
     }
     return AllocZeroed(size);
+}
+
+void* AllocArenaArray(size_t count, size_t itemSize)
+{
+    size_t size = 0;
+    if (__builtin_mul_overflow(count, itemSize, &size)) {
+        OutOfMemory(SIZE_MAX);
+    }
+    if (size <= plat::CopyArena::kMaxBlock) {
+        if (void* block = plat::CopyArena::Global().Allocate(size)) {
+            return block;
+        }
+    }
+    return AllocZeroed(size);
+}
+
+void FreeArenaArray(void* block, size_t count, size_t itemSize)
+{
+    // Larger arrays, and any made while the system had no memory for a new chunk, came from the heap.
+    if (block != nullptr && !plat::CopyArena::Global().Free(block, count * itemSize)) {
+        std::free(block);
+    }
 }

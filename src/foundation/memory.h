@@ -9,3 +9,9 @@ void* AllocZeroed(size_t size);
 
 // AllocZeroed for `count` items of `itemSize` bytes; a product that overflows ends the program like exhaustion.
 void* AllocZeroedArray(size_t count, size_t itemSize);
+
+// AllocZeroedArray for the arrays of the game's objects, which change on every tick: small ones come from the copy
+// arena (platform/copy_arena.h), so that an autosave's process copy leaves their pages this process's own. They go
+// back with FreeArenaArray, given the same count and item size.
+void* AllocArenaArray(size_t count, size_t itemSize);
+void FreeArenaArray(void* block, size_t count, size_t itemSize);

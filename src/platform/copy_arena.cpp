@@ -407,12 +407,12 @@ void CopyArena::SpareLoop()
     }
 }
 
-void CopyArena::BeginHandover(std::vector<Move>& moves)
+CopyArena::Plan CopyArena::BeginHandover()
 {
     m_mutex.lock();
     SettleHandover();
-    moves.clear();
-    ForEachPiece([&moves](Chunk& chunk) {
+    m_moves.clear();
+    ForEachPiece([this](Chunk& chunk) {
         if (!chunk.spare || chunk.used == 0)
             return;
         const std::size_t length = PageRound(chunk.used);
@@ -428,7 +428,7 @@ void CopyArena::BeginHandover(std::vector<Move>& moves)
         if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
             return;
         chunk.handedOver = true;
-        moves.push_back({chunk.spare, chunk.base, length});
+        m_moves.push_back({chunk.spare, chunk.base, length});
     });
 #if VANTREL_ARENA_ASAN
     // The copy read freed blocks too; they are unusable again.
@@ -438,14 +438,15 @@ void CopyArena::BeginHandover(std::vector<Move>& moves)
         for (void* block : m_classes[i].parked)
             Poison(block, (i + 1) * kGrain);
 #endif
+    return Plan{m_moves.data(), m_moves.size()};
 }
 
 // Not instrumented, and nothing but plain reads until the moves are made: a sanitizer's checks read its settings
 // from the program's static data, which the moves put in place.
-__attribute__((no_sanitize_address)) bool CopyArena::CompleteHandoverInCopy(const Move* moves, std::size_t count)
+__attribute__((no_sanitize_address)) bool CopyArena::CompleteHandoverInCopy(const Plan& plan)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const Move& move = moves[i];
+    for (std::size_t i = 0; i < plan.count; ++i) {
+        const Move& move = plan.moves[i];
         if (::mremap(move.spare, move.length, move.length, MREMAP_MAYMOVE | MREMAP_FIXED, move.base) != move.base)
             return false;
     }

@@ -55,16 +55,22 @@ public:
         uint8_t* base;
         std::size_t length;
     };
+    // The moves of a handover; they stay where they are until the next one.
+    struct Plan
+    {
+        const Move* moves;
+        std::size_t count;
+    };
 
     // The fork of ProcessCopy, in three steps. Before the fork: copies the chunks whose spares are ready, keeps
-    // the chunks out of the fork and lists the moves the copy must make; the arena stays locked until the fork is
-    // over, so no block changes meanwhile.
-    void BeginHandover(std::vector<Move>& moves);
-    // In the copy, first thing: makes the `count` moves; false when one failed (the copy then lacks those pages
-    // and must end without using them). The moves are made before anything of the arena's is read: until then
-    // the copy has not even the program's static data, where the program's arena itself lies, so the caller must
-    // reach the arena and the moves by plain pointers it took before the fork.
-    bool CompleteHandoverInCopy(const Move* moves, std::size_t count);
+    // the chunks out of the fork and answers the moves the copy must make; the arena stays locked until the fork
+    // is over, so no block changes meanwhile.
+    Plan BeginHandover();
+    // In the copy, first thing: makes the moves; false when one failed (the copy then lacks those pages and must
+    // end without using them). The moves are made before anything of the arena's is read: until then the copy
+    // has not even the program's static data, where the program's arena itself lies, so the caller must reach
+    // the arena and the plan by what it took before the fork.
+    bool CompleteHandoverInCopy(const Plan& plan);
     // In the original after the fork (or its failure): the chunks go back to ordinary fork behaviour, the spares
     // given to the copy are dropped and new ones made.
     void EndHandover();
@@ -124,6 +130,8 @@ private:
     // and allocation after a fork writes nothing the copy shares.
     std::array<SizeClass, kMaxBlock / kGrain> m_classes{};
     std::vector<Pages> m_sparesToDrop;
+    // Kept from one handover to the next: freeing them after the fork would write a page the copy shares.
+    std::vector<Move> m_moves;
     // Under AddressSanitizer freed blocks wait here, unusable, before they are handed out again, so that a use
     // after free is caught.
     std::deque<Parked> m_parked;

@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace plat {
 
@@ -87,14 +86,11 @@ bool ProcessCopy::Start(const std::function<std::string()>& work, unsigned timeL
         return false;
     // The arena's blocks reach the copy by a copy made now, not by shared pages (copy_arena.h).
     CopyArena& arena = CopyArena::Global();
-    std::vector<CopyArena::Move> moves;
-    arena.BeginHandover(moves);
-    const CopyArena::Move* const plan = moves.data();
-    const std::size_t steps = moves.size();
+    const CopyArena::Plan plan = arena.BeginHandover();
     const pid_t pid = ::fork();
     // The copy's first step: until then it has not even the program's static data. Without every piece the
     // state is not the original's, and nothing is written from it.
-    if (pid == 0 && !arena.CompleteHandoverInCopy(plan, steps))
+    if (pid == 0 && !arena.CompleteHandoverInCopy(plan))
         ::_exit(3);
     if (pid != 0)
         arena.EndHandover();
