@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
@@ -9,6 +10,7 @@
 #include <link.h>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -112,13 +114,17 @@ uint8_t* MapPages(std::size_t size)
     return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
 }
 
-// Writes each page once, with a pause after every `step` pages when asked.
-void TouchPages(uint8_t* base, std::size_t size, std::size_t step, std::chrono::milliseconds pause)
+// Writes each page once, with a pause after every `step` pages when asked; it stops early once `stop` is set.
+void TouchPages(uint8_t* base, std::size_t size, std::size_t step, std::chrono::milliseconds pause,
+                const std::atomic<bool>* stop = nullptr)
 {
     for (std::size_t at = 0; at < size; at += kPage) {
         static_cast<volatile uint8_t*>(base)[at] = 0;
-        if (step && (at / kPage + 1) % step == 0)
+        if (step && (at / kPage + 1) % step == 0) {
+            if (stop && *stop)
+                return;
             std::this_thread::sleep_for(pause);
+        }
     }
 }
 
@@ -128,13 +134,17 @@ void TouchPages(uint8_t* base, std::size_t size, std::size_t step, std::chrono::
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
-__attribute__((no_sanitize_address)) void PreparePages(uint8_t* base, std::size_t size)
+__attribute__((no_sanitize_address)) void PreparePages(uint8_t* base, std::size_t size,
+                                                        const std::atomic<bool>& stop)
 {
     ::madvise(base, size, MADV_POPULATE_WRITE);
     for (std::size_t at = 0; at < size; at += kPage) {
         (void)__atomic_load_n(base + at, __ATOMIC_RELAXED);
-        if ((at / kPage + 1) % kPagesPerStep == 0)
+        if ((at / kPage + 1) % kPagesPerStep == 0) {
+            if (stop)
+                return;
             std::this_thread::sleep_for(kPause);
+        }
     }
 }
 
@@ -148,6 +158,9 @@ CopyArena& CopyArena::Global()
     static CopyArena* const arena = [] {
         auto* made = new (storage) CopyArena;
         made->AdoptStaticData();
+        // The thread ends with the program's own exit handlers: the arena stays in use until the end, but no
+        // spare is wanted then, and the leak checker of the test builds stops every thread it finds.
+        std::atexit([] { reinterpret_cast<CopyArena*>(storage)->StopSpareThread(); });
         return made;
     }();
     return *arena;
@@ -173,13 +186,7 @@ CopyArena::CopyArena() = default;
 
 CopyArena::~CopyArena()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    if (m_spareThread.joinable())
-        m_spareThread.join();
+    StopSpareThread();
     for (Chunk& chunk : m_chunks) {
 #if VANTREL_ARENA_ASAN
         __lsan_unregister_root_region(chunk.base, kChunkSize);
@@ -337,8 +344,22 @@ int CopyArena::FindChunk(const void* block) const
 
 void CopyArena::StartSpareThread()
 {
-    if (!m_spareThread.joinable())
+    if (!m_stopping && !m_spareThread.joinable()) {
         m_spareThread = std::thread([this] { SpareLoop(); });
+        m_spareThreadOwner = ::getpid();
+    }
+}
+
+void CopyArena::StopSpareThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    // A forked process has the thread's handle but not the thread.
+    if (m_spareThread.joinable() && m_spareThreadOwner == ::getpid())
+        m_spareThread.join();
 }
 
 bool CopyArena::AllPieces(bool (*test)(const Chunk&)) const
@@ -375,18 +396,19 @@ void CopyArena::SpareLoop()
         lock.unlock();
         // The work is paced: its page faults and the flushes its unmapping sends to the game's threads cost
         // those threads little at a time. Spares given to a copy are dropped once the copy has had time to end.
-        if (!drop.empty())
-            std::this_thread::sleep_for(kAfterHandover);
+        for (auto waited = std::chrono::milliseconds(0); !drop.empty() && !m_stopping && waited < kAfterHandover;
+             waited += 10 * kPause)
+            std::this_thread::sleep_for(10 * kPause);
         for (const Pages& spare : drop) {
             ::munmap(spare.base, spare.size);
             std::this_thread::sleep_for(kPause);
         }
         if (prepare)
-            PreparePages(wanted.base, wanted.size);
+            PreparePages(wanted.base, wanted.size, m_stopping);
         uint8_t* spare = wanted.base ? MapPages(wanted.size) : nullptr;
         // Each page written once now, so that the copy into it before a fork meets no fault.
         if (spare)
-            TouchPages(spare, wanted.size, kPagesPerStep, kPause);
+            TouchPages(spare, wanted.size, kPagesPerStep, kPause, &m_stopping);
         lock.lock();
         if (spare) {
             Chunk* taker = nullptr;

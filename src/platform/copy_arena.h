@@ -9,6 +9,7 @@
 // treats the program's zero-initialised static data (the game's grids) the same way.
 #pragma once
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -121,6 +122,7 @@ private:
     int FindChunk(const void* block) const;
     void SpareLoop();
     void StartSpareThread();
+    void StopSpareThread();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -138,8 +140,9 @@ private:
     std::size_t m_parkedBytes = 0;
     bool m_inCopy = false;
     bool m_settle = false; // the last handover's pieces still hold the spares given to its copy
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping{false}; // read by the spare thread's paced work, outside the lock
     std::thread m_spareThread;
+    int m_spareThreadOwner = 0; // the process that started the thread
 };
 
 // A container allocator for state the game writes on every tick (a platoon's members, a region's link words):
