@@ -4,7 +4,8 @@
 // On a virtual machine without nested paging such a fault costs 15-20 us, and the tick after an autosave writes
 // some 2,500 pages of game objects. Blocks of this arena reach a copy another way: just before the fork each chunk
 // is copied in one pass into spare pages made ready beforehand, the chunk itself is kept out of the fork, and the
-// copy moves the spare pages to the chunk's address. The original keeps its pages to itself and writes them
+// copy moves the spare pages to the chunk's address. The spares are shared pages, whose entries the fork neither
+// copies nor write-protects. The original keeps its pages to itself and writes them
 // without a fault; a background thread of the lowest priority makes new spares afterwards. The program's arena
 // treats the program's zero-initialised static data (the game's grids) the same way.
 #pragma once
