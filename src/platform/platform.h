@@ -22,6 +22,7 @@
 #include "platform/process_copy.h" // work done on the state of one moment by a copy of the process (fork)
 #include "platform/registry.h"     // the settings registry: user and machine hives kept as text files
 #include "platform/resource.h"     // string tables and the version block compiled into the program
+#include "platform/shared_pages.h" // pages shared with a copy of the process, for large data written once
 #include "platform/surface.h"      // windows painted from our own pixels, and the held state of a key
 #include "platform/system_info.h"  // facts about the machine and the operating system
 #include "platform/text.h"         // names compared without regard to case, the same on every machine

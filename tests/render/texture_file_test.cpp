@@ -1,12 +1,15 @@
 #include "fixtures/mounted_file.h"
 #include "foundation/memory_stream.h"
 #include "platform/jpeg.h"
+#include "platform/process_copy.h"
 #include "render/library_binding.h"
 #include "render/recording_back_end.h"
 #include "scene/texture/texture_file.h"
 #include "scene/texture/texture_file_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace texture_file_test {
 
@@ -217,6 +220,30 @@ TEST_F(TextureFile, LoadsByVirtualNameAndMissingNamesFail)
     EXPECT_EQ(LoadTextureFile(images, "Textures\\NoSuch.tex", counts), 0);
 }
 
+// Texels are read only by drawing: a process copy (an autosave's) shares their pages rather than taking them at its
+// fork, but for images too small to fill a page.
+TEST_F(TextureFile, ALoadedImagesTexelsAreSharedWithAProcessCopy)
+{
+    MountTestFile("Textures\\Large.tex", WriteTextureFileBytes(Solid(64, 64, 0xFF00FF00)));
+    MountTestFile("Textures\\Small.tex", WriteTextureFileBytes(Solid(16, 16, 0xFF00FF00)));
+    TextureImageArray large, small;
+    int32_t counts[3];
+    ASSERT_EQ(LoadTextureFile(large, "textures\\large.tex", counts), 1);
+    ASSERT_EQ(LoadTextureFile(small, "textures\\small.tex", counts), 1);
+    plat::ProcessCopy copy;
+    ASSERT_TRUE(copy.Start(
+        [&] {
+            large[0]->Texels()[4095] = 0xFF0000FF;
+            small[0]->Texels()[255] = 0xFF0000FF;
+            return std::string();
+        },
+        10));
+    ASSERT_TRUE(copy.Finish(true));
+    ASSERT_TRUE(copy.Completed()) << copy.Failure();
+    EXPECT_EQ(large[0]->Texels()[4095], 0xFF0000FFu) << "the copy's write reached the shared pages";
+    EXPECT_EQ(small[0]->Texels()[255], 0xFF00FF00u) << "a small image stays the process's own";
+}
+
 TEST(TextureBlankImages, AreZeroedARGBOfTheSize)
 {
     TextureImageArray images;
@@ -224,7 +251,7 @@ TEST(TextureBlankImages, AreZeroedARGBOfTheSize)
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(images[2]->format, kFormatARGB);
     EXPECT_EQ(images[2]->pixelCount, 8);
-    EXPECT_EQ(images[2]->pixels, std::vector<uint32_t>(8, 0));
+    EXPECT_EQ(std::vector<uint32_t>(images[2]->pixels.begin(), images[2]->pixels.end()), std::vector<uint32_t>(8, 0));
     EXPECT_EQ(images[2]->flags, 0x20u);
     CreateBlankImages(images, 1, 2, 2, 0);
     EXPECT_EQ(images.size(), 1u);

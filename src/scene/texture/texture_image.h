@@ -2,6 +2,8 @@
 // loaded. Images go on the card lazily when first bound; when the card is full the least recently used ones
 // are evicted until the upload succeeds. Evicted images keep their texels and go back on their next bind.
 #pragma once
+#include "platform/shared_pages.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,8 +52,9 @@ public:
     int32_t mipCount = 1;
     uint32_t extra[4] = {};
     int32_t pixelCount = 0;
-    // 32-bit pixels, or for kFormatByte the pixelCount bytes packed four to a word.
-    std::vector<uint32_t> pixels;
+    // 32-bit pixels, or for kFormatByte the pixelCount bytes packed four to a word. Only drawing reads them, so
+    // a process copy (an autosave's) shares them rather than taking them at its fork.
+    std::vector<uint32_t, plat::SharedPageAllocator<uint32_t>> pixels;
     int32_t maxLevelThisFrame = 0;
     int32_t requestedLevel = 0;
     int32_t residentLevel = 0; // 0: not on the card
