@@ -9,6 +9,8 @@
 // without a fault; a background thread of the lowest priority makes new spares afterwards. The program's arena
 // treats the program's zero-initialised static data (the game's grids) the same way.
 #pragma once
+#include "platform/fallback_allocator.h"
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -146,30 +148,17 @@ private:
     int m_spareThreadOwner = 0; // the process that started the thread
 };
 
-// A container allocator for state the game writes on every tick (a platoon's members, a region's link words):
-// storage up to the arena's largest block comes from the program's arena, so that a process copy does not leave
-// its pages shared; larger storage comes from the heap.
-template <class T> struct ArenaAllocator
+// The storage of containers for state the game writes on every tick (a platoon's members, a region's link words):
+// up to the arena's largest block from the program's arena, so that a process copy does not leave its pages
+// shared; larger storage from the heap.
+struct ArenaBlocks
 {
-    using value_type = T;
-
-    ArenaAllocator() = default;
-    template <class U> ArenaAllocator(const ArenaAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t count)
+    static void* Take(std::size_t bytes)
     {
-        const std::size_t bytes = count * sizeof(T);
-        if (bytes <= CopyArena::kMaxBlock)
-            if (void* block = CopyArena::Global().Allocate(bytes))
-                return static_cast<T*>(block);
-        return static_cast<T*>(::operator new(bytes));
+        return bytes <= CopyArena::kMaxBlock ? CopyArena::Global().Allocate(bytes) : nullptr;
     }
-    void deallocate(T* block, std::size_t count) noexcept
-    {
-        if (!CopyArena::Global().Free(block, count * sizeof(T)))
-            ::operator delete(block);
-    }
-    template <class U> bool operator==(const ArenaAllocator<U>&) const noexcept { return true; }
+    static bool Give(void* block, std::size_t bytes) { return CopyArena::Global().Free(block, bytes); }
 };
+template <class T> using ArenaAllocator = FallbackAllocator<T, ArenaBlocks>;
 
 } // namespace plat

@@ -4,9 +4,9 @@
 // virtual machine without nested paging; shared pages cost it nothing. A write reaches every copy still running,
 // so only data that a copy never reads, or that stays unchanged, belongs here.
 #pragma once
+#include "platform/fallback_allocator.h"
+
 #include <cstddef>
-#include <cstdint>
-#include <new>
 
 namespace plat {
 
@@ -18,30 +18,16 @@ constexpr std::size_t kSharedPagesMinimum = 4096;
 void* AllocateSharedPages(std::size_t bytes);
 bool FreeSharedPages(void* block, std::size_t bytes);
 
-// A container allocator for such data: storage of kSharedPagesMinimum bytes and more on shared pages, smaller
-// storage (or storage the system cannot map) from the heap.
-template <class T> struct SharedPageAllocator
+// The storage of containers for such data: kSharedPagesMinimum bytes and more on shared pages, smaller storage (or
+// storage the system cannot map) from the heap.
+struct SharedPageBlocks
 {
-    using value_type = T;
-
-    SharedPageAllocator() = default;
-    template <class U> SharedPageAllocator(const SharedPageAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t count)
+    static void* Take(std::size_t bytes) { return bytes >= kSharedPagesMinimum ? AllocateSharedPages(bytes) : nullptr; }
+    static bool Give(void* block, std::size_t bytes)
     {
-        const std::size_t bytes = count * sizeof(T);
-        if (bytes >= kSharedPagesMinimum)
-            if (void* block = AllocateSharedPages(bytes))
-                return static_cast<T*>(block);
-        return static_cast<T*>(::operator new(bytes));
+        return bytes >= kSharedPagesMinimum && FreeSharedPages(block, bytes);
     }
-    void deallocate(T* block, std::size_t count) noexcept
-    {
-        const std::size_t bytes = count * sizeof(T);
-        if (bytes < kSharedPagesMinimum || !FreeSharedPages(block, bytes))
-            ::operator delete(block);
-    }
-    template <class U> bool operator==(const SharedPageAllocator<U>&) const noexcept { return true; }
 };
+template <class T> using SharedPageAllocator = FallbackAllocator<T, SharedPageBlocks>;
 
 } // namespace plat
