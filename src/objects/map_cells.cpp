@@ -6,6 +6,7 @@
 #include "objects/object_creation.h"
 #include "objects/record_field.h"
 #include "objects/record_types.h"
+#include "platform/copy_arena.h"
 #include "players/player.h"
 #include "scene/mesh.h"
 #include "script/runtime_natives.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -475,16 +477,20 @@ struct SectorVehicles
 
 struct VehicleCellMemo
 {
+    static constexpr std::size_t kSectors = std::size_t(kSectorGridSize) * kSectorGridSize;
+
     int32_t depth = 0;
     uint32_t epoch = 0;
-    std::vector<SectorVehicles> sectors;
+    // A megabyte that weighings rewrite on many ticks: on the copy arena's pages, so that an autosave's fork neither
+    // write-protects them nor leaves the next weighing a fault per page.
+    SectorVehicles* sectors = nullptr;
 
     void Forget()
     {
         if (++epoch != 0)
             return;
-        for (SectorVehicles& sector : sectors)
-            sector.epoch = 0;
+        for (std::size_t i = 0; i < kSectors; ++i)
+            sectors[i].epoch = 0;
         epoch = 1;
     }
 
@@ -521,10 +527,13 @@ struct VehicleCellMemo
     }
 };
 
+// In the static data, which an autosave's copy gets by the arena's handover as it gets the table; it lives until
+// exit, like the sector lists it points into.
+VehicleCellMemo cellMemo;
+
 VehicleCellMemo& CellMemo()
 {
-    static VehicleCellMemo* memo = new VehicleCellMemo(); // lives until exit, like the sector lists it points into
-    return *memo;
+    return cellMemo;
 }
 
 } // namespace
@@ -532,8 +541,18 @@ VehicleCellMemo& CellMemo()
 void PrepareVehicleCellMemo()
 {
     VehicleCellMemo& memo = CellMemo();
-    if (memo.sectors.empty())
-        memo.sectors.resize(size_t(kSectorGridSize) * kSectorGridSize);
+    if (memo.sectors)
+        return;
+    constexpr std::size_t bytes = VehicleCellMemo::kSectors * sizeof(SectorVehicles);
+    void* pages = plat::CopyArena::Global().MapRegion(bytes);
+    // No memory for pages of its own: a table on the heap answers the same, only the fork copies it.
+    memo.sectors = pages ? new (pages) SectorVehicles[VehicleCellMemo::kSectors]
+                         : new SectorVehicles[VehicleCellMemo::kSectors];
+}
+
+const void* VehicleCellMemoTable()
+{
+    return CellMemo().sectors;
 }
 
 CVehicleCellMemo::CVehicleCellMemo()

@@ -5,6 +5,7 @@
 #include "foundation/translation.h"
 #include "foundation/vfs_file.h"
 #include "objects/active.h"
+#include "objects/map_cells.h"
 #include "objects/object_lines.h"
 #include "fixtures/exclusive_page.h"
 #include "sample_world_fixture.h"
@@ -64,6 +65,7 @@ protected:
 // from then on a game and its save go round unchanged.)
 TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
 {
+    InitWorldGrids(); // as the program's start does, which makes the vehicles' cell memo
     ASSERT_NO_FATAL_FAILURE(StartSkirmish(13, {{0, false, 3}, {1, true, 2}}));
     int32_t made = 0;
     for (int32_t row = 0; row < 8; ++row)
@@ -85,15 +87,18 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // made the spares: from then on an autosave leaves the game's pages its own while the copy writes the file.
     // The game does not change between the autosaves; the last one's file is checked below.
     // Each copy takes the spares that are ready, so the autosaves come further and further apart.
-    // A unit, the middle of a grid of the world (static data) and a region of the path graph (a pooled object).
+    // A unit, the middle of a grid of the world (static data), a region of the path graph (a pooled object) and
+    // the vehicles' cell memo that make-way weighings rewrite.
     const CPathRegion* region = GetCellRegion(30, 45, 0, 0);
     ASSERT_NE(region, nullptr);
+    const void* memo = VehicleCellMemoTable();
+    ASSERT_NE(memo, nullptr);
     bool handedOver = false;
     for (std::chrono::milliseconds pause{100}; !handedOver && pause <= std::chrono::seconds(13); pause *= 2) {
         Autosave();
         handedOver = test_pages::ExclusivelyMapped(last) &&
                      test_pages::ExclusivelyMapped(reinterpret_cast<const char*>(&CellGrid) + sizeof CellGrid / 2) &&
-                     test_pages::ExclusivelyMapped(region);
+                     test_pages::ExclusivelyMapped(region) && test_pages::ExclusivelyMapped(memo);
         FinishPendingSave(true);
         if (!handedOver)
             std::this_thread::sleep_for(pause);
