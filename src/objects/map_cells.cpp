@@ -538,21 +538,17 @@ VehicleCellMemo& CellMemo()
 
 } // namespace
 
-void PrepareVehicleCellMemo()
+const void* PrepareVehicleCellMemo()
 {
     VehicleCellMemo& memo = CellMemo();
     if (memo.sectors)
-        return;
+        return memo.sectors;
     constexpr std::size_t bytes = VehicleCellMemo::kSectors * sizeof(SectorVehicles);
     void* pages = plat::CopyArena::Global().MapRegion(bytes);
     // No memory for pages of its own: a table on the heap answers the same, only the fork copies it.
     memo.sectors = pages ? new (pages) SectorVehicles[VehicleCellMemo::kSectors]
                          : new SectorVehicles[VehicleCellMemo::kSectors];
-}
-
-const void* VehicleCellMemoTable()
-{
-    return CellMemo().sectors;
+    return memo.sectors;
 }
 
 CVehicleCellMemo::CVehicleCellMemo()

@@ -50,10 +50,9 @@ public:
     CVehicleCellMemo& operator=(const CVehicleCellMemo&) = delete;
 };
 // Makes the memo's table before the game runs: made by the first weighing, its megabyte of fresh pages cost that
-// tick more than a millisecond.
-void PrepareVehicleCellMemo();
-// The memo's table once made (null before), for checks that an autosave's copy gets it by the arena's handover.
-const void* VehicleCellMemoTable();
+// tick more than a millisecond. Answers the table (made now or before), which an autosave's copy gets by the copy
+// arena's handover.
+const void* PrepareVehicleCellMemo();
 
 // After the terrain of a rectangle changed (the map editor): the rectangle grown by one cell and clipped to the
 // current world; every live object of the given layer in the sectors it touches (single-cell objects only when

@@ -91,7 +91,7 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // the vehicles' cell memo that make-way weighings rewrite.
     const CPathRegion* region = GetCellRegion(30, 45, 0, 0);
     ASSERT_NE(region, nullptr);
-    const void* memo = VehicleCellMemoTable();
+    const void* memo = PrepareVehicleCellMemo(); // the table the start made
     ASSERT_NE(memo, nullptr);
     bool handedOver = false;
     for (std::chrono::milliseconds pause{100}; !handedOver && pause <= std::chrono::seconds(13); pause *= 2) {
