@@ -15,8 +15,10 @@
 #include "sound/sound_handle.h"
 #include "world/world_grids.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,32 @@ void CGameObject::Kill(int32_t cause, int32_t killFlags)
     Destroy(cause, killFlags);
 }
 
+namespace {
+
+std::vector<CSoundHandle*>& KeptSoundSets()
+{
+    static std::vector<CSoundHandle*> kept;
+    return kept;
+}
+
+// One reference of its own on each sound set an object took, so that the set outlives the objects of its type.
+void KeepSoundSet(CSoundHandle* soundSet)
+{
+    std::vector<CSoundHandle*>& kept = KeptSoundSets();
+    if (std::find(kept.begin(), kept.end(), soundSet) == kept.end())
+        kept.push_back(CSoundHandle::Acquire(soundSet->Id()));
+}
+
+} // namespace
+
+void ReleaseKeptSoundSets()
+{
+    std::vector<CSoundHandle*> kept;
+    kept.swap(KeptSoundSets());
+    for (CSoundHandle* soundSet : kept)
+        soundSet->Release();
+}
+
 bool CGameObject::BindType(int32_t id)
 {
     const CRecordField* record = ParDatabase().GetRecord(id);
@@ -122,6 +150,7 @@ bool CGameObject::BindType(int32_t id)
         CSoundHandle* sound = CSoundHandle::Acquire(soundId);
         if (!sound)
             return false;
+        KeepSoundSet(sound);
         if (soundSet)
             soundSet->Release();
         soundSet = sound;

@@ -432,3 +432,8 @@ uint32_t CurrentGameTick();
 // Reads the models of these database types now, into the mesh cache: the first object of a type otherwise reads
 // its model, and the model its textures, on the tick that makes it.
 void LoadTypeModels(const int32_t* typeIds, size_t count);
+
+// Game objects' sound sets stay loaded until the game's contents go (ReleaseKeptSoundSets, called when the session
+// is emptied): a battle makes and ends effects by the hundred, and without a holder of its own the end of a type's
+// last effect would drop its sound set, whose files the next effect would read again on the tick that makes it.
+void ReleaseKeptSoundSets();

@@ -72,6 +72,7 @@ void EmptySession()
     DestroyGameView();
     EndCampaign();
     ReleaseActiveObjectList();
+    ReleaseKeptSoundSets();
 }
 
 void ResetSession()

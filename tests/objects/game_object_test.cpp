@@ -63,10 +63,20 @@ TEST(GameObject, SoundSetIsSharedPerType)
     ASSERT_NE(a->GetSoundSet(), nullptr);
     EXPECT_EQ(a->GetSoundSet(), b->GetSoundSet());
     EXPECT_EQ(a->GetSoundSet()->Id(), Id("TankSounds"));
-    EXPECT_EQ(a->GetSoundSet()->RefCount(), 2);
+    EXPECT_EQ(a->GetSoundSet()->RefCount(), 3) << "two objects and the game's own hold";
+    CSoundHandle* set = a->GetSoundSet();
     a->Release();
     b->Release();
-    EXPECT_EQ(CSoundHandle::LiveCount(), 0);
+    // The set outlives its objects for the rest of the game: the next object of the type finds it loaded.
+    ASSERT_EQ(CSoundHandle::LiveCount(), 1);
+    EXPECT_EQ(set->RefCount(), 1);
+    CGameObject* c = CreateObjectByType(Id("Loud"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetSoundSet(), set);
+    EXPECT_EQ(set->RefCount(), 2);
+    c->Release();
+    EmptySession();
+    EXPECT_EQ(CSoundHandle::LiveCount(), 0) << "the game's end lets the set go";
 }
 
 TEST(GameObject, TickStepsTheFrameThroughTheMeshFrames)
