@@ -73,8 +73,9 @@ void Skirmish20000(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             StepSkirmish();
             const auto end = std::chrono::steady_clock::now();
-            costs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            // Read before the bookkeeping below, whose first write to its pages after an autosave is a fault.
             const double cpu = ThreadCpuMs() - cpuStart;
+            costs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             // Digests of the game along the way, for comparing the play of two builds.
             if (tick % 2500 == 0)
                 std::printf("tick %u digest %016llx\n", tick, static_cast<unsigned long long>(SkirmishStateDigest()));

@@ -78,7 +78,7 @@ void ResearchTreeSource::ReadPlayer(const CPlayer* player)
         CopyList(technology->researched, researched);
         CopyList(technology->researchDisabled, disabled);
     }
-    queue = player->researchQueue.items;
+    queue.assign(player->researchQueue.items.begin(), player->researchQueue.items.end());
 }
 
 bool ResearchTreeSource::IsResearched(int32_t research) const

@@ -134,8 +134,9 @@ void CResearchTreeWindow::Tick()
 void CResearchTreeWindow::Refresh()
 {
     const CPlayer* player = LocalResearchPlayer();
-    static const std::vector<ResearchQueueRecord> none;
-    const std::vector<ResearchQueueRecord>& queue = player ? player->researchQueue.items : none;
+    std::vector<ResearchQueueRecord> queue;
+    if (player)
+        queue.assign(player->researchQueue.items.begin(), player->researchQueue.items.end());
     if (queue.size() == queueCopy.size() && SameQueueRecords(queue, queueCopy))
         return;
     source.ReadPlayer(player);
@@ -154,7 +155,7 @@ void CResearchTreeWindow::Refresh()
     }
     for (const auto& root : roots)
         UpdateNode(root.get());
-    queueCopy = queue;
+    queueCopy = std::move(queue);
 }
 
 void CResearchTreeWindow::UpdateNode(ResearchTreeNode* node)

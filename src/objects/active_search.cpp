@@ -7,6 +7,7 @@
 #include "objects/record_field.h"
 #include "objects/record_types.h"
 #include "objects/stream_values.h"
+#include "platform/copy_arena.h"
 #include "players/object_list.h"
 #include "players/player.h"
 #include "players/world_player.h"
@@ -160,20 +161,35 @@ bool IsSeenCandidate(CActive& searcher, CMapObject& object, uint16_t mask, int32
     return object.GetLayer() == searcher.GetLayer();
 }
 
-// Objects seen once by a walk; a footprint object is met again in each sector its proxies stand in.
+// Objects seen once by a walk; a footprint object is met again in each sector its proxies stand in. The walks
+// of a tick share one list, kept between them (a walk inside another's stacks on it), so that a search
+// allocates nothing.
 class SeenSet
 {
 public:
+    SeenSet() : m_first(Seen().size()) {}
+    ~SeenSet() { Seen().resize(m_first); }
+    SeenSet(const SeenSet&) = delete;
+    SeenSet& operator=(const SeenSet&) = delete;
+
     bool Add(const CGameObject* object)
     {
-        if (std::find(m_seen.begin(), m_seen.end(), object) != m_seen.end())
+        List& seen = Seen();
+        if (std::find(seen.begin() + std::ptrdiff_t(m_first), seen.end(), object) != seen.end())
             return false;
-        m_seen.push_back(object);
+        seen.push_back(object);
         return true;
     }
 
 private:
-    std::vector<const CGameObject*> m_seen;
+    using List = std::vector<const CGameObject*, plat::ArenaAllocator<const CGameObject*>>;
+    static List& Seen()
+    {
+        thread_local List seen;
+        return seen;
+    }
+
+    size_t m_first;
 };
 
 } // namespace

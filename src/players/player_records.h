@@ -1,6 +1,8 @@
 // The records a side keeps in its research queue, its construction orders and its shipments to orbit, with
 // their saved forms. The research, construction and space-station code give them their meaning.
 #pragma once
+#include "platform/copy_arena.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -56,7 +58,8 @@ struct OrbitShipment
 // array's own), then the records.
 template <class T> struct RecordList
 {
-    std::vector<T> items;
+    // Written on the ticks (research pays and counts down): on the arena, so that an autosave leaves them unshared.
+    std::vector<T, plat::ArenaAllocator<T>> items;
     int32_t growBy = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/hash_map.h"
 #include "foundation/math_tables.h"
 #include "foundation/vfs_file.h"
+#include "platform/copy_arena.h"
 #include "platform/log.h"
 #include "render/renderer_state.h"
 #include "scene/effects/effect_object.h"
@@ -102,6 +103,19 @@ CMesh* ReadText(CVfsFile& file, const char* name)
 }
 
 } // namespace
+
+void* CMesh::operator new(std::size_t size)
+{
+    if (void* block = plat::CopyArena::Global().Allocate(size))
+        return block;
+    return ::operator new(size);
+}
+
+void CMesh::operator delete(void* block, std::size_t size) noexcept
+{
+    if (block && !plat::CopyArena::Global().Free(block, size))
+        ::operator delete(block);
+}
 
 CMesh* CMesh::Get(const char* name)
 {

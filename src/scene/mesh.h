@@ -118,6 +118,12 @@ public:
     uint8_t pitchLimit = 0;      // the barrel part's elevation limit, 0 without a barrel
     int16_t barrelPivot[3] = {}; // where the barrel part turns, in model units x 256
 
+    // Every object's birth and end counts a reference: meshes of up to the arena's largest block live in the copy
+    // arena, whose pages an autosave's copy does not share, so that the count's write after an autosave is no
+    // page fault.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
 protected:
     virtual ~CMesh();
 

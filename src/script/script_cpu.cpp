@@ -158,6 +158,20 @@ uint32_t TakeFreeRange(std::map<uint32_t, uint32_t>& ranges, uint32_t size)
 
 struct CScriptCpu::SImpl
 {
+    // Written on every script call: on pages of the copy arena, which an autosave's copy gets by a copy of its
+    // own rather than by sharing, so that the calls after an autosave meet no page fault here.
+    static void* operator new(std::size_t size)
+    {
+        if (void* pages = plat::CopyArena::Global().MapRegion(size))
+            return pages;
+        return ::operator new(size);
+    }
+    static void operator delete(void* block) noexcept
+    {
+        if (block && !plat::CopyArena::Global().UnmapRegion(block))
+            ::operator delete(block);
+    }
+
     CScriptCpu* self = nullptr;
     uc_engine* uc = nullptr;
     uc_hook trapHook = 0;
@@ -189,7 +203,7 @@ struct CScriptCpu::SImpl
     uint32_t trapMapped = 0;
 
     // Calls.
-    std::vector<SFrame> frames;
+    std::vector<SFrame, plat::ArenaAllocator<SFrame>> frames;
     std::array<uc_context*, kMaxDepth> contexts{};
     // The processor as the start-up code left it: user privilege, flat segments, x87 and SSE in their initial
     // state. Every outermost call starts from it, whatever an earlier call changed.

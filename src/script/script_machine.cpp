@@ -1,10 +1,12 @@
 #include "script/script_machine.h"
 
 #include "foundation/object_base.h"
+#include "platform/copy_arena.h"
 #include "platform/log.h"
 #include "script/native_table.h"
 #include "script/script_image.h"
 
+#include <cstddef>
 #include <exception>
 #include <vector>
 
@@ -31,13 +33,27 @@ public:
 
 struct SMachine
 {
+    // Its lists are written on script calls: in the copy arena, whose pages an autosave's copy does not share.
+    static void* operator new(std::size_t size)
+    {
+        if (void* block = plat::CopyArena::Global().Allocate(size))
+            return block;
+        return ::operator new(size);
+    }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        if (block && !plat::CopyArena::Global().Free(block, size))
+            ::operator delete(block);
+    }
+
     CScriptCpu cpu;
     CNativeDispatch dispatch;
     // Asked at every script memory access: held here, not fetched through its function each time.
     const CScriptNativeTable& table = ScriptNativeTable();
     uint32_t boundRevision = ~0u;
-    std::vector<uint32_t> deferred;
-    std::vector<CRefPersistentObject*> deferredObjects; // popped one by one, so its room is kept for the next call
+    std::vector<uint32_t, plat::ArenaAllocator<uint32_t>> deferred;
+    // Popped one by one, so its room is kept for the next call.
+    std::vector<CRefPersistentObject*, plat::ArenaAllocator<CRefPersistentObject*>> deferredObjects;
 
     void Bind()
     {
@@ -55,7 +71,7 @@ struct SMachine
 
     void FlushDeferred()
     {
-        std::vector<uint32_t> blocks;
+        decltype(deferred) blocks;
         blocks.swap(deferred);
         for (uint32_t address : blocks)
             cpu.Free(address);

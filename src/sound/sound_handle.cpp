@@ -2,6 +2,7 @@
 
 #include "foundation/hash_map.h"
 #include "objects/par_database.h"
+#include "platform/copy_arena.h"
 #include "sound/wave_pack.h"
 
 #include <mutex>
@@ -24,6 +25,19 @@ HandleRegistry& Registry()
 }
 
 } // namespace
+
+void* CSoundHandle::operator new(std::size_t size)
+{
+    if (void* block = plat::CopyArena::Global().Allocate(size))
+        return block;
+    return ::operator new(size);
+}
+
+void CSoundHandle::operator delete(void* block, std::size_t size) noexcept
+{
+    if (block && !plat::CopyArena::Global().Free(block, size))
+        ::operator delete(block);
+}
 
 CSoundHandle* CSoundHandle::Acquire(int32_t id)
 {

@@ -3,6 +3,7 @@
 // names one; object events play from the first eight. Acquiring needs no sound device: a handle of a type
 // without packs is empty and plays nothing.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     int32_t PackCount() const { return static_cast<int32_t>(m_packs.size()); }
     // The pack of an entry; none for an empty entry or an index outside the handle.
     CWavePack* GetPack(int32_t index) const;
+
+    // Every object's birth and end counts a reference: handles live in the copy arena, whose pages an autosave's
+    // copy does not share, so that the count's write after an autosave is no page fault.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
 private:
     explicit CSoundHandle(int32_t id) : m_id(id) {}

@@ -7,6 +7,8 @@
 #include "objects/active.h"
 #include "objects/map_cells.h"
 #include "objects/object_lines.h"
+#include "scene/mesh.h"
+#include "sound/sound_handle.h"
 #include "fixtures/exclusive_page.h"
 #include "sample_world_fixture.h"
 #include "shell/saved_game.h"
@@ -87,23 +89,30 @@ TEST_F(SaveBytes, AnAutosaveOfABusyGameLoadsAndSavesAgainToTheSameBytes)
     // made the spares: from then on an autosave leaves the game's pages its own while the copy writes the file.
     // The game does not change between the autosaves; the last one's file is checked below.
     // Each copy takes the spares that are ready, so the autosaves come further and further apart.
-    // A unit, the middle of a grid of the world (static data), a region of the path graph (a pooled object) and
-    // the vehicles' cell memo that make-way weighings rewrite.
+    // A unit, the middle of a grid of the world (static data), a region of the path graph (a pooled object), the
+    // vehicles' cell memo that make-way weighings rewrite, and the unit's model and sound set, whose reference
+    // counts every object's birth and end writes.
     const CPathRegion* region = GetCellRegion(30, 45, 0, 0);
     ASSERT_NE(region, nullptr);
     const void* memo = PrepareVehicleCellMemo(); // the table the start made
     ASSERT_NE(memo, nullptr);
+    const CMesh* model = last->GetMesh();
+    ASSERT_NE(model, nullptr);
+    CSoundHandle* sounds = CSoundHandle::Acquire(last->typeId); // these units have none of their own
+    ASSERT_NE(sounds, nullptr);
     bool handedOver = false;
     for (std::chrono::milliseconds pause{100}; !handedOver && pause <= std::chrono::seconds(13); pause *= 2) {
         Autosave();
         handedOver = test_pages::ExclusivelyMapped(last) &&
                      test_pages::ExclusivelyMapped(reinterpret_cast<const char*>(&CellGrid) + sizeof CellGrid / 2) &&
-                     test_pages::ExclusivelyMapped(region) && test_pages::ExclusivelyMapped(memo);
+                     test_pages::ExclusivelyMapped(region) && test_pages::ExclusivelyMapped(memo) &&
+                     test_pages::ExclusivelyMapped(model) && test_pages::ExclusivelyMapped(sounds);
         FinishPendingSave(true);
         if (!handedOver)
             std::this_thread::sleep_for(pause);
     }
     EXPECT_TRUE(handedOver) << "the game's pages stay shared with the autosave's copy";
+    sounds->Release();
     Step(5);
     FinishPendingSave(true);
     const std::vector<uint8_t> autosaved = Body(kAutosaveNumber, description);
