@@ -161,4 +161,18 @@ struct ArenaBlocks
 };
 template <class T> using ArenaAllocator = FallbackAllocator<T, ArenaBlocks>;
 
+// The same for single objects, in their class's operator new and delete: up to the arena's largest block from the
+// program's arena, larger (or when the system has no memory for a new chunk) from the heap.
+inline void* NewArenaObject(std::size_t size)
+{
+    if (void* block = CopyArena::Global().Allocate(size))
+        return block;
+    return ::operator new(size);
+}
+inline void DeleteArenaObject(void* block, std::size_t size) noexcept
+{
+    if (block && !CopyArena::Global().Free(block, size))
+        ::operator delete(block);
+}
+
 } // namespace plat

@@ -106,15 +106,12 @@ CMesh* ReadText(CVfsFile& file, const char* name)
 
 void* CMesh::operator new(std::size_t size)
 {
-    if (void* block = plat::CopyArena::Global().Allocate(size))
-        return block;
-    return ::operator new(size);
+    return plat::NewArenaObject(size);
 }
 
 void CMesh::operator delete(void* block, std::size_t size) noexcept
 {
-    if (block && !plat::CopyArena::Global().Free(block, size))
-        ::operator delete(block);
+    plat::DeleteArenaObject(block, size);
 }
 
 CMesh* CMesh::Get(const char* name)

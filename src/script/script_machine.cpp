@@ -34,17 +34,8 @@ public:
 struct SMachine
 {
     // Its lists are written on script calls: in the copy arena, whose pages an autosave's copy does not share.
-    static void* operator new(std::size_t size)
-    {
-        if (void* block = plat::CopyArena::Global().Allocate(size))
-            return block;
-        return ::operator new(size);
-    }
-    static void operator delete(void* block, std::size_t size) noexcept
-    {
-        if (block && !plat::CopyArena::Global().Free(block, size))
-            ::operator delete(block);
-    }
+    static void* operator new(std::size_t size) { return plat::NewArenaObject(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { plat::DeleteArenaObject(block, size); }
 
     CScriptCpu cpu;
     CNativeDispatch dispatch;

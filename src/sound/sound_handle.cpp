@@ -28,15 +28,12 @@ HandleRegistry& Registry()
 
 void* CSoundHandle::operator new(std::size_t size)
 {
-    if (void* block = plat::CopyArena::Global().Allocate(size))
-        return block;
-    return ::operator new(size);
+    return plat::NewArenaObject(size);
 }
 
 void CSoundHandle::operator delete(void* block, std::size_t size) noexcept
 {
-    if (block && !plat::CopyArena::Global().Free(block, size))
-        ::operator delete(block);
+    plat::DeleteArenaObject(block, size);
 }
 
 CSoundHandle* CSoundHandle::Acquire(int32_t id)
