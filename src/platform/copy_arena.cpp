@@ -128,6 +128,36 @@ void CopyPages(uint8_t* to, const uint8_t* from, std::size_t length)
         std::memcpy(to, from, length);
 }
 
+// A spare is zero when it is handed to a piece, so a page of the piece that is still zero needs no copy: the
+// static data's grids and the scripts' memory are largely untouched.
+__attribute__((no_sanitize_address)) bool PageIsZero(const uint8_t* page)
+{
+    const auto* words = reinterpret_cast<const Word*>(page);
+    for (std::size_t i = 0; i < kPage / sizeof(Word); i += 16) {
+        Word any = 0;
+        for (std::size_t j = 0; j < 16; ++j)
+            any |= words[i + j];
+        if (any != 0)
+            return false;
+    }
+    return true;
+}
+
+// Copies the pages that are not zero, in runs.
+void CopyWrittenPages(uint8_t* to, const uint8_t* from, std::size_t length)
+{
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < length; at += kPage) {
+        if (!PageIsZero(from + at))
+            continue;
+        if (at > run)
+            CopyPages(to + run, from + run, at - run);
+        run = at + kPage;
+    }
+    if (length > run)
+        CopyPages(to + run, from + run, length - run);
+}
+
 void Poison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size)
 {
 #if VANTREL_ARENA_ASAN
@@ -474,9 +504,13 @@ CopyArena::Plan CopyArena::BeginHandover()
         if (!chunk.spare || chunk.used == 0)
             return;
         const std::size_t length = PageRound(chunk.used);
-        CopyPages(chunk.spare, chunk.base, length);
-        if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
+        CopyWrittenPages(chunk.spare, chunk.base, length);
+        if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0) {
+            // The spare is no longer zero where the piece may be by the next handover: a new one is made.
+            m_sparesToDrop.push_back({chunk.spare, chunk.size});
+            chunk.spare = nullptr;
             return;
+        }
         chunk.handedOver = true;
         m_moves.push_back({chunk.spare, chunk.base, length});
     });

@@ -86,7 +86,7 @@ private:
         uint8_t* base = nullptr;
         std::size_t used = 0;      // bytes carved into runs from the base (a region: all of it)
         std::size_t size = 0;
-        uint8_t* spare = nullptr;  // `size` bytes written once, so that copying into them faults nowhere
+        uint8_t* spare = nullptr;  // `size` zero bytes written once, so that copying into them faults nowhere
         bool handedOver = false;   // kept out of the fork under way
         bool foreign = false;      // pages the arena hands over but does not own (the static data)
         bool prepared = false;     // every page in memory and read once, so that the first copy meets no fault

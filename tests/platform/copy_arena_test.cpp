@@ -178,6 +178,32 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
         restore))
         << "the original's page stays shared with the copy";
 
+    // Pages written before and zero again now reach the next copy zero: a zero page is not copied, so this
+    // holds only while every handover takes spares that are zero.
+    const auto clearEven = [&] {
+        restore();
+        region[0 * 4096 + 7] = 0;
+        region[2 * 4096 + 7] = 0;
+    };
+    clearEven();
+    EXPECT_TRUE(CopyUntilHandedOver(
+        region + 4096,
+        [&] {
+            for (std::size_t at = 0; at < 4 * 4096; ++at) {
+                const std::size_t page = at / 4096;
+                const uint8_t expected = at % 4096 == 7 && page % 2 == 1 ? uint8_t(page + 1) : 0;
+                if (region[at] != expected)
+                    return "byte " + std::to_string(at) + " holds " + std::to_string(region[at]);
+            }
+            return std::string("as taken");
+        },
+        [&] {
+            for (std::size_t page = 0; page < 4; ++page)
+                region[page * 4096 + 7] = 0xEE;
+        },
+        clearEven))
+        << "the original's page stays shared with the copy";
+
     EXPECT_TRUE(arena.UnmapRegion(region));
     EXPECT_FALSE(arena.UnmapRegion(region)) << "given back twice";
     int other = 0;
