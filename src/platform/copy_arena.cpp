@@ -9,7 +9,11 @@
 #include <atomic>
 #include <link.h>
 #include <new>
+#include <climits>
+#include <system_error>
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -34,6 +38,12 @@ constexpr std::size_t kRunBytes = 16 * 1024;
 constexpr std::size_t kPagesPerStep = 32;
 constexpr std::chrono::milliseconds kPause{1};
 constexpr std::chrono::milliseconds kAfterHandover{500};
+// The handover's copying goes in parts of this size; the copy waits for it at most this long.
+constexpr std::size_t kPartBytes = 64 * 1024;
+constexpr long kCopyWaitSeconds = 10;
+// The claim word's fields: the next part and the number of parts in this many bits each, the generation above.
+constexpr unsigned kClaimBits = 20;
+constexpr uint64_t kClaimMask = (uint64_t(1) << kClaimBits) - 1;
 // Freed blocks parked before reuse under AddressSanitizer.
 constexpr std::size_t kParkedBytes = std::size_t(32) << 20;
 
@@ -158,6 +168,20 @@ void CopyWrittenPages(uint8_t* to, const uint8_t* from, std::size_t length)
         CopyPages(to + run, from + run, length - run);
 }
 
+// Waits, across processes, until `word` holds `wanted`; false after the time limit. Plain reads and system calls
+// only: the copy runs this before it has the program's static data.
+__attribute__((no_sanitize_address)) bool WaitForWord(const std::atomic<uint32_t>& word, uint32_t wanted)
+{
+    for (long waited = 0; waited < kCopyWaitSeconds; ++waited) {
+        const uint32_t seen = word.load(std::memory_order_acquire);
+        if (seen == wanted)
+            return true;
+        timespec second{1, 0};
+        ::syscall(SYS_futex, &word, FUTEX_WAIT, seen, &second, nullptr, 0);
+    }
+    return word.load(std::memory_order_acquire) == wanted;
+}
+
 void Poison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size)
 {
 #if VANTREL_ARENA_ASAN
@@ -272,6 +296,8 @@ CopyArena::~CopyArena()
     }
     for (const Pages& spare : m_sparesToDrop)
         ::munmap(spare.base, spare.size);
+    if (m_progress)
+        ::munmap(m_progress, kPage);
 }
 
 void* CopyArena::Allocate(std::size_t size)
@@ -421,9 +447,52 @@ void CopyArena::StopSpareThread()
         m_stopping = true;
     }
     m_changed.notify_all();
-    // A forked process has the thread's handle but not the thread.
-    if (m_spareThread.joinable() && m_spareThreadOwner == ::getpid())
-        m_spareThread.join();
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+    }
+    m_copyWake.notify_all();
+    // A forked process has the threads' handles but not the threads.
+    if (m_spareThreadOwner == ::getpid()) {
+        if (m_spareThread.joinable())
+            m_spareThread.join();
+        if (m_copyThread.joinable())
+            m_copyThread.join();
+    }
+}
+
+void CopyArena::CopyParts()
+{
+    // A part is claimed by moving the claim word on, which holds the handover's generation, its number of parts
+    // and the next part: a helper that wakes late, when its handover is over or the next one is being planned,
+    // takes no part, and the list of parts stays as it is until every claimed part is done.
+    for (;;) {
+        uint64_t claim = m_progress->claim.load(std::memory_order_acquire);
+        const std::size_t part = std::size_t(claim & kClaimMask);
+        if (part >= std::size_t((claim >> kClaimBits) & kClaimMask))
+            return;
+        if (!m_progress->claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire))
+            continue;
+        const Move& move = m_parts[part];
+        CopyWrittenPages(move.spare, move.base, move.length);
+        const uint64_t parts = (claim >> kClaimBits) & kClaimMask;
+        if (m_progress->done.fetch_add(1, std::memory_order_release) + 1 == parts)
+            ::syscall(SYS_futex, &m_progress->done, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    }
+}
+
+void CopyArena::CopyLoop()
+{
+    uint32_t served = 0;
+    std::unique_lock<std::mutex> lock(m_copyMutex);
+    for (;;) {
+        m_copyWake.wait(lock, [&] { return m_stopping || m_copyRequested != served; });
+        if (m_stopping)
+            return;
+        served = m_copyRequested;
+        lock.unlock();
+        CopyParts();
+        lock.lock();
+    }
 }
 
 bool CopyArena::AllPieces(bool (*test)(const Chunk&)) const
@@ -500,27 +569,56 @@ CopyArena::Plan CopyArena::BeginHandover()
     m_mutex.lock();
     SettleHandover();
     m_moves.clear();
+    m_parts.clear();
+    if (!m_progress) {
+        if (uint8_t* page = MapPages(kPage, MAP_SHARED))
+            m_progress = new (page) CopyProgress;
+    }
     ForEachPiece([this](Chunk& chunk) {
-        if (!chunk.spare || chunk.used == 0)
+        // Kept out of the fork before anything is copied: a piece the system will not keep out goes by the
+        // ordinary fork, its spare still zero.
+        if (!chunk.spare || chunk.used == 0 || ::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
             return;
         const std::size_t length = PageRound(chunk.used);
-        CopyWrittenPages(chunk.spare, chunk.base, length);
-        if (::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0) {
-            // The spare is no longer zero where the piece may be by the next handover: a new one is made.
-            m_sparesToDrop.push_back({chunk.spare, chunk.size});
-            chunk.spare = nullptr;
-            return;
-        }
         chunk.handedOver = true;
         m_moves.push_back({chunk.spare, chunk.base, length});
+        for (std::size_t at = 0; at < length; at += kPartBytes)
+            m_parts.push_back({chunk.spare + at, chunk.base + at, std::min(kPartBytes, length - at)});
     });
-    return Plan{m_moves.data(), m_moves.size()};
+    if (++m_generation == 0)
+        ++m_generation;
+    if (!m_progress || m_parts.empty() || m_parts.size() > kClaimMask) {
+        // Nothing to copy, or no page to share the work on: the copying is done now, before the fork.
+        for (const Move& part : m_parts)
+            CopyWrittenPages(part.spare, part.base, part.length);
+        m_parts.clear();
+        return Plan{m_moves.data(), m_moves.size(), nullptr, m_generation};
+    }
+    m_progress->done.store(0, std::memory_order_relaxed);
+    m_progress->claim.store(uint64_t(m_generation) << (2 * kClaimBits) | uint64_t(m_parts.size()) << kClaimBits,
+                            std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        m_copyRequested = m_generation;
+        if (!m_copyThread.joinable() && !m_stopping && !m_inCopy) {
+            try {
+                m_copyThread = std::thread([this] { CopyLoop(); });
+                m_spareThreadOwner = ::getpid();
+            } catch (const std::system_error&) {
+                // No helper: the forking thread copies everything after the fork.
+            }
+        }
+    }
+    m_copyWake.notify_one();
+    return Plan{m_moves.data(), m_moves.size(), &m_progress->copied, m_generation};
 }
 
 // Not instrumented, and nothing but plain reads until the moves are made: a sanitizer's checks read its settings
 // from the program's static data, which the moves put in place.
 __attribute__((no_sanitize_address)) bool CopyArena::CompleteHandoverInCopy(const Plan& plan)
 {
+    if (plan.copied && !WaitForWord(*plan.copied, plan.generation))
+        return false;
     for (std::size_t i = 0; i < plan.count; ++i) {
         const Move& move = plan.moves[i];
         if (::mremap(move.spare, move.length, move.length, MREMAP_MAYMOVE | MREMAP_FIXED, move.base) != move.base)
@@ -538,6 +636,20 @@ __attribute__((no_sanitize_address)) bool CopyArena::CompleteHandoverInCopy(cons
 
 void CopyArena::EndHandover()
 {
+    if (m_progress && !m_parts.empty()) {
+        // The parts the helper has not begun, then the wait for the one it may be copying: until then no piece
+        // may change.
+        CopyParts();
+        // Asleep rather than spinning, so that a helper put aside by another thread may be moved to this
+        // processor.
+        const uint32_t parts = uint32_t(m_parts.size());
+        for (uint32_t done; (done = m_progress->done.load(std::memory_order_acquire)) < parts;) {
+            timespec wait{0, 1000000};
+            ::syscall(SYS_futex, &m_progress->done, FUTEX_WAIT, done, &wait, nullptr, 0);
+        }
+        m_progress->copied.store(m_generation, std::memory_order_release);
+        ::syscall(SYS_futex, &m_progress->copied, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    }
     // Nothing but system calls and this object's fields: the lists of pieces are on pages the copy still shares,
     // and a write to them now would cost the game a fault. The spare thread settles them.
     ForEachPiece([](const Chunk& chunk) {

@@ -2,9 +2,10 @@
 //
 // A fork shares every page with the copy, and the original's next write to each shared page faults and copies it.
 // On a virtual machine without nested paging such a fault costs 15-20 us, and the tick after an autosave writes
-// some 2,500 pages of game objects. Blocks of this arena reach a copy another way: just before the fork each chunk
-// is copied in one pass into spare pages made ready beforehand, the chunk itself is kept out of the fork, and the
-// copy moves the spare pages to the chunk's address. The spares are shared pages, whose entries the fork neither
+// some 2,500 pages of game objects. Blocks of this arena reach a copy another way: each chunk is kept out of the
+// fork and copied in one pass into spare pages made ready beforehand, by a helper thread while the fork runs and
+// by the forking thread once the fork is back; the copy waits for the copying to end and then moves the spare
+// pages to the chunk's address. The spares are shared pages, whose entries the fork neither
 // copies nor write-protects. The original keeps its pages to itself and writes them
 // without a fault; a background thread of the lowest priority makes new spares afterwards. The program's arena
 // treats the program's zero-initialised static data (the game's grids) the same way.
@@ -59,24 +60,30 @@ public:
         uint8_t* base;
         std::size_t length;
     };
-    // The moves of a handover; they stay where they are until the next one.
+    // The moves of a handover; they stay where they are until the next one. The spares hold their pieces once
+    // `copied` (a shared page's word) reaches `generation`.
     struct Plan
     {
         const Move* moves;
         std::size_t count;
+        const std::atomic<uint32_t>* copied;
+        uint32_t generation;
     };
 
-    // The fork of ProcessCopy, in three steps. Before the fork: copies the chunks whose spares are ready, keeps
-    // the chunks out of the fork and answers the moves the copy must make; the arena stays locked until the fork
-    // is over, so no block changes meanwhile.
+    // The fork of ProcessCopy, in three steps. Before the fork: keeps the chunks whose spares are ready out of the
+    // fork, sets the helper thread copying them and answers the moves the copy must make. From here until
+    // EndHandover is back the caller's thread writes nothing that the arena holds (blocks, regions, the static
+    // data): the copying reads them meanwhile. The arena stays locked until then.
     Plan BeginHandover();
-    // In the copy, first thing: makes the moves; false when one failed (the copy then lacks those pages and must
-    // end without using them). The moves are made before anything of the arena's is read: until then the copy
-    // has not even the program's static data, where the program's arena itself lies, so the caller must reach
-    // the arena and the plan by what it took before the fork.
+    // In the copy, first thing: waits for the copying and makes the moves; false when the copying did not end in
+    // time or a move failed (the copy then lacks those pages and must end without using them). Nothing of the
+    // arena's is read before: until the moves the copy has not even the program's static data, where the
+    // program's arena itself lies, so the caller must reach the arena and the plan by what it took before the
+    // fork.
     bool CompleteHandoverInCopy(const Plan& plan);
-    // In the original after the fork (or its failure): the chunks go back to ordinary fork behaviour, the spares
-    // given to the copy are dropped and new ones made.
+    // In the original after the fork (or its failure): copies what the helper has not begun, waits for what it
+    // has, lets the copy go on, and then the chunks go back to ordinary fork behaviour, the spares given to the
+    // copy are dropped and new ones made.
     void EndHandover();
 
 private:
@@ -122,6 +129,9 @@ private:
             visit(region);
     }
     bool AllPieces(bool (*test)(const Chunk&)) const;
+    // The handover's copying, in parts, taken in turn by the helper thread and the forking thread.
+    void CopyParts();
+    void CopyLoop();
     int FindChunk(const void* block) const;
     void SpareLoop();
     void StartSpareThread();
@@ -141,6 +151,22 @@ private:
     // after free is caught.
     std::deque<Parked> m_parked;
     std::size_t m_parkedBytes = 0;
+    // The handover's copying in parts of a few pages, so that the two threads share it evenly and the forking
+    // thread never waits for more than one part; and its progress, on a shared page of its own (outside every
+    // piece, and seen by the copy, which waits on `copied`).
+    struct CopyProgress
+    {
+        std::atomic<uint32_t> copied{0};
+        std::atomic<uint64_t> claim{0};
+        std::atomic<uint32_t> done{0};
+    };
+    std::vector<Move> m_parts;
+    CopyProgress* m_progress = nullptr;
+    uint32_t m_generation = 0;
+    std::mutex m_copyMutex; // the helper's wake-up, apart from the arena's lock, which the forking thread holds
+    std::condition_variable m_copyWake;
+    uint32_t m_copyRequested = 0;
+    std::thread m_copyThread;
     bool m_inCopy = false;
     bool m_settle = false; // the last handover's pieces still hold the spares given to its copy
     std::atomic<bool> m_stopping{false}; // read by the spare thread's paced work, outside the lock

@@ -84,7 +84,7 @@ bool ProcessCopy::Start(const std::function<std::string()>& work, unsigned timeL
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    // The arena's blocks reach the copy by a copy made now, not by shared pages (copy_arena.h).
+    // The arena's blocks reach the copy by a copy made at the fork, not by shared pages (copy_arena.h).
     CopyArena& arena = CopyArena::Global();
     const CopyArena::Plan plan = arena.BeginHandover();
     const pid_t pid = ::fork();

@@ -149,6 +149,43 @@ TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
         arena.Free(block, 4000);
 }
 
+// A copy that reads the arena as soon as it starts finds every block as taken, though the copying into the pages
+// it is given goes on while the fork runs and after it. Many megabytes, read from the last block, which is copied
+// last.
+TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
+{
+    plat::CopyArena& arena = plat::CopyArena::Global();
+    std::vector<uint32_t*> blocks;
+    for (std::size_t i = 0; i < (std::size_t(64) << 20) / 4000; ++i) {
+        blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
+        ASSERT_NE(blocks.back(), nullptr);
+        *blocks.back() = uint32_t(i + 1);
+    }
+    bool handedOver = false;
+    for (auto pause = std::chrono::milliseconds(200); !handedOver && pause <= std::chrono::seconds(8); pause *= 2) {
+        std::this_thread::sleep_for(pause);
+        plat::ProcessCopy copy;
+        ASSERT_TRUE(copy.Start(
+            [&] {
+                for (std::size_t i = blocks.size(); i-- > 0;)
+                    if (*blocks[i] != uint32_t(i + 1))
+                        return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
+                return std::string("as taken");
+            },
+            20));
+        handedOver = test_pages::ExclusivelyMapped(blocks.back());
+        for (uint32_t* block : blocks)
+            *block = 0xDEAD;
+        ASSERT_TRUE(copy.Finish(true));
+        EXPECT_EQ(copy.Answer(), "as taken") << (handedOver ? "handed over" : "ordinary fork");
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            *blocks[i] = uint32_t(i + 1);
+    }
+    EXPECT_TRUE(handedOver) << "no copy got the blocks by the handover";
+    for (uint32_t* block : blocks)
+        arena.Free(block, 4000);
+}
+
 // A region (the scripts' memory) reaches a copy as it was when taken, and stays this process's own meanwhile;
 // it is given back once.
 TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
