@@ -168,6 +168,16 @@ void CopyWrittenPages(uint8_t* to, const uint8_t* from, std::size_t length)
         CopyPages(to + run, from + run, length - run);
 }
 
+// A pause in a wait that keeps its processor.
+inline void Relax()
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 // Waits, across processes, until `word` holds `wanted`; false after the time limit. Plain reads and system calls
 // only: the copy runs this before it has the program's static data.
 __attribute__((no_sanitize_address)) bool WaitForWord(const std::atomic<uint32_t>& word, uint32_t wanted)
@@ -485,14 +495,67 @@ void CopyArena::CopyLoop()
     uint32_t served = 0;
     std::unique_lock<std::mutex> lock(m_copyMutex);
     for (;;) {
-        m_copyWake.wait(lock, [&] { return m_stopping || m_copyRequested != served; });
+        m_copyWake.wait(lock, [&] { return m_stopping || m_copyRequested != served || m_copyExpected; });
         if (m_stopping)
             return;
+        if (m_copyRequested == served) {
+            // Expected: running until the handover publishes its parts, or until the time given is over.
+            const auto until = m_copyExpectedUntil;
+            m_copyExpected = false;
+            lock.unlock();
+            while (std::chrono::steady_clock::now() < until && !m_stopping) {
+                const uint64_t claim = m_progress->claim.load(std::memory_order_acquire);
+                if ((claim & kClaimMask) < ((claim >> kClaimBits) & kClaimMask))
+                    break;
+                for (int i = 0; i < 64; ++i)
+                    Relax();
+            }
+            CopyParts();
+            lock.lock();
+            continue;
+        }
         served = m_copyRequested;
         lock.unlock();
         CopyParts();
         lock.lock();
     }
+}
+
+void CopyArena::StartCopyThread()
+{
+    if (m_copyThread.joinable() || m_stopping || m_inCopy)
+        return;
+    try {
+        m_copyThread = std::thread([this] { CopyLoop(); });
+        m_spareThreadOwner = ::getpid();
+    } catch (const std::system_error&) {
+        // No helper: the forking thread copies everything after the fork.
+    }
+}
+
+CopyArena::CopyProgress* CopyArena::Progress()
+{
+    if (!m_progress) {
+        if (uint8_t* page = MapPages(kPage, MAP_SHARED))
+            m_progress = new (page) CopyProgress;
+    }
+    return m_progress;
+}
+
+void CopyArena::ExpectHandover(std::chrono::milliseconds within)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!Progress())
+            return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_copyMutex);
+        m_copyExpectedUntil = std::chrono::steady_clock::now() + within;
+        m_copyExpected = true;
+        StartCopyThread();
+    }
+    m_copyWake.notify_one();
 }
 
 bool CopyArena::AllPieces(bool (*test)(const Chunk&)) const
@@ -570,10 +633,7 @@ CopyArena::Plan CopyArena::BeginHandover()
     SettleHandover();
     m_moves.clear();
     m_parts.clear();
-    if (!m_progress) {
-        if (uint8_t* page = MapPages(kPage, MAP_SHARED))
-            m_progress = new (page) CopyProgress;
-    }
+    Progress();
     ForEachPiece([this](Chunk& chunk) {
         // Kept out of the fork before anything is copied: a piece the system will not keep out goes by the
         // ordinary fork, its spare still zero.
@@ -600,14 +660,7 @@ CopyArena::Plan CopyArena::BeginHandover()
     {
         std::lock_guard<std::mutex> lock(m_copyMutex);
         m_copyRequested = m_generation;
-        if (!m_copyThread.joinable() && !m_stopping && !m_inCopy) {
-            try {
-                m_copyThread = std::thread([this] { CopyLoop(); });
-                m_spareThreadOwner = ::getpid();
-            } catch (const std::system_error&) {
-                // No helper: the forking thread copies everything after the fork.
-            }
-        }
+        StartCopyThread();
     }
     m_copyWake.notify_one();
     return Plan{m_moves.data(), m_moves.size(), &m_progress->copied, m_generation};

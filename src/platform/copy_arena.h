@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,10 @@ public:
         const std::atomic<uint32_t>* copied;
         uint32_t generation;
     };
+
+    // A handover is near: the helper thread that copies at the fork is woken now and waits for it, running, for
+    // up to `within`. Waking a thread takes the system a millisecond or more on some machines, most of a fork.
+    void ExpectHandover(std::chrono::milliseconds within);
 
     // The fork of ProcessCopy, in three steps. Before the fork: keeps the chunks whose spares are ready out of the
     // fork, sets the helper thread copying them and answers the moves the copy must make. From here until
@@ -132,6 +137,7 @@ private:
     // The handover's copying, in parts, taken in turn by the helper thread and the forking thread.
     void CopyParts();
     void CopyLoop();
+    void StartCopyThread();
     int FindChunk(const void* block) const;
     void SpareLoop();
     void StartSpareThread();
@@ -160,12 +166,15 @@ private:
         std::atomic<uint64_t> claim{0};
         std::atomic<uint32_t> done{0};
     };
+    CopyProgress* Progress(); // made on first use; none when the system has no page for it
     std::vector<Move> m_parts;
     CopyProgress* m_progress = nullptr;
     uint32_t m_generation = 0;
     std::mutex m_copyMutex; // the helper's wake-up, apart from the arena's lock, which the forking thread holds
     std::condition_variable m_copyWake;
     uint32_t m_copyRequested = 0;
+    std::chrono::steady_clock::time_point m_copyExpectedUntil{};
+    bool m_copyExpected = false;
     std::thread m_copyThread;
     bool m_inCopy = false;
     bool m_settle = false; // the last handover's pieces still hold the spares given to its copy

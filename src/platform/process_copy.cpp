@@ -3,6 +3,7 @@
 #include "platform/copy_arena.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,11 @@ bool ProcessCopy::Start(const std::function<std::string()>& work, unsigned timeL
     m_pid = pid;
     m_pipe = fds[0];
     return true;
+}
+
+void ProcessCopy::Expect(unsigned within)
+{
+    CopyArena::Global().ExpectHandover(std::chrono::milliseconds(within));
 }
 
 bool ProcessCopy::Finish(bool wait)

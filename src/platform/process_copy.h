@@ -28,6 +28,9 @@ public:
     // thread, so `work` must not wait for anything another thread holds; a copy that does not end within
     // `timeLimitSeconds` is ended by the system, as is one that crashes.
     bool Start(const std::function<std::string()>& work, unsigned timeLimitSeconds);
+    // A copy is to be started within `within` milliseconds (the next tick saves): the helper that copies the
+    // arena at the fork is woken now, so that it is running when the fork begins.
+    static void Expect(unsigned within);
     bool Started() const { return m_pid > 0; }
     // True once the copy has ended (waiting for it when `wait`); then Answer and Completed tell how.
     bool Finish(bool wait);

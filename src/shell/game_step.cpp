@@ -75,8 +75,9 @@ uint32_t GameStep(uint32_t flags)
     }
     uint32_t clock = ++session.tickCounter;
     int32_t rate = GetGameRate();
+    uint32_t period = 0;
     if (UseAutoSave() != 0 && AutoSaveTime() != 0 && rate != 0) {
-        uint32_t period = uint32_t(AutoSaveTime()) * uint32_t(rate) * 60u;
+        period = uint32_t(AutoSaveTime()) * uint32_t(rate) * 60u;
         if (period != 0 && clock % period == 0)
             Autosave();
     }
@@ -102,6 +103,8 @@ uint32_t GameStep(uint32_t flags)
     if (clock % 11 == 0)
         WorldMapDrawMarkers(0);
     FollowActivePane(session);
+    if (period != 0 && (clock + 1) % period == 0)
+        ExpectAutosave(rate);
     return 0;
 }
 

@@ -37,6 +37,7 @@
 #include "world/world.h"
 #include "world/world_map_services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -1060,6 +1061,15 @@ void Autosave()
         WriteSave(*pending.job);
         pending.done.store(true, std::memory_order_release);
     });
+}
+
+void ExpectAutosave(int32_t ticksPerSecond)
+{
+    const int32_t mode = GetSessionTables().gameMode;
+    if (mode == kModeNetwork || mode == kModeEditor)
+        return;
+    // The helper waits running no longer than this if the game stops before the tick.
+    plat::ProcessCopy::Expect(unsigned(std::clamp(2000 / std::max(ticksPerSecond, 1), 1, 250)));
 }
 
 int32_t AutosaveCount()

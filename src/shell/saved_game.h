@@ -103,6 +103,9 @@ int32_t CheckSaveFile(const char* fileName, CString& name);
 // Writes the game to memory on the tick that runs it; the file is compressed and written on a thread of its own
 // and registered by FinishPendingSave.
 void Autosave();
+// The next tick saves: readies what the autosave's process copy uses, for up to two ticks at this many ticks a
+// second.
+void ExpectAutosave(int32_t ticksPerSecond);
 // Registers an autosave whose file is written, and says when it could not be; with wait, first waits for its
 // writing to end. Every operation on saves here waits, so none sees the file half made.
 void FinishPendingSave(bool wait);

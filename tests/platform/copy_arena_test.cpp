@@ -150,8 +150,8 @@ TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
 }
 
 // A copy that reads the arena as soon as it starts finds every block as taken, though the copying into the pages
-// it is given goes on while the fork runs and after it. Many megabytes, read from the last block, which is copied
-// last.
+// it is given goes on while the fork runs and after it, with the helper that copies woken ahead or not. Many
+// megabytes, read from the last block, which is copied last.
 TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
 {
     plat::CopyArena& arena = plat::CopyArena::Global();
@@ -162,8 +162,15 @@ TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
         *blocks.back() = uint32_t(i + 1);
     }
     bool handedOver = false;
-    for (auto pause = std::chrono::milliseconds(200); !handedOver && pause <= std::chrono::seconds(8); pause *= 2) {
+    int copies = 0;
+    for (auto pause = std::chrono::milliseconds(200); (!handedOver || copies < 3) && pause <= std::chrono::seconds(8);
+         pause *= 2) {
+        // The helper is woken ahead of the copy, or was woken for one that did not come, or not at all.
+        if (++copies % 3 == 1)
+            plat::ProcessCopy::Expect(1);
         std::this_thread::sleep_for(pause);
+        if (copies % 3 == 2)
+            plat::ProcessCopy::Expect(2000);
         plat::ProcessCopy copy;
         ASSERT_TRUE(copy.Start(
             [&] {
@@ -177,7 +184,7 @@ TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
         for (uint32_t* block : blocks)
             *block = 0xDEAD;
         ASSERT_TRUE(copy.Finish(true));
-        EXPECT_EQ(copy.Answer(), "as taken") << (handedOver ? "handed over" : "ordinary fork");
+        EXPECT_EQ(copy.Answer(), "as taken") << (handedOver ? "handed over" : "ordinary fork") << ", copy " << copies;
         for (std::size_t i = 0; i < blocks.size(); ++i)
             *blocks[i] = uint32_t(i + 1);
     }
