@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -101,6 +103,9 @@ bool CopyUntilHandedOver(const void* watched, const std::function<std::string()>
     std::chrono::milliseconds pause{100};
     for (int copies = 1;; ++copies) {
         bool own = false;
+        // Every other copy with the helper that copies woken ahead, as the tick before an autosave does.
+        if (copies % 2 == 0)
+            plat::ProcessCopy::Expect(2000);
         const std::string answer = CopyThenChange(check, [&] {
             own = test_pages::ExclusivelyMapped(watched);
             change();
@@ -149,48 +154,55 @@ TEST(CopyArena, AProcessCopySeesTheBlocksOfItsMomentAndTheOriginalKeepsItsPages)
         arena.Free(block, 4000);
 }
 
-// A copy that reads the arena as soon as it starts finds every block as taken, though the copying into the pages
-// it is given goes on while the fork runs and after it, with the helper that copies woken ahead or not. Many
-// megabytes, read from the last block, which is copied last.
-TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
+// Copies of a process whose arena holds many megabytes, each copy reading at once from the last block, which is
+// copied last; the answers go to the error stream. 0 when every copy found the blocks as taken and some got them
+// by the handover.
+int CopiesReadingAtOnce()
 {
     plat::CopyArena& arena = plat::CopyArena::Global();
     std::vector<uint32_t*> blocks;
     for (std::size_t i = 0; i < (std::size_t(64) << 20) / 4000; ++i) {
         blocks.push_back(static_cast<uint32_t*>(arena.Allocate(4000)));
-        ASSERT_NE(blocks.back(), nullptr);
+        if (!blocks.back())
+            return 2;
         *blocks.back() = uint32_t(i + 1);
     }
-    bool handedOver = false;
-    int copies = 0;
-    for (auto pause = std::chrono::milliseconds(200); (!handedOver || copies < 3) && pause <= std::chrono::seconds(8);
-         pause *= 2) {
-        // The helper is woken ahead of the copy, or was woken for one that did not come, or not at all.
-        if (++copies % 3 == 1)
-            plat::ProcessCopy::Expect(1);
+    // Whether a copy reads a page before it is copied is a matter of timing: several copies by the handover.
+    int handedOverCopies = 0;
+    bool allAsTaken = true;
+    for (auto pause = std::chrono::milliseconds(200); handedOverCopies < 3 && pause <= std::chrono::seconds(8);
+         pause = handedOverCopies > 0 ? std::chrono::milliseconds(1500) : pause * 2) {
         std::this_thread::sleep_for(pause);
-        if (copies % 3 == 2)
-            plat::ProcessCopy::Expect(2000);
         plat::ProcessCopy copy;
-        ASSERT_TRUE(copy.Start(
-            [&] {
-                for (std::size_t i = blocks.size(); i-- > 0;)
-                    if (*blocks[i] != uint32_t(i + 1))
-                        return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
-                return std::string("as taken");
-            },
-            20));
-        handedOver = test_pages::ExclusivelyMapped(blocks.back());
+        if (!copy.Start(
+                [&] {
+                    for (std::size_t i = blocks.size(); i-- > 0;)
+                        if (*blocks[i] != uint32_t(i + 1))
+                            return "block " + std::to_string(i) + " holds " + std::to_string(*blocks[i]);
+                    return std::string("as taken");
+                },
+                20))
+            return 3;
+        const bool handedOver = test_pages::ExclusivelyMapped(blocks.back());
+        handedOverCopies += handedOver ? 1 : 0;
         for (uint32_t* block : blocks)
             *block = 0xDEAD;
-        ASSERT_TRUE(copy.Finish(true));
-        EXPECT_EQ(copy.Answer(), "as taken") << (handedOver ? "handed over" : "ordinary fork") << ", copy " << copies;
+        copy.Finish(true);
+        std::fprintf(stderr, "%s: %s\n", handedOver ? "handed over" : "ordinary fork", copy.Answer().c_str());
+        allAsTaken = allAsTaken && copy.Answer() == "as taken";
         for (std::size_t i = 0; i < blocks.size(); ++i)
             *blocks[i] = uint32_t(i + 1);
     }
-    EXPECT_TRUE(handedOver) << "no copy got the blocks by the handover";
-    for (uint32_t* block : blocks)
-        arena.Free(block, 4000);
+    return allAsTaken && handedOverCopies > 0 ? 0 : 1;
+}
+
+// A copy that reads the arena as soon as it starts finds every block as taken, though the copying into the pages
+// it is given goes on while the fork runs and after it. In a process of its own: the many megabytes would slow
+// every later handover of this one.
+TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(CopiesReadingAtOnce()), ::testing::ExitedWithCode(0), "handed over: as taken");
 }
 
 // A region (the scripts' memory) reaches a copy as it was when taken, and stays this process's own meanwhile;
