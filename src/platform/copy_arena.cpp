@@ -492,6 +492,8 @@ void CopyArena::CopyParts()
 
 void CopyArena::CopyLoop()
 {
+    // Named, so that its time can be told from the game's in the system's tools.
+    pthread_setname_np(pthread_self(), "arena copy");
     uint32_t served = 0;
     std::unique_lock<std::mutex> lock(m_copyMutex);
     for (;;) {
@@ -499,13 +501,14 @@ void CopyArena::CopyLoop()
         if (m_stopping)
             return;
         if (m_copyRequested == served) {
-            // Expected: running until the handover publishes its parts, or until the time given is over.
+            // Expected: running until the handover publishes its claim (with parts or none), or until the time
+            // given is over.
             const auto until = m_copyExpectedUntil;
+            const uint64_t after = m_copyExpectedAfter;
             m_copyExpected = false;
             lock.unlock();
             while (std::chrono::steady_clock::now() < until && !m_stopping) {
-                const uint64_t claim = m_progress->claim.load(std::memory_order_acquire);
-                if ((claim & kClaimMask) < ((claim >> kClaimBits) & kClaimMask))
+                if (m_progress->claim.load(std::memory_order_acquire) != after)
                     break;
                 for (int i = 0; i < 64; ++i)
                     Relax();
@@ -552,6 +555,8 @@ void CopyArena::ExpectHandover(std::chrono::milliseconds within)
     {
         std::lock_guard<std::mutex> lock(m_copyMutex);
         m_copyExpectedUntil = std::chrono::steady_clock::now() + within;
+        // Between handovers every part is claimed and done, so the word stays as it is until the next one.
+        m_copyExpectedAfter = m_progress->claim.load(std::memory_order_acquire);
         m_copyExpected = true;
         StartCopyThread();
     }
@@ -569,6 +574,7 @@ void CopyArena::SpareLoop()
     // from them, yet on a busy machine still gets a small share.
     sched_param lowest{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
+    pthread_setname_np(pthread_self(), "arena spares");
     const auto served = [](const Chunk& c) { return c.spare != nullptr || c.handedOver; };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -652,18 +658,31 @@ CopyArena::Plan CopyArena::BeginHandover()
         for (const Move& part : m_parts)
             CopyWrittenPages(part.spare, part.base, part.length);
         m_parts.clear();
+        PublishParts();
         return Plan{m_moves.data(), m_moves.size(), nullptr, m_generation};
     }
+    PublishParts();
+    return Plan{m_moves.data(), m_moves.size(), &m_progress->copied, m_generation};
+}
+
+// The claim word of this handover, also when it has no parts: a helper woken ahead for it stops waiting, and one
+// woken only now does not wait afterwards for a handover that is over.
+void CopyArena::PublishParts()
+{
+    if (!m_progress)
+        return;
     m_progress->done.store(0, std::memory_order_relaxed);
     m_progress->claim.store(uint64_t(m_generation) << (2 * kClaimBits) | uint64_t(m_parts.size()) << kClaimBits,
                             std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(m_copyMutex);
+        m_copyExpected = false;
+        if (m_parts.empty())
+            return;
         m_copyRequested = m_generation;
         StartCopyThread();
     }
     m_copyWake.notify_one();
-    return Plan{m_moves.data(), m_moves.size(), &m_progress->copied, m_generation};
 }
 
 // Not instrumented, and nothing but plain reads until the moves are made: a sanitizer's checks read its settings

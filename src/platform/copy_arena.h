@@ -174,7 +174,9 @@ private:
     std::condition_variable m_copyWake;
     uint32_t m_copyRequested = 0;
     std::chrono::steady_clock::time_point m_copyExpectedUntil{};
+    uint64_t m_copyExpectedAfter = 0; // the claim word when the handover was announced: any change ends the wait
     bool m_copyExpected = false;
+    void PublishParts();
     std::thread m_copyThread;
     bool m_inCopy = false;
     bool m_settle = false; // the last handover's pieces still hold the spares given to its copy

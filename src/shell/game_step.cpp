@@ -80,6 +80,10 @@ uint32_t GameStep(uint32_t flags)
         period = uint32_t(AutoSaveTime()) * uint32_t(rate) * 60u;
         if (period != 0 && clock % period == 0)
             Autosave();
+        // Woken before this tick's work rather than after it: ticks may follow one another at once, and the
+        // helper takes up to a couple of milliseconds to be running.
+        else if (period != 0 && (clock + 1) % period == 0)
+            ExpectAutosave(rate);
     }
     CampaignCheckpoint();
     bool full = session.fullUpdateRequest != 0;
@@ -103,8 +107,6 @@ uint32_t GameStep(uint32_t flags)
     if (clock % 11 == 0)
         WorldMapDrawMarkers(0);
     FollowActivePane(session);
-    if (period != 0 && (clock + 1) % period == 0)
-        ExpectAutosave(rate);
     return 0;
 }
 

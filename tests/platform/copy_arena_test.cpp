@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -203,6 +206,66 @@ TEST(CopyArena, ACopyThatReadsAtOnceWaitsForTheCopying)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(CopiesReadingAtOnce()), ::testing::ExitedWithCode(0), "handed over: as taken");
+}
+
+// Processor time, in the system's ticks, of this process's threads of the given name.
+long ThreadTicks(const std::string& name)
+{
+    long ticks = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        std::getline(comm, taskName);
+        if (taskName != name)
+            continue;
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        // The fields after the name in parentheses: state is the 3rd, user and system time the 14th and 15th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int at = 3; at <= 15 && fields >> field; ++at)
+            if (at >= 14)
+                ticks += std::stol(field);
+    }
+    return ticks;
+}
+
+// Copies taken with the helper woken ahead, as the tick before an autosave does: the first at once, before any
+// spare is ready (a handover with nothing to copy), the others with spares. 0 when the helper took almost no
+// processor time in the 300 ms after each copy.
+int HelperTimeAfterWokenCopies()
+{
+    auto* block = static_cast<uint32_t*>(plat::CopyArena::Global().Allocate(4000));
+    if (!block)
+        return 2;
+    const long tick = ::sysconf(_SC_CLK_TCK);
+    for (uint32_t copies = 1; copies <= 3; ++copies) {
+        *block = copies;
+        plat::ProcessCopy::Expect(5000);
+        plat::ProcessCopy copy;
+        if (!copy.Start([&] { return std::to_string(*block); }, 20))
+            return 3;
+        copy.Finish(true);
+        if (copy.Answer() != std::to_string(copies))
+            return 4;
+        const long before = ThreadTicks("arena copy");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long spentMs = (ThreadTicks("arena copy") - before) * 1000 / tick;
+        std::fprintf(stderr, "copy %u: the helper took %ld ms afterwards\n", copies, spentMs);
+        if (spentMs > 60)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    return 0;
+}
+
+// The helper woken ahead of a copy waits running only until that copy's handover, with parts to copy or none; it
+// sleeps afterwards rather than for the rest of the time it was given. In a process of its own, so that the
+// helper is this test's alone.
+TEST(CopyArena, AHelperWokenAheadSleepsOnceItsHandoverIsOver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(HelperTimeAfterWokenCopies()), ::testing::ExitedWithCode(0), "copy 3: ");
 }
 
 // A region (the scripts' memory) reaches a copy as it was when taken, and stays this process's own meanwhile;
