@@ -10,6 +10,7 @@
 #include <link.h>
 #include <new>
 #include <climits>
+#include <fcntl.h>
 #include <system_error>
 #include <linux/futex.h>
 #include <sys/mman.h>
@@ -153,12 +154,12 @@ __attribute__((no_sanitize_address)) bool PageIsZero(const uint8_t* page)
     return true;
 }
 
-// Copies the pages that are not zero, in runs.
-void CopyWrittenPages(uint8_t* to, const uint8_t* from, std::size_t length)
+// Copies the pages that are not zero, in runs; a page marked absent is zero without being read.
+void CopyWrittenPages(uint8_t* to, const uint8_t* from, std::size_t length, const uint8_t* absent)
 {
     std::size_t run = 0;
     for (std::size_t at = 0; at < length; at += kPage) {
-        if (!PageIsZero(from + at))
+        if (!(absent && absent[at / kPage]) && !PageIsZero(from + at))
             continue;
         if (at > run)
             CopyPages(to + run, from + run, at - run);
@@ -226,26 +227,6 @@ void TouchPages(uint8_t* base, std::size_t size, std::size_t step, std::chrono::
     }
 }
 
-// Makes every page of memory the game writes present, without changing what it holds, and reads each once (at
-// the spare thread's pace): the first copy into a spare then meets neither untouched pages nor the machine's
-// first-access costs on the game's tick.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-__attribute__((no_sanitize_address)) void PreparePages(uint8_t* base, std::size_t size,
-                                                        const std::atomic<bool>& stop)
-{
-    ::madvise(base, size, MADV_POPULATE_WRITE);
-    for (std::size_t at = 0; at < size; at += kPage) {
-        (void)__atomic_load_n(base + at, __ATOMIC_RELAXED);
-        if ((at / kPage + 1) % kPagesPerStep == 0) {
-            if (stop)
-                return;
-            std::this_thread::sleep_for(kPause);
-        }
-    }
-}
-
 } // namespace
 
 CopyArena& CopyArena::Global()
@@ -285,6 +266,8 @@ CopyArena::CopyArena() = default;
 CopyArena::~CopyArena()
 {
     StopSpareThread();
+    if (m_pagemap >= 0)
+        ::close(m_pagemap);
     for (Chunk& chunk : m_chunks) {
 #if VANTREL_ARENA_ASAN
         __lsan_unregister_root_region(chunk.base, kChunkSize);
@@ -369,17 +352,14 @@ uint8_t* CopyArena::MapRegion(std::size_t size)
     uint8_t* base = size ? MapPages(size) : nullptr;
     if (!base)
         return nullptr;
-    // In memory from the start: the copy at a fork must not read a page that is not there yet.
-    TouchPages(base, size, 0, kPause);
+    // Its pages come into memory as they are written; a handover neither reads nor copies the others.
 #if VANTREL_ARENA_ASAN
     // Pooled objects in a region hold the heap's blocks.
     __lsan_register_root_region(base, size);
 #endif
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Chunk region{base, size, size, nullptr, false};
-        region.prepared = true;
-        m_regions.push_back(region);
+        m_regions.push_back(Chunk{base, size, size, nullptr, false});
         if (!m_inCopy)
             StartSpareThread();
     }
@@ -483,7 +463,7 @@ void CopyArena::CopyParts()
         if (!m_progress->claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire))
             continue;
         const Move& move = m_parts[part];
-        CopyWrittenPages(move.spare, move.base, move.length);
+        CopyWrittenPages(move.spare, move.base, move.length, move.absent);
         const uint64_t parts = (claim >> kClaimBits) & kClaimMask;
         if (m_progress->done.fetch_add(1, std::memory_order_release) + 1 == parts)
             ::syscall(SYS_futex, &m_progress->done, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
@@ -587,13 +567,9 @@ void CopyArena::SpareLoop()
         drop.swap(m_sparesToDrop);
         // The first piece without a spare, by its address and size: the lists may change while it is made.
         Pages wanted{nullptr, 0};
-        bool prepare = false;
         ForEachPiece([&](Chunk& c) {
-            if (!wanted.base && !served(c)) {
+            if (!wanted.base && !served(c))
                 wanted = {c.base, c.size};
-                // Chunks and the static data stay mapped while this thread lives; regions may go meanwhile.
-                prepare = !c.prepared;
-            }
         });
         lock.unlock();
         // The work is paced: its page faults and the flushes its unmapping sends to the game's threads cost
@@ -605,8 +581,6 @@ void CopyArena::SpareLoop()
             ::munmap(spare.base, spare.size);
             std::this_thread::sleep_for(kPause);
         }
-        if (prepare)
-            PreparePages(wanted.base, wanted.size, m_stopping);
         // Shared with the copy rather than copied by the fork: the fork then neither copies nor write-protects their
         // page entries, which costs the game's thread more than the copy into them.
         uint8_t* spare = wanted.base ? MapPages(wanted.size, MAP_SHARED) : nullptr;
@@ -620,10 +594,9 @@ void CopyArena::SpareLoop()
                 if (!taker && c.base == wanted.base && c.size == wanted.size && !served(c))
                     taker = &c;
             });
-            if (taker) {
+            if (taker)
                 taker->spare = spare;
-                taker->prepared = true;
-            } else
+            else
                 ::munmap(spare, wanted.size);
         } else if (wanted.base) {
             // No memory for a spare now: the piece goes by the ordinary fork meanwhile; try again later.
@@ -645,24 +618,52 @@ CopyArena::Plan CopyArena::BeginHandover()
         // ordinary fork, its spare still zero.
         if (!chunk.spare || chunk.used == 0 || ::madvise(chunk.base, chunk.size, MADV_DONTFORK) != 0)
             return;
-        const std::size_t length = PageRound(chunk.used);
         chunk.handedOver = true;
-        m_moves.push_back({chunk.spare, chunk.base, length});
-        for (std::size_t at = 0; at < length; at += kPartBytes)
-            m_parts.push_back({chunk.spare + at, chunk.base + at, std::min(kPartBytes, length - at)});
+        m_moves.push_back({chunk.spare, chunk.base, PageRound(chunk.used)});
     });
+    std::size_t pages = 0;
+    for (const Move& move : m_moves)
+        pages += move.length / kPage;
+    m_absent.assign(pages, 0);
+    uint8_t* absent = m_absent.data();
+    for (const Move& move : m_moves) {
+        FindAbsentPages(move.base, move.length, absent);
+        for (std::size_t at = 0; at < move.length; at += kPartBytes)
+            m_parts.push_back(
+                {move.spare + at, move.base + at, std::min(kPartBytes, move.length - at), absent + at / kPage});
+        absent += move.length / kPage;
+    }
     if (++m_generation == 0)
         ++m_generation;
     if (!m_progress || m_parts.empty() || m_parts.size() > kClaimMask) {
         // Nothing to copy, or no page to share the work on: the copying is done now, before the fork.
         for (const Move& part : m_parts)
-            CopyWrittenPages(part.spare, part.base, part.length);
+            CopyWrittenPages(part.spare, part.base, part.length, part.absent);
         m_parts.clear();
         PublishParts();
         return Plan{m_moves.data(), m_moves.size(), nullptr, m_generation};
     }
     PublishParts();
     return Plan{m_moves.data(), m_moves.size(), &m_progress->copied, m_generation};
+}
+
+// Marks the pages never in memory: nothing was written to them, so they are zero, and reading one would only
+// bring it in (and push the game's own data out of the processor's caches). A page the system put in swap is in
+// use. Without the system's page table every page is read.
+void CopyArena::FindAbsentPages(const uint8_t* base, std::size_t length, uint8_t* absent)
+{
+    constexpr uint64_t kPresent = uint64_t(1) << 63, kSwapped = uint64_t(1) << 62;
+    if (m_pagemap == -2)
+        m_pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    const std::size_t pages = length / kPage;
+    if (m_pagemap < 0 || pages == 0)
+        return;
+    m_pageEntries.resize(pages);
+    const auto at = off_t(reinterpret_cast<std::uintptr_t>(base) / kPage * sizeof(uint64_t));
+    if (::pread(m_pagemap, m_pageEntries.data(), pages * sizeof(uint64_t), at) != ssize_t(pages * sizeof(uint64_t)))
+        return;
+    for (std::size_t page = 0; page < pages; ++page)
+        absent[page] = (m_pageEntries[page] & (kPresent | kSwapped)) == 0;
 }
 
 // The claim word of this handover, also when it has no parts: a helper woken ahead for it stops waiting, and one

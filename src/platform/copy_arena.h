@@ -60,6 +60,7 @@ public:
         uint8_t* spare;
         uint8_t* base;
         std::size_t length;
+        const uint8_t* absent = nullptr; // a byte a page, set for a page never in memory (zero); none: all read
     };
     // The moves of a handover; they stay where they are until the next one. The spares hold their pieces once
     // `copied` (a shared page's word) reaches `generation`.
@@ -101,7 +102,6 @@ private:
         uint8_t* spare = nullptr;  // `size` zero bytes written once, so that copying into them faults nowhere
         bool handedOver = false;   // kept out of the fork under way
         bool foreign = false;      // pages the arena hands over but does not own (the static data)
-        bool prepared = false;     // every page in memory and read once, so that the first copy meets no fault
     };
     struct Pages
     {
@@ -177,6 +177,10 @@ private:
     uint64_t m_copyExpectedAfter = 0; // the claim word when the handover was announced: any change ends the wait
     bool m_copyExpected = false;
     void PublishParts();
+    void FindAbsentPages(const uint8_t* base, std::size_t length, uint8_t* absent);
+    int m_pagemap = -2;            // the system's table of this process's pages, opened at the first handover
+    std::vector<uint8_t> m_absent; // the pages of this handover's pieces never in memory, piece after piece
+    std::vector<uint64_t> m_pageEntries;
     std::thread m_copyThread;
     bool m_inCopy = false;
     bool m_settle = false; // the last handover's pieces still hold the spares given to its copy

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -330,6 +331,41 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
 }
 
 // Zero-initialised static data, as the game's grids are.
+// This process's pages in memory from `base` for `size` bytes.
+std::size_t ResidentPages(uint8_t* base, std::size_t size)
+{
+    std::vector<unsigned char> resident(size / 4096);
+    if (::mincore(base, size, resident.data()) != 0)
+        return SIZE_MAX;
+    std::size_t count = 0;
+    for (unsigned char page : resident)
+        count += page & 1;
+    return count;
+}
+
+// A region's pages that are never written stay out of memory, also through handovers, which neither read nor
+// copy them; the page written reaches the copy as it was taken.
+TEST(CopyArena, ARegionsUnwrittenPagesStayOutOfMemoryThroughHandovers)
+{
+    plat::CopyArena& arena = plat::CopyArena::Global();
+    constexpr std::size_t kSize = std::size_t(4) << 20, kWritten = 5 * 4096;
+    auto* region = static_cast<uint8_t*>(arena.MapRegion(kSize));
+    ASSERT_NE(region, nullptr);
+    region[kWritten] = 7;
+    EXPECT_TRUE(CopyUntilHandedOver(
+        region + kWritten,
+        [&] {
+            if (region[kWritten] != 7 || region[kSize - 1] != 0)
+                return "the pages hold " + std::to_string(region[kWritten]) + " and " +
+                       std::to_string(region[kSize - 1]);
+            return std::string("as taken");
+        },
+        [&] { region[kWritten] = 9; }, [&] { region[kWritten] = 7; }))
+        << "the original's page stays shared with the copy";
+    EXPECT_EQ(ResidentPages(region, kSize), 1u);
+    EXPECT_TRUE(arena.UnmapRegion(region));
+}
+
 uint8_t staticPages[4 * 4096];
 
 // The program's static data reaches a copy as it was when taken, and stays this process's own meanwhile.
