@@ -7,8 +7,9 @@
 // by the forking thread once the fork is back; the copy waits for the copying to end and then moves the spare
 // pages to the chunk's address. The spares are shared pages, whose entries the fork neither
 // copies nor write-protects. The original keeps its pages to itself and writes them
-// without a fault; a background thread of the lowest priority makes new spares afterwards. The program's arena
-// treats the program's zero-initialised static data (the game's grids) the same way.
+// without a fault; a background thread of the lowest priority makes new spares afterwards. Pages never in memory
+// (never written) are neither read nor copied: the spares are zero already. The program's arena treats the
+// program's zero-initialised static data (the game's grids) the same way.
 #pragma once
 #include "platform/fallback_allocator.h"
 
